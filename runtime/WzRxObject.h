@@ -1,0 +1,146 @@
+#pragma once
+// Root of every counted runtime object, its two reference-counting completions
+// and the intrusive smart pointer that holds them.
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+class WzRxClass;
+class WzRxObject;
+
+// Result codes and message ids share one number space (0 is success).
+using WzResult = std::int32_t;
+
+// Marks a smart-pointer construction that takes over a reference the caller
+// already owns instead of adding one.
+enum WzSmartPtrAttach { kWzAttach };
+
+template <class T>
+class WzSmartPtr
+{
+public:
+    WzSmartPtr() noexcept = default;
+    WzSmartPtr(std::nullptr_t) noexcept {}
+    WzSmartPtr(const T* p) noexcept : m_p(const_cast<T*>(p)) { if (m_p) m_p->addReference(); }
+    WzSmartPtr(const T* p, WzSmartPtrAttach) noexcept : m_p(const_cast<T*>(p)) {}
+    WzSmartPtr(const WzSmartPtr& o) noexcept : m_p(o.m_p) { if (m_p) m_p->addReference(); }
+    WzSmartPtr(WzSmartPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    // Same-hierarchy upcast (no protocol query needed).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    WzSmartPtr(const WzSmartPtr<U>& o) noexcept : m_p(o.get()) { if (m_p) m_p->addReference(); }
+    ~WzSmartPtr() { release(); }
+
+    WzSmartPtr& operator=(const WzSmartPtr& o) noexcept { return assign(o.m_p); }
+    WzSmartPtr& operator=(const T* p) noexcept { return assign(const_cast<T*>(p)); }
+    WzSmartPtr& operator=(std::nullptr_t) noexcept { release(); return *this; }
+    WzSmartPtr& operator=(WzSmartPtr&& o) noexcept
+    {
+        if (this != &o) { release(); m_p = o.m_p; o.m_p = nullptr; }
+        return *this;
+    }
+
+    // Drops the owned reference; releasing a null pointer does nothing.
+    void release() noexcept
+    {
+        if (m_p) { T* p = m_p; m_p = nullptr; p->releaseReference(); }
+    }
+    // Takes over a reference the caller owns.
+    void attach(T* p) noexcept { release(); m_p = p; }
+    // Gives up ownership without releasing.
+    T* detach() noexcept { T* p = m_p; m_p = nullptr; return p; }
+
+    T* get() const noexcept { return m_p; }
+    T* operator->() const noexcept { return m_p; }
+    T& operator*() const noexcept { return *m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    bool isNull() const noexcept { return m_p == nullptr; }
+    operator T*() const noexcept { return m_p; }
+
+private:
+    WzSmartPtr& assign(T* p) noexcept
+    {
+        if (p == m_p) return *this;
+        // The held object goes before the new one gains its reference.
+        release();
+        m_p = p;
+        if (m_p) m_p->addReference();
+        return *this;
+    }
+
+    T* m_p = nullptr;
+};
+
+using WzRxObjectPtr = WzSmartPtr<WzRxObject>;
+
+class WzRxObject
+{
+public:
+    virtual ~WzRxObject();
+    // Returns the object answering protocol `pClass` with a reference added, or null.
+    virtual WzRxObject* queryProtocol(const WzRxClass* pClass) const;
+    virtual WzRxObject* queryProtocolOrThrow(const WzRxClass* pClass) const;
+    virtual WzRxClass* dynamicClass() const;
+    virtual void addReference() = 0;
+    virtual void releaseReference() = 0;
+    virtual std::uint32_t referenceCount() const;
+    virtual WzRxObjectPtr cloneObject() const;
+    virtual void copyContentsFrom(const WzRxObject* pSource);
+    // 2 means "not comparable".
+    virtual int compareOrder(const WzRxObject* pOther) const;
+    virtual bool isSameAs(const WzRxObject* pOther) const;
+
+    static WzRxClass* desc();
+
+protected:
+    WzRxObject() = default;
+    WzRxObject(const WzRxObject&) = default;
+    WzRxObject& operator=(const WzRxObject&) = default;
+};
+
+// Completes a runtime class with an atomic count that starts at 1 (the creator's
+// reference) and destroys the object when a release finds 1.
+template <class T, class TInterface = T>
+class WzRxObjectImpl : public T
+{
+public:
+    template <class... A>
+    explicit WzRxObjectImpl(A&&... a) : T(std::forward<A>(a)...) {}
+
+    void addReference() override { m_nRefCounter.fetch_add(1, std::memory_order_relaxed); }
+    void releaseReference() override
+    {
+        if (m_nRefCounter.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    std::uint32_t referenceCount() const override
+    {
+        return static_cast<std::uint32_t>(m_nRefCounter.load(std::memory_order_acquire));
+    }
+
+    // A new counted object, its first reference owned by the returned pointer.
+    template <class... A>
+    static WzSmartPtr<TInterface> createObject(A&&... a)
+    {
+        return WzSmartPtr<TInterface>(
+            static_cast<TInterface*>(new WzRxObjectImpl<T, TInterface>(std::forward<A>(a)...)),
+            kWzAttach);
+    }
+
+private:
+    std::atomic<std::int32_t> m_nRefCounter{1};
+};
+
+// Completes a class whose instance lives as long as its holder or the process:
+// counting does nothing.
+template <class T>
+class WzStaticRxObject : public T
+{
+public:
+    template <class... A>
+    explicit WzStaticRxObject(A&&... a) : T(std::forward<A>(a)...) {}
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+};
