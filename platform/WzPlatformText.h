@@ -1,0 +1,33 @@
+#pragma once
+// UTF-16 text services of the platform layer, built on ICU so that no result
+// depends on the process locale.
+
+#include <cstdint>
+
+namespace wz::platform {
+
+// Case-insensitive comparison of two zero-terminated texts in the root
+// locale's collation order: -1, 0 or 1. Null counts as the empty text.
+int compareNoCase(const char16_t* pszA, const char16_t* pszB);
+
+// In-place simple (one-to-one) case mapping of nLength units; surrogate pairs
+// are mapped as one code point.
+void makeUpper(char16_t* pch, int nLength);
+void makeLower(char16_t* pch, int nLength);
+
+// Wide white-space test of the runtime library.
+bool isWideSpace(char16_t ch);
+
+// Windows code page services over ICU converters. Code page numbers are the
+// Windows ones (1252, 932, 65001, ...).
+bool isValidCodePage(int codePage);
+bool isDBCSLeadByte(int codePage, std::uint8_t byte);
+// Converts one character's bytes (1 or 2) into UTF-16; returns the number of
+// units written into pOut (at most nOutMax), 0 when the bytes are invalid or
+// the code page is unknown.
+int multiByteToWide(int codePage, const char* pBytes, int nBytes, char16_t* pOut, int nOutMax);
+// Converts UTF-16 units into bytes without substitution; returns the number of
+// bytes written (at most nOutMax), 0 when a unit has no code in the code page.
+int wideToMultiByte(int codePage, const char16_t* pChars, int nChars, char* pOut, int nOutMax);
+
+} // namespace wz::platform
