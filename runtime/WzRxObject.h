@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 class WzRxClass;
@@ -91,6 +92,7 @@ public:
     virtual int compareOrder(const WzRxObject* pOther) const;
     virtual bool isSameAs(const WzRxObject* pOther) const;
 
+    // The root descriptor; never in the class dictionary.
     static WzRxClass* desc();
 
 protected:
@@ -98,6 +100,11 @@ protected:
     WzRxObject(const WzRxObject&) = default;
     WzRxObject& operator=(const WzRxObject&) = default;
 };
+
+// Called with every runtime object being destroyed when set; nothing in the
+// system sets it.
+using WzRxObjectDestructionHook = void (*)(WzRxObject*);
+void rxSetObjectDestructionHook(WzRxObjectDestructionHook hook) noexcept;
 
 // Completes a runtime class with an atomic count that starts at 1 (the creator's
 // reference) and destroys the object when a release finds 1.
