@@ -1,0 +1,248 @@
+#include "platform/WzFileSystem.h"
+
+#include <dirent.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+namespace wz::platform {
+
+namespace {
+
+constexpr std::size_t kMaxFolderEntries = 65536;
+constexpr std::size_t kMaxFontFolders = 4096;
+
+std::string joinPath(const std::string& base, std::string_view name)
+{
+    std::string out = base;
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out.append(name);
+    return out;
+}
+
+bool acceptableComponent(std::string_view c)
+{
+    if (c.empty() || c == "." || c == "..")
+        return false;
+    for (char ch : c)
+        if (ch == '\0' || ch == '\\')
+            return false;
+    return true;
+}
+
+// Folded UTF-16 form of a UTF-8 name for case-insensitive comparison.
+std::u16string foldName(std::string_view name)
+{
+    std::u16string wide = utf8ToUtf16(name);
+    std::u16string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size();)
+    {
+        UChar32 c;
+        U16_NEXT(wide.data(), i, wide.size(), c);
+        c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (U_IS_BMP(c))
+            out.push_back(static_cast<char16_t>(c));
+        else
+        {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+// The entry of `folder` that names `component` without regard to case and is
+// a regular file (last component) or a folder (otherwise).
+std::string matchInFolder(const std::string& folder, std::string_view component, bool wantFile)
+{
+    auto fits = [&](const std::string& path) {
+        return wantFile ? isReadableRegularFile(path) : isDirectory(path);
+    };
+    std::string exact = joinPath(folder, component);
+    if (fits(exact))
+        return exact;
+
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return {};
+    const std::u16string wanted = foldName(component);
+    std::string best;
+    std::size_t seen = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (++seen > kMaxFolderEntries)
+            break;
+        std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || foldName(name) != wanted)
+            continue;
+        std::string candidate = joinPath(folder, name);
+        if (!fits(candidate))
+            continue;
+        if (best.empty() || candidate < best)
+            best = std::move(candidate);
+    }
+    ::closedir(dir);
+    return best;
+}
+
+} // namespace
+
+bool isReadableRegularFile(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative)
+{
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= relative.size())
+    {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        components.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    if (components.empty())
+        return {};
+    for (std::string_view c : components)
+        if (!acceptableComponent(c))
+            return {};
+
+    std::string current = baseDir;
+    for (std::size_t i = 0; i < components.size(); ++i)
+    {
+        current = matchInFolder(current, components[i], i + 1 == components.size());
+        if (current.empty())
+            return {};
+    }
+    return current;
+}
+
+const std::vector<std::string>& systemFontFolders()
+{
+    static std::vector<std::string> folders;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A private configuration: the process-wide one is left alone.
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config)
+            return;
+        if (FcStrList* list = FcConfigGetFontDirs(config))
+        {
+            while (FcChar8* dir = FcStrListNext(list))
+            {
+                if (folders.size() >= kMaxFontFolders)
+                    break;
+                folders.emplace_back(reinterpret_cast<const char*>(dir));
+            }
+            FcStrListDone(list);
+        }
+        FcConfigDestroy(config);
+    });
+    return folders;
+}
+
+std::string temporaryFolder()
+{
+    bool isSet = false;
+    std::string dir = environmentVariable("TMPDIR", &isSet);
+    if (!isSet || !isDirectory(dir))
+        dir = "/tmp";
+    if (!isDirectory(dir))
+        return {};
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+std::string moduleFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string environmentVariable(const char* name, bool* isSet)
+{
+    const char* value = std::getenv(name);
+    if (isSet)
+        *isSet = value != nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+std::u16string utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;)
+    {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            c = 0xFFFD;
+        if (U_IS_BMP(c))
+            out.push_back(static_cast<char16_t>(c));
+        else
+        {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (U_IS_SURROGATE(c))
+            c = 0xFFFD;
+        std::uint8_t buf[4];
+        std::int32_t n = 0;
+        U8_APPEND_UNSAFE(buf, n, c);
+        out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return foldName(a) == foldName(b);
+}
+
+} // namespace wz::platform

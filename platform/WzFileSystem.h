@@ -1,0 +1,46 @@
+#pragma once
+// File-system services the runtime's file search needs (stand-ins for the
+// system's file, folder and font-folder services). Paths are native UTF-8.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wz::platform {
+
+// True when `path` names a regular file (after symbolic links) that this
+// process may read. Directories, devices, pipes and sockets answer false.
+bool isReadableRegularFile(const std::string& path);
+bool isDirectory(const std::string& path);
+
+// Looks for `relative` (components separated by "/") below `baseDir`, matching
+// each component without regard to case when the exact name is not there.
+// Components "..", "." and empty ones are refused, as are components holding
+// a "\" or a NUL. Answers the path as it is on disk ("<baseDir>/<components>"),
+// or the empty string. A folder of more than 65536 entries is scanned only up
+// to that count. Among several names that differ only in case the
+// code-unit-smallest one wins.
+std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative);
+
+// The folders fontconfig knows as font folders (the system's configured font
+// folders and the folders below them), in its order; at most 4096. Read once.
+const std::vector<std::string>& systemFontFolders();
+
+// The usual temporary folder: $TMPDIR when it names a folder, else /tmp when
+// that exists; empty when there is none. Never ends in "/" unless it is "/".
+std::string temporaryFolder();
+
+// Folder of the running program's file; empty when the system cannot tell.
+std::string moduleFolder();
+
+// Value of an environment variable; `isSet` tells an empty value from none.
+std::string environmentVariable(const char* name, bool* isSet = nullptr);
+
+// UTF-8 and UTF-16 conversions of path text; invalid sequences become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Equality of two UTF-8 names under Unicode case folding.
+bool equalNoCase(std::string_view a, std::string_view b);
+
+} // namespace wz::platform

@@ -1,0 +1,113 @@
+#include "platform/WzFileSystem.h"
+#include "platform/WzProfileSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wzfsXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void touch(const std::string& rel, const std::string& text = "x")
+    {
+        fs::create_directories((fs::path(root) / rel).parent_path());
+        std::ofstream(fs::path(root) / rel) << text;
+    }
+    std::string root;
+};
+
+TEST_F(TempTree, FindsFilesWithoutRegardToCase)
+{
+    touch("Fonts/RomanS.SHX");
+    touch("Fonts/sub/Txt.shx");
+    fs::create_directories(fs::path(root) / "Fonts/dir.shx");
+
+    struct Case { const char* rel; std::string expected; };
+    const Case cases[] = {
+        {"Fonts/RomanS.SHX", root + "/Fonts/RomanS.SHX"},
+        {"fonts/romans.shx", root + "/Fonts/RomanS.SHX"},
+        {"FONTS/SUB/TXT.SHX", root + "/Fonts/sub/Txt.shx"},
+        {"fonts/dir.shx", ""},        // a folder is not a file
+        {"fonts/missing.shx", ""},
+        {"fonts/../Fonts/RomanS.SHX", ""},
+        {"fonts/./romans.shx", ""},
+        {"fonts//romans.shx", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wz::platform::findRegularFileNoCase(root, c.rel), c.expected) << c.rel;
+}
+
+TEST_F(TempTree, CaseTwinsResolveToTheSmallestName)
+{
+    touch("a/ROMANS.shx");
+    touch("a/romans.shx");
+    EXPECT_EQ(wz::platform::findRegularFileNoCase(root, "a/Romans.SHX"), root + "/a/ROMANS.shx");
+    EXPECT_EQ(wz::platform::findRegularFileNoCase(root, "a/romans.shx"), root + "/a/romans.shx");
+}
+
+TEST_F(TempTree, OnlyReadableRegularFilesCount)
+{
+    touch("f.txt");
+    EXPECT_TRUE(wz::platform::isReadableRegularFile(root + "/f.txt"));
+    EXPECT_FALSE(wz::platform::isReadableRegularFile(root));
+    EXPECT_FALSE(wz::platform::isReadableRegularFile("/dev/null"));
+    EXPECT_FALSE(wz::platform::isReadableRegularFile(root + "/none"));
+    EXPECT_FALSE(wz::platform::isReadableRegularFile(""));
+}
+
+TEST_F(TempTree, ProfileSettingsFile)
+{
+    touch("profile.ini",
+          "# host settings\n"
+          "FontPaths = /opt/fonts; /usr/local/fonts ;;\n"
+          "supportpaths=/srv/support\r\n"
+          "; comment\n"
+          "Unknown=/x\n"
+          "no equals sign\n");
+    const auto s = wz::platform::readProfileSettings(root + "/profile.ini");
+    EXPECT_EQ(s.fontFolders, (std::vector<std::string>{"/opt/fonts", "/usr/local/fonts"}));
+    EXPECT_EQ(s.supportFolders, (std::vector<std::string>{"/srv/support"}));
+
+    const auto none = wz::platform::readProfileSettings(root + "/missing.ini");
+    EXPECT_TRUE(none.fontFolders.empty());
+    EXPECT_TRUE(none.supportFolders.empty());
+
+    touch("big.ini", "FontPaths=/a\n" + std::string(70000, '#'));
+    EXPECT_TRUE(wz::platform::readProfileSettings(root + "/big.ini").fontFolders.empty());
+}
+
+TEST(WzFileSystem, TextConversionsAndFolding)
+{
+    EXPECT_EQ(wz::platform::utf8ToUtf16("A\xC3\xA9\xF0\x9F\x98\x80"), u"A\u00E9\U0001F600");
+    EXPECT_EQ(wz::platform::utf16ToUtf8(u"A\u00E9\U0001F600"), "A\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(wz::platform::utf8ToUtf16("\xFF"), u"\uFFFD");
+    EXPECT_TRUE(wz::platform::equalNoCase("\xC3\x89T\xC3\xA9.SHX", "\xC3\xA9t\xC3\x89.shx"));
+    EXPECT_FALSE(wz::platform::equalNoCase("a.shx", "a.shy"));
+}
+
+TEST(WzFileSystem, SystemFolders)
+{
+    const std::string tmp = wz::platform::temporaryFolder();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_TRUE(wz::platform::isDirectory(tmp));
+    EXPECT_TRUE(tmp == "/" || tmp.back() != '/');
+    EXPECT_TRUE(wz::platform::isDirectory(wz::platform::moduleFolder()));
+    for (const std::string& dir : wz::platform::systemFontFolders())
+        EXPECT_FALSE(dir.empty());
+}
+
+} // namespace
