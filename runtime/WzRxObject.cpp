@@ -138,3 +138,18 @@ void WzRxOverrule::setIsOverruling(bool bOn) noexcept
 {
     g_bOverruling.store(bOn, std::memory_order_release);
 }
+
+void rxThrowNotThatKindOfClass(const WzRxObject* pSource, const WzRxClass* pRequired)
+{
+    throw WzError_NotThatKindOfClass(pSource ? pSource->dynamicClass() : nullptr, pRequired);
+}
+
+void rxThrowNotInitialized()
+{
+    throw WzError(eNotInitializedYet);
+}
+
+WzRxObjectPtr rxCreateObjectOf(const WzRxClass* pClass)
+{
+    return pClass ? pClass->createObject() : WzRxObjectPtr();
+}

@@ -151,3 +151,141 @@ public:
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
 };
+
+// --- conversions through the class query and creation helpers ---------------
+
+[[noreturn]] void rxThrowNotThatKindOfClass(const WzRxObject* pSource, const WzRxClass* pRequired);
+[[noreturn]] void rxThrowNotInitialized();
+// The descriptor's createObject.
+WzRxObjectPtr rxCreateObjectOf(const WzRxClass* pClass);
+
+// Null for null; otherwise the object answering T's class query, or
+// WzError_NotThatKindOfClass (source class, T) when nothing answers.
+template <class T>
+WzSmartPtr<T> checkedCast(const WzRxObject* pSource)
+{
+    if (!pSource) return WzSmartPtr<T>();
+    WzRxObject* p = pSource->queryProtocol(T::desc());
+    if (!p) rxThrowNotThatKindOfClass(pSource, T::desc());
+    return WzSmartPtr<T>(static_cast<T*>(p), kWzAttach);
+}
+
+// Null for null and for an object that does not answer T's class query.
+template <class T>
+WzSmartPtr<T> tryCast(const WzRxObject* pSource)
+{
+    if (!pSource) return WzSmartPtr<T>();
+    return WzSmartPtr<T>(static_cast<T*>(pSource->queryProtocol(T::desc())), kWzAttach);
+}
+
+template <class T>
+bool hasProtocol(const WzRxObject* pSource)
+{
+    return static_cast<bool>(tryCast<T>(pSource));
+}
+
+// A new object of T's registered class: WzError 255 when T is not registered,
+// null when the class creates nothing, WzError_NotThatKindOfClass when it
+// creates something that is not a T.
+template <class T>
+WzSmartPtr<T> createInstance()
+{
+    const WzRxClass* pClass = T::desc();
+    if (!pClass) rxThrowNotInitialized();
+    const WzRxObjectPtr pTemp = rxCreateObjectOf(pClass);
+    return checkedCast<T>(pTemp.get());
+}
+
+// Moves n smart pointers between possibly overlapping ranges by assignment.
+template <class T>
+void moveSmartPtrs(WzSmartPtr<T>* pDst, WzSmartPtr<T>* pSrc, std::uint32_t n)
+{
+    if (pDst > pSrc && pDst < pSrc + n)
+        for (std::uint32_t i = n; i > 0; --i) pDst[i - 1] = pSrc[i - 1];
+    else
+        for (std::uint32_t i = 0; i < n; ++i) pDst[i] = pSrc[i];
+}
+
+// Deletes an object held by an owning raw pointer; null does nothing.
+template <class T>
+void deleteOwnedObject(T* p)
+{
+    delete p;
+}
+
+// Shared ownership of an object that is not counted itself. The count is a
+// plain integer: all owners of one object must live on one thread.
+template <class T>
+class WzSharedPtr
+{
+public:
+    WzSharedPtr() noexcept = default;
+    // Takes ownership; the count comes from the platform allocator.
+    explicit WzSharedPtr(T* p) : m_p(p)
+    {
+        if (!p) return;
+        try
+        {
+            m_pCount = new std::int32_t(1);
+        }
+        catch (...)
+        {
+            delete p;
+            throw;
+        }
+    }
+    WzSharedPtr(const WzSharedPtr& o) noexcept : m_p(o.m_p), m_pCount(o.m_pCount)
+    {
+        if (m_pCount) ++*m_pCount;
+    }
+    WzSharedPtr(WzSharedPtr&& o) noexcept : m_p(o.m_p), m_pCount(o.m_pCount)
+    {
+        o.m_p = nullptr;
+        o.m_pCount = nullptr;
+    }
+    ~WzSharedPtr() { reset(); }
+    WzSharedPtr& operator=(WzSharedPtr o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        std::swap(m_pCount, o.m_pCount);
+        return *this;
+    }
+
+    void reset() noexcept
+    {
+        if (!m_pCount) return;
+        if (--*m_pCount == 0)
+        {
+            delete m_p;
+            delete m_pCount;
+        }
+        m_p = nullptr;
+        m_pCount = nullptr;
+    }
+    T* get() const noexcept { return m_p; }
+    T* operator->() const noexcept { return m_p; }
+    T& operator*() const noexcept { return *m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    bool isNull() const noexcept { return m_p == nullptr; }
+    std::int32_t useCount() const noexcept { return m_pCount ? *m_pCount : 0; }
+
+private:
+    T* m_p = nullptr;
+    std::int32_t* m_pCount = nullptr;
+};
+
+// Writes a saved value back to its place when the scope ends.
+template <class T>
+class WzValueRestorer
+{
+public:
+    explicit WzValueRestorer(T& place) : m_pPlace(&place), m_saved(place) {}
+    WzValueRestorer(T& place, const T& newValue) : m_pPlace(&place), m_saved(place) { place = newValue; }
+    WzValueRestorer(const WzValueRestorer&) = delete;
+    WzValueRestorer& operator=(const WzValueRestorer&) = delete;
+    ~WzValueRestorer() { *m_pPlace = m_saved; }
+
+private:
+    T* m_pPlace;
+    T m_saved;
+};
