@@ -26,7 +26,8 @@ public:
     virtual WzResult code() const = 0;
 
     WzErrorContext* previousError() const noexcept { return m_pPreviousError.get(); }
-    void setPreviousError(WzErrorContext* pPrevious) noexcept;
+    // Throws WzError 5 when the link would close a cycle.
+    void setPreviousError(WzErrorContext* pPrevious);
 
 protected:
     WzErrorContext() = default;

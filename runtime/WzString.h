@@ -41,7 +41,7 @@ struct WzAnsiStringData
 class WzAnsiString
 {
 public:
-    WzAnsiString() noexcept;
+    constexpr WzAnsiString() noexcept : m_pchData(&s_emptyBuffer.zero) {}
     WzAnsiString(const char* psz);
     WzAnsiString(const char* pch, int nLength);
     WzAnsiString(const char* psz, WzCodePageId codePage);
@@ -106,6 +106,15 @@ public:
 
 private:
     friend class WzString;
+    // The one shared empty buffer (count -1, code page 0).
+    struct EmptyBuffer
+    {
+        WzAnsiStringData header;
+        char zero;
+    };
+    static EmptyBuffer s_emptyBuffer;
+    static char* emptyChars() noexcept { return &s_emptyBuffer.zero; }
+
     WzAnsiStringData* getData() const noexcept
     {
         return reinterpret_cast<WzAnsiStringData*>(m_pchData) - 1;
@@ -245,6 +254,9 @@ private:
     void assignFromAnsi(const WzAnsiString& ansi);
     void concatInPlace(const char16_t* pch, int nLength);
     void concatCopy(const char16_t* pch1, int n1, const char16_t* pch2, int n2);
+    int insertText(int nIndex, const char16_t* pch, int n);
+    void cutTo(int nNewLength);
+    void dropFront(int nCount);
     void copyBeforeWrite();
 
     mutable WzStringData* m_pData;

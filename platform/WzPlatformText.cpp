@@ -1,0 +1,249 @@
+#include "platform/WzPlatformText.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <cstring>
+#include <memory>
+
+namespace wz::platform {
+
+namespace {
+
+// Root-locale collator at secondary strength: case differences are ignored,
+// accents are not. Opened once; ucol_strcoll on a shared collator is thread-safe.
+class RootCollator
+{
+public:
+    RootCollator()
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        m_pColl = ucol_open("", &err);
+        if (U_FAILURE(err)) {
+            m_pColl = nullptr;
+            return;
+        }
+        ucol_setStrength(m_pColl, UCOL_SECONDARY);
+    }
+    ~RootCollator()
+    {
+        if (m_pColl) ucol_close(m_pColl);
+    }
+    UCollator* get() const { return m_pColl; }
+
+private:
+    UCollator* m_pColl = nullptr;
+};
+
+const UChar* asUChar(const char16_t* p)
+{
+    static_assert(sizeof(UChar) == sizeof(char16_t));
+    return reinterpret_cast<const UChar*>(p);
+}
+
+// ICU converter names of the Windows code pages the engine uses.
+const char* icuName(int codePage)
+{
+    switch (codePage) {
+    case 20127: return "US-ASCII";
+    case 28591: return "ISO-8859-1";
+    case 28592: return "ISO-8859-2";
+    case 28593: return "ISO-8859-3";
+    case 28594: return "ISO-8859-4";
+    case 28595: return "ISO-8859-5";
+    case 28596: return "ISO-8859-6";
+    case 28597: return "ISO-8859-7";
+    case 28598: return "ISO-8859-8";
+    case 28599: return "ISO-8859-9";
+    case 437: return "ibm-437";
+    case 850: return "ibm-850";
+    case 852: return "ibm-852";
+    case 855: return "ibm-855";
+    case 857: return "ibm-857";
+    case 860: return "ibm-860";
+    case 861: return "ibm-861";
+    case 863: return "ibm-863";
+    case 864: return "ibm-864";
+    case 865: return "ibm-865";
+    case 866: return "ibm-866";
+    case 869: return "ibm-869";
+    case 874: return "windows-874";
+    case 932: return "windows-932";
+    case 936: return "windows-936";
+    case 949: return "windows-949";
+    case 950: return "windows-950";
+    case 1250: return "windows-1250";
+    case 1251: return "windows-1251";
+    case 1252: return "windows-1252";
+    case 1253: return "windows-1253";
+    case 1254: return "windows-1254";
+    case 1255: return "windows-1255";
+    case 1256: return "windows-1256";
+    case 1257: return "windows-1257";
+    case 1258: return "windows-1258";
+    case 10000: return "macintosh";
+    case 10002: return "Big5";
+    case 20936: return "GB2312";
+    case 65001: return "UTF-8";
+    default: return nullptr;
+    }
+}
+
+// A converter per thread and code page, opened on first use: converters are
+// not thread-safe, and opening one per character would be slow.
+struct Converter
+{
+    int codePage = 0;
+    UConverter* pConv = nullptr;
+    bool leadBytes[256] = {};
+};
+
+class ConverterCache
+{
+public:
+    ~ConverterCache()
+    {
+        for (Converter& c : m_slots)
+            if (c.pConv) ucnv_close(c.pConv);
+    }
+
+    // Null when ICU has no converter for the code page.
+    Converter* get(int codePage)
+    {
+        for (Converter& c : m_slots)
+            if (c.pConv && c.codePage == codePage) return &c;
+        const char* pszName = icuName(codePage);
+        if (!pszName) return nullptr;
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter* pConv = ucnv_open(pszName, &err);
+        if (U_FAILURE(err) || !pConv) return nullptr;
+        ucnv_setToUCallBack(pConv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        ucnv_setFromUCallBack(pConv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        ucnv_setFallback(pConv, false);
+        Converter& slot = m_slots[m_next];
+        m_next = (m_next + 1) % kSlots;
+        if (slot.pConv) ucnv_close(slot.pConv);
+        slot.codePage = codePage;
+        slot.pConv = pConv;
+        std::memset(slot.leadBytes, 0, sizeof slot.leadBytes);
+        if (codePage != 65001 && ucnv_getType(pConv) == UCNV_MBCS) {
+            UBool starters[256] = {};
+            UErrorCode e2 = U_ZERO_ERROR;
+            ucnv_getStarters(pConv, starters, &e2);
+            if (U_SUCCESS(e2))
+                for (int i = 0; i < 256; ++i) slot.leadBytes[i] = starters[i] != 0;
+        }
+        return &slot;
+    }
+
+private:
+    static constexpr int kSlots = 8;
+    Converter m_slots[kSlots];
+    int m_next = 0;
+};
+
+Converter* converter(int codePage)
+{
+    thread_local ConverterCache cache;
+    return cache.get(codePage);
+}
+
+template <class F>
+void mapCase(char16_t* pch, int nLength, F f)
+{
+    if (!pch || nLength <= 0) return;
+    int i = 0;
+    while (i < nLength) {
+        const int start = i;
+        UChar32 c;
+        U16_NEXT(pch, i, nLength, c);
+        const UChar32 m = f(c);
+        // The mapping is in place: a result that needs another number of
+        // units leaves the character as it is.
+        if (m == c || U16_LENGTH(m) != i - start) continue;
+        int j = start;
+        UBool isError = false;
+        U16_APPEND(pch, j, nLength, m, isError);
+        (void)isError;
+    }
+}
+
+} // namespace
+
+int compareNoCase(const char16_t* pszA, const char16_t* pszB)
+{
+    static const RootCollator coll;
+    const UChar* a = asUChar(pszA ? pszA : u"");
+    const UChar* b = asUChar(pszB ? pszB : u"");
+    int r;
+    if (coll.get())
+        r = ucol_strcoll(coll.get(), a, -1, b, -1);
+    else
+        r = u_strCaseCompare(a, -1, b, -1, U_FOLD_CASE_DEFAULT, nullptr);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void makeUpper(char16_t* pch, int nLength)
+{
+    mapCase(pch, nLength, [](UChar32 c) { return u_toupper(c); });
+}
+
+void makeLower(char16_t* pch, int nLength)
+{
+    mapCase(pch, nLength, [](UChar32 c) { return u_tolower(c); });
+}
+
+bool isWideSpace(char16_t ch)
+{
+    return u_isUWhiteSpace(ch) != 0;
+}
+
+bool isValidCodePage(int codePage)
+{
+    return converter(codePage) != nullptr;
+}
+
+bool isDBCSLeadByte(int codePage, std::uint8_t byte)
+{
+    const Converter* c = converter(codePage);
+    return c && c->leadBytes[byte];
+}
+
+int multiByteToWide(int codePage, const char* pBytes, int nBytes, char16_t* pOut, int nOutMax)
+{
+    if (!pBytes || nBytes <= 0 || !pOut || nOutMax <= 0) return 0;
+    Converter* c = converter(codePage);
+    if (!c) return 0;
+    ucnv_resetToUnicode(c->pConv);
+    UChar buf[8];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(c->pConv, buf, 8, pBytes, nBytes, &err);
+    if (U_FAILURE(err) || err == U_STRING_NOT_TERMINATED_WARNING || n <= 0 || n > nOutMax) {
+        ucnv_resetToUnicode(c->pConv);
+        return 0;
+    }
+    std::memcpy(pOut, buf, static_cast<std::size_t>(n) * sizeof(char16_t));
+    return n;
+}
+
+int wideToMultiByte(int codePage, const char16_t* pChars, int nChars, char* pOut, int nOutMax)
+{
+    if (!pChars || nChars <= 0 || !pOut || nOutMax <= 0) return 0;
+    Converter* c = converter(codePage);
+    if (!c) return 0;
+    ucnv_resetFromUnicode(c->pConv);
+    char buf[16];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(c->pConv, buf, sizeof buf, asUChar(pChars), nChars, &err);
+    if (U_FAILURE(err) || n <= 0 || n > nOutMax || n > static_cast<int32_t>(sizeof buf)) {
+        ucnv_resetFromUnicode(c->pConv);
+        return 0;
+    }
+    std::memcpy(pOut, buf, static_cast<std::size_t>(n));
+    return n;
+}
+
+} // namespace wz::platform
