@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "WzGeExtents2d.h"
+#include "WzGeExtents3d.h"
+#include "WzGeMatrix3d.h"
+#include "WzSiExtent3d.h"
+
+namespace
+{
+bool sameBox(const WzGeExtents3d& a, const WzGeExtents3d& b, double tol = 1e-12)
+{
+    const WzGeTolerance t(tol, tol);
+    return a.minPoint().isEqualTo(b.minPoint(), t) && a.maxPoint().isEqualTo(b.maxPoint(), t);
+}
+
+TEST(GeExtents3d, AddPointsAndBoxes)
+{
+    WzGeExtents3d e;
+    EXPECT_FALSE(e.isValidExtents());
+    e.addPoint({1, 2, 3});
+    EXPECT_TRUE(sameBox(e, {{1, 2, 3}, {1, 2, 3}}));
+    e.addPoint({0, 5, 3});
+    EXPECT_TRUE(sameBox(e, {{0, 2, 3}, {1, 5, 3}}));
+
+    // An empty box added to a valid one changes nothing.
+    const WzGeExtents3d before = e;
+    e.addExtents(WzGeExtents3d({5, 5, 5}, {-5, -5, -5}));
+    EXPECT_TRUE(sameBox(e, before));
+    // A valid box added to an empty one is copied.
+    WzGeExtents3d empty;
+    empty.addExtents(before);
+    EXPECT_TRUE(sameBox(empty, before));
+    e.addExtents(WzGeExtents3d({-1, 0, 0}, {0.5, 9, 4}));
+    EXPECT_TRUE(sameBox(e, {{-1, 0, 0}, {1, 9, 4}}));
+
+    WzGeExtents3d s({0, 0, 0}, {1, 1, 1});
+    s.addSweep({2, 0, 0});
+    EXPECT_TRUE(sameBox(s, {{0, 0, 0}, {3, 1, 1}}));
+    s.addSweep({0, -2, 0.5});
+    EXPECT_TRUE(sameBox(s, {{0, -2, 0}, {3, 1, 1.5}}));
+}
+
+TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
+{
+    // 45 degrees about Z: the zero Z extent is skipped.
+    WzGeExtents3d e({0, 0, 0}, {1, 1, 0});
+    e.transformBy(WzGeMatrix3d::rotation(std::numbers::pi / 4, WzGeVector3d::kZAxis));
+    const double h = std::sqrt(2.0) / 2;
+    EXPECT_TRUE(sameBox(e, {{-h, 0, 0}, {h, 2 * h, 0}}));
+
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> d(-5.0, 5.0);
+    for (int n = 0; n < 40; ++n)
+    {
+        WzGeMatrix3d m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                m.entry[i][j] = d(rng);
+        WzGePoint3d lo(d(rng), d(rng), d(rng));
+        const WzGePoint3d hi = lo + WzGeVector3d(std::fabs(d(rng)), std::fabs(d(rng)), n % 5 ? 1.0 : 0.0);
+        WzGeExtents3d box(lo, hi);
+        WzGeExtents3d expected;
+        for (int c = 0; c < 8; ++c)
+            expected.addPoint(m.multiplyPoint({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}));
+        box.transformBy(m);
+        EXPECT_TRUE(sameBox(box, expected, 1e-9)) << n;
+    }
+}
+
+TEST(GeExtents3d, Relations)
+{
+    const WzGeExtents3d a({0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({1, 0, 0}, {2, 1, 1})), kRelationOverlap); // touching face
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({1 + 0.5e-10, 0, 0}, {2, 1, 1})), kRelationOverlap);
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({1 + 2e-10, 0, 0}, {2, 1, 1})), kRelationDisjoint);
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({0, 0, 0}, {1, 1, 1 + 0.5e-10})), kRelationContains);
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({0.2, 0.2, 0.2}, {0.8, 0.8, 0.8})), kRelationContains);
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({-1, -1, -1}, {2, 2, 2})), kRelationInside);
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({0.5, 0.5, 0.5}, {2, 2, 2})), kRelationOverlap);
+
+    WzGeExtents3d r;
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({0.5, -1, 0.5}, {2, 0.5, 2}), &r), kRelationOverlap);
+    EXPECT_TRUE(sameBox(r, {{0.5, 0, 0.5}, {1, 0.5, 1}}));
+    EXPECT_EQ(a.intersectWith(WzGeExtents3d({1 + 0.5e-10, 0, 0}, {2, 1, 1}), &r), kRelationNone);
+}
+
+TEST(GeExtents2d, RelationsWithoutTolerance)
+{
+    const WzGeExtents2d a({0, 0}, {1, 1});
+    EXPECT_EQ(a.intersectWith(a), kRelationContains);
+    EXPECT_EQ(a.intersectWith(WzGeExtents2d({1, 0}, {2, 1})), kRelationOverlap);
+    EXPECT_EQ(a.intersectWith(WzGeExtents2d({1 + 1e-15, 0}, {2, 1})), kRelationDisjoint);
+    EXPECT_EQ(a.intersectWith(WzGeExtents2d({-1, -1}, {2, 2})), kRelationInside);
+    WzGeExtents2d r;
+    EXPECT_EQ(a.intersectWith(WzGeExtents2d({0.5, 0.5}, {3, 3}), &r), kRelationOverlap);
+    EXPECT_TRUE(r.minPoint().isEqualTo({0.5, 0.5}) && r.maxPoint().isEqualTo({1, 1}));
+
+    WzGeExtents2d e;
+    e.addPoint({1, 1});
+    e.addPoint({-1, 3});
+    e.addSweep({1, 0});
+    EXPECT_TRUE(e.minPoint().isEqualTo({-1, 1}) && e.maxPoint().isEqualTo({2, 3}));
+}
+
+TEST(GeSiExtent3d, HalveAndMakeCubic)
+{
+    WzSi::Extent3d e(WzGePoint3d(0, 0, 0), WzGePoint3d(4, 4, 4));
+    e.halve(1, true);
+    EXPECT_EQ(e.maxPoint().y, 2.0);
+    WzSi::Extent3d f(WzGePoint3d(0, 0, 0), WzGePoint3d(4, 4, 4));
+    f.halve(1, false);
+    EXPECT_EQ(f.minPoint().y, 2.0);
+    f.halve(7, false); // no such axis
+    EXPECT_TRUE(sameBox(f, {{0, 2, 0}, {4, 4, 4}}));
+
+    WzSi::Extent3d c(WzGePoint3d(0, 0, 0), WzGePoint3d(4, 2, 1));
+    c.makeCubic(false);
+    EXPECT_TRUE(sameBox(c, {{0, 0, 0}, {4, 4, 4}}));
+    WzSi::Extent3d p(WzGePoint3d(0, 0, 0), WzGePoint3d(4, 2, 1));
+    p.makeCubic(true);
+    EXPECT_TRUE(sameBox(p, {{0, 0, 0}, {4, 4, 1}}));
+    WzSi::Extent3d pt(WzGePoint3d(1, 1, 1), WzGePoint3d(1, 1, 1 + 1e-11));
+    pt.makeCubic(false);
+    EXPECT_EQ(pt.maxPoint().z, 1 + 1e-11);
+}
+}

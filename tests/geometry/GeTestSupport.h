@@ -1,0 +1,30 @@
+#pragma once
+// Test helpers: an error handler that returns (recording the codes) instead of
+// throwing, installed for the lifetime of a scope.
+
+#include <vector>
+
+#include "WzGeSettings.h"
+
+class ScopedReturningHandler
+{
+public:
+    ScopedReturningHandler() : m_previous(WzGeSettings::errorHandler)
+    {
+        codes().clear();
+        WzGeSettings::errorHandler = &record;
+    }
+    ~ScopedReturningHandler() { WzGeSettings::errorHandler = m_previous; }
+    ScopedReturningHandler(const ScopedReturningHandler&) = delete;
+    ScopedReturningHandler& operator=(const ScopedReturningHandler&) = delete;
+
+    static std::vector<WzResult>& codes()
+    {
+        static std::vector<WzResult> s;
+        return s;
+    }
+
+private:
+    static void record(WzResult code) { codes().push_back(code); }
+    WzGeSettings::ErrorHandler m_previous;
+};
