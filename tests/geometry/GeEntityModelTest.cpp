@@ -123,7 +123,10 @@ TEST(GeNotImplemented, DescriptionNamesOperationAndKind)
         void (*call)();
         const char16_t* description;
     } cases[] = {
-        {[] { delete plain2d()->copy(); },
+        {[] {
+             std::unique_ptr<WzGeEntity2d> p(plain2d());
+             delete p->copy();
+         },
          u"Not implemented yet method WzGeEntity2dImpl::copy for Ge type kEntity2d"},
         {[] {
              Chain2dImpl c;
@@ -260,12 +263,15 @@ TEST(GeEntityModel, HandleCopiesAndAssignment)
     // Self-assignment replaces the implementation by a fresh copy; the old one
     // goes back to the free list.
     const auto* pOld = a.impl();
-    const auto freeBefore = pool.freeCount();
-    a = a;
+    const Dot2d& self = a;
+    a = self;
     EXPECT_NE(a.impl(), pOld);
     EXPECT_TRUE(a.point().isEqualTo({1, 1}));
-    EXPECT_EQ(pool.freeCount(), freeBefore);   // one node taken, one returned
     EXPECT_EQ(pool.inUseCount(), inUse + 2);
+    {
+        const Dot2d next;
+        EXPECT_EQ(next.impl(), pOld); // the released node is reused first
+    }
 
     std::unique_ptr<WzGeEntity2d> c(a.copy());
     ASSERT_TRUE(c);

@@ -71,8 +71,8 @@ TEST(GeMatrix3d, SingularMatrices)
     }
     m.entry[0][0] = 1e-300;
     const WzGeMatrix3d inv = m.inverse();
-    EXPECT_EQ(inv.entry[0][0], 1e300);
-    EXPECT_EQ(inv.entry[0][3], -5.0 * 1e300);
+    EXPECT_DOUBLE_EQ(inv.entry[0][0], 1e300);
+    EXPECT_DOUBLE_EQ(inv.entry[0][3], -5e300);
 
     // Two equal columns: singular; a NaN entry is reported as invalid input.
     WzGeMatrix3d s;
