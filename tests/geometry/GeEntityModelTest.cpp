@@ -4,6 +4,7 @@
 #include <numbers>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "GeTestSupport.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-using Codes = std::vector<WzResult>;
 
 std::u16string text(const WzString& s)
 {
@@ -347,5 +347,31 @@ TEST(GeImplPool, FailedConstructionReturnsTheNode)
     EXPECT_THROW(Dot2d({0, 0}, true), std::runtime_error);
     EXPECT_EQ(pool.inUseCount(), inUse);
     EXPECT_EQ(pool.freeCount(), freeCount + 1);
+}
+}
+
+namespace
+{
+TEST(GeImplPool, ConcurrentUseKeepsCountsConsistent)
+{
+    WzGeImplPool& pool = WzGeImplPool::instance<Dot2dImpl>();
+    const auto inUse = pool.inUseCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            std::vector<Dot2d> dots;
+            for (int round = 0; round < 20; ++round)
+            {
+                for (int i = 0; i < 100; ++i)
+                    dots.emplace_back(WzGePoint2d(t, i));
+                dots.erase(dots.begin() + 10, dots.end());
+            }
+            for (int i = 0; i < 10; ++i)
+                EXPECT_TRUE(dots[static_cast<std::size_t>(i)].point().isEqualTo({double(t), double(i)}));
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(pool.inUseCount(), inUse);
+    EXPECT_GE(pool.freeCount(), 40);
 }
 }

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-using Codes = std::vector<WzResult>;
 const WzGeTolerance kTight(1e-12, 1e-12);
 
 WzGeMatrix3d randomAffine(std::mt19937& rng)

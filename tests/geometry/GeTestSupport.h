@@ -2,6 +2,7 @@
 // Test helpers: an error handler that returns (recording the codes) instead of
 // throwing, installed for the lifetime of a scope.
 
+#include <numbers>
 #include <vector>
 
 #include "WzGeSettings.h"
@@ -28,3 +29,6 @@ private:
     static void record(WzResult code) { codes().push_back(code); }
     WzGeSettings::ErrorHandler m_previous;
 };
+
+inline constexpr double kPi = std::numbers::pi;
+using Codes = std::vector<WzResult>;

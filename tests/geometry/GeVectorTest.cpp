@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-using Codes = std::vector<WzResult>;
 
 TEST(GeTolerance, DefaultsAreTheDoubleNearestToOneTenBillionth)
 {
