@@ -789,7 +789,7 @@ WzString& WzString::operator=(const WzString& source)
         clear();
         return *this;
     }
-    if (sRefs < 0 || dRefs == kLockedCount || dRefs == kStaticCount) {
+    if (sRefs < 0 || (d != emptyBlock() && dRefs == kLockedCount) || dRefs == kStaticCount) {
         if (!s->pData) {
             assignFromAnsi(s->ansiString);
         } else {
