@@ -88,7 +88,8 @@ TEST(ArrayTest, CopiesShareUntilOneWrites)
     EXPECT_EQ(a.begin(), before);
 
     // Self-assignment is harmless; reserve within capacity does not unshare.
-    a = a;
+    const IntArray& alias = a;
+    a = alias;
     IntArray c = a;
     c.reserve(2);
     EXPECT_EQ(c.begin(), a.begin());

@@ -21,7 +21,8 @@ TEST_F(SmartPtrTest, ReleaseAndAssignmentCountExactly)
         q = p;  // same object: no change
         q = raw;
         EXPECT_EQ(raw->referenceCount(), 2u);
-        q = q;
+        const WzSmartPtr<RxBase>& alias = q;
+        q = alias;
         EXPECT_EQ(raw->referenceCount(), 2u);
         q.release();
         q.release();  // releasing twice releases once
