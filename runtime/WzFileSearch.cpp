@@ -1,0 +1,199 @@
+#include "runtime/WzFileSearch.h"
+
+#include "platform/WzFileSystem.h"
+#include "runtime/WzString.h"
+
+#include <string_view>
+
+namespace {
+
+using wz::platform::utf16ToUtf8;
+
+std::u16string toU16(const WzString& s)
+{
+    return std::u16string(s.chars(), static_cast<std::size_t>(s.getLength()));
+}
+
+char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+// The last four characters in upper case (fewer for shorter names).
+std::u16string extensionOf(const std::u16string& name)
+{
+    std::u16string ext = name.size() < 4 ? name : name.substr(name.size() - 4);
+    for (char16_t& c : ext)
+        c = upper(c);
+    return ext;
+}
+
+bool isTrueTypeExtension(const std::u16string& ext)
+{
+    return ext == u".TTF" || ext == u".TTC" || ext == u".OTF";
+}
+
+// The drawing-named relative path with "." segments dropped and "\" as the
+// separator turned into "/"; empty when the name leaves its folder (absolute,
+// "..", drive, device or network names).
+std::string confinedRelative(const std::u16string& name)
+{
+    if (name.empty() || name[0] == u'\\')
+        return {};
+    std::u16string out;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        std::size_t end = name.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = name.size();
+        const std::u16string_view part(name.data() + start, end - start);
+        start = end + 1;
+        if (part.empty() || part == u".")
+            continue;
+        if (part == u".." || part.find(u':') != std::u16string_view::npos ||
+            part.find(u'\0') != std::u16string_view::npos)
+            return {};
+        if (!out.empty())
+            out += u'/';
+        out.append(part);
+    }
+    return utf16ToUtf8(out);
+}
+
+class Search
+{
+public:
+    explicit Search(const WzFileSearchContext& context) : m_context(context) {}
+
+    // Tries `relative` (a confined name, "/"-separated) below `folder`.
+    bool tryIn(const std::string& folder, const std::string& relative)
+    {
+        if (folder.empty() || relative.empty())
+            return false;
+        m_found = wz::platform::findRegularFileNoCase(folder, relative);
+        return !m_found.empty();
+    }
+    bool trySupport(const std::string& relative)
+    {
+        for (const std::string& folder : m_context.supportFolders)
+            if (tryIn(folder, relative))
+                return true;
+        return false;
+    }
+    const std::string& found() const { return m_found; }
+
+private:
+    const WzFileSearchContext& m_context;
+    std::string m_found;
+};
+
+std::string drawingFolderOf(const WzFileSearchContext& context)
+{
+    if (!context.hasDatabase || !context.pDrawingFileName)
+        return {};
+    std::string path = utf16ToUtf8(toU16(*context.pDrawingFileName));
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+WzString answer(const std::string& path)
+{
+    const std::u16string wide = wz::platform::utf8ToUtf16(path);
+    return WzString(wide.c_str(), static_cast<int>(wide.size()));
+}
+
+} // namespace
+
+WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchContext& context)
+{
+    std::u16string name = toU16(fileName);
+    for (char16_t& c : name)
+        if (c == u'/')
+            c = u'\\';
+
+    // Default extension: only three-letter extensions count.
+    if (name.size() < 4 || name[name.size() - 4] != u'.')
+    {
+        if (hint == kTrueTypeFontFile)
+            name += u".ttf";
+        else if (hint == kCompiledShapeFile)
+            name += u".shx";
+    }
+
+    Search search(context);
+    const std::string full = confinedRelative(name);
+    const std::size_t cut = name.rfind(u'\\');
+    std::u16string bare = cut == std::u16string::npos ? name : name.substr(cut + 1);
+
+    // The name as it stands, then the bare name, in the host's folders.
+    if (search.trySupport(full) || search.trySupport(confinedRelative(bare)))
+        return answer(search.found());
+
+    const std::string drawingFolder = drawingFolderOf(context);
+    const bool drawingRelative = hint == kEmbeddedImageFile || hint == kXRefDrawing || hint == kUnderlayFile ||
+                                 hint == 10 || hint == 11;
+    if (drawingRelative && context.hasDatabase)
+    {
+        const bool xref = hint == kXRefDrawing;
+        if (search.tryIn(drawingFolder, full) || (xref && !full.empty() && search.tryIn(drawingFolder, full + ".dwg")))
+            return answer(search.found());
+        const std::string bareName = confinedRelative(bare);
+        if (search.tryIn(drawingFolder, bareName) ||
+            (xref && !bareName.empty() && search.tryIn(drawingFolder, bareName + ".dwg")))
+            return answer(search.found());
+        return WzString();
+    }
+
+    const std::u16string ext = extensionOf(bare);
+    if (hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile || hint == kPatternFile)
+    {
+        if (isTrueTypeExtension(ext))
+            hint = kTrueTypeFontFile;
+        else if (ext != u".SHX" && ext != u".PAT")
+            bare += u".shx";
+        const std::string bareName = confinedRelative(bare);
+
+        bool isSet = false;
+        const std::string acad = wz::platform::environmentVariable("ACAD", &isSet);
+        std::size_t start = 0;
+        while (isSet && start <= acad.size())
+        {
+            std::size_t end = acad.find(';', start);
+            if (end == std::string::npos)
+                end = acad.size();
+            std::string folder = acad.substr(start, end - start);
+            start = end + 1;
+            for (char& c : folder)
+                if (c == '\\')
+                    c = '/';
+            // An empty piece would name the root folder: skipped.
+            if (search.tryIn(folder, bareName))
+                return answer(search.found());
+        }
+        if (hint != kTrueTypeFontFile && context.hasDatabase && search.tryIn(drawingFolder, bareName))
+            return answer(search.found());
+    }
+
+    if (hint == kFontFile || hint == kTrueTypeFontFile)
+    {
+        std::u16string fontName = bare;
+        if (!isTrueTypeExtension(extensionOf(bare)))
+            fontName += u".ttf";
+        const std::string fontRelative = confinedRelative(fontName);
+        const std::vector<std::string>& folders =
+            context.pFontFolders ? *context.pFontFolders : wz::platform::systemFontFolders();
+        for (const std::string& folder : folders)
+            if (search.tryIn(folder, fontRelative))
+                return answer(search.found());
+    }
+
+    // Shape-binary fonts ship beside the program.
+    if (bare.size() >= 5 && bare.compare(bare.size() - 5, 5, u".hsbf") == 0 &&
+        search.tryIn(wz::platform::moduleFolder(), confinedRelative(bare)))
+        return answer(search.found());
+
+    return WzString();
+}

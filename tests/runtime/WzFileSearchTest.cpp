@@ -1,0 +1,156 @@
+#include "runtime/WzFileSearch.h"
+#include "platform/WzFileSystem.h"
+#include "runtime/WzString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder tree with a support folder, two "ACAD" folders, the drawing's
+// folder and a font folder; each case lists the files present and the one
+// that must be found.
+class FileSearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wzsearchXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        for (const char* dir : {"support", "acad1", "acad2", "jobs/a", "jobs/xref", "fonts"})
+            fs::create_directories(fs::path(root) / dir);
+        const char* old = std::getenv("ACAD");
+        hadAcad = old != nullptr;
+        if (old)
+            oldAcad = old;
+        ::setenv("ACAD", (root + "/acad1;;" + root + "/acad2/").c_str(), 1);
+        drawing = WzString(wz::platform::utf8ToUtf16(root + "/jobs/a/main.dwg").c_str());
+        fontFolders = {root + "/fonts"};
+    }
+    void TearDown() override
+    {
+        if (hadAcad)
+            ::setenv("ACAD", oldAcad.c_str(), 1);
+        else
+            ::unsetenv("ACAD");
+        fs::remove_all(root);
+    }
+    void touch(const std::string& rel)
+    {
+        fs::create_directories((fs::path(root) / rel).parent_path());
+        std::ofstream(fs::path(root) / rel) << "x";
+    }
+    std::string find(const char16_t* name, int hint, bool withDatabase)
+    {
+        WzFileSearchContext context;
+        context.hasDatabase = withDatabase;
+        context.pDrawingFileName = withDatabase ? &drawing : nullptr;
+        context.supportFolders = {root + "/support"};
+        context.pFontFolders = &fontFolders;
+        const WzString found = findFileDefault(WzString(name), hint, context);
+        const std::string path = wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
+        if (path.empty())
+            return "";
+        EXPECT_EQ(path.rfind(root + "/", 0), 0u) << path;
+        return path.substr(root.size() + 1);
+    }
+
+    std::string root;
+    WzString drawing;
+    std::vector<std::string> fontFolders;
+    bool hadAcad = false;
+    std::string oldAcad;
+};
+
+struct Case
+{
+    const char* what;
+    std::vector<std::string> files;
+    const char16_t* name;
+    int hint;
+    bool withDatabase;
+    const char* expected;
+};
+
+TEST_F(FileSearchTest, OrderByHintAndExtension)
+{
+    const Case cases[] = {
+        // Hint 2 adds ".shx"; support folder, then the ACAD folders in order, then the drawing's folder.
+        {"shx order 1", {"support/romans.shx", "acad1/romans.shx", "acad2/romans.shx", "jobs/a/romans.shx"},
+         u"romans", 2, true, "support/romans.shx"},
+        {"shx order 2", {"acad1/romans.shx", "acad2/romans.shx", "jobs/a/romans.shx"}, u"romans", 2, true,
+         "acad1/romans.shx"},
+        {"shx order 3", {"acad2/romans.shx", "jobs/a/romans.shx"}, u"romans", 2, true, "acad2/romans.shx"},
+        {"shx order 4", {"jobs/a/romans.shx"}, u"romans", 2, true, "jobs/a/romans.shx"},
+        {"shx never in font folders", {"fonts/romans.shx", "fonts/romans.shx.ttf"}, u"romans", 2, true, ""},
+        {"only three-letter extensions", {"acad1/font.ab.shx"}, u"font.ab", 2, false, "acad1/font.ab.shx"},
+        // Hint 3 adds ".ttf"; never the drawing's folder; then the font folders.
+        {"ttf skips drawing folder", {"jobs/a/arial.ttf", "fonts/arial.ttf"}, u"arial", 3, true,
+         "fonts/arial.ttf"},
+        {"ttf in acad first", {"acad2/arial.ttf", "fonts/arial.ttf"}, u"arial", 3, true, "acad2/arial.ttf"},
+        // Hint 1: ACAD, drawing folder, then the font folders with ".ttf" added.
+        {"hint 1 drawing folder", {"jobs/a/isocp.shx", "fonts/isocp.shx.ttf"}, u"isocp.shx", 1, true,
+         "jobs/a/isocp.shx"},
+        {"hint 1 font folder", {"fonts/isocp.shx.ttf"}, u"isocp.shx", 1, true, "fonts/isocp.shx.ttf"},
+        {"hint 1 truetype name", {"jobs/a/times.ttf", "fonts/times.ttf"}, u"times.ttf", 1, true,
+         "fonts/times.ttf"},
+        {"hint 1 no extension", {"acad1/txt.shx"}, u"txt", 1, false, "acad1/txt.shx"},
+        // Drawing-relative hints: support folder, then the drawing's folder; never ACAD.
+        {"xref with .dwg", {"jobs/a/plan.dwg"}, u"plan", 5, true, "jobs/a/plan.dwg"},
+        {"xref subfolder", {"jobs/a/sub/plan.dwg"}, u"sub\\plan", 5, true, "jobs/a/sub/plan.dwg"},
+        {"xref not in acad", {"acad1/plan.dwg"}, u"plan", 5, true, ""},
+        {"image in drawing folder", {"jobs/a/pic.png"}, u"pic.png", 4, true, "jobs/a/pic.png"},
+        {"image without database", {"jobs/a/pic.png"}, u"pic.png", 4, false, ""},
+        {"plot style in support", {"support/mono.ctb"}, u"mono.ctb", 0, false, "support/mono.ctb"},
+        {"plot style not in acad", {"acad1/mono.ctb"}, u"mono.ctb", 0, false, ""},
+        {"slashes become separators", {"support/sub/mono.ctb"}, u"sub/mono.ctb", 0, false,
+         "support/sub/mono.ctb"},
+        // Mixed case on disk and in the drawing.
+        {"mixed case", {"acad1/RomanS.SHX"}, u"ROMANS", 2, false, "acad1/RomanS.SHX"},
+        {"mixed case folders", {"jobs/a/Sub/Plan.DWG"}, u"SUB\\plan", 5, true, "jobs/a/Sub/Plan.DWG"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::string& f : c.files)
+            touch(f);
+        EXPECT_EQ(find(c.name, c.hint, c.withDatabase), c.expected) << c.what;
+        for (const std::string& f : c.files)
+            fs::remove(fs::path(root) / f);
+    }
+}
+
+TEST_F(FileSearchTest, NamesThatLeaveTheirFolderAreNotOpenedAsGiven)
+{
+    touch("jobs/xref/plan.dwg");
+    touch("secret.dwg");
+    // "..", absolute, drive and network names: only the bare name is looked for.
+    EXPECT_EQ(find(u"..\\xref\\plan", 5, true), "");
+    EXPECT_EQ(find(u"..\\..\\secret.dwg", 5, true), "");
+    const std::u16string absolute = wz::platform::utf8ToUtf16(root + "/secret.dwg");
+    EXPECT_EQ(find(absolute.c_str(), 0, false), "");
+    EXPECT_EQ(find(absolute.c_str(), 4, true), "");
+    EXPECT_EQ(find(u"\\\\server\\share\\secret.dwg", 4, true), "");
+    EXPECT_EQ(find(u"C:secret.dwg", 0, false), "");
+    touch("jobs/a/plan.dwg");
+    EXPECT_EQ(find(u"..\\xref\\plan", 5, true), "jobs/a/plan.dwg");
+    EXPECT_EQ(find(u"D:\\elsewhere\\plan.dwg", 5, true), "jobs/a/plan.dwg");
+}
+
+TEST_F(FileSearchTest, OnlyRegularFilesAreFound)
+{
+    fs::create_directories(fs::path(root) / "acad1/romans.shx");
+    EXPECT_EQ(find(u"romans", 2, false), "");
+    fs::create_symlink("/dev/null", fs::path(root) / "support/null.ctb");
+    EXPECT_EQ(find(u"null.ctb", 0, false), "");
+    EXPECT_EQ(find(u"", 0, false), "");
+    EXPECT_EQ(find(u"..", 0, false), "");
+}
+
+} // namespace
