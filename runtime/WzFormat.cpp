@@ -343,7 +343,9 @@ void formatImpl(std::basic_string<Ch>& out, const Ch* f, va_list* ap)
             break;
         default: break;
         }
-        while (*f == Ch('F') || *f == Ch('N')) ++f;
+        // Old far and near pointer prefixes; F alone is the upper-case fixed conversion.
+        while ((*f == Ch('F') || *f == Ch('N')) && ((f[1] >= Ch('a') && f[1] <= Ch('z')) || (f[1] >= Ch('A') && f[1] <= Ch('Z'))))
+            ++f;
         const Ch conv = *f;
         if (!conv) {
             w.text(specStart, static_cast<std::size_t>(f - specStart));
