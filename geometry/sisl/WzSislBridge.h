@@ -1,0 +1,97 @@
+#pragma once
+// The one place where the geometry library talks to SISL. Every call checks its
+// inputs before SISL reads them and reports a failing SISL status as a failure,
+// never as a zero result.
+
+#include <vector>
+
+struct SISLCurve;
+
+namespace WzSisl
+{
+
+// Owns one SISL curve; frees it with SISL's destructor.
+class CurvePtr
+{
+public:
+    CurvePtr() noexcept = default;
+    explicit CurvePtr(SISLCurve* c) noexcept : m_c(c) {}
+    CurvePtr(const CurvePtr&) = delete;
+    CurvePtr& operator=(const CurvePtr&) = delete;
+    CurvePtr(CurvePtr&& o) noexcept : m_c(o.m_c) { o.m_c = nullptr; }
+    CurvePtr& operator=(CurvePtr&& o) noexcept;
+    ~CurvePtr() { reset(); }
+
+    void reset(SISLCurve* c = nullptr) noexcept;
+    SISLCurve* get() const noexcept { return m_c; }
+    SISLCurve* release() noexcept { SISLCurve* c = m_c; m_c = nullptr; return c; }
+    explicit operator bool() const noexcept { return m_c != nullptr; }
+
+private:
+    SISLCurve* m_c = nullptr;
+};
+
+// Upper bounds that keep every buffer SISL fills or we allocate for it bounded.
+constexpr int kMaxOrder = 64;
+constexpr int kMaxControlPoints = 1 << 22;
+constexpr int kMaxDerivatives = 16;
+
+// Checks a B-spline definition: order 2..kMaxOrder, numCtrl >= order, numCtrl + order
+// finite non-decreasing knots with a non-empty range knots[order-1] < knots[numCtrl],
+// finite coefficients, and for a rational curve (homogeneous coefficients) weights > 0.
+bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
+                       bool rational, int dim);
+
+// Makes a curve, SISL copying the arrays. For a rational curve `coef` holds
+// dim + 1 homogeneous values per control point (w*x, w*y, [w*z,] w). Null when the
+// definition is not valid or SISL refuses it.
+CurvePtr makeCurve(int numCtrl, int order, const double* knots, const double* coef,
+                   bool rational, int dim);
+CurvePtr copy(const SISLCurve* c);
+
+// Read access to a curve's data.
+int order(const SISLCurve* c);
+int numControlPoints(const SISLCurve* c);
+int dimension(const SISLCurve* c);
+bool isRational(const SISLCurve* c);
+double* knots(SISLCurve* c);              // numControlPoints + order values
+double* coefficients(SISLCurve* c);       // Cartesian, dim per point
+double* homogeneous(SISLCurve* c);        // dim + 1 per point; null unless rational
+
+// s1221: point and `numDerivs` derivatives, (numDerivs + 1) * dim values into `out`.
+bool evaluate(const SISLCurve* c, int numDerivs, double t, int* spanHint, double* out);
+// s1363: parameter range.
+bool paramRange(const SISLCurve* c, double* start, double* end);
+// s1364: 1 closed, 0 open, -1 failure.
+int closedTest(const SISLCurve* c, double tol);
+// s1602: straight line of order 2 from p0 to p1 starting at `startParam`.
+CurvePtr line(const double* p0, const double* p1, int dim, double startParam);
+// s1710: splits at t; either piece may be missing.
+bool split(const SISLCurve* c, double t, CurvePtr& first, CurvePtr& second);
+// s1715: joins the end of `a` to the start of `b`.
+CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b);
+// s1750: the same curve with order `newOrder` (> current order).
+CurvePtr raiseOrder(const SISLCurve* c, int newOrder);
+// s1017: the same curve with one more knot at t.
+CurvePtr insertKnot(const SISLCurve* c, double t);
+// s1706: reverses the direction in place.
+bool reverse(SISLCurve* c);
+// s1251: length.
+bool length(const SISLCurve* c, double tol, double* len);
+// s1451: 1 degenerate, 0 not, -1 failure.
+int degenerateTest(const SISLCurve* c, double tol);
+// s1343: approximation by a cubic.
+CurvePtr approximateCubic(const SISLCurve* c, double tol, int endCondition, int maxIter);
+// s1957: closest point by local iteration; false on a negative status.
+bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
+                       double* param, double* dist);
+// s1953: all closest points; false when none was found.
+bool closestPointGlobal(const SISLCurve* c, const double* point, int dim, double tol,
+                        double* param);
+// s1241: area between a planar curve and a point.
+bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result);
+// s1850: intersection parameters of a 2D curve with a line (point, normal).
+bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
+                     std::vector<double>& params);
+
+} // namespace WzSisl
