@@ -1,5 +1,6 @@
 #include "runtime/WzAllocator.h"
 #include "runtime/WzAllocatorImpl.h"
+#include "runtime/WzMutex.h"
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -46,12 +47,12 @@ IAllocatorImp* g_pFirstAllocator = nullptr;
 // Heaps lock only while more than one thread works in the engine.
 bool wzAllocatorLockingNeeded() noexcept
 {
-    return false;
+    return globalThreadCounter().count() > 1;
 }
 
 std::uint32_t wzAllocatorCurrentThreadId() noexcept
 {
-    return 0;
+    return currentThreadId();
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "runtime/WzEdCommandStack.h"
 #include "runtime/WzError.h"
+#include "runtime/WzMutex.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxOverrule.h"
@@ -326,6 +327,7 @@ void rxUninitialize()
 
     removeClasses(kShutdownCore);
     g_fontServicesKey = WzString();
+    globalThreadCounter().dropThreadTable();
     removeClasses(kShutdownLast);
 }
 

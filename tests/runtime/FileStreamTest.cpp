@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+template <class F>
+WzResult codeOf(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return eOk;
+}
+
+class FileStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("wz_filestream_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    WzString path(const char* name) const { return WzString((m_dir / name).string().c_str(), kCodePageUtf8); }
+    void writeFile(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+    std::uint64_t diskSize(const char* name) const { return fs::file_size(m_dir / name); }
+    WzSmartPtr<WzStreamBuf> openRead(const char* name)
+    {
+        return m_services.createFile(path(name), kWzFileRead, kWzShareDenyNone, kWzOpenExisting);
+    }
+
+    fs::path m_dir;
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+};
+}  // namespace
+
+TEST_F(FileStreamTest, ZeroByteFileWorksThroughTheDescriptor)
+{
+    writeFile("empty.bin", "");
+    WzSmartPtr<WzStreamBuf> p = openRead("empty.bin");
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(static_cast<WzRdFileBuf*>(p.get())->isInMemory());
+    EXPECT_EQ(p->size(), 0u);
+    EXPECT_TRUE(p->atEnd());
+    EXPECT_EQ(codeOf([&] { p->readByte(); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(p->sourceName().compare(path("empty.bin")), 0);
+    EXPECT_EQ(p->shareMode(), kWzShareDenyNone);
+}
+
+TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
+{
+    writeFile("ten.bin", "0123456789");
+    WzSmartPtr<WzStreamBuf> p = openRead("ten.bin");
+    ASSERT_TRUE(static_cast<WzRdFileBuf*>(p.get())->isInMemory());
+    EXPECT_EQ(p->seek(10, kSeekFromStart), 10u);
+    EXPECT_TRUE(p->atEnd());
+    EXPECT_EQ(codeOf([&] { p->seek(11, kSeekFromStart); }), eFileInternalError);
+    EXPECT_EQ(p->seek(-3, kSeekFromEnd), 7u);
+    EXPECT_EQ(codeOf([&] { p->seek(1, kSeekFromEnd); }), eFileInternalError);
+    p->seek(2, kSeekFromStart);
+    EXPECT_EQ(codeOf([&] { p->seek(-3, kSeekFromCurrent); }), eFileInternalError);
+    EXPECT_EQ(p->seek(5, 7), 2u);  // unknown origin: position unchanged
+    p->seek(7, kSeekFromStart);
+    char buf[4];
+    EXPECT_EQ(codeOf([&] { p->readBytes(buf, 4); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(p->position(), 7u);
+    p->readBytes(buf, 3);
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(codeOf([&] { p->writeByte(1); }), eFileWriteError);
+    EXPECT_EQ(codeOf([&] { p->truncate(); }), eFileWriteError);
+    EXPECT_EQ(codeOf([&] { p->copyRangeTo(nullptr, 0, 3); }), eNullObjectPointer);
+    // The content was taken at open: cutting the file afterwards cannot fault reads.
+    fs::resize_file(m_dir / "ten.bin", 0);
+    p->seek(0, kSeekFromStart);
+    EXPECT_EQ(p->readByte(), '0');
+}
+
+TEST_F(FileStreamTest, ReadsAcrossCopyChunksMatchTheFile)
+{
+    // Larger than the copy chunk so copies run over several chunks.
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31) ^ (i >> 8));
+    writeFile("big.bin", bytes);
+    for (std::uint32_t disposition : {kWzOpenExisting, kWzTruncateExisting + 100})
+    {
+        SCOPED_TRACE(disposition);
+        if (disposition != kWzOpenExisting)
+        {
+            // Any other disposition is refused by the system.
+            EXPECT_EQ(codeOf([&] { m_services.createFile(path("big.bin"), kWzFileRead, 0x40, disposition); }),
+                      eCantOpenFile);
+            continue;
+        }
+        WzSmartPtr<WzStreamBuf> p = openRead("big.bin");
+        WzMemoryStreamPtr dst = newMemoryStream(4096);
+        p->copyRangeTo(dst.get(), 1000, 150001);
+        EXPECT_EQ(dst->size(), 149001u);
+        std::string got(149001, '\0');
+        dst->seek(0, kSeekFromStart);
+        dst->readBytes(got.data(), 149001);
+        EXPECT_EQ(got, bytes.substr(1000, 149001));
+    }
+}
+
+TEST_F(FileStreamTest, WriteStreamBuffersUpTo8192Bytes)
+{
+    WzSmartPtr<WzStreamBuf> p =
+        m_services.createFile(path("out.bin"), kWzFileWrite, kWzShareDenyWrite, kWzCreateAlways);
+    ASSERT_TRUE(p);
+    auto* pWr = static_cast<WzWrFileBuf*>(p.get());
+    EXPECT_EQ(p->shareMode(), kWzShareDenyWrite);
+    for (int i = 0; i < 8192; ++i) p->writeByte(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(p->position(), 8192u);
+    EXPECT_EQ(diskSize("out.bin"), 0u);
+    p->writeByte(1);  // flushes the full buffer first
+    EXPECT_EQ(diskSize("out.bin"), 8192u);
+    EXPECT_EQ(pWr->bufferedBytes(), 1u);
+
+    std::vector<std::uint8_t> block(8100, 5);
+    p->writeBytes(block.data(), 8100);  // fits: 8101 buffered
+    p->writeBytes(block.data(), 100);   // would overflow: flushes, then holds 100
+    EXPECT_EQ(pWr->bufferedBytes(), 100u);
+    EXPECT_EQ(diskSize("out.bin"), 8192u + 8101u);
+    std::vector<std::uint8_t> large(8193, 6);
+    p->writeBytes(large.data(), 8193);  // bypasses the buffer
+    EXPECT_EQ(pWr->bufferedBytes(), 0u);
+    EXPECT_EQ(p->size(), 8192u + 8101u + 100u + 8193u);
+    p = nullptr;  // closing writes the rest
+    EXPECT_EQ(diskSize("out.bin"), 8192u + 8101u + 100u + 8193u);
+}
+
+TEST_F(FileStreamTest, OpenFailures)
+{
+    EXPECT_EQ(codeOf([&] { m_services.createFile(WzString(), kWzFileWrite, 0x40, kWzCreateAlways); }), eNoFilename);
+    EXPECT_EQ(codeOf([&] { openRead("missing.bin"); }), eCantOpenFile);
+    writeFile("x.bin", "abc");
+    EXPECT_EQ(codeOf([&] { m_services.createFile(path("x.bin"), kWzFileWrite, 0x40, kWzCreateNew); }),
+              eCantOpenFile);
+    // A directory never opens as a file.
+    EXPECT_EQ(codeOf([&] { m_services.createFile(WzString(m_dir.string().c_str(), kCodePageUtf8), kWzFileRead,
+                                                 0x40, kWzOpenExisting); }),
+              eCantOpenFile);
+    try
+    {
+        openRead("missing.bin");
+        FAIL();
+    }
+    catch (const WzError& e)
+    {
+        // The error names the file.
+        EXPECT_GE(e.description().find(u"missing.bin"), 0);
+    }
+}
+
+TEST_F(FileStreamTest, FileQueries)
+{
+    writeFile("a1.dat", "12345");
+    writeFile("a2.dat", "1");
+    EXPECT_TRUE(m_services.accessFile(path("a1.dat"), kWzFileRead));
+    EXPECT_TRUE(m_services.accessFile(path("a1.dat"), 0));
+    EXPECT_FALSE(m_services.accessFile(path("nope.dat"), kWzFileRead));
+    EXPECT_FALSE(m_services.accessFile(WzString(m_dir.string().c_str(), kCodePageUtf8), 0));
+    EXPECT_EQ(m_services.getFileSize(path("a1.dat")), 5);
+    EXPECT_EQ(m_services.getFileSize(path("a?.dat")), 5);  // first match by name
+    EXPECT_EQ(m_services.getFileSize(path("*2.dat")), 1);
+    EXPECT_EQ(m_services.getFileSize(path("b*.dat")), -1);
+    EXPECT_GT(m_services.getFileMTime(path("a1.dat")), 0);
+    EXPECT_GT(m_services.getFileCTime(path("a1.dat")), 0);
+    EXPECT_EQ(m_services.getFileMTime(path("nope.dat")), -1);
+}
+
+TEST(SystemCodePageTest, AnsiCodePagesMapToIds)
+{
+    EXPECT_EQ(WzStaticRxObject<RxSystemServicesImpl>(1252).systemCodePage(), kCodePageAnsi1252);
+    EXPECT_EQ(WzStaticRxObject<RxSystemServicesImpl>(932).systemCodePage(), kCodePageAnsi932);
+    EXPECT_EQ(WzStaticRxObject<RxSystemServicesImpl>(1258).systemCodePage(), kCodePageUndefined);
+}
