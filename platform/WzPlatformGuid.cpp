@@ -2,7 +2,9 @@
 
 #include <random>
 
-WzPlatformGuid wzPlatformCreateGuid()
+namespace wz::platform {
+
+Guid createGuid()
 {
     // A fresh random source per call: no shared generator state, no C rand().
     std::random_device source;
@@ -15,7 +17,7 @@ WzPlatformGuid wzPlatformCreateGuid()
         bytes[i + 2] = static_cast<std::uint8_t>(r >> 16);
         bytes[i + 3] = static_cast<std::uint8_t>(r >> 24);
     }
-    WzPlatformGuid g;
+    Guid g;
     g.data1 = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
               std::uint32_t(bytes[3]) << 24;
     g.data2 = static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8);
@@ -26,3 +28,5 @@ WzPlatformGuid wzPlatformCreateGuid()
     g.data4[0] = static_cast<std::uint8_t>((g.data4[0] & 0x3F) | 0x80);
     return g;
 }
+
+} // namespace wz::platform

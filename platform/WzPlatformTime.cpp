@@ -42,20 +42,22 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 std::atomic<bool> g_highResolutionDisabled{false};
 } // namespace
 
-std::int64_t wzPlatformCalendarToSeconds(int year, int month, int day, int hour, int minute, int second)
+namespace wz::platform {
+
+std::int64_t calendarToSeconds(int year, int month, int day, int hour, int minute, int second)
 {
     return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
            std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
 }
 
-WzPlatformCalendarTime wzPlatformSecondsToCalendar(std::int64_t seconds)
+CalendarTime secondsToCalendar(std::int64_t seconds)
 {
     std::int64_t days = floorDiv(seconds, 86400);
     std::int64_t rest = seconds - days * 86400;
     std::int64_t y;
     unsigned m, d;
     civilFromDays(days, y, m, d);
-    WzPlatformCalendarTime t;
+    CalendarTime t;
     t.year = static_cast<int>(y);
     t.month = static_cast<int>(m);
     t.day = static_cast<int>(d);
@@ -65,17 +67,17 @@ WzPlatformCalendarTime wzPlatformSecondsToCalendar(std::int64_t seconds)
     return t;
 }
 
-WzPlatformCalendarTime wzPlatformLocalNow()
+CalendarTime localNow()
 {
     using namespace std::chrono;
     auto now = system_clock::now();
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
     std::time_t seconds = static_cast<std::time_t>(floorDiv(ms, 1000));
     std::tm local{};
-    WzPlatformCalendarTime t;
+    CalendarTime t;
     if (!localtime_r(&seconds, &local))
     {
-        t = wzPlatformSecondsToCalendar(seconds);
+        t = secondsToCalendar(seconds);
     }
     else
     {
@@ -90,32 +92,32 @@ WzPlatformCalendarTime wzPlatformLocalNow()
     return t;
 }
 
-bool wzPlatformLocalOffsetAtUniversal(std::int64_t utcSeconds, std::int64_t& offset)
+bool localOffsetAtUniversal(std::int64_t utcSeconds, std::int64_t& offset)
 {
     std::time_t t = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
     if (!localtime_r(&t, &local))
         return false;
-    std::int64_t asUniversal = wzPlatformCalendarToSeconds(local.tm_year + 1900, local.tm_mon + 1,
+    std::int64_t asUniversal = calendarToSeconds(local.tm_year + 1900, local.tm_mon + 1,
                                                            local.tm_mday, local.tm_hour, local.tm_min,
                                                            local.tm_sec);
     offset = asUniversal - utcSeconds;
     return true;
 }
 
-bool wzPlatformLocalToUniversal(std::int64_t localSeconds, std::int64_t& utcSeconds)
+bool localToUniversal(std::int64_t localSeconds, std::int64_t& utcSeconds)
 {
     // The offset depends on the moment itself: start from the offset at the
     // wall-clock value read as universal, then settle on the offset in force
     // at the resulting moment (twice covers the change-over hours).
     std::int64_t offset = 0;
-    if (!wzPlatformLocalOffsetAtUniversal(localSeconds, offset))
+    if (!localOffsetAtUniversal(localSeconds, offset))
         return false;
     std::int64_t guess = localSeconds - offset;
     for (int i = 0; i < 2; ++i)
     {
         std::int64_t offsetThen = 0;
-        if (!wzPlatformLocalOffsetAtUniversal(guess, offsetThen))
+        if (!localOffsetAtUniversal(guess, offsetThen))
             return false;
         if (offsetThen == offset)
             break;
@@ -126,28 +128,30 @@ bool wzPlatformLocalToUniversal(std::int64_t localSeconds, std::int64_t& utcSeco
     return true;
 }
 
-std::uint64_t wzPlatformTickCount()
+std::uint64_t tickCount()
 {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::int64_t wzPlatformPerformanceFrequency()
+std::int64_t performanceFrequency()
 {
     if (g_highResolutionDisabled.load(std::memory_order_relaxed))
         return 0;
     return 1000000000;
 }
 
-std::int64_t wzPlatformPerformanceCounter()
+std::int64_t performanceCounter()
 {
     using namespace std::chrono;
     return static_cast<std::int64_t>(
         duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void wzPlatformSetHighResolutionCounterDisabled(bool disabled)
+void setHighResolutionCounterDisabled(bool disabled)
 {
     g_highResolutionDisabled.store(disabled, std::memory_order_relaxed);
 }
+
+} // namespace wz::platform

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-struct WzPlatformCalendarTime
+namespace wz::platform {
+
+struct CalendarTime
 {
     int year = 0;   // e.g. 2024
     int month = 0;  // 1-12
@@ -17,27 +19,29 @@ struct WzPlatformCalendarTime
 };
 
 // The current local date and time.
-WzPlatformCalendarTime wzPlatformLocalNow();
+CalendarTime localNow();
 
 // Seconds since 1970-01-01 00:00 of a calendar time read as universal time
 // (no zone involved). Valid for any proleptic Gregorian year.
-std::int64_t wzPlatformCalendarToSeconds(int year, int month, int day, int hour, int minute, int second);
+std::int64_t calendarToSeconds(int year, int month, int day, int hour, int minute, int second);
 // The calendar fields of seconds since 1970 read as universal time (millisecond 0).
-WzPlatformCalendarTime wzPlatformSecondsToCalendar(std::int64_t seconds);
+CalendarTime secondsToCalendar(std::int64_t seconds);
 
 // Offset of local time from universal time, in seconds, in force at the
 // universal moment `utcSeconds` (east of Greenwich positive). False when the
 // platform cannot answer for that moment.
-bool wzPlatformLocalOffsetAtUniversal(std::int64_t utcSeconds, std::int64_t& offset);
+bool localOffsetAtUniversal(std::int64_t utcSeconds, std::int64_t& offset);
 // The universal moment of a local wall-clock time given as seconds since 1970
 // read as if universal. False when the platform cannot answer.
-bool wzPlatformLocalToUniversal(std::int64_t localSeconds, std::int64_t& utcSeconds);
+bool localToUniversal(std::int64_t localSeconds, std::int64_t& utcSeconds);
 
 // Milliseconds from an arbitrary fixed start; does not wrap.
-std::uint64_t wzPlatformTickCount();
+std::uint64_t tickCount();
 // The high-resolution counter and its counts per second; the frequency is 0
 // when no such counter exists (or it was switched off for tests).
-std::int64_t wzPlatformPerformanceFrequency();
-std::int64_t wzPlatformPerformanceCounter();
+std::int64_t performanceFrequency();
+std::int64_t performanceCounter();
 // For tests: makes the high-resolution counter appear missing.
-void wzPlatformSetHighResolutionCounterDisabled(bool disabled);
+void setHighResolutionCounterDisabled(bool disabled);
+
+} // namespace wz::platform

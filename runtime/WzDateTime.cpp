@@ -71,7 +71,7 @@ unsigned short asUnsigned(short v)
 // The default clock: the operating system's local date and time.
 void defaultClock(WzDateTime& out)
 {
-    WzPlatformCalendarTime now = wzPlatformLocalNow();
+    wz::platform::CalendarTime now = wz::platform::localNow();
     out.setCalendarDate(static_cast<short>(now.month), static_cast<short>(now.day),
                         static_cast<short>(now.year));
     out.setTimeOfDay(static_cast<short>(now.hour), static_cast<short>(now.minute),
@@ -93,12 +93,12 @@ std::int64_t calendarSeconds(const WzDateTime& v)
     v.calendarDate(month, day, year);
     short h = 0, m = 0, s = 0, ms = 0;
     v.timeOfDay(h, m, s, ms);
-    return wzPlatformCalendarToSeconds(year, month, day, h, m, s);
+    return wz::platform::calendarToSeconds(year, month, day, h, m, s);
 }
 
 void storeCalendarSeconds(WzDateTime& v, std::int64_t seconds, short millisecond)
 {
-    WzPlatformCalendarTime t = wzPlatformSecondsToCalendar(seconds);
+    wz::platform::CalendarTime t = wz::platform::secondsToCalendar(seconds);
     if (t.year <= 0 || t.year > 65535)
         throwOutOfRange();
     v.setCalendarDate(static_cast<short>(t.month), static_cast<short>(t.day),
@@ -306,7 +306,7 @@ void WzDateTime::convertLocalToUniversal()
     if (m_msec >= kMsPerDay)
         throwOutOfRange();
     std::int64_t utc = 0;
-    if (!wzPlatformLocalToUniversal(calendarSeconds(*this), utc))
+    if (!wz::platform::localToUniversal(calendarSeconds(*this), utc))
         throwOutOfRange();
     storeCalendarSeconds(*this, utc, millisecond());
 }
@@ -317,7 +317,7 @@ void WzDateTime::convertUniversalToLocal()
         throwOutOfRange();
     const std::int64_t utc = calendarSeconds(*this);
     std::int64_t offset = 0;
-    if (!wzPlatformLocalOffsetAtUniversal(utc, offset))
+    if (!wz::platform::localOffsetAtUniversal(utc, offset))
         throwOutOfRange();
     storeCalendarSeconds(*this, utc + offset, millisecond());
 }
@@ -401,7 +401,7 @@ void WzDateTime::formatText(const WzString& format, WzString& text) const
         return;
     std::u16string wide;
     WzCharMapper::utf8ToWide(buffer, static_cast<int>(n), wide);
-    if (wide.size() > 256)
+    if (wide.size() > 255)
         return;
     text = WzString(wide.data(), static_cast<int>(wide.size()));
 }

@@ -6,7 +6,7 @@ namespace
 {
 std::int64_t tickNow()
 {
-    return static_cast<std::int64_t>(wzPlatformTickCount());
+    return static_cast<std::int64_t>(wz::platform::tickCount());
 }
 } // namespace
 
@@ -87,7 +87,7 @@ WzPerfTimer::~WzPerfTimer()
 
 void WzPerfTimer::initialize()
 {
-    const std::int64_t frequency = wzPlatformPerformanceFrequency();
+    const std::int64_t frequency = wz::platform::performanceFrequency();
     if (frequency != 0)
     {
         m_start = m_stop = 0;
@@ -123,7 +123,7 @@ void WzPerfTimer::start()
         return m_pFallback->start();
     if (m_running)
         return;
-    m_start = wzPlatformPerformanceCounter();
+    m_start = wz::platform::performanceCounter();
     m_running = true;
 }
 
@@ -133,7 +133,7 @@ void WzPerfTimer::stop()
         return m_pFallback->stop();
     if (!m_running)
         return;
-    m_stop = wzPlatformPerformanceCounter();
+    m_stop = wz::platform::performanceCounter();
     m_running = false;
 }
 
@@ -163,7 +163,7 @@ double WzPerfTimer::runningSeconds()
         return m_pFallback->runningSeconds();
     if (!m_running)
         return 0.0;
-    return static_cast<double>(wzPlatformPerformanceCounter() - m_start) / static_cast<double>(m_frequency);
+    return static_cast<double>(wz::platform::performanceCounter() - m_start) / static_cast<double>(m_frequency);
 }
 
 std::int64_t WzPerfTimer::runningMilliseconds()
@@ -172,7 +172,7 @@ std::int64_t WzPerfTimer::runningMilliseconds()
         return m_pFallback->runningMilliseconds();
     if (!m_running)
         return 0;
-    const std::int64_t counts = wzPlatformPerformanceCounter() - m_start;
+    const std::int64_t counts = wz::platform::performanceCounter() - m_start;
     return counts / m_frequency * 1000 + counts % m_frequency * 1000 / m_frequency;
 }
 

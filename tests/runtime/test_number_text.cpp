@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -214,11 +216,11 @@ TEST(WzNumberText, TextToDoubleGrammar)
 
 TEST(WzNumberText, ExponentsBeyondTheCapCountAs19999)
 {
-    // 20000 zeros after the point push the digit below the cap's reach.
+    // Uncapped, 1e-20001 times 10^30000 would overflow; capped it is 10^-2.
     std::string text = "0.";
     text.append(20000, '0');
     text += "1e30000";
-    EXPECT_EQ(textToDouble(text.c_str()), 0.0);
+    EXPECT_EQ(textToDouble(text.c_str()), 0.01);
     std::string big = "1";
     big.append(500, '0');
     big += "e-19999000";
@@ -397,5 +399,41 @@ TEST(WzNumberFormat, Notations)
         int n = formatDouble(buffer, c.v, c.letter, c.precision, c.type);
         EXPECT_STREQ(buffer, c.text) << c.v << " %" << c.precision << c.letter << " type " << c.type;
         EXPECT_EQ(n, static_cast<int>(std::strlen(c.text)));
+    }
+}
+
+TEST(WzNumberText, FixedCountDigitsAgreeWithTheStandardLibrary)
+{
+    // Random bit patterns across the whole range, denormals included; the
+    // standard library's precision printing is correctly rounded as well.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 4000; ++i)
+    {
+        std::uint64_t bits = next() & 0x7FFFFFFFFFFFFFFFull;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || v == 0.0)
+            continue;
+        int count = 1 + static_cast<int>(next() % 25);
+        char buf[128];
+        auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, count - 1);
+        *r.ptr = 0;
+        std::string expected;
+        const char* p = buf;
+        for (; p < r.ptr && *p != 'e'; ++p)
+            if (*p != '.')
+                expected.push_back(*p);
+        int exp10 = std::atoi(p + 1);
+        while (expected.size() > 1 && expected.back() == '0')
+            expected.pop_back();
+        DigitsResult d = digitsOf(v, 2, count);
+        ASSERT_EQ(d.digits, expected) << v << " count " << count;
+        ASSERT_EQ(d.exponent, exp10 + 1) << v << " count " << count;
     }
 }
