@@ -1,6 +1,7 @@
 #include "runtime/WzNumberText.h"
 
 #include "runtime/WzBigInteger.h"
+#include "runtime/WzString.h"
 
 #include <charconv>
 #include <cmath>
@@ -386,4 +387,14 @@ double textToDouble(const char* text, const char** ppEnd)
 double wideTextToDouble(const char16_t* text, const char16_t** ppEnd)
 {
     return parseNumber(text, ppEnd);
+}
+
+double WzString::toDouble() const
+{
+    return wideTextToDouble(chars());
+}
+
+double WzAnsiString::toDouble() const
+{
+    return textToDouble(chars());
 }

@@ -66,6 +66,8 @@ public:
     WzCodePageId codePage() const noexcept { return static_cast<WzCodePageId>(getData()->nCodePage); }
     void setCodePage(WzCodePageId codePage);
     char charAt(int nIndex) const;
+    // The number at the start of the text, without the process locale (see textToDouble).
+    double toDouble() const;
 
     // Byte-wise unsigned comparison: -1, 0 or 1.
     int compare(const char* psz) const noexcept;
@@ -167,6 +169,8 @@ public:
     bool isEmpty() const noexcept;
     const char16_t* chars() const;
     char16_t charAt(int nIndex) const;
+    // The number at the start of the text, without the process locale (see wideTextToDouble).
+    double toDouble() const;
 
     // The 8-bit form: the cached one whatever its code page, else built in the
     // system code page and cached.

@@ -88,6 +88,7 @@ TEST(WzDateTime, PackedValue)
 
     const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(), 4294967296.0, 1e300};
+    w = v;
     for (double d : bad)
     {
         expectOutOfRange([&] { w.setFromDouble(d); }, "setFromDouble");

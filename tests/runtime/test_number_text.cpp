@@ -1,6 +1,7 @@
 #include "runtime/WzBigInteger.h"
 #include "runtime/WzNumberFormat.h"
 #include "runtime/WzNumberText.h"
+#include "runtime/WzString.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,14 @@ TEST(WzNumberText, ExponentsBeyondTheCapCountAs19999)
     big.append(500, '0');
     big += "e-19999000";
     EXPECT_EQ(textToDouble(big.c_str()), 0.0);
+}
+
+TEST(WzNumberText, StringsConvertTheirWholeText)
+{
+    EXPECT_EQ(WzString(u" 12.5e1 mm").toDouble(), 125.0);
+    EXPECT_EQ(WzString("-0.25", kCodePageAnsi1252).toDouble(), -0.25);
+    EXPECT_EQ(WzAnsiString("3.0E+002").toDouble(), 300.0);
+    EXPECT_EQ(WzAnsiString("abc").toDouble(), 0.0);
 }
 
 TEST(WzNumberText, WideTextStopsAtNonAsciiCharacters)
