@@ -1,5 +1,6 @@
 #include "runtime/WzFormatImpl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -85,6 +86,12 @@ template <class Ch>
 bool isDigit(Ch c)
 {
     return c >= Ch('0') && c <= Ch('9');
+}
+
+template <class Ch>
+bool isLetter(Ch c)
+{
+    return (c >= Ch('a') && c <= Ch('z')) || (c >= Ch('A') && c <= Ch('Z'));
 }
 
 template <class Ch>
@@ -256,14 +263,6 @@ void convertText(const char16_t* p, std::string& out)
 }
 
 template <class Ch>
-std::size_t textLength(const Ch* p)
-{
-    std::size_t n = 0;
-    while (p[n]) ++n;
-    return n;
-}
-
-template <class Ch>
 void formatImpl(std::basic_string<Ch>& out, const Ch* f, va_list* ap)
 {
     constexpr bool kWide = std::is_same_v<Ch, char16_t>;
@@ -344,8 +343,7 @@ void formatImpl(std::basic_string<Ch>& out, const Ch* f, va_list* ap)
         default: break;
         }
         // Old far and near pointer prefixes; F alone is the upper-case fixed conversion.
-        while ((*f == Ch('F') || *f == Ch('N')) && ((f[1] >= Ch('a') && f[1] <= Ch('z')) || (f[1] >= Ch('A') && f[1] <= Ch('Z'))))
-            ++f;
+        while ((*f == Ch('F') || *f == Ch('N')) && isLetter(f[1])) ++f;
         const Ch conv = *f;
         if (!conv) {
             w.text(specStart, static_cast<std::size_t>(f - specStart));

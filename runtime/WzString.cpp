@@ -314,9 +314,8 @@ WzAnsiString WzAnsiString::mid(int nFirst, int nCount) const
 
 WzAnsiString WzAnsiString::mid(int nFirst) const
 {
-    return mid(nFirst, checkedLength(static_cast<std::int64_t>(getLength()) - (nFirst < 0 ? 0 : nFirst) < 0
-                                         ? 0
-                                         : static_cast<std::int64_t>(getLength()) - (nFirst < 0 ? 0 : nFirst)));
+    const std::int64_t count = static_cast<std::int64_t>(getLength()) - nFirst;
+    return mid(nFirst, count > kMaxLength ? static_cast<int>(kMaxLength) : static_cast<int>(count));
 }
 
 WzAnsiString WzAnsiString::left(int nCount) const

@@ -203,7 +203,8 @@ TEST(WzError, CopiesShareTheContextUntilTheLastOneGoes)
         WzError later(8);
         later.setPreviousError(original);
         EXPECT_EQ(pContext->referenceCount(), 3u);
-        copy = copy;  // self-assignment keeps the context
+        const WzError& alias = copy;
+        copy = alias;  // self-assignment keeps the context
         EXPECT_EQ(pContext->referenceCount(), 3u);
         copy = later;
         EXPECT_EQ(pContext->referenceCount(), 2u);
