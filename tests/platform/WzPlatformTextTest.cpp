@@ -5,7 +5,7 @@
 
 #include "platform/WzPlatformText.h"
 
-namespace {
+namespace wzplatformtexttest {
 
 using namespace wz::platform;
 
@@ -64,4 +64,4 @@ TEST(WzPlatformText, CodePageServices)
     EXPECT_EQ(wideToMultiByte(12345, u"a", 1, b, 2), 0);
 }
 
-} // namespace
+} // namespace wzplatformtexttest

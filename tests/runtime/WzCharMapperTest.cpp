@@ -5,7 +5,7 @@
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzResultCodes.h"
 
-namespace {
+namespace wzcharmappertest {
 
 std::u16string toWide(WzCodePageId id, const char* p, int n = 0)
 {
@@ -108,4 +108,4 @@ TEST(WzCharMapper, LengthLimitsAndNullInput)
     EXPECT_EQ(toWide(kCodePageAnsi1252, "ab", -1), u"");
 }
 
-} // namespace
+} // namespace wzcharmappertest

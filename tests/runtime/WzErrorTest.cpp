@@ -5,7 +5,7 @@
 #include "runtime/WzError.h"
 #include "runtime/WzRxClass.h"
 
-namespace {
+namespace wzerrortest {
 
 std::u16string str(const WzString& s)
 {
@@ -229,4 +229,4 @@ TEST(WzError, ContextMadeByTheCaller)
     EXPECT_EQ(pContext->referenceCount(), 2u);
 }
 
-} // namespace
+} // namespace wzerrortest

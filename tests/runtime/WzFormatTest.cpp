@@ -9,7 +9,7 @@
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
-namespace {
+namespace wzformattest {
 
 template <class... A>
 std::u16string fmt(const char16_t* f, A... a)
@@ -133,4 +133,4 @@ TEST(WzFormat, HugeWidthIsRefused)
     EXPECT_THROW(fmt(u"%99999999999d", 1), WzError);
 }
 
-} // namespace
+} // namespace wzformattest

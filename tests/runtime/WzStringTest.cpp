@@ -7,7 +7,7 @@
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
-namespace {
+namespace wzstringtest {
 
 std::u16string str(const WzString& s)
 {
@@ -457,4 +457,4 @@ TEST(WzAnsiString, BasicsAndCodePage)
     EXPECT_STREQ(f.chars(), "n=5 w 1.50");
 }
 
-} // namespace
+} // namespace wzstringtest
