@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzError.h"
@@ -413,6 +415,29 @@ TEST(WzString, LengthOverflowIsOutOfMemory)
     } catch (const WzError& e) {
         EXPECT_EQ(e.code(), eOutOfMemory);
     }
+}
+
+// Copies of one block are made, read and dropped on several threads; readers
+// asking for the 8-bit form must not write into the shared block.
+TEST(WzString, SharedBlocksAcrossThreads)
+{
+    const WzString shared(u"caf\u00E9 shared text");
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&shared, &failures, t] {
+            for (int i = 0; i < 2000; ++i) {
+                WzString copy(shared);
+                if (std::strcmp(copy.ansiChars(), "caf\xE9 shared text") != 0) ++failures[t];
+                WzString other;
+                other = copy;
+                if (other.getLength() != 16) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
+    EXPECT_EQ(std::u16string(shared.chars()), u"caf\u00E9 shared text");
 }
 
 TEST(WzAnsiString, BasicsAndCodePage)
