@@ -9,7 +9,7 @@ namespace {
 
 using wz::platform::utf16ToUtf8;
 
-std::u16string toU16(const WzString& s)
+std::u16string wideOf(const WzString& s)
 {
     return std::u16string(s.chars(), static_cast<std::size_t>(s.getLength()));
 }
@@ -89,7 +89,7 @@ std::string drawingFolderOf(const WzFileSearchContext& context)
 {
     if (!context.hasDatabase || !context.pDrawingFileName)
         return {};
-    std::string path = utf16ToUtf8(toU16(*context.pDrawingFileName));
+    std::string path = utf16ToUtf8(wideOf(*context.pDrawingFileName));
     for (char& c : path)
         if (c == '\\')
             c = '/';
@@ -109,7 +109,7 @@ WzString answer(const std::string& path)
 
 WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchContext& context)
 {
-    std::u16string name = toU16(fileName);
+    std::u16string name = wideOf(fileName);
     for (char16_t& c : name)
         if (c == u'/')
             c = u'\\';

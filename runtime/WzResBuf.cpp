@@ -38,9 +38,9 @@ bool isEntityNameCode(std::int32_t code) { return code == -1 || code == -2 || co
 struct Point { double x, y, z; };
 
 template <class T>
-T& at(unsigned char* p) { return *std::launder(reinterpret_cast<T*>(p)); }
+T& cellAt(unsigned char* p) { return *std::launder(reinterpret_cast<T*>(p)); }
 template <class T>
-const T& at(const unsigned char* p) { return *std::launder(reinterpret_cast<const T*>(p)); }
+const T& cellAt(const unsigned char* p) { return *std::launder(reinterpret_cast<const T*>(p)); }
 
 int hexDigit(char16_t c)
 {
@@ -140,8 +140,8 @@ void WzResBuf::constructValue(Storage storage)
     case Storage::kObject: ::new (m_value) WzRxObjectPtr(); break;
     case Storage::kString: ::new (m_value) WzString(); break;
     case Storage::kBinary: ::new (m_value) WzArray<std::uint8_t>(); break;
-    case Storage::kColor: at<WzCmColor*>(m_value) = new WzCmColor(); break;
-    case Storage::kPoint: at<Point*>(m_value) = new Point{0.0, 0.0, 0.0}; break;
+    case Storage::kColor: cellAt<WzCmColor*>(m_value) = new WzCmColor(); break;
+    case Storage::kPoint: cellAt<Point*>(m_value) = new Point{0.0, 0.0, 0.0}; break;
     default: break;
     }
 }
@@ -150,11 +150,11 @@ void WzResBuf::destroyValue(Storage storage) noexcept
 {
     switch (storage)
     {
-    case Storage::kObject: at<WzRxObjectPtr>(m_value).~WzRxObjectPtr(); break;
-    case Storage::kString: at<WzString>(m_value).~WzString(); break;
-    case Storage::kBinary: at<WzArray<std::uint8_t>>(m_value).~WzArray(); break;
-    case Storage::kColor: delete at<WzCmColor*>(m_value); break;
-    case Storage::kPoint: delete at<Point*>(m_value); break;
+    case Storage::kObject: cellAt<WzRxObjectPtr>(m_value).~WzRxObjectPtr(); break;
+    case Storage::kString: cellAt<WzString>(m_value).~WzString(); break;
+    case Storage::kBinary: cellAt<WzArray<std::uint8_t>>(m_value).~WzArray(); break;
+    case Storage::kColor: delete cellAt<WzCmColor*>(m_value); break;
+    case Storage::kPoint: delete cellAt<Point*>(m_value); break;
     default: break;
     }
     std::memset(m_value, 0, sizeof(m_value));
@@ -189,14 +189,14 @@ WzString WzResBuf::stringValue() const
 {
     if (!isStringKind(kind()))
         throw WzError_InvalidResBuf();
-    return at<WzString>(m_value);
+    return cellAt<WzString>(m_value);
 }
 
 void WzResBuf::setStringValue(const WzString& value)
 {
     if (!isStringKind(kind()))
         throw WzError_InvalidResBuf();
-    at<WzString>(m_value) = value;
+    cellAt<WzString>(m_value) = value;
 }
 
 bool WzResBuf::boolValue() const
@@ -305,7 +305,7 @@ void WzResBuf::point3dValue(double& x, double& y, double& z) const
 {
     if (kind() != 9)
         throw WzError(eInvalidGroupCode);
-    const Point* p = at<Point*>(m_value);
+    const Point* p = cellAt<Point*>(m_value);
     x = p->x;
     y = p->y;
     z = p->z;
@@ -315,14 +315,14 @@ void WzResBuf::setPoint3dValue(double x, double y, double z)
 {
     if (kind() != 9)
         throw WzError_InvalidResBuf();
-    *at<Point*>(m_value) = Point{x, y, z};
+    *cellAt<Point*>(m_value) = Point{x, y, z};
 }
 
 void WzResBuf::setPoint2dValue(double x, double y)
 {
     if (kind() != 9)
         throw WzError_InvalidResBuf();
-    Point* p = at<Point*>(m_value);
+    Point* p = cellAt<Point*>(m_value);
     p->x = x;
     p->y = y;
 }
@@ -331,21 +331,21 @@ const WzArray<std::uint8_t>& WzResBuf::binaryChunkValue() const
 {
     if (kind() != 10)
         throw WzError(eInvalidGroupCode);
-    return at<WzArray<std::uint8_t>>(m_value);
+    return cellAt<WzArray<std::uint8_t>>(m_value);
 }
 
 void WzResBuf::setBinaryChunkValue(const WzArray<std::uint8_t>& bytes)
 {
     if (kind() != 10)
         throw WzError_InvalidResBuf();
-    at<WzArray<std::uint8_t>>(m_value) = bytes;
+    cellAt<WzArray<std::uint8_t>>(m_value) = bytes;
 }
 
 std::uint64_t WzResBuf::handleValue() const
 {
     const int k = kind();
     if (k == 2 || k == 11 || k == 12)
-        return hexTextToHandle(at<WzString>(m_value));
+        return hexTextToHandle(cellAt<WzString>(m_value));
     if (isReferenceKind(k))
         return bits();
     throw WzError_InvalidResBuf();
@@ -355,7 +355,7 @@ void WzResBuf::setHandleValue(std::uint64_t handle)
 {
     const int k = kind();
     if (k == 11 || k == 12)
-        at<WzString>(m_value) = handleToHexText(handle);
+        cellAt<WzString>(m_value) = handleToHexText(handle);
     else if (isReferenceKind(k))
         setBits(handle);
     else
@@ -366,56 +366,56 @@ WzDbStub* WzResBuf::entityName() const
 {
     if (!isEntityNameCode(m_code))
         throw WzError_InvalidResBuf();
-    return at<WzDbStub*>(m_value);
+    return cellAt<WzDbStub*>(m_value);
 }
 
 void WzResBuf::setEntityName(WzDbStub* pId)
 {
     if (!isEntityNameCode(m_code))
         throw WzError_InvalidResBuf();
-    at<WzDbStub*>(m_value) = pId;
+    cellAt<WzDbStub*>(m_value) = pId;
 }
 
 const WzCmColor& WzResBuf::colorValue() const
 {
     if (m_code != kRtColor)
         throw WzError_InvalidResBuf();
-    return *at<WzCmColor*>(m_value);
+    return *cellAt<WzCmColor*>(m_value);
 }
 
 void WzResBuf::setColorValue(const WzCmColor& color)
 {
     if (m_code != kRtColor)
         throw WzError_InvalidResBuf();
-    at<WzCmColor*>(m_value)->assign(color);
+    cellAt<WzCmColor*>(m_value)->assign(color);
 }
 
 WzRxObjectPtr WzResBuf::selectionSet() const
 {
     if (m_code != kRtSelectionSet)
         throw WzError_InvalidResBuf();
-    return at<WzRxObjectPtr>(m_value);
+    return cellAt<WzRxObjectPtr>(m_value);
 }
 
 void WzResBuf::setSelectionSet(WzRxObject* pSet)
 {
     if (m_code != kRtSelectionSet)
         throw WzError_InvalidResBuf();
-    at<WzRxObjectPtr>(m_value) = pSet;
+    cellAt<WzRxObjectPtr>(m_value) = pSet;
 }
 
 WzRxObjectPtr WzResBuf::objectValue() const
 {
     if (m_code != kRtObject)
         throw WzError_InvalidResBuf();
-    return at<WzRxObjectPtr>(m_value);
+    return cellAt<WzRxObjectPtr>(m_value);
 }
 
 void WzResBuf::setObjectValue(WzRxObject* pObject)
 {
     if (m_code != kRtObject)
         throw WzError_InvalidResBuf();
-    at<WzRxObjectPtr>(m_value) = pObject;
+    cellAt<WzRxObjectPtr>(m_value) = pObject;
 }
 
 const WzResBufPtr& WzResBuf::setNextBuffer(WzResBuf* pNext)
@@ -465,17 +465,17 @@ void WzResBuf::copyContentsFrom(const WzRxObject* pSource)
     case kRtObject:
     case kRtSelectionSet:
         setTypeCode(code);
-        at<WzRxObjectPtr>(m_value) = at<WzRxObjectPtr>(src->m_value);
+        cellAt<WzRxObjectPtr>(m_value) = cellAt<WzRxObjectPtr>(src->m_value);
         return;
     case kRtColor:
         setTypeCode(code);
-        at<WzCmColor*>(m_value)->assign(*at<WzCmColor*>(src->m_value));
+        cellAt<WzCmColor*>(m_value)->assign(*cellAt<WzCmColor*>(src->m_value));
         return;
     case kDxfEntityName:
     case kDxfHardEntityName:
     case kRtEntityName:
         setTypeCode(code);
-        at<WzDbStub*>(m_value) = at<WzDbStub*>(src->m_value);
+        cellAt<WzDbStub*>(m_value) = cellAt<WzDbStub*>(src->m_value);
         return;
     default:
         break;
@@ -485,11 +485,11 @@ void WzResBuf::copyContentsFrom(const WzRxObject* pSource)
         throw WzError(eInvalidGroupCode);
     setTypeCode(code);
     if (isStringKind(k))
-        at<WzString>(m_value) = at<WzString>(src->m_value);
+        cellAt<WzString>(m_value) = cellAt<WzString>(src->m_value);
     else if (k == 9)
-        *at<Point*>(m_value) = *at<Point*>(src->m_value);
+        *cellAt<Point*>(m_value) = *cellAt<Point*>(src->m_value);
     else if (k == 10)
-        at<WzArray<std::uint8_t>>(m_value) = at<WzArray<std::uint8_t>>(src->m_value);
+        cellAt<WzArray<std::uint8_t>>(m_value) = cellAt<WzArray<std::uint8_t>>(src->m_value);
     else
         setBits(src->bits());  // plain values and handles copy whole
 }

@@ -37,9 +37,9 @@ constexpr WzVariantTypeFactory kArrayFactories[10] = {
 };
 
 template <class T>
-T& at(void* p) { return *static_cast<T*>(p); }
+T& valueAt(void* p) { return *static_cast<T*>(p); }
 template <class T>
-const T& at(const void* p) { return *static_cast<const T*>(p); }
+const T& valueAt(const void* p) { return *static_cast<const T*>(p); }
 
 } // namespace
 
@@ -116,9 +116,9 @@ WzVariant& WzVariant::operator=(const WzVariant& source)
     switch (kind)
     {
     case kVoid: setKind(kVoid); return *this;
-    case kString: setString(at<WzString>(source.m_storage)); return *this;
-    case kAnsiString: setAnsiString(at<WzAnsiString>(source.m_storage)); return *this;
-    case kRxObjectPtr: setObject(at<WzRxObjectPtr>(source.m_storage).get()); return *this;
+    case kString: setString(valueAt<WzString>(source.m_storage)); return *this;
+    case kAnsiString: setAnsiString(valueAt<WzAnsiString>(source.m_storage)); return *this;
+    case kRxObjectPtr: setObject(valueAt<WzRxObjectPtr>(source.m_storage).get()); return *this;
     case kBool: case kInt8: case kInt16: case kInt32: case kInt64: case kDouble:
         setPlain(kind, source.plainBits());
         return *this;
@@ -130,21 +130,21 @@ WzVariant& WzVariant::operator=(const WzVariant& source)
         throw WzError_InvalidVariantType();
     if ((kind & kArrayByRef) != kArray)
     {
-        setPointer(kind, at<void*>(source.m_storage));
+        setPointer(kind, valueAt<void*>(source.m_storage));
         return *this;
     }
     setKind(kind);
     switch (element)
     {
-    case 1: at<WzArray<WzString>>(m_storage) = at<WzArray<WzString>>(source.m_storage); break;
-    case 2: at<WzArray<bool>>(m_storage) = at<WzArray<bool>>(source.m_storage); break;
-    case 3: at<WzArray<std::int8_t>>(m_storage) = at<WzArray<std::int8_t>>(source.m_storage); break;
-    case 4: at<WzArray<std::int16_t>>(m_storage) = at<WzArray<std::int16_t>>(source.m_storage); break;
-    case 5: at<WzArray<std::int32_t>>(m_storage) = at<WzArray<std::int32_t>>(source.m_storage); break;
-    case 6: at<WzArray<std::int64_t>>(m_storage) = at<WzArray<std::int64_t>>(source.m_storage); break;
-    case 7: at<WzArray<double>>(m_storage) = at<WzArray<double>>(source.m_storage); break;
-    case 8: at<WzArray<WzAnsiString>>(m_storage) = at<WzArray<WzAnsiString>>(source.m_storage); break;
-    case 9: at<WzArray<WzRxObjectPtr>>(m_storage) = at<WzArray<WzRxObjectPtr>>(source.m_storage); break;
+    case 1: valueAt<WzArray<WzString>>(m_storage) = valueAt<WzArray<WzString>>(source.m_storage); break;
+    case 2: valueAt<WzArray<bool>>(m_storage) = valueAt<WzArray<bool>>(source.m_storage); break;
+    case 3: valueAt<WzArray<std::int8_t>>(m_storage) = valueAt<WzArray<std::int8_t>>(source.m_storage); break;
+    case 4: valueAt<WzArray<std::int16_t>>(m_storage) = valueAt<WzArray<std::int16_t>>(source.m_storage); break;
+    case 5: valueAt<WzArray<std::int32_t>>(m_storage) = valueAt<WzArray<std::int32_t>>(source.m_storage); break;
+    case 6: valueAt<WzArray<std::int64_t>>(m_storage) = valueAt<WzArray<std::int64_t>>(source.m_storage); break;
+    case 7: valueAt<WzArray<double>>(m_storage) = valueAt<WzArray<double>>(source.m_storage); break;
+    case 8: valueAt<WzArray<WzAnsiString>>(m_storage) = valueAt<WzArray<WzAnsiString>>(source.m_storage); break;
+    case 9: valueAt<WzArray<WzRxObjectPtr>>(m_storage) = valueAt<WzArray<WzRxObjectPtr>>(source.m_storage); break;
     default: break;
     }
     return *this;
@@ -184,21 +184,21 @@ void WzVariant::setString(const WzString& value)
 {
     WzString copy(value);  // the value may live in this variant
     setKind(kString);
-    at<WzString>(m_storage) = copy;
+    valueAt<WzString>(m_storage) = copy;
 }
 
 void WzVariant::setAnsiString(const WzAnsiString& value)
 {
     WzAnsiString copy(value);
     setKind(kAnsiString);
-    at<WzAnsiString>(m_storage) = copy;
+    valueAt<WzAnsiString>(m_storage) = copy;
 }
 
 void WzVariant::setObject(WzRxObject* pObject)
 {
     WzRxObjectPtr keep(pObject);  // held while the old value goes
     setKind(kRxObjectPtr);
-    at<WzRxObjectPtr>(m_storage) = keep;
+    valueAt<WzRxObjectPtr>(m_storage) = keep;
 }
 
 void WzVariant::setBool(bool value) { setPlain(kBool, value ? 1u : 0u); }
@@ -216,19 +216,19 @@ void WzVariant::setDouble(double value)
 const WzString& WzVariant::asString() const
 {
     requireKind(kString);
-    return at<WzString>(m_storage);
+    return valueAt<WzString>(m_storage);
 }
 
 const WzRxObjectPtr& WzVariant::asObject() const
 {
     requireKind(kRxObjectPtr);
-    return at<WzRxObjectPtr>(m_storage);
+    return valueAt<WzRxObjectPtr>(m_storage);
 }
 
 const WzAnsiString& WzVariant::asAnsiString() const
 {
     requireKind(kAnsiString);
-    return at<WzAnsiString>(m_storage);
+    return valueAt<WzAnsiString>(m_storage);
 }
 
 bool WzVariant::asBool() const

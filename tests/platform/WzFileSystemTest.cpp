@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace platform_fs_test {
 
 class TempTree : public ::testing::Test
 {
@@ -110,4 +110,4 @@ TEST(WzFileSystem, SystemFolders)
         EXPECT_FALSE(dir.empty());
 }
 
-} // namespace
+} // namespace platform_fs_test

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace {
+namespace colour_test {
 
 template <class F>
 std::int32_t thrownCode(F&& fn)
@@ -155,4 +155,4 @@ TEST(WzCmEntityColor, OutputPaletteByBackground)
     EXPECT_EQ(dark[255], 0xFFFFFFu);
 }
 
-} // namespace
+} // namespace colour_test

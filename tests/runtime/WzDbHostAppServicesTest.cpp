@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace host_services_test {
 
 template <class F>
 std::int32_t thrownCode(F&& fn)
@@ -334,4 +334,4 @@ TEST_F(HostServicesFilesTest, HistoryStreamNeedsTheFile)
     EXPECT_EQ(history->size(), 7u);
 }
 
-} // namespace
+} // namespace host_services_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace device_code_test {
 
 TEST(WzDeviceCode, FixedMapping)
 {
@@ -13,4 +13,4 @@ TEST(WzDeviceCode, FixedMapping)
     EXPECT_EQ(mapDeviceCode(1 << 30), 0);
 }
 
-} // namespace
+} // namespace device_code_test

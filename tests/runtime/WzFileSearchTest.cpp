@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace file_search_test {
 
 // A folder tree with a support folder, two "ACAD" folders, the drawing's
 // folder and a font folder; each case lists the files present and the one
@@ -153,4 +153,4 @@ TEST_F(FileSearchTest, OnlyRegularFilesAreFound)
     EXPECT_EQ(find(u"..", 0, false), "");
 }
 
-} // namespace
+} // namespace file_search_test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace path_helpers_test {
 
 std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
@@ -69,4 +69,4 @@ TEST(WzPathHelpers, WorkOnEngineStrings)
     EXPECT_TRUE(rel == u"..\\b");
 }
 
-} // namespace
+} // namespace path_helpers_test

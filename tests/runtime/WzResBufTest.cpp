@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace {
+namespace resbuf_test {
 
 template <class F>
 std::int32_t thrownCode(F&& fn)
@@ -231,4 +231,4 @@ TEST(WzResBufRegistration, NewBufferNeedsTheClass)
     EXPECT_EQ(thrownCode([] { WzResBuf::newBuffer(1); }), 255);
 }
 
-} // namespace
+} // namespace resbuf_test

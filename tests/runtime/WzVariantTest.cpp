@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace {
+namespace variant_test {
 
 template <class F>
 std::int32_t thrownCode(F&& fn)
@@ -154,4 +154,4 @@ TEST(WzVariant, RxVariantIsCountedAndAnswersAsRoot)
     EXPECT_EQ(same.get(), static_cast<WzRxObject*>(v.get()));
 }
 
-} // namespace
+} // namespace variant_test
