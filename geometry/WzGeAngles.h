@@ -1,0 +1,36 @@
+#pragma once
+// Angle helpers shared by the arcs, the ellipses and the drawing's ellipse
+// entity: periodic angle matching, polar angle to ellipse parameter, and the
+// angular step and chord count used to sample circles and ellipses.
+
+#include <cstdint>
+
+// x shifted by the whole number of turns nearest to (ref - x) / 2 pi (a half
+// turn rounds up); x itself when it is already less than pi away from ref.
+// Non-finite input comes back unchanged.
+double nearestPeriodicAngle(double x, double ref);
+
+// The eccentric angle of the point of an ellipse with minor-to-major `ratio`
+// that is seen from the centre at the polar `angle`, taken near `angle`; 0 and
+// 2 pi are kept exactly.
+double polarAngleToEllipseParam(double angle, double ratio);
+
+// Angular step for sampling a circle or ellipse whose chords may deviate from
+// the curve by the relative height x (deviation / radius).
+double arcSampleStep(double x);
+
+// Upper bound of every arc or ellipse chord count, so that a huge or
+// non-finite span never allocates without bound.
+inline constexpr std::int32_t kWzGeMaxArcSegments = 1 << 16;
+
+// Number of chords for `span` radians with `step` per chord: ceil(|span| /
+// step), 0 for a zero span, capped at kWzGeMaxArcSegments; a non-finite
+// quotient gives the cap.
+std::int32_t arcChordCount(double span, double step);
+
+// Chords of an arc of `radius` over `span` within `deviation`: 0 for radius 0.
+std::int32_t arcSegmentCount(double span, double deviation, double radius);
+
+// angle moved by whole turns into [0, 2 pi) without looping (a result that
+// rounds up to 2 pi becomes 0).
+double reduceAngle2Pi(double angle);
