@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/WzBigInteger.h"
 #include "runtime/WzEdCommandStack.h"
 #include "runtime/WzError.h"
 #include "runtime/WzMutex.h"
@@ -246,6 +247,8 @@ bool rxInitialize(WzRxSystemServices* pServices)
         return false;
     }
     if (!pServices) throw WzError(eNullObjectPointer);
+    // The decimal conversion's table must have been built at load time.
+    checkPowersOfFive();
 
     rxSetClassDictionaryPointer(nullptr);
     g_fontServicesKey = WzString(u"WzDbFontServices");

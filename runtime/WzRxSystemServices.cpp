@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/WzPlatformGuid.h"
+
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -132,6 +134,16 @@ WzString WzRxSystemServices::formatMessageArgs(std::uint32_t id, ...)
         va_end(args);
         throw;
     }
+}
+
+WzString WzRxSystemServices::createGuidText() { return createGuid().formatGuid(2); }
+
+WzGuidValue WzRxSystemServices::createGuid()
+{
+    const wz::platform::Guid g = wz::platform::createGuid();
+    WzGuidValue value;
+    value.packGuid(g.data1, g.data2, g.data3, g.data4);
+    return value;
 }
 
 WzRxModule* WzRxSystemServices::loadModuleLibrary(const WzString& moduleName, bool bSilent)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/WzCodePage.h"
+#include "runtime/WzGuidValue.h"
 #include "runtime/WzRxClass.h"
 
 class WzString;
@@ -63,6 +64,9 @@ public:
     virtual WzString formatMessage(std::uint32_t id, va_list* pArgs = nullptr) = 0;
     virtual WzString formatMessageArgs(std::uint32_t id, ...);
     virtual WzCodePageId systemCodePage() = 0;
+    // A new GUID in text form 2 ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
+    virtual WzString createGuidText();
+    virtual WzGuidValue createGuid();
     // Finds a module in the static module map: exact name, or the entry's name
     // followed by ".hvx" (case-sensitive). Not found: null when silent, else
     // WzError_FileNotFound.

@@ -300,3 +300,30 @@ TEST_F(DynamicLinkerTest, GetOrCreateModuleUsesTheMapOrTheEntryFunction)
     EXPECT_EQ(narrow(pA->moduleName()), "ChainA.hvx");
     EXPECT_EQ(g_log, (std::vector<std::string>{"init HV_Db.dll", "init ChainA.hvx"}));
 }
+
+TEST_F(DynamicLinkerTest, BaseServicesServeOnlyRxNames)
+{
+    // An ordinary path is not the base's business; an empty one is refused.
+    EXPECT_FALSE(m_services.WzRxSystemServices::createFile(u"/tmp/x.dwg", kWzFileRead, 0x40, kWzOpenExisting));
+    EXPECT_EQ(codeOf([&] { m_services.WzRxSystemServices::createFile(WzString(), kWzFileRead, 0x40, 3); }),
+              eNoFilename);
+    EXPECT_FALSE(m_services.WzRxSystemServices::accessFile(u"/tmp", kWzFileRead));
+    // The registry has no FilePx extension.
+    EXPECT_EQ(codeOf([&] { m_services.createFile(u"rx:thing", kWzFileRead, 0x40, 3); }), eNotThatKindOfClass);
+    EXPECT_EQ(m_services.auxiliaryValue(), 3);
+    const WzString guid = m_services.createGuidText();
+    EXPECT_EQ(guid.getLength(), 38);
+    EXPECT_NE(guid.compare(m_services.createGuidText()), 0);
+}
+
+TEST_F(DynamicLinkerTest, ConsoleTextGoesOnlyToTheHook)
+{
+    static std::string s_text;
+    printConsoleText(u"%ls-%d", u"lost", 1);  // no hook: nothing anywhere
+    setPrintConsoleHook([](const char16_t* pszFormat, const char16_t* pszText) {
+        s_text = narrow(WzString(pszFormat)) + "|" + narrow(WzString(pszText));
+    });
+    printConsoleText(u"%ls-%d", u"Meter", 7);
+    setPrintConsoleHook(nullptr);
+    EXPECT_EQ(s_text, "%ls|Meter-7");
+}
