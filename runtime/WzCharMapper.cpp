@@ -1,9 +1,13 @@
 #include "runtime/WzCharMapper.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <span>
 
 #include "platform/WzPlatformText.h"
 #include "runtime/WzResultCodes.h"
+#include "runtime/WzString.h"
 
 namespace {
 
@@ -109,6 +113,172 @@ bool isAccepted(char16_t ch)
     return ch != 0 && ch != u'?';
 }
 
+// How an entry's table of the bytes 0x80-0xFF is made. The tables answer only
+// where the platform conversion fails (unassigned bytes, or a platform without
+// the code page); they follow the published mappings with a few differences
+// that stored drawings rely on.
+enum class UpperTable {
+    None,           // no table of its own: every byte gives 0
+    Identity,       // each byte is its own character
+    Published,      // the published mapping; unassigned positions give 0
+    PublishedSelf,  // unassigned positions map to themselves
+    WindowsNoEuro,  // the edition without the euro sign
+    Windows1252,    // as WindowsNoEuro, with 0x8D U+0164 and 0x9E 0
+    Greek1987,      // the older ISO 8859-7 edition
+    Hebrew,         // unassigned positions map to themselves, 0xAF U+203E
+    MacRoman,       // 0xBD U+2126, 0xDB U+00A4, 0xF0 0
+    Katakana,       // half-width katakana only
+};
+
+struct EntryData {
+    const char16_t* name;
+    UpperTable table;
+    bool complete;
+};
+
+constexpr EntryData kEntries[kCodePageCount] = {
+    {u"undefined", UpperTable::Identity, true},      {u"ascii", UpperTable::None, true},
+    {u"iso8859_1", UpperTable::Published, true},     {u"iso8859_2", UpperTable::Published, true},
+    {u"iso8859_3", UpperTable::PublishedSelf, true}, {u"iso8859_4", UpperTable::Published, true},
+    {u"iso8859_5", UpperTable::Published, true},     {u"iso8859_6", UpperTable::PublishedSelf, true},
+    {u"iso8859_7", UpperTable::Greek1987, true},     {u"iso8859_8", UpperTable::Hebrew, true},
+    {u"iso8859_9", UpperTable::Published, true},     {u"dos437", UpperTable::Published, true},
+    {u"dos850", UpperTable::Published, true},        {u"dos852", UpperTable::Published, true},
+    {u"dos855", UpperTable::Published, true},        {u"dos857", UpperTable::Published, true},
+    {u"dos860", UpperTable::Published, true},        {u"dos861", UpperTable::Published, true},
+    {u"dos863", UpperTable::Published, true},        {u"dos864", UpperTable::Published, true},
+    {u"dos865", UpperTable::Published, true},        {u"dos869", UpperTable::Published, true},
+    {u"dos932", UpperTable::None, true},             {u"mac_roman", UpperTable::MacRoman, true},
+    {u"big5", UpperTable::None, true},               {u"ksc5601", UpperTable::None, true},
+    {u"johab", UpperTable::None, true},              {u"dos866", UpperTable::Published, true},
+    {u"ansi_1250", UpperTable::WindowsNoEuro, true}, {u"ansi_1251", UpperTable::WindowsNoEuro, true},
+    {u"ansi_1252", UpperTable::Windows1252, true},   {u"gb2312", UpperTable::None, true},
+    {u"ansi_1253", UpperTable::WindowsNoEuro, true}, {u"ansi_1254", UpperTable::WindowsNoEuro, true},
+    {u"ansi_1255", UpperTable::WindowsNoEuro, true}, {u"ansi_1256", UpperTable::WindowsNoEuro, true},
+    {u"ansi_1257", UpperTable::WindowsNoEuro, true}, {u"ansi_874", UpperTable::WindowsNoEuro, true},
+    {u"ansi_932", UpperTable::Katakana, false},      {u"ansi_936", UpperTable::None, false},
+    {u"ansi_949", UpperTable::None, false},          {u"ansi_950", UpperTable::None, false},
+    {u"ansi_1361", UpperTable::None, true},          {u"undefined", UpperTable::Identity, true},
+    {u"ansi_1258", UpperTable::None, true},          {u"utf_8", UpperTable::None, false},
+};
+
+// The built entries: one table of 128 characters each (0: no character).
+struct EntryTables {
+    bool hasTable[kCodePageCount] = {};
+    char16_t upper[kCodePageCount][128] = {};
+};
+
+std::mutex g_mapperLock;
+std::unique_ptr<EntryTables> g_pTables;
+
+void buildTable(WzCodePageId id, EntryTables& t)
+{
+    const EntryData& e = kEntries[id];
+    char16_t* u = t.upper[id];
+    t.hasTable[id] = e.table != UpperTable::None;
+    if (e.table == UpperTable::None) return;
+    if (e.table == UpperTable::Identity) {
+        for (int i = 0; i < 128; ++i) u[i] = static_cast<char16_t>(0x80 + i);
+        return;
+    }
+    if (e.table == UpperTable::Katakana) {
+        for (int b = 0xA1; b <= 0xDF; ++b) u[b - 0x80] = static_cast<char16_t>(0xFF61 + (b - 0xA1));
+        return;
+    }
+    const int cp = kWindowsCodePages[id];
+    const bool selfWhenUnassigned = e.table == UpperTable::PublishedSelf || e.table == UpperTable::Hebrew;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        char16_t ch[2];
+        if (wz::platform::multiByteToWide(cp, &byte, 1, ch, 2) == 1)
+            u[b - 0x80] = ch[0];
+        else
+            u[b - 0x80] = selfWhenUnassigned ? static_cast<char16_t>(b) : 0;
+    }
+    switch (e.table) {
+    case UpperTable::WindowsNoEuro:
+    case UpperTable::Windows1252:
+        for (char16_t& c : std::span<char16_t>(u, 128))
+            if (c == 0x20AC) c = 0;
+        if (e.table == UpperTable::Windows1252) {
+            u[0x8D - 0x80] = 0x0164;
+            u[0x9E - 0x80] = 0;
+        }
+        break;
+    case UpperTable::Greek1987:
+        u[0xA1 - 0x80] = 0x02BD;
+        u[0xA2 - 0x80] = 0x02BC;
+        for (int b : {0xA4, 0xA5, 0xAA, 0xAE, 0xD2, 0xFF}) u[b - 0x80] = static_cast<char16_t>(b);
+        break;
+    case UpperTable::Hebrew:
+        u[0xAF - 0x80] = 0x203E;
+        break;
+    case UpperTable::MacRoman:
+        u[0xBD - 0x80] = 0x2126;
+        u[0xDB - 0x80] = 0x00A4;
+        u[0xF0 - 0x80] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// Under the mapper's lock.
+EntryTables& tablesLocked()
+{
+    if (!g_pTables) {
+        auto p = std::make_unique<EntryTables>();
+        for (int id = 0; id < kCodePageCount; ++id) buildTable(static_cast<WzCodePageId>(id), *p);
+        g_pTables = std::move(p);
+    }
+    return *g_pTables;
+}
+
+// The table value of a byte from 0x80; false when the entry has no table.
+bool upperValue(WzCodePageId folded, std::uint8_t byte, char16_t& out)
+{
+    std::lock_guard<std::mutex> lock(g_mapperLock);
+    EntryTables& t = tablesLocked();
+    if (!t.hasTable[folded]) return false;
+    out = t.upper[folded][byte - 0x80];
+    return true;
+}
+
+// The first byte from 0x80 whose table value is `ch`.
+bool findInTable(WzCodePageId folded, char16_t ch, std::uint16_t& out)
+{
+    std::lock_guard<std::mutex> lock(g_mapperLock);
+    EntryTables& t = tablesLocked();
+    if (!t.hasTable[folded]) return false;
+    for (int i = 0; i < 128; ++i)
+        if (t.upper[folded][i] == ch) {
+            out = static_cast<std::uint16_t>(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+struct BigFont {
+    const char16_t* name;
+    WzCodePageId id;
+};
+
+constexpr BigFont kBigFonts[] = {
+    {u"@extfont2.shx", kCodePageAnsi932}, {u"bigfont.shx", kCodePageAnsi932},
+    {u"chineset.shx", kCodePageAnsi950},  {u"extfont.shx", kCodePageAnsi932},
+    {u"extfont2.shx", kCodePageAnsi932},  {u"gbcbig.shx", kCodePageAnsi936},
+    {u"whgdtxt.shx", kCodePageAnsi949},   {u"whgtxt.shx", kCodePageAnsi949},
+    {u"whtgtxt.shx", kCodePageAnsi949},   {u"whtmtxt.shx", kCodePageAnsi949},
+};
+
+int hexValue16(char16_t c)
+{
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
 } // namespace
 
 WzCodePageId WzCharMapper::foldId(WzCodePageId id) noexcept
@@ -154,7 +324,8 @@ bool WzCharMapper::isCodePageAvailable(WzCodePageId id)
 {
     const WzCodePageId folded = foldId(id);
     if (folded == kCodePageAscii) return true;
-    return wz::platform::isValidCodePage(windowsCodePage(folded));
+    // Pair tables are never loaded here, so a complete entry is all there is.
+    return wz::platform::isValidCodePage(windowsCodePage(folded)) || kEntries[folded].complete;
 }
 
 WzResult WzCharMapper::codePageToUnicode(std::uint16_t code, WzCodePageId id, char16_t& out)
@@ -180,12 +351,14 @@ WzResult WzCharMapper::codePageToUnicode(std::uint16_t code, WzCodePageId id, ch
         out = wide[0];
         return eOk;
     }
-    // The identity entries map every byte to itself.
-    if (folded == kCodePageUndefined && code <= 0xFF) {
-        out = static_cast<char16_t>(code);
-        return eOk;
-    }
-    return eCodepageNotFound;
+    // The entry's own tables: double-byte codes would need a pair table, which
+    // is never loaded here.
+    if (!kEntries[folded].complete && kEntries[folded].table == UpperTable::None) return eCodepageNotFound;
+    if (code > 0xFF) return eCodepageNotFound;
+    char16_t value = 0;
+    upperValue(folded, static_cast<std::uint8_t>(code), value);
+    out = value;
+    return eOk;
 }
 
 WzResult WzCharMapper::unicodeToCodePage(char16_t ch, WzCodePageId id, std::uint16_t& out, bool bTrySystemPages)
@@ -208,6 +381,9 @@ WzResult WzCharMapper::unicodeToCodePage(char16_t ch, WzCodePageId id, std::uint
     };
     if (tryPage(windowsCodePage(id))) return eOk;
     if (bTrySystemPages && (tryPage(systemAnsiCodePage()) || tryPage(kSystemOemCodePage))) return eOk;
+    const WzCodePageId folded = foldId(id);
+    if (!kEntries[folded].complete && kEntries[folded].table == UpperTable::None) return eCodepageNotFound;
+    if (findInTable(folded, ch, out)) return eOk;
     return eCodepageNotFound;
 }
 
@@ -307,38 +483,63 @@ void WzCharMapper::wideToMultiByte(WzCodePageId id, const char16_t* pChars, int 
 
 void WzCharMapper::utf8ToWide(const char* pBytes, int nLength, std::u16string& out)
 {
+    // Well-formed sequences only: overlong forms, surrogates, values above
+    // U+10FFFF, stray continuation bytes and cut sequences each become one
+    // U+FFFD (per maximal ill-formed part), so bad input never yields a NUL
+    // or a character that a shorter form would spell.
     out.clear();
     const int n = byteCount(pBytes, nLength);
     out.reserve(static_cast<std::size_t>(n));
-    const auto cont = [&](int k) {
-        return k < n && (static_cast<std::uint8_t>(pBytes[k]) & 0xC0) == 0x80;
-    };
     const auto byteAt = [&](int k) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(pBytes[k])); };
     int i = 0;
     while (i < n) {
         const std::uint32_t b = byteAt(i);
-        if (b >= 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            const std::uint32_t v = ((b & 0x07) << 18) | ((byteAt(i + 1) & 0x3F) << 12) |
-                                    ((byteAt(i + 2) & 0x3F) << 6) | (byteAt(i + 3) & 0x3F);
-            if (v >= 0x10000 && v <= 0x10FFFF) {
-                out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
-                out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
-                i += 4;
-            } else {
-                out.push_back(static_cast<char16_t>(b));
-                ++i;
-            }
-        } else if (b >= 0xE0 && cont(i + 1) && cont(i + 2)) {
-            out.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((byteAt(i + 1) & 0x3F) << 6) |
-                                                (byteAt(i + 2) & 0x3F)));
-            i += 3;
-        } else if (b >= 0xC0 && cont(i + 1)) {
-            out.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (byteAt(i + 1) & 0x3F)));
-            i += 2;
-        } else {
+        if (b < 0x80) {
             out.push_back(static_cast<char16_t>(b));
             ++i;
+            continue;
         }
+        int need;
+        std::uint32_t v;
+        std::uint32_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            v = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            v = b & 0x0F;
+            if (b == 0xE0) lo = 0xA0;        // overlong below U+0800
+            else if (b == 0xED) hi = 0x9F;   // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            v = b & 0x07;
+            if (b == 0xF0) lo = 0x90;        // overlong below U+10000
+            else if (b == 0xF4) hi = 0x8F;   // above U+10FFFF
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        int got = 0;
+        while (got < need && j < n) {
+            const std::uint32_t c = byteAt(j);
+            if (c < lo || c > hi) break;
+            v = (v << 6) | (c & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+            ++j;
+            ++got;
+        }
+        if (got < need) {
+            out.push_back(u'\uFFFD');
+        } else if (v >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(v));
+        }
+        i = j;
     }
 }
 
@@ -354,8 +555,8 @@ void WzCharMapper::wideToUtf8(const char16_t* pChars, int nLength, std::string& 
         } else if (c < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (c >> 6)));
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        // Only a high surrogate followed by a low one is a pair: any other
-        // surrogate is written alone, so the output never exceeds U+10FFFF.
+        // Only a high surrogate followed by a low one is a pair; a lone
+        // surrogate has no UTF-8 form and is written as U+FFFD.
         } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && pChars[i + 1] >= 0xDC00 && pChars[i + 1] <= 0xDFFF) {
             const std::uint32_t v = c * 1024 + pChars[i + 1] - 56613888u;
             out.push_back(static_cast<char>(0xF0 | (v >> 18)));
@@ -363,10 +564,126 @@ void WzCharMapper::wideToUtf8(const char16_t* pChars, int nLength, std::string& 
             out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
             ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out.append("\xEF\xBF\xBD");
         } else {
             out.push_back(static_cast<char>(0xE0 | (c >> 12)));
             out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
+}
+
+const char16_t* WzCharMapper::codePageName(WzCodePageId id)
+{
+    if (id < 0 || id >= kCodePageCount) id = kCodePageUndefined;
+    return kEntries[id].name;
+}
+
+WzResult WzCharMapper::unicodeToCodePageLinked(char16_t ch, WzCodePageId id, std::uint16_t& out)
+{
+    // There is no font-linking service to ask: the system code pages stand in.
+    return unicodeToCodePage(ch, id, out, true);
+}
+
+WzString WzCharMapper::decodeUnicodeEscapes(const WzString& text)
+{
+    const char16_t* p = text.chars();
+    const int n = text.getLength();
+    if (text.find(u"\\U+") < 0 && text.find(u"\\u+") < 0) return text;
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(n));
+    int i = 0;
+    while (i < n) {
+        if (p[i] == u'\\' && n - i >= 7 && (p[i + 1] == u'U' || p[i + 1] == u'u') && p[i + 2] == u'+') {
+            int v = 0;
+            bool ok = true;
+            for (int k = 3; k < 7 && ok; ++k) {
+                const int h = hexValue16(p[i + k]);
+                ok = h >= 0;
+                v = v * 16 + h;
+            }
+            if (ok) {
+                out.push_back(static_cast<char16_t>(v));
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(p[i++]);
+    }
+    return WzString(out.data(), static_cast<int>(out.size()));
+}
+
+WzCodePageId WzCharMapper::bigFontCodePage(const WzString& path)
+{
+    const char16_t* p = path.chars();
+    const int n = path.getLength();
+    int start = 0;
+    for (int i = 0; i < n; ++i)
+        if (p[i] == u'\\' || p[i] == u'/') start = i + 1;
+    std::u16string name(p + start, p + n);
+    if (name.find(u'.') == std::u16string::npos) name += u".shx";
+    for (const BigFont& f : kBigFonts)
+        if (wz::platform::compareNoCase(name.c_str(), f.name) == 0) return f.id;
+    return kCodePageUndefined;
+}
+
+WzCodePageId WzCharMapper::charsetToCodePage(int charset)
+{
+    switch (charset) {
+    case 0:
+    case 2: return kCodePageAnsi1252;
+    case 128: return kCodePageAnsi932;
+    case 129: return kCodePageAnsi949;
+    case 134: return kCodePageAnsi936;
+    case 136: return kCodePageAnsi950;
+    case 161: return kCodePageAnsi1253;
+    case 162: return kCodePageAnsi1254;
+    case 177: return kCodePageAnsi1255;
+    case 178: return kCodePageAnsi1256;
+    case 186: return kCodePageAnsi1257;
+    case 204: return kCodePageAnsi1251;
+    case 222: return kCodePageAnsi874;
+    case 238: return kCodePageAnsi1250;
+    default: return kCodePageUndefined;
+    }
+}
+
+int WzCharMapper::rightToLeftCharset(char16_t ch)
+{
+    if (ch >= 0x0590 && ch <= 0x05FF) return 177;
+    if (ch >= 0x0600 && ch <= 0x06FF) return 178;
+    return 0;
+}
+
+void WzCharMapper::initialize()
+{
+    std::lock_guard<std::mutex> lock(g_mapperLock);
+    tablesLocked();
+}
+
+void WzCharMapper::uninitialize()
+{
+    std::lock_guard<std::mutex> lock(g_mapperLock);
+    g_pTables.reset();
+}
+
+double textChecksum(const WzAnsiString& text)
+{
+    const char* p = text.chars();
+    const int n = text.getLength();
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += static_cast<double>(i + 1) * static_cast<double>(static_cast<signed char>(p[i]));
+    return sum;
+}
+
+double textChecksumWide(const WzString& text)
+{
+    const char16_t* p = text.chars();
+    const int n = text.getLength();
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += static_cast<double>(i + 1) * static_cast<double>(static_cast<std::uint16_t>(p[i]));
+    return sum;
 }

@@ -12,6 +12,9 @@
 #include "runtime/WzCodePage.h"
 #include "runtime/WzRxObject.h"
 
+class WzString;
+class WzAnsiString;
+
 class WzCharMapper
 {
 public:
@@ -43,4 +46,33 @@ public:
 
     // Folds legacy ids and ids above 45 onto the entry they use.
     static WzCodePageId foldId(WzCodePageId id) noexcept;
+
+    // The entry's name as stored ("undefined", "ascii", "iso8859_1" ... "utf_8").
+    static const char16_t* codePageName(WzCodePageId id);
+
+    // Like unicodeToCodePage, after asking a font-linking service for a code
+    // page that holds the character. No such service exists on this platform,
+    // so this is unicodeToCodePage with the system code pages tried as well.
+    static WzResult unicodeToCodePageLinked(char16_t ch, WzCodePageId id, std::uint16_t& out);
+
+    // A copy of `text` with every "\U+XXXX" escape replaced by its character.
+    static WzString decodeUnicodeEscapes(const WzString& text);
+    // Code-page id of a big-font file by its name (".shx" assumed when the name
+    // has no extension), 0 when unknown.
+    static WzCodePageId bigFontCodePage(const WzString& path);
+    // Code-page id of a font character set, 0 when unknown.
+    static WzCodePageId charsetToCodePage(int charset);
+    // 177 (Hebrew) for U+0590-U+05FF, 178 (Arabic) for U+0600-U+06FF, else 0.
+    static int rightToLeftCharset(char16_t ch);
+
+    // Runtime start-up and shut-down: build and free the table of entries. The
+    // table is also built on first use.
+    static void initialize();
+    static void uninitialize();
 };
+
+// Sum over positions p (from 1) of p times the value at p: bytes as signed
+// 8-bit values, wide characters as unsigned 16-bit values. Text objects keep
+// it to tell whether a stored text still matches.
+double textChecksum(const WzAnsiString& text);
+double textChecksumWide(const WzString& text);

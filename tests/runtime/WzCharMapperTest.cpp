@@ -91,12 +91,12 @@ TEST(WzCharMapper, Utf8BothWays)
     EXPECT_EQ(toWide(kCodePageUtf8, "\xF0\x9F\x98\x80"), u"\U0001F600");
     EXPECT_EQ(toBytes(kCodePageUtf8, u"a\u00E9\u4E2D"), "a\xC3\xA9\xE4\xB8\xAD");
     EXPECT_EQ(toWide(kCodePageUtf8, "a\xC3\xA9\xE4\xB8\xAD"), u"a\u00E9\u4E2D");
-    // A lone low surrogate is not joined with what follows.
+    // A lone surrogate has no UTF-8 form: each becomes U+FFFD.
     const char16_t lone[] = {0xDC00, 0xDC00, 0};
-    EXPECT_EQ(toBytes(kCodePageUtf8, lone), "\xED\xB0\x80\xED\xB0\x80");
-    // A truncated sequence gives its bytes as characters.
-    EXPECT_EQ(toWide(kCodePageUtf8, "\xC3"), u"\u00C3");
-    EXPECT_EQ(toWide(kCodePageUtf8, "\xE4\xB8", 2), u"\u0138");  // read as a two-byte form
+    EXPECT_EQ(toBytes(kCodePageUtf8, lone), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A truncated sequence becomes one U+FFFD.
+    EXPECT_EQ(toWide(kCodePageUtf8, "\xC3"), u"\uFFFD");
+    EXPECT_EQ(toWide(kCodePageUtf8, "\xE4\xB8", 2), u"\uFFFD");
 }
 
 TEST(WzCharMapper, LengthLimitsAndNullInput)
