@@ -396,7 +396,7 @@ void WzWrFileBuf::writeBytes(const void* pSource, std::uint32_t nCount)
 
 namespace
 {
-bool isRxName(const WzString& name)
+bool isRxPath(const WzString& name)
 {
     return name.getLength() >= 3 && name.left(3).compare(u"rx:") == 0;
 }
@@ -452,7 +452,7 @@ WzSmartPtr<WzStreamBuf> RxSystemServicesImpl::createFile(const WzString& fileNam
 
 bool RxSystemServicesImpl::accessFile(const WzString& fileName, std::uint32_t accessMode)
 {
-    if (isRxName(fileName)) return WzRxSystemServices::accessFile(fileName, accessMode);
+    if (isRxPath(fileName)) return WzRxSystemServices::accessFile(fileName, accessMode);
     std::string utf8;
     if (fileName.isEmpty() || !toUtf8(fileName, utf8)) return false;
     return pf::pathAccess(utf8, (accessMode & kWzFileRead) != 0, (accessMode & kWzFileWrite) != 0);

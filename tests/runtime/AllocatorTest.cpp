@@ -6,6 +6,8 @@
 #include "runtime/WzAllocator.h"
 #include "runtime/WzAllocatorImpl.h"
 
+namespace allocator_test
+{
 TEST(AllocatorTest, ChunkHeapCarvesInOrderAndFreesEmptyChunks)
 {
     ChunkAllocator heap;
@@ -102,3 +104,4 @@ TEST(AllocatorTest, SetsAndThreadHeaps)
     // Memory still handed out when an allocator goes is freed with it.
     (void)mixed.at(0)->allocate(100);
 }
+}  // namespace allocator_test

@@ -8,7 +8,7 @@
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
 
-namespace
+namespace cmdstack_test
 {
 std::vector<std::string> g_events;
 
@@ -81,7 +81,6 @@ protected:
 };
 
 constexpr std::uint32_t kBoth = WzEdCommandStack::kGlobalNames | WzEdCommandStack::kLocalNames;
-}  // namespace
 
 TEST_F(CommandStackTest, NewestGroupWinsUntilAnotherMovesToTop)
 {
@@ -255,3 +254,4 @@ TEST_F(CommandStackTest, UnknownCommandsAndFailures)
     }
     m_pStack->removeReactor(r.get());
 }
+}  // namespace cmdstack_test

@@ -9,7 +9,7 @@
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
 
-namespace
+namespace dlinker_test
 {
 std::vector<std::string> g_log;
 
@@ -58,7 +58,6 @@ public:
 class DbModule : public LoggingModule
 {
 };
-}  // namespace
 
 // B's class derives from A's, so B holds a reference to A while loaded.
 class ChainBaseClass : public WzRxObject
@@ -72,8 +71,6 @@ class ChainDerivedClass : public ChainBaseClass
 WZ_RX_DEFINE_MEMBERS(ChainBaseClass, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(ChainDerivedClass, ChainBaseClass)
 
-namespace
-{
 
 class ChainA : public LoggingModule
 {
@@ -165,7 +162,6 @@ protected:
     RecordingServices m_services;
     WzRxDynamicLinker* m_pLinker = nullptr;
 };
-}  // namespace
 
 TEST_F(DynamicLinkerTest, StaticMapMatchesExactNamesOrNamesWithHvx)
 {
@@ -327,3 +323,4 @@ TEST_F(DynamicLinkerTest, ConsoleTextGoesOnlyToTheHook)
     setPrintConsoleHook(nullptr);
     EXPECT_EQ(s_text, "%ls|Meter-7");
 }
+}  // namespace dlinker_test

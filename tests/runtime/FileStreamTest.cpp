@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
+namespace filestream_test
 {
 template <class F>
 WzResult codeOf(F f)
@@ -54,7 +54,6 @@ protected:
     fs::path m_dir;
     WzStaticRxObject<RxSystemServicesImpl> m_services;
 };
-}  // namespace
 
 TEST_F(FileStreamTest, ZeroByteFileWorksThroughTheDescriptor)
 {
@@ -197,3 +196,4 @@ TEST(SystemCodePageTest, AnsiCodePagesMapToIds)
     EXPECT_EQ(WzStaticRxObject<RxSystemServicesImpl>(932).systemCodePage(), kCodePageAnsi932);
     EXPECT_EQ(WzStaticRxObject<RxSystemServicesImpl>(1258).systemCodePage(), kCodePageUndefined);
 }
+}  // namespace filestream_test

@@ -5,6 +5,8 @@
 #include "runtime/WzRxInit.h"
 #include "runtime/WzRxProtocolReactors.h"
 
+namespace protoreactor_test
+{
 class TestReactorKindA : public WzRxProtocolReactor
 {
     WZ_RX_DECLARE_MEMBERS(TestReactorKindA)
@@ -16,8 +18,6 @@ class TestReactorKindB : public WzRxProtocolReactor
 WZ_RX_DEFINE_MEMBERS(TestReactorKindA, WzRxProtocolReactor)
 WZ_RX_DEFINE_MEMBERS(TestReactorKindB, WzRxProtocolReactor)
 
-namespace
-{
 class ProtocolReactorTest : public ::testing::Test
 {
 protected:
@@ -43,7 +43,6 @@ protected:
     WzStaticRxObject<RxSystemServicesImpl> m_services;
     WzRxProtocolReactorManagerFactoryPtr m_pFactory;
 };
-}  // namespace
 
 TEST_F(ProtocolReactorTest, OneManagerPerClassAndOneListPerReactorClass)
 {
@@ -94,3 +93,4 @@ TEST_F(ProtocolReactorTest, ListsKeepReactorsOfTheirClassOnly)
     pList->removeReactor(&a);
     EXPECT_EQ(a.referenceCount(), 1u);  // lists hold no references
 }
+}  // namespace protoreactor_test

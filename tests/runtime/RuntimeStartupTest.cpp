@@ -8,7 +8,7 @@
 #include "runtime/WzRxProtocolReactors.h"
 #include "runtime/WzString.h"
 
-namespace
+namespace startup_test
 {
 class QuietModule : public WzRxModule
 {
@@ -38,7 +38,6 @@ protected:
 
     WzStaticRxObject<RxSystemServicesImpl> m_services;
 };
-}  // namespace
 
 TEST_F(RuntimeStartupTest, StartsAndStopsWithoutLeavingClassesBehind)
 {
@@ -119,3 +118,4 @@ TEST_F(RuntimeStartupTest, LockedModulesStopTheTearDown)
     rxUninitialize();
     EXPECT_EQ(registeredKernelClasses(), 0u);
 }
+}  // namespace startup_test

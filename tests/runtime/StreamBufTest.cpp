@@ -8,7 +8,7 @@
 #include "runtime/WzStreamBuf.h"
 #include "runtime/WzString.h"
 
-namespace
+namespace streambuf_test
 {
 template <class F>
 WzResult codeOf(F f)
@@ -43,7 +43,6 @@ std::vector<std::uint8_t> contents(WzStreamBuf* p)
 class BareStream : public WzRxObjectImpl<WzStreamBuf>
 {
 };
-}  // namespace
 
 TEST(StreamBufTest, AbstractStreamRefusesWhatItCannotDo)
 {
@@ -198,3 +197,4 @@ TEST(StreamBufTest, FlatStreamOverTheCallersBlock)
     p->rewind();
     EXPECT_EQ(p->position(), 0u);
 }
+}  // namespace streambuf_test
