@@ -2,6 +2,7 @@
 
 #include <sisl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -165,23 +166,126 @@ CurvePtr line(const double* p0, const double* p1, int dim, double startParam)
     return owned;
 }
 
+namespace
+{
+// Boehm's insertion of one knot u in [T[p], T[n]] into knots T and coefficients P
+// (stride values per control point).
+void insertOneKnot(std::vector<double>& T, std::vector<double>& P, int k, int stride, double u)
+{
+    const int p = k - 1;
+    const int n = static_cast<int>(P.size()) / stride;
+    int r = n - 1;
+    if (u < T[n])
+        r = static_cast<int>(std::upper_bound(T.begin() + p, T.begin() + n, u) - T.begin()) - 1;
+    std::vector<double> Q(std::size_t(n + 1) * stride);
+    for (int i = 0; i <= n; ++i)
+    {
+        double* q = Q.data() + std::size_t(i) * stride;
+        if (i <= r - p)
+            std::copy_n(P.data() + std::size_t(i) * stride, stride, q);
+        else if (i >= r + 1)
+            std::copy_n(P.data() + std::size_t(i - 1) * stride, stride, q);
+        else
+        {
+            const double den = T[i + p] - T[i];
+            const double alpha = den > 0.0 ? (u - T[i]) / den : 0.0;
+            for (int d = 0; d < stride; ++d)
+                q[d] = alpha * P[std::size_t(i) * stride + d] + (1.0 - alpha) * P[std::size_t(i - 1) * stride + d];
+        }
+    }
+    T.insert(T.begin() + r + 1, u);
+    P.swap(Q);
+}
+} // namespace
+
+namespace
+{
+struct Coefficients
+{
+    std::vector<double> T;
+    std::vector<double> P;
+    int k = 0;
+    int stride = 0;
+    int dim = 0;
+    bool rational = false;
+
+    explicit Coefficients(const SISLCurve* c)
+        : T(c->et, c->et + c->in + c->ik), k(c->ik), dim(c->idim), rational(isRational(c))
+    {
+        stride = rational ? dim + 1 : dim;
+        const double* coef = rational ? c->rcoef : c->ecoef;
+        P.assign(coef, coef + std::size_t(c->in) * stride);
+    }
+    int n() const { return static_cast<int>(P.size()) / stride; }
+    int multiplicity(double u) const { return static_cast<int>(std::count(T.begin(), T.end(), u)); }
+};
+
+// The part of the curve over [a, b] (inside its range) with clamped end knots.
+CurvePtr subCurve(const SISLCurve* c, double a, double b)
+{
+    if (!validCurve(c) || !std::isfinite(a) || !std::isfinite(b))
+        return CurvePtr();
+    Coefficients cf(c);
+    const int k = cf.k;
+    const int p = k - 1;
+    if (!(cf.T[p] <= a && a < b && b <= cf.T[cf.n()]))
+        return CurvePtr();
+    // Multiplicity p at both ends: the curve passes through a control point there.
+    for (double u : {a, b})
+        for (int i = cf.multiplicity(u); i < p; ++i)
+            insertOneKnot(cf.T, cf.P, k, cf.stride, u);
+    const int n2 = cf.n();
+    int lastA = -1, firstB = -1;
+    for (int i = 0; i < n2 + k; ++i)
+    {
+        if (cf.T[i] == a)
+            lastA = i;
+        if (cf.T[i] == b && firstB < 0)
+            firstB = i;
+    }
+    const int s = lastA - p + 1;
+    const int e = firstB;
+    if (lastA < 0 || firstB < 0 || s < 1 || e > n2 || e - s + 1 < k || e + p - 1 >= n2 + k)
+        return CurvePtr();
+    std::vector<double> knotsOut;
+    knotsOut.push_back(a);
+    knotsOut.insert(knotsOut.end(), cf.T.begin() + s, cf.T.begin() + e + p);
+    knotsOut.push_back(b);
+    return makeCurve(e - s + 1, k, knotsOut.data(), cf.P.data() + std::size_t(s - 1) * cf.stride,
+                     cf.rational, cf.dim);
+}
+} // namespace
+
+CurvePtr clampToRange(const SISLCurve* c)
+{
+    if (!validCurve(c))
+        return CurvePtr();
+    return subCurve(c, c->et[c->ik - 1], c->et[c->in]);
+}
+
 bool split(const SISLCurve* c, double t, CurvePtr& first, CurvePtr& second)
 {
     first.reset();
     second.reset();
-    if (!validCurve(c) || !std::isfinite(t))
+    double start = 0.0, end = 0.0;
+    if (!paramRange(c, &start, &end) || !std::isfinite(t) || t < start || t > end)
         return false;
-    SISLCurve* a = nullptr;
-    SISLCurve* b = nullptr;
-    int stat = 0;
-    s1710(mut(c), t, &a, &b, &stat);
-    first.reset(a);
-    second.reset(b);
-    if (stat < 0)
+    // SISL's own subdivision copies overlapping memory on some knot layouts; the
+    // pieces are cut out of the knot-refined curve instead.
+    if (t > start)
     {
-        first.reset();
-        second.reset();
-        return false;
+        first = subCurve(c, start, t);
+        if (!first)
+            return false;
+    }
+    if (t < end)
+    {
+        second = subCurve(c, t, end);
+        if (!second)
+        {
+            first.reset();
+            return false;
+        }
     }
     return true;
 }
@@ -217,13 +321,12 @@ CurvePtr insertKnot(const SISLCurve* c, double t)
     double start = 0.0, end = 0.0;
     if (!paramRange(c, &start, &end) || !std::isfinite(t) || t < start || t > end)
         return CurvePtr();
-    SISLCurve* result = nullptr;
-    int stat = 0;
-    s1017(mut(c), &result, t, &stat);
-    CurvePtr owned(result);
-    if (stat < 0)
-        owned.reset();
-    return owned;
+    // Boehm's insertion (SISL's copies overlapping memory at existing knots). A knot
+    // already present order times cannot take another copy; the curve stays as it is.
+    Coefficients cf(c);
+    if (cf.multiplicity(t) < cf.k)
+        insertOneKnot(cf.T, cf.P, cf.k, cf.stride, t);
+    return makeCurve(cf.n(), cf.k, cf.T.data(), cf.P.data(), cf.rational, cf.dim);
 }
 
 bool reverse(SISLCurve* c)
@@ -313,12 +416,42 @@ bool area(const SISLCurve* c, const double* point, int dim, double tol, double* 
 {
     if (!validCurve(c) || dim != 2 || c->idim != 2 || !finite(point, dim) || !std::isfinite(tol))
         return false;
-    int stat = 0;
-    double value = 0.0;
-    s1241(mut(c), const_cast<double*>(point), dim, tol, &value, &stat);
-    if (stat < 0 || !std::isfinite(value))
+    // Half the integral of (C - point) x C' over every knot span, by Gauss-Legendre
+    // quadrature on quarter spans. (SISL's area routine subdivides through a path that
+    // copies overlapping memory.)
+    static const double kNodes[4] = {0.1834346424956498, 0.5255324099163290,
+                                     0.7966664774136267, 0.9602898564975363};
+    static const double kWeights[4] = {0.3626837833783620, 0.3137066458778873,
+                                       0.2223810344533745, 0.1012285362903763};
+    const int p = c->ik - 1;
+    const int n = c->in;
+    double sum = 0.0;
+    int hint = 0;
+    double out[4];
+    for (int i = p; i < n; ++i)
+    {
+        const double a = c->et[i], b = c->et[i + 1];
+        if (!(b > a))
+            continue;
+        for (int q = 0; q < 4; ++q)
+        {
+            const double qa = a + (b - a) * q / 4.0, qb = a + (b - a) * (q + 1) / 4.0;
+            const double mid = (qa + qb) / 2.0, half = (qb - qa) / 2.0;
+            for (int g = 0; g < 8; ++g)
+            {
+                const double x = mid + half * (g < 4 ? -kNodes[g] : kNodes[g - 4]);
+                const double w = kWeights[g < 4 ? g : g - 4] * half;
+                int stat = 0;
+                s1221(mut(c), 1, x, &hint, out, &stat);
+                if (stat < 0)
+                    return false;
+                sum += w * ((out[0] - point[0]) * out[3] - (out[1] - point[1]) * out[2]);
+            }
+        }
+    }
+    if (!std::isfinite(sum))
         return false;
-    *result = value;
+    *result = sum / 2.0;
     return true;
 }
 

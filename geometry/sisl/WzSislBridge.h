@@ -66,13 +66,17 @@ bool paramRange(const SISLCurve* c, double* start, double* end);
 int closedTest(const SISLCurve* c, double tol);
 // s1602: straight line of order 2 from p0 to p1 starting at `startParam`.
 CurvePtr line(const double* p0, const double* p1, int dim, double startParam);
-// s1710: splits at t; either piece may be missing.
+// The part of the curve over its valid range [t_p, t_n] with clamped end knots, built
+// by inserting knots and cutting at the ends; the curve's shape is kept.
+CurvePtr clampToRange(const SISLCurve* c);
+// Splits at t; either piece may be missing (t at an end of the range).
 bool split(const SISLCurve* c, double t, CurvePtr& first, CurvePtr& second);
 // s1715: joins the end of `a` to the start of `b`.
 CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b);
 // s1750: the same curve with order `newOrder` (> current order).
 CurvePtr raiseOrder(const SISLCurve* c, int newOrder);
-// s1017: the same curve with one more knot at t.
+// The same curve with one more knot at t (unchanged when t already has full
+// multiplicity).
 CurvePtr insertKnot(const SISLCurve* c, double t);
 // s1706: reverses the direction in place.
 bool reverse(SISLCurve* c);
@@ -88,7 +92,7 @@ bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double 
 // s1953: all closest points; false when none was found.
 bool closestPointGlobal(const SISLCurve* c, const double* point, int dim, double tol,
                         double* param);
-// s1241: area between a planar curve and a point.
+// Area swept between a planar curve and a point (positive counter-clockwise).
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result);
 // s1850: intersection parameters of a 2D curve with a line (point, normal).
 bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
