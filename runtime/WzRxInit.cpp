@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "runtime/WzBigInteger.h"
+#include "runtime/WzCharMapper.h"
 #include "runtime/WzEdCommandStack.h"
 #include "runtime/WzError.h"
 #include "runtime/WzMutex.h"
@@ -249,6 +250,7 @@ bool rxInitialize(WzRxSystemServices* pServices)
     if (!pServices) throw WzError(eNullObjectPointer);
     // The decimal conversion's table must have been built at load time.
     checkPowersOfFive();
+    WzCharMapper::initialize();
 
     rxSetClassDictionaryPointer(nullptr);
     g_fontServicesKey = WzString(u"WzDbFontServices");
@@ -332,6 +334,7 @@ void rxUninitialize()
     g_fontServicesKey = WzString();
     globalThreadCounter().dropThreadTable();
     removeClasses(kShutdownLast);
+    WzCharMapper::uninitialize();
 }
 
 const WzString& rxFontServicesKey() noexcept { return g_fontServicesKey; }
