@@ -11,26 +11,26 @@
 
 namespace
 {
-std::u16string toWide(WzCodePageId id, const std::string& bytes)
+std::u16string cpToWide(WzCodePageId id, const std::string& bytes)
 {
     std::u16string out;
     WzCharMapper::multiByteToWide(id, bytes.data(), static_cast<int>(bytes.size()), out);
     return out;
 }
 
-std::string toBytes(WzCodePageId id, const std::u16string& text)
+std::string cpToBytes(WzCodePageId id, const std::u16string& text)
 {
     std::string out;
     WzCharMapper::wideToMultiByte(id, text.data(), static_cast<int>(text.size()), out);
     return out;
 }
 
-std::u16string wide(const WzString& s)
+std::u16string cpWide(const WzString& s)
 {
     return std::u16string(s.chars(), s.chars() + s.getLength());
 }
 
-std::vector<std::string> readLines(const std::string& path)
+std::vector<std::string> cpReadLines(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
@@ -44,20 +44,20 @@ std::vector<std::string> readLines(const std::string& path)
     return lines;
 }
 
-std::string trimmed(const std::string& s)
+std::string cpTrimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 // The code-page id a DXF file names in $DWGCODEPAGE, by the mapper's entry names.
-WzCodePageId dwgCodePage(const std::vector<std::string>& lines)
+WzCodePageId cpDwgCodePage(const std::vector<std::string>& lines)
 {
     for (std::size_t i = 0; i + 2 < lines.size(); ++i)
     {
         if (lines[i] != "$DWGCODEPAGE")
             continue;
-        const std::string name = trimmed(lines[i + 2]);
+        const std::string name = cpTrimmed(lines[i + 2]);
         const std::u16string name16(name.begin(), name.end());
         for (int id = 1; id < kCodePageCount; ++id)
         {
@@ -69,7 +69,7 @@ WzCodePageId dwgCodePage(const std::vector<std::string>& lines)
     return kCodePageUndefined;
 }
 
-std::string findLine(const std::vector<std::string>& lines, const std::string& part)
+std::string cpFindLine(const std::vector<std::string>& lines, const std::string& part)
 {
     for (const std::string& l : lines)
         if (l.find(part) != std::string::npos)
@@ -97,28 +97,28 @@ TEST(WzCodePages, RoundTripsOfDrawingText)
     };
     for (const Case& c : cases)
     {
-        const std::string bytes = toBytes(c.id, c.text);
+        const std::string bytes = cpToBytes(c.id, c.text);
         EXPECT_EQ(bytes.find('\\'), std::string::npos) << "escape written for id " << c.id;
         EXPECT_NE(bytes.find(c.someBytes), std::string::npos) << "id " << c.id;
-        EXPECT_EQ(toWide(c.id, bytes), c.text) << "id " << c.id;
+        EXPECT_EQ(cpToWide(c.id, bytes), c.text) << "id " << c.id;
         // Through the strings as well.
         WzString s(bytes.c_str(), c.id);
-        EXPECT_EQ(wide(s), c.text) << "id " << c.id;
+        EXPECT_EQ(cpWide(s), c.text) << "id " << c.id;
     }
     // The legacy ids convert exactly as their twins; id 46 as id 0.
-    EXPECT_EQ(toBytes(kCodePageDos932, u"\u65E5\uFF76"), toBytes(kCodePageAnsi932, u"\u65E5\uFF76"));
-    EXPECT_EQ(toWide(kCodePageBig5, "\xA4\xA4"), u"\u4E2D");
-    EXPECT_EQ(toWide(kCodePageKsc5601, "\xC7\xD1"), u"\uD55C");
-    EXPECT_EQ(toWide(kCodePageGb2312, "\xD6\xD0"), u"\u4E2D");
-    EXPECT_EQ(toWide(kCodePageSystem, "\xE9\x80"), toWide(kCodePageUndefined, "\xE9\x80"));
+    EXPECT_EQ(cpToBytes(kCodePageDos932, u"\u65E5\uFF76"), cpToBytes(kCodePageAnsi932, u"\u65E5\uFF76"));
+    EXPECT_EQ(cpToWide(kCodePageBig5, "\xA4\xA4"), u"\u4E2D");
+    EXPECT_EQ(cpToWide(kCodePageKsc5601, "\xC7\xD1"), u"\uD55C");
+    EXPECT_EQ(cpToWide(kCodePageGb2312, "\xD6\xD0"), u"\u4E2D");
+    EXPECT_EQ(cpToWide(kCodePageSystem, "\xE9\x80"), cpToWide(kCodePageUndefined, "\xE9\x80"));
 }
 
 TEST(WzCodePages, EscapesForWhatACodePageCannotHold)
 {
-    EXPECT_EQ(toBytes(kCodePageAnsi1252, u"\u4E2D\u0416"), "\\U+4E2D\\U+0416");
-    EXPECT_EQ(toBytes(kCodePageAnsi1251, u"caf\u00E9"), "caf\\U+00E9");
-    EXPECT_EQ(toBytes(kCodePageAnsi932, u"\uD55C"), "\\U+D55C");
-    EXPECT_EQ(toWide(kCodePageAnsi1251, "caf\\U+00E9"), u"caf\u00E9");
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1252, u"\u4E2D\u0416"), "\\U+4E2D\\U+0416");
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1251, u"caf\u00E9"), "caf\\U+00E9");
+    EXPECT_EQ(cpToBytes(kCodePageAnsi932, u"\uD55C"), "\\U+D55C");
+    EXPECT_EQ(cpToWide(kCodePageAnsi1251, "caf\\U+00E9"), u"caf\u00E9");
 
     struct Case { const char* bytes; std::u16string text; };
     const Case cases[] = {
@@ -136,10 +136,10 @@ TEST(WzCodePages, EscapesForWhatACodePageCannotHold)
         {"\\U+00e9\\U+00E9", u"\u00E9\u00E9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(toWide(kCodePageAnsi1252, c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(cpToWide(kCodePageAnsi1252, c.bytes), c.text) << c.bytes;
 
     // A double-byte code without a character is kept as an escape that reads back.
-    const std::u16string kept = toWide(kCodePageAnsi936, "\x81\x7Fx");
+    const std::u16string kept = cpToWide(kCodePageAnsi936, "\x81\x7Fx");
     EXPECT_EQ(kept, u"\\M+5817Fx");
     // A length that ends inside an escape stops it being read.
     std::u16string out;
@@ -152,39 +152,39 @@ TEST(WzCodePages, DrawingsDeclareTheirCodePageAndEscapes)
     const std::string root = std::string(WZ_TESTDATA) + "/drawings/";
 
     // A Cyrillic layer name written with escapes in an ANSI_1251 drawing.
-    std::vector<std::string> lines = readLines(root + "2000/PolyLine2D.dxf");
+    std::vector<std::string> lines = cpReadLines(root + "2000/PolyLine2D.dxf");
     ASSERT_FALSE(lines.empty());
-    ASSERT_EQ(dwgCodePage(lines), kCodePageAnsi1251);
-    std::string line = findLine(lines, "\\U+0410");
+    ASSERT_EQ(cpDwgCodePage(lines), kCodePageAnsi1251);
+    std::string line = cpFindLine(lines, "\\U+0410");
     ASSERT_FALSE(line.empty());
-    const std::u16string name = toWide(kCodePageAnsi1251, line);
+    const std::u16string name = cpToWide(kCodePageAnsi1251, line);
     EXPECT_EQ(name, u"\u0410\u043D\u043D\u043E\u0442\u0430\u0442\u0438\u0432\u043D\u044B\u0439");
     // Written back in the drawing's own code page the letters need no escape.
-    EXPECT_EQ(toBytes(kCodePageAnsi1251, name), "\xC0\xED\xED\xEE\xF2\xE0\xF2\xE8\xE2\xED\xFB\xE9");
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1251, name), "\xC0\xED\xED\xEE\xF2\xE0\xF2\xE8\xE2\xED\xFB\xE9");
     // In a Western code page they are escaped again exactly as the file has them.
-    EXPECT_EQ(toBytes(kCodePageAnsi1252, name), line);
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1252, name), line);
 
     // A diameter sign that ANSI_1252 cannot hold, inside text formatting codes.
-    lines = readLines(root + "2000/TS1.dxf");
-    ASSERT_EQ(dwgCodePage(lines), kCodePageAnsi1252);
-    line = findLine(lines, "\\U+2205");
+    lines = cpReadLines(root + "2000/TS1.dxf");
+    ASSERT_EQ(cpDwgCodePage(lines), kCodePageAnsi1252);
+    line = cpFindLine(lines, "\\U+2205");
     ASSERT_FALSE(line.empty());
-    const std::u16string text = toWide(kCodePageAnsi1252, line);
+    const std::u16string text = cpToWide(kCodePageAnsi1252, line);
     EXPECT_NE(text.find(u"\u22052.3794"), std::u16string::npos);
-    EXPECT_EQ(toBytes(kCodePageAnsi1252, text), line);
-    EXPECT_EQ(wide(WzCharMapper::decodeUnicodeEscapes(WzString(std::u16string(line.begin(), line.end()).c_str()))),
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1252, text), line);
+    EXPECT_EQ(cpWide(WzCharMapper::decodeUnicodeEscapes(WzString(std::u16string(line.begin(), line.end()).c_str()))),
               text);
 
     // A degree sign that ANSI_1252 holds: written back as its byte.
-    lines = readLines(root + "example_2007.dxf");
-    ASSERT_EQ(dwgCodePage(lines), kCodePageAnsi1252);
-    line = findLine(lines, "108\\U+00B0");
+    lines = cpReadLines(root + "example_2007.dxf");
+    ASSERT_EQ(cpDwgCodePage(lines), kCodePageAnsi1252);
+    line = cpFindLine(lines, "108\\U+00B0");
     ASSERT_FALSE(line.empty());
-    EXPECT_EQ(toWide(kCodePageAnsi1252, line), u"108\u00B0");
-    EXPECT_EQ(toBytes(kCodePageAnsi1252, u"108\u00B0"), "108\xB0");
+    EXPECT_EQ(cpToWide(kCodePageAnsi1252, line), u"108\u00B0");
+    EXPECT_EQ(cpToBytes(kCodePageAnsi1252, u"108\u00B0"), "108\xB0");
 
-    lines = readLines(root + "2000/entities-2d.dxf");
-    EXPECT_EQ(dwgCodePage(lines), kCodePageAnsi1250);
+    lines = cpReadLines(root + "2000/entities-2d.dxf");
+    EXPECT_EQ(cpDwgCodePage(lines), kCodePageAnsi1250);
 }
 
 TEST(WzCodePages, SingleCharactersAndTheMappersOwnTables)
@@ -200,7 +200,7 @@ TEST(WzCodePages, SingleCharactersAndTheMappersOwnTables)
     // conversion then keeps the byte's own value.
     EXPECT_EQ(WzCharMapper::codePageToUnicode(0xD2, kCodePageAnsi1253, ch), eOk);
     EXPECT_EQ(ch, 0);
-    EXPECT_EQ(toWide(kCodePageAnsi1253, "\xD2\xC4"), u"\u00D2\u0394");
+    EXPECT_EQ(cpToWide(kCodePageAnsi1253, "\xD2\xC4"), u"\u00D2\u0394");
     // Characters the platform cannot convert are found in the tables.
     struct Back { char16_t ch; WzCodePageId id; std::uint16_t code; };
     const Back backs[] = {
@@ -297,8 +297,8 @@ TEST(WzCodePages, FontAndScriptQuestions)
 TEST(WzCodePages, EscapeDecodingAndChecksums)
 {
     const WzString plain(u"no escapes here");
-    EXPECT_EQ(wide(WzCharMapper::decodeUnicodeEscapes(plain)), u"no escapes here");
-    EXPECT_EQ(wide(WzCharMapper::decodeUnicodeEscapes(WzString(u"a\\U+00e9b\\U+00G9\\U+12"))),
+    EXPECT_EQ(cpWide(WzCharMapper::decodeUnicodeEscapes(plain)), u"no escapes here");
+    EXPECT_EQ(cpWide(WzCharMapper::decodeUnicodeEscapes(WzString(u"a\\U+00e9b\\U+00G9\\U+12"))),
               u"a\u00E9b\\U+00G9\\U+12");
 
     EXPECT_EQ(textChecksum(WzAnsiString("ab")), 97.0 + 2 * 98.0);

@@ -12,7 +12,7 @@
 
 namespace
 {
-WzDateTime at(std::uint32_t day, std::uint32_t ms)
+WzDateTime dateAt(std::uint32_t day, std::uint32_t ms)
 {
     WzDateTime v;
     v.setDayAndMillisecond(day, ms);
@@ -20,7 +20,7 @@ WzDateTime at(std::uint32_t day, std::uint32_t ms)
 }
 
 template <class F>
-void expectOutOfRange(F f, const char* what)
+void expectDateOutOfRange(F f, const char* what)
 {
     try
     {
@@ -33,7 +33,7 @@ void expectOutOfRange(F f, const char* what)
     }
 }
 
-std::string narrow(const WzString& s)
+std::string dateText(const WzString& s)
 {
     std::string out;
     for (int i = 0; i < s.getLength(); ++i)
@@ -42,10 +42,10 @@ std::string narrow(const WzString& s)
 }
 
 // Runs a test body in a fixed time zone and restores the previous one.
-class ZoneGuard
+class DateZoneGuard
 {
 public:
-    explicit ZoneGuard(const char* tz)
+    explicit DateZoneGuard(const char* tz)
     {
         const char* old = std::getenv("TZ");
         m_had = old != nullptr;
@@ -54,7 +54,7 @@ public:
         setenv("TZ", tz, 1);
         tzset();
     }
-    ~ZoneGuard()
+    ~DateZoneGuard()
     {
         if (m_had)
             setenv("TZ", m_old.c_str(), 1);
@@ -69,12 +69,12 @@ private:
 };
 
 // Central European time written as a POSIX rule, so no zone database is needed.
-constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* kDateCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 } // namespace
 
 TEST(WzDateTime, PackedValue)
 {
-    WzDateTime v = at(2451545, 43200000);
+    WzDateTime v = dateAt(2451545, 43200000);
     EXPECT_EQ(v.asDouble(), 2451545.5);
     WzDateTime w;
     w.setFromDouble(2451545.5);
@@ -91,7 +91,7 @@ TEST(WzDateTime, PackedValue)
     w = v;
     for (double d : bad)
     {
-        expectOutOfRange([&] { w.setFromDouble(d); }, "setFromDouble");
+        expectDateOutOfRange([&] { w.setFromDouble(d); }, "setFromDouble");
         EXPECT_EQ(w, v);
     }
 }
@@ -108,7 +108,7 @@ TEST(WzDateTime, JulianDayAndCalendar)
     for (const Case& c : cases)
     {
         short m = 0, d = 0, y = 0;
-        at(c.day, 0).calendarDate(m, d, y);
+        dateAt(c.day, 0).calendarDate(m, d, y);
         EXPECT_EQ(m, c.month) << c.day;
         EXPECT_EQ(d, c.dom) << c.day;
         EXPECT_EQ(y, c.year) << c.day;
@@ -118,19 +118,19 @@ TEST(WzDateTime, JulianDayAndCalendar)
     for (std::uint32_t day = 2378862; day < 2378862 + 146097; ++day)
     {
         short m, d, y;
-        WzDateTime v = at(day, 0);
+        WzDateTime v = dateAt(day, 0);
         v.calendarDate(m, d, y);
         WzDateTime w;
         w.setCalendarDate(m, d, y);
         ASSERT_EQ(w.dayNumber(), day);
     }
 
-    WzDateTime v = at(0, 1234);
+    WzDateTime v = dateAt(0, 1234);
     v.setCalendarDate(2, 31, 2001);
     EXPECT_EQ(v.dayNumber(), 2451972u); // 3 March 2001
     EXPECT_EQ(v.millisecondOfDay(), 1234u);
-    EXPECT_EQ(at(2451545, 0).weekday(), 6);
-    EXPECT_EQ(at(2440588, 0).weekday(), 4);
+    EXPECT_EQ(dateAt(2451545, 0).weekday(), 6);
+    EXPECT_EQ(dateAt(2440588, 0).weekday(), 4);
 
     v.setCalendarDate(5, 20, 2010);
     v.setMonth(12);
@@ -144,17 +144,17 @@ TEST(WzDateTime, JulianDayAndCalendar)
     const short badDates[][3] = {{13, 1, 2000}, {1, 32, 2000}, {1, 1, 0}, {0, 1, 2000}, {-1, 1, 2000}};
     for (const auto& b : badDates)
     {
-        expectOutOfRange([&] { v.setCalendarDate(b[0], b[1], b[2]); }, "setCalendarDate");
+        expectDateOutOfRange([&] { v.setCalendarDate(b[0], b[1], b[2]); }, "setCalendarDate");
         EXPECT_EQ(v, before);
     }
-    expectOutOfRange([&] { v.setMonth(13); }, "setMonth");
-    expectOutOfRange([&] { v.setDayOfMonth(0); }, "setDayOfMonth");
+    expectDateOutOfRange([&] { v.setMonth(13); }, "setMonth");
+    expectDateOutOfRange([&] { v.setDayOfMonth(0); }, "setDayOfMonth");
     EXPECT_EQ(v, before);
 }
 
 TEST(WzDateTime, TimeOfDay)
 {
-    WzDateTime v = at(2451545, 0);
+    WzDateTime v = dateAt(2451545, 0);
     v.setTimeOfDay(13, 45, 30, 250);
     EXPECT_EQ(v.millisecondOfDay(), 13u * 3600000 + 45u * 60000 + 30u * 1000 + 250);
     short h, m, s, ms;
@@ -171,54 +171,54 @@ TEST(WzDateTime, TimeOfDay)
     EXPECT_EQ(v.millisecond(), 250);
 
     const WzDateTime before = v;
-    expectOutOfRange([&] { v.setHour(24); }, "setHour");
-    expectOutOfRange([&] { v.setHour(-1); }, "setHour negative");
-    expectOutOfRange([&] { v.setMinute(60); }, "setMinute");
-    expectOutOfRange([&] { v.setSecond(60); }, "setSecond");
+    expectDateOutOfRange([&] { v.setHour(24); }, "setHour");
+    expectDateOutOfRange([&] { v.setHour(-1); }, "setHour negative");
+    expectDateOutOfRange([&] { v.setMinute(60); }, "setMinute");
+    expectDateOutOfRange([&] { v.setSecond(60); }, "setSecond");
     EXPECT_EQ(v, before);
-    expectOutOfRange([&] { v.setTimeOfDay(1, 2, 3, 1000); }, "millisecond");
+    expectDateOutOfRange([&] { v.setTimeOfDay(1, 2, 3, 1000); }, "millisecond");
     EXPECT_EQ(v.dayNumber(), before.dayNumber());
 }
 
 TEST(WzDateTime, Arithmetic)
 {
-    WzDateTime v = at(2451545, 23 * 3600000u + 30 * 60000u);
-    v += at(0, 3600000);
-    EXPECT_EQ(v, at(2451546, 30 * 60000u));
-    v -= at(0, 3600000);
-    EXPECT_EQ(v, at(2451545, 23 * 3600000u + 30 * 60000u));
-    WzDateTime later = at(2451546, 0);
-    later -= at(2451545, 3600000);
-    EXPECT_EQ(later, at(0, 23 * 3600000u));
-    EXPECT_TRUE(at(1, 5) < at(2, 0));
-    EXPECT_TRUE(at(2, 0) < at(2, 1));
-    EXPECT_FALSE(at(2, 1) < at(2, 1));
+    WzDateTime v = dateAt(2451545, 23 * 3600000u + 30 * 60000u);
+    v += dateAt(0, 3600000);
+    EXPECT_EQ(v, dateAt(2451546, 30 * 60000u));
+    v -= dateAt(0, 3600000);
+    EXPECT_EQ(v, dateAt(2451545, 23 * 3600000u + 30 * 60000u));
+    WzDateTime later = dateAt(2451546, 0);
+    later -= dateAt(2451545, 3600000);
+    EXPECT_EQ(later, dateAt(0, 23 * 3600000u));
+    EXPECT_TRUE(dateAt(1, 5) < dateAt(2, 0));
+    EXPECT_TRUE(dateAt(2, 0) < dateAt(2, 1));
+    EXPECT_FALSE(dateAt(2, 1) < dateAt(2, 1));
 
-    WzDateTime early = at(10, 0);
-    expectOutOfRange([&] { early -= at(10, 1); }, "negative difference");
-    EXPECT_EQ(early, at(10, 0));
-    WzDateTime huge = at(0xFFFFFFFFu, 86399999);
-    expectOutOfRange([&] { huge += at(0, 1); }, "overflow");
+    WzDateTime early = dateAt(10, 0);
+    expectDateOutOfRange([&] { early -= dateAt(10, 1); }, "negative difference");
+    EXPECT_EQ(early, dateAt(10, 0));
+    WzDateTime huge = dateAt(0xFFFFFFFFu, 86399999);
+    expectDateOutOfRange([&] { huge += dateAt(0, 1); }, "overflow");
 }
 
 TEST(WzDateTime, UnixSeconds)
 {
-    EXPECT_EQ(at(2440588, 0).toUnixSeconds(), 0);
+    EXPECT_EQ(dateAt(2440588, 0).toUnixSeconds(), 0);
     EXPECT_EQ(WzDateTime().toUnixSeconds(), 631152000);
-    EXPECT_EQ(at(2451545, 43200000).toUnixSeconds(), 946728000);
+    EXPECT_EQ(dateAt(2451545, 43200000).toUnixSeconds(), 946728000);
     WzDateTime v;
     v.setFromUnixSeconds(86401);
-    EXPECT_EQ(v, at(2440589, 1000));
+    EXPECT_EQ(v, dateAt(2440589, 1000));
     v.setFromUnixSeconds(-1);
-    EXPECT_EQ(v, at(2440587, 86399000));
+    EXPECT_EQ(v, dateAt(2440587, 86399000));
     EXPECT_EQ(v.toUnixSeconds(), -1);
-    expectOutOfRange([&] { v.setFromUnixSeconds(std::numeric_limits<std::int64_t>::max()); }, "huge");
-    expectOutOfRange([&] { at(2451545, 86400000).toUnixSeconds(); }, "hour 24");
+    expectDateOutOfRange([&] { v.setFromUnixSeconds(std::numeric_limits<std::int64_t>::max()); }, "huge");
+    expectDateOutOfRange([&] { dateAt(2451545, 86400000).toUnixSeconds(); }, "hour 24");
 }
 
 TEST(WzDateTime, ZoneConversionUsesTheOffsetOfTheStampsDate)
 {
-    ZoneGuard zone(kCentralEurope);
+    DateZoneGuard zone(kDateCentralEurope);
     // Winter: one hour east of Greenwich; summer: two, whatever today is.
     WzDateTime winter;
     winter.setCalendarDate(1, 15, 2021);
@@ -249,13 +249,13 @@ TEST(WzDateTime, ZoneConversionUsesTheOffsetOfTheStampsDate)
     EXPECT_EQ(newYear.dayOfMonth(), 31);
     EXPECT_EQ(newYear.hour(), 23);
 
-    WzDateTime bad = at(2451545, 86400000);
-    expectOutOfRange([&] { bad.convertLocalToUniversal(); }, "milliseconds past the day");
+    WzDateTime bad = dateAt(2451545, 86400000);
+    expectDateOutOfRange([&] { bad.convertLocalToUniversal(); }, "milliseconds past the day");
 }
 
 TEST(WzDateTime, CurrentTimeIsPlausible)
 {
-    ZoneGuard zone("UTC0");
+    DateZoneGuard zone("UTC0");
     WzDateTime local(WzDateTime::kLocalNow);
     WzDateTime universal(WzDateTime::kUniversalNow);
     WzDateTime current;
@@ -269,23 +269,23 @@ TEST(WzDateTime, CurrentTimeIsPlausible)
 
 TEST(WzDateTime, TextForms)
 {
-    ZoneGuard zone("UTC0");
+    DateZoneGuard zone("UTC0");
     WzString text;
-    at(2451545, 12 * 3600000u + 34 * 60000u + 56000u).toCTimeText(text);
-    EXPECT_EQ(narrow(text), "Sat Jan  1 12:34:56 2000");
+    dateAt(2451545, 12 * 3600000u + 34 * 60000u + 56000u).toCTimeText(text);
+    EXPECT_EQ(dateText(text), "Sat Jan  1 12:34:56 2000");
 
-    WzDateTime v = at(2451545, 12 * 3600000u + 34 * 60000u + 56000u);
+    WzDateTime v = dateAt(2451545, 12 * 3600000u + 34 * 60000u + 56000u);
     WzString out(u"unchanged");
     v.formatText(WzString(u"%Y-%m-%d %H:%M:%S %a %b"), out);
-    EXPECT_EQ(narrow(out), "2000-01-01 12:34:56 Sat Jan");
+    EXPECT_EQ(dateText(out), "2000-01-01 12:34:56 Sat Jan");
     WzString kept(u"kept");
     v.formatText(WzString(), kept);
-    EXPECT_EQ(narrow(kept), "kept");
+    EXPECT_EQ(dateText(kept), "kept");
     v.formatText(WzString(u"%p"), kept);
-    EXPECT_EQ(narrow(kept), "PM");
+    EXPECT_EQ(dateText(kept), "PM");
     // A pattern whose result does not fit 256 characters leaves the text.
     std::u16string longPattern(300, u'x');
     WzString same(u"same");
     v.formatText(WzString(longPattern.c_str()), same);
-    EXPECT_EQ(narrow(same), "same");
+    EXPECT_EQ(dateText(same), "same");
 }

@@ -248,17 +248,17 @@ TEST(WzNumberText, WideTextStopsAtNonAsciiCharacters)
 
 namespace
 {
-struct DigitsResult
+struct NumDigitsResult
 {
     std::string digits;
     int exponent = 0;
     int sign = 0;
 };
 
-DigitsResult digitsOf(double v, int mode, int count)
+NumDigitsResult numDigitsOf(double v, int mode, int count)
 {
     WzDigitBuffer buffer;
-    DigitsResult r;
+    NumDigitsResult r;
     const char* end = nullptr;
     const char* d = doubleToDigits(buffer, v, mode, count, &r.exponent, &r.sign, &end);
     r.digits.assign(d, end);
@@ -298,7 +298,7 @@ TEST(WzNumberText, DoubleToDigitsModes)
     };
     for (const Case& c : cases)
     {
-        DigitsResult r = digitsOf(c.v, c.mode, c.count);
+        NumDigitsResult r = numDigitsOf(c.v, c.mode, c.count);
         EXPECT_EQ(r.digits, c.digits) << c.v << " mode " << c.mode << " count " << c.count;
         EXPECT_EQ(r.exponent, c.exponent) << c.v << " mode " << c.mode << " count " << c.count;
         EXPECT_EQ(r.sign, 0);
@@ -306,19 +306,19 @@ TEST(WzNumberText, DoubleToDigitsModes)
     // Modes 6 to 9 give the digits of 2 to 5.
     for (double v : {98.76, 0.1, 1e-300, 123.456})
         for (int m = 6; m <= 9; ++m)
-            EXPECT_EQ(digitsOf(v, m, 7).digits, digitsOf(v, m - 4, 7).digits) << v << " mode " << m;
+            EXPECT_EQ(numDigitsOf(v, m, 7).digits, numDigitsOf(v, m - 4, 7).digits) << v << " mode " << m;
 }
 
 TEST(WzNumberText, DoubleToDigitsSpecialValues)
 {
-    DigitsResult r = digitsOf(-0.0, 0, 0);
+    NumDigitsResult r = numDigitsOf(-0.0, 0, 0);
     EXPECT_EQ(r.digits, "0");
     EXPECT_EQ(r.exponent, 1);
     EXPECT_EQ(r.sign, 1);
-    r = digitsOf(std::numeric_limits<double>::infinity(), 2, 5);
+    r = numDigitsOf(std::numeric_limits<double>::infinity(), 2, 5);
     EXPECT_EQ(r.digits, "Infinity");
     EXPECT_EQ(r.exponent, 9999);
-    r = digitsOf(-std::numeric_limits<double>::quiet_NaN(), 0, 0);
+    r = numDigitsOf(-std::numeric_limits<double>::quiet_NaN(), 0, 0);
     EXPECT_EQ(r.digits, "NaN");
     EXPECT_EQ(r.exponent, 9999);
     EXPECT_EQ(r.sign, 1);
@@ -346,7 +346,7 @@ TEST(WzNumberText, ShortestDigitsRoundTrip)
                              1e-310, 4.35, 0.3, 1234567.125, 9.999999999999999e22};
     for (double v : values)
     {
-        DigitsResult r = digitsOf(v, 0, 0);
+        NumDigitsResult r = numDigitsOf(v, 0, 0);
         std::string text = "0." + r.digits + "e" + std::to_string(r.exponent);
         EXPECT_EQ(textToDouble(text.c_str()), v) << text;
     }
@@ -441,7 +441,7 @@ TEST(WzNumberText, FixedCountDigitsAgreeWithTheStandardLibrary)
         int exp10 = std::atoi(p + 1);
         while (expected.size() > 1 && expected.back() == '0')
             expected.pop_back();
-        DigitsResult d = digitsOf(v, 2, count);
+        NumDigitsResult d = numDigitsOf(v, 2, count);
         ASSERT_EQ(d.digits, expected) << v << " count " << count;
         ASSERT_EQ(d.exponent, exp10 + 1) << v << " count " << count;
     }

@@ -16,7 +16,7 @@
 
 namespace
 {
-std::string narrow(const WzString& s)
+std::string guidText(const WzString& s)
 {
     std::string out;
     for (int i = 0; i < s.getLength(); ++i)
@@ -24,13 +24,13 @@ std::string narrow(const WzString& s)
     return out;
 }
 
-void sleepMs(int ms)
+void timerSleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Exercises one timer; both kinds must answer the same way.
-void checkTimer(WzPerfTimerBase& timer)
+void checkPerfTimer(WzPerfTimerBase& timer)
 {
     EXPECT_FALSE(timer.isRunning());
     EXPECT_EQ(timer.runningSeconds(), 0.0);
@@ -38,10 +38,10 @@ void checkTimer(WzPerfTimerBase& timer)
     EXPECT_TRUE(timer.isRunning());
     EXPECT_EQ(timer.elapsedSeconds(), 0.0);
     EXPECT_EQ(timer.elapsedMilliseconds(), 0);
-    sleepMs(20);
+    timerSleepMs(20);
     timer.start(); // a second start does not move the start count
     timer.clear(); // nor does clear while running
-    sleepMs(20);
+    timerSleepMs(20);
     EXPECT_GE(timer.runningMilliseconds(), 35);
     EXPECT_GE(timer.runningSeconds(), 0.035);
     timer.stop();
@@ -63,7 +63,7 @@ void checkTimer(WzPerfTimerBase& timer)
 TEST(WzPerfTimer, HighResolution)
 {
     std::unique_ptr<WzPerfTimerBase> timer(createPerfTimer());
-    checkTimer(*timer);
+    checkPerfTimer(*timer);
 }
 
 TEST(WzPerfTimer, FallsBackToMillisecondsWithoutCounter)
@@ -71,11 +71,11 @@ TEST(WzPerfTimer, FallsBackToMillisecondsWithoutCounter)
     wz::platform::setHighResolutionCounterDisabled(true);
     std::unique_ptr<WzPerfTimerBase> timer(createPerfTimer());
     wz::platform::setHighResolutionCounterDisabled(false);
-    checkTimer(*timer);
+    checkPerfTimer(*timer);
 
     WzPerfTimer_ ms;
     ms.initialize();
-    checkTimer(ms);
+    checkPerfTimer(ms);
 }
 
 TEST(WzGuidValue, TextForms)
@@ -92,7 +92,7 @@ TEST(WzGuidValue, TextForms)
         "{33221100,5544,7766,{88,99,aa,bb,cc,dd,ee,ff}}",
     };
     for (int form = 0; form < 5; ++form)
-        EXPECT_EQ(narrow(g.formatGuid(form)), forms[form]) << form;
+        EXPECT_EQ(guidText(g.formatGuid(form)), forms[form]) << form;
     for (int form = 0; form < 4; ++form)
     {
         WzGuidValue back;
@@ -118,7 +118,7 @@ TEST(WzGuidValue, TextForms)
     EXPECT_EQ(packed, g);
     EXPECT_EQ(packed.data1(), 0x33221100u);
     EXPECT_TRUE(wzNullGuid().isNull());
-    EXPECT_EQ(narrow(wzNullGuid().formatGuid(1)), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(guidText(wzNullGuid().formatGuid(1)), "00000000-0000-0000-0000-000000000000");
 }
 
 TEST(WzGuidValue, BadTextIsRefusedCleanly)
@@ -150,6 +150,6 @@ TEST(WzGuidValue, CreatedIdentifiersAreRandomVersion4)
         g.packGuid(p.data1, p.data2, p.data3, p.data4);
         EXPECT_EQ(g.data3() >> 12, 4);
         EXPECT_EQ(g.bytes()[8] & 0xC0, 0x80);
-        EXPECT_TRUE(seen.insert(narrow(g.formatGuid(0))).second);
+        EXPECT_TRUE(seen.insert(guidText(g.formatGuid(0))).second);
     }
 }
