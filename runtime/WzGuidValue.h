@@ -18,10 +18,10 @@ public:
     std::uint16_t data3() const noexcept;
 
     // Text forms, lower-case hexadecimal:
-    // 0 "00112233445566778899aabbccddeeff" (no separators)
+    // 0 "00112233445566778899aabbccddeeff" (fields as numbers, no separators)
     // 1 "00112233-4455-6677-8899-aabbccddeeff"
     // 2 the same in braces, 3 the same in parentheses,
-    // 4 "{0x..,..}"-style without the 0x: "{00112233,4455,6677,{88,99,aa,bb,cc,dd,ee,ff}}".
+    // 4 "{00112233,4455,6677,{88,99,aa,bb,cc,dd,ee,ff}}".
     // Any other form throws WzError 294 "Not handled".
     WzString formatGuid(int form) const;
     // Reads forms 0 to 3 (either case). Text that does not hold exactly 32
