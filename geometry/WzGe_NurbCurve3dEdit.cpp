@@ -7,16 +7,9 @@
 #include "WzGeBasisFunctions.h"
 #include "WzGeSettings.h"
 #include "WzGe_NurbCurve3dImpl.h"
+#include "WzGe_NurbCurveShared.h"
 #include "runtime/WzError.h"
 
-namespace
-{
-constexpr WzResult kInvalidInput = 5;
-constexpr WzResult kModelingFailure = 144;
-
-void report(WzResult code) { WzGeSettings::errorHandler(code); }
-const WzGeTolerance& defaultTol() { return WzGeSettings::defaultTolerance; }
-} // namespace
 
 WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::insertKnot(double param)
 {
@@ -26,7 +19,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::insertKnot(double param)
     WzSisl::CurvePtr result = WzSisl::insertKnot(m_curve.get(), param);
     if (!result)
     {
-        report(std::isfinite(param) ? kInvalidInput : kInvalidInput);
+        WzGeNurb::report(std::isfinite(param) ? WzGeNurb::kInvalidInput : WzGeNurb::kInvalidInput);
         return *this;
     }
     m_curve = std::move(result);
@@ -54,13 +47,13 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::elevateDegree(int increase)
     const int newOrder = WzSisl::order(m_curve.get()) + increase;
     if (increase < 0 || newOrder > WzSisl::kMaxOrder)
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     WzSisl::CurvePtr result = WzSisl::raiseOrder(m_curve.get(), newOrder);
     if (!result)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return *this;
     }
     m_curve = std::move(result);
@@ -74,7 +67,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setWeightAt(int index, double weight
         throw WzError_InvalidIndex();
     if (!std::isfinite(weight) || !(weight > 0.0))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     dropFitData();
@@ -99,7 +92,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::makeRational(double weight)
         return *this;
     if (!std::isfinite(weight) || !(weight > 0.0))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     int deg;
@@ -198,7 +191,7 @@ WzGeCurve3dImpl& WzGe_NurbCurve3dImpl::reverseParam()
         return *this;
     if (!WzSisl::reverse(m_curve.get()))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return *this;
     }
     std::swap(m_startTangent, m_endTangent);
@@ -221,7 +214,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         return *this;
     if (s > a || e < b || !std::isfinite(a) || !std::isfinite(b) || a > b)
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     if (std::fabs(a - b) <= 1e-10)
@@ -234,7 +227,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         WzSisl::CurvePtr first, second;
         if (!WzSisl::split(m_curve.get(), a, first, second) || !second)
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return *this;
         }
         m_curve = std::move(second);
@@ -245,7 +238,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         WzSisl::CurvePtr first, second;
         if (!WzSisl::split(m_curve.get(), b, first, second) || !first)
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return *this;
         }
         m_curve = std::move(first);
@@ -271,13 +264,13 @@ void WzGe_NurbCurve3dImpl::getSplitCurves(double x, WzGe_NurbCurve3dImpl*& first
         x = e;
     else if (!(x >= s && x <= e))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return;
     }
     WzSisl::CurvePtr a, b;
     if (!WzSisl::split(m_curve.get(), x, a, b))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     auto makePiece = [&](WzSisl::CurvePtr piece) -> WzGe_NurbCurve3dImpl* {
@@ -285,7 +278,7 @@ void WzGe_NurbCurve3dImpl::getSplitCurves(double x, WzGe_NurbCurve3dImpl*& first
             return nullptr;
         std::unique_ptr<WzGe_NurbCurve3dImpl> result(new WzGe_NurbCurve3dImpl(m_dimension));
         result->m_curve = std::move(piece);
-        if (result->isClosed(defaultTol()))
+        if (result->isClosed(WzGeNurb::defaultTol()))
             result->m_periodic = m_periodic;
         return result.release();
     };
@@ -299,16 +292,16 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::joinAtEnd(const WzGe_NurbCurve3dImpl
 {
     dropFitData();
     other.ensureDefinition();
-    if (!m_curve || !other.m_curve || &other == this || isClosed(defaultTol()) ||
-        other.isClosed(defaultTol()) || !other.startPoint().isEqualTo(endPoint(), defaultTol()))
+    if (!m_curve || !other.m_curve || &other == this || isClosed(WzGeNurb::defaultTol()) ||
+        other.isClosed(WzGeNurb::defaultTol()) || !other.startPoint().isEqualTo(endPoint(), WzGeNurb::defaultTol()))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     WzSisl::CurvePtr joined = WzSisl::joinEndToStart(m_curve.get(), other.m_curve.get());
     if (!joined)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return *this;
     }
     m_curve = std::move(joined);
@@ -336,12 +329,12 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::makeClosed()
         {
             WzGeVector3d t = m_fitPoints[static_cast<std::uint32_t>(m > 1 ? 1 : 0)] -
                              m_fitPoints[static_cast<std::uint32_t>(m - 1)];
-            if (t.isZeroLength(defaultTol()))
+            if (t.isZeroLength(WzGeNurb::defaultTol()))
             {
-                report(kInvalidInput);
+                WzGeNurb::report(WzGeNurb::kInvalidInput);
                 return *this;
             }
-            t.normalize(defaultTol());
+            t.normalize(WzGeNurb::defaultTol());
             m_startTangent = t;
             m_startTangentDefined = true;
         }
@@ -431,7 +424,7 @@ void WzGe_NurbCurve3dImpl::convertToPeriodic()
         return;
     }
     ensureDefinition();
-    if (!m_curve || isClosed(defaultTol()))
+    if (!m_curve || isClosed(WzGeNurb::defaultTol()))
         return;
     int p;
     bool rational, periodic;

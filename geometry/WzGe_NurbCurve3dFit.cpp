@@ -8,22 +8,9 @@
 #include "WzGeMatrix.h"
 #include "WzGeSettings.h"
 #include "WzGe_NurbCurve3dImpl.h"
+#include "WzGe_NurbCurveShared.h"
 #include "runtime/WzError.h"
 
-namespace
-{
-constexpr WzResult kInvalidInput = 5;
-constexpr WzResult kModelingFailure = 144;
-constexpr int kMaxFitPoints = 1 << 20;
-
-void report(WzResult code) { WzGeSettings::errorHandler(code); }
-const WzGeTolerance& defaultTol() { return WzGeSettings::defaultTolerance; }
-
-bool finitePoint(const WzGePoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-} // namespace
 
 int WzGe_NurbCurve3dImpl::numFitPoints() const { return static_cast<int>(m_fitPoints.length()); }
 
@@ -94,7 +81,7 @@ bool WzGe_NurbCurve3dImpl::getFitData(WzArray<WzGePoint3d>& fitPoints, WzGeToler
 bool WzGe_NurbCurve3dImpl::setFitPointAt(int index, const WzGePoint3d& point)
 {
     m_fitSegments.clear();
-    if (index < 0 || index >= numFitPoints() || !finitePoint(point))
+    if (index < 0 || index >= numFitPoints() || !WzGeNurb::finitePoint(point))
         return false;
     resetDefinition();
     m_fitPoints[static_cast<std::uint32_t>(index)] = point;
@@ -105,7 +92,7 @@ bool WzGe_NurbCurve3dImpl::addFitPointAt(int index, const WzGePoint3d& point)
 {
     m_fitSegments.clear();
     const int n = numFitPoints();
-    if (index < 0 || index > n || !finitePoint(point) || n >= kMaxFitPoints)
+    if (index < 0 || index > n || !WzGeNurb::finitePoint(point) || n >= WzGeNurb::kMaxFitPoints)
         return false;
     if (n == 0)
     {
@@ -168,8 +155,8 @@ bool WzGe_NurbCurve3dImpl::setFitTangents(const WzGeVector3d& start, const WzGeV
 
 bool WzGe_NurbCurve3dImpl::setFitTangents(const WzGeVector3d& start, const WzGeVector3d& end)
 {
-    return setFitTangents(start, end, !start.isZeroLength(defaultTol()),
-                          !end.isZeroLength(defaultTol()));
+    return setFitTangents(start, end, !start.isZeroLength(WzGeNurb::defaultTol()),
+                          !end.isZeroLength(WzGeNurb::defaultTol()));
 }
 
 void WzGe_NurbCurve3dImpl::setFitPointsUnique(const WzArray<WzGePoint3d>& points)
@@ -179,7 +166,7 @@ void WzGe_NurbCurve3dImpl::setFitPointsUnique(const WzArray<WzGePoint3d>& points
     int removed = 0;
     for (std::uint32_t i = 0; i < points.length(); ++i)
     {
-        if (!m_fitPoints.isEmpty() && points[i].isEqualTo(m_fitPoints[m_fitPoints.length() - 1], defaultTol()))
+        if (!m_fitPoints.isEmpty() && points[i].isEqualTo(m_fitPoints[m_fitPoints.length() - 1], WzGeNurb::defaultTol()))
         {
             // The knot of input point i sits at i + 3 of the original vector; each knot
             // removed before it has moved it one place down.
@@ -204,15 +191,15 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(const WzArray<WzGePoint3d
                                                        const WzGeTolerance& tol)
 {
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
-        if (!finitePoint(fitPoints[i]))
+        if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            report(kInvalidInput);
+            WzGeNurb::report(WzGeNurb::kInvalidInput);
             return *this;
         }
-    if (fitPoints.length() > static_cast<std::uint32_t>(kMaxFitPoints) ||
+    if (fitPoints.length() > static_cast<std::uint32_t>(WzGeNurb::kMaxFitPoints) ||
         !std::isfinite(startTangent.lengthSqrd()) || !std::isfinite(endTangent.lengthSqrd()))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     if (m_knotParameterization == CustomKnots)
@@ -229,8 +216,8 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(const WzArray<WzGePoint3d
     m_startTangent = startTangent;
     m_endTangent = endTangent;
     m_fitTolerance = tol;
-    m_startTangentDefined = !startTangent.isZeroLength(defaultTol());
-    m_endTangentDefined = !endTangent.isZeroLength(defaultTol());
+    m_startTangentDefined = !startTangent.isZeroLength(WzGeNurb::defaultTol());
+    m_endTangentDefined = !endTangent.isZeroLength(WzGeNurb::defaultTol());
     m_fitSegments.clear();
     return *this;
 }
@@ -250,14 +237,14 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(int, const WzArray<WzGePo
                                                        const WzGeTolerance& tol)
 {
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
-        if (!finitePoint(fitPoints[i]))
+        if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            report(kInvalidInput);
+            WzGeNurb::report(WzGeNurb::kInvalidInput);
             return *this;
         }
-    if (fitPoints.length() > static_cast<std::uint32_t>(kMaxFitPoints))
+    if (fitPoints.length() > static_cast<std::uint32_t>(WzGeNurb::kMaxFitPoints))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     if (m_knotParameterization == CustomKnots)
@@ -284,7 +271,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(const WzGeKnotVector& kno
 {
     if (static_cast<std::int64_t>(knotVector.length()) != std::int64_t(fitPoints.length()) + 6)
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     m_knotCache = knotVector;
@@ -317,9 +304,9 @@ void WzGe_NurbCurve3dImpl::set(int degreeValue, const WzArray<WzGePoint3d>& cont
 {
     set(degreeValue, knotVector, controlPoints, weights, periodic);
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
-        if (!finitePoint(fitPoints[i]))
+        if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            report(kInvalidInput);
+            WzGeNurb::report(WzGeNurb::kInvalidInput);
             return;
         }
     setFitPointsUnique(fitPoints);
@@ -388,14 +375,14 @@ void WzGe_NurbCurve3dImpl::interpolateFitData()
     }
     if (work.isEmpty() && !fitParameters(work))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     // Custom knots come from outside: they must be usable numbers in order.
     for (int i = 0; i < work.length(); ++i)
         if (!std::isfinite(work[i]) || (i > 0 && work[i] < work[i - 1]))
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return;
         }
 
@@ -458,7 +445,7 @@ void WzGe_NurbCurve3dImpl::interpolateFitData()
 
     if (!sys.solve(rhs, result))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     setDefinition(3, work.getPtr(), work.length(), work.tolerance(), result.asArrayPtr(), n,
@@ -494,7 +481,7 @@ void WzGe_NurbCurve3dImpl::smoothFitData()
         return;
     const double f = (be - bs) / (e - s);
     double D = m_fitTolerance.pointValue;
-    if (Q0.isEqualTo(Qn, defaultTol()))
+    if (Q0.isEqualTo(Qn, WzGeNurb::defaultTol()))
     {
         double longest = 0.0;
         for (int i = 1; i < m; ++i)
@@ -516,7 +503,7 @@ void WzGe_NurbCurve3dImpl::smoothFitData()
     R.append(Qn);
 
     WzGe_NurbCurve3dImpl temp(3);
-    temp.setFitData(R, Cs, Ce, defaultTol());
+    temp.setFitData(R, Cs, Ce, WzGeNurb::defaultTol());
     temp.setFitKnotParameterization(m_knotParameterization);
     int deg;
     bool rational, periodic;
@@ -537,7 +524,7 @@ void WzGe_NurbCurve3dImpl::interpolatePiecewise()
     {
         const FitDataSegment& seg = m_fitSegments[r];
         WzGe_NurbCurve3dImpl piece(3, seg.fitPoints, seg.startTangent, seg.endTangent, true, true,
-                                   CustomKnots, defaultTol());
+                                   CustomKnots, WzGeNurb::defaultTol());
         piece.m_knotCache = seg.knots;
         int deg;
         bool rational, periodic;
@@ -624,13 +611,13 @@ bool WzGe_NurbCurve3dImpl::deriveFitData(std::int32_t knotParam)
         m_fitPoints.append(controlPointAt(n - 1));
     const WzGeVector3d legStart = controlPointAt(1) - controlPointAt(0);
     const WzGeVector3d legEnd = controlPointAt(n - 1) - controlPointAt(n - 2);
-    if (!legStart.isZeroLength(defaultTol()))
+    if (!legStart.isZeroLength(WzGeNurb::defaultTol()))
     {
         m_startTangentDefined = true;
         const double span = knotAt(4) - knotAt(3);
         m_startTangent = span != 0.0 ? legStart * (3.0 / span) : WzGeVector3d();
     }
-    if (!legEnd.isZeroLength(defaultTol()))
+    if (!legEnd.isZeroLength(WzGeNurb::defaultTol()))
     {
         m_endTangentDefined = true;
         const double span = knotAt(n) - knotAt(n - 1);
@@ -649,10 +636,10 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
         return;
     const WzGePoint3d first = m_fitPoints[0];
     const WzGePoint3d last = m_fitPoints[m_fitPoints.length() - 1];
-    if (!first.isEqualTo(last, defaultTol()))
+    if (!first.isEqualTo(last, WzGeNurb::defaultTol()))
         m_fitPoints.append(first);
-    else if (!m_startTangent.isZeroLength(defaultTol()) && !m_endTangent.isZeroLength(defaultTol()) &&
-             m_startTangent.isEqualTo(m_endTangent, defaultTol()))
+    else if (!m_startTangent.isZeroLength(WzGeNurb::defaultTol()) && !m_endTangent.isZeroLength(WzGeNurb::defaultTol()) &&
+             m_startTangent.isEqualTo(m_endTangent, WzGeNurb::defaultTol()))
         return;
     const int m = numFitPoints();
     m_startTangentDefined = false;
@@ -663,9 +650,9 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     if (m_knotParameterization == NoKnotParameterization)
         return;
     // The dense system costs m^3; a spline with more points than this is refused.
-    if (m > 400)
+    if (m > WzGeNurb::kMaxPeriodicFitPoints)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     WzGeKnotVector kv(1e-10);
@@ -676,7 +663,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     }
     else if (!fitParameters(kv))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     const int L = kv.length();
@@ -688,7 +675,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     for (int i = 0; i < L; ++i)
         if (!std::isfinite(kv[i]) || (i > 0 && kv[i] < kv[i - 1]))
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return;
         }
     const int n = m + 2;
@@ -713,7 +700,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     }
     if (!mat.invert())
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     mat.multiply(rhs, result);

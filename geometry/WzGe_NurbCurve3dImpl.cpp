@@ -1,4 +1,5 @@
 #include "WzGe_NurbCurve3dImpl.h"
+#include "WzGe_NurbCurveShared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,26 +13,6 @@
 #include "WzGeSettings.h"
 #include "runtime/WzError.h"
 
-namespace
-{
-constexpr WzResult kInvalidInput = 5;
-constexpr WzResult kNotApplicable = 4;
-constexpr WzResult kModelingFailure = 144;
-
-// Fit point counts beyond these are refused: the interpolation systems are
-// tridiagonal (linear cost) or, for periodic curves, dense (cubic cost).
-constexpr int kMaxFitPoints = 1 << 20;
-constexpr int kMaxPeriodicFitPoints = 400;
-
-void report(WzResult code) { WzGeSettings::errorHandler(code); }
-
-bool finitePoint(const WzGePoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-const WzGeTolerance& defaultTol() { return WzGeSettings::defaultTolerance; }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -55,7 +36,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl&
     WzGePoint3d start, end;
     if (!interval.isBounded() || !lineSegment.hasStartPoint(start) || !lineSegment.hasEndPoint(end))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return;
     }
     const double p0[3] = {start.x, start.y, start.z};
@@ -64,7 +45,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl&
     if (!line || !std::isfinite(interval.upperBound()) ||
         !(interval.upperBound() > interval.lowerBound()))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     double* t = WzSisl::knots(line.get());
@@ -97,7 +78,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, int degree, const WzGe
         numWeights > WzSisl::kMaxControlPoints || (numControlPoints > 0 && !controlPoints) ||
         (numWeights > 0 && !weights))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     WzArray<WzGePoint3d> points;
@@ -162,9 +143,9 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
 {
     const double s = a1 - a0;
     if (!std::isfinite(s) || !(s > 0.0) || !std::isfinite(majorRadius) ||
-        !std::isfinite(minorRadius) || !finitePoint(centre))
+        !std::isfinite(minorRadius) || !WzGeNurb::finitePoint(centre))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return;
     }
     const double pi = 3.14159265358979323846;
@@ -179,7 +160,7 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
     auto tangentAt = [&](double a) {
         WzGeVector3d t = majorAxis * (-majorRadius * std::sin(a)) + minorAxis * (minorRadius * std::cos(a));
         WzGeStatus st;
-        t.normalize(defaultTol(), st);
+        t.normalize(WzGeNurb::defaultTol(), st);
         return t;
     };
     WzArray<WzGePoint3d> points;
@@ -195,14 +176,14 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
         // Intersection of the two tangent lines, through their closest points.
         const WzGeVector3d n = ts.crossProduct(te);
         WzGePoint3d middle = pointAt(as + h / 2.0);
-        if (!n.isZeroLength(defaultTol()))
+        if (!n.isZeroLength(WzGeNurb::defaultTol()))
         {
             const WzGeVector3d d = pe - ps;
             const double u = d.crossProduct(te).dotProduct(n) / n.lengthSqrd();
             const WzGePoint3d cand = ps + ts * u;
             const double v = d.crossProduct(ts).dotProduct(n) / n.lengthSqrd();
             const WzGePoint3d cand2 = pe + te * v;
-            if (cand.isEqualTo(cand2, defaultTol()) || cand.distanceTo(cand2) <= 1e-9 * (1.0 + majorRadius))
+            if (cand.isEqualTo(cand2, WzGeNurb::defaultTol()) || cand.distanceTo(cand2) <= 1e-9 * (1.0 + majorRadius))
                 middle = cand;
         }
         points.append(middle);
@@ -253,7 +234,7 @@ bool WzGe_NurbCurve3dImpl::checkSetCounts(int c, int K, int degree, int numWeigh
         const bool countsFit = c == K - degree - 1 || c == K || (c == K - 1 && periodic);
         if (!countsFit || (numWeights != 0 && numWeights != c))
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return false;
         }
     }
@@ -298,10 +279,10 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
     for (int i = 1; valid && i < numKnots; ++i)
         valid = !(knotValues[i - 1] > knotValues[i]);
     for (int i = 0; valid && i < c; ++i)
-        valid = finitePoint(controlPoints[i]) && (!weights || (std::isfinite(weights[i]) && weights[i] > 0.0));
+        valid = WzGeNurb::finitePoint(controlPoints[i]) && (!weights || (std::isfinite(weights[i]) && weights[i] > 0.0));
     if (!valid)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
 
@@ -312,7 +293,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
     {
         if (c < p)
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return;
         }
         pts.resize(std::size_t(c) + p);
@@ -346,7 +327,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         {
             if (c < p + 1)
             {
-                report(kModelingFailure);
+                WzGeNurb::report(WzGeNurb::kModelingFailure);
                 return;
             }
             t.assign(std::size_t(c) + p + 1, 0.0);
@@ -361,7 +342,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
             t.assign(knotValues, knotValues + numKnots);
         else
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return;
         }
     }
@@ -384,7 +365,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
     m_curve.reset();
     if (!built)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return;
     }
     m_curve = std::move(built);
@@ -405,7 +386,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         m_curve = std::move(clamped);
         if (!m_curve)
         {
-            report(kModelingFailure);
+            WzGeNurb::report(WzGeNurb::kModelingFailure);
             return;
         }
     }
@@ -535,7 +516,7 @@ WzGeSplineEnt3dImpl& WzGe_NurbCurve3dImpl::setKnotAt(int index, double value)
     if (!ordered || !(t[k - 1] < t[n]))
     {
         t[index] = saved;
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
     }
     return *this;
 }
@@ -553,9 +534,9 @@ WzGeSplineEnt3dImpl& WzGe_NurbCurve3dImpl::setControlPointAt(int index, const Wz
     ensureDefinition();
     if (!m_curve || index < 0 || index >= WzSisl::numControlPoints(m_curve.get()))
         throw WzError_InvalidIndex();
-    if (!finitePoint(point))
+    if (!WzGeNurb::finitePoint(point))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
     dropFitData();

@@ -8,17 +8,9 @@
 #include "WzGeMatrix3d.h"
 #include "WzGeSettings.h"
 #include "WzGe_NurbCurve3dImpl.h"
+#include "WzGe_NurbCurveShared.h"
 #include "runtime/WzError.h"
 
-namespace
-{
-constexpr WzResult kInvalidInput = 5;
-constexpr WzResult kNotApplicable = 4;
-constexpr WzResult kModelingFailure = 144;
-
-void report(WzResult code) { WzGeSettings::errorHandler(code); }
-const WzGeTolerance& defaultTol() { return WzGeSettings::defaultTolerance; }
-} // namespace
 
 bool WzGe_NurbCurve3dImpl::sislRange(double& start, double& end) const
 {
@@ -80,7 +72,7 @@ double WzGe_NurbCurve3dImpl::normalizeParam(double x) const
         sislRange(a, b);
     if (a > b)
     {
-        report(kNotApplicable);
+        WzGeNurb::report(WzGeNurb::kNotApplicable);
         return 0.0;
     }
     if ((x < a || x > b) && b > a && std::isfinite(x) && isClosedOrPeriodic(m_fitTolerance))
@@ -115,7 +107,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evaluateAt(double x, int hint) const
     double out[3] = {0.0, 0.0, 0.0};
     if (!WzSisl::evaluate(m_curve.get(), 0, x, &hint, out))
     {
-        report(std::isnan(x) ? kInvalidInput : kModelingFailure);
+        WzGeNurb::report(std::isnan(x) ? WzGeNurb::kInvalidInput : WzGeNurb::kModelingFailure);
         return WzGePoint3d::kOrigin;
     }
     return WzGePoint3d(out[0], out[1], m_dimension == 3 ? out[2] : 0.0);
@@ -133,7 +125,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param, int numDerivs,
     if (numDerivs < 0 || numDerivs > WzSisl::kMaxDerivatives || std::isnan(param))
     {
         derivs.setLogicalLength(0);
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return WzGePoint3d::kOrigin;
     }
     const double x = normalizeParam(param);
@@ -143,7 +135,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param, int numDerivs,
     if (!WzSisl::evaluate(m_curve.get(), numDerivs, x, &hint, out))
     {
         derivs.setLogicalLength(0);
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return WzGePoint3d::kOrigin;
     }
     derivs.setLogicalLength(static_cast<std::uint32_t>(numDerivs));
@@ -160,7 +152,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param) const
     ensureDefinition();
     if (std::isnan(param))
     {
-        report(kInvalidInput);
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
         return WzGePoint3d::kOrigin;
     }
     return evaluateAt(param, 0);
@@ -225,7 +217,7 @@ double WzGe_NurbCurve3dImpl::paramOf(const WzGePoint3d& point, const WzGeToleran
         else if (!local)
         {
             // Neither search gave an answer: that is a failure, not parameter 0.
-            report(std::isfinite(xyz[0] + xyz[1] + xyz[2]) ? kModelingFailure : kInvalidInput);
+            WzGeNurb::report(std::isfinite(xyz[0] + xyz[1] + xyz[2]) ? WzGeNurb::kModelingFailure : WzGeNurb::kInvalidInput);
             return 0.0;
         }
     }
@@ -327,7 +319,7 @@ double WzGe_NurbCurve3dImpl::lengthBetween(double from, double to, const WzGeTol
     double len = 0.0;
     if (!WzSisl::length(piece.m_curve.get(), std::max(tol.pointValue, 1e-6), &len))
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return 0.0;
     }
     return len;
@@ -345,7 +337,7 @@ bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntityKind& kind, const WzGeToleranc
     const int r = WzSisl::degenerateTest(m_curve.get(), tol.pointValue);
     if (r < 0)
     {
-        report(kModelingFailure);
+        WzGeNurb::report(WzGeNurb::kModelingFailure);
         return false;
     }
     if (r == 0)
@@ -377,7 +369,7 @@ bool WzGe_NurbCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& otherEntity, const 
         if (!other->hasFitData() || m_fitPoints.length() != other->m_fitPoints.length())
             return false;
         for (std::uint32_t i = 0; i < m_fitPoints.length(); ++i)
-            if (!m_fitPoints[i].isEqualTo(other->m_fitPoints[i], defaultTol()))
+            if (!m_fitPoints[i].isEqualTo(other->m_fitPoints[i], WzGeNurb::defaultTol()))
                 return false;
         if (!m_startTangent.isEqualTo(other->m_startTangent, tol) ||
             !m_endTangent.isEqualTo(other->m_endTangent, tol))
@@ -399,7 +391,7 @@ bool WzGe_NurbCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& otherEntity, const 
         k1.length() != k2.length())
         return false;
     for (std::uint32_t i = 0; i < c1.length(); ++i)
-        if (!c1[i].isEqualTo(c2[i], defaultTol()))
+        if (!c1[i].isEqualTo(c2[i], WzGeNurb::defaultTol()))
             return false;
     for (std::uint32_t i = 0; i < w1.length(); ++i)
         if (w1[i] != w2[i])
@@ -413,10 +405,10 @@ bool WzGe_NurbCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& otherEntity, const 
 WzGeEntity3dImpl& WzGe_NurbCurve3dImpl::transformBy(const WzGeMatrix3d& m)
 {
     ensureDefinition();
-    const double vtol = defaultTol().vectorValue;
+    const double vtol = WzGeNurb::defaultTol().vectorValue;
     const bool noPerspective = std::fabs(m.entry[3][0]) <= vtol && std::fabs(m.entry[3][1]) <= vtol &&
                                std::fabs(m.entry[3][2]) <= vtol;
-    if (hasFitData() && m.isUniScaledOrtho(defaultTol()) && noPerspective)
+    if (hasFitData() && m.isUniScaledOrtho(WzGeNurb::defaultTol()) && noPerspective)
     {
         for (std::uint32_t i = 0; i < m_fitPoints.length(); ++i)
             m_fitPoints[i].transformBy(m);
@@ -485,7 +477,7 @@ WzGeEntity3dImpl& WzGe_NurbCurve3dImpl::transformBy(const WzGeMatrix3d& m)
             const double v = out[3];
             if (!(v > 0.0) || !std::isfinite(v))
             {
-                report(kInvalidInput);
+                WzGeNurb::report(WzGeNurb::kInvalidInput);
                 return *this;
             }
             double* nh = newH.data() + std::size_t(i) * (dim + 1);

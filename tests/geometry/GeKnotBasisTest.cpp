@@ -10,7 +10,7 @@
 #include "WzGeKnotVector.h"
 #include "runtime/WzError.h"
 
-namespace
+namespace GeKnotBasisTests
 {
 WzGeKnotVector kv(std::initializer_list<double> values, double tol = 1e-9)
 {
@@ -24,7 +24,6 @@ std::vector<double> values(const WzGeKnotVector& k)
         v.push_back(k[i]);
     return v;
 }
-} // namespace
 
 TEST(GeKnotVector, DistinctKnotsGroupFromTheGroupsFirstKnot)
 {
@@ -183,3 +182,5 @@ TEST(GeBasis, HighDegreeIsNotExponential)
     const double expected = std::exp(std::lgamma(41) - 2 * std::lgamma(21)) * std::pow(0.5, 40);
     EXPECT_NEAR(evalBasisFunction(k, 20, 40, 0.5), expected, 1e-13);
 }
+
+} // namespace GeKnotBasisTests

@@ -13,7 +13,7 @@
 #include "WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
 
-namespace
+namespace GeNurbCurve2dTests
 {
 using Curve2d = WzGe_NurbCurve2dImpl;
 
@@ -43,7 +43,6 @@ void expectNear(const WzGePoint2d& a, const WzGePoint2d& b, double tol = 1e-12)
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
 }
-} // namespace
 
 TEST(GeNurbCurve2d, ControlPointsRoundTripAndKinds)
 {
@@ -179,3 +178,5 @@ TEST(GeNurbCurve2d, UnavailableOperationsNameTheirClass)
         }
     }
 }
+
+} // namespace GeNurbCurve2dTests

@@ -17,7 +17,7 @@
 #include "WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
 
-namespace
+namespace GeNurbCurve3dTests
 {
 using Curve = WzGe_NurbCurve3dImpl;
 constexpr double kHalfTurn = std::numbers::pi;
@@ -83,7 +83,6 @@ WzArray<WzGePoint3d> samplePoints(const Curve& c, int n)
         out.append(c.evalPoint(s + (e - s) * i / n));
     return out;
 }
-} // namespace
 
 TEST(GeNurbCurve3d, CubicBezierMatchesClosedForm)
 {
@@ -808,3 +807,5 @@ TEST(GeNurbCurve3d, HostileParametersAndEdits)
     EXPECT_EQ(custom.numControlPoints(), 0);
     EXPECT_FALSE(ScopedReturningHandler::codes().empty());
 }
+
+} // namespace GeNurbCurve3dTests

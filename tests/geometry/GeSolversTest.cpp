@@ -10,7 +10,7 @@
 #include "WzGePoint3d.h"
 #include "runtime/WzError.h"
 
-namespace
+namespace GeSolversTests
 {
 std::vector<double> sorted(const double* r, int n)
 {
@@ -18,7 +18,6 @@ std::vector<double> sorted(const double* r, int n)
     std::sort(v.begin(), v.end());
     return v;
 }
-} // namespace
 
 TEST(GeDenseMatrix, InvertsOneByOneAndReportsSingular)
 {
@@ -194,3 +193,5 @@ TEST(GePolynomial, QuarticsAndDispatcher)
     solvePolynomial(nan, roots);
     EXPECT_TRUE(roots.isEmpty());
 }
+
+} // namespace GeSolversTests
