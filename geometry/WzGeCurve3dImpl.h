@@ -1,54 +1,149 @@
 #pragma once
-// Implementation base of 3D curves: the curve operations with their defaults,
-// either the not-implemented failure or a general algorithm built on the
-// primitives a concrete curve provides (interval, point evaluation, end points).
-// Only the operations the spline curves need are here so far.
+// Implementation base of every 3D curve. Each operation either fails with the
+// not-implemented error or is a general algorithm built on a few primitives that
+// a concrete curve provides (interval, point evaluation, start and end points,
+// parameter of a point): sampling, length, closest point and point tests.
 
-#include "WzGePoint3d.h"
-#include "WzGeVector3d.h"
 #include "WzGeEntity3dImpl.h"
+#include "WzGeInterval.h"
+#include "WzGePoint3d.h"
 #include "runtime/WzArray.h"
 
-class WzGeInterval;
+class WzGeCurve3d;
+class WzGePointOnCurve3d;
+class WzGePlane;
+class WzGeLine3d;
+class WzGeBoundBlock3d;
+class WzGeEntity3d;
+
+// Limits of every curve sampler, so that an approximation of 0 or a huge curve
+// never yields millions of points.
+//
+// The adaptive sampler never asks for a chord deviation finer than this
+// fraction of the curve's size (the diagonal of the box around a few probe
+// points of the sampled range) ...
+constexpr double kWzGeSampleRelativeFloor = 1e-8;
+// ... nor finer than this absolute value (an approximation of 0 means this).
+constexpr double kWzGeSampleAbsoluteFloor = 1e-15;
+// Depth of the halving: at most 2^16 spans per sampled range.
+constexpr int kWzGeMaxSampleDepth = 16;
+// So one sampling yields at most this many points; count sampling refuses more.
+constexpr unsigned kWzGeMaxSamplesPerCurve = (1u << kWzGeMaxSampleDepth) + 1u;
 
 class WzGeCurve3dImpl : public WzGeEntity3dImpl
 {
 public:
-    WzGeCurve3dImpl() noexcept = default;
-    WzGeCurve3dImpl(const WzGeCurve3dImpl&) noexcept = default;
-    WzGeCurve3dImpl& operator=(const WzGeCurve3dImpl&) noexcept = default;
+    WzGeCurve3dImpl() = default;
+    WzGeCurve3dImpl(const WzGeCurve3dImpl&) = default;
+    WzGeCurve3dImpl& operator=(const WzGeCurve3dImpl&) = default;
+    ~WzGeCurve3dImpl() override = default;
 
     bool isKindOf(WzGeEntityKind kind) const override;
     WzGeEntityKind type() const override;
     WzGeEntity3dImpl* copy() const override;
+    bool isOn(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
 
     virtual void getInterval(WzGeInterval& interval, WzGePoint3d& start, WzGePoint3d& end) const;
     virtual void getInterval(WzGeInterval& interval) const;
     virtual WzGeCurve3dImpl& reverseParam();
     virtual bool setInterval(const WzGeInterval& interval);
+    virtual WzGeCurve3dImpl& setInterval();
+
+    virtual double distanceTo(const WzGeCurve3d& curve, const WzGeTolerance& tol) const;
+    virtual double distanceTo(const WzGePoint3d& point, const WzGeTolerance& tol) const;
+    virtual WzGePoint3d closestPointTo(const WzGeCurve3d& curve, WzGePoint3d& pointOnOther,
+                                       const WzGeTolerance& tol) const;
+    virtual WzGePoint3d closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const;
+    virtual void getClosestPointTo(const WzGeCurve3d& curve, WzGePointOnCurve3d& onThis,
+                                   WzGePointOnCurve3d& onOther, const WzGeTolerance& tol) const;
+    virtual void getClosestPointTo(const WzGePoint3d& point, WzGePointOnCurve3d& onThis,
+                                   const WzGeTolerance& tol) const;
+    virtual WzGePoint3d projClosestPointTo(const WzGeCurve3d& curve, const WzGeVector3d& direction,
+                                           WzGePoint3d& pointOnOther, const WzGeTolerance& tol) const;
+    virtual WzGePoint3d projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                           const WzGeTolerance& tol) const;
+    virtual void getProjClosestPointTo(const WzGeCurve3d& curve, const WzGeVector3d& direction,
+                                       WzGePointOnCurve3d& onThis, WzGePointOnCurve3d& onOther,
+                                       const WzGeTolerance& tol) const;
+    virtual void getProjClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                       WzGePointOnCurve3d& onThis, const WzGeTolerance& tol) const;
+    virtual bool getNormalPoint(const WzGePoint3d& point, WzGePointOnCurve3d& onThis,
+                                const WzGeTolerance& tol) const;
+
+    virtual WzGeBoundBlock3d boundBlock(const WzGeInterval& range) const;
+    virtual WzGeBoundBlock3d boundBlock() const;
+    virtual WzGeBoundBlock3d orthoBoundBlock(const WzGeInterval& range) const;
+    virtual WzGeBoundBlock3d orthoBoundBlock() const;
+    // New entities owned by the caller.
+    virtual WzGeEntity3d* project(const WzGePlane& plane, const WzGeVector3d& direction,
+                                  const WzGeTolerance& tol) const;
+    virtual WzGeEntity3d* orthoProject(const WzGePlane& plane, const WzGeTolerance& tol) const;
+
     virtual bool isOn(double param, const WzGeTolerance& tol) const;
+    virtual bool isOn(const WzGePoint3d& point, double& param, const WzGeTolerance& tol) const;
     virtual double paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const;
-    // Start and end point equal within tol.pointValue.
+
     virtual bool isClosed(const WzGeTolerance& tol) const;
+    virtual bool isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const;
+    virtual bool isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const;
+    virtual bool isCoplanarWith(const WzGeCurve3d& curve, WzGePlane& plane,
+                                const WzGeTolerance& tol) const;
     virtual bool isPeriodic(double& period) const;
-    // lengthBetween over the interval; not implemented for an unbounded one.
+
     virtual double length(const WzGeTolerance& tol) const;
-    // Sum of the chords of the adaptive sampling.
     virtual double lengthBetween(double from, double to, const WzGeTolerance& tol) const;
+    virtual double paramAtLength(double datum, double length, bool positiveDirection,
+                                 double tol) const;
+    virtual bool area(double start, double end, double& value, const WzGeTolerance& tol) const;
+
+    virtual bool isDegenerate(WzGeEntity3d*& entity, const WzGeTolerance& tol) const;
     virtual bool isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const;
+    // Pieces are new curves owned by the caller (null where there is none).
+    virtual void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const;
+
     virtual bool hasStartPoint(WzGePoint3d& point) const;
     virtual bool hasEndPoint(WzGePoint3d& point) const;
-    virtual WzGePoint3d evalPoint(double param, int numDerivs, WzArray<WzGeVector3d>& derivs) const;
+    // The point at the parameter; `derivatives` receives `count` derivative
+    // vectors, the first derivative first.
+    virtual WzGePoint3d evalPoint(double param, int count, WzArray<WzGeVector3d>& derivatives) const;
     virtual WzGePoint3d evalPoint(double param) const;
-    // Empties the outputs, then appendSamplePoints.
-    void getSamplePoints(double from, double to, double approx, WzArray<WzGePoint3d>& points,
-                         WzArray<double>* params) const;
-    void getSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
-    // `count` points evenly spaced over a bounded interval, both ends included
-    // (the end left out on a closed periodic curve).
-    virtual void appendSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
-    // Adaptive chord-flatness subdivision within `approx`, in increasing parameter
-    // order, both ends included.
-    virtual void appendSamplePoints(double from, double to, double approx,
+
+    // Over the given interval, or the curve's own when null; an unbounded one
+    // empties the outputs.
+    virtual void getSamplePoints(const WzGeInterval* range, double approximation,
+                                 WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+    virtual void getSamplePoints(double from, double to, double approximation,
+                                 WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+    virtual void getSamplePoints(int count, WzArray<WzGePoint3d>& points,
+                                 WzArray<double>& params) const;
+    virtual void getSamplePoints(int count, WzArray<WzGePoint3d>& points) const;
+    virtual void getSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+    // False (nothing appended) when the interval is not bounded on both sides.
+    virtual bool appendSamplePoints(const WzGeInterval* range, double approximation,
                                     WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+    virtual void appendSamplePoints(int count, WzArray<WzGePoint3d>& points,
+                                    WzArray<double>* params) const;
+    // Adaptive chord-flatness subdivision from `from` to `to`, both ends included.
+    virtual void appendSamplePoints(double from, double to, double approximation,
+                                    WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+
+    virtual bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,
+                               WzArray<double>& paramsOnThis, WzArray<double>& paramsOnOther,
+                               WzArray<WzGeInterval>& overlapsOnThis,
+                               WzArray<WzGeInterval>& overlapsOnOther,
+                               const WzGeTolerance& tol) const;
+
+protected:
+    // The curve's interval in a fresh query interval (tolerance 1e-12).
+    WzGeInterval queryInterval() const;
+
+private:
+    struct SampleSink;
+    void subdivide(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, double eps,
+                   int depth, SampleSink& sink) const;
 };
+
+// Chord deviation the adaptive samplers use for a requested approximation over a
+// range whose probe points span `size`: never below the absolute floor or the
+// floor relative to the size.
+double wzGeSampleDeviation(double approximation, double size);

@@ -1,0 +1,2 @@
+#pragma once
+#include "WzGeLinearEnt3d.h"

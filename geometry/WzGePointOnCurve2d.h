@@ -1,0 +1,2 @@
+#pragma once
+#include "WzGePointEnt2d.h"
