@@ -14,4 +14,12 @@ class WzRxOverrule : public WzRxObject
 
     static bool isOverruling() noexcept;
     static void setIsOverruling(bool bOn) noexcept;
+
+    // The list node after this overrule, stored by the lookup that found it,
+    // so that the overrule can pass a call on to the next applicable one.
+    WzRxOverruleNode* nextNode() const noexcept { return m_pNextNode; }
+    void setNextNode(WzRxOverruleNode* pNode) noexcept { m_pNextNode = pNode; }
+
+private:
+    WzRxOverruleNode* m_pNextNode = nullptr;
 };

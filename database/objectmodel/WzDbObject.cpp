@@ -1,0 +1,662 @@
+#include "database/objectmodel/WzDbObject.h"
+
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzLockPool.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gs/WzGsNode.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzRxOverrule.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbObject, WzGiDrawable)
+
+namespace
+{
+WzString className(const WzDbObject* pObject)
+{
+    const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
+    return pClass ? pClass->className() : WzString();
+}
+
+// Clears a flag when the scope ends, also when a receiver throws.
+class FlagScope
+{
+public:
+    FlagScope(WzDbObjectImpl* pImpl, std::uint32_t bits) : m_pImpl(pImpl), m_bits(bits) { pImpl->setFlags(bits); }
+    ~FlagScope() { m_pImpl->clearFlags(m_bits); }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    WzDbObjectImpl* m_pImpl;
+    std::uint32_t m_bits;
+};
+} // namespace
+
+// ------------------------------------------------------------ implementation
+
+WzDbObjectImpl::WzDbObjectImpl() = default;
+
+WzDbObjectImpl::~WzDbObjectImpl()
+{
+    if (m_pGsNode) m_pGsNode->drawableDestroyed();
+    delete m_pXData;
+}
+
+void WzDbObjectImpl::setModified(bool bModified)
+{
+    if (bModified)
+        setFlags(kModified);
+    else
+        clearFlags(kModified | kXDataChanged);
+}
+
+void WzDbObjectImpl::ownedObjectModified(WzDbObject*) {}
+
+int WzDbObjectImpl::openMode() const noexcept
+{
+    if (isSet(kOpenForWrite)) return WzDb::kForWrite;
+    if (isSet(kOpenForRead)) return WzDb::kForRead;
+    if (isSet(kOpenForNotify)) return WzDb::kForNotify;
+    return WzDb::kNotOpen;
+}
+
+std::uint32_t WzDbObjectImpl::modeBits(int mode) noexcept
+{
+    switch (mode)
+    {
+    case WzDb::kForRead: return kOpenForRead;
+    case WzDb::kForWrite: return kOpenForWrite | kOpenForRead;
+    case WzDb::kForNotify: return kOpenForNotify | kOpenForWrite | kOpenForRead;
+    default: return 0;
+    }
+}
+
+void WzDbObjectImpl::setOpenMode(int mode) noexcept
+{
+    if (mode == WzDb::kNotOpen)
+    {
+        clearFlags(kOpenStateMask);
+        m_nUndoLevel = -1;
+        m_nTransactionLevel = -1;
+        m_nUndoSuppression.store(0);
+        return;
+    }
+    setFlags(modeBits(mode));
+}
+
+const WzDbObjectId& WzDbObjectImpl::ownerId() const noexcept
+{
+    return m_id.isNull() ? WzDbObjectId::kNull : m_id.stub()->ownerId();
+}
+
+void WzDbObjectImpl::setOwnerIdRaw(const WzDbObjectId& ownerId)
+{
+    if (m_id.isNull()) throw WzError(eObjectNotInDatabase);
+    m_id.stub()->setOwnerId(ownerId);
+}
+
+void WzDbObjectImpl::setErased(bool bErased) noexcept
+{
+    if (m_id.isNull()) return;
+    if (bErased)
+        m_id.stub()->setFlags(WzDbStub::kErased);
+    else
+        m_id.stub()->clearFlags(WzDbStub::kErased);
+}
+
+// Every fan-out: transient reactors of a snapshot that are still listed, then
+// the persistent reactors of a snapshot other than the object itself, each
+// opened for notify; the notifying bit is held throughout.
+template <class TransientCall, class PersistentCall>
+static void fanOut(WzDbObjectImpl* pImpl, TransientCall&& transient, PersistentCall* pPersistent)
+{
+    FlagScope notifying(pImpl, WzDbObjectImpl::kNotifying);
+    const WzDbObjectReactorArray snapshot = pImpl->m_transientReactors;
+    for (const WzSmartPtr<WzDbObjectReactor>& pReactor : snapshot)
+        if (pImpl->m_transientReactors.contains(pReactor)) transient(pReactor.get());
+    if (!pPersistent) return;
+    const WzDbObjectIdArray ids = pImpl->m_persistentReactors;
+    for (const WzDbObjectId& id : ids)
+    {
+        if (id == pImpl->m_id) continue;
+        WzDbObjectPtr pReactorObject;
+        if (id.openObject(pReactorObject, WzDb::kForNotify, true) != eOk) continue;
+        (*pPersistent)(pReactorObject.get());
+        WzDbObjectImpl::getImpl(pReactorObject.get())->clearFlags(WzDbObjectImpl::kOpenForNotify);
+    }
+}
+
+#define WZ_FAN_OUT(Name, ...)                                                                   \
+    void WzDbObjectImpl::notify##Name(WzDbObject* pObject)                                      \
+    {                                                                                           \
+        auto persistent = [pObject](WzDbObject* pReceiver) { pReceiver->on##Name(pObject); };   \
+        fanOut(this, [pObject](WzDbObjectReactor* pReactor) { pReactor->on##Name(pObject); },   \
+               &persistent);                                                                    \
+    }
+
+WZ_FAN_OUT(OpenForModify)
+WZ_FAN_OUT(Modify)
+WZ_FAN_OUT(ModifyGraphics)
+WZ_FAN_OUT(UndoModify)
+WZ_FAN_OUT(ModifyXData)
+WZ_FAN_OUT(AppendUndone)
+WZ_FAN_OUT(AppendRedone)
+#undef WZ_FAN_OUT
+
+void WzDbObjectImpl::notifyErase(WzDbObject* pObject, bool bErased)
+{
+    auto persistent = [pObject, bErased](WzDbObject* pReceiver) { pReceiver->onErase(pObject, bErased); };
+    fanOut(this, [pObject, bErased](WzDbObjectReactor* pReactor) { pReactor->onErase(pObject, bErased); },
+           &persistent);
+}
+
+void WzDbObjectImpl::notifyClose(WzDbObject*, const WzDbObjectId& id)
+{
+    auto persistent = [&id](WzDbObject* pReceiver) { pReceiver->onClose(id); };
+    fanOut(this, [&id](WzDbObjectReactor* pReactor) { pReactor->onClose(id); }, &persistent);
+}
+
+void WzDbObjectImpl::notifyLeaveMemory(WzDbObject* pObject)
+{
+    using None = void (*)(WzDbObject*);
+    fanOut(this, [pObject](WzDbObjectReactor* pReactor) { pReactor->onLeaveMemory(pObject); },
+           static_cast<None*>(nullptr));
+}
+
+// ------------------------------------------------------------------ object
+
+WzDbObject::WzDbObject() : m_pImpl(new WzDbObjectImpl()) {}
+
+WzDbObject::WzDbObject(WzDbObjectImpl* pImpl) noexcept : m_pImpl(pImpl) {}
+
+WzDbObject::~WzDbObject()
+{
+    delete m_pImpl;
+}
+
+void WzDbObject::addReference()
+{
+    m_pImpl->m_nRefCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint32_t WzDbObject::referenceCount() const
+{
+    return std::uint32_t(m_pImpl->m_nRefCount.load(std::memory_order_acquire));
+}
+
+void WzDbObject::releaseReference()
+{
+    WzDbDatabase* pDb = m_pImpl->m_id.isNull() ? nullptr : m_pImpl->m_pDatabase;
+    const int mtMode = pDb ? pDb->multiThreadedMode() : WzDbDatabase::kSingleThreaded;
+    if (mtMode == WzDbDatabase::kMTRendering)
+    {
+        WzLockPool::Guard guard;
+        WzLockPool::lockObject(guard, m_pImpl->m_id.stub(), pDb);
+        try
+        {
+            releaseStep(m_pImpl->m_nRefCount.load());
+        }
+        catch (...)
+        {
+            WzLockPool::unlockObject(guard);
+            throw;
+        }
+        WzLockPool::unlockObject(guard);
+        return;
+    }
+    if (mtMode == WzDbDatabase::kMTLoading && pDb->isLoadOnDemand() && m_pImpl->m_nRefCount.load() >= 2)
+    {
+        m_pImpl->m_nRefCount.fetch_sub(1);
+        return;
+    }
+    releaseStep(m_pImpl->m_nRefCount.load());
+}
+
+void WzDbObject::releaseStep(std::int32_t countBefore)
+{
+    WzDbObjectImpl* pImpl = m_pImpl;
+    if (countBefore == 2 && !pImpl->m_id.isNull())
+    {
+        // The stub holds the other reference: close.
+        downgradeOpen();
+        pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
+        const std::int32_t expected = pImpl->m_id.isNull() ? 1 : 2;
+        if (pImpl->m_nRefCount.load() == expected) pImpl->setOpenMode(WzDb::kNotOpen);
+        pImpl->m_nRefCount.fetch_sub(1);
+        return;
+    }
+    if (countBefore == 1)
+    {
+        const bool bUnloadResolver =
+            !pImpl->m_id.isNull() && pImpl->m_id.stub()->isSet(WzDbStub::kResolverOther);
+        if (!bUnloadResolver)
+        {
+            pImpl->setOpenMode(WzDb::kForRead);
+            pImpl->m_nRefCount.fetch_add(1);
+            try
+            {
+                pImpl->notifyLeaveMemory(this);
+            }
+            catch (...)
+            {
+                // The object goes all the same.
+            }
+            pImpl->m_nRefCount.fetch_sub(1);
+        }
+        pImpl->setOpenMode(WzDb::kNotOpen);
+        delete this;
+        return;
+    }
+    pImpl->m_nRefCount.fetch_sub(1);
+}
+
+bool WzDbObject::isPersistent() const
+{
+    return !objectId().isNull();
+}
+
+WzDbStub* WzDbObject::id() const
+{
+    return objectId().stub();
+}
+
+void WzDbObject::setGsNode(WzGsNode* pNode)
+{
+    requireReadOpen()->m_pGsNode = pNode;
+}
+
+WzGsNode* WzDbObject::gsNode() const
+{
+    return requireReadOpen()->m_pGsNode;
+}
+
+// --- life ------------------------------------------------------------------
+
+void WzDbObject::setOwnerId(const WzDbObjectId& ownerId)
+{
+    const bool bGraphics = m_pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
+    requireWriteOpen(true, true);
+    if (m_pImpl->m_id.isNull()) throw WzError(eObjectNotInDatabase);
+    m_pImpl->m_id.stub()->setOwnerId(ownerId);
+    if (bGraphics)
+        m_pImpl->setFlags(WzDbObjectImpl::kGraphicsChanged);
+    else
+        m_pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+}
+
+WzResult WzDbObject::subOpen(int)
+{
+    return eOk;
+}
+
+void WzDbObject::subClose()
+{
+    if (!m_pImpl->objectContextData()) return;
+    requireReadOpen();
+    // The annotation-scale data holder writes itself into the extension
+    // dictionary with the drawing context; no holder exists yet.
+}
+
+WzResult WzDbObject::subErase(bool)
+{
+    return eOk;
+}
+
+// --- receivers (empty) ---------------------------------------------------------
+
+void WzDbObject::onCopy(const WzDbObject*, const WzDbObject*) {}
+void WzDbObject::onErase(const WzDbObject*, bool) {}
+void WzDbObject::onOpenForModify(const WzDbObject*) {}
+void WzDbObject::onModify(const WzDbObject*) {}
+void WzDbObject::onUndoModify(const WzDbObject*) {}
+void WzDbObject::onModifyXData(const WzDbObject*) {}
+void WzDbObject::onAppendUndone(const WzDbObject*) {}
+void WzDbObject::onAppendRedone(const WzDbObject*) {}
+void WzDbObject::onClose(const WzDbObjectId&) {}
+void WzDbObject::onModifyGraphics(const WzDbObject*) {}
+
+// --- queries -----------------------------------------------------------------
+
+WzDbObjectImpl* WzDbObject::requireReadOpen(const WzDbObject* pObject)
+{
+    if (!pObject || !pObject->m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) throw WzError(eNotOpenedForRead);
+    return pObject->m_pImpl;
+}
+
+WzDbObjectImpl* WzDbObject::requireReadOpen() const
+{
+    return requireReadOpen(this);
+}
+
+void WzDbObject::requireNotifyOpen() const
+{
+    if (!m_pImpl->isSet(WzDbObjectImpl::kOpenForNotify)) throw WzError(eInvalidOpenState);
+}
+
+WzDbObjectId WzDbObject::objectId() const
+{
+    return requireReadOpen()->m_id;
+}
+
+bool WzDbObject::isDatabaseResident() const
+{
+    return !objectId().isNull();
+}
+
+WzDbDatabase* WzDbObject::database() const
+{
+    return requireReadOpen()->m_pDatabase;
+}
+
+WzDbObjectId WzDbObject::ownerId() const
+{
+    return requireReadOpen()->ownerId();
+}
+
+WzDbHandle WzDbObject::handle() const
+{
+    return requireReadOpen()->m_id.handleRef();
+}
+
+bool WzDbObject::isErased() const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    return !pImpl->m_id.isNull() && pImpl->m_id.isErased();
+}
+
+bool WzDbObject::eraseStatusChanged() const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    const bool erasedNow = !pImpl->m_id.isNull() && pImpl->m_id.isErased();
+    return pImpl->isSet(WzDbObjectImpl::kErasedWhenOpened) != erasedNow;
+}
+
+bool WzDbObject::isProxy() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kProxy); }
+bool WzDbObject::isCloneInProgress() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kCloneInProgress); }
+bool WzDbObject::isGraphicsChanged() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kGraphicsChanged); }
+bool WzDbObject::isNewlyCreated() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kNewlyCreated); }
+bool WzDbObject::isUndoing() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kOpenForUndo); }
+bool WzDbObject::isWriteEnabled() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kOpenForWrite); }
+bool WzDbObject::isNotifyEnabled() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kOpenForNotify); }
+bool WzDbObject::isReadEnabled() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kOpenForRead); }
+bool WzDbObject::isNotifying() const noexcept { return m_pImpl->isSet(WzDbObjectImpl::kNotifying); }
+bool WzDbObject::isModified() const noexcept
+{
+    return m_pImpl->isSet(WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged);
+}
+
+// --- change control ------------------------------------------------------------
+
+void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool /*autoUndo*/, bool recordModified)
+{
+    if (!pObject) throw WzError_WithId(eNotOpenedForWrite, WzDbObjectId(), WzString());
+    WzDbObjectImpl* pImpl = pObject->m_pImpl;
+    if (!pImpl->isSet(WzDbObjectImpl::kOpenForWrite))
+        throw WzError_WithId(eNotOpenedForWrite, pImpl->m_id, className(pObject));
+    if (!pObject->isDatabaseResident()) return;
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (recordModified)
+    {
+        const bool bWasModified = pImpl->isSet(WzDbObjectImpl::kModified);
+        pImpl->setModified(true);
+        if (!bWasModified)
+        {
+            WzDbObject* pMutable = const_cast<WzDbObject*>(pObject);
+            pImpl->notifyOpenForModify(pMutable);
+            if (pDb) pDb->notifyObjectOpenedForModify(pObject);
+        }
+    }
+    // Undo recording and transaction enrolment need the database's undo filer
+    // and transactions; without them nothing is recorded and no partial record
+    // may follow.
+    if (pDb) pDb->impl()->m_stateFlags &= ~(WzDbDatabaseImpl::kPartialUndoRecord | WzDbDatabaseImpl::kRecordAgain);
+}
+
+std::int32_t WzDbObject::suspendUndoRecording(bool on)
+{
+    std::atomic<std::int32_t>& counter = m_pImpl->m_nUndoSuppression;
+    if (on) return counter.fetch_add(1);
+    std::int32_t value = counter.load();
+    while (value > 0 && !counter.compare_exchange_weak(value, value - 1)) {}
+    return value;
+}
+
+WzDbDwgFiler* WzDbObject::undoRecorder() const
+{
+    if (!m_pImpl->isSet(WzDbObjectImpl::kOpenForWrite)) throw WzError(eNotOpenedForWrite);
+    WzDbDatabase* pDb = m_pImpl->m_id.isNull() ? nullptr : m_pImpl->m_pDatabase;
+    if (!pDb || m_pImpl->m_nUndoSuppression.load() > 0) return nullptr;
+    if (!(pDb->impl()->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord)) return nullptr;
+    return pDb->undoFiler(false);
+}
+
+WzResult WzDbObject::upgradeOpen()
+{
+    requireReadOpen();
+    if (isWriteEnabled()) return eOk;
+    WzDbObjectPtr pTemp;
+    return m_pImpl->m_id.openObject(pTemp, WzDb::kForWrite, true);
+}
+
+void WzDbObject::downgradeOpen()
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pImpl->m_id.isNull()) return;
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (pDb)
+    {
+        requireReadOpen(pDb);
+        if (WzDbObjectImpl::getImpl(pDb)->m_id == pImpl->m_id) return;
+    }
+    if (auto* pOverrule = static_cast<WzDbObjectOverrule*>(applicableOverrule(kObjectOverrule)))
+        pOverrule->close(this);
+    else
+        subClose();
+    if (!pImpl->isSet(WzDbObjectImpl::kOpenForWrite)) return;
+    sendCloseNotifications();
+    pImpl->clearFlags(WzDbObjectImpl::kOpenForWrite);
+    // The undo filer finishes the object's record here once undo exists.
+}
+
+WzResult WzDbObject::erase(bool erasing)
+{
+    WzDbObjectImpl* pImpl = m_pImpl;
+    if (pImpl->m_id.isNull()) return eNoDatabase;
+    requireReadOpen();
+    if (pImpl->m_id.isErased() == erasing) return eOk;
+
+    WzResult answer;
+    if (auto* pOverrule = static_cast<WzDbObjectOverrule*>(applicableOverrule(kObjectOverrule)))
+        answer = pOverrule->erase(this, erasing);
+    else
+        answer = subErase(erasing);
+    if (answer != eOk) return answer;
+
+    requireWriteOpen(false, true);
+    WzDbDwgFiler* pRecorder = undoRecorder();
+    pImpl->setErased(erasing);
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!erasing && pDb) pDb->setLastEntityId(WzDbObjectId());
+
+    // With an undo recorder the erase or append record would be written here.
+    if (!pRecorder && erasing && pDb && !pDb->undoFiler(false) &&
+        !pImpl->isSet(WzDbObjectImpl::kTransactionResident) && pImpl->isDiscardable())
+    {
+        downgradeOpen();
+        pImpl->m_nUndoLevel = 0;
+        pImpl->m_nTransactionLevel = 0;
+        pImpl->m_nUndoSuppression.store(0);
+        pImpl->m_flags = (pImpl->m_flags & ~std::uint32_t(WzDbObjectImpl::kDiscardClearMask)) |
+                         WzDbObjectImpl::kInitialFlags;
+        WzDbStub* pStub = pImpl->m_id.stub();
+        pImpl->m_id.setNull();
+        pImpl->m_extDictId.setNull();
+        pStub->markPermanentlyErased();
+        pStub->clearFlags(WzDbStub::kAsRead);
+    }
+    return eOk;
+}
+
+// --- reactors --------------------------------------------------------------------
+
+void WzDbObject::addReactor(WzDbObjectReactor* pReactor) const
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (!pReactor) return;
+    const WzSmartPtr<WzDbObjectReactor> p(pReactor);
+    if (!pImpl->m_transientReactors.contains(p)) pImpl->m_transientReactors.append(p);
+}
+
+void WzDbObject::removeReactor(WzDbObjectReactor* pReactor) const
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    pImpl->m_transientReactors.remove(WzSmartPtr<WzDbObjectReactor>(pReactor));
+}
+
+WzDbObjectReactorArray WzDbObject::reactors() const
+{
+    return requireReadOpen()->m_transientReactors;
+}
+
+WzDbObjectIdArray WzDbObject::persistentReactors() const
+{
+    return requireReadOpen()->m_persistentReactors;
+}
+
+bool WzDbObject::hasPersistentReactor(const WzDbObjectId& reactorId) const
+{
+    return requireReadOpen()->m_persistentReactors.contains(reactorId);
+}
+
+void WzDbObject::addPersistentReactor(const WzDbObjectId& reactorId)
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pImpl->m_persistentReactors.contains(reactorId)) return;
+    const bool bGraphics = pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
+    requireWriteOpen(false, true);
+    pImpl->m_persistentReactors.append(reactorId);
+    if (!bGraphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+    // With an undo recorder: class WzDbObject, opcode 13, the id.
+}
+
+void WzDbObject::removePersistentReactor(const WzDbObjectId& reactorId)
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (!pImpl->m_persistentReactors.contains(reactorId)) return;
+    const bool bGraphics = pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
+    requireWriteOpen(false, true);
+    if (!bGraphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+    pImpl->m_persistentReactors.remove(reactorId);
+    // With an undo recorder: class WzDbObject, opcode 14, the id.
+}
+
+void WzDbObject::ownedObjectModified(WzDbObject* pOwned)
+{
+    m_pImpl->ownedObjectModified(pOwned);
+}
+
+void WzDbObject::sendCloseNotifications()
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pImpl->m_id.isNull() || !pImpl->isSet(WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged)) return;
+    const WzDbObjectId id = pImpl->m_id;
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    const bool erasedNow = id.isErased();
+    const std::uint32_t notedMode = pImpl->m_flags & WzDbObjectImpl::kOpenModeMask;
+    pImpl->setFlags(WzDbObjectImpl::kOpenForRead);
+
+    if (pImpl->isSet(WzDbObjectImpl::kNewlyCreated))
+    {
+        pImpl->notifyOpenForModify(this);
+        if (pDb)
+        {
+            pDb->notifyObjectOpenedForModify(this);
+            pDb->notifyObjectAppended(this);
+        }
+    }
+    if (pImpl->isSet(WzDbObjectImpl::kGraphicsChanged)) pImpl->notifyModifyGraphics(this);
+    if (pImpl->isSet(WzDbObjectImpl::kOpenForUndo))
+    {
+        pImpl->notifyUndoModify(this);
+        if (pImpl->isSet(WzDbObjectImpl::kAppendUndo))
+        {
+            if (erasedNow)
+            {
+                pImpl->notifyAppendUndone(this);
+                if (pDb) pDb->notifyObjectAppendUndone(this);
+            }
+            else
+            {
+                pImpl->notifyAppendRedone(this);
+                if (pDb) pDb->notifyObjectAppendRedone(this);
+            }
+            pImpl->clearFlags(WzDbObjectImpl::kAppendUndo);
+        }
+    }
+    const bool bEraseChanged = erasedNow != pImpl->isSet(WzDbObjectImpl::kErasedWhenOpened);
+    if (bEraseChanged)
+    {
+        if (erasedNow)
+            pImpl->setFlags(WzDbObjectImpl::kErasedWhenOpened);
+        else
+            pImpl->clearFlags(WzDbObjectImpl::kErasedWhenOpened);
+        pImpl->notifyErase(this, erasedNow);
+    }
+    if (pImpl->isSet(WzDbObjectImpl::kXDataChanged)) pImpl->notifyModifyXData(this);
+    const bool bModified = pImpl->isSet(WzDbObjectImpl::kModified);
+    if (bModified)
+    {
+        pImpl->notifyModify(this);
+        id.stub()->setFlags(WzDbStub::kChanged);
+    }
+    if (pDb)
+    {
+        if (bEraseChanged)
+            pDb->notifyObjectErased(this, erasedNow);
+        else if (bModified || pImpl->isSet(WzDbObjectImpl::kGraphicsChanged))
+            pDb->notifyObjectModified(this);
+    }
+    if (!pImpl->isSet(WzDbObjectImpl::kOpenForUndo))
+    {
+        WzDbObjectPtr pOwner;
+        if (pImpl->ownerId().openObject(pOwner, WzDb::kForWrite, false) == eOk)
+        {
+            pOwner->ownedObjectModified(this);
+            pOwner.release();
+        }
+    }
+    pImpl->notifyClose(this, id);
+
+    pImpl->clearFlags(WzDbObjectImpl::kOpenModeMask);
+    pImpl->setFlags(notedMode);
+    pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
+    pImpl->setModified(false);
+    pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
+    id.stub()->clearFlags(WzDbStub::kAsRead);
+}
+
+WzRxOverrule* WzDbObject::applicableOverrule(unsigned kind) const
+{
+    if (!WzRxOverrule::isOverruling()) return nullptr;
+    const WzRxClass* pClass = dynamicClass();
+    if (!pClass) return nullptr;
+    for (WzRxOverruleNode* pNode = pClass->overrules(kind); pNode; pNode = pNode->m_pNext)
+    {
+        if (pNode->m_pOverrule && pNode->m_pOverrule->isApplicable(this))
+        {
+            pNode->m_pOverrule->setNextNode(pNode->m_pNext);
+            return pNode->m_pOverrule;
+        }
+    }
+    return nullptr;
+}
+
+WzDbObjectImpl* WzDbObjectImpl::getImpl(const WzDbObject* pObject) noexcept
+{
+    return pObject ? pObject->m_pImpl : nullptr;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The base class of everything stored in a drawing database. The object holds
+// only a pointer to its implementation record (WzDbObjectImpl); every getter
+// requires the object to be open (61 "Not opened for read") and every modifier
+// runs the write-open step first (62 "Not opened for write").
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "runtime/WzRxClass.h"
+
+class WzDbObjectImpl;
+class WzDbObjectReactor;
+class WzDbDwgFiler;
+class WzRxOverrule;
+
+using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
+
+class WzDbObject : public WzGiDrawable
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbObject)
+
+    // Overrule kinds of the class descriptor's lists.
+    enum OverruleKind : unsigned
+    {
+        kDrawableOverrule = 0,
+        kObjectOverrule = 1,
+        kPropertiesOverrule = 2,
+    };
+
+    // A plain object with its own implementation record.
+    WzDbObject();
+    ~WzDbObject() override;
+
+    // --- run-time object ---------------------------------------------------
+    void addReference() override;
+    // Releasing the last reference held outside the stub closes the object;
+    // releasing the very last one deletes it.
+    void releaseReference() override;
+    std::uint32_t referenceCount() const override;
+
+    // --- drawable ----------------------------------------------------------
+    bool isPersistent() const override;
+    WzDbStub* id() const override;
+    void setGsNode(WzGsNode* pNode) override;
+    WzGsNode* gsNode() const override;
+
+    // --- life --------------------------------------------------------------
+    // Stores the owner in the stub after the write-open step; 138 without an
+    // id. The graphics-changed bit is left as it was.
+    virtual void setOwnerId(const WzDbObjectId& ownerId);
+    // Hooks of open, close and erase; 0 lets the operation go on.
+    virtual WzResult subOpen(int mode);
+    virtual void subClose();
+    virtual WzResult subErase(bool erasing);
+
+    // --- reactors ----------------------------------------------------------
+    virtual void addPersistentReactor(const WzDbObjectId& reactorId);
+    virtual void removePersistentReactor(const WzDbObjectId& reactorId);
+    // Passes a change of an owned object to the implementation's hook.
+    virtual void ownedObjectModified(WzDbObject* pOwned);
+    // The close-notification step of a write-opened object.
+    virtual void sendCloseNotifications();
+
+    // Receivers of an object acting as persistent reactor of another; all
+    // empty here.
+    virtual void onCopy(const WzDbObject* pObject, const WzDbObject* pCopy);
+    virtual void onErase(const WzDbObject* pObject, bool erased);
+    virtual void onOpenForModify(const WzDbObject* pObject);
+    virtual void onModify(const WzDbObject* pObject);
+    virtual void onUndoModify(const WzDbObject* pObject);
+    virtual void onModifyXData(const WzDbObject* pObject);
+    virtual void onAppendUndone(const WzDbObject* pObject);
+    virtual void onAppendRedone(const WzDbObject* pObject);
+    virtual void onClose(const WzDbObjectId& objectId);
+    virtual void onModifyGraphics(const WzDbObject* pObject);
+
+    // --- queries -----------------------------------------------------------
+    // The implementation record; 61 unless the object is open.
+    WzDbObjectImpl* requireReadOpen() const;
+    static WzDbObjectImpl* requireReadOpen(const WzDbObject* pObject);
+    // 12 unless the object is open for notify.
+    void requireNotifyOpen() const;
+    WzDbObjectId objectId() const;
+    bool isDatabaseResident() const;
+    WzDbDatabase* database() const;
+    WzDbObjectId ownerId() const;
+    WzDbHandle handle() const;
+    bool isErased() const;
+    // Whether the erased state differs from the one the object had when opened.
+    bool eraseStatusChanged() const;
+    bool isProxy() const noexcept;
+    bool isCloneInProgress() const noexcept;
+    bool isGraphicsChanged() const noexcept;
+    bool isNewlyCreated() const noexcept;
+    bool isUndoing() const noexcept;
+    bool isWriteEnabled() const noexcept;
+    bool isNotifyEnabled() const noexcept;
+    bool isReadEnabled() const noexcept;
+    bool isModified() const noexcept;
+    bool isNotifying() const noexcept;
+
+    // --- change control ----------------------------------------------------
+    // The write-open step of every modifier: 62 (with the object's id and class
+    // name; a null object gives the null id) unless open for write; for a
+    // resident object with recordModified it marks the object modified and, the
+    // first time in this open, notifies its reactors and the database's.
+    static void requireWriteOpen(const WzDbObject* pObject, bool autoUndo = true, bool recordModified = true);
+    void requireWriteOpen(bool autoUndo = true, bool recordModified = true) const
+    {
+        requireWriteOpen(this, autoUndo, recordModified);
+    }
+    // Adds (true) or removes (false, only while above 0) one undo suppression;
+    // returns the previous count.
+    std::int32_t suspendUndoRecording(bool on);
+    // The database's undo filer for a partial record, or null; 62 unless open
+    // for write.
+    WzDbDwgFiler* undoRecorder() const;
+
+    // Opens the object for write through its own id; answers the open's code
+    // (a refused open leaves the object open for read).
+    WzResult upgradeOpen();
+    // Runs the close hook and, for a write-opened object, the close
+    // notifications; the object stays open for read.
+    void downgradeOpen();
+    // Erases (true) or un-erases (false): 122 for an object not in a database,
+    // 0 when the state is already the requested one; without undo an erased
+    // object is discarded at once.
+    WzResult erase(bool erasing = true);
+
+    // --- transient reactors --------------------------------------------------
+    void addReactor(WzDbObjectReactor* pReactor) const;
+    void removeReactor(WzDbObjectReactor* pReactor) const;
+    WzDbObjectReactorArray reactors() const;
+    WzDbObjectIdArray persistentReactors() const;
+    bool hasPersistentReactor(const WzDbObjectId& reactorId) const;
+
+    // The first overrule of a kind registered with the object's class that
+    // applies to the object; null while overruling is off.
+    WzRxOverrule* applicableOverrule(unsigned kind) const;
+
+protected:
+    // Keeps an implementation record made by the class's creation function.
+    explicit WzDbObject(WzDbObjectImpl* pImpl) noexcept;
+
+    WzDbObjectImpl* m_pImpl;
+
+private:
+    friend class WzDbObjectImpl;
+    void releaseStep(std::int32_t countBefore);
+};

@@ -1,0 +1,117 @@
+#pragma once
+// The implementation record of every database object: reference count, id,
+// database, open-state flag word, undo counters, extension dictionary,
+// reactor lists, extended data and graphics node. The interface object holds
+// nothing but a pointer to it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzRxObject.h"
+
+class WzDbObject;
+class WzDbObjectReactor;
+class WzGsNode;
+class WzRxDictionary;
+
+using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
+
+class WzDbObjectImpl
+{
+public:
+    // Flag word.
+    enum : std::uint32_t
+    {
+        kProxy = 0x1,
+        kCloneInProgress = 0x2,
+        kUndoBookkeeping1 = 0x8,
+        kUndoBookkeeping2 = 0x10,
+        kStoredFileFlag = 0x20,
+        kSaveVersion = 0x40,
+        kGraphicsChanged = 0x80,
+        kXDataChanged = 0x100,
+        kNewlyCreated = 0x200,
+        kOpenForNotify = 0x400,
+        kNotifying = 0x800,
+        kOpenForRead = 0x1000,
+        kOpenForUndo = 0x2000,
+        kOpenForWrite = 0x4000,
+        kErasedWhenOpened = 0x8000,
+        kTransactionResident = 0x10000,
+        kModified = 0x20000,
+        kAppendUndo = 0x40000,
+
+        kOpenStateMask = 0x7FF80,
+        kOpenModeMask = kOpenForNotify | kOpenForRead | kOpenForWrite,
+        kInitialFlags = 0x25208,
+        kDiscardClearMask = 0x5ADF7,
+    };
+
+    WzDbObjectImpl();
+    WzDbObjectImpl(const WzDbObjectImpl&) = delete;
+    WzDbObjectImpl& operator=(const WzDbObjectImpl&) = delete;
+    virtual ~WzDbObjectImpl();
+
+    // true sets the modified bit; false clears it and the xdata-changed bit.
+    virtual void setModified(bool bModified);
+    // The object's entity container, for objects that own entities; null here.
+    virtual WzRxObject* entityContainer() const { return nullptr; }
+    // Whether an object erased without undo may be discarded at once.
+    virtual bool isDiscardable() const { return true; }
+    // Receives changes of owned objects; nothing here.
+    virtual void ownedObjectModified(WzDbObject* pOwned);
+    // The object's annotation-scale data holder; null here.
+    virtual WzRxObject* objectContextData() const { return nullptr; }
+
+    static WzDbObjectImpl* getImpl(const WzDbObject* pObject) noexcept;
+
+    // Open mode read back: write when 0x4000, else read when 0x1000, else
+    // notify when 0x400, else WzDb::kNotOpen.
+    int openMode() const noexcept;
+    // Adds the bits of a mode; WzDb::kNotOpen closes: clears the open state,
+    // sets both levels to -1 and zeroes the undo suppression counter.
+    void setOpenMode(int mode) noexcept;
+    static std::uint32_t modeBits(int mode) noexcept;
+
+    const WzDbObjectId& ownerId() const noexcept;
+    // Stores the owner without the write-open step; 138 without an id.
+    void setOwnerIdRaw(const WzDbObjectId& ownerId);
+    // Sets or clears the stub's erased flag without the erase steps.
+    void setErased(bool bErased) noexcept;
+
+    bool isSet(std::uint32_t bits) const noexcept { return (m_flags & bits) != 0; }
+    void setFlags(std::uint32_t bits) noexcept { m_flags |= bits; }
+    void clearFlags(std::uint32_t bits) noexcept { m_flags &= ~bits; }
+
+    // Fan-outs to the transient reactors and then the persistent reactors.
+    void notifyErase(WzDbObject* pObject, bool bErased);
+    void notifyOpenForModify(WzDbObject* pObject);
+    void notifyModify(WzDbObject* pObject);
+    void notifyModifyGraphics(WzDbObject* pObject);
+    void notifyUndoModify(WzDbObject* pObject);
+    void notifyModifyXData(WzDbObject* pObject);
+    void notifyAppendUndone(WzDbObject* pObject);
+    void notifyAppendRedone(WzDbObject* pObject);
+    void notifyClose(WzDbObject* pObject, const WzDbObjectId& id);
+    // Transient reactors only.
+    void notifyLeaveMemory(WzDbObject* pObject);
+
+    std::atomic<std::int32_t> m_nRefCount{1};
+    std::uint64_t m_nPagingWord = 0;
+    std::uint64_t m_nPagingTally = 0;
+    WzDbObjectId m_id;
+    WzDbDatabase* m_pDatabase = nullptr;
+    std::int32_t m_nUndoLevel = 0;
+    std::int32_t m_nTransactionLevel = 0;
+    std::atomic<std::int32_t> m_nUndoSuppression{0};
+    std::uint32_t m_flags = kInitialFlags;
+    // Extension dictionary: an id while resident, a run-time dictionary before.
+    WzDbObjectId m_extDictId;
+    WzSmartPtr<WzRxDictionary> m_pNonResidentExtDict;
+    WzDbObjectIdArray m_persistentReactors;
+    WzDbObjectReactorArray m_transientReactors;
+    WzArray<std::uint8_t>* m_pXData = nullptr;
+    WzGsNode* m_pGsNode = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "database/objectmodel/WzDbObjectReactor.h"
+
+#include "database/objectmodel/WzDbObject.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbObjectReactor, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzDbObjectOverrule, WzRxOverrule)
+WZ_RX_DEFINE_MEMBERS(WzDbPropertiesOverrule, WzRxOverrule)
+
+void WzDbObjectReactor::onCopy(const WzDbObject*, const WzDbObject*) {}
+void WzDbObjectReactor::onErase(const WzDbObject*, bool) {}
+void WzDbObjectReactor::onLeaveMemory(const WzDbObject*) {}
+void WzDbObjectReactor::onOpenForModify(const WzDbObject*) {}
+void WzDbObjectReactor::onModify(const WzDbObject*) {}
+void WzDbObjectReactor::onModifyGraphics(const WzDbObject*) {}
+void WzDbObjectReactor::onUndoModify(const WzDbObject*) {}
+void WzDbObjectReactor::onModifyXData(const WzDbObject*) {}
+void WzDbObjectReactor::onAppendUndone(const WzDbObject*) {}
+void WzDbObjectReactor::onAppendRedone(const WzDbObject*) {}
+void WzDbObjectReactor::onClose(const WzDbObjectId&) {}
+
+WzDbObjectOverrule* WzDbObjectOverrule::nextApplicable(const WzDbObject* pSubject) const
+{
+    for (WzRxOverruleNode* pNode = nextNode(); pNode; pNode = pNode->m_pNext)
+    {
+        if (pNode->m_pOverrule && pNode->m_pOverrule->isApplicable(pSubject))
+        {
+            pNode->m_pOverrule->setNextNode(pNode->m_pNext);
+            return static_cast<WzDbObjectOverrule*>(pNode->m_pOverrule);
+        }
+    }
+    return nullptr;
+}
+
+WzResult WzDbObjectOverrule::open(WzDbObject* pSubject, int mode)
+{
+    if (WzDbObjectOverrule* pNext = nextApplicable(pSubject)) return pNext->open(pSubject, mode);
+    return pSubject->subOpen(mode);
+}
+
+void WzDbObjectOverrule::close(WzDbObject* pSubject)
+{
+    if (WzDbObjectOverrule* pNext = nextApplicable(pSubject))
+        pNext->close(pSubject);
+    else
+        pSubject->subClose();
+}
+
+WzResult WzDbObjectOverrule::erase(WzDbObject* pSubject, bool erasing)
+{
+    if (WzDbObjectOverrule* pNext = nextApplicable(pSubject)) return pNext->erase(pSubject, erasing);
+    return pSubject->subErase(erasing);
+}

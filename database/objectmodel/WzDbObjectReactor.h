@@ -1,0 +1,59 @@
+#pragma once
+// Transient reactors of database objects and the overrules of object
+// operations.
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxOverrule.h"
+
+class WzDbObject;
+
+// A run-time object that hears about the life of the objects it is attached
+// to. Never filed; held by counted pointer in each object. All receivers are
+// empty here.
+class WzDbObjectReactor : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbObjectReactor)
+
+    virtual void onCopy(const WzDbObject* pObject, const WzDbObject* pCopy);
+    virtual void onErase(const WzDbObject* pObject, bool erased);
+    virtual void onLeaveMemory(const WzDbObject* pObject);
+    virtual void onOpenForModify(const WzDbObject* pObject);
+    virtual void onModify(const WzDbObject* pObject);
+    virtual void onModifyGraphics(const WzDbObject* pObject);
+    virtual void onUndoModify(const WzDbObject* pObject);
+    virtual void onModifyXData(const WzDbObject* pObject);
+    virtual void onAppendUndone(const WzDbObject* pObject);
+    virtual void onAppendRedone(const WzDbObject* pObject);
+    virtual void onClose(const WzDbObjectId& objectId);
+
+protected:
+    WzDbObjectReactor() = default;
+};
+
+// Overrule of the open, close and erase of objects (overrule kind 1). The
+// base operations pass the call on to the next applicable overrule and finally
+// to the object's own subOpen, subClose and subErase.
+class WzDbObjectOverrule : public WzRxOverrule
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbObjectOverrule)
+
+    virtual WzResult open(WzDbObject* pSubject, int mode);
+    virtual void close(WzDbObject* pSubject);
+    virtual WzResult erase(WzDbObject* pSubject, bool erasing);
+
+protected:
+    WzDbObjectOverrule() = default;
+    // The next overrule of the same kind that applies to the subject, from the
+    // list node the lookup stored in this one.
+    WzDbObjectOverrule* nextApplicable(const WzDbObject* pSubject) const;
+};
+
+// Overrule of object properties (overrule kind 2); its operations come with
+// the entity properties.
+class WzDbPropertiesOverrule : public WzRxOverrule
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbPropertiesOverrule)
+
+protected:
+    WzDbPropertiesOverrule() = default;
+};

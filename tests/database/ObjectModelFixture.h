@@ -1,0 +1,89 @@
+#pragma once
+// Registers the object-model classes for a test and gives a small object class
+// whose hooks a test can steer.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseReactor.h"
+#include "runtime/WzError.h"
+
+// Implementation whose discard answer a test chooses.
+class TestObjectImpl : public WzDbObjectImpl
+{
+public:
+    bool isDiscardable() const override { return m_bDiscardable; }
+    void ownedObjectModified(WzDbObject* pOwned) override { m_owned.push_back(pOwned); }
+    bool m_bDiscardable = true;
+    std::vector<WzDbObject*> m_owned;
+};
+
+class TestObject : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(TestObject)
+
+    TestObject() : WzDbObject(new TestObjectImpl()) { ++s_alive; }
+    ~TestObject() override { --s_alive; }
+
+    TestObjectImpl* testImpl() const { return static_cast<TestObjectImpl*>(m_pImpl); }
+    WzResult subOpen(int mode) override
+    {
+        return mode == WzDb::kForWrite ? m_writeOpenAnswer : 0;
+    }
+    WzResult subErase(bool erasing) override { return erasing ? m_eraseAnswer : 0; }
+    void onModify(const WzDbObject* pObject) override;
+    // A plain setter that runs the write-open step.
+    void setValue(int v)
+    {
+        requireWriteOpen();
+        m_value = v;
+    }
+    int value() const
+    {
+        requireReadOpen();
+        return m_value;
+    }
+
+    WzResult m_writeOpenAnswer = 0;
+    WzResult m_eraseAnswer = 0;
+    int m_value = 0;
+    std::vector<const WzDbObject*> m_modifiedBy;
+    static int s_alive;
+};
+
+using TestObjectPtr = WzSmartPtr<TestObject>;
+
+// The error code thrown by fn, or 0.
+template <class F>
+WzResult thrownCode(F&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return 0;
+}
+
+class ObjectModelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    // A new object made resident in the database, then closed.
+    WzDbObjectId addClosed(WzDbObjectId ownerId = WzDbObjectId());
+    static TestObject* asTest(const WzDbObjectPtr& p) { return static_cast<TestObject*>(p.get()); }
+
+    WzDbDatabasePtr m_pDb;
+};
