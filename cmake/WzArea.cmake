@@ -16,6 +16,7 @@ function(wz_add_area_tests area)
     return()
   endif()
   add_executable(test_${area} ${_src})
+  target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST

@@ -9,9 +9,11 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace
 {
+using wztest::thrownCode;
 using IntArray = WzArray<int>;
 using StrArray = WzArray<WzString>;
 
@@ -25,20 +27,6 @@ IntArray makeInts(std::initializer_list<int> values, int growBy = -200)
 std::vector<int> toVector(const IntArray& a)
 {
     return std::vector<int>(a.begin(), a.end());
-}
-
-template <class F>
-WzResult codeOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
 }
 
 TEST(ArrayTest, GrowthRule)
@@ -148,14 +136,14 @@ TEST(ArrayTest, IndexErrorsLeaveTheArrayUnchanged)
     {
         IntArray a = makeInts({1, 2, 3});
         IntArray shared = a;
-        EXPECT_EQ(codeOf([&] { c.op(a); }), c.code) << c.what;
+        EXPECT_EQ(thrownCode([&] { c.op(a); }), c.code) << c.what;
         EXPECT_EQ(toVector(a), (std::vector<int>{1, 2, 3})) << c.what;
         EXPECT_EQ(a.begin(), shared.begin()) << c.what << ": detached before the check";
     }
     IntArray empty;
-    EXPECT_EQ(codeOf([&] { empty.first(); }), eInvalidIndex);
-    EXPECT_EQ(codeOf([&] { empty.last(); }), eInvalidIndex);
-    EXPECT_EQ(codeOf([&] { empty.removeLast(); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { empty.first(); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { empty.last(); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { empty.removeLast(); }), eInvalidIndex);
     // The index error is the specific class.
     EXPECT_THROW(empty.getAt(0), WzError_InvalidIndex);
 }
@@ -275,7 +263,7 @@ TEST(ArrayTest, SizesBeyondThirtyTwoBitsAreRefused)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(codeOf(c.op), eOutOfMemory) << c.what;
+        EXPECT_EQ(thrownCode(c.op), eOutOfMemory) << c.what;
         EXPECT_EQ(a.length(), 1u) << c.what;
         EXPECT_EQ(a[0], 1.0) << c.what;
     }

@@ -7,17 +7,12 @@
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace cmdstack_test
 {
+using wztest::narrow;
 std::vector<std::string> g_events;
-
-std::string narrow(const WzString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.getLength(); ++i) out += static_cast<char>(s.chars()[i]);
-    return out;
-}
 
 void runG1(WzEdCommandContext*) { g_events.push_back("ran G1"); }
 void runG2(WzEdCommandContext*) { g_events.push_back("ran G2"); }

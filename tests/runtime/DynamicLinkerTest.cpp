@@ -8,31 +8,13 @@
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace dlinker_test
 {
+using wztest::narrow;
+using wztest::thrownCode;
 std::vector<std::string> g_log;
-
-std::string narrow(const WzString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.getLength(); ++i) out += static_cast<char>(s.chars()[i]);
-    return out;
-}
-
-template <class F>
-WzResult codeOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return eOk;
-}
 
 // A module class per behaviour; each logs its start and stop.
 class LoggingModule : public WzRxModule
@@ -185,7 +167,7 @@ TEST_F(DynamicLinkerTest, StaticMapMatchesExactNamesOrNamesWithHvx)
             m_services.unloadModuleLibrary(p);
         }
     }
-    EXPECT_EQ(codeOf([&] { m_services.loadModuleLibrary(u"Unknown", false); }), eFileNotFound);
+    EXPECT_EQ(thrownCode([&] { m_services.loadModuleLibrary(u"Unknown", false); }), eFileNotFound);
 }
 
 TEST_F(DynamicLinkerTest, ModuleFileName)
@@ -209,7 +191,7 @@ TEST_F(DynamicLinkerTest, LoadedModuleIsFoundUnderEveryFormOfItsName)
     EXPECT_EQ(m_pLinker->numModules(), 1u);
     EXPECT_EQ(g_log, (std::vector<std::string>{"init WinGDIIMG.hvx"}));
     // A first load in another letter case does not match the static map.
-    EXPECT_EQ(codeOf([&] { m_pLinker->loadModule(u"other", false); }), eFileNotFound);
+    EXPECT_EQ(thrownCode([&] { m_pLinker->loadModule(u"other", false); }), eFileNotFound);
     EXPECT_FALSE(m_pLinker->loadModule(u"Unknown", true));
 }
 
@@ -249,7 +231,7 @@ TEST_F(DynamicLinkerTest, FailedStartsAndStops)
 {
     WzSmartPtr<LoggingReactor> pReactor(new LoggingReactor, kWzAttach);
     m_pLinker->addReactor(pReactor.get());
-    EXPECT_EQ(codeOf([&] { m_pLinker->loadModule(u"Failing", false); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { m_pLinker->loadModule(u"Failing", false); }), eInvalidInput);
     // A silent failure leaves an empty entry: no new attempt until it is dropped.
     g_log.clear();
     EXPECT_FALSE(m_pLinker->loadModule(u"Failing", true));
@@ -301,11 +283,11 @@ TEST_F(DynamicLinkerTest, BaseServicesServeOnlyRxNames)
 {
     // An ordinary path is not the base's business; an empty one is refused.
     EXPECT_FALSE(m_services.WzRxSystemServices::createFile(u"/tmp/x.dwg", kWzFileRead, 0x40, kWzOpenExisting));
-    EXPECT_EQ(codeOf([&] { m_services.WzRxSystemServices::createFile(WzString(), kWzFileRead, 0x40, 3); }),
+    EXPECT_EQ(thrownCode([&] { m_services.WzRxSystemServices::createFile(WzString(), kWzFileRead, 0x40, 3); }),
               eNoFilename);
     EXPECT_FALSE(m_services.WzRxSystemServices::accessFile(u"/tmp", kWzFileRead));
     // The registry has no FilePx extension.
-    EXPECT_EQ(codeOf([&] { m_services.createFile(u"rx:thing", kWzFileRead, 0x40, 3); }), eNotThatKindOfClass);
+    EXPECT_EQ(thrownCode([&] { m_services.createFile(u"rx:thing", kWzFileRead, 0x40, 3); }), eNotThatKindOfClass);
     EXPECT_EQ(m_services.auxiliaryValue(), 3);
     const WzString guid = m_services.createGuidText();
     EXPECT_EQ(guid.getLength(), 38);

@@ -8,25 +8,13 @@
 
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
+#include "support/WzTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace filestream_test
 {
-template <class F>
-WzResult codeOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return eOk;
-}
-
+using wztest::thrownCode;
 class FileStreamTest : public ::testing::Test
 {
 protected:
@@ -63,7 +51,7 @@ TEST_F(FileStreamTest, ZeroByteFileWorksThroughTheDescriptor)
     EXPECT_FALSE(static_cast<WzRdFileBuf*>(p.get())->isInMemory());
     EXPECT_EQ(p->size(), 0u);
     EXPECT_TRUE(p->atEnd());
-    EXPECT_EQ(codeOf([&] { p->readByte(); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->readByte(); }), eUnexpectedEndOfFile);
     EXPECT_EQ(p->sourceName().compare(path("empty.bin")), 0);
     EXPECT_EQ(p->shareMode(), kWzShareDenyNone);
 }
@@ -75,21 +63,21 @@ TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
     ASSERT_TRUE(static_cast<WzRdFileBuf*>(p.get())->isInMemory());
     EXPECT_EQ(p->seek(10, kSeekFromStart), 10u);
     EXPECT_TRUE(p->atEnd());
-    EXPECT_EQ(codeOf([&] { p->seek(11, kSeekFromStart); }), eFileInternalError);
+    EXPECT_EQ(thrownCode([&] { p->seek(11, kSeekFromStart); }), eFileInternalError);
     EXPECT_EQ(p->seek(-3, kSeekFromEnd), 7u);
-    EXPECT_EQ(codeOf([&] { p->seek(1, kSeekFromEnd); }), eFileInternalError);
+    EXPECT_EQ(thrownCode([&] { p->seek(1, kSeekFromEnd); }), eFileInternalError);
     p->seek(2, kSeekFromStart);
-    EXPECT_EQ(codeOf([&] { p->seek(-3, kSeekFromCurrent); }), eFileInternalError);
+    EXPECT_EQ(thrownCode([&] { p->seek(-3, kSeekFromCurrent); }), eFileInternalError);
     EXPECT_EQ(p->seek(5, 7), 2u);  // unknown origin: position unchanged
     p->seek(7, kSeekFromStart);
     char buf[4];
-    EXPECT_EQ(codeOf([&] { p->readBytes(buf, 4); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->readBytes(buf, 4); }), eUnexpectedEndOfFile);
     EXPECT_EQ(p->position(), 7u);
     p->readBytes(buf, 3);
     EXPECT_EQ(std::string(buf, 3), "789");
-    EXPECT_EQ(codeOf([&] { p->writeByte(1); }), eFileWriteError);
-    EXPECT_EQ(codeOf([&] { p->truncate(); }), eFileWriteError);
-    EXPECT_EQ(codeOf([&] { p->copyRangeTo(nullptr, 0, 3); }), eNullObjectPointer);
+    EXPECT_EQ(thrownCode([&] { p->writeByte(1); }), eFileWriteError);
+    EXPECT_EQ(thrownCode([&] { p->truncate(); }), eFileWriteError);
+    EXPECT_EQ(thrownCode([&] { p->copyRangeTo(nullptr, 0, 3); }), eNullObjectPointer);
     // The content was taken at open: cutting the file afterwards cannot fault reads.
     fs::resize_file(m_dir / "ten.bin", 0);
     p->seek(0, kSeekFromStart);
@@ -108,7 +96,7 @@ TEST_F(FileStreamTest, ReadsAcrossCopyChunksMatchTheFile)
         if (disposition != kWzOpenExisting)
         {
             // Any other disposition is refused by the system.
-            EXPECT_EQ(codeOf([&] { m_services.createFile(path("big.bin"), kWzFileRead, 0x40, disposition); }),
+            EXPECT_EQ(thrownCode([&] { m_services.createFile(path("big.bin"), kWzFileRead, 0x40, disposition); }),
                       eCantOpenFile);
             continue;
         }
@@ -152,13 +140,13 @@ TEST_F(FileStreamTest, WriteStreamBuffersUpTo8192Bytes)
 
 TEST_F(FileStreamTest, OpenFailures)
 {
-    EXPECT_EQ(codeOf([&] { m_services.createFile(WzString(), kWzFileWrite, 0x40, kWzCreateAlways); }), eNoFilename);
-    EXPECT_EQ(codeOf([&] { openRead("missing.bin"); }), eCantOpenFile);
+    EXPECT_EQ(thrownCode([&] { m_services.createFile(WzString(), kWzFileWrite, 0x40, kWzCreateAlways); }), eNoFilename);
+    EXPECT_EQ(thrownCode([&] { openRead("missing.bin"); }), eCantOpenFile);
     writeFile("x.bin", "abc");
-    EXPECT_EQ(codeOf([&] { m_services.createFile(path("x.bin"), kWzFileWrite, 0x40, kWzCreateNew); }),
+    EXPECT_EQ(thrownCode([&] { m_services.createFile(path("x.bin"), kWzFileWrite, 0x40, kWzCreateNew); }),
               eCantOpenFile);
     // A directory never opens as a file.
-    EXPECT_EQ(codeOf([&] { m_services.createFile(WzString(m_dir.string().c_str(), kCodePageUtf8), kWzFileRead,
+    EXPECT_EQ(thrownCode([&] { m_services.createFile(WzString(m_dir.string().c_str(), kCodePageUtf8), kWzFileRead,
                                                  0x40, kWzOpenExisting); }),
               eCantOpenFile);
     try

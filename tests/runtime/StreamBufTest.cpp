@@ -7,23 +7,11 @@
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace streambuf_test
 {
-template <class F>
-WzResult codeOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return eOk;
-}
-
+using wztest::thrownCode;
 std::vector<std::uint8_t> pattern(std::size_t n)
 {
     std::vector<std::uint8_t> v(n);
@@ -48,12 +36,12 @@ TEST(StreamBufTest, AbstractStreamRefusesWhatItCannotDo)
 {
     WzSmartPtr<WzStreamBuf> p(new BareStream, kWzAttach);
     std::uint8_t b = 0;
-    EXPECT_EQ(codeOf([&] { p->size(); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { p->seek(0, kSeekFromStart); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { p->readBytes(&b, 1); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { p->writeBytes(&b, 1); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { p->truncate(); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { p->readByte(); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->size(); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->seek(0, kSeekFromStart); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->readBytes(&b, 1); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->writeBytes(&b, 1); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->truncate(); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->readByte(); }), eNotApplicable);
     EXPECT_EQ(p->shareMode(), 0u);
     EXPECT_TRUE(p->sourceName().isEmpty());
 }
@@ -65,7 +53,7 @@ TEST(StreamBufTest, NewMemoryStreamIsEmpty)
     EXPECT_EQ(p->position(), 0u);
     EXPECT_EQ(p->pageSize(), 1024u);
     EXPECT_TRUE(p->atEnd());
-    EXPECT_EQ(codeOf([&] { p->readByte(); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->readByte(); }), eUnexpectedEndOfFile);
     const WzString name = p->sourceName();
     EXPECT_EQ(name.left(14).compare(u"MemoryStream0x"), 0);
     EXPECT_EQ(name.right(4).compare(u".TMP"), 0);
@@ -97,7 +85,7 @@ TEST(StreamBufTest, MemoryStreamReadsAndWritesAcrossPageBoundaries)
         // Reading past the end transfers nothing.
         p->seek(-3, kSeekFromEnd);
         std::uint8_t tail[4] = {9, 9, 9, 9};
-        EXPECT_EQ(codeOf([&] { p->readBytes(tail, 4); }), eUnexpectedEndOfFile);
+        EXPECT_EQ(thrownCode([&] { p->readBytes(tail, 4); }), eUnexpectedEndOfFile);
         EXPECT_EQ(p->position(), 997u);
         EXPECT_EQ(tail[0], 9);
     }
@@ -116,9 +104,9 @@ TEST(StreamBufTest, MemoryStreamPagesAndCurrentPage)
     // Seeking to the end works, one past it fails and keeps the position.
     EXPECT_EQ(p->seek(0, kSeekFromEnd), 2049u);
     p->seek(10, kSeekFromStart);
-    EXPECT_EQ(codeOf([&] { p->seek(2050, kSeekFromStart); }), eUnexpectedEndOfFile);
-    EXPECT_EQ(codeOf([&] { p->seek(-11, kSeekFromCurrent); }), eUnexpectedEndOfFile);
-    EXPECT_EQ(codeOf([&] { p->seek(0, 3); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->seek(2050, kSeekFromStart); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->seek(-11, kSeekFromCurrent); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->seek(0, 3); }), eInvalidInput);
     EXPECT_EQ(p->position(), 10u);
 
     // Truncating cuts the stream, and writing goes on from there.
@@ -140,8 +128,8 @@ TEST(StreamBufTest, MemoryStreamReserveAndPageSizeRules)
     EXPECT_EQ(p->size(), 33u);
     p->seek(32, kSeekFromStart);
     EXPECT_EQ(p->readByte(), 7);
-    EXPECT_EQ(codeOf([&] { p->setPageSize(32); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { newMemoryStream(0); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPageSize(32); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { newMemoryStream(0); }), eInvalidInput);
 }
 
 TEST(StreamBufTest, CopyRangeOfTheAbstractStream)
@@ -174,7 +162,7 @@ TEST(StreamBufTest, FlatStreamOverTheCallersBlock)
     EXPECT_EQ(p->size(), 120u);
     EXPECT_EQ(p->position(), 20u);
     std::vector<std::uint8_t> buf(101);
-    EXPECT_EQ(codeOf([&] { p->readBytes(buf.data(), 101); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->readBytes(buf.data(), 101); }), eUnexpectedEndOfFile);
     EXPECT_EQ(p->position(), 20u);
     EXPECT_EQ(p->readByte(), block[20]);
 
@@ -182,10 +170,10 @@ TEST(StreamBufTest, FlatStreamOverTheCallersBlock)
     p->writeByte(0xEE);
     EXPECT_EQ(block[119], 0xEE);
     EXPECT_TRUE(p->atEnd());
-    EXPECT_EQ(codeOf([&] { p->writeByte(1); }), eUnexpectedEndOfFile);
-    EXPECT_EQ(codeOf([&] { p->seek(1, kSeekFromEnd); }), eUnexpectedEndOfFile);
-    EXPECT_EQ(codeOf([&] { p->seek(0, 3); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { p->truncate(); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { p->writeByte(1); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->seek(1, kSeekFromEnd); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->seek(0, 3); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->truncate(); }), eNotApplicable);
 
     // Range copies leave the position alone.
     p->seek(30, kSeekFromStart);
@@ -193,7 +181,7 @@ TEST(StreamBufTest, FlatStreamOverTheCallersBlock)
     p->copyRangeTo(dst.get(), 0, 0);
     EXPECT_EQ(contents(dst.get()), std::vector<std::uint8_t>(block.begin() + 30, block.end()));
     EXPECT_EQ(p->position(), 30u);
-    EXPECT_EQ(codeOf([&] { p->copyRangeTo(dst.get(), 10, 121); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->copyRangeTo(dst.get(), 10, 121); }), eUnexpectedEndOfFile);
     p->rewind();
     EXPECT_EQ(p->position(), 0u);
 }

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include "support/WzTestSupport.h"
 
 namespace colour_test {
-
-template <class F>
-std::int32_t thrownCode(F&& fn)
-{
-    try { fn(); } catch (const WzError& e) { return e.code(); }
-    return 0;
-}
+using wztest::thrownCode;
 
 int squaredDistance(std::uint32_t a, std::uint32_t b)
 {

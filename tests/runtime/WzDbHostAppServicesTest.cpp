@@ -15,22 +15,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/WzTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace host_services_test {
-
-template <class F>
-std::int32_t thrownCode(F&& fn)
-{
-    try { fn(); } catch (const WzError& e) { return e.code(); }
-    return 0;
-}
-
-std::string narrow(const WzString& s)
-{
-    return wz::platform::utf16ToUtf8(std::u16string(s.chars(), static_cast<std::size_t>(s.getLength())));
-}
+using wztest::narrow;
+using wztest::thrownCode;
 
 std::vector<std::string> g_printed;
 void capturePrint(const char16_t*, const char16_t* pszText)

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include "support/WzTestSupport.h"
 
 namespace resbuf_test {
-
-template <class F>
-std::int32_t thrownCode(F&& fn)
-{
-    try { fn(); } catch (const WzError& e) { return e.code(); }
-    return 0;
-}
+using wztest::thrownCode;
 
 class WzResBufTest : public ::testing::Test
 {

@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include "support/WzTestSupport.h"
 
 namespace variant_test {
-
-template <class F>
-std::int32_t thrownCode(F&& fn)
-{
-    try { fn(); } catch (const WzError& e) { return e.code(); }
-    return 0;
-}
+using wztest::thrownCode;
 
 // A counted object that tells when it goes.
 class Probe : public WzRxObject
