@@ -167,6 +167,9 @@ WzError_InvalidIndex::WzError_InvalidIndex() : WzError(ContextTag{}, newContext<
 
 WzError_InvalidKey::WzError_InvalidKey() : WzError(ContextTag{}, newContext<WzDefaultErrorContext>(eInvalidKey)) {}
 
+WzError_DwgObjectImproperlyRead::WzError_DwgObjectImproperlyRead()
+    : WzError(ContextTag{}, newContext<WzDefaultErrorContext>(eObjectImproperlyRead)) {}
+
 namespace {
 WzString classNameOf(const WzRxClass* pClass)
 {

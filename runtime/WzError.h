@@ -127,6 +127,13 @@ public:
     WzError_InvalidKey();
 };
 
+// A database object's record could not be read (code 83).
+class WzError_DwgObjectImproperlyRead : public WzError
+{
+public:
+    WzError_DwgObjectImproperlyRead();
+};
+
 class WzError_NotThatKindOfClass : public WzError
 {
 public:

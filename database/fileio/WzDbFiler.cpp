@@ -1,0 +1,117 @@
+#include "database/fileio/WzDbFiler.h"
+
+#include "database/fileio/WzDbFilerController.h"
+#include "geometry/WzGeVector3d.h"
+#include "runtime/WzError.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbFiler, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzDbDwgFiler, WzDbFiler)
+
+WzResult WzDbFiler::filerStatus() const { throw WzError(eNotApplicable); }
+void WzDbFiler::resetFilerStatus() { throw WzError(eNotApplicable); }
+
+WzDbDatabase* WzDbFiler::database() const
+{
+    const WzDbFilerController* pController = controller();
+    return pController ? pController->database() : nullptr;
+}
+
+int WzDbFiler::fileVersion(int* pMaintenance) const
+{
+    if (const WzDbFilerController* pController = controller()) return pController->version(pMaintenance);
+    if (pMaintenance) *pMaintenance = WzDb::kCurrentMaintenance;
+    return WzDb::kCurrentFileVersion;
+}
+
+void WzDbFiler::setController(WzDbFilerController*) { throw WzError(eNotApplicable); }
+WzDbFilerController* WzDbFiler::controller() const { return nullptr; }
+
+bool WzDbDwgFiler::usesReferences() const { return true; }
+
+void WzDbDwgFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
+{
+    if (WzDbFilerController* pController = controller()) pController->addReference(id, type);
+}
+
+// Version codes: 21 is R14, 22 the first 2000 format.
+namespace
+{
+constexpr int kLastVersionWithoutFlags = 21;
+}
+
+double WzDbDwgFiler::readThickness()
+{
+    if (fileVersion() > kLastVersionWithoutFlags && readBool()) return 0.0;
+    return readDouble();
+}
+
+WzGeVector3d WzDbDwgFiler::readNormalDirection()
+{
+    WzGeVector3d v = readVector3d();
+    if (v.x == 0.0 && v.y == 0.0) v.z = v.z > 0.0 ? 1.0 : -1.0;
+    return v;
+}
+
+WzGeVector3d WzDbDwgFiler::readExtrusion()
+{
+    if (fileVersion() > kLastVersionWithoutFlags && readBool()) return WzGeVector3d(0.0, 0.0, 1.0);
+    return readNormalDirection();
+}
+
+void WzDbDwgFiler::writeThickness(double value)
+{
+    if (fileVersion() > kLastVersionWithoutFlags)
+    {
+        if (value > 1e-10 || value < -1e-10)
+        {
+            writeBool(false);
+            writeDouble(value);
+        }
+        else
+            writeBool(true);
+        return;
+    }
+    writeDouble(value);
+}
+
+void WzDbDwgFiler::writeNormalDirection(const WzGeVector3d& normal)
+{
+    if (normal.x == 0.0 && normal.y == 0.0)
+        writeVector3d(WzGeVector3d(0.0, 0.0, normal.z > 0.0 ? 1.0 : -1.0));
+    else
+        writeVector3d(normal);
+}
+
+void WzDbDwgFiler::writeExtrusion(const WzGeVector3d& normal)
+{
+    if (fileVersion() > kLastVersionWithoutFlags)
+    {
+        const bool bDefault = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
+        writeBool(bDefault);
+        if (bDefault) return;
+    }
+    writeNormalDirection(normal);
+}
+
+namespace
+{
+constexpr int kLineweights[32] = {0,   5,   9,   13,  15,  18,  20,  25,  30,  35,  40,  50,  53,  60,  70, 80,
+                                  90,  100, 106, 120, 140, 158, 200, 211, 0,   0,   0,   0,   -1,  -1,  -2, -3};
+} // namespace
+
+int lineweightFromIndex(int index) noexcept
+{
+    if (index < 0 || index > 31) return -1;
+    return kLineweights[index];
+}
+
+int indexFromLineweight(int lineweight) noexcept
+{
+    // Entry 28 counts as 0 here, so -1 maps to 29 and 0 to 0.
+    for (int i = 0; i < 32; ++i)
+    {
+        const int v = i == 28 ? 0 : kLineweights[i];
+        if (v == lineweight) return i;
+    }
+    return 255;
+}

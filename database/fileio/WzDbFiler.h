@@ -1,0 +1,143 @@
+#pragma once
+// The typed filing interface every database object reads and writes its data
+// through. The filer decides how each value is laid out: DWG bit codes,
+// fixed-width bytes, in-memory copies or collected references.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxClass.h"
+
+class WzString;
+class WzDbDatabase;
+class WzDbFilerController;
+class WzGePoint2d;
+class WzGePoint3d;
+class WzGeVector2d;
+class WzGeVector3d;
+class WzGeScale3d;
+
+namespace WzDb
+{
+// Kind of a reference between objects; the low two bits of a DWG reference
+// code (codes 2 to 5) give it too.
+enum ReferenceType : int
+{
+    kSoftPointerRef = 0,
+    kHardPointerRef = 1,
+    kSoftOwnershipRef = 2,
+    kHardOwnershipRef = 3,
+};
+
+// Version code of the newest file format, answered by filers without controller.
+inline constexpr int kCurrentFileVersion = 33;
+inline constexpr int kCurrentMaintenance = 4;
+} // namespace WzDb
+
+class WzDbFiler : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbFiler)
+
+    // Kind of a filer; object code branches on it to decide what it files.
+    enum Kind : int
+    {
+        FileFiler = 0,
+        CopyFiler = 1,
+        UndoFiler = 2,
+        BagFiler = 3,
+        IdTranslationFiler = 4,
+        PageFiler = 5,
+        DeepCloneFiler = 6,
+        IdFiler = 7,
+        PurgeFiler = 8,
+        WblockCloneFiler = 9,
+    };
+
+    // Status query and reset: not supported by the DWG filers (WzError 4).
+    virtual WzResult filerStatus() const;
+    virtual void resetFilerStatus();
+    virtual Kind kind() const = 0;
+    // The controller's database; null without controller.
+    virtual WzDbDatabase* database() const;
+    // File version code and maintenance release (33 and 4 without controller).
+    virtual int fileVersion(int* pMaintenance = nullptr) const;
+    virtual void setController(WzDbFilerController* pController);
+    virtual WzDbFilerController* controller() const;
+
+protected:
+    WzDbFiler() = default;
+};
+
+class WzDbDwgFiler : public WzDbFiler
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbDwgFiler)
+
+    // Offset from the start (0), the current position (1) or the end (2).
+    virtual void seek(std::int64_t offset, int whence) = 0;
+    virtual std::int64_t tell() const = 0;
+
+    virtual bool readBool() = 0;
+    virtual WzString readString() = 0;
+    virtual void readBytes(void* pBuffer, std::uint32_t count) = 0;
+    virtual std::int8_t readInt8() = 0;
+    virtual std::uint8_t readUInt8() = 0;
+    virtual std::int16_t readInt16() = 0;
+    virtual std::int32_t readInt32() = 0;
+    virtual std::int64_t readInt64() = 0;
+    virtual std::uint64_t readAddress() = 0;
+    virtual double readDouble() = 0;
+    virtual std::uint64_t readHandle() = 0;
+    virtual WzDbObjectId readSoftOwnershipId() = 0;
+    virtual WzDbObjectId readHardOwnershipId() = 0;
+    virtual WzDbObjectId readHardPointerId() = 0;
+    virtual WzDbObjectId readSoftPointerId() = 0;
+    virtual WzGePoint2d readPoint2d() = 0;
+    virtual WzGePoint3d readPoint3d() = 0;
+    virtual WzGeVector2d readVector2d() = 0;
+    virtual WzGeVector3d readVector3d() = 0;
+    virtual WzGeScale3d readScale3d() = 0;
+
+    virtual void writeBool(bool value) = 0;
+    virtual void writeString(const WzString& value) = 0;
+    virtual void writeBytes(const void* pBuffer, std::uint32_t count) = 0;
+    virtual void writeInt8(std::int8_t value) = 0;
+    virtual void writeUInt8(std::uint8_t value) = 0;
+    virtual void writeInt16(std::int16_t value) = 0;
+    virtual void writeInt32(std::int32_t value) = 0;
+    virtual void writeInt64(std::int64_t value) = 0;
+    virtual void writeAddress(std::uint64_t value) = 0;
+    virtual void writeDouble(double value) = 0;
+    virtual void writeHandle(std::uint64_t value) = 0;
+    virtual void writeSoftOwnershipId(const WzDbObjectId& id) = 0;
+    virtual void writeHardOwnershipId(const WzDbObjectId& id) = 0;
+    // Pointers are written soft first, read hard first: object code relies on it.
+    virtual void writeSoftPointerId(const WzDbObjectId& id) = 0;
+    virtual void writeHardPointerId(const WzDbObjectId& id) = 0;
+    virtual void writePoint2d(const WzGePoint2d& value) = 0;
+    virtual void writePoint3d(const WzGePoint3d& value) = 0;
+    virtual void writeVector2d(const WzGeVector2d& value) = 0;
+    virtual void writeVector3d(const WzGeVector3d& value) = 0;
+    virtual void writeScale3d(const WzGeScale3d& value) = 0;
+
+    virtual bool usesReferences() const;
+    // Hands the reference to the controller's reference handler, if any.
+    virtual void addReference(const WzDbObjectId& id, WzDb::ReferenceType type);
+
+    // Thickness (BT) and extrusion (BE): a flag bit for the common value from
+    // version code 22 on. They use only the operations above.
+    double readThickness();
+    WzGeVector3d readNormalDirection();
+    WzGeVector3d readExtrusion();
+    void writeThickness(double value);
+    void writeNormalDirection(const WzGeVector3d& normal);
+    void writeExtrusion(const WzGeVector3d& normal);
+
+protected:
+    WzDbDwgFiler() = default;
+};
+
+// DWG files keep a lineweight (hundredths of a millimetre; -1 by layer, -2 by
+// block, -3 default) as a 5-bit index.
+int lineweightFromIndex(int index) noexcept;
+// 255 for a value that is not a lineweight.
+int indexFromLineweight(int lineweight) noexcept;

@@ -1,0 +1,39 @@
+#include "database/fileio/WzDbFilerController.h"
+
+#include "database/objectmodel/WzDbStub.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbFilerController, WzRxObject)
+
+WzDbFilerController::~WzDbFilerController() = default;
+
+int WzDbFilerController::version(int* pMaintenance) const
+{
+    if (pMaintenance) *pMaintenance = m_maintenance;
+    return m_version;
+}
+
+void WzDbFilerController::setVersion(int version, int maintenance) noexcept
+{
+    m_version = version;
+    m_maintenance = maintenance;
+}
+
+void WzDbFilerController::setStream(WzStreamBuf* pStream) { m_pStream = pStream; }
+void WzDbFilerController::setAuditInfo(WzDbAuditInfo* pAuditInfo) { m_pAuditInfo = pAuditInfo; }
+WzDbAuditInfo* WzDbFilerController::auditInfo() const { return m_pAuditInfo; }
+bool WzDbFilerController::supportsPartialLoad() const { return true; }
+
+void WzDbFilerController::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
+{
+    WzDbStub* pStub = id.stub();
+    if (!pStub || pStub->database() != m_pDatabase) return;
+    if (type == WzDb::kHardPointerRef)
+    {
+        pStub->setFlags(kHardPointerMark);
+        return;
+    }
+    if (type != WzDb::kSoftOwnershipRef && type != WzDb::kHardOwnershipRef) return;
+    if (pStub->isSet(kOwnedMark)) return;
+    pStub->setFlags(kOwnedMark);
+    if (m_bQueuing && !m_bWorkersRunning) m_loadQueue.append(QueuedId{pStub, type});
+}

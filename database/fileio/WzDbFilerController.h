@@ -1,0 +1,71 @@
+#pragma once
+// The controller of one file read (base of every loader): the database being
+// filled, the file's stream and version, the audit report of a recover read and
+// the queue of owned objects still to be read. The filers report every
+// reference they meet to it.
+
+#include <cstdint>
+
+#include "database/fileio/WzDbFiler.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzStreamBuf.h"
+
+class WzDbAuditInfo;
+class WzDbStub;
+
+class WzDbFilerController : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbFilerController)
+
+    // Marks a read leaves on the id stubs it reaches.
+    enum : std::uint32_t
+    {
+        kOwnedMark = 0x20,
+        kHardPointerMark = 0x40,
+    };
+
+    // One owned object waiting to be read.
+    struct QueuedId
+    {
+        WzDbStub* m_pStub;
+        WzDb::ReferenceType m_type;
+    };
+
+    ~WzDbFilerController() override;
+
+    // File version code; the maintenance release through a non-null pointer.
+    virtual int version(int* pMaintenance = nullptr) const;
+    virtual void setStream(WzStreamBuf* pStream);
+    virtual void setAuditInfo(WzDbAuditInfo* pAuditInfo);
+    virtual WzDbAuditInfo* auditInfo() const;
+    virtual bool supportsPartialLoad() const;
+
+    WzDbDatabase* database() const noexcept { return m_pDatabase; }
+    void setDatabase(WzDbDatabase* pDatabase) noexcept { m_pDatabase = pDatabase; }
+    WzStreamBuf* stream() const noexcept { return m_pStream.get(); }
+    void setVersion(int version, int maintenance) noexcept;
+
+    // The reference handler: ids of another database are ignored; a hard
+    // pointer marks its id; an ownership marks its id owned and, unless
+    // queuing is off or workers run, queues it once.
+    void addReference(const WzDbObjectId& id, WzDb::ReferenceType type);
+    bool isQueuingEnabled() const noexcept { return m_bQueuing; }
+    void setQueuingEnabled(bool bOn) noexcept { m_bQueuing = bOn; }
+    bool workersRunning() const noexcept { return m_bWorkersRunning; }
+    const WzArray<QueuedId>& loadQueue() const noexcept { return m_loadQueue; }
+
+protected:
+    WzDbFilerController() = default;
+
+private:
+    WzDbDatabase* m_pDatabase = nullptr;
+    WzStreamBufPtr m_pStream;
+    int m_version = WzDb::kCurrentFileVersion;
+    int m_maintenance = WzDb::kCurrentMaintenance;
+    WzArray<QueuedId> m_loadQueue;
+    WzDbAuditInfo* m_pAuditInfo = nullptr;
+    bool m_bQueuing = true;
+    bool m_bWorkersRunning = false;
+};
+
+using WzDbFilerControllerPtr = WzSmartPtr<WzDbFilerController>;
