@@ -120,6 +120,8 @@ class WzDbDwgFiler : public WzDbFiler
     virtual void writeScale3d(const WzGeScale3d& value) = 0;
 
     virtual bool usesReferences() const;
+    // Both meanings of the name: the reference count and the object reference.
+    using WzRxObject::addReference;
     // Hands the reference to the controller's reference handler, if any.
     virtual void addReference(const WzDbObjectId& id, WzDb::ReferenceType type);
 

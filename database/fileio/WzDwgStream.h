@@ -30,6 +30,7 @@ class WzDwgStream : public WzDbDwgFiler
     WzDwgStream& operator=(const WzDwgStream&) = delete;
 
     // The stream classes live on their user's stack: counting does nothing.
+    using WzDbDwgFiler::addReference;
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
