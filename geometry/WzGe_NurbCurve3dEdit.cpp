@@ -147,9 +147,7 @@ bool WzGe_NurbCurve3dImpl::addControlPointAt(double t, const WzGePoint3d& point,
         w.insertAt(static_cast<std::uint32_t>(e), weight);
     kv.insert(t);
     dropFitData();
-    set(p, kv, cps, w, false);
-    // A definition read back is already wrapped; keep the flag it had.
-    m_periodic = m_periodic || periodic;
+    set(p, kv, cps, w, periodic);
     return true;
 }
 
@@ -178,8 +176,7 @@ bool WzGe_NurbCurve3dImpl::deleteControlPointAt(int index)
         w.removeAt(static_cast<std::uint32_t>(index));
     kv.removeAt(c);
     dropFitData();
-    set(p, kv, cps, w, false);
-    m_periodic = m_periodic || periodic;
+    set(p, kv, cps, w, periodic);
     return true;
 }
 

@@ -551,7 +551,7 @@ bool WzGe_NurbCurve3dImpl::deriveFitData(std::int32_t knotParam)
     const int deg = degree();
     if (deg > 3)
     {
-        WzSisl::CurvePtr approx = WzSisl::approximateCubic(m_curve.get(), 1e-6, deg + 1, 100);
+        WzSisl::CurvePtr approx = WzSisl::approximateCubic(m_curve.get(), 1e-6, 12);
         if (!approx || WzSisl::order(approx.get()) != 4)
             return false;
         own = std::move(m_curve);

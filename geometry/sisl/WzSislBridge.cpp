@@ -9,7 +9,6 @@
 // Internal SISL routines that sisl.h does not declare.
 extern "C" {
 void s1251(SISLCurve*, double, double*, int*);
-void s1343(SISLCurve*, double[], int, int, double, int, SISLCurve**, int*);
 
 // SISL reports its errors by printing them to stderr; library code must stay
 // silent, and every caller here checks the status instead. Defining the routine
@@ -362,18 +361,130 @@ int degenerateTest(const SISLCurve* c, double tol)
     return degenerate ? 1 : 0;
 }
 
-CurvePtr approximateCubic(const SISLCurve* c, double tol, int endCondition, int maxIter)
+CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth)
 {
-    if (!validCurve(c) || c->idim > 3)
+    // Hermite cubics on the knot spans, halved until each is within tol of the curve.
+    // (SISL's own approximation copies overlapping memory.)
+    if (!validCurve(c) || c->idim > 3 || !(tol > 0.0) || maxDepth < 0 || maxDepth > 20)
         return CurvePtr();
-    double eps[3] = {tol, tol, tol};
-    SISLCurve* result = nullptr;
-    int stat = 0;
-    s1343(mut(c), eps, endCondition, endCondition, tol, maxIter, &result, &stat);
-    CurvePtr owned(result);
-    if (stat < 0)
-        owned.reset();
-    return owned;
+    const int dim = c->idim;
+    const int p = c->ik - 1;
+    struct Piece
+    {
+        double a, b;
+        double B[4][3];
+        double startDeriv[3], endDeriv[3];
+    };
+    std::vector<Piece> pieces;
+    constexpr std::size_t kMaxPieces = 1 << 14;
+    bool ok = true;
+    auto eval = [&](const SISLCurve* curve, double t, double* point, double* deriv) {
+        double out[6] = {0, 0, 0, 0, 0, 0};
+        int hint = 0;
+        if (!evaluate(curve, 1, t, &hint, out))
+            return false;
+        for (int d = 0; d < dim; ++d)
+        {
+            point[d] = out[d];
+            deriv[d] = out[dim + d];
+        }
+        return true;
+    };
+    // Recursion depth is bounded by maxDepth.
+    auto approx = [&](auto& self, const SISLCurve* span, double a, double b, int depth) -> void {
+        if (!ok)
+            return;
+        Piece piece{a, b, {}, {}, {}};
+        double pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+        if (!eval(span, a, pa, piece.startDeriv) || !eval(span, b, pb, piece.endDeriv))
+        {
+            ok = false;
+            return;
+        }
+        const double h = (b - a) / 3.0;
+        for (int d = 0; d < 3; ++d)
+        {
+            piece.B[0][d] = pa[d];
+            piece.B[1][d] = pa[d] + h * piece.startDeriv[d];
+            piece.B[2][d] = pb[d] - h * piece.endDeriv[d];
+            piece.B[3][d] = pb[d];
+        }
+        bool within = true;
+        for (int i = 1; i < 8 && within; ++i)
+        {
+            const double u = i / 8.0, v = 1.0 - u;
+            const double w[4] = {v * v * v, 3 * v * v * u, 3 * v * u * u, u * u * u};
+            double point[3] = {0, 0, 0}, deriv[3];
+            if (!eval(span, a + (b - a) * u, point, deriv))
+            {
+                ok = false;
+                return;
+            }
+            double dist2 = 0.0;
+            for (int d = 0; d < dim; ++d)
+            {
+                const double bd = w[0] * piece.B[0][d] + w[1] * piece.B[1][d] + w[2] * piece.B[2][d] + w[3] * piece.B[3][d];
+                dist2 += (bd - point[d]) * (bd - point[d]);
+            }
+            within = dist2 <= tol * tol;
+        }
+        if (within)
+        {
+            if (pieces.size() >= kMaxPieces)
+                ok = false;
+            else
+                pieces.push_back(piece);
+            return;
+        }
+        if (depth >= maxDepth)
+        {
+            ok = false;
+            return;
+        }
+        const double m = (a + b) / 2.0;
+        self(self, span, a, m, depth + 1);
+        self(self, span, m, b, depth + 1);
+    };
+    const double* T = c->et;
+    for (int i = p; i < c->in && ok; ++i)
+    {
+        if (!(T[i + 1] > T[i]))
+            continue;
+        // Each span on its own, so that its end derivatives are its own one-sided ones.
+        CurvePtr span = subCurve(c, T[i], T[i + 1]);
+        if (!span)
+            return CurvePtr();
+        approx(approx, span.get(), T[i], T[i + 1], 0);
+    }
+    if (!ok || pieces.empty())
+        return CurvePtr();
+
+    std::vector<double> knotsOut(4, pieces.front().a);
+    std::vector<double> coef;
+    auto push = [&](const double* v) { coef.insert(coef.end(), v, v + dim); };
+    push(pieces.front().B[0]);
+    push(pieces.front().B[1]);
+    for (std::size_t j = 0; j + 1 < pieces.size(); ++j)
+    {
+        const Piece& prev = pieces[j];
+        const Piece& next = pieces[j + 1];
+        double diff = 0.0, size = 1.0;
+        for (int d = 0; d < dim; ++d)
+        {
+            diff = std::max(diff, std::fabs(prev.endDeriv[d] - next.startDeriv[d]));
+            size = std::max(size, std::fabs(prev.endDeriv[d]));
+        }
+        const bool smooth = diff <= 1e-9 * size;
+        knotsOut.insert(knotsOut.end(), smooth ? 2 : 3, prev.b);
+        push(prev.B[2]);
+        if (!smooth)
+            push(prev.B[3]);
+        push(next.B[1]);
+    }
+    push(pieces.back().B[2]);
+    push(pieces.back().B[3]);
+    knotsOut.insert(knotsOut.end(), 4, pieces.back().b);
+    return makeCurve(static_cast<int>(coef.size()) / dim, 4, knotsOut.data(), coef.data(), false, dim);
 }
 
 bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,

@@ -84,8 +84,9 @@ bool reverse(SISLCurve* c);
 bool length(const SISLCurve* c, double tol, double* len);
 // s1451: 1 degenerate, 0 not, -1 failure.
 int degenerateTest(const SISLCurve* c, double tol);
-// s1343: approximation by a cubic.
-CurvePtr approximateCubic(const SISLCurve* c, double tol, int endCondition, int maxIter);
+// A cubic within `tol` of the curve (C1 where the curve is; halving each knot span
+// at most `maxDepth` times). Null when that is not reached.
+CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth);
 // s1957: closest point by local iteration; false on a negative status.
 bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
                        double* param, double* dist);

@@ -146,6 +146,22 @@ TEST(GeNurbCurve3d, UnclampedKnotsAreClampedKeepingTheShape)
     }
 }
 
+TEST(GeNurbCurve3d, LineFromAnotherCurvesEnds)
+{
+    auto source = openCubic();
+    source->setInterval(WzGeInterval(1.0, 3.0));
+    Curve line(3, *source);
+    EXPECT_EQ(line.degree(), 1);
+    ASSERT_EQ(line.numKnots(), 4);
+    const std::vector<double> k{1, 1, 3, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(line.knotAt(i), k[i]);
+    expectNear(line.controlPointAt(0), source->evalPoint(1.0));
+    expectNear(line.controlPointAt(1), source->evalPoint(3.0));
+    const WzGePoint3d mid = source->evalPoint(1.0) + (source->evalPoint(3.0) - source->evalPoint(1.0)) * 0.5;
+    expectNear(line.evalPoint(2.0), mid);
+}
+
 TEST(GeNurbCurve3d, DegreeOnlyStateAndIndexErrors)
 {
     Curve c;
@@ -610,6 +626,34 @@ TEST(GeNurbCurve3d, DeriveFitDataReproducesTheCurve)
         expectNear(after[i], before[i], 1e-9);
 }
 
+TEST(GeNurbCurve3d, DeriveFitDataOfHigherDegreeAndOfPiecewiseCurves)
+{
+    // Degree 4: fit data from a cubic approximation; the definition itself stays.
+    auto quartic = cubicBezier();
+    quartic->elevateDegree(1);
+    ASSERT_TRUE(quartic->deriveFitData(ChordLength));
+    EXPECT_EQ(quartic->degree(), 4);
+    EXPECT_GE(quartic->numFitPoints(), 2);
+    WzGePoint3d first;
+    ASSERT_TRUE(quartic->getFitPointAt(0, first));
+    expectNear(first, kBezierPts[0], 1e-9);
+
+    // A cubic with a full-multiplicity interior knot derives its fit data in pieces;
+    // interpolating those pieces gives the curve back.
+    Curve kinked(3, 3, knots({0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}),
+                 points({{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {4, 1, 0}, {5, 3, 0}, {6, 0, 0}}),
+                 false);
+    const WzArray<WzGePoint3d> before = samplePoints(kinked, 20);
+    ASSERT_TRUE(kinked.deriveFitData(CustomKnots));
+    EXPECT_EQ(kinked.numFitPoints(), 3);
+    Curve copy(kinked);
+    copy.setFitTolerance(WzGeTolerance(1e-10, 1e-10)); // drops the cached definition
+    const WzArray<WzGePoint3d> after = samplePoints(copy, 20);
+    ASSERT_EQ(after.length(), before.length());
+    for (std::uint32_t i = 0; i < before.length(); ++i)
+        expectNear(after[i], before[i], 1e-9);
+}
+
 TEST(GeNurbCurve3d, SamplingAndMeasures)
 {
     Curve line(3, 1, knots({0, 0, 10, 10}), points({{0, 0, 0}, {10, 0, 0}}), false);
@@ -806,6 +850,83 @@ TEST(GeNurbCurve3d, HostileParametersAndEdits)
                       WzGeVector3d(), WzGeTolerance(), false);
     EXPECT_EQ(custom.numControlPoints(), 0);
     EXPECT_FALSE(ScopedReturningHandler::codes().empty());
+}
+
+// Every SISL-backed operation on a spread of definitions (degrees 1 to 5, repeated
+// interior knots, rational, planar): results stay on the curve and nothing reads
+// outside its arrays.
+TEST(GeNurbCurve3d, OperationsAcrossDefinitions)
+{
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        const int p = 1 + trial % 5;
+        const int n = p + 1 + trial % 4;
+        const int dim = trial % 3 == 0 ? 2 : 3;
+        std::vector<double> k(p + 1, 0.0);
+        double t = 0.0;
+        for (int i = 0; i < n - p - 1; ++i)
+        {
+            // Some interior knots repeat up to the degree.
+            if (!(i > 0 && trial % 2 == 0 && next() < 0.3))
+                t += 0.5 + next();
+            k.push_back(t);
+        }
+        t += 0.5 + next();
+        k.insert(k.end(), p + 1, t);
+        WzArray<WzGePoint3d> pts;
+        WzArray<double> w;
+        for (int i = 0; i < n; ++i)
+        {
+            pts.append(WzGePoint3d(i + next(), 3 * next(), dim == 3 ? next() : 0.0));
+            if (trial % 4 == 1)
+                w.append(0.5 + next());
+        }
+        const WzGeKnotVector kv(static_cast<int>(k.size()), k.data(), 1e-9);
+        Curve c(dim, p, kv, pts, w, false);
+        ASSERT_EQ(c.numControlPoints(), n);
+        const double s0 = c.startParam(), s1 = c.endParam();
+        const double mid = s0 + (s1 - s0) * 0.37;
+        const WzGePoint3d pm = c.evalPoint(mid);
+
+        EXPECT_NEAR(c.paramOf(pm, WzGeTolerance()), mid, 1e-6);
+        EXPECT_GT(c.lengthBetween(s0, s1, WzGeTolerance()), 0.0);
+        Curve copy(c);
+        copy.insertKnot(mid);
+        expectNear(copy.evalPoint(mid), pm, 1e-10);
+        copy.insertKnot(k[p + 1 < static_cast<int>(k.size()) - p - 1 ? p + 1 : p]);
+        expectNear(copy.evalPoint(mid), pm, 1e-10);
+        copy.elevateDegree(1);
+        expectNear(copy.evalPoint(mid), pm, 1e-10);
+
+        Curve* a = nullptr;
+        Curve* b = nullptr;
+        c.getSplitCurves(mid, a, b);
+        std::unique_ptr<Curve> left(a), right(b);
+        ASSERT_TRUE(left && right);
+        expectNear(left->endPoint(), pm, 1e-10);
+        left->joinAtEnd(*right);
+        expectNear(left->evalPoint(mid), pm, 1e-9);
+
+        Curve rev(c);
+        rev.reverseParam();
+        expectNear(rev.evalPoint(rev.startParam() + (s1 - mid)), pm, 1e-10);
+        Curve trimmed(c);
+        trimmed.trimByParams(s0 + (s1 - s0) * 0.1, s1 - (s1 - s0) * 0.1);
+        expectNear(trimmed.evalPoint(mid), pm, 1e-10);
+        WzGeEntityKind kind;
+        EXPECT_FALSE(c.isDegenerate(kind, WzGeTolerance()));
+        EXPECT_FALSE(c.isClosed(WzGeTolerance()));
+        if (p > 3)
+        {
+            EXPECT_TRUE(Curve(c).deriveFitData(ChordLength));
+        }
+    }
 }
 
 } // namespace GeNurbCurve3dTests
