@@ -79,18 +79,20 @@ double WzGeCurve2dImpl::distanceTo(const WzGePoint2d&, const WzGeTolerance&) con
 WzGePoint2d WzGeCurve2dImpl::closestPointTo(const WzGeCurve2d& curve, WzGePoint2d& pointOnOther,
                                             const WzGeTolerance& tol) const
 {
+    // The points are evaluated here: this implementation has no handle to
+    // which the point on this curve could refer.
     WzGePointOnCurve2d onThis;
-    WzGePointOnCurve2d onOther;
+    WzGePointOnCurve2d onOther(curve);
     getClosestPointTo(curve, onThis, onOther, tol);
-    pointOnOther = onOther.point();
-    return onThis.point();
+    pointOnOther = curve.evalPoint(onOther.parameter());
+    return evalPoint(onThis.parameter());
 }
 
 WzGePoint2d WzGeCurve2dImpl::closestPointTo(const WzGePoint2d& point, const WzGeTolerance& tol) const
 {
     WzGePointOnCurve2d onThis;
     getClosestPointTo(point, onThis, tol);
-    return onThis.point();
+    return evalPoint(onThis.parameter());
 }
 
 void WzGeCurve2dImpl::getClosestPointTo(const WzGeCurve2d&, WzGePointOnCurve2d&, WzGePointOnCurve2d&,

@@ -180,11 +180,13 @@ double WzGeCurve3dImpl::distanceTo(const WzGePoint3d& point, const WzGeTolerance
 WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGeCurve3d& curve, WzGePoint3d& pointOnOther,
                                             const WzGeTolerance& tol) const
 {
+    // The points are evaluated here: this implementation has no handle to
+    // which the point on this curve could refer.
     WzGePointOnCurve3d onThis;
-    WzGePointOnCurve3d onOther;
+    WzGePointOnCurve3d onOther(curve);
     getClosestPointTo(curve, onThis, onOther, tol);
-    pointOnOther = onOther.point();
-    return onThis.point();
+    pointOnOther = curve.evalPoint(onOther.parameter());
+    return evalPoint(onThis.parameter());
 }
 
 WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
@@ -239,10 +241,10 @@ WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGeCurve3d& curve, const 
                                                 WzGePoint3d& pointOnOther, const WzGeTolerance& tol) const
 {
     WzGePointOnCurve3d onThis;
-    WzGePointOnCurve3d onOther;
+    WzGePointOnCurve3d onOther(curve);
     getProjClosestPointTo(curve, direction, onThis, onOther, tol);
-    pointOnOther = onOther.point();
-    return onThis.point();
+    pointOnOther = curve.evalPoint(onOther.parameter());
+    return evalPoint(onThis.parameter());
 }
 
 WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
@@ -250,7 +252,7 @@ WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGePoint3d& point, const 
 {
     WzGePointOnCurve3d onThis;
     getProjClosestPointTo(point, direction, onThis, tol);
-    return onThis.point();
+    return evalPoint(onThis.parameter());
 }
 
 void WzGeCurve3dImpl::getProjClosestPointTo(const WzGeCurve3d&, const WzGeVector3d&, WzGePointOnCurve3d&,
