@@ -89,7 +89,9 @@ TEST(GeLineSeg3d, IntersectionWithinTheToleranceAcrossThePlane)
         WzGePoint3d crossing;
         EXPECT_EQ(a.intersectWith(b, crossing, tol), meets) << offset;
         if (meets)
+        {
             EXPECT_TRUE(near(crossing, P(1, 1, 0), 1e-9)); // in the plane of a
+        }
     }
     // Crossing of the carrier lines outside one segment.
     WzGePoint3d crossing;
