@@ -68,3 +68,32 @@ double reduceAngle2Pi(double angle)
         r = 0.0;
     return r;
 }
+
+double raiseAngleToAtLeast(double t, double lo)
+{
+    if (!(t < lo) || !std::isfinite(t) || !std::isfinite(lo))
+        return t;
+    double r = t + std::ceil((lo - t) / kTwoPi) * kTwoPi;
+    if (r < lo) // rounding
+        r += kTwoPi;
+    return r;
+}
+
+double lowerAngleToAtMost(double t, double hi)
+{
+    if (!(t > hi) || !std::isfinite(t) || !std::isfinite(hi))
+        return t;
+    double r = t - std::ceil((t - hi) / kTwoPi) * kTwoPi;
+    if (r > hi)
+        r -= kTwoPi;
+    return r;
+}
+
+double bringAngleInto02Pi(double x)
+{
+    if (x < 0.0)
+        return raiseAngleToAtLeast(x, 0.0);
+    if (x > kTwoPi)
+        return lowerAngleToAtMost(x, kTwoPi);
+    return x;
+}

@@ -34,3 +34,11 @@ std::int32_t arcSegmentCount(double span, double deviation, double radius);
 // angle moved by whole turns into [0, 2 pi) without looping (a result that
 // rounds up to 2 pi becomes 0).
 double reduceAngle2Pi(double angle);
+
+// The smallest t + k 2 pi (k >= 0 whole turns) that is not below lo; t itself
+// when it is not below lo already or not finite. Computed, never looped.
+double raiseAngleToAtLeast(double t, double lo);
+// The largest t - k 2 pi (k >= 0) that is not above hi; likewise.
+double lowerAngleToAtMost(double t, double hi);
+// x brought into [0, 2 pi] by whole turns (2 pi itself is kept).
+double bringAngleInto02Pi(double x);

@@ -10,7 +10,7 @@
 #include "WzGeScale3d.h"
 #include "runtime/WzError.h"
 
-namespace
+namespace ge_angles_tests
 {
 TEST(GeAngles, NearestPeriodicAngle)
 {
@@ -164,4 +164,4 @@ TEST_F(GeClassifyLoops, BadIndexThrows)
     negative.append(-1);
     EXPECT_THROW(classifyLoops(points, negative, big, tol), WzError_InvalidIndex);
 }
-} // namespace
+} // namespace ge_angles_tests
