@@ -93,6 +93,13 @@ public:
     bool isPeriodic(double& period) const override;
     double lengthBetween(double from, double to, const WzGeTolerance& tol) const override;
     bool isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const override;
+    // A new WzGePosition3d at the first control point, owned by the caller, when the
+    // curve is degenerate.
+    bool isDegenerate(WzGeEntity3d*& entity, const WzGeTolerance& tol) const override;
+    bool isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const override;
+    bool isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const override;
+    using WzGeCurve3dImpl::orthoBoundBlock;
+    WzGeBoundBlock3d orthoBoundBlock() const override;
     bool hasStartPoint(WzGePoint3d& point) const override;
     bool hasEndPoint(WzGePoint3d& point) const override;
     WzGePoint3d evalPoint(double param, int numDerivs, WzArray<WzGeVector3d>& derivs) const override;

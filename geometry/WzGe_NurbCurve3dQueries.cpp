@@ -5,7 +5,12 @@
 #include <memory>
 
 #include "WzGeBasisFunctions.h"
+#include "WzGeBoundBlock3d.h"
+#include "WzGeLinearEnt3d.h"
 #include "WzGeMatrix3d.h"
+#include "WzGePlane.h"
+#include "WzGePlaneOfPoints.h"
+#include "WzGePointEnt3d.h"
 #include "WzGeSettings.h"
 #include "WzGe_NurbCurve3dImpl.h"
 #include "WzGe_NurbCurveShared.h"
@@ -325,15 +330,11 @@ double WzGe_NurbCurve3dImpl::lengthBetween(double from, double to, const WzGeTol
     return len;
 }
 
-bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const
+bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntity3d*& entity, const WzGeTolerance& tol) const
 {
     ensureDefinition();
     if (!m_curve)
-    {
-        // No control points: the curve is no more than a point.
-        kind = kPosition3d;
         return true;
-    }
     const int r = WzSisl::degenerateTest(m_curve.get(), tol.pointValue);
     if (r < 0)
     {
@@ -342,8 +343,55 @@ bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntityKind& kind, const WzGeToleranc
     }
     if (r == 0)
         return false;
-    kind = kPosition3d;
+    entity = new WzGePosition3d(controlPointAt(0));
     return true;
+}
+
+bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const
+{
+    WzGeEntity3d* entity = nullptr;
+    if (!isDegenerate(entity, tol))
+        return false;
+    // No control points: the curve is no more than a point.
+    kind = entity ? entity->type() : kPosition3d;
+    delete entity;
+    return true;
+}
+
+bool WzGe_NurbCurve3dImpl::isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const
+{
+    ensureDefinition();
+    if (!m_curve || isClosed(WzGeNurb::defaultTol()))
+        return false;
+    const WzGeLine3d candidate(startPoint(), endPoint());
+    for (int i = 0, n = numControlPoints(); i < n; ++i)
+        if (!candidate.isOn(controlPointAt(i), tol))
+            return false;
+    line = candidate;
+    return true;
+}
+
+bool WzGe_NurbCurve3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const
+{
+    if (m_dimension == 2)
+        return true;
+    int deg;
+    bool rational, periodic;
+    WzGeKnotVector kv;
+    WzArray<WzGePoint3d> cps;
+    WzArray<double> w;
+    getDefinitionData(deg, rational, periodic, kv, cps, w);
+    return geFitPlaneToPoints(cps.asArrayPtr(), static_cast<std::int32_t>(cps.length()), plane, tol) == kGeOk;
+}
+
+WzGeBoundBlock3d WzGe_NurbCurve3dImpl::orthoBoundBlock() const
+{
+    WzArray<WzGePoint3d> samples;
+    appendSamplePoints(startParam(), endParam(), 1e-6, samples, nullptr);
+    WzGeBoundBlock3d box(samples[0], samples[0]);
+    for (std::uint32_t i = 1; i < samples.length(); ++i)
+        box.extend(samples[i]);
+    return box;
 }
 
 bool WzGe_NurbCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& otherEntity, const WzGeTolerance& tol) const

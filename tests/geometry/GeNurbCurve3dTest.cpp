@@ -12,7 +12,11 @@
 #include "WzGeBasisFunctions.h"
 #include "WzGeInterval.h"
 #include "WzGeKnotVector.h"
+#include "WzGeBoundBlock3d.h"
+#include "WzGeLinearEnt3d.h"
 #include "WzGeMatrix3d.h"
+#include "WzGePlane.h"
+#include "WzGePointEnt3d.h"
 #include "WzGeNotImplemented.h"
 #include "WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
@@ -696,6 +700,48 @@ TEST(GeNurbCurve3d, SamplingAndMeasures)
     EXPECT_TRUE(dot.isDegenerate(kind, WzGeTolerance()));
     EXPECT_EQ(kind, kPosition3d);
     EXPECT_FALSE(c->isDegenerate(kind, WzGeTolerance()));
+}
+
+TEST(GeNurbCurve3d, ShapeQueries)
+{
+    // Collinear control points: linear, not planar (no plane is fixed by a line).
+    Curve straight(3, 3, knots({0, 0, 0, 0, 1, 1, 1, 1}),
+                   points({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}), false);
+    WzGeLine3d line;
+    ASSERT_TRUE(straight.isLinear(line, WzGeTolerance()));
+    EXPECT_TRUE(line.isOn(WzGePoint3d(5, 5, 5)));
+    WzGePlane plane;
+    EXPECT_FALSE(straight.isPlanar(plane, WzGeTolerance()));
+
+    auto bez = cubicBezier();
+    EXPECT_FALSE(bez->isLinear(line, WzGeTolerance()));
+    EXPECT_FALSE(bez->isPlanar(plane, WzGeTolerance()));
+    auto flat = openCubic();
+    WzGeMatrix3d squash;
+    squash.entry[2][2] = 0.0;
+    flat->transformBy(squash);
+    ASSERT_TRUE(flat->isPlanar(plane, WzGeTolerance()));
+    EXPECT_NEAR(std::fabs(plane.normal().z), 1.0, 1e-12);
+    Curve planar(2, 3, knots({0, 0, 0, 0, 1, 1, 1, 1}), kBezierPts, false);
+    EXPECT_TRUE(planar.isPlanar(plane, WzGeTolerance()));
+
+    // The box of the samples holds the curve's extreme points.
+    const WzGeBoundBlock3d box = bez->orthoBoundBlock();
+    WzGePoint3d lo, hi;
+    box.getMinMaxPoints(lo, hi);
+    EXPECT_NEAR(lo.x, 0.0, 1e-12);
+    EXPECT_NEAR(hi.x, 4.0, 1e-12);
+    EXPECT_NEAR(hi.y, 1.5, 1e-6); // the Bezier's top at t = 0.5
+    EXPECT_THROW(Curve().orthoBoundBlock(), WzError_InvalidIndex);
+
+    Curve dot(3, 3, knots({0, 0, 0, 0, 1, 1, 1, 1}),
+              points({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}), false);
+    WzGeEntity3d* entity = nullptr;
+    ASSERT_TRUE(dot.isDegenerate(entity, WzGeTolerance()));
+    std::unique_ptr<WzGeEntity3d> owned(entity);
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(owned->type(), kPosition3d);
+    expectNear(static_cast<WzGePosition3d&>(*owned).point3d(), WzGePoint3d(1, 2, 3));
 }
 
 TEST(GeNurbCurve3d, EqualityComparesFitDataOrDefinition)
