@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "WzGeBasisFunctions.h"
+#include "WzGeEllipArc3dImpl.h"
 #include "WzGeMatrix.h"
 #include "WzGeMatrix3d.h"
 #include "WzGeNotImplemented.h"
@@ -52,6 +53,17 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl&
     t[2] = interval.upperBound();
     t[3] = interval.upperBound();
     m_curve = std::move(line);
+}
+
+WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeEllipArc3dImpl& arc, int minSegments)
+    : m_dimension(dimension == 2 ? 2 : 3)
+{
+    WzGeStatus status;
+    WzGeVector3d major = arc.majorAxis(), minor = arc.minorAxis();
+    major.normalize(WzGeNurb::defaultTol(), status);
+    minor.normalize(WzGeNurb::defaultTol(), status);
+    fromArcHelper(arc.center(), major, minor, arc.majorRadius(), arc.minorRadius(), arc.startAng(),
+                  arc.endAng(), minSegments);
 }
 
 WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, int degree, const WzGeKnotVector& knots,

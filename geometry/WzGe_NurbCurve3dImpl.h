@@ -19,6 +19,7 @@
 #include "sisl/WzSislBridge.h"
 
 class WzGeMatrix3d;
+class WzGeEllipArc3dImpl;
 
 // How fit parameters are chosen for interpolation.
 enum KnotParameterization : std::int32_t
@@ -54,6 +55,9 @@ public:
     WzGe_NurbCurve3dImpl(const WzGe_NurbCurve3dImpl& source);
     // Straight line from the curve's start point to its end point over its interval.
     WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl& lineSegment);
+    // The arc as a rational quadratic with at least `minSegments` pieces; its
+    // parameter is the arc's angle.
+    WzGe_NurbCurve3dImpl(int dimension, const WzGeEllipArc3dImpl& arc, int minSegments);
     WzGe_NurbCurve3dImpl(int dimension, int degree, const WzGeKnotVector& knots,
                          const WzArray<WzGePoint3d>& controlPoints, bool periodic);
     WzGe_NurbCurve3dImpl(int dimension, int degree, const WzGeKnotVector& knots,

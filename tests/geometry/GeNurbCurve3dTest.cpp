@@ -13,6 +13,7 @@
 #include "WzGeInterval.h"
 #include "WzGeKnotVector.h"
 #include "WzGeBoundBlock3d.h"
+#include "WzGeEllipArc3dImpl.h"
 #include "WzGeLinearEnt3d.h"
 #include "WzGeMatrix3d.h"
 #include "WzGePlane.h"
@@ -218,6 +219,31 @@ TEST(GeNurbCurve3d, QuarterCircleIsExactAndMeasured)
     {
         const WzGePoint3d p = circle.evalPoint(t);
         EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12) << t;
+    }
+}
+
+TEST(GeNurbCurve3d, EllipticalArcConverts)
+{
+    const WzGeEllipArc3dImpl arc(WzGePoint3d(1, -1, 2), WzGeVector3d(0, 1, 0), WzGeVector3d(0, 0, 1), 3.0, 1.5,
+                                 0.3, 0.3 + 4.0);
+    for (int minSegments : {1, 6})
+    {
+        Curve c(3, arc, minSegments);
+        ASSERT_TRUE(c.isRational());
+        EXPECT_EQ(c.numControlPoints(), 2 * std::max(minSegments, 3) + 1);
+        EXPECT_NEAR(c.startParam(), 0.3, 1e-15);
+        EXPECT_NEAR(c.endParam(), 4.3, 1e-14);
+        expectNear(c.startPoint(), arc.evalPoint(0.3));
+        expectNear(c.endPoint(), arc.evalPoint(4.3));
+        // Rational quadratics are exact on the ellipse (the parameter is not the angle
+        // between the piece ends, so compare by the ellipse equation).
+        for (double t = 0.3; t <= 4.3; t += 0.1)
+        {
+            const WzGePoint3d p = c.evalPoint(t);
+            const double u = (p.y + 1) / 3.0, v = (p.z - 2) / 1.5;
+            EXPECT_NEAR(u * u + v * v, 1.0, 1e-12) << t;
+            EXPECT_NEAR(p.x, 1.0, 1e-12);
+        }
     }
 }
 
