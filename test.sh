@@ -11,5 +11,21 @@ else
   dir=build-test; opt=-DWZ_SANITIZE=OFF
 fi
 wz_build "$dir" -DWZ_BUILD_TESTS=ON "$opt"
-cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+(cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+
+# The fuzz harnesses run for a fixed, short number of inputs on their seed
+# corpora (copied, so the seeds stay as they are) when clang is available.
+if command -v clang++ >/dev/null 2>&1; then
+  if [ ! -f build-fuzz/build.ninja ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DWZ_BUILD_FUZZ=ON -DWZ_BUILD_TESTS=OFF -DWZ_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+  fi
+  cmake --build build-fuzz -j "$(nproc)" --target wz_fuzz
+  for f in fuzz/*.cpp; do
+    n=$(basename "$f" .cpp)
+    seeds=$(mktemp -d)
+    [ -d "fuzz/corpus/$n" ] && cp "fuzz/corpus/$n"/* "$seeds"/
+    "build-fuzz/fuzz/$n" -runs=20000 -max_len=1024 "$seeds"
+    rm -rf "$seeds"
+  done
+fi

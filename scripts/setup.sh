@@ -6,7 +6,8 @@ set -euo pipefail
 WZ_PACKAGES=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libfreeimage-dev libsisl-dev libexpat1-dev libsqlite3-dev
-  libfreetype-dev libfontconfig-dev libpolyclipping-dev libgdiplus)
+  libfreetype-dev libfontconfig-dev libpolyclipping-dev libgdiplus
+  clang libclang-rt-14-dev)
 
 wz_install_packages() {
   local missing=()

@@ -30,7 +30,7 @@ bool WzDbDwgFiler::usesReferences() const { return true; }
 
 void WzDbDwgFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
 {
-    if (WzDbFilerController* pController = controller()) pController->addReference(id, type);
+    if (WzDbFilerController* pController = controller()) pController->handleReference(id, type);
 }
 
 // Version codes: 21 is R14, 22 the first 2000 format.

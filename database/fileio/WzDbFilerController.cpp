@@ -23,7 +23,7 @@ void WzDbFilerController::setAuditInfo(WzDbAuditInfo* pAuditInfo) { m_pAuditInfo
 WzDbAuditInfo* WzDbFilerController::auditInfo() const { return m_pAuditInfo; }
 bool WzDbFilerController::supportsPartialLoad() const { return true; }
 
-void WzDbFilerController::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
+void WzDbFilerController::handleReference(const WzDbObjectId& id, WzDb::ReferenceType type)
 {
     WzDbStub* pStub = id.stub();
     if (!pStub || pStub->database() != m_pDatabase) return;

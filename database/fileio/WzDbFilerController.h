@@ -48,7 +48,7 @@ class WzDbFilerController : public WzRxObject
     // The reference handler: ids of another database are ignored; a hard
     // pointer marks its id; an ownership marks its id owned and, unless
     // queuing is off or workers run, queues it once.
-    void addReference(const WzDbObjectId& id, WzDb::ReferenceType type);
+    void handleReference(const WzDbObjectId& id, WzDb::ReferenceType type);
     bool isQueuingEnabled() const noexcept { return m_bQueuing; }
     void setQueuingEnabled(bool bOn) noexcept { m_bQueuing = bOn; }
     bool workersRunning() const noexcept { return m_bWorkersRunning; }

@@ -162,7 +162,7 @@ TEST_F(DwgRecordStreamTest, OwnershipSetsMissingOwnersAndQueuesOnce)
     EXPECT_EQ(queue[1].m_type, WzDb::kHardOwnershipRef);
 
     // An id of another database is not the loader's business.
-    m_pLoader->addReference(pOtherDb->getObjectId(true, WzDbHandle(5)), WzDb::kHardOwnershipRef);
+    m_pLoader->handleReference(pOtherDb->getObjectId(true, WzDbHandle(5)), WzDb::kHardOwnershipRef);
     EXPECT_EQ(m_pLoader->loadQueue().length(), 2u);
 }
 

@@ -1,0 +1,180 @@
+// Feeds arbitrary bytes to the DWG bit-stream reads, the object record streams
+// and the modular-number readers. Layout of an input: one byte choosing the
+// stream, one byte giving the number of operations (at most 64), the operation
+// bytes, then the record's bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "database/fileio/WzBitBuffer.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileStream.h"
+#include "database/fileio/WzDwgModularNumbers.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+#include "runtime/WzStreamBuf.h"
+#include "runtime/WzString.h"
+
+namespace
+{
+class FuzzLoader : public WzDbFilerController
+{
+};
+
+WzDbDatabase* g_pDb = nullptr;
+WzDbFilerController* g_pLoader = nullptr;
+
+void readOne(WzDwgFileSplitStream& s, std::uint8_t op)
+{
+    switch (op % 24)
+    {
+    case 0: s.readBool(); break;
+    case 1: s.readInt16(); break;
+    case 2: s.readInt32(); break;
+    case 3: s.readInt64(); break;
+    case 4: s.readDouble(); break;
+    case 5: s.readDoubleWithDefault(1.5); break;
+    case 6: s.readRawDouble(); break;
+    case 7: s.readString(); break;
+    case 8: s.readHandle(); break;
+    case 9: s.readSoftOwnershipId(); break;
+    case 10: s.readHardOwnershipId(); break;
+    case 11: s.readHardPointerId(); break;
+    case 12: s.readSoftPointerId(); break;
+    case 13: s.readPoint2d(); break;
+    case 14: s.readPoint3d(); break;
+    case 15: s.readScale3d(); break;
+    case 16: s.readThickness(); break;
+    case 17: s.readExtrusion(); break;
+    case 18:
+    {
+        WzGePoint3d a, b;
+        s.readLinePoints(a, b);
+        break;
+    }
+    case 19: s.readObjectType(); break;
+    case 20:
+    {
+        std::uint8_t buf[16];
+        s.readBytes(buf, sizeof(buf));
+        break;
+    }
+    case 21:
+    {
+        WzBitBuffer rest;
+        s.readRemainingBits(rest);
+        break;
+    }
+    case 22: s.seek(op >> 3, 1); break;
+    default: s.restorePositions(s.savePositions()); break;
+    }
+}
+
+void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps)
+{
+    s.openRead(record, g_pLoader);
+    s.setCurrentObject(g_pDb->getObjectId(false, WzDbHandle(8)));
+    try
+    {
+        s.partition();
+    }
+    catch (const WzError&)
+    {
+        return;
+    }
+    for (std::size_t i = 0; i < nOps; ++i)
+    {
+        try
+        {
+            readOne(s, ops[i]);
+        }
+        catch (const WzError&)
+        {
+        }
+    }
+    s.closeWrite();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzDbObject::rxInit();
+    WzDbDatabase::rxInit();
+    WzDbFilerController::rxInit();
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    // A few known handles, so references resolve and owners get set.
+    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
+    g_pDb = pDb.detach();
+    g_pLoader = WzRxObjectImpl<FuzzLoader>::createObject().detach();
+    g_pLoader->setDatabase(g_pDb);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    const std::uint8_t kind = data[0];
+    std::size_t nOps = data[1] % 65;
+    if (nOps > size - 2) nOps = size - 2;
+    const std::uint8_t* ops = data + 2;
+    const std::uint8_t* rec = ops + nOps;
+    const std::size_t nRec = size - 2 - nOps;
+
+    WzUInt8Array record;
+    record.setLogicalLength(WzUInt8Array::size_type(nRec));
+    for (std::size_t i = 0; i < nRec; ++i) record[WzUInt8Array::size_type(i)] = rec[i];
+
+    g_pLoader->setVersion((kind >> 2) % 2 ? 27 : 23, 0);
+    switch (kind & 3)
+    {
+    case 0:
+    {
+        WzDwgFileSplitStream s;
+        s.setSplitMode((kind & 0x10) == 0);
+        runStream(s, record, ops, nOps);
+        break;
+    }
+    case 1:
+    {
+        WzDwgR21FileSplitStream s;
+        runStream(s, record, ops, nOps);
+        break;
+    }
+    case 2:
+    {
+        WzDwgR24FileSplitStream s;
+        s.setDataEnd(nOps ? std::uint64_t(ops[0]) * 8 : 0);
+        runStream(s, record, ops, nOps);
+        break;
+    }
+    default:
+    {
+        WzBitBuffer data(record, std::uint64_t(nRec) * 8 - (kind >> 5));
+        WzBitBuffer strings;
+        try
+        {
+            WzBitBuffer::splitStringPart(data, strings);
+        }
+        catch (const WzError&)
+        {
+        }
+        WzFlatMemStreamPtr p = newFlatMemStream(const_cast<std::uint8_t*>(rec), nRec);
+        for (int i = 0; i < 8; ++i)
+        {
+            try
+            {
+                if (i % 3 == 0) readModularChar(p.get());
+                else if (i % 3 == 1) readSignedModularChar(p.get());
+                else readModularShort(p.get(), (kind >> 2) % 6);
+            }
+            catch (const WzError&)
+            {
+            }
+        }
+        break;
+    }
+    }
+    g_pLoader->setDatabase(g_pDb);
+    return 0;
+}
