@@ -1,48 +1,89 @@
 #pragma once
-// Colour value with its colour name and colour-book name. The colour
-// interface and the display names belong to the database; this is the value
-// itself, which result buffers hold.
+// Colour value: the packed entity colour, a colour name and a colour-book
+// name. Result buffers hold it; the DWG and DXF filing (readDwg, writeDwg,
+// readDxf, writeDxf) is defined by the database library, which owns the filers.
 
+#include "runtime/WzCmColorBase.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzString.h"
 
-class WzCmColor
+class WzDbDwgFiler;
+class WzDbDxfFiler;
+
+class WzCmColor : public WzCmColorBase
 {
 public:
+    // By layer, no names.
     WzCmColor() = default;
+    WzCmColor(const WzCmColor& other) = default;
+    WzCmColor& operator=(const WzCmColor& other) = default;
+    ~WzCmColor() override = default;
 
+    // The value through setColor (so it is validated), the names as they are.
+    static WzCmColor constructFromBase(const WzCmColorBase& other);
+    // Value 0, then setColorMethod: ByACI gives index 0, Foreground ByACI 7.
+    static WzCmColor constructFromMethod(std::uint8_t method);
     // Copies the packed value, then the colour name and the book name.
-    WzCmColor& assign(const WzCmColor& other)
-    {
-        m_color = other.m_color;
-        m_colorName = other.m_colorName;
-        m_bookName = other.m_bookName;
-        return *this;
-    }
+    WzCmColor& assign(const WzCmColor& other);
+    WzCmColor& assignFromBase(const WzCmColorBase& other);
 
-    const WzCmEntityColor& entityColor() const noexcept { return m_color; }
-    std::uint32_t color() const noexcept { return m_color.color(); }
-    // Validates like WzCmEntityColor::setPackedColor.
-    void setColor(std::uint32_t packed) { m_color.setPackedColor(packed); }
-    // A book name is kept only beside a colour name; false when one was refused.
-    bool setNames(const WzString& colorName, const WzString& bookName = WzString())
+    std::uint8_t colorMethod() const override { return m_color.colorMethod(); }
+    void setColorMethod(std::uint8_t method) override { m_color.setColorMethod(method); }
+    bool isByColor() const override;
+    bool isByLayer() const override;
+    bool isByBlock() const override;
+    bool isByACI() const override;
+    bool isForeground() const override;
+    // False for every value: only the visual-style colour adapter tracks it.
+    bool isLayerFrozen() const override { return false; }
+    bool isNone() const;
+    std::uint32_t color() const override { return m_color.color(); }
+    void setColor(std::uint32_t packed) override;
+    void setRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
+    void setRed(std::uint8_t red) override;
+    void setGreen(std::uint8_t green) override;
+    void setBlue(std::uint8_t blue) override;
+    std::uint8_t red() const override;
+    std::uint8_t green() const override;
+    std::uint8_t blue() const override;
+    std::uint16_t colorIndex() const override { return m_color.colorIndex(); }
+    void setColorIndex(std::uint16_t index) override { m_color.setColorIndex(index); }
+    bool setNames(const WzString& colorName, const WzString& bookName = WzString()) override;
+    WzString colorName() const override { return m_colorName; }
+    WzString bookName() const override { return m_bookName; }
+    WzString displayName() const override;
+
+    // The packed value, validated as by setColor.
+    WzCmEntityColor entityColor() const;
+    // Book name, "$", colour name ("UNNAMED" for an empty book name); empty
+    // when the colour has no name.
+    WzString dxfBookColorName() const;
+    // Splits a "book$colour" key at the first "$" ("UNNAMED" is the empty
+    // book name); false without "$" (nothing changes) or when setNames refuses.
+    bool setNamesFromDxf(const WzString& text);
+
+    // Stores the packed value as it is, without validation (raw file data).
+    void setRawColor(std::uint32_t packed) noexcept { m_color = WzCmEntityColor(packed); }
+    // Stores names as they are (raw file data).
+    void setRawNames(const WzString& colorName, const WzString& bookName)
     {
         m_colorName = colorName;
-        if (!colorName.isEmpty())
-        {
-            m_bookName = bookName;
-            return true;
-        }
-        m_bookName.clear();
-        return bookName.isEmpty();
+        m_bookName = bookName;
     }
-    const WzString& colorName() const noexcept { return m_colorName; }
-    const WzString& bookName() const noexcept { return m_bookName; }
 
+    // DWG and DXF filing (defined by the database library). The DXF group
+    // codes are 62, 420 and 430 plus the offset.
+    void readDwg(WzDbDwgFiler* pFiler);
+    void writeDwg(WzDbDwgFiler* pFiler) const;
+    void readDxf(WzDbDxfFiler* pFiler, int groupCodeOffset = 0);
+    void writeDxf(WzDbDxfFiler* pFiler, int groupCodeOffset = 0) const;
+
+    // Equal packed values and equal names (case-sensitive).
     friend bool operator==(const WzCmColor& a, const WzCmColor& b)
     {
-        return a.m_color == b.m_color && a.m_colorName == b.m_colorName && a.m_bookName == b.m_bookName;
+        return a.color() == b.color() && a.m_colorName == b.m_colorName && a.m_bookName == b.m_bookName;
     }
+    friend bool operator!=(const WzCmColor& a, const WzCmColor& b) { return !(a == b); }
 
 protected:
     WzCmEntityColor m_color;  // by layer

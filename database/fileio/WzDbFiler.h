@@ -143,3 +143,27 @@ protected:
 int lineweightFromIndex(int index) noexcept;
 // 255 for a value that is not a lineweight.
 int indexFromLineweight(int lineweight) noexcept;
+
+// The group-code filer. Only the operations used so far are declared; the DXF
+// filers implement them.
+class WzDbDxfFiler : public WzDbFiler
+{
+public:
+    // The code of the next group (consumed); its value is read by a typed read.
+    virtual int nextGroupCode() = 0;
+    // The current group is read again by the next nextGroupCode.
+    virtual void pushBackGroup() = 0;
+    // Whether the next group code is 0, 100, 101 or 1001.
+    virtual bool isAtEndOfData() = 0;
+
+    virtual std::int16_t readInt16() = 0;
+    virtual std::int32_t readInt32() = 0;
+    virtual WzString readStringValue() = 0;
+
+    virtual void writeInt16(int groupCode, std::int16_t value) = 0;
+    virtual void writeInt32(int groupCode, std::int32_t value) = 0;
+    virtual void writeString(int groupCode, const WzString& value) = 0;
+
+protected:
+    WzDbDxfFiler() = default;
+};

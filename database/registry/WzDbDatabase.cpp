@@ -218,6 +218,16 @@ void WzDbDatabase::removeReactor(WzDbDatabaseReactor* pReactor) const
     m_pDbImpl->m_reactors.remove(pReactor);
 }
 
+WzDbHostAppServices* WzDbDatabase::appServices() const noexcept
+{
+    return m_pDbImpl->m_pAppServices;
+}
+
+void WzDbDatabase::setAppServices(WzDbHostAppServices* pServices) noexcept
+{
+    m_pDbImpl->m_pAppServices = pServices;
+}
+
 WzDbDwgFiler* WzDbDatabase::undoFiler(bool) const
 {
     // No undo filer exists yet: undo is off.

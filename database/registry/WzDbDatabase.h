@@ -11,6 +11,7 @@
 class WzDbDatabaseImpl;
 class WzDbDatabaseReactor;
 class WzDbDwgFiler;
+class WzDbHostAppServices;
 class WzLockPool;
 
 class WzDbDatabase : public WzDbObject
@@ -55,6 +56,10 @@ class WzDbDatabase : public WzDbObject
     // first occurrence.
     void addReactor(WzDbDatabaseReactor* pReactor) const;
     void removeReactor(WzDbDatabaseReactor* pReactor) const;
+
+    // The host services the database reports to; null when none was given.
+    WzDbHostAppServices* appServices() const noexcept;
+    void setAppServices(WzDbHostAppServices* pServices) noexcept;
 
     // The undo filer; null while undo is suppressed or off.
     WzDbDwgFiler* undoFiler(bool create = false) const;

@@ -13,6 +13,7 @@
 class WzDbStubFactory;
 class WzDbDatabaseReactor;
 class WzDbDwgFiler;
+class WzDbHostAppServices;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl
 {
@@ -49,4 +50,5 @@ public:
     // 33 in a new database; the version of the file being read otherwise.
     std::int32_t m_nFileVersion = 33;
     bool m_bReadingFile = false;
+    WzDbHostAppServices* m_pAppServices = nullptr;
 };
