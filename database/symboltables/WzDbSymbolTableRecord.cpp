@@ -1,0 +1,19 @@
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+
+#include "database/layouts/WzDbSymbolTableImpl.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject)
+
+WzDbSymbolTableRecord::WzDbSymbolTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzString WzDbSymbolTableRecord::getName() const
+{
+    return static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen())->nameCopy();
+}
+
+WzString symbolRecordName(const WzDbObjectId& id)
+{
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead, true);
+    const WzSmartPtr<WzDbSymbolTableRecord> pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get());
+    return pRecord ? pRecord->getName() : WzString();
+}
