@@ -1,0 +1,39 @@
+#pragma once
+// What a proxy entity or proxy object keeps of the object it stands for: its
+// class, the file version the data belongs to, the data bits, the string data
+// of the 2007-and-later formats and the references as a separate list.
+
+#include <cstdint>
+
+#include "database/fileio/WzBitBuffer.h"
+#include "database/fileio/WzDbFiler.h"
+#include "runtime/WzRxClass.h"
+
+struct WzDbProxyReference
+{
+    WzDbObjectId m_id;
+    WzDb::ReferenceType m_type = WzDb::kSoftPointerRef;
+};
+
+class WzDbProxyData
+{
+public:
+    // The class stood for: the object's descriptor, or a file's class record.
+    WzRxClassPtr m_pClass;
+    int m_fileVersion = 0;
+    int m_maintenance = 0;
+    WzBitBuffer m_data;
+    WzBitBuffer m_strings;
+    WzArray<WzDbProxyReference> m_references;
+    std::uint8_t m_state = 0;
+};
+
+// Implemented by the proxy classes: the record they keep.
+class WzDbProxyDataOwner
+{
+public:
+    virtual WzDbProxyData& proxyData() = 0;
+
+protected:
+    ~WzDbProxyDataOwner() = default;
+};
