@@ -6,6 +6,9 @@
 
 #include "WzGeInterval.h"
 #include "WzGeKnotVector.h"
+#include "WzGeLinearEnt2d.h"
+#include "WzGeLinearEnt3d.h"
+#include "WzGeNurbCurve2d.h"
 #include "WzGeMatrix2d.h"
 #include "WzGeMatrix3d.h"
 #include "WzGeNotImplemented.h"
@@ -212,6 +215,31 @@ void WzGe_NurbCurve2dImpl::getSplitCurves(double param, WzGe_NurbCurve2dImpl*& f
     std::unique_ptr<WzGe_NurbCurve2dImpl> s(convert(pb.get()));
     first = f.release();
     second = s.release();
+}
+
+void WzGe_NurbCurve2dImpl::getSplitCurves(double param, WzGeCurve2d*& piece1, WzGeCurve2d*& piece2) const
+{
+    piece1 = nullptr;
+    piece2 = nullptr;
+    WzGe_NurbCurve2dImpl* a = nullptr;
+    WzGe_NurbCurve2dImpl* b = nullptr;
+    getSplitCurves(param, a, b);
+    std::unique_ptr<WzGe_NurbCurve2dImpl> first(a), second(b);
+    std::unique_ptr<WzGeCurve2d> c1, c2;
+    if (first)
+        c1.reset(new WzGeNurbCurve2d(first.release()));
+    if (second)
+        c2.reset(new WzGeNurbCurve2d(second.release()));
+    piece1 = c1.release();
+    piece2 = c2.release();
+}
+
+bool WzGe_NurbCurve2dImpl::isLinear(WzGeLine2d& line, const WzGeTolerance& tol) const
+{
+    WzGeLine3d scratch;
+    const bool linear = m_curve3d->isLinear(scratch, tol);
+    line.set(drop(scratch.pointOnLine()), drop(scratch.direction()));
+    return linear;
 }
 
 bool WzGe_NurbCurve2dImpl::isRational() const { return m_curve3d->isRational(); }

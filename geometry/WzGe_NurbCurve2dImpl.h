@@ -49,9 +49,13 @@ public:
                             WzArray<double>* params) const override;
     // Signed area between the curve and its chord, through SISL; a sampled polygon
     // when SISL fails. False with no definition.
-    bool area(double from, double to, double& value, const WzGeTolerance& tol) const;
+    bool area(double from, double to, double& value, const WzGeTolerance& tol) const override;
     // Two new curves owned by the caller (either may be null).
     void getSplitCurves(double param, WzGe_NurbCurve2dImpl*& first, WzGe_NurbCurve2dImpl*& second) const;
+    // The same as new public NURBS curves.
+    void getSplitCurves(double param, WzGeCurve2d*& piece1, WzGeCurve2d*& piece2) const override;
+    // The line through the 3D curve's answer (set also when the answer is false).
+    bool isLinear(WzGeLine2d& line, const WzGeTolerance& tol) const override;
 
     // --- spline ----------------------------------------------------------------
     bool isRational() const override;

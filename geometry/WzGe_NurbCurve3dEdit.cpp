@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "WzGeBasisFunctions.h"
+#include "WzGeNurbCurve3d.h"
 #include "WzGeSettings.h"
 #include "WzGe_NurbCurve3dImpl.h"
 #include "WzGe_NurbCurveShared.h"
@@ -283,6 +284,23 @@ void WzGe_NurbCurve3dImpl::getSplitCurves(double x, WzGe_NurbCurve3dImpl*& first
     std::unique_ptr<WzGe_NurbCurve3dImpl> second(makePiece(std::move(b)));
     firstOut = first.release();
     secondOut = second.release();
+}
+
+void WzGe_NurbCurve3dImpl::getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const
+{
+    piece1 = nullptr;
+    piece2 = nullptr;
+    WzGe_NurbCurve3dImpl* a = nullptr;
+    WzGe_NurbCurve3dImpl* b = nullptr;
+    getSplitCurves(param, a, b);
+    std::unique_ptr<WzGe_NurbCurve3dImpl> first(a), second(b);
+    std::unique_ptr<WzGeCurve3d> c1, c2;
+    if (first)
+        c1.reset(new WzGeNurbCurve3d(first.release()));
+    if (second)
+        c2.reset(new WzGeNurbCurve3d(second.release()));
+    piece1 = c1.release();
+    piece2 = c2.release();
 }
 
 WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::joinAtEnd(const WzGe_NurbCurve3dImpl& other)

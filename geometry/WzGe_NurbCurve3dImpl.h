@@ -114,6 +114,8 @@ public:
     // null).
     void getSplitCurves(double param, WzGe_NurbCurve3dImpl*& first,
                         WzGe_NurbCurve3dImpl*& second) const;
+    // The same as new public NURBS curves.
+    void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const override;
 
     // --- spline ------------------------------------------------------------
     bool isRational() const override;
