@@ -1,0 +1,224 @@
+#include "database/fileio/WzFlatFiler.h"
+
+#include <bit>
+#include <string>
+
+#include "geometry/WzGePoint2d.h"
+#include "geometry/WzGePoint3d.h"
+#include "geometry/WzGeScale3d.h"
+#include "geometry/WzGeVector2d.h"
+#include "geometry/WzGeVector3d.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzError.h"
+#include "runtime/WzString.h"
+
+namespace
+{
+constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ull;
+} // namespace
+
+// --- shared values --------------------------------------------------------------
+
+void WzByteFilerBase::seek(std::int64_t offset, int whence) { m_pStream->seek(offset, whence); }
+std::int64_t WzByteFilerBase::tell() const { return std::int64_t(m_pStream->position()); }
+
+std::uint64_t WzByteFilerBase::readRaw(int nBytes)
+{
+    std::uint8_t b[8];
+    m_pStream->readBytes(b, std::uint32_t(nBytes));
+    std::uint64_t v = 0;
+    for (int i = nBytes - 1; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+}
+
+void WzByteFilerBase::writeRaw(std::uint64_t value, int nBytes)
+{
+    std::uint8_t b[8];
+    for (int i = 0; i < nBytes; ++i) b[i] = std::uint8_t(value >> (8 * i));
+    m_pStream->writeBytes(b, std::uint32_t(nBytes));
+}
+
+bool WzByteFilerBase::readBool() { return m_pStream->readByte() != 0; }
+void WzByteFilerBase::readBytes(void* pBuffer, std::uint32_t count)
+{
+    if (count) m_pStream->readBytes(pBuffer, count);
+}
+std::int8_t WzByteFilerBase::readInt8() { return std::int8_t(m_pStream->readByte()); }
+std::uint8_t WzByteFilerBase::readUInt8() { return m_pStream->readByte(); }
+std::int16_t WzByteFilerBase::readInt16() { return std::int16_t(readRaw(2)); }
+std::int32_t WzByteFilerBase::readInt32() { return std::int32_t(readRaw(4)); }
+std::int64_t WzByteFilerBase::readInt64() { return std::int64_t(readRaw(8)); }
+std::uint64_t WzByteFilerBase::readAddress() { return readRaw(8); }
+std::uint64_t WzByteFilerBase::readHandle() { return readRaw(8); }
+
+double WzByteFilerBase::readDouble()
+{
+    const std::uint64_t bits = readRaw(8);
+    if (m_bFilter)
+    {
+        const std::uint64_t e = bits & kExponentMask;
+        if (e == 0 || e == kExponentMask) return 0.0;
+    }
+    return std::bit_cast<double>(bits);
+}
+
+WzGePoint2d WzByteFilerBase::readPoint2d()
+{
+    const double x = readDouble();
+    return WzGePoint2d(x, readDouble());
+}
+
+WzGeVector2d WzByteFilerBase::readVector2d()
+{
+    const double x = readDouble();
+    return WzGeVector2d(x, readDouble());
+}
+
+WzGePoint3d WzByteFilerBase::readPoint3d()
+{
+    const double x = readDouble();
+    const double y = readDouble();
+    return WzGePoint3d(x, y, readDouble());
+}
+
+WzGeVector3d WzByteFilerBase::readVector3d()
+{
+    const double x = readDouble();
+    const double y = readDouble();
+    return WzGeVector3d(x, y, readDouble());
+}
+
+WzGeScale3d WzByteFilerBase::readScale3d()
+{
+    WzGeScale3d s(1.0);
+    s.sx = readDouble();
+    s.sy = readDouble();
+    s.sz = readDouble();
+    return s;
+}
+
+void WzByteFilerBase::writeBool(bool value) { m_pStream->writeByte(value ? 1 : 0); }
+void WzByteFilerBase::writeBytes(const void* pBuffer, std::uint32_t count)
+{
+    if (count) m_pStream->writeBytes(pBuffer, count);
+}
+void WzByteFilerBase::writeInt8(std::int8_t value) { m_pStream->writeByte(std::uint8_t(value)); }
+void WzByteFilerBase::writeUInt8(std::uint8_t value) { m_pStream->writeByte(value); }
+void WzByteFilerBase::writeInt16(std::int16_t value) { writeRaw(std::uint16_t(value), 2); }
+void WzByteFilerBase::writeInt32(std::int32_t value) { writeRaw(std::uint32_t(value), 4); }
+void WzByteFilerBase::writeInt64(std::int64_t value) { writeRaw(std::uint64_t(value), 8); }
+void WzByteFilerBase::writeAddress(std::uint64_t value) { writeRaw(value, 8); }
+void WzByteFilerBase::writeHandle(std::uint64_t value) { writeRaw(value, 8); }
+void WzByteFilerBase::writeDouble(double value) { writeRaw(std::bit_cast<std::uint64_t>(value), 8); }
+
+void WzByteFilerBase::writePoint2d(const WzGePoint2d& v)
+{
+    writeDouble(v.x);
+    writeDouble(v.y);
+}
+
+void WzByteFilerBase::writeVector2d(const WzGeVector2d& v)
+{
+    writeDouble(v.x);
+    writeDouble(v.y);
+}
+
+void WzByteFilerBase::writePoint3d(const WzGePoint3d& v)
+{
+    writeDouble(v.x);
+    writeDouble(v.y);
+    writeDouble(v.z);
+}
+
+void WzByteFilerBase::writeVector3d(const WzGeVector3d& v)
+{
+    writeDouble(v.x);
+    writeDouble(v.y);
+    writeDouble(v.z);
+}
+
+void WzByteFilerBase::writeScale3d(const WzGeScale3d& v)
+{
+    writeDouble(v.sx);
+    writeDouble(v.sy);
+    writeDouble(v.sz);
+}
+
+// --- WzFlatFiler ------------------------------------------------------------------
+
+WzDbFilerController* WzFlatFiler::controller() const { throw WzError(eNotApplicable); }
+
+WzString WzFlatFiler::readString()
+{
+    const std::int16_t n = readInt16();
+    if (n < 0) throw WzError_DwgObjectImproperlyRead();
+    if (n == 0) return WzString();
+    std::string bytes(std::size_t(n), '\0');
+    m_pStream->readBytes(bytes.data(), std::uint32_t(n));
+    std::u16string wide;
+    WzCharMapper::multiByteToWide(textCodePage(), bytes.data(), n, wide);
+    return WzString(wide.data(), int(wide.size()));
+}
+
+void WzFlatFiler::writeString(const WzString& value)
+{
+    const int n = value.ansiLength();
+    if (n > 0x7FFF) throw WzError(eInvalidInput);
+    writeInt16(std::int16_t(n));
+    writeBytes(value.ansiChars(), std::uint32_t(n));
+}
+
+WzDbObjectId WzFlatFiler::readSoftOwnershipId() { throw WzError(eNotApplicable); }
+WzDbObjectId WzFlatFiler::readHardOwnershipId() { throw WzError(eNotApplicable); }
+WzDbObjectId WzFlatFiler::readHardPointerId() { throw WzError(eNotApplicable); }
+WzDbObjectId WzFlatFiler::readSoftPointerId() { throw WzError(eNotApplicable); }
+void WzFlatFiler::writeSoftOwnershipId(const WzDbObjectId&) { throw WzError(eNotApplicable); }
+void WzFlatFiler::writeHardOwnershipId(const WzDbObjectId&) { throw WzError(eNotApplicable); }
+void WzFlatFiler::writeSoftPointerId(const WzDbObjectId&) { throw WzError(eNotApplicable); }
+void WzFlatFiler::writeHardPointerId(const WzDbObjectId&) { throw WzError(eNotApplicable); }
+
+// --- WzDbDwgFilerWithStreamBuf ------------------------------------------------------
+
+WzDbDwgFilerWithStreamBuf::WzDbDwgFilerWithStreamBuf(WzStreamBuf* pStream, WzDbDatabase* pDatabase)
+    : WzByteFilerBase(pStream, false), m_pDatabase(pDatabase)
+{
+    if (!m_pStream) m_pStream = static_cast<WzStreamBuf*>(newMemoryStream(1024).get());
+}
+
+WzString WzDbDwgFilerWithStreamBuf::readString()
+{
+    const std::uint16_t k = std::uint16_t(readInt16());
+    std::u16string text(k, u'\0');
+    for (std::uint16_t i = 0; i < k; ++i) text[i] = char16_t(readRaw(2));
+    const std::size_t zero = text.find(u'\0');
+    const std::size_t n = zero == std::u16string::npos ? text.size() : zero;
+    return WzString(text.data(), int(n));
+}
+
+void WzDbDwgFilerWithStreamBuf::writeString(const WzString& value)
+{
+    const int k = value.getLength();
+    if (k > 0xFFFF) throw WzError(eInvalidInput);
+    writeInt16(std::int16_t(std::uint16_t(k)));
+    const char16_t* p = value.chars();
+    for (int i = 0; i < k; ++i) writeRaw(p[i], 2);
+}
+
+WzDbObjectId WzDbDwgFilerWithStreamBuf::readMemoryId()
+{
+    return WzDbObjectId(reinterpret_cast<WzDbStub*>(static_cast<std::uintptr_t>(readRaw(8))));
+}
+
+void WzDbDwgFilerWithStreamBuf::writeMemoryId(const WzDbObjectId& id)
+{
+    writeRaw(std::uint64_t(reinterpret_cast<std::uintptr_t>(id.stub())), 8);
+}
+
+WzDbObjectId WzDbDwgFilerWithStreamBuf::readSoftOwnershipId() { return readMemoryId(); }
+WzDbObjectId WzDbDwgFilerWithStreamBuf::readHardOwnershipId() { return readMemoryId(); }
+WzDbObjectId WzDbDwgFilerWithStreamBuf::readHardPointerId() { return readMemoryId(); }
+WzDbObjectId WzDbDwgFilerWithStreamBuf::readSoftPointerId() { return readMemoryId(); }
+void WzDbDwgFilerWithStreamBuf::writeSoftOwnershipId(const WzDbObjectId& id) { writeMemoryId(id); }
+void WzDbDwgFilerWithStreamBuf::writeHardOwnershipId(const WzDbObjectId& id) { writeMemoryId(id); }
+void WzDbDwgFilerWithStreamBuf::writeSoftPointerId(const WzDbObjectId& id) { writeMemoryId(id); }
+void WzDbDwgFilerWithStreamBuf::writeHardPointerId(const WzDbObjectId& id) { writeMemoryId(id); }
