@@ -461,6 +461,12 @@ bool WzGe_NurbCurve2dImpl::intersectWithLine(const WzGePoint2d& point, const WzG
     return !found.empty();
 }
 
+bool WzGe_NurbCurve2dImpl::intersectWithLine(const WzGeLinearEnt2d& line, WzArray<WzGePoint2d>& points,
+                                             const WzGeTolerance& tol, WzArray<double>* params) const
+{
+    return intersectWithLine(line.pointOnLine(), line.direction(), points, tol, params);
+}
+
 void WzGe_NurbCurve2dImpl::set(int degreeValue, const WzGeKnotVector& knotVector,
                                const WzArray<WzGePoint2d>& controlPoints,
                                const WzArray<double>& weights, bool periodic)

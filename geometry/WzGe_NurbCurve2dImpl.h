@@ -13,6 +13,7 @@
 
 class WzGe_NurbCurve3dImpl;
 class WzGeKnotVector;
+class WzGeLinearEnt2d;
 
 class WzGe_NurbCurve2dImpl : public WzGeSplineEnt2dImpl
 {
@@ -116,6 +117,8 @@ public:
     bool intersectWithLine(const WzGePoint2d& point, const WzGeVector2d& direction,
                            WzArray<WzGePoint2d>& points, const WzGeTolerance& tol,
                            WzArray<double>* params) const;
+    bool intersectWithLine(const WzGeLinearEnt2d& line, WzArray<WzGePoint2d>& points,
+                           const WzGeTolerance& tol, WzArray<double>* params) const;
 
     void set(int degree, const WzGeKnotVector& knots, const WzArray<WzGePoint2d>& controlPoints,
              const WzArray<double>& weights, bool periodic);

@@ -7,6 +7,7 @@
 
 #include "WzGeInterval.h"
 #include "WzGeKnotVector.h"
+#include "WzGeLinearEnt2d.h"
 #include "WzGeMatrix2d.h"
 #include "WzGeNotImplemented.h"
 #include "WzGe_NurbCurve2dImpl.h"
@@ -121,6 +122,10 @@ TEST(GeNurbCurve2d, IntersectionWithALine)
     ASSERT_EQ(params.length(), hits.length());
     for (std::uint32_t i = 0; i < hits.length(); ++i)
         EXPECT_NEAR(hits[i].y, 1.0, 1e-7);
+    WzArray<WzGePoint2d> again;
+    ASSERT_TRUE(c->intersectWithLine(WzGeLine2d(WzGePoint2d(0, 1), WzGeVector2d(1, 0)), again,
+                                     WzGeTolerance(1e-9, 1e-9), nullptr));
+    EXPECT_EQ(again.length(), hits.length());
     WzArray<WzGePoint2d> none;
     EXPECT_FALSE(c->intersectWithLine(WzGePoint2d(0, 50), WzGeVector2d(1, 0), none, WzGeTolerance(), nullptr));
 }
