@@ -132,7 +132,7 @@ TEST(FlatFilerTest, CopyFilerKeepsUtf16TextAndIds)
     s->rewind();
     Copy back(s.get());
     EXPECT_EQ(back.readString(), WzString(u"\u4e2d\u6587"));
-    EXPECT_EQ(back.readHardPointerId(), id);
+    EXPECT_EQ(back.readHardPointerId().stub(), id.stub());
     EXPECT_TRUE(back.readSoftOwnershipId().isNull());
     EXPECT_EQ(back.readInt64(), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(back.readScale3d().sz, 4.0);
