@@ -7,6 +7,7 @@
 #include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "graphics/gs/WzGsNode.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -390,9 +391,25 @@ bool WzDbObject::isModified() const noexcept
     return m_pImpl->isSet(WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged);
 }
 
+// --- filing and undo -----------------------------------------------------------
+
+void WzDbObject::dwgOutFields(WzDbDwgFiler*) const {}
+
+void WzDbObject::dwgInFields(WzDbDwgFiler*) {}
+
+void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
+{
+    if (pClass != WzDbObject::desc()) return;
+    if (pFiler->readInt16() != kEnrolmentUndoOpcode) return;
+    const std::int32_t transactionLevel = pFiler->readInt32();
+    const std::int32_t undoLevel = pFiler->readInt32();
+    m_pImpl->m_nTransactionLevel = transactionLevel;
+    m_pImpl->m_nUndoLevel = undoLevel;
+}
+
 // --- change control ------------------------------------------------------------
 
-void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool /*autoUndo*/, bool recordModified)
+void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool autoUndo, bool recordModified)
 {
     if (!pObject) throw WzError_WithId(eNotOpenedForWrite, WzDbObjectId(), WzString());
     WzDbObjectImpl* pImpl = pObject->m_pImpl;
@@ -400,6 +417,9 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool /*autoUndo*/, 
         throw WzError_WithId(eNotOpenedForWrite, pImpl->m_id, className(pObject));
     if (!pObject->isDatabaseResident()) return;
     WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!pDb) return;
+    WzDbDatabaseImpl* pDbImpl = pDb->impl();
+    const std::int32_t depth = pDb->numActiveTransactions();
     if (recordModified)
     {
         const bool bWasModified = pImpl->isSet(WzDbObjectImpl::kModified);
@@ -408,13 +428,52 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool /*autoUndo*/, 
         {
             WzDbObject* pMutable = const_cast<WzDbObject*>(pObject);
             pImpl->notifyOpenForModify(pMutable);
-            if (pDb) pDb->notifyObjectOpenedForModify(pObject);
+            pDb->notifyObjectOpenedForModify(pObject);
         }
     }
-    // Undo recording and transaction enrolment need the database's undo filer
-    // and transactions; without them nothing is recorded and no partial record
-    // may follow.
-    if (pDb) pDb->impl()->m_stateFlags &= ~(WzDbDatabaseImpl::kPartialUndoRecord | WzDbDatabaseImpl::kRecordAgain);
+    // The write-open step never makes the undo filer; outside transactions
+    // nothing is recorded before the first undo mark.
+    WzDbUndoFiler* pFiler = pDbImpl->undoFiler(false);
+    if (pFiler && depth == 0 && !pFiler->hasUndoMark()) pFiler = nullptr;
+
+    if (recordModified && depth > 0 && pImpl->m_nTransactionLevel < depth)
+    {
+        // Enrolment: the object stays open until the outermost transaction
+        // ends; the record gives back its levels when the transaction aborts.
+        WzDbObject* pMutable = const_cast<WzDbObject*>(pObject);
+        pImpl->setFlags(WzDbObjectImpl::kTransactionResident);
+        pDbImpl->enrol(pMutable);
+        if (WzDbUndoFiler* pEnrolFiler = pDbImpl->undoFiler(true))
+        {
+            pEnrolFiler->writeObjectRecord(pObject, false);
+            pEnrolFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
+            pEnrolFiler->writeInt16(kEnrolmentUndoOpcode);
+            pEnrolFiler->writeInt32(pImpl->m_nTransactionLevel);
+            pEnrolFiler->writeInt32(pImpl->m_nUndoLevel);
+            if (!pFiler) pFiler = pEnrolFiler;
+        }
+        pImpl->m_nTransactionLevel = depth;
+    }
+
+    std::uint32_t& state = pDbImpl->m_stateFlags;
+    if (pFiler && pImpl->m_nUndoSuppression.load() == 0 &&
+        ((state & WzDbDatabaseImpl::kRecordAgain) || pImpl->m_nUndoLevel < depth))
+    {
+        if (!recordModified)
+        {
+            state |= WzDbDatabaseImpl::kPartialUndoRecord;
+            return;
+        }
+        if (autoUndo)
+            state &= ~std::uint32_t(WzDbDatabaseImpl::kPartialUndoRecord);
+        else
+            state |= WzDbDatabaseImpl::kPartialUndoRecord;
+        pFiler->writeObjectRecord(pObject, autoUndo);
+        if (autoUndo) pImpl->m_nUndoLevel = depth;
+        state &= ~std::uint32_t(WzDbDatabaseImpl::kRecordAgain);
+        return;
+    }
+    state &= ~std::uint32_t(WzDbDatabaseImpl::kPartialUndoRecord | WzDbDatabaseImpl::kRecordAgain);
 }
 
 std::int32_t WzDbObject::suspendUndoRecording(bool on)
@@ -432,7 +491,7 @@ WzDbDwgFiler* WzDbObject::undoRecorder() const
     WzDbDatabase* pDb = m_pImpl->m_id.isNull() ? nullptr : m_pImpl->m_pDatabase;
     if (!pDb || m_pImpl->m_nUndoSuppression.load() > 0) return nullptr;
     if (!(pDb->impl()->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord)) return nullptr;
-    return pDb->undoFiler(false);
+    return pDb->impl()->undoFiler(false);
 }
 
 WzResult WzDbObject::upgradeOpen()

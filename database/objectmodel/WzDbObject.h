@@ -55,6 +55,18 @@ class WzDbObject : public WzGiDrawable
     virtual void subClose();
     virtual WzResult subErase(bool erasing);
 
+    // --- filing and undo ------------------------------------------------------
+    // Opcode of the object base's transaction-enrolment record.
+    static constexpr std::int16_t kEnrolmentUndoOpcode = 9;
+    // The object's own data through a DWG filer (undo keeps whole states this
+    // way); the base files nothing of its own here.
+    virtual void dwgOutFields(WzDbDwgFiler* pFiler) const;
+    virtual void dwgInFields(WzDbDwgFiler* pFiler);
+    // Replays a partial undo record written for pClass (the opcode and the old
+    // values follow in the filer). The base replays its transaction-enrolment
+    // record (opcode 9) and skips what it does not know.
+    virtual void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass);
+
     // --- reactors ----------------------------------------------------------
     virtual void addPersistentReactor(const WzDbObjectId& reactorId);
     virtual void removePersistentReactor(const WzDbObjectId& reactorId);

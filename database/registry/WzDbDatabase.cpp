@@ -1,12 +1,23 @@
 #include "database/registry/WzDbDatabase.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
+#include "database/registry/WzDbTransactionReactor.h"
+#include "database/registry/WzRxEvent.h"
+#include "database/undo/WzDbUndoFiler.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxSystemServices.h"
 
-WZ_RX_DEFINE_MEMBERS(WzDbDatabase, WzDbObject)
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbDatabase, WzDbObject, &WzDbDatabase::pseudoConstructor)
 WZ_RX_DEFINE_MEMBERS(WzDbDatabaseReactor, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzDbTransactionReactor, WzRxObject)
+
+// ------------------------------------------------------------------ reactors
 
 void WzDbDatabaseReactor::objectAdded(const WzDbDatabase*, const WzDbObject*) {}
 void WzDbDatabaseReactor::objectErasedByUndo(const WzDbDatabase*, const WzDbObject*) {}
@@ -14,24 +25,109 @@ void WzDbDatabaseReactor::objectUnerasedByUndo(const WzDbDatabase*, const WzDbOb
 void WzDbDatabaseReactor::objectOpenedForWrite(const WzDbDatabase*, const WzDbObject*) {}
 void WzDbDatabaseReactor::objectChanged(const WzDbDatabase*, const WzDbObject*) {}
 void WzDbDatabaseReactor::objectEraseChanged(const WzDbDatabase*, const WzDbObject*, bool) {}
+void WzDbDatabaseReactor::headerVarWillChange(const WzDbDatabase*, const WzString&) {}
+void WzDbDatabaseReactor::headerVarChanged(const WzDbDatabase*, const WzString&) {}
+void WzDbDatabaseReactor::reservedNotification() {}
 void WzDbDatabaseReactor::databaseGoingAway(const WzDbDatabase*) {}
+
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_WILL_##ACCESS(NAME) \
+    void WzDbDatabaseReactor::changed_##NAME(const WzDbDatabase*) {}
+#define WZ_HV_WILL_Std(NAME) void WzDbDatabaseReactor::willChange_##NAME(const WzDbDatabase*) {}
+#define WZ_HV_WILL_Own(NAME) WZ_HV_WILL_Std(NAME)
+#define WZ_HV_WILL_Get(NAME)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_WILL_Std
+#undef WZ_HV_WILL_Own
+#undef WZ_HV_WILL_Get
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)                \
+    void WzDbDatabaseReactor::willChange_##lower(const WzDbDatabase*) {} \
+    void WzDbDatabaseReactor::changed_##lower(const WzDbDatabase*) {}
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+void WzDbTransactionReactor::transactionAboutToStart(WzDbDatabase*) {}
+void WzDbTransactionReactor::transactionStarted(WzDbDatabase*) {}
+void WzDbTransactionReactor::transactionAboutToEnd(WzDbDatabase*) {}
+void WzDbTransactionReactor::transactionEnded(WzDbDatabase*) {}
+void WzDbTransactionReactor::transactionAboutToAbort(WzDbDatabase*) {}
+void WzDbTransactionReactor::transactionAborted(WzDbDatabase*) {}
+void WzDbTransactionReactor::outermostTransactionEnding(WzDbDatabase*) {}
+
+namespace
+{
+// Walks a snapshot of a reactor list, calling each reactor that is still
+// listed at its turn: reactors added meanwhile wait for the next walk, removed
+// ones are skipped.
+template <class R, class F>
+void walkReactors(const WzArray<R*>& live, F&& call)
+{
+    if (live.isEmpty()) return;
+    const WzArray<R*> snapshot = live;
+    for (std::uint32_t i = 0; i < snapshot.length(); ++i)
+    {
+        R* pReactor = snapshot[i];
+        if (live.contains(pReactor)) call(pReactor);
+    }
+}
+
+// A new GUID in braces from the system services; empty without them.
+WzString newGuidText()
+{
+    WzRxSystemServices* pServices = rxSystemServices();
+    return pServices ? pServices->createGuidText() : WzString();
+}
+} // namespace
 
 // ------------------------------------------------------------ implementation
 
 WzDbDatabaseImpl::WzDbDatabaseImpl()
 {
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+    m_FINGERPRINTGUID = newGuidText();
+    m_reservedText1 = u"m";
     // Undo stays suppressed until the default objects are made.
     m_nUndoSuppression.store(1);
 }
 
 WzDbDatabaseImpl::~WzDbDatabaseImpl()
 {
+    clearTransactionList();
+    m_pUndoFiler = nullptr;
     freeStubs();
 }
 
 WzDbDatabaseImpl* WzDbDatabaseImpl::getImpl(const WzDbDatabase* pDb) noexcept
 {
     return pDb ? pDb->impl() : nullptr;
+}
+
+void WzDbDatabaseImpl::setDefaults(std::int32_t measurement)
+{
+    WzDimensionInfo::setDefaults(measurement);
+    if (measurement != 0)
+    {
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
+#define WZ_HVM(NAME, TYPE, BUILTIN, METRIC, ACCESS, OPCODE, RULE) m_##NAME = METRIC;
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HVM
+    }
+    else
+    {
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+    }
+    m_FINGERPRINTGUID = newGuidText();
+    m_DWGCODEPAGE = 30;
+}
+
+std::uint64_t WzDbDatabaseImpl::handleSeed() const noexcept
+{
+    return std::max(m_HANDSEED, m_nNextHandle);
 }
 
 void WzDbDatabaseImpl::freeStubs() noexcept
@@ -53,6 +149,85 @@ void WzDbDatabaseImpl::freeStubs() noexcept
     delete m_pStubFactory;
     m_pStubFactory = nullptr;
 }
+
+WzDbUndoFiler* WzDbDatabaseImpl::undoFiler(bool create)
+{
+    if (isUndoSuspended()) return nullptr;
+    if (!m_pUndoFiler && create)
+    {
+        WzDbDatabase* pDb = m_pDatabase;
+        m_pUndoFiler = WzDbUndoFiler::createObject(pDb);
+    }
+    // Suppression may have begun meanwhile.
+    if (isUndoSuspended()) return nullptr;
+    return m_pUndoFiler.get();
+}
+
+void WzDbDatabaseImpl::enrol(WzDbObject* pObject)
+{
+    auto* pEntry = new TransactionEntry{pObject, m_pTransactionHead, nullptr};
+    pObject->addReference();
+    if (m_pTransactionHead) m_pTransactionHead->m_pNewer = pEntry;
+    m_pTransactionHead = pEntry;
+    if (!m_pTransactionTail) m_pTransactionTail = pEntry;
+}
+
+void WzDbDatabaseImpl::clearTransactionList() noexcept
+{
+    while (TransactionEntry* pEntry = m_pTransactionTail)
+    {
+        m_pTransactionTail = pEntry->m_pNewer;
+        if (m_pTransactionTail) m_pTransactionTail->m_pOlder = nullptr;
+        else m_pTransactionHead = nullptr;
+        WzDbObject* pObject = pEntry->m_pObject;
+        delete pEntry;
+        pObject->releaseReference();
+    }
+}
+
+void WzDbDatabaseImpl::notifyHeaderVarWillChange(const WzDbDatabase* pDb, const WzString& name) const
+{
+    walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->headerVarWillChange(pDb, name); });
+}
+
+void WzDbDatabaseImpl::notifyHeaderVarChanged(const WzDbDatabase* pDb, const WzString& name) const
+{
+    walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->headerVarChanged(pDb, name); });
+}
+
+void WzDbDatabaseImpl::notifyDatabaseGoingAway(const WzDbDatabase* pDb) const
+{
+    walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->databaseGoingAway(pDb); });
+}
+
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_NOTIFIERS_##ACCESS(NAME)
+#define WZ_HV_NOTIFIERS_Std(NAME)                                                                  \
+    void WzDbDatabaseImpl::notifyWillChange_##NAME(const WzDbDatabase* pDb) const                  \
+    {                                                                                              \
+        walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->willChange_##NAME(pDb); });      \
+    }                                                                                              \
+    void WzDbDatabaseImpl::notifyChanged_##NAME(const WzDbDatabase* pDb) const                     \
+    {                                                                                              \
+        walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->changed_##NAME(pDb); });         \
+    }
+#define WZ_HV_NOTIFIERS_Own(NAME) WZ_HV_NOTIFIERS_Std(NAME)
+#define WZ_HV_NOTIFIERS_Get(NAME)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_NOTIFIERS_Std
+#undef WZ_HV_NOTIFIERS_Own
+#undef WZ_HV_NOTIFIERS_Get
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)                                    \
+    void WzDbDatabaseImpl::notifyWillChange_##lower(const WzDbDatabase* pDb) const                 \
+    {                                                                                              \
+        walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->willChange_##lower(pDb); });     \
+    }                                                                                              \
+    void WzDbDatabaseImpl::notifyChanged_##lower(const WzDbDatabase* pDb) const                    \
+    {                                                                                              \
+        walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->changed_##lower(pDb); });        \
+    }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
 
 // ------------------------------------------------------------------ database
 
@@ -79,31 +254,442 @@ WzSmartPtr<WzDbDatabase> WzDbDatabase::createObject()
     return WzSmartPtr<WzDbDatabase>(new WzDbDatabase(), kWzAttach);
 }
 
+WzRxObjectPtr WzDbDatabase::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
 void WzDbDatabase::releaseReference()
 {
     std::atomic<std::int32_t>& count = m_pImpl->m_nRefCount;
     // One reference is the own stub's: the database goes with the last outside one.
     if (count.fetch_sub(1) != 2) return;
     count.fetch_add(1);
-    const WzArray<WzDbDatabaseReactor*> snapshot = m_pDbImpl->m_reactors;
-    for (WzDbDatabaseReactor* pReactor : snapshot)
+    // A release runs from destructors: a failing receiver cannot keep the
+    // database alive, so it goes all the same.
+    try
     {
-        if (!m_pDbImpl->m_reactors.contains(pReactor)) continue;
-        try
-        {
-            pReactor->databaseGoingAway(this);
-        }
-        catch (...)
-        {
-            // The database goes all the same.
-        }
+        if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireDatabaseDestroying(this);
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        m_pDbImpl->notifyDatabaseGoingAway(this);
+    }
+    catch (...)
+    {
     }
     count.fetch_sub(1);
+    // The transaction list and the undo records go while the stubs still exist.
+    m_pDbImpl->clearTransactionList();
+    m_pDbImpl->m_pUndoFiler = nullptr;
     // Free the stubs while the database is still whole: objects that are
     // still referenced elsewhere become non-resident.
     m_pDbImpl->freeStubs();
     delete this;
 }
+
+// --- header variables ------------------------------------------------------------
+
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) \
+    WzHv::TYPE WzDbDatabase::get##NAME() const { return m_pDbImpl->m_##NAME; }
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) \
+    WzHv::TYPE WzDbDatabase::lower() const { return m_pDbImpl->m_##NAME; }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+namespace
+{
+// Value handling by type tag: the no-op test, and the old value in an undo record.
+template <class T>
+bool wzHvSame(const T& a, const T& b) { return a == b; }
+bool wzHvSame(const WzGePoint2d& a, const WzGePoint2d& b) { return a.isEqualTo(b); }
+bool wzHvSame(const WzGePoint3d& a, const WzGePoint3d& b) { return a.isEqualTo(b); }
+
+void wzHvWrite_Double(WzDbDwgFiler* f, double v) { f->writeDouble(v); }
+void wzHvWrite_Bool(WzDbDwgFiler* f, std::uint8_t v) { f->writeUInt8(v); }
+void wzHvWrite_Int8(WzDbDwgFiler* f, std::uint8_t v) { f->writeUInt8(v); }
+void wzHvWrite_Int16(WzDbDwgFiler* f, std::int16_t v) { f->writeInt16(v); }
+// Enumerations keep their low byte (every value their rules accept fits).
+void wzHvWrite_Enum(WzDbDwgFiler* f, std::int32_t v) { f->writeUInt8(static_cast<std::uint8_t>(v)); }
+void wzHvWrite_Transparency(WzDbDwgFiler* f, std::uint32_t v) { f->writeInt32(static_cast<std::int32_t>(v)); }
+void wzHvWrite_Point2d(WzDbDwgFiler* f, const WzGePoint2d& v) { f->writePoint2d(v); }
+void wzHvWrite_Point3d(WzDbDwgFiler* f, const WzGePoint3d& v) { f->writePoint3d(v); }
+void wzHvWrite_Id(WzDbDwgFiler* f, const WzDbObjectId& v) { f->writeHardPointerId(v); }
+void wzHvWrite_String(WzDbDwgFiler* f, const WzString& v) { f->writeString(v); }
+void wzHvWrite_Color(WzDbDwgFiler* f, const WzCmColor& v)
+{
+    f->writeInt32(static_cast<std::int32_t>(v.color()));
+    f->writeString(v.colorName());
+    f->writeString(v.bookName());
+}
+
+double wzHvRead_Double(WzDbDwgFiler* f) { return f->readDouble(); }
+std::uint8_t wzHvRead_Bool(WzDbDwgFiler* f) { return f->readUInt8(); }
+std::uint8_t wzHvRead_Int8(WzDbDwgFiler* f) { return f->readUInt8(); }
+std::int16_t wzHvRead_Int16(WzDbDwgFiler* f) { return f->readInt16(); }
+std::int32_t wzHvRead_Enum(WzDbDwgFiler* f)
+{
+    const std::uint8_t b = f->readUInt8();
+    return b >= 0xFD ? static_cast<std::int32_t>(b) - 0x100 : static_cast<std::int32_t>(b);
+}
+std::uint32_t wzHvRead_Transparency(WzDbDwgFiler* f) { return static_cast<std::uint32_t>(f->readInt32()); }
+WzGePoint2d wzHvRead_Point2d(WzDbDwgFiler* f) { return f->readPoint2d(); }
+WzGePoint3d wzHvRead_Point3d(WzDbDwgFiler* f) { return f->readPoint3d(); }
+WzDbObjectId wzHvRead_Id(WzDbDwgFiler* f) { return f->readHardPointerId(); }
+WzString wzHvRead_String(WzDbDwgFiler* f) { return f->readString(); }
+WzCmColor wzHvRead_Color(WzDbDwgFiler* f)
+{
+    WzCmColor c;
+    c.setColor(static_cast<std::uint32_t>(f->readInt32()));
+    const WzString colorName = f->readString();
+    c.setNames(colorName, f->readString());
+    return c;
+}
+
+// The common setter protocol after the no-op test.
+template <class T, class In, class Writer>
+void runHeaderSetter(WzDbDatabase* pDb, T& member, In value, const char16_t* pName, std::int16_t opcode,
+                     void (WzDbDatabaseImpl::*pfnWill)(const WzDbDatabase*) const,
+                     void (WzDbDatabaseImpl::*pfnChanged)(const WzDbDatabase*) const, Writer writeOld)
+{
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    const WzString name(pName);
+    pImpl->notifyHeaderVarWillChange(pDb, name);
+    (pImpl->*pfnWill)(pDb);
+    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableWillChange(pDb, name);
+    WzDbObject::requireWriteOpen(pDb, false, true);
+    if (pImpl->m_nUndoSuppression.load() == 0 && (pImpl->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord))
+    {
+        if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
+        {
+            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
+            pFiler->writeInt16(opcode);
+            writeOld(pFiler, member);
+        }
+    }
+    member = value;
+    pImpl->notifyHeaderVarChanged(pDb, name);
+    (pImpl->*pfnChanged)(pDb);
+    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableChanged(pDb, name);
+}
+} // namespace
+
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_SETTER_##ACCESS(NAME, TYPE, OPCODE)
+#define WZ_HV_SETTER_Std(NAME, TYPE, OPCODE)                                                           \
+    void WzDbDatabase::set##NAME(WzHv::TYPE##_In value)                                               \
+    {                                                                                                  \
+        (void)isUndoing();                                                                             \
+        if (wzHvSame(m_pDbImpl->m_##NAME, WzHv::TYPE(value))) return;                                  \
+        runHeaderSetter(this, m_pDbImpl->m_##NAME, value, u"" #NAME, OPCODE,                           \
+                        &WzDbDatabaseImpl::notifyWillChange_##NAME, &WzDbDatabaseImpl::notifyChanged_##NAME, \
+                        &wzHvWrite_##TYPE);                                                            \
+    }
+#define WZ_HV_SETTER_Own(NAME, TYPE, OPCODE)
+#define WZ_HV_SETTER_Get(NAME, TYPE, OPCODE)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_SETTER_Std
+#undef WZ_HV_SETTER_Own
+#undef WZ_HV_SETTER_Get
+
+void WzDbDatabase::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
+{
+    if (pClass != WzDbDatabase::desc())
+    {
+        WzDbObject::applyPartialUndo(pFiler, pClass);
+        return;
+    }
+    const std::int16_t opcode = pFiler->readInt16();
+    switch (opcode)
+    {
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_CASE_##ACCESS(NAME, TYPE, OPCODE)
+#define WZ_HV_CASE_Std(NAME, TYPE, OPCODE) \
+    case OPCODE: set##NAME(wzHvRead_##TYPE(pFiler)); return;
+#define WZ_HV_CASE_Own(NAME, TYPE, OPCODE)
+#define WZ_HV_CASE_Get(NAME, TYPE, OPCODE)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_CASE_Std
+#undef WZ_HV_CASE_Own
+#undef WZ_HV_CASE_Get
+    case -3:
+        // A plain mark record replays as a mark record again.
+        writeUndoMarkRecord();
+        return;
+    default:
+        // Records of other database states are replayed by their own code.
+        return;
+    }
+}
+
+// --- transactions ----------------------------------------------------------------
+
+void WzDbDatabase::startTransaction()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionAboutToStart(this); });
+    ++pImpl->m_nTransactionDepth;
+    if (WzDbUndoFiler* pFiler = pImpl->undoFiler(true)) pFiler->writeUndoMark(pImpl->m_nTransactionDepth);
+    walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionStarted(this); });
+}
+
+void WzDbDatabase::endTransaction()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth == 0) throw WzError(eNoActiveTransactions);
+    walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionAboutToEnd(this); });
+    const std::int32_t d = pImpl->m_nTransactionDepth - 1;
+    using Entry = WzDbDatabaseImpl::TransactionEntry;
+    if (d == 0)
+    {
+        walkReactors(pImpl->m_transactionReactors,
+                     [&](WzDbTransactionReactor* p) { p->outermostTransactionEnding(this); });
+        // Oldest first; entries added while objects close are closed too.
+        while (Entry* pEntry = pImpl->m_pTransactionTail)
+        {
+            pImpl->m_pTransactionTail = pEntry->m_pNewer;
+            if (pImpl->m_pTransactionTail) pImpl->m_pTransactionTail->m_pOlder = nullptr;
+            else pImpl->m_pTransactionHead = nullptr;
+            WzDbObject* pObject = pEntry->m_pObject;
+            delete pEntry;
+            WzDbObjectImpl* pObjImpl = WzDbObjectImpl::getImpl(pObject);
+            pObjImpl->m_nTransactionLevel = std::min(pObjImpl->m_nTransactionLevel, d);
+            pObjImpl->m_nUndoLevel = std::min(pObjImpl->m_nUndoLevel, d);
+            try
+            {
+                if (pObjImpl->isSet(WzDbObjectImpl::kTransactionResident))
+                {
+                    pObjImpl->clearFlags(WzDbObjectImpl::kTransactionResident);
+                    pObject->downgradeOpen();
+                    pObjImpl->setFlags(WzDbObjectImpl::kOpenForWrite);
+                }
+            }
+            catch (...)
+            {
+                pObject->releaseReference();
+                throw;
+            }
+            pObject->releaseReference();
+        }
+    }
+    else
+    {
+        // Newest first, down to the first object enrolled at a lower depth.
+        for (Entry* pEntry = pImpl->m_pTransactionHead; pEntry; pEntry = pEntry->m_pOlder)
+        {
+            WzDbObjectImpl* pObjImpl = WzDbObjectImpl::getImpl(pEntry->m_pObject);
+            bool stop = false;
+            if (d < pObjImpl->m_nTransactionLevel) pObjImpl->m_nTransactionLevel = d;
+            else stop = true;
+            if (d < pObjImpl->m_nUndoLevel) pObjImpl->m_nUndoLevel = d;
+            if (stop) break;
+        }
+    }
+    --pImpl->m_nTransactionDepth;
+    walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionEnded(this); });
+}
+
+void WzDbDatabase::abortTransaction()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth == 0) throw WzError(eNoActiveTransactions);
+    walkReactors(pImpl->m_transactionReactors,
+                 [&](WzDbTransactionReactor* p) { p->transactionAboutToAbort(this); });
+    if (pImpl->m_pTransactionHead)
+    {
+        if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
+        {
+            const WzSmartPtr<WzDbUndoFiler> hold(pFiler);
+            suspendUndoRecording(true);
+            try
+            {
+                pFiler->undoTo(pImpl->m_nTransactionDepth);
+            }
+            catch (...)
+            {
+                suspendUndoRecording(false);
+                throw;
+            }
+            suspendUndoRecording(false);
+        }
+        if (pImpl->m_nTransactionDepth == 1)
+        {
+            using Entry = WzDbDatabaseImpl::TransactionEntry;
+            while (Entry* pEntry = pImpl->m_pTransactionTail)
+            {
+                pImpl->m_pTransactionTail = pEntry->m_pNewer;
+                if (pImpl->m_pTransactionTail) pImpl->m_pTransactionTail->m_pOlder = nullptr;
+                else pImpl->m_pTransactionHead = nullptr;
+                WzDbObject* pObject = pEntry->m_pObject;
+                delete pEntry;
+                WzDbObjectImpl* pObjImpl = WzDbObjectImpl::getImpl(pObject);
+                try
+                {
+                    if (pObjImpl->isSet(WzDbObjectImpl::kTransactionResident))
+                    {
+                        pObjImpl->clearFlags(WzDbObjectImpl::kTransactionResident);
+                        pObject->downgradeOpen();
+                    }
+                }
+                catch (...)
+                {
+                    pObject->releaseReference();
+                    throw;
+                }
+                pObject->releaseReference();
+            }
+        }
+    }
+    --pImpl->m_nTransactionDepth;
+    walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionAborted(this); });
+}
+
+std::int32_t WzDbDatabase::numActiveTransactions() const
+{
+    return m_pDbImpl->m_nTransactionDepth;
+}
+
+void WzDbDatabase::addTransactionReactor(WzDbTransactionReactor* pReactor)
+{
+    if (pReactor) m_pDbImpl->m_transactionReactors.append(pReactor);
+}
+
+void WzDbDatabase::removeTransactionReactor(WzDbTransactionReactor* pReactor)
+{
+    m_pDbImpl->m_transactionReactors.remove(pReactor);
+}
+
+// --- undo --------------------------------------------------------------------------
+
+WzDbDwgFiler* WzDbDatabase::undoFiler(bool create) const
+{
+    return m_pDbImpl->undoFiler(create);
+}
+
+void WzDbDatabase::startUndoRecord()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth != 0) return;
+    if (WzDbUndoFiler* pFiler = pImpl->undoFiler(true)) pFiler->writeUndoMark(0);
+}
+
+std::int32_t WzDbDatabase::undoMarkCount() const
+{
+    WzDbUndoFiler* pFiler = m_pDbImpl->undoFiler(false);
+    return pFiler ? pFiler->undoMarkCount() : 0;
+}
+
+void WzDbDatabase::undo()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth != 0) return;
+    const WzSmartPtr<WzDbUndoFiler> pUndo = pImpl->undoFiler(false);
+    if (!pUndo || !pUndo->hasUndoMark()) throw WzError(eUndoOperationIsNotAvailable);
+
+    // What undo changes is recorded as redo data.
+    WzSmartPtr<WzDbUndoFiler> pRedo = pUndo->takeRedoFiler();
+    if (!pRedo) pRedo = WzDbUndoFiler::createObject(this);
+    pImpl->m_pUndoFiler = pRedo;
+    pImpl->m_stateFlags |= WzDbDatabaseImpl::kUndoReplaying;
+    auto restore = [&]() {
+        pImpl->m_stateFlags &= ~std::uint32_t(WzDbDatabaseImpl::kUndoReplaying);
+        pUndo->setRedoFiler(pRedo);
+        pImpl->m_pUndoFiler = pUndo;
+    };
+    try
+    {
+        startUndoRecord();
+        pUndo->undoTo(0);
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void WzDbDatabase::redo()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth != 0) return;
+    WzDbUndoFiler* pUndo = pImpl->undoFiler(false);
+    if (!pUndo) return;
+    WzSmartPtr<WzDbUndoFiler> pRedo = pUndo->takeRedoFiler();
+    if (!pRedo) return;
+    if (!pRedo->hasUndoMark())
+    {
+        pUndo->setRedoFiler(pRedo);
+        return;
+    }
+    pImpl->m_stateFlags |= WzDbDatabaseImpl::kUndoReplaying;
+    try
+    {
+        startUndoRecord();
+        startTransaction();
+        try
+        {
+            pRedo->undoTo(0);
+        }
+        catch (...)
+        {
+            abortTransaction();
+            throw;
+        }
+        endTransaction();
+    }
+    catch (...)
+    {
+        pImpl->m_stateFlags &= ~std::uint32_t(WzDbDatabaseImpl::kUndoReplaying);
+        if (WzDbUndoFiler* pNow = pImpl->undoFiler(false)) pNow->setRedoFiler(pRedo);
+        throw;
+    }
+    pImpl->m_stateFlags &= ~std::uint32_t(WzDbDatabaseImpl::kUndoReplaying);
+    if (WzDbUndoFiler* pNow = pImpl->undoFiler(false)) pNow->setRedoFiler(pRedo);
+}
+
+void WzDbDatabase::writeUndoGroupMarker(bool begin)
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    if (pImpl->m_nTransactionDepth != 0 && !(pImpl->m_stateFlags & WzDbDatabaseImpl::kUndoReplaying)) return;
+    if (begin && (pImpl->m_stateFlags & WzDbDatabaseImpl::kUndoGroupOpen)) writeUndoGroupMarker(false);
+    startUndoRecord();
+    requireWriteOpen(this, false, true);
+    if (pImpl->m_nUndoSuppression.load() == 0 && (pImpl->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord))
+    {
+        if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
+        {
+            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
+            pFiler->writeInt16(begin ? -2 : -1);
+            pFiler->setMarkerState(begin ? 1 : 2);
+        }
+    }
+    if (begin) pImpl->m_stateFlags |= WzDbDatabaseImpl::kUndoGroupOpen;
+    else pImpl->m_stateFlags &= ~std::uint32_t(WzDbDatabaseImpl::kUndoGroupOpen);
+}
+
+void WzDbDatabase::writeUndoMarkRecord()
+{
+    WzDbDatabaseImpl* pImpl = m_pDbImpl;
+    startUndoRecord();
+    requireWriteOpen(this, false, true);
+    if (pImpl->m_nUndoSuppression.load() == 0 && (pImpl->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord))
+    {
+        if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
+        {
+            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
+            pFiler->writeInt16(-3);
+            pFiler->setMarkerState(3);
+        }
+    }
+}
+
+// --- database operations ----------------------------------------------------------
 
 int WzDbDatabase::multiThreadedMode() const noexcept
 {
@@ -149,7 +735,73 @@ WzLockPool& WzDbDatabase::lockPool() const noexcept
 
 WzDbHandle WzDbDatabase::nextHandle() const
 {
-    return WzDbHandle(std::max(m_pDbImpl->m_nHandseed, m_pDbImpl->m_nNextHandle));
+    return WzDbHandle(m_pDbImpl->handleSeed());
+}
+
+std::uint32_t WzDbDatabase::objectIdCount() const
+{
+    return static_cast<std::uint32_t>(m_pDbImpl->m_handleMap.size());
+}
+
+bool WzDbDatabase::isReadingFile() const noexcept
+{
+    return m_pDbImpl->m_bReadingFile;
+}
+
+WzDbObject* WzDbDatabase::holderObject() const noexcept
+{
+    return m_pDbImpl->m_pHolderObject;
+}
+
+int WzDbDatabase::version(int* pMaintenance) const
+{
+    if (pMaintenance) *pMaintenance = m_pDbImpl->m_loadedMaintenance;
+    return m_pDbImpl->m_loadedFileVersion;
+}
+
+int WzDbDatabase::sourceFileType() const noexcept
+{
+    return m_pDbImpl->m_sourceFileType;
+}
+
+std::int32_t WzDbDatabase::fileCounter() const noexcept
+{
+    return m_pDbImpl->m_fileCounter;
+}
+
+WzString WzDbDatabase::getFilename() const
+{
+    return m_pDbImpl->m_fileName;
+}
+
+WzDbHostAppServices* WzDbDatabase::appServices() const noexcept
+{
+    return m_pDbImpl->m_pAppServices;
+}
+
+void WzDbDatabase::setAppServices(WzDbHostAppServices* pServices) noexcept
+{
+    m_pDbImpl->m_pAppServices = pServices;
+}
+
+void WzDbDatabase::setDefaults(std::int32_t measurement)
+{
+    m_pDbImpl->setDefaults(measurement);
+}
+
+void WzDbDatabase::setDIMFIT(std::int32_t value)
+{
+    m_pDbImpl->setDimfit(value);
+}
+
+void WzDbDatabase::setDIMUNIT(std::int32_t value)
+{
+    m_pDbImpl->setDimunit(value);
+}
+
+std::int16_t WzDbDatabase::getDIMUNIT() const
+{
+    return m_pDbImpl->dimunit();
 }
 
 WzDbObjectId WzDbDatabase::getObjectId(bool create, const WzDbHandle& handle)
@@ -159,6 +811,8 @@ WzDbObjectId WzDbDatabase::getObjectId(bool create, const WzDbHandle& handle)
     const auto it = pImpl->m_handleMap.find(handle.value());
     if (it != pImpl->m_handleMap.end()) return WzDbObjectId(it->second);
     if (!create) return WzDbObjectId();
+    // The last handle has no successor.
+    if (handle.value() == ~std::uint64_t(0)) throw WzError(eOutOfMemory);
     WzDbStub* pStub = pImpl->m_pStubFactory->newStub(this, handle);
     try
     {
@@ -169,12 +823,7 @@ WzDbObjectId WzDbDatabase::getObjectId(bool create, const WzDbHandle& handle)
         pImpl->m_pStubFactory->freeStub(pStub);
         throw;
     }
-    if (handle.value() >= pImpl->m_nNextHandle)
-    {
-        // The last handle has no successor.
-        if (handle.value() == ~std::uint64_t(0)) throw WzError(eOutOfMemory);
-        pImpl->m_nNextHandle = handle.value() + 1;
-    }
+    if (handle.value() >= pImpl->m_nNextHandle) pImpl->m_nNextHandle = handle.value() + 1;
     return WzDbObjectId(pStub);
 }
 
@@ -210,33 +859,25 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
 
 void WzDbDatabase::addReactor(WzDbDatabaseReactor* pReactor) const
 {
-    if (pReactor) m_pDbImpl->m_reactors.append(pReactor);
+    if (!pReactor) return;
+    if (m_pDbImpl->m_multiThreadedMode != kSingleThreaded)
+    {
+        std::lock_guard<WzMutex> guard(m_pDbImpl->m_databaseLock);
+        m_pDbImpl->m_reactors.append(pReactor);
+        return;
+    }
+    m_pDbImpl->m_reactors.append(pReactor);
 }
 
 void WzDbDatabase::removeReactor(WzDbDatabaseReactor* pReactor) const
 {
+    if (m_pDbImpl->m_multiThreadedMode != kSingleThreaded)
+    {
+        std::lock_guard<WzMutex> guard(m_pDbImpl->m_databaseLock);
+        m_pDbImpl->m_reactors.remove(pReactor);
+        return;
+    }
     m_pDbImpl->m_reactors.remove(pReactor);
-}
-
-WzDbHostAppServices* WzDbDatabase::appServices() const noexcept
-{
-    return m_pDbImpl->m_pAppServices;
-}
-
-void WzDbDatabase::setAppServices(WzDbHostAppServices* pServices) noexcept
-{
-    m_pDbImpl->m_pAppServices = pServices;
-}
-
-WzDbDwgFiler* WzDbDatabase::undoFiler(bool) const
-{
-    // No undo filer exists yet: undo is off.
-    return nullptr;
-}
-
-std::int32_t WzDbDatabase::numActiveTransactions() const noexcept
-{
-    return m_pDbImpl->m_nTransactionDepth;
 }
 
 const WzDbObjectId& WzDbDatabase::lastEntityId() const noexcept
@@ -249,44 +890,60 @@ void WzDbDatabase::setLastEntityId(const WzDbObjectId& id) noexcept
     m_pDbImpl->m_lastEntityId = id;
 }
 
-namespace
-{
-// Walks a snapshot of the reactor list, calling each reactor still listed.
-template <class F>
-void forEachReactor(const WzDbDatabaseImpl* pImpl, F&& call)
-{
-    const WzArray<WzDbDatabaseReactor*> snapshot = pImpl->m_reactors;
-    for (WzDbDatabaseReactor* pReactor : snapshot)
-        if (pImpl->m_reactors.contains(pReactor)) call(pReactor);
-}
-} // namespace
-
 void WzDbDatabase::notifyObjectOpenedForModify(const WzDbObject* pObject) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectOpenedForWrite(this, pObject); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectOpenedForWrite(this, pObject); });
 }
 
 void WzDbDatabase::notifyObjectAppended(const WzDbObject* pObject) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectAdded(this, pObject); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectAdded(this, pObject); });
 }
 
 void WzDbDatabase::notifyObjectAppendUndone(const WzDbObject* pObject) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectErasedByUndo(this, pObject); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectErasedByUndo(this, pObject); });
 }
 
 void WzDbDatabase::notifyObjectAppendRedone(const WzDbObject* pObject) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectUnerasedByUndo(this, pObject); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectUnerasedByUndo(this, pObject); });
 }
 
 void WzDbDatabase::notifyObjectModified(const WzDbObject* pObject) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectChanged(this, pObject); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectChanged(this, pObject); });
 }
 
 void WzDbDatabase::notifyObjectErased(const WzDbObject* pObject, bool erased) const
 {
-    forEachReactor(m_pDbImpl, [&](WzDbDatabaseReactor* p) { p->objectEraseChanged(this, pObject, erased); });
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectEraseChanged(this, pObject, erased); });
+}
+
+// --- creation for the host services -----------------------------------------------
+
+WzRxObjectPtr wzCreateDatabase(WzDbHostAppServices* pServices, bool bDefaults, int measurement)
+{
+    WzRxClass* pClass = pServices ? pServices->databaseClass() : nullptr;
+    if (!pClass) pClass = WzDbDatabase::desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    WzRxObjectPtr pObject = pClass->createObject();
+    if (!pObject) throw WzError(eNotInitializedYet);
+    WzRxObject* pView = pObject->queryProtocol(WzDbDatabase::desc());
+    if (!pView) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbDatabase::desc());
+    WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(pView), kWzAttach);
+    pDb->setAppServices(pServices);
+    if (bDefaults)
+    {
+        pDb->setDefaults(measurement);
+        // Undo recording starts once the default objects exist; the tables
+        // and dictionaries of a new drawing come with their own classes.
+        pDb->suspendUndoRecording(false);
+    }
+    else if (WzRxSystemServices* pSys = rxSystemServices())
+    {
+        pDb->impl()->m_DWGCODEPAGE = static_cast<std::int32_t>(pSys->systemCodePage());
+    }
+    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireDatabaseCreated(pDb.get());
+    return WzRxObjectPtr(pDb);
 }

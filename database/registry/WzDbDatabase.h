@@ -2,14 +2,18 @@
 // The drawing database. It is itself a database object, bound to its own id
 // stub (handle 0) that holds one reference to it, so it destroys itself when
 // the last outside reference goes. Objects become resident only through
-// addObject, which gives them a handle and a stub.
+// addObject, which gives them a handle and a stub. The header variables are
+// read through one getter each (getNAME, dimension variables by their lower-
+// case name), generated from the variable tables.
 
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbHeaderVarTypes.h"
 
 class WzDbDatabaseImpl;
 class WzDbDatabaseReactor;
+class WzDbTransactionReactor;
 class WzDbDwgFiler;
 class WzDbHostAppServices;
 class WzLockPool;
@@ -26,11 +30,63 @@ class WzDbDatabase : public WzDbObject
         kMTLoading = 2,
     };
 
-    // A new empty database with one reference owned by the returned pointer.
+    // A new empty database with one reference owned by the returned pointer:
+    // header variables at their built-in values, no tables, undo suppressed.
     static WzSmartPtr<WzDbDatabase> createObject();
+    // The creation function of the registered class.
+    static WzRxObjectPtr pseudoConstructor();
 
+    // Releasing the last outside reference tells the event service and the
+    // database reactors, then destroys the database.
     void releaseReference() override;
+    void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
 
+    // --- transactions -----------------------------------------------------------
+    virtual void startTransaction();
+    // 192 without an active transaction.
+    virtual void endTransaction();
+    virtual void abortTransaction();
+    virtual std::int32_t numActiveTransactions() const;
+    virtual void addTransactionReactor(WzDbTransactionReactor* pReactor);
+    virtual void removeTransactionReactor(WzDbTransactionReactor* pReactor);
+
+    // --- header variables ---------------------------------------------------------
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual WzHv::TYPE get##NAME() const;
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual WzHv::TYPE lower() const;
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    // Setters of the common protocol: no-op test, will-change notifications
+    // (generic, the variable's own, the event service), write-open step,
+    // undo record (class, opcode, old value), store, changed notifications in
+    // the same order.
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_SETTER_##ACCESS(NAME, TYPE)
+#define WZ_HV_SETTER_Std(NAME, TYPE) virtual void set##NAME(WzHv::TYPE##_In value);
+#define WZ_HV_SETTER_Own(NAME, TYPE)
+#define WZ_HV_SETTER_Get(NAME, TYPE)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_SETTER_Std
+#undef WZ_HV_SETTER_Own
+#undef WZ_HV_SETTER_Get
+
+    // --- undo -----------------------------------------------------------------------
+    // Begins an undo step (an undo mark at depth 0; nothing inside transactions).
+    void startUndoRecord();
+    // Undo marks held, 0 without filer or while undo is suppressed ("UNDOMARKS").
+    std::int32_t undoMarkCount() const;
+    // Undoes back to the last mark (290 when nothing is recorded); nothing
+    // inside a transaction.
+    void undo();
+    // Replays what the last undo took back; nothing when there is nothing.
+    void redo();
+    void writeUndoGroupMarker(bool begin);
+    void writeUndoMarkRecord();
+    // The undo filer; null while undo is suppressed or none exists yet.
+    WzDbDwgFiler* undoFiler(bool create = false) const;
+
+    // --- database operations -----------------------------------------------------------
     // Makes a non-resident object resident: handle 0 asks for the next one
     // (written back through pHandle). Answers the new id; the null id for a
     // null object or one that is resident here already. 40 for an object of
@@ -42,6 +98,27 @@ class WzDbDatabase : public WzDbObject
     // The next handle addObject gives: the larger of HANDSEED and the handle
     // map's next handle.
     WzDbHandle nextHandle() const;
+    WzDbHandle handleSeed() const { return nextHandle(); }
+    // Number of id stubs in the handle map.
+    std::uint32_t objectIdCount() const;
+    bool isReadingFile() const noexcept;
+    WzDbObject* holderObject() const noexcept;
+    // The file version code and (through pMaintenance) maintenance release.
+    int version(int* pMaintenance = nullptr) const;
+    // -1 not read from a file, 0 DWG, 1 DXF.
+    int sourceFileType() const noexcept;
+    std::int32_t fileCounter() const noexcept;
+    // The name of the file the drawing was read from; empty otherwise.
+    WzString getFilename() const;
+    WzDbHostAppServices* appServices() const noexcept;
+    void setAppServices(WzDbHostAppServices* pServices) noexcept;
+    // Header and dimension variables to the defaults of a measurement.
+    void setDefaults(std::int32_t measurement);
+
+    // Legacy variables, written straight into the record.
+    void setDIMFIT(std::int32_t value);
+    void setDIMUNIT(std::int32_t value);
+    std::int16_t getDIMUNIT() const;
 
     int multiThreadedMode() const noexcept;
     // Entering mode 1 sizes the lock pool; leaving it empties the pool and
@@ -57,14 +134,6 @@ class WzDbDatabase : public WzDbObject
     void addReactor(WzDbDatabaseReactor* pReactor) const;
     void removeReactor(WzDbDatabaseReactor* pReactor) const;
 
-    // The host services the database reports to; null when none was given.
-    WzDbHostAppServices* appServices() const noexcept;
-    void setAppServices(WzDbHostAppServices* pServices) noexcept;
-
-    // The undo filer; null while undo is suppressed or off.
-    WzDbDwgFiler* undoFiler(bool create = false) const;
-    // Number of active (nested) transactions.
-    std::int32_t numActiveTransactions() const noexcept;
     // Id of the entity most recently appended to a layout block.
     const WzDbObjectId& lastEntityId() const noexcept;
     void setLastEntityId(const WzDbObjectId& id) noexcept;
@@ -88,3 +157,7 @@ private:
 };
 
 using WzDbDatabasePtr = WzSmartPtr<WzDbDatabase>;
+
+// A database made for host services (the createDatabase hook): with defaults
+// its header takes the measurement's defaults; the event service hears of it.
+WzRxObjectPtr wzCreateDatabase(WzDbHostAppServices* pServices, bool bDefaults, int measurement);

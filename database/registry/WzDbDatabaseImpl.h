@@ -1,21 +1,27 @@
 #pragma once
-// The implementation record of the database: so far the object-model state
-// (stub factory, handle map, reactors, threading, undo and transaction state);
-// the header variables join it with the database core.
+// The implementation record of the database: the header variables with their
+// built-in values, the ids of tables and named dictionaries, the handle map,
+// reactor lists, undo and transaction state, version pairs and threading state.
 
 #include <cstdint>
 #include <map>
 
+#include "database/dimensions/WzDimensionInfo.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
+#include "database/registry/WzDbHeaderVarTypes.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzMutex.h"
 
 class WzDbStubFactory;
+class WzDbDatabase;
 class WzDbDatabaseReactor;
+class WzDbTransactionReactor;
 class WzDbDwgFiler;
+class WzDbUndoFiler;
 class WzDbHostAppServices;
 
-class WzDbDatabaseImpl : public WzDbObjectImpl
+class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
 public:
     // State word bits.
@@ -24,6 +30,7 @@ public:
         kUndoReplaying = 0x1,
         kPartialUndoRecord = 0x2,
         kRecordAgain = 0x4,
+        kUndoGroupOpen = 0x8,
     };
 
     WzDbDatabaseImpl();
@@ -31,24 +38,122 @@ public:
 
     static WzDbDatabaseImpl* getImpl(const WzDbDatabase* pDb) noexcept;
 
+    // The header variables (and, first, the dimension variables) to the
+    // defaults of a measurement (nonzero: metric). No notification, no undo.
+    void setDefaults(std::int32_t measurement) override;
+
+    // The larger of HANDSEED and the handle map's next handle.
+    std::uint64_t handleSeed() const noexcept;
+    bool isReadingFile() const noexcept { return m_bReadingFile; }
+    // Stores TILEMODE without notification or undo.
+    void setTileModeRaw(std::uint8_t value) noexcept { m_TILEMODE = value; }
+
     // Frees every stub (the database's own one without releasing the database).
     void freeStubs() noexcept;
 
+    // The undo filer; null while undo is suspended for the database. With
+    // create a missing filer is made first (when undo is not suspended).
+    WzDbUndoFiler* undoFiler(bool create);
+    bool isUndoSuspended() const noexcept { return m_nUndoSuppression.load() > 0; }
+
+    // --- notifications to the database reactors (over a snapshot) ---------
+    void notifyHeaderVarWillChange(const WzDbDatabase* pDb, const WzString& name) const;
+    void notifyHeaderVarChanged(const WzDbDatabase* pDb, const WzString& name) const;
+    void notifyDatabaseGoingAway(const WzDbDatabase* pDb) const;
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_NOTIFIERS_##ACCESS(NAME)
+#define WZ_HV_NOTIFIERS_Std(NAME)                                 \
+    void notifyWillChange_##NAME(const WzDbDatabase* pDb) const; \
+    void notifyChanged_##NAME(const WzDbDatabase* pDb) const;
+#define WZ_HV_NOTIFIERS_Own(NAME) WZ_HV_NOTIFIERS_Std(NAME)
+#define WZ_HV_NOTIFIERS_Get(NAME)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_NOTIFIERS_Std
+#undef WZ_HV_NOTIFIERS_Own
+#undef WZ_HV_NOTIFIERS_Get
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)   \
+    void notifyWillChange_##lower(const WzDbDatabase* pDb) const; \
+    void notifyChanged_##lower(const WzDbDatabase* pDb) const;
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+    // --- object model state ---------------------------------------------------
     WzDbStubFactory* m_pStubFactory = nullptr;
     std::map<std::uint64_t, WzDbStub*> m_handleMap;
     std::uint64_t m_nNextHandle = 1;
-    std::uint64_t m_nHandseed = 0;
     WzDbStub* m_pOwnStub = nullptr;
     std::uint32_t m_stateFlags = kPartialUndoRecord;
+    WzDbHostAppServices* m_pAppServices = nullptr;
     WzArray<WzDbDatabaseReactor*> m_reactors;
+    WzArray<WzDbTransactionReactor*> m_transactionReactors;
     int m_multiThreadedMode = 0;
     bool m_bLoadOnDemand = false;
     WzLockPool m_lockPool;
-    std::int32_t m_nTransactionDepth = 0;
+    WzMutex m_databaseLock;
     WzDbObjectId m_lastEntityId;
     std::uint64_t m_nPagingTotal = 0;
     // 33 in a new database; the version of the file being read otherwise.
     std::int32_t m_nFileVersion = 33;
     bool m_bReadingFile = false;
-    WzDbHostAppServices* m_pAppServices = nullptr;
+
+    // --- undo and transactions -----------------------------------------------
+    WzSmartPtr<WzDbUndoFiler> m_pUndoFiler;
+    std::int32_t m_nTransactionDepth = 0;
+    // Objects enrolled in the active transactions: head newest, tail oldest.
+    struct TransactionEntry
+    {
+        WzDbObject* m_pObject;  // one reference held
+        TransactionEntry* m_pOlder;
+        TransactionEntry* m_pNewer;
+    };
+    TransactionEntry* m_pTransactionHead = nullptr;
+    TransactionEntry* m_pTransactionTail = nullptr;
+    // Adds an object at the head (one reference taken).
+    void enrol(WzDbObject* pObject);
+    // Releases every entry.
+    void clearTransactionList() noexcept;
+
+    // --- ids of tables, records and named dictionaries ----------------------------
+    WzDbObjectId m_namedObjectsDictId;
+    WzDbObjectId m_groupDictId, m_mlineStyleDictId, m_layoutDictId, m_plotSettingsDictId, m_colorDictId,
+        m_materialDictId, m_visualStyleDictId, m_tableStyleDictId, m_mleaderStyleDictId, m_plotStyleNameDictId,
+        m_scaleListDictId;
+    WzDbObjectId m_r2013DictId;
+    WzDbObjectId m_detailViewStyleDictId, m_sectionViewStyleDictId;
+    WzDbObjectId m_reservedId;
+    WzDbObjectId m_blockTableId, m_dimStyleTableId, m_layerTableId, m_linetypeTableId, m_textStyleTableId,
+        m_ucsTableId, m_viewTableId, m_viewportTableId, m_regAppTableId;
+    WzDbObjectId m_vxTableId;
+    WzDbObjectId m_modelSpaceId;
+    WzDbObjectId m_regAppAcadId;
+    WzDbObjectId m_textStyleStandardId, m_dimStyleStandardId;
+    WzDbObjectId m_layerZeroId;
+    WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;
+    WzDbObjectId m_materialByLayerId, m_materialByBlockId, m_materialGlobalId;
+    WzDbObjectId m_viewportEntityHeaderId;
+    WzDbObjectId m_ucsOrthoRefId, m_pucsOrthoRefId;
+
+    // --- header variables, in record order ------------------------------------------
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WzHv::TYPE m_##NAME;
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+
+    // Values of the DWG header section without a variable name.
+    double m_reservedReal1 = 412148564080.0, m_reservedReal2 = 1.0, m_reservedReal3 = 1.0, m_reservedReal4 = 1.0;
+    WzString m_reservedText1, m_reservedText2, m_reservedText3, m_reservedText4;
+    std::int32_t m_reservedLong1 = 0, m_reservedLong2 = 0;
+    std::int16_t m_reservedShort = 0;
+
+    WzDbObjectId m_filedPaperSpaceBlockId;
+    std::int32_t m_fileCounter = 0;
+    std::int32_t m_originalFileVersion = 33, m_originalMaintenance = 4;
+    std::int32_t m_writerVersion = 0, m_writerMaintenance = 0;
+    std::int32_t m_sourceFileType = -1;
+    std::uint64_t m_HANDSEED = 0;
+    std::int32_t m_loadedFileVersion = 33, m_loadedMaintenance = 4;
+    WzString m_fileName;
+    WzDbObjectId m_anonymousHolderBlockId;
+    WzDbObject* m_pHolderObject = nullptr;
+    std::uint8_t m_auxiliaryFlag = 1;
+    std::int32_t m_annotationCounter = 0;
 };

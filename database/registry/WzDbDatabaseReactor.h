@@ -1,13 +1,15 @@
 #pragma once
-// Reactor of a database: hears about the objects of the database. The
-// database holds plain pointers (no reference) in registration order and
-// accepts duplicates. All operations are empty here; the header-variable
-// notifications join them with the header variables.
+// Reactor of a database: hears about the objects of the database and about
+// every change of a header or dimension variable (a generic will-change and
+// changed notification with the name, and one pair per variable). The database
+// holds plain pointers (no reference) in registration order and accepts
+// duplicates. Every operation does nothing here.
 
 #include "runtime/WzRxClass.h"
 
 class WzDbDatabase;
 class WzDbObject;
+class WzString;
 
 class WzDbDatabaseReactor : public WzRxObject
 {
@@ -25,7 +27,37 @@ class WzDbDatabaseReactor : public WzRxObject
     virtual void objectChanged(const WzDbDatabase* pDb, const WzDbObject* pObject);
     // The erased state differs from the one at opening.
     virtual void objectEraseChanged(const WzDbDatabase* pDb, const WzDbObject* pObject, bool erased);
-    // The database is about to be destroyed.
+
+    // A header variable is about to change (the name as the setter spells it,
+    // also "UCS" and "PUCS" for the combined setters).
+    virtual void headerVarWillChange(const WzDbDatabase* pDb, const WzString& name);
+    // willChange_<NAME> of every header variable with a setter.
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_WILL_##ACCESS(NAME)
+#define WZ_HV_WILL_Std(NAME) virtual void willChange_##NAME(const WzDbDatabase* pDb);
+#define WZ_HV_WILL_Own(NAME) WZ_HV_WILL_Std(NAME)
+#define WZ_HV_WILL_Get(NAME)
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_WILL_Std
+#undef WZ_HV_WILL_Own
+#undef WZ_HV_WILL_Get
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual void willChange_##lower(const WzDbDatabase* pDb);
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+    // A header variable has changed.
+    virtual void headerVarChanged(const WzDbDatabase* pDb, const WzString& name);
+    // changed_<NAME> of every header variable (the read-only ones included).
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual void changed_##NAME(const WzDbDatabase* pDb);
+#include "database/registry/WzDbHeaderVars.def"
+#undef WZ_HV
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual void changed_##lower(const WzDbDatabase* pDb);
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+    // Kept for its place; nothing sends it.
+    virtual void reservedNotification();
+    // The database is about to be destroyed; the last notification it sends.
     virtual void databaseGoingAway(const WzDbDatabase* pDb);
 
 protected:
