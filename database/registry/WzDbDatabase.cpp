@@ -321,12 +321,7 @@ void wzHvWrite_Point2d(WzDbDwgFiler* f, const WzGePoint2d& v) { f->writePoint2d(
 void wzHvWrite_Point3d(WzDbDwgFiler* f, const WzGePoint3d& v) { f->writePoint3d(v); }
 void wzHvWrite_Id(WzDbDwgFiler* f, const WzDbObjectId& v) { f->writeHardPointerId(v); }
 void wzHvWrite_String(WzDbDwgFiler* f, const WzString& v) { f->writeString(v); }
-void wzHvWrite_Color(WzDbDwgFiler* f, const WzCmColor& v)
-{
-    f->writeInt32(static_cast<std::int32_t>(v.color()));
-    f->writeString(v.colorName());
-    f->writeString(v.bookName());
-}
+void wzHvWrite_Color(WzDbDwgFiler* f, const WzCmColor& v) { v.writeDwg(f); }
 
 double wzHvRead_Double(WzDbDwgFiler* f) { return f->readDouble(); }
 std::uint8_t wzHvRead_Bool(WzDbDwgFiler* f) { return f->readUInt8(); }
@@ -345,9 +340,7 @@ WzString wzHvRead_String(WzDbDwgFiler* f) { return f->readString(); }
 WzCmColor wzHvRead_Color(WzDbDwgFiler* f)
 {
     WzCmColor c;
-    c.setColor(static_cast<std::uint32_t>(f->readInt32()));
-    const WzString colorName = f->readString();
-    c.setNames(colorName, f->readString());
+    c.readDwg(f);
     return c;
 }
 
