@@ -5,7 +5,7 @@
 // denotes the counter-clockwise angle startAng + p (counter-clockwise arc) or
 // startAng - p (clockwise arc), measured from refVec.
 
-#include "WzGeCircArc3dImpl.h" // WzGeArcStatus
+#include "WzGeArcStatus.h"
 #include "WzGeCurve2dImpl.h"
 #include "WzGeImplPool.h"
 #include "WzGePoint2d.h"

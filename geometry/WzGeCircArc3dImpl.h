@@ -5,6 +5,7 @@
 // startAng over sweepAng. While `reversed` is set (reverseParam) the parameter
 // p denotes the angle startAng + (p - savedStartParam).
 
+#include "WzGeArcStatus.h"
 #include "WzGeCurve3dImpl.h"
 #include "WzGeImplPool.h"
 #include "WzGePoint3d.h"
@@ -14,15 +15,6 @@ class WzGeExtents3d;
 class WzGeLine3d;
 class WzGePlane;
 
-// Status of the arcs' three-point constructions and tangent operations.
-enum WzGeArcStatus : int
-{
-    kStatusOk = 0,
-    kStatusCollinear = 8, // the points admit no circle
-    kStatusOutside = 9,
-    kStatusOnCurve = 10,
-    kStatusInside = 11
-};
 
 class WzGeCircArc3dImpl : public WzGeCurve3dImpl
 {
