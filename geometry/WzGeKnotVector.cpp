@@ -147,8 +147,10 @@ WzGeKnotVector& WzGeKnotVector::insertAt(int index, double value, int multiplici
         return *this;
     if (multiplicity > kMaxKnots - length())
         throw WzError(WzResult(5));
-    for (int i = 0; i < multiplicity; ++i)
-        m_knots.insertAt(static_cast<std::uint32_t>(index), value);
+    WzArray<double> copies;
+    copies.resize(static_cast<std::uint32_t>(multiplicity), value);
+    m_knots.detach();
+    m_knots.insertRange(m_knots.begin() + index, copies.begin(), copies.end());
     return *this;
 }
 

@@ -142,7 +142,7 @@ bool WzGeMatrix::multiply(const WzArray<WzGePoint3d>& points, WzArray<WzGePoint3
 
 void WzGeTridiagonalMatrix::setDimension(std::int32_t count)
 {
-    if (count < 0 || count > (1 << 24))
+    if (count < 0 || count > (1 << 21))
         throw WzError(WzResult(5));
     n = count;
     coefficients.setLogicalLength(count > 0 ? static_cast<std::uint32_t>(3 * count - 2) : 0u);

@@ -45,13 +45,13 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::elevateDegree(int increase)
     ensureDefinition();
     if (!m_curve || increase == 0)
         return *this;
-    const int newOrder = WzSisl::order(m_curve.get()) + increase;
+    const long long newOrder = static_cast<long long>(WzSisl::order(m_curve.get())) + increase;
     if (increase < 0 || newOrder > WzSisl::kMaxOrder)
     {
         WzGeNurb::report(WzGeNurb::kInvalidInput);
         return *this;
     }
-    WzSisl::CurvePtr result = WzSisl::raiseOrder(m_curve.get(), newOrder);
+    WzSisl::CurvePtr result = WzSisl::raiseOrder(m_curve.get(), static_cast<int>(newOrder));
     if (!result)
     {
         WzGeNurb::report(WzGeNurb::kModelingFailure);

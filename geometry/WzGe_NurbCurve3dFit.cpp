@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "WzGeBasisFunctions.h"
 #include "WzGeMatrix.h"
@@ -163,25 +164,33 @@ void WzGe_NurbCurve3dImpl::setFitPointsUnique(const WzArray<WzGePoint3d>& points
 {
     m_fitPoints.setLogicalLength(0);
     const bool custom = m_knotParameterization == CustomKnots && !m_knotCache.isEmpty();
-    int removed = 0;
+    // The knot of input point i sits at i + 3 of the custom knots; a dropped point
+    // takes its own knot with it (removing at the unadjusted position i + 3 after
+    // earlier removals would take the knot of a later point). Marked here and
+    // removed in one pass.
+    std::vector<bool> dropKnot(custom ? std::size_t(m_knotCache.length()) : 0, false);
+    bool anyDropped = false;
     for (std::uint32_t i = 0; i < points.length(); ++i)
     {
-        if (!m_fitPoints.isEmpty() && points[i].isEqualTo(m_fitPoints[m_fitPoints.length() - 1], WzGeNurb::defaultTol()))
+        if (!m_fitPoints.isEmpty() &&
+            points[i].isEqualTo(m_fitPoints[m_fitPoints.length() - 1], WzGeNurb::defaultTol()))
         {
-            // The knot of input point i sits at i + 3 of the original vector; each knot
-            // removed before it has moved it one place down.
-            if (custom)
+            if (custom && std::size_t(i) + 3 < dropKnot.size())
             {
-                const int position = static_cast<int>(i) + 3 - removed;
-                if (position < m_knotCache.length())
-                {
-                    m_knotCache.removeAt(position);
-                    ++removed;
-                }
+                dropKnot[i + 3] = true;
+                anyDropped = true;
             }
             continue;
         }
         m_fitPoints.append(points[i]);
+    }
+    if (anyDropped)
+    {
+        WzArray<double> kept;
+        for (int i = 0; i < m_knotCache.length(); ++i)
+            if (!dropKnot[std::size_t(i)])
+                kept.append(m_knotCache[i]);
+        m_knotCache = WzGeKnotVector(kept, m_knotCache.tolerance());
     }
 }
 

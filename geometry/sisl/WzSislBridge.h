@@ -33,7 +33,7 @@ private:
 
 // Upper bounds that keep every buffer SISL fills or we allocate for it bounded.
 constexpr int kMaxOrder = 64;
-constexpr int kMaxControlPoints = 1 << 22;
+constexpr int kMaxControlPoints = 1 << 20;
 constexpr int kMaxDerivatives = 16;
 
 // Checks a B-spline definition: order 2..kMaxOrder, numCtrl >= order, numCtrl + order
