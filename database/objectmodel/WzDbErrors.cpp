@@ -1,6 +1,49 @@
 #include "database/objectmodel/WzDbErrors.h"
 
+#include <atomic>
+#include <exception>
+
 #include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+
+namespace
+{
+std::atomic<std::uint64_t> g_nNotificationFailures{0};
+} // namespace
+
+void wzDbReportNotificationFailure(const WzDbDatabase* pDb) noexcept
+{
+    g_nNotificationFailures.fetch_add(1, std::memory_order_relaxed);
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (!pServices) return;
+    const std::exception_ptr pFailure = std::current_exception();
+    try
+    {
+        try
+        {
+            if (pFailure) std::rethrow_exception(pFailure);
+            pServices->warning(nullptr, WzResult(eExtendedError));
+        }
+        catch (const WzError& e)
+        {
+            pServices->warning(nullptr, e.code());
+        }
+        catch (...)
+        {
+            pServices->warning(nullptr, WzResult(eExtendedError));
+        }
+    }
+    catch (...)
+    {
+        // A failing warning leaves the count as the only trace.
+    }
+}
+
+std::uint64_t wzDbNotificationFailureCount() noexcept
+{
+    return g_nNotificationFailures.load(std::memory_order_relaxed);
+}
 
 void WzErrorContextWithId::init(const WzDbObjectId& id, WzResult code, const WzString& name)
 {

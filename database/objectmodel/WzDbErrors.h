@@ -30,3 +30,11 @@ public:
     // The id the error names.
     WzDbObjectId objectId() const;
 };
+
+// A notification whose receiver fails must not stop what it reports (an
+// object leaving memory, a database going away). The caller catches the
+// failure and passes it here: it is counted, and reported as a warning to the
+// database's host services when there are some. Call from inside a catch block.
+void wzDbReportNotificationFailure(const WzDbDatabase* pDb) noexcept;
+// Failures passed to wzDbReportNotificationFailure since the process started.
+std::uint64_t wzDbNotificationFailureCount() noexcept;

@@ -164,8 +164,22 @@ void WzDbObjectImpl::notifyClose(WzDbObject*, const WzDbObjectId& id)
 
 void WzDbObjectImpl::notifyLeaveMemory(WzDbObject* pObject)
 {
+    // The object goes whatever a reactor does: every reactor hears of it, and
+    // a failing one is counted and reported instead of stopping the others.
     using None = void (*)(WzDbObject*);
-    fanOut(this, [pObject](WzDbObjectReactor* pReactor) { pReactor->onLeaveMemory(pObject); },
+    WzDbDatabase* pDb = m_pDatabase;
+    fanOut(this,
+           [pObject, pDb](WzDbObjectReactor* pReactor)
+           {
+               try
+               {
+                   pReactor->onLeaveMemory(pObject);
+               }
+               catch (...)
+               {
+                   wzDbReportNotificationFailure(pDb);
+               }
+           },
            static_cast<None*>(nullptr));
 }
 
@@ -245,7 +259,8 @@ void WzDbObject::releaseStep(std::int32_t countBefore)
             }
             catch (...)
             {
-                // The object goes all the same.
+                // The object goes all the same; the failure is counted and reported.
+                wzDbReportNotificationFailure(pImpl->m_pDatabase);
             }
             pImpl->m_nRefCount.fetch_sub(1);
         }

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "database/objectmodel/WzDbErrors.h"
+#include "runtime/WzDbHostAppServices.h"
+
 namespace
 {
 
@@ -194,6 +197,55 @@ TEST_F(ReactorTest, LeaveMemoryOnLastReleaseOfNonResidentObject)
     const Log expected = {"r:leaveMemory"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(pReactor->referenceCount(), 1u);
+}
+
+class ThrowingLeaveReactor : public WzDbObjectReactor
+{
+public:
+    void onLeaveMemory(const WzDbObject*) override { throw WzError(eInvalidInput); }
+};
+
+class WarningLog : public WzDbHostAppServices
+{
+public:
+    void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    std::vector<WzString> m_texts;
+};
+
+TEST_F(ReactorTest, FailingLeaveMemoryIsCountedAndReportedAndTheObjectStillGoes)
+{
+    WzStaticRxObject<WarningLog> services;
+    m_pDb->setAppServices(&services);
+    WzStaticRxObject<ThrowingLeaveReactor> thrower;
+    auto pLogger = newReactor(log, "r");
+    const int aliveBefore = TestObject::s_alive;
+    const std::uint64_t failuresBefore = wzDbNotificationFailureCount();
+
+    // The object is closed and held by its stub only; it leaves memory when
+    // the database goes.
+    const WzDbObjectId id = addClosed();
+    {
+        WzDbObjectPtr p = id.open(WzDb::kForRead);
+        p->addReactor(&thrower);
+        p->addReactor(pLogger.get());
+    }
+    m_pDb.release();
+    EXPECT_EQ(TestObject::s_alive, aliveBefore);
+    EXPECT_EQ(wzDbNotificationFailureCount(), failuresBefore + 1);
+    ASSERT_EQ(services.m_texts.size(), 1u);
+    EXPECT_EQ(services.m_texts[0], formatMessage(std::uint32_t(eInvalidInput)));
+    // The reactors after the failing one still hear of it.
+    EXPECT_EQ(log, Log{"r:leaveMemory"});
+
+    // Without a database the failure is counted only.
+    {
+        TestObjectPtr p(new TestObject(), kWzAttach);
+        p->addReactor(&thrower);
+    }
+    EXPECT_EQ(TestObject::s_alive, aliveBefore);
+    EXPECT_EQ(wzDbNotificationFailureCount(), failuresBefore + 2);
+    EXPECT_EQ(services.m_texts.size(), 1u);
 }
 
 TEST_F(ReactorTest, ReactorListsNeedAnOpenObject)
