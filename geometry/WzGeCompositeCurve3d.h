@@ -1,0 +1,15 @@
+#pragma once
+// Public chain of 3D curves parameterised by arc length. Its implementation is
+// not built yet: constructing one raises the not-implemented failure (with a
+// handler that returns, the handle holds the curve base, whose operations
+// raise the same failure).
+
+#include "WzGeCurve3d.h"
+
+class WzGeCompositeCurve3d : public WzGeCurve3d
+{
+public:
+    WzGeCompositeCurve3d();
+    WzGeCompositeCurve3d(const WzGeCompositeCurve3d&) = default;
+    WzGeCompositeCurve3d& operator=(const WzGeCompositeCurve3d&) = default;
+};

@@ -1,0 +1,10 @@
+#include "WzGeEllipCone.h"
+
+#include "WzGeNotImplemented.h"
+#include "WzGeSurfaceImpl.h"
+
+WzGeEllipCone::WzGeEllipCone()
+{
+    attachImpl(new WzGeSurfaceImpl());
+    reportNotImplemented("WzGeEllipCone::WzGeEllipCone", kEllipCone);
+}

@@ -1,0 +1,10 @@
+#include "WzGeSphere.h"
+
+#include "WzGeNotImplemented.h"
+#include "WzGeSurfaceImpl.h"
+
+WzGeSphere::WzGeSphere()
+{
+    attachImpl(new WzGeSurfaceImpl());
+    reportNotImplemented("WzGeSphere::WzGeSphere", kSphere);
+}
