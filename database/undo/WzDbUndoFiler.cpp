@@ -190,6 +190,9 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
     const WzDbObjectId id = readId();
     const bool wholeState = readBool();
 
+    // A partial head that no caller completed carries nothing to replay.
+    if (!wholeState && m_pos == m_data.size()) return false;
+
     WzDbObject* pObject = nullptr;
     WzDbObjectPtr pOpened;
     if (id == m_pDb->objectId())
