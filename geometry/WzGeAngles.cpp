@@ -3,11 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace
-{
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-}
-
 double nearestPeriodicAngle(double x, double ref)
 {
     if (!std::isfinite(x) || !std::isfinite(ref))
@@ -15,16 +10,16 @@ double nearestPeriodicAngle(double x, double ref)
     if (std::fabs(x - ref) < std::numbers::pi)
         return x;
     // Nearest whole number of turns, halves rounding up.
-    const double turns = std::floor((ref - x) / kTwoPi + 0.5);
-    return x + turns * kTwoPi;
+    const double turns = std::floor((ref - x) / kWzGeTwoPi + 0.5);
+    return x + turns * kWzGeTwoPi;
 }
 
 double polarAngleToEllipseParam(double angle, double ratio)
 {
     if (std::fabs(angle) <= 1e-10)
         return 0.0;
-    if (std::fabs(angle - kTwoPi) <= 1e-10)
-        return kTwoPi;
+    if (std::fabs(angle - kWzGeTwoPi) <= 1e-10)
+        return kWzGeTwoPi;
     return nearestPeriodicAngle(std::atan2(std::sin(angle), std::cos(angle) * ratio), angle);
 }
 
@@ -33,7 +28,7 @@ double arcSampleStep(double x)
     if (!(x > 0.0)) // also NaN
         return std::numbers::pi / 16.0;
     if (x < 5e-6)
-        return kTwoPi / 1000.0;
+        return kWzGeTwoPi / 1000.0;
     if (x >= 2.0)
         return std::numbers::pi / 2.0;
     const double step = 2.0 * std::acos(1.0 - x);
@@ -61,10 +56,10 @@ double reduceAngle2Pi(double angle)
 {
     if (!std::isfinite(angle))
         return angle;
-    double r = std::fmod(angle, kTwoPi);
+    double r = std::fmod(angle, kWzGeTwoPi);
     if (r < 0.0)
-        r += kTwoPi;
-    if (r >= kTwoPi)
+        r += kWzGeTwoPi;
+    if (r >= kWzGeTwoPi)
         r = 0.0;
     return r;
 }
@@ -73,9 +68,9 @@ double raiseAngleToAtLeast(double t, double lo)
 {
     if (!(t < lo) || !std::isfinite(t) || !std::isfinite(lo))
         return t;
-    double r = t + std::ceil((lo - t) / kTwoPi) * kTwoPi;
+    double r = t + std::ceil((lo - t) / kWzGeTwoPi) * kWzGeTwoPi;
     if (r < lo) // rounding
-        r += kTwoPi;
+        r += kWzGeTwoPi;
     return r;
 }
 
@@ -83,9 +78,9 @@ double lowerAngleToAtMost(double t, double hi)
 {
     if (!(t > hi) || !std::isfinite(t) || !std::isfinite(hi))
         return t;
-    double r = t - std::ceil((t - hi) / kTwoPi) * kTwoPi;
+    double r = t - std::ceil((t - hi) / kWzGeTwoPi) * kWzGeTwoPi;
     if (r > hi)
-        r -= kTwoPi;
+        r -= kWzGeTwoPi;
     return r;
 }
 
@@ -93,7 +88,7 @@ double bringAngleInto02Pi(double x)
 {
     if (x < 0.0)
         return raiseAngleToAtLeast(x, 0.0);
-    if (x > kTwoPi)
-        return lowerAngleToAtMost(x, kTwoPi);
+    if (x > kWzGeTwoPi)
+        return lowerAngleToAtMost(x, kWzGeTwoPi);
     return x;
 }

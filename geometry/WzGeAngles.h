@@ -42,3 +42,11 @@ double raiseAngleToAtLeast(double t, double lo);
 double lowerAngleToAtMost(double t, double hi);
 // x brought into [0, 2 pi] by whole turns (2 pi itself is kept).
 double bringAngleInto02Pi(double x);
+
+inline constexpr double kWzGePi = 3.141592653589793;
+inline constexpr double kWzGeTwoPi = 6.283185307179586;
+// Derivative counts above this are bad input rather than a real request.
+inline constexpr int kWzGeMaxDerivatives = 1000;
+// Relative tolerance of the test that a matrix maps a circle's plane
+// conformally (equal scale along both in-plane axes, right angle kept).
+inline constexpr double kWzGeConformalTolerance = 1e-9;

@@ -12,12 +12,7 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr int kMaxDerivatives = 1000;
-constexpr double kConformalTolerance = 1e-9;
-
-double cross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
+double arcCross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
 {
     return a.x * b.y - a.y * b.x;
 }
@@ -25,7 +20,7 @@ double cross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
 // The angle reduced into [0, 2 pi) by subtracting whole turns.
 double floorReduce(double value)
 {
-    return value - std::floor(value / kTwoPi) * kTwoPi;
+    return value - std::floor(value / kWzGeTwoPi) * kWzGeTwoPi;
 }
 } // namespace
 
@@ -68,8 +63,8 @@ WzGeEntity2dImpl& WzGeCircArc2dImpl::transformBy(const WzGeMatrix2d& m)
     const double lx = xAxis.length();
     const double ly = yAxis.length();
     const double larger = std::max(lx, ly);
-    if (!(std::fabs(lx - ly) <= kConformalTolerance * larger) ||
-        !(std::fabs(xAxis.dotProduct(yAxis)) <= kConformalTolerance * lx * ly) || !(larger > 0.0))
+    if (!(std::fabs(lx - ly) <= kWzGeConformalTolerance * larger) ||
+        !(std::fabs(xAxis.dotProduct(yAxis)) <= kWzGeConformalTolerance * lx * ly) || !(larger > 0.0))
     {
         // The image is an ellipse (or degenerate), which a circle cannot hold.
         reportNotImplemented("WzGeCircArc2dImpl::transformBy", type());
@@ -79,7 +74,7 @@ WzGeEntity2dImpl& WzGeCircArc2dImpl::transformBy(const WzGeMatrix2d& m)
     m_refVec = m.multiplyVector(m_refVec);
     m_refVec.normalize();
     m_radius *= m.scale();
-    if (cross(xAxis, yAxis) < 0.0)
+    if (arcCross(xAxis, yAxis) < 0.0)
     {
         m_startAng = -m_startAng;
         m_sweepAng = -m_sweepAng;
@@ -98,7 +93,7 @@ bool WzGeCircArc2dImpl::isOn(const WzGePoint2d& point, const WzGeTolerance& tol)
     const double f = tol.pointValue / m_radius;
     // How far the point's angle lies past the start in the arc's direction.
     const double past = reduceAngle2Pi(m_sweepAng < 0.0 ? m_startAng - g : g - m_startAng);
-    return past <= std::fabs(m_sweepAng) + f || past >= kTwoPi - f;
+    return past <= std::fabs(m_sweepAng) + f || past >= kWzGeTwoPi - f;
 }
 
 void WzGeCircArc2dImpl::getInterval(WzGeInterval& interval, WzGePoint2d& start, WzGePoint2d& end) const
@@ -136,14 +131,14 @@ bool WzGeCircArc2dImpl::setInterval(const WzGeInterval& interval)
 WzGeCurve2dImpl& WzGeCircArc2dImpl::setInterval()
 {
     m_startAng = 0.0;
-    m_sweepAng = m_sweepAng < 0.0 ? -kTwoPi : kTwoPi;
+    m_sweepAng = m_sweepAng < 0.0 ? -kWzGeTwoPi : kWzGeTwoPi;
     return *this;
 }
 
 double WzGeCircArc2dImpl::signedAngleFromRef(const WzGeVector2d& v) const
 {
     const double c = m_refVec.angleTo(v);
-    return cross(m_refVec, v) <= 0.0 ? -c : c;
+    return arcCross(m_refVec, v) <= 0.0 ? -c : c;
 }
 
 double WzGeCircArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance&) const
@@ -151,20 +146,20 @@ double WzGeCircArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance&
     const double c = signedAngleFromRef(point - m_center);
     double d = m_sweepAng < 0.0 ? m_startAng - c : c - m_startAng;
     if (d < 0.0)
-        d += (std::floor(std::fabs(d) / kTwoPi) + 1.0) * kTwoPi;
-    else if (d >= kTwoPi)
-        d = std::fmod(d, kTwoPi);
+        d += (std::floor(std::fabs(d) / kWzGeTwoPi) + 1.0) * kWzGeTwoPi;
+    else if (d >= kWzGeTwoPi)
+        d = std::fmod(d, kWzGeTwoPi);
     return d;
 }
 
 bool WzGeCircArc2dImpl::isClosed(const WzGeTolerance& tol) const
 {
-    return tol.pointValue >= std::fabs(std::fabs(m_sweepAng) - kTwoPi) * m_radius;
+    return tol.pointValue >= std::fabs(std::fabs(m_sweepAng) - kWzGeTwoPi) * m_radius;
 }
 
 bool WzGeCircArc2dImpl::isPeriodic(double& period) const
 {
-    period = kTwoPi;
+    period = kWzGeTwoPi;
     return isClosed(WzGeSettings::defaultTolerance);
 }
 
@@ -186,8 +181,8 @@ double WzGeCircArc2dImpl::paramAtLength(double datum, double length, bool positi
 bool WzGeCircArc2dImpl::area(double from, double to, double& value, const WzGeTolerance&) const
 {
     double a = std::fabs(to - from);
-    if (a > kTwoPi)
-        a = std::fmod(a, kTwoPi);
+    if (a > kWzGeTwoPi)
+        a = std::fmod(a, kWzGeTwoPi);
     if (std::fabs(a) <= 1e-10)
         a = m_sweepAng;
     value = (a - std::sin(a)) * m_radius * m_radius / 2.0;
@@ -214,7 +209,7 @@ WzGePoint2d WzGeCircArc2dImpl::evalPoint(double param, int count, WzArray<WzGeVe
     const double s = m_sweepAng < 0.0 ? -1.0 : 1.0;
     const double ca = m_radius * std::cos(a);
     const double sa = m_radius * std::sin(a);
-    if (count > kMaxDerivatives)
+    if (count > kWzGeMaxDerivatives)
         WzGeSettings::errorHandler(eInvalidInput);
     else if (count >= 0)
     {
@@ -359,7 +354,7 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::takeComplement()
     if (isClosed(WzGeSettings::defaultTolerance))
         m_sweepAng = -m_sweepAng;
     else
-        m_sweepAng -= kTwoPi;
+        m_sweepAng -= kWzGeTwoPi;
     return *this;
 }
 
@@ -408,15 +403,15 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& p1, const WzGePoint
     }
     const WzGeVector2d r = p1 - c;
     const WzGeVector2d e = p3 - c;
-    double sweep = std::atan2(cross(r, e), r.dotProduct(e));
-    if (cross(p2 - p1, p3 - p2) > 0.0)
+    double sweep = std::atan2(arcCross(r, e), r.dotProduct(e));
+    if (arcCross(p2 - p1, p3 - p2) > 0.0)
     {
         if (sweep < 0.0)
-            sweep += kTwoPi;
+            sweep += kWzGeTwoPi;
     }
     else if (sweep > 0.0)
     {
-        sweep -= kTwoPi;
+        sweep -= kWzGeTwoPi;
     }
     m_center = c;
     m_startAng = 0.0;
@@ -445,7 +440,7 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& p1, const WzGePoint
         }
     }
     d = d / 2.0;
-    return set(p1 - d, d.length(), 0.0, kPi, d, false);
+    return set(p1 - d, d.length(), 0.0, kWzGePi, d, false);
 }
 
 WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& center, double radius, double startAngle,
@@ -464,14 +459,14 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& center, double radi
         m_startAng = startAngle;
         m_sweepAng = endAngle - startAngle;
         if (m_sweepAng < 0.0)
-            m_sweepAng = std::fmod(m_sweepAng, kTwoPi) + kTwoPi;
+            m_sweepAng = std::fmod(m_sweepAng, kWzGeTwoPi) + kWzGeTwoPi;
     }
     else
     {
         m_startAng = -startAngle;
         m_sweepAng = startAngle - endAngle;
         if (m_sweepAng > 0.0)
-            m_sweepAng = std::fmod(m_sweepAng, kTwoPi) - kTwoPi;
+            m_sweepAng = std::fmod(m_sweepAng, kWzGeTwoPi) - kWzGeTwoPi;
     }
     return *this;
 }
@@ -490,9 +485,9 @@ void WzGeCircArc2dImpl::getGeomExtents(WzGeExtents2d& extents) const
     int count = 0;
     for (int q = 0; q < 4; ++q)
     {
-        const double t = q * (kPi / 2.0);
-        if ((a < t && t < d) || (a < 0.0 && a + kTwoPi < t && t < d + kTwoPi) ||
-            (d > kTwoPi && a - kTwoPi < t && t < d - kTwoPi))
+        const double t = q * (kWzGePi / 2.0);
+        if ((a < t && t < d) || (a < 0.0 && a + kWzGeTwoPi < t && t < d + kWzGeTwoPi) ||
+            (d > kWzGeTwoPi && a - kWzGeTwoPi < t && t < d - kWzGeTwoPi))
             angles[count++] = t;
     }
     angles[count++] = a;

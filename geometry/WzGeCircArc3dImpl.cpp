@@ -16,13 +16,6 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr int kMaxDerivatives = 1000;
-// Relative tolerance of the test that a matrix maps the circle's plane
-// conformally (equal scale along both in-plane axes, right angle kept).
-constexpr double kConformalTolerance = 1e-9;
-
 } // namespace
 
 WzGeCircArc3dImpl::WzGeCircArc3dImpl(const WzGePoint3d& center, const WzGeVector3d& normal, double radius)
@@ -66,7 +59,7 @@ void WzGeCircArc3dImpl::setHalfCircleFallback(const WzGePoint3d& start, const Wz
     m_refVec = d;
     m_refVec.normalize(WzGeSettings::zeroTolerance);
     m_startAng = 0.0;
-    m_sweepAng = kPi;
+    m_sweepAng = kWzGePi;
 }
 
 bool WzGeCircArc3dImpl::isKindOf(WzGeEntityKind kind) const
@@ -105,8 +98,8 @@ WzGeEntity3dImpl& WzGeCircArc3dImpl::transformBy(const WzGeMatrix3d& m)
     const double lx = xi.length();
     const double ly = yi.length();
     const double larger = std::max(lx, ly);
-    if (!(std::fabs(lx - ly) <= kConformalTolerance * larger) ||
-        !(std::fabs(xi.dotProduct(yi)) <= kConformalTolerance * lx * ly) || !(larger > 0.0))
+    if (!(std::fabs(lx - ly) <= kWzGeConformalTolerance * larger) ||
+        !(std::fabs(xi.dotProduct(yi)) <= kWzGeConformalTolerance * lx * ly) || !(larger > 0.0))
     {
         // The image is an ellipse (or degenerate), which a circle cannot hold.
         reportNotImplemented("WzGeCircArc3dImpl::transformBy", type());
@@ -121,10 +114,10 @@ WzGeEntity3dImpl& WzGeCircArc3dImpl::transformBy(const WzGeMatrix3d& m)
     m_normal = xi.crossProduct(yi);
     m_normal.normalize();
     m_radius *= lx;
-    if (std::fmod(m_sweepAng, kTwoPi) < 1e-10)
+    if (std::fmod(m_sweepAng, kWzGeTwoPi) < 1e-10)
     {
         m_startAng = 0.0;
-        m_sweepAng = kTwoPi;
+        m_sweepAng = kWzGeTwoPi;
         return *this;
     }
     const WzGeVector3d s = xi * std::cos(oldStart) + yi * std::sin(oldStart);
@@ -161,7 +154,7 @@ WzGeCurve3dImpl& WzGeCircArc3dImpl::reverseParam()
         m_savedStartParam = m_startAng;
         const double s = m_startAng;
         const double e = endAng();
-        setAngles(kPi - e, kPi - s);
+        setAngles(kWzGePi - e, kWzGePi - s);
     }
     else
     {
@@ -181,18 +174,18 @@ bool WzGeCircArc3dImpl::setInterval(const WzGeInterval& interval)
         m_savedStartParam = m_startAng;
         const double s = m_startAng;
         const double e = endAng();
-        setAngles(kPi - e, kPi - s);
+        setAngles(kWzGePi - e, kWzGePi - s);
     }
     return true;
 }
 
 WzGeCurve3dImpl& WzGeCircArc3dImpl::setInterval()
 {
-    m_sweepAng = kTwoPi;
+    m_sweepAng = kWzGeTwoPi;
     if (m_reversed)
     {
         m_savedStartParam = 0.0;
-        m_startAng = -kPi;
+        m_startAng = -kWzGePi;
     }
     else
     {
@@ -238,25 +231,25 @@ double WzGeCircArc3dImpl::paramOf(const WzGePoint3d& point, const WzGeTolerance&
     const double e = endAng();
     if (h < g)
     {
-        h = g - std::fmod(g - h, kTwoPi);
+        h = g - std::fmod(g - h, kWzGeTwoPi);
         if (g > h)
-            h += kTwoPi;
+            h += kWzGeTwoPi;
     }
     if (h > e)
     {
-        h = e + std::fmod(h - e, kTwoPi);
+        h = e + std::fmod(h - e, kWzGeTwoPi);
         if (h > e)
-            h -= kTwoPi;
+            h -= kWzGeTwoPi;
     }
     // Outside the arc: the copy nearer to its own end of the arc.
-    if (g > h && g - h > std::fabs(e - h - kTwoPi))
-        h += kTwoPi;
+    if (g > h && g - h > std::fabs(e - h - kWzGeTwoPi))
+        h += kWzGeTwoPi;
     return m_reversed ? h + m_savedStartParam - m_startAng : h;
 }
 
 bool WzGeCircArc3dImpl::isClosed(const WzGeTolerance& tol) const
 {
-    return m_radius * std::fabs(m_sweepAng - kTwoPi) <= tol.pointValue;
+    return m_radius * std::fabs(m_sweepAng - kWzGeTwoPi) <= tol.pointValue;
 }
 
 bool WzGeCircArc3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance&) const
@@ -272,7 +265,7 @@ bool WzGeCircArc3dImpl::isLinear(WzGeLine3d&, const WzGeTolerance&) const
 
 bool WzGeCircArc3dImpl::isPeriodic(double& period) const
 {
-    period = kTwoPi;
+    period = kWzGeTwoPi;
     return isClosed(WzGeSettings::defaultTolerance);
 }
 
@@ -305,7 +298,7 @@ WzGePoint3d WzGeCircArc3dImpl::evalPoint(double param, int count, WzArray<WzGeVe
     const WzGeVector3d y = m_normal.crossProduct(m_refVec).normal();
     const double ca = m_radius * std::cos(a);
     const double sa = m_radius * std::sin(a);
-    if (count > kMaxDerivatives)
+    if (count > kWzGeMaxDerivatives)
         WzGeSettings::errorHandler(eInvalidInput);
     else if (count >= 0)
     {
@@ -374,7 +367,7 @@ bool WzGeCircArc3dImpl::tangent(const WzGePoint3d& point, WzGeLine3d& line, cons
         return false;
     }
     WzGeVector3d direction = point - m_center;
-    direction.rotateBy(kPi / 2.0, m_normal);
+    direction.rotateBy(kWzGePi / 2.0, m_normal);
     line.set(point, direction);
     status = kStatusOnCurve;
     return true;
@@ -444,10 +437,10 @@ WzGeCircArc3dImpl& WzGeCircArc3dImpl::setAngles(double startAngle, double endAng
     if (sweep < 0.0)
     {
         // The end moved up by whole turns until it is not below the start.
-        sweep = std::fmod(sweep, kTwoPi);
+        sweep = std::fmod(sweep, kWzGeTwoPi);
         if (sweep < 0.0)
-            sweep += kTwoPi;
-        if (!(sweep >= 0.0) || sweep >= kTwoPi)
+            sweep += kWzGeTwoPi;
+        if (!(sweep >= 0.0) || sweep >= kWzGeTwoPi)
             sweep = 0.0;
     }
     m_startAng = startAngle;
@@ -491,7 +484,7 @@ WzGeCircArc3dImpl& WzGeCircArc3dImpl::set(const WzGePoint3d& start, const WzGePo
     m_startAng = 0.0;
     double sweep = std::atan2(r.x * e.y - r.y * e.x, r.dotProduct(e));
     if (sweep < 0.0)
-        sweep += kTwoPi;
+        sweep += kWzGeTwoPi;
     m_sweepAng = sweep;
     status = kStatusOk;
     return *this;
@@ -528,7 +521,7 @@ WzGeCircArc3dImpl& WzGeCircArc3dImpl::set(const WzGePoint3d& center, const WzGeV
     m_refVec = m_normal.perpVector();
     m_radius = radius;
     m_startAng = 0.0;
-    m_sweepAng = kTwoPi;
+    m_sweepAng = kWzGeTwoPi;
     return *this;
 }
 

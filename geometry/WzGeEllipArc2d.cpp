@@ -8,7 +8,7 @@
 
 namespace
 {
-const WzGeCircArc2dImpl& circImplOf(const WzGeCircArc2d& arc)
+const WzGeCircArc2dImpl& circArc2dImplOf(const WzGeCircArc2d& arc)
 {
     if (!arc.impl() || arc.impl()->type() != kCircArc2d)
     {
@@ -29,7 +29,7 @@ WzGeEllipArc2d::WzGeEllipArc2d()
 WzGeEllipArc2d::WzGeEllipArc2d(const WzGeCircArc2d& arc)
 {
     attachImpl(new WzGeEllipArc2dImpl());
-    ellipImpl()->set(circImplOf(arc));
+    ellipImpl()->set(circArc2dImplOf(arc));
 }
 
 WzGeEllipArc2d::WzGeEllipArc2d(const WzGePoint2d& center, const WzGeVector2d& majorAxis,
@@ -123,7 +123,7 @@ WzGeEllipArc2d& WzGeEllipArc2d::setAngles(double startAngle, double endAngle)
 
 WzGeEllipArc2d& WzGeEllipArc2d::set(const WzGeCircArc2d& arc)
 {
-    ellipImpl()->set(circImplOf(arc));
+    ellipImpl()->set(circArc2dImplOf(arc));
     return *this;
 }
 

@@ -12,10 +12,7 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double cross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
+double ellipseCross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
 {
     return a.x * b.y - a.y * b.x;
 }
@@ -106,15 +103,15 @@ WzGeEntity2dImpl& WzGeEllipArc2dImpl::transformBy(const WzGeMatrix2d& m)
     }
     m_minorRadius = m_minorAxis.normalizeGetLength(1e-300);
     m_majorRadius = m_majorAxis.normalizeGetLength(1e-300);
-    if (std::fabs(m_sweepAng - kTwoPi) <= 1e-10)
+    if (std::fabs(m_sweepAng - kWzGeTwoPi) <= 1e-10)
         return *this;
     const double ratio = m_minorRadius / m_majorRadius;
     double u = polarAngleToEllipseParam(angleInFrame(start - center), ratio);
     double w = polarAngleToEllipseParam(angleInFrame(end - center), ratio);
     if (u < 0.0)
     {
-        u += kTwoPi;
-        w += kTwoPi;
+        u += kWzGeTwoPi;
+        w += kWzGeTwoPi;
     }
     return setAngles(u, w);
 }
@@ -127,7 +124,7 @@ void WzGeEllipArc2dImpl::getInterval(WzGeInterval& interval) const
 WzGeCurve2dImpl& WzGeEllipArc2dImpl::reverseParam()
 {
     m_minorAxis = -m_minorAxis;
-    m_startAng = kTwoPi - (m_startAng + m_sweepAng);
+    m_startAng = kWzGeTwoPi - (m_startAng + m_sweepAng);
     return *this;
 }
 
@@ -141,7 +138,7 @@ double WzGeEllipArc2dImpl::angleInFrame(const WzGeVector2d& v) const
     WzGeVector2d u = v;
     u.normalizeGetLength(1e-300);
     const double c = m_majorAxis.angleTo(u);
-    double a = cross(m_majorAxis, u) > 0.0 ? c : -c;
+    double a = ellipseCross(m_majorAxis, u) > 0.0 ? c : -c;
     // A clockwise ellipse turns the other way: its angles grow clockwise.
     if (isClockWise())
         a = -a;
@@ -153,27 +150,27 @@ double WzGeEllipArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance
     double e = polarAngleToEllipseParam(angleInFrame(point - m_center), m_minorRadius / m_majorRadius) -
                m_startAng;
     if (e < 0.0)
-        e += kTwoPi;
-    else if (e >= kTwoPi)
-        e -= kTwoPi;
+        e += kWzGeTwoPi;
+    else if (e >= kWzGeTwoPi)
+        e -= kWzGeTwoPi;
     return e;
 }
 
 bool WzGeEllipArc2dImpl::isClosed(const WzGeTolerance& tol) const
 {
-    return std::fabs(std::fabs(m_sweepAng) - kTwoPi) * std::max(m_majorRadius, m_minorRadius) <= tol.pointValue;
+    return std::fabs(std::fabs(m_sweepAng) - kWzGeTwoPi) * std::max(m_majorRadius, m_minorRadius) <= tol.pointValue;
 }
 
 bool WzGeEllipArc2dImpl::isPeriodic(double& period) const
 {
-    period = kTwoPi;
+    period = kWzGeTwoPi;
     return isClosed(WzGeSettings::defaultTolerance);
 }
 
 bool WzGeEllipArc2dImpl::area(double start, double end, double& value, const WzGeTolerance&) const
 {
     const double d = end - start;
-    if (!(std::fabs(d) <= kTwoPi))
+    if (!(std::fabs(d) <= kWzGeTwoPi))
         return false;
     value = (d - std::sin(d)) / 2.0 * m_majorRadius * m_minorRadius;
     return true;
@@ -363,7 +360,7 @@ double WzGeEllipArc2dImpl::startAng() const
     if (m_sweepAng <= 0.0)
     {
         const double x = -m_startAng;
-        return x - std::floor(x / kTwoPi) * kTwoPi;
+        return x - std::floor(x / kWzGeTwoPi) * kWzGeTwoPi;
     }
     return m_startAng;
 }
@@ -385,7 +382,7 @@ WzGePoint2d WzGeEllipArc2dImpl::endPoint() const
 
 bool WzGeEllipArc2dImpl::isClockWise() const noexcept
 {
-    return cross(m_majorAxis, m_minorAxis) < 0.0;
+    return ellipseCross(m_majorAxis, m_minorAxis) < 0.0;
 }
 
 WzGeEllipArc2dImpl& WzGeEllipArc2dImpl::setCenter(const WzGePoint2d& center) noexcept
@@ -423,10 +420,10 @@ WzGeEllipArc2dImpl& WzGeEllipArc2dImpl::setAngles(double startAngle, double endA
     }
     if (sweep < 0.0)
     {
-        sweep = std::fmod(sweep, kTwoPi);
+        sweep = std::fmod(sweep, kWzGeTwoPi);
         if (sweep < 0.0)
-            sweep += kTwoPi;
-        if (!(sweep >= 0.0) || sweep >= kTwoPi)
+            sweep += kWzGeTwoPi;
+        if (!(sweep >= 0.0) || sweep >= kWzGeTwoPi)
             sweep = 0.0;
     }
     m_startAng = startAngle;
@@ -442,7 +439,7 @@ WzGeEllipArc2dImpl& WzGeEllipArc2dImpl::set(const WzGeCircArc2dImpl& arc)
     m_majorRadius = m_minorRadius = arc.radius();
     double d = std::atan2(arc.refVec().y, arc.refVec().x);
     if (d < 0.0)
-        d += kTwoPi;
+        d += kWzGeTwoPi;
     if (arc.isClockWise())
     {
         m_minorAxis = WzGeVector2d(0.0, -1.0);
@@ -476,7 +473,7 @@ WzGeEllipArc2dImpl& WzGeEllipArc2dImpl::set(const WzGePoint2d& center, const WzG
     m_minorAxis.normalize();
     m_majorRadius = majorRadius;
     m_minorRadius = minorRadius;
-    return setAngles(0.0, kTwoPi);
+    return setAngles(0.0, kWzGeTwoPi);
 }
 
 void WzGeEllipArc2dImpl::getTangentParams(const WzGeVector2d& direction, WzArray<double>& params) const
@@ -486,7 +483,7 @@ void WzGeEllipArc2dImpl::getTangentParams(const WzGeVector2d& direction, WzArray
     const double x = direction.y * b.x - direction.x * b.y;
     const double z = direction.x * a.y - direction.y * a.x;
     const double r = std::sqrt(x * x + z * z);
-    double angles[2] = {0.0, kPi};
+    double angles[2] = {0.0, kWzGePi};
     if (std::fabs(x) > 1e-10)
     {
         angles[0] = 2.0 * std::atan2(r + z, x);

@@ -6,7 +6,7 @@
 
 namespace
 {
-const WzGeCircArc3dImpl& circImplOf(const WzGeCircArc3d& arc)
+const WzGeCircArc3dImpl& circArc3dImplOf(const WzGeCircArc3d& arc)
 {
     if (!arc.impl() || arc.impl()->type() != kCircArc3d)
     {
@@ -26,7 +26,7 @@ WzGeEllipArc3d::WzGeEllipArc3d()
 
 WzGeEllipArc3d::WzGeEllipArc3d(const WzGeCircArc3d& arc)
 {
-    attachImpl(new WzGeEllipArc3dImpl(circImplOf(arc)));
+    attachImpl(new WzGeEllipArc3dImpl(circArc3dImplOf(arc)));
 }
 
 WzGeEllipArc3d::WzGeEllipArc3d(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
@@ -133,7 +133,7 @@ WzGeEllipArc3d& WzGeEllipArc3d::setAngles(double startAngle, double endAngle)
 
 WzGeEllipArc3d& WzGeEllipArc3d::set(const WzGeCircArc3d& arc)
 {
-    ellipImpl()->set(circImplOf(arc));
+    ellipImpl()->set(circArc3dImplOf(arc));
     return *this;
 }
 

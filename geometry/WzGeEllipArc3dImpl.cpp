@@ -13,11 +13,6 @@
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// More derivatives than any caller needs: a larger request is bad input.
-constexpr int kMaxDerivatives = 1000;
-
 void reportInvalidInput()
 {
     WzGeSettings::errorHandler(eInvalidInput);
@@ -83,9 +78,9 @@ WzGeEntity3dImpl& WzGeEllipArc3dImpl::transformBy(const WzGeMatrix3d& m)
     {
         m_majorAxis = b;
         m_minorAxis = -a;
-        m_startAng -= kPi / 2.0;
+        m_startAng -= kWzGePi / 2.0;
         if (m_startAng < 0.0)
-            m_startAng += kTwoPi;
+            m_startAng += kWzGeTwoPi;
     }
     else
     {
@@ -148,7 +143,7 @@ WzGeCurve3dImpl& WzGeEllipArc3dImpl::reverseParam()
     const double s = m_startAng;
     const double e = endAng();
     m_majorAxis = -m_majorAxis;
-    setAngles(kPi - e, kPi - s);
+    setAngles(kWzGePi - e, kWzGePi - s);
     return *this;
 }
 
@@ -202,7 +197,7 @@ double WzGeEllipArc3dImpl::paramOf(const WzGePoint3d& point, const WzGeTolerance
 
 bool WzGeEllipArc3dImpl::isClosed(const WzGeTolerance& tol) const
 {
-    return std::fabs(m_sweepAng - kTwoPi) * std::max(m_majorRadius, m_minorRadius) <= tol.pointValue;
+    return std::fabs(m_sweepAng - kWzGeTwoPi) * std::max(m_majorRadius, m_minorRadius) <= tol.pointValue;
 }
 
 bool WzGeEllipArc3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance&) const
@@ -218,14 +213,14 @@ bool WzGeEllipArc3dImpl::isLinear(WzGeLine3d&, const WzGeTolerance&) const
 
 bool WzGeEllipArc3dImpl::isPeriodic(double& period) const
 {
-    period = kTwoPi;
+    period = kWzGeTwoPi;
     return isClosed(WzGeSettings::defaultTolerance);
 }
 
 bool WzGeEllipArc3dImpl::area(double start, double end, double& value, const WzGeTolerance&) const
 {
     const double d = end - start;
-    if (!(std::fabs(d) <= kTwoPi))
+    if (!(std::fabs(d) <= kWzGeTwoPi))
         return false;
     value = (d - std::sin(d)) / 2.0 * m_majorRadius * m_minorRadius;
     return true;
@@ -249,7 +244,7 @@ WzGePoint3d WzGeEllipArc3dImpl::evalPoint(double param, int count, WzArray<WzGeV
     const double s = std::sin(param);
     const WzGeVector3d a = m_majorAxis * m_majorRadius;
     const WzGeVector3d b = m_minorAxis * m_minorRadius;
-    if (count > kMaxDerivatives)
+    if (count > kWzGeMaxDerivatives)
         reportInvalidInput();
     else if (count >= 0)
     {
@@ -394,10 +389,10 @@ WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::setAngles(double startAngle, double endA
     if (sweep < 0.0)
     {
         // The end moved up by whole turns until it is not below the start.
-        sweep = std::fmod(sweep, kTwoPi);
+        sweep = std::fmod(sweep, kWzGeTwoPi);
         if (sweep < 0.0)
-            sweep += kTwoPi;
-        if (!(sweep >= 0.0) || sweep >= kTwoPi)
+            sweep += kWzGeTwoPi;
+        if (!(sweep >= 0.0) || sweep >= kWzGeTwoPi)
             sweep = 0.0;
     }
     if (!std::isfinite(sweep)) // both finite but far apart
@@ -426,8 +421,8 @@ WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::set(const WzGePoint3d& center, const WzG
                                              double minorRadius)
 {
     m_startAng = 0.0;
-    m_sweepAng = kTwoPi;
-    return set(center, majorAxis, minorAxis, majorRadius, minorRadius, 0.0, kTwoPi);
+    m_sweepAng = kWzGeTwoPi;
+    return set(center, majorAxis, minorAxis, majorRadius, minorRadius, 0.0, kWzGeTwoPi);
 }
 
 WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::set(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
@@ -527,10 +522,10 @@ WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::orthogonalizeAxes(const WzGeTolerance& t
     const WzGePoint3d e3 = toFrame.multiplyPoint(oldEnd);
     double s = WzGeVector3d::kXAxis.angleTo(WzGeVector3d(s3.x, s3.y, s3.z), WzGeVector3d::kZAxis);
     const double en = WzGeVector3d::kXAxis.angleTo(WzGeVector3d(e3.x, e3.y, e3.z), WzGeVector3d::kZAxis);
-    if (s >= kTwoPi)
-        s -= kTwoPi;
+    if (s >= kWzGeTwoPi)
+        s -= kWzGeTwoPi;
     m_startAng = s;
-    m_sweepAng = closed ? kTwoPi : (en < s ? en + kTwoPi : en) - s;
+    m_sweepAng = closed ? kWzGeTwoPi : (en < s ? en + kWzGeTwoPi : en) - s;
     status = kGeOk;
     return *this;
 }
@@ -574,10 +569,10 @@ int WzGeEllipArc3dImpl::getTangentParams(const WzGeVector3d& direction, WzArray<
     {
         if (i == 1)
         {
-            u = v + kPi;
-            u -= std::floor(u / kTwoPi) * kTwoPi;
+            u = v + kWzGePi;
+            u -= std::floor(u / kWzGeTwoPi) * kWzGeTwoPi;
         }
-        const double w = bringAngleInto02Pi(u - s0 - std::floor(u / kTwoPi) * kTwoPi);
+        const double w = bringAngleInto02Pi(u - s0 - std::floor(u / kWzGeTwoPi) * kWzGeTwoPi);
         if (w >= 0.0 && w <= m_sweepAng)
             params.append(u);
     }
@@ -596,19 +591,19 @@ void WzGeEllipArc3dImpl::getGeomExtents(WzGeExtents3d& extents) const
     WzArray<double> params(8);
     if (majorDegenerate)
     {
-        params.append(kPi / 2.0);
-        params.append(-kPi / 2.0);
+        params.append(kWzGePi / 2.0);
+        params.append(-kWzGePi / 2.0);
     }
     else if (minorDegenerate)
     {
         params.append(0.0);
-        params.append(kPi);
+        params.append(kWzGePi);
     }
     else if (m_majorAxis.isParallelTo(m_minorAxis))
     {
         const double t0 = std::atan2(m_minorRadius, m_majorRadius);
         params.append(t0);
-        params.append(t0 + kPi);
+        params.append(t0 + kWzGePi);
     }
     else
     {
@@ -616,7 +611,7 @@ void WzGeEllipArc3dImpl::getGeomExtents(WzGeExtents3d& extents) const
         getTangentParams(WzGeVector3d::kZAxis.crossProduct(n), params); // XY plane
         getTangentParams(WzGeVector3d::kXAxis.crossProduct(n), params); // YZ plane
         getTangentParams(WzGeVector3d::kYAxis.crossProduct(n), params); // ZX plane
-        if (std::fabs(m_sweepAng) < kTwoPi)
+        if (std::fabs(m_sweepAng) < kWzGeTwoPi)
         {
             params.append(m_startAng);
             params.append(endAng());

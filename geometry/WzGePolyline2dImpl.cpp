@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "WzGeAngles.h"
 #include "WzGeCircArc2dImpl.h"
 #include "WzGeInterval.h"
 #include "WzGeMatrix2d.h"
@@ -218,7 +219,7 @@ double signedSegmentArea(const WzGePoint2d& a, const WzGePoint2d& b, double bulg
     return arc.isClockWise() ? -value : value;
 }
 
-double cross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
+double chainCross(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
 {
     return a.x * b.y - a.y * b.x;
 }
@@ -242,7 +243,7 @@ double bulgedPolygonArea(const WzArray<WzGePoint2d>& vertices, const WzArray<dou
             continue;
         if (i < bulges.length() && bulges[i] != 0.0)
             area += signedSegmentArea(v, next, bulges[i]);
-        area += cross(v - vertices[0], next - vertices[0]) / 2.0;
+        area += chainCross(v - vertices[0], next - vertices[0]) / 2.0;
     }
     return area;
 }
@@ -387,7 +388,7 @@ WzGeEntity2dImpl& WzGePolyline2dImpl::transformBy(const WzGeMatrix2d& m)
     WzGePoint2d origin;
     WzGeVector2d x, y;
     m.getCoordSystem(origin, x, y);
-    if (cross(x, y) < 0.0)
+    if (chainCross(x, y) < 0.0)
         for (Index i = 0; i < m_bulges.length(); ++i)
             m_bulges.writableAt(i) = -m_bulges[i];
     return *this;
