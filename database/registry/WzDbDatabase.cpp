@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/dbcontext/WzStubBTree.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
@@ -127,7 +128,7 @@ void WzDbDatabaseImpl::setDefaults(std::int32_t measurement)
 
 std::uint64_t WzDbDatabaseImpl::handleSeed() const noexcept
 {
-    return std::max(m_HANDSEED, m_nNextHandle);
+    return std::max(m_HANDSEED, m_pHandleTree ? m_pHandleTree->handseed() : std::uint64_t(1));
 }
 
 void WzDbDatabaseImpl::freeStubs() noexcept
@@ -135,9 +136,7 @@ void WzDbDatabaseImpl::freeStubs() noexcept
     if (!m_pStubFactory) return;
     // Objects that are still in memory learn that their database goes; they
     // keep their own references.
-    for (auto& entry : m_handleMap)
-        if (entry.second != m_pOwnStub) m_pStubFactory->freeStub(entry.second);
-    m_handleMap.clear();
+    m_pHandleTree.reset();
     if (m_pOwnStub)
     {
         // The own stub's reference is the database's self-reference, which the
@@ -146,8 +145,7 @@ void WzDbDatabaseImpl::freeStubs() noexcept
         m_pStubFactory->freeStub(m_pOwnStub);
         m_pOwnStub = nullptr;
     }
-    delete m_pStubFactory;
-    m_pStubFactory = nullptr;
+    m_pStubFactory.reset();
 }
 
 WzDbUndoFiler* WzDbDatabaseImpl::undoFiler(bool create)
@@ -234,7 +232,8 @@ void WzDbDatabaseImpl::notifyDatabaseGoingAway(const WzDbDatabase* pDb) const
 WzDbDatabase::WzDbDatabase() : WzDbObject(new WzDbDatabaseImpl()), m_pDbImpl(static_cast<WzDbDatabaseImpl*>(m_pImpl))
 {
     WzDbDatabaseImpl* pImpl = m_pDbImpl;
-    pImpl->m_pStubFactory = WzDbStubExtFactory::create();
+    pImpl->m_pStubFactory.reset(WzDbStubExtFactory::create());
+    pImpl->m_pHandleTree = std::make_unique<WzStubBTree>(pImpl->m_pStubFactory);
     pImpl->m_pOwnStub = pImpl->m_pStubFactory->newStub(this, WzDbHandle(0));
     pImpl->m_id = WzDbObjectId(pImpl->m_pOwnStub);
     pImpl->m_nUndoLevel = -1;
@@ -700,9 +699,10 @@ void WzDbDatabase::setMultiThreadedMode(int mode)
     if (old == kMTRendering)
     {
         pImpl->m_lockPool.clear();
-        for (auto& entry : pImpl->m_handleMap)
+        WzStubBTree::Iterator it;
+        for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())
         {
-            WzDbStub* pStub = entry.second;
+            WzDbStub* pStub = it.current();
             if (!pStub->isSet(WzDbStub::kSharedRead)) continue;
             pStub->clearFlags(WzDbStub::kSharedRead | WzDbStub::kLockExempt);
             if (WzRxObject* pObject = pStub->object()) pObject->releaseReference();
@@ -733,7 +733,7 @@ WzDbHandle WzDbDatabase::nextHandle() const
 
 std::uint32_t WzDbDatabase::objectIdCount() const
 {
-    return static_cast<std::uint32_t>(m_pDbImpl->m_handleMap.size());
+    return m_pDbImpl->m_pHandleTree->count();
 }
 
 bool WzDbDatabase::isReadingFile() const noexcept
@@ -801,23 +801,11 @@ WzDbObjectId WzDbDatabase::getObjectId(bool create, const WzDbHandle& handle)
 {
     WzDbDatabaseImpl* pImpl = m_pDbImpl;
     if (handle.isNull()) return objectId();
-    const auto it = pImpl->m_handleMap.find(handle.value());
-    if (it != pImpl->m_handleMap.end()) return WzDbObjectId(it->second);
+    if (WzDbStub* pStub = pImpl->m_pHandleTree->find(handle.value())) return WzDbObjectId(pStub);
     if (!create) return WzDbObjectId();
     // The last handle has no successor.
     if (handle.value() == ~std::uint64_t(0)) throw WzError(eOutOfMemory);
-    WzDbStub* pStub = pImpl->m_pStubFactory->newStub(this, handle);
-    try
-    {
-        pImpl->m_handleMap.emplace(handle.value(), pStub);
-    }
-    catch (...)
-    {
-        pImpl->m_pStubFactory->freeStub(pStub);
-        throw;
-    }
-    if (handle.value() >= pImpl->m_nNextHandle) pImpl->m_nNextHandle = handle.value() + 1;
-    return WzDbObjectId(pStub);
+    return WzDbObjectId(pImpl->m_pHandleTree->addStub(this, handle));
 }
 
 WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ownerId, WzDbHandle* pHandle)
@@ -835,7 +823,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
         handle = nextHandle();
         if (pHandle) *pHandle = handle;
     }
-    if (m_pDbImpl->m_handleMap.count(handle.value())) throw WzError(eHandleAlreadyExists);
+    if (m_pDbImpl->m_pHandleTree->find(handle.value())) throw WzError(eHandleAlreadyExists);
     const WzDbObjectId id = getObjectId(true, handle);
     WzDbStub* pStub = id.stub();
     pStub->setObject(pObject);

@@ -115,6 +115,32 @@ class WzDbDatabase : public WzDbObject
     // Header and dimension variables to the defaults of a measurement.
     void setDefaults(std::int32_t measurement);
 
+    // --- handles, tables and default materials --------------------------------------
+    // The id of a handle, null when there is none. With create a stub is made
+    // for a handle not seen yet; handle 0 with create throws 5 "Invalid input".
+    WzDbObjectId objectIdForHandle(const WzDbHandle& handle, bool create = false);
+    // Version code (and maintenance version) of the file the database was
+    // read from; 33 for a new database.
+    int sourceFileVersion(int* pMaintenance = nullptr) const;
+    WzDbObjectId blockTableId() const;
+    WzDbObjectId layerTableId() const;
+    WzDbObjectId linetypeTableId() const;
+    WzDbObjectId textStyleTableId() const;
+    WzDbObjectId dimStyleTableId() const;
+    WzDbObjectId ucsTableId() const;
+    WzDbObjectId viewTableId() const;
+    WzDbObjectId viewportTableId() const;
+    WzDbObjectId regAppTableId() const;
+    WzDbObjectId namedObjectsDictionaryId() const;
+    // The default materials "ByLayer", "ByBlock" and "Global". When the cached
+    // id is null or erased, the materials code (through the hook below) makes
+    // sure they exist and refreshes the cached ids.
+    WzDbObjectId byLayerMaterialId();
+    WzDbObjectId byBlockMaterialId();
+    WzDbObjectId globalMaterialId();
+    using DefaultMaterialsHook = void (*)(WzDbDatabase* pDb);
+    static void setDefaultMaterialsHook(DefaultMaterialsHook hook) noexcept;
+
     // Legacy variables, written straight into the record.
     void setDIMFIT(std::int32_t value);
     void setDIMUNIT(std::int32_t value);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -14,6 +15,7 @@
 #include "runtime/WzMutex.h"
 
 class WzDbStubFactory;
+class WzStubBTree;
 class WzDbDatabase;
 class WzDbDatabaseReactor;
 class WzDbTransactionReactor;
@@ -78,9 +80,11 @@ public:
 #undef WZ_DV
 
     // --- object model state ---------------------------------------------------
-    WzDbStubFactory* m_pStubFactory = nullptr;
-    std::map<std::uint64_t, WzDbStub*> m_handleMap;
-    std::uint64_t m_nNextHandle = 1;
+    // Makes and frees the stubs; shared with the handle tree.
+    std::shared_ptr<WzDbStubFactory> m_pStubFactory;
+    // Every stub but the database's own, by handle; its seed is the next
+    // handle after every one added.
+    std::unique_ptr<WzStubBTree> m_pHandleTree;
     WzDbStub* m_pOwnStub = nullptr;
     std::uint32_t m_stateFlags = kPartialUndoRecord;
     WzDbHostAppServices* m_pAppServices = nullptr;
