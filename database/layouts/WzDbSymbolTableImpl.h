@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "database/dimensions/WzDimensionInfo.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzString.h"
@@ -73,4 +74,17 @@ public:
     std::uint8_t m_flags = 0;
     void* m_pReserved = nullptr;
     WzString m_name;
+};
+
+// A dimension style record: the record part, the dimension variables (with
+// their own defaults) and two values, 0 when new. Made on its own for the
+// temporary effective styles of dimensions, too.
+class WzDbDimStyleTableRecordImpl : public WzDbSymbolTableRecordImpl, public WzDimensionInfo
+{
+public:
+    WzDbDimStyleTableRecordImpl() = default;
+    ~WzDbDimStyleTableRecordImpl() override = default;
+
+    std::int32_t m_value1 = 0;
+    std::int32_t m_value2 = 0;
 };

@@ -109,6 +109,13 @@ TEST_F(SymbolTableImpl, DefaultsAndRecordNames)
     record.setFlags(0x41);
     EXPECT_EQ(record.flags(), 0x41);
 
+    const WzDbDimStyleTableRecordImpl dimStyle;
+    EXPECT_EQ(dimStyle.m_value1, 0);
+    EXPECT_EQ(dimStyle.m_value2, 0);
+    EXPECT_EQ(dimStyle.flags(), 0);
+    EXPECT_TRUE(dimStyle.nameCopy().isEmpty());
+    EXPECT_EQ(dimStyle.m_DIMSCALE, WzDimensionInfo().m_DIMSCALE);
+
     EXPECT_EQ(std::u16string(WzDbSymbolTableImpl().recordDxfName()), u"SYMBOL_TABLE_RECORD");
     EXPECT_EQ(std::u16string(WzDbBlockTableImpl().recordDxfName()), u"BLOCK_RECORD");
     EXPECT_EQ(std::u16string(WzDbDimStyleTableImpl().recordDxfName()), u"DIMSTYLE");
