@@ -93,12 +93,22 @@ WzGeEntity3dImpl& WzGeBoundBlock3dImpl::translateBy(const WzGeVector3d& v)
 
 WzGeEntity3dImpl& WzGeBoundBlock3dImpl::rotateBy(double angle, const WzGeVector3d& axis, const WzGePoint3d& centre)
 {
-    const WzGeMatrix3d m = WzGeMatrix3d::rotation(angle, axis, centre);
+    moveRigidly(WzGeMatrix3d::rotation(angle, axis, centre));
+    return *this;
+}
+
+WzGeEntity3dImpl& WzGeBoundBlock3dImpl::mirror(const WzGePlane& plane)
+{
+    moveRigidly(WzGeMatrix3d::mirroring(plane));
+    return *this;
+}
+
+void WzGeBoundBlock3dImpl::moveRigidly(const WzGeMatrix3d& m)
+{
     setToBox(false);
     m_first.transformBy(m);
     for (WzGeVector3d& d : m_dir)
         d.transformBy(m);
-    return *this;
 }
 
 WzGeEntity3dImpl& WzGeBoundBlock3dImpl::scaleBy(double factor, const WzGePoint3d& centre)

@@ -32,6 +32,8 @@ public:
     // Leaves the block a parallelepiped with unchanged half-lengths.
     WzGeEntity3dImpl& rotateBy(double angle, const WzGeVector3d& axis, const WzGePoint3d& centre) override;
     WzGeEntity3dImpl& scaleBy(double factor, const WzGePoint3d& centre) override;
+    // Leaves the block a parallelepiped with unchanged half-lengths.
+    WzGeEntity3dImpl& mirror(const WzGePlane& plane) override;
 
     // The axis-aligned box around the block.
     void getMinMaxPoints(WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const;
@@ -54,6 +56,8 @@ public:
     WzGePoint3d center() const;
 
 private:
+    // Centre and directions through the matrix; half-lengths unchanged.
+    void moveRigidly(const WzGeMatrix3d& m);
     // The block as a parallelepiped (a box gives its centre, half-extents and
     // the unit axes).
     void asParallelepiped(WzGePoint3d& centre, double half[3], WzGeVector3d dir[3]) const;

@@ -8,6 +8,7 @@
 
 class WzGeEntity2dImpl;
 class WzGeMatrix2d;
+class WzGeLine2d;
 class WzGePoint2d;
 class WzGeVector2d;
 
@@ -34,6 +35,7 @@ public:
     WzGeEntity2d& translateBy(const WzGeVector2d& v);
     WzGeEntity2d& rotateBy(double angle, const WzGePoint2d& centre);
     WzGeEntity2d& scaleBy(double factor, const WzGePoint2d& centre);
+    WzGeEntity2d& mirror(const WzGeLine2d& line);
     bool isOn(const WzGePoint2d& p, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
     WzGeEntity2dImpl* impl() const noexcept { return m_pImpl; }

@@ -12,6 +12,7 @@
 #include "WzGeTolerance.h"
 
 class WzGeMatrix2d;
+class WzGeLine2d;
 class WzGePoint2d;
 class WzGeVector2d;
 
@@ -37,5 +38,7 @@ public:
     virtual WzGeEntity2dImpl& translateBy(const WzGeVector2d& v);
     virtual WzGeEntity2dImpl& rotateBy(double angle, const WzGePoint2d& centre);
     virtual WzGeEntity2dImpl& scaleBy(double factor, const WzGePoint2d& centre);
+    // Reflection in the line through transformBy.
+    virtual WzGeEntity2dImpl& mirror(const WzGeLine2d& line);
     virtual bool isOn(const WzGePoint2d& p, const WzGeTolerance& tol) const;
 };

@@ -8,6 +8,7 @@
 
 class WzGeEntity3dImpl;
 class WzGeMatrix3d;
+class WzGePlane;
 class WzGePoint3d;
 class WzGeVector3d;
 
@@ -35,6 +36,7 @@ public:
     // Counter-clockwise seen from the tip of the axis.
     WzGeEntity3d& rotateBy(double angle, const WzGeVector3d& axis, const WzGePoint3d& centre);
     WzGeEntity3d& scaleBy(double factor, const WzGePoint3d& centre);
+    WzGeEntity3d& mirror(const WzGePlane& plane);
     bool isOn(const WzGePoint3d& p, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
     WzGeEntity3dImpl* impl() const noexcept { return m_pImpl; }

@@ -6,6 +6,7 @@
 #include "WzGeTolerance.h"
 
 class WzGeMatrix3d;
+class WzGePlane;
 class WzGePoint3d;
 class WzGeVector3d;
 
@@ -31,5 +32,7 @@ public:
     // Counter-clockwise seen from the tip of the axis.
     virtual WzGeEntity3dImpl& rotateBy(double angle, const WzGeVector3d& axis, const WzGePoint3d& centre);
     virtual WzGeEntity3dImpl& scaleBy(double factor, const WzGePoint3d& centre);
+    // Reflection in the plane through transformBy.
+    virtual WzGeEntity3dImpl& mirror(const WzGePlane& plane);
     virtual bool isOn(const WzGePoint3d& p, const WzGeTolerance& tol) const;
 };

@@ -4,6 +4,8 @@
 
 #include "WzGePoint2d.h"
 
+class WzGeLine2d;
+
 class WzGeMatrix2d
 {
 public:
@@ -23,6 +25,8 @@ public:
     // the identity.
     WzGeMatrix2d& setToRotation(double angle, const WzGePoint2d& centre);
     WzGeMatrix2d& setToScaling(double factor, const WzGePoint2d& centre) noexcept;
+    // Reflection in a line.
+    WzGeMatrix2d& setToMirroring(const WzGeLine2d& line);
     WzGeMatrix2d& setCoordSystem(const WzGePoint2d& origin, const WzGeVector2d& xAxis,
                                  const WzGeVector2d& yAxis) noexcept;
     void getCoordSystem(WzGePoint2d& origin, WzGeVector2d& xAxis, WzGeVector2d& yAxis) const noexcept;

@@ -6,6 +6,7 @@
 #include "WzGePoint3d.h"
 
 class WzGeScale3d;
+class WzGePlane;
 
 class WzGeMatrix3d
 {
@@ -74,6 +75,9 @@ public:
     // Point reflection through p.
     WzGeMatrix3d& setToMirroring(const WzGePoint3d& p) noexcept;
     static WzGeMatrix3d mirroring(const WzGePoint3d& p) noexcept;
+    // Reflection in a plane.
+    WzGeMatrix3d& setToMirroring(const WzGePlane& plane);
+    static WzGeMatrix3d mirroring(const WzGePlane& plane);
 
     // The arbitrary-axis frame of a normal and its inverse.
     WzGeMatrix3d& setToPlaneToWorld(const WzGeVector3d& normal);
