@@ -1,5 +1,6 @@
 #include "database/objectmodel/WzDbObject.h"
 
+#include "database/dbcontext/WzAuditInfo.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
@@ -57,6 +58,8 @@ void WzDbObjectImpl::setModified(bool bModified)
 }
 
 void WzDbObjectImpl::ownedObjectModified(WzDbObject*) {}
+
+void WzDbObjectImpl::audit(WzDbObject*, WzAuditInfo*) {}
 
 int WzDbObjectImpl::openMode() const noexcept
 {
@@ -412,14 +415,101 @@ void WzDbObject::dwgOutFields(WzDbDwgFiler*) const {}
 
 void WzDbObject::dwgInFields(WzDbDwgFiler*) {}
 
+namespace
+{
+void writeClassAndOpcode(WzDbDwgFiler* pRecorder, std::int16_t opcode)
+{
+    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
+    pRecorder->writeInt16(opcode);
+}
+} // namespace
+
+void WzDbObject::writeEraseUndo(WzDbDwgFiler* pRecorder, bool erasing) const
+{
+    if (!pRecorder) return;
+    writeClassAndOpcode(pRecorder, erasing ? kEraseUndoOpcode : kUnEraseUndoOpcode);
+    // The position in an owning block's entity list; -1: not kept.
+    pRecorder->writeInt32(-1);
+}
+
+void WzDbObject::writeAppendUndo(WzDbDwgFiler* pRecorder, bool undoAppend) const
+{
+    if (!pRecorder) return;
+    writeClassAndOpcode(pRecorder, undoAppend ? kUndoAppendOpcode : kRedoAppendOpcode);
+}
+
+void WzDbObject::writeLevelsUndo(WzDbUndoFiler* pUndoFiler) const
+{
+    if (!pUndoFiler) return;
+    pUndoFiler->writeObjectRecord(this, false);
+    writeClassAndOpcode(pUndoFiler, kEnrolmentUndoOpcode);
+    pUndoFiler->writeInt32(m_pImpl->m_nTransactionLevel);
+    pUndoFiler->writeInt32(m_pImpl->m_nUndoLevel);
+}
+
+void WzDbObject::writeXlateUndoHead(WzDbDwgFiler* pRecorder)
+{
+    if (pRecorder) writeClassAndOpcode(pRecorder, kXlateUndoOpcode);
+}
+
+void WzDbObject::writeContainerUndoMarker(WzDbDwgFiler* pRecorder)
+{
+    if (pRecorder) writeClassAndOpcode(pRecorder, kContainerUndoOpcode);
+}
+
 void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
 {
-    if (pClass != WzDbObject::desc()) return;
-    if (pFiler->readInt16() != kEnrolmentUndoOpcode) return;
-    const std::int32_t transactionLevel = pFiler->readInt32();
-    const std::int32_t undoLevel = pFiler->readInt32();
-    m_pImpl->m_nTransactionLevel = transactionLevel;
-    m_pImpl->m_nUndoLevel = undoLevel;
+    if (pClass != WzDbObject::desc()) throw WzError(eNotThatKindOfClass);
+    const std::int16_t opcode = pFiler->readInt16();
+    switch (opcode)
+    {
+    case kEraseUndoOpcode:
+    case kUnEraseUndoOpcode:
+    {
+        const std::int32_t position = pFiler->readInt32();
+        // A position names the owning block's entity list; those lists keep
+        // no positions yet, so the owner id that follows is only read.
+        if (position != -1) pFiler->readHardPointerId();
+        const WzResult result = erase(opcode == kUnEraseUndoOpcode);
+        if (result != eOk) throw WzError(result);
+        return;
+    }
+    case kUndoAppendOpcode:
+    case kRedoAppendOpcode:
+    {
+        m_pImpl->setFlags(WzDbObjectImpl::kAppendUndo);
+        const WzResult result = erase(opcode == kUndoAppendOpcode);
+        if (result != eOk) throw WzError(result);
+        return;
+    }
+    case kEnrolmentUndoOpcode:
+    {
+        const std::int32_t transactionLevel = pFiler->readInt32();
+        const std::int32_t undoLevel = pFiler->readInt32();
+        // A user's undo or redo leaves the levels alone; an aborted
+        // transaction gives them back.
+        WzDbDatabase* pDb = m_pImpl->m_pDatabase;
+        if (pDb && (pDb->impl()->m_stateFlags & WzDbDatabaseImpl::kUndoReplaying)) return;
+        m_pImpl->m_nTransactionLevel = transactionLevel;
+        m_pImpl->m_nUndoLevel = undoLevel;
+        m_pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
+        return;
+    }
+    case kContainerUndoOpcode:
+        requireWriteOpen(false, true);
+        writeContainerUndoMarker(undoRecorder());
+        return;
+    case kAddReactorUndoOpcode:
+        removePersistentReactor(pFiler->readSoftPointerId());
+        return;
+    case kRemoveReactorUndoOpcode:
+        addPersistentReactor(pFiler->readSoftPointerId());
+        return;
+    default:
+        // Identity changes, id translation and extended data replay with the
+        // operations that write them; other opcodes are not the base's.
+        return;
+    }
 }
 
 // --- change control ------------------------------------------------------------
@@ -460,11 +550,7 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool autoUndo, bool
         pDbImpl->enrol(pMutable);
         if (WzDbUndoFiler* pEnrolFiler = pDbImpl->undoFiler(true))
         {
-            pEnrolFiler->writeObjectRecord(pObject, false);
-            pEnrolFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
-            pEnrolFiler->writeInt16(kEnrolmentUndoOpcode);
-            pEnrolFiler->writeInt32(pImpl->m_nTransactionLevel);
-            pEnrolFiler->writeInt32(pImpl->m_nUndoLevel);
+            pObject->writeLevelsUndo(pEnrolFiler);
             if (!pFiler) pFiler = pEnrolFiler;
         }
         pImpl->m_nTransactionLevel = depth;
@@ -557,7 +643,15 @@ WzResult WzDbObject::erase(bool erasing)
     WzDbDatabase* pDb = pImpl->m_pDatabase;
     if (!erasing && pDb) pDb->setLastEntityId(WzDbObjectId());
 
-    // With an undo recorder the erase or append record would be written here.
+    if (pRecorder)
+    {
+        // Erasing an appended object undoes its append (redone by opcode 3);
+        // reviving it redoes the append.
+        if (pImpl->isSet(WzDbObjectImpl::kAppendUndo))
+            writeAppendUndo(pRecorder, !erasing);
+        else
+            writeEraseUndo(pRecorder, erasing);
+    }
     if (!pRecorder && erasing && pDb && !pDb->undoFiler(false) &&
         !pImpl->isSet(WzDbObjectImpl::kTransactionResident) && pImpl->isDiscardable())
     {
@@ -574,6 +668,21 @@ WzResult WzDbObject::erase(bool erasing)
         pStub->clearFlags(WzDbStub::kAsRead);
     }
     return eOk;
+}
+
+void WzDbObject::audit(WzAuditInfo* pAuditInfo)
+{
+    if (!pAuditInfo) throw WzError(eNullObjectPointer);
+    if (pAuditInfo->fixErrors())
+    {
+        requireWriteOpen(true, true);
+        const std::int32_t fixesBefore = pAuditInfo->fixCount();
+        m_pImpl->audit(this, pAuditInfo);
+        if (pAuditInfo->fixCount() == fixesBefore) m_pImpl->setModified(false);
+        return;
+    }
+    requireReadOpen();
+    m_pImpl->audit(this, pAuditInfo);
 }
 
 // --- reactors --------------------------------------------------------------------
@@ -615,7 +724,11 @@ void WzDbObject::addPersistentReactor(const WzDbObjectId& reactorId)
     requireWriteOpen(false, true);
     pImpl->m_persistentReactors.append(reactorId);
     if (!bGraphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
-    // With an undo recorder: class WzDbObject, opcode 13, the id.
+    if (WzDbDwgFiler* pRecorder = undoRecorder())
+    {
+        writeClassAndOpcode(pRecorder, kAddReactorUndoOpcode);
+        pRecorder->writeSoftPointerId(reactorId);
+    }
 }
 
 void WzDbObject::removePersistentReactor(const WzDbObjectId& reactorId)
@@ -626,7 +739,11 @@ void WzDbObject::removePersistentReactor(const WzDbObjectId& reactorId)
     requireWriteOpen(false, true);
     if (!bGraphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
     pImpl->m_persistentReactors.remove(reactorId);
-    // With an undo recorder: class WzDbObject, opcode 14, the id.
+    if (WzDbDwgFiler* pRecorder = undoRecorder())
+    {
+        writeClassAndOpcode(pRecorder, kRemoveReactorUndoOpcode);
+        pRecorder->writeSoftPointerId(reactorId);
+    }
 }
 
 void WzDbObject::ownedObjectModified(WzDbObject* pOwned)

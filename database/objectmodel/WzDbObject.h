@@ -13,6 +13,8 @@
 class WzDbObjectImpl;
 class WzDbObjectReactor;
 class WzDbDwgFiler;
+class WzAuditInfo;
+class WzDbUndoFiler;
 class WzRxOverrule;
 
 using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
@@ -56,16 +58,44 @@ class WzDbObject : public WzGiDrawable
     virtual WzResult subErase(bool erasing);
 
     // --- filing and undo ------------------------------------------------------
-    // Opcode of the object base's transaction-enrolment record.
-    static constexpr std::int16_t kEnrolmentUndoOpcode = 9;
+    // Opcodes of the object base's partial undo records (class WzDbObject).
+    enum UndoOpcode : std::int16_t
+    {
+        kEraseUndoOpcode = 0,       // int32 position (-1), [owner id]
+        kUnEraseUndoOpcode = 1,     // int32 position (-1)
+        kUndoAppendOpcode = 2,      // an append to be undone
+        kRedoAppendOpcode = 3,      // an append to be redone
+        kEnrolmentUndoOpcode = 9,   // int32 transaction level, int32 undo level
+        kXlateUndoOpcode = 10,      // pairs of ids, ended by a null id
+        kContainerUndoOpcode = 11,  // no data
+        kAddReactorUndoOpcode = 13, // the reactor id (soft pointer)
+        kRemoveReactorUndoOpcode = 14,
+    };
+    // Partial undo records, each written after the write-open step handed the
+    // object to the undo filer without automatic undo: the class, the opcode,
+    // the operands. A null recorder writes nothing.
+    void writeEraseUndo(WzDbDwgFiler* pRecorder, bool erasing) const;
+    // undoAppend: opcode 2 (the append is to be undone), else 3.
+    void writeAppendUndo(WzDbDwgFiler* pRecorder, bool undoAppend) const;
+    // Hands the object to the undo filer as a partial record, then opcode 9
+    // with the object's transaction and undo levels.
+    void writeLevelsUndo(WzDbUndoFiler* pUndoFiler) const;
+    static void writeXlateUndoHead(WzDbDwgFiler* pRecorder);
+    static void writeContainerUndoMarker(WzDbDwgFiler* pRecorder);
     // The object's own data through a DWG filer (undo keeps whole states this
     // way); the base files nothing of its own here.
     virtual void dwgOutFields(WzDbDwgFiler* pFiler) const;
     virtual void dwgInFields(WzDbDwgFiler* pFiler);
     // Replays a partial undo record written for pClass (the opcode and the old
-    // values follow in the filer). The base replays its transaction-enrolment
-    // record (opcode 9) and skips what it does not know.
+    // values follow in the filer). Subclasses replay their own classes and pass
+    // the others on; the base throws 63 for a class other than WzDbObject,
+    // replays opcodes 0-3, 9, 11, 13 and 14 and passes over the others.
     virtual void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass);
+
+    // Checks the object's base data and reports to the audit record; repairs
+    // when it asks to fix errors. An audit that fixed nothing leaves the
+    // object's modified state as it was.
+    virtual void audit(WzAuditInfo* pAuditInfo);
 
     // --- reactors ----------------------------------------------------------
     virtual void addPersistentReactor(const WzDbObjectId& reactorId);

@@ -11,6 +11,7 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzRxObject.h"
 
+class WzAuditInfo;
 class WzDbObject;
 class WzDbObjectReactor;
 class WzGsNode;
@@ -64,6 +65,10 @@ public:
     virtual void ownedObjectModified(WzDbObject* pOwned);
     // The object's annotation-scale data holder; null here.
     virtual WzRxObject* objectContextData() const { return nullptr; }
+    // The checks of the object's own data behind WzDbObject::audit; the base
+    // data (extension dictionary, persistent reactors, extended data) has its
+    // checks with the audit of the whole drawing. Nothing here.
+    virtual void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
 
     static WzDbObjectImpl* getImpl(const WzDbObject* pObject) noexcept;
 

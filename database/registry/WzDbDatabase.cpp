@@ -1,5 +1,7 @@
 #include "database/registry/WzDbDatabase.h"
 
+#include "database/objectmodel/WzDbErrors.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -195,7 +197,20 @@ void WzDbDatabaseImpl::notifyHeaderVarChanged(const WzDbDatabase* pDb, const WzS
 
 void WzDbDatabaseImpl::notifyDatabaseGoingAway(const WzDbDatabase* pDb) const
 {
-    walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->databaseGoingAway(pDb); });
+    // Every reactor hears of it; a failing one is counted and reported
+    // instead of keeping the others from hearing.
+    walkReactors(m_reactors,
+                 [&](WzDbDatabaseReactor* p)
+                 {
+                     try
+                     {
+                         p->databaseGoingAway(pDb);
+                     }
+                     catch (...)
+                     {
+                         wzDbReportNotificationFailure(pDb);
+                     }
+                 });
 }
 
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_NOTIFIERS_##ACCESS(NAME)
@@ -272,6 +287,7 @@ void WzDbDatabase::releaseReference()
     }
     catch (...)
     {
+        wzDbReportNotificationFailure(this);
     }
     try
     {
@@ -279,6 +295,7 @@ void WzDbDatabase::releaseReference()
     }
     catch (...)
     {
+        wzDbReportNotificationFailure(this);
     }
     count.fetch_sub(1);
     // The transaction list and the undo records go while the stubs still exist.
@@ -833,6 +850,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
 
     m_pDbImpl->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
     requireWriteOpen(pObject, false, true);
+    pObject->writeAppendUndo(pObject->undoRecorder(), true);
     pObjImpl->m_nUndoLevel = m_pDbImpl->m_nTransactionDepth;
     pObject->setOwnerId(ownerId);
     return id;

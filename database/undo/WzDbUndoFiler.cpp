@@ -232,7 +232,12 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
             if (!wasUndoing) pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
             throw;
         }
-        if (!wasUndoing) pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
+        // Closing the object sends the undo notifications (undo modify,
+        // append undone or redone) while the flag is still set, and the close
+        // step clears it; an object kept open (by a transaction) keeps it
+        // until it closes. The database object never closes.
+        pOpened.release();
+        if (!wasUndoing && pObject == m_pDb) pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
         return false;
     }
 
@@ -247,7 +252,8 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
         pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
         throw;
     }
-    pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
+    pOpened.release();
+    if (pObject == m_pDb) pImpl->clearFlags(WzDbObjectImpl::kOpenForUndo);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "database/dbcontext/WzAuditInfo.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
@@ -20,7 +21,13 @@ class TestObjectImpl : public WzDbObjectImpl
 public:
     bool isDiscardable() const override { return m_bDiscardable; }
     void ownedObjectModified(WzDbObject* pOwned) override { m_owned.push_back(pOwned); }
+    // Reports that many fixed errors.
+    void audit(WzDbObject*, WzAuditInfo* pInfo) override
+    {
+        if (m_nAuditFixes) pInfo->errorsFixed(m_nAuditFixes);
+    }
     bool m_bDiscardable = true;
+    int m_nAuditFixes = 0;
     std::vector<WzDbObject*> m_owned;
 };
 

@@ -248,6 +248,27 @@ TEST_F(ReactorTest, FailingLeaveMemoryIsCountedAndReportedAndTheObjectStillGoes)
     EXPECT_EQ(services.m_texts.size(), 1u);
 }
 
+class ThrowingDbReactor : public WzDbDatabaseReactor
+{
+public:
+    void databaseGoingAway(const WzDbDatabase*) override { throw WzError(eInvalidInput); }
+};
+
+TEST_F(ReactorTest, FailingGoingAwayIsCountedAndReportedAndTheOthersStillHear)
+{
+    WzStaticRxObject<WarningLog> services;
+    m_pDb->setAppServices(&services);
+    WzStaticRxObject<ThrowingDbReactor> thrower;
+    WzStaticRxObject<LogDbReactor> logger(&log);
+    m_pDb->addReactor(&thrower);
+    m_pDb->addReactor(&logger);
+    const std::uint64_t failuresBefore = wzDbNotificationFailureCount();
+    m_pDb.release();
+    EXPECT_EQ(log, Log{"db:goingAway"});
+    EXPECT_EQ(wzDbNotificationFailureCount(), failuresBefore + 1);
+    EXPECT_EQ(services.m_texts.size(), 1u);
+}
+
 TEST_F(ReactorTest, ReactorListsNeedAnOpenObject)
 {
     const WzDbObjectId id = addClosed();

@@ -1,0 +1,202 @@
+// Partial undo records of the object base: erase and un-erase, appends,
+// persistent reactors, their replay by undo and redo, and the audit of the
+// base.
+
+#include "ObjectModelFixture.h"
+
+#include <string>
+
+#include "database/dbcontext/WzAuditInfo.h"
+#include "database/undo/WzDbUndoFiler.h"
+
+namespace
+{
+using Log = std::vector<std::string>;
+
+class UndoLogReactor : public WzDbObjectReactor
+{
+public:
+    explicit UndoLogReactor(Log* pLog) : m_pLog(pLog) {}
+    void onErase(const WzDbObject*, bool erased) override { m_pLog->push_back(erased ? "erase" : "unerase"); }
+    void onUndoModify(const WzDbObject*) override { m_pLog->push_back("undoModify"); }
+    void onAppendUndone(const WzDbObject*) override { m_pLog->push_back("appendUndone"); }
+    void onAppendRedone(const WzDbObject*) override { m_pLog->push_back("appendRedone"); }
+    Log* m_pLog;
+};
+
+class UndoDbLog : public WzDbDatabaseReactor
+{
+public:
+    explicit UndoDbLog(Log* pLog) : m_pLog(pLog) {}
+    void objectErasedByUndo(const WzDbDatabase*, const WzDbObject*) override { m_pLog->push_back("db:appendUndone"); }
+    void objectUnerasedByUndo(const WzDbDatabase*, const WzDbObject*) override
+    {
+        m_pLog->push_back("db:appendRedone");
+    }
+    Log* m_pLog;
+};
+
+class ObjectUndoTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        // A new database suppresses undo once.
+        m_pDb->suspendUndoRecording(false);
+        ASSERT_TRUE(m_pDb->undoFiler(true));
+    }
+    void TearDown() override { m_pDb.release(); }
+
+    bool isErased(const WzDbObjectId& id) { return id.isErased(); }
+    static WzDbObjectIdArray ids(std::initializer_list<WzDbObjectId> list)
+    {
+        WzDbObjectIdArray a;
+        for (const WzDbObjectId& id : list) a.append(id);
+        return a;
+    }
+    WzDbObjectIdArray reactorsOf(const WzDbObjectId& id) { return id.openOrThrow(WzDb::kForRead, true)->persistentReactors(); }
+
+    Log log;
+    // Reactors outlive the database's objects.
+    WzStaticRxObject<UndoLogReactor> reactor{&log};
+    WzStaticRxObject<UndoDbLog> dbLog{&log};
+};
+
+TEST_F(ObjectUndoTest, EraseAndUnEraseAreUndoneAndRedone)
+{
+    const WzDbObjectId id = addClosed();
+    id.openOrThrow()->addReactor(&reactor);
+
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    ASSERT_TRUE(isErased(id));
+    log.clear();
+
+    m_pDb->undo();
+    EXPECT_FALSE(isErased(id));
+    EXPECT_EQ(log, (Log{"undoModify", "unerase"}));
+    m_pDb->redo();
+    EXPECT_TRUE(isErased(id));
+    m_pDb->undo();
+    EXPECT_FALSE(isErased(id));
+
+    // An un-erase is taken back the same way.
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(id.openOrThrow(WzDb::kForWrite, true)->erase(false), eOk);
+    m_pDb->undo();
+    EXPECT_TRUE(isErased(id));
+    // Undone erases never discard the object: it is still there to revive.
+    m_pDb->undo();
+    EXPECT_FALSE(isErased(id));
+    EXPECT_EQ(id.openOrThrow()->objectId(), id);
+}
+
+TEST_F(ObjectUndoTest, UndoingAnAppendErasesTheObjectAndRedoRevivesIt)
+{
+    m_pDb->addReactor(&dbLog);
+    m_pDb->startUndoRecord();
+    const WzDbObjectId id = addClosed();
+    id.openOrThrow()->addReactor(&reactor);
+
+    m_pDb->undo();
+    EXPECT_TRUE(isErased(id));
+    EXPECT_EQ(log, (Log{"undoModify", "appendUndone", "db:appendUndone", "erase"}));
+    log.clear();
+    m_pDb->redo();
+    EXPECT_FALSE(isErased(id));
+    EXPECT_EQ(log, (Log{"undoModify", "appendRedone", "db:appendRedone", "unerase"}));
+    log.clear();
+
+    // The append flag went with the replay: a later erase is a plain erase.
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    m_pDb->undo();
+    EXPECT_FALSE(isErased(id));
+    EXPECT_EQ(log, (Log{"erase", "undoModify", "unerase"}));
+    m_pDb->removeReactor(&dbLog);
+}
+
+TEST_F(ObjectUndoTest, PersistentReactorChangesAreUndone)
+{
+    const WzDbObjectId id = addClosed();
+    const WzDbObjectId r1 = addClosed();
+    const WzDbObjectId r2 = addClosed();
+    id.openOrThrow(WzDb::kForWrite)->addPersistentReactor(r1);
+
+    m_pDb->startUndoRecord();
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        p->addPersistentReactor(r2);
+        p->removePersistentReactor(r1);
+    }
+    EXPECT_EQ(reactorsOf(id), ids({r2}));
+    m_pDb->undo();
+    EXPECT_EQ(reactorsOf(id), ids({r1}));
+    m_pDb->redo();
+    EXPECT_EQ(reactorsOf(id), ids({r2}));
+}
+
+TEST_F(ObjectUndoTest, NothingIsRecordedWhileTheObjectSuppressesUndo)
+{
+    const WzDbObjectId id = addClosed();
+    m_pDb->startUndoRecord();
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        p->suspendUndoRecording(true);
+        EXPECT_EQ(p->undoRecorder(), nullptr);
+        ASSERT_EQ(p->erase(), eOk);
+    }
+    m_pDb->undo();
+    EXPECT_TRUE(isErased(id));
+}
+
+// Records written straight to a filer and replayed by the object base.
+TEST_F(ObjectUndoTest, ReplayRefusesForeignClassesAndPassesOverUnknownOpcodes)
+{
+    const WzDbObjectId id = addClosed();
+    WzSmartPtr<WzDbUndoFiler> pFiler = WzDbUndoFiler::createObject(m_pDb.get());
+    WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    pFiler->writeInt16(12);
+    pFiler->writeInt16(77);
+    pFiler->seek(0, 0);
+    EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), TestObject::desc()); }), eNotThatKindOfClass);
+    EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), WzDbObject::desc()); }), 0);
+    EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), WzDbObject::desc()); }), 0);
+    EXPECT_FALSE(p->isErased());
+}
+
+class CountingAudit : public WzAuditInfo
+{
+};
+
+TEST_F(ObjectUndoTest, AuditThatFixesNothingLeavesTheObjectUnmodified)
+{
+    const WzDbObjectId id = addClosed();
+    CountingAudit info;
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(thrownCode([&] { p->audit(&info); }), 0);
+        info.setFixErrors(true);
+        EXPECT_EQ(thrownCode([&] { p->audit(&info); }), eNotOpenedForWrite);
+    }
+    WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    p->audit(&info);
+    EXPECT_FALSE(p->isModified());
+    EXPECT_TRUE(p->isWriteEnabled());
+    // An audit that fixed something leaves the object modified.
+    asTest(p)->testImpl()->m_nAuditFixes = 1;
+    p->audit(&info);
+    EXPECT_TRUE(p->isModified());
+    EXPECT_EQ(info.fixCount(), 1);
+
+    // Without an open the audit refuses.
+    WzDbObject* pRaw = p.get();
+    p.release();
+    info.setFixErrors(false);
+    EXPECT_EQ(thrownCode([&] { pRaw->audit(&info); }), eNotOpenedForRead);
+}
+
+} // namespace
