@@ -465,8 +465,9 @@ TEST_F(DatabaseCoreTest, SuppressedUndoRecordsNothing)
 TEST_F(DatabaseCoreTest, WriteOpenStepOutsideTransactions)
 {
     WzDbDatabasePtr pDb = newDrawing();
-    pDb->startUndoRecord();
+    // (Undo of an append would erase the object: it is added before the mark.)
     const WzDbObjectId id = addFiled(pDb.get());
+    pDb->startUndoRecord();
     {
         WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
         static_cast<FiledObject*>(p.get())->setValue(7);
