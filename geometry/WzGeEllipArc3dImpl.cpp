@@ -124,6 +124,14 @@ bool WzGeEllipArc3dImpl::isOn(const WzGePoint3d& point, const WzGeTolerance& tol
     return point.isEqualTo(evalPoint(m_startAng), tol) || point.isEqualTo(evalPoint(endAng()), tol);
 }
 
+bool WzGeEllipArc3dImpl::isOn(const WzGePoint3d& point, double& param, const WzGeTolerance& tol) const
+{
+    if (!isOn(point, tol))
+        return false;
+    param = paramOf(point, WzGeSettings::defaultTolerance);
+    return true;
+}
+
 void WzGeEllipArc3dImpl::getInterval(WzGeInterval& interval, WzGePoint3d& start, WzGePoint3d& end) const
 {
     getInterval(interval);

@@ -36,6 +36,9 @@ public:
     bool isEqualTo(const WzGeEntity3dImpl& other, const WzGeTolerance& tol) const override;
     WzGeEntity3dImpl& transformBy(const WzGeMatrix3d& m) override;
     bool isOn(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
+    // The point test above, with the point's parameter (the curve base would
+    // need the parameter test, which this class does not give).
+    bool isOn(const WzGePoint3d& point, double& param, const WzGeTolerance& tol) const override;
     using WzGeCurve3dImpl::isOn;
 
     void getInterval(WzGeInterval& interval, WzGePoint3d& start, WzGePoint3d& end) const override;

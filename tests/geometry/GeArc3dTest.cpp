@@ -332,6 +332,10 @@ TEST(GeEllipArc3d, ParamAndPointConversion)
     EXPECT_NEAR(e.paramOf(e.evalPoint(3 * kPi / 2 + 0.1), tol), -kPi / 2 + 0.1, 1e-12);
     EXPECT_NEAR(e.paramOf(e.evalPoint(kPi / 2 + 0.2), tol), kPi / 2 + 0.2, 1e-12);
     EXPECT_TRUE(e.isOn(e.evalPoint(0.7), tol));
+    double p = 0;
+    EXPECT_TRUE(e.isOn(e.evalPoint(0.7), p, tol));
+    EXPECT_NEAR(p, 0.7, 1e-12);
+    EXPECT_FALSE(e.isOn(e.evalPoint(2.0), p, tol));
     EXPECT_FALSE(e.isOn(e.evalPoint(kPi), tol));
     EXPECT_FALSE(e.isOn(WzGePoint3d(2, 1, 0), tol));
     // Skewed axes after a non-uniform scale of a rotated ellipse.
