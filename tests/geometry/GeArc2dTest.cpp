@@ -133,6 +133,23 @@ TEST(GeCircArc2d, PublicAnglesAndComplement)
     EXPECT_NEAR(r.sweepAng(), 1.5, 1e-15);
 }
 
+TEST(GeCircArc2d, SetIntervalKeepsDirection)
+{
+    WzGeCircArc2dImpl cw;
+    cw.set(WzGePoint2d(0, 0), 1, 0, kPi, WzGeVector2d(1, 0), true); // (1, 0) clockwise to (-1, 0)
+    EXPECT_TRUE(cw.setInterval(WzGeInterval(kPi / 4, kPi / 2)));
+    EXPECT_TRUE(cw.isClockWise());
+    expectPoint(cw.startPoint(), std::cos(kPi / 4), -std::sin(kPi / 4));
+    expectPoint(cw.endPoint(), 0, -1);
+    WzGeInterval i;
+    cw.getInterval(i);
+    EXPECT_NEAR(i.upperBound(), kPi / 4, 1e-15);
+    EXPECT_FALSE(cw.setInterval(WzGeInterval()));
+    EXPECT_FALSE(cw.setInterval(WzGeInterval(1, 0)));
+    cw.setInterval();
+    EXPECT_NEAR(cw.sweepAng(), -2 * kPi, 1e-15);
+}
+
 TEST(GeCircArc2d, AreaSamplingAndExtents)
 {
     WzGeCircArc2dImpl half(WzGePoint2d(2, 0), WzGePoint2d(-2, 0), 1, false);
