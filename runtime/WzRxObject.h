@@ -115,6 +115,8 @@ public:
     template <class... A>
     explicit WzRxObjectImpl(A&&... a) : T(std::forward<A>(a)...) {}
 
+    // Keeps other overloads of the class visible (filers have their own addReference).
+    using T::addReference;
     void addReference() override { m_nRefCounter.fetch_add(1, std::memory_order_relaxed); }
     void releaseReference() override
     {
@@ -147,6 +149,7 @@ class WzStaticRxObject : public T
 public:
     template <class... A>
     explicit WzStaticRxObject(A&&... a) : T(std::forward<A>(a)...) {}
+    using T::addReference;
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }

@@ -19,7 +19,7 @@ class WzDbUndoFiler : public WzDbDwgFiler
 {
     WZ_RX_DECLARE_MEMBERS(WzDbUndoFiler)
 
-    using WzRxObject::addReference;
+    using WzDbDwgFiler::addReference;
 
     // A new filer bound to the database.
     static WzSmartPtr<WzDbUndoFiler> createObject(WzDbDatabase* pDb);

@@ -208,6 +208,7 @@ public:
 class WarningLog : public WzDbHostAppServices
 {
 public:
+    using WzDbHostAppServices::warning;
     void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
     WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
     std::vector<WzString> m_texts;
