@@ -36,11 +36,14 @@ class WzDbObject : public WzGiDrawable
     ~WzDbObject() override;
 
     // --- run-time object ---------------------------------------------------
-    void addReference() override;
+    // The count lives in the implementation record and drives closing: a
+    // counting completion such as WzRxObjectImpl must not replace it (an
+    // object counted elsewhere would never close), hence final.
+    void addReference() final;
     // Releasing the last reference held outside the stub closes the object;
     // releasing the very last one deletes it.
     void releaseReference() override;
-    std::uint32_t referenceCount() const override;
+    std::uint32_t referenceCount() const final;
 
     // --- drawable ----------------------------------------------------------
     bool isPersistent() const override;

@@ -38,7 +38,7 @@ class WzDbDatabase : public WzDbObject
 
     // Releasing the last outside reference tells the event service and the
     // database reactors, then destroys the database.
-    void releaseReference() override;
+    void releaseReference() final;
     void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
 
     // --- transactions -----------------------------------------------------------

@@ -175,7 +175,7 @@ protected:
     }
     WzDbObjectId addFiled(WzDbDatabase* pDb)
     {
-        WzSmartPtr<FiledObject> p(new WzRxObjectImpl<FiledObject>(), kWzAttach);
+        WzSmartPtr<FiledObject> p(new FiledObject(), kWzAttach);
         return pDb->addObject(p.get());
     }
     static int valueOf(const WzDbObjectId& id)
@@ -472,14 +472,34 @@ TEST_F(DatabaseCoreTest, WriteOpenStepOutsideTransactions)
         WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
         static_cast<FiledObject*>(p.get())->setValue(7);
     }
-    // Changes of existing objects outside transactions are not recorded.
+    // Closing set the object's levels back to -1, so its first change after
+    // being opened again is recorded whole, and undo takes it back.
     pDb->undo();
-    EXPECT_EQ(valueOf(id), 7);
+    EXPECT_EQ(valueOf(id), 0);
+
+    // Closing ends the write open: opened again for read, the setter fails.
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_FALSE(p->isWriteEnabled());
+        EXPECT_EQ(wztest::thrownCode([&] { static_cast<FiledObject*>(p.get())->setValue(8); }), eNotOpenedForWrite);
+    }
+    // So does the end of the transaction that held the object open.
+    pDb->startTransaction();
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        static_cast<FiledObject*>(p.get())->setValue(9);
+    }
+    pDb->endTransaction();
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(wztest::thrownCode([&] { static_cast<FiledObject*>(p.get())->setValue(10); }), eNotOpenedForWrite);
+    }
+    EXPECT_EQ(valueOf(id), 9);
 
     // A null object fails the step.
     EXPECT_EQ(wztest::thrownCode([] { WzDbObject::requireWriteOpen(nullptr); }), eNotOpenedForWrite);
     // A non-resident object passes with no effect.
-    WzSmartPtr<FiledObject> pLoose(new WzRxObjectImpl<FiledObject>(), kWzAttach);
+    WzSmartPtr<FiledObject> pLoose(new FiledObject(), kWzAttach);
     pLoose->setValue(3);
     EXPECT_EQ(pLoose->m_value, 3);
 }
