@@ -89,17 +89,32 @@ WzGeEntity2dImpl& WzGeEllipArc2dImpl::transformBy(const WzGeMatrix2d& m)
     const WzGePoint2d majorEnd = m.multiplyPoint(m_center + m_majorAxis * m_majorRadius);
     const WzGePoint2d minorEnd = m.multiplyPoint(m_center + m_minorAxis * m_minorRadius);
     setCenter(center);
+    // The images of the semi-axes are conjugate semi-diameters of the image;
+    // a non-uniform scale of a rotated ellipse leaves them skewed. The
+    // principal ones lie at the parameter t0 of the longest diameter, and
+    // keep the turning sense. (For perpendicular images this is the plain
+    // choice of the longer one as the major axis.)
     const WzGeVector2d a = majorEnd - center;
     const WzGeVector2d b = minorEnd - center;
-    if (a.lengthSqrd() >= b.lengthSqrd())
+    const double ab = a.dotProduct(b);
+    if (std::fabs(ab) <= 1e-12 * a.length() * b.length())
     {
         m_majorAxis = a;
         m_minorAxis = b;
     }
     else
     {
-        m_majorAxis = b;
-        m_minorAxis = -a;
+        const double t0 = 0.5 * std::atan2(2.0 * ab, a.lengthSqrd() - b.lengthSqrd());
+        const double c0 = std::cos(t0);
+        const double s0 = std::sin(t0);
+        m_majorAxis = a * c0 + b * s0;
+        m_minorAxis = b * c0 - a * s0;
+    }
+    if (m_minorAxis.lengthSqrd() > m_majorAxis.lengthSqrd())
+    {
+        const WzGeVector2d major = m_minorAxis;
+        m_minorAxis = -m_majorAxis;
+        m_majorAxis = major;
     }
     m_minorRadius = m_minorAxis.normalizeGetLength(1e-300);
     m_majorRadius = m_majorAxis.normalizeGetLength(1e-300);

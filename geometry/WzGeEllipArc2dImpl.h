@@ -27,6 +27,8 @@ public:
     WzGeEntityKind type() const override;
     WzGeEntity2dImpl* copy() const override;
     bool isEqualTo(const WzGeEntity2dImpl& other, const WzGeTolerance& tol) const override;
+    // The image's principal axes become the axes (also under a non-uniform
+    // scale of a rotated ellipse); an arc keeps the images of its end points.
     WzGeEntity2dImpl& transformBy(const WzGeMatrix2d& m) override;
 
     void getInterval(WzGeInterval& interval) const override;

@@ -322,6 +322,31 @@ TEST(GeEllipArc2d, TransformMirrorAndCircleConversion)
     }
 }
 
+TEST(GeEllipArc2d, NonUniformScaleOfRotatedEllipse)
+{
+    const WzGeVector2d major(std::cos(kPi / 6), std::sin(kPi / 6));
+    WzGeEllipArc2dImpl e;
+    e.set(WzGePoint2d(1, 2), major, major.perpVector(), 2, 1, 0.4, 2.5);
+    const WzGeEllipArc2dImpl before = e;
+    WzGeMatrix2d stretch;
+    stretch(0, 0) = 3;
+    stretch(1, 2) = -4;
+    e.transformBy(stretch);
+    EXPECT_NEAR(e.majorAxis().dotProduct(e.minorAxis()), 0, 1e-12);
+    EXPECT_GE(e.majorRadius(), e.minorRadius());
+    EXPECT_TRUE(e.startPoint().isEqualTo(stretch.multiplyPoint(before.startPoint()), WzGeTolerance(1e-9, 1e-9)));
+    EXPECT_TRUE(e.endPoint().isEqualTo(stretch.multiplyPoint(before.endPoint()), WzGeTolerance(1e-9, 1e-9)));
+    for (double p : {0.3, 1.0, 1.8})
+    {
+        const WzGePoint2d img = stretch.multiplyPoint(before.evalPoint(p));
+        EXPECT_TRUE(e.isOn(img, WzGeTolerance(1e-9, 1e-9))) << p;
+        EXPECT_FALSE(e.isInside(img + (img - e.center()) * 0.01, WzGeTolerance())) << p;
+        EXPECT_TRUE(e.isInside(img - (img - e.center()) * 0.01, WzGeTolerance())) << p;
+    }
+    // A point of the full image ellipse outside the arc is not on it.
+    EXPECT_FALSE(e.isOn(stretch.multiplyPoint(before.evalPoint(4.0)), WzGeTolerance(1e-9, 1e-9)));
+}
+
 TEST(GeEllipArc2d, ExtentsAndInside)
 {
     WzGeEllipArc2dImpl e;
