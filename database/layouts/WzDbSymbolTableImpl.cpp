@@ -9,6 +9,8 @@
 const char16_t* WzDbSymbolTableImpl::recordDxfName() const { return u"SYMBOL_TABLE_RECORD"; }
 const char16_t* WzDbBlockTableImpl::recordDxfName() const { return u"BLOCK_RECORD"; }
 const char16_t* WzDbDimStyleTableImpl::recordDxfName() const { return u"DIMSTYLE"; }
+const char16_t* WzDbLayerTableImpl::recordDxfName() const { return u"LAYER"; }
+const char16_t* WzDbLinetypeTableImpl::recordDxfName() const { return u"LTYPE"; }
 
 WzString symbolRecordNameOf(const WzDbObjectId& id)
 {

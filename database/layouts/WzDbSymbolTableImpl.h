@@ -46,6 +46,20 @@ public:
     WzDbObjectIdArray m_items;
 };
 
+class WzDbLayerTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+};
+
+class WzDbLinetypeTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+    WzDbObjectId m_byLayerId;
+    WzDbObjectId m_byBlockId;
+};
+
 // Comparator of the index: whether the record at position a sorts before the
 // one at b (names compared without regard to case). Either position outside
 // the ids throws WzError_InvalidIndex.
@@ -87,4 +101,14 @@ public:
 
     std::int32_t m_value1 = 0;
     std::int32_t m_value2 = 0;
+};
+
+// Layer records (their properties come with the layer record's own code).
+class WzDbLayerTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+};
+
+// Linetype records (their dashes come with the linetype record's own code).
+class WzDbLinetypeTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
 };

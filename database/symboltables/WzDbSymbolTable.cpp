@@ -1,0 +1,84 @@
+#include "database/symboltables/WzDbSymbolTable.h"
+
+#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject)
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbLayerTable, WzDbSymbolTable, &WzDbLayerTable::pseudoConstructor)
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbLinetypeTable, WzDbSymbolTable, &WzDbLinetypeTable::pseudoConstructor)
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbLayerTableRecord, WzDbSymbolTableRecord, &WzDbLayerTableRecord::pseudoConstructor)
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbLinetypeTableRecord, WzDbSymbolTableRecord, &WzDbLinetypeTableRecord::pseudoConstructor)
+
+WzDbSymbolTable::WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzString WzDbSymbolTable::recordDxfName() const
+{
+    return WzString(static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->recordDxfName());
+}
+
+// --- layer table -------------------------------------------------------------
+
+WzDbLayerTable::WzDbLayerTable(WzDbLayerTableImpl* pImpl) noexcept : WzDbSymbolTable(pImpl) {}
+
+WzSmartPtr<WzDbLayerTable> WzDbLayerTable::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbLayerTable, WzDbLayerTableImpl>();
+}
+
+WzRxObjectPtr WzDbLayerTable::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+// --- linetype table ------------------------------------------------------------
+
+WzDbLinetypeTable::WzDbLinetypeTable(WzDbLinetypeTableImpl* pImpl) noexcept : WzDbSymbolTable(pImpl) {}
+
+WzSmartPtr<WzDbLinetypeTable> WzDbLinetypeTable::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbLinetypeTable, WzDbLinetypeTableImpl>();
+}
+
+WzRxObjectPtr WzDbLinetypeTable::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+WzDbObjectId WzDbLinetypeTable::byLayerId() const
+{
+    return static_cast<WzDbLinetypeTableImpl*>(requireReadOpen())->m_byLayerId;
+}
+
+WzDbObjectId WzDbLinetypeTable::byBlockId() const
+{
+    return static_cast<WzDbLinetypeTableImpl*>(requireReadOpen())->m_byBlockId;
+}
+
+// --- records -------------------------------------------------------------------
+
+WzDbLayerTableRecord::WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
+
+WzSmartPtr<WzDbLayerTableRecord> WzDbLayerTableRecord::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbLayerTableRecord, WzDbLayerTableRecordImpl>();
+}
+
+WzRxObjectPtr WzDbLayerTableRecord::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+WzDbLinetypeTableRecord::WzDbLinetypeTableRecord(WzDbLinetypeTableRecordImpl* pImpl) noexcept
+    : WzDbSymbolTableRecord(pImpl)
+{
+}
+
+WzSmartPtr<WzDbLinetypeTableRecord> WzDbLinetypeTableRecord::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbLinetypeTableRecord, WzDbLinetypeTableRecordImpl>();
+}
+
+WzRxObjectPtr WzDbLinetypeTableRecord::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}

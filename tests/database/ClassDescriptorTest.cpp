@@ -1,0 +1,218 @@
+// Classes built as one block of interface and implementation: creation,
+// class queries, creation through the class descriptor, a failing
+// implementation constructor, life in a database; the modeler's classes.
+
+#include "ObjectModelFixture.h"
+
+#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/modelerapi/WzModelerGeometry.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbObjectClasses.h"
+#include "database/objects/WzDbObjectClassesImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+
+namespace
+{
+// An implementation whose constructor fails on request, and an interface that
+// counts its instances.
+struct FailingImpl : WzDbObjectImpl
+{
+    FailingImpl()
+    {
+        if (s_fail) throw WzError(eInvalidInput);
+        ++s_alive;
+    }
+    ~FailingImpl() override { --s_alive; }
+    static bool s_fail;
+    static int s_alive;
+};
+bool FailingImpl::s_fail = false;
+int FailingImpl::s_alive = 0;
+
+class CountedInterface : public WzDbObject
+{
+public:
+    explicit CountedInterface(FailingImpl* pImpl) : WzDbObject(pImpl) { ++s_alive; }
+    ~CountedInterface() override { --s_alive; }
+    FailingImpl* impl() const { return static_cast<FailingImpl*>(m_pImpl); }
+    static int s_alive;
+};
+int CountedInterface::s_alive = 0;
+
+class ClassDescriptorTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        WzDbSymbolTableRecord::rxInit();
+        WzDbSymbolTable::rxInit();
+        for (const auto& c : classes()) c.init();
+    }
+    static void TearDownTestSuite()
+    {
+        for (const auto& c : classes()) c.uninit();
+        WzDbSymbolTable::rxUninit();
+        WzDbSymbolTableRecord::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+
+    struct Class
+    {
+        const char* name;
+        WzRxClass* (*desc)();
+        void (*init)();
+        void (*uninit)();
+        WzRxObjectPtr (*create)();
+        WzRxClass* (*parent)();
+    };
+#define WZ_CLASS_ROW(C, P) {#C, &C::desc, &C::rxInit, &C::rxUninit, &C::pseudoConstructor, &P::desc}
+    static std::vector<Class> classes()
+    {
+        return {
+            WZ_CLASS_ROW(WzDbLayerTable, WzDbSymbolTable),
+            WZ_CLASS_ROW(WzDbLinetypeTable, WzDbSymbolTable),
+            WZ_CLASS_ROW(WzDbLayerTableRecord, WzDbSymbolTableRecord),
+            WZ_CLASS_ROW(WzDbLinetypeTableRecord, WzDbSymbolTableRecord),
+            WZ_CLASS_ROW(WzDbGroup, WzDbObject),
+            WZ_CLASS_ROW(WzDbLongTransaction, WzDbObject),
+            WZ_CLASS_ROW(WzDbMlineStyle, WzDbObject),
+        };
+    }
+#undef WZ_CLASS_ROW
+};
+
+TEST_F(ClassDescriptorTest, NewObjectsAreOneBlockOpenForWriteAndAnswerTheirClassQueries)
+{
+    for (const Class& c : classes())
+    {
+        WzRxObjectPtr pRx = c.create();
+        ASSERT_TRUE(pRx) << c.name;
+        auto* pObject = static_cast<WzDbObject*>(pRx->queryProtocol(WzDbObject::desc()));
+        ASSERT_TRUE(pObject) << c.name;
+        pObject->releaseReference();
+        EXPECT_EQ(pRx->referenceCount(), 1u) << c.name;
+        EXPECT_TRUE(pObject->isWriteEnabled() && pObject->isNewlyCreated() && pObject->isModified()) << c.name;
+        EXPECT_EQ(pObject->objectId(), WzDbObjectId()) << c.name;
+        EXPECT_EQ(pRx->dynamicClass(), c.desc()) << c.name;
+        EXPECT_EQ(c.desc()->parentClass(), c.parent()) << c.name;
+
+        // The object answers for its own class and its parents' with itself.
+        for (const WzRxClass* pAsked : {c.desc(), c.parent(), WzDbObject::desc()})
+        {
+            WzRxObject* pAnswer = pRx->queryProtocol(pAsked);
+            EXPECT_EQ(pAnswer, pRx.get()) << c.name;
+            if (pAnswer) pAnswer->releaseReference();
+        }
+        EXPECT_EQ(pRx->queryProtocol(TestObject::desc()), nullptr) << c.name;
+        EXPECT_EQ(pRx->referenceCount(), 1u) << c.name;
+    }
+}
+
+TEST_F(ClassDescriptorTest, DescriptorsExistOnlyWhileRegistered)
+{
+    WzDbGroup::rxUninit();
+    EXPECT_EQ(WzDbGroup::desc(), nullptr);
+    EXPECT_EQ(thrownCode([] { WzDbGroup::rxUninit(); }), eNotInitializedYet);
+    EXPECT_EQ(thrownCode([] { createInstance<WzDbGroup>(); }), eNotInitializedYet);
+    WzDbGroup::rxInit();
+    EXPECT_EQ(thrownCode([] { WzDbGroup::rxInit(); }), eExtendedError);
+    WzSmartPtr<WzDbGroup> p = createInstance<WzDbGroup>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->numEntityIds(), 0u);
+}
+
+TEST_F(ClassDescriptorTest, ModelerClassesAreRegisteredWithoutCreation)
+{
+    struct Modeler
+    {
+        const char16_t* name;
+        WzRxClass* (*desc)();
+        void (*init)();
+        void (*uninit)();
+    };
+    const Modeler rows[] = {
+        {u"WzModelerGeometry", &WzModelerGeometry::desc, &WzModelerGeometry::rxInit, &WzModelerGeometry::rxUninit},
+        {u"WzModelerGeometryCreator", &WzModelerGeometryCreator::desc, &WzModelerGeometryCreator::rxInit,
+         &WzModelerGeometryCreator::rxUninit},
+        {u"WzModelerGeometryCreatorPE", &WzModelerGeometryCreatorPE::desc, &WzModelerGeometryCreatorPE::rxInit,
+         &WzModelerGeometryCreatorPE::rxUninit},
+    };
+    for (const Modeler& m : rows)
+    {
+        EXPECT_EQ(m.desc(), nullptr);
+        EXPECT_EQ(thrownCode(m.uninit), eNotInitializedYet);
+        m.init();
+        ASSERT_TRUE(m.desc());
+        EXPECT_EQ(m.desc()->className(), WzString(m.name));
+        EXPECT_EQ(m.desc()->parentClass(), WzRxObject::desc());
+        EXPECT_FALSE(m.desc()->createObject());
+        EXPECT_TRUE(m.desc()->dxfClassName().isEmpty() && m.desc()->applicationName().isEmpty());
+        EXPECT_EQ(m.desc()->dwgVersion(), 0);
+        EXPECT_EQ(thrownCode(m.init), eExtendedError);
+        m.uninit();
+        EXPECT_EQ(m.desc(), nullptr);
+    }
+}
+
+TEST_F(ClassDescriptorTest, FailingImplementationConstructorLeavesNothingBehind)
+{
+    FailingImpl::s_fail = true;
+    EXPECT_EQ(thrownCode([] { wzCreateObjectWithImpl<CountedInterface, FailingImpl>(); }), eInvalidInput);
+    FailingImpl::s_fail = false;
+    EXPECT_EQ(CountedInterface::s_alive, 0);
+    EXPECT_EQ(FailingImpl::s_alive, 0);
+
+    // The last release destroys the record once, inside the block.
+    {
+        WzSmartPtr<CountedInterface> p = wzCreateObjectWithImpl<CountedInterface, FailingImpl>();
+        EXPECT_EQ(CountedInterface::s_alive, 1);
+        EXPECT_EQ(FailingImpl::s_alive, 1);
+        // The record lies in the same block, right after the interface part.
+        const auto* pBlockStart = reinterpret_cast<const char*>(p.get());
+        const auto* pRecord = reinterpret_cast<const char*>(p->impl());
+        EXPECT_GT(pRecord, pBlockStart);
+        EXPECT_LT(pRecord, pBlockStart + sizeof(WzObjectWithImpl<CountedInterface, FailingImpl>));
+    }
+    EXPECT_EQ(CountedInterface::s_alive, 0);
+    EXPECT_EQ(FailingImpl::s_alive, 0);
+}
+
+TEST_F(ClassDescriptorTest, OneBlockObjectsLiveAndDieInADatabase)
+{
+    WzDbObjectId kept, erased;
+    {
+        WzSmartPtr<WzDbLayerTable> pTable = WzDbLayerTable::createObject();
+        kept = m_pDb->addObject(pTable.get());
+        WzSmartPtr<WzDbLongTransaction> pWork = WzDbLongTransaction::createObject();
+        erased = m_pDb->addObject(pWork.get());
+    }
+    {
+        WzDbObjectPtr p = kept.openOrThrow();
+        EXPECT_EQ(tryCast<WzDbSymbolTable>(p.get())->recordDxfName(), u"LAYER");
+    }
+    {
+        // Erased without undo, the object leaves the database and goes with
+        // the last reference.
+        WzDbObjectPtr p = erased.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(), eOk);
+        EXPECT_EQ(p->referenceCount(), 1u);
+    }
+    WzDbObjectPtr pGone;
+    EXPECT_EQ(erased.openObject(pGone, WzDb::kForRead, true), eObjectWasPermanentlyErased);
+}
+
+TEST_F(ClassDescriptorTest, ImplementationDefaults)
+{
+    WzSmartPtr<WzDbLinetypeTable> pLinetypes = WzDbLinetypeTable::createObject();
+    EXPECT_EQ(pLinetypes->recordDxfName(), u"LTYPE");
+    EXPECT_TRUE(pLinetypes->byLayerId().isNull() && pLinetypes->byBlockId().isNull());
+    EXPECT_EQ(WzDbLayerTable::createObject()->recordDxfName(), u"LAYER");
+
+    WzSmartPtr<WzDbLongTransaction> pWork = WzDbLongTransaction::createObject();
+    EXPECT_EQ(pWork->numMappedIds(), 0u);
+    EXPECT_EQ(pWork->numWorkSetIds(), 0u);
+    EXPECT_EQ(WzDbObjectImpl::getImpl(pWork.get())->m_flags, std::uint32_t(WzDbObjectImpl::kInitialFlags));
+}
+
+} // namespace
