@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "WzGeCurve3dImpl.h"
+#include "WzGeCurve2d.h"
 #include "WzGeLinearEnt2d.h"
 #include "WzGeNotImplemented.h"
 #include "WzGePointEnt2d.h"
@@ -81,6 +82,8 @@ WzGePoint2d WzGeCurve2dImpl::closestPointTo(const WzGeCurve2d& curve, WzGePoint2
 {
     // The points are evaluated here: this implementation has no handle to
     // which the point on this curve could refer.
+    if (wzGeRefuseNull(curve))
+        return WzGePoint2d();
     WzGePointOnCurve2d onThis;
     WzGePointOnCurve2d onOther(curve);
     getClosestPointTo(curve, onThis, onOther, tol);

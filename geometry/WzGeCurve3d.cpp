@@ -245,3 +245,47 @@ void WzGeCurve3d::getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d
     piece2 = nullptr;
     curveImpl()->getSplitCurves(param, piece1, piece2);
 }
+
+WzGePoint3d WzGeCurve3d::projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                            const WzGeTolerance& tol) const
+{
+    return curveImpl()->projClosestPointTo(point, direction, tol);
+}
+
+void WzGeCurve3d::getProjClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                        WzGePointOnCurve3d& onThis, const WzGeTolerance& tol) const
+{
+    onThis.setCurve(*this);
+    curveImpl()->getProjClosestPointTo(point, direction, onThis, tol);
+}
+
+WzGeEntity3d* WzGeCurve3d::project(const WzGePlane& plane, const WzGeVector3d& direction,
+                                   const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(plane))
+        return nullptr;
+    return curveImpl()->project(plane, direction, tol);
+}
+
+WzGeEntity3d* WzGeCurve3d::orthoProject(const WzGePlane& plane, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(plane))
+        return nullptr;
+    return curveImpl()->orthoProject(plane, tol);
+}
+
+bool WzGeCurve3d::isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const
+{
+    return curveImpl()->isDegenerate(kind, tol);
+}
+
+bool WzGeCurve3d::isDegenerate(WzGeEntity3d*& entity, const WzGeTolerance& tol) const
+{
+    entity = nullptr;
+    return curveImpl()->isDegenerate(entity, tol);
+}
+
+bool WzGeCurve3d::area(double start, double end, double& value, const WzGeTolerance& tol) const
+{
+    return curveImpl()->area(start, end, value, tol);
+}

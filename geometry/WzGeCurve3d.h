@@ -41,6 +41,19 @@ public:
     bool getNormalPoint(const WzGePoint3d& point, WzGePointOnCurve3d& onThis,
                         const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
+    WzGePoint3d projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                   const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    void getProjClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction, WzGePointOnCurve3d& onThis,
+                               const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // New entities owned by the caller.
+    WzGeEntity3d* project(const WzGePlane& plane, const WzGeVector3d& direction,
+                          const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    WzGeEntity3d* orthoProject(const WzGePlane& plane, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    bool isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    bool isDegenerate(WzGeEntity3d*& entity, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    bool area(double start, double end, double& value,
+              const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+
     WzGeBoundBlock3d boundBlock() const;
     WzGeBoundBlock3d orthoBoundBlock() const;
 

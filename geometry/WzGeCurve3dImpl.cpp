@@ -180,6 +180,8 @@ double WzGeCurve3dImpl::distanceTo(const WzGePoint3d& point, const WzGeTolerance
 WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGeCurve3d& curve, WzGePoint3d& pointOnOther,
                                             const WzGeTolerance& tol) const
 {
+    if (wzGeRefuseNull(curve))
+        return WzGePoint3d::kOrigin;
     // The points are evaluated here: this implementation has no handle to
     // which the point on this curve could refer.
     WzGePointOnCurve3d onThis;
@@ -240,6 +242,8 @@ void WzGeCurve3dImpl::getClosestPointTo(const WzGePoint3d&, WzGePointOnCurve3d&,
 WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGeCurve3d& curve, const WzGeVector3d& direction,
                                                 WzGePoint3d& pointOnOther, const WzGeTolerance& tol) const
 {
+    if (wzGeRefuseNull(curve))
+        return WzGePoint3d::kOrigin;
     WzGePointOnCurve3d onThis;
     WzGePointOnCurve3d onOther(curve);
     getProjClosestPointTo(curve, direction, onThis, onOther, tol);
@@ -399,6 +403,8 @@ bool WzGeCurve3dImpl::isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const
 
 bool WzGeCurve3dImpl::isCoplanarWith(const WzGeCurve3d& curve, WzGePlane& plane, const WzGeTolerance& tol) const
 {
+    if (wzGeRefuseNull(curve))
+        return false;
     WzGePlane planeOfThis;
     WzGePlane planeOfOther;
     if (!isPlanar(planeOfThis, tol) || !curve.isPlanar(planeOfOther, tol))
