@@ -31,13 +31,13 @@ void WzDimensionInfo::setDefaults(std::int32_t measurement)
 {
     if (measurement != 0)
     {
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) m_##NAME = METRIC;
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) m_##NAME = METRIC;
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
     }
     else
     {
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) m_##NAME = IMPERIAL;
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) m_##NAME = IMPERIAL;
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
     }

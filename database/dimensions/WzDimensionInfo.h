@@ -27,7 +27,7 @@ public:
     std::int16_t dimunit() const noexcept;
     void setDimunit(std::int32_t value) noexcept;
 
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) WzHv::TYPE m_##NAME;
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) WzHv::TYPE m_##NAME;
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 };

@@ -43,7 +43,7 @@ void WzDbDatabaseReactor::databaseGoingAway(const WzDbDatabase*) {}
 #undef WZ_HV_WILL_Std
 #undef WZ_HV_WILL_Own
 #undef WZ_HV_WILL_Get
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)                \
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                \
     void WzDbDatabaseReactor::willChange_##lower(const WzDbDatabase*) {} \
     void WzDbDatabaseReactor::changed_##lower(const WzDbDatabase*) {}
 #include "database/dimensions/WzDimVars.def"
@@ -230,7 +230,7 @@ void WzDbDatabaseImpl::notifyDatabaseGoingAway(const WzDbDatabase* pDb) const
 #undef WZ_HV_NOTIFIERS_Std
 #undef WZ_HV_NOTIFIERS_Own
 #undef WZ_HV_NOTIFIERS_Get
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)                                    \
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                    \
     void WzDbDatabaseImpl::notifyWillChange_##lower(const WzDbDatabase* pDb) const                 \
     {                                                                                              \
         walkReactors(m_reactors, [&](WzDbDatabaseReactor* p) { p->willChange_##lower(pDb); });     \
@@ -313,128 +313,13 @@ void WzDbDatabase::releaseReference()
     WzHv::TYPE WzDbDatabase::get##NAME() const { return m_pDbImpl->m_##NAME; }
 #include "database/registry/WzDbHeaderVars.def"
 #undef WZ_HV
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) \
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
     WzHv::TYPE WzDbDatabase::lower() const { return m_pDbImpl->m_##NAME; }
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 
-namespace
-{
-// Value handling by type tag: the no-op test, and the old value in an undo record.
-template <class T>
-bool wzHvSame(const T& a, const T& b) { return a == b; }
-bool wzHvSame(const WzGePoint2d& a, const WzGePoint2d& b) { return a.isEqualTo(b); }
-bool wzHvSame(const WzGePoint3d& a, const WzGePoint3d& b) { return a.isEqualTo(b); }
-
-void wzHvWrite_Double(WzDbDwgFiler* f, double v) { f->writeDouble(v); }
-void wzHvWrite_Bool(WzDbDwgFiler* f, std::uint8_t v) { f->writeUInt8(v); }
-void wzHvWrite_Int8(WzDbDwgFiler* f, std::uint8_t v) { f->writeUInt8(v); }
-void wzHvWrite_Int16(WzDbDwgFiler* f, std::int16_t v) { f->writeInt16(v); }
-// Enumerations keep their low byte (every value their rules accept fits).
-void wzHvWrite_Enum(WzDbDwgFiler* f, std::int32_t v) { f->writeUInt8(static_cast<std::uint8_t>(v)); }
-void wzHvWrite_Transparency(WzDbDwgFiler* f, std::uint32_t v) { f->writeInt32(static_cast<std::int32_t>(v)); }
-void wzHvWrite_Point2d(WzDbDwgFiler* f, const WzGePoint2d& v) { f->writePoint2d(v); }
-void wzHvWrite_Point3d(WzDbDwgFiler* f, const WzGePoint3d& v) { f->writePoint3d(v); }
-void wzHvWrite_Id(WzDbDwgFiler* f, const WzDbObjectId& v) { f->writeHardPointerId(v); }
-void wzHvWrite_String(WzDbDwgFiler* f, const WzString& v) { f->writeString(v); }
-void wzHvWrite_Color(WzDbDwgFiler* f, const WzCmColor& v) { v.writeDwg(f); }
-
-double wzHvRead_Double(WzDbDwgFiler* f) { return f->readDouble(); }
-std::uint8_t wzHvRead_Bool(WzDbDwgFiler* f) { return f->readUInt8(); }
-std::uint8_t wzHvRead_Int8(WzDbDwgFiler* f) { return f->readUInt8(); }
-std::int16_t wzHvRead_Int16(WzDbDwgFiler* f) { return f->readInt16(); }
-std::int32_t wzHvRead_Enum(WzDbDwgFiler* f)
-{
-    const std::uint8_t b = f->readUInt8();
-    return b >= 0xFD ? static_cast<std::int32_t>(b) - 0x100 : static_cast<std::int32_t>(b);
-}
-std::uint32_t wzHvRead_Transparency(WzDbDwgFiler* f) { return static_cast<std::uint32_t>(f->readInt32()); }
-WzGePoint2d wzHvRead_Point2d(WzDbDwgFiler* f) { return f->readPoint2d(); }
-WzGePoint3d wzHvRead_Point3d(WzDbDwgFiler* f) { return f->readPoint3d(); }
-WzDbObjectId wzHvRead_Id(WzDbDwgFiler* f) { return f->readHardPointerId(); }
-WzString wzHvRead_String(WzDbDwgFiler* f) { return f->readString(); }
-WzCmColor wzHvRead_Color(WzDbDwgFiler* f)
-{
-    WzCmColor c;
-    c.readDwg(f);
-    return c;
-}
-
-// The common setter protocol after the no-op test.
-template <class T, class In, class Writer>
-void runHeaderSetter(WzDbDatabase* pDb, T& member, In value, const char16_t* pName, std::int16_t opcode,
-                     void (WzDbDatabaseImpl::*pfnWill)(const WzDbDatabase*) const,
-                     void (WzDbDatabaseImpl::*pfnChanged)(const WzDbDatabase*) const, Writer writeOld)
-{
-    WzDbDatabaseImpl* pImpl = pDb->impl();
-    const WzString name(pName);
-    pImpl->notifyHeaderVarWillChange(pDb, name);
-    (pImpl->*pfnWill)(pDb);
-    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableWillChange(pDb, name);
-    WzDbObject::requireWriteOpen(pDb, false, true);
-    if (pImpl->m_nUndoSuppression.load() == 0 && (pImpl->m_stateFlags & WzDbDatabaseImpl::kPartialUndoRecord))
-    {
-        if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
-        {
-            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-            pFiler->writeInt16(opcode);
-            writeOld(pFiler, member);
-        }
-    }
-    member = value;
-    pImpl->notifyHeaderVarChanged(pDb, name);
-    (pImpl->*pfnChanged)(pDb);
-    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableChanged(pDb, name);
-}
-} // namespace
-
-#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_SETTER_##ACCESS(NAME, TYPE, OPCODE)
-#define WZ_HV_SETTER_Std(NAME, TYPE, OPCODE)                                                           \
-    void WzDbDatabase::set##NAME(WzHv::TYPE##_In value)                                               \
-    {                                                                                                  \
-        (void)isUndoing();                                                                             \
-        if (wzHvSame(m_pDbImpl->m_##NAME, WzHv::TYPE(value))) return;                                  \
-        runHeaderSetter(this, m_pDbImpl->m_##NAME, value, u"" #NAME, OPCODE,                           \
-                        &WzDbDatabaseImpl::notifyWillChange_##NAME, &WzDbDatabaseImpl::notifyChanged_##NAME, \
-                        &wzHvWrite_##TYPE);                                                            \
-    }
-#define WZ_HV_SETTER_Own(NAME, TYPE, OPCODE)
-#define WZ_HV_SETTER_Get(NAME, TYPE, OPCODE)
-#include "database/registry/WzDbHeaderVars.def"
-#undef WZ_HV
-#undef WZ_HV_SETTER_Std
-#undef WZ_HV_SETTER_Own
-#undef WZ_HV_SETTER_Get
-
-void WzDbDatabase::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
-{
-    if (pClass != WzDbDatabase::desc())
-    {
-        WzDbObject::applyPartialUndo(pFiler, pClass);
-        return;
-    }
-    const std::int16_t opcode = pFiler->readInt16();
-    switch (opcode)
-    {
-#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_CASE_##ACCESS(NAME, TYPE, OPCODE)
-#define WZ_HV_CASE_Std(NAME, TYPE, OPCODE) \
-    case OPCODE: set##NAME(wzHvRead_##TYPE(pFiler)); return;
-#define WZ_HV_CASE_Own(NAME, TYPE, OPCODE)
-#define WZ_HV_CASE_Get(NAME, TYPE, OPCODE)
-#include "database/registry/WzDbHeaderVars.def"
-#undef WZ_HV
-#undef WZ_HV_CASE_Std
-#undef WZ_HV_CASE_Own
-#undef WZ_HV_CASE_Get
-    case -3:
-        // A plain mark record replays as a mark record again.
-        writeUndoMarkRecord();
-        return;
-    default:
-        // Records of other database states are replayed by their own code.
-        return;
-    }
-}
+// The setters and the undo replay of header variables live with the header
+// variables (database/header).
 
 // --- transactions ----------------------------------------------------------------
 

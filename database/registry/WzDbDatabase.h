@@ -54,7 +54,7 @@ class WzDbDatabase : public WzDbObject
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual WzHv::TYPE get##NAME() const;
 #include "database/registry/WzDbHeaderVars.def"
 #undef WZ_HV
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual WzHv::TYPE lower() const;
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual WzHv::TYPE lower() const;
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
     // Setters of the common protocol: no-op test, will-change notifications
@@ -70,6 +70,26 @@ class WzDbDatabase : public WzDbObject
 #undef WZ_HV_SETTER_Std
 #undef WZ_HV_SETTER_Own
 #undef WZ_HV_SETTER_Get
+    // Dimension variables: the write-open step and the undo record come as in
+    // the common protocol; refusals name the lower-case variable.
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual void set##NAME(WzHv::TYPE##_In value);
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    // The current text style; a style with a fixed height also gives TEXTSIZE
+    // that height (directly: no TEXTSIZE notification or undo record).
+    virtual void setTEXTSTYLE(const WzDbObjectId& value);
+    // Heights within 1e-10 of the current one change nothing; 0 and below
+    // are refused.
+    virtual void setTEXTSIZE(double value);
+    // No no-op test: setting the current style notifies and records again.
+    virtual void setCMLEADERSTYLE(const WzDbObjectId& value);
+    // The model-space (paper-space) UCS in one step: no validation, only the
+    // generic and event notifications with "UCS" ("PUCS"). False when all
+    // five values were already the current ones.
+    bool setUCS(const WzGePoint3d& origin, const WzGeVector3d& xAxis, const WzGeVector3d& yAxis,
+                const WzDbObjectId& name, int orthoView);
+    bool setPUCS(const WzGePoint3d& origin, const WzGeVector3d& xAxis, const WzGeVector3d& yAxis,
+                 const WzDbObjectId& name, int orthoView);
 
     // --- undo -----------------------------------------------------------------------
     // Begins an undo step (an undo mark at depth 0; nothing inside transactions).

@@ -73,7 +73,7 @@ public:
 #undef WZ_HV_NOTIFIERS_Std
 #undef WZ_HV_NOTIFIERS_Own
 #undef WZ_HV_NOTIFIERS_Get
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE)   \
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)   \
     void notifyWillChange_##lower(const WzDbDatabase* pDb) const; \
     void notifyChanged_##lower(const WzDbDatabase* pDb) const;
 #include "database/dimensions/WzDimVars.def"

@@ -41,7 +41,7 @@ class WzDbDatabaseReactor : public WzRxObject
 #undef WZ_HV_WILL_Std
 #undef WZ_HV_WILL_Own
 #undef WZ_HV_WILL_Get
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual void willChange_##lower(const WzDbDatabase* pDb);
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual void willChange_##lower(const WzDbDatabase* pDb);
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 
@@ -51,7 +51,7 @@ class WzDbDatabaseReactor : public WzRxObject
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual void changed_##NAME(const WzDbDatabase* pDb);
 #include "database/registry/WzDbHeaderVars.def"
 #undef WZ_HV
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE) virtual void changed_##lower(const WzDbDatabase* pDb);
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual void changed_##lower(const WzDbDatabase* pDb);
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 

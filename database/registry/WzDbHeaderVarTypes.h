@@ -21,6 +21,8 @@ using Bool = std::uint8_t;  // one byte: a setter can be handed (and refuse) 2
 using Int8 = std::uint8_t;
 using Int16 = std::int16_t;
 using Enum = std::int32_t;
+// An enumeration whose undo record keeps 16 bits (LOFTNORMALS, TIMEZONE).
+using Enum16 = std::int32_t;
 using Int32 = std::int32_t;
 using UInt64 = std::uint64_t;
 using Point2d = WzGePoint2d;
@@ -39,6 +41,7 @@ using Bool_In = std::uint8_t;
 using Int8_In = std::uint8_t;
 using Int16_In = std::int16_t;
 using Enum_In = std::int32_t;
+using Enum16_In = std::int32_t;
 using Int32_In = std::int32_t;
 using UInt64_In = std::uint64_t;
 using Point2d_In = const WzGePoint2d&;

@@ -16,6 +16,18 @@ WzString WzDbSymbolTable::recordDxfName() const
     return WzString(static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->recordDxfName());
 }
 
+bool WzDbSymbolTable::has(const WzDbObjectId& id) const
+{
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    if (id.isNull()) return false;
+    if (pImpl->m_recordIds.contains(id)) return true;
+    if (const auto* pBlocks = dynamic_cast<const WzDbBlockTableImpl*>(pImpl))
+        return id == pBlocks->m_id1 || id == pBlocks->m_id2;
+    if (const auto* pLinetypes = dynamic_cast<const WzDbLinetypeTableImpl*>(pImpl))
+        return id == pLinetypes->m_byLayerId || id == pLinetypes->m_byBlockId;
+    return false;
+}
+
 // --- layer table -------------------------------------------------------------
 
 WzDbLayerTable::WzDbLayerTable(WzDbLayerTableImpl* pImpl) noexcept : WzDbSymbolTable(pImpl) {}

@@ -19,6 +19,10 @@ class WzDbSymbolTable : public WzDbObject
     // The DXF name of the table's records (the table name in DXF table
     // sections); 61 unless open.
     WzString recordDxfName() const;
+    // Whether the id is one of the table's records (the block table also
+    // answers for its model-space and paper-space blocks, the linetype table
+    // for ByLayer and ByBlock); 61 unless open.
+    bool has(const WzDbObjectId& id) const;
 
 protected:
     explicit WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept;
