@@ -6,6 +6,7 @@
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObjectId.h"
+#include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
@@ -100,8 +101,8 @@ bool WzDwgStream::limitEnd(std::uint64_t end) noexcept
 
 WzCodePageId WzDwgStream::textCodePage() const
 {
-    // The drawing code page comes from the database once there is one; a filer
-    // without database uses the default code page.
+    // A filer without database uses the default code page.
+    if (const WzDbDatabase* pDb = database()) return WzCodePageId(pDb->getDWGCODEPAGE());
     return kCodePageSystem;
 }
 

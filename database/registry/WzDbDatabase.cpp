@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/dbcontext/WzStubBTree.h"
+#include "database/headerfiling/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
@@ -100,6 +101,7 @@ WzDbDatabaseImpl::~WzDbDatabaseImpl()
     clearTransactionList();
     m_pUndoFiler = nullptr;
     freeStubs();
+    if (m_pFileDependencies) m_pFileDependencies->releaseReference();
 }
 
 WzDbDatabaseImpl* WzDbDatabaseImpl::getImpl(const WzDbDatabase* pDb) noexcept
@@ -677,6 +679,18 @@ WzDbHostAppServices* WzDbDatabase::appServices() const noexcept
 void WzDbDatabase::setAppServices(WzDbHostAppServices* pServices) noexcept
 {
     m_pDbImpl->m_pAppServices = pServices;
+}
+
+WzFileDependencyManager* WzDbDatabase::fileDependencyManager() const noexcept
+{
+    return m_pDbImpl->m_pFileDependencies;
+}
+
+void WzDbDatabase::setFileDependencyManager(WzFileDependencyManager* pManager)
+{
+    if (pManager) pManager->addReference();
+    if (m_pDbImpl->m_pFileDependencies) m_pDbImpl->m_pFileDependencies->releaseReference();
+    m_pDbImpl->m_pFileDependencies = pManager;
 }
 
 void WzDbDatabase::setDefaults(std::int32_t measurement)

@@ -16,6 +16,7 @@ class WzDbDatabaseReactor;
 class WzDbTransactionReactor;
 class WzDbDwgFiler;
 class WzDbHostAppServices;
+class WzFileDependencyManager;
 class WzLockPool;
 
 class WzDbDatabase : public WzDbObject
@@ -132,6 +133,9 @@ class WzDbDatabase : public WzDbObject
     WzString getFilename() const;
     WzDbHostAppServices* appServices() const noexcept;
     void setAppServices(WzDbHostAppServices* pServices) noexcept;
+    // The database's file dependency list; null until one is attached.
+    WzFileDependencyManager* fileDependencyManager() const noexcept;
+    void setFileDependencyManager(WzFileDependencyManager* pManager);
     // Header and dimension variables to the defaults of a measurement.
     void setDefaults(std::int32_t measurement);
 

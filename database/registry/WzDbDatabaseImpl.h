@@ -22,6 +22,7 @@ class WzDbTransactionReactor;
 class WzDbDwgFiler;
 class WzDbUndoFiler;
 class WzDbHostAppServices;
+class WzFileDependencyManager;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
@@ -88,6 +89,8 @@ public:
     WzDbStub* m_pOwnStub = nullptr;
     std::uint32_t m_stateFlags = kPartialUndoRecord;
     WzDbHostAppServices* m_pAppServices = nullptr;
+    // One reference held; released by the destructor.
+    WzFileDependencyManager* m_pFileDependencies = nullptr;
     WzArray<WzDbDatabaseReactor*> m_reactors;
     WzArray<WzDbTransactionReactor*> m_transactionReactors;
     int m_multiThreadedMode = 0;

@@ -10,6 +10,7 @@
 
 #include "DwgBitsTestSupport.h"
 #include "database/fileio/WzDwgStream.h"
+#include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
@@ -21,7 +22,8 @@ namespace dwgstream
 class VersionedStream : public WzDwgStream
 {
 public:
-    explicit VersionedStream(int version) : m_version(version) {}
+    explicit VersionedStream(int version, Kind kind = CopyFiler) : m_version(version), m_kind(kind) {}
+    Kind kind() const override { return m_kind; }
     int fileVersion(int* pMaintenance) const override
     {
         if (pMaintenance) *pMaintenance = 0;
@@ -30,6 +32,7 @@ public:
 
 private:
     int m_version;
+    Kind m_kind;
 };
 
 // Bits written by `write` on a fresh stream.
@@ -515,6 +518,41 @@ TEST(DwgStreamTest, ThicknessAndExtrusionFollowTheFileVersion)
               "0101000" + leBits(std::bit_cast<std::uint64_t>(-1.0), 8));
     VersionedStream w21(21);
     EXPECT_EQ(written([](WzDwgStream& s) { s.writeExtrusion(WzGeVector3d(0, 0, 1)); }, &w21), "101001");
+}
+
+TEST(DwgStreamTest, ColoursByFileVersion)
+{
+    // Up to version 23 a colour is its BS index.
+    {
+        VersionedStream r(23, WzDbFiler::FileFiler);
+        const WzBitBuffer in = bitsFrom("01 00000101");
+        r.openRead(in);
+        WzCmColor c;
+        c.readDwg(&r);
+        EXPECT_EQ(c.colorIndex(), 5);
+        EXPECT_EQ(r.bitPosition(), in.bitCount());
+    }
+    // Later: BS 0, BL value, RC flags, then the names.
+    WzCmColor named;
+    named.setRGB(10, 20, 30);
+    ASSERT_TRUE(named.setNames(u"Sky", u"Book"));
+    VersionedStream w(27, WzDbFiler::FileFiler);
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    named.writeDwg(&w);
+    const std::uint64_t n = w.endBit();
+    w.closeWrite();
+    const std::string bits = textOf(bytes, n);
+    EXPECT_EQ(bits.substr(0, 2), "10");
+    EXPECT_EQ(bits.substr(2, 2), "00");
+    EXPECT_EQ(bits.substr(4, 32), leBits(named.color(), 4));
+    EXPECT_EQ(bits.substr(36, 8), leBits(3, 1));
+    VersionedStream r(27, WzDbFiler::FileFiler);
+    r.openRead(bytes);
+    WzCmColor back;
+    back.readDwg(&r);
+    EXPECT_TRUE(back == named);
+    EXPECT_EQ(r.bitsLeft(), 0u);
 }
 
 TEST(DwgStreamTest, LineweightIndexes)

@@ -1,0 +1,59 @@
+#include "database/fileio/WzDbTrackedFileName.h"
+
+#include "database/headerfiling/WzFileDependencyManager.h"
+#include "database/registry/WzDbDatabase.h"
+
+namespace
+{
+// The database's list; a database without one tracks nothing.
+WzFileDependencyManager* listOf(WzDbDatabase* pDatabase)
+{
+    return pDatabase ? pDatabase->fileDependencyManager() : nullptr;
+}
+} // namespace
+
+void WzDbTrackedFileName::setTrackedFileName(const WzString& newName, WzDbDatabase* pDatabase, bool track)
+{
+    if (newName.isEmpty() && m_fileName.isEmpty()) return;
+    if (!track)
+    {
+        m_bRegistered = true;
+        m_fileName = newName;
+        return;
+    }
+    if (!pDatabase)
+    {
+        m_fileName = newName;
+        return;
+    }
+    if (WzFileDependencyManager* pList = listOf(pDatabase))
+    {
+        if (!m_fileName.isEmpty()) pList->remove(m_feature, m_fileName);
+        if (!newName.isEmpty()) pList->add(m_feature, newName);
+    }
+    m_bRegistered = true;
+    m_fileName = newName;
+}
+
+void WzDbTrackedFileName::registerTrackedFileName(WzDbDatabase* pDatabase)
+{
+    if (m_bRegistered || m_fileName.isEmpty() || !pDatabase) return;
+    if (WzFileDependencyManager* pList = listOf(pDatabase)) pList->add(m_feature, m_fileName);
+    m_bRegistered = true;
+}
+
+void WzDbTrackedFileName::trackFileName(bool remove, WzDbDatabase* pDatabase)
+{
+    if (!pDatabase || m_fileName.isEmpty()) return;
+    WzFileDependencyManager* pList = listOf(pDatabase);
+    if (remove)
+    {
+        if (pList) pList->remove(m_feature, m_fileName);
+        m_bRegistered = false;
+    }
+    else
+    {
+        if (pList) pList->add(m_feature, m_fileName);
+        m_bRegistered = true;
+    }
+}
