@@ -49,6 +49,7 @@ WzDbObjectId WzDbDatabase::viewTableId() const { return m_pDbImpl->m_viewTableId
 WzDbObjectId WzDbDatabase::viewportTableId() const { return m_pDbImpl->m_viewportTableId; }
 WzDbObjectId WzDbDatabase::regAppTableId() const { return m_pDbImpl->m_regAppTableId; }
 WzDbObjectId WzDbDatabase::namedObjectsDictionaryId() const { return m_pDbImpl->m_namedObjectsDictId; }
+WzDbObjectId WzDbDatabase::byLayerLinetypeId() const { return m_pDbImpl->m_linetypeByLayerId; }
 
 void WzDbDatabase::setDefaultMaterialsHook(DefaultMaterialsHook hook) noexcept
 {

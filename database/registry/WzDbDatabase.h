@@ -156,6 +156,8 @@ class WzDbDatabase : public WzDbObject
     WzDbObjectId viewportTableId() const;
     WzDbObjectId regAppTableId() const;
     WzDbObjectId namedObjectsDictionaryId() const;
+    // The linetype "ByLayer" (null until the linetype table is made).
+    WzDbObjectId byLayerLinetypeId() const;
     // The default materials "ByLayer", "ByBlock" and "Global". When the cached
     // id is null or erased, the materials code (through the hook below) makes
     // sure they exist and refreshes the cached ids.

@@ -1,0 +1,73 @@
+#pragma once
+// The implementation record of entities (so far the members that the common
+// entity operations use) and of planar entities.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/WzGeVector3d.h"
+#include "runtime/WzArray.h"
+
+class WzGeMatrix3d;
+
+class WzDbEntityImpl : public WzDbObjectImpl
+{
+public:
+    // Material mode in bits 3 and 4 of the flag byte.
+    enum MaterialMode : std::uint8_t
+    {
+        kMaterialByLayer = 0,
+        kMaterialByBlock = 1,
+        kMaterialGlobal = 2,
+        kMaterialNone = 3,
+    };
+
+    WzDbEntityImpl() = default;
+    ~WzDbEntityImpl() override = default;
+
+    // True while no previous/next entity pair is held (files up to R2000
+    // keep one per entity).
+    virtual bool hasNoEntityLinks() const;
+    // The annotation-scale context data holder; no new reference, null when none.
+    virtual WzRxObject* contextDataHolder() const;
+    // The linetype id; an entity without one takes (and keeps) its database's
+    // ByLayer linetype. Null without database.
+    virtual WzDbObjectId linetypeId();
+    // Stores the id; an entity without database takes the id's database.
+    virtual void setLinetypeId(const WzDbObjectId& id);
+    // The material id; without one the default material of the material mode
+    // (none for mode 3), kept once found. Null without database.
+    virtual WzDbObjectId materialId();
+    // Resizes the stored graphics data and answers its writable buffer; null
+    // for 0 bytes.
+    virtual std::uint8_t* setGraphicsDataSize(std::uint32_t byteCount);
+    virtual const std::uint8_t* graphicsData(std::uint32_t& byteCount) const;
+
+    MaterialMode materialMode() const noexcept { return MaterialMode((m_entityFlags >> 3) & 0x3); }
+    void setMaterialMode(MaterialMode mode) noexcept
+    {
+        m_entityFlags = std::uint8_t((m_entityFlags & ~0x18u) | ((unsigned(mode) & 0x3u) << 3));
+    }
+
+    WzDbObjectId m_linetypeId;
+    WzDbObjectId m_materialId;
+    std::uint8_t m_entityFlags = 0;
+    WzArray<std::uint8_t> m_graphicsData;
+    WzRxObjectPtr m_pContextDataHolder;
+    // Previous and next entity of older files, shared between copies.
+    std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> m_pEntityLinks;
+};
+
+// Planar entities (text, points, lightweight and 2D polylines ...).
+class WzDb2dEntityImpl : public WzDbEntityImpl
+{
+public:
+    // Transforms the normal as a vector and scales the thickness by its new
+    // length; a normal that collapses (length within 1e-10 of 0) is kept.
+    void transformNormal(const WzGeMatrix3d& matrix);
+
+    WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);
+    double m_thickness = 0.0;
+};
