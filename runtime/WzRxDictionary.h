@@ -81,6 +81,8 @@ using WzRxDictionaryPtr = WzSmartPtr<WzRxDictionary>;
 WzRxDictionaryPtr newRxDictionary();
 // A new case-insensitive dictionary that locks on every operation.
 WzRxDictionaryPtr newCaseInsensitiveDictionary();
+// The run-time kernel's general dictionary factory: the same kind.
+WzRxDictionaryPtr createRuntimeDictionary();
 
 // The system registry, or null before the runtime started.
 WzRxDictionaryPtr rxSystemRegistry();

@@ -26,3 +26,8 @@ WzRxDictionaryPtr newCaseInsensitiveDictionary()
 {
     return WzRxDictionaryPtr(new WzRxObjectImpl<WzRxLockedNoCaseDictionaryImpl>(), kWzAttach);
 }
+
+WzRxDictionaryPtr createRuntimeDictionary()
+{
+    return newCaseInsensitiveDictionary();
+}
