@@ -4,6 +4,8 @@
 
 #include "ObjectModelFixture.h"
 
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/layouts/WzDbSymbolTableImpl.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -213,6 +215,154 @@ TEST_F(ClassDescriptorTest, ImplementationDefaults)
     EXPECT_EQ(pWork->numMappedIds(), 0u);
     EXPECT_EQ(pWork->numWorkSetIds(), 0u);
     EXPECT_EQ(WzDbObjectImpl::getImpl(pWork.get())->m_flags, std::uint32_t(WzDbObjectImpl::kInitialFlags));
+}
+
+// The entity classes with the intermediate classes they rest on.
+class EntityClassTest : public ObjectModelTest
+{
+protected:
+    using Fn = void (*)();
+    static std::vector<std::pair<Fn, Fn>> bases()
+    {
+        return {{&WzDbEntity::rxInit, &WzDbEntity::rxUninit},       {&WzDbCurve::rxInit, &WzDbCurve::rxUninit},
+                {&WzDbDimension::rxInit, &WzDbDimension::rxUninit}, {&WzDbVertex::rxInit, &WzDbVertex::rxUninit},
+                {&WzDbFrame::rxInit, &WzDbFrame::rxUninit},         {&WzDbOleFrame::rxInit, &WzDbOleFrame::rxUninit}};
+    }
+    struct Class
+    {
+        const char* name;
+        WzRxClass* (*desc)();
+        void (*init)();
+        void (*uninit)();
+        WzRxObjectPtr (*create)();
+        WzRxClass* (*parent)();
+    };
+#define WZ_CLASS_ROW(C, P) {#C, &C::desc, &C::rxInit, &C::rxUninit, &C::pseudoConstructor, &P::desc}
+    static std::vector<Class> classes()
+    {
+        return {
+            WZ_CLASS_ROW(WzDbFace, WzDbEntity),
+            WZ_CLASS_ROW(WzDbFaceRecord, WzDbEntity),
+            WZ_CLASS_ROW(WzDbFcf, WzDbEntity),
+            WZ_CLASS_ROW(WzDbHatch, WzDbEntity),
+            WZ_CLASS_ROW(WzDbLeader, WzDbCurve),
+            WZ_CLASS_ROW(WzDbLine, WzDbCurve),
+            WZ_CLASS_ROW(WzDbMline, WzDbEntity),
+            WZ_CLASS_ROW(WzDbMText, WzDbEntity),
+            WZ_CLASS_ROW(WzDbOle2Frame, WzDbOleFrame),
+            WZ_CLASS_ROW(WzDbOrdinateDimension, WzDbDimension),
+            WZ_CLASS_ROW(WzDbPoint, WzDbEntity),
+            WZ_CLASS_ROW(WzDbPolyFaceMesh, WzDbEntity),
+            WZ_CLASS_ROW(WzDbPolyFaceMeshVertex, WzDbVertex),
+        };
+    }
+#undef WZ_CLASS_ROW
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        for (const auto& b : bases()) b.first();
+        for (const auto& c : classes()) c.init();
+    }
+    static void TearDownTestSuite()
+    {
+        for (const auto& c : classes()) c.uninit();
+        const auto b = bases();
+        for (auto it = b.rbegin(); it != b.rend(); ++it) it->second();
+        ObjectModelTest::TearDownTestSuite();
+    }
+
+    template <class TImpl>
+    static const TImpl* implOf(const WzRxObjectPtr& p)
+    {
+        return static_cast<const TImpl*>(WzDbObjectImpl::getImpl(static_cast<WzDbObject*>(p.get())));
+    }
+};
+
+TEST_F(EntityClassTest, CreationThroughTheDescriptorGivesNewEntitiesOfTheClass)
+{
+    for (const Class& c : classes())
+    {
+        WzRxObjectPtr pRx = c.desc()->createObject();
+        ASSERT_TRUE(pRx) << c.name;
+        EXPECT_EQ(pRx->dynamicClass(), c.desc()) << c.name;
+        EXPECT_EQ(c.desc()->parentClass(), c.parent()) << c.name;
+        EXPECT_EQ(pRx->referenceCount(), 1u) << c.name;
+        const WzSmartPtr<WzDbEntity> pEntity = tryCast<WzDbEntity>(pRx.get());
+        ASSERT_TRUE(pEntity) << c.name;
+        EXPECT_TRUE(pEntity->isWriteEnabled() && pEntity->isNewlyCreated()) << c.name;
+        // Curves answer as curves, and nothing else does.
+        EXPECT_EQ(hasProtocol<WzDbCurve>(pRx.get()), c.parent() == WzDbCurve::desc()) << c.name;
+        EXPECT_EQ(hasProtocol<WzDbVertex>(pRx.get()), c.parent() == WzDbVertex::desc()) << c.name;
+    }
+}
+
+TEST_F(EntityClassTest, NewHatchDefaults)
+{
+    WzSmartPtr<WzDbHatch> p = WzDbHatch::createObject();
+    EXPECT_EQ(p->patternScale(), 1.0);
+    EXPECT_TRUE(p->associative());
+    EXPECT_FALSE(p->isSolidFill());
+    EXPECT_FALSE(p->isGradient());
+    EXPECT_EQ(p->numLoops(), 0u);
+    EXPECT_TRUE(p->patternName().isEmpty());
+    EXPECT_EQ(p->patternAngle(), 0.0);
+    const auto* pImpl = static_cast<const WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    EXPECT_EQ(pImpl->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
+    EXPECT_EQ(pImpl->m_singleColorGradient, 1);
+    EXPECT_EQ(pImpl->m_hatchStyle, 0);
+    EXPECT_EQ(pImpl->m_patternType, 0);
+    EXPECT_TRUE(pImpl->m_seedPoints.isEmpty() && pImpl->m_patternLines.empty() && pImpl->m_gradientColors.isEmpty());
+
+    // A hatch that is not open answers nothing.
+    p.release();
+    WzDbObjectId id;
+    {
+        WzSmartPtr<WzDbHatch> q = WzDbHatch::createObject();
+        id = m_pDb->addObject(q.get());
+    }
+    WzDbHatch* pRaw = static_cast<WzDbHatch*>(id.openOrThrow().get());
+    EXPECT_EQ(thrownCode([&] { pRaw->patternScale(); }), eNotOpenedForRead);
+}
+
+TEST_F(EntityClassTest, ImplementationDefaults)
+{
+    const WzRxObjectPtr pPoint = WzDbPoint::pseudoConstructor();
+    EXPECT_EQ(implOf<WzDbPointImpl>(pPoint)->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
+    EXPECT_EQ(implOf<WzDbPointImpl>(pPoint)->m_thickness, 0.0);
+    const WzGePoint3d& position = implOf<WzDbPointImpl>(pPoint)->m_position;
+    EXPECT_TRUE(position.x == 0.0 && position.y == 0.0 && position.z == 0.0);
+
+    const WzRxObjectPtr pVertex = WzDbPolyFaceMeshVertex::pseudoConstructor();
+    EXPECT_EQ(implOf<WzDbPolyFaceMeshVertexImpl>(pVertex)->m_vertexFlags, 192);
+
+    const WzRxObjectPtr pMline = WzDbMline::pseudoConstructor();
+    const auto* pMlineImpl = implOf<WzDbMlineImpl>(pMline);
+    EXPECT_EQ(pMlineImpl->m_scale, 1.0);
+    EXPECT_EQ(pMlineImpl->m_justification, WzDbMlineImpl::kZero);
+    EXPECT_EQ(pMlineImpl->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
+    EXPECT_TRUE(pMlineImpl->m_vertices.isEmpty() && pMlineImpl->m_styleId.isNull());
+    EXPECT_EQ(pMlineImpl->m_cachedValue, DBL_MAX);
+
+    const WzRxObjectPtr pRecord = WzDbFaceRecord::pseudoConstructor();
+    for (std::int16_t index : implOf<WzDbFaceRecordImpl>(pRecord)->m_vertexIndices) EXPECT_EQ(index, 0);
+    const WzRxObjectPtr pFace = WzDbFace::pseudoConstructor();
+    EXPECT_EQ(implOf<WzDbFaceImpl>(pFace)->m_invisibleEdges, 0);
+}
+
+TEST_F(EntityClassTest, EntitiesLiveAndDieInADatabase)
+{
+    WzDbObjectId id;
+    {
+        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        id = m_pDb->addObject(pLine.get());
+    }
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        EXPECT_TRUE(hasProtocol<WzDbCurve>(p.get()));
+        ASSERT_EQ(p->erase(), eOk);
+    }
+    WzDbObjectPtr pGone;
+    EXPECT_EQ(id.openObject(pGone, WzDb::kForRead, true), eObjectWasPermanentlyErased);
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// Entity classes built as one block of interface and implementation. Each has
+// its creation function (createObject: a new object with one reference, open
+// for write and newly created) and the function its class descriptor creates
+// objects with (pseudoConstructor). Their geometry and operations come with
+// each class's own code.
+
+#include "database/entities/WzDbEntity.h"
+
+class WzString;
+class WzDbFaceImpl;
+class WzDbFaceRecordImpl;
+class WzDbFcfImpl;
+class WzDbHatchImpl;
+class WzDbLeaderImpl;
+class WzDbLineImpl;
+class WzDbMlineImpl;
+class WzDbMTextImpl;
+class WzDbOle2FrameImpl;
+class WzDbOrdinateDimensionImpl;
+class WzDbPointImpl;
+class WzDbPolyFaceMeshImpl;
+class WzDbPolyFaceMeshVertexImpl;
+
+#define WZ_DB_ONE_BLOCK_MEMBERS(ClassName)                 \
+    WZ_RX_DECLARE_MEMBERS(ClassName)                       \
+    static WzSmartPtr<ClassName> createObject();           \
+    static WzRxObjectPtr pseudoConstructor();              \
+                                                           \
+protected:                                                 \
+    explicit ClassName(ClassName##Impl* pImpl) noexcept;   \
+                                                           \
+public:
+
+// 3D face.
+class WzDbFace : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbFace)
+};
+
+// Face record of a polyface mesh.
+class WzDbFaceRecord : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbFaceRecord)
+};
+
+// Feature control frame (tolerance).
+class WzDbFcf : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbFcf)
+};
+
+class WzDbHatch : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbHatch)
+
+    // 61 unless open.
+    WzString patternName() const;
+    double patternScale() const;
+    double patternAngle() const;
+    bool associative() const;
+    bool isSolidFill() const;
+    bool isGradient() const;
+    std::uint32_t numLoops() const;
+};
+
+class WzDbLeader : public WzDbCurve
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbLeader)
+};
+
+class WzDbLine : public WzDbCurve
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbLine)
+};
+
+// Multiline.
+class WzDbMline : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbMline)
+};
+
+// Multiline text.
+class WzDbMText : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbMText)
+};
+
+class WzDbOle2Frame : public WzDbOleFrame
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbOle2Frame)
+};
+
+class WzDbOrdinateDimension : public WzDbDimension
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbOrdinateDimension)
+};
+
+class WzDbPoint : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPoint)
+};
+
+// Polyface mesh with its vertex container.
+class WzDbPolyFaceMesh : public WzDbEntity
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPolyFaceMesh)
+};
+
+class WzDbPolyFaceMeshVertex : public WzDbVertex
+{
+    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPolyFaceMeshVertex)
+};
+
+#undef WZ_DB_ONE_BLOCK_MEMBERS

@@ -1,0 +1,148 @@
+#pragma once
+// Implementation records of the entity classes of WzDbEntityClasses.h with
+// the defaults their creation functions set (all other members zero, empty or
+// null). Members not listed here come with each class's own code.
+
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/WzGePoint2d.h"
+#include "geometry/WzGePoint3d.h"
+#include "geometry/WzGeVector2d.h"
+#include "geometry/WzGeVector3d.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzString.h"
+
+class WzDbFaceImpl : public WzDbEntityImpl
+{
+public:
+    WzGePoint3d m_corners[4];
+    std::uint16_t m_invisibleEdges = 0;
+};
+
+class WzDbFaceRecordImpl : public WzDbEntityImpl
+{
+public:
+    std::int16_t m_vertexIndices[4] = {0, 0, 0, 0};
+};
+
+class WzDbFcfImpl : public WzDbEntityImpl
+{
+};
+
+class WzDbLeaderImpl : public WzDbEntityImpl
+{
+};
+
+class WzDbLineImpl : public WzDbEntityImpl
+{
+};
+
+class WzDbMTextImpl : public WzDbEntityImpl
+{
+};
+
+class WzDbOle2FrameImpl : public WzDbEntityImpl
+{
+};
+
+// The dimension part is the dimension's own code.
+class WzDbDimensionImpl : public WzDbEntityImpl
+{
+};
+
+class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_definingPoint;
+    WzGePoint3d m_leaderEndPoint;
+};
+
+class WzDbPointImpl : public WzDb2dEntityImpl
+{
+public:
+    WzGePoint3d m_position;
+    double m_xAxisAngle = 0.0;
+};
+
+class WzDbPolyFaceMeshImpl : public WzDbEntityImpl
+{
+public:
+    // The vertex and face record entities the mesh owns.
+    WzDbObjectIdArray m_vertexIds;
+};
+
+class WzDbPolyFaceMeshVertexImpl : public WzDbEntityImpl
+{
+public:
+    // The polyface-mesh vertex flags of the DXF standard.
+    static constexpr std::uint8_t kPolyFaceMeshVertexFlags = 192;
+
+    WzGePoint3d m_position;
+    std::uint8_t m_vertexFlags = kPolyFaceMeshVertexFlags;
+};
+
+class WzDbMlineImpl : public WzDbEntityImpl
+{
+public:
+    enum Justification : std::int32_t
+    {
+        kTop = 0,
+        kZero = 1,
+        kBottom = 2,
+    };
+
+    double m_scale = 1.0;
+    std::int32_t m_justification = kZero;
+    WzGePoint3d m_startPoint;
+    WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);
+    WzArray<WzGePoint3d> m_vertices;
+    WzDbObjectId m_styleId;
+    // A value computed on demand; the largest finite double while not computed.
+    double m_cachedValue = DBL_MAX;
+};
+
+// One boundary loop of a hatch (its edges come with the hatch's boundary code).
+struct WzDbHatchLoop
+{
+    std::int32_t m_loopType = 0;
+};
+
+// One line of a hatch pattern definition (DXF 53, 43/44, 45/46, 79 and 49).
+struct WzDbHatchPatternLine
+{
+    double m_angle = 0.0;
+    WzGePoint2d m_base;
+    WzGeVector2d m_offset;
+    WzArray<double> m_dashes;
+};
+
+// Members in the order they are filed; the DXF group of each is noted.
+class WzDbHatchImpl : public WzDbEntityImpl
+{
+public:
+    WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);  // 210
+    double m_elevation = 0.0;                             // z of 10
+    WzString m_patternName;                               // 2 ("SOLID" is written for solid fill)
+    std::vector<WzDbHatchLoop> m_loops;                   // 91 and loop data
+    double m_patternAngle = 0.0;                          // 52; also the gradient angle, 460
+    double m_patternScale = 1.0;                          // 41
+    std::int16_t m_associative = 1;                       // 71
+    std::int16_t m_solidFill = 0;                         // 70
+    std::int32_t m_gradientFill = 0;                      // 450
+    std::int16_t m_patternDouble = 0;                     // 77
+    double m_pixelSize = 0.0;                             // 47
+    WzArray<WzGePoint2d> m_seedPoints;                    // 98 and 10
+    std::int16_t m_hatchStyle = 0;                        // 75
+    std::int16_t m_patternType = 0;                       // 76
+    std::vector<WzDbHatchPatternLine> m_patternLines;     // 78 and line data
+    std::int32_t m_singleColorGradient = 1;               // 452
+    double m_gradientShift = 0.0;                         // 461
+    double m_gradientTint = 0.0;                          // 462
+    WzString m_gradientName;                              // 470
+    WzArray<WzCmColor> m_gradientColors;                  // 453 count, then per colour 463 and the colour
+    WzArray<double> m_gradientValues;
+};
