@@ -28,6 +28,13 @@ bool WzDbSymbolTable::has(const WzDbObjectId& id) const
     return false;
 }
 
+void WzDbSymbolTable::markIndexUnsorted(WzDbSymbolTable* pTable)
+{
+    if (!pTable) return;
+    static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
+    pTable->releaseReference();
+}
+
 // --- layer table -------------------------------------------------------------
 
 WzDbLayerTable::WzDbLayerTable(WzDbLayerTableImpl* pImpl) noexcept : WzDbSymbolTable(pImpl) {}

@@ -19,6 +19,9 @@ class WzDbSymbolTable : public WzDbObject
     // The DXF name of the table's records (the table name in DXF table
     // sections); 61 unless open.
     WzString recordDxfName() const;
+    // After a record was renamed: the table's name index is sorted again on
+    // its next lookup. Takes over (and releases) the caller's reference.
+    static void markIndexUnsorted(WzDbSymbolTable* pTable);
     // Whether the id is one of the table's records (the block table also
     // answers for its model-space and paper-space blocks, the linetype table
     // for ByLayer and ByBlock); 61 unless open.

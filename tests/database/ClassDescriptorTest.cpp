@@ -211,6 +211,15 @@ TEST_F(ClassDescriptorTest, ImplementationDefaults)
     EXPECT_TRUE(pLinetypes->byLayerId().isNull() && pLinetypes->byBlockId().isNull());
     EXPECT_EQ(WzDbLayerTable::createObject()->recordDxfName(), u"LAYER");
 
+    // Marking the index unsorted takes over the caller's reference.
+    WzSmartPtr<WzDbLayerTable> pLayers = WzDbLayerTable::createObject();
+    const auto* pLayersImpl = static_cast<const WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pLayers.get()));
+    EXPECT_TRUE(pLayersImpl->isSorted());
+    pLayers->addReference();
+    WzDbSymbolTable::markIndexUnsorted(pLayers.get());
+    EXPECT_FALSE(pLayersImpl->isSorted());
+    EXPECT_EQ(pLayers->referenceCount(), 1u);
+
     WzSmartPtr<WzDbLongTransaction> pWork = WzDbLongTransaction::createObject();
     EXPECT_EQ(pWork->numMappedIds(), 0u);
     EXPECT_EQ(pWork->numWorkSetIds(), 0u);
