@@ -71,9 +71,15 @@ void readOne(WzDwgFileSplitStream& s, std::uint8_t op)
     }
 }
 
-void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps)
+// bBitBuffer: the bit-buffer open, whose bit count may claim more than the bytes.
+void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps,
+               bool bBitBuffer = false)
 {
-    s.openRead(record, g_pLoader);
+    const WzBitBuffer bits(record, std::uint64_t(record.length()) * 8 + (nOps ? ops[0] % 16 : 0));
+    if (bBitBuffer)
+        s.openRead(bits, g_pLoader);
+    else
+        s.openRead(record, g_pLoader);
     s.setCurrentObject(g_pDb->getObjectId(false, WzDbHandle(8)));
     try
     {
@@ -138,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1:
     {
         WzDwgR21FileSplitStream s;
-        runStream(s, record, ops, nOps);
+        runStream(s, record, ops, nOps, (kind & 0x20) != 0);
         break;
     }
     case 2:

@@ -104,14 +104,21 @@ void WzDwgFileSplitStream::openRead(const WzBitBuffer& buffer, WzDbFilerControll
 {
     WzDwgFileStream::openRead(buffer, pLoader);
     m_dataEnd = m_end;
-    if (m_bSplit) m_handles.openRead(buffer, pLoader);
+    // The handle part never stays bound to an array of an earlier record.
+    if (m_bSplit)
+        m_handles.openRead(buffer, pLoader);
+    else
+        m_handles.closeWrite();
 }
 
 void WzDwgFileSplitStream::openRead(const WzUInt8Array& bytes, WzDbFilerController* pLoader)
 {
     WzDwgFileStream::openRead(bytes, pLoader);
     m_dataEnd = m_end;
-    if (m_bSplit) m_handles.openRead(bytes, pLoader);
+    if (m_bSplit)
+        m_handles.openRead(bytes, pLoader);
+    else
+        m_handles.closeWrite();
 }
 
 void WzDwgFileSplitStream::openWrite(WzUInt8Array& bytes, WzDbFilerController* pLoader)
@@ -238,6 +245,13 @@ void WzDwgFileSplitStream::writeRelativeSoftPointer(const WzDbObjectId& base, co
 
 // --- WzDwgR21FileSplitStream -------------------------------------------------------
 
+void WzDwgR21FileSplitStream::openRead(const WzBitBuffer& buffer, WzDbFilerController* pLoader)
+{
+    WzDwgFileSplitStream::openRead(buffer, pLoader);
+    // No string part through this form: nothing of an earlier record stays bound.
+    m_strings.closeWrite();
+}
+
 void WzDwgR21FileSplitStream::openRead(const WzUInt8Array& bytes, WzDbFilerController* pLoader)
 {
     WzDwgFileSplitStream::openRead(bytes, pLoader);
@@ -275,8 +289,12 @@ void WzDwgR21FileSplitStream::partitionAt(std::uint64_t d)
         // words and after what has been read already.
         if (size > f || f - size < p) throw WzError_DwgObjectImproperlyRead();
     }
-    m_strings.limitEnd(f);
-    m_strings.seek(std::int64_t(f - size), 0);
+    // The bit-buffer form has no string part bound.
+    if (m_strings.boundArray())
+    {
+        m_strings.limitEnd(f);
+        m_strings.seek(std::int64_t(f - size), 0);
+    }
     limitEnd(f - size);
     seek(std::int64_t(p), 0);
     m_handles.seek(std::int64_t(d), 0);

@@ -126,6 +126,7 @@ class WzDwgR21FileSplitStream : public WzDwgFileSplitStream
 
     using WzDwgFileSplitStream::openRead;
     // The string part is opened only through the byte-array form.
+    void openRead(const WzBitBuffer& buffer, WzDbFilerController* pLoader) override;
     void openRead(const WzUInt8Array& bytes, WzDbFilerController* pLoader) override;
     // Reads the RL data size, then the string part backwards from its end: the
     // flag bit and up to four size words. A string part that does not fit

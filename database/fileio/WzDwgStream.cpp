@@ -407,11 +407,13 @@ WzString WzDwgStream::readString()
 
 void WzDwgStream::readRemainingBits(WzBitBuffer& buffer)
 {
+    // Read into a buffer of its own: the target may share the bound array.
     const std::uint64_t n = bitsLeft();
-    buffer.bytes().setLogicalLength(WzUInt8Array::size_type((n + 7) / 8));
-    buffer.setBitCount(n);
+    WzBitBuffer out;
+    out.bytes().setLogicalLength(WzUInt8Array::size_type((n + 7) / 8));
+    out.setBitCount(n);
     const std::uint64_t whole = n / 8;
-    std::uint8_t* p = buffer.bytes().beginWritable();
+    std::uint8_t* p = out.bytes().beginWritable();
     if (whole) readRawBytes(p, whole);
     const unsigned rest = unsigned(n % 8);
     if (rest)
@@ -421,6 +423,7 @@ void WzDwgStream::readRemainingBits(WzBitBuffer& buffer)
             if (readBool()) last |= std::uint8_t(0x80 >> i);
         p[whole] = last;
     }
+    buffer = out;
 }
 
 // --- writes -----------------------------------------------------------------------

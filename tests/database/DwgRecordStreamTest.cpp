@@ -256,6 +256,33 @@ TEST_F(DwgRecordStreamTest, StringPartOfA2007Record)
     }
 }
 
+TEST_F(DwgRecordStreamTest, ReopeningLeavesNothingOfTheEarlierRecordBound)
+{
+    WzDwgR21FileSplitStream s;
+    {
+        RecordBuilder rb;
+        rb.strings = [](WzDwgStream& w) { w.writeString(u"old"); };
+        const WzUInt8Array first = rb.build();
+        s.openRead(first, m_pLoader.get());
+        s.partition();
+    }
+    // The first record's bytes are gone; the bit-buffer form has no string part.
+    const WzBitBuffer second = bitsFrom(leBits(33, 4) + "0");
+    s.openRead(second, m_pLoader.get());
+    s.partition();
+    EXPECT_EQ(codeOf([&] { s.readString(); }), eObjectImproperlyRead);
+
+    WzDwgFileSplitStream single;
+    {
+        const WzUInt8Array first = RecordBuilder().build();
+        single.openRead(first, m_pLoader.get());
+    }
+    single.setSplitMode(false);
+    single.openRead(second, m_pLoader.get());
+    single.setSplitMode(true);
+    EXPECT_EQ(codeOf([&] { single.readSoftPointerId(); }), eObjectImproperlyRead);
+}
+
 TEST_F(DwgRecordStreamTest, ClearStringFlagMeansNoStrings)
 {
     RecordBuilder rb;
