@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ull;
+constexpr std::uint64_t kFlatExponentMask = 0x7FF0000000000000ull;
 } // namespace
 
 // --- shared values --------------------------------------------------------------
@@ -56,8 +56,8 @@ double WzByteFilerBase::readDouble()
     const std::uint64_t bits = readRaw(8);
     if (m_bFilter)
     {
-        const std::uint64_t e = bits & kExponentMask;
-        if (e == 0 || e == kExponentMask) return 0.0;
+        const std::uint64_t e = bits & kFlatExponentMask;
+        if (e == 0 || e == kFlatExponentMask) return 0.0;
     }
     return std::bit_cast<double>(bits);
 }
