@@ -92,6 +92,17 @@ class WzDbDatabase : public WzDbObject
     bool setPUCS(const WzGePoint3d& origin, const WzGeVector3d& xAxis, const WzGeVector3d& yAxis,
                  const WzDbObjectId& name, int orthoView);
 
+    // --- DWG header variables section ------------------------------------------------
+    // Reads the section's record (every value stored unchecked; ids as the
+    // filer maps them). An R13/R14 record's three arrow block names go to
+    // pArrowNames[0..2] when given. Returns 0; a record that ends early throws
+    // 83 with the values read so far kept.
+    int readDwgHeaderVariables(WzDbDwgFiler* pFiler, WzString* pArrowNames = nullptr);
+    // Writes the record in the same order, for the filer's version and kind.
+    void writeDwgHeaderVariables(WzDbDwgFiler* pFiler) const;
+    // Reads past the values after the record; a tail that ends early is ignored.
+    void readDwgHeaderTail(WzDbDwgFiler* pFiler);
+
     // --- undo -----------------------------------------------------------------------
     // Begins an undo step (an undo mark at depth 0; nothing inside transactions).
     void startUndoRecord();

@@ -1,0 +1,134 @@
+#include "database/fileio/WzDwgFileSectionsInfo.h"
+
+#include <cstring>
+
+#include "runtime/WzError.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+constexpr std::uint64_t kFixedHeaderSize = 25;
+constexpr std::uint64_t kLocatorSize = 9;
+constexpr std::uint64_t kSentinelSize = 16;
+constexpr std::uint16_t kSectionCrcSeed = 0xC0C1;
+
+std::uint32_t le32(const std::uint8_t* p) noexcept
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+// Reads count bytes at an absolute position, which must lie inside the stream.
+void readAt(WzStreamBuf* pStream, std::uint64_t position, std::uint8_t* pDest, std::uint64_t count)
+{
+    const std::uint64_t size = pStream->size();
+    if (position > size || count > size - position) throw WzError(eObjectImproperlyRead);
+    pStream->seek(std::int64_t(position), 0);
+    if (count) pStream->readBytes(pDest, std::uint32_t(count));
+}
+} // namespace
+
+std::uint16_t wzDwgCrc16(std::uint16_t seed, const std::uint8_t* pBytes, std::uint64_t count) noexcept
+{
+    static const auto kTable = [] {
+        struct Table
+        {
+            std::uint16_t v[256];
+        } t{};
+        for (unsigned i = 0; i < 256; ++i)
+        {
+            std::uint16_t c = std::uint16_t(i);
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? std::uint16_t((c >> 1) ^ 0xA001) : std::uint16_t(c >> 1);
+            t.v[i] = c;
+        }
+        return t;
+    }();
+    std::uint16_t crc = seed;
+    for (std::uint64_t i = 0; i < count; ++i) crc = std::uint16_t((crc >> 8) ^ kTable.v[(crc ^ pBytes[i]) & 0xFF]);
+    return crc;
+}
+
+int dwgR13VersionCode(const char* pSignature6)
+{
+    static const struct
+    {
+        const char* text;
+        int code;
+    } kCodes[] = {{"AC1012", 19}, {"AC1013", 20}, {"AC1014", 21}, {"AC1015", 23}};
+    for (const auto& c : kCodes)
+        if (std::memcmp(pSignature6, c.text, 6) == 0) return c.code;
+    return 0;
+}
+
+void readDwgR13FileHeader(WzStreamBuf* pStream, WzDwgR13FileHeader& header)
+{
+    std::uint8_t fixed[kFixedHeaderSize];
+    readAt(pStream, 0, fixed, kFixedHeaderSize);
+    const int version = dwgR13VersionCode(reinterpret_cast<const char*>(fixed));
+    if (version == 0) throw WzError(eInvalidInput);
+    const std::uint32_t count = le32(fixed + 21);
+    // Six locators are known; a few more are read past. A count beyond what
+    // the stream can hold fails before anything is allocated.
+    const std::uint64_t size = pStream->size();
+    if (count > (size - kFixedHeaderSize) / kLocatorSize) throw WzError(eObjectImproperlyRead);
+    const std::uint64_t total = kFixedHeaderSize + kLocatorSize * count + 2;
+    WzUInt8Array bytes;
+    bytes.resize(std::uint32_t(total));
+    std::uint8_t* p = bytes.asArrayPtr();
+    std::memcpy(p, fixed, kFixedHeaderSize);
+    readAt(pStream, kFixedHeaderSize, p + kFixedHeaderSize, total - kFixedHeaderSize);
+
+    std::uint16_t crc = wzDwgCrc16(0, p, total - 2);
+    switch (count)
+    {
+    case 3: crc ^= 0xA598; break;
+    case 4: crc ^= 0x8101; break;
+    case 5: crc ^= 0x3CC4; break;
+    case 6: crc ^= 0x8461; break;
+    default: break;
+    }
+    const std::uint16_t stored = std::uint16_t(p[total - 2] | (p[total - 1] << 8));
+    if (crc != stored) throw WzError(eCRCDoesNotMatch);
+
+    WzDwgR13FileHeader h;
+    h.m_version = version;
+    h.m_maintenance = p[11];
+    h.m_previewAddress = std::int32_t(le32(p + 13));
+    h.m_writerVersion = p[17];
+    h.m_writerMaintenance = p[18];
+    h.m_codePage = std::int16_t(std::uint16_t(p[19] | (p[20] << 8)));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::uint8_t* r = p + kFixedHeaderSize + kLocatorSize * i;
+        if (r[0] >= WzDwgFileSectionsInfo::kSectionCount) continue;
+        h.m_sections.m_locators[r[0]].m_address = le32(r + 1);
+        h.m_sections.m_locators[r[0]].m_size = le32(r + 5);
+    }
+    header = h;
+}
+
+void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator,
+                           WzUInt8Array& bytes, bool checkCrc)
+{
+    std::uint8_t sizeBytes[4];
+    readAt(pStream, std::uint64_t(locator.m_address) + kSentinelSize, sizeBytes, 4);
+    const std::uint32_t dataSize = le32(sizeBytes);
+    const std::uint64_t start = std::uint64_t(locator.m_address) + kSentinelSize + 4;
+    const std::uint64_t streamSize = pStream->size();
+    // The data and its CRC must lie inside the stream and inside the section.
+    if (start > streamSize || std::uint64_t(dataSize) + 2 > streamSize - start) throw WzError(eInvalidInput);
+    if (locator.m_size != 0 && std::uint64_t(dataSize) + kSentinelSize + 4 > locator.m_size) throw WzError(eInvalidInput);
+    WzUInt8Array data;
+    data.resize(dataSize + 2);
+    readAt(pStream, start, data.asArrayPtr(), std::uint64_t(dataSize) + 2);
+    if (checkCrc)
+    {
+        std::uint16_t crc = wzDwgCrc16(kSectionCrcSeed, sizeBytes, 4);
+        const std::uint8_t* pData = data.asArrayPtr();
+        crc = wzDwgCrc16(crc, pData, dataSize);
+        const std::uint16_t stored = std::uint16_t(pData[dataSize] | (pData[dataSize + 1] << 8));
+        if (crc != stored) throw WzError(eCRCDoesNotMatch);
+    }
+    data.setLogicalLength(dataSize);
+    bytes = data;
+}

@@ -1,0 +1,473 @@
+// The DWG header variables section: the R13-R2000 file header with its
+// section locators, the header record of real drawings against the HEADER
+// section of their DXF twins, the write order against the read order, and
+// damaged input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileSectionsInfo.h"
+#include "database/fileio/WzDwgFileStream.h"
+#include "database/fileio/WzDwgHeaderSection.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzStreamBuf.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace dwgheader_test
+{
+class TestLoader : public WzDbFilerController
+{
+};
+
+std::vector<std::uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// The HEADER section of an ASCII DXF file: variable name -> (code, value) pairs.
+using DxfHeader = std::map<std::string, std::vector<std::pair<int, std::string>>>;
+
+DxfHeader readDxfHeader(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    DxfHeader header;
+    std::string codeLine, value, current;
+    bool inHeader = false;
+    while (std::getline(in, codeLine) && std::getline(in, value))
+    {
+        const int code = std::atoi(trim(codeLine).c_str());
+        value = trim(value);
+        if (!inHeader)
+        {
+            if (code == 2 && value == "HEADER") inHeader = true;
+            continue;
+        }
+        if (code == 0 && value == "ENDSEC") break;
+        if (code == 9) current = value;
+        else if (!current.empty()) header[current].emplace_back(code, value);
+    }
+    return header;
+}
+
+double julian(const WzDateTime& t)
+{
+    return double(t.dayNumber()) + double(t.millisecondOfDay()) / 86400000.0;
+}
+
+struct Loaded
+{
+    WzDbDatabasePtr db;
+    WzDwgR13FileHeader fileHeader;
+    WzString arrows[3];
+};
+
+class DwgHeaderSectionTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WzDbObject::rxInit();
+        WzDbDatabase::rxInit();
+        WzDbFilerController::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzDbFilerController::rxUninit();
+        WzDbDatabase::rxUninit();
+        WzDbObject::rxUninit();
+    }
+
+    static std::string drawing(const std::string& name) { return std::string(WZ_TESTDATA) + "/drawings/" + name; }
+
+    // Locates and reads the header record of a DWG file into a new database.
+    static Loaded load(std::vector<std::uint8_t>& bytes)
+    {
+        Loaded r;
+        WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+        readDwgR13FileHeader(pStream.get(), r.fileHeader);
+        WzUInt8Array data;
+        readDwgR13SectionData(pStream.get(),
+                              r.fileHeader.m_sections.m_locators[WzDwgFileSectionsInfo::kHeaderVars], data, true);
+        r.db = WzDbDatabase::createObject();
+        WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
+        pLoader->setDatabase(r.db.get());
+        pLoader->setVersion(r.fileHeader.m_version, r.fileHeader.m_maintenance);
+        WzDwgFileStream stream;
+        stream.openRead(data, pLoader.get());
+        EXPECT_EQ(r.db->readDwgHeaderVariables(&stream, r.arrows), 0);
+        return r;
+    }
+};
+
+// --- real drawings against their DXF twins ------------------------------------------------
+
+TEST_F(DwgHeaderSectionTest, RealDrawingsMatchTheirDxfTwins)
+{
+    using Values = std::vector<double>;
+    struct Check
+    {
+        const char* name;
+        int minVersion;
+        std::function<Values(WzDbDatabase*)> get;
+    };
+    auto p3 = [](const WzGePoint3d& p) { return Values{p.x, p.y, p.z}; };
+    auto p2 = [](const WzGePoint2d& p) { return Values{p.x, p.y}; };
+    const Check checks[] = {
+        {"$INSBASE", 0, [&](WzDbDatabase* d) { return p3(d->getINSBASE()); }},
+        {"$LIMMIN", 0, [&](WzDbDatabase* d) { return p2(d->getLIMMIN()); }},
+        {"$LIMMAX", 0, [&](WzDbDatabase* d) { return p2(d->getLIMMAX()); }},
+        {"$PEXTMAX", 0, [&](WzDbDatabase* d) { return p3(d->getPEXTMAX()); }},
+        {"$PLIMMAX", 0, [&](WzDbDatabase* d) { return p2(d->getPLIMMAX()); }},
+        {"$LTSCALE", 0, [](WzDbDatabase* d) { return Values{d->getLTSCALE()}; }},
+        {"$TEXTSIZE", 0, [](WzDbDatabase* d) { return Values{d->getTEXTSIZE()}; }},
+        {"$TRACEWID", 0, [](WzDbDatabase* d) { return Values{d->getTRACEWID()}; }},
+        {"$FILLETRAD", 0, [](WzDbDatabase* d) { return Values{d->getFILLETRAD()}; }},
+        {"$CHAMFERA", 0, [](WzDbDatabase* d) { return Values{d->getCHAMFERA()}; }},
+        {"$PDSIZE", 0, [](WzDbDatabase* d) { return Values{d->getPDSIZE()}; }},
+        {"$CELTSCALE", 0, [](WzDbDatabase* d) { return Values{d->getCELTSCALE()}; }},
+        {"$FACETRES", 0, [](WzDbDatabase* d) { return Values{d->getFACETRES()}; }},
+        {"$CMLSCALE", 0, [](WzDbDatabase* d) { return Values{d->getCMLSCALE()}; }},
+        {"$PSVPSCALE", 22, [](WzDbDatabase* d) { return Values{d->getPSVPSCALE()}; }},
+        {"$ORTHOMODE", 0, [](WzDbDatabase* d) { return Values{double(d->getORTHOMODE())}; }},
+        {"$FILLMODE", 0, [](WzDbDatabase* d) { return Values{double(d->getFILLMODE())}; }},
+        {"$MIRRTEXT", 0, [](WzDbDatabase* d) { return Values{double(d->getMIRRTEXT())}; }},
+        {"$TILEMODE", 0, [](WzDbDatabase* d) { return Values{double(d->getTILEMODE())}; }},
+        {"$PLINEGEN", 0, [](WzDbDatabase* d) { return Values{double(d->getPLINEGEN())}; }},
+        {"$VISRETAIN", 0, [](WzDbDatabase* d) { return Values{double(d->getVISRETAIN())}; }},
+        {"$ATTMODE", 0, [](WzDbDatabase* d) { return Values{double(d->getATTMODE())}; }},
+        {"$LUNITS", 0, [](WzDbDatabase* d) { return Values{double(d->getLUNITS())}; }},
+        {"$LUPREC", 0, [](WzDbDatabase* d) { return Values{double(d->getLUPREC())}; }},
+        {"$AUNITS", 0, [](WzDbDatabase* d) { return Values{double(d->getAUNITS())}; }},
+        {"$AUPREC", 0, [](WzDbDatabase* d) { return Values{double(d->getAUPREC())}; }},
+        {"$PDMODE", 0, [](WzDbDatabase* d) { return Values{double(d->getPDMODE())}; }},
+        {"$SPLINESEGS", 0, [](WzDbDatabase* d) { return Values{double(d->getSPLINESEGS())}; }},
+        {"$SURFTAB1", 0, [](WzDbDatabase* d) { return Values{double(d->getSURFTAB1())}; }},
+        {"$MAXACTVP", 0, [](WzDbDatabase* d) { return Values{double(d->getMAXACTVP())}; }},
+        {"$ISOLINES", 0, [](WzDbDatabase* d) { return Values{double(d->getISOLINES())}; }},
+        {"$TEXTQLTY", 0, [](WzDbDatabase* d) { return Values{double(d->getTEXTQLTY())}; }},
+        {"$TREEDEPTH", 0, [](WzDbDatabase* d) { return Values{double(d->getTREEDEPTH())}; }},
+        {"$SHADEDIF", 0, [](WzDbDatabase* d) { return Values{double(d->getSHADEDIF())}; }},
+        {"$PROXYGRAPHICS", 0, [](WzDbDatabase* d) { return Values{double(d->getPROXYGRAPHICS())}; }},
+        {"$CECOLOR", 0, [](WzDbDatabase* d) { return Values{double(d->getCECOLOR().colorIndex())}; }},
+        {"$DIMSCALE", 0, [](WzDbDatabase* d) { return Values{d->dimscale()}; }},
+        {"$DIMASZ", 0, [](WzDbDatabase* d) { return Values{d->dimasz()}; }},
+        {"$DIMEXO", 0, [](WzDbDatabase* d) { return Values{d->dimexo()}; }},
+        {"$DIMTXT", 0, [](WzDbDatabase* d) { return Values{d->dimtxt()}; }},
+        {"$DIMGAP", 0, [](WzDbDatabase* d) { return Values{d->dimgap()}; }},
+        {"$DIMALTF", 0, [](WzDbDatabase* d) { return Values{d->dimaltf()}; }},
+        {"$DIMTAD", 0, [](WzDbDatabase* d) { return Values{double(d->dimtad())}; }},
+        {"$DIMZIN", 0, [](WzDbDatabase* d) { return Values{double(d->dimzin())}; }},
+        {"$DIMTOH", 0, [](WzDbDatabase* d) { return Values{double(d->dimtoh())}; }},
+        {"$DIMALTD", 0, [](WzDbDatabase* d) { return Values{double(d->dimaltd())}; }},
+        {"$DIMCLRD", 0, [](WzDbDatabase* d) { return Values{double(d->dimclrd().colorIndex())}; }},
+        {"$DIMDEC", 22, [](WzDbDatabase* d) { return Values{double(d->dimdec())}; }},
+        {"$DIMLUNIT", 22, [](WzDbDatabase* d) { return Values{double(d->dimlunit())}; }},
+        {"$DIMATFIT", 22, [](WzDbDatabase* d) { return Values{double(d->dimatfit())}; }},
+        {"$DIMLWD", 22, [](WzDbDatabase* d) { return Values{double(d->dimlwd())}; }},
+        {"$INSUNITS", 22, [](WzDbDatabase* d) { return Values{double(d->getINSUNITS())}; }},
+        {"$CELWEIGHT", 22, [](WzDbDatabase* d) { return Values{double(d->getCELWEIGHT())}; }},
+        {"$LWDISPLAY", 22, [](WzDbDatabase* d) { return Values{double(d->getLWDISPLAY())}; }},
+        {"$EXTNAMES", 22, [](WzDbDatabase* d) { return Values{double(d->getEXTNAMES())}; }},
+        {"$PSTYLEMODE", 22, [](WzDbDatabase* d) { return Values{double(d->getPSTYLEMODE())}; }},
+        {"$TSTACKSIZE", 22, [](WzDbDatabase* d) { return Values{double(d->getTSTACKSIZE())}; }},
+        {"$CEPSNTYPE", 22, [](WzDbDatabase* d) { return Values{double(d->getCEPSNTYPE())}; }},
+        {"$PUCSORTHOVIEW", 22, [](WzDbDatabase* d) { return Values{double(d->getPUCSORTHOVIEW())}; }},
+    };
+    struct Text
+    {
+        const char* name;
+        int minVersion;
+        std::function<WzString(WzDbDatabase*)> get;
+    };
+    const Text texts[] = {
+        {"$MENU", 0, [](WzDbDatabase* d) { return d->getMENUNAME(); }},
+        {"$DIMPOST", 0, [](WzDbDatabase* d) { return d->dimpost(); }},
+        {"$DIMAPOST", 0, [](WzDbDatabase* d) { return d->dimapost(); }},
+        {"$HYPERLINKBASE", 22, [](WzDbDatabase* d) { return d->getHYPERLINKBASE(); }},
+        {"$FINGERPRINTGUID", 22, [](WzDbDatabase* d) { return d->getFINGERPRINTGUID(); }},
+        {"$VERSIONGUID", 22, [](WzDbDatabase* d) { return d->getVERSIONGUID(); }},
+    };
+
+    const char* const files[] = {"example_r13", "example_r14", "example_2000", "sample_2000",
+                                 "r14/Leader",  "2000/Leader", "2000/PolyLine3D", "2000/TS1"};
+    const int expectedVersion[] = {19, 21, 23, 23, 21, 23, 23, 23};
+    for (int fi = 0; fi < int(std::size(files)); ++fi)
+    {
+        SCOPED_TRACE(files[fi]);
+        std::vector<std::uint8_t> bytes = fileBytes(drawing(std::string(files[fi]) + ".dwg"));
+        ASSERT_FALSE(bytes.empty());
+        Loaded r = load(bytes);
+        ASSERT_EQ(r.fileHeader.m_version, expectedVersion[fi]);
+        const DxfHeader dxf = readDxfHeader(drawing(std::string(files[fi]) + ".dxf"));
+        ASSERT_FALSE(dxf.empty());
+        int compared = 0;
+        for (const Check& c : checks)
+        {
+            if (r.fileHeader.m_version < c.minVersion) continue;
+            const auto it = dxf.find(c.name);
+            if (it == dxf.end()) continue;
+            const Values got = c.get(r.db.get());
+            ASSERT_EQ(got.size(), it->second.size()) << c.name;
+            for (std::size_t i = 0; i < got.size(); ++i)
+            {
+                const double want = std::strtod(it->second[i].second.c_str(), nullptr);
+                EXPECT_NEAR(got[i], want, 1e-9 * std::max(1.0, std::fabs(want))) << c.name << " [" << i << "]";
+            }
+            ++compared;
+        }
+        for (const Text& t : texts)
+        {
+            if (r.fileHeader.m_version < t.minVersion) continue;
+            const auto it = dxf.find(t.name);
+            if (it == dxf.end()) continue;
+            EXPECT_EQ(wztest::narrow(t.get(r.db.get())), it->second[0].second) << t.name;
+            ++compared;
+        }
+        EXPECT_GT(compared, 40);
+        // The twins were saved apart: their dates, extents and handle seeds
+        // differ, so these are checked for sense only.
+        const WzDbDatabaseImpl& d = *r.db->impl();
+        EXPECT_GT(d.m_HANDSEED, 0u);
+        EXPECT_GT(d.m_TDUCREATE.dayNumber(), 2447893u);  // after 1990
+        EXPECT_LE(julian(d.m_TDUCREATE), julian(d.m_TDUUPDATE));
+        EXPECT_LT(d.m_TDUUPDATE.millisecondOfDay(), 86400000u);
+        if (d.m_EXTMIN.x < 1e19)  // not the extents of an empty drawing
+        {
+            EXPECT_LE(d.m_EXTMIN.x, d.m_EXTMAX.x);
+            EXPECT_LE(d.m_EXTMIN.y, d.m_EXTMAX.y);
+        }
+        // R13/R14 name their arrow blocks; the legacy DIMFIT comes through the record.
+        if (r.fileHeader.m_version <= 21)
+        {
+            const auto fit = dxf.find("$DIMFIT");
+            if (fit != dxf.end())
+            {
+                EXPECT_EQ(r.db->impl()->dimfit(), std::atoi(fit->second[0].second.c_str()));
+            }
+            const auto blk = dxf.find("$DIMBLK");
+            if (blk != dxf.end())
+            {
+                EXPECT_EQ(wztest::narrow(r.arrows[0]), blk->second[0].second);
+            }
+        }
+    }
+}
+
+TEST_F(DwgHeaderSectionTest, EveryR2000DrawingOfTheSetReadsItsHeader)
+{
+    const char* const names[] = {"Arc",  "Cone",     "Constraints", "ConstructionLine", "Donut", "Ellipse",
+                                 "Helix", "Line",    "Multiline",   "Point",            "Polygon", "Polyline",
+                                 "RAY",  "Spline",   "PolyLine2D"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes = fileBytes(drawing(std::string("2000/") + name + ".dwg"));
+        ASSERT_FALSE(bytes.empty());
+        Loaded r = load(bytes);
+        EXPECT_EQ(r.fileHeader.m_version, 23);
+        // The reserved real and the GUID form show the record was read in step.
+        EXPECT_EQ(r.db->impl()->m_reservedReal1, 412148564080.0);
+        EXPECT_EQ(r.db->getFINGERPRINTGUID().getLength(), 38);
+        EXPECT_EQ(r.db->getFINGERPRINTGUID().chars()[0], u'{');
+    }
+}
+
+// --- write order against read order ---------------------------------------------------------
+
+TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
+{
+    for (const int version : {19, 21, 23, 25, 27, 29, 31, 33})
+    {
+        SCOPED_TRACE(version);
+        WzDbDatabasePtr src = WzDbDatabase::createObject();
+        WzDbDatabaseImpl& s = *src->impl();
+        s.m_LTSCALE = 2.5;
+        s.m_EXTMIN = WzGePoint3d(-1, -2, -3);
+        s.m_PLIMMAX = WzGePoint2d(594, 420);
+        s.m_UCSXDIR = WzGeVector3d(0, 1, 0);
+        s.m_MENUNAME = u"menu";
+        s.m_CELWEIGHT = 211;
+        s.m_ENDCAPS = 2;
+        s.m_LWDISPLAY = 1;
+        s.m_XEDIT = 0;
+        s.m_INSUNITS = 6;
+        s.m_CEPSNTYPE = 2;
+        s.m_DIMATFIT = 1;
+        s.m_DIMTMOVE = 1;  // DIMFIT 4 in R13/R14
+        s.m_DIMLUNIT = 4;
+        s.m_DIMFRAC = 2;   // DIMUNIT 6 in R13/R14
+        s.m_DIMZIN = 8;
+        s.m_DIMLWD = -3;
+        s.m_DIMPOST = u"<> mm";
+        s.m_TDUCREATE.setDayAndMillisecond(2459000, 1234567);
+        s.m_TIMEZONE = -5000;
+        s.m_LOFTNORMALS = 5;
+        s.m_SHOWHIST = 2;
+        s.m_HIDETEXT = 1;
+        s.m_XCLIPFRAME = 2;
+        s.m_SORTENTS = 96;
+        s.m_DIMTXTDIRECTION = 1;
+        s.m_DIMMZS = u"cm";
+        s.m_REQUIREDVERSIONS = 0x1234;
+        s.m_reservedText2 = u"kept";
+
+        WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
+        pLoader->setVersion(version, 0);
+        WzUInt8Array bytes;
+        {
+            WzDwgFileStream w;
+            w.openWrite(bytes, pLoader.get());
+            src->writeDwgHeaderVariables(&w);
+            w.closeWrite();
+        }
+        WzDbDatabasePtr dst = WzDbDatabase::createObject();
+        pLoader->setDatabase(dst.get());
+        WzDwgFileStream rd;
+        rd.openRead(bytes, pLoader.get());
+        WzString arrows[3];
+        dst->readDwgHeaderVariables(&rd, arrows);
+        const WzDbDatabaseImpl& d = *dst->impl();
+        // Everything written was read: the record ends where the data ends.
+        EXPECT_LT(rd.bitsLeft(), 8u);
+
+        EXPECT_EQ(d.m_LTSCALE, 2.5);
+        EXPECT_TRUE(d.m_EXTMIN.isEqualTo(s.m_EXTMIN));
+        EXPECT_TRUE(d.m_PLIMMAX.isEqualTo(s.m_PLIMMAX));
+        EXPECT_TRUE(d.m_UCSXDIR == s.m_UCSXDIR);
+        EXPECT_TRUE(d.m_MENUNAME == u"menu");
+        EXPECT_TRUE(d.m_reservedText2 == u"kept");
+        const bool r2000 = version >= 22;
+        // R13/R14 keep only DIMFIT (4 here), which gives DIMATFIT 3 back.
+        EXPECT_EQ(d.m_DIMATFIT, r2000 ? 1 : 3);
+        EXPECT_EQ(d.m_DIMTMOVE, 1);
+        EXPECT_EQ(d.m_DIMLUNIT, 4);
+        EXPECT_EQ(d.m_DIMFRAC, 2);
+        EXPECT_EQ(d.m_DIMZIN, 8);
+        EXPECT_TRUE(d.m_DIMPOST == u"<> mm");
+        EXPECT_EQ(d.m_TDUCREATE.dayNumber(), 2459000u);
+        EXPECT_EQ(d.m_TDUCREATE.millisecondOfDay(), 1234567u);
+        EXPECT_EQ(d.m_CELWEIGHT, r2000 ? 211 : -1);
+        EXPECT_EQ(d.m_ENDCAPS, r2000 ? 2 : 0);
+        EXPECT_EQ(d.m_XEDIT, r2000 ? 0 : 1);
+        EXPECT_EQ(d.m_INSUNITS, r2000 ? 6 : 1);
+        EXPECT_EQ(d.m_DIMLWD, r2000 ? -3 : -2);
+        EXPECT_EQ(d.m_HIDETEXT, version >= 24 ? 1 : 1);
+        EXPECT_EQ(d.m_XCLIPFRAME, version >= 29 ? 2 : version >= 24 ? 0 : 2);
+        EXPECT_EQ(d.m_SORTENTS, version >= 24 ? 96 : 127);
+        EXPECT_EQ(d.m_TIMEZONE, version >= 26 ? -5000 : -8000);
+        EXPECT_EQ(d.m_LOFTNORMALS, version >= 26 ? 5 : 1);
+        EXPECT_EQ(d.m_SHOWHIST, version >= 26 ? 2 : 1);
+        EXPECT_EQ(d.m_DIMTXTDIRECTION, version >= 28 ? 1 : 0);
+        EXPECT_TRUE(d.m_DIMMZS == (version >= 28 ? u"cm" : u""));
+        EXPECT_EQ(d.m_REQUIREDVERSIONS, version >= 30 ? 0x1234u : 0u);
+    }
+}
+
+TEST_F(DwgHeaderSectionTest, FlagsWordAndLineweightIndexes)
+{
+    WzDbDatabasePtr db = WzDbDatabase::createObject();
+    WzDbDatabaseImpl& s = *db->impl();
+    s.m_CELWEIGHT = -3;
+    s.m_ENDCAPS = 0;
+    s.m_JOINSTYLE = 0;
+    s.m_LWDISPLAY = 0;
+    s.m_XEDIT = 1;
+    s.m_EXTNAMES = 1;
+    s.m_PSTYLEMODE = 1;
+    s.m_OLESTARTUP = 0;
+    EXPECT_EQ(dwgHeaderFlags(s), 0x2A1Fu);
+    EXPECT_EQ(lineweightFromIndex(29), -1);
+    EXPECT_EQ(lineweightFromIndex(23), 211);
+    EXPECT_EQ(lineweightFromIndex(26), 0);
+    EXPECT_EQ(lineweightFromIndex(40), -1);
+}
+
+// --- damaged input ------------------------------------------------------------------------
+
+TEST_F(DwgHeaderSectionTest, DamagedFilesFailWithClearErrors)
+{
+    const std::vector<std::uint8_t> good = fileBytes(drawing("example_2000.dwg"));
+    ASSERT_GT(good.size(), 200u);
+    auto codeOf = [](std::vector<std::uint8_t> bytes) {
+        return wztest::thrownCode([&] { load(bytes); });
+    };
+    EXPECT_EQ(codeOf(good), 0);
+
+    // A changed locator breaks the file header's CRC.
+    std::vector<std::uint8_t> bad = good;
+    bad[26] ^= 0x40;
+    EXPECT_EQ(codeOf(bad), eCRCDoesNotMatch);
+    // A locator count far beyond the file.
+    bad = good;
+    bad[24] = 0x7F;
+    EXPECT_EQ(codeOf(bad), eObjectImproperlyRead);
+    // Another signature.
+    bad = good;
+    bad[5] = '9';
+    EXPECT_EQ(codeOf(bad), eInvalidInput);
+    // A file cut inside the header section.
+    WzDwgR13FileHeader h;
+    {
+        std::vector<std::uint8_t> copy = good;
+        WzFlatMemStreamPtr p = newFlatMemStream(copy.data(), copy.size());
+        readDwgR13FileHeader(p.get(), h);
+    }
+    const auto& loc = h.m_sections.m_locators[WzDwgFileSectionsInfo::kHeaderVars];
+    bad.assign(good.begin(), good.begin() + loc.m_address + 100);
+    EXPECT_EQ(codeOf(bad), eInvalidInput);
+    // A changed byte inside the header data breaks its CRC.
+    bad = good;
+    bad[loc.m_address + 16 + 4 + 30] ^= 0x10;
+    EXPECT_EQ(codeOf(bad), eCRCDoesNotMatch);
+    // A size field claiming more than the section holds.
+    bad = good;
+    bad[loc.m_address + 16 + 3] = 0x7F;
+    EXPECT_EQ(codeOf(bad), eInvalidInput);
+}
+
+TEST_F(DwgHeaderSectionTest, RecordThatEndsEarlyKeepsWhatWasRead)
+{
+    WzDbDatabasePtr src = WzDbDatabase::createObject();
+    src->impl()->m_DIMASO = 0;
+    WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
+    pLoader->setVersion(23, 0);
+    WzUInt8Array bytes;
+    {
+        WzDwgFileStream w;
+        w.openWrite(bytes, pLoader.get());
+        src->writeDwgHeaderVariables(&w);
+        w.closeWrite();
+    }
+    bytes.setLogicalLength(40);
+    WzDbDatabasePtr dst = WzDbDatabase::createObject();
+    WzDwgFileStream rd;
+    rd.openRead(bytes, pLoader.get());
+    EXPECT_EQ(wztest::thrownCode([&] { dst->readDwgHeaderVariables(&rd); }), eObjectImproperlyRead);
+    EXPECT_EQ(dst->getDIMASO(), 0);
+    // A tail that ends early is ignored.
+    WzUInt8Array few;
+    few.append(0x00);
+    WzDwgFileStream tail;
+    tail.openRead(few, pLoader.get());
+    dst->readDwgHeaderTail(&tail);
+}
+} // namespace dwgheader_test
