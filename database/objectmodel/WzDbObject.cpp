@@ -6,6 +6,7 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzLockPool.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
@@ -14,7 +15,7 @@
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxOverrule.h"
 
-WZ_RX_DEFINE_MEMBERS(WzDbObject, WzGiDrawable)
+WZ_DB_DEFINE_MEMBERS(WzDbObject, WzGiDrawable, AcDbObject)
 
 namespace
 {

@@ -1,10 +1,11 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 
 #include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbClassTable.h"
 
-WZ_RX_DEFINE_MEMBERS(WzDbObjectReactor, WzRxObject)
-WZ_RX_DEFINE_MEMBERS(WzDbObjectOverrule, WzRxOverrule)
-WZ_RX_DEFINE_MEMBERS(WzDbPropertiesOverrule, WzRxOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbObjectReactor, WzRxObject, WzDbObjectReactor)
+WZ_DB_DEFINE_MEMBERS(WzDbObjectOverrule, WzRxOverrule, WzDbObjectOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbPropertiesOverrule, WzRxOverrule, WzDbPropertiesOverrule)
 
 void WzDbObjectReactor::onCopy(const WzDbObject*, const WzDbObject*) {}
 void WzDbObjectReactor::onErase(const WzDbObject*, bool) {}

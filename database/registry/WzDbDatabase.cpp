@@ -8,6 +8,7 @@
 #include "database/dbcontext/WzStubBTree.h"
 #include "database/headerfiling/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/registry/WzDbTransactionReactor.h"
@@ -17,9 +18,10 @@
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbDatabase, WzDbObject, &WzDbDatabase::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS(WzDbDatabaseReactor, WzRxObject)
-WZ_RX_DEFINE_MEMBERS(WzDbTransactionReactor, WzRxObject)
+WZ_DB_DEFINE_MEMBERS(WzDbDatabase, WzDbObject, WzDbDatabase)
+WZ_DB_DEFINE_MEMBERS(WzDbDatabaseReactor, WzRxObject, WzDbDatabaseReactor)
+WZ_DB_DEFINE_MEMBERS(WzDbTransactionReactor, WzRxObject, WzDbTransactionReactor)
+WZ_DB_DEFINE_CREATOR(WzDbDatabase, &WzDbDatabase::pseudoConstructor)
 
 // ------------------------------------------------------------------ reactors
 

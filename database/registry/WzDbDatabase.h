@@ -18,6 +18,7 @@ class WzDbDwgFiler;
 class WzDbHostAppServices;
 class WzFileDependencyManager;
 class WzLockPool;
+class WzRxClassesDictionaryImpl;
 
 class WzDbDatabase : public WzDbObject
 {
@@ -208,6 +209,21 @@ class WzDbDatabase : public WzDbObject
     void notifyObjectAppendRedone(const WzDbObject* pObject) const;
     void notifyObjectModified(const WzDbObject* pObject) const;
     void notifyObjectErased(const WzDbObject* pObject, bool erased) const;
+
+    // Classes the drawing lists, numbered from 500 in list order.
+    // placeClassAtNumber stores a class read with its number: numbers from
+    // 500 below 500 + the count of classes the file declares are accepted
+    // (filler copies of the first class close a gap; 28 "Invalid index" when
+    // there is no first class); any other number throws 169 ".dwg file needs
+    // recovery". A class listed already moves to the end, its old number
+    // still reaching it.
+    void placeClassAtNumber(std::uint32_t number, WzRxClass* pClass, std::uint32_t declaredCount);
+    // Lists a class that becomes needed: a class listed already moves to the
+    // end only with moveToEnd; a new one is listed as a proxy class (the class
+    // itself when it is one); 255 "Not initialized yet" when no proxy class
+    // can be made.
+    void addDrawingClass(WzRxClass* pClass, bool moveToEnd = false);
+    WzRxClassesDictionaryImpl& drawingClasses() const noexcept;
 
     WzDbDatabaseImpl* impl() const noexcept { return m_pDbImpl; }
 

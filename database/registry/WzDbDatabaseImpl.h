@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbHeaderVarTypes.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzMutex.h"
 
@@ -163,4 +164,6 @@ public:
     WzDbObject* m_pHolderObject = nullptr;
     std::uint8_t m_auxiliaryFlag = 1;
     std::int32_t m_annotationCounter = 0;
+    // The classes the drawing lists.
+    WzStaticRxObject<WzRxClassesDictionaryImpl> m_classes;
 };

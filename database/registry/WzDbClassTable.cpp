@@ -1,0 +1,282 @@
+// Registration of the table of database classes.
+
+#include "database/registry/WzDbClassTable.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzProxyClass.h"
+#include "database/registry/WzRxEvent.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbPlaceholders.h"
+#include "database/registry/WzDwgModule.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzString.h"
+
+WzRxClass* g_wzDbClassSlots[WzDbClass::kCount] = {};
+
+// Creation functions of the IMPL rows, defined next to their classes.
+#define WZ_DB_DECL_PH(Sym)
+#define WZ_DB_DECL_NONE(Sym)
+#define WZ_DB_DECL_ABSTRACT(Sym)
+#define WZ_DB_DECL_IMPL(Sym) WzRxObjectPtr wzDbCreate_##Sym();
+#define WZ_DB_CLASS(Sym, Name, Parent, Dxf, App, DwgVer, MaintVer, Proxy, Custom, DwgType, Create) \
+    WZ_DB_DECL_##Create(Sym)
+#define WZ_DB_CPP_CLASS(Sym, Name, CppClass)
+#include "database/registry/WzDbClasses.def"
+#undef WZ_DB_CLASS
+#undef WZ_DB_CPP_CLASS
+
+namespace
+{
+WzRxObjectPtr abstractPseudoConstructor()
+{
+    return WzRxObjectPtr();
+}
+
+template <unsigned Id>
+WzRxObjectPtr placeholderCreate()
+{
+    return wzMakePlaceholder(g_wzDbClassSlots[Id]);
+}
+
+enum class RowKind : std::uint8_t
+{
+    kValues,
+    kPlaceholder,
+    kCpp,
+};
+
+struct Row
+{
+    const char16_t* name;
+    const char16_t* parent;
+    const char16_t* dxf;
+    const char16_t* app;
+    int dwgVersion;
+    int maintVersion;
+    std::uint32_t proxyFlags;
+    std::uint32_t customFlags;
+    int dwgType;
+    WzPseudoConstructor create;
+    RowKind kind;
+    void (*cppInit)();
+    void (*cppUninit)();
+    WzRxClass* (*cppDesc)();
+};
+
+#define WZ_DB_FN_PH(Sym) &placeholderCreate<WzDbClass::Sym>, RowKind::kPlaceholder
+#define WZ_DB_FN_NONE(Sym) nullptr, RowKind::kValues
+#define WZ_DB_FN_ABSTRACT(Sym) &abstractPseudoConstructor, RowKind::kValues
+#define WZ_DB_FN_IMPL(Sym) &wzDbCreate_##Sym, RowKind::kValues
+
+const Row kRows[] = {
+#define WZ_DB_CLASS(Sym, Name, Parent, Dxf, App, DwgVer, MaintVer, Proxy, Custom, DwgType, Create) \
+    {Name, Parent, Dxf, App, DwgVer, MaintVer, Proxy, Custom, DwgType, WZ_DB_FN_##Create(Sym), nullptr, nullptr, nullptr},
+#define WZ_DB_CPP_CLASS(Sym, Name, CppClass) \
+    {Name, u"", u"", u"", 0, 0, 0, 0, -1, nullptr, RowKind::kCpp, &CppClass::rxInit, &CppClass::rxUninit, &CppClass::desc},
+#include "database/registry/WzDbClasses.def"
+#undef WZ_DB_CLASS
+#undef WZ_DB_CPP_CLASS
+};
+static_assert(std::size(kRows) == WzDbClass::kCount);
+
+using NameIndex = std::vector<std::pair<std::u16string_view, unsigned>>;
+
+const NameIndex& nameIndex()
+{
+    static const NameIndex index = [] {
+        NameIndex v;
+        v.reserve(WzDbClass::kCount);
+        for (unsigned i = 0; i < WzDbClass::kCount; ++i) v.emplace_back(kRows[i].name, i);
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return index;
+}
+
+WzDbClass::Id idOf(std::u16string_view name) noexcept
+{
+    const NameIndex& v = nameIndex();
+    auto it = std::lower_bound(v.begin(), v.end(), std::make_pair(name, 0u));
+    if (it != v.end() && it->first == name) return static_cast<WzDbClass::Id>(it->second);
+    return WzDbClass::kCount;
+}
+
+WzRxClass* resolveParent(const char16_t* parentName)
+{
+    const WzDbClass::Id id = idOf(parentName);
+    if (id != WzDbClass::kCount)
+    {
+        if (WzRxClass* p = wzDbClassDesc(id)) return p;
+    }
+    if (WzRxDictionary* pDict = rxClassDictionaryPointer())
+    {
+        const WzRxObjectPtr pEntry = pDict->getAt(WzString(parentName));
+        if (WzRxClass* p = dynamic_cast<WzRxClass*>(pEntry.get())) return p;
+    }
+    // The root stands in for a parent that no running part registered.
+    return WzRxObject::desc();
+}
+} // namespace
+
+WzRxClass* wzDbClassDesc(WzDbClass::Id id) noexcept
+{
+    if (id >= WzDbClass::kCount) return nullptr;
+    const Row& row = kRows[id];
+    return row.kind == RowKind::kCpp ? row.cppDesc() : g_wzDbClassSlots[id];
+}
+
+WzDbClass::Id wzDbClassIdOf(const WzString& name) noexcept
+{
+    return idOf(name.chars());
+}
+
+const char16_t* wzDbClassName(WzDbClass::Id id) noexcept
+{
+    return id < WzDbClass::kCount ? kRows[id].name : u"";
+}
+
+const char16_t* wzDbClassDxfName(WzDbClass::Id id) noexcept
+{
+    return id < WzDbClass::kCount ? kRows[id].dxf : u"";
+}
+
+int wzDbClassDwgType(WzDbClass::Id id) noexcept
+{
+    return id < WzDbClass::kCount ? kRows[id].dwgType : -1;
+}
+
+bool wzDbClassIsPlaceholder(WzDbClass::Id id) noexcept
+{
+    return id < WzDbClass::kCount && kRows[id].kind == RowKind::kPlaceholder;
+}
+
+void wzDbRegisterClass(WzDbClass::Id id)
+{
+    if (id >= WzDbClass::kCount) throw WzError(eInvalidInput);
+    const Row& row = kRows[id];
+    if (row.kind == RowKind::kCpp)
+    {
+        row.cppInit();
+        return;
+    }
+    WzRxClass*& rSlot = g_wzDbClassSlots[id];
+    if (rSlot) throw WzError(eExtendedError);
+    WzRxClass* pParent = resolveParent(row.parent);
+    WzDbDwgClassMap* pMap = row.dwgType >= 0 ? wzDbDwgClassMap() : nullptr;
+    if (pMap)
+    {
+        rSlot = pMap->fill(static_cast<unsigned>(row.dwgType), pParent, row.create, WzString(row.name),
+                           WzString(row.dxf), WzString(row.app), row.proxyFlags, row.customFlags,
+                           row.maintVersion, row.dwgVersion);
+        return;
+    }
+    rxInitClass(rSlot, row.name, pParent, row.create, row.dwgVersion, row.maintVersion, row.proxyFlags, row.dxf,
+                row.app, row.customFlags);
+}
+
+void wzDbUnregisterClass(WzDbClass::Id id)
+{
+    if (id >= WzDbClass::kCount) throw WzError(eInvalidInput);
+    const Row& row = kRows[id];
+    if (row.kind == RowKind::kCpp)
+    {
+        row.cppUninit();
+        return;
+    }
+    WzRxClass*& rSlot = g_wzDbClassSlots[id];
+    if (!rSlot) throw WzError(eNotInitializedYet);
+    WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+    if (pMap && pMap->isBuiltInClass(rSlot))
+    {
+        WzRxClass* pClass = rSlot;
+        rSlot = nullptr;
+        pMap->empty(pClass);
+        return;
+    }
+    rxUninitClass(rSlot);
+}
+
+void registerDatabaseClasses()
+{
+    for (unsigned i = 0; i < WzDbClass::kCount; ++i) wzDbRegisterClass(static_cast<WzDbClass::Id>(i));
+}
+
+void unregisterDatabaseClasses() noexcept
+{
+    for (unsigned i = WzDbClass::kCount; i-- > 0;)
+    {
+        const WzDbClass::Id id = static_cast<WzDbClass::Id>(i);
+        if (!wzDbClassDesc(id)) continue;
+        try
+        {
+            wzDbUnregisterClass(id);
+        }
+        catch (...)
+        {
+            // A class removed by someone else meanwhile is simply gone.
+        }
+    }
+}
+
+// --- placeholders -------------------------------------------------------------
+
+namespace
+{
+// The extension for pProtocol attached on the chain from pClass up to (not
+// including) pStop; the object itself for its own class.
+WzRxObject* queryPlaceholder(const WzRxObject* pThis, const WzRxClass* pClass, const WzRxClass* pStop,
+                             const WzRxClass* pProtocol)
+{
+    if (!pProtocol || !pClass) return nullptr;
+    if (pProtocol == pClass)
+    {
+        WzRxObject* p = const_cast<WzRxObject*>(pThis);
+        p->addReference();
+        return p;
+    }
+    int nSteps = 0;
+    for (const WzRxClass* pLevel = pClass; pLevel && pLevel != pStop && nSteps < 1000;
+         pLevel = pLevel->parentClass(), ++nSteps)
+    {
+        if (WzRxObject* pExt = pLevel->protocolExtension(pProtocol).detach()) return pExt;
+    }
+    return nullptr;
+}
+} // namespace
+
+WzRxObject* WzDbPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
+{
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbObject::desc(), pClass)) return p;
+    return WzDbObject::queryProtocol(pClass);
+}
+
+bool WzDbPlaceholderObject::isEntityPlaceholder() const
+{
+    const WzRxClass* pEntity = g_wzDbClassSlots[WzDbClass::AcDbEntity];
+    return m_pClass && pEntity && m_pClass->isDerivedFrom(pEntity);
+}
+
+WzRxObject* WzRxPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
+{
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzRxObject::desc(), pClass)) return p;
+    return WzRxObject::queryProtocol(pClass);
+}
+
+WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass)
+{
+    if (!pClass) return WzRxObjectPtr();
+    const WzRxClass* pObjectClass = WzDbObject::desc();
+    if (pObjectClass && pClass->isDerivedFrom(pObjectClass))
+        return WzRxObjectPtr(new WzDbPlaceholderObject(pClass), kWzAttach);
+    return WzRxObjectImpl<WzRxPlaceholderObject, WzRxObject>::createObject(pClass);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Objects of registered classes whose own code is not built yet. A placeholder
+// reports its class, answers the class query for that class and for the C++
+// classes it really is (the object base, or the runtime root), and passes on
+// the protocol extensions attached anywhere on its class's chain. It never
+// answers for an intermediate class (a placeholder line is not a curve), so a
+// cast through the class query never yields an object of the wrong C++ type.
+
+#include "database/objectmodel/WzDbObject.h"
+
+// A database object of a class not built yet: it keeps the data of the object
+// base (id, owner, reactors, extension dictionary, extended data).
+class WzDbPlaceholderObject : public WzDbObject
+{
+public:
+    explicit WzDbPlaceholderObject(WzRxClass* pClass) : m_pClass(pClass) {}
+
+    WzRxClass* dynamicClass() const override { return m_pClass; }
+    WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
+    // Whether the class derives from "AcDbEntity".
+    bool isEntityPlaceholder() const;
+
+private:
+    WzRxClass* m_pClass;
+};
+
+// A runtime object of a class not built yet (services, iterators, extensions).
+class WzRxPlaceholderObject : public WzRxObject
+{
+public:
+    explicit WzRxPlaceholderObject(WzRxClass* pClass) : m_pClass(pClass) {}
+
+    WzRxClass* dynamicClass() const override { return m_pClass; }
+    WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
+
+private:
+    WzRxClass* m_pClass;
+};
+
+// A new placeholder of the class (a database object when the class derives
+// from "AcDbObject"); null for a null class.
+WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass);

@@ -1,0 +1,324 @@
+// The database module: class map, start and stop.
+
+#include "database/registry/WzDwgModule.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbPlaceholders.h"
+#include "database/registry/WzDbThreadsCounterReactor.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzMutex.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzString.h"
+
+// Objects of the static protocol extensions, defined with their classes.
+#define WZ_DB_EXTDECL_NONE
+#define WZ_DB_EXTDECL_FN(getter) WzRxObject* getter();
+#define WZ_DB_STATIC_EXT(Target, Ext, Object) WZ_DB_EXTDECL_##Object
+#define WZ_DB_INSTANCE_EXT(Target, Ext, Instance, Share)
+#include "database/registry/WzDbProtocolExtensions.def"
+#undef WZ_DB_STATIC_EXT
+#undef WZ_DB_INSTANCE_EXT
+
+namespace
+{
+WzDbDwgClassMap* g_pClassMap = nullptr;
+WzDwgModule* g_pCurrentModule = nullptr;
+
+enum class Share : std::uint8_t
+{
+    kNone,
+    kNew,
+    kShared,
+};
+
+struct ExtRow
+{
+    const char16_t* target;
+    const char16_t* extension;
+    WzRxObject* (*object)();     // static rows
+    const char16_t* instance;    // instance rows
+    Share share;
+};
+
+#define WZ_DB_EXTOBJ_NONE nullptr
+#define WZ_DB_EXTOBJ_FN(getter) &getter
+#define WZ_DB_STATIC_EXT(Target, Ext, Object) {Target, Ext, WZ_DB_EXTOBJ_##Object, nullptr, Share::kNone},
+#define WZ_DB_INSTANCE_EXT(Target, Ext, Instance, Sh) \
+    {Target, Ext, nullptr, Instance, Sh == 1 ? Share::kNew : Share::kShared},
+constexpr int NEW = 1;
+constexpr int SHARED = 2;
+const ExtRow kExtRows[] = {
+#include "database/registry/WzDbProtocolExtensions.def"
+};
+#undef WZ_DB_STATIC_EXT
+#undef WZ_DB_INSTANCE_EXT
+
+WzRxClass* classNamed(const char16_t* name)
+{
+    const WzDbClass::Id id = wzDbClassIdOf(WzString(name));
+    if (id != WzDbClass::kCount) return wzDbClassDesc(id);
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    if (!pDict) return nullptr;
+    const WzRxObjectPtr pEntry = pDict->getAt(WzString(name));
+    return dynamic_cast<WzRxClass*>(pEntry.get());
+}
+
+// A new object of the class (createObject of the service classes): WzError 255
+// when the class is not registered.
+WzRxObjectPtr createOf(WzDbClass::Id id)
+{
+    WzRxClass* pClass = wzDbClassDesc(id);
+    if (!pClass) throw WzError(eNotInitializedYet);
+    WzRxObjectPtr p = pClass->createObject();
+    // A class that is not built yet still gets its service object.
+    return p ? p : wzMakePlaceholder(pClass);
+}
+
+bool answers(WzRxObject* pObject, const WzRxClass* pClass)
+{
+    if (!pObject || !pClass) return false;
+    WzRxObject* p = pObject->queryProtocol(pClass);
+    if (!p) return false;
+    p->releaseReference();
+    return true;
+}
+
+const char16_t* const kServiceKeys[] = {u"WzEditor", u"WzRxEvent", u"FieldEngine", u"WzApLongTransactionManager"};
+} // namespace
+
+// --- class map ------------------------------------------------------------------
+
+WzDbDwgClassMap::Entry::Entry(WzRxModule* pModule)
+    : WzDxfClassImpl(pModule, nullptr, nullptr, WzString(), WzString(), WzString(), nullptr, 0, 0, 0, 0)
+{
+}
+
+WzDbDwgClassMap::Entry::Entry(WzRxModule* pModule, WzRxClass* pParent, WzPseudoConstructor pfn,
+                              const WzString& name, const WzString& dxfName, const WzString& appName,
+                              std::uint32_t proxyFlags, std::uint32_t customFlags, std::uint16_t maintVersion,
+                              std::uint16_t dwgVersion)
+    : WzDxfClassImpl(pModule, pParent, pfn, name, dxfName, appName, nullptr, proxyFlags, customFlags, maintVersion,
+                     dwgVersion)
+{
+}
+
+WzDbDwgClassMap::WzDbDwgClassMap(WzRxModule* pModule) : m_pModule(pModule)
+{
+    for (unsigned i = 0; i < kSize; ++i) new (m_storage[i]) Entry(pModule);
+    g_pClassMap = this;
+}
+
+WzDbDwgClassMap::~WzDbDwgClassMap()
+{
+    if (g_pClassMap == this) g_pClassMap = nullptr;
+    for (unsigned i = 0; i < kSize; ++i)
+    {
+        if (m_filled[i]) empty(entry(i));
+        std::destroy_at(entry(i));
+    }
+}
+
+WzDbDwgClassMap::Entry* WzDbDwgClassMap::entry(unsigned number) const noexcept
+{
+    return std::launder(reinterpret_cast<Entry*>(const_cast<unsigned char*>(m_storage[number])));
+}
+
+WzRxClass* WzDbDwgClassMap::classForNumber(unsigned number) const
+{
+    if (number >= kSize) throw WzError(eInvalidInput);
+    return m_filled[number] ? entry(number) : nullptr;
+}
+
+int WzDbDwgClassMap::numberForClass(const WzRxClass* pClass) const noexcept
+{
+    if (!pClass) return 0;
+    for (unsigned i = 0; i < kSize; ++i)
+        if (entry(i) == pClass) return static_cast<int>(i);
+    if (pClass == wzDbClassDesc(WzDbClass::AcDbProxyEntity)) return kProxyEntityType;
+    if (pClass == wzDbClassDesc(WzDbClass::AcDbProxyObject)) return kProxyObjectType;
+    return 0;
+}
+
+bool WzDbDwgClassMap::isBuiltInClass(const WzRxClass* pClass) const noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pClass);
+    return p >= m_storage[0] && p < m_storage[0] + sizeof(m_storage) &&
+           (p - m_storage[0]) % sizeof(Entry) == 0;
+}
+
+WzRxClass* WzDbDwgClassMap::fill(unsigned number, WzRxClass* pParent, WzPseudoConstructor pfn,
+                                 const WzString& name, const WzString& dxfName, const WzString& appName,
+                                 std::uint32_t proxyFlags, std::uint32_t customFlags, int maintVersion,
+                                 int dwgVersion)
+{
+    if (number >= kSize) throw WzError(eInvalidInput);
+    if (m_filled[number]) throw WzError(eExtendedError);
+    Entry* p = entry(number);
+    std::destroy_at(p);
+    new (p) Entry(m_pModule, pParent, pfn, name, dxfName, appName, proxyFlags, customFlags,
+                  static_cast<std::uint16_t>(maintVersion), static_cast<std::uint16_t>(dwgVersion));
+    m_filled[number] = true;
+    if (pParent) pParent->addReference();
+    if (WzRxDictionary* pDict = rxClassDictionaryPointer())
+    {
+        try
+        {
+            pDict->putAt(name, p);
+        }
+        catch (...)
+        {
+            empty(p);
+            throw;
+        }
+    }
+    return p;
+}
+
+void WzDbDwgClassMap::empty(WzRxClass* pClass)
+{
+    if (!isBuiltInClass(pClass)) return;
+    const unsigned number =
+        static_cast<unsigned>((reinterpret_cast<const unsigned char*>(pClass) - m_storage[0]) / sizeof(Entry));
+    if (!m_filled[number]) return;
+    m_filled[number] = false;
+    Entry* p = entry(number);
+    if (WzRxDictionary* pDict = rxClassDictionaryPointer())
+    {
+        const WzString name = p->className();
+        WzRxObjectPtr pEntry = pDict->getAt(name);
+        if (pEntry.get() == p) pDict->remove(name);
+    }
+    WzRxClass* pParent = p->parentClass();
+    // An empty entry keeps no name, parent, extension or overrule.
+    std::destroy_at(p);
+    new (p) Entry(m_pModule);
+    if (pParent) pParent->releaseReference();
+}
+
+WzDbDwgClassMap* wzDbDwgClassMap() noexcept
+{
+    return g_pClassMap;
+}
+
+// --- module -----------------------------------------------------------------------
+
+struct WzDwgModule::Attachment
+{
+    struct Item
+    {
+        WzRxClass* target;
+        WzRxClass* extension;
+    };
+    std::vector<Item> items;
+};
+
+WzDwgModule::WzDwgModule() : m_classMap(this) {}
+
+WzDwgModule::~WzDwgModule()
+{
+    delete m_pAttached;
+}
+
+void WzDwgModule::initModule()
+{
+    g_pCurrentModule = this;
+
+    // The modules whose classes the database classes build on, when the
+    // component links them in (never loaded from elsewhere).
+    if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
+    {
+        m_pRootModule = pLinker->loadModule(WzString(u"HV_DbRoot.dll"), true);
+        m_pGiModule = pLinker->loadModule(WzString(u"HV_Gi.dll"), true);
+    }
+
+    registerDatabaseClasses();
+
+    // Services published in the system registry; the registry keeps the only
+    // lasting reference to each.
+    if (WzRxDictionaryPtr pRegistry = rxSystemRegistry())
+    {
+        const WzRxObjectPtr pEditor = createOf(WzDbClass::WzEditorImpl);
+        pRegistry->putAt(WzString(u"WzEditor"), pEditor);
+        pRegistry->putAt(WzString(u"WzRxEvent"), pEditor);
+        const WzRxObjectPtr pCollection = createOf(WzDbClass::WzDbDatabaseCollection);
+        pRegistry->putAt(wzDbClassDesc(WzDbClass::WzDbDatabaseCollection)->className(), pCollection);
+        pRegistry->putAt(WzString(u"FieldEngine"), createOf(WzDbClass::WzFdFieldEngine));
+        pRegistry->putAt(WzString(u"WzApLongTransactionManager"), createOf(WzDbClass::WzApLongTransactionManager));
+    }
+
+    attachProtocolExtensions();
+    addThreadReactor(&threadsCounterReactor());
+}
+
+void WzDwgModule::uninitModule()
+{
+    removeThreadReactor(&threadsCounterReactor());
+    detachProtocolExtensions();
+    if (WzRxDictionaryPtr pRegistry = rxSystemRegistry())
+    {
+        if (WzRxClass* pCollection = wzDbClassDesc(WzDbClass::WzDbDatabaseCollection))
+            pRegistry->remove(pCollection->className());
+        for (const char16_t* key : kServiceKeys) pRegistry->remove(WzString(key));
+    }
+    unregisterDatabaseClasses();
+    m_pGiModule = nullptr;
+    m_pRootModule = nullptr;
+    g_pCurrentModule = nullptr;
+}
+
+void WzDwgModule::attachProtocolExtensions()
+{
+    if (!m_pAttached) m_pAttached = new Attachment();
+    WzRxObjectPtr pShared;
+    for (const ExtRow& row : kExtRows)
+    {
+        WzRxClass* pTarget = classNamed(row.target);
+        WzRxClass* pExt = classNamed(row.extension);
+        WzRxObjectPtr pObject;
+        if (row.share == Share::kNone)
+        {
+            pObject = row.object ? row.object() : nullptr;
+        }
+        else
+        {
+            if (row.share == Share::kNew)
+            {
+                WzRxClass* pInstanceClass = classNamed(row.instance);
+                pShared = pInstanceClass ? pInstanceClass->createObject() : WzRxObjectPtr();
+            }
+            pObject = pShared;
+        }
+        if (!pTarget || !pExt || !answers(pObject, pExt)) continue;
+        pTarget->addProtocolExtension(pExt, pObject);
+        m_pAttached->items.push_back({pTarget, pExt});
+    }
+}
+
+void WzDwgModule::detachProtocolExtensions() noexcept
+{
+    if (!m_pAttached) return;
+    for (auto it = m_pAttached->items.rbegin(); it != m_pAttached->items.rend(); ++it)
+        it->target->removeProtocolExtension(it->extension);
+    m_pAttached->items.clear();
+}
+
+WzRxModule* createDwgModule(const WzString& moduleName)
+{
+    return new WzRxStaticModule<WzDwgModule>(moduleName);
+}
+
+WzDwgModule* currentDatabaseModule() noexcept
+{
+    return g_pCurrentModule;
+}
+
+void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
+{
+    hooks.databaseModuleEntry = &createDwgModule;
+}

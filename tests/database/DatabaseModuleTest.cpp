@@ -1,0 +1,394 @@
+// The database module: start-up and shut-down through the engine, the file
+// identities of the registered classes, the built-in class map, placeholders,
+// services and protocol extensions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbPlaceholders.h"
+#include "database/registry/WzDbThreadsCounterReactor.h"
+#include "database/registry/WzDwgModule.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzRxInit.h"
+#include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
+
+namespace database_module_test
+{
+using wztest::narrow;
+using wztest::thrownCode;
+
+WzRxClass* registeredClass(const char16_t* name)
+{
+    WzRxDictionaryPtr pDict = rxClassDictionary();
+    if (!pDict) return nullptr;
+    WzRxObjectPtr pEntry = pDict->getAt(WzString(name));
+    return dynamic_cast<WzRxClass*>(pEntry.get());
+}
+
+std::size_t registeredRows()
+{
+    std::size_t n = 0;
+    for (unsigned i = 0; i < WzDbClass::kCount; ++i)
+        if (wzDbClassDesc(static_cast<WzDbClass::Id>(i))) ++n;
+    return n;
+}
+
+const char16_t* const kServiceKeys[] = {u"WzEditor", u"WzRxEvent", u"WzDbDatabaseCollection", u"FieldEngine",
+                                        u"WzApLongTransactionManager"};
+
+// Starts the engine with the database module's entry hook, as the component does.
+class DatabaseModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = hostAppHooks();
+        WzHostAppHooks hooks = m_savedHooks;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        engineInitialize(&m_services);
+    }
+    void TearDown() override
+    {
+        engineUninitialize();
+        setHostAppHooks(m_savedHooks);
+    }
+
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+    WzHostAppHooks m_savedHooks;
+};
+
+TEST_F(DatabaseModuleTest, StartsStopsAndStartsAgain)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        WzDwgModule* pModule = currentDatabaseModule();
+        ASSERT_NE(pModule, nullptr);
+        EXPECT_EQ(narrow(pModule->moduleName()), "HV_Db.dll");
+        EXPECT_EQ(registeredRows(), std::size_t{WzDbClass::kCount});
+        for (unsigned i = 0; i < WzDbClass::kCount; ++i)
+        {
+            const auto id = static_cast<WzDbClass::Id>(i);
+            ASSERT_EQ(registeredClass(wzDbClassName(id)), wzDbClassDesc(id)) << narrow(wzDbClassName(id));
+        }
+        WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+        for (const char16_t* key : kServiceKeys) EXPECT_TRUE(pRegistry->has(WzString(key))) << narrow(key);
+
+        engineUninitialize();
+        EXPECT_EQ(currentDatabaseModule(), nullptr);
+        EXPECT_EQ(registeredRows(), 0u);
+        EXPECT_EQ(wzDbDwgClassMap(), nullptr);
+        EXPECT_EQ(WzDbObject::desc(), nullptr);
+        engineInitialize(&m_services);
+    }
+}
+
+TEST_F(DatabaseModuleTest, EveryParentIsADatabaseOrRuntimeClassRegisteredFirst)
+{
+    // Parents that the database module itself does not register.
+    const std::vector<std::u16string> outside = {u"WzRxObject", u"AcGiDrawable", u"WzRxModule", u"WzRxOverrule",
+                                                 u"WzStreamBuf", u"WzRxIterator", u"WzSelectionSet",
+                                                 u"WzSelectionSetIterator", u"WzRxClass", u"WzSSetTracker",
+                                                 u"WzGiFaceStyle", u"WzGiEdgeStyle", u"WzGiDisplayStyle",
+                                                 u"WzGiVisualStyle", u"WzGsDevice", u"WzEdBaseUserIO",
+                                                 u"WzEdCommandContext"};
+    for (unsigned i = 0; i < WzDbClass::kCount; ++i)
+    {
+        const WzRxClass* pClass = wzDbClassDesc(static_cast<WzDbClass::Id>(i));
+        const WzRxClass* pParent = pClass->parentClass();
+        ASSERT_NE(pParent, nullptr) << narrow(pClass->className());
+        if (pParent == WzRxObject::desc()) continue;
+        const WzDbClass::Id parentId = wzDbClassIdOf(pParent->className());
+        if (parentId == WzDbClass::kCount)
+        {
+            const std::u16string name(pParent->className().chars());
+            EXPECT_NE(std::find(outside.begin(), outside.end(), name), outside.end()) << narrow(pClass->className());
+            continue;
+        }
+        EXPECT_LT(parentId, i) << narrow(pClass->className());
+    }
+}
+
+struct Identity
+{
+    const char16_t* name;
+    const char16_t* parent;
+    const char16_t* dxf;
+    const char16_t* app;
+    int dwgVersion;
+    int maintVersion;
+    std::uint32_t proxyFlags;
+    std::uint32_t customFlags;
+    int dwgType;  // 0: not in the class map
+};
+
+TEST_F(DatabaseModuleTest, FileIdentitiesOfRegisteredClasses)
+{
+    const Identity cases[] = {
+        {u"AcDbLine", u"AcDbCurve", u"LINE", u"ObjectDBX Classes", 19, 0, 0x0, 0x183, 19},
+        {u"AcDbLayout", u"AcDbPlotSettings", u"LAYOUT", u"ObjectDBX Classes", 22, 42, 0x0, 0x103, 82},
+        {u"AcDbHatch", u"AcDbEntity", u"HATCH", u"ObjectDBX Classes", 20, 0, 0x8000, 0x183, 78},
+        {u"AcDbMInsertBlock", u"AcDbBlockReference", u"INSERT", u"ObjectDBX Classes", 19, 0, 0x0, 0x183, 8},
+        {u"AcDbBlockReference", u"AcDbEntity", u"INSERT", u"ObjectDBX Classes", 19, 0, 0x0, 0x183, 7},
+        {u"AcDbFaceRecord", u"AcDbEntity", u"VERTEX", u"ObjectDBX Classes", 19, 0, 0x0, 0x183, 14},
+        {u"AcDbOle2Frame", u"AcDbOleFrame", u"OLE2FRAME", u"ObjectDBX Classes", 21, 0, 0x8000, 0x103, 74},
+        {u"AcDbViewportTable", u"AcDbSymbolTable", u"TABLE", u"ObjectDBX Classes", 19, 0, 0x0, 0x183, 64},
+        {u"AcDbObject", u"AcGiDrawable", u"", u"", 19, 0, 0x0, 0x0, 0},
+        {u"AcDbSymbolTableRecord", u"AcDbObject", u"SYMBOL_TABLE_RECORD", u"AutoCAD 2000", 0, 0, 0x0, 0x180, 0},
+        {u"AcDbRasterImage", u"AcDbImage", u"IMAGE", u"ISM", 21, 0, 0x807F, 0x183, 0},
+        {u"AcDbTable", u"AcDbBlockReference", u"ACAD_TABLE", u"ObjectDBX Classes", 25, 0, 0x401, 0x183, 0},
+        {u"AcDbNavisworksModel", u"AcDbEntity", u"Coordination Model", u"ObjectDBX Classes", 31, 105, 0x1, 0x183, 0},
+        {u"AcDbGroundPlaneBackground", u"AcDbBackground", u"GRADIENT_BACKGROUND", u"SCENEOE", 25, 0, 0xFFF, 0x180, 0},
+        {u"AcDbSubDMesh", u"AcDbEntity", u"MESH", u"AcDbSubDMesh|Description: AutoCAD subD mesh", 29, 0, 0x0, 0x183, 0},
+        {u"vlo_VL", u"AcDbObject", u"VLO-VL", u"VL|AutoLISP based application", 22, 42, 0x81, 0x180, 0},
+        {u"WzDbDatabase", u"AcDbObject", u"", u"", 0, 0, 0x0, 0x0, 0},
+        {u"WzDs::Record", u"WzDs::Object", u"", u"", 0, 0, 0x0, 0x0, 0},
+    };
+    WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+    ASSERT_NE(pMap, nullptr);
+    for (const Identity& c : cases)
+    {
+        SCOPED_TRACE(narrow(c.name));
+        WzRxClass* pClass = registeredClass(c.name);
+        ASSERT_NE(pClass, nullptr);
+        EXPECT_EQ(narrow(pClass->parentClass()->className()), narrow(c.parent));
+        EXPECT_EQ(narrow(pClass->dxfClassName()), narrow(c.dxf));
+        EXPECT_EQ(narrow(pClass->applicationName()), narrow(c.app));
+        int maint = -1;
+        EXPECT_EQ(pClass->dwgVersion(&maint), c.dwgVersion);
+        EXPECT_EQ(maint, c.maintVersion);
+        EXPECT_EQ(pClass->proxyFlags(), c.proxyFlags);
+        EXPECT_EQ(pClass->customFlags(), c.customFlags);
+        EXPECT_EQ(pClass->owningModule(), currentDatabaseModule());
+        EXPECT_EQ(pMap->isBuiltInClass(pClass), c.dwgType != 0);
+        if (c.dwgType != 0)
+        {
+            EXPECT_EQ(pMap->classForNumber(static_cast<unsigned>(c.dwgType)), pClass);
+            EXPECT_EQ(pMap->numberForClass(pClass), c.dwgType);
+        }
+    }
+}
+
+TEST_F(DatabaseModuleTest, ClassMapAnswersByDwgObjectType)
+{
+    WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+    ASSERT_NE(pMap, nullptr);
+    int filled = 0;
+    for (unsigned n = 0; n < WzDbDwgClassMap::kSize; ++n)
+        if (pMap->classForNumber(n)) ++filled;
+    EXPECT_EQ(filled, 76);
+    for (unsigned n : {0u, 9u, 54u, 55u, 58u, 59u, 75u}) EXPECT_EQ(pMap->classForNumber(n), nullptr) << n;
+    for (unsigned n : {83u, 498u, 0xFFFFFFFFu})
+        EXPECT_EQ(thrownCode([&] { pMap->classForNumber(n); }), eInvalidInput) << n;
+    EXPECT_EQ(pMap->numberForClass(registeredClass(u"AcDbProxyEntity")), WzDbDwgClassMap::kProxyEntityType);
+    EXPECT_EQ(pMap->numberForClass(registeredClass(u"AcDbProxyObject")), WzDbDwgClassMap::kProxyObjectType);
+    EXPECT_EQ(pMap->numberForClass(registeredClass(u"AcDbRasterImage")), 0);
+    EXPECT_EQ(pMap->numberForClass(nullptr), 0);
+}
+
+TEST_F(DatabaseModuleTest, CreationByClassName)
+{
+    // Abstract classes make nothing; some classes have no creation function.
+    EXPECT_FALSE(createObjectOfClass(WzString(u"AcDbEntity")));
+    EXPECT_FALSE(createObjectOfClass(WzString(u"AcDbUnderlayReference")));
+    EXPECT_EQ(registeredClass(u"WzCrypt")->constructorFunction(), nullptr);
+    EXPECT_NE(registeredClass(u"AcDbEntity")->constructorFunction(), nullptr);
+
+    // The database is built: its class makes a real database.
+    WzRxObjectPtr pDb = createObjectOfClass(WzString(u"WzDbDatabase"));
+    ASSERT_TRUE(pDb);
+    EXPECT_TRUE(checkedCast<WzDbDatabase>(pDb.get()));
+
+    // A class not built yet makes a placeholder object of its class that
+    // keeps the object base; a drawing holding one still loads.
+    WzRxObjectPtr pLine = createObjectOfClass(WzString(u"AcDbLine"));
+    ASSERT_TRUE(pLine);
+    EXPECT_EQ(pLine->referenceCount(), 1u);
+    EXPECT_EQ(pLine->dynamicClass(), registeredClass(u"AcDbLine"));
+    auto* pPlaceholder = dynamic_cast<WzDbPlaceholderObject*>(pLine.get());
+    ASSERT_NE(pPlaceholder, nullptr);
+    EXPECT_TRUE(pPlaceholder->isEntityPlaceholder());
+    WzDbObjectPtr pAsObject = checkedCast<WzDbObject>(pLine.get());
+    EXPECT_EQ(pAsObject.get(), pLine.get());
+    EXPECT_TRUE(pAsObject->isWriteEnabled());
+    EXPECT_EQ(thrownCode([&] { WzDbObjectPtr p = checkedCast<WzDbObject>(createObjectOfClass(u"WzCrypt")); }), 0);
+
+    WzRxObjectPtr pGroup = createObjectOfClass(WzString(u"AcDbGroup"));
+    ASSERT_NE(dynamic_cast<WzDbPlaceholderObject*>(pGroup.get()), nullptr);
+    EXPECT_FALSE(static_cast<WzDbPlaceholderObject*>(pGroup.get())->isEntityPlaceholder());
+
+    // Runtime classes not built yet make runtime placeholders.
+    WzRxObjectPtr pIterator = createObjectOfClass(WzString(u"WzDbIdMappingImpl"));
+    ASSERT_TRUE(pIterator);
+    EXPECT_EQ(pIterator->dynamicClass(), registeredClass(u"WzDbIdMappingImpl"));
+    EXPECT_EQ(dynamic_cast<WzDbObject*>(pIterator.get()), nullptr);
+}
+
+TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
+{
+    WzRxObjectPtr pArc = createObjectOfClass(WzString(u"AcDbArc"));
+    ASSERT_TRUE(pArc);
+    const std::uint32_t refs = pArc->referenceCount();
+    struct Ask
+    {
+        const char16_t* name;
+        bool self;
+    };
+    // Its own class and the object base, which it really is; never the
+    // classes in between, whose C++ types it is not.
+    const Ask asks[] = {{u"AcDbArc", true},     {u"AcDbObject", true}, {u"AcDbCurve", false},
+                        {u"AcDbEntity", false}, {u"AcDbCircle", false}, {u"AcDbLine", false}};
+    for (const Ask& a : asks)
+    {
+        WzRxObject* p = pArc->queryProtocol(registeredClass(a.name));
+        EXPECT_EQ(p == pArc.get(), a.self) << narrow(a.name);
+        if (p) p->releaseReference();
+        EXPECT_EQ(pArc->referenceCount(), refs) << narrow(a.name);
+    }
+    EXPECT_EQ(thrownCode([&] { pArc->queryProtocolOrThrow(registeredClass(u"AcDbCircle")); }),
+              eNotThatKindOfClass);
+
+    // An extension attached on a class of its chain is found.
+    WzRxClass* pCurve = registeredClass(u"AcDbCurve");
+    WzRxClass* pProtocol = registeredClass(u"WzDbCurvePE");
+    WzRxObjectPtr pExt = createObjectOfClass(WzString(u"WzDbEntityWithGrDataPE"));
+    pCurve->addProtocolExtension(pProtocol, pExt);
+    WzRxObject* pFound = pArc->queryProtocol(pProtocol);
+    EXPECT_EQ(pFound, pExt.get());
+    if (pFound) pFound->releaseReference();
+    pCurve->removeProtocolExtension(pProtocol);
+}
+
+TEST_F(DatabaseModuleTest, ServicesInTheSystemRegistry)
+{
+    WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    WzRxObjectPtr pEditor = pRegistry->getAt(WzString(u"WzEditor"));
+    ASSERT_TRUE(pEditor);
+    EXPECT_EQ(pRegistry->getAt(WzString(u"WzRxEvent")).get(), pEditor.get());
+    const struct
+    {
+        const char16_t* key;
+        const char16_t* className;
+    } services[] = {{u"WzEditor", u"WzEditorImpl"},
+                    {u"WzDbDatabaseCollection", u"WzDbDatabaseCollection"},
+                    {u"FieldEngine", u"WzFdFieldEngine"},
+                    {u"WzApLongTransactionManager", u"WzApLongTransactionManager"}};
+    for (const auto& s : services)
+    {
+        WzRxObjectPtr p = pRegistry->getAt(WzString(s.key));
+        ASSERT_TRUE(p) << narrow(s.key);
+        EXPECT_EQ(p->dynamicClass(), registeredClass(s.className)) << narrow(s.key);
+    }
+}
+
+TEST_F(DatabaseModuleTest, SecondStartFailsBeforeAnyServiceAndStopPassesOverWhatIsGone)
+{
+    WzDwgModule* pModule = currentDatabaseModule();
+    WzRxObjectPtr pEditor = rxSystemRegistry()->getAt(WzString(u"WzEditor"));
+    EXPECT_EQ(thrownCode([&] { pModule->initModule(); }), eExtendedError);
+    EXPECT_EQ(rxSystemRegistry()->getAt(WzString(u"WzEditor")).get(), pEditor.get());
+
+    // A class taken away early does not stop the module from stopping.
+    wzDbUnregisterClass(WzDbClass::AcDbLine);
+    EXPECT_EQ(thrownCode([&] { wzDbUnregisterClass(WzDbClass::AcDbLine); }), eNotInitializedYet);
+    pModule->uninitModule();
+    EXPECT_EQ(registeredRows(), 0u);
+    EXPECT_EQ(thrownCode([&] { pModule->uninitModule(); }), 0);
+    pModule->initModule();
+    EXPECT_EQ(registeredRows(), std::size_t{WzDbClass::kCount});
+}
+
+// An extension object that really is whatever it is asked for.
+class AnsweringExtension : public WzRxObject
+{
+public:
+    WzRxObject* queryProtocol(const WzRxClass* pClass) const override
+    {
+        if (!pClass) return nullptr;
+        auto* p = const_cast<AnsweringExtension*>(this);
+        p->addReference();
+        return p;
+    }
+};
+
+WzRxObjectPtr createAnsweringExtension()
+{
+    return WzRxObjectImpl<AnsweringExtension, WzRxObject>::createObject();
+}
+
+TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
+{
+    WzDwgModule* pModule = currentDatabaseModule();
+    WzRxClass* pInterface = registeredClass(u"WzDbObjectContextInterface");
+    auto extOf = [&](const char16_t* className) {
+        WzRxObjectPtr p = registeredClass(className)->protocolExtension(pInterface);
+        return p.get();
+    };
+    // Placeholder extensions do not answer the interface, so none is attached.
+    EXPECT_EQ(extOf(u"AcDbText"), nullptr);
+    WzRxObjectPtr pText = createObjectOfClass(WzString(u"AcDbText"));
+    EXPECT_EQ(pText->queryProtocol(pInterface), nullptr);
+
+    // Once the extension classes create real extensions, they are attached.
+    const char16_t* const built[] = {u"WzDbObjectContextTextPE", u"WzDbObjectContextAngDimPE"};
+    std::vector<WzPseudoConstructor> saved;
+    for (const char16_t* name : built)
+    {
+        saved.push_back(registeredClass(name)->constructorFunction());
+        registeredClass(name)->setConstructorFunction(&createAnsweringExtension);
+    }
+    pModule->detachProtocolExtensions();
+    pModule->attachProtocolExtensions();
+
+    EXPECT_NE(extOf(u"AcDbText"), nullptr);
+    EXPECT_EQ(extOf(u"AcDbText"), extOf(u"AcDbAttributeDefinition"));
+    EXPECT_NE(extOf(u"AcDb2LineAngularDimension"), nullptr);
+    EXPECT_NE(extOf(u"AcDb2LineAngularDimension"), extOf(u"AcDbArcDimension"));
+    EXPECT_NE(extOf(u"AcDb3PointAngularDimension"), extOf(u"AcDbArcDimension"));
+    EXPECT_EQ(extOf(u"AcDbMText"), nullptr);
+    WzRxObject* pFound = pText->queryProtocol(pInterface);
+    EXPECT_EQ(pFound, extOf(u"AcDbText"));
+    if (pFound) pFound->releaseReference();
+
+    pModule->detachProtocolExtensions();
+    EXPECT_EQ(extOf(u"AcDbText"), nullptr);
+    for (std::size_t i = 0; i < std::size(built); ++i) registeredClass(built[i])->setConstructorFunction(saved[i]);
+    pModule->attachProtocolExtensions();
+}
+
+std::vector<std::uint32_t> g_addedThreads;
+int g_started = 0;
+
+TEST(DatabaseThreadsReactor, PassesOnlyModelerRegistrations)
+{
+    WzDbModelerThreadHooks hooks;
+    hooks.threadsAdded = [](std::uint32_t n, const std::uint32_t* ids) { g_addedThreads.assign(ids, ids + n); };
+    hooks.threadStarted = [] { ++g_started; };
+    wzDbSetModelerThreadHooks(hooks);
+    const std::uint32_t ids[] = {7, 9};
+    WzDbThreadsCounterReactor& reactor = threadsCounterReactor();
+    reactor.threadsAdded(2, ids, 0x8);
+    reactor.threadStarted(7, 0x8);
+    EXPECT_TRUE(g_addedThreads.empty());
+    EXPECT_EQ(g_started, 0);
+    reactor.threadsAdded(2, ids, 0x10);
+    reactor.threadStarted(7, 0x1);
+    EXPECT_EQ(g_addedThreads, (std::vector<std::uint32_t>{7, 9}));
+    EXPECT_EQ(g_started, 1);
+    // Hooks the modeler did not set are simply not called.
+    reactor.threadsRemoved(2, ids, 0x17);
+    reactor.threadStopped(7, 0x17);
+    wzDbSetModelerThreadHooks(WzDbModelerThreadHooks());
+}
+} // namespace database_module_test
