@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "database/dbcontext/WzDbHyperlink.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/registry/WzRxEvent.h"
