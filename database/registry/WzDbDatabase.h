@@ -212,7 +212,8 @@ class WzDbDatabase : public WzDbObject
 
     // Classes the drawing lists, numbered from 500 in list order.
     // placeClassAtNumber stores a class read with its number: numbers from
-    // 500 below 500 + the count of classes the file declares are accepted
+    // 500 below 500 + the count of classes the file declares (and at most
+    // 0xFFFF) are accepted
     // (filler copies of the first class close a gap; 28 "Invalid index" when
     // there is no first class); any other number throws 169 ".dwg file needs
     // recovery". A class listed already moves to the end, its old number

@@ -29,8 +29,10 @@ void WzDbDatabase::placeClassAtNumber(std::uint32_t number, WzRxClass* pClass, s
 {
     if (!pClass) throw WzError(eInvalidInput);
     // A number is trusted only within the classes the file declares, so a
-    // crafted number never makes the list grow beyond them.
-    if (number < kFirst || number - kFirst >= declaredCount) throw WzError(eDwgNeedsRecovery);
+    // crafted number never makes the list grow beyond them; object types are
+    // 16-bit, so no number above 0xFFFF can be meant.
+    if (number < kFirst || number > 0xFFFFu || number - kFirst >= declaredCount)
+        throw WzError(eDwgNeedsRecovery);
     WzRxClassesDictionaryImpl& classes = m_pDbImpl->m_classes;
     const std::uint32_t index = number - kFirst;
     if (index > classes.numEntries())
