@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "database/fileio/WzProxyClass.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingClasses.h"
@@ -31,35 +32,6 @@ public:
     }
 };
 using FileClassObject = WzRxObjectImpl<FileClass, WzRxClass>;
-
-// Stands in for the class record made for classes the system lacks: it
-// answers the proxy class's query and copies the name of the class it stands for.
-class StandInProxyClass : public WzDxfClassImpl
-{
-public:
-    StandInProxyClass() : WzDxfClassImpl(nullptr, nullptr, nullptr, WzString(), WzString(), WzString(), nullptr, 0, 0, 0, 0) {}
-    WzRxObject* queryProtocol(const WzRxClass* pClass) const override
-    {
-        if (pClass && pClass == wzDbClassDesc(WzDbClass::WzProxyClass))
-        {
-            const_cast<StandInProxyClass*>(this)->addReference();
-            return const_cast<StandInProxyClass*>(this);
-        }
-        return WzDxfClassImpl::queryProtocol(pClass);
-    }
-    void copyContentsFrom(const WzRxObject* pSource) override
-    {
-        m_copiedName = static_cast<const WzRxClass*>(pSource)->className();
-    }
-    WzString className() const override { return m_copiedName; }
-
-    WzString m_copiedName;
-};
-
-WzRxObjectPtr createStandInProxyClass()
-{
-    return WzRxObjectImpl<StandInProxyClass, WzRxObject>::createObject();
-}
 
 class DrawingClassesTest : public ::testing::Test
 {
@@ -154,26 +126,25 @@ TEST_F(DrawingClassesTest, NumbersOutsideTheDeclaredClassesAreRejected)
 
 TEST_F(DrawingClassesTest, NeededClassesAreListedAsProxyClassRecords)
 {
-    WzRxClass* pProxyClass = wzDbClassDesc(WzDbClass::WzProxyClass);
-    ASSERT_NE(pProxyClass, nullptr);
-    // Until class records can be made, a new class cannot be listed.
+    // Without the class of class records a new class cannot be listed.
+    wzDbUnregisterClass(WzDbClass::WzProxyClass);
     EXPECT_EQ(thrownCode([&] { m_pDb->addDrawingClass(cls(0)); }), eNotInitializedYet);
     EXPECT_EQ(m_pDb->drawingClasses().numEntries(), 0u);
+    wzDbRegisterClass(WzDbClass::WzProxyClass);
 
-    pProxyClass->setConstructorFunction(&createStandInProxyClass);
     m_pDb->addDrawingClass(cls(0));
     WzRxClass* pListed = at(500);
     ASSERT_NE(pListed, nullptr);
     EXPECT_NE(pListed, cls(0));
+    EXPECT_EQ(pListed->dynamicClass(), WzProxyClass::desc());
     EXPECT_EQ(narrow(pListed->className()), "ClassA");
+    EXPECT_EQ(narrow(pListed->dxfClassName()), "DXFNAME");
     EXPECT_EQ(dwgClassNumber(m_pDb.get(), cls(0)), 500);
 
     // A class record is listed as it is.
-    WzRxObjectPtr pRecord = createStandInProxyClass();
-    auto* pRecordClass = static_cast<StandInProxyClass*>(pRecord.get());
-    pRecordClass->m_copiedName = WzString(u"ClassZ");
-    m_pDb->addDrawingClass(pRecordClass);
-    EXPECT_EQ(at(501), pRecordClass);
-    pProxyClass->setConstructorFunction(nullptr);
+    WzProxyClassPtr pRecord(new WzRxObjectImpl<WzProxyClass>(), kWzAttach);
+    pRecord->setClassName(WzString(u"ClassZ"));
+    m_pDb->addDrawingClass(pRecord.get());
+    EXPECT_EQ(at(501), pRecord.get());
 }
 } // namespace drawing_classes_test
