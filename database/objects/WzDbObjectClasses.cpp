@@ -2,10 +2,14 @@
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
+#include "database/registry/WzDbClassTable.h"
 
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbGroup, WzDbObject, &WzDbGroup::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbLongTransaction, WzDbObject, &WzDbLongTransaction::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbMlineStyle, WzDbObject, &WzDbMlineStyle::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbGroup, WzDbObject, AcDbGroup)
+WZ_DB_DEFINE_CREATOR(AcDbGroup, &WzDbGroup::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbLongTransaction, WzDbObject, AcDbLongTransaction)
+WZ_DB_DEFINE_CREATOR(AcDbLongTransaction, &WzDbLongTransaction::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbMlineStyle, WzDbObject, AcDbMlineStyle)
+WZ_DB_DEFINE_CREATOR(AcDbMlineStyle, &WzDbMlineStyle::pseudoConstructor)
 
 WzDbGroup::WzDbGroup(WzDbGroupImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 

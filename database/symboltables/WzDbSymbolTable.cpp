@@ -2,12 +2,17 @@
 
 #include "database/layouts/WzDbSymbolTableImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
 
-WZ_RX_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbLayerTable, WzDbSymbolTable, &WzDbLayerTable::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbLinetypeTable, WzDbSymbolTable, &WzDbLinetypeTable::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbLayerTableRecord, WzDbSymbolTableRecord, &WzDbLayerTableRecord::pseudoConstructor)
-WZ_RX_DEFINE_MEMBERS_CONS(WzDbLinetypeTableRecord, WzDbSymbolTableRecord, &WzDbLinetypeTableRecord::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject, AcDbSymbolTable)
+WZ_DB_DEFINE_MEMBERS(WzDbLayerTable, WzDbSymbolTable, AcDbLayerTable)
+WZ_DB_DEFINE_CREATOR(AcDbLayerTable, &WzDbLayerTable::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
+WZ_DB_DEFINE_CREATOR(AcDbLinetypeTable, &WzDbLinetypeTable::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbLayerTableRecord, WzDbSymbolTableRecord, AcDbLayerTableRecord)
+WZ_DB_DEFINE_CREATOR(AcDbLayerTableRecord, &WzDbLayerTableRecord::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTableRecord, WzDbSymbolTableRecord, AcDbLinetypeTableRecord)
+WZ_DB_DEFINE_CREATOR(AcDbLinetypeTableRecord, &WzDbLinetypeTableRecord::pseudoConstructor)
 
 WzDbSymbolTable::WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 

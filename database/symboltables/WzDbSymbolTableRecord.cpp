@@ -1,8 +1,9 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
 #include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/registry/WzDbClassTable.h"
 
-WZ_RX_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject)
+WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject, AcDbSymbolTableRecord)
 
 WzDbSymbolTableRecord::WzDbSymbolTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 

@@ -210,34 +210,53 @@ TEST_F(DatabaseModuleTest, CreationByClassName)
     ASSERT_TRUE(pDb);
     EXPECT_TRUE(checkedCast<WzDbDatabase>(pDb.get()));
 
-    // A class not built yet makes a placeholder object of its class that
-    // keeps the object base; a drawing holding one still loads.
-    WzRxObjectPtr pLine = createObjectOfClass(WzString(u"AcDbLine"));
-    ASSERT_TRUE(pLine);
-    EXPECT_EQ(pLine->referenceCount(), 1u);
-    EXPECT_EQ(pLine->dynamicClass(), registeredClass(u"AcDbLine"));
-    auto* pPlaceholder = dynamic_cast<WzDbPlaceholderObject*>(pLine.get());
-    ASSERT_NE(pPlaceholder, nullptr);
-    EXPECT_TRUE(pPlaceholder->isEntityPlaceholder());
-    WzDbObjectPtr pAsObject = checkedCast<WzDbObject>(pLine.get());
-    EXPECT_EQ(pAsObject.get(), pLine.get());
-    EXPECT_TRUE(pAsObject->isWriteEnabled());
-    EXPECT_EQ(thrownCode([&] { WzDbObjectPtr p = checkedCast<WzDbObject>(createObjectOfClass(u"WzCrypt")); }), 0);
-
-    WzRxObjectPtr pGroup = createObjectOfClass(WzString(u"AcDbGroup"));
-    ASSERT_NE(dynamic_cast<WzDbPlaceholderObject*>(pGroup.get()), nullptr);
-    EXPECT_FALSE(static_cast<WzDbPlaceholderObject*>(pGroup.get())->isEntityPlaceholder());
-
-    // Runtime classes not built yet make runtime placeholders.
-    WzRxObjectPtr pIterator = createObjectOfClass(WzString(u"WzDbIdMappingImpl"));
-    ASSERT_TRUE(pIterator);
-    EXPECT_EQ(pIterator->dynamicClass(), registeredClass(u"WzDbIdMappingImpl"));
-    EXPECT_EQ(dynamic_cast<WzDbObject*>(pIterator.get()), nullptr);
+    // Every class makes an object of its class: a placeholder while the class
+    // is not built (a database object keeping the object base when the class
+    // is a database class, so that a drawing holding one still loads).
+    const WzRxClass* pObjectClass = registeredClass(u"AcDbObject");
+    const WzRxClass* pEntityClass = registeredClass(u"AcDbEntity");
+    int placeholders = 0;
+    for (unsigned i = 0; i < WzDbClass::kCount; ++i)
+    {
+        const auto id = static_cast<WzDbClass::Id>(i);
+        WzRxClass* pClass = wzDbClassDesc(id);
+        if (!wzDbClassIsPlaceholder(id)) continue;
+        ++placeholders;
+        SCOPED_TRACE(narrow(pClass->className()));
+        WzRxObjectPtr p = pClass->createObject();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->referenceCount(), 1u);
+        EXPECT_EQ(p->dynamicClass(), pClass);
+        auto* pPlaceholder = dynamic_cast<WzDbPlaceholderObject*>(p.get());
+        EXPECT_EQ(pPlaceholder != nullptr, pClass->isDerivedFrom(pObjectClass));
+        if (!pPlaceholder)
+        {
+            EXPECT_NE(dynamic_cast<WzRxPlaceholderObject*>(p.get()), nullptr);
+            continue;
+        }
+        EXPECT_EQ(pPlaceholder->isEntityPlaceholder(), pClass->isDerivedFrom(pEntityClass));
+        WzDbObjectPtr pAsObject = checkedCast<WzDbObject>(p.get());
+        EXPECT_EQ(pAsObject.get(), p.get());
+        EXPECT_TRUE(pAsObject->isWriteEnabled() && pAsObject->isNewlyCreated());
+    }
+    EXPECT_GT(placeholders, 0);
 }
 
 TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
 {
-    WzRxObjectPtr pArc = createObjectOfClass(WzString(u"AcDbArc"));
+    // A curve class that is still a placeholder.
+    const WzRxClass* pCurveClass = registeredClass(u"AcDbCurve");
+    WzRxClass* pArcClass = nullptr;
+    for (unsigned i = 0; i < WzDbClass::kCount && !pArcClass; ++i)
+    {
+        const auto id = static_cast<WzDbClass::Id>(i);
+        if (wzDbClassIsPlaceholder(id) && wzDbClassDesc(id)->isDerivedFrom(pCurveClass) &&
+            wzDbClassDesc(id) != pCurveClass)
+            pArcClass = wzDbClassDesc(id);
+    }
+    if (!pArcClass) GTEST_SKIP() << "every curve class is built";
+    const std::u16string arcName(pArcClass->className().chars());
+    WzRxObjectPtr pArc = pArcClass->createObject();
     ASSERT_TRUE(pArc);
     const std::uint32_t refs = pArc->referenceCount();
     struct Ask
@@ -247,8 +266,8 @@ TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
     };
     // Its own class and the object base, which it really is; never the
     // classes in between, whose C++ types it is not.
-    const Ask asks[] = {{u"AcDbArc", true},     {u"AcDbObject", true}, {u"AcDbCurve", false},
-                        {u"AcDbEntity", false}, {u"AcDbCircle", false}, {u"AcDbLine", false}};
+    const Ask asks[] = {{arcName.c_str(), true}, {u"AcDbObject", true}, {u"AcDbCurve", false},
+                        {u"AcDbEntity", false}, {u"AcDbDictionary", false}};
     for (const Ask& a : asks)
     {
         WzRxObject* p = pArc->queryProtocol(registeredClass(a.name));
@@ -256,7 +275,7 @@ TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
         if (p) p->releaseReference();
         EXPECT_EQ(pArc->referenceCount(), refs) << narrow(a.name);
     }
-    EXPECT_EQ(thrownCode([&] { pArc->queryProtocolOrThrow(registeredClass(u"AcDbCircle")); }),
+    EXPECT_EQ(thrownCode([&] { pArc->queryProtocolOrThrow(registeredClass(u"AcDbDictionary")); }),
               eNotThatKindOfClass);
 
     // An extension attached on a class of its chain is found.
