@@ -7,6 +7,10 @@
 
 #include "database/registry/WzDbHeaderVarTypes.h"
 
+class WzDbDatabase;
+class WzResBuf;
+using WzResBufPtr = WzSmartPtr<WzResBuf>;
+
 class WzDimensionInfo
 {
 public:
@@ -26,6 +30,18 @@ public:
     // DIMUNIT from DIMLUNIT and DIMFRAC, and back.
     std::int16_t dimunit() const noexcept;
     void setDimunit(std::int32_t value) noexcept;
+
+    // The variable of a DXF group code in extended-data form (1070 integers,
+    // colours by index; 1040 reals; 1000 texts; 1005 handle texts); null for
+    // a code that names no variable.
+    WzResBufPtr dimVarAsXdata(int groupCode) const;
+    // Stores a buffer's value into the variable of a group code, unchecked.
+    // A null buffer or one of the wrong kind throws 68 (the variable keeps its
+    // value); a code that names no variable changes nothing. The database maps
+    // handles to ids (122 when one is needed and none is given). Codes 5, 6
+    // and 7 set DIMBLK, DIMBLK1 and DIMBLK2 by block name: "." and "" give the
+    // null id.
+    void setDimVar(int groupCode, const WzResBuf* pBuffer, WzDbDatabase* pDb);
 
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) WzHv::TYPE m_##NAME;
 #include "database/dimensions/WzDimVars.def"
