@@ -4,7 +4,17 @@
 
 WZ_RX_DEFINE_MEMBERS(WzDbFilerController, WzRxObject)
 
-WzDbFilerController::~WzDbFilerController() = default;
+WzDbFilerController::~WzDbFilerController()
+{
+    // A read left by an exception still gives its meter back.
+    try
+    {
+        WzDbFilerController::stopProgressMeter();
+    }
+    catch (...)
+    {
+    }
+}
 
 int WzDbFilerController::version(int* pMaintenance) const
 {

@@ -11,6 +11,8 @@
 #include "runtime/WzStreamBuf.h"
 
 class WzDbAuditInfo;
+class WzDbHostAppProgressMeter;
+class WzDbHostAppServices;
 class WzDbStub;
 
 class WzDbFilerController : public WzRxObject
@@ -40,6 +42,16 @@ class WzDbFilerController : public WzRxObject
     virtual WzDbAuditInfo* auditInfo() const;
     virtual bool supportsPartialLoad() const;
 
+    // Progress of a read. Start takes a meter from the database's host
+    // services once (it may be none), starts it with the text and sets its
+    // limit to the number of objects the database knows so far; stop hands it
+    // back to the services that gave it (nothing without a meter); the end of
+    // loading stops it.
+    virtual void startProgressMeter(WzDbDatabase* pDatabase, const WzString& text);
+    virtual void stopProgressMeter();
+    virtual void endLoading();
+    WzDbHostAppProgressMeter* progressMeter() const noexcept { return m_pProgressMeter; }
+
     WzDbDatabase* database() const noexcept { return m_pDatabase; }
     void setDatabase(WzDbDatabase* pDatabase) noexcept { m_pDatabase = pDatabase; }
     WzStreamBuf* stream() const noexcept { return m_pStream.get(); }
@@ -64,6 +76,8 @@ private:
     int m_maintenance = WzDb::kCurrentMaintenance;
     WzArray<QueuedId> m_loadQueue;
     WzDbAuditInfo* m_pAuditInfo = nullptr;
+    WzDbHostAppProgressMeter* m_pProgressMeter = nullptr;
+    WzDbHostAppServices* m_pMeterServices = nullptr;
     bool m_bQueuing = true;
     bool m_bWorkersRunning = false;
 };

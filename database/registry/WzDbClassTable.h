@@ -7,6 +7,12 @@
 //   // WzDbLine.cpp: WZ_DB_DEFINE_MEMBERS(WzDbLine, WzDbCurve, AcDbLine)
 //   //               WZ_DB_DEFINE_CREATOR(AcDbLine, &WzDbLine::pseudoConstructor)
 //   // and the row's creation PH becomes IMPL.
+//
+// A class whose row is WZ_DB_CLASS must not define its descriptor with
+// WZ_RX_DEFINE_MEMBERS as well (there would be two descriptors of one name); a
+// class that keeps its own registration has a WZ_DB_CPP_CLASS row instead. A
+// class built in C++ never keeps PH: a placeholder answers the class query for
+// its row's class, and a cast to the C++ class must never find one.
 
 #include <cstdint>
 
