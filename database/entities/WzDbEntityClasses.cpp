@@ -2,15 +2,17 @@
 
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
 
 // --- base classes ----------------------------------------------------------
 
-WZ_RX_DEFINE_MEMBERS(WzDbEntity, WzDbObject)
-WZ_RX_DEFINE_MEMBERS(WzDbCurve, WzDbEntity)
-WZ_RX_DEFINE_MEMBERS(WzDbDimension, WzDbEntity)
-WZ_RX_DEFINE_MEMBERS(WzDbVertex, WzDbEntity)
-WZ_RX_DEFINE_MEMBERS(WzDbFrame, WzDbEntity)
-WZ_RX_DEFINE_MEMBERS(WzDbOleFrame, WzDbFrame)
+// Descriptors and registration values come from the class table.
+WZ_DB_DEFINE_MEMBERS(WzDbEntity, WzDbObject, AcDbEntity)
+WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)
+WZ_DB_DEFINE_MEMBERS(WzDbDimension, WzDbEntity, AcDbDimension)
+WZ_DB_DEFINE_MEMBERS(WzDbVertex, WzDbEntity, AcDbVertex)
+WZ_DB_DEFINE_MEMBERS(WzDbFrame, WzDbEntity, AcDbFrame)
+WZ_DB_DEFINE_MEMBERS(WzDbOleFrame, WzDbFrame, AcDbOleFrame)
 
 WzDbEntity::WzDbEntity(WzDbEntityImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 WzDbCurve::WzDbCurve(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -21,27 +23,29 @@ WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
 
 // --- classes made as one block ---------------------------------------------------
 
-// Descriptor, creation function, pseudo-constructor and constructor of a
-// class X with record XImpl and C++ base Parent.
-#define WZ_DB_ONE_BLOCK_DEFINE(X, Parent)                                  \
-    WZ_RX_DEFINE_MEMBERS_CONS(X, Parent, &X::pseudoConstructor)            \
+// Descriptor (row Sym of the class table), creation function,
+// pseudo-constructor and constructor of a class X with record XImpl and C++
+// base Parent.
+#define WZ_DB_ONE_BLOCK_DEFINE(X, Parent, Sym)                             \
+    WZ_DB_DEFINE_MEMBERS(X, Parent, Sym)                                   \
+    WZ_DB_DEFINE_CREATOR(Sym, &X::pseudoConstructor)                       \
     X::X(X##Impl* pImpl) noexcept : Parent(pImpl) {}                       \
     WzSmartPtr<X> X::createObject() { return wzCreateObjectWithImpl<X, X##Impl>(); } \
     WzRxObjectPtr X::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFace, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFaceRecord, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbHatch, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbLine, WzDbCurve)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbMText, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbOrdinateDimension, WzDbDimension)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbPoint, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMesh, WzDbEntity)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMeshVertex, WzDbVertex)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbFace, WzDbEntity, AcDbFace)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbFaceRecord, WzDbEntity, AcDbFaceRecord)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbHatch, WzDbEntity, AcDbHatch)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbLine, WzDbCurve, AcDbLine)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbMText, WzDbEntity, AcDbMText)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbOrdinateDimension, WzDbDimension, AcDbOrdinateDimension)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbPoint, WzDbEntity, AcDbPoint)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMesh, WzDbEntity, AcDbPolyFaceMesh)
+WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMeshVertex, WzDbVertex, AcDbPolyFaceMeshVertex)
 #undef WZ_DB_ONE_BLOCK_DEFINE
 
 // --- hatch ------------------------------------------------------------------------

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/objects/WzDbObjectClasses.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
@@ -240,6 +243,46 @@ TEST_F(DatabaseModuleTest, CreationByClassName)
         EXPECT_TRUE(pAsObject->isWriteEnabled() && pAsObject->isNewlyCreated());
     }
     EXPECT_GT(placeholders, 0);
+}
+
+TEST_F(DatabaseModuleTest, BuiltClassesCreateTheirOwnObjects)
+{
+    struct Row
+    {
+        const char16_t* name;
+        WzRxClass* (*desc)();
+        int dwgType;
+    };
+    const Row rows[] = {
+        {u"AcDbLine", &WzDbLine::desc, 19},
+        {u"AcDbHatch", &WzDbHatch::desc, 78},
+        {u"AcDbPolyFaceMeshVertex", &WzDbPolyFaceMeshVertex::desc, 13},
+        {u"AcDbOrdinateDimension", &WzDbOrdinateDimension::desc, 20},
+        {u"AcDbOle2Frame", &WzDbOle2Frame::desc, 74},
+        {u"AcDbLayerTable", &WzDbLayerTable::desc, 50},
+        {u"AcDbGroup", &WzDbGroup::desc, 72},
+    };
+    WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+    ASSERT_NE(pMap, nullptr);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(narrow(WzString(r.name)));
+        WzRxClass* pClass = registeredClass(r.name);
+        ASSERT_NE(pClass, nullptr);
+        EXPECT_EQ(pClass, r.desc());
+        EXPECT_EQ(pMap->classForNumber(unsigned(r.dwgType)), pClass);
+        WzRxObjectPtr p = createObjectOfClass(WzString(r.name));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->dynamicClass(), pClass);
+        EXPECT_EQ(dynamic_cast<WzDbPlaceholderObject*>(p.get()), nullptr);
+        EXPECT_TRUE(checkedCast<WzDbObject>(p.get())->isNewlyCreated());
+    }
+    // The kinds in between answer the class query of their objects.
+    WzRxObjectPtr pLine = createObjectOfClass(WzString(u"AcDbLine"));
+    EXPECT_TRUE(hasProtocol<WzDbCurve>(pLine.get()));
+    EXPECT_TRUE(hasProtocol<WzDbEntity>(pLine.get()));
+    EXPECT_EQ(WzDbCurve::desc(), registeredClass(u"AcDbCurve"));
+    EXPECT_EQ(WzDbOleFrame::desc(), registeredClass(u"AcDbOleFrame"));
 }
 
 TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
