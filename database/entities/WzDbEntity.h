@@ -14,6 +14,10 @@ class WzDbEntity : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbEntity)
 
+    // An entity owning a record of its own (for classes built on this one
+    // elsewhere).
+    WzDbEntity();
+
 protected:
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;
 };

@@ -72,6 +72,8 @@ class WzDbLeader : public WzDbCurve
 class WzDbLine : public WzDbCurve
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbLine)
+    // A line owning a record of its own (for classes built on it elsewhere).
+    WzDbLine();
 };
 
 // Multiline.

@@ -1,0 +1,45 @@
+#include "database/registry/WzDbClassTree.h"
+
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+
+// --- descriptors, class queries and constructors ------------------------------
+
+#define WZ_DB_GLUE(Class, Row)
+#define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)          \
+    WZ_DB_DEFINE_MEMBERS(Class, RtParent, Row)              \
+    Class::Class(Rec* pImpl) noexcept : Base(pImpl) {}
+#define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc) \
+    WZ_DB_TREE(Class, Base, RtParent, Row, Rec)                 \
+    Class::Class() : Class(static_cast<Rec*>(new Alloc())) {}
+#include "database/registry/WzDbClassTree.def"
+#undef WZ_DB_TREE
+#undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_GLUE
+
+WZ_DB_DEFINE_MEMBERS(WzDbVXTableRecord, WzDbSymbolTableRecord, AcDbVXTableRecord)
+
+// The allocating constructors of classes declared with the entity classes.
+WzDbEntity::WzDbEntity() : WzDbEntity(new WzDbEntityImpl()) {}
+WzDbLine::WzDbLine() : WzDbLine(new WzDbLineImpl()) {}
+
+WzDbVXTableRecord::WzDbVXTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
+
+// --- DXF names of the tables --------------------------------------------------------
+
+const char16_t* WzDbRegAppTableImpl::recordDxfName() const { return u"APPID"; }
+const char16_t* WzDbUCSTableImpl::recordDxfName() const { return u"UCS"; }
+const char16_t* WzDbTextStyleTableImpl::recordDxfName() const { return u"STYLE"; }
+const char16_t* WzDbViewportTableImpl::recordDxfName() const { return u"VPORT"; }
+const char16_t* WzDbViewTableImpl::recordDxfName() const { return u"VIEW"; }
+
+// --- creation: one block holding the interface and its record -----------------------
+
+#define WZ_DB_GLUE(Class, Row) WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Class##Impl>))
+#define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)
+#define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc)
+#include "database/registry/WzDbClassTree.def"
+#undef WZ_DB_TREE
+#undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_GLUE

@@ -1,0 +1,62 @@
+#pragma once
+// The database interface classes of the class tree (WzDbClassTree.def). An
+// interface holds nothing but its implementation link (WzDbVXTableRecord
+// also holds two ids); each has a constructor taking its implementation
+// record, which the pairing of an interface with its record
+// (WzObjectWithImpl) and classes built on it elsewhere call. Descriptors come
+// from the class table rows.
+
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/objects/WzDbObjectClasses.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+
+
+#define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)     \
+    class Class : public Base                          \
+    {                                                  \
+        WZ_RX_DECLARE_MEMBERS(Class)                   \
+    protected:                                         \
+        explicit Class(Rec* pImpl) noexcept;           \
+    };                                                 \
+    using Class##Ptr = WzSmartPtr<Class>;
+#define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc) \
+    class Class : public Base                                   \
+    {                                                           \
+        WZ_RX_DECLARE_MEMBERS(Class)                            \
+        /* An object owning a record of its own. */             \
+        Class();                                                \
+                                                                \
+    protected:                                                  \
+        explicit Class(Rec* pImpl) noexcept;                    \
+    };                                                          \
+    using Class##Ptr = WzSmartPtr<Class>;
+#define WZ_DB_GLUE(Class, Row)
+#include "database/registry/WzDbClassTree.def"
+#undef WZ_DB_TREE
+#undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_GLUE
+
+class WzDbVXTableRecord : public WzDbSymbolTableRecord
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbVXTableRecord)
+
+    // The ids the record files as DXF 338 and 348; null at construction.
+    WzDbObjectId m_id338;
+    WzDbObjectId m_id348;
+
+protected:
+    explicit WzDbVXTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept;
+};
+using WzDbVXTableRecordPtr = WzSmartPtr<WzDbVXTableRecord>;
+
+// Creation functions of the classes that the glue makes as one block: a new
+// object with one reference (owned by the result), open for write and newly
+// created. An allocation failure throws std::bad_alloc; a record whose
+// constructor throws leaves nothing allocated.
+#define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)
+#define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc)
+#define WZ_DB_GLUE(Class, Row) WzRxObjectPtr wzDbCreate_##Row();
+#include "database/registry/WzDbClassTree.def"
+#undef WZ_DB_TREE
+#undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_GLUE

@@ -1,0 +1,118 @@
+#pragma once
+// Implementation records of the classes whose creation the class glue
+// provides, with what the glue itself sets; each class's own subsystem adds
+// the rest of its data. Records that add nothing to their base differ from it
+// only in their class.
+
+#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "geometry/WzGePoint3d.h"
+#include "geometry/WzGeVector3d.h"
+
+// --- entity families
+class WzDbCurveImpl : public WzDbEntityImpl {};
+class WzDbModelerGeometryImpl : public WzDbEntityImpl {};
+
+class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_xLine1Point;  // DXF 13
+    WzGePoint3d m_xLine2Point;  // DXF 14
+};
+
+class WzDbRotatedDimensionImpl : public WzDbAlignedDimensionImpl
+{
+public:
+    double m_rotation = 0.0;  // DXF 50
+};
+
+class WzDbRadialDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_chordPoint;     // DXF 15
+    double m_leaderLength = 0.0;  // DXF 40
+};
+
+class WzDbRayImpl : public WzDbCurveImpl
+{
+public:
+    WzGePoint3d m_basePoint;                        // DXF 10
+    WzGeVector3d m_unitDirection{0.0, 0.0, 1.0};    // DXF 11
+};
+class WzDbXlineImpl : public WzDbRayImpl {};
+
+class WzDbCircleImpl : public WzDbCurveImpl {};
+class WzDbArcImpl : public WzDbCircleImpl
+{
+public:
+    double m_startAngle = 0.0;  // DXF 50
+    double m_endAngle = 0.0;    // DXF 51
+};
+class WzDbEllipseImpl : public WzDbCurveImpl {};
+class WzDbSplineImpl : public WzDbCurveImpl {};
+class WzDbPolylineImpl : public WzDb2dEntityImpl {};
+class WzDbPolygonMeshImpl : public WzDbEntityImpl {};
+class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl {};
+class WzDbSequenceEndImpl : public WzDbEntityImpl {};
+class WzDbShapeImpl : public WzDb2dEntityImpl {};
+class WzDbTextImpl : public WzDb2dEntityImpl {};
+class WzDbTraceImpl : public WzDb2dEntityImpl {};
+class WzDbSolidImpl : public WzDbTraceImpl {};
+class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
+class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
+class WzDbBlockReferenceImpl : public WzDbEntityImpl {};
+class WzDbXrecordImpl : public WzDbObjectImpl {};
+
+// --- symbol tables
+class WzDbRegAppTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+};
+class WzDbUCSTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+};
+// The viewport-entity-header table keeps the base's name.
+class WzDbVXTableImpl : public WzDbSymbolTableImpl {};
+
+// Tables with one further array, empty at creation.
+class WzDbTextStyleTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+    WzDbObjectIdArray m_items;
+};
+class WzDbViewportTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+    WzDbObjectIdArray m_items;
+};
+class WzDbViewTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* recordDxfName() const override;
+    WzDbObjectIdArray m_items;
+};
+
+// --- symbol table records
+class WzDbRegAppTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    // The raw byte filed in DWG after the common record data.
+    std::uint8_t m_trailingByte = 0;
+};
+class WzDbTextStyleTableRecordImpl : public WzDbSymbolTableRecordImpl {};
+class WzDbUCSTableRecordImpl : public WzDbSymbolTableRecordImpl {};
+class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl {};
+class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl {};
+class WzDbViewportTableRecordImpl : public WzDbAbstractViewTableRecordImpl {};
+class WzDbViewTableRecordImpl : public WzDbAbstractViewTableRecordImpl
+{
+public:
+    bool m_bCameraPlottable = false;  // DXF 73
+    WzDbObjectId m_liveSectionId;     // DXF 334
+    WzDbObjectId m_cameraId;
+};
