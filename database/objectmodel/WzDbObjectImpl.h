@@ -13,6 +13,7 @@
 
 class WzAuditInfo;
 class WzDbObject;
+class WzDbDictionary;
 class WzDbObjectReactor;
 class WzGsNode;
 class WzRxDictionary;
@@ -71,6 +72,24 @@ public:
     virtual void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
 
     static WzDbObjectImpl* getImpl(const WzDbObject* pObject) noexcept;
+
+    // --- base operations of every record ------------------------------------
+    // Makes sure the object has a live extension dictionary: 122 (answered,
+    // not thrown) for an object without id; an erased one that still opens is
+    // revived empty, otherwise a new one is made. 62 unless the object is
+    // open for write; WzError_NotThatKindOfClass when the erased id names
+    // another class.
+    WzResult createExtensionDictionary(WzDbObject* pObject);
+    // The extension dictionary opened for write with its owner set to the
+    // object (the repair is reported to the audit, or without one warned to
+    // the host); null when there is none or it is no dictionary.
+    WzSmartPtr<WzDbDictionary> auditedExtensionDictionary(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
+    // After loading a file of a version code: an extension dictionary id that
+    // opens nothing or no dictionary is dropped. Nothing for version codes up
+    // to 16 or while a file is still being read.
+    virtual void restoreAfterLoad(WzDbObject* pObject, int format, int version);
+    // Sets or clears the stub's erased flag (erase and its undo).
+    void setErasedFlag(bool bErased) noexcept { setErased(bErased); }
 
     // Open mode read back: write when 0x4000, else read when 0x1000, else
     // notify when 0x400, else WzDb::kNotOpen.

@@ -24,6 +24,7 @@ class WzDbDwgFiler;
 class WzDbUndoFiler;
 class WzDbHostAppServices;
 class WzFileDependencyManager;
+class WzDbFilerController;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
@@ -92,6 +93,8 @@ public:
     WzDbHostAppServices* m_pAppServices = nullptr;
     // One reference held; released by the destructor.
     WzFileDependencyManager* m_pFileDependencies = nullptr;
+    // The controller of a file being read; null otherwise.
+    WzDbFilerController* m_pFilerController = nullptr;
     WzArray<WzDbDatabaseReactor*> m_reactors;
     WzArray<WzDbTransactionReactor*> m_transactionReactors;
     int m_multiThreadedMode = 0;

@@ -1,0 +1,146 @@
+// Base operations of the implementation record that every object class
+// inherits or calls: extension dictionaries, their audit, the load-time step,
+// and the forwarding of watch notifications.
+
+#include "database/dbcontext/WzAuditInfo.h"
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbEvalWatcherPE.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbEvalWatcherPE, WzRxObject, WzDbEvalWatcherPE)
+
+namespace
+{
+constexpr std::uint32_t kMsgOwnerId = 548;
+constexpr std::uint32_t kMsgInvalid = 508;
+constexpr std::uint32_t kMsgSetTo = 515;
+
+// Restores the graphics-changed bit when the scope ends.
+class GraphicsBitKeeper
+{
+public:
+    explicit GraphicsBitKeeper(WzDbObjectImpl* pImpl)
+        : m_pImpl(pImpl), m_bSet(pImpl->isSet(WzDbObjectImpl::kGraphicsChanged))
+    {
+    }
+    ~GraphicsBitKeeper()
+    {
+        if (m_bSet)
+            m_pImpl->setFlags(WzDbObjectImpl::kGraphicsChanged);
+        else
+            m_pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+    }
+    GraphicsBitKeeper(const GraphicsBitKeeper&) = delete;
+    GraphicsBitKeeper& operator=(const GraphicsBitKeeper&) = delete;
+
+private:
+    WzDbObjectImpl* m_pImpl;
+    bool m_bSet;
+};
+} // namespace
+
+WzResult WzDbObjectImpl::createExtensionDictionary(WzDbObject* pObject)
+{
+    if (m_id.isNull()) return eNoDatabase;
+    if (!m_extDictId.isNull() && !m_extDictId.isErased()) return eOk;
+
+    if (!m_extDictId.isNull())
+    {
+        WzDbObjectPtr pOld;
+        if (m_extDictId.openObject(pOld, WzDb::kForWrite, true) == eOk)
+        {
+            const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(pOld.get());
+            pDict->requireWriteOpen(true, true);
+            const WzResult revived = pDict->erase(false);
+            if (revived != eOk) throw WzError(revived);
+            pDict->resetEntries();
+            pDict->setTreatElementsAsHard(true);
+            return eOk;
+        }
+    }
+
+    // The object itself records no undo for this: the new dictionary's own
+    // append record takes the change back.
+    pObject->suspendUndoRecording(true);
+    try
+    {
+        WzDbObject::requireWriteOpen(pObject, true, true);
+    }
+    catch (...)
+    {
+        pObject->suspendUndoRecording(false);
+        throw;
+    }
+    pObject->suspendUndoRecording(false);
+
+    const GraphicsBitKeeper keeper(this);
+    const WzDbDictionaryPtr pDict = WzDbDictionary::createObject();
+    m_extDictId = m_pDatabase->addObject(pDict.get(), m_id);
+    pDict->setTreatElementsAsHard(true);
+    return eOk;
+}
+
+WzSmartPtr<WzDbDictionary> WzDbObjectImpl::auditedExtensionDictionary(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzDbObjectPtr pOpened;
+    if (m_extDictId.isNull() || m_extDictId.openObject(pOpened, WzDb::kForWrite, false) != eOk) return nullptr;
+    WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOpened.get());
+    if (!pDict) return nullptr;
+    const WzDbObjectId ownerId = pDict->ownerId();
+    if (ownerId != m_id)
+    {
+        if (pAuditInfo)
+        {
+            pAuditInfo->errorsFound(1);
+            pAuditInfo->errorsFixed(1);
+            const WzString ownerText = WzDbObjectId::handleText(ownerId);
+            const WzString selfText = WzDbObjectId::handleText(m_id);
+            pAuditInfo->reportError(pDict.get(), formatMessageArgs(kMsgOwnerId, ownerText.chars()),
+                                    formatMessage(kMsgInvalid), formatMessageArgs(kMsgSetTo, selfText.chars()));
+        }
+        else if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+        {
+            pServices->warning(eInvalidOwnerObject, m_extDictId.stub());
+        }
+        pDict->setOwnerId(m_id);
+    }
+    (void)pObject;
+    return pDict;
+}
+
+void WzDbObjectImpl::restoreAfterLoad(WzDbObject*, int, int version)
+{
+    if (version <= 16 || m_extDictId.isNull()) return;
+    if (m_pDatabase && m_pDatabase->impl()->m_pFilerController) return;
+    WzDbObjectPtr pOpened;
+    if (m_extDictId.openObject(pOpened, WzDb::kForWrite, false) != eOk || !hasProtocol<WzDbDictionary>(pOpened.get()))
+    {
+        m_extDictId.setNull();
+        return;
+    }
+    // The dictionary's own load-time conversion runs here once dictionaries
+    // carry one.
+}
+
+// --- watch notifications ---------------------------------------------------------
+
+void forwardToEvalWatcher(WzDbObject* pWatching, const WzDbObject* pNotifying)
+{
+    if (!pWatching || !WzDbEvalWatcherPE::desc()) return;
+    WzRxObjectPtr pExt(pWatching->queryProtocol(WzDbEvalWatcherPE::desc()), kWzAttach);
+    if (pExt) static_cast<WzDbEvalWatcherPE*>(pExt.get())->modified(pWatching, pNotifying);
+}
+
+void forwardToEvalWatcherSecond(WzDbObject* pWatching, const void* pArgument)
+{
+    if (!pWatching || !WzDbEvalWatcherPE::desc()) return;
+    WzRxObjectPtr pExt(pWatching->queryProtocol(WzDbEvalWatcherPE::desc()), kWzAttach);
+    if (pExt) static_cast<WzDbEvalWatcherPE*>(pExt.get())->notified(pWatching, pArgument);
+}
