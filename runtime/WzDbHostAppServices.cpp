@@ -2,6 +2,7 @@
 
 #include "platform/WzFileSystem.h"
 #include "platform/WzProfileSettings.h"
+#include "runtime/WzDbLibraryInfo.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileSearch.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -72,9 +73,12 @@ WzString WzDbHostAppServices::findFile(const WzString& fileName, WzRxObject* pDa
     return findFileDefault(fileName, hint, context);
 }
 
-WzString WzDbHostAppServices::product() { return WzString(u"Drawing Engine"); }
-WzString WzDbHostAppServices::companyName() { return WzString(u"Drawing Engine developers"); }
-WzString WzDbHostAppServices::releaseVersion() { return WzString(u"4.03"); }
+WzString WzDbHostAppServices::product() { return WzDbLibraryInfo::instance().product(); }
+WzString WzDbHostAppServices::companyName() { return WzDbLibraryInfo::instance().companyName(); }
+WzString WzDbHostAppServices::releaseVersion() { return WzDbLibraryInfo::instance().versionString(); }
+int WzDbHostAppServices::releaseMajorVersion() { return WzDbLibraryInfo::instance().majorVersion(); }
+int WzDbHostAppServices::releaseMinorVersion() { return WzDbLibraryInfo::instance().minorVersion(); }
+WzString WzDbHostAppServices::versionString() { return WzDbLibraryInfo::instance().versionString(); }
 
 WzString WzDbHostAppServices::formatMessage(std::uint32_t code)
 {

@@ -91,13 +91,14 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     virtual WzDbHostAppProgressMeter* newProgressMeter() = 0;
     virtual void releaseProgressMeter(WzDbHostAppProgressMeter*) {}
 
+    // Answered from the library information (WzDbLibraryInfo).
     virtual WzString product();
     virtual WzString program() { return product(); }
     virtual WzString companyName();
     virtual WzString releaseVersion();
-    virtual int releaseMajorVersion() { return 4; }
-    virtual int releaseMinorVersion() { return 3; }
-    virtual WzString versionString() { return releaseVersion(); }
+    virtual int releaseMajorVersion();
+    virtual int releaseMinorVersion();
+    virtual WzString versionString();
 
     using WzDbBaseHostAppServices::warning;
     virtual WzString formatMessage(std::uint32_t code);

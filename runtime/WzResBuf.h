@@ -11,6 +11,8 @@
 #include "runtime/WzString.h"
 
 class WzCmColor;
+class WzDbDatabase;
+class WzDbObjectId;
 class WzDbStub;
 
 // A value read or written as a kind its group code does not have (68).
@@ -102,6 +104,14 @@ class WzResBuf : public WzRxObject
     // its stub).
     WzDbStub* entityName() const;
     void setEntityName(WzDbStub* pId);
+
+    // Object ids, defined with the database: the entity-name codes keep the
+    // id itself, every other code the id's handle (through setHandleValue, so
+    // a code of another kind throws 68). Reading a handle-based code maps the
+    // handle through the database without creating an id for an unknown
+    // handle; without a database it throws 122.
+    void setObjectId(const WzDbObjectId& id);
+    WzDbObjectId objectId(WzDbDatabase* pDb = nullptr) const;
 
     const WzCmColor& colorValue() const;
     void setColorValue(const WzCmColor& color);

@@ -10,7 +10,9 @@ WZ_RX_DEFINE_MEMBERS(WzDbDwgFiler, WzDbFiler)
 WzResult WzDbFiler::filerStatus() const { throw WzError(eNotApplicable); }
 void WzDbFiler::resetFilerStatus() { throw WzError(eNotApplicable); }
 
-WzDbDatabase* WzDbFiler::database() const
+WzDbDatabase* WzDbFiler::database() const { return controllerDatabase(); }
+
+WzDbDatabase* WzDbFiler::controllerDatabase() const
 {
     const WzDbFilerController* pController = controller();
     return pController ? pController->database() : nullptr;

@@ -59,6 +59,7 @@ class WzDbFiler : public WzRxObject
     virtual Kind kind() const = 0;
     // The controller's database; null without controller.
     virtual WzDbDatabase* database() const;
+    WzDbDatabase* controllerDatabase() const;
     // File version code and maintenance release (33 and 4 without controller).
     virtual int fileVersion(int* pMaintenance = nullptr) const;
     virtual void setController(WzDbFilerController* pController);

@@ -17,6 +17,14 @@ WzString describeObject(const WzRxObject* pObject)
     return text;
 }
 
+WzString describeObjectOrHandle(WzDbStub* pId)
+{
+    const WzDbObjectId id(pId);
+    if (const WzDbObjectPtr pObject = id.open(WzDb::kForRead))
+        return describeObject(pObject.get());
+    return WzDbObjectId::handleText(id);
+}
+
 void WzDbAuditInfo::reportError(const WzRxObject* pObject, const WzString& value, const WzString& validation,
                                 const WzString& defaultValue)
 {

@@ -18,3 +18,8 @@ public:
 // The class name immediately followed by the handle in upper-case hexadecimal
 // between parentheses ("AcDbLine(2F)"); "Null" for no database object.
 WzString describeObject(const WzRxObject* pObject);
+
+class WzDbStub;
+// How a host warning names an id: the description of its object when the id
+// opens for read, else its handle text ("(2F)"; "(0)" for the null id).
+WzString describeObjectOrHandle(WzDbStub* pId);

@@ -1,4 +1,5 @@
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDbLibraryInfo.h"
 
 #include "platform/WzFileSystem.h"
 #include "runtime/WzError.h"
@@ -159,11 +160,25 @@ TEST_F(HostServicesTest, MissingServicesGiveQuietAnswers)
     EXPECT_FALSE(services.loadStyleFonts(nullptr, nullptr));
     EXPECT_TRUE(services.fontForCharacter(nullptr, U'x', nullptr).isEmpty());
     EXPECT_TRUE(services.unsupportedName() == u"*unsupported*");
-    EXPECT_EQ(services.releaseMajorVersion(), 4);
-    EXPECT_EQ(services.releaseMinorVersion(), 3);
     services.warning(WzString(u"dropped"));
     services.warning(eInvalidInput, nullptr);
     EXPECT_TRUE(g_printed.empty());
+}
+
+TEST_F(HostServicesTest, ProductAndReleaseTextsComeFromTheLibraryInfo)
+{
+    const WzDbLibraryInfo& info = WzDbLibraryInfo::instance();
+    EXPECT_EQ(&info, &WzDbLibraryInfo::instance());
+    EXPECT_TRUE(info.versionString() == u"4.03");
+    EXPECT_FALSE(info.product().isEmpty());
+    EXPECT_FALSE(info.companyName().isEmpty());
+    EXPECT_TRUE(services.product() == info.product());
+    EXPECT_TRUE(services.program() == info.product());
+    EXPECT_TRUE(services.companyName() == info.companyName());
+    EXPECT_TRUE(services.releaseVersion() == u"4.03");
+    EXPECT_TRUE(services.versionString() == u"4.03");
+    EXPECT_EQ(services.releaseMajorVersion(), 4);
+    EXPECT_EQ(services.releaseMinorVersion(), 3);
 }
 
 TEST_F(HostServicesTest, TempPathEndsWithSeparator)
