@@ -1,9 +1,10 @@
 #include "database/objectmodel/WzXDataIterator.h"
 
+#include "database/registry/WzDbClassTable.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
-WZ_RX_DEFINE_MEMBERS(WzXDataIterator, WzRxObject)
+WZ_DB_DEFINE_MEMBERS(WzXDataIterator, WzRxObject, WzXDataIterator)
 
 namespace {
 constexpr int kFirstXDataCode = 1000;

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "database/layouts/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
@@ -318,7 +319,13 @@ WzDwgModule* currentDatabaseModule() noexcept
     return g_pCurrentModule;
 }
 
+WzDwgModule* WzDwgModule::current() noexcept
+{
+    return g_pCurrentModule;
+}
+
 void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
 {
     hooks.databaseModuleEntry = &createDwgModule;
+    hooks.describeObjectId = &describeObjectOrHandle;
 }

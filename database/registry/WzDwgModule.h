@@ -83,6 +83,9 @@ public:
 
     WzDbDwgClassMap& classMap() noexcept { return m_classMap; }
 
+    // The running database module (no reference added), or null.
+    static WzDwgModule* current() noexcept;
+
     // The protocol extensions of the database classes: attached at start,
     // detached at stop; exposed so that a part that builds an extension later
     // can attach it again.

@@ -78,6 +78,7 @@ TEST_F(DatabaseModuleTest, StartsStopsAndStartsAgain)
         SCOPED_TRACE(round);
         WzDwgModule* pModule = currentDatabaseModule();
         ASSERT_NE(pModule, nullptr);
+        EXPECT_EQ(WzDwgModule::current(), pModule);
         EXPECT_EQ(narrow(pModule->moduleName()), "HV_Db.dll");
         EXPECT_EQ(registeredRows(), std::size_t{WzDbClass::kCount});
         for (unsigned i = 0; i < WzDbClass::kCount; ++i)
@@ -90,6 +91,7 @@ TEST_F(DatabaseModuleTest, StartsStopsAndStartsAgain)
 
         engineUninitialize();
         EXPECT_EQ(currentDatabaseModule(), nullptr);
+        EXPECT_EQ(WzDwgModule::current(), nullptr);
         EXPECT_EQ(registeredRows(), 0u);
         EXPECT_EQ(wzDbDwgClassMap(), nullptr);
         EXPECT_EQ(WzDbObject::desc(), nullptr);
