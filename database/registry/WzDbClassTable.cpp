@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "database/dbcontext/WzDbHyperlink.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/headerfiling/WzFileDependencyManager.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgStream.h"
@@ -264,10 +267,14 @@ WzRxObject* WzDbPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
     return WzDbObject::queryProtocol(pClass);
 }
 
-bool WzDbPlaceholderObject::isEntityPlaceholder() const
+WzDbPlaceholderEntity::WzDbPlaceholderEntity(WzRxClass* pClass) : WzDbEntity(new WzDbEntityImpl()), m_pClass(pClass)
 {
-    const WzRxClass* pEntity = g_wzDbClassSlots[WzDbClass::AcDbEntity];
-    return m_pClass && pEntity && m_pClass->isDerivedFrom(pEntity);
+}
+
+WzRxObject* WzDbPlaceholderEntity::queryProtocol(const WzRxClass* pClass) const
+{
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbEntity::desc(), pClass)) return p;
+    return WzDbEntity::queryProtocol(pClass);
 }
 
 WzRxObject* WzRxPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
@@ -279,6 +286,9 @@ WzRxObject* WzRxPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
 WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass)
 {
     if (!pClass) return WzRxObjectPtr();
+    const WzRxClass* pEntityClass = WzDbEntity::desc();
+    if (pEntityClass && pClass->isDerivedFrom(pEntityClass))
+        return WzRxObjectPtr(new WzDbPlaceholderEntity(pClass), kWzAttach);
     const WzRxClass* pObjectClass = WzDbObject::desc();
     if (pObjectClass && pClass->isDerivedFrom(pObjectClass))
         return WzRxObjectPtr(new WzDbPlaceholderObject(pClass), kWzAttach);

@@ -6,6 +6,7 @@
 // answers for an intermediate class (a placeholder line is not a curve), so a
 // cast through the class query never yields an object of the wrong C++ type.
 
+#include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbObject.h"
 
 // A database object of a class not built yet: it keeps the data of the object
@@ -17,8 +18,19 @@ public:
 
     WzRxClass* dynamicClass() const override { return m_pClass; }
     WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
-    // Whether the class derives from "AcDbEntity".
-    bool isEntityPlaceholder() const;
+
+private:
+    WzRxClass* m_pClass;
+};
+
+// An entity of a class not built yet: it keeps the data of the entity base.
+class WzDbPlaceholderEntity : public WzDbEntity
+{
+public:
+    explicit WzDbPlaceholderEntity(WzRxClass* pClass);
+
+    WzRxClass* dynamicClass() const override { return m_pClass; }
+    WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
 
 private:
     WzRxClass* m_pClass;
@@ -37,6 +49,7 @@ private:
     WzRxClass* m_pClass;
 };
 
-// A new placeholder of the class (a database object when the class derives
-// from "AcDbObject"); null for a null class.
+// A new placeholder of the class (an entity when the class derives from
+// "AcDbEntity", a database object when it derives from "AcDbObject"); null
+// for a null class.
 WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/registry/WzDbClassTable.h"
@@ -232,17 +233,19 @@ TEST_F(DatabaseModuleTest, CreationByClassName)
         ASSERT_TRUE(p);
         EXPECT_EQ(p->referenceCount(), 1u);
         EXPECT_EQ(p->dynamicClass(), pClass);
-        auto* pPlaceholder = dynamic_cast<WzDbPlaceholderObject*>(p.get());
-        EXPECT_EQ(pPlaceholder != nullptr, pClass->isDerivedFrom(pObjectClass));
-        if (!pPlaceholder)
-        {
-            EXPECT_NE(dynamic_cast<WzRxPlaceholderObject*>(p.get()), nullptr);
-            continue;
-        }
-        EXPECT_EQ(pPlaceholder->isEntityPlaceholder(), pClass->isDerivedFrom(pEntityClass));
+        const bool isEntity = pClass->isDerivedFrom(pEntityClass);
+        const bool isObject = pClass->isDerivedFrom(pObjectClass);
+        EXPECT_EQ(dynamic_cast<WzDbPlaceholderEntity*>(p.get()) != nullptr, isEntity);
+        EXPECT_EQ(dynamic_cast<WzDbPlaceholderObject*>(p.get()) != nullptr, isObject && !isEntity);
+        EXPECT_EQ(dynamic_cast<WzRxPlaceholderObject*>(p.get()) != nullptr, !isObject);
+        if (!isObject) continue;
         WzDbObjectPtr pAsObject = checkedCast<WzDbObject>(p.get());
         EXPECT_EQ(pAsObject.get(), p.get());
         EXPECT_TRUE(pAsObject->isWriteEnabled() && pAsObject->isNewlyCreated());
+        if (isEntity)
+        {
+            EXPECT_EQ(checkedCast<WzDbEntity>(p.get()).get(), p.get());
+        }
     }
     EXPECT_GT(placeholders, 0);
 }
@@ -309,10 +312,10 @@ TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
         const char16_t* name;
         bool self;
     };
-    // Its own class and the object base, which it really is; never the
-    // classes in between, whose C++ types it is not.
-    const Ask asks[] = {{arcName.c_str(), true}, {u"AcDbObject", true}, {u"AcDbCurve", false},
-                        {u"AcDbEntity", false}, {u"AcDbDictionary", false}};
+    // Its own class and the entity and object bases, which it really is;
+    // never the classes in between, whose C++ types it is not.
+    const Ask asks[] = {{arcName.c_str(), true}, {u"AcDbObject", true}, {u"AcDbEntity", true},
+                        {u"AcDbCurve", false}, {u"AcDbDictionary", false}};
     for (const Ask& a : asks)
     {
         WzRxObject* p = pArc->queryProtocol(registeredClass(a.name));
