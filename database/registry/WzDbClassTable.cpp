@@ -29,6 +29,7 @@
 #include "runtime/WzString.h"
 
 WzRxClass* g_wzDbClassSlots[WzDbClass::kCount] = {};
+bool g_wzDbClassHasCpp[WzDbClass::kCount] = {};
 
 // Creation functions of the IMPL rows, defined next to their classes.
 #define WZ_DB_DECL_PH(Sym)
@@ -52,7 +53,9 @@ WzRxObjectPtr abstractPseudoConstructor()
 template <unsigned Id>
 WzRxObjectPtr placeholderCreate()
 {
-    return wzMakePlaceholder(g_wzDbClassSlots[Id]);
+    // A placeholder of a class built in C++ must not answer that class's
+    // casts: it is not an object of that C++ class.
+    return wzMakePlaceholder(g_wzDbClassSlots[Id], !g_wzDbClassHasCpp[Id]);
 }
 
 enum class RowKind : std::uint8_t
@@ -140,6 +143,11 @@ WzRxClass* wzDbClassDesc(WzDbClass::Id id) noexcept
     if (id >= WzDbClass::kCount) return nullptr;
     const Row& row = kRows[id];
     return row.kind == RowKind::kCpp ? row.cppDesc() : g_wzDbClassSlots[id];
+}
+
+bool wzDbClassHasCpp(WzDbClass::Id id) noexcept
+{
+    return id < WzDbClass::kCount && g_wzDbClassHasCpp[id];
 }
 
 WzDbClass::Id wzDbClassIdOf(const WzString& name) noexcept
@@ -242,11 +250,12 @@ namespace
 // The extension for pProtocol attached on the chain from pClass up to (not
 // including) pStop; the object itself for its own class.
 WzRxObject* queryPlaceholder(const WzRxObject* pThis, const WzRxClass* pClass, const WzRxClass* pStop,
-                             const WzRxClass* pProtocol)
+                             const WzRxClass* pProtocol, bool bAnswerOwn)
 {
     if (!pProtocol || !pClass) return nullptr;
     if (pProtocol == pClass)
     {
+        if (!bAnswerOwn) return nullptr;
         WzRxObject* p = const_cast<WzRxObject*>(pThis);
         p->addReference();
         return p;
@@ -263,34 +272,35 @@ WzRxObject* queryPlaceholder(const WzRxObject* pThis, const WzRxClass* pClass, c
 
 WzRxObject* WzDbPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
 {
-    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbObject::desc(), pClass)) return p;
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbObject::desc(), pClass, m_bAnswerOwn)) return p;
     return WzDbObject::queryProtocol(pClass);
 }
 
-WzDbPlaceholderEntity::WzDbPlaceholderEntity(WzRxClass* pClass) : WzDbEntity(new WzDbEntityImpl()), m_pClass(pClass)
+WzDbPlaceholderEntity::WzDbPlaceholderEntity(WzRxClass* pClass, bool bAnswerOwn)
+    : WzDbEntity(new WzDbEntityImpl()), m_pClass(pClass), m_bAnswerOwn(bAnswerOwn)
 {
 }
 
 WzRxObject* WzDbPlaceholderEntity::queryProtocol(const WzRxClass* pClass) const
 {
-    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbEntity::desc(), pClass)) return p;
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzDbEntity::desc(), pClass, m_bAnswerOwn)) return p;
     return WzDbEntity::queryProtocol(pClass);
 }
 
 WzRxObject* WzRxPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
 {
-    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzRxObject::desc(), pClass)) return p;
+    if (WzRxObject* p = queryPlaceholder(this, m_pClass, WzRxObject::desc(), pClass, m_bAnswerOwn)) return p;
     return WzRxObject::queryProtocol(pClass);
 }
 
-WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass)
+WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass, bool bAnswerOwn)
 {
     if (!pClass) return WzRxObjectPtr();
     const WzRxClass* pEntityClass = WzDbEntity::desc();
     if (pEntityClass && pClass->isDerivedFrom(pEntityClass))
-        return WzRxObjectPtr(new WzDbPlaceholderEntity(pClass), kWzAttach);
+        return WzRxObjectPtr(new WzDbPlaceholderEntity(pClass, bAnswerOwn), kWzAttach);
     const WzRxClass* pObjectClass = WzDbObject::desc();
     if (pObjectClass && pClass->isDerivedFrom(pObjectClass))
-        return WzRxObjectPtr(new WzDbPlaceholderObject(pClass), kWzAttach);
-    return WzRxObjectImpl<WzRxPlaceholderObject, WzRxObject>::createObject(pClass);
+        return WzRxObjectPtr(new WzDbPlaceholderObject(pClass, bAnswerOwn), kWzAttach);
+    return WzRxObjectImpl<WzRxPlaceholderObject, WzRxObject>::createObject(pClass, bAnswerOwn);
 }

@@ -37,6 +37,11 @@ enum Id : unsigned
 // registered). WZ_DB_CPP_CLASS rows keep theirs in their C++ class.
 extern WzRxClass* g_wzDbClassSlots[WzDbClass::kCount];
 
+// Set (during static initialisation) for each row whose C++ class takes its
+// descriptor from the table: such a row never makes placeholders.
+extern bool g_wzDbClassHasCpp[WzDbClass::kCount];
+bool wzDbClassHasCpp(WzDbClass::Id id) noexcept;
+
 // The descriptor of a row of either kind, or null.
 WzRxClass* wzDbClassDesc(WzDbClass::Id id) noexcept;
 // The row registered under a name (case-sensitive), or kCount.
@@ -78,4 +83,6 @@ void unregisterDatabaseClasses() noexcept;
     {                                                                                           \
         if (WzRxObject* p = rxQueryLevel(this, g_wzDbClassSlots[WzDbClass::Sym], pClass)) return p; \
         return ParentName::queryProtocol(pClass);                                               \
-    }
+    }                                                                                           \
+    [[maybe_unused]] static const bool g_wzDbCppMark_##ClassName =                              \
+        (g_wzDbClassHasCpp[WzDbClass::Sym] = true);

@@ -233,6 +233,11 @@ TEST_F(DatabaseModuleTest, CreationByClassName)
         ASSERT_TRUE(p);
         EXPECT_EQ(p->referenceCount(), 1u);
         EXPECT_EQ(p->dynamicClass(), pClass);
+        // A placeholder of a class built in C++ (still without its creation
+        // function) is not that C++ class, so it does not answer its casts.
+        WzRxObject* pOwn = p->queryProtocol(pClass);
+        EXPECT_EQ(pOwn == p.get(), !wzDbClassHasCpp(id));
+        if (pOwn) pOwn->releaseReference();
         const bool isEntity = pClass->isDerivedFrom(pEntityClass);
         const bool isObject = pClass->isDerivedFrom(pObjectClass);
         EXPECT_EQ(dynamic_cast<WzDbPlaceholderEntity*>(p.get()) != nullptr, isEntity);
@@ -292,13 +297,13 @@ TEST_F(DatabaseModuleTest, BuiltClassesCreateTheirOwnObjects)
 
 TEST_F(DatabaseModuleTest, PlaceholdersAnswerOnlyForWhatTheyAre)
 {
-    // A curve class that is still a placeholder.
+    // A curve class that is not built at all.
     const WzRxClass* pCurveClass = registeredClass(u"AcDbCurve");
     WzRxClass* pArcClass = nullptr;
     for (unsigned i = 0; i < WzDbClass::kCount && !pArcClass; ++i)
     {
         const auto id = static_cast<WzDbClass::Id>(i);
-        if (wzDbClassIsPlaceholder(id) && wzDbClassDesc(id)->isDerivedFrom(pCurveClass) &&
+        if (wzDbClassIsPlaceholder(id) && !wzDbClassHasCpp(id) && wzDbClassDesc(id)->isDerivedFrom(pCurveClass) &&
             wzDbClassDesc(id) != pCurveClass)
             pArcClass = wzDbClassDesc(id);
     }
