@@ -24,8 +24,20 @@ public:
         kMaterialNone = 3,
     };
 
-    WzDbEntityImpl() = default;
+    // A new entity's graphics count as changed until it is first closed.
+    WzDbEntityImpl() { setFlags(kGraphicsChanged); }
     ~WzDbEntityImpl() override = default;
+
+    // Keeps the graphics-changed bit in step with the modified bit: a
+    // modified entity must be drawn again.
+    void setModified(bool bModified) override
+    {
+        WzDbObjectImpl::setModified(bModified);
+        if (bModified)
+            setFlags(kGraphicsChanged);
+        else
+            clearFlags(kGraphicsChanged);
+    }
 
     // True while no previous/next entity pair is held (files up to R2000
     // keep one per entity).

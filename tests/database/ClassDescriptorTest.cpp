@@ -358,6 +358,44 @@ TEST_F(EntityClassTest, ImplementationDefaults)
     EXPECT_EQ(implOf<WzDbFaceImpl>(pFace)->m_invisibleEdges, 0);
 }
 
+class GraphicsLog : public WzDbObjectReactor
+{
+public:
+    void onModifyGraphics(const WzDbObject*) override { ++m_nGraphics; }
+    int m_nGraphics = 0;
+};
+
+TEST_F(EntityClassTest, GraphicsChangeFollowsModificationButNotOwnerOrReactorChanges)
+{
+    WzSmartPtr<WzDbLine> pNew = WzDbLine::createObject();
+    EXPECT_TRUE(pNew->isGraphicsChanged());
+    const WzDbObjectId id = m_pDb->addObject(pNew.get());
+    pNew.release();
+    const WzDbObjectId reactorId = addClosed();
+
+    WzStaticRxObject<GraphicsLog> log;
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        EXPECT_FALSE(p->isGraphicsChanged());
+        p->addReactor(&log);
+        // Owner and reactor changes modify the entity but not its graphics.
+        p->setOwnerId(reactorId);
+        p->addPersistentReactor(reactorId);
+        EXPECT_TRUE(p->isModified());
+        EXPECT_FALSE(p->isGraphicsChanged());
+    }
+    EXPECT_EQ(log.m_nGraphics, 0);
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        p->requireWriteOpen();
+        EXPECT_TRUE(p->isGraphicsChanged());
+    }
+    EXPECT_EQ(log.m_nGraphics, 1);
+    WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    p->removeReactor(&log);
+    EXPECT_FALSE(p->isGraphicsChanged());
+}
+
 TEST_F(EntityClassTest, EntitiesLiveAndDieInADatabase)
 {
     WzDbObjectId id;
