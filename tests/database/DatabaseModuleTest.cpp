@@ -11,7 +11,10 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/objects/WzDbObjectClasses.h"
+#include "database/layouts/WzDbCoreClassesImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
@@ -462,5 +465,57 @@ TEST(DatabaseThreadsReactor, PassesOnlyModelerRegistrations)
     reactor.threadsRemoved(2, ids, 0x17);
     reactor.threadStopped(7, 0x17);
     wzDbSetModelerThreadHooks(WzDbModelerThreadHooks());
+}
+} // namespace database_module_test
+
+namespace database_module_test
+{
+TEST_F(DatabaseModuleTest, CoreClassesCreateObjectsWithTheirStartingValues)
+{
+    const char16_t* const names[] = {
+        u"AcDbBlockBegin", u"AcDbBlockEnd", u"AcDbBlockReference", u"AcDbBody", u"AcDb3dSolid",
+        u"AcDb2dPolyline", u"AcDb2dVertex", u"AcDb3dPolyline", u"AcDb3dPolylineVertex", u"AcDbArc", u"AcDbCircle",
+        u"AcDbEllipse", u"AcDbAttribute", u"AcDbAttributeDefinition", u"AcDbAlignedDimension",
+        u"AcDb3PointAngularDimension", u"AcDb2LineAngularDimension", u"AcDbDiametricDimension",
+        u"AcDbDimStyleTable", u"AcDbDimStyleTableRecord", u"AcDbDictionary"};
+    for (const char16_t* name : names)
+    {
+        SCOPED_TRACE(narrow(name));
+        WzRxClass* pClass = registeredClass(name);
+        ASSERT_NE(pClass, nullptr);
+        WzRxObjectPtr p = createObjectOfClass(WzString(name));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->referenceCount(), 1u);
+        EXPECT_EQ(p->dynamicClass(), pClass);
+        EXPECT_EQ(dynamic_cast<WzDbPlaceholderEntity*>(p.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<WzDbPlaceholderObject*>(p.get()), nullptr);
+        WzRxObject* pOwn = p->queryProtocol(pClass);
+        EXPECT_EQ(pOwn, p.get());
+        if (pOwn) pOwn->releaseReference();
+        WzDbObjectPtr pObject = checkedCast<WzDbObject>(p.get());
+        EXPECT_TRUE(pObject->isNewlyCreated() && pObject->isWriteEnabled());
+        EXPECT_EQ(pObject->objectId(), WzDbObjectId());
+    }
+
+    // An arc asked for a circle answers nothing: it is not one.
+    WzRxObjectPtr pArc = createObjectOfClass(WzString(u"AcDbArc"));
+    EXPECT_EQ(pArc->queryProtocol(registeredClass(u"AcDbCircle")), nullptr);
+    EXPECT_TRUE(hasProtocol<WzDbCurve>(pArc.get()));
+    const auto* pArcImpl = static_cast<const WzDbArcImpl*>(WzDbObjectImpl::getImpl(checkedCast<WzDbObject>(pArc.get())));
+    EXPECT_EQ(pArcImpl->m_startAngle, 0.0);
+    EXPECT_EQ(pArcImpl->m_endAngle, 0.0);
+
+    WzRxObjectPtr pVertex = createObjectOfClass(WzString(u"AcDb3dPolylineVertex"));
+    const auto* pVertexImpl =
+        static_cast<const WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(checkedCast<WzDbObject>(pVertex.get())));
+    EXPECT_EQ(pVertexImpl->vertexFlags(), 32);
+    EXPECT_TRUE(pVertexImpl->m_position.x == 0.0 && pVertexImpl->m_position.y == 0.0 && pVertexImpl->m_position.z == 0.0);
+
+    WzRxObjectPtr pDef = createObjectOfClass(WzString(u"AcDbAttributeDefinition"));
+    EXPECT_TRUE(hasProtocol<WzDbText>(pDef.get()));
+    const auto* pDefImpl =
+        static_cast<const WzDbAttributeDefinitionImpl*>(WzDbObjectImpl::getImpl(checkedCast<WzDbObject>(pDef.get())));
+    EXPECT_TRUE(pDefImpl->m_prompt.isEmpty());
+    EXPECT_EQ(pDefImpl->m_flags, 0);
 }
 } // namespace database_module_test
