@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/dbcontext/WzStubBTree.h"
+#include "database/fileio/WzDbDwgClassMap.h"
 #include "database/headerfiling/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
@@ -747,6 +748,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     pStub->setObject(pObject);
     pObjImpl->m_id = id;
     pObjImpl->setOwnerIdRaw(ownerId);
+    recordObjectClass(pObject);
     if (!m_pDbImpl->m_bReadingFile || m_pDbImpl->m_nFileVersion > 16) pStub->setFlags(WzDbStub::kConverted);
 
     m_pDbImpl->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
@@ -755,6 +757,16 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     pObjImpl->m_nUndoLevel = m_pDbImpl->m_nTransactionDepth;
     pObject->setOwnerId(ownerId);
     return id;
+}
+
+void WzDbDatabase::recordObjectClass(const WzDbObject* pObject)
+{
+    WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
+    if (!pClass || WzDbDwgClassMap::isBuiltInClass(pClass)) return;
+    // Outside the database module no class record can be made, and no file
+    // is written that would list it.
+    if (!wzDbClassDesc(WzDbClass::WzProxyClass)) return;
+    addDrawingClass(pClass, false);
 }
 
 void WzDbDatabase::addReactor(WzDbDatabaseReactor* pReactor) const

@@ -224,6 +224,9 @@ class WzDbDatabase : public WzDbObject
     // itself when it is one); 255 "Not initialized yet" when no proxy class
     // can be made.
     void addDrawingClass(WzRxClass* pClass, bool moveToEnd = false);
+    // Lists the class of an object that joins the database, unless it is a
+    // built-in class or listed already (addObject calls it).
+    void recordObjectClass(const WzDbObject* pObject);
     WzRxClassesDictionaryImpl& drawingClasses() const noexcept;
 
     WzDbDatabaseImpl* impl() const noexcept { return m_pDbImpl; }

@@ -11,6 +11,9 @@
 
 #include "ObjectModelFixture.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzProxyClass.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbTransactionReactor.h"
 #include "database/registry/WzRxEvent.h"
@@ -623,5 +626,29 @@ TEST_F(DatabaseCoreTest, AnotherObjectUnderTheServiceNameFailsEvents)
     // Registered as the service but not one: raising fails.
     rxSystemRegistry()->putAt(u"WzRxEvent", WzRxObjectImpl<FakeEventService>::createObject().get());
     EXPECT_EQ(wztest::thrownCode([] { rxEventServiceImpl(); }), eNotThatKindOfClass);
+}
+} // namespace dbcore_test
+
+namespace dbcore_test
+{
+TEST_F(DatabaseCoreTest, AddedObjectsListTheirClassOnce)
+{
+    wzDbRegisterClass(WzDbClass::WzProxyClass);
+    WzDbDatabasePtr pDb = newDrawing();
+    addFiled(pDb.get());
+    addFiled(pDb.get());
+    const WzRxClassesDictionaryImpl& classes = pDb->drawingClasses();
+    EXPECT_EQ(classes.numEntries(), 1u);
+    // The drawing keeps a class record of its own, not the class itself.
+    const WzRxObjectPtr pRecord = classes.getAt(FiledObject::desc()->className());
+    ASSERT_TRUE(pRecord);
+    EXPECT_NE(pRecord.get(), static_cast<WzRxObject*>(FiledObject::desc()));
+    EXPECT_TRUE(hasProtocol<WzProxyClass>(pRecord.get()));
+    wzDbUnregisterClass(WzDbClass::WzProxyClass);
+
+    // Without the class record's class nothing is listed (and nothing fails).
+    WzDbDatabasePtr pOther = newDrawing();
+    addFiled(pOther.get());
+    EXPECT_EQ(pOther->drawingClasses().numEntries(), 0u);
 }
 } // namespace dbcore_test
