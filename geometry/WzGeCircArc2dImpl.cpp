@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "WzGeAngles.h"
+#include "WzGeBoundBlock2d.h"
 #include "WzGeExtents2d.h"
 #include "WzGeLinearEnt2dImpl.h"
 #include "WzGeMatrix2d.h"
@@ -296,6 +297,37 @@ double WzGeCircArc2dImpl::startAng() const
 double WzGeCircArc2dImpl::endAng() const
 {
     return startAng() + std::fabs(m_sweepAng);
+}
+
+WzGeBoundBlock2d WzGeCircArc2dImpl::boundBlock() const
+{
+    const WzGePoint2d s = startPoint();
+    const WzGePoint2d e = endPoint();
+    const WzGeVector2d c = e - s;
+    const double sweep = std::fabs(m_sweepAng);
+    WzGeBoundBlock2d block;
+    if (c.length() <= 1e-10)
+    {
+        // A full circle (or a point) has no chord to orient by: its square along
+        // the reference direction.
+        const WzGeVector2d x = m_refVec * m_radius;
+        const WzGeVector2d y = x.perpVector();
+        return block.set(m_center - x - y, x * 2.0, y * 2.0);
+    }
+    // Across the chord towards the arc (the chord turned by -90 degrees for a
+    // counter-clockwise arc, +90 for a clockwise one), of unit length. Taken
+    // from the chord rather than from the centre, so that an arc a hair away
+    // from a half circle (its chord's midpoint at the centre) still has one.
+    const double chord = c.length();
+    const WzGeVector2d across = (m_sweepAng < 0.0 ? c.perpVector() : -c.perpVector()) / chord;
+    if (std::fabs(sweep - std::numbers::pi) <= 1e-10)
+        return block.set(s, c, across * m_radius);
+    const double midDistance = ((s + c * 0.5) - m_center).length();
+    if (sweep < std::numbers::pi)
+        return block.set(s, c, across * (m_radius - midDistance));
+    const WzGeVector2d along = c / chord;
+    const double g = m_radius - chord * 0.5;
+    return block.set(s - along * g, c + along * (2.0 * g), across * (midDistance + m_radius));
 }
 
 WzGePoint2d WzGeCircArc2dImpl::startPoint() const

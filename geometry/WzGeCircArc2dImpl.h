@@ -62,6 +62,10 @@ public:
     void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint2d>& points,
                             WzArray<double>* params) const override;
     using WzGeCurve2dImpl::appendSamplePoints;
+    // The oriented box of the arc: the chord and the arc's height over it (a
+    // major arc: its diameter along the chord and its depth across it).
+    WzGeBoundBlock2d boundBlock() const override;
+    using WzGeCurve2dImpl::boundBlock;
 
     // Inside the full circle.
     bool isInside(const WzGePoint2d& point, const WzGeTolerance& tol) const;

@@ -1,5 +1,6 @@
 #include "WzGeCurve2d.h"
 
+#include "WzGeBoundBlock2d.h"
 #include "WzGeCurve2dImpl.h"
 #include "WzGeLinearEnt2d.h"
 #include "WzGePointEnt2d.h"
@@ -111,4 +112,48 @@ void WzGeCurve2d::appendSamplePoints(double from, double to, double approximatio
                                      WzArray<double>* params) const
 {
     curveImpl()->appendSamplePoints(from, to, approximation, points, params);
+}
+
+WzGeBoundBlock2d WzGeCurve2d::boundBlock() const { return curveImpl()->boundBlock(); }
+WzGeBoundBlock2d WzGeCurve2d::boundBlock(const WzGeInterval& range) const { return curveImpl()->boundBlock(range); }
+WzGeBoundBlock2d WzGeCurve2d::orthoBoundBlock() const { return curveImpl()->orthoBoundBlock(); }
+
+WzGeBoundBlock2d WzGeCurve2d::orthoBoundBlock(const WzGeInterval& range) const
+{
+    return curveImpl()->orthoBoundBlock(range);
+}
+
+void WzGeCurve2d::getSplitCurves(double param, WzGeCurve2d*& piece1, WzGeCurve2d*& piece2) const
+{
+    piece1 = nullptr;
+    piece2 = nullptr;
+    curveImpl()->getSplitCurves(param, piece1, piece2);
+}
+
+bool WzGeCurve2d::explode(WzArray<WzGeCurve2d*>& pieces) const
+{
+    return curveImpl()->explode(pieces);
+}
+
+void WzGeCurve2d::getTrimmedOffset(double distance, WzArray<WzGeCurve2d*>& offsetCurves,
+                                   const WzGeTolerance& tol) const
+{
+    curveImpl()->getTrimmedOffset(distance, offsetCurves, tol);
+}
+
+void WzGeCurve2d::getLocalClosestPoints(const WzGePoint2d& point, WzGePointOnCurve2d& approx,
+                                        const WzGeTolerance& tol) const
+{
+    approx.setCurve(*this);
+    curveImpl()->getLocalClosestPoints(point, approx, tol);
+}
+
+void WzGeCurve2d::getLocalClosestPoints(const WzGeCurve2d& curve, WzGePointOnCurve2d& approxOnThis,
+                                        WzGePointOnCurve2d& approxOnOther, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return;
+    approxOnThis.setCurve(*this);
+    approxOnOther.setCurve(curve);
+    curveImpl()->getLocalClosestPoints(curve, approxOnThis, approxOnOther, tol);
 }

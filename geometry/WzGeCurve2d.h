@@ -9,6 +9,7 @@
 class WzGeCurve2dImpl;
 class WzGePointOnCurve2d;
 class WzGeLine2d;
+class WzGeBoundBlock2d;
 
 class WzGeCurve2d : public WzGeEntity2d
 {
@@ -51,6 +52,30 @@ public:
     void getSamplePoints(int count, WzArray<WzGePoint2d>& points) const;
     void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint2d>& points,
                             WzArray<double>* params = nullptr) const;
+
+    // An oriented block around the curve (over the range, or the whole curve).
+    WzGeBoundBlock2d boundBlock() const;
+    WzGeBoundBlock2d boundBlock(const WzGeInterval& range) const;
+    // The axis-aligned block around the curve.
+    WzGeBoundBlock2d orthoBoundBlock() const;
+    WzGeBoundBlock2d orthoBoundBlock(const WzGeInterval& range) const;
+
+    // Pieces are new curves owned by the caller.
+    void getSplitCurves(double param, WzGeCurve2d*& piece1, WzGeCurve2d*& piece2) const;
+    // The simple curves the curve is made of, appended as new curves owned by
+    // the caller; false when it is not made of others.
+    bool explode(WzArray<WzGeCurve2d*>& pieces) const;
+    // The offset trimmed where it meets itself; pieces appended as new curves
+    // owned by the caller.
+    void getTrimmedOffset(double distance, WzArray<WzGeCurve2d*>& offsetCurves,
+                          const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // Refine approximate closest points by a local search (the results are
+    // bound to their curves first).
+    void getLocalClosestPoints(const WzGePoint2d& point, WzGePointOnCurve2d& approx,
+                               const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    void getLocalClosestPoints(const WzGeCurve2d& curve, WzGePointOnCurve2d& approxOnThis,
+                               WzGePointOnCurve2d& approxOnOther,
+                               const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
 protected:
     WzGeCurve2d() noexcept = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WzGeBoundBlock2d.h"
 #include "WzGeCurve3dImpl.h"
 #include "WzGeCurve2d.h"
 #include "WzGeLinearEnt2d.h"
@@ -268,6 +269,52 @@ bool WzGeCurve2dImpl::isDegenerate(WzGeEntityKind&, const WzGeTolerance&) const
 void WzGeCurve2dImpl::getSplitCurves(double, WzGeCurve2d*&, WzGeCurve2d*&) const
 {
     reportNotImplemented("WzGeCurve2dImpl::getSplitCurves", type());
+}
+
+void WzGeCurve2dImpl::getTrimmedOffset(double, WzArray<WzGeCurve2d*>&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::getTrimmedOffset", type());
+}
+
+bool WzGeCurve2dImpl::explode(WzArray<WzGeCurve2d*>&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::explode", type());
+    return false;
+}
+
+void WzGeCurve2dImpl::getLocalClosestPoints(const WzGePoint2d&, WzGePointOnCurve2d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::getLocalClosestPoints", type());
+}
+
+void WzGeCurve2dImpl::getLocalClosestPoints(const WzGeCurve2d&, WzGePointOnCurve2d&, WzGePointOnCurve2d&,
+                                            const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::getLocalClosestPoints", type());
+}
+
+WzGeBoundBlock2d WzGeCurve2dImpl::boundBlock(const WzGeInterval&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::boundBlock", type());
+    return WzGeBoundBlock2d();
+}
+
+WzGeBoundBlock2d WzGeCurve2dImpl::boundBlock() const
+{
+    reportNotImplemented("WzGeCurve2dImpl::boundBlock", type());
+    return WzGeBoundBlock2d();
+}
+
+WzGeBoundBlock2d WzGeCurve2dImpl::orthoBoundBlock(const WzGeInterval&) const
+{
+    reportNotImplemented("WzGeCurve2dImpl::orthoBoundBlock", type());
+    return WzGeBoundBlock2d();
+}
+
+WzGeBoundBlock2d WzGeCurve2dImpl::orthoBoundBlock() const
+{
+    reportNotImplemented("WzGeCurve2dImpl::orthoBoundBlock", type());
+    return WzGeBoundBlock2d();
 }
 
 bool WzGeCurve2dImpl::hasStartPoint(WzGePoint2d&) const

@@ -11,6 +11,7 @@ class WzGeCurve2d;
 class WzGePointOnCurve2d;
 class WzGeLine2d;
 class WzGeEntity2d;
+class WzGeBoundBlock2d;
 
 class WzGeCurve2dImpl : public WzGeEntity2dImpl
 {
@@ -47,6 +48,10 @@ public:
     virtual bool isOn(double param, const WzGeTolerance& tol) const;
     virtual bool isOn(const WzGePoint2d& point, double& param, const WzGeTolerance& tol) const;
     virtual double paramOf(const WzGePoint2d& point, const WzGeTolerance& tol) const;
+    // The curve offset by `distance`, trimmed where it meets itself; the pieces
+    // are appended as new curves owned by the caller.
+    virtual void getTrimmedOffset(double distance, WzArray<WzGeCurve2d*>& offsetCurves,
+                                  const WzGeTolerance& tol) const;
     virtual bool isClosed(const WzGeTolerance& tol) const;
     virtual bool isPeriodic(double& period) const;
     virtual bool isLinear(WzGeLine2d& line, const WzGeTolerance& tol) const;
@@ -57,6 +62,22 @@ public:
     virtual bool isDegenerate(WzGeEntity2d*& entity, const WzGeTolerance& tol) const;
     virtual bool isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const;
     virtual void getSplitCurves(double param, WzGeCurve2d*& piece1, WzGeCurve2d*& piece2) const;
+    // The simple curves the curve is made of, appended as new curves owned by
+    // the caller; false when it is not made of others.
+    virtual bool explode(WzArray<WzGeCurve2d*>& pieces) const;
+    // Refines an approximate closest point (`approx`, bound to this curve) by a
+    // local search near it.
+    virtual void getLocalClosestPoints(const WzGePoint2d& point, WzGePointOnCurve2d& approx,
+                                       const WzGeTolerance& tol) const;
+    // The same for two curves, from approximate points on each.
+    virtual void getLocalClosestPoints(const WzGeCurve2d& curve, WzGePointOnCurve2d& approxOnThis,
+                                       WzGePointOnCurve2d& approxOnOther, const WzGeTolerance& tol) const;
+    // An oriented block around the curve (over the range, or the whole curve).
+    virtual WzGeBoundBlock2d boundBlock(const WzGeInterval& range) const;
+    virtual WzGeBoundBlock2d boundBlock() const;
+    // The axis-aligned block around the curve.
+    virtual WzGeBoundBlock2d orthoBoundBlock(const WzGeInterval& range) const;
+    virtual WzGeBoundBlock2d orthoBoundBlock() const;
     virtual bool hasStartPoint(WzGePoint2d& point) const;
     virtual bool hasEndPoint(WzGePoint2d& point) const;
     virtual WzGePoint2d evalPoint(double param, int count, WzArray<WzGeVector2d>& derivatives) const;

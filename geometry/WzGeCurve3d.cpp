@@ -246,6 +246,34 @@ void WzGeCurve3d::getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d
     curveImpl()->getSplitCurves(param, piece1, piece2);
 }
 
+bool WzGeCurve3d::explode(WzArray<WzGeCurve3d*>& pieces) const
+{
+    return curveImpl()->explode(pieces);
+}
+
+void WzGeCurve3d::getTrimmedOffset(double distance, const WzGeVector3d& planeNormal,
+                                   WzArray<WzGeCurve3d*>& offsetCurves, const WzGeTolerance& tol) const
+{
+    curveImpl()->getTrimmedOffset(distance, planeNormal, offsetCurves, tol);
+}
+
+void WzGeCurve3d::getLocalClosestPoints(const WzGePoint3d& point, WzGePointOnCurve3d& approx,
+                                        const WzGeTolerance& tol) const
+{
+    approx.setCurve(*this);
+    curveImpl()->getLocalClosestPoints(point, approx, tol);
+}
+
+void WzGeCurve3d::getLocalClosestPoints(const WzGeCurve3d& curve, WzGePointOnCurve3d& approxOnThis,
+                                        WzGePointOnCurve3d& approxOnOther, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return;
+    approxOnThis.setCurve(*this);
+    approxOnOther.setCurve(curve);
+    curveImpl()->getLocalClosestPoints(curve, approxOnThis, approxOnOther, tol);
+}
+
 WzGePoint3d WzGeCurve3d::projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
                                             const WzGeTolerance& tol) const
 {

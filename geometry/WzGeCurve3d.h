@@ -102,6 +102,20 @@ public:
 
     // Pieces are new curves owned by the caller.
     void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const;
+    // The simple curves the curve is made of, appended as new curves owned by
+    // the caller; false when it is not made of others.
+    bool explode(WzArray<WzGeCurve3d*>& pieces) const;
+    // The offset in the plane of the normal, trimmed where it meets itself;
+    // pieces appended as new curves owned by the caller.
+    void getTrimmedOffset(double distance, const WzGeVector3d& planeNormal, WzArray<WzGeCurve3d*>& offsetCurves,
+                          const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // Refine approximate closest points by a local search (the results are
+    // bound to their curves first).
+    void getLocalClosestPoints(const WzGePoint3d& point, WzGePointOnCurve3d& approx,
+                               const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    void getLocalClosestPoints(const WzGeCurve3d& curve, WzGePointOnCurve3d& approxOnThis,
+                               WzGePointOnCurve3d& approxOnOther,
+                               const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
 protected:
     WzGeCurve3d() noexcept = default;

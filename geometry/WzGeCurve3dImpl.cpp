@@ -500,6 +500,29 @@ void WzGeCurve3dImpl::getSplitCurves(double, WzGeCurve3d*&, WzGeCurve3d*&) const
     reportNotImplemented("WzGeCurve3dImpl::getSplitCurves", type());
 }
 
+void WzGeCurve3dImpl::getTrimmedOffset(double, const WzGeVector3d&, WzArray<WzGeCurve3d*>&,
+                                       const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getTrimmedOffset", type());
+}
+
+bool WzGeCurve3dImpl::explode(WzArray<WzGeCurve3d*>&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::explode", type());
+    return false;
+}
+
+void WzGeCurve3dImpl::getLocalClosestPoints(const WzGePoint3d&, WzGePointOnCurve3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getLocalClosestPoints", type());
+}
+
+void WzGeCurve3dImpl::getLocalClosestPoints(const WzGeCurve3d&, WzGePointOnCurve3d&, WzGePointOnCurve3d&,
+                                            const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getLocalClosestPoints", type());
+}
+
 bool WzGeCurve3dImpl::hasStartPoint(WzGePoint3d&) const
 {
     reportNotImplemented("WzGeCurve3dImpl::hasStartPoint", type());

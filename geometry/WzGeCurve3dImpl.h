@@ -82,6 +82,10 @@ public:
     virtual bool isOn(double param, const WzGeTolerance& tol) const;
     virtual bool isOn(const WzGePoint3d& point, double& param, const WzGeTolerance& tol) const;
     virtual double paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const;
+    // The curve offset by `distance` in the plane of the normal, trimmed where
+    // it meets itself; the pieces are appended as new curves owned by the caller.
+    virtual void getTrimmedOffset(double distance, const WzGeVector3d& planeNormal,
+                                  WzArray<WzGeCurve3d*>& offsetCurves, const WzGeTolerance& tol) const;
 
     virtual bool isClosed(const WzGeTolerance& tol) const;
     virtual bool isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const;
@@ -100,6 +104,16 @@ public:
     virtual bool isDegenerate(WzGeEntityKind& kind, const WzGeTolerance& tol) const;
     // Pieces are new curves owned by the caller (null where there is none).
     virtual void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const;
+    // The simple curves the curve is made of, appended as new curves owned by
+    // the caller; false when it is not made of others.
+    virtual bool explode(WzArray<WzGeCurve3d*>& pieces) const;
+    // Refines an approximate closest point (`approx`, bound to this curve) by a
+    // local search near it.
+    virtual void getLocalClosestPoints(const WzGePoint3d& point, WzGePointOnCurve3d& approx,
+                                       const WzGeTolerance& tol) const;
+    // The same for two curves, from approximate points on each.
+    virtual void getLocalClosestPoints(const WzGeCurve3d& curve, WzGePointOnCurve3d& approxOnThis,
+                                       WzGePointOnCurve3d& approxOnOther, const WzGeTolerance& tol) const;
 
     virtual bool hasStartPoint(WzGePoint3d& point) const;
     virtual bool hasEndPoint(WzGePoint3d& point) const;

@@ -92,6 +92,27 @@ WzGeLine2d& WzGeLine2d::set(const WzGePoint2d& first, const WzGePoint2d& second)
     return set(first, second - first);
 }
 
+WzGeRay2d::WzGeRay2d()
+{
+    attachImpl(new WzGeRay2dImpl());
+}
+
+WzGeRay2d::WzGeRay2d(const WzGePoint2d& point, const WzGeVector2d& direction)
+{
+    attachImpl(new WzGeRay2dImpl(point, direction));
+}
+
+WzGeRay2d& WzGeRay2d::set(const WzGePoint2d& point, const WzGeVector2d& direction)
+{
+    static_cast<WzGeLinearEnt2dImpl*>(impl())->setPointAndDirection(point, direction);
+    return *this;
+}
+
+WzGeRay2d& WzGeRay2d::set(const WzGePoint2d& first, const WzGePoint2d& second)
+{
+    return set(first, second - first);
+}
+
 WzGeLineSeg2d::WzGeLineSeg2d()
 {
     attachImpl(new WzGeLineSeg2dImpl());

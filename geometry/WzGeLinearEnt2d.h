@@ -52,6 +52,22 @@ private:
     WzGeLine2d(StaticTag, WzGeLinearEnt2dImpl* pStatic) noexcept;
 };
 
+// The half-line from a point along a direction (parameters from 0 upwards).
+class WzGeRay2d : public WzGeLinearEnt2d
+{
+public:
+    // From (0, 0) along (1, 0).
+    WzGeRay2d();
+    // The point and the direction as given (not normalised).
+    WzGeRay2d(const WzGePoint2d& point, const WzGeVector2d& direction);
+    WzGeRay2d(const WzGeRay2d&) = default;
+    WzGeRay2d& operator=(const WzGeRay2d&) = default;
+
+    WzGeRay2d& set(const WzGePoint2d& point, const WzGeVector2d& direction);
+    // From the first point through the second.
+    WzGeRay2d& set(const WzGePoint2d& first, const WzGePoint2d& second);
+};
+
 class WzGeLineSeg2d : public WzGeLinearEnt2d
 {
 public:

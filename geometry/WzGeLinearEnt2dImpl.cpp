@@ -200,6 +200,57 @@ bool WzGeLine2dImpl::isOnExtent(const WzGePoint2d&, const WzGeTolerance&) const
 }
 
 // ---------------------------------------------------------------------------
+// Ray
+
+bool WzGeRay2dImpl::isKindOf(WzGeEntityKind kind) const
+{
+    return kind == kRay2d || WzGeLinearEnt2dImpl::isKindOf(kind);
+}
+
+WzGeEntityKind WzGeRay2dImpl::type() const
+{
+    return kRay2d;
+}
+
+WzGeEntity2dImpl* WzGeRay2dImpl::copy() const
+{
+    return new WzGeRay2dImpl(*this);
+}
+
+void WzGeRay2dImpl::getInterval(WzGeInterval& interval) const
+{
+    interval.set();
+    interval.setLower(0.0);
+}
+
+bool WzGeRay2dImpl::hasStartPoint(WzGePoint2d& point) const
+{
+    point = m_point;
+    return true;
+}
+
+bool WzGeRay2dImpl::hasEndPoint(WzGePoint2d&) const
+{
+    return false;
+}
+
+bool WzGeRay2dImpl::intersectWith(const WzGeLinearEnt2dImpl& other, WzGePoint2d& point,
+                                  const WzGeTolerance& tol) const
+{
+    const WzGeVector2d& d1 = m_direction;
+    const WzGeVector2d& d2 = other.rawDirection();
+    const double c = d1.y * d2.x - d1.x * d2.y;
+    if (std::fabs(c) <= d1.lengthSqrd() * tol.vectorValue)
+        return false; // parallel
+    const WzGePoint2d& q = other.basePoint();
+    const double s = ((q.y - m_point.y) * d2.x - (q.x - m_point.x) * d2.y) / c;
+    if (s < 0.0)
+        return false; // behind the start
+    point = m_point + d1 * s;
+    return isOnExtent(point, tol) && other.isOnExtent(point, tol);
+}
+
+// ---------------------------------------------------------------------------
 // Segment
 
 bool WzGeLineSeg2dImpl::isKindOf(WzGeEntityKind kind) const

@@ -87,6 +87,34 @@ public:
     bool isOnExtent(const WzGePoint2d& point, const WzGeTolerance& tol) const override;
 };
 
+// The half-line { point + t direction : t >= 0 }.
+class WzGeRay2dImpl : public WzGeLinearEnt2dImpl
+{
+    WZ_GE_POOLED_IMPL(WzGeRay2dImpl)
+
+public:
+    // From (0, 0) along (1, 0).
+    WzGeRay2dImpl() : WzGeLinearEnt2dImpl(WzGePoint2d(0.0, 0.0), WzGeVector2d(1.0, 0.0)) {}
+    WzGeRay2dImpl(const WzGePoint2d& point, const WzGeVector2d& direction) : WzGeLinearEnt2dImpl(point, direction) {}
+    WzGeRay2dImpl(const WzGeRay2dImpl&) = default;
+    WzGeRay2dImpl& operator=(const WzGeRay2dImpl&) = default;
+
+    bool isKindOf(WzGeEntityKind kind) const override;
+    WzGeEntityKind type() const override;
+    WzGeEntity2dImpl* copy() const override;
+    // Bounded below at 0, unbounded above.
+    void getInterval(WzGeInterval& interval) const override;
+    using WzGeLinearEnt2dImpl::getInterval;
+    bool hasStartPoint(WzGePoint2d& point) const override;
+    bool hasEndPoint(WzGePoint2d& point) const override;
+    // False for parallel directions (|cross| against |this direction|^2 times
+    // tol.vectorValue) and for a crossing behind the start (nothing written
+    // then); otherwise the point is written and the answer is whether it lies
+    // on both entities.
+    bool intersectWith(const WzGeLinearEnt2dImpl& other, WzGePoint2d& point,
+                       const WzGeTolerance& tol) const override;
+};
+
 class WzGeLineSeg2dImpl : public WzGeLinearEnt2dImpl
 {
     WZ_GE_POOLED_IMPL(WzGeLineSeg2dImpl)

@@ -7,6 +7,8 @@
 
 class WzGeScale3d;
 class WzGePlane;
+class WzGePlanarEnt;
+class WzGeLine3d;
 
 class WzGeMatrix3d
 {
@@ -78,12 +80,27 @@ public:
     // Reflection in a plane.
     WzGeMatrix3d& setToMirroring(const WzGePlane& plane);
     static WzGeMatrix3d mirroring(const WzGePlane& plane);
+    // Half turn about a line.
+    WzGeMatrix3d& setToMirroring(const WzGeLine3d& line);
+    static WzGeMatrix3d mirroring(const WzGeLine3d& line);
+
+    // Parallel projection onto the plane along the direction (rows 0-2 only). A
+    // direction parallel to the plane has no projection: reports 5 (Invalid
+    // input) and gives the identity.
+    WzGeMatrix3d& setToProjection(const WzGePlanarEnt& plane, const WzGeVector3d& direction);
+    static WzGeMatrix3d projection(const WzGePlanarEnt& plane, const WzGeVector3d& direction);
 
     // The arbitrary-axis frame of a normal and its inverse.
     WzGeMatrix3d& setToPlaneToWorld(const WzGeVector3d& normal);
     static WzGeMatrix3d planeToWorld(const WzGeVector3d& normal);
     WzGeMatrix3d& setToWorldToPlane(const WzGeVector3d& normal);
     static WzGeMatrix3d worldToPlane(const WzGeVector3d& normal);
+    // The frame of a plane (its unit u and v axes, unit normal and origin) and
+    // its inverse.
+    WzGeMatrix3d& setToPlaneToWorld(const WzGePlanarEnt& plane);
+    static WzGeMatrix3d planeToWorld(const WzGePlanarEnt& plane);
+    WzGeMatrix3d& setToWorldToPlane(const WzGePlanarEnt& plane);
+    static WzGeMatrix3d worldToPlane(const WzGePlanarEnt& plane);
 
     // Maps the "from" coordinate system onto the "to" one.
     WzGeMatrix3d& setToAlignCoordSys(const WzGePoint3d& fromOrigin, const WzGeVector3d& fromXAxis,

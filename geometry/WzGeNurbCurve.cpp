@@ -225,6 +225,51 @@ void WzGeNurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& perio
     nurbImpl().getDefinitionData(degree, rational, periodic, knots, controlPoints, weights);
 }
 
+WzGeNurbCurve2d& WzGeNurbCurve2d::setFitData(const WzArray<WzGePoint2d>& fitPoints,
+                                             const WzGeVector2d& startTangent, const WzGeVector2d& endTangent,
+                                             const WzGeTolerance& fitTolerance)
+{
+    nurbImpl().setFitData(fitPoints, startTangent, endTangent, fitTolerance);
+    return *this;
+}
+
+WzGeNurbCurve2d& WzGeNurbCurve2d::setFitData(const WzArray<WzGePoint2d>& fitPoints,
+                                             const WzGeVector2d& startTangent, const WzGeVector2d& endTangent,
+                                             std::int32_t knotParameterization, const WzGeTolerance& fitTolerance)
+{
+    nurbImpl().setFitData(fitPoints, startTangent, endTangent, knotParameterization, fitTolerance);
+    return *this;
+}
+
+WzGeNurbCurve2d& WzGeNurbCurve2d::setFitData(int degree, const WzArray<WzGePoint2d>& fitPoints,
+                                             const WzGeTolerance& fitTolerance)
+{
+    nurbImpl().setFitData(degree, fitPoints, fitTolerance);
+    return *this;
+}
+
+WzGeNurbCurve2d& WzGeNurbCurve2d::setFitData(const WzGeKnotVector& knots, const WzArray<WzGePoint2d>& fitPoints,
+                                             const WzGeVector2d& startTangent, const WzGeVector2d& endTangent,
+                                             const WzGeTolerance& fitTolerance, bool periodic)
+{
+    nurbImpl().setFitData(knots, fitPoints, startTangent, endTangent, fitTolerance, periodic);
+    return *this;
+}
+
+bool WzGeNurbCurve2d::getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& fitTolerance,
+                                 bool& tangentsExist, WzGeVector2d& startTangent, WzGeVector2d& endTangent) const
+{
+    return nurbImpl().getFitData(fitPoints, fitTolerance, tangentsExist, startTangent, endTangent);
+}
+
+bool WzGeNurbCurve2d::getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& fitTolerance,
+                                 bool& tangentsExist, WzGeVector2d& startTangent, WzGeVector2d& endTangent,
+                                 std::int32_t& knotParameterization) const
+{
+    return nurbImpl().getFitData(fitPoints, fitTolerance, tangentsExist, startTangent, endTangent,
+                                 knotParameterization);
+}
+
 WzGe_NurbCurve2dImpl& WzGeNurbCurve2d::nurbImpl() noexcept
 {
     return *static_cast<WzGe_NurbCurve2dImpl*>(impl());

@@ -1,6 +1,8 @@
 #pragma once
 // Public 2D NURBS curve (WzGe_NurbCurve2dImpl).
 
+#include <cstdint>
+
 #include "WzGeSplineEnt2d.h"
 #include "WzGeVector2d.h"
 
@@ -24,6 +26,27 @@ public:
                          const WzArray<double>& weights, bool periodic = false);
     void getDefinitionData(int& degree, bool& rational, bool& periodic, WzGeKnotVector& knots,
                            WzArray<WzGePoint2d>& controlPoints, WzArray<double>& weights) const;
+
+    // Replaces the fit data (the definition is rebuilt from it when asked).
+    WzGeNurbCurve2d& setFitData(const WzArray<WzGePoint2d>& fitPoints, const WzGeVector2d& startTangent,
+                                const WzGeVector2d& endTangent,
+                                const WzGeTolerance& fitTolerance = WzGeSettings::defaultTolerance);
+    // The other fit-data forms are not available in 2D: they raise the
+    // not-implemented failure.
+    WzGeNurbCurve2d& setFitData(const WzArray<WzGePoint2d>& fitPoints, const WzGeVector2d& startTangent,
+                                const WzGeVector2d& endTangent, std::int32_t knotParameterization,
+                                const WzGeTolerance& fitTolerance = WzGeSettings::defaultTolerance);
+    WzGeNurbCurve2d& setFitData(int degree, const WzArray<WzGePoint2d>& fitPoints,
+                                const WzGeTolerance& fitTolerance = WzGeSettings::defaultTolerance);
+    WzGeNurbCurve2d& setFitData(const WzGeKnotVector& knots, const WzArray<WzGePoint2d>& fitPoints,
+                                const WzGeVector2d& startTangent, const WzGeVector2d& endTangent,
+                                const WzGeTolerance& fitTolerance = WzGeSettings::defaultTolerance,
+                                bool periodic = false);
+    bool getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& fitTolerance, bool& tangentsExist,
+                    WzGeVector2d& startTangent, WzGeVector2d& endTangent) const;
+    bool getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& fitTolerance, bool& tangentsExist,
+                    WzGeVector2d& startTangent, WzGeVector2d& endTangent,
+                    std::int32_t& knotParameterization) const;
 
     WzGe_NurbCurve2dImpl& nurbImpl() noexcept;
     const WzGe_NurbCurve2dImpl& nurbImpl() const noexcept;

@@ -3,6 +3,8 @@
 
 #include "WzGeVector3d.h"
 
+class WzGePoint2d;
+
 class WzGePoint3d
 {
 public:
@@ -30,6 +32,15 @@ public:
     WzGePoint3d& transformBy(const WzGeMatrix3d& m) noexcept;
     WzGePoint3d& rotateBy(double angle, const WzGeVector3d& axis,
                           const WzGePoint3d& centre = kOrigin);
+
+    // The plane's projection of the point; (0, 0, 0) when the plane gives none.
+    WzGePoint3d orthoProject(const WzGePlanarEnt& plane) const;
+    // Where the line through the point along the direction meets the plane; a
+    // direction parallel to the plane reports 148 (Invalid axis) and gives (0, 0, 0).
+    WzGePoint3d project(const WzGePlanarEnt& plane, const WzGeVector3d& direction) const;
+    // ((p - o) . u, (p - o) . v) with the plane's origin and axes as stored
+    // (not normalised).
+    WzGePoint2d toPlaneCoords2d(const WzGePlanarEnt& plane) const;
 
     double x = 0.0;
     double y = 0.0;

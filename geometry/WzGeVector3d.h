@@ -5,6 +5,8 @@
 #include "WzGeStatus.h"
 
 class WzGeMatrix3d;
+class WzGePlanarEnt;
+class WzGeVector2d;
 
 class WzGeVector3d
 {
@@ -63,6 +65,10 @@ public:
     WzGeVector3d& rotateBy(double angle, const WzGeVector3d& axis);
     // Component perpendicular to the plane normal.
     WzGeVector3d orthoProject(const WzGeVector3d& planeNormal) const;
+    // (v . u, v . w) with the plane's unit u and v axes.
+    WzGeVector2d toPlaneCoords2d(const WzGePlanarEnt& plane) const;
+    // The direction of toPlaneCoords2d from the plane's u axis, in [0, 2 pi).
+    double angleOnPlane(const WzGePlanarEnt& plane) const;
 
     bool isParallelTo(const WzGeVector3d& v,
                       const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const noexcept;

@@ -298,6 +298,13 @@ bool WzGe_NurbCurve2dImpl::getFitData(WzArray<WzGePoint2d>&, WzGeTolerance&, boo
     return false;
 }
 
+bool WzGe_NurbCurve2dImpl::getFitData(WzArray<WzGePoint2d>&, WzGeTolerance&, bool&, WzGeVector2d&,
+                                      WzGeVector2d&, std::int32_t&) const
+{
+    reportNotImplemented("WzGe_NurbCurve2dImpl::getFitData", type());
+    return false;
+}
+
 bool WzGe_NurbCurve2dImpl::getFitKnotParameterization(std::int32_t&) const
 {
     reportNotImplemented("WzGe_NurbCurve2dImpl::getFitKnotParameterization", type());
@@ -355,6 +362,27 @@ WzGe_NurbCurve2dImpl& WzGe_NurbCurve2dImpl::setFitData(const WzArray<WzGePoint2d
                                                        const WzGeTolerance& tol)
 {
     m_curve3d->setFitData(liftAll(fitPoints), lift(startTangent), lift(endTangent), tol);
+    return *this;
+}
+
+WzGe_NurbCurve2dImpl& WzGe_NurbCurve2dImpl::setFitData(const WzArray<WzGePoint2d>&, const WzGeVector2d&,
+                                                       const WzGeVector2d&, std::int32_t, const WzGeTolerance&)
+{
+    reportNotImplemented("WzGe_NurbCurve2dImpl::setFitData", type());
+    return *this;
+}
+
+WzGe_NurbCurve2dImpl& WzGe_NurbCurve2dImpl::setFitData(int, const WzArray<WzGePoint2d>&, const WzGeTolerance&)
+{
+    reportNotImplemented("WzGe_NurbCurve2dImpl::setFitData", type());
+    return *this;
+}
+
+WzGe_NurbCurve2dImpl& WzGe_NurbCurve2dImpl::setFitData(const WzGeKnotVector&, const WzArray<WzGePoint2d>&,
+                                                       const WzGeVector2d&, const WzGeVector2d&,
+                                                       const WzGeTolerance&, bool)
+{
+    reportNotImplemented("WzGe_NurbCurve2dImpl::setFitData", type());
     return *this;
 }
 

@@ -80,8 +80,11 @@ public:
     bool getFitPointAt(int index, WzGePoint2d& point) const;
     bool getFitTolerance(WzGeTolerance& tol) const;
     bool getFitTangents(WzGeVector2d& start, WzGeVector2d& end) const;
+    // Both forms are not available in 2D (not-implemented failure; false).
     bool getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& tol, bool& tangentsExist,
                     WzGeVector2d& start, WzGeVector2d& end) const;
+    bool getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance& tol, bool& tangentsExist,
+                    WzGeVector2d& start, WzGeVector2d& end, std::int32_t& knotParam) const;
     bool getFitKnotParameterization(std::int32_t& value) const;
     void getDefinitionData(int& degree, bool& rational, bool& periodic, WzGeKnotVector& knots,
                            WzArray<WzGePoint2d>& controlPoints, WzArray<double>& weights) const;
@@ -99,6 +102,19 @@ public:
     WzGe_NurbCurve2dImpl& setFitData(const WzArray<WzGePoint2d>& fitPoints,
                                      const WzGeVector2d& startTangent,
                                      const WzGeVector2d& endTangent, const WzGeTolerance& tol);
+    // The other three forms are not available in 2D (not-implemented failure;
+    // the curve is left as it was).
+    WzGe_NurbCurve2dImpl& setFitData(const WzArray<WzGePoint2d>& fitPoints,
+                                     const WzGeVector2d& startTangent,
+                                     const WzGeVector2d& endTangent, std::int32_t knotParam,
+                                     const WzGeTolerance& tol);
+    WzGe_NurbCurve2dImpl& setFitData(int degree, const WzArray<WzGePoint2d>& fitPoints,
+                                     const WzGeTolerance& tol);
+    WzGe_NurbCurve2dImpl& setFitData(const WzGeKnotVector& knots,
+                                     const WzArray<WzGePoint2d>& fitPoints,
+                                     const WzGeVector2d& startTangent,
+                                     const WzGeVector2d& endTangent, const WzGeTolerance& tol,
+                                     bool periodic);
     bool dropFitData();
     WzGe_NurbCurve2dImpl& addKnot(double param);
     WzGe_NurbCurve2dImpl& insertKnot(double param);

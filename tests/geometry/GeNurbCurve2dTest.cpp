@@ -9,10 +9,12 @@
 #include "WzGeKnotVector.h"
 #include "WzGeLinearEnt2d.h"
 #include "WzGeMatrix2d.h"
+#include "WzGeNurbCurve2d.h"
 #include "WzGeNotImplemented.h"
 #include "WzGe_NurbCurve2dImpl.h"
 #include "WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
+#include "GeTestSupport.h"
 
 namespace GeNurbCurve2dTests
 {
@@ -167,6 +169,23 @@ TEST(GeNurbCurve2d, UnavailableOperationsNameTheirClass)
              x.isDegenerate(k, WzGeTolerance());
          }},
         {u"WzGeSplineEnt2dImpl::continuityAtKnot", [](Curve2d& x) { x.continuityAtKnot(0, WzGeTolerance()); }},
+        {u"WzGe_NurbCurve2dImpl::setFitData",
+         [](Curve2d& x) { x.setFitData(points({{0, 0}, {1, 1}}), WzGeVector2d(), WzGeVector2d(), 0, WzGeTolerance()); }},
+        {u"WzGe_NurbCurve2dImpl::setFitData", [](Curve2d& x) { x.setFitData(3, points({{0, 0}, {1, 1}}), WzGeTolerance()); }},
+        {u"WzGe_NurbCurve2dImpl::setFitData",
+         [](Curve2d& x) {
+             x.setFitData(knots({0, 0, 1, 1}), points({{0, 0}, {1, 1}}), WzGeVector2d(), WzGeVector2d(),
+                          WzGeTolerance(), false);
+         }},
+        {u"WzGe_NurbCurve2dImpl::getFitData",
+         [](Curve2d& x) {
+             WzArray<WzGePoint2d> fit;
+             WzGeTolerance tol;
+             bool tangents = false;
+             WzGeVector2d st, en;
+             std::int32_t knotParam = 0;
+             x.getFitData(fit, tol, tangents, st, en, knotParam);
+         }},
     };
     for (const Case& k : cases)
     {
@@ -182,6 +201,32 @@ TEST(GeNurbCurve2d, UnavailableOperationsNameTheirClass)
             EXPECT_NE(e.description().find(u"kNurbCurve2d"), -1);
         }
     }
+}
+
+// The public curve: its fit points drive the definition; the forms not available
+// in 2D leave the fit data as it was when the error handler returns.
+TEST(GeNurbCurve2d, PublicFitDataForms)
+{
+    WzGeNurbCurve2d c;
+    c.setFitData(points({{0, 0}, {1, 1}, {2, 0}, {3, 1}}), WzGeVector2d(), WzGeVector2d());
+    EXPECT_EQ(c.nurbImpl().numFitPoints(), 4);
+    WzGeInterval range;
+    c.getInterval(range);
+    expectNear(c.evalPoint(range.lowerBound()), WzGePoint2d(0, 0), 1e-12);
+    expectNear(c.evalPoint(range.upperBound()), WzGePoint2d(3, 1), 1e-12);
+
+    ScopedReturningHandler handler;
+    c.setFitData(2, points({{5, 5}, {6, 6}}));
+    c.setFitData(points({{5, 5}, {6, 6}}), WzGeVector2d(), WzGeVector2d(), 1);
+    c.setFitData(knots({0, 0, 1, 1}), points({{5, 5}, {6, 6}}), WzGeVector2d(), WzGeVector2d());
+    WzArray<WzGePoint2d> fit;
+    WzGeTolerance tol;
+    bool tangents = true;
+    WzGeVector2d st, en;
+    EXPECT_FALSE(c.getFitData(fit, tol, tangents, st, en));
+    EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{3, 3, 3, 3}));
+    EXPECT_EQ(c.nurbImpl().numFitPoints(), 4);
+    expectNear(c.evalPoint(range.upperBound()), WzGePoint2d(3, 1), 1e-12);
 }
 
 } // namespace GeNurbCurve2dTests
