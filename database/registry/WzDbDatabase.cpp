@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "database/dbcontext/WzStubBTree.h"
-#include "database/fileio/WzDbDwgClassMap.h"
 #include "database/headerfiling/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/registry/WzDbTransactionReactor.h"
+#include "database/registry/WzDwgModule.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -762,7 +762,9 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
 void WzDbDatabase::recordObjectClass(const WzDbObject* pObject)
 {
     WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
-    if (!pClass || WzDbDwgClassMap::isBuiltInClass(pClass)) return;
+    if (!pClass) return;
+    // The built-in classes are those of the running database module's map.
+    if (const WzDbDwgClassMap* pMap = wzDbDwgClassMap(); pMap && pMap->isBuiltInClass(pClass)) return;
     // Outside the database module no class record can be made, and no file
     // is written that would list it.
     if (!wzDbClassDesc(WzDbClass::WzProxyClass)) return;

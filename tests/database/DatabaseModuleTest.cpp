@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -519,3 +520,47 @@ TEST_F(DatabaseModuleTest, CoreClassesCreateObjectsWithTheirStartingValues)
     EXPECT_EQ(pDefImpl->m_flags, 0);
 }
 } // namespace database_module_test
+
+namespace database_module_drawing_classes
+{
+class DrawingClassesInModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = hostAppHooks();
+        WzHostAppHooks hooks = m_savedHooks;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        engineInitialize(&m_services);
+    }
+    void TearDown() override
+    {
+        engineUninitialize();
+        setHostAppHooks(m_savedHooks);
+    }
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+    WzHostAppHooks m_savedHooks;
+};
+
+TEST_F(DrawingClassesInModuleTest, OnlyClassesOutsideTheBuiltInMapAreListed)
+{
+    {
+        WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+        const WzRxObjectPtr pText = wzDbCreate_AcDbText();
+        pDb->addObject(static_cast<WzDbObject*>(pText.get()));
+        EXPECT_EQ(pDb->drawingClasses().numEntries(), 0u);
+
+        WzRxClass* pSettings = wzDbClassDesc(WzDbClass::AcDbPlotSettings);
+        ASSERT_TRUE(pSettings);
+        for (int i = 0; i < 2; ++i)
+        {
+            const WzRxObjectPtr pObject = rxCreateObjectOf(pSettings);
+            ASSERT_TRUE(pObject);
+            pDb->addObject(static_cast<WzDbObject*>(pObject.get()));
+        }
+        EXPECT_EQ(pDb->drawingClasses().numEntries(), 1u);
+        EXPECT_TRUE(pDb->drawingClasses().has(WzString(u"AcDbPlotSettings")));
+    }
+}
+} // namespace database_module_drawing_classes

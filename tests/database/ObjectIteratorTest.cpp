@@ -8,6 +8,7 @@
 #include "ObjectModelFixture.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectIteratorImpl.h"
 #include "database/objectmodel/WzLinkedArray.h"
 #include "runtime/WzFileStreams.h"
@@ -261,6 +262,22 @@ TEST_F(ChainedIteratorTest, ErasedEntitiesAndBrokenChains)
     pIter->step(true, false);
     EXPECT_EQ(pIter->objectId(), m_ids[0]);
     EXPECT_EQ(wztest::thrownCode([&] { pIter->step(true, false); }), eNotThatKindOfClass);
+
+    // A link to an id with no object: the step names the id it could not open.
+    const WzDbObjectId goneId = m_pDb->getObjectId(true, WzDbHandle(0x999));
+    link(0, WzDbObjectId(), goneId);
+    pIter->start(true, false);
+    pIter->step(true, false);
+    ASSERT_EQ(pIter->objectId(), goneId);
+    try
+    {
+        pIter->step(true, false);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError_WithId& e)
+    {
+        EXPECT_EQ(e.objectId(), goneId);
+    }
     m_pDb->abortTransaction();
 }
 
