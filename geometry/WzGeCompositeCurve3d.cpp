@@ -2,8 +2,15 @@
 
 #include "WzGeCurve3dImpl.h"
 #include "WzGeNotImplemented.h"
+#include "runtime/WzRxObject.h"
 
 WzGeCompositeCurve3d::WzGeCompositeCurve3d()
+{
+    attachImpl(new WzGeCurve3dImpl());
+    reportNotImplemented("WzGeCompositeCurve3d::WzGeCompositeCurve3d", kCompositeCrv3d);
+}
+
+WzGeCompositeCurve3d::WzGeCompositeCurve3d(const WzArray<WzSharedPtr<WzGeCurve3d>>&)
 {
     attachImpl(new WzGeCurve3dImpl());
     reportNotImplemented("WzGeCompositeCurve3d::WzGeCompositeCurve3d", kCompositeCrv3d);

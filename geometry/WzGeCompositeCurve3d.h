@@ -6,10 +6,15 @@
 
 #include "WzGeCurve3d.h"
 
+template <class T>
+class WzSharedPtr;
+
 class WzGeCompositeCurve3d : public WzGeCurve3d
 {
 public:
     WzGeCompositeCurve3d();
+    // The chain of the given curves, shared with the list.
+    explicit WzGeCompositeCurve3d(const WzArray<WzSharedPtr<WzGeCurve3d>>& curves);
     WzGeCompositeCurve3d(const WzGeCompositeCurve3d&) = default;
     WzGeCompositeCurve3d& operator=(const WzGeCompositeCurve3d&) = default;
 };

@@ -6,10 +6,18 @@
 #include "WzGeSurface.h"
 #include "WzGeVector3d.h"
 
+class WzGeInterval;
+
 class WzGeCone : public WzGeSurface
 {
 public:
     WzGeCone();
+    // The full definition: cosine and sine of the half angle, base centre, base
+    // radius, axis, reference axis, the height along the axis, start and end
+    // angle about it.
+    WzGeCone(double cosineAngle, double sineAngle, const WzGePoint3d& baseCenter, double baseRadius,
+             const WzGeVector3d& axis, const WzGeVector3d& refAxis, const WzGeInterval& height, double startAngle,
+             double endAngle);
     WzGeCone(const WzGeCone&) = default;
     WzGeCone& operator=(const WzGeCone&) = default;
 };

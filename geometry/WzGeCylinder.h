@@ -6,10 +6,16 @@
 #include "WzGeSurface.h"
 #include "WzGeVector3d.h"
 
+class WzGeInterval;
+
 class WzGeCylinder : public WzGeSurface
 {
 public:
     WzGeCylinder();
+    // The full definition: radius, origin, axis, reference axis, the height
+    // along the axis, start and end angle about it.
+    WzGeCylinder(double radius, const WzGePoint3d& origin, const WzGeVector3d& axis, const WzGeVector3d& refAxis,
+                 const WzGeInterval& height, double startAngle, double endAngle);
     WzGeCylinder(const WzGeCylinder&) = default;
     WzGeCylinder& operator=(const WzGeCylinder&) = default;
 };

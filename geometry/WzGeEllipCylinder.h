@@ -6,10 +6,17 @@
 #include "WzGeSurface.h"
 #include "WzGeVector3d.h"
 
+class WzGeInterval;
+
 class WzGeEllipCylinder : public WzGeSurface
 {
 public:
     WzGeEllipCylinder();
+    // The full definition: minor and major radius, origin, axis, major axis,
+    // the height along the axis, start and end angle about it.
+    WzGeEllipCylinder(double minorRadius, double majorRadius, const WzGePoint3d& origin, const WzGeVector3d& axis,
+                      const WzGeVector3d& majorAxis, const WzGeInterval& height, double startAngle,
+                      double endAngle);
     WzGeEllipCylinder(const WzGeEllipCylinder&) = default;
     WzGeEllipCylinder& operator=(const WzGeEllipCylinder&) = default;
 };

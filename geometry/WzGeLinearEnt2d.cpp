@@ -123,6 +123,17 @@ WzGeLineSeg2d::WzGeLineSeg2d(const WzGePoint2d& start, const WzGePoint2d& end)
     attachImpl(new WzGeLineSeg2dImpl(start, end));
 }
 
+WzGeLineSeg2d& WzGeLineSeg2d::operator=(const WzGeLineSeg2d& source)
+{
+    if (impl() && source.impl() && impl()->type() == kLineSeg2d && source.impl()->type() == kLineSeg2d)
+    {
+        *segImpl() = *source.segImpl();
+        return *this;
+    }
+    WzGeEntity2d::operator=(source);
+    return *this;
+}
+
 const WzGeLineSeg2dImpl* WzGeLineSeg2d::segImpl() const noexcept
 {
     return static_cast<const WzGeLineSeg2dImpl*>(impl());

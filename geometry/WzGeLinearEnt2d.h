@@ -74,7 +74,9 @@ public:
     WzGeLineSeg2d();
     WzGeLineSeg2d(const WzGePoint2d& start, const WzGePoint2d& end);
     WzGeLineSeg2d(const WzGeLineSeg2d&) = default;
-    WzGeLineSeg2d& operator=(const WzGeLineSeg2d&) = default;
+    // Copies the segment's data into the implementation held when both hold
+    // segments; otherwise holds a copy of the source's implementation.
+    WzGeLineSeg2d& operator=(const WzGeLineSeg2d& source);
 
     WzGeLineSeg2d& set(const WzGePoint2d& start, const WzGePoint2d& end);
     WzGeLineSeg2d& set(const WzGePoint2d& point, const WzGeVector2d& vector);

@@ -100,6 +100,17 @@ WzGeLine3d::WzGeLine3d(const WzGePoint3d& first, const WzGePoint3d& second)
     attachImpl(new WzGeLine3dImpl(first, second));
 }
 
+WzGeLine3d& WzGeLine3d::operator=(const WzGeLine3d& source)
+{
+    if (impl() && source.impl() && impl()->type() == kLine3d && source.impl()->type() == kLine3d)
+    {
+        *static_cast<WzGeLine3dImpl*>(impl()) = *static_cast<const WzGeLine3dImpl*>(source.impl());
+        return *this;
+    }
+    WzGeEntity3d::operator=(source);
+    return *this;
+}
+
 WzGeLine3d& WzGeLine3d::set(const WzGePoint3d& point, const WzGeVector3d& direction)
 {
     static_cast<WzGeLine3dImpl*>(impl())->set(point, direction);

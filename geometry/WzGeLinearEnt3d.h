@@ -45,7 +45,9 @@ public:
     WzGeLine3d(const WzGePoint3d& point, const WzGeVector3d& direction);
     WzGeLine3d(const WzGePoint3d& first, const WzGePoint3d& second);
     WzGeLine3d(const WzGeLine3d&) = default;
-    WzGeLine3d& operator=(const WzGeLine3d&) = default;
+    // Copies the line's data into the implementation held when both hold
+    // infinite lines; otherwise holds a copy of the source's implementation.
+    WzGeLine3d& operator=(const WzGeLine3d& source);
 
     WzGeLine3d& set(const WzGePoint3d& point, const WzGeVector3d& direction);
     WzGeLine3d& set(const WzGePoint3d& first, const WzGePoint3d& second);

@@ -219,6 +219,17 @@ WzGePlane::WzGePlane(double a, double b, double c, double d)
     pImpl->set(a, b, c, d);
 }
 
+WzGePlane& WzGePlane::operator=(const WzGePlane& source)
+{
+    if (impl() && source.impl() && impl()->type() == kPlane && source.impl()->type() == kPlane)
+    {
+        *planeImpl() = *source.planeImpl();
+        return *this;
+    }
+    WzGeEntity3d::operator=(source);
+    return *this;
+}
+
 WzGePlaneImpl* WzGePlane::planeImpl() noexcept
 {
     return static_cast<WzGePlaneImpl*>(impl());

@@ -57,7 +57,9 @@ public:
     // The plane a x + b y + c z + d = 0.
     WzGePlane(double a, double b, double c, double d);
     WzGePlane(const WzGePlane&) = default;
-    WzGePlane& operator=(const WzGePlane&) = default;
+    // Copies the plane's data into the implementation held when both hold
+    // planes; otherwise holds a copy of the source's implementation.
+    WzGePlane& operator=(const WzGePlane& source);
 
     WzGePlane& set(const WzGePoint3d& point, const WzGeVector3d& normal);
     WzGePlane& set(const WzGePoint3d& uPoint, const WzGePoint3d& origin, const WzGePoint3d& vPoint);

@@ -9,6 +9,8 @@
 #include "WzGeCylinder.h"
 #include "WzGeEllipCone.h"
 #include "WzGeEllipCylinder.h"
+#include "WzGeExternalBoundedSurface.h"
+#include "WzGeLinearEnt3d.h"
 #include "WzGeNotImplemented.h"
 #include "WzGeNurbSurface.h"
 #include "WzGePlane.h"
@@ -17,6 +19,7 @@
 #include "WzGeSphere.h"
 #include "WzGeSurfaceCurve2dTo3d.h"
 #include "WzGeTorus.h"
+#include "runtime/WzRxObject.h"
 
 namespace ge_pending_classes_tests
 {
@@ -35,6 +38,29 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
         [] { WzGeEllipCylinder s; },
         [] { WzGePointOnSurface p; },
         [] { WzGeCompositeCurve3d c; },
+        [] {
+            WzArray<WzSharedPtr<WzGeCurve3d>> curves;
+            curves.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0))));
+            WzGeCompositeCurve3d c(curves);
+        },
+        [] { WzGeCylinder s(2, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1), 0, kPi); },
+        [] {
+            WzGeCone s(0.6, 0.8, WzGePoint3d::kOrigin, 1, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1),
+                       0, kPi);
+        },
+        [] {
+            WzGeEllipCone s(0.6, 0.8, WzGePoint3d::kOrigin, 1, 2, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis,
+                            WzGeInterval(0, 1), 0, kPi);
+        },
+        [] {
+            WzGeEllipCylinder s(1, 2, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis,
+                                WzGeInterval(0, 1), 0, kPi);
+        },
+        [] {
+            WzGePlane plane;
+            WzGeExternalBoundedSurface s(&plane, 2, false);
+        },
+        [] { WzGeExternalBoundedSurface s(nullptr, 3, false); },
         [] { WzGeSurfaceCurve2dTo3d c{WzGeCircArc2d{}, WzGePlane{}}; },
         [] { WzGePolyline3d p{WzArray<WzGePoint3d>{}}; },
         [] { WzGePolyline3d p(WzGeCompositeCurve3d(), 0.1); },
@@ -60,6 +86,16 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
         const WzString text = e.description();
         EXPECT_NE(text.find(u"WzGeSphere::WzGeSphere"), -1);
         EXPECT_NE(text.find(u"kSphere"), -1);
+    }
+    try
+    {
+        WzGeExternalBoundedSurface s(nullptr, 3, true);
+    }
+    catch (const WzError& e)
+    {
+        const WzString text = e.description();
+        EXPECT_NE(text.find(u"WzGeExternalBoundedSurface::WzGeExternalBoundedSurface"), -1);
+        EXPECT_NE(text.find(u"kExternalBoundedSurface"), -1);
     }
 }
 
