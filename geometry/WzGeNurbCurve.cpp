@@ -1,6 +1,10 @@
 // Public spline and NURBS curve handles.
 
+#include "WzGeEllipArc3d.h"
+#include "WzGeEllipArc3dImpl.h"
 #include "WzGeKnotVector.h"
+#include "WzGeLinearEnt3d.h"
+#include "WzGeLinearEnt3dImpl.h"
 #include "WzGeNurbCurve2d.h"
 #include "WzGeNurbCurve3d.h"
 #include "WzGeSplineEnt2dImpl.h"
@@ -56,6 +60,50 @@ WzGeSplineEnt3d& WzGeSplineEnt3d::setControlPointAt(int index, const WzGePoint3d
 // --- 3D NURBS --------------------------------------------------------------
 
 WzGeNurbCurve3d::WzGeNurbCurve3d() : WzGeSplineEnt3d(new WzGe_NurbCurve3dImpl(3)) {}
+
+WzGeNurbCurve3d::WzGeNurbCurve3d(int degree, const WzGeKnotVector& knots, const WzGePoint3d* controlPoints,
+                                 int numControlPoints, const double* weights, int numWeights, bool periodic)
+    : WzGeSplineEnt3d(new WzGe_NurbCurve3dImpl(3, degree, knots, controlPoints, numControlPoints, weights,
+                                               numWeights, periodic))
+{
+}
+
+namespace
+{
+// The arc's implementation; a handle that holds none, or another kind, is
+// refused with 5 (then an empty curve results).
+const WzGeEllipArc3dImpl* ellipArcOf(const WzGeEllipArc3d& arc)
+{
+    if (wzGeRefuseNull(arc))
+        return nullptr;
+    if (arc.type() != kEllipArc3d)
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return nullptr;
+    }
+    return static_cast<const WzGeEllipArc3dImpl*>(arc.impl());
+}
+
+WzGe_NurbCurve3dImpl* nurbOfArc(const WzGeEllipArc3d& arc, int numSpans)
+{
+    const WzGeEllipArc3dImpl* pArc = ellipArcOf(arc);
+    return pArc ? new WzGe_NurbCurve3dImpl(3, *pArc, numSpans) : new WzGe_NurbCurve3dImpl(3);
+}
+
+WzGe_NurbCurve3dImpl* nurbOfSegment(const WzGeLineSeg3d& segment)
+{
+    if (wzGeRefuseNull(segment))
+        return new WzGe_NurbCurve3dImpl(3);
+    return new WzGe_NurbCurve3dImpl(3, *static_cast<const WzGeCurve3dImpl*>(segment.impl()));
+}
+} // namespace
+
+WzGeNurbCurve3d::WzGeNurbCurve3d(const WzGeEllipArc3d& arc, int numSpans)
+    : WzGeSplineEnt3d(nurbOfArc(arc, numSpans))
+{
+}
+
+WzGeNurbCurve3d::WzGeNurbCurve3d(const WzGeLineSeg3d& segment) : WzGeSplineEnt3d(nurbOfSegment(segment)) {}
 
 WzGeNurbCurve3d::WzGeNurbCurve3d(const WzGeNurbCurve3d& source)
     : WzGeSplineEnt3d(new WzGe_NurbCurve3dImpl(source.nurbImpl()))

@@ -7,6 +7,8 @@
 #include "WzGeVector3d.h"
 
 class WzGe_NurbCurve3dImpl;
+class WzGeEllipArc3d;
+class WzGeLineSeg3d;
 
 class WzGeNurbCurve3d : public WzGeSplineEnt3d
 {
@@ -17,6 +19,15 @@ public:
                     bool periodic = false);
     WzGeNurbCurve3d(int degree, const WzGeKnotVector& knots, const WzArray<WzGePoint3d>& controlPoints,
                     const WzArray<double>& weights, bool periodic = false);
+    // The same from plain arrays (no weights: a count of 0); negative counts, or
+    // a null array with a count, are refused like counts that do not fit.
+    WzGeNurbCurve3d(int degree, const WzGeKnotVector& knots, const WzGePoint3d* controlPoints,
+                    int numControlPoints, const double* weights, int numWeights, bool periodic = false);
+    // The elliptical arc as a rational quadratic curve of at least `numSpans`
+    // spans, parameterised by the arc's angle.
+    WzGeNurbCurve3d(const WzGeEllipArc3d& arc, int numSpans);
+    // The straight curve of degree 1 from the segment's start to its end.
+    explicit WzGeNurbCurve3d(const WzGeLineSeg3d& segment);
     WzGeNurbCurve3d(const WzArray<WzGePoint3d>& fitPoints, const WzGeVector3d& startTangent,
                     const WzGeVector3d& endTangent, bool startTangentDefined, bool endTangentDefined,
                     std::int32_t knotParameterization,

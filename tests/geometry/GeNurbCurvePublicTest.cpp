@@ -4,7 +4,11 @@
 
 #include <memory>
 
+#include "GeTestSupport.h"
+#include "WzGeEllipArc3d.h"
 #include "WzGeKnotVector.h"
+#include "WzGeLinearEnt3d.h"
+#include "runtime/WzError.h"
 #include "WzGeLinearEnt2d.h"
 #include "WzGeNurbCurve2d.h"
 #include "WzGeNurbCurve3d.h"
@@ -74,6 +78,47 @@ TEST(GeNurbCurvePublic, PlanarCurveSplitsAndIsLinear)
     WzGeLine2d line;
     EXPECT_TRUE(curve.nurbImpl().isLinear(line, WzGeTolerance()));
     EXPECT_TRUE(line.isOn(WzGePoint2d(7, 7)));
+}
+
+// The constructors from an elliptical arc, a segment and plain arrays.
+TEST(GeNurbCurvePublic, ConstructorsFromOtherCurvesAndArrays)
+{
+    const WzGeEllipArc3d arc(WzGePoint3d(1, 2, 3), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 4, 2, 0, kPi / 2);
+    const WzGeNurbCurve3d fromArc(arc, 2);
+    EXPECT_EQ(fromArc.numControlPoints(), 5);
+    EXPECT_TRUE(fromArc.isRational());
+    // The knots are the arc's angles; between them the points stay on the ellipse.
+    for (double a : {0.0, kPi / 4, kPi / 2})
+        EXPECT_TRUE(fromArc.evalPoint(a).isEqualTo(arc.evalPoint(a), WzGeTolerance(1e-9, 1e-9))) << a;
+    for (double a : {0.3, 1.2})
+    {
+        const WzGeVector3d d = fromArc.evalPoint(a) - WzGePoint3d(1, 2, 3);
+        EXPECT_NEAR(d.x * d.x / 16 + d.y * d.y / 4, 1.0, 1e-9) << a;
+        EXPECT_NEAR(d.z, 0.0, 1e-12);
+    }
+
+    const WzGeLineSeg3d seg(WzGePoint3d(0, 0, 0), WzGePoint3d(2, 4, 6));
+    const WzGeNurbCurve3d fromSeg(seg);
+    EXPECT_EQ(fromSeg.degree(), 1);
+    EXPECT_TRUE(fromSeg.controlPointAt(0).isEqualTo(WzGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(fromSeg.controlPointAt(1).isEqualTo(WzGePoint3d(2, 4, 6)));
+
+    const WzGePoint3d points[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}};
+    const double weights[] = {1, 2, 2, 1};
+    const WzGeNurbCurve3d fromArrays(3, bezierKnots(), points, 4, weights, 4);
+    EXPECT_EQ(fromArrays.numControlPoints(), 4);
+    EXPECT_EQ(fromArrays.weightAt(1), 2.0);
+
+    // A null array with a count is refused.
+    try
+    {
+        WzGeNurbCurve3d bad(3, bezierKnots(), nullptr, 4, nullptr, 0);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eGeneralModelingFailure);
+    }
 }
 
 } // namespace GeNurbCurvePublicTests
