@@ -54,12 +54,12 @@ WzGeLine2d& WzGeLinearEnt2d::getLine(WzGeLine2d& line) const
 namespace
 {
 // Defined before the axes that hold them, so they outlive those handles.
-WzGeStaticImpl<WzGeLine2dImpl> s_xAxisImpl(WzGePoint2d(0.0, 0.0), WzGeVector2d::kXAxis);
-WzGeStaticImpl<WzGeLine2dImpl> s_yAxisImpl(WzGePoint2d(0.0, 0.0), WzGeVector2d::kYAxis);
+WzGeStaticImpl<WzGeLine2dImpl> s_xAxis2dImpl(WzGePoint2d(0.0, 0.0), WzGeVector2d::kXAxis);
+WzGeStaticImpl<WzGeLine2dImpl> s_yAxis2dImpl(WzGePoint2d(0.0, 0.0), WzGeVector2d::kYAxis);
 } // namespace
 
-const WzGeLine2d WzGeLine2d::kXAxis(StaticTag{}, &s_xAxisImpl);
-const WzGeLine2d WzGeLine2d::kYAxis(StaticTag{}, &s_yAxisImpl);
+const WzGeLine2d WzGeLine2d::kXAxis(StaticTag{}, &s_xAxis2dImpl);
+const WzGeLine2d WzGeLine2d::kYAxis(StaticTag{}, &s_yAxis2dImpl);
 
 WzGeLine2d::WzGeLine2d(StaticTag, WzGeLinearEnt2dImpl* pStatic) noexcept
 {

@@ -71,14 +71,14 @@ WzGeLine3d& WzGeLinearEnt3d::getLine(WzGeLine3d& line) const
 namespace
 {
 // Defined before the axes that hold them, so they outlive those handles.
-WzGeStaticImpl<WzGeLine3dImpl> s_xAxisImpl(WzGePoint3d::kOrigin, WzGeVector3d::kXAxis);
-WzGeStaticImpl<WzGeLine3dImpl> s_yAxisImpl(WzGePoint3d::kOrigin, WzGeVector3d::kYAxis);
-WzGeStaticImpl<WzGeLine3dImpl> s_zAxisImpl(WzGePoint3d::kOrigin, WzGeVector3d::kZAxis);
+WzGeStaticImpl<WzGeLine3dImpl> s_xAxis3dImpl(WzGePoint3d::kOrigin, WzGeVector3d::kXAxis);
+WzGeStaticImpl<WzGeLine3dImpl> s_yAxis3dImpl(WzGePoint3d::kOrigin, WzGeVector3d::kYAxis);
+WzGeStaticImpl<WzGeLine3dImpl> s_zAxis3dImpl(WzGePoint3d::kOrigin, WzGeVector3d::kZAxis);
 } // namespace
 
-const WzGeLine3d WzGeLine3d::kXAxis(StaticTag{}, &s_xAxisImpl);
-const WzGeLine3d WzGeLine3d::kYAxis(StaticTag{}, &s_yAxisImpl);
-const WzGeLine3d WzGeLine3d::kZAxis(StaticTag{}, &s_zAxisImpl);
+const WzGeLine3d WzGeLine3d::kXAxis(StaticTag{}, &s_xAxis3dImpl);
+const WzGeLine3d WzGeLine3d::kYAxis(StaticTag{}, &s_yAxis3dImpl);
+const WzGeLine3d WzGeLine3d::kZAxis(StaticTag{}, &s_zAxis3dImpl);
 
 WzGeLine3d::WzGeLine3d(StaticTag, WzGeLinearEnt3dImpl* pStatic) noexcept
 {

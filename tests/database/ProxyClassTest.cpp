@@ -1,9 +1,8 @@
-// The built-in class map (numbers to classes and back) and the class records
-// of a drawing's class list, with proxies for classes that are not registered.
+// The class records of a drawing's class list, with proxies for classes that
+// are not registered.
 
 #include <gtest/gtest.h>
 
-#include "database/fileio/WzDbDwgClassMap.h"
 #include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/objectmodel/WzDbObject.h"
@@ -11,7 +10,7 @@
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzString.h"
 
-namespace dwgclassmap
+namespace proxyclass_test
 {
 WzResult codeOf(const std::function<void()>& f)
 {
@@ -55,7 +54,7 @@ WzRxObjectPtr makeProxyEntity()
 }
 WzRxObjectPtr makeProxyObject() { return WzRxObjectPtr(new ProxyStandIn(), kWzAttach); }
 
-class DwgClassMapTest : public ::testing::Test
+class ProxyClassTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -77,13 +76,14 @@ protected:
         m_pEntity = newRxClass(u"AcDbEntity", WzDbObject::desc());
         m_pProxyEntity = newRxClass(u"AcDbProxyEntity", m_pEntity, &makeProxyEntity);
         m_pProxyObject = newRxClass(u"AcDbProxyObject", WzDbObject::desc(), &makeProxyObject);
-        m_pLine = WzDbDwgClassMap::registerBuiltInClass(19, m_pEntity, &makePlain);
-        m_pHatch = WzDbDwgClassMap::registerBuiltInClass(78, m_pEntity, &makePlain);
-        m_pLayout = WzDbDwgClassMap::registerBuiltInClass(82, WzDbObject::desc(), &makePlain);
+        const WzString app(u"ObjectDBX Classes"), line(u"LINE"), hatch(u"HATCH");
+        m_pLine = newRxClass(u"AcDbLine", m_pEntity, &makePlain, 19, 0, 0, &line, &app, nullptr, 0x183);
+        m_pHatch = newRxClass(u"AcDbHatch", m_pEntity, &makePlain, 20, 0, 0x8000, &hatch, &app, nullptr, 0x183);
     }
     void TearDown() override
     {
-        for (int n : {19, 78, 82}) WzDbDwgClassMap::unregisterBuiltInClass(n);
+        deleteRxClass(m_pHatch);
+        deleteRxClass(m_pLine);
         deleteRxClass(m_pProxyObject);
         deleteRxClass(m_pProxyEntity);
         deleteRxClass(m_pEntity);
@@ -95,59 +95,11 @@ protected:
     WzRxClass* m_pProxyObject = nullptr;
     WzRxClass* m_pLine = nullptr;
     WzRxClass* m_pHatch = nullptr;
-    WzRxClass* m_pLayout = nullptr;
 };
 
-WzRxDictionary* DwgClassMapTest::s_pClassDict = nullptr;
+WzRxDictionary* ProxyClassTest::s_pClassDict = nullptr;
 
-TEST_F(DwgClassMapTest, NumbersAndClassesMapBothWays)
-{
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(m_pLine), 19);
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(m_pLayout), 82);
-    EXPECT_EQ(WzDbDwgClassMap::classForNumber(19), m_pLine);
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(m_pProxyEntity), 498);
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(m_pProxyObject), 499);
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(m_pEntity), 0);
-    WzProxyClassPtr pRecord = WzRxObjectImpl<WzProxyClass>::createObject();
-    EXPECT_EQ(WzDbDwgClassMap::numberForClass(pRecord.get()), 0);
-    EXPECT_FALSE(WzDbDwgClassMap::isBuiltInClass(pRecord.get()));
-    EXPECT_TRUE(WzDbDwgClassMap::isBuiltInClass(WzDbDwgClassMap::classForNumber(9)));
-
-    const WzRxClass* pLayout = WzDbDwgClassMap::classForNumber(82);
-    EXPECT_EQ(pLayout->className(), WzString(u"AcDbLayout"));
-    EXPECT_EQ(pLayout->dxfClassName(), WzString(u"LAYOUT"));
-    EXPECT_EQ(pLayout->applicationName(), WzString(u"ObjectDBX Classes"));
-    int maint = 0;
-    EXPECT_EQ(pLayout->dwgVersion(&maint), 22);
-    EXPECT_EQ(maint, 42);
-    EXPECT_EQ(pLayout->customFlags(), 0x103u);
-    EXPECT_EQ(m_pHatch->proxyFlags(), 0x8000u);
-    EXPECT_EQ(m_pLine->customFlags(), 0x183u);
-
-    for (int n : {83, -1, 500}) EXPECT_EQ(codeOf([&] { WzDbDwgClassMap::classForNumber(n); }), eInvalidInput) << n;
-    // An empty entry creates nothing.
-    EXPECT_TRUE(WzDbDwgClassMap::classForNumber(9)->className().isEmpty());
-    EXPECT_FALSE(WzDbDwgClassMap::classForNumber(9)->createObject());
-}
-
-TEST_F(DwgClassMapTest, RegistrationFillsTheEntryInPlace)
-{
-    // The class dictionary knows the entry under the format's name.
-    EXPECT_TRUE(createObjectOfClass(u"AcDbLine"));
-    EXPECT_EQ(s_pClassDict->getAt(u"AcDbLine").get(), m_pLine);
-    EXPECT_TRUE(m_pLine->isDerivedFrom(m_pEntity));
-    EXPECT_EQ(codeOf([&] { WzDbDwgClassMap::registerBuiltInClass(19, m_pEntity, nullptr); }), eExtendedError);
-    EXPECT_EQ(codeOf([&] { WzDbDwgClassMap::registerBuiltInClass(9, m_pEntity, nullptr); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { WzDbDwgClassMap::unregisterBuiltInClass(9); }), eNotInitializedYet);
-
-    WzDbDwgClassMap::unregisterBuiltInClass(19);
-    EXPECT_FALSE(s_pClassDict->getAt(u"AcDbLine"));
-    EXPECT_EQ(WzDbDwgClassMap::classForNumber(19), m_pLine);
-    EXPECT_TRUE(m_pLine->className().isEmpty());
-    EXPECT_EQ(WzDbDwgClassMap::registerBuiltInClass(19, m_pEntity, &makePlain), m_pLine);
-}
-
-TEST_F(DwgClassMapTest, RecordOfARegisteredClassCreatesThatClass)
+TEST_F(ProxyClassTest, RecordOfARegisteredClassCreatesThatClass)
 {
     WzProxyClassPtr pRecord = WzRxObjectImpl<WzProxyClass>::createObject();
     pRecord->setClassName(u"AcDbLine");
@@ -157,7 +109,7 @@ TEST_F(DwgClassMapTest, RecordOfARegisteredClassCreatesThatClass)
     EXPECT_FALSE(dynamic_cast<ProxyStandIn*>(p.get()));
 }
 
-TEST_F(DwgClassMapTest, RecordOfAMissingClassCreatesAProxyThatKeepsIt)
+TEST_F(ProxyClassTest, RecordOfAMissingClassCreatesAProxyThatKeepsIt)
 {
     struct Case
     {
@@ -187,7 +139,7 @@ TEST_F(DwgClassMapTest, RecordOfAMissingClassCreatesAProxyThatKeepsIt)
     s_pClassDict->remove(u"AcDbLoop");
 }
 
-TEST_F(DwgClassMapTest, RecordCopiedFromADescriptor)
+TEST_F(ProxyClassTest, RecordCopiedFromADescriptor)
 {
     WzProxyClassPtr pRecord = WzRxObjectImpl<WzProxyClass>::createObject();
     pRecord->setInstanceCount(7);
@@ -213,4 +165,4 @@ TEST_F(DwgClassMapTest, RecordCopiedFromADescriptor)
     // The record's own descriptor creates empty records.
     EXPECT_TRUE(dynamic_cast<WzProxyClass*>(WzProxyClass::desc()->createObject().get()));
 }
-} // namespace dwgclassmap
+} // namespace proxyclass_test
