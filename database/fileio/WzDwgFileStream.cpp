@@ -125,6 +125,64 @@ void WzDwgFileSplitStream::openWrite(WzUInt8Array& bytes, WzDbFilerController* p
 {
     WzDwgFileStream::openWrite(bytes, pLoader);
     m_bSplit = false;
+    m_bHasSizePlaceholder = false;
+    m_sizePlaceholder = 0;
+    m_handleBytes = WzUInt8Array();
+    m_handles.openWrite(m_handleBytes, pLoader);
+}
+
+void WzDwgFileSplitStream::writeSizePlaceholder()
+{
+    if (!m_bWrite) throw WzError(eNotApplicable);
+    m_sizePlaceholder = m_pos;
+    m_bHasSizePlaceholder = true;
+    writeRawLong(0);
+}
+
+void WzDwgFileSplitStream::recordDataEnd(std::uint64_t end)
+{
+    // Without a placeholder the patch would overwrite the record's first bits.
+    if (!m_bHasSizePlaceholder) throw WzError(eInvalidInput);
+    if (end > 0xFFFFFFFFull) throw WzError(eOutOfRange);
+    seek(std::int64_t(m_sizePlaceholder), 0);
+    writeRawLong(std::int32_t(std::uint32_t(end)));
+    seek(std::int64_t(end), 0);
+}
+
+void WzDwgFileSplitStream::closeParts()
+{
+    m_handles.closeWrite();
+    m_handleBytes = WzUInt8Array();
+    m_bHasSizePlaceholder = false;
+}
+
+void WzDwgFileSplitStream::closeWrite()
+{
+    if (!m_bWrite || !m_bSplit)
+    {
+        closeParts();
+        WzDwgFileStream::closeWrite();
+        return;
+    }
+    try
+    {
+        const std::uint64_t a = m_end;
+        seek(std::int64_t(a), 0);
+        recordDataEnd(a);
+        const std::uint64_t handleBits = m_handles.endBit();
+        m_handles.closeWrite();
+        // Whole bytes of the handle part, padding included.
+        const std::uint64_t nBytes = (handleBits + 7) / 8;
+        writeBits(WzBitBuffer(m_handleBytes, nBytes * 8));
+    }
+    catch (...)
+    {
+        closeParts();
+        WzDwgFileStream::closeWrite();
+        throw;
+    }
+    closeParts();
+    WzDwgFileStream::closeWrite();
 }
 
 void WzDwgFileSplitStream::partition()
@@ -313,8 +371,52 @@ void WzDwgR21FileSplitStream::restorePositions(const Positions& positions)
     if (positions.m_string != kNoStringPart) m_strings.seek(std::int64_t(positions.m_string), 0);
 }
 
+void WzDwgR21FileSplitStream::openWrite(WzUInt8Array& bytes, WzDbFilerController* pLoader)
+{
+    WzDwgFileSplitStream::openWrite(bytes, pLoader);
+    m_stringBytes = WzUInt8Array();
+    m_strings.openWrite(m_stringBytes);
+}
+
+void WzDwgR21FileSplitStream::closeParts()
+{
+    m_strings.closeWrite();
+    m_stringBytes = WzUInt8Array();
+    WzDwgFileSplitStream::closeParts();
+}
+
+void WzDwgR21FileSplitStream::closeWrite()
+{
+    if (m_bWrite && m_bSplit)
+    {
+        try
+        {
+            // The string part follows the data at the highest bit written.
+            seek(std::int64_t(m_end), 0);
+            const std::uint64_t s = m_strings.endBit();
+            m_strings.closeWrite();
+            WzBitBuffer part;
+            WzBitBuffer::appendStringPart(part, WzBitBuffer(m_stringBytes, s));
+            writeBits(part);
+        }
+        catch (...)
+        {
+            closeParts();
+            WzDwgStream::closeWrite();
+            throw;
+        }
+    }
+    WzDwgFileSplitStream::closeWrite();
+}
+
 WzString WzDwgR21FileSplitStream::readString() { return m_strings.readString(); }
-void WzDwgR21FileSplitStream::writeString(const WzString& value) { m_strings.writeString(value); }
+
+void WzDwgR21FileSplitStream::writeString(const WzString& value)
+{
+    // Single mode has no string part to assemble: the text would be lost.
+    if (!m_bSplit) throw WzError(eNotApplicable);
+    m_strings.writeString(value);
+}
 
 // --- WzDwgR24FileSplitStream -------------------------------------------------------
 
@@ -323,6 +425,8 @@ void WzDwgR24FileSplitStream::partition()
     if (!m_bSplit) return;
     partitionAt(m_dataEnd);
 }
+
+void WzDwgR24FileSplitStream::recordDataEnd(std::uint64_t end) { m_dataEnd = end; }
 
 int WzDwgR24FileSplitStream::readObjectType()
 {

@@ -70,8 +70,18 @@ class WzDwgFileSplitStream : public WzDwgFileStream
     using WzDwgFileStream::openRead;
     void openRead(const WzBitBuffer& buffer, WzDbFilerController* pLoader) override;
     void openRead(const WzUInt8Array& bytes, WzDbFilerController* pLoader) override;
-    // Writing works in single mode: references go inline.
+    // Writing starts in single mode: references go inline. A writer that turns
+    // split mode on afterwards writes references into a handle part of its
+    // own, which closeWrite appends after the data.
     void openWrite(WzUInt8Array& bytes, WzDbFilerController* pLoader) override;
+    // Split mode: patches the data size placeholder (or, for the 2010 form,
+    // notes the data end), appends the handle part and trims the array. The
+    // parts are joined at the highest bit written, so a writer that stepped
+    // back to patch a value loses nothing.
+    void closeWrite() override;
+    // Notes the position of the RL that closeWrite patches with the data size
+    // in bits and writes it as 0 for now.
+    void writeSizePlaceholder();
     // Reads the RL data size at the current position; the data part ends there
     // and the handle part starts there.
     void partition() override;
@@ -110,9 +120,16 @@ class WzDwgFileSplitStream : public WzDwgFileStream
 protected:
     WzDbObjectId readSplitReference(int* pType);
     void writeOwnership(const WzDbObjectId& id, int code);
+    // Split-mode assembly after the data (and string) part: records where the
+    // data ends, through the size placeholder or as the data end.
+    virtual void recordDataEnd(std::uint64_t end);
+    // Unbinds the parts after a write.
+    virtual void closeParts();
 
     WzDwgFileStream m_handles;
+    WzUInt8Array m_handleBytes;  // the handle part while writing in split mode
     std::uint64_t m_sizePlaceholder = 0;
+    bool m_bHasSizePlaceholder = false;
     std::uint64_t m_dataEnd = 0;
     WzDbObjectId m_currentObject;
     bool m_bSplit = true;
@@ -136,14 +153,23 @@ class WzDwgR21FileSplitStream : public WzDwgFileSplitStream
     void restorePositions(const Positions& positions) override;
     WzDwgStream* stringStream() override { return &m_strings; }
 
+    // Text is written into a string part of its own, so only in split mode
+    // (single mode has nowhere to keep it: WzError 4).
+    void openWrite(WzUInt8Array& bytes, WzDbFilerController* pLoader) override;
+    // Split mode: appends the string part (data, size words, flag) before the
+    // handle part.
+    void closeWrite() override;
+
     WzString readString() override;
     void writeString(const WzString& value) override;
 
 protected:
     // Locates the string part of the data ending at bit d.
     void partitionAt(std::uint64_t d);
+    void closeParts() override;
 
     WzDwgR21Stream m_strings;
+    WzUInt8Array m_stringBytes;  // the string part while writing
 };
 
 class WzDwgR24FileSplitStream : public WzDwgR21FileSplitStream
@@ -154,7 +180,11 @@ class WzDwgR24FileSplitStream : public WzDwgR21FileSplitStream
 
     // The data end comes from the record header (setDataEnd), not from an RL.
     void partition() override;
+    // After a split-mode write, dataEnd() is where the handle part begins.
     // BB code: 0 RC, 1 RC + 0x1F0, 2 and 3 RS.
     int readObjectType() override;
     void writeObjectType(int type) override;
+
+protected:
+    void recordDataEnd(std::uint64_t end) override;
 };

@@ -373,4 +373,91 @@ TEST(DwgStringPartTest, R24ObjectTypeCode)
         EXPECT_EQ(r.readObjectType(), c.type);
     }
 }
+// Writing in split mode and reading the record back: the data size, the string
+// part and the handle part must land where the readers look for them.
+TEST_F(DwgRecordStreamTest, SplitModeWriteReadsBack)
+{
+    const WzDbObjectId self = idOf(0x70), target = idOf(0x72), owned = idOf(0x73);
+    const WzString longText(std::u16string(2100, u'\u00e9').c_str());  // string part above 2^15 bits
+    enum Form { k2000, k2007, k2010 };
+    for (Form form : {k2000, k2007, k2010})
+    {
+        SCOPED_TRACE(int(form));
+        WzDwgFileSplitStream split2000;
+        WzDwgR21FileSplitStream split2007;
+        WzDwgR24FileSplitStream split2010;
+        WzDwgFileSplitStream* pWriter = form == k2000 ? &split2000 : form == k2007 ? &split2007 : &split2010;
+        WzUInt8Array rec;
+        WzDwgFileSplitStream& w = *pWriter;
+        w.openWrite(rec, m_pLoader.get());
+        w.setSplitMode(true);
+        w.writeObjectType(0x1F2);
+        if (form != k2010) w.writeSizePlaceholder();
+        w.writeInt16(-5);
+        w.writeHardPointerId(target);
+        w.writeDouble(1.25);
+        if (form != k2000)
+        {
+            w.writeString(u"Wall");
+            w.writeString(longText);
+        }
+        w.writeHardOwnershipId(owned);
+        w.writeRelativeSoftPointer(self, target);
+        w.writeBool(true);
+        w.closeWrite();
+        const std::uint64_t dataEnd = w.dataEnd();
+
+        WzDwgFileSplitStream read2000;
+        WzDwgR21FileSplitStream read2007;
+        WzDwgR24FileSplitStream read2010;
+        WzDwgFileSplitStream& r = form == k2000 ? read2000 : form == k2007 ? static_cast<WzDwgFileSplitStream&>(read2007) : read2010;
+        r.openRead(rec, m_pLoader.get());
+        if (form == k2010) r.setDataEnd(dataEnd);
+        EXPECT_EQ(r.readObjectType(), 0x1F2);
+        r.partition();
+        r.setCurrentObject(self);
+        EXPECT_EQ(r.readInt16(), -5);
+        EXPECT_EQ(r.readHardPointerId(), target);
+        EXPECT_EQ(r.readDouble(), 1.25);
+        if (form != k2000)
+        {
+            EXPECT_EQ(r.readString(), WzString(u"Wall"));
+            EXPECT_EQ(r.readString(), longText);
+        }
+        EXPECT_EQ(r.readHardOwnershipId(), owned);
+        EXPECT_EQ(r.readSoftPointerId(), target);
+        EXPECT_TRUE(r.readBool());
+        // Each part ends where the next begins.
+        EXPECT_EQ(codeOf([&] { r.readBool(); }), eObjectImproperlyRead);
+        if (form != k2000)
+        {
+            EXPECT_EQ(codeOf([&] { r.readString(); }), eObjectImproperlyRead);
+        }
+        EXPECT_EQ(owned.stub()->ownerId(), self);
+    }
+}
+
+TEST_F(DwgRecordStreamTest, SplitModeWriteMisuseFails)
+{
+    // No placeholder: patching the data size would overwrite the record's start.
+    WzUInt8Array rec;
+    WzDwgFileSplitStream w;
+    w.openWrite(rec, m_pLoader.get());
+    w.setSplitMode(true);
+    w.writeInt16(1);
+    EXPECT_EQ(codeOf([&] { w.closeWrite(); }), eInvalidInput);
+    EXPECT_FALSE(w.isWriteMode());
+
+    // Single mode has no string part to keep text in.
+    WzDwgR21FileSplitStream single;
+    WzUInt8Array header;
+    single.openWrite(header, m_pLoader.get());
+    EXPECT_EQ(codeOf([&] { single.writeString(u"x"); }), eNotApplicable);
+    single.writeInt16(2);
+    single.closeWrite();
+    WzDwgStream r;
+    r.openRead(header);
+    EXPECT_EQ(r.readInt16(), 2);
+}
+
 } // namespace dwgrecord
