@@ -5,6 +5,8 @@
 #include "runtime/WzDbLibraryInfo.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileSearch.h"
+#include "runtime/WzFontServices.h"
+#include "runtime/WzGsModule.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzRxModule.h"
@@ -48,6 +50,30 @@ void WzDbBaseHostAppServices::warning(const void* pContext, WzResult code)
 {
     warning(pContext, ::formatMessage(static_cast<std::uint32_t>(code)));
 }
+
+WzRxObjectPtr WzDbBaseHostAppServices::newBitmapDevice()
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    if (!pLinker)
+        return nullptr;
+    try
+    {
+        const WzRxModulePtr pModule = pLinker->loadModule(WzString(u"WinOpenGL.hvv"), true);
+        if (!pModule)
+            return nullptr;
+        return checkedCast<WzGsModule>(pModule.get())->createBitmapDevice();
+    }
+    catch (const WzError&)
+    {
+        // No preview device is no failure of the caller's.
+        return nullptr;
+    }
+}
+
+namespace {
+// Nothing shows progress through it; it stands for hosts that want none.
+DefProgressMeter g_defProgressMeter;
+} // namespace
 
 WzDbHostAppServices::WzDbHostAppServices()
 {
@@ -127,6 +153,44 @@ WzString WzDbHostAppServices::tempPath()
     if (folder.back() != '/')
         folder += '/';
     return fromUtf8(folder);
+}
+
+bool WzDbHostAppServices::findTrueTypeFile(const WzTypefaceDescriptor& descriptor, WzString& fileName)
+{
+    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    if (!pRegistry)
+        return false;
+    const WzRxObjectPtr pEntry = pRegistry->getAt(rxFontServicesKey());
+    const WzFontServicesPtr pFonts = checkedCast<WzFontServices>(pEntry.get());
+    if (!pFonts)
+        return false;
+    return pFonts->fontFileForDescriptor(descriptor, fileName, this);
+}
+
+std::uint32_t WzDbHostAppServices::threadCount(int taskKind)
+{
+    std::uint16_t bit = 0;
+    if (taskKind == kTaskRegeneration)
+        bit = 0x2;
+    else if (taskKind == kTaskLoading)
+        bit = 0x1;
+    if (bit == 0 || (m_multithreadingFlags & bit) == 0)
+        return 1;
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    if (!pLinker)
+        return 1;
+    // The module map has no thread-pool module, so the task runs on one thread.
+    const WzRxModulePtr pModule = pLinker->loadModule(WzString(u"ThreadPool"), true);
+    if (!pModule)
+        return 1;
+    const WzRxClass* pPoolClass = rxKernelClassDesc(u"WzRxThreadPoolService");
+    if (!pPoolClass)
+        return 1;
+    const WzRxObjectPtr pPool(pModule->queryProtocol(pPoolClass), kWzAttach);
+    if (!pPool)
+        rxThrowNotThatKindOfClass(pModule.get(), pPoolClass);
+    // No thread-pool interface exists that could be asked for its size.
+    return 1;
 }
 
 WzResult WzDbHostAppServices::createBrepBuilder(WzRxObjectPtr& rBuilder, int kind)

@@ -67,7 +67,13 @@ class WzDbBaseHostAppServices : public WzRxObject
     void warning(const void* pContext, WzResult code);
     void warning(WzResult code) { warning(nullptr, code); }
     void warning(const WzString& text) { warning(nullptr, text); }
+
+    // A bitmap device of the graphics module "WinOpenGL.hvv"; null when that
+    // module is missing (as it is in this system) or anything on the way fails.
+    virtual WzRxObjectPtr newBitmapDevice();
 };
+
+class WzTypefaceDescriptor;
 
 class WzDbHostAppProgressMeter
 {
@@ -77,6 +83,16 @@ public:
     virtual void stop() = 0;
     virtual void meterProgress() = 0;
     virtual void setLimit(int max) = 0;
+};
+
+// A progress meter that shows nothing.
+class DefProgressMeter : public WzDbHostAppProgressMeter
+{
+public:
+    void start(const WzString& = WzString()) override {}
+    void stop() override {}
+    void meterProgress() override {}
+    void setLimit(int) override {}
 };
 
 class WzDbHostAppServices : public WzDbBaseHostAppServices
@@ -115,6 +131,23 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     // "ACAD" folders, empty entries skipped; false when none.
     virtual bool fontSearchPaths(std::vector<WzString>& paths);
     virtual WzString tempPath();
+    // The font file of a TrueType face, asked of the font services registered
+    // under "WzDbFontServices"; false when none are registered. A registry
+    // entry of another class throws WzError_NotThatKindOfClass.
+    virtual bool findTrueTypeFile(const WzTypefaceDescriptor& descriptor, WzString& fileName);
+
+    // Task kinds of threadCount.
+    enum ThreadTask
+    {
+        kTaskRegeneration = 1,
+        kTaskLoading = 2,
+    };
+    // Bit 0x1: multithreaded loading; bit 0x2: multithreaded regeneration.
+    std::uint16_t multithreadingFlags() const { return m_multithreadingFlags; }
+    void setMultithreadingFlags(std::uint16_t flags) { m_multithreadingFlags = flags; }
+    // Threads to use for a task kind: 1 unless the task's multithreading flag
+    // is set and a thread-pool service exists (none does in this system).
+    virtual std::uint32_t threadCount(int taskKind);
 
     virtual WzResult createBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
     virtual WzRxClass* databaseClass();
@@ -165,6 +198,7 @@ private:
     std::int16_t m_MtMode = 1;
     std::int32_t m_VerticalApplicationsMode = -1;
     bool m_PersistentUndoMode = false;
+    std::uint16_t m_multithreadingFlags = 0;
 
     std::mutex m_layoutManagerLock;
     std::mutex m_validatorLock;

@@ -7,6 +7,8 @@
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzEdCommandStack.h"
 #include "runtime/WzError.h"
+#include "runtime/WzFontServices.h"
+#include "runtime/WzGsModule.h"
 #include "runtime/WzMutex.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -76,13 +78,13 @@ const KernelClass kKernelClasses[] = {
     WZ_NAMED(WzGiEdgeStyle, WzRxObject), WZ_NAMED(WzGiDisplayStyle, WzRxObject),
     WZ_NAMED(WzGiVisualStyle, WzRxObject), WZ_NAMED(WzGiToneOperatorParameters, WzRxObject),
     WZ_NAMED(WzGiPhotographicExposureParameters, WzRxObject), WZ_NAMED(WzGiFill, WzRxObject),
-    WZ_NAMED(WzGiHatchPattern, WzRxObject), WZ_NAMED(WzGsLight, WzRxObject), WZ_NAMED(WzGsModule, WzRxModule),
+    WZ_NAMED(WzGiHatchPattern, WzRxObject), WZ_NAMED(WzGsLight, WzRxObject), WZ_REAL(WzGsModule),
     WZ_NAMED(WzPsPlotStyleServices, WzRxModule), WZ_NAMED(WzPsPlotStyleTable, WzRxObject),
     WZ_NAMED(WzPsPlotStyle, WzRxObject), WZ_NAMED(WzEdLispEngineReactor, WzRxObject),
     WZ_NAMED(WzEdLispEngine, WzRxObject), WZ_NAMED(WzEdLispModule, WzRxModule),
     WZ_NAMED(WzRxRasterServices, WzRxObject), WZ_NAMED(WzGiDrawableOverrule, WzRxObject),
     WZ_NAMED(WzRxThreadPoolService, WzRxModule), WZ_NAMED(WzSelectionSetIterator, WzRxObject),
-    WZ_NAMED(WzSelectionSet, WzRxObject), WZ_NAMED(WzFontServices, WzRxObject),
+    WZ_NAMED(WzSelectionSet, WzRxObject), WZ_REAL(WzFontServices),
     WZ_NAMED(WzTfWriter, WzRxObject), WZ_NAMED(WzTfReader, WzRxObject), WZ_NAMED(WzTfIOFactory, WzRxObject),
     WZ_NAMED(WzTfStorage, WzRxObject), WZ_NAMED(WzUnitsFormatter, WzRxObject),
     WZ_NAMED(WzGiLightTraitsVpDep, WzRxObject),

@@ -1,0 +1,3 @@
+#include "runtime/WzFontServices.h"
+
+WZ_RX_DEFINE_MEMBERS(WzFontServices, WzRxObject)

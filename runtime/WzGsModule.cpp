@@ -1,0 +1,3 @@
+#include "runtime/WzGsModule.h"
+
+WZ_RX_DEFINE_MEMBERS(WzGsModule, WzRxModule)
