@@ -48,6 +48,7 @@ WzString getCentercrossgap(const WzDbDatabaseImpl& db) { return db.m_CENTERCROSS
 WzString getCentercrosssize(const WzDbDatabaseImpl& db) { return db.m_CENTERCROSSSIZE; }
 WzString getCenterlayer(const WzDbDatabaseImpl& db) { return db.m_CENTERLAYER; }
 WzString getCenterltype(const WzDbDatabaseImpl& db) { return db.m_CENTERLTYPE; }
+WzString getCenterltypefile(const WzDbDatabaseImpl& db) { return db.m_CENTERLTYPEFILE; }
 
 WzCmColor readColorForUndo(WzDbDwgFiler* pFiler)
 {

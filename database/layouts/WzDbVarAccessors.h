@@ -51,6 +51,7 @@ WzString getCentercrossgap(const WzDbDatabaseImpl& db);
 WzString getCentercrosssize(const WzDbDatabaseImpl& db);
 WzString getCenterlayer(const WzDbDatabaseImpl& db);
 WzString getCenterltype(const WzDbDatabaseImpl& db);
+WzString getCenterltypefile(const WzDbDatabaseImpl& db);
 
 // A colour (by layer until read) read from a DWG filer, for the undo replay
 // of colour variables.

@@ -58,5 +58,11 @@ TEST_F(HeaderAccessors, ReadTheRecordOfANewDatabase)
     setProjectname(db, WzString(u"P-1"));
     EXPECT_TRUE(getProjectname(db) == u"P-1");
     EXPECT_TRUE(m_pDb->getPROJECTNAME() == u"P-1");
+
+    // The linetype file follows the drawing's measurement system.
+    EXPECT_TRUE(getCenterltypefile(db) == u"acad.lin");
+    m_pDb->setDefaults(1);
+    EXPECT_TRUE(getCenterltypefile(db) == u"acadiso.lin");
+    EXPECT_TRUE(getCenterltype(db) == u"CENTER2");
 }
 } // namespace var_accessors_test
