@@ -1,0 +1,86 @@
+#include "database/fileio/WzDwgMakeProxy.h"
+
+#include "database/fileio/WzDwgProxyFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/proxies/WzDbProxyEntityImpl.h"
+#include "runtime/WzError.h"
+
+#include <algorithm>
+
+namespace
+{
+// Text has a part of its own from the 2007 format on.
+constexpr int kLastVersionWithoutStringPart = 25;
+
+// Fills the proxy's record from the object's DWG write.
+void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersion, int maintenance)
+{
+    data.m_pClass = WzRxClassPtr(pObject->dynamicClass());
+    data.m_fileVersion = fileVersion;
+    data.m_maintenance = maintenance;
+    data.m_state = 0;
+
+    const bool bStrings = fileVersion > kLastVersionWithoutStringPart;
+    WzDwgProxyFiler filer(pObject->database(), &data);
+    WzBitBuffer bits;
+    // The common part (owner, reactors, extension dictionary and, for
+    // entities, the common entity data) is filed by the object base; its end
+    // and reference count mark where the object's own data begins. The object
+    // base files nothing of it through dwgOutFields yet, so both are 0.
+    filer.openForWrite(bits, nullptr);
+    const std::uint64_t b = filer.bitPosition();
+    const std::uint32_t n = filer.references().length();
+
+    data.m_strings.clear();
+    filer.openForWrite(bits, bStrings ? &data.m_strings : nullptr);
+    filer.seek(0, 0);
+    pObject->dwgOutFields(&filer);
+    const std::uint64_t s = filer.stringBitCount();
+    filer.closeWrite();
+    if (bStrings)
+    {
+        data.m_strings.setBitCount(s);
+        data.m_strings.bytes().setLogicalLength(WzUInt8Array::size_type((s + 7) / 8));
+    }
+    const std::uint64_t e = bits.bitCount();
+    bits.bytes().setLogicalLength(WzUInt8Array::size_type((e + 7) / 8));
+
+    filer.openForRead(bits, nullptr);
+    filer.seek(std::int64_t(b), 0);
+    data.m_data.clear();
+    filer.readRemainingBits(data.m_data);
+
+    const WzArray<WzDbProxyReference>& refs = filer.references();
+    if (refs.length() < n) throw WzError_InvalidIndex();
+    data.m_references.clear();
+    for (std::uint32_t i = n; i < refs.length(); ++i) data.m_references.append(refs[i]);
+    filer.closeWrite();
+}
+} // namespace
+
+WzDbProxyEntityPtr makeProxyEntity(const WzDbEntity* pEntity, int fileVersion, int maintenance)
+{
+    if (!pEntity) throw WzError(eInvalidInput);
+    WzDbProxyEntityPtr pProxy = WzDbProxyEntity::createObject();
+    fillProxyData(pEntity, pProxy->proxyData(), fileVersion, maintenance);
+    // The entity's stored proxy graphics travel with the proxy.
+    auto* pFrom = static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
+    auto* pTo = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()));
+    std::uint32_t nBytes = 0;
+    const std::uint8_t* pBytes = pFrom->graphicsData(nBytes);
+    if (nBytes)
+    {
+        std::uint8_t* pDest = pTo->setGraphicsDataSize(nBytes);
+        std::copy(pBytes, pBytes + nBytes, pDest);
+    }
+    return pProxy;
+}
+
+WzDbProxyObjectPtr makeProxyObject(const WzDbObject* pObject, int fileVersion, int maintenance)
+{
+    if (!pObject) throw WzError(eInvalidInput);
+    WzDbProxyObjectPtr pProxy = WzDbProxyObject::createObject();
+    fillProxyData(pObject, pProxy->proxyData(), fileVersion, maintenance);
+    return pProxy;
+}

@@ -1,0 +1,126 @@
+// Making a proxy of a live object: its own DWG data, text apart from 2007 on,
+// its references with their kinds and an entity's stored graphics.
+
+#include <gtest/gtest.h>
+
+#include "ObjectModelFixture.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/fileio/WzDwgProxyFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/proxies/WzDbProxyEntity.h"
+
+namespace make_proxy_test
+{
+struct Fields
+{
+    WzDbObjectId style, child;
+    bool bFail = false;
+    void write(WzDbDwgFiler* f) const
+    {
+        f->writeInt16(-7);
+        f->writeString(u"Name \u00e9");
+        f->writeHardPointerId(style);
+        f->writeDouble(3.25);
+        f->writeHardOwnershipId(child);
+        if (bFail) throw WzError(eOutOfMemory);
+    }
+};
+
+class FiledObject : public WzDbObject
+{
+public:
+    void dwgOutFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    Fields m_fields;
+};
+
+class FiledEntity : public WzDbEntity
+{
+public:
+    void dwgOutFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    Fields m_fields;
+};
+
+class MakeProxyTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        WzDbEntity::rxInit();
+        WzDbProxyObject::rxInit();
+        WzDbProxyEntity::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzDbProxyEntity::rxUninit();
+        WzDbProxyObject::rxUninit();
+        WzDbEntity::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+    Fields fields() { return {m_pDb->getObjectId(true, WzDbHandle(0x40)), m_pDb->getObjectId(true, WzDbHandle(0x41))}; }
+
+    // Reads the record back the way a proxy gives its data to the real class.
+    void expectReadsBack(WzDbProxyData& data, const Fields& f)
+    {
+        WzDwgProxyFiler r(m_pDb.get(), &data);
+        r.openForRead(data.m_data, &data.m_strings);
+        r.references() = data.m_references;
+        EXPECT_EQ(r.readInt16(), -7);
+        EXPECT_EQ(r.readString(), WzString(u"Name \u00e9"));
+        EXPECT_EQ(r.readHardPointerId(), f.style);
+        EXPECT_EQ(r.readDouble(), 3.25);
+        EXPECT_EQ(r.readHardOwnershipId(), f.child);
+        EXPECT_EQ(thrownCode([&] { r.readBool(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { r.readSoftPointerId(); }), eInvalidIndex);
+    }
+};
+
+TEST_F(MakeProxyTest, ObjectDataTextAndReferencesPerVersion)
+{
+    for (int version : {25, 27})
+    {
+        SCOPED_TRACE(version);
+        WzSmartPtr<FiledObject> pObj(new FiledObject(), kWzAttach);
+        pObj->m_fields = fields();
+        WzDbProxyObjectPtr pProxy = makeProxyObject(pObj.get(), version, 3);
+        ASSERT_TRUE(pProxy);
+        EXPECT_TRUE(pProxy->isProxy());
+        EXPECT_EQ(pProxy->dynamicClass(), WzDbProxyObject::desc());
+        WzDbProxyData& data = pProxy->proxyData();
+        EXPECT_EQ(data.m_pClass.get(), pObj->dynamicClass());
+        EXPECT_EQ(data.m_fileVersion, version);
+        EXPECT_EQ(data.m_maintenance, 3);
+        // 2004 keeps 8-bit text in the data bits; 2007 keeps UTF-16 apart.
+        EXPECT_EQ(data.m_strings.bitCount() != 0, version == 27);
+        const auto refs = pProxy->getReferences();
+        ASSERT_EQ(refs.length(), 2u);
+        EXPECT_EQ(refs[0].m_type, WzDb::kHardPointerRef);
+        EXPECT_EQ(refs[1].m_id, pObj->m_fields.child);
+        EXPECT_EQ(refs[1].m_type, WzDb::kHardOwnershipRef);
+        expectReadsBack(data, pObj->m_fields);
+    }
+}
+
+TEST_F(MakeProxyTest, EntityKeepsItsGraphicsAndFailuresPassThrough)
+{
+    WzSmartPtr<FiledEntity> pEnt(new FiledEntity(), kWzAttach);
+    pEnt->m_fields = fields();
+    auto* pImpl = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEnt.get()));
+    std::uint8_t* p = pImpl->setGraphicsDataSize(12);
+    for (int i = 0; i < 12; ++i) p[i] = std::uint8_t(i + 1);
+    WzDbProxyEntityPtr pProxy = makeProxyEntity(pEnt.get(), 27, 0);
+    ASSERT_TRUE(pProxy);
+    EXPECT_EQ(pProxy->dynamicClass(), WzDbProxyEntity::desc());
+    std::uint32_t n = 0;
+    const std::uint8_t* q =
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()))->graphicsData(n);
+    ASSERT_EQ(n, 12u);
+    EXPECT_EQ(q[11], 12);
+    expectReadsBack(pProxy->proxyData(), pEnt->m_fields);
+
+    pEnt->m_fields.bFail = true;
+    EXPECT_EQ(thrownCode([&] { makeProxyEntity(pEnt.get(), 27, 0); }), eOutOfMemory);
+    EXPECT_EQ(thrownCode([&] { makeProxyObject(nullptr, 27, 0); }), eInvalidInput);
+}
+} // namespace make_proxy_test
