@@ -103,7 +103,44 @@ void rd_Color(const WzResBuf* p, WzDbDatabase*, WzCmColor& v)
     c.setColorIndex(std::uint16_t(index));
     v = c;
 }
+
+// The take-value pattern over one of the conversions above (TConv is the
+// variable type the conversion fills).
+template <class TConv, class TOut>
+bool takeValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, TOut& out,
+               void (*convert)(const WzResBuf*, WzDbDatabase*, TConv&))
+{
+    if (!pBuffer) return false;
+    TConv value{};
+    try
+    {
+        convert(pBuffer.get(), pDb, value);
+    }
+    catch (const WzError_InvalidResBuf&)
+    {
+        pBuffer = WzResBufPtr();
+        return false;
+    }
+    out = static_cast<TOut>(value);
+    pBuffer = WzResBufPtr();
+    return true;
+}
 } // namespace
+
+// One member per variable type of the table: the same conversions as setDimVar.
+#define WZ_DV_TAKE(Member, OutType, TYPE) \
+    bool Member(WzResBufPtr& pBuffer, WzDbDatabase* pDb, OutType& value) \
+    {                                                                    \
+        return takeValue<WzHv::TYPE>(pBuffer, pDb, value, &rd_##TYPE);  \
+    }
+WZ_DV_TAKE(takeBoolValue, bool, Bool)
+WZ_DV_TAKE(takeDoubleValue, double, Double)
+WZ_DV_TAKE(takeInt8Value, std::uint8_t, Int8)
+WZ_DV_TAKE(takeStringValue, WzString, String)
+WZ_DV_TAKE(takeColorValue, WzCmColor, Color)
+WZ_DV_TAKE(takeObjectIdValue, WzDbObjectId, Id)
+WZ_DV_TAKE(takeLineweightValue, std::int32_t, Enum)
+#undef WZ_DV_TAKE
 
 WzResBufPtr WzDimensionInfo::dimVarAsXdata(int groupCode) const
 {

@@ -47,3 +47,21 @@ public:
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 };
+
+// Take one value out of a result buffer with the conversion setDimVar uses for
+// variables of that type. On success the value is stored, the buffer released
+// (the pointer becomes null) and the result is true. A null pointer gives
+// false; a buffer of the wrong kind is released and gives false with the value
+// unchanged. Other failures (122 for a handle without a database, the plain
+// 68 of a colour buffer of the wrong kind) pass through and keep the buffer.
+bool takeBoolValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, bool& value);
+bool takeDoubleValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, double& value);
+// The low byte of an 8- or 16-bit integer.
+bool takeInt8Value(WzResBufPtr& pBuffer, WzDbDatabase* pDb, std::uint8_t& value);
+bool takeStringValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, WzString& value);
+bool takeColorValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, WzCmColor& value);
+// Handles are mapped to ids through the database.
+bool takeObjectIdValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, WzDbObjectId& value);
+// A 16-bit value, sign-extended (so -1, -2 and -3 keep their meaning).
+bool takeLineweightValue(WzResBufPtr& pBuffer, WzDbDatabase* pDb, std::int32_t& value);
+

@@ -72,4 +72,74 @@ TEST_F(DimVarAccessTest, WrongBuffersAreRefused)
     EXPECT_EQ(wztest::thrownCode([&] { m_info.setDimVar(5, WzResBuf::newStringBuffer(1000, u".").get(), nullptr); }),
               eNoDatabase);
 }
+// The take-value family: a taken value releases the buffer; a buffer of the
+// wrong kind is released without touching the value; other errors pass
+// through and leave the buffer with the caller.
+TEST_F(DimVarAccessTest, TakeValueReleasesTheBufferAndKeepsValuesOnRefusal)
+{
+    WzResBufPtr p = WzResBuf::newInt16Buffer(1070, -3);
+    WzResBufPtr held = p;
+    std::int32_t lineweight = 0;
+    EXPECT_TRUE(takeLineweightValue(p, nullptr, lineweight));
+    EXPECT_EQ(lineweight, -3);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(held->referenceCount(), 1u);
+
+    p = WzResBuf::newInt16Buffer(1070, 264);
+    std::uint8_t zin = 0;
+    EXPECT_TRUE(takeInt8Value(p, nullptr, zin));
+    EXPECT_EQ(zin, 8);
+
+    p = WzResBuf::newInt16Buffer(1070, 2);
+    bool flag = false;
+    EXPECT_TRUE(takeBoolValue(p, nullptr, flag));
+    EXPECT_TRUE(flag);
+
+    p = WzResBuf::newInt16Buffer(1070, 300);
+    WzCmColor color;
+    EXPECT_TRUE(takeColorValue(p, nullptr, color));
+    EXPECT_TRUE(color.isByBlock());
+
+    p = WzResBuf::newStringBuffer(1000, u"mm");
+    WzString text;
+    EXPECT_TRUE(takeStringValue(p, nullptr, text));
+    EXPECT_TRUE(text == u"mm");
+
+    // Refused: released, value unchanged.
+    p = WzResBuf::newStringBuffer(1000, u"1.5");
+    held = p;
+    double real = 7.0;
+    EXPECT_FALSE(takeDoubleValue(p, nullptr, real));
+    EXPECT_EQ(real, 7.0);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(held->referenceCount(), 1u);
+
+    // No buffer: nothing taken.
+    EXPECT_FALSE(takeDoubleValue(p, nullptr, real));
+
+    // Passed through: the plain 68 of a colour and 122 for a handle without a
+    // database; the caller keeps the buffer.
+    p = WzResBuf::newDoubleBuffer(1040, 1.0);
+    bool resBufError = false;
+    try
+    {
+        takeColorValue(p, nullptr, color);
+    }
+    catch (const WzError_InvalidResBuf&)
+    {
+        resBufError = true;
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eInvalidResBuf);
+    }
+    EXPECT_FALSE(resBufError);
+    EXPECT_TRUE(p);
+    EXPECT_TRUE(color.isByBlock());
+
+    p = WzResBuf::newStringBuffer(1005, u"1F");
+    WzDbObjectId id;
+    EXPECT_EQ(wztest::thrownCode([&] { takeObjectIdValue(p, nullptr, id); }), eNoDatabase);
+    EXPECT_TRUE(p);
+}
 } // namespace dimvar_test

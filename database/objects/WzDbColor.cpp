@@ -1,0 +1,50 @@
+#include "database/objects/WzDbColor.h"
+
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbColorImpl.h"
+#include "database/registry/WzDbClassTable.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbColor, WzDbObject, AcDbColor)
+WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)
+
+WzDbColor::WzDbColor(WzDbColorImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbColor> WzDbColor::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbColor, WzDbColorImpl>();
+}
+
+WzRxObjectPtr WzDbColor::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+const WzCmColor& WzDbColor::cmColor() const
+{
+    return static_cast<WzDbColorImpl*>(requireReadOpen())->m_color;
+}
+
+void WzDbColor::setCmColor(const WzCmColor& color)
+{
+    requireWriteOpen();
+    static_cast<WzDbColorImpl*>(m_pImpl)->m_color = color;
+}
+
+WzCmEntityColor WzDbColor::entityColor() const
+{
+    const WzCmColor& c = cmColor();
+    return WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | (std::uint32_t(c.red()) << 16) |
+                           (std::uint32_t(c.green()) << 8) | c.blue());
+}
+
+void WzDbColor::dwgOutFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbObject::dwgOutFields(pFiler);
+    static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDwg(pFiler);
+}
+
+void WzDbColor::dwgInFields(WzDbDwgFiler* pFiler)
+{
+    WzDbObject::dwgInFields(pFiler);
+    static_cast<WzDbColorImpl*>(m_pImpl)->m_color.readDwg(pFiler);
+}
