@@ -1,0 +1,184 @@
+// The object pager: objects written out through a host page controller come
+// back on their id when it is next opened, with their data, transient
+// reactors and graphics node.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "ObjectModelFixture.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbPager.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+
+namespace pager_test
+{
+class PagedObject : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(PagedObject)
+    static WzRxObjectPtr create() { return WzRxObjectPtr(WzSmartPtr<PagedObject>(new PagedObject(), kWzAttach)); }
+
+    void dwgOutFields(WzDbDwgFiler* f) const override
+    {
+        f->writeInt32(m_value);
+        f->writeString(m_name);
+    }
+    void dwgInFields(WzDbDwgFiler* f) override
+    {
+        m_value = f->readInt32();
+        m_name = f->readString();
+    }
+    int m_value = 0;
+    WzString m_name;
+};
+WZ_RX_DEFINE_MEMBERS_CONS(PagedObject, WzDbObject, &PagedObject::create)
+
+class Reactor : public WzDbObjectReactor
+{
+};
+
+// Keeps pages in memory under increasing keys.
+class TestPageController : public WzDbPageController
+{
+public:
+    int options() override { return m_options; }
+    bool store(WzStreamBuf* pStream, std::uint64_t& key) override
+    {
+        if (!m_bStore) return false;
+        std::vector<std::uint8_t> bytes(std::size_t(pStream->size()));
+        pStream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+        key = ++m_nextKey;
+        m_pages[key] = bytes;
+        return true;
+    }
+    WzStreamBufPtr load(std::uint64_t key) override
+    {
+        auto it = m_pages.find(key);
+        if (it == m_pages.end()) return WzStreamBufPtr();
+        WzMemoryStreamPtr p = newMemoryStream();
+        p->writeBytes(it->second.data(), std::uint32_t(it->second.size()));
+        p->rewind();
+        return WzStreamBufPtr(p.get());
+    }
+    WzDbDatabase* database() override { return m_pDb; }
+    WzResult permission(const WzDbObjectId& id) override { return id == m_refused ? m_refusal : 0; }
+
+    int m_options = kPage;
+    bool m_bStore = true;
+    WzDbDatabase* m_pDb = nullptr;
+    WzDbObjectId m_refused;
+    WzResult m_refusal = 0;
+    std::uint64_t m_nextKey = 0;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> m_pages;
+};
+
+class ObjectPagerTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        PagedObject::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        PagedObject::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        m_pController = WzRxObjectImpl<TestPageController>::createObject();
+        m_pController->m_pDb = m_pDb.get();
+    }
+    WzDbObjectId addPaged(int value)
+    {
+        WzSmartPtr<PagedObject> p(new PagedObject(), kWzAttach);
+        p->m_value = value;
+        p->m_name = u"Item \u00e9";
+        const WzDbObjectId id = m_pDb->addObject(p.get());
+        p.release();
+        return id;
+    }
+    WzSmartPtr<TestPageController> m_pController;
+};
+
+TEST_F(ObjectPagerTest, NoPagerWithoutControllerOrPaging)
+{
+    EXPECT_EQ(WzDbPager::create(nullptr), nullptr);
+    m_pController->m_options = WzDbPageController::kUnload;
+    EXPECT_EQ(WzDbPager::create(m_pController.get()), nullptr);
+}
+
+TEST_F(ObjectPagerTest, PagedObjectComesBackOnOpen)
+{
+    auto pPager = WzDbPager::create(m_pController.get());
+    ASSERT_TRUE(pPager);
+    const WzDbObjectId a = addPaged(11), b = addPaged(22);
+    Reactor* pReactor = new WzRxObjectImpl<Reactor>();
+    WzSmartPtr<WzDbObjectReactor> keepReactor(pReactor, kWzAttach);
+    {
+        WzDbObjectPtr p;
+        ASSERT_EQ(a.openObject(p, WzDb::kForRead), 0);
+        p->addReactor(pReactor);
+        // Open objects stay.
+        pPager->touch(a);
+        EXPECT_EQ(pPager->pageOne(a), eInvalidOpenState);
+        p.release();
+    }
+    pPager->touch(b);
+    pPager->touch(a);
+    pPager->pageAll();
+    EXPECT_FALSE(pPager->isQueued(a));
+    EXPECT_EQ(a.stub()->realObject(), nullptr);
+    EXPECT_EQ(m_pController->m_pages.size(), 2u);
+
+    WzDbObjectPtr p;
+    ASSERT_EQ(a.openObject(p, WzDb::kForRead), 0);
+    auto* pBack = static_cast<PagedObject*>(p.get());
+    EXPECT_EQ(pBack->m_value, 11);
+    EXPECT_EQ(pBack->m_name, WzString(u"Item \u00e9"));
+    EXPECT_EQ(pBack->objectId(), a);
+    ASSERT_EQ(pBack->reactors().length(), 1u);
+    EXPECT_EQ(pBack->reactors()[0].get(), pReactor);
+    EXPECT_EQ(a.stub()->realObject(), pBack);
+    p.release();
+    p.release();
+    ASSERT_EQ(b.openObject(p, WzDb::kForRead), 0);
+    EXPECT_EQ(static_cast<PagedObject*>(p.get())->m_value, 22);
+    p.release();
+}
+
+TEST_F(ObjectPagerTest, RefusalsAndLostPages)
+{
+    auto pPager = WzDbPager::create(m_pController.get());
+    const WzDbObjectId a = addPaged(1), b = addPaged(2);
+    m_pController->m_refused = a;
+    m_pController->m_refusal = ePagingIsStoped;
+    pPager->touch(a);
+    pPager->touch(b);
+    pPager->pageAll();
+    // The walk stops at the refusal: neither object left.
+    EXPECT_NE(a.stub()->realObject(), nullptr);
+    EXPECT_NE(b.stub()->realObject(), nullptr);
+
+    // A store that keeps nothing leaves the object in memory.
+    m_pController->m_bStore = false;
+    EXPECT_EQ(pPager->pageOne(b), 0);
+    EXPECT_NE(b.stub()->realObject(), nullptr);
+
+    // A page the store lost fails the open with 5, and the id stays paged.
+    m_pController->m_bStore = true;
+    pPager->pageOut(b);
+    m_pController->m_pages.clear();
+    WzDbObjectPtr p;
+    EXPECT_EQ(thrownCode([&] { b.openObject(p, WzDb::kForRead); }), eInvalidInput);
+    EXPECT_EQ(b.stub()->realObject(), nullptr);
+
+    // Ids paged out by a pager that is gone fail instead of reaching it.
+    pPager->pageOut(a);
+    pPager.reset();
+    EXPECT_EQ(thrownCode([&] { a.openObject(p, WzDb::kForRead); }), eNotApplicable);
+}
+} // namespace pager_test
