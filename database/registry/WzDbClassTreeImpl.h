@@ -5,6 +5,7 @@
 // only in their class.
 
 #include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "geometry/WzGePoint3d.h"
 #include "geometry/WzGeVector3d.h"
@@ -104,7 +105,6 @@ public:
     // The raw byte filed in DWG after the common record data.
     std::uint8_t m_trailingByte = 0;
 };
-class WzDbTextStyleTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbUCSTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl {};
