@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up (idempotent), builds the test suites and runs them with ctest.
 # WZ_SANITIZE=0 ./test.sh builds without AddressSanitizer/UndefinedBehaviorSanitizer.
+# The suites build as a unity build (fewer, larger translation units: much less CPU),
+# which also keeps that build working; WZ_UNITY=0 builds file by file.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -10,7 +12,7 @@ if [ "${WZ_SANITIZE:-1}" = "1" ]; then
 else
   dir=build-test; opt=-DWZ_SANITIZE=OFF
 fi
-wz_build "$dir" -DWZ_BUILD_TESTS=ON "$opt"
+wz_build "$dir" -DWZ_BUILD_TESTS=ON "$opt" -DCMAKE_UNITY_BUILD="$([ "${WZ_UNITY:-1}" = "1" ] && echo ON || echo OFF)"
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 
 # The fuzz harnesses run for a fixed, short number of inputs on their seed
