@@ -4,12 +4,13 @@
 // to process exit.
 
 #include "runtime/WzString.h"
+#include "runtime/WzVersion.h"
 
 class WzDbLibraryInfo
 {
 public:
-    static constexpr int kMajorVersion = 4;
-    static constexpr int kMinorVersion = 3;
+    static constexpr int kMajorVersion = kWzReleaseMajor;
+    static constexpr int kMinorVersion = kWzReleaseMinor;
 
     // The process-wide instance, made on first use.
     static const WzDbLibraryInfo& instance();
