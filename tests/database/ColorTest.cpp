@@ -15,23 +15,12 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace
 {
 
-template <class F>
-WzResult codeOf(F&& fn)
-{
-    try
-    {
-        fn();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 std::string utf8(const WzString& s)
 {
@@ -142,7 +131,7 @@ TEST(WzCmColor, IndexesMapToMethods)
     }
     WzCmColor color;
     color.setColorIndex(3);
-    EXPECT_EQ(codeOf([&] { color.setColorIndex(258); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { color.setColorIndex(258); }), eInvalidInput);
     EXPECT_EQ(color.colorIndex(), 3);
 }
 
@@ -160,14 +149,14 @@ TEST(WzCmColor, MethodsAndPackedValues)
 
     c.setColor(0xC7000005u);  // layer frozen number 5 becomes index 5
     EXPECT_EQ(c.color(), 0xC3000005u);
-    EXPECT_EQ(codeOf([&] { c.setColor(0xC6000001u); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { c.setColor(0x12000001u); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setColor(0xC6000001u); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setColor(0x12000001u); }), eInvalidInput);
     EXPECT_EQ(c.color(), 0xC3000005u);
     c.setColor(0xC4001234u);
     EXPECT_EQ(c.color(), 0xC4001234u);
     EXPECT_EQ(c.colorIndex(), 7);
-    EXPECT_EQ(codeOf([&] { c.setRed(1); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { c.setColorMethod(WzCmEntityColor::kLayerOff); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setRed(1); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { c.setColorMethod(WzCmEntityColor::kLayerOff); }), eInvalidInput);
 }
 
 TEST(WzCmColor, TrueColoursAndDisplayNames)

@@ -9,21 +9,11 @@
 #include "database/fileio/WzDwgProxyFiler.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace dwgproxyfiler
 {
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 WzDbObjectId fakeId(int& slot) { return WzDbObjectId(reinterpret_cast<WzDbStub*>(&slot)); }
 
@@ -116,7 +106,7 @@ TEST_P(DwgProxyFilerTest, OwnPartStartsWhereTheCommonPartEnded)
     EXPECT_EQ(filer.readHardPointerId().stub(), obj.style.stub());
     EXPECT_EQ(filer.readHardOwnershipId().stub(), obj.child.stub());
     EXPECT_EQ(filer.readInt16(), -7);
-    EXPECT_EQ(codeOf([&] { filer.readSoftPointerId(); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { filer.readSoftPointerId(); }), eInvalidIndex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DwgProxyFilerTest, ::testing::Values(25, 27));

@@ -12,6 +12,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 using namespace dwgtest;
 
@@ -21,18 +22,7 @@ class TestLoader : public WzDbFilerController
 {
 };
 
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 // A record: RL data size, the data fields, for 2007 and later the string part,
 // then the handle part.
@@ -124,9 +114,9 @@ TEST_F(DwgRecordStreamTest, RelativeHandlesResolveAgainstTheCurrentObject)
     EXPECT_EQ(s.readSoftPointerId(), idOf(0x12));
     EXPECT_EQ(s.readSoftPointerId(), idOf(0x40));
     EXPECT_TRUE(s.readSoftPointerId().isNull());
-    EXPECT_EQ(codeOf([&] { s.readSoftPointerId(); }), eDwgNeedsRecovery);
+    EXPECT_EQ(thrownCode([&] { s.readSoftPointerId(); }), eDwgNeedsRecovery);
     // The data part ends where the handles begin.
-    EXPECT_EQ(codeOf([&] { s.readBool(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { s.readBool(); }), eObjectImproperlyRead);
 }
 
 TEST_F(DwgRecordStreamTest, OwnershipSetsMissingOwnersAndQueuesOnce)
@@ -196,7 +186,7 @@ TEST_F(DwgRecordStreamTest, DataSizeBeyondTheRecordFailsTheHandleSeek)
     w.closeWrite();
     WzDwgFileSplitStream s;
     s.openRead(rec, m_pLoader.get());
-    EXPECT_EQ(codeOf([&] { s.partition(); }), eOutOfRange);
+    EXPECT_EQ(thrownCode([&] { s.partition(); }), eOutOfRange);
     EXPECT_EQ(s.endBit(), std::uint64_t(rec.length()) * 8);
     EXPECT_EQ(s.readInt16(), 9);
 }
@@ -250,8 +240,8 @@ TEST_F(DwgRecordStreamTest, StringPartOfA2007Record)
         EXPECT_EQ(s.readDouble(), 2.5);
         EXPECT_TRUE(s.readString().isEmpty());
         EXPECT_EQ(s.readSoftPointerId(), idOf(0x60));
-        EXPECT_EQ(codeOf([&] { s.readBool(); }), eObjectImproperlyRead);
-        EXPECT_EQ(codeOf([&] { s.readString(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { s.readBool(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { s.readString(); }), eObjectImproperlyRead);
         s.restorePositions(saved);
     }
 }
@@ -270,7 +260,7 @@ TEST_F(DwgRecordStreamTest, ReopeningLeavesNothingOfTheEarlierRecordBound)
     const WzBitBuffer second = bitsFrom(leBits(33, 4) + "0");
     s.openRead(second, m_pLoader.get());
     s.partition();
-    EXPECT_EQ(codeOf([&] { s.readString(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { s.readString(); }), eObjectImproperlyRead);
 
     WzDwgFileSplitStream single;
     {
@@ -280,7 +270,7 @@ TEST_F(DwgRecordStreamTest, ReopeningLeavesNothingOfTheEarlierRecordBound)
     single.setSplitMode(false);
     single.openRead(second, m_pLoader.get());
     single.setSplitMode(true);
-    EXPECT_EQ(codeOf([&] { single.readSoftPointerId(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { single.readSoftPointerId(); }), eObjectImproperlyRead);
 }
 
 TEST_F(DwgRecordStreamTest, ClearStringFlagMeansNoStrings)
@@ -293,8 +283,8 @@ TEST_F(DwgRecordStreamTest, ClearStringFlagMeansNoStrings)
     s.openRead(rec, m_pLoader.get());
     s.partition();
     EXPECT_EQ(s.readInt16(), 5);
-    EXPECT_EQ(codeOf([&] { s.readString(); }), eObjectImproperlyRead);
-    EXPECT_EQ(codeOf([&] { s.readBool(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { s.readString(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { s.readBool(); }), eObjectImproperlyRead);
 }
 
 TEST_F(DwgRecordStreamTest, OversizedOrOverlongStringPartsAreRefused)
@@ -319,7 +309,7 @@ TEST_F(DwgRecordStreamTest, OversizedOrOverlongStringPartsAreRefused)
         const WzBitBuffer rec = bitsFrom(leBits(d, 4) + c.tail);
         WzDwgR21FileSplitStream s;
         s.openRead(rec.bytes(), m_pLoader.get());
-        EXPECT_EQ(codeOf([&] { s.partition(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { s.partition(); }), eObjectImproperlyRead);
     }
 }
 
@@ -428,10 +418,10 @@ TEST_F(DwgRecordStreamTest, SplitModeWriteReadsBack)
         EXPECT_EQ(r.readSoftPointerId(), target);
         EXPECT_TRUE(r.readBool());
         // Each part ends where the next begins.
-        EXPECT_EQ(codeOf([&] { r.readBool(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { r.readBool(); }), eObjectImproperlyRead);
         if (form != k2000)
         {
-            EXPECT_EQ(codeOf([&] { r.readString(); }), eObjectImproperlyRead);
+            EXPECT_EQ(thrownCode([&] { r.readString(); }), eObjectImproperlyRead);
         }
         EXPECT_EQ(owned.stub()->ownerId(), self);
     }
@@ -445,14 +435,14 @@ TEST_F(DwgRecordStreamTest, SplitModeWriteMisuseFails)
     w.openWrite(rec, m_pLoader.get());
     w.setSplitMode(true);
     w.writeInt16(1);
-    EXPECT_EQ(codeOf([&] { w.closeWrite(); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { w.closeWrite(); }), eInvalidInput);
     EXPECT_FALSE(w.isWriteMode());
 
     // Single mode has no string part to keep text in.
     WzDwgR21FileSplitStream single;
     WzUInt8Array header;
     single.openWrite(header, m_pLoader.get());
-    EXPECT_EQ(codeOf([&] { single.writeString(u"x"); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { single.writeString(u"x"); }), eNotApplicable);
     single.writeInt16(2);
     single.closeWrite();
     WzDwgStream r;

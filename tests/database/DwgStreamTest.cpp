@@ -13,6 +13,7 @@
 #include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 using namespace dwgtest;
 
@@ -49,18 +50,7 @@ std::string written(const std::function<void(WzDwgStream&)>& write, WzDwgStream*
     return textOf(bytes, n);
 }
 
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 struct Int16Case
 {
@@ -102,7 +92,7 @@ TEST(DwgStreamTest, BitLongCodesAndTheRefusedCodeThree)
     const WzBitBuffer in = bitsFrom("00" + leBits(0x80000000u, 4) + "11" + std::string(32, '0'));
     r.openRead(in);
     EXPECT_EQ(r.readInt32(), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(codeOf([&] { r.readInt32(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readInt32(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, BitLongLongCountsSignificantBytes)
@@ -153,7 +143,7 @@ TEST(DwgStreamTest, BitDoubleCodesAndFilteredValues)
 
     const WzBitBuffer code3 = bitsFrom("11");
     r.openRead(code3);
-    EXPECT_EQ(codeOf([&] { r.readDouble(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readDouble(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, DoubleWithDefaultSendsOnlyTheDifferingBits)
@@ -250,7 +240,7 @@ TEST(DwgStreamTest, HandlesCarryTheirByteCount)
     EXPECT_EQ(r.readHandleWithCode(code), 0xBC0Au);
     EXPECT_EQ(code, 5);
     // A byte count above 8 is refused.
-    EXPECT_EQ(codeOf([&] { r.readHandle(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readHandle(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, EightBitTextDropsOneTrailingZero)
@@ -278,7 +268,7 @@ TEST(DwgStreamTest, EightBitTextDropsOneTrailingZero)
     const WzBitBuffer shortText = bitsFrom("00" + leBits(0xFFFF, 2) + leBits('x', 1));
     WzDwgStream r;
     r.openRead(shortText);
-    EXPECT_EQ(codeOf([&] { r.readString(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readString(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, Utf16TextOfTheStringStream)
@@ -296,7 +286,7 @@ TEST(DwgStreamTest, Utf16TextOfTheStringStream)
     r.openRead(bytes);
     EXPECT_EQ(r.readString(), text);
     EXPECT_TRUE(r.readString().isEmpty());
-    EXPECT_EQ(codeOf([&] { r.readString(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readString(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, PointsAreClampedButScalesAreNot)
@@ -378,13 +368,13 @@ TEST(DwgStreamTest, SeekStaysInsideTheStream)
     r.openRead(in);
     r.seek(4, 0);
     EXPECT_EQ(r.tell(), 4);
-    EXPECT_EQ(codeOf([&] { r.seek(5, 0); }), eOutOfRange);
-    EXPECT_EQ(codeOf([&] { r.seek(-1, 0); }), eOutOfRange);
-    EXPECT_EQ(codeOf([&] { r.seek(std::numeric_limits<std::int64_t>::max(), 1); }), eOutOfRange);
+    EXPECT_EQ(thrownCode([&] { r.seek(5, 0); }), eOutOfRange);
+    EXPECT_EQ(thrownCode([&] { r.seek(-1, 0); }), eOutOfRange);
+    EXPECT_EQ(thrownCode([&] { r.seek(std::numeric_limits<std::int64_t>::max(), 1); }), eOutOfRange);
     EXPECT_EQ(r.tell(), 4);
     r.seek(-1, 2);
     EXPECT_TRUE(r.readBool());
-    EXPECT_EQ(codeOf([&] { r.readBool(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readBool(); }), eObjectImproperlyRead);
 }
 
 TEST(DwgStreamTest, OpenReadLimitsTheBitCountToTheArray)
@@ -395,7 +385,7 @@ TEST(DwgStreamTest, OpenReadLimitsTheBitCountToTheArray)
     r.openRead(in);
     EXPECT_EQ(r.endBit(), 16u);
     EXPECT_EQ(r.readRawShort(), 0x00FF);
-    EXPECT_EQ(codeOf([&] { r.readBool(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCode([&] { r.readBool(); }), eObjectImproperlyRead);
 }
 
 // Every reader on every short input fails with 83 and reads nothing beyond the
@@ -433,7 +423,7 @@ TEST(DwgStreamTest, ReadsPastTheEndAreRefused)
             const WzBitBuffer in = bitsFrom(input);
             WzDwgStream r;
             r.openRead(in);
-            const WzResult code = codeOf([&] { readers[i](r); });
+            const WzResult code = thrownCode([&] { readers[i](r); });
             if (code)
             {
                 EXPECT_EQ(code, eObjectImproperlyRead);
@@ -466,7 +456,7 @@ TEST(DwgStreamTest, RemainingBitsAndBitBuffersRoundTrip)
     WzUInt8Array bytes;
     WzDwgStream w;
     w.openWrite(bytes);
-    EXPECT_EQ(codeOf([&] { w.writeBits(broken); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { w.writeBits(broken); }), eInvalidIndex);
 }
 
 TEST(DwgStreamTest, CloseWriteKeepsBitsWrittenAfterAPatch)
@@ -580,7 +570,7 @@ TEST(DwgStreamTest, StreamWithoutControllerAnswersTheCurrentVersion)
     EXPECT_EQ(s.controller(), nullptr);
     EXPECT_EQ(s.database(), nullptr);
     EXPECT_TRUE(s.usesReferences());
-    EXPECT_EQ(codeOf([&] { s.filerStatus(); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { s.setController(nullptr); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { s.filerStatus(); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { s.setController(nullptr); }), eNotApplicable);
 }
 } // namespace dwgstream

@@ -13,21 +13,11 @@
 #include "geometry/WzGeScale3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace flatfiler
 {
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 using Flat = WzStaticRxObject<WzFlatFiler>;
 using Copy = WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>>;
@@ -47,12 +37,12 @@ TEST(FlatFilerTest, EightBitTextWithSignedLength)
         Flat f(streamOf({0x00, 0x00, 0x02, 0x00, 'A', 'B', 0x00, 0x80}).get());
         EXPECT_TRUE(f.readString().isEmpty());
         EXPECT_EQ(f.readString(), WzString(u"AB"));
-        EXPECT_EQ(codeOf([&] { f.readString(); }), eObjectImproperlyRead);
+        EXPECT_EQ(thrownCode([&] { f.readString(); }), eObjectImproperlyRead);
     }
     {
         // A length beyond the stream fails in the stream.
         Flat f(streamOf({0x10, 0x00, 'A'}).get());
-        EXPECT_EQ(codeOf([&] { f.readString(); }), eUnexpectedEndOfFile);
+        EXPECT_EQ(thrownCode([&] { f.readString(); }), eUnexpectedEndOfFile);
     }
     WzStreamBufPtr s = streamOf({});
     Flat w(s.get());
@@ -110,7 +100,7 @@ TEST(FlatFilerTest, FlatFilerHasNoControllerAndNoIds)
         [&] { f.readHardPointerId(); },
         [&] { f.writeSoftOwnershipId(WzDbObjectId()); },
     };
-    for (const auto& call : refused) EXPECT_EQ(codeOf(call), eNotApplicable);
+    for (const auto& call : refused) EXPECT_EQ(thrownCode(call), eNotApplicable);
 }
 
 TEST(FlatFilerTest, CopyFilerKeepsUtf16TextAndIds)
@@ -118,7 +108,7 @@ TEST(FlatFilerTest, CopyFilerKeepsUtf16TextAndIds)
     // Count 4 whose third unit is zero: the text is its first two units.
     Copy r(streamOf({0x04, 0x00, 'a', 0x00, 0xE9, 0x00, 0x00, 0x00, 'z', 0x00}).get());
     EXPECT_EQ(r.readString(), WzString(u"a\u00e9"));
-    EXPECT_EQ(codeOf([&] { r.readInt16(); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { r.readInt16(); }), eUnexpectedEndOfFile);
 
     WzStreamBufPtr s = streamOf({});
     Copy w(s.get());

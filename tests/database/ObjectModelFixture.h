@@ -14,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 // Implementation whose discard answer a test chooses.
 class TestObjectImpl : public WzDbObjectImpl
@@ -66,20 +67,7 @@ class TestObject : public WzDbObject
 
 using TestObjectPtr = WzSmartPtr<TestObject>;
 
-// The error code thrown by fn, or 0.
-template <class F>
-WzResult thrownCode(F&& fn)
-{
-    try
-    {
-        fn();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 class ObjectModelTest : public ::testing::Test
 {

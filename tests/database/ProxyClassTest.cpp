@@ -9,21 +9,11 @@
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 namespace proxyclass_test
 {
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 // Stand-ins for classes that later parts of the database register.
 class PlainObject : public WzRxObject
@@ -158,10 +148,10 @@ TEST_F(ProxyClassTest, RecordCopiedFromADescriptor)
     EXPECT_EQ(pRecord->dynamicClass(), WzProxyClass::desc());
 
     PlainObject* pNotAClass = new PlainObject();
-    EXPECT_EQ(codeOf([&] { pRecord->copyContentsFrom(pNotAClass); }), eObjectHasWrongType);
+    EXPECT_EQ(thrownCode([&] { pRecord->copyContentsFrom(pNotAClass); }), eObjectHasWrongType);
     pNotAClass->releaseReference();
-    EXPECT_EQ(codeOf([&] { pRecord->addProtocolExtension(m_pLine, nullptr); }), eNotApplicable);
-    EXPECT_EQ(codeOf([&] { pRecord->protocolExtension(m_pLine); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { pRecord->addProtocolExtension(m_pLine, nullptr); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { pRecord->protocolExtension(m_pLine); }), eNotApplicable);
     // The record's own descriptor creates empty records.
     EXPECT_TRUE(dynamic_cast<WzProxyClass*>(WzProxyClass::desc()->createObject().get()));
 }

@@ -12,6 +12,7 @@
 #include "WzGeLinearEnt2dImpl.h"
 #include "WzGeMatrix2d.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace ge_arc2d_tests
 {
@@ -21,18 +22,7 @@ void expectPoint(const WzGePoint2d& p, double x, double y, double tol = 1e-12)
     EXPECT_NEAR(p.y, y, tol);
 }
 
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 // ---- circular arc -------------------------------------------------------
 
@@ -54,9 +44,9 @@ TEST(GeCircArc2d, BulgeArcsBothDirections)
     EXPECT_TRUE(h.isOn(WzGePoint2d(1, -0.5), WzGeTolerance()));
     // Bad input changes nothing.
     WzGeCircArc2dImpl arc;
-    EXPECT_EQ(codeOf([&] { arc.set(WzGePoint2d(1, 1), WzGePoint2d(1, 1), 1, false); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { arc.set(WzGePoint2d(0, 0), WzGePoint2d(1, 1), 1e-11, false); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { arc.set(WzGePoint2d(0, 0), WzGePoint2d(1, 1), std::nan(""), false); }),
+    EXPECT_EQ(thrownCode([&] { arc.set(WzGePoint2d(1, 1), WzGePoint2d(1, 1), 1, false); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { arc.set(WzGePoint2d(0, 0), WzGePoint2d(1, 1), 1e-11, false); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { arc.set(WzGePoint2d(0, 0), WzGePoint2d(1, 1), std::nan(""), false); }),
               eInvalidInput);
     EXPECT_TRUE(arc.isEqualTo(WzGeCircArc2dImpl(), WzGeTolerance()));
 }
@@ -111,7 +101,7 @@ TEST(GeCircArc2d, ClockwiseQuarterFromCentreForm)
     EXPECT_NEAR(i.upperBound(), kPi / 2, 1e-15);
     expectPoint(s, 1, 0);
     expectPoint(e, 0, -1);
-    EXPECT_EQ(codeOf([&] { arc.paramOf(WzGePoint2d(0, 0), WzGeTolerance()); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { arc.paramOf(WzGePoint2d(0, 0), WzGeTolerance()); }), eInvalidInput);
 }
 
 TEST(GeCircArc2d, PublicAnglesAndComplement)
@@ -213,7 +203,7 @@ TEST(GeCircArc2d, Transforms)
     WzGeMatrix2d stretch;
     stretch(1, 1) = 2;
     arc = original;
-    EXPECT_EQ(codeOf([&] { arc.transformBy(stretch); }), eNotImplementedYet);
+    EXPECT_EQ(thrownCode([&] { arc.transformBy(stretch); }), eNotImplementedYet);
     EXPECT_TRUE(arc.isEqualTo(original, WzGeTolerance()));
 }
 

@@ -17,6 +17,7 @@
 #include "WzGeNotImplemented.h"
 #include "WzGePlane.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace ge_arc3d_tests
 {
@@ -27,18 +28,7 @@ void expectPoint(const WzGePoint3d& p, double x, double y, double z, double tol 
     EXPECT_NEAR(p.z, z, tol);
 }
 
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 // ---- circular arc -------------------------------------------------------
 
@@ -72,7 +62,7 @@ TEST(GeCircArc3d, SetAnglesReducesWithoutLooping)
     const double sweep = arc.endAng() - arc.startAng();
     EXPECT_TRUE(sweep >= 0 && sweep < 2 * kPi);
     // Non-finite angles are refused and change nothing.
-    EXPECT_EQ(codeOf([&] { arc.setAngles(std::numeric_limits<double>::quiet_NaN(), 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { arc.setAngles(std::numeric_limits<double>::quiet_NaN(), 1); }), eInvalidInput);
     EXPECT_EQ(arc.startAng(), 0);
 }
 
@@ -138,7 +128,7 @@ TEST(GeCircArc3d, ThreePoints)
     EXPECT_EQ(status, kStatusCollinear);
     EXPECT_TRUE(arc.isEqualTo(before, WzGeTolerance()));
     EXPECT_TRUE(arc.normal().isEqualTo(before.normal()));
-    EXPECT_EQ(codeOf([&] { arc.set(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), WzGePoint3d(2, 0, 0)); }),
+    EXPECT_EQ(thrownCode([&] { arc.set(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), WzGePoint3d(2, 0, 0)); }),
               eInvalidInput);
 }
 
@@ -196,7 +186,7 @@ TEST(GeCircArc3d, TransformsUniformMirroredAndRefused)
     WzGeMatrix3d stretch;
     stretch(0, 0) = 3;
     WzGeCircArc3dImpl arc = original;
-    EXPECT_EQ(codeOf([&] { arc.transformBy(stretch); }), eNotImplementedYet);
+    EXPECT_EQ(thrownCode([&] { arc.transformBy(stretch); }), eNotImplementedYet);
     EXPECT_TRUE(arc.isEqualTo(original, WzGeTolerance()));
     {
         ScopedReturningHandler handler;

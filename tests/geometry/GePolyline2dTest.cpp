@@ -9,6 +9,7 @@
 #include "WzGeMatrix2d.h"
 #include "WzGePolyline2dImpl.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace ge_polyline2d_tests
 {
@@ -18,18 +19,7 @@ void expectPoint(const WzGePoint2d& p, double x, double y, double tol = 1e-12)
     EXPECT_NEAR(p.y, y, tol);
 }
 
-WzResult codeOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
+using wztest::thrownCode;
 
 template <class T>
 void fill(T& impl, std::initializer_list<WzGePoint2d> pts, std::initializer_list<double> bulges = {})
@@ -58,9 +48,9 @@ TEST(GePolyline2d, StraightSegments)
     EXPECT_NEAR(p.paramOf(WzGePoint2d(1, 0.25), WzGeTolerance()), 1.25, 1e-15);
     EXPECT_FALSE(p.isClosed(WzGeTolerance()));
     // Beyond the end of an open curve, and a point off the curve.
-    EXPECT_EQ(codeOf([&] { p.evalPoint(2.5); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { p.evalPoint(-0.5); }), eInvalidInput);
-    EXPECT_EQ(codeOf([&] { p.paramOf(WzGePoint2d(5, 5), WzGeTolerance()); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p.evalPoint(2.5); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p.evalPoint(-0.5); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p.paramOf(WzGePoint2d(5, 5), WzGeTolerance()); }), eInvalidInput);
     ScopedReturningHandler handler;
     expectPoint(p.evalPoint(2.5), 1, 1);
     EXPECT_EQ(p.paramOf(WzGePoint2d(5, 5), WzGeTolerance()), 2.0);
@@ -92,7 +82,7 @@ TEST(GePolyline2d, ClosedChainRepeatsByPeriod)
     // Far beyond the length: one reduction, no loop.
     expectPoint(chain.evalPoint(4e9 + 0.25), 0.25, 0, 1e-6);
     chain.setClosed(false);
-    EXPECT_EQ(codeOf([&] { chain.evalPoint(4.5); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { chain.evalPoint(4.5); }), eInvalidInput);
     ScopedReturningHandler handler;
     expectPoint(chain.evalPoint(4.5), 0, 1);
 }
@@ -114,7 +104,7 @@ TEST(GePolyline2d, EmptyPolyline)
     WzArray<WzGePoint2d> pts;
     p.getSamplePoints(0, 0, 0.01, pts, nullptr);
     EXPECT_TRUE(pts.isEmpty());
-    EXPECT_EQ(codeOf([&] { p.setFitPointAt(0, WzGePoint2d()); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p.setFitPointAt(0, WzGePoint2d()); }), eInvalidInput);
 }
 
 TEST(GePolyline2d, AreaOfSquaresAndBulges)
@@ -273,7 +263,7 @@ TEST(GePolyline2d, FromCurveAndFitPoints)
     expectPoint(p.fitPointAt(p.numFitPoints() - 1), -1, 0);
     p.setFitPointAt(0, WzGePoint2d(5, 5));
     expectPoint(p.startPoint(), 5, 5);
-    EXPECT_EQ(codeOf([&] { p.setFitPointAt(-1, WzGePoint2d()); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p.setFitPointAt(-1, WzGePoint2d()); }), eInvalidInput);
     EXPECT_THROW(p.fitPointAt(p.numFitPoints()), WzError_InvalidIndex);
 }
 
