@@ -1,4 +1,5 @@
 #include "WzGeCircArc2dImpl.h"
+#include "WzGeTrigDerivatives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,21 +215,7 @@ WzGePoint2d WzGeCircArc2dImpl::evalPoint(double param, int count, WzArray<WzGeVe
         WzGeSettings::errorHandler(eInvalidInput);
     else if (count >= 0)
     {
-        derivatives.setLogicalLength(static_cast<WzArray<WzGeVector2d>::size_type>(count));
-        double sign = 1.0;
-        for (int k = 0; k < count; ++k)
-        {
-            sign *= s;
-            WzGeVector2d v;
-            switch (k % 4)
-            {
-            case 0: v = y * ca - x * sa; break;
-            case 1: v = -(x * ca) - y * sa; break;
-            case 2: v = x * sa - y * ca; break;
-            default: v = x * ca + y * sa; break;
-            }
-            derivatives.setAt(static_cast<WzArray<WzGeVector2d>::size_type>(k), v * sign);
-        }
+        fillTrigDerivatives(derivatives, count, x, y, ca, sa, s);
     }
     return m_center + x * ca + y * sa;
 }

@@ -1,4 +1,5 @@
 #include "WzGeCircArc3dImpl.h"
+#include "WzGeTrigDerivatives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,19 +303,7 @@ WzGePoint3d WzGeCircArc3dImpl::evalPoint(double param, int count, WzArray<WzGeVe
         WzGeSettings::errorHandler(eInvalidInput);
     else if (count >= 0)
     {
-        derivatives.setLogicalLength(static_cast<WzArray<WzGeVector3d>::size_type>(count));
-        for (int k = 0; k < count; ++k)
-        {
-            WzGeVector3d v;
-            switch (k % 4)
-            {
-            case 0: v = y * ca - x * sa; break;
-            case 1: v = -(x * ca) - y * sa; break;
-            case 2: v = x * sa - y * ca; break;
-            default: v = x * ca + y * sa; break;
-            }
-            derivatives.setAt(static_cast<WzArray<WzGeVector3d>::size_type>(k), v);
-        }
+        fillTrigDerivatives(derivatives, count, x, y, ca, sa);
     }
     return m_center + x * ca + y * sa;
 }

@@ -1,4 +1,5 @@
 #include "WzGeEllipArc3dImpl.h"
+#include "WzGeTrigDerivatives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,19 +257,7 @@ WzGePoint3d WzGeEllipArc3dImpl::evalPoint(double param, int count, WzArray<WzGeV
         reportInvalidInput();
     else if (count >= 0)
     {
-        derivatives.setLogicalLength(static_cast<WzArray<WzGeVector3d>::size_type>(count));
-        for (int k = 0; k < count; ++k)
-        {
-            WzGeVector3d v;
-            switch (k % 4)
-            {
-            case 0: v = b * c - a * s; break;
-            case 1: v = -(a * c) - b * s; break;
-            case 2: v = a * s - b * c; break;
-            default: v = a * c + b * s; break;
-            }
-            derivatives.setAt(static_cast<WzArray<WzGeVector3d>::size_type>(k), v);
-        }
+        fillTrigDerivatives(derivatives, count, a, b, c, s);
     }
     return m_center + a * c + b * s;
 }
