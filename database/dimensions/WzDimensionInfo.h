@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/registry/WzDbHeaderVarTypes.h"
+#include "database/header/WzDbHeaderVarTypes.h"
 
 class WzDbDatabase;
 class WzResBuf;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
-#include "geometry/WzGePoint2d.h"
-#include "geometry/WzGePoint3d.h"
-#include "geometry/WzGeVector2d.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzString.h"

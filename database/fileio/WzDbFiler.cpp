@@ -1,7 +1,7 @@
 #include "database/fileio/WzDbFiler.h"
 
 #include "database/fileio/WzDbFilerController.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbFiler, WzRxObject)

@@ -1,6 +1,6 @@
 // Progress meter of a file read.
 
-#include "database/dbcontext/WzStubBTree.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"

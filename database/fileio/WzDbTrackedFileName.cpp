@@ -1,6 +1,6 @@
 #include "database/fileio/WzDbTrackedFileName.h"
 
-#include "database/headerfiling/WzFileDependencyManager.h"
+#include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/registry/WzDbDatabase.h"
 
 namespace

@@ -13,11 +13,11 @@
 
 #include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFiler.h"
-#include "geometry/WzGePoint2d.h"
-#include "geometry/WzGePoint3d.h"
-#include "geometry/WzGeScale3d.h"
-#include "geometry/WzGeVector2d.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzCodePage.h"
 
 class WzDwgStream : public WzDbDwgFiler

@@ -3,11 +3,11 @@
 #include <bit>
 #include <string>
 
-#include "geometry/WzGePoint2d.h"
-#include "geometry/WzGePoint3d.h"
-#include "geometry/WzGeScale3d.h"
-#include "geometry/WzGeVector2d.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"

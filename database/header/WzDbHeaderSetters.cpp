@@ -15,7 +15,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/header/WzHeaderVarChecks.h"
-#include "database/headerfiling/WzSysVarErrors.h"
+#include "database/header/WzSysVarErrors.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
@@ -149,7 +149,7 @@ void runHeaderSetter(WzDbDatabase* pDb, T& member, In value, const char16_t* pNo
     }
 #define WZ_HV_SETTER_Own(NAME, TYPE, OPCODE, RULE)
 #define WZ_HV_SETTER_Get(NAME, TYPE, OPCODE, RULE)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_SETTER_Std
 #undef WZ_HV_SETTER_Own
@@ -290,7 +290,7 @@ void WzDbDatabase::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
     case OPCODE: set##NAME(wzHvRead_##TYPE(pFiler)); return;
 #define WZ_HV_CASE_Own(NAME, TYPE, OPCODE)
 #define WZ_HV_CASE_Get(NAME, TYPE, OPCODE)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_CASE_Std
 #undef WZ_HV_CASE_Own

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "database/headerfiling/WzSysVarErrors.h"
+#include "database/header/WzSysVarErrors.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzArray.h"
 
 class WzGeMatrix3d;

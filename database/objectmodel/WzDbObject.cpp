@@ -1,6 +1,6 @@
 #include "database/objectmodel/WzDbObject.h"
 
-#include "database/dbcontext/WzAuditInfo.h"
+#include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"

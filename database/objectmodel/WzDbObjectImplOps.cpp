@@ -2,7 +2,7 @@
 // inherits or calls: extension dictionaries, their audit, the load-time step,
 // and the forwarding of watch notifications.
 
-#include "database/dbcontext/WzAuditInfo.h"
+#include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
 #include "database/objectmodel/WzDbObjectImpl.h"

@@ -2,7 +2,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/layouts/WzDbAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCmColor.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "database/dbcontext/WzDbHyperlink.h"
+#include "database/objects/WzDbHyperlink.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/headerfiling/WzFileDependencyManager.h"
+#include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/fileio/WzDbFilerController.h"

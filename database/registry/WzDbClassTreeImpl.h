@@ -4,11 +4,11 @@
 // the rest of its data. Records that add nothing to their base differ from it
 // only in their class.
 
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
-#include "geometry/WzGePoint3d.h"
-#include "geometry/WzGeVector3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
 
 // --- entity families
 class WzDbCurveImpl : public WzDbEntityImpl {};

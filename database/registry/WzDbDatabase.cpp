@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "database/dbcontext/WzStubBTree.h"
-#include "database/headerfiling/WzFileDependencyManager.h"
+#include "database/objectmodel/WzStubBTree.h"
+#include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
@@ -42,7 +42,7 @@ void WzDbDatabaseReactor::databaseGoingAway(const WzDbDatabase*) {}
 #define WZ_HV_WILL_Std(NAME) void WzDbDatabaseReactor::willChange_##NAME(const WzDbDatabase*) {}
 #define WZ_HV_WILL_Own(NAME) WZ_HV_WILL_Std(NAME)
 #define WZ_HV_WILL_Get(NAME)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_WILL_Std
 #undef WZ_HV_WILL_Own
@@ -91,7 +91,7 @@ WzString newGuidText()
 WzDbDatabaseImpl::WzDbDatabaseImpl()
 {
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
     m_FINGERPRINTGUID = newGuidText();
     m_reservedText1 = u"m";
@@ -119,14 +119,14 @@ void WzDbDatabaseImpl::setDefaults(std::int32_t measurement)
     {
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
 #define WZ_HVM(NAME, TYPE, BUILTIN, METRIC, ACCESS, OPCODE, RULE) m_##NAME = METRIC;
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HVM
     }
     else
     {
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) m_##NAME = BUILTIN;
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
     }
     m_FINGERPRINTGUID = newGuidText();
@@ -230,7 +230,7 @@ void WzDbDatabaseImpl::notifyDatabaseGoingAway(const WzDbDatabase* pDb) const
     }
 #define WZ_HV_NOTIFIERS_Own(NAME) WZ_HV_NOTIFIERS_Std(NAME)
 #define WZ_HV_NOTIFIERS_Get(NAME)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_NOTIFIERS_Std
 #undef WZ_HV_NOTIFIERS_Own
@@ -316,7 +316,7 @@ void WzDbDatabase::releaseReference()
 
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) \
     WzHv::TYPE WzDbDatabase::get##NAME() const { return m_pDbImpl->m_##NAME; }
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
     WzHv::TYPE WzDbDatabase::lower() const { return m_pDbImpl->m_##NAME; }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "database/registry/WzDbHeaderVarTypes.h"
+#include "database/header/WzDbHeaderVarTypes.h"
 
 class WzDbDatabaseImpl;
 class WzDbDatabaseReactor;
@@ -54,7 +54,7 @@ class WzDbDatabase : public WzDbObject
 
     // --- header variables ---------------------------------------------------------
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual WzHv::TYPE get##NAME() const;
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual WzHv::TYPE lower() const;
 #include "database/dimensions/WzDimVars.def"
@@ -67,7 +67,7 @@ class WzDbDatabase : public WzDbObject
 #define WZ_HV_SETTER_Std(NAME, TYPE) virtual void set##NAME(WzHv::TYPE##_In value);
 #define WZ_HV_SETTER_Own(NAME, TYPE)
 #define WZ_HV_SETTER_Get(NAME, TYPE)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_SETTER_Std
 #undef WZ_HV_SETTER_Own

@@ -10,7 +10,7 @@
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
-#include "database/registry/WzDbHeaderVarTypes.h"
+#include "database/header/WzDbHeaderVarTypes.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzMutex.h"
@@ -71,7 +71,7 @@ public:
     void notifyChanged_##NAME(const WzDbDatabase* pDb) const;
 #define WZ_HV_NOTIFIERS_Own(NAME) WZ_HV_NOTIFIERS_Std(NAME)
 #define WZ_HV_NOTIFIERS_Get(NAME)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_NOTIFIERS_Std
 #undef WZ_HV_NOTIFIERS_Own
@@ -146,7 +146,7 @@ public:
 
     // --- header variables, in record order ------------------------------------------
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WzHv::TYPE m_##NAME;
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 
     // Values of the DWG header section without a variable name.

@@ -36,7 +36,7 @@ class WzDbDatabaseReactor : public WzRxObject
 #define WZ_HV_WILL_Std(NAME) virtual void willChange_##NAME(const WzDbDatabase* pDb);
 #define WZ_HV_WILL_Own(NAME) WZ_HV_WILL_Std(NAME)
 #define WZ_HV_WILL_Get(NAME)
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #undef WZ_HV_WILL_Std
 #undef WZ_HV_WILL_Own
@@ -49,7 +49,7 @@ class WzDbDatabaseReactor : public WzRxObject
     virtual void headerVarChanged(const WzDbDatabase* pDb, const WzString& name);
     // changed_<NAME> of every header variable (the read-only ones included).
 #define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) virtual void changed_##NAME(const WzDbDatabase* pDb);
-#include "database/registry/WzDbHeaderVars.def"
+#include "database/header/WzDbHeaderVars.def"
 #undef WZ_HV
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) virtual void changed_##lower(const WzDbDatabase* pDb);
 #include "database/dimensions/WzDimVars.def"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "database/layouts/WzDbAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"

@@ -1,6 +1,6 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 

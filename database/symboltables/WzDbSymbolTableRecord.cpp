@@ -1,6 +1,6 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/registry/WzDbClassTable.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject, AcDbSymbolTableRecord)

@@ -3,7 +3,7 @@
 // (0 for a style whose height is chosen per text), which the TEXTSTYLE setter
 // of the database reads.
 
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 
 class WzDbTextStyleTableRecordImpl : public WzDbSymbolTableRecordImpl
 {

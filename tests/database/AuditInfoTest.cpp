@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "ObjectModelFixture.h"
-#include "database/layouts/WzDbAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 
 namespace audit_info_test
 {

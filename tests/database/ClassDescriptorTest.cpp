@@ -6,7 +6,7 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbObjectClasses.h"

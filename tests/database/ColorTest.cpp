@@ -10,7 +10,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgStream.h"
-#include "database/layouts/WzDbAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzCmColorFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCmColor.h"

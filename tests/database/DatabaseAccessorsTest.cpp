@@ -1,6 +1,6 @@
 #include "ObjectModelFixture.h"
 
-#include "database/layouts/WzDbDatabaseAccessors.h"
+#include "database/header/WzDbDatabaseAccessors.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 
 namespace database_accessors_test

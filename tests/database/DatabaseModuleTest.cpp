@@ -11,7 +11,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/objects/WzDbObjectClasses.h"
-#include "database/layouts/WzDbCoreClassesImpl.h"
+#include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"

@@ -9,7 +9,7 @@
 #include "database/fileio/WzDbTrackedFileName.h"
 #include "database/fileio/WzDwgDateFields.h"
 #include "database/fileio/WzDwgStream.h"
-#include "database/headerfiling/WzFileDependencyManager.h"
+#include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDateTime.h"

@@ -4,7 +4,7 @@
 
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "geometry/WzGeMatrix3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
 
 namespace entity_impl_ops_test
 {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "database/fileio/WzFlatFiler.h"
-#include "geometry/WzGePoint3d.h"
-#include "geometry/WzGeScale3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 #include "support/WzTestSupport.h"

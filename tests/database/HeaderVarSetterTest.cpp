@@ -13,8 +13,8 @@
 
 #include "ObjectModelFixture.h"
 #include "database/header/WzHeaderVarChecks.h"
-#include "database/headerfiling/WzSysVarErrors.h"
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/header/WzSysVarErrors.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

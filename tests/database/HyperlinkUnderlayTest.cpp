@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "database/dbcontext/WzDbHyperlink.h"
-#include "database/dbcontext/WzDbUnderlayItem.h"
+#include "database/objects/WzDbHyperlink.h"
+#include "database/objects/WzDbUnderlayItem.h"
 #include "runtime/WzError.h"
 #include "support/WzTestSupport.h"
 

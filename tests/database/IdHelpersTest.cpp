@@ -1,6 +1,6 @@
 #include "ObjectModelFixture.h"
 
-#include "database/layouts/WzDbIdHelpers.h"
+#include "database/objectmodel/WzDbIdHelpers.h"
 
 namespace id_helpers_test
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/fileio/WzFlatFiler.h"
-#include "geometry/WzGePoint3d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 #include "runtime/WzString.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectModelFixture.h"
-#include "database/dbcontext/WzAuditInfo.h"
+#include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
 #include "database/objects/WzDbDictionary.h"
 #include "runtime/WzFileStreams.h"

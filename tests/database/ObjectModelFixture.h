@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "database/dbcontext/WzAuditInfo.h"
+#include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"

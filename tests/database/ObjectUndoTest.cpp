@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "database/dbcontext/WzAuditInfo.h"
+#include "database/audit/WzAuditInfo.h"
 #include "database/undo/WzDbUndoFiler.h"
 
 namespace

@@ -4,9 +4,9 @@
 #include "ObjectModelFixture.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/layouts/WzDbAuditController.h"
-#include "database/layouts/WzDbAuditInfo.h"
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/audit/WzDbAuditController.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzResBuf.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "database/dbcontext/WzStubBTree.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "runtime/WzError.h"
 

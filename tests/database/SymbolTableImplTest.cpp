@@ -1,6 +1,6 @@
 #include "ObjectModelFixture.h"
 
-#include "database/layouts/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "support/WzTestSupport.h"
 

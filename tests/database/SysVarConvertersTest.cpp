@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "database/headerfiling/WzSysVarErrors.h"
-#include "database/layouts/WzSysVarConverters.h"
+#include "database/header/WzSysVarErrors.h"
+#include "database/header/WzSysVarConverters.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzResBuf.h"
 #include "support/WzTestSupport.h"

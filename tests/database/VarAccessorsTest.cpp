@@ -1,7 +1,7 @@
 #include "ObjectModelFixture.h"
 
 #include "database/dimensions/WzDimensionInfo.h"
-#include "database/layouts/WzDbVarAccessors.h"
+#include "database/header/WzDbVarAccessors.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzCmEntityColor.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "database/dbcontext/WzWildcard.h"
+#include "runtime/WzWildcard.h"
 #include "runtime/WzString.h"
 
 namespace wildcard_test

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "GeTestSupport.h"
-#include "WzGeAngles.h"
-#include "WzGeClassifyLoops.h"
-#include "WzGeMatrix3d.h"
-#include "WzGeScale3d.h"
+#include "geometry/base/WzGeAngles.h"
+#include "geometry/base/WzGeClassifyLoops.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "runtime/WzError.h"
 
 namespace ge_angles_tests

@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "GeTestSupport.h"
-#include "WzGeAngles.h"
-#include "WzGeCircArc2dImpl.h"
-#include "WzGeEllipArc2dImpl.h"
-#include "WzGeExtents2d.h"
-#include "WzGeInterval.h"
-#include "WzGeLinearEnt2dImpl.h"
-#include "WzGeMatrix2d.h"
+#include "geometry/base/WzGeAngles.h"
+#include "geometry/curves/WzGeCircArc2dImpl.h"
+#include "geometry/curves/WzGeEllipArc2dImpl.h"
+#include "geometry/base/WzGeExtents2d.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/curves/WzGeLinearEnt2dImpl.h"
+#include "geometry/base/WzGeMatrix2d.h"
 #include "runtime/WzError.h"
 #include "support/WzTestSupport.h"
 

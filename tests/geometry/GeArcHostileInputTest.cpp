@@ -4,15 +4,15 @@
 #include <limits>
 
 #include "GeTestSupport.h"
-#include "WzGeAngles.h"
-#include "WzGeCircArc2dImpl.h"
-#include "WzGeCircArc3dImpl.h"
-#include "WzGeEllipArc2dImpl.h"
-#include "WzGeEllipArc3dImpl.h"
-#include "WzGeExtents2d.h"
-#include "WzGeExtents3d.h"
-#include "WzGeInterval.h"
-#include "WzGePolyline2dImpl.h"
+#include "geometry/base/WzGeAngles.h"
+#include "geometry/curves/WzGeCircArc2dImpl.h"
+#include "geometry/curves/WzGeCircArc3dImpl.h"
+#include "geometry/curves/WzGeEllipArc2dImpl.h"
+#include "geometry/curves/WzGeEllipArc3dImpl.h"
+#include "geometry/base/WzGeExtents2d.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/curves/WzGePolyline2dImpl.h"
 
 namespace ge_arc_hostile_tests
 {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "WzGeImplPool.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeLinearEnt2dImpl.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeLinearEnt3dImpl.h"
-#include "WzGePlane.h"
-#include "WzGePlaneImpl.h"
+#include "geometry/base/WzGeImplPool.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGeLinearEnt2dImpl.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/curves/WzGeLinearEnt3dImpl.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/surfaces/WzGePlaneImpl.h"
 
 namespace class_assignment_test
 {

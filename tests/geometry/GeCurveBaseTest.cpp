@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "GeTestSupport.h"
-#include "WzGeCurve2dImpl.h"
-#include "WzGeCurve3dImpl.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGePlane.h"
+#include "geometry/curves/WzGeCurve2dImpl.h"
+#include "geometry/curves/WzGeCurve3dImpl.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 

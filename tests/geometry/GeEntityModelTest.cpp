@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "GeTestSupport.h"
-#include "WzGeEntity2d.h"
-#include "WzGeEntity2dImpl.h"
-#include "WzGeEntity3d.h"
-#include "WzGeEntity3dImpl.h"
-#include "WzGeImplPool.h"
-#include "WzGeMatrix2d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGeNotImplemented.h"
-#include "WzGeStaticImpl.h"
+#include "geometry/base/WzGeEntity2d.h"
+#include "geometry/base/WzGeEntity2dImpl.h"
+#include "geometry/base/WzGeEntity3d.h"
+#include "geometry/base/WzGeEntity3dImpl.h"
+#include "geometry/base/WzGeImplPool.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/base/WzGeStaticImpl.h"
 #include "runtime/WzString.h"
 
 namespace

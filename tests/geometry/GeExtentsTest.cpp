@@ -4,10 +4,10 @@
 #include <numbers>
 #include <random>
 
-#include "WzGeExtents2d.h"
-#include "WzGeExtents3d.h"
-#include "WzGeMatrix3d.h"
-#include "WzSiExtent3d.h"
+#include "geometry/base/WzGeExtents2d.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzSiExtent3d.h"
 
 namespace
 {

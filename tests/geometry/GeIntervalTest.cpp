@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "WzGeInterval.h"
+#include "geometry/base/WzGeInterval.h"
 
 namespace
 {

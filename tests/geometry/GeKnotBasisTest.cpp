@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "GeTestSupport.h"
-#include "WzGeBasisFunctions.h"
-#include "WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeBasisFunctions.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
 #include "runtime/WzError.h"
 
 namespace GeKnotBasisTests

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "GeTestSupport.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeLinearEnt3dImpl.h"
-#include "WzGePlane.h"
-#include "WzGePointEnt3d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/curves/WzGeLinearEnt3dImpl.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/curves/WzGePointEnt3d.h"
 #include "runtime/WzError.h"
 
 namespace linear_ent_test

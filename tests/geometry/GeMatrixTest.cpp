@@ -5,9 +5,9 @@
 #include <random>
 
 #include "GeTestSupport.h"
-#include "WzGeMatrix2d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGeScale3d.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "runtime/WzError.h"
 
 namespace

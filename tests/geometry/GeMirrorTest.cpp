@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "WzGeBoundBlock3d.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGePlane.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 
 namespace mirror_test
 {

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <memory>
 
-#include "WzGeInterval.h"
-#include "WzGeKnotVector.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeMatrix2d.h"
-#include "WzGeNurbCurve2d.h"
-#include "WzGeNotImplemented.h"
-#include "WzGe_NurbCurve2dImpl.h"
-#include "WzGe_NurbCurve3dImpl.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/nurbs/WzGeNurbCurve2d.h"
+#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
+#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
 #include "GeTestSupport.h"
 

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "GeTestSupport.h"
-#include "WzGeBasisFunctions.h"
-#include "WzGeInterval.h"
-#include "WzGeKnotVector.h"
-#include "WzGeBoundBlock3d.h"
-#include "WzGeEllipArc3dImpl.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGePlane.h"
-#include "WzGePointEnt3d.h"
-#include "WzGeNotImplemented.h"
-#include "WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeBasisFunctions.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
+#include "geometry/curves/WzGeEllipArc3dImpl.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/curves/WzGePointEnt3d.h"
+#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
 
 namespace GeNurbCurve3dTests

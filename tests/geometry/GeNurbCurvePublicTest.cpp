@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "GeTestSupport.h"
-#include "WzGeEllipArc3d.h"
-#include "WzGeKnotVector.h"
-#include "WzGeLinearEnt3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
 #include "runtime/WzError.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeNurbCurve2d.h"
-#include "WzGeNurbCurve3d.h"
-#include "WzGe_NurbCurve2dImpl.h"
-#include "WzGe_NurbCurve3dImpl.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/nurbs/WzGeNurbCurve2d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
+#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 
 namespace GeNurbCurvePublicTests
 {

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "GeTestSupport.h"
-#include "WzGeBoundBlock3d.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGePlane.h"
-#include "WzGePointEnt2d.h"
-#include "WzGePointEnt3d.h"
-#include "WzGeSurfaceImpl.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/curves/WzGePointEnt2d.h"
+#include "geometry/curves/WzGePointEnt3d.h"
+#include "geometry/surfaces/WzGeSurfaceImpl.h"
 #include "runtime/WzError.h"
 
 namespace plane_block_point_test

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "GeTestSupport.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeMatrix3d.h"
-#include "WzGePlane.h"
-#include "WzGePoint2d.h"
-#include "WzGeVector2d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGeVector2d.h"
 #include "runtime/WzError.h"
 
 namespace plane_frames_test

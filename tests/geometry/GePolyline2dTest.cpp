@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "GeTestSupport.h"
-#include "WzGeCircArc2dImpl.h"
-#include "WzGeInterval.h"
-#include "WzGeMatrix2d.h"
-#include "WzGePolyline2dImpl.h"
+#include "geometry/curves/WzGeCircArc2dImpl.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/curves/WzGePolyline2dImpl.h"
 #include "runtime/WzError.h"
 #include "support/WzTestSupport.h"
 

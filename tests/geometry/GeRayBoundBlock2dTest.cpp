@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "GeTestSupport.h"
-#include "WzGeBoundBlock2d.h"
-#include "WzGeCircArc2d.h"
-#include "WzGeLinearEnt2d.h"
-#include "WzGeLinearEnt3d.h"
-#include "WzGeMatrix2d.h"
-#include "WzGePointEnt2d.h"
-#include "WzGePointEnt3d.h"
+#include "geometry/curves/WzGeBoundBlock2d.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/curves/WzGePointEnt2d.h"
+#include "geometry/curves/WzGePointEnt3d.h"
 #include "runtime/WzError.h"
 
 namespace ray_block_2d_test

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "WzGeMatrix.h"
-#include "WzGePoint3d.h"
+#include "geometry/base/WzGeMatrix.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 
 namespace GeSolversTests

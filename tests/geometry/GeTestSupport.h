@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "WzGeSettings.h"
+#include "geometry/base/WzGeSettings.h"
 
 class ScopedReturningHandler
 {

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "GeTestSupport.h"
-#include "WzGePoint2d.h"
-#include "WzGePoint3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 
 namespace

@@ -1,0 +1,19 @@
+#include "database/audit/WzDbAuditController.h"
+
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbAuditController, WzDbFilerController)
+
+namespace {
+constexpr std::uint32_t kMsgAuditing = 825;
+}
+
+void WzDbAuditController::beginAudit(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo)
+{
+    setDatabase(pDatabase);
+    setAuditInfo(pAuditInfo);
+    WzDbHostAppServices* pServices = pDatabase ? pDatabase->appServices() : nullptr;
+    if (!pServices) return;
+    startProgressMeter(pDatabase, pServices->formatMessage(kMsgAuditing));
+}

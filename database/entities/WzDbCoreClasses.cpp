@@ -1,0 +1,31 @@
+// Creation functions of core database classes: one block holding the
+// interface object and its implementation record.
+
+#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+
+#define WZ_DB_CORE_CREATOR(Row, Class, Impl) \
+    WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Impl>))
+
+WZ_DB_CORE_CREATOR(AcDbBlockBegin, WzDbBlockBegin, WzDbBlockBeginImpl)
+WZ_DB_CORE_CREATOR(AcDbBlockEnd, WzDbBlockEnd, WzDbBlockEndImpl)
+WZ_DB_CORE_CREATOR(AcDbBlockReference, WzDbBlockReference, WzDbBlockReferenceImpl)
+WZ_DB_CORE_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
+WZ_DB_CORE_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)
+WZ_DB_CORE_CREATOR(AcDb2dPolyline, WzDb2dPolyline, WzDb2dPolylineImpl)
+WZ_DB_CORE_CREATOR(AcDb2dVertex, WzDb2dVertex, WzDb2dVertexImpl)
+WZ_DB_CORE_CREATOR(AcDb3dPolyline, WzDb3dPolyline, WzDb3dPolylineImpl)
+WZ_DB_CORE_CREATOR(AcDb3dPolylineVertex, WzDb3dPolylineVertex, WzDb3dPolylineVertexImpl)
+WZ_DB_CORE_CREATOR(AcDbArc, WzDbArc, WzDbArcImpl)
+WZ_DB_CORE_CREATOR(AcDbCircle, WzDbCircle, WzDbCircleImpl)
+WZ_DB_CORE_CREATOR(AcDbEllipse, WzDbEllipse, WzDbEllipseImpl)
+WZ_DB_CORE_CREATOR(AcDbAttribute, WzDbAttribute, WzDbAttributeImpl)
+WZ_DB_CORE_CREATOR(AcDbAttributeDefinition, WzDbAttributeDefinition, WzDbAttributeDefinitionImpl)
+WZ_DB_CORE_CREATOR(AcDbAlignedDimension, WzDbAlignedDimension, WzDbAlignedDimensionImpl)
+WZ_DB_CORE_CREATOR(AcDb3PointAngularDimension, WzDb3PointAngularDimension, WzDb3PointAngularDimensionImpl)
+WZ_DB_CORE_CREATOR(AcDb2LineAngularDimension, WzDb2LineAngularDimension, WzDb2LineAngularDimensionImpl)
+WZ_DB_CORE_CREATOR(AcDbDiametricDimension, WzDbDiametricDimension, WzDbDiametricDimensionImpl)
+WZ_DB_CORE_CREATOR(AcDbDimStyleTable, WzDbDimStyleTable, WzDbDimStyleTableImpl)
+WZ_DB_CORE_CREATOR(AcDbDimStyleTableRecord, WzDbDimStyleTableRecord, WzDbDimStyleTableRecordImpl)

@@ -1,0 +1,87 @@
+#pragma once
+// Implementation records of core database classes whose objects the file
+// loaders create by class name, with the values they start with; each class's
+// own subsystem adds the rest of its data.
+
+#include <cstdint>
+
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzString.h"
+
+class WzDbBlockBeginImpl : public WzDbEntityImpl
+{
+public:
+    WzString m_text;
+};
+
+class WzDbBlockEndImpl : public WzDbEntityImpl
+{
+};
+
+class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
+{
+public:
+    std::uint64_t m_value = 0;
+    WzRxObjectPtr m_pHeld;
+};
+
+class WzDb2dPolylineImpl : public WzDbCurveImpl
+{
+};
+
+class WzDb2dVertexImpl : public WzDbEntityImpl
+{
+};
+
+class WzDb3dPolylineImpl : public WzDbCurveImpl
+{
+public:
+    WzRxObjectPtr m_pHeld;
+};
+
+// Also the record part that polyface-mesh and polygon-mesh vertices share
+// through its flag accessors.
+class WzDb3dPolylineVertexImpl : public WzDbEntityImpl
+{
+public:
+    std::uint8_t vertexFlags() const noexcept { return m_vertexFlags; }
+    void setVertexFlags(std::uint8_t flags) noexcept { m_vertexFlags = flags; }
+
+    WzGePoint3d m_position;
+    std::uint8_t m_vertexFlags = 32;
+};
+
+class WzDbAttributeImpl : public WzDbTextImpl
+{
+public:
+    // The embedded multiline text of a multiline attribute, when set.
+    WzRxObjectPtr m_pMText;
+    WzString m_text;
+};
+
+class WzDbAttributeDefinitionImpl : public WzDbAttributeImpl
+{
+public:
+    WzString m_prompt;
+    std::uint8_t m_flags = 0;
+};
+
+class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_points[3];
+};
+
+class WzDb2LineAngularDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_points[4];
+};
+
+class WzDbDiametricDimensionImpl : public WzDbDimensionImpl
+{
+public:
+    WzGePoint3d m_chordPoint;
+    double m_leaderLength = 0.0;
+};

@@ -1,0 +1,80 @@
+// Common operations of entity implementations: default linetype and
+// material, stored graphics data, entity links and the planar normal.
+
+#include <cmath>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeMatrix3d.h"
+
+bool WzDbEntityImpl::hasNoEntityLinks() const
+{
+    return m_pEntityLinks == nullptr;
+}
+
+WzRxObject* WzDbEntityImpl::contextDataHolder() const
+{
+    return m_pContextDataHolder.get();
+}
+
+WzDbObjectId WzDbEntityImpl::linetypeId()
+{
+    if (!m_linetypeId.isNull())
+        return m_linetypeId;
+    if (!m_pDatabase)
+        return WzDbObjectId();
+    const WzDbObjectId id = m_pDatabase->byLayerLinetypeId();
+    if (id.resolvedDatabase() == m_pDatabase)
+        m_linetypeId = id;
+    return id;
+}
+
+void WzDbEntityImpl::setLinetypeId(const WzDbObjectId& id)
+{
+    m_linetypeId = id;
+    if (!m_pDatabase)
+        m_pDatabase = id.resolvedDatabase();
+}
+
+WzDbObjectId WzDbEntityImpl::materialId()
+{
+    if (!m_materialId.isNull())
+        return m_materialId;
+    if (!m_pDatabase)
+        return WzDbObjectId();
+    WzDbObjectId id;
+    switch (materialMode())
+    {
+    case kMaterialByLayer: id = m_pDatabase->byLayerMaterialId(); break;
+    case kMaterialByBlock: id = m_pDatabase->byBlockMaterialId(); break;
+    case kMaterialGlobal: id = m_pDatabase->globalMaterialId(); break;
+    case kMaterialNone: break;
+    }
+    if (!id.isNull() && id.resolvedDatabase() == m_pDatabase)
+        m_materialId = id;
+    return id;
+}
+
+std::uint8_t* WzDbEntityImpl::setGraphicsDataSize(std::uint32_t byteCount)
+{
+    m_graphicsData.setLogicalLength(byteCount);
+    if (byteCount == 0)
+        return nullptr;
+    return m_graphicsData.asArrayPtr();
+}
+
+const std::uint8_t* WzDbEntityImpl::graphicsData(std::uint32_t& byteCount) const
+{
+    byteCount = m_graphicsData.length();
+    return m_graphicsData.asArrayPtr();
+}
+
+void WzDb2dEntityImpl::transformNormal(const WzGeMatrix3d& matrix)
+{
+    WzGeVector3d normal = m_normal;
+    normal.transformBy(matrix);
+    const double length = normal.length();
+    m_thickness *= length;
+    if (std::fabs(length) > 1e-10)
+        m_normal = WzGeVector3d(normal.x / length, normal.y / length, normal.z / length);
+}

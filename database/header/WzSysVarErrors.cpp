@@ -1,0 +1,48 @@
+#include "database/header/WzSysVarErrors.h"
+
+namespace
+{
+enum : std::uint32_t
+{
+    kMsgIntegerRange = 818,
+    kMsgRealRange = 819,
+    kMsgEitherOr = 820,
+    kMsgCannotSet = 839,
+};
+} // namespace
+
+WzString WzInvalidSysvarValueErrCtx::description() const
+{
+    switch (m_bounds)
+    {
+    case Bounds::kInteger:
+        if (std::int64_t(m_lowerInt) == std::int64_t(m_upperInt) - 1)
+            return formatMessageArgs(kMsgEitherOr, int(m_lowerInt), int(m_upperInt));
+        return formatMessageArgs(kMsgIntegerRange, int(m_lowerInt), int(m_upperInt));
+    case Bounds::kReal:
+        return formatMessageArgs(kMsgRealRange, m_lowerReal, m_upperReal);
+    case Bounds::kNone:
+        break;
+    }
+    return formatMessage(std::uint32_t(eInvalidInput));
+}
+
+WzString WzInvalidSysvarValueDefErrCtx::description() const
+{
+    return formatMessageArgs(kMsgCannotSet, name().chars());
+}
+
+WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name)
+    : WzError(ContextTag{}, new WzRxObjectImpl<WzInvalidSysvarValueDefErrCtx>(name))
+{
+}
+
+WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name, std::int32_t lower, std::int32_t upper)
+    : WzError(ContextTag{}, new WzRxObjectImpl<WzInvalidSysvarValueErrCtx>(name, lower, upper))
+{
+}
+
+WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name, double lower, double upper)
+    : WzError(ContextTag{}, new WzRxObjectImpl<WzInvalidSysvarValueErrCtx>(name, lower, upper))
+{
+}

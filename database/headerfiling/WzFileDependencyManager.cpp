@@ -1,3 +1,0 @@
-#include "database/headerfiling/WzFileDependencyManager.h"
-
-WZ_RX_DEFINE_MEMBERS(WzFileDependencyManager, WzRxObject)

@@ -1,2 +1,0 @@
-#pragma once
-#include "WzGeLinearEnt2d.h"

@@ -1,2 +1,0 @@
-#pragma once
-#include "WzGePointEnt2d.h"

@@ -1,0 +1,151 @@
+#include <cmath>
+
+#include "geometry/base/WzGeExtents2d.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzSiExtent3d.h"
+
+namespace
+{
+void widen(double v, double& lo, double& hi) noexcept
+{
+    if (v > hi)
+        hi = v;
+    else if (v < lo)
+        lo = v;
+}
+}
+
+void WzGeExtents3d::addPoint(const WzGePoint3d& p) noexcept
+{
+    if (!isValidExtents())
+    {
+        m_min = m_max = p;
+        return;
+    }
+    widen(p.x, m_min.x, m_max.x);
+    widen(p.y, m_min.y, m_max.y);
+    widen(p.z, m_min.z, m_max.z);
+}
+
+void WzGeExtents3d::addExtents(const WzGeExtents3d& other) noexcept
+{
+    if (!isValidExtents())
+    {
+        *this = other;
+        return;
+    }
+    if (m_max.x < other.m_max.x) m_max.x = other.m_max.x;
+    if (m_max.y < other.m_max.y) m_max.y = other.m_max.y;
+    if (m_max.z < other.m_max.z) m_max.z = other.m_max.z;
+    if (m_min.x > other.m_min.x) m_min.x = other.m_min.x;
+    if (m_min.y > other.m_min.y) m_min.y = other.m_min.y;
+    if (m_min.z > other.m_min.z) m_min.z = other.m_min.z;
+}
+
+void WzGeExtents3d::addSweep(const WzGeVector3d& v) noexcept
+{
+    const WzGePoint3d oldMax = m_max;
+    addPoint(m_min + v);
+    addPoint(oldMax + v);
+}
+
+void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
+{
+    const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
+    const WzGeVector3d axes[3] = {WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, WzGeVector3d::kZAxis};
+    m_min = m_max = m.multiplyPoint(m_min);
+    for (int i = 0; i < 3; ++i)
+        if (d[i] > 1e-200 || d[i] < -1e-200)
+            addSweep(m.multiplyVector(axes[i] * d[i]));
+}
+
+WzGeExtentsRelation WzGeExtents3d::intersectWith(const WzGeExtents3d& other,
+                                                 WzGeExtents3d* result) const noexcept
+{
+    const WzGePoint3d &a0 = m_min, &a1 = m_max, &b0 = other.m_min, &b1 = other.m_max;
+    if (result)
+    {
+        result->m_min = {std::fmax(a0.x, b0.x), std::fmax(a0.y, b0.y), std::fmax(a0.z, b0.z)};
+        result->m_max = {std::fmin(a1.x, b1.x), std::fmin(a1.y, b1.y), std::fmin(a1.z, b1.z)};
+        return result->isValidExtents() ? kRelationOverlap : kRelationNone;
+    }
+    const double t = WzGeSettings::defaultTolerance.pointValue;
+    if (a1.x < b0.x - t || a1.y < b0.y - t || a1.z < b0.z - t || a0.x > b1.x + t || a0.y > b1.y + t
+        || a0.z > b1.z + t)
+        return kRelationDisjoint;
+    if (a0.x <= b0.x + t && a0.y <= b0.y + t && a0.z <= b0.z + t && a1.x >= b1.x - t && a1.y >= b1.y - t
+        && a1.z >= b1.z - t)
+        return kRelationContains;
+    if (b0.x <= a0.x + t && b0.y <= a0.y + t && b0.z <= a0.z + t && b1.x >= a1.x - t && b1.y >= a1.y - t
+        && b1.z >= a1.z - t)
+        return kRelationInside;
+    return kRelationOverlap;
+}
+
+void WzGeExtents2d::addPoint(const WzGePoint2d& p) noexcept
+{
+    if (!isValidExtents())
+    {
+        m_min = m_max = p;
+        return;
+    }
+    widen(p.x, m_min.x, m_max.x);
+    widen(p.y, m_min.y, m_max.y);
+}
+
+void WzGeExtents2d::addSweep(const WzGeVector2d& v) noexcept
+{
+    const WzGePoint2d oldMax = m_max;
+    addPoint(m_min + v);
+    addPoint(oldMax + v);
+}
+
+WzGeExtentsRelation WzGeExtents2d::intersectWith(const WzGeExtents2d& other,
+                                                 WzGeExtents2d* result) const noexcept
+{
+    const WzGePoint2d &a0 = m_min, &a1 = m_max, &b0 = other.m_min, &b1 = other.m_max;
+    if (result)
+    {
+        result->m_min = {std::fmax(a0.x, b0.x), std::fmax(a0.y, b0.y)};
+        result->m_max = {std::fmin(a1.x, b1.x), std::fmin(a1.y, b1.y)};
+        return result->isValidExtents() ? kRelationOverlap : kRelationNone;
+    }
+    if (b0.x > a1.x || b0.y > a1.y || a0.x > b1.x || a0.y > b1.y)
+        return kRelationDisjoint;
+    if (b0.x >= a0.x && b0.y >= a0.y && b1.x <= a1.x && b1.y <= a1.y)
+        return kRelationContains;
+    if (b0.x <= a0.x && b0.y <= a0.y && b1.x >= a1.x && b1.y >= a1.y)
+        return kRelationInside;
+    return kRelationOverlap;
+}
+
+void WzSi::Extent3d::halve(int axis, bool keepLowerHalf) noexcept
+{
+    double* lo;
+    double* hi;
+    switch (axis)
+    {
+    case 0: lo = &m_min.x; hi = &m_max.x; break;
+    case 1: lo = &m_min.y; hi = &m_max.y; break;
+    case 2: lo = &m_min.z; hi = &m_max.z; break;
+    default: return;
+    }
+    if (keepLowerHalf)
+        *hi = (*lo + *hi) * 0.5;
+    else
+        *lo = (*hi + *lo) * 0.5;
+}
+
+void WzSi::Extent3d::makeCubic(bool planar) noexcept
+{
+    if (m_min.isEqualTo(m_max))
+        return;
+    double side = std::fmax(m_max.x - m_min.x, m_max.y - m_min.y);
+    if (!planar && m_max.z - m_min.z > side)
+        side = m_max.z - m_min.z;
+    m_max.x = m_min.x + side;
+    m_max.y = m_min.y + side;
+    if (!planar)
+        m_max.z = m_min.z + side;
+}

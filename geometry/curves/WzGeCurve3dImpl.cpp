@@ -1,0 +1,732 @@
+#include "geometry/curves/WzGeCurve3dImpl.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "geometry/curves/WzGeBoundBlock3d.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/curves/WzGeLinearEnt3dImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/curves/WzGePointEnt3d.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// Interior test points of a span: a chord whose midpoint and these two points
+// agree with the curve is flat.
+constexpr double kSpanProbeA = 0.3102637180713;
+constexpr double kSpanProbeB = 0.6897362819287;
+
+bool isFinite(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+WzGePoint3d mix(const WzGePoint3d& a, double wa, const WzGePoint3d& b, double wb) noexcept
+{
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
+}
+
+bool reportInvalid()
+{
+    WzGeSettings::errorHandler(eInvalidInput);
+    return false;
+}
+
+// The plane of a run of sample points: through the first point, the point
+// farthest from it and the point farthest from the line through both. All
+// points coinciding or lying on one line still count as planar.
+bool planeThroughSamples(const WzArray<WzGePoint3d>& points, WzGePlane& plane, const WzGeTolerance& tol)
+{
+    const unsigned n = points.length();
+    if (n == 0)
+        return false;
+    const WzGePoint3d* p = points.asArrayPtr();
+    const WzGePoint3d& p0 = p[0];
+    unsigned far1 = 0;
+    double best = -1.0;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const double d = (p[i] - p0).lengthSqrd();
+        if (d > best)
+        {
+            best = d;
+            far1 = i;
+        }
+    }
+    if (p[far1].isEqualTo(p0, tol))
+    {
+        plane.set(p0, WzGeVector3d::kZAxis);
+        return true;
+    }
+    const WzGeVector3d axis = (p[far1] - p0).normal();
+    unsigned far2 = 0;
+    best = -1.0;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const double d = axis.crossProduct(p[i] - p0).lengthSqrd();
+        if (d > best)
+        {
+            best = d;
+            far2 = i;
+        }
+    }
+    if (best <= tol.pointValue * tol.pointValue)
+    {
+        plane.set(p0, axis.perpVector());
+        return true;
+    }
+    WzGeVector3d normal = axis.crossProduct(p[far2] - p0);
+    normal.normalize();
+    for (unsigned i = 0; i < n; ++i)
+        if (std::fabs(normal.dotProduct(p[i] - p0)) > tol.pointValue)
+            return false;
+    plane.set(p0, normal);
+    return true;
+}
+} // namespace
+
+double wzGeSampleDeviation(double approximation, double size)
+{
+    double eps = std::fabs(approximation);
+    if (eps == 0.0)
+        eps = kWzGeSampleAbsoluteFloor;
+    eps = std::max(eps, kWzGeSampleAbsoluteFloor);
+    if (std::isfinite(size))
+        eps = std::max(eps, size * kWzGeSampleRelativeFloor);
+    return eps;
+}
+
+// Where the adaptive sampler writes its points.
+struct WzGeCurve3dImpl::SampleSink
+{
+    WzArray<WzGePoint3d>& points;
+    WzArray<double>* params;
+    bool failed = false;
+
+    void add(const WzGePoint3d& p, double t)
+    {
+        points.append(p);
+        if (params)
+            params->append(t);
+    }
+};
+
+bool WzGeCurve3dImpl::isKindOf(WzGeEntityKind kind) const
+{
+    return kind == kCurve3d || kind == kEntity3d;
+}
+
+WzGeEntityKind WzGeCurve3dImpl::type() const
+{
+    return kCurve3d;
+}
+
+WzGeEntity3dImpl* WzGeCurve3dImpl::copy() const
+{
+    reportNotImplemented("WzGeCurve3dImpl::copy", type());
+    return nullptr;
+}
+
+bool WzGeCurve3dImpl::isOn(const WzGePoint3d& point, const WzGeTolerance& tol) const
+{
+    double param = 0.0;
+    return isOn(point, param, tol);
+}
+
+void WzGeCurve3dImpl::getInterval(WzGeInterval&, WzGePoint3d&, WzGePoint3d&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getInterval", type());
+}
+
+void WzGeCurve3dImpl::getInterval(WzGeInterval&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getInterval", type());
+}
+
+WzGeCurve3dImpl& WzGeCurve3dImpl::reverseParam()
+{
+    reportNotImplemented("WzGeCurve3dImpl::reverseParam", type());
+    return *this;
+}
+
+bool WzGeCurve3dImpl::setInterval(const WzGeInterval&)
+{
+    reportNotImplemented("WzGeCurve3dImpl::setInterval", type());
+    return false;
+}
+
+WzGeCurve3dImpl& WzGeCurve3dImpl::setInterval()
+{
+    reportNotImplemented("WzGeCurve3dImpl::setInterval", type());
+    return *this;
+}
+
+double WzGeCurve3dImpl::distanceTo(const WzGeCurve3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::distanceTo", type());
+    return 0.0;
+}
+
+double WzGeCurve3dImpl::distanceTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
+{
+    return point.distanceTo(closestPointTo(point, tol));
+}
+
+WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGeCurve3d& curve, WzGePoint3d& pointOnOther,
+                                            const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return WzGePoint3d::kOrigin;
+    // The points are evaluated here: this implementation has no handle to
+    // which the point on this curve could refer.
+    WzGePointOnCurve3d onThis;
+    WzGePointOnCurve3d onOther(curve);
+    getClosestPointTo(curve, onThis, onOther, tol);
+    pointOnOther = curve.evalPoint(onOther.parameter());
+    return evalPoint(onThis.parameter());
+}
+
+WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
+{
+    const WzGeInterval interval = queryInterval();
+    if (!interval.isBounded())
+    {
+        WzGeSettings::errorHandler(eNotImplementedYet);
+        return WzGePoint3d::kOrigin;
+    }
+    WzArray<WzGePoint3d> points;
+    WzArray<double> params;
+    getSamplePoints(interval.lowerBound(), interval.upperBound(), tol.pointValue, points, &params);
+    const unsigned n = points.length();
+    if (n == 0)
+    {
+        WzGeSettings::errorHandler(eDegenerateGeometry);
+        return WzGePoint3d::kOrigin;
+    }
+    const WzGePoint3d* p = points.asArrayPtr();
+    if (n == 1)
+        return p[0];
+    WzGePoint3d best = p[0];
+    double bestDist = DBL_MAX;
+    for (unsigned i = 1; i < n; ++i)
+    {
+        const WzGeLineSeg3dImpl seg(p[i - 1], p[i]);
+        const WzGePoint3d candidate = seg.closestPointTo(point, tol);
+        const double d = (candidate - point).lengthSqrd();
+        if (d < bestDist)
+        {
+            bestDist = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+void WzGeCurve3dImpl::getClosestPointTo(const WzGeCurve3d&, WzGePointOnCurve3d&, WzGePointOnCurve3d&,
+                                        const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getClosestPointTo", type());
+}
+
+void WzGeCurve3dImpl::getClosestPointTo(const WzGePoint3d&, WzGePointOnCurve3d&,
+                                        const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getClosestPointTo", type());
+}
+
+WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGeCurve3d& curve, const WzGeVector3d& direction,
+                                                WzGePoint3d& pointOnOther, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return WzGePoint3d::kOrigin;
+    WzGePointOnCurve3d onThis;
+    WzGePointOnCurve3d onOther(curve);
+    getProjClosestPointTo(curve, direction, onThis, onOther, tol);
+    pointOnOther = curve.evalPoint(onOther.parameter());
+    return evalPoint(onThis.parameter());
+}
+
+WzGePoint3d WzGeCurve3dImpl::projClosestPointTo(const WzGePoint3d& point, const WzGeVector3d& direction,
+                                                const WzGeTolerance& tol) const
+{
+    WzGePointOnCurve3d onThis;
+    getProjClosestPointTo(point, direction, onThis, tol);
+    return evalPoint(onThis.parameter());
+}
+
+void WzGeCurve3dImpl::getProjClosestPointTo(const WzGeCurve3d&, const WzGeVector3d&, WzGePointOnCurve3d&,
+                                            WzGePointOnCurve3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getProjClosestPointTo", type());
+}
+
+void WzGeCurve3dImpl::getProjClosestPointTo(const WzGePoint3d&, const WzGeVector3d&, WzGePointOnCurve3d&,
+                                            const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getProjClosestPointTo", type());
+}
+
+bool WzGeCurve3dImpl::getNormalPoint(const WzGePoint3d&, WzGePointOnCurve3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getNormalPoint", type());
+    return false;
+}
+
+WzGeBoundBlock3d WzGeCurve3dImpl::boundBlock(const WzGeInterval&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::boundBlock", type());
+    return WzGeBoundBlock3d();
+}
+
+WzGeBoundBlock3d WzGeCurve3dImpl::boundBlock() const
+{
+    reportNotImplemented("WzGeCurve3dImpl::boundBlock", type());
+    return WzGeBoundBlock3d();
+}
+
+WzGeBoundBlock3d WzGeCurve3dImpl::orthoBoundBlock(const WzGeInterval&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::orthoBoundBlock", type());
+    return WzGeBoundBlock3d();
+}
+
+WzGeBoundBlock3d WzGeCurve3dImpl::orthoBoundBlock() const
+{
+    // The box of the samples with approximation 0 (the sampler's floor applies).
+    WzArray<WzGePoint3d> points;
+    getSamplePoints(nullptr, 0.0, points, nullptr);
+    WzGeBoundBlock3d block;
+    const WzGePoint3d* p = points.asArrayPtr();
+    for (unsigned i = 0; i < points.length(); ++i)
+        block.extend(p[i]);
+    return block;
+}
+
+WzGeEntity3d* WzGeCurve3dImpl::project(const WzGePlane&, const WzGeVector3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::project", type());
+    return nullptr;
+}
+
+WzGeEntity3d* WzGeCurve3dImpl::orthoProject(const WzGePlane&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::orthoProject", type());
+    return nullptr;
+}
+
+bool WzGeCurve3dImpl::isOn(double, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::isOn", type());
+    return false;
+}
+
+bool WzGeCurve3dImpl::isOn(const WzGePoint3d& point, double& param, const WzGeTolerance& tol) const
+{
+    // The parameter is searched with the default tolerance, not the caller's.
+    param = paramOf(point, WzGeSettings::defaultTolerance);
+    WzGePoint3d end;
+    if (hasStartPoint(end) && end.isEqualTo(point, tol))
+        return true;
+    if (hasEndPoint(end) && end.isEqualTo(point, tol))
+        return true;
+    if (!isOn(param, tol))
+        return false;
+    return evalPoint(param).isEqualTo(point, tol);
+}
+
+double WzGeCurve3dImpl::paramOf(const WzGePoint3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::paramOf", type());
+    return 0.0;
+}
+
+bool WzGeCurve3dImpl::isClosed(const WzGeTolerance& tol) const
+{
+    WzGePoint3d start;
+    WzGePoint3d end;
+    if (!hasStartPoint(start) || !hasEndPoint(end))
+        return false;
+    return start.isEqualTo(end, tol);
+}
+
+bool WzGeCurve3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const
+{
+    WzArray<WzGePoint3d> points;
+    getSamplePoints(nullptr, tol.pointValue, points, nullptr);
+    if (points.length() == 2)
+    {
+        WzArray<WzGePoint3d> three;
+        appendSamplePoints(3, three, nullptr);
+        if (three.length() < 3)
+            throw WzError_InvalidIndex();
+        const WzGePoint3d* q = three.asArrayPtr();
+        WzGeStatus s1 = kGeOk;
+        WzGeStatus s2 = kGeOk;
+        WzGeVector3d d1 = q[1] - q[0];
+        WzGeVector3d d2 = q[2] - q[1];
+        d1.normalize(WzGeSettings::defaultTolerance, s1);
+        d2.normalize(WzGeSettings::defaultTolerance, s2);
+        if (s1 == kGeOk && s2 == kGeOk && d1.isEqualTo(d2))
+        {
+            plane.set(q[0], WzGeVector3d::kZAxis);
+            return true;
+        }
+        points = three;
+    }
+    return planeThroughSamples(points, plane, tol);
+}
+
+bool WzGeCurve3dImpl::isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const
+{
+    WzArray<WzGePoint3d> points;
+    getSamplePoints(nullptr, tol.pointValue, points, nullptr);
+    const unsigned n = points.length();
+    if (n < 2)
+        return false;
+    const WzGePoint3d* p = points.asArrayPtr();
+    const WzGePoint3d& first = p[0];
+    const WzGePoint3d& last = p[n - 1];
+    if (first.isEqualTo(last, tol))
+        return false;
+    const WzGeLine3d chord(first, last);
+    for (unsigned i = 1; i + 1 < n; ++i)
+        if (!chord.isOn(p[i], tol))
+            return false;
+    line.set(first, last - first);
+    return true;
+}
+
+bool WzGeCurve3dImpl::isCoplanarWith(const WzGeCurve3d& curve, WzGePlane& plane, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return false;
+    WzGePlane planeOfThis;
+    WzGePlane planeOfOther;
+    if (!isPlanar(planeOfThis, tol) || !curve.isPlanar(planeOfOther, tol))
+        return false;
+    if (!planeOfThis.isCoplanarTo(planeOfOther, tol))
+        return false;
+    plane = planeOfThis;
+    return true;
+}
+
+bool WzGeCurve3dImpl::isPeriodic(double&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::isPeriodic", type());
+    return false;
+}
+
+double WzGeCurve3dImpl::length(const WzGeTolerance& tol) const
+{
+    const WzGeInterval interval = queryInterval();
+    if (!interval.isBounded())
+        reportNotImplemented("WzGeCurve3dImpl::length", type());
+    return lengthBetween(interval.lowerBound(), interval.upperBound(), tol);
+}
+
+double WzGeCurve3dImpl::lengthBetween(double from, double to, const WzGeTolerance&) const
+{
+    WzArray<WzGePoint3d> points;
+    getSamplePoints(from, to, 0.0, points, nullptr);
+    const WzGePoint3d* p = points.asArrayPtr();
+    double sum = 0.0;
+    for (unsigned i = 1; i < points.length(); ++i)
+        sum += p[i - 1].distanceTo(p[i]);
+    return sum;
+}
+
+double WzGeCurve3dImpl::paramAtLength(double datum, double length, bool positiveDirection, double tol) const
+{
+    const WzGeInterval interval = queryInterval();
+    WzArray<WzGePoint3d> points;
+    WzArray<double> params;
+    if (positiveDirection)
+    {
+        getSamplePoints(datum, interval.upperBound(), tol, points, &params);
+        const WzGePoint3d* p = points.asArrayPtr();
+        const double* t = params.asArrayPtr();
+        double before = 0.0;
+        for (unsigned i = 1; i < points.length(); ++i)
+        {
+            const double after = before + p[i - 1].distanceTo(p[i]);
+            if (after > length)
+                return t[i - 1] + (t[i] - t[i - 1]) * (length - before) / (after - before);
+            before = after;
+        }
+        return interval.upperBound();
+    }
+    getSamplePoints(interval.lowerBound(), datum, 0.0, points, &params);
+    const WzGePoint3d* p = points.asArrayPtr();
+    const double* t = params.asArrayPtr();
+    double before = 0.0;
+    for (unsigned i = points.length(); i-- > 1;)
+    {
+        const double after = before + p[i].distanceTo(p[i - 1]);
+        if (after > length)
+            return t[i] - (t[i] - t[i - 1]) * (length - before) / (after - before);
+        before = after;
+    }
+    if (length > before + tol)
+        WzGeSettings::errorHandler(eInvalidInput);
+    return interval.lowerBound();
+}
+
+bool WzGeCurve3dImpl::area(double, double, double&, const WzGeTolerance&) const
+{
+    // Needs the polyline approximation's area, which this base does not have.
+    reportNotImplemented("WzGeCurve3dImpl::area", type());
+    return false;
+}
+
+bool WzGeCurve3dImpl::isDegenerate(WzGeEntity3d*&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::isDegenerate", type());
+    return false;
+}
+
+bool WzGeCurve3dImpl::isDegenerate(WzGeEntityKind&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::isDegenerate", type());
+    return false;
+}
+
+void WzGeCurve3dImpl::getSplitCurves(double, WzGeCurve3d*&, WzGeCurve3d*&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getSplitCurves", type());
+}
+
+void WzGeCurve3dImpl::getTrimmedOffset(double, const WzGeVector3d&, WzArray<WzGeCurve3d*>&,
+                                       const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getTrimmedOffset", type());
+}
+
+bool WzGeCurve3dImpl::explode(WzArray<WzGeCurve3d*>&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::explode", type());
+    return false;
+}
+
+void WzGeCurve3dImpl::getLocalClosestPoints(const WzGePoint3d&, WzGePointOnCurve3d&, const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getLocalClosestPoints", type());
+}
+
+void WzGeCurve3dImpl::getLocalClosestPoints(const WzGeCurve3d&, WzGePointOnCurve3d&, WzGePointOnCurve3d&,
+                                            const WzGeTolerance&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::getLocalClosestPoints", type());
+}
+
+bool WzGeCurve3dImpl::hasStartPoint(WzGePoint3d&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::hasStartPoint", type());
+    return false;
+}
+
+bool WzGeCurve3dImpl::hasEndPoint(WzGePoint3d&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::hasEndPoint", type());
+    return false;
+}
+
+WzGePoint3d WzGeCurve3dImpl::evalPoint(double, int, WzArray<WzGeVector3d>&) const
+{
+    reportNotImplemented("WzGeCurve3dImpl::evalPoint", type());
+    return WzGePoint3d::kOrigin;
+}
+
+WzGePoint3d WzGeCurve3dImpl::evalPoint(double param) const
+{
+    WzArray<WzGeVector3d> scratch;
+    return evalPoint(param, 0, scratch);
+}
+
+void WzGeCurve3dImpl::getSamplePoints(const WzGeInterval* range, double approximation,
+                                      WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    const WzGeInterval interval = range ? *range : queryInterval();
+    if (interval.isBounded())
+    {
+        getSamplePoints(interval.lowerBound(), interval.upperBound(), approximation, points, params);
+        return;
+    }
+    points.clear();
+    if (params)
+        params->clear();
+}
+
+void WzGeCurve3dImpl::getSamplePoints(double from, double to, double approximation,
+                                      WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    points.clear();
+    if (params)
+        params->clear();
+    appendSamplePoints(from, to, approximation, points, params);
+}
+
+void WzGeCurve3dImpl::getSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>& params) const
+{
+    points.clear();
+    params.clear();
+    appendSamplePoints(count, points, &params);
+}
+
+void WzGeCurve3dImpl::getSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    points.clear();
+    if (params)
+        params->clear();
+    appendSamplePoints(count, points, params);
+}
+
+void WzGeCurve3dImpl::getSamplePoints(int count, WzArray<WzGePoint3d>& points) const
+{
+    points.clear();
+    appendSamplePoints(count, points, nullptr);
+}
+
+bool WzGeCurve3dImpl::appendSamplePoints(const WzGeInterval* range, double approximation,
+                                         WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    const WzGeInterval interval = range ? *range : queryInterval();
+    if (!interval.isBounded())
+        return false;
+    appendSamplePoints(interval.lowerBound(), interval.upperBound(), approximation, points, params);
+    return true;
+}
+
+void WzGeCurve3dImpl::appendSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    const WzGeInterval interval = queryInterval();
+    if (!interval.isBounded() || count <= 0)
+        return;
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    if (static_cast<unsigned>(count) > kWzGeMaxSamplesPerCurve || !std::isfinite(lower) || !std::isfinite(upper))
+    {
+        reportInvalid();
+        return;
+    }
+    SampleSink sink{points, params};
+    sink.add(evalPoint(lower), lower);
+    if (count == 1)
+        return;
+    const double step = (upper - lower) / (count - 1);
+    double t = lower;
+    for (int i = 0; i < count - 2; ++i)
+    {
+        t += step;
+        sink.add(evalPoint(t), t);
+    }
+    if (!isClosed(WzGeSettings::defaultTolerance))
+    {
+        sink.add(evalPoint(upper), upper);
+        return;
+    }
+    bool periodic = false;
+    try
+    {
+        double period = 0.0;
+        periodic = isPeriodic(period);
+    }
+    catch (const WzError& e)
+    {
+        if (e.code() != eNotImplementedYet)
+            throw;
+        periodic = true;
+    }
+    if (periodic)
+        return;
+    // A closed curve whose tangents differ at the seam still gets its last point.
+    WzArray<WzGeVector3d> atLower;
+    WzArray<WzGeVector3d> atUpper;
+    evalPoint(lower, 1, atLower);
+    const WzGePoint3d last = evalPoint(upper, 1, atUpper);
+    if (atLower.length() < 1 || atUpper.length() < 1)
+        throw WzError_InvalidIndex();
+    if (!atLower.asArrayPtr()[0].isEqualTo(atUpper.asArrayPtr()[0]))
+        sink.add(last, upper);
+}
+
+void WzGeCurve3dImpl::appendSamplePoints(double from, double to, double approximation,
+                                         WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
+    {
+        reportInvalid();
+        return;
+    }
+    // Probe the range so that the deviation floor follows the curve's size and
+    // non-finite geometry is refused before anything is appended.
+    constexpr double kProbes[] = {0.0, kSpanProbeA, 0.5, kSpanProbeB, 1.0};
+    WzGePoint3d probe[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        probe[i] = evalPoint(from + (to - from) * kProbes[i]);
+        if (!isFinite(probe[i]))
+        {
+            reportInvalid();
+            return;
+        }
+    }
+    WzGePoint3d lo = probe[0];
+    WzGePoint3d hi = probe[0];
+    for (const WzGePoint3d& p : probe)
+    {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const double eps = wzGeSampleDeviation(approximation, (hi - lo).length());
+
+    SampleSink sink{points, params};
+    sink.add(probe[0], from);
+    subdivide(from, probe[0], to, probe[4], eps, 0, sink);
+    sink.add(probe[4], to);
+}
+
+void WzGeCurve3dImpl::subdivide(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, double eps,
+                                int depth, SampleSink& sink) const
+{
+    if (depth >= kWzGeMaxSampleDepth || sink.failed)
+        return;
+    const WzGeTolerance tol(eps, eps);
+    const double m = (a + b) * 0.5;
+    const WzGePoint3d pm = evalPoint(m);
+    if (!isFinite(pm))
+    {
+        sink.failed = true;
+        reportInvalid();
+        return;
+    }
+    if (pm.isEqualTo(mix(pa, 0.5, pb, 0.5), tol) &&
+        evalPoint(a * kSpanProbeA + b * kSpanProbeB).isEqualTo(mix(pa, kSpanProbeA, pb, kSpanProbeB), tol) &&
+        evalPoint(a * kSpanProbeB + b * kSpanProbeA).isEqualTo(mix(pa, kSpanProbeB, pb, kSpanProbeA), tol))
+        return;
+    subdivide(a, pa, m, pm, eps, depth + 1, sink);
+    if (sink.failed)
+        return;
+    sink.add(pm, m);
+    subdivide(m, pm, b, pb, eps, depth + 1, sink);
+}
+
+bool WzGeCurve3dImpl::intersectWith(const WzGeCurve3d&, WzArray<WzGePoint3d>&, WzArray<double>&,
+                                    WzArray<double>&, WzArray<WzGeInterval>&, WzArray<WzGeInterval>&,
+                                    const WzGeTolerance&) const
+{
+    // Needs the polyline approximation's intersection, which this base does not have.
+    reportNotImplemented("WzGeCurve3dImpl::intersectWith", type());
+    return false;
+}
+
+WzGeInterval WzGeCurve3dImpl::queryInterval() const
+{
+    WzGeInterval interval(1e-12);
+    getInterval(interval);
+    return interval;
+}

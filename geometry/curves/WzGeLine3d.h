@@ -1,0 +1,2 @@
+#pragma once
+#include "geometry/curves/WzGeLinearEnt3d.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "geometry/curves/WzGePointEnt2d.h"

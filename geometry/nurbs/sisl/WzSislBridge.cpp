@@ -1,0 +1,587 @@
+#include "geometry/nurbs/sisl/WzSislBridge.h"
+
+#include <sisl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+// Internal SISL routines that sisl.h does not declare.
+extern "C" {
+void s1251(SISLCurve*, double, double*, int*);
+
+// SISL reports its errors by printing them to stderr; library code must stay
+// silent, and every caller here checks the status instead. Defining the routine
+// here keeps SISL's own printing version out of the link.
+void s6err(char*, int, int) {}
+}
+
+namespace WzSisl
+{
+
+CurvePtr& CurvePtr::operator=(CurvePtr&& o) noexcept
+{
+    if (this != &o)
+    {
+        reset(o.m_c);
+        o.m_c = nullptr;
+    }
+    return *this;
+}
+
+void CurvePtr::reset(SISLCurve* c) noexcept
+{
+    if (m_c && m_c != c)
+        freeCurve(m_c);
+    m_c = c;
+}
+
+namespace
+{
+SISLCurve* mut(const SISLCurve* c) { return const_cast<SISLCurve*>(c); }
+
+bool finite(const double* v, long n)
+{
+    for (long i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+bool validCurve(const SISLCurve* c)
+{
+    return c && c->ik >= 1 && c->in >= c->ik && c->et && c->ecoef && c->idim >= 1;
+}
+
+// Takes what SISL allocated for a list of points and curves and frees it.
+struct IntersectionOutput
+{
+    int numPoints = 0;
+    double* params = nullptr;
+    int numCurves = 0;
+    SISLIntcurve** curves = nullptr;
+    ~IntersectionOutput()
+    {
+        if (params)
+            std::free(params);
+        if (curves)
+            freeIntcrvlist(curves, numCurves);
+    }
+};
+} // namespace
+
+bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
+                       bool rational, int dim)
+{
+    if (dim < 1 || dim > 3 || order < 2 || order > kMaxOrder || numCtrl < order ||
+        numCtrl > kMaxControlPoints || !knots || !coef)
+        return false;
+    const int numKnots = numCtrl + order;
+    if (!finite(knots, numKnots))
+        return false;
+    for (int i = 1; i < numKnots; ++i)
+        if (knots[i] < knots[i - 1])
+            return false;
+    if (!(knots[order - 1] < knots[numCtrl]))
+        return false;
+    const int stride = rational ? dim + 1 : dim;
+    if (!finite(coef, static_cast<long>(numCtrl) * stride))
+        return false;
+    if (rational)
+        for (int i = 0; i < numCtrl; ++i)
+            if (!(coef[static_cast<long>(i) * stride + dim] > 0.0))
+                return false;
+    return true;
+}
+
+CurvePtr makeCurve(int numCtrl, int order, const double* knotValues, const double* coef,
+                   bool rational, int dim)
+{
+    if (!isValidDefinition(numCtrl, order, knotValues, coef, rational, dim))
+        return CurvePtr();
+    return CurvePtr(newCurve(numCtrl, order, const_cast<double*>(knotValues),
+                             const_cast<double*>(coef), rational ? 2 : 1, dim, 1));
+}
+
+CurvePtr copy(const SISLCurve* c)
+{
+    return validCurve(c) ? CurvePtr(copyCurve(mut(c))) : CurvePtr();
+}
+
+int order(const SISLCurve* c) { return c ? c->ik : 0; }
+int numControlPoints(const SISLCurve* c) { return c ? c->in : 0; }
+int dimension(const SISLCurve* c) { return c ? c->idim : 0; }
+bool isRational(const SISLCurve* c) { return c && (c->ikind == 2 || c->ikind == 4) && c->rcoef; }
+double* knots(SISLCurve* c) { return c ? c->et : nullptr; }
+double* coefficients(SISLCurve* c) { return c ? c->ecoef : nullptr; }
+double* homogeneous(SISLCurve* c) { return isRational(c) ? c->rcoef : nullptr; }
+
+bool evaluate(const SISLCurve* c, int numDerivs, double t, int* spanHint, double* out)
+{
+    if (!validCurve(c) || numDerivs < 0 || numDerivs > kMaxDerivatives || !std::isfinite(t) ||
+        !out)
+        return false;
+    int hint = spanHint ? *spanHint : 0;
+    int stat = 0;
+    s1221(mut(c), numDerivs, t, &hint, out, &stat);
+    if (spanHint)
+        *spanHint = hint;
+    return stat >= 0;
+}
+
+bool paramRange(const SISLCurve* c, double* start, double* end)
+{
+    if (!validCurve(c))
+        return false;
+    int stat = 0;
+    s1363(mut(c), start, end, &stat);
+    return stat >= 0;
+}
+
+int closedTest(const SISLCurve* c, double tol)
+{
+    if (!validCurve(c) || !std::isfinite(tol))
+        return -1;
+    int stat = 0;
+    s1364(mut(c), tol, &stat);
+    if (stat < 0)
+        return -1;
+    // 2 means closed with a periodic seam, which is closed too.
+    return stat >= 1 ? 1 : 0;
+}
+
+CurvePtr line(const double* p0, const double* p1, int dim, double startParam)
+{
+    if (dim < 1 || dim > 3 || !finite(p0, dim) || !finite(p1, dim) || !std::isfinite(startParam))
+        return CurvePtr();
+    double endParam = 0.0;
+    SISLCurve* result = nullptr;
+    int stat = 0;
+    s1602(const_cast<double*>(p0), const_cast<double*>(p1), 2, dim, startParam, &endParam,
+          &result, &stat);
+    CurvePtr owned(result);
+    if (stat < 0)
+        owned.reset();
+    return owned;
+}
+
+namespace
+{
+// Boehm's insertion of one knot u in [T[p], T[n]] into knots T and coefficients P
+// (stride values per control point).
+void insertOneKnot(std::vector<double>& T, std::vector<double>& P, int k, int stride, double u)
+{
+    const int p = k - 1;
+    const int n = static_cast<int>(P.size()) / stride;
+    int r = n - 1;
+    if (u < T[n])
+        r = static_cast<int>(std::upper_bound(T.begin() + p, T.begin() + n, u) - T.begin()) - 1;
+    std::vector<double> Q(std::size_t(n + 1) * stride);
+    for (int i = 0; i <= n; ++i)
+    {
+        double* q = Q.data() + std::size_t(i) * stride;
+        if (i <= r - p)
+            std::copy_n(P.data() + std::size_t(i) * stride, stride, q);
+        else if (i >= r + 1)
+            std::copy_n(P.data() + std::size_t(i - 1) * stride, stride, q);
+        else
+        {
+            const double den = T[i + p] - T[i];
+            const double alpha = den > 0.0 ? (u - T[i]) / den : 0.0;
+            for (int d = 0; d < stride; ++d)
+                q[d] = alpha * P[std::size_t(i) * stride + d] + (1.0 - alpha) * P[std::size_t(i - 1) * stride + d];
+        }
+    }
+    T.insert(T.begin() + r + 1, u);
+    P.swap(Q);
+}
+} // namespace
+
+namespace
+{
+struct Coefficients
+{
+    std::vector<double> T;
+    std::vector<double> P;
+    int k = 0;
+    int stride = 0;
+    int dim = 0;
+    bool rational = false;
+
+    explicit Coefficients(const SISLCurve* c)
+        : T(c->et, c->et + c->in + c->ik), k(c->ik), dim(c->idim), rational(isRational(c))
+    {
+        stride = rational ? dim + 1 : dim;
+        const double* coef = rational ? c->rcoef : c->ecoef;
+        P.assign(coef, coef + std::size_t(c->in) * stride);
+    }
+    int n() const { return static_cast<int>(P.size()) / stride; }
+    int multiplicity(double u) const { return static_cast<int>(std::count(T.begin(), T.end(), u)); }
+};
+
+// The part of the curve over [a, b] (inside its range) with clamped end knots.
+CurvePtr subCurve(const SISLCurve* c, double a, double b)
+{
+    if (!validCurve(c) || !std::isfinite(a) || !std::isfinite(b))
+        return CurvePtr();
+    Coefficients cf(c);
+    const int k = cf.k;
+    const int p = k - 1;
+    if (!(cf.T[p] <= a && a < b && b <= cf.T[cf.n()]))
+        return CurvePtr();
+    // Multiplicity p at both ends: the curve passes through a control point there.
+    for (double u : {a, b})
+        for (int i = cf.multiplicity(u); i < p; ++i)
+            insertOneKnot(cf.T, cf.P, k, cf.stride, u);
+    const int n2 = cf.n();
+    int lastA = -1, firstB = -1;
+    for (int i = 0; i < n2 + k; ++i)
+    {
+        if (cf.T[i] == a)
+            lastA = i;
+        if (cf.T[i] == b && firstB < 0)
+            firstB = i;
+    }
+    const int s = lastA - p + 1;
+    const int e = firstB;
+    if (lastA < 0 || firstB < 0 || s < 1 || e > n2 || e - s + 1 < k || e + p - 1 >= n2 + k)
+        return CurvePtr();
+    std::vector<double> knotsOut;
+    knotsOut.push_back(a);
+    knotsOut.insert(knotsOut.end(), cf.T.begin() + s, cf.T.begin() + e + p);
+    knotsOut.push_back(b);
+    return makeCurve(e - s + 1, k, knotsOut.data(), cf.P.data() + std::size_t(s - 1) * cf.stride,
+                     cf.rational, cf.dim);
+}
+} // namespace
+
+CurvePtr clampToRange(const SISLCurve* c)
+{
+    if (!validCurve(c))
+        return CurvePtr();
+    return subCurve(c, c->et[c->ik - 1], c->et[c->in]);
+}
+
+bool split(const SISLCurve* c, double t, CurvePtr& first, CurvePtr& second)
+{
+    first.reset();
+    second.reset();
+    double start = 0.0, end = 0.0;
+    if (!paramRange(c, &start, &end) || !std::isfinite(t) || t < start || t > end)
+        return false;
+    // SISL's own subdivision copies overlapping memory on some knot layouts; the
+    // pieces are cut out of the knot-refined curve instead.
+    if (t > start)
+    {
+        first = subCurve(c, start, t);
+        if (!first)
+            return false;
+    }
+    if (t < end)
+    {
+        second = subCurve(c, t, end);
+        if (!second)
+        {
+            first.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b)
+{
+    if (!validCurve(a) || !validCurve(b) || a->idim != b->idim)
+        return CurvePtr();
+    SISLCurve* result = nullptr;
+    int stat = 0;
+    s1715(mut(a), mut(b), 1, 0, &result, &stat);
+    CurvePtr owned(result);
+    if (stat < 0)
+        owned.reset();
+    return owned;
+}
+
+CurvePtr raiseOrder(const SISLCurve* c, int newOrder)
+{
+    if (!validCurve(c) || newOrder < c->ik || newOrder > kMaxOrder)
+        return CurvePtr();
+    SISLCurve* result = nullptr;
+    int stat = 0;
+    s1750(mut(c), newOrder, &result, &stat);
+    CurvePtr owned(result);
+    if (stat < 0)
+        owned.reset();
+    return owned;
+}
+
+CurvePtr insertKnot(const SISLCurve* c, double t)
+{
+    double start = 0.0, end = 0.0;
+    if (!paramRange(c, &start, &end) || !std::isfinite(t) || t < start || t > end)
+        return CurvePtr();
+    // Boehm's insertion (SISL's copies overlapping memory at existing knots). A knot
+    // already present order times cannot take another copy; the curve stays as it is.
+    Coefficients cf(c);
+    if (cf.multiplicity(t) < cf.k)
+        insertOneKnot(cf.T, cf.P, cf.k, cf.stride, t);
+    return makeCurve(cf.n(), cf.k, cf.T.data(), cf.P.data(), cf.rational, cf.dim);
+}
+
+bool reverse(SISLCurve* c)
+{
+    if (!validCurve(c))
+        return false;
+    s1706(c);
+    return true;
+}
+
+bool length(const SISLCurve* c, double tol, double* len)
+{
+    if (!validCurve(c) || !std::isfinite(tol) || !len)
+        return false;
+    int stat = 0;
+    double value = 0.0;
+    s1251(mut(c), tol, &value, &stat);
+    if (stat < 0 || !std::isfinite(value))
+        return false;
+    *len = value;
+    return true;
+}
+
+int degenerateTest(const SISLCurve* c, double tol)
+{
+    if (!validCurve(c) || !std::isfinite(tol))
+        return -1;
+    int degenerate = 0;
+    int stat = 0;
+    s1451(mut(c), tol, &degenerate, &stat);
+    if (stat < 0)
+        return -1;
+    return degenerate ? 1 : 0;
+}
+
+CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth)
+{
+    // Hermite cubics on the knot spans, halved until each is within tol of the curve.
+    // (SISL's own approximation copies overlapping memory.)
+    if (!validCurve(c) || c->idim > 3 || !(tol > 0.0) || maxDepth < 0 || maxDepth > 20)
+        return CurvePtr();
+    const int dim = c->idim;
+    const int p = c->ik - 1;
+    struct Piece
+    {
+        double a, b;
+        double B[4][3];
+        double startDeriv[3], endDeriv[3];
+    };
+    std::vector<Piece> pieces;
+    constexpr std::size_t kMaxPieces = 1 << 14;
+    bool ok = true;
+    auto eval = [&](const SISLCurve* curve, double t, double* point, double* deriv) {
+        double out[6] = {0, 0, 0, 0, 0, 0};
+        int hint = 0;
+        if (!evaluate(curve, 1, t, &hint, out))
+            return false;
+        for (int d = 0; d < dim; ++d)
+        {
+            point[d] = out[d];
+            deriv[d] = out[dim + d];
+        }
+        return true;
+    };
+    // Recursion depth is bounded by maxDepth.
+    auto approx = [&](auto& self, const SISLCurve* span, double a, double b, int depth) -> void {
+        if (!ok)
+            return;
+        Piece piece{a, b, {}, {}, {}};
+        double pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+        if (!eval(span, a, pa, piece.startDeriv) || !eval(span, b, pb, piece.endDeriv))
+        {
+            ok = false;
+            return;
+        }
+        const double h = (b - a) / 3.0;
+        for (int d = 0; d < 3; ++d)
+        {
+            piece.B[0][d] = pa[d];
+            piece.B[1][d] = pa[d] + h * piece.startDeriv[d];
+            piece.B[2][d] = pb[d] - h * piece.endDeriv[d];
+            piece.B[3][d] = pb[d];
+        }
+        bool within = true;
+        for (int i = 1; i < 8 && within; ++i)
+        {
+            const double u = i / 8.0, v = 1.0 - u;
+            const double w[4] = {v * v * v, 3 * v * v * u, 3 * v * u * u, u * u * u};
+            double point[3] = {0, 0, 0}, deriv[3];
+            if (!eval(span, a + (b - a) * u, point, deriv))
+            {
+                ok = false;
+                return;
+            }
+            double dist2 = 0.0;
+            for (int d = 0; d < dim; ++d)
+            {
+                const double bd = w[0] * piece.B[0][d] + w[1] * piece.B[1][d] + w[2] * piece.B[2][d] + w[3] * piece.B[3][d];
+                dist2 += (bd - point[d]) * (bd - point[d]);
+            }
+            within = dist2 <= tol * tol;
+        }
+        if (within)
+        {
+            if (pieces.size() >= kMaxPieces)
+                ok = false;
+            else
+                pieces.push_back(piece);
+            return;
+        }
+        if (depth >= maxDepth)
+        {
+            ok = false;
+            return;
+        }
+        const double m = (a + b) / 2.0;
+        self(self, span, a, m, depth + 1);
+        self(self, span, m, b, depth + 1);
+    };
+    const double* T = c->et;
+    for (int i = p; i < c->in && ok; ++i)
+    {
+        if (!(T[i + 1] > T[i]))
+            continue;
+        // Each span on its own, so that its end derivatives are its own one-sided ones.
+        CurvePtr span = subCurve(c, T[i], T[i + 1]);
+        if (!span)
+            return CurvePtr();
+        approx(approx, span.get(), T[i], T[i + 1], 0);
+    }
+    if (!ok || pieces.empty())
+        return CurvePtr();
+
+    std::vector<double> knotsOut(4, pieces.front().a);
+    std::vector<double> coef;
+    auto push = [&](const double* v) { coef.insert(coef.end(), v, v + dim); };
+    push(pieces.front().B[0]);
+    push(pieces.front().B[1]);
+    for (std::size_t j = 0; j + 1 < pieces.size(); ++j)
+    {
+        const Piece& prev = pieces[j];
+        const Piece& next = pieces[j + 1];
+        double diff = 0.0, size = 1.0;
+        for (int d = 0; d < dim; ++d)
+        {
+            diff = std::max(diff, std::fabs(prev.endDeriv[d] - next.startDeriv[d]));
+            size = std::max(size, std::fabs(prev.endDeriv[d]));
+        }
+        const bool smooth = diff <= 1e-9 * size;
+        knotsOut.insert(knotsOut.end(), smooth ? 2 : 3, prev.b);
+        push(prev.B[2]);
+        if (!smooth)
+            push(prev.B[3]);
+        push(next.B[1]);
+    }
+    push(pieces.back().B[2]);
+    push(pieces.back().B[3]);
+    knotsOut.insert(knotsOut.end(), 4, pieces.back().b);
+    return makeCurve(static_cast<int>(coef.size()) / dim, 4, knotsOut.data(), coef.data(), false, dim);
+}
+
+bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
+                       double* param, double* dist)
+{
+    if (!validCurve(c) || dim != c->idim || !finite(point, dim) || !std::isfinite(tol))
+        return false;
+    int stat = 0;
+    s1957(mut(c), const_cast<double*>(point), dim, 0.0, tol, param, dist, &stat);
+    return stat >= 0;
+}
+
+bool closestPointGlobal(const SISLCurve* c, const double* point, int dim, double tol,
+                        double* param)
+{
+    if (!validCurve(c) || dim != c->idim || !finite(point, dim) || !std::isfinite(tol))
+        return false;
+    IntersectionOutput out;
+    int stat = 0;
+    s1953(mut(c), const_cast<double*>(point), dim, 0.0, tol, &out.numPoints, &out.params,
+          &out.numCurves, &out.curves, &stat);
+    if (stat < 0)
+        return false;
+    if (out.numPoints > 0 && out.params)
+    {
+        *param = out.params[0];
+        return true;
+    }
+    // A closest stretch (the whole curve at one distance) gives its start.
+    if (out.numCurves > 0 && out.curves && out.curves[0] && out.curves[0]->ipoint > 0 &&
+        out.curves[0]->epar1)
+    {
+        *param = out.curves[0]->epar1[0];
+        return true;
+    }
+    return false;
+}
+
+bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result)
+{
+    if (!validCurve(c) || dim != 2 || c->idim != 2 || !finite(point, dim) || !std::isfinite(tol))
+        return false;
+    // Half the integral of (C - point) x C' over every knot span, by Gauss-Legendre
+    // quadrature on quarter spans. (SISL's area routine subdivides through a path that
+    // copies overlapping memory.)
+    static const double kNodes[4] = {0.1834346424956498, 0.5255324099163290,
+                                     0.7966664774136267, 0.9602898564975363};
+    static const double kWeights[4] = {0.3626837833783620, 0.3137066458778873,
+                                       0.2223810344533745, 0.1012285362903763};
+    const int p = c->ik - 1;
+    const int n = c->in;
+    double sum = 0.0;
+    int hint = 0;
+    double out[4];
+    for (int i = p; i < n; ++i)
+    {
+        const double a = c->et[i], b = c->et[i + 1];
+        if (!(b > a))
+            continue;
+        for (int q = 0; q < 4; ++q)
+        {
+            const double qa = a + (b - a) * q / 4.0, qb = a + (b - a) * (q + 1) / 4.0;
+            const double mid = (qa + qb) / 2.0, half = (qb - qa) / 2.0;
+            for (int g = 0; g < 8; ++g)
+            {
+                const double x = mid + half * (g < 4 ? -kNodes[g] : kNodes[g - 4]);
+                const double w = kWeights[g < 4 ? g : g - 4] * half;
+                int stat = 0;
+                s1221(mut(c), 1, x, &hint, out, &stat);
+                if (stat < 0)
+                    return false;
+                sum += w * ((out[0] - point[0]) * out[3] - (out[1] - point[1]) * out[2]);
+            }
+        }
+    }
+    if (!std::isfinite(sum))
+        return false;
+    *result = sum / 2.0;
+    return true;
+}
+
+bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
+                     std::vector<double>& params)
+{
+    params.clear();
+    if (!validCurve(c) || c->idim != 2 || !finite(point, 2) || !finite(normal, 2) ||
+        !std::isfinite(tol))
+        return false;
+    IntersectionOutput out;
+    int stat = 0;
+    s1850(mut(c), const_cast<double*>(point), const_cast<double*>(normal), 2, 0.0, tol,
+          &out.numPoints, &out.params, &out.numCurves, &out.curves, &stat);
+    if (stat < 0)
+        return false;
+    for (int i = 0; i < out.numPoints && out.params; ++i)
+        params.push_back(out.params[i]);
+    return true;
+}
+
+} // namespace WzSisl

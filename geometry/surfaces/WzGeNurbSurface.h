@@ -1,0 +1,15 @@
+#pragma once
+// Public NURBS surface. Its implementation is not built yet: constructing one raises
+// the not-implemented failure (with a handler that returns, the handle holds
+// the surface base, whose operations raise the same failure).
+
+#include "geometry/surfaces/WzGeSurface.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzGeNurbSurface : public WzGeSurface
+{
+public:
+    WzGeNurbSurface();
+    WzGeNurbSurface(const WzGeNurbSurface&) = default;
+    WzGeNurbSurface& operator=(const WzGeNurbSurface&) = default;
+};

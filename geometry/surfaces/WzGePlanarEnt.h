@@ -1,0 +1,2 @@
+#pragma once
+#include "geometry/surfaces/WzGePlane.h"
