@@ -19,7 +19,7 @@
 #include "database/registry/WzRxEvent.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbGraph.h"
+#include "database/objectmodel/WzDbGraph.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzDbHostAppServices.h"

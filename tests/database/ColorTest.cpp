@@ -11,7 +11,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/registry/WzCmColorFiling.h"
+#include "database/objects/WzCmColorFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ObjectModelFixture.h"
-#include "database/registry/WzDbGraph.h"
+#include "database/objectmodel/WzDbGraph.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "ObjectModelFixture.h"
 #include "database/registry/WzDbClassTable.h"
-#include "database/registry/WzDbObjectIdGraphNode.h"
+#include "database/objectmodel/WzDbObjectIdGraphNode.h"
 
 namespace object_id_graph_node_test
 {

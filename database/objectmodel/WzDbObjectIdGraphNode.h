@@ -4,7 +4,7 @@
 // by the object's id.
 
 #include "database/objectmodel/WzDbObjectId.h"
-#include "database/registry/WzDbGraph.h"
+#include "database/objectmodel/WzDbGraph.h"
 
 class WzDbObjectIdGraphNode;
 using WzDbObjectIdGraphNodePtr = WzSmartPtr<WzDbObjectIdGraphNode>;

@@ -1,4 +1,4 @@
-#include "database/registry/WzDbObjectIdGraphNode.h"
+#include "database/objectmodel/WzDbObjectIdGraphNode.h"
 
 #include "database/registry/WzDbClassTable.h"
 

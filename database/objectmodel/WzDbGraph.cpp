@@ -1,4 +1,4 @@
-#include "database/registry/WzDbGraph.h"
+#include "database/objectmodel/WzDbGraph.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "database/registry/WzCmColorFiling.h"
+#include "database/objects/WzCmColorFiling.h"
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
