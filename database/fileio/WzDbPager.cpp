@@ -139,7 +139,7 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
         filer.writeAddress(addressOf(pObject->dynamicClass()));
         filer.writeAddress(addressOf(pStub));
         filer.writeAddress(addressOf(pImpl->m_pGsNode));
-        pObject->dwgOutFields(&filer);
+        pObject->writeDwgFields(&filer);
         const WzDbObjectReactorArray& reactors = pImpl->m_transientReactors;
         filer.writeInt32(std::int32_t(reactors.length()));
         for (std::uint32_t i = 0; i < reactors.length(); ++i) filer.writeAddress(addressOf(reactors[i].get()));
@@ -180,7 +180,7 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     WzRxObject* pQueried = pNew ? pNew->queryProtocol(WzDbObject::desc()) : nullptr;
     if (!pQueried) throw WzError(eInvalidInput);
     const WzDbObjectPtr pObject(static_cast<WzDbObject*>(pQueried), kWzAttach);
-    pObject->dwgInFields(&filer);
+    pObject->readDwgFields(&filer);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
     const std::int32_t count = filer.readInt32();
     if (count < 0 || std::uint32_t(count) > resolver.m_reactors.length()) throw WzError(eInvalidInput);

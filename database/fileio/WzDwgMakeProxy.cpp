@@ -27,7 +27,7 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     // The common part (owner, reactors, extension dictionary and, for
     // entities, the common entity data) is filed by the object base; its end
     // and reference count mark where the object's own data begins. The object
-    // base files nothing of it through dwgOutFields yet, so both are 0.
+    // base files nothing of it through writeDwgFields yet, so both are 0.
     filer.openForWrite(bits, nullptr);
     const std::uint64_t b = filer.bitPosition();
     const std::uint32_t n = filer.references().length();
@@ -35,7 +35,7 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     data.m_strings.clear();
     filer.openForWrite(bits, bStrings ? &data.m_strings : nullptr);
     filer.seek(0, 0);
-    pObject->dwgOutFields(&filer);
+    pObject->writeDwgFields(&filer);
     const std::uint64_t s = filer.stringBitCount();
     filer.closeWrite();
     if (bStrings)

@@ -412,9 +412,9 @@ bool WzDbObject::isModified() const noexcept
 
 // --- filing and undo -----------------------------------------------------------
 
-void WzDbObject::dwgOutFields(WzDbDwgFiler*) const {}
+void WzDbObject::writeDwgFields(WzDbDwgFiler*) const {}
 
-void WzDbObject::dwgInFields(WzDbDwgFiler*) {}
+WzResult WzDbObject::readDwgFields(WzDbDwgFiler*) { return eOk; }
 
 namespace
 {

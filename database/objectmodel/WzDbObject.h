@@ -87,8 +87,8 @@ class WzDbObject : public WzGiDrawable
     static void writeContainerUndoMarker(WzDbDwgFiler* pRecorder);
     // The object's own data through a DWG filer (undo keeps whole states this
     // way); the base files nothing of its own here.
-    virtual void dwgOutFields(WzDbDwgFiler* pFiler) const;
-    virtual void dwgInFields(WzDbDwgFiler* pFiler);
+    virtual void writeDwgFields(WzDbDwgFiler* pFiler) const;
+    virtual WzResult readDwgFields(WzDbDwgFiler* pFiler);
     // Replays a partial undo record written for pClass (the opcode and the old
     // values follow in the filer). Subclasses replay their own classes and pass
     // the others on; the base throws 63 for a class other than WzDbObject,

@@ -37,14 +37,16 @@ WzCmEntityColor WzDbColor::entityColor() const
                            (std::uint32_t(c.green()) << 8) | c.blue());
 }
 
-void WzDbColor::dwgOutFields(WzDbDwgFiler* pFiler) const
+void WzDbColor::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    WzDbObject::dwgOutFields(pFiler);
+    WzDbObject::writeDwgFields(pFiler);
     static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDwg(pFiler);
 }
 
-void WzDbColor::dwgInFields(WzDbDwgFiler* pFiler)
+WzResult WzDbColor::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    WzDbObject::dwgInFields(pFiler);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
     static_cast<WzDbColorImpl*>(m_pImpl)->m_color.readDwg(pFiler);
+    return eOk;
 }

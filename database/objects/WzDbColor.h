@@ -26,8 +26,8 @@ class WzDbColor : public WzDbObject
 
     // The colour after the object's base data: a bare index up to release
     // 2000, the full colour record after.
-    void dwgOutFields(WzDbDwgFiler* pFiler) const override;
-    void dwgInFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
 
 protected:
     explicit WzDbColor(WzDbColorImpl* pImpl) noexcept;

@@ -159,7 +159,7 @@ void WzDbUndoFiler::writeObjectRecord(const WzDbObject* pObject, bool wholeState
     writeId(pObject->objectId());
     writeBool(wholeState);
     m_lastRecord = start;
-    if (wholeState) pObject->dwgOutFields(this);
+    if (wholeState) pObject->writeDwgFields(this);
 }
 
 void WzDbUndoFiler::writeUndoMark(std::int32_t depth)
@@ -245,7 +245,7 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
     pImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
     try
     {
-        pObject->dwgInFields(this);
+        pObject->readDwgFields(this);
     }
     catch (...)
     {

@@ -54,7 +54,7 @@ protected:
         WzUInt8Array bytes;
         VersionedDwgFiler w(version);
         w.openWrite(bytes);
-        source.dwgOutFields(&w);
+        source.writeDwgFields(&w);
         w.closeWrite();
         WzSmartPtr<WzDbColor> back = WzDbColor::createObject();
         // Something the reader must overwrite.
@@ -64,7 +64,7 @@ protected:
         back->setCmColor(before);
         VersionedDwgFiler r(version);
         r.openRead(bytes);
-        back->dwgInFields(&r);
+        back->readDwgFields(&r);
         return back;
     }
 };

@@ -30,8 +30,12 @@ class FiledObject : public WzDbObject
     WZ_RX_DECLARE_MEMBERS(FiledObject)
 
     FiledObject() = default;
-    void dwgOutFields(WzDbDwgFiler* pFiler) const override { pFiler->writeInt32(m_value); }
-    void dwgInFields(WzDbDwgFiler* pFiler) override { m_value = pFiler->readInt32(); }
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override { pFiler->writeInt32(m_value); }
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override
+    {
+        m_value = pFiler->readInt32();
+        return eOk;
+    }
     void setValue(int v)
     {
         requireWriteOpen();

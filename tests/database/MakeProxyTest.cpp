@@ -30,14 +30,14 @@ struct Fields
 class FiledObject : public WzDbObject
 {
 public:
-    void dwgOutFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    void writeDwgFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
     Fields m_fields;
 };
 
 class FiledEntity : public WzDbEntity
 {
 public:
-    void dwgOutFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    void writeDwgFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
     Fields m_fields;
 };
 

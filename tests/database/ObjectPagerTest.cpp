@@ -19,15 +19,16 @@ class PagedObject : public WzDbObject
     WZ_RX_DECLARE_MEMBERS(PagedObject)
     static WzRxObjectPtr create() { return WzRxObjectPtr(WzSmartPtr<PagedObject>(new PagedObject(), kWzAttach)); }
 
-    void dwgOutFields(WzDbDwgFiler* f) const override
+    void writeDwgFields(WzDbDwgFiler* f) const override
     {
         f->writeInt32(m_value);
         f->writeString(m_name);
     }
-    void dwgInFields(WzDbDwgFiler* f) override
+    WzResult readDwgFields(WzDbDwgFiler* f) override
     {
         m_value = f->readInt32();
         m_name = f->readString();
+        return eOk;
     }
     int m_value = 0;
     WzString m_name;
