@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/fileio/paged/WzDwgR18FileController.h"
+#include "database/fileio/paged/WzDwgR21FileController.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace pagedreal_test
@@ -45,6 +46,30 @@ TEST(PagedRealFiles, Every2004LayoutSectionReadsToItsEnd)
         std::vector<std::uint8_t> bytes = readWholeFile(path);
         WzFlatMemStreamPtr pFile = newFlatMemStream(bytes.data(), bytes.size());
         WzDwgR18FileController c;
+        ASSERT_EQ(wztest::thrownCode([&] { c.open(pFile.get()); }), 0);
+        ASSERT_TRUE(c.section(u"AcDb:Header"));
+        for (const auto& s : c.allSections())
+        {
+            SCOPED_TRACE(wztest::narrow(s->name()));
+            std::vector<std::uint8_t> data(s->size());
+            if (!data.empty())
+            {
+                EXPECT_EQ(wztest::thrownCode([&] { s->readBytes(data.data(), std::uint32_t(data.size())); }), 0);
+            }
+            EXPECT_TRUE(s->atEnd());
+        }
+    }
+}
+TEST(PagedRealFiles, Every2007LayoutSectionReadsToItsEnd)
+{
+    const auto files = drawingsOf({"AC1021"});
+    EXPECT_GE(files.size(), 19u);
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        std::vector<std::uint8_t> bytes = readWholeFile(path);
+        WzFlatMemStreamPtr pFile = newFlatMemStream(bytes.data(), bytes.size());
+        WzDwgR21FileController c;
         ASSERT_EQ(wztest::thrownCode([&] { c.open(pFile.get()); }), 0);
         ASSERT_TRUE(c.section(u"AcDb:Header"));
         for (const auto& s : c.allSections())
