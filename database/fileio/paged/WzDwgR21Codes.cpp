@@ -1,5 +1,6 @@
 #include "database/fileio/paged/WzDwgR21Codes.h"
 
+#include <algorithm>
 #include <cstring>
 
 WzDwgRsCode::WzDwgRsCode(int t, unsigned primitivePolynomial)

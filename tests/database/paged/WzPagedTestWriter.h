@@ -183,7 +183,7 @@ public:
 
         const std::int32_t pageMapNumber = next++;
         const std::uint64_t pageMapAddress = out.size();
-        std::uint32_t reserve = 0x100;
+        std::uint32_t reserve = 0x40;
         Bytes pageMap;
         for (;;)
         {
