@@ -77,8 +77,8 @@ void WzDwgR18PagedStream::loadPage(WzDwgPageRecord& record)
     info.readDataPageHeader(entry, w);
     // The header's data size must be the map's and fit the page's record.
     const std::uint64_t dataSize = w[2];
-    if (dataSize != record.m_compressedSize || dataSize > std::uint64_t(entry.m_size) - std::min<std::uint64_t>(entry.m_size, kR18DataHeaderSize) ||
-        entry.m_size < kR18DataHeaderSize)
+    if (entry.m_size < kR18DataHeaderSize || dataSize != record.m_compressedSize ||
+        dataSize > entry.m_size - kR18DataHeaderSize)
         needsRecovery();
     std::vector<std::uint8_t>& data = info.m_scratch;
     data.resize(dataSize);
@@ -374,7 +374,9 @@ void WzDwgR18FileController::feedSignedPages(std::int32_t signatureSectionId)
         WzRxObjectPtr p = it->object();
         auto* pSection = static_cast<WzDwgR18FileSection*>(p.get());
         if (pSection->sectionId() == 0 || pSection->sectionId() == signatureSectionId) continue;
-        const std::uint32_t listed = pSection->readRawPages(pages);
-        for (std::uint32_t i = 0; i < listed && i < pages.size(); ++i) feedSignature(pages[i].data(), pages[i].size());
+        // Every listed page in order (holes have no entry to feed).
+        pSection->readRawPages(pages);
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (!pSection->pageRecords()[i].m_bHole) feedSignature(pages[i].data(), pages[i].size());
     }
 }

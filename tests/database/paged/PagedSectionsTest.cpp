@@ -287,6 +287,29 @@ TEST(PagedSections, R18FailedPageLoadAttachesNothing)
     EXPECT_EQ(h->readByte(), wzpaged::patternBytes(700, 1)[0x100]);
 }
 
+TEST(PagedSections, R18SignedPagesAreFedInOrder)
+{
+    class Verifier : public WzDwgR18FileController
+    {
+    public:
+        std::vector<Bytes> fed;
+        void feedSignature(const std::uint8_t* p, std::uint64_t n) override { fed.emplace_back(p, p + n); }
+    };
+    wzpaged::R18Writer w = sampleR18();
+    Bytes file = w.build();
+    WzFlatMemStreamPtr pFile = newFlatMemStream(file.data(), file.size());
+    Verifier v;
+    v.open(pFile.get());
+    // Section 2 is the signature's; the header's three pages, then both
+    // pages of the section with holes (named sections, by slot).
+    v.feedSignedPages(2);
+    ASSERT_EQ(v.fed.size(), 5u);
+    std::vector<Bytes> raw;
+    v.section(u"AcDb:Holes")->readRawPages(raw);
+    EXPECT_EQ(v.fed[3], raw[0]);
+    EXPECT_EQ(v.fed[4], raw[2]);
+}
+
 // --- 2007 layout ------------------------------------------------------------------------
 
 wzpaged::R21Writer sampleR21()
