@@ -103,6 +103,8 @@ TEST(PagedCoders, R18DecoderTable)
         {"a copy's literal count, then a copy", cat({lit4, bytesOf({0x5D, 0x00}), textBytes("e"), bytesOf({0x40, 0x00}), end}),
          16, 0, textBytes("abcdabcdeeee")},
         {"literal run with extension bytes", cat({lit274, end}), 300, 0, run274},
+        {"0x20 family, length 34 with one extension byte", cat({lit4, bytesOf({0x20, 0x01, 0x0C, 0x00}), end}), 64, 0,
+         cat({textBytes("abcd"), textBytes("abcdabcdabcdabcdabcdabcdabcdabcdab")})},
         {"end marker stops with bytes after it", cat({lit4, end, bytesOf({0x40, 0x00})}), 16, 0, textBytes("abcd")},
         {"stream without end marker ends with its bytes", lit4, 16, 0, textBytes("abcd")},
         {"distance 0x4000 in the 0x20 family", cat({longRun(0x4001), bytesOf({0x22, 0xFC, 0xFF}), end}), 0x5000, 0,

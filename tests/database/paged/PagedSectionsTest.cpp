@@ -140,6 +140,20 @@ TEST(PagedSections, R18SectionsReadBackWithHolesTailsAndSeeks)
     EXPECT_FALSE(raw[0].empty());
 }
 
+TEST(PagedSections, R18LaterSectionOfTheSameNameWins)
+{
+    wzpaged::R18Writer w;
+    w.sections.push_back(wzpaged::R18Section::of("Dup", 1, wzpaged::patternBytes(10, 1), 0x100));
+    w.sections.push_back(wzpaged::R18Section::of("Dup", 2, wzpaged::patternBytes(20, 2), 0x100));
+    Bytes file = w.build();
+    WzFlatMemStreamPtr pFile = newFlatMemStream(file.data(), file.size());
+    WzDwgR18FileController c;
+    c.open(pFile.get());
+    EXPECT_EQ(c.sections()->numEntries(), 1u);
+    EXPECT_EQ(c.section(u"Dup")->sectionId(), 2);
+    EXPECT_EQ(readSection(c.section(u"Dup").get(), 20), wzpaged::patternBytes(20, 2));
+}
+
 TEST(PagedSections, R18HugeDataSizeCostsNoMemory)
 {
     wzpaged::R18Writer w;
@@ -328,7 +342,7 @@ wzpaged::R21Writer sampleR21()
 
 TEST(PagedSections, R21SectionsReadBack)
 {
-    for (int variant = 0; variant < 3; ++variant)
+    for (int variant = 0; variant < 4; ++variant)
     {
         SCOPED_TRACE(variant);
         wzpaged::R21Writer w = sampleR21();
@@ -340,10 +354,19 @@ TEST(PagedSections, R21SectionsReadBack)
             w.mapSeedField = (1ull << 59) | (1ull << 41);
             w.correctionFactor = 3;
         }
+        if (variant == 3) w.mapSeedField = ~0ull;  // ignored: the CRC seed field is 0
         Bytes file = w.build();
         WzFlatMemStreamPtr pFile = newFlatMemStream(file.data(), file.size());
         WzDwgR21FileController c;
         ASSERT_EQ(wztest::thrownCode([&] { c.open(pFile.get()); }), 0);
+        if (variant == 3)
+        {
+            EXPECT_EQ(c.header()[WzDwgR21FileHeader::kPageMapCrcSeed], 0u);
+        }
+        if (variant == 2)
+        {
+            EXPECT_EQ(c.header()[WzDwgR21FileHeader::kSectionMapCrcSeed], 0x9u);  // bits 59 and 41
+        }
         WzDwgR21FileSectionPtr h = c.section(u"AcDb:Header");
         ASSERT_TRUE(h);
         EXPECT_EQ(readSection(h.get(), 900), wzpaged::patternBytes(900, 1));
