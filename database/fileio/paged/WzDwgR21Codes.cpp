@@ -29,6 +29,8 @@ WzDwgRsCode::WzDwgRsCode(int t, unsigned primitivePolynomial)
         }
     }
     std::memcpy(m_generator, g, sizeof(g));
+    for (int i = 0; i < m_parity; ++i)
+        for (int x = 1; x < 256; ++x) m_mulRoot[i][x] = m_exp[(m_log[x] + i + 1) % 255];
 }
 
 const WzDwgRsCode& wzDwgRsHeaderCode()
@@ -71,13 +73,15 @@ std::uint8_t rsEvalAtPower(const WzDwgRsCode& c, const std::uint8_t* poly, int d
 bool rsDecodeBlock(const WzDwgRsCode& c, std::uint8_t* pBlock)
 {
     const int n2t = c.m_parity;
-    std::uint8_t s[16];
-    bool any = false;
-    for (int i = 0; i < n2t; ++i)
+    // Syndromes S_i = r(a^i) by Horner's rule, all in one pass over the block.
+    std::uint8_t s[16] = {};
+    for (int j = 254; j >= 0; --j)
     {
-        s[i] = rsEvalAtPower(c, pBlock, 254, i + 1);
-        any = any || s[i] != 0;
+        const std::uint8_t b = pBlock[j];
+        for (int i = 0; i < n2t; ++i) s[i] = c.m_mulRoot[i][s[i]] ^ b;
     }
+    bool any = false;
+    for (int i = 0; i < n2t; ++i) any = any || s[i] != 0;
     if (!any) return true;
 
     // Berlekamp-Massey: error locator lambda of degree L.

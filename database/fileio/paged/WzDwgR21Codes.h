@@ -19,6 +19,8 @@ struct WzDwgRsCode
     std::uint8_t m_log[256] = {};
     std::uint8_t m_mod255[512] = {};  // i mod 255 for sums of two logarithms
     std::uint8_t m_generator[17] = {};  // coefficients of the monic generator, x^0 first
+    // x times a^(i+1), for the syndromes (one lookup per byte and syndrome).
+    std::uint8_t m_mulRoot[16][256] = {};
 
     WzDwgRsCode(int t, unsigned primitivePolynomial);
 };
