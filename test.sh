@@ -1,33 +1,90 @@
 #!/usr/bin/env bash
-# Sets everything up (idempotent), builds the test suites and runs them with ctest.
-# WZ_SANITIZE=0 ./test.sh builds without AddressSanitizer/UndefinedBehaviorSanitizer.
-# The suites build as a unity build (fewer, larger translation units: much less CPU),
-# which also keeps that build working; WZ_UNITY=0 builds file by file.
+# Sets everything up (idempotent), then builds and runs everything CI checks:
+#  1. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+#     (build-asan/): the test suites with ctest, then each fuzz harness of fuzz/
+#     for a fixed, short number of inputs on its seed corpus;
+#  2. what ./run.sh builds (g++, release, in build/), and the client run once;
+#  3. the test suites named *ThreadSafetyTest under ThreadSanitizer (build-tsan/,
+#     only the test executables that have such suites).
+# WZ_SANITIZE=0 ./test.sh: step 1 with g++ and no sanitizers (build-test/), no
+#   fuzzing; then step 2.
+# WZ_SANITIZE=thread ./test.sh: step 3 alone.
+# WZ_UNITY=0 ./test.sh: every build file by file, without precompiled headers.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 wz_install_packages
-if [ "${WZ_SANITIZE:-1}" = "1" ]; then
-  dir=build-asan; opt=-DWZ_SANITIZE=ON
-else
-  dir=build-test; opt=-DWZ_SANITIZE=OFF
-fi
-wz_build "$dir" -DWZ_BUILD_TESTS=ON "$opt" -DCMAKE_UNITY_BUILD="$([ "${WZ_UNITY:-1}" = "1" ] && echo ON || echo OFF)"
-(cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+sanitize=${WZ_SANITIZE:-1}
+step() { printf '\n== %s\n' "$*"; }
 
-# The fuzz harnesses run for a fixed, short number of inputs on their seed
-# corpora (copied, so the seeds stay as they are) when clang is available.
-if command -v clang++ >/dev/null 2>&1; then
-  if [ ! -f build-fuzz/build.ninja ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DWZ_BUILD_FUZZ=ON -DWZ_BUILD_TESTS=OFF -DWZ_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-  fi
-  cmake --build build-fuzz -j "$(nproc)" --target wz_fuzz
-  for f in fuzz/*.cpp; do
-    n=$(basename "$f" .cpp)
-    seeds=$(mktemp -d)
-    [ -d "fuzz/corpus/$n" ] && cp "fuzz/corpus/$n"/* "$seeds"/
-    "build-fuzz/fuzz/$n" -runs=20000 -max_len=1024 "$seeds"
-    rm -rf "$seeds"
-  done
+# shellcheck disable=SC2046
+case "$sanitize" in
+  0|OFF|off)
+    step "test suites (g++, no sanitizers)"
+    wz_configure build-test gcc g++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=OFF -DWZ_SANITIZE=OFF \
+      $(wz_unity_options)
+    wz_compile build-test
+    (cd build-test && ctest --output-on-failure -j "$(nproc)")
+    ;;
+  thread) ;;
+  *)
+    step "test suites and fuzz harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+    wz_configure build-asan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=ON -DWZ_SANITIZE=ON \
+      $(wz_unity_options)
+    wz_compile build-asan
+    (cd build-asan && ctest --output-on-failure -j "$(nproc)")
+
+    # Each harness runs on a copy of its seeds (so they stay as they are); the
+    # harnesses run side by side, one per core.
+    fuzz_one() {
+      local n=$1 seeds log rc=0
+      seeds=$(mktemp -d); log=$(mktemp)
+      if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
+      "build-asan/fuzz/$n" -runs=20000 -max_len=1024 "$seeds" >"$log" 2>&1 || rc=$?
+      if [ $rc -eq 0 ]; then
+        echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
+      else
+        cat "$log"; echo "fuzz $n: FAILED"
+      fi
+      rm -rf "$seeds" "$log"
+      return $rc
+    }
+    export -f fuzz_one
+    step "fuzz harnesses"
+    for f in fuzz/*.cpp; do basename "$f" .cpp; done | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
+    ;;
+esac
+
+if [ "$sanitize" != "thread" ]; then
+  step "./run.sh (g++, release)"
+  ./run.sh
 fi
+
+case "$sanitize" in
+  0|OFF|off) ;;
+  *)
+    # Suites named *ThreadSafetyTest run under ThreadSanitizer; only the test
+    # executables that have such a suite are built for it.
+    step "thread-safety suites (clang, ThreadSanitizer)"
+    areas=()
+    for d in tests/*/; do
+      if grep -rqE '^\s*TEST(_F|_P)?\(\s*[A-Za-z0-9_]*ThreadSafetyTest\s*,' "$d"; then
+        areas+=("$(basename "$d")")
+      fi
+    done
+    if [ ${#areas[@]} -eq 0 ]; then
+      echo "no *ThreadSafetyTest suite yet: skipped"
+    else
+      wz_configure build-tsan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=OFF -DWZ_SANITIZE=thread \
+        $(wz_unity_options)
+      wz_compile build-tsan "${areas[@]/#/test_}"
+      for a in "${areas[@]}"; do
+        t=build-tsan/tests/test_$a
+        if ! "$t" --gtest_list_tests --gtest_filter='*ThreadSafetyTest.*' | grep -q '^  '; then
+          echo "test_$a: no *ThreadSafetyTest test found in the executable"; exit 1
+        fi
+        TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" "$t" --gtest_filter='*ThreadSafetyTest.*'
+      done
+    fi
+    ;;
+esac

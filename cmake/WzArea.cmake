@@ -1,3 +1,14 @@
+# Headers nearly every source file of the engine includes, parsed once per target
+# instead of once per translation unit (WZ_PCH).
+set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algorithm>)
+
+# wz_precompile(TARGET header...): precompiled headers when WZ_PCH is on.
+function(wz_precompile target)
+  if(WZ_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # One static library per area: every .cpp below the area's folder is part of it,
 # so adding a file needs no edit here.
 function(wz_add_area name)
@@ -6,6 +17,13 @@ function(wz_add_area name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  wz_precompile(${name} ${WZ_PCH_HEADERS})
+  if(WZ_BUILD_FUZZ)
+    # Coverage feedback for the fuzz harnesses. The libraries are built once and
+    # serve the test suites too: the sanitizer runtime the tests link answers the
+    # coverage hooks, and only the harnesses link libFuzzer (with its main).
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # One test executable per area, from every .cpp in tests/<area>/.
@@ -19,6 +37,15 @@ function(wz_add_area_tests area)
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
-  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  wz_precompile(test_${area} ${WZ_PCH_HEADERS} <gtest/gtest.h>)
+  # A process per test costs far more than most tests (sanitizer start-up and
+  # exit checks): ctest runs each executable as WZ_TEST_SHARDS GoogleTest shards
+  # instead, which keeps the cores busy. One test alone:
+  # tests/test_<area> --gtest_filter='Suite.Name'.
+  math(EXPR _last "${WZ_TEST_SHARDS} - 1")
+  foreach(i RANGE ${_last})
+    add_test(NAME test_${area}:${i} COMMAND test_${area} --gtest_brief=1)
+    set_tests_properties(test_${area}:${i} PROPERTIES ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${WZ_TEST_SHARDS};GTEST_SHARD_INDEX=${i};ASAN_OPTIONS=detect_leaks=1")
+  endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing) and configures
-# and builds one build tree. Sourced by run.sh and test.sh.
+# and builds build trees. Sourced by run.sh and test.sh.
 set -euo pipefail
 
 WZ_PACKAGES=(cmake ninja-build g++ pkg-config
@@ -23,13 +23,44 @@ wz_install_packages() {
   fi
 }
 
-# wz_build DIR [cmake options...]
-wz_build() {
-  local dir=$1; shift
+# Unity build and precompiled headers unless WZ_UNITY=0, which builds file by
+# file without them, so that each file must include what it uses.
+wz_unity_options() {
+  if [ "${WZ_UNITY:-1}" = "0" ]; then
+    echo "-DCMAKE_UNITY_BUILD=OFF -DWZ_PCH=OFF"
+  else
+    echo "-DCMAKE_UNITY_BUILD=ON -DWZ_PCH=ON"
+  fi
+}
+
+# wz_configure DIR C-COMPILER C++-COMPILER [cmake options...]
+# A tree configured earlier with another compiler is made anew.
+wz_configure() {
+  local dir=$1 cc=$2 cxx=$3; shift 3
+  if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.wz-compiler" 2>/dev/null)" != "$cxx" ]; then
+    rm -rf "$dir"
+  fi
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    echo "$cxx" >"$dir/.wz-compiler"
   else
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(nproc)"
+}
+
+# wz_compile DIR [targets...]
+wz_compile() {
+  local dir=$1; shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+}
+
+# What ./run.sh builds: the engine and its client, g++, release (-O2: -O3
+# costs a sixth more to compile).
+wz_release_build() {
+  # shellcheck disable=SC2046
+  wz_configure build gcc g++ -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DWZ_BUILD_TESTS=OFF -DWZ_SANITIZE=OFF $(wz_unity_options)
+  wz_compile build
 }

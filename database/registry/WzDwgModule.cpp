@@ -2,6 +2,7 @@
 
 #include "database/registry/WzDwgModule.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -146,11 +147,13 @@ int WzDbDwgClassMap::numberForClass(const WzRxClass* pClass) const noexcept
     return 0;
 }
 
+// Offsets are taken as addresses: pointer arithmetic may not leave the first
+// entry's bytes, and an unrelated class lies outside the storage altogether.
 bool WzDbDwgClassMap::isBuiltInClass(const WzRxClass* pClass) const noexcept
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(pClass);
-    return p >= m_storage[0] && p < m_storage[0] + sizeof(m_storage) &&
-           (p - m_storage[0]) % sizeof(Entry) == 0;
+    const auto p = reinterpret_cast<std::uintptr_t>(pClass);
+    const auto first = reinterpret_cast<std::uintptr_t>(&m_storage);
+    return p >= first && p < first + sizeof(m_storage) && (p - first) % sizeof(Entry) == 0;
 }
 
 WzRxClass* WzDbDwgClassMap::fill(unsigned number, WzRxClass* pParent, WzPseudoConstructor pfn,
@@ -184,8 +187,8 @@ WzRxClass* WzDbDwgClassMap::fill(unsigned number, WzRxClass* pParent, WzPseudoCo
 void WzDbDwgClassMap::empty(WzRxClass* pClass)
 {
     if (!isBuiltInClass(pClass)) return;
-    const unsigned number =
-        static_cast<unsigned>((reinterpret_cast<const unsigned char*>(pClass) - m_storage[0]) / sizeof(Entry));
+    const unsigned number = static_cast<unsigned>(
+        (reinterpret_cast<std::uintptr_t>(pClass) - reinterpret_cast<std::uintptr_t>(&m_storage)) / sizeof(Entry));
     if (!m_filled[number]) return;
     m_filled[number] = false;
     Entry* p = entry(number);

@@ -342,11 +342,13 @@ TEST(GeImplPool, NodesAreRecycled)
 TEST(GeImplPool, FailedConstructionReturnsTheNode)
 {
     WzGeImplPool& pool = WzGeImplPool::instance<Dot2dImpl>();
+    // Earlier tests in the process may have left free nodes; start with none so
+    // the node taken is a new one.
+    WzGeImplPool::releaseFreeNodes();
     const auto inUse = pool.inUseCount();
-    const auto freeCount = pool.freeCount();
     EXPECT_THROW(Dot2d({0, 0}, true), std::runtime_error);
     EXPECT_EQ(pool.inUseCount(), inUse);
-    EXPECT_EQ(pool.freeCount(), freeCount + 1);
+    EXPECT_EQ(pool.freeCount(), 1);
 }
 }
 
