@@ -83,7 +83,9 @@ case "$sanitize" in
         if ! "$t" --gtest_list_tests --gtest_filter='*ThreadSafetyTest.*' | grep -q '^  '; then
           echo "test_$a: no *ThreadSafetyTest test found in the executable"; exit 1
         fi
-        TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" "$t" --gtest_filter='*ThreadSafetyTest.*'
+        if ! TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}" "$t" --gtest_filter='*ThreadSafetyTest.*'; then
+          echo "test_$a: a thread-safety test failed or ThreadSanitizer reported a race (see above)"; exit 1
+        fi
       done
     fi
     ;;
