@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/fileio/paged/WzDwgPagedLimits.h"
+#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR21Codes.h"
 #include "runtime/WzError.h"
 
@@ -202,14 +203,10 @@ void WzDwgR21FileController::setVersion(int version, int maintenance)
 void WzDwgR21FileController::open(WzStreamBuf* pFile)
 {
     m_pInfo->m_pFile = std::make_shared<WzDwgPagedFile>(pFile);
-    std::uint8_t plain[0x0C];
-    m_pInfo->m_pFile->readAt(0, plain, sizeof(plain));
-    if (std::memcmp(plain, "AC1021", 6) == 0)
-        setVersion(27, plain[0x0B]);
-    else if (std::memcmp(plain, "AC701a", 6) == 0)
-        setVersion(26, plain[0x0B]);
-    else
-        throw WzError(eInvalidInput);
+    WzDwgPagedPlainHeader plain;
+    readDwgPagedPlainHeader(pFile, plain);
+    if (!isDwgR21Layout(plain.m_version)) throw WzError(eInvalidInput);
+    setVersion(plain.m_version, plain.m_maintenance);
     readFileHeader();
     readPageMap();
     readSectionMap();

@@ -113,8 +113,9 @@ public:
     WzDwgR21FileController();
     ~WzDwgR21FileController() override;
 
-    // Reads the version and maintenance release from the plain header, then
-    // the file header, the page map and the section map.
+    // Reads the version and maintenance release from the plain header (5 for
+    // a file not of the 2007 layout), then the file header, the page map and
+    // the section map.
     void open(WzStreamBuf* pFile);
     // The file version code (26 or 27) and maintenance release, as the loader
     // sets them from the plain header.

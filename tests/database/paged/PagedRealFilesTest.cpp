@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR18FileController.h"
 #include "database/fileio/paged/WzDwgR21FileController.h"
 #include "tests/support/WzTestSupport.h"
@@ -84,5 +86,33 @@ TEST(PagedRealFiles, Every2007LayoutSectionReadsToItsEnd)
             EXPECT_TRUE(s->atEnd());
         }
     }
+}
+TEST(PagedRealFiles, PlainHeadersNameTheirVersionAndPreview)
+{
+    // The preview address leads to the preview's start sentinel.
+    const std::uint8_t sentinel[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                       0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+    const std::pair<const char*, int> files[] = {{"example_2004.dwg", 25}, {"example_2007.dwg", 27},
+                                                 {"example_2010.dwg", 29}, {"example_2013.dwg", 31},
+                                                 {"example_2018.dwg", 33}, {"2007/Arc.dwg", 27}};
+    for (const auto& [name, version] : files)
+    {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes = readWholeFile(std::string(WZ_TESTDATA) + "/drawings/" + name);
+        WzFlatMemStreamPtr pFile = newFlatMemStream(bytes.data(), bytes.size());
+        WzDwgPagedPlainHeader h;
+        readDwgPagedPlainHeader(pFile.get(), h);
+        EXPECT_EQ(h.m_version, version);
+        EXPECT_EQ(isDwgR21Layout(h.m_version), version == 27);
+        ASSERT_LT(h.m_previewAddress + 16u, bytes.size());
+        EXPECT_EQ(std::memcmp(bytes.data() + h.m_previewAddress, sentinel, 16), 0);
+        EXPECT_LT(h.m_summaryInfoAddress, bytes.size());
+    }
+    std::vector<std::uint8_t> other = readWholeFile(std::string(WZ_TESTDATA) + "/drawings/example_2000.dwg");
+    WzFlatMemStreamPtr pOther = newFlatMemStream(other.data(), other.size());
+    WzDwgPagedPlainHeader h;
+    EXPECT_EQ(wztest::thrownCode([&] { readDwgPagedPlainHeader(pOther.get(), h); }), eInvalidInput);
+    WzFlatMemStreamPtr pShort = newFlatMemStream(other.data(), 0x40);
+    EXPECT_EQ(wztest::thrownCode([&] { readDwgPagedPlainHeader(pShort.get(), h); }), eDwgNeedsRecovery);
 }
 } // namespace pagedreal_test

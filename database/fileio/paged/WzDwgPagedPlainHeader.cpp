@@ -1,0 +1,41 @@
+#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
+
+#include <cstring>
+
+#include "database/fileio/paged/WzDwgPagedStream.h"
+#include "runtime/WzError.h"
+#include "runtime/WzStreamBuf.h"
+
+int dwgPagedVersionCode(const char* s) noexcept
+{
+    static const struct
+    {
+        const char* text;
+        int code;
+    } kCodes[] = {{"AC402b", 24}, {"AC1018", 25}, {"AC701a", 26}, {"AC1021", 27},
+                  {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33}};
+    for (const auto& c : kCodes)
+        if (std::memcmp(s, c.text, 6) == 0) return c.code;
+    return 0;
+}
+
+void readDwgPagedPlainHeader(WzStreamBuf* pStream, WzDwgPagedPlainHeader& h)
+{
+    if (!pStream) throw WzError(eInvalidInput);
+    if (pStream->size() < 0x80) throw WzError(eDwgNeedsRecovery);
+    std::uint8_t b[0x30];
+    pStream->seek(0, kSeekFromStart);
+    pStream->readBytes(b, sizeof(b));
+    h = WzDwgPagedPlainHeader();
+    h.m_version = dwgPagedVersionCode(reinterpret_cast<const char*>(b));
+    if (h.m_version == 0) throw WzError(eInvalidInput);
+    h.m_maintenance = b[0x0B];
+    h.m_previewAddress = wzLe32(b + 0x0D);
+    h.m_writerVersion = b[0x11];
+    h.m_writerMaintenance = b[0x12];
+    h.m_codePage = static_cast<std::uint16_t>(b[0x13] | (b[0x14] << 8));
+    h.m_securityFlags = wzLe32(b + 0x18);
+    h.m_summaryInfoAddress = wzLe32(b + 0x20);
+    h.m_vbaProjectAddress = wzLe32(b + 0x24);
+    h.m_value2C = wzLe32(b + 0x2C);
+}
