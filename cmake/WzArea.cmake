@@ -2,6 +2,12 @@
 # instead of once per translation unit (WZ_PCH).
 set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algorithm>)
 
+# Areas holding the readers the fuzz harnesses drive. Coverage instrumentation
+# adds about 40% to a sanitized compile, so areas the harnesses only pass
+# through (runtime, geometry) go without it; add an area when a harness starts
+# reading its input.
+set(WZ_FUZZ_AREAS database)
+
 # wz_precompile(TARGET header...): precompiled headers when WZ_PCH is on.
 function(wz_precompile target)
   if(WZ_PCH)
@@ -18,7 +24,7 @@ function(wz_add_area name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   wz_precompile(${name} ${WZ_PCH_HEADERS})
-  if(WZ_BUILD_FUZZ)
+  if(WZ_BUILD_FUZZ AND name IN_LIST WZ_FUZZ_AREAS)
     # Coverage feedback for the fuzz harnesses. The libraries are built once and
     # serve the test suites too: the sanitizer runtime the tests link answers the
     # coverage hooks, and only the harnesses link libFuzzer (with its main).
