@@ -175,29 +175,26 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     // when both are granted; null otherwise.
     virtual WzSmartPtr<WzStreamBuf> openHistoryStream(WzRxObject* pDatabase);
 
-#define WZ_HOST_SYSVAR(name, type, def) \
-    virtual type get##name() const { return m_##name; } \
+#define WZ_HOST_SYSVAR(name, type, def, kind, read, check, access) WZ_HOST_SYSVAR_ACCESS_##access(name, type)
+#define WZ_HOST_SYSVAR_ACCESS_Virtual(name, type)               \
+    virtual type get##name() const { return m_##name; }         \
     virtual void set##name(const type& value) { m_##name = value; }
+#define WZ_HOST_SYSVAR_ACCESS_Plain(name, type)         \
+    type get##name() const { return m_##name; }         \
+    void set##name(const type& value) { m_##name = value; }
 #include "runtime/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
-    virtual std::int16_t getMtMode() const { return m_MtMode; }
-    virtual void setMtMode(std::int16_t value) { m_MtMode = value; }
-    std::int32_t getVerticalApplicationsMode() const { return m_VerticalApplicationsMode; }
-    void setVerticalApplicationsMode(std::int32_t value) { m_VerticalApplicationsMode = value; }
-    bool getPersistentUndoMode() const { return m_PersistentUndoMode; }
-    void setPersistentUndoMode(bool value) { m_PersistentUndoMode = value; }
+#undef WZ_HOST_SYSVAR_ACCESS_Virtual
+#undef WZ_HOST_SYSVAR_ACCESS_Plain
 
     // Folders searched first for files a drawing names (native paths).
     void setSupportFolders(const std::vector<std::string>& folders) { m_supportFolders = folders; }
     const std::vector<std::string>& supportFolders() const { return m_supportFolders; }
 
 private:
-#define WZ_HOST_SYSVAR(name, type, def) type m_##name = type(def);
+#define WZ_HOST_SYSVAR(name, type, def, kind, read, check, access) type m_##name = type(def);
 #include "runtime/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
-    std::int16_t m_MtMode = 1;
-    std::int32_t m_VerticalApplicationsMode = -1;
-    bool m_PersistentUndoMode = false;
     std::uint16_t m_multithreadingFlags = 0;
 
     std::mutex m_layoutManagerLock;

@@ -209,6 +209,16 @@ bool WzResBuf::boolValue() const
     }
 }
 
+std::uint8_t WzResBuf::boolByte() const
+{
+    switch (kind())
+    {
+    case 3: return static_cast<std::uint8_t>(bits() & 0xFF);
+    case 5: return (bits() & 0xFFFF) != 0 ? 1 : 0;
+    default: throw WzError_InvalidResBuf();
+    }
+}
+
 void WzResBuf::setBoolValue(bool value)
 {
     if (kind() != 3)

@@ -64,6 +64,9 @@ class WzResBuf : public WzRxObject
     WzString stringValue() const;
     void setStringValue(const WzString& value);
     bool boolValue() const;
+    // The byte of a bool buffer as stored (a bool may hold 2); a 16-bit
+    // integer buffer gives 1 for any non-zero value; other kinds throw 68.
+    std::uint8_t boolByte() const;
     void setBoolValue(bool value);
     std::int8_t int8Value() const;
     void setInt8Value(std::int8_t value);

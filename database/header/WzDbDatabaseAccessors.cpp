@@ -56,6 +56,11 @@ void WzDbDatabase::setDefaultMaterialsHook(DefaultMaterialsHook hook) noexcept
     g_defaultMaterialsHook.store(hook);
 }
 
+WzDbDatabase::DefaultMaterialsHook WzDbDatabase::defaultMaterialsHook() noexcept
+{
+    return g_defaultMaterialsHook.load();
+}
+
 namespace
 {
 WzDbObjectId defaultMaterial(WzDbDatabase* pDb, WzDbObjectId WzDbDatabaseImpl::*member)

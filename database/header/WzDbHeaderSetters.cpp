@@ -20,6 +20,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/sysvars/WzDbUndoEntries.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/WzError.h"
 
@@ -319,7 +320,9 @@ void WzDbDatabase::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
         writeUndoMarkRecord();
         return;
     default:
-        // Records of other database states are replayed by their own code.
+        // Entries of the database's own state outside the header; records of
+        // other database states are replayed by their own code.
+        replayDatabaseUndoEntry(this, opcode, pFiler);
         return;
     }
 }

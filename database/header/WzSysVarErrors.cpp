@@ -4,6 +4,7 @@ namespace
 {
 enum : std::uint32_t
 {
+    kMsgUnknownSysvar = 655,
     kMsgIntegerRange = 818,
     kMsgRealRange = 819,
     kMsgEitherOr = 820,
@@ -44,5 +45,15 @@ WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name, std
 
 WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name, double lower, double upper)
     : WzError(ContextTag{}, new WzRxObjectImpl<WzInvalidSysvarValueErrCtx>(name, lower, upper))
+{
+}
+
+WzString WzErrorContextUnknownSysvar::description() const
+{
+    return formatMessageArgs(kMsgUnknownSysvar, m_name.chars());
+}
+
+WzError_UnknownSysvar::WzError_UnknownSysvar(const WzString& name)
+    : WzError(ContextTag{}, new WzRxObjectImpl<WzErrorContextUnknownSysvar>(name))
 {
 }

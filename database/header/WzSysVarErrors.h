@@ -1,7 +1,7 @@
 #pragma once
-// The error of a value that a system or header variable does not accept. Its
-// code is 5 "Invalid input"; its text tells the allowed range when the thrower
-// knows it.
+// The errors of system and header variables: a value that a variable does not
+// accept (its text tells the allowed range when the thrower knows it), and a
+// variable name nobody knows. Both have the code 5 "Invalid input".
 
 #include <cstdint>
 
@@ -60,4 +60,23 @@ public:
     explicit WzError_InvalidSysvarValue(const WzString& name);
     WzError_InvalidSysvarValue(const WzString& name, std::int32_t lower, std::int32_t upper);
     WzError_InvalidSysvarValue(const WzString& name, double lower, double upper);
+};
+
+// Context of an unknown variable: "Unknown System Variable <name>".
+class WzErrorContextUnknownSysvar : public WzErrorContext
+{
+public:
+    explicit WzErrorContextUnknownSysvar(const WzString& name) : m_name(name) {}
+    WzString description() const override;
+    WzResult code() const override { return eInvalidInput; }
+    const WzString& name() const noexcept { return m_name; }
+
+private:
+    WzString m_name;
+};
+
+class WzError_UnknownSysvar : public WzError
+{
+public:
+    explicit WzError_UnknownSysvar(const WzString& name);
 };

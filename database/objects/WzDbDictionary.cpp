@@ -49,3 +49,23 @@ void WzDbDictionary::resetEntries()
     pImpl->m_sortedIndex.clear();
     pImpl->m_bIndexValid = true;
 }
+
+bool WzDbDictionary::getAt(const WzString& key, WzDbObjectId& id) const
+{
+    for (const auto& entry : dictImpl(this)->m_entries)
+    {
+        if (entry.first.compareNoCase(key) != 0) continue;
+        id = entry.second;
+        return true;
+    }
+    id = WzDbObjectId();
+    return false;
+}
+
+WzString WzDbDictionary::nameAt(const WzDbObjectId& id) const
+{
+    if (id.isNull()) return WzString();
+    for (const auto& entry : dictImpl(this)->m_entries)
+        if (entry.second == id) return entry.first;
+    return WzString();
+}

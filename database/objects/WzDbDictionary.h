@@ -38,6 +38,11 @@ class WzDbDictionary : public WzDbObject
     // Empties the entries and the name index in place (the index is then
     // valid); no write-open step: callers have run it.
     void resetEntries();
+    // The id of an entry by its key (keys compared without regard to case);
+    // false with the null id when there is none. 61 unless open.
+    bool getAt(const WzString& key, WzDbObjectId& id) const;
+    // The key of the first entry holding the id; empty when none does.
+    WzString nameAt(const WzDbObjectId& id) const;
 
 protected:
     explicit WzDbDictionary(WzDbDictionaryImpl* pImpl) noexcept;

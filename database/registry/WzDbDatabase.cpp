@@ -10,6 +10,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
+#include "database/units/WzDbUnitsFormatter.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/registry/WzDbTransactionReactor.h"
@@ -95,6 +96,7 @@ WzDbDatabaseImpl::WzDbDatabaseImpl()
 #undef WZ_HV
     m_FINGERPRINTGUID = newGuidText();
     m_reservedText1 = u"m";
+    m_pUnitsFormatter = std::make_unique<WzStaticRxObject<WzDbUnitsFormatterImpl>>();
     // Undo stays suppressed until the default objects are made.
     m_nUndoSuppression.store(1);
 }
@@ -261,6 +263,7 @@ WzDbDatabase::WzDbDatabase() : WzDbObject(new WzDbDatabaseImpl()), m_pDbImpl(sta
     pImpl->m_pDatabase = this;
     pImpl->m_pOwnStub->setObject(this);
     pImpl->m_pOwnStub->setFlags(WzDbStub::kDatabaseSelf);
+    pImpl->m_pUnitsFormatter->bind(this);
 }
 
 WzDbDatabase::~WzDbDatabase()
@@ -853,6 +856,7 @@ WzRxObjectPtr wzCreateDatabase(WzDbHostAppServices* pServices, bool bDefaults, i
         // Undo recording starts once the default objects exist; the tables
         // and dictionaries of a new drawing come with their own classes.
         pDb->suspendUndoRecording(false);
+        pDb->initializeDates();
     }
     else if (WzRxSystemServices* pSys = rxSystemServices())
     {

@@ -19,6 +19,8 @@ class WzDbHostAppServices;
 class WzFileDependencyManager;
 class WzLockPool;
 class WzRxClassesDictionaryImpl;
+class WzDbDatabaseSummaryInfo;
+class WzDbUnitsFormatter;
 
 class WzDbDatabase : public WzDbObject
 {
@@ -119,6 +121,41 @@ class WzDbDatabase : public WzDbObject
     // The undo filer; null while undo is suppressed or none exists yet.
     WzDbDwgFiler* undoFiler(bool create = false) const;
 
+    // --- database-level undo entries ------------------------------------------------------
+    // Each runs the write-open step (62 when not open for write) and writes
+    // its entry when undo is recorded (not suspended, recording on, a filer).
+    // Stores the loaded file version pair; the entry holds the old pair's low
+    // 16 bits.
+    void setLoadedFileVersion(std::int32_t version, std::int32_t maintenance);
+    void recordLayoutSwitchUndo(const WzDbObjectId& previousLayout, const WzDbObjectId& other);
+    // Opcode 3 with before set, 4 without.
+    void recordCurrentLayoutUndo(bool before, const WzDbObjectId& currentLayout, const WzDbObjectId& newLayout);
+    // The information being replaced.
+    void recordSummaryInfoUndo(const WzDbDatabaseSummaryInfo* pInfo);
+    // Opcode 412 with before set, 411 without.
+    void recordSysVarNotificationUndo(const WzString& name, bool before);
+    void recordXrefOperationUndo();
+    // With state bit 128 set only clears it; otherwise writes opcode -5 and
+    // clears the bits 8 (group open) and 32.
+    void closeReplayedUndoGroup();
+
+    // --- dates and named dictionaries ---------------------------------------------------
+    // Creation date now (universal), update date one millisecond later,
+    // editing time and user timer one millisecond; no setter, notification or
+    // undo.
+    void initializeDates();
+    // The materials dictionary, looked up again while the cached id is null
+    // or erased; with create a missing one is made with its default materials
+    // (the default-materials hook), undo suspended meanwhile. Null when
+    // missing and not made.
+    WzDbObjectId materialDictionaryId(bool create);
+    // The same for the visual styles; nothing makes that dictionary yet.
+    WzDbObjectId visualStyleDictionaryId(bool create);
+    // The section manager under "ACAD_SECTION_MANAGER"; nothing cached or made.
+    WzDbObjectId sectionManagerId() const;
+    // The database's units formatter, bound to it.
+    WzDbUnitsFormatter* unitsFormatter() const noexcept;
+
     // --- database operations -----------------------------------------------------------
     // Makes a non-resident object resident: handle 0 asks for the next one
     // (written back through pHandle). Answers the new id; the null id for a
@@ -178,6 +215,7 @@ class WzDbDatabase : public WzDbObject
     WzDbObjectId globalMaterialId();
     using DefaultMaterialsHook = void (*)(WzDbDatabase* pDb);
     static void setDefaultMaterialsHook(DefaultMaterialsHook hook) noexcept;
+    static DefaultMaterialsHook defaultMaterialsHook() noexcept;
 
     // Legacy variables, written straight into the record.
     void setDIMFIT(std::int32_t value);

@@ -25,6 +25,8 @@ class WzDbUndoFiler;
 class WzDbHostAppServices;
 class WzFileDependencyManager;
 class WzDbFilerController;
+class WzDbUnitsFormatterImpl;
+class WzDateTime;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
@@ -36,6 +38,8 @@ public:
         kPartialUndoRecord = 0x2,
         kRecordAgain = 0x4,
         kUndoGroupOpen = 0x8,
+        kUndoGroupState = 0x20,
+        kReplayedGroupClosed = 0x80,
     };
 
     WzDbDatabaseImpl();
@@ -60,6 +64,21 @@ public:
     // create a missing filer is made first (when undo is not suspended).
     WzDbUndoFiler* undoFiler(bool create);
     bool isUndoSuspended() const noexcept { return m_nUndoSuppression.load() > 0; }
+    // The filer that a database-level undo entry goes to: null while undo is
+    // suspended, while recording is off (state bit kPartialUndoRecord clear)
+    // or when there is no filer.
+    WzDbUndoFiler* recordingUndoFiler();
+
+    // The creation and update dates in local time; a date the conversion
+    // refuses (145 "Out of range") comes back as stored.
+    WzDateTime localCreationDate() const;
+    WzDateTime localUpdateDate() const;
+
+    // The count of annotative objects. While it is above 0 the variable
+    // ANNOTATIVEDWG has no setter by name; returning to 0 gives the setter
+    // back and stores 0 in ANNOTATIVEDWG directly.
+    void raiseAnnotativeCount();
+    void lowerAnnotativeCount();
 
     // --- notifications to the database reactors (over a snapshot) ---------
     void notifyHeaderVarWillChange(const WzDbDatabase* pDb, const WzString& name) const;
@@ -167,6 +186,11 @@ public:
     WzDbObject* m_pHolderObject = nullptr;
     std::uint8_t m_auxiliaryFlag = 1;
     std::int32_t m_annotationCounter = 0;
+    // USERS1 to USERS5 and BINDTYPE: held by the database, not in the header.
+    WzString m_USERS[5];
+    std::int16_t m_BINDTYPE = 0;
+    // The units formatter bound to this record's database.
+    std::unique_ptr<WzDbUnitsFormatterImpl> m_pUnitsFormatter;
     // The classes the drawing lists.
     WzStaticRxObject<WzRxClassesDictionaryImpl> m_classes;
 };

@@ -11,6 +11,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzMutex.h"
@@ -254,6 +255,7 @@ void WzDwgModule::initModule()
         pRegistry->putAt(wzDbClassDesc(WzDbClass::WzDbDatabaseCollection)->className(), pCollection);
         pRegistry->putAt(WzString(u"FieldEngine"), createOf(WzDbClass::WzFdFieldEngine));
         pRegistry->putAt(WzString(u"WzApLongTransactionManager"), createOf(WzDbClass::WzApLongTransactionManager));
+        registerSysVars();
     }
 
     attachProtocolExtensions();
@@ -264,6 +266,7 @@ void WzDwgModule::uninitModule()
 {
     removeThreadReactor(&threadsCounterReactor());
     detachProtocolExtensions();
+    unregisterSysVars();
     if (WzRxDictionaryPtr pRegistry = rxSystemRegistry())
     {
         if (WzRxClass* pCollection = wzDbClassDesc(WzDbClass::WzDbDatabaseCollection))

@@ -1,0 +1,184 @@
+// The undo entries the database writes for itself, and the replay of the
+// entries of variables that the database holds outside its header.
+
+#include "database/sysvars/WzDbUndoEntries.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzRxEvent.h"
+#include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
+
+namespace
+{
+// The write-open step, then the filer when the entry is to be written (its
+// class descriptor and opcode already written), else null.
+WzDbUndoFiler* beginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
+{
+    WzDbObject::requireWriteOpen(pDb, false, true);
+    WzDbUndoFiler* pFiler = pDb->impl()->recordingUndoFiler();
+    if (!pFiler) return nullptr;
+    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
+    pFiler->writeInt16(opcode);
+    return pFiler;
+}
+
+// Symbol table records that come from an external reference.
+constexpr std::uint8_t kXrefDependentFlag = 0x10;
+} // namespace
+
+WzDbUndoFiler* WzDbDatabaseImpl::recordingUndoFiler()
+{
+    if (m_nUndoSuppression.load() != 0 || !(m_stateFlags & kPartialUndoRecord)) return nullptr;
+    return undoFiler(false);
+}
+
+void WzDbDatabase::setLoadedFileVersion(std::int32_t version, std::int32_t maintenance)
+{
+    WzDbDatabaseImpl* pImpl = impl();
+    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLoadedFileVersion))
+    {
+        pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_loadedFileVersion));
+        pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_loadedMaintenance));
+    }
+    pImpl->m_loadedMaintenance = maintenance;
+    pImpl->m_loadedFileVersion = version;
+}
+
+void WzDbDatabase::recordLayoutSwitchUndo(const WzDbObjectId& previousLayout, const WzDbObjectId& other)
+{
+    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLayoutSwitch))
+    {
+        pFiler->writeHardPointerId(previousLayout);
+        pFiler->writeHardPointerId(other);
+    }
+}
+
+void WzDbDatabase::recordCurrentLayoutUndo(bool before, const WzDbObjectId& currentLayout,
+                                           const WzDbObjectId& newLayout)
+{
+    const std::int16_t opcode = before ? kWzUndoCurrentLayoutBefore : kWzUndoCurrentLayoutAfter;
+    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, opcode))
+    {
+        pFiler->writeHardPointerId(currentLayout);
+        pFiler->writeHardPointerId(newLayout);
+    }
+}
+
+void WzDbDatabase::recordSummaryInfoUndo(const WzDbDatabaseSummaryInfo* pInfo)
+{
+    if (!pInfo) throw WzError(eNullObjectPointer);
+    WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoSummaryInfo);
+    if (!pFiler) return;
+    pFiler->writeString(pInfo->title());
+    pFiler->writeString(pInfo->subject());
+    pFiler->writeString(pInfo->author());
+    pFiler->writeString(pInfo->keywords());
+    pFiler->writeString(pInfo->comments());
+    pFiler->writeString(pInfo->lastSavedBy());
+    pFiler->writeString(pInfo->revisionNumber());
+    pFiler->writeString(pInfo->hyperlinkBase());
+    const std::int32_t count = pInfo->customCount();
+    pFiler->writeInt32(count);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        WzString key, value;
+        pInfo->customAt(i, key, value);
+        pFiler->writeString(key);
+        pFiler->writeString(value);
+    }
+}
+
+void WzDbDatabase::recordSysVarNotificationUndo(const WzString& name, bool before)
+{
+    const std::int16_t opcode = before ? kWzUndoSysVarWillChange : kWzUndoSysVarChanged;
+    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, opcode)) pFiler->writeString(name);
+}
+
+void WzDbDatabase::recordXrefOperationUndo()
+{
+    beginDatabaseUndoEntry(this, kWzUndoXrefOperation);
+}
+
+void WzDbDatabase::closeReplayedUndoGroup()
+{
+    std::uint32_t& state = impl()->m_stateFlags;
+    if (state & WzDbDatabaseImpl::kReplayedGroupClosed)
+    {
+        state &= ~std::uint32_t(WzDbDatabaseImpl::kReplayedGroupClosed);
+        return;
+    }
+    beginDatabaseUndoEntry(this, kWzUndoReplayedGroupClosed);
+    state &= ~std::uint32_t(WzDbDatabaseImpl::kUndoGroupOpen | WzDbDatabaseImpl::kUndoGroupState);
+}
+
+void writeSymbolTableRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId)
+{
+    const WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
+    if (!pTable) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTable::desc());
+    const auto* pTableImpl = static_cast<const WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    // A copy: opening the records must not disturb the walk.
+    const WzDbObjectIdArray ids = pTableImpl->m_recordIds;
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbObjectId& id = ids[i];
+        if (id.isErased()) continue;
+        const WzDbObjectPtr pRecord = id.openOrThrow(WzDb::kForRead);
+        const auto* pRecordImpl = static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord.get()));
+        pFiler->writeBool((pRecordImpl->flags() & kXrefDependentFlag) != 0);
+        pFiler->writeString(pRecordImpl->nameCopy());
+    }
+}
+
+bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFiler* pFiler)
+{
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    switch (opcode)
+    {
+    case kWzUndoLoadedFileVersion:
+    {
+        const std::int16_t version = pFiler->readInt16();
+        const std::int16_t maintenance = pFiler->readInt16();
+        pDb->setLoadedFileVersion(version, maintenance);
+        return true;
+    }
+    case kWzUndoSysVarChanged:
+    case kWzUndoSysVarWillChange:
+    {
+        // Replayed backwards, the change is announced again before and after.
+        const WzString name = pFiler->readString();
+        if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl())
+        {
+            if (opcode == kWzUndoSysVarChanged) pEvents->fireSystemVariableWillChange(pDb, name);
+            else pEvents->fireSystemVariableChanged(pDb, name);
+        }
+        return true;
+    }
+    case kWzUndoReplayedGroupClosed:
+        pDb->writeUndoGroupMarker(true);
+        return true;
+    case kWzUndoBindType:
+    {
+        const std::int16_t old = pFiler->readInt16();
+        // The value replaced is recorded in turn, so that redo brings it back.
+        if (WzDbUndoFiler* pRedo = beginDatabaseUndoEntry(pDb, kWzUndoBindType)) pRedo->writeInt16(pImpl->m_BINDTYPE);
+        pImpl->m_BINDTYPE = old;
+        return true;
+    }
+    default:
+        break;
+    }
+    if (opcode >= kWzUndoUsers1 && opcode < kWzUndoUsers1 + 5)
+    {
+        WzString& member = pImpl->m_USERS[opcode - kWzUndoUsers1];
+        const WzString old = pFiler->readString();
+        if (WzDbUndoFiler* pRedo = beginDatabaseUndoEntry(pDb, opcode)) pRedo->writeString(member);
+        member = old;
+        return true;
+    }
+    return false;
+}
