@@ -12,6 +12,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
+#include "database/sysvars/WzDbUndoEntries.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/sysvars/WzSysVarValidator.h"
 #include "database/undo/WzDbUndoFiler.h"

@@ -205,19 +205,20 @@ WzDbUnitsFormatter* WzDbDatabase::unitsFormatter() const noexcept
 
 WzString formatColorText(const WzCmColorBase& color)
 {
-    WzCmColor copy;
-    copy.assignFromBase(color);
-    switch (copy.colorMethod())
+    // The packed value as it is: a colour read from a drawing may hold a
+    // method that the colour's own setters refuse.
+    const std::uint32_t packed = color.color();
+    switch (packed >> 24)
     {
     case WzCmEntityColor::kByLayer: return WzString(u"BYLAYER");
     case WzCmEntityColor::kByBlock: return WzString(u"BYBLOCK");
     case WzCmEntityColor::kByColor:
     {
         WzString text;
-        text.format(u"RGB:%d,%d,%d", int(copy.red()), int(copy.green()), int(copy.blue()));
+        text.format(u"RGB:%d,%d,%d", int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF), int(packed & 0xFF));
         return text;
     }
-    case WzCmEntityColor::kByACI: return textOfInt(copy.colorIndex());
+    case WzCmEntityColor::kByACI: return textOfInt(packed & 0xFFFF);
     case WzCmEntityColor::kForeground: return textOfInt(7);
     case WzCmEntityColor::kNone: return WzString(u"NONE");
     default: return WzString();

@@ -147,9 +147,13 @@ TEST(UnitsText, BoundedIntegers)
     {
         const WzString text(c.text, kCodePageAscii);
         if (c.ok)
+        {
             EXPECT_EQ(parseBoundedInteger(text, c.lower, c.upper), c.value) << c.text;
+        }
         else
+        {
             EXPECT_EQ(thrownCode([&] { parseBoundedInteger(text, c.lower, c.upper); }), eInvalidInput) << c.text;
+        }
     }
 }
 } // namespace units_text_test
