@@ -108,6 +108,13 @@ WzResult WzDbPager::pageOneLocked(WzDbStub* pStub)
         return 0;
     }
     if (WzDbObjectImpl::getImpl(pObject)->openMode() != WzDb::kNotOpen) return eInvalidOpenState;
+    if (!pObject->filesWholeState())
+    {
+        // Its page would lose what the class does not file: it stays, and
+        // leaves the candidates for good.
+        unqueue(pStub);
+        return eNotImplementedYet;
+    }
     const WzResult permission = m_pController->permission(WzDbObjectId(pStub));
     if (permission != 0) return permission;
     if (m_options & WzDbPageController::kPage) pageOutLocked(pStub);
@@ -131,6 +138,8 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
     // An object held elsewhere cannot leave memory: its holders would keep a
     // copy that no longer belongs to the id.
     if (pImpl->openMode() != WzDb::kNotOpen || pObject->referenceCount() != 1) return;
+    // A page holds what writeDwgFields writes: only an object filed whole may go.
+    if (!pObject->filesWholeState()) return;
 
     WzSmartPtr<WzObjPageResolver> pResolver;
     WzMemoryStreamPtr pStream = newMemoryStream(kPageSize);

@@ -55,10 +55,12 @@ public:
     bool isQueued(const WzDbObjectId& id) const;
     // Pages the candidates from the first on; stops at 311 "Paging is stoped".
     void pageAll();
-    // 12 for an open object, else the controller's permission answer (a
-    // refused object stays as it is).
+    // 12 for an open object, 3 for one that does not file its whole state
+    // (it is never paged and leaves the candidates), else the controller's
+    // permission answer (a refused object stays as it is).
     WzResult pageOne(const WzDbObjectId& id);
-    // Writes the object out and leaves a resolver on its id.
+    // Writes the object out and leaves a resolver on its id; an open object,
+    // one held elsewhere or one not filed whole stays as it is.
     void pageOut(const WzDbObjectId& id);
     // Reads the object stored under the key back onto its id.
     WzDbObjectPtr pageIn(const WzObjPageResolver& resolver);

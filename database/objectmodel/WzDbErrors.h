@@ -31,6 +31,19 @@ public:
     WzDbObjectId objectId() const;
 };
 
+// Undo or an aborted transaction met a whole-state record of an object whose
+// class does not file its whole state (WzDbObject::filesWholeState): the
+// object keeps its changes. Code 3 "Not implemented yet", naming the first
+// such object; thrown once the replay has gone back to its mark.
+class WzError_StateNotRestored : public WzError_WithId
+{
+public:
+    WzError_StateNotRestored(const WzDbObjectId& id, const WzString& className)
+        : WzError_WithId(eNotImplementedYet, id, className)
+    {
+    }
+};
+
 // A notification whose receiver fails must not stop what it reports (an
 // object leaving memory, a database going away). The caller catches the
 // failure and passes it here: it is counted, and reported as a warning to the

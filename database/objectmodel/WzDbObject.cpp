@@ -416,6 +416,19 @@ void WzDbObject::writeDwgFields(WzDbDwgFiler*) const {}
 
 WzResult WzDbObject::readDwgFields(WzDbDwgFiler*) { return eOk; }
 
+// The common data (owner, reactors, extension dictionary, extended data) is
+// not filed yet: no object counts as filed whole.
+const WzRxClass* WzDbObject::filedStateClass() const
+{
+    return nullptr;
+}
+
+bool WzDbObject::filesWholeState() const
+{
+    const WzRxClass* pClass = dynamicClass();
+    return pClass && filedStateClass() == pClass;
+}
+
 namespace
 {
 void writeClassAndOpcode(WzDbDwgFiler* pRecorder, std::int16_t opcode)

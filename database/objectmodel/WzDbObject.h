@@ -89,6 +89,19 @@ class WzDbObject : public WzGiDrawable
     // way); the base files nothing of its own here.
     virtual void writeDwgFields(WzDbDwgFiler* pFiler) const;
     virtual WzResult readDwgFields(WzDbDwgFiler* pFiler);
+    // Undo records and page records hold what writeDwgFields writes, so they
+    // can stand for an object only when every class from the object base down
+    // to the object's own class files all of its data. This answers the most
+    // derived class down to which that holds, or null. The object base answers
+    // null while it does not file its common data; a class that files all of
+    // its own data answers filedThrough(Parent::filedStateClass(),
+    // Parent::desc(), desc()), so a subclass that adds data without filing it
+    // is never taken for whole.
+    virtual const WzRxClass* filedStateClass() const;
+    // Whether writeDwgFields carries the object's whole state: only then is it
+    // paged out, and only then can undo or an aborted transaction bring back
+    // a whole-state record of it (otherwise they throw 3 naming the object).
+    bool filesWholeState() const;
     // Replays a partial undo record written for pClass (the opcode and the old
     // values follow in the filer). Subclasses replay their own classes and pass
     // the others on; the base throws 63 for a class other than WzDbObject,
@@ -188,6 +201,13 @@ class WzDbObject : public WzGiDrawable
 protected:
     // Keeps an implementation record made by the class's creation function.
     explicit WzDbObject(WzDbObjectImpl* pImpl) noexcept;
+    // A class's answer to filedStateClass: itself when its parent's chain is
+    // filed whole (the parent answered itself), else null.
+    static const WzRxClass* filedThrough(const WzRxClass* pParentAnswer, const WzRxClass* pParent,
+                                         const WzRxClass* pSelf) noexcept
+    {
+        return pParentAnswer && pParentAnswer == pParent ? pSelf : nullptr;
+    }
 
     WzDbObjectImpl* m_pImpl;
 

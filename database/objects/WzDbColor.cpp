@@ -50,3 +50,8 @@ WzResult WzDbColor::readDwgFields(WzDbDwgFiler* pFiler)
     static_cast<WzDbColorImpl*>(m_pImpl)->m_color.readDwg(pFiler);
     return eOk;
 }
+
+const WzRxClass* WzDbColor::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}

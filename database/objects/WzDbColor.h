@@ -28,6 +28,8 @@ class WzDbColor : public WzDbObject
     // 2000, the full colour record after.
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    // The colour is all the class adds, and it is filed.
+    const WzRxClass* filedStateClass() const override;
 
 protected:
     explicit WzDbColor(WzDbColorImpl* pImpl) noexcept;

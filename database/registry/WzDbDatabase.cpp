@@ -3,6 +3,7 @@
 #include "database/objectmodel/WzDbErrors.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "database/objectmodel/WzStubBTree.h"
@@ -402,6 +403,9 @@ void WzDbDatabase::abortTransaction()
     if (pImpl->m_nTransactionDepth == 0) throw WzError(eNoActiveTransactions);
     walkReactors(pImpl->m_transactionReactors,
                  [&](WzDbTransactionReactor* p) { p->transactionAboutToAbort(this); });
+    // Objects whose state could not be brought back are reported once the
+    // abort is complete: the rest of the transaction is undone all the same.
+    std::exception_ptr pUnrestored;
     if (pImpl->m_pTransactionHead)
     {
         if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
@@ -411,6 +415,10 @@ void WzDbDatabase::abortTransaction()
             try
             {
                 pFiler->undoTo(pImpl->m_nTransactionDepth);
+            }
+            catch (const WzError_StateNotRestored&)
+            {
+                pUnrestored = std::current_exception();
             }
             catch (...)
             {
@@ -449,6 +457,7 @@ void WzDbDatabase::abortTransaction()
     }
     --pImpl->m_nTransactionDepth;
     walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionAborted(this); });
+    if (pUnrestored) std::rethrow_exception(pUnrestored);
 }
 
 std::int32_t WzDbDatabase::numActiveTransactions() const
@@ -537,6 +546,12 @@ void WzDbDatabase::redo()
         try
         {
             pRedo->undoTo(0);
+        }
+        catch (const WzError_StateNotRestored&)
+        {
+            // Everything else was redone: keep it.
+            endTransaction();
+            throw;
         }
         catch (...)
         {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -241,6 +242,20 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
         return false;
     }
 
+    if (!pObject->filesWholeState())
+    {
+        // The record holds less than the object's state: reading it back
+        // would leave the rest as it is now without a word. The object keeps
+        // its changes; undoTo reports it once the walk is done.
+        if (!m_bUnrestored)
+        {
+            m_bUnrestored = true;
+            m_unrestoredId = id;
+            const WzRxClass* pClass = pObject->dynamicClass();
+            m_unrestoredClass = pClass ? pClass->className() : WzString();
+        }
+        return false;
+    }
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
     pImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
     try
@@ -259,6 +274,8 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
 
 void WzDbUndoFiler::undoTo(std::int32_t depth)
 {
+    m_bUnrestored = false;
+    m_unrestoredId = WzDbObjectId();
     while (m_lastRecord != kNoRecord)
     {
         const std::size_t pos = m_lastRecord;
@@ -280,5 +297,10 @@ void WzDbUndoFiler::undoTo(std::int32_t depth)
         m_data.resize(pos);
         m_pos = pos;
         if (stop) break;
+    }
+    if (m_bUnrestored)
+    {
+        m_bUnrestored = false;
+        throw WzError_StateNotRestored(m_unrestoredId, m_unrestoredClass);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzString.h"
 
 class WzDbObject;
 
@@ -37,6 +38,9 @@ class WzDbUndoFiler : public WzDbDwgFiler
     std::int32_t undoMarkCount() const noexcept { return m_nMarks; }
     // Replays the records in reverse order back to (and including) the latest
     // mark of the depth; a record whose object no longer opens is skipped.
+    // A whole-state record of an object that does not file its whole state is
+    // not replayed: the walk goes on to the mark and then throws
+    // WzError_StateNotRestored naming the first such object.
     void undoTo(std::int32_t depth);
 
     // The filer that records redo data, made on request.
@@ -114,6 +118,10 @@ private:
     std::int32_t m_nMarks = 0;
     std::int32_t m_markerState = 0;
     WzSmartPtr<WzDbUndoFiler> m_pRedo;
+    // The first object of the current replay whose state could not be restored.
+    WzDbObjectId m_unrestoredId;
+    WzString m_unrestoredClass;
+    bool m_bUnrestored = false;
 
     static constexpr std::size_t kNoRecord = ~std::size_t(0);
 };

@@ -36,6 +36,7 @@ class FiledObject : public WzDbObject
         m_value = pFiler->readInt32();
         return eOk;
     }
+    const WzRxClass* filedStateClass() const override { return desc(); }
     void setValue(int v)
     {
         requireWriteOpen();

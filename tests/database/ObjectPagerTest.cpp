@@ -11,6 +11,8 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbPager.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbDictionary.h"
 
 namespace pager_test
 {
@@ -30,6 +32,8 @@ class PagedObject : public WzDbObject
         m_name = f->readString();
         return eOk;
     }
+    // Its value and name are all these tests look at.
+    const WzRxClass* filedStateClass() const override { return desc(); }
     int m_value = 0;
     WzString m_name;
 };
@@ -81,9 +85,11 @@ protected:
     {
         ObjectModelTest::SetUpTestSuite();
         PagedObject::rxInit();
+        WzDbDictionary::rxInit();
     }
     static void TearDownTestSuite()
     {
+        WzDbDictionary::rxUninit();
         PagedObject::rxUninit();
         ObjectModelTest::TearDownTestSuite();
     }
@@ -181,5 +187,80 @@ TEST_F(ObjectPagerTest, RefusalsAndLostPages)
     pPager->pageOut(a);
     pPager.reset();
     EXPECT_EQ(thrownCode([&] { a.openObject(p, WzDb::kForRead); }), eNotApplicable);
+}
+// A dictionary's page would hold nothing of its flags or its persistent
+// reactors (its class and the object base file none of them yet): it is never
+// paged, and what it holds is still there when it is next opened.
+TEST_F(ObjectPagerTest, ObjectsNotFiledWholeStayInMemory)
+{
+    auto pPager = WzDbPager::create(m_pController.get());
+    ASSERT_TRUE(pPager);
+    const WzDbObjectId watcher = addPaged(7);
+    WzDbObjectId dictId;
+    {
+        WzDbDictionaryPtr pDict = WzDbDictionary::createObject();
+        dictId = m_pDb->addObject(pDict.get());
+        pDict->setTreatElementsAsHard(true);
+        pDict->addPersistentReactor(watcher);
+    }
+    ASSERT_FALSE(dictId.isNull());
+    WzDbObject* pResident = dictId.stub()->realObject();
+    ASSERT_NE(pResident, nullptr);
+    EXPECT_FALSE(pResident->filesWholeState());
+
+    pPager->touch(dictId);
+    EXPECT_EQ(pPager->pageOne(dictId), eNotImplementedYet);
+    EXPECT_FALSE(pPager->isQueued(dictId));
+    pPager->touch(dictId);
+    pPager->touch(watcher);
+    pPager->pageAll();
+    pPager->pageOut(dictId);
+    // The object filed whole went; the dictionary stayed, untouched.
+    EXPECT_EQ(watcher.stub()->realObject(), nullptr);
+    EXPECT_EQ(dictId.stub()->realObject(), pResident);
+    EXPECT_EQ(m_pController->m_pages.size(), 1u);
+
+    WzDbObjectPtr p;
+    ASSERT_EQ(dictId.openObject(p, WzDb::kForRead), 0);
+    EXPECT_EQ(p.get(), pResident);
+    EXPECT_TRUE(static_cast<WzDbDictionary*>(p.get())->isTreatElementsAsHard());
+    EXPECT_TRUE(p->hasPersistentReactor(watcher));
+    p.release();
+}
+
+// Whole filing is a property of the chain of classes: a class that files its
+// own data still is not whole while a class above it files less, and a class
+// below a whole one that adds data of its own is not whole either.
+class WholeObject : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(WholeObject)
+    const WzRxClass* filedStateClass() const override { return desc(); }
+};
+WZ_RX_DEFINE_MEMBERS(WholeObject, WzDbObject)
+
+class ExtendedWholeObject : public WholeObject
+{
+    WZ_RX_DECLARE_MEMBERS(ExtendedWholeObject)
+    int m_unfiled = 0;
+};
+WZ_RX_DEFINE_MEMBERS(ExtendedWholeObject, WholeObject)
+
+TEST_F(ObjectPagerTest, WholeFilingFollowsTheClassChain)
+{
+    WholeObject::rxInit();
+    ExtendedWholeObject::rxInit();
+    WzDbColor::rxInit();
+    {
+        const WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
+        EXPECT_FALSE(pColor->filesWholeState());
+        EXPECT_FALSE(WzDbDictionary::createObject()->filesWholeState());
+        const WzSmartPtr<WholeObject> pWhole(new WholeObject(), kWzAttach);
+        EXPECT_TRUE(pWhole->filesWholeState());
+        const WzSmartPtr<ExtendedWholeObject> pExtended(new ExtendedWholeObject(), kWzAttach);
+        EXPECT_FALSE(pExtended->filesWholeState());
+    }
+    WzDbColor::rxUninit();
+    ExtendedWholeObject::rxUninit();
+    WholeObject::rxUninit();
 }
 } // namespace pager_test

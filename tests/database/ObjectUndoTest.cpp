@@ -4,9 +4,13 @@
 
 #include "ObjectModelFixture.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/undo/WzDbUndoFiler.h"
 
 namespace
@@ -199,4 +203,86 @@ TEST_F(ObjectUndoTest, AuditThatFixesNothingLeavesTheObjectUnmodified)
     EXPECT_EQ(thrownCode([&] { pRaw->audit(&info); }), eNotOpenedForRead);
 }
 
+
+// Undo records of classes that do not file their whole state (the dictionary
+// files nothing yet, nor does the object base): undo and abort restore all
+// they can and then say which object kept its changes.
+class UnfiledUndoTest : public ObjectUndoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        WzDbDictionary::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzDbDictionary::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+    WzDbObjectId addDictionary()
+    {
+        WzDbDictionaryPtr p = WzDbDictionary::createObject();
+        return m_pDb->addObject(p.get());
+    }
+    static void setHard(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbDictionary*>(p.get())->setTreatElementsAsHard(true);
+    }
+    static bool isHard(const WzDbObjectId& id)
+    {
+        return static_cast<WzDbDictionary*>(id.openOrThrow(WzDb::kForRead).get())->isTreatElementsAsHard();
+    }
+    // The code and the object named by what the call throws.
+    static std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const WzError_StateNotRestored& e)
+        {
+            return {e.code(), e.objectId()};
+        }
+        return {eOk, WzDbObjectId()};
+    }
+};
+
+TEST_F(UnfiledUndoTest, UndoReportsTheDictionaryAndUndoesTheRest)
+{
+    const WzDbObjectId other = addClosed();
+    const WzDbObjectId dictId = addDictionary();
+    m_pDb->startUndoRecord();
+    setHard(dictId);
+    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+
+    const auto [code, named] = unrestored([&] { m_pDb->undo(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, dictId);
+    // The erase recorded after the change and the mark before it were both
+    // replayed; the dictionary kept its change, and that was said.
+    EXPECT_FALSE(isErased(other));
+    EXPECT_TRUE(isHard(dictId));
+    EXPECT_EQ(thrownCode([&] { m_pDb->undo(); }), eUndoOperationIsNotAvailable);
+}
+
+TEST_F(UnfiledUndoTest, AbortEndsTheTransactionAndReportsTheDictionary)
+{
+    const WzDbObjectId other = addClosed();
+    const WzDbObjectId dictId = addDictionary();
+    m_pDb->startTransaction();
+    setHard(dictId);
+    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+
+    const auto [code, named] = unrestored([&] { m_pDb->abortTransaction(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, dictId);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    EXPECT_FALSE(isErased(other));
+    EXPECT_TRUE(isHard(dictId));
+    // The dictionary left the transaction closed: it opens for write again.
+    EXPECT_EQ(dictId.openOrThrow(WzDb::kForRead)->isWriteEnabled(), false);
+    setHard(dictId);
+}
 } // namespace
