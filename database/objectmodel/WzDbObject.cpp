@@ -673,8 +673,8 @@ WzResult WzDbObject::erase(bool erasing)
         pImpl->m_nUndoLevel = 0;
         pImpl->m_nTransactionLevel = 0;
         pImpl->m_nUndoSuppression.store(0);
-        pImpl->m_flags = (pImpl->m_flags & ~std::uint32_t(WzDbObjectImpl::kDiscardClearMask)) |
-                         WzDbObjectImpl::kInitialFlags;
+        pImpl->assignFlags((pImpl->flags() & ~std::uint32_t(WzDbObjectImpl::kDiscardClearMask)) |
+                           WzDbObjectImpl::kInitialFlags);
         WzDbStub* pStub = pImpl->m_id.stub();
         pImpl->m_id.setNull();
         pImpl->m_extDictId.setNull();
@@ -772,7 +772,7 @@ void WzDbObject::sendCloseNotifications()
     const WzDbObjectId id = pImpl->m_id;
     WzDbDatabase* pDb = pImpl->m_pDatabase;
     const bool erasedNow = id.isErased();
-    const std::uint32_t notedMode = pImpl->m_flags & WzDbObjectImpl::kOpenModeMask;
+    const std::uint32_t notedMode = pImpl->flags() & WzDbObjectImpl::kOpenModeMask;
     pImpl->setFlags(WzDbObjectImpl::kOpenForRead);
 
     if (pImpl->isSet(WzDbObjectImpl::kNewlyCreated))

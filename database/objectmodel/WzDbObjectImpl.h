@@ -105,9 +105,15 @@ public:
     // Sets or clears the stub's erased flag without the erase steps.
     void setErased(bool bErased) noexcept;
 
-    bool isSet(std::uint32_t bits) const noexcept { return (m_flags & bits) != 0; }
-    void setFlags(std::uint32_t bits) noexcept { m_flags |= bits; }
-    void clearFlags(std::uint32_t bits) noexcept { m_flags &= ~bits; }
+    // The flag word is read without a lock by threads sharing a read-opened
+    // object in multi-threaded regeneration while the thread holding the
+    // object's lock changes it: every access is atomic, and changes publish
+    // what was written before them.
+    bool isSet(std::uint32_t bits) const noexcept { return (m_flags.load(std::memory_order_acquire) & bits) != 0; }
+    void setFlags(std::uint32_t bits) noexcept { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
+    void clearFlags(std::uint32_t bits) noexcept { m_flags.fetch_and(~bits, std::memory_order_acq_rel); }
+    std::uint32_t flags() const noexcept { return m_flags.load(std::memory_order_acquire); }
+    void assignFlags(std::uint32_t value) noexcept { m_flags.store(value, std::memory_order_release); }
 
     // Fan-outs to the transient reactors and then the persistent reactors.
     void notifyErase(WzDbObject* pObject, bool bErased);
@@ -130,7 +136,7 @@ public:
     std::int32_t m_nUndoLevel = 0;
     std::int32_t m_nTransactionLevel = 0;
     std::atomic<std::int32_t> m_nUndoSuppression{0};
-    std::uint32_t m_flags = kInitialFlags;
+    std::atomic<std::uint32_t> m_flags{kInitialFlags};
     // Extension dictionary: an id while resident, a run-time dictionary before.
     WzDbObjectId m_extDictId;
     WzSmartPtr<WzRxDictionary> m_pNonResidentExtDict;

@@ -4,6 +4,7 @@
 // and, while the object is in memory, a counted reference to it (or to a
 // resolver that reads the object when it is first opened).
 
+#include <atomic>
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObjectId.h"
@@ -41,10 +42,13 @@ public:
     WzDbStub(const WzDbStub&) = delete;
     WzDbStub& operator=(const WzDbStub&) = delete;
 
-    std::uint32_t flags() const noexcept { return m_flags; }
-    bool isSet(std::uint32_t bits) const noexcept { return (m_flags & bits) != 0; }
-    void setFlags(std::uint32_t bits) noexcept { m_flags |= bits; }
-    void clearFlags(std::uint32_t bits) noexcept { m_flags &= ~bits; }
+    // Shared-read opens test the flags without the object's lock while the
+    // thread holding it sets them: every access is atomic, and setting a flag
+    // publishes what was written before it (the object the flag hands out).
+    std::uint32_t flags() const noexcept { return m_flags.load(std::memory_order_acquire); }
+    bool isSet(std::uint32_t bits) const noexcept { return (m_flags.load(std::memory_order_acquire) & bits) != 0; }
+    void setFlags(std::uint32_t bits) noexcept { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
+    void clearFlags(std::uint32_t bits) noexcept { m_flags.fetch_and(~bits, std::memory_order_acq_rel); }
 
     const WzDbHandle& handle() const noexcept { return m_handle; }
     WzDbDatabase* database() const noexcept { return m_pDatabase; }
@@ -93,7 +97,7 @@ private:
         ExtNode* m_pNext;
     };
 
-    std::uint32_t m_flags = 0;
+    std::atomic<std::uint32_t> m_flags{0};
     void* m_pExtension = nullptr;
     WzDbHandle m_handle;
     WzRxObject* m_pObject = nullptr;  // one reference held

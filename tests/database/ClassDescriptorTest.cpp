@@ -223,7 +223,7 @@ TEST_F(ClassDescriptorTest, ImplementationDefaults)
     WzSmartPtr<WzDbLongTransaction> pWork = WzDbLongTransaction::createObject();
     EXPECT_EQ(pWork->numMappedIds(), 0u);
     EXPECT_EQ(pWork->numWorkSetIds(), 0u);
-    EXPECT_EQ(WzDbObjectImpl::getImpl(pWork.get())->m_flags, std::uint32_t(WzDbObjectImpl::kInitialFlags));
+    EXPECT_EQ(WzDbObjectImpl::getImpl(pWork.get())->flags(), std::uint32_t(WzDbObjectImpl::kInitialFlags));
 }
 
 // The entity classes with the intermediate classes they rest on.
