@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -139,6 +140,55 @@ void WzDbDatabaseImpl::setDefaults(std::int32_t measurement)
 std::uint64_t WzDbDatabaseImpl::handleSeed() const noexcept
 {
     return std::max(m_HANDSEED, m_pHandleTree ? m_pHandleTree->handseed() : std::uint64_t(1));
+}
+
+namespace
+{
+// The last 64-bit handle has no successor, so no stub is made for it.
+constexpr std::uint64_t kNoHandleLeft = ~std::uint64_t(0);
+
+WzString handleHex(std::uint64_t value)
+{
+    return WzDbHandle(value).toHexString();
+}
+} // namespace
+
+std::uint64_t WzDbDatabaseImpl::nextFreeHandle()
+{
+    const std::uint64_t mapNext = m_pHandleTree ? m_pHandleTree->handseed() : std::uint64_t(1);
+    if (mapNext >= kNoHandleLeft) throw WzError(eOutOfRange);
+    if (m_HANDSEED >= kNoHandleLeft)
+    {
+        // A seed at the end of the handle space would refuse every new object.
+        const std::uint64_t bad = m_HANDSEED;
+        m_HANDSEED = mapNext;
+        WzDbHostAppServices* pServices = m_pAppServices;
+        if (pServices) pServices->warning(formatMessageArgs(754, handleHex(bad).chars(), handleHex(mapNext).chars()));
+    }
+    return std::max(m_HANDSEED, mapNext);
+}
+
+bool WzDbDatabaseImpl::auditHandseed(WzAuditInfo* pAuditInfo)
+{
+    const std::uint64_t mapNext = m_pHandleTree ? m_pHandleTree->handseed() : std::uint64_t(1);
+    if (mapNext >= kNoHandleLeft) return false;
+    if (m_HANDSEED >= mapNext && m_HANDSEED < kNoHandleLeft) return false;
+    if (!pAuditInfo) return true;
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->reportError(formatMessage(462),
+                            formatMessageArgs(754, handleHex(m_HANDSEED).chars(), handleHex(mapNext).chars()),
+                            formatMessage(508), handleHex(mapNext));
+    if (pAuditInfo->fixErrors())
+    {
+        m_HANDSEED = mapNext;
+        pAuditInfo->errorsFixed(1);
+    }
+    return true;
+}
+
+void WzDbDatabaseImpl::audit(WzDbObject*, WzAuditInfo* pAuditInfo)
+{
+    auditHandseed(pAuditInfo);
 }
 
 void WzDbDatabaseImpl::freeStubs() noexcept
@@ -741,7 +791,7 @@ WzDbObjectId WzDbDatabase::getObjectId(bool create, const WzDbHandle& handle)
     if (WzDbStub* pStub = pImpl->m_pHandleTree->find(handle.value())) return WzDbObjectId(pStub);
     if (!create) return WzDbObjectId();
     // The last handle has no successor.
-    if (handle.value() == ~std::uint64_t(0)) throw WzError(eOutOfMemory);
+    if (handle.value() == kNoHandleLeft) throw WzError(eOutOfRange);
     return WzDbObjectId(pImpl->m_pHandleTree->addStub(this, handle));
 }
 
@@ -752,21 +802,35 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     if (pOther && pOther != this) throw WzError(eWrongDatabase);
     WzDbObjectImpl* pObjImpl = WzDbObjectImpl::getImpl(pObject);
     if (!pObjImpl->m_id.isNull()) return WzDbObjectId();
-    pObjImpl->m_pDatabase = this;
 
+    // The handle is settled before the object changes: an addition refused
+    // here leaves the object free to join another database.
     WzDbHandle handle = pHandle ? *pHandle : WzDbHandle();
-    if (handle.isNull())
-    {
-        handle = nextHandle();
-        if (pHandle) *pHandle = handle;
-    }
+    if (handle.isNull()) handle = WzDbHandle(m_pDbImpl->nextFreeHandle());
     if (m_pDbImpl->m_pHandleTree->find(handle.value())) throw WzError(eHandleAlreadyExists);
+    if (handle.value() == kNoHandleLeft) throw WzError(eOutOfRange);
     const WzDbObjectId id = getObjectId(true, handle);
+    if (pHandle) *pHandle = handle;
     WzDbStub* pStub = id.stub();
+    pObjImpl->m_pDatabase = this;
     pStub->setObject(pObject);
     pObjImpl->m_id = id;
-    pObjImpl->setOwnerIdRaw(ownerId);
-    recordObjectClass(pObject);
+    try
+    {
+        pObjImpl->setOwnerIdRaw(ownerId);
+        recordObjectClass(pObject);
+    }
+    catch (...)
+    {
+        // The object goes back to what it was; the stub stays behind empty
+        // (stubs are never taken out of the map), as a permanently erased id.
+        pObjImpl->m_id.setNull();
+        pObjImpl->m_pDatabase = nullptr;
+        pStub->setOwnerId(WzDbObjectId());
+        pStub->setObject(nullptr);
+        pStub->setFlags(WzDbStub::kPermanentlyErased);
+        throw;
+    }
     if (!m_pDbImpl->m_bReadingFile || m_pDbImpl->m_nFileVersion > 16) pStub->setFlags(WzDbStub::kConverted);
 
     m_pDbImpl->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;

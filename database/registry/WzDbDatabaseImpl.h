@@ -53,6 +53,19 @@ public:
 
     // The larger of HANDSEED and the handle map's next handle.
     std::uint64_t handleSeed() const noexcept;
+    // The handle addObject gives. A HANDSEED that leaves no handle after it
+    // (a file can store 2^64-1) cannot serve: it is repaired to the map's next
+    // handle first, with a warning to the host services. 145 "Out of range"
+    // when the map itself has reached the last handle.
+    std::uint64_t nextFreeHandle();
+    // A HANDSEED below the map's next handle (not above every handle read) or
+    // leaving no handle after it: reported to the audit info ("Database
+    // handseed (%ls) is less than next available handle (%ls)") and, when it
+    // fixes errors, set to the map's next handle. True when it was found.
+    bool auditHandseed(WzAuditInfo* pAuditInfo);
+    // The audit of the database object: the handle seed (the other header
+    // checks come with the header audit).
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     bool isReadingFile() const noexcept { return m_bReadingFile; }
     // Stores TILEMODE without notification or undo.
     void setTileModeRaw(std::uint8_t value) noexcept { m_TILEMODE = value; }

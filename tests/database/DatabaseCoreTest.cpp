@@ -21,6 +21,7 @@
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
+#include "database/audit/WzAuditInfo.h"
 
 namespace dbcore_test
 {
@@ -341,6 +342,75 @@ TEST_F(DatabaseCoreTest, HandlesAndTheHandleSeed)
     // Already resident here: nothing changes.
     EXPECT_TRUE(m_pDb->addObject(p.get()).isNull());
     EXPECT_EQ(m_pDb->objectIdCount(), 4u);
+}
+
+// A file may store a handle seed at the end of the handle space: the next
+// addition repairs it to the map's next handle instead of failing, and only a
+// map that has used up the handles refuses. A refused addition leaves the
+// object free.
+TEST_F(DatabaseCoreTest, HostileHandseedIsRepairedAndRefusedAdditionsChangeNothing)
+{
+    const WzDbObjectId first = addClosed();
+    m_pDb->impl()->m_HANDSEED = ~std::uint64_t(0);
+    const WzDbObjectId second = addClosed();
+    EXPECT_EQ(second.handleRef().value(), first.handleRef().value() + 1);
+    EXPECT_EQ(m_pDb->impl()->m_HANDSEED, second.handleRef().value());
+    EXPECT_EQ(addClosed().handleRef().value(), first.handleRef().value() + 2);
+
+    // Refused for a handle that is taken: the object can join another database.
+    WzDbDatabasePtr pOther = WzDbDatabase::createObject();
+    TestObjectPtr q(new TestObject(), kWzAttach);
+    WzDbHandle taken = first.handleRef();
+    EXPECT_EQ(wztest::thrownCode([&] { m_pDb->addObject(q.get(), WzDbObjectId(), &taken); }), eHandleAlreadyExists);
+    EXPECT_EQ(q->database(), nullptr);
+    EXPECT_TRUE(q->objectId().isNull());
+    EXPECT_FALSE(pOther->addObject(q.get()).isNull());
+    EXPECT_EQ(q->database(), pOther.get());
+
+    // The handles used up: a clear error, and nothing changes.
+    const std::uint32_t count = m_pDb->objectIdCount();
+    m_pDb->getObjectId(true, WzDbHandle(~std::uint64_t(0) - 1));
+    TestObjectPtr r(new TestObject(), kWzAttach);
+    EXPECT_EQ(wztest::thrownCode([&] { m_pDb->addObject(r.get()); }), eOutOfRange);
+    WzDbHandle last(~std::uint64_t(0));
+    EXPECT_EQ(wztest::thrownCode([&] { m_pDb->addObject(r.get(), WzDbObjectId(), &last); }), eOutOfRange);
+    EXPECT_EQ(r->database(), nullptr);
+    EXPECT_EQ(m_pDb->objectIdCount(), count + 1);
+    pOther = nullptr;
+}
+
+// The audit reports a handle seed that is not above every handle of the map
+// and, when it fixes errors, sets it to the next free handle.
+TEST_F(DatabaseCoreTest, AuditRepairsALowHandseed)
+{
+    for (const WzDbHandle h : {WzDbHandle(0x40), WzDbHandle(0x41)})
+    {
+        TestObjectPtr p(new TestObject(), kWzAttach);
+        WzDbHandle given = h;
+        m_pDb->addObject(p.get(), WzDbObjectId(), &given);
+    }
+    m_pDb->impl()->m_HANDSEED = 0x41;
+    {
+        WzAuditInfo report;
+        report.setFixErrors(false);
+        m_pDb->audit(&report);
+        EXPECT_EQ(report.errorCount(), 1);
+        EXPECT_EQ(report.fixCount(), 0);
+        EXPECT_EQ(m_pDb->impl()->m_HANDSEED, 0x41u);
+        ASSERT_EQ(report.reportLines().size(), 1u);
+        EXPECT_EQ(wztest::narrow(report.reportLines()[0].value),
+                  "Database handseed (41) is less than next available handle (42)");
+    }
+    WzAuditInfo fixing;
+    fixing.setFixErrors(true);
+    m_pDb->audit(&fixing);
+    EXPECT_EQ(fixing.errorCount(), 1);
+    EXPECT_EQ(fixing.fixCount(), 1);
+    EXPECT_EQ(m_pDb->impl()->m_HANDSEED, 0x42u);
+    WzAuditInfo again;
+    again.setFixErrors(true);
+    m_pDb->audit(&again);
+    EXPECT_EQ(again.errorCount(), 0);
 }
 
 TEST_F(DatabaseCoreTest, AddAndEraseObjects)
