@@ -12,33 +12,6 @@
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
-// Lineweight of a 5-bit index of the drawing flags word, and back.
-std::int32_t lineweightFromIndex(std::uint8_t index)
-{
-    static constexpr std::int32_t kWeights[24] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                                  53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    if (index < 24) return kWeights[index];
-    if (index < 28) return 0;
-    if (index < 30) return -1;
-    if (index == 30) return -2;
-    if (index == 31) return -3;
-    return -1;
-}
-
-std::uint8_t lineweightToIndex(std::int32_t lineweight)
-{
-    switch (lineweight)
-    {
-    case -1: return 29;
-    case -2: return 30;
-    case -3: return 31;
-    default: break;
-    }
-    for (std::uint8_t i = 0; i < 24; ++i)
-        if (lineweightFromIndex(i) == lineweight) return i;
-    return 31;
-}
-
 namespace
 {
 constexpr std::uint32_t kMaxMillisecond = 86399999;
@@ -56,7 +29,7 @@ WzDbObjectId arrowBlockId(const WzDbDatabaseImpl& d, int slot)
 
 void splitFlags(WzDbDatabaseImpl& d, std::uint32_t flags)
 {
-    d.m_CELWEIGHT = lineweightFromIndex(std::uint8_t(flags & 0x1F));
+    d.m_CELWEIGHT = lineweightFromIndex(int(flags & 0x1F));
     d.m_ENDCAPS = std::int32_t((flags >> 5) & 3);
     d.m_JOINSTYLE = std::int32_t((flags >> 7) & 3);
     d.m_LWDISPLAY = (flags & (1u << 9)) ? 0 : 1;
@@ -70,7 +43,7 @@ void splitFlags(WzDbDatabaseImpl& d, std::uint32_t flags)
 
 std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& d)
 {
-    std::uint32_t flags = lineweightToIndex(d.m_CELWEIGHT) & 0x1Fu;
+    std::uint32_t flags = std::uint32_t(indexFromLineweight(d.m_CELWEIGHT)) & 0x1Fu;
     flags |= (std::uint32_t(d.m_ENDCAPS) & 3u) << 5;
     flags |= (std::uint32_t(d.m_JOINSTYLE) & 3u) << 7;
     if ((d.m_LWDISPLAY & 1) == 0) flags |= 1u << 9;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "database/fileio/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -199,11 +200,10 @@ WzDictionaryHasIdFn wzDictionaryHasIdHook() noexcept
 
 bool wzIsValidLineweight(std::int32_t value, bool onlyRealWeights)
 {
-    static constexpr std::int32_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    for (const std::int32_t w : kWeights)
-        if (value == w) return true;
-    return !onlyRealWeights && value >= -3 && value <= -1;
+    // The lineweights are those the DWG index table holds: the standard
+    // weights and, unless only those are asked for, -1, -2 and -3.
+    if (indexFromLineweight(value) == 255) return false;
+    return value >= 0 || !onlyRealWeights;
 }
 
 void SysVarLineWeightCheck::check(bool onlyRealWeights) const

@@ -10,14 +10,17 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileSectionsInfo.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgHeaderSection.h"
+#include "database/header/WzHeaderVarChecks.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzStreamBuf.h"
@@ -328,6 +331,7 @@ TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
         s.m_DIMTXTDIRECTION = 1;
         s.m_DIMMZS = u"cm";
         s.m_REQUIREDVERSIONS = 0x1234;
+        s.m_HIDETEXT = 0;  // the default is 1
         s.m_reservedText2 = u"kept";
 
         WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
@@ -370,7 +374,7 @@ TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
         EXPECT_EQ(d.m_XEDIT, r2000 ? 0 : 1);
         EXPECT_EQ(d.m_INSUNITS, r2000 ? 6 : 1);
         EXPECT_EQ(d.m_DIMLWD, r2000 ? -3 : -2);
-        EXPECT_EQ(d.m_HIDETEXT, version >= 24 ? 1 : 1);
+        EXPECT_EQ(d.m_HIDETEXT, version >= 24 ? 0 : 1);
         EXPECT_EQ(d.m_XCLIPFRAME, version >= 29 ? 2 : version >= 24 ? 0 : 2);
         EXPECT_EQ(d.m_SORTENTS, version >= 24 ? 96 : 127);
         EXPECT_EQ(d.m_TIMEZONE, version >= 26 ? -5000 : -8000);
@@ -395,10 +399,33 @@ TEST_F(DwgHeaderSectionTest, FlagsWordAndLineweightIndexes)
     s.m_PSTYLEMODE = 1;
     s.m_OLESTARTUP = 0;
     EXPECT_EQ(dwgHeaderFlags(s), 0x2A1Fu);
+    // CELWEIGHT's five bits: the index of the one lineweight table; a value
+    // that is no lineweight keeps the low bits of 255.
+    const std::pair<std::int32_t, std::uint32_t> weights[] = {{211, 23}, {0, 0},   {5, 1},   {106, 18},
+                                                              {-1, 29},  {-2, 30}, {-3, 31}, {7, 31}};
+    for (const auto& [weight, index] : weights)
+    {
+        s.m_CELWEIGHT = weight;
+        EXPECT_EQ(dwgHeaderFlags(s) & 0x1Fu, index) << weight;
+    }
     EXPECT_EQ(lineweightFromIndex(29), -1);
     EXPECT_EQ(lineweightFromIndex(23), 211);
     EXPECT_EQ(lineweightFromIndex(26), 0);
     EXPECT_EQ(lineweightFromIndex(40), -1);
+}
+
+// The setters' lineweight rule accepts exactly the weights of the file table.
+TEST_F(DwgHeaderSectionTest, LineweightRuleAcceptsTheTableWeights)
+{
+    const std::set<std::int32_t> standard = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                             53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    for (std::int32_t v = -5; v <= 260; ++v)
+    {
+        const bool real = standard.count(v) != 0;
+        EXPECT_EQ(wzIsValidLineweight(v, true), real) << v;
+        EXPECT_EQ(wzIsValidLineweight(v, false), real || (v >= -3 && v <= -1)) << v;
+        EXPECT_EQ(indexFromLineweight(v) != 255, real || (v >= -3 && v <= -1)) << v;
+    }
 }
 
 // --- damaged input ------------------------------------------------------------------------
