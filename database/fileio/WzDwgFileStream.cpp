@@ -52,14 +52,6 @@ WzDbObjectId WzDwgFileStream::idForHandle(std::uint64_t handle)
     return pDb->getObjectId(false, WzDbHandle(handle));
 }
 
-WzDbObjectId WzDwgFileStream::readReference(int* pType)
-{
-    std::uint8_t code = 0;
-    const std::uint64_t value = readHandleWithCode(code);
-    if (pType) *pType = code & 3;
-    return idForHandle(value);
-}
-
 WzDbObjectId WzDwgFileStream::readReportedId(WzDb::ReferenceType* pReported)
 {
     int type = 0;
@@ -87,16 +79,6 @@ WzDbObjectId WzDwgFileStream::readHardPointerId()
 }
 
 WzDbObjectId WzDwgFileStream::readSoftPointerId() { return readReportedId(nullptr); }
-
-void WzDwgFileStream::writeFileReference(const WzDbObjectId& id, int code)
-{
-    writeHandleWithCode(std::uint8_t(code), handleOf(id));
-}
-
-void WzDwgFileStream::writeSoftOwnershipId(const WzDbObjectId& id) { writeFileReference(id, 2); }
-void WzDwgFileStream::writeHardOwnershipId(const WzDbObjectId& id) { writeFileReference(id, 3); }
-void WzDwgFileStream::writeSoftPointerId(const WzDbObjectId& id) { writeFileReference(id, 4); }
-void WzDwgFileStream::writeHardPointerId(const WzDbObjectId& id) { writeFileReference(id, 5); }
 
 // --- WzDwgFileSplitStream ----------------------------------------------------------
 

@@ -31,23 +31,18 @@ class WzDwgFileStream : public WzDwgStream
     virtual void partition();
     virtual int readObjectType();
     virtual void writeObjectType(int type);
-    // Handle 0 and handles the database does not know give the null id.
-    virtual WzDbObjectId idForHandle(std::uint64_t handle);
+    // Handle 0 and handles the database does not know give the null id, and
+    // so does any handle while no database is bound.
+    WzDbObjectId idForHandle(std::uint64_t handle) override;
 
-    // A handle reference: header and bytes; the code's low two bits go to *pType.
-    WzDbObjectId readReference(int* pType = nullptr) override;
+    // Handle references (read by WzDwgStream), reported to the loader.
     WzDbObjectId readSoftOwnershipId() override;
     WzDbObjectId readHardOwnershipId() override;
     WzDbObjectId readHardPointerId() override;
     WzDbObjectId readSoftPointerId() override;
-    void writeSoftOwnershipId(const WzDbObjectId& id) override;
-    void writeHardOwnershipId(const WzDbObjectId& id) override;
-    void writeSoftPointerId(const WzDbObjectId& id) override;
-    void writeHardPointerId(const WzDbObjectId& id) override;
 
 protected:
     WzDbObjectId readReportedId(WzDb::ReferenceType* pReported);
-    void writeFileReference(const WzDbObjectId& id, int code);
 
     WzDbFilerController* m_pLoader = nullptr;
 };

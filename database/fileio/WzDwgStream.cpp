@@ -367,10 +367,25 @@ std::uint64_t WzDwgStream::readHandle()
 
 WzDbObjectId WzDwgStream::readReference(int* pType)
 {
-    const int code = readBits2();
-    if (pType) *pType = code;
-    const std::uint64_t raw = readRawUInt64();
-    return WzDbObjectId(reinterpret_cast<WzDbStub*>(static_cast<std::uintptr_t>(raw)));
+    if (idsAsAddresses())
+    {
+        const int code = readBits2();
+        if (pType) *pType = code;
+        const std::uint64_t raw = readRawUInt64();
+        return WzDbObjectId(reinterpret_cast<WzDbStub*>(static_cast<std::uintptr_t>(raw)));
+    }
+    std::uint8_t code = 0;
+    const std::uint64_t value = readHandleWithCode(code);
+    if (pType) *pType = code & 3;
+    return idForHandle(value);
+}
+
+WzDbObjectId WzDwgStream::idForHandle(std::uint64_t handle)
+{
+    if (handle == 0) return WzDbObjectId();
+    WzDbDatabase* pDb = database();
+    if (!pDb) throw WzError(eNotApplicable);
+    return pDb->getObjectId(false, WzDbHandle(handle));
 }
 
 WzDbObjectId WzDwgStream::readSoftOwnershipId() { return readReference(); }
@@ -693,16 +708,22 @@ void WzDwgStream::writeRelativeHandle(std::uint64_t base, std::uint64_t target)
         writeHandleWithCode(4, target);
 }
 
-void WzDwgStream::writeMemoryReference(const WzDbObjectId& id, int code)
+void WzDwgStream::writeIdReference(const WzDbObjectId& id, int fileCode)
 {
-    writeBits2(std::uint8_t(code & 3));
-    writeRawUInt64(std::uint64_t(reinterpret_cast<std::uintptr_t>(id.stub())));
+    if (idsAsAddresses())
+    {
+        // The in-memory form keeps the reference kind's two-bit code.
+        writeBits2(std::uint8_t(fileCode & 3));
+        writeRawUInt64(std::uint64_t(reinterpret_cast<std::uintptr_t>(id.stub())));
+        return;
+    }
+    writeHandleWithCode(std::uint8_t(fileCode), id.isNull() ? 0 : id.handleRef().value());
 }
 
-void WzDwgStream::writeSoftOwnershipId(const WzDbObjectId& id) { writeMemoryReference(id, WzDb::kSoftOwnershipRef); }
-void WzDwgStream::writeHardOwnershipId(const WzDbObjectId& id) { writeMemoryReference(id, WzDb::kHardOwnershipRef); }
-void WzDwgStream::writeSoftPointerId(const WzDbObjectId& id) { writeMemoryReference(id, WzDb::kSoftPointerRef); }
-void WzDwgStream::writeHardPointerId(const WzDbObjectId& id) { writeMemoryReference(id, WzDb::kHardPointerRef); }
+void WzDwgStream::writeSoftOwnershipId(const WzDbObjectId& id) { writeIdReference(id, 2); }
+void WzDwgStream::writeHardOwnershipId(const WzDbObjectId& id) { writeIdReference(id, 3); }
+void WzDwgStream::writeSoftPointerId(const WzDbObjectId& id) { writeIdReference(id, 4); }
+void WzDwgStream::writeHardPointerId(const WzDbObjectId& id) { writeIdReference(id, 5); }
 
 void WzDwgStream::writeString(const WzString& value)
 {

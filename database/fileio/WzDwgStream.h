@@ -94,9 +94,16 @@ class WzDwgStream : public WzDbDwgFiler
     // Write mode: cuts the array to the bytes that hold the written bits and
     // unbinds it. Read mode: unbinds.
     virtual void closeWrite();
-    // The in-memory form of a reference: BB code (into *pType when given),
-    // then the 8 bytes of the id. Only for data this process wrote itself.
+    // A reference. Ids travel as handle references (RC code and handle, the
+    // code's low two bits into *pType when given), resolved by idForHandle:
+    // bytes from a file never become a stub's address. A stream whose data
+    // never leaves the process may carry the ids themselves instead (BB code,
+    // then the 8 bytes of the id) by answering idsAsAddresses.
     virtual WzDbObjectId readReference(int* pType = nullptr);
+    virtual bool idsAsAddresses() const { return false; }
+    // Handle 0 and handles the filer's database does not know give the null
+    // id; without a database 4 "Not applicable".
+    virtual WzDbObjectId idForHandle(std::uint64_t handle);
     virtual double readRawDouble();
     virtual void writeRawDouble(double value);
     // The bits from the position to the end, left-aligned.
@@ -152,7 +159,10 @@ protected:
     void writeRawBytes(const std::uint8_t* pSource, std::uint64_t count);
     std::uint64_t readRawUInt64();
     void writeRawUInt64(std::uint64_t value);
-    void writeMemoryReference(const WzDbObjectId& id, int code);
+    // The reference of an id with its DWG code (2 soft and 3 hard ownership,
+    // 4 soft and 5 hard pointer), as a handle or, for a stream that carries
+    // ids, in the in-memory form.
+    void writeIdReference(const WzDbObjectId& id, int fileCode);
     const std::uint8_t* data() const noexcept { return m_pArray ? m_pArray->asArrayPtr() : nullptr; }
     void unbind() noexcept;
 

@@ -450,4 +450,78 @@ TEST_F(DwgRecordStreamTest, SplitModeWriteMisuseFails)
     EXPECT_EQ(r.readInt16(), 2);
 }
 
+// The plain bit stream files ids as handle references: bytes from a file
+// never become the address of a stub. Only a stream whose data stays in the
+// process carries ids themselves, and it says so.
+class DatabaseStream : public WzDwgStream
+{
+public:
+    explicit DatabaseStream(WzDbDatabase* pDb) : m_pDb(pDb) {}
+    WzDbDatabase* database() const override { return m_pDb; }
+
+private:
+    WzDbDatabase* m_pDb;
+};
+
+class IdCopyStream : public WzDwgStream
+{
+public:
+    bool idsAsAddresses() const override { return true; }
+};
+
+TEST_F(DwgRecordStreamTest, PlainStreamsFileIdsAsHandles)
+{
+    const WzDbObjectId known = idOf(0x2A);
+    WzUInt8Array bytes;
+    {
+        DatabaseStream w(m_pDb.get());
+        w.openWrite(bytes);
+        w.writeSoftPointerId(known);
+        w.writeHardOwnershipId(WzDbObjectId());
+        w.writeHandleWithCode(5, 0x77);  // a handle the database does not know
+        // Room for what an in-memory reference would take.
+        for (int i = 0; i < 16; ++i) w.writeRawChar(0xA5);
+        w.closeWrite();
+    }
+    // Code 4, one byte, the handle.
+    ASSERT_GE(bytes.length(), 2u);
+    EXPECT_EQ(bytes[0], 0x41);
+    EXPECT_EQ(bytes[1], 0x2A);
+
+    DatabaseStream r(m_pDb.get());
+    r.openRead(bytes);
+    int type = -1;
+    EXPECT_EQ(r.readReference(&type), known);
+    EXPECT_EQ(type, 0);
+    EXPECT_TRUE(r.readHardOwnershipId().isNull());
+    EXPECT_TRUE(r.readHardPointerId().isNull());
+
+    // Without a database a handle names nothing: the read is refused.
+    WzDwgStream plain;
+    plain.openRead(bytes);
+    EXPECT_EQ(thrownCode([&] { plain.readSoftPointerId(); }), eNotApplicable);
+    // The null handle needs no database.
+    plain.openRead(bytes);
+    plain.readHandle();
+    EXPECT_TRUE(plain.readSoftOwnershipId().isNull());
+}
+
+TEST_F(DwgRecordStreamTest, StreamsThatCarryIdsOptIn)
+{
+    const WzDbObjectId a = idOf(0x31), b = idOf(0x32);
+    WzUInt8Array bytes;
+    IdCopyStream w;
+    w.openWrite(bytes);
+    w.writeHardPointerId(a);
+    w.writeSoftOwnershipId(b);
+    w.closeWrite();
+    // Two bits of code and the 8 bytes of the id, twice.
+    EXPECT_EQ(bytes.length(), 17u);
+    IdCopyStream r;
+    r.openRead(bytes);
+    int type = -1;
+    EXPECT_EQ(r.readReference(&type), a);
+    EXPECT_EQ(type, int(WzDb::kHardPointerRef));
+    EXPECT_EQ(r.readSoftOwnershipId(), b);
+}
 } // namespace dwgrecord
