@@ -92,13 +92,16 @@ void runSetterSteps(WzDbDatabase* pDb, const char16_t* pNotifyName, std::int16_t
         }
     }
     const WzString name(pNotifyName);
+    // One look-up per change: the service that announced the change coming
+    // announces it done, whatever the registry holds meanwhile.
+    const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl();
     pImpl->notifyHeaderVarWillChange(pDb, name);
     if (pfnWill) (pImpl->*pfnWill)(pDb);
-    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableWillChange(pDb, name);
+    if (pEvents) pEvents->fireSystemVariableWillChange(pDb, name);
     store();
     pImpl->notifyHeaderVarChanged(pDb, name);
     if (pfnChanged) (pImpl->*pfnChanged)(pDb);
-    if (WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireSystemVariableChanged(pDb, name);
+    if (pEvents) pEvents->fireSystemVariableChanged(pDb, name);
 }
 
 template <class T, class In, class Writer>

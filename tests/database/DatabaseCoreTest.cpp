@@ -680,6 +680,34 @@ TEST_F(DatabaseCoreTest, EventServiceAnnouncesCreationAndDestruction)
     EXPECT_EQ(events()->numReactors(), 0u);
 }
 
+// The event service is looked up once per change: taken out of the registry
+// while it announces the change coming, it still announces the change done.
+class LeavingEditorReactor : public LogEditorReactor
+{
+public:
+    using LogEditorReactor::LogEditorReactor;
+    void systemVariableWillChange(WzDbDatabase* pDb, const WzString& name) override
+    {
+        LogEditorReactor::systemVariableWillChange(pDb, name);
+        rxSystemRegistry()->remove(u"WzRxEvent");
+    }
+};
+
+TEST_F(DatabaseCoreTest, OneEventServiceAnnouncesBothHalvesOfAChange)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    Log log;
+    WzSmartPtr<LeavingEditorReactor> editor(new LeavingEditorReactor(log), kWzAttach);
+    const WzSmartPtr<WzRxEventImpl> pService = events();
+    pService->addReactor(editor.get());
+    pDb->setLTSCALE(3.0);
+    EXPECT_EQ(log, Log({"sysvarWill LTSCALE", "sysvarChanged LTSCALE"}));
+    // Gone from the registry now: the next change announces nothing.
+    pDb->setLTSCALE(4.0);
+    EXPECT_EQ(log.size(), 2u);
+    pService->removeReactor(editor.get());
+}
+
 TEST_F(DatabaseCoreTest, NoEventServiceStillNotifiesTheDatabaseReactors)
 {
     rxSystemRegistry()->remove(u"WzRxEvent");
