@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,114 @@ double julian(const WzDateTime& t)
     return double(t.dayNumber()) + double(t.millisecondOfDay()) / 86400000.0;
 }
 
+// --- every variable of both tables against the DXF twins -------------------------------------
+
+// The whole DXF file as (code, value) pairs.
+std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<int, std::string>> pairs;
+    std::string codeLine, value;
+    while (std::getline(in, codeLine) && std::getline(in, value))
+        pairs.emplace_back(std::atoi(trim(codeLine).c_str()), trim(value));
+    return pairs;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The handles of a DXF file and the named objects among them (type and name
+// in upper case to handle).
+struct DxfObjects
+{
+    std::set<std::uint64_t> handles;
+    std::map<std::pair<std::string, std::string>, std::uint64_t> named;
+};
+
+DxfObjects readDxfObjects(const std::vector<std::pair<int, std::string>>& pairs)
+{
+    DxfObjects r;
+    std::string type, name;
+    std::uint64_t handle = 0;
+    auto flush = [&] {
+        if (handle && !name.empty()) r.named[{type, upper(name)}] = handle;
+    };
+    for (const auto& [code, value] : pairs)
+    {
+        if (code == 0)
+        {
+            flush();
+            type = value;
+            name.clear();
+            handle = 0;
+        }
+        else if ((code == 5 || code == 105) && !handle)
+        {
+            handle = std::strtoull(value.c_str(), nullptr, 16);
+            if (handle) r.handles.insert(handle);
+        }
+        else if (code == 2 && name.empty())
+            name = value;
+    }
+    flush();
+    return r;
+}
+
+// A variable's value in a common form.
+struct HeaderValue
+{
+    enum Kind
+    {
+        kNumbers,
+        kText,
+        kId,
+        kColor,
+        kDate,
+        kNone,
+    } kind = kNone;
+    std::vector<double> numbers;
+    std::string text;
+    std::uint64_t handle = 0;
+};
+
+HeaderValue valueOf(double v) { return {HeaderValue::kNumbers, {v}, {}, 0}; }
+HeaderValue valueOf(std::uint8_t v) { return {HeaderValue::kNumbers, {double(v)}, {}, 0}; }
+HeaderValue valueOf(std::int16_t v) { return {HeaderValue::kNumbers, {double(v)}, {}, 0}; }
+HeaderValue valueOf(std::int32_t v) { return {HeaderValue::kNumbers, {double(v)}, {}, 0}; }
+HeaderValue valueOf(std::uint32_t v) { return {HeaderValue::kNumbers, {double(v)}, {}, 0}; }
+HeaderValue valueOf(std::uint64_t v) { return {HeaderValue::kNumbers, {double(v)}, {}, 0}; }
+HeaderValue valueOf(const WzGePoint2d& p) { return {HeaderValue::kNumbers, {p.x, p.y}, {}, 0}; }
+HeaderValue valueOf(const WzGePoint3d& p) { return {HeaderValue::kNumbers, {p.x, p.y, p.z}, {}, 0}; }
+HeaderValue valueOf(const WzGeVector3d& v) { return {HeaderValue::kNumbers, {v.x, v.y, v.z}, {}, 0}; }
+HeaderValue valueOf(const WzString& s) { return {HeaderValue::kText, {}, wztest::narrow(s), 0}; }
+HeaderValue valueOf(const WzCmColor& c) { return {HeaderValue::kColor, {double(c.colorIndex())}, {}, 0}; }
+HeaderValue valueOf(const WzDateTime& t) { return {HeaderValue::kDate, {julian(t)}, {}, 0}; }
+HeaderValue valueOf(const WzDbObjectId& id)
+{
+    return {HeaderValue::kId, {}, {}, id.isNull() ? 0 : id.handleRef().value()};
+}
+HeaderValue valueOf(const WzRxObjectPtr&) { return {}; }
+
+struct HeaderVariable
+{
+    const char* name;
+    HeaderValue (*get)(const WzDbDatabaseImpl&);
+};
+
+const HeaderVariable kHeaderVariables[] = {
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) \
+    {#NAME, [](const WzDbDatabaseImpl& d) { return valueOf(d.m_##NAME); }},
+#include "database/header/WzDbHeaderVars.def"
+#undef WZ_HV
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
+    {#NAME, [](const WzDbDatabaseImpl& d) { return valueOf(d.m_##NAME); }},
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+};
+
 struct Loaded
 {
     WzDbDatabasePtr db;
@@ -118,6 +227,23 @@ protected:
         stream.openRead(data, pLoader.get());
         EXPECT_EQ(r.db->readDwgHeaderVariables(&stream, r.arrows), 0);
         return r;
+    }
+    // The same into a database made by the caller; answers the version code.
+    static int loadInto(std::vector<std::uint8_t>& bytes, WzDbDatabase* pDb, WzString* pArrows)
+    {
+        WzDwgR13FileHeader fileHeader;
+        WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+        readDwgR13FileHeader(pStream.get(), fileHeader);
+        WzUInt8Array data;
+        readDwgR13SectionData(pStream.get(),
+                              fileHeader.m_sections.m_locators[WzDwgFileSectionsInfo::kHeaderVars], data, true);
+        WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
+        pLoader->setDatabase(pDb);
+        pLoader->setVersion(fileHeader.m_version, fileHeader.m_maintenance);
+        WzDwgFileStream stream;
+        stream.openRead(data, pLoader.get());
+        EXPECT_EQ(pDb->readDwgHeaderVariables(&stream, pArrows), 0);
+        return fileHeader.m_version;
     }
 };
 
@@ -291,6 +417,187 @@ TEST_F(DwgHeaderSectionTest, EveryR2000DrawingOfTheSetReadsItsHeader)
         EXPECT_EQ(r.db->impl()->m_reservedReal1, 412148564080.0);
         EXPECT_EQ(r.db->getFINGERPRINTGUID().getLength(), 38);
         EXPECT_EQ(r.db->getFINGERPRINTGUID().chars()[0], u'{');
+    }
+}
+
+// Every header and dimension variable read from the DWG twins agrees with the
+// HEADER section of their DXF files; ids are read against stubs made for
+// every handle of the DXF, so a record's id is checked by its handle (the
+// DXF names records: their names give the handles).
+TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
+{
+    // Not in the header of a 2000 DXF file: variables of later releases, and
+    // ones the DWG record keeps that DXF does not write.
+    const std::set<std::string> absentFrom2000 = {
+        "3DDWFPREC", "ANNOALLVISIBLE", "ANNOTATIVEDWG", "CAMERADISPLAY", "CAMERAHEIGHT", "CANNOSCALE",
+        "CENTERCROSSGAP", "CENTERCROSSSIZE", "CENTEREXE", "CENTERLAYER", "CENTERLTSCALE", "CENTERLTYPE",
+        "CENTERLTYPEFILE", "CENTERMARKEXE", "CEPSNID", "CETRANSPARENCY", "CMATERIAL", "CMLEADERSTYLE",
+        "CSHADOW", "CTABLESTYLE", "CVIEWDETAILSTYLE", "CVIEWSECTIONSTYLE", "DBCSTATE", "DGNFRAME",
+        "DIMALTMZF", "DIMALTMZS", "DIMARCSYM", "DIMASSOC", "DIMFXL", "DIMFXLON", "DIMJOGANG", "DIMLAYER",
+        "DIMLTEX1", "DIMLTEX2", "DIMLTYPE", "DIMMZF", "DIMMZS", "DIMTFILL", "DIMTFILLCLR",
+        "DIMTXTDIRECTION", "DRAGVS", "DRAWORDERCTL", "DWFFRAME", "DXEVAL", "DYNCONSTRAINTDISPLAY",
+        "EXPORTMODELSPACE", "EXPORTPAGESETUP", "EXPORTPAPERSPACE", "FACETRES", "FIELDEVAL", "FRAME",
+        "GEOLATLONGFORMAT", "GEOMARKERVISIBILITY", "GEOMARKPOSITIONSIZE", "HALOGAP", "HIDETEXT",
+        "HPBACKGROUNDCOLOR", "HPCOLOR", "HPINHERIT", "HPLAYER", "HPORIGIN", "HPTRANSPARENCY", "INDEXCTL",
+        "INTERFERECOLOR", "INTERFEREOBJVS", "INTERFEREVPVS", "INTERSECTIONCOLOR", "INTERSECTIONDISPLAY",
+        "ISOLINES", "LATITUDE", "LAYEREVAL", "LAYERNOTIFY", "LENSLENGTH", "LIGHTGLYPHDISPLAY",
+        "LIGHTINGUNITS", "LIGHTSINBLOCKS", "LOFTANG1", "LOFTANG2", "LOFTMAG1", "LOFTMAG2", "LOFTNORMALS",
+        "LOFTPARAM", "LONGITUDE", "MESHTYPE", "MIRRHATCH", "MLEADERSCALE", "MSLTSCALE", "MSOLESCALE",
+        "NORTHDIRECTION", "OBSCUREDCOLOR", "OBSCUREDLTYPE", "PDFFRAME", "PELLIPSE", "POINTCLOUDCLIPFRAME",
+        "POINTCLOUDPOINTSIZE", "PREVIEWTYPE", "PROJECTNAME", "PSOLHEIGHT", "PSOLWIDTH", "REALWORLDSCALE",
+        "REQUIREDVERSIONS", "SECTIONOFFSETINC", "SECTIONTHICKNESSINC", "SHADOWPLANELOCATION", "SHOWHIST",
+        "SKYSTATUS", "SOLIDHIST", "SORTENTS", "STEPSIZE", "STEPSPERSEC", "TEXTQLTY", "TILEMODELIGHTSYNCH",
+        "TIMEZONE", "TSTACKALIGN", "TSTACKSIZE", "UPDATETHUMBNAIL", "VIEWUPDATEAUTO", "VSACURVATUREHIGH",
+        "VSACURVATURELOW", "VSACURVATURETYPE", "VSADRAFTANGLEHIGH", "VSADRAFTANGLELOW", "VSAZEBRACOLOR1",
+        "VSAZEBRACOLOR2", "VSAZEBRADIRECTION", "VSAZEBRASIZE", "VSAZEBRATYPE", "WIPEOUTFRAME", "XCLIPFRAME",
+        "XREFOVERRIDE"};
+    // Also missing from R13 and R14 DXF files.
+    const std::set<std::string> absentBefore2000 = {
+        "CELWEIGHT", "CEPSNTYPE", "DIMADEC", "DIMALTRND", "DIMATFIT", "DIMAZIN", "DIMDSEP", "DIMFRAC",
+        "DIMLDRBLK", "DIMLUNIT", "DIMLWD", "DIMLWE", "DIMTMOVE", "ENDCAPS", "EXTNAMES", "FINGERPRINTGUID",
+        "HYPERLINKBASE", "INSUNITS", "JOINSTYLE", "LWDISPLAY", "OLESTARTUP", "PSTYLEMODE", "PSVPSCALE",
+        "PUCSBASE", "PUCSORGBACK", "PUCSORGBOTTOM", "PUCSORGFRONT", "PUCSORGLEFT", "PUCSORGRIGHT",
+        "PUCSORGTOP", "PUCSORTHOVIEW", "STYLESHEET", "TDUCREATE", "TDUUPDATE", "UCSBASE", "UCSORGBACK",
+        "UCSORGBOTTOM", "UCSORGFRONT", "UCSORGLEFT", "UCSORGRIGHT", "UCSORGTOP", "UCSORTHOVIEW",
+        "VERSIONGUID", "XEDIT"};
+    // Written to some R13 and R14 DXF files only.
+    const std::set<std::string> sometimesBefore2000 = {"MEASUREMENT", "PROXYGRAPHICS"};
+    // DXF header variables that are none of the tables': the file's own
+    // version and handle seed, local dates, the orthographic UCS references
+    // the record does not keep yet, and the R13/R14 host settings and legacy
+    // dimension variables that the DWG record passes through.
+    const std::set<std::string> notInTables = {
+        "$ACADVER", "$ACADMAINTVER", "$HANDSEED", "$TDCREATE", "$TDUPDATE", "$UCSORTHOREF", "$PUCSORTHOREF",
+        "$ATTDIA",  "$ATTREQ",       "$COORDS",   "$DELOBJ",   "$DIMFIT",   "$DIMUNIT",     "$DRAGMODE",
+        "$HANDLING", "$OSMODE",      "$PICKSTYLE", "$SAVEIMAGES"};
+    // The twins were saved apart: these differ by design and are checked for
+    // sense by RealDrawingsMatchTheirDxfTwins.
+    const std::set<std::string> savedApart = {"TDUCREATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "EXTMIN",
+                                              "EXTMAX"};
+    // Not in the DWG header record: the drawing keeps its measurement
+    // elsewhere, the record reads as the default (0).
+    const std::set<std::string> notInDwgRecord = {"MEASUREMENT"};
+    // Kept in another form in DXF: the code page by name.
+    const std::set<std::string> otherForm = {"DWGCODEPAGE"};
+    // Stored in single precision by the writing application; compared as floats.
+    const std::set<std::string> singlePrecision = {"DIMALTF"};
+    const std::map<std::string, std::string> dxfNames = {{"MENUNAME", "$MENU"}};
+    // The record kind that a DXF name of an id variable names.
+    const std::map<std::string, std::string> recordKinds = {
+        {"CLAYER", "LAYER"},       {"CELTYPE", "LTYPE"},       {"TEXTSTYLE", "STYLE"},   {"DIMSTYLE", "DIMSTYLE"},
+        {"DIMTXSTY", "STYLE"},     {"UCSNAME", "UCS"},         {"PUCSNAME", "UCS"},      {"UCSBASE", "UCS"},
+        {"PUCSBASE", "UCS"},       {"CMLSTYLE", "MLINESTYLE"}, {"DIMBLK", "BLOCK_RECORD"}, {"DIMBLK1", "BLOCK_RECORD"},
+        {"DIMBLK2", "BLOCK_RECORD"}, {"DIMLDRBLK", "BLOCK_RECORD"}, {"DIMLTYPE", "LTYPE"}, {"DIMLTEX1", "LTYPE"},
+        {"DIMLTEX2", "LTYPE"}};
+    const char* const twins[] = {"example_r13",     "example_r14", "example_2000", "sample_2000",
+                                 "r14/Leader",      "2000/Leader", "2000/PolyLine2D", "2000/PolyLine3D",
+                                 "2000/TS1",        "2000/Constraints", "2000/entities-2d", "2000/entities-3d"};
+    for (const char* twin : twins)
+    {
+        SCOPED_TRACE(twin);
+        const auto pairs = readDxfPairs(drawing(std::string(twin) + ".dxf"));
+        const DxfObjects objects = readDxfObjects(pairs);
+        const DxfHeader dxf = readDxfHeader(drawing(std::string(twin) + ".dxf"));
+        ASSERT_FALSE(dxf.empty());
+        ASSERT_FALSE(objects.handles.empty());
+
+        std::vector<std::uint8_t> bytes = fileBytes(drawing(std::string(twin) + ".dwg"));
+        ASSERT_FALSE(bytes.empty());
+        WzDbDatabasePtr db = WzDbDatabase::createObject();
+        for (const std::uint64_t h : objects.handles) db->getObjectId(true, WzDbHandle(h));
+        WzString arrows[3];
+        const int version = loadInto(bytes, db.get(), arrows);
+        const bool r2000 = version >= 22;
+
+        int compared = 0;
+        for (const HeaderVariable& var : kHeaderVariables)
+        {
+            const std::string name = var.name;
+            SCOPED_TRACE(name);
+            const auto renamed = dxfNames.find(name);
+            const std::string dxfName = renamed != dxfNames.end() ? renamed->second : "$" + name;
+            const auto it = dxf.find(dxfName);
+            const bool either = !r2000 && sometimesBefore2000.count(name);
+            const bool absent = absentFrom2000.count(name) || (!r2000 && absentBefore2000.count(name));
+            if (it == dxf.end())
+            {
+                EXPECT_TRUE(absent || either) << name << " is missing from the DXF";
+                continue;
+            }
+            EXPECT_FALSE(absent) << name << " is listed as absent";
+            if (savedApart.count(name) || otherForm.count(name)) continue;
+            if (notInDwgRecord.count(name))
+            {
+                EXPECT_EQ(var.get(*db->impl()).numbers, std::vector<double>{0.0});
+                continue;
+            }
+            ++compared;
+            const HeaderValue got = var.get(*db->impl());
+            const auto& want = it->second;
+            ASSERT_FALSE(want.empty());
+            switch (got.kind)
+            {
+            case HeaderValue::kNumbers:
+            {
+                ASSERT_EQ(got.numbers.size(), want.size());
+                for (std::size_t i = 0; i < want.size(); ++i)
+                {
+                    const double w = std::strtod(want[i].second.c_str(), nullptr);
+                    if (singlePrecision.count(name))
+                        EXPECT_EQ(float(got.numbers[i]), float(w)) << "[" << i << "]";
+                    else
+                        EXPECT_NEAR(got.numbers[i], w, 1e-12 * std::max(1.0, std::fabs(w))) << "[" << i << "]";
+                }
+                break;
+            }
+            case HeaderValue::kText:
+                EXPECT_EQ(got.text, want[0].second);
+                break;
+            case HeaderValue::kColor:
+                // Header colours are group 62, dimension colours group 70.
+                EXPECT_TRUE(want[0].first == 62 || want[0].first == 70) << want[0].first;
+                EXPECT_EQ(got.numbers[0], std::strtod(want[0].second.c_str(), nullptr));
+                break;
+            case HeaderValue::kId:
+            {
+                const int code = want[0].first;
+                std::uint64_t expected = 0;
+                if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399))
+                    expected = std::strtoull(want[0].second.c_str(), nullptr, 16);
+                else if (!want[0].second.empty())
+                {
+                    const auto kind = recordKinds.find(name);
+                    ASSERT_NE(kind, recordKinds.end()) << "no record kind for a named id";
+                    if (!r2000 && kind->second == "BLOCK_RECORD" && name != "DIMLDRBLK")
+                    {
+                        // R13 and R14 name their arrow blocks; no id is read.
+                        const int slot = name == "DIMBLK" ? 0 : name == "DIMBLK1" ? 1 : 2;
+                        EXPECT_EQ(wztest::narrow(arrows[slot]), want[0].second);
+                        EXPECT_EQ(got.handle, 0u);
+                        break;
+                    }
+                    const auto found = objects.named.find({kind->second, upper(want[0].second)});
+                    ASSERT_NE(found, objects.named.end()) << want[0].second;
+                    expected = found->second;
+                }
+                EXPECT_EQ(got.handle, expected) << want[0].second;
+                break;
+            }
+            default:
+                ADD_FAILURE() << "no comparable form";
+            }
+        }
+        EXPECT_GT(compared, r2000 ? 170 : 130);
+        // And the other way: every variable of the DXF header is one of the
+        // tables' or listed.
+        std::set<std::string> tableNames;
+        for (const HeaderVariable& var : kHeaderVariables) tableNames.insert(var.name);
+        for (const auto& entry : dxf)
+        {
+            if (notInTables.count(entry.first)) continue;
+            const std::string bare = entry.first == "$MENU" ? "MENUNAME" : entry.first.substr(1);
+            EXPECT_TRUE(tableNames.count(bare)) << entry.first << " is in no table";
+        }
     }
 }
 
