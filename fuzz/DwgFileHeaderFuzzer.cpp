@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes, taken as a whole R13-2000 DWG file, to the reader of
+// the file header and its section locators, then to the reading of every
+// located section (with and without the CRC check) and of the header
+// variables record found through them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileSectionsInfo.h"
+#include "database/fileio/WzDwgFileStream.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+#include "runtime/WzStreamBuf.h"
+#include "runtime/WzString.h"
+
+namespace
+{
+class FileHeaderFuzzLoader : public WzDbFilerController
+{
+};
+
+WzDbDatabase* g_pDb = nullptr;
+WzDbFilerController* g_pLoader = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzDbObject::rxInit();
+    WzDbDatabase::rxInit();
+    WzDbFilerController::rxInit();
+    g_pDb = WzDbDatabase::createObject().detach();
+    g_pLoader = WzRxObjectImpl<FileHeaderFuzzLoader>::createObject().detach();
+    g_pLoader->setDatabase(g_pDb);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    WzFlatMemStreamPtr pStream = newFlatMemStream(const_cast<std::uint8_t*>(data), size);
+    WzDwgR13FileHeader header;
+    try
+    {
+        readDwgR13FileHeader(pStream.get(), header);
+    }
+    catch (const WzError&)
+    {
+        return 0;
+    }
+    for (int i = 0; i < WzDwgFileSectionsInfo::kSectionCount; ++i)
+    {
+        for (const bool checkCrc : {true, false})
+        {
+            WzUInt8Array bytes;
+            try
+            {
+                readDwgR13SectionData(pStream.get(), header.m_sections.m_locators[i], bytes, checkCrc);
+            }
+            catch (const WzError&)
+            {
+                continue;
+            }
+            if (i != WzDwgFileSectionsInfo::kHeaderVars) continue;
+            try
+            {
+                g_pLoader->setVersion(header.m_version, header.m_maintenance);
+                WzDwgFileStream s;
+                s.openRead(bytes, g_pLoader);
+                WzString arrows[3];
+                g_pDb->readDwgHeaderVariables(&s, arrows);
+            }
+            catch (const WzError&)
+            {
+            }
+        }
+    }
+    return 0;
+}
