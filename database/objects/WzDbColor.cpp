@@ -3,6 +3,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbColor, WzDbObject, AcDbColor)
 WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)
