@@ -66,13 +66,21 @@ int fileOpen(const std::string& path, bool bRead, bool bWrite, std::uint32_t dis
         break;
     default: return -1;
     }
+    // Opened without blocking so that a FIFO without a writer cannot hang
+    // the caller; FIFOs and sockets are refused, the rest reads as usual.
     int fd;
     do
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    {
+        ::close(fd);
+        return -1;
+    }
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return -1;
