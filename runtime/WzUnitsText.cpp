@@ -11,8 +11,11 @@ namespace
 {
 constexpr double kUnitsTwoPi = 6.283185307179586476925286766559;
 constexpr double kUnitsPi = 3.1415926535897932384626433832795;
-// Above this a decimal length is written in scientific form.
+// Above these a length is written in scientific form: decimal, engineering,
+// architectural and fractional units in that order.
 constexpr double kUnitsDecimalLimit = 9999999999999998.0;
+constexpr double kUnitsEngineeringLimit = 25769803775.0;
+constexpr double kUnitsFractionalLimit = 2147483647.0;
 
 std::u16string unitsWide(const WzString& s)
 {
@@ -99,8 +102,11 @@ WzString formatLengthText(double value, int units, int precision, int zeroSuppre
     const bool negative = value < 0.0;
     const double x = std::fabs(value);
     if (precision < 0) precision = 0;
-    if (units == 1 || ((units == 2 || units < 1 || units > 5) && x > kUnitsDecimalLimit))
-        return formatScientific(negative, x, precision);
+    const bool beyondRange = (units == 3 && x > kUnitsEngineeringLimit) ||
+                             (units == 4 && x >= kUnitsEngineeringLimit + 1.0) ||
+                             (units == 5 && x > kUnitsFractionalLimit) ||
+                             ((units == 2 || units < 1 || units > 5) && x > kUnitsDecimalLimit);
+    if (units == 1 || beyondRange) return formatScientific(negative, x, precision);
     if (units >= 3 && units <= 5) throw WzError(eNotImplementedYet);
 
     int p = precision;
@@ -139,6 +145,8 @@ WzString formatAngleText(double radians, int units, int precision, int zeroSuppr
     if (!std::isfinite(radians)) return WzString(u"NaN");
     double f = std::fmod(radians / kUnitsTwoPi, 1.0);
     if (f < 0.0) f += 1.0;
+    // A tiny negative angle rounds up to a whole turn, which is 0.
+    if (f >= 1.0) f = 0.0;
     const double degrees = 360.0 * f;
     if (precision < 0) precision = 0;
     if (units >= 1 && units <= 4) throw WzError(eNotImplementedYet);
@@ -183,9 +191,11 @@ double parseAngleText(const WzString& text)
         ++pos;
     }
     value = readUnitsNumber(s, pos);
+    bool degreeMarked = false;
     if (pos < s.size() && (s[pos] == u'd' || s[pos] == u'D'))
     {
         ++pos;
+        degreeMarked = true;
         // Minutes and seconds after the degrees.
         if (pos < s.size() && (isUnitsDigit(s[pos]) || s[pos] == u'.')) throw WzError(eNotImplementedYet);
     }
@@ -198,6 +208,8 @@ double parseAngleText(const WzString& text)
     double result = value / 180.0 * kUnitsPi;
     if (pos < s.size())
     {
+        // Degrees already marked take no second unit letter ("90dr").
+        if (degreeMarked) refuseUnitsText();
         const char16_t mark = s[pos++];
         if (mark == u'd' || mark == u'D') result = value / 180.0 * kUnitsPi;
         else if (mark == u'g' || mark == u'G') result = value / 200.0 * kUnitsPi;

@@ -45,6 +45,22 @@ TEST(UnitsText, LengthsInDecimalAndScientificUnits)
         EXPECT_EQ(narrow(formatLengthText(c.value, c.units, c.precision, c.zeros, 0)), c.text) << c.value;
     EXPECT_EQ(thrownCode([] { formatLengthText(1.0, 4, 2, 0, 0); }), eNotImplementedYet);
     EXPECT_EQ(thrownCode([] { formatLengthText(1.0, 3, 2, 0, 0); }), eNotImplementedYet);
+    // Past the range of engineering, architectural and fractional units the
+    // text is scientific, whatever those units' own forms are.
+    const struct
+    {
+        double value;
+        int units;
+        const char* text;
+    } beyond[] = {
+        {25769803776.0, 3, "2.58E+10"},  {-3e10, 3, "-3.00E+10"}, {25769803776.0, 4, "2.58E+10"},
+        {1e300, 4, "1.00E+300"},         {2147483648.0, 5, "2.15E+09"}, {-2147483648.0, 5, "-2.15E+09"},
+        {HUGE_VAL, 5, "Infinity"},
+    };
+    for (const auto& c : beyond)
+        EXPECT_EQ(narrow(formatLengthText(c.value, c.units, 2, 0, 0)), c.text) << c.value << " " << c.units;
+    EXPECT_EQ(thrownCode([] { formatLengthText(2147483647.0, 5, 2, 0, 0); }), eNotImplementedYet);
+    EXPECT_EQ(thrownCode([] { formatLengthText(25769803775.0, 3, 2, 0, 0); }), eNotImplementedYet);
     // Non-finite values give a text, never a crash.
     EXPECT_FALSE(formatLengthText(std::nan(""), 2, 4, 0, 0).isEmpty());
     EXPECT_FALSE(formatLengthText(HUGE_VAL, 2, 4, 0, 0).isEmpty());
@@ -91,6 +107,9 @@ TEST(UnitsText, AnglesInDecimalDegrees)
     EXPECT_EQ(narrow(formatAngleText(5 * kPi, 0, 1, 0, 0)), "180.0");   // whole turns dropped
     EXPECT_EQ(narrow(formatAngleText(0.3, 7, 3, 8, 0)), "17.189");      // unknown units: degrees
     EXPECT_EQ(narrow(formatAngleText(1e300, 0, 2, 0, 0)).empty(), false);
+    // A negative angle too small to move off a whole turn is 0, never 360.
+    EXPECT_EQ(narrow(formatAngleText(-1e-20, 0, 8, 0, 0)), "0.00000000");
+    EXPECT_EQ(narrow(formatAngleText(-4.9e-324, 0, 4, 0, 0)), "0.0000");
     for (int units = 1; units <= 4; ++units)
         EXPECT_EQ(thrownCode([&] { formatAngleText(1.0, units, 2, 0, 0); }), eNotImplementedYet) << units;
 }
@@ -112,7 +131,8 @@ TEST(UnitsText, AngleTextReadBack)
         WzResult code;
     } bad[] = {{"", eInvalidInput},        {"45x", eInvalidInput},           {"45 g x", eInvalidInput},
                {"abc", eInvalidInput},     {"1e400", eInvalidInput},         {"45d30'", eNotImplementedYet},
-               {"N45dE", eNotImplementedYet}};
+               {"N45dE", eNotImplementedYet}, {"90dr", eInvalidInput},        {"90d g", eInvalidInput},
+               {"90dd", eInvalidInput}};
     for (const auto& c : bad)
         EXPECT_EQ(thrownCode([&] { parseAngleText(WzString(c.text, kCodePageAscii)); }), c.code) << c.text;
 }
