@@ -92,3 +92,25 @@ double bringAngleInto02Pi(double x)
         return lowerAngleToAtMost(x, kWzGeTwoPi);
     return x;
 }
+
+double placeAngleInWindow(double a, double start, double end)
+{
+    if (!std::isfinite(a) || !std::isfinite(start) || !std::isfinite(end))
+        return a;
+    if (a < start)
+    {
+        a = start - std::fmod(start - a, kWzGeTwoPi);
+        if (a < start)
+            a += kWzGeTwoPi;
+    }
+    if (a > end)
+    {
+        const double e = std::fmod(a - end, kWzGeTwoPi);
+        a = end + e;
+        if (a > end)
+            a = end + e - kWzGeTwoPi;
+    }
+    if (a < start && start - a > std::fabs(end - a - kWzGeTwoPi))
+        a += kWzGeTwoPi;
+    return a;
+}

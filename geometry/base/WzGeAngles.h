@@ -43,6 +43,10 @@ double lowerAngleToAtMost(double t, double hi);
 // x brought into [0, 2 pi] by whole turns (2 pi itself is kept).
 double bringAngleInto02Pi(double x);
 
+// The angle a (in (-pi, pi]) placed into the range [start, end] with period
+// 2 pi; an angle in the gap of an open range goes to the representative nearer
+// to the range. Computed with fmod, never looped.
+double placeAngleInWindow(double a, double start, double end);
 inline constexpr double kWzGePi = 3.141592653589793;
 inline constexpr double kWzGeTwoPi = 6.283185307179586;
 // Derivative counts above this are bad input rather than a real request.
