@@ -11,8 +11,10 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
+class WzGeCurve3d;
 class WzGeExtents3d;
 class WzGeLine3d;
+class WzGeLinearEnt3dImpl;
 class WzGePlane;
 
 
@@ -106,6 +108,35 @@ public:
 
     // Widens the extents by the arc.
     void getGeomExtents(WzGeExtents3d& extents) const;
+
+    // Intersections. The outputs start as the origin and a count of 0; the
+    // first point is filled before the second; true when the count is positive.
+    // A plane through the centre meets the arc along the line common to both
+    // planes.
+    bool intersectWith(const WzGePlane& plane, int& count, WzGePoint3d& p1, WzGePoint3d& p2,
+                       const WzGeTolerance& tol) const;
+    bool intersectWith(const WzGeCircArc3dImpl& arc, int& count, WzGePoint3d& p1, WzGePoint3d& p2,
+                       const WzGeTolerance& tol) const;
+    bool intersectWith(const WzGeLinearEnt3dImpl& line, int& count, WzGePoint3d& p1, WzGePoint3d& p2,
+                       const WzGeTolerance& tol) const;
+    // Pairs of arc and line points that coincide when seen along the direction.
+    bool projIntersectWith(const WzGeLinearEnt3dImpl& line, const WzGeVector3d& projDir, int& count,
+                           WzGePoint3d& onArc1, WzGePoint3d& onArc2, WzGePoint3d& onLine1, WzGePoint3d& onLine2,
+                           const WzGeTolerance& tol) const;
+    // The point of the arc nearest to the plane, and its foot on the plane.
+    WzGePoint3d closestPointTo(const WzGePlane& plane, WzGePoint3d& pointOnPlane, const WzGeTolerance& tol) const;
+    using WzGeCurve3dImpl::closestPointTo;
+    bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnThis,
+                       WzArray<double>& paramsOnOther, WzArray<WzGeInterval>& overlapsOnThis,
+                       WzArray<WzGeInterval>& overlapsOnOther, const WzGeTolerance& tol) const override;
+    // The arc of the radius tangent to two curves (circular arcs or linear
+    // entities); the parameters are read as hints and written as the contact
+    // parameters. The arc is unchanged unless `success`.
+    WzGeCircArc3dImpl& set(const WzGeCurve3d& curve1, const WzGeCurve3d& curve2, double radius, double& param1,
+                           double& param2, bool& success);
+    // The intersections with the line common to the plane and the arc's plane.
+    int planeIntersections(const WzGePlane& plane, WzGePoint3d& p1, WzGePoint3d& p2,
+                           const WzGeTolerance& tol) const;
 
 private:
     // The angle that a parameter denotes.

@@ -12,6 +12,8 @@
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/curves/WzGePointEnt3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
+#include "geometry/curves/WzGePolyline3dImpl.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -37,57 +39,6 @@ bool reportInvalid()
     return false;
 }
 
-// The plane of a run of sample points: through the first point, the point
-// farthest from it and the point farthest from the line through both. All
-// points coinciding or lying on one line still count as planar.
-bool planeThroughSamples(const WzArray<WzGePoint3d>& points, WzGePlane& plane, const WzGeTolerance& tol)
-{
-    const unsigned n = points.length();
-    if (n == 0)
-        return false;
-    const WzGePoint3d* p = points.asArrayPtr();
-    const WzGePoint3d& p0 = p[0];
-    unsigned far1 = 0;
-    double best = -1.0;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const double d = (p[i] - p0).lengthSqrd();
-        if (d > best)
-        {
-            best = d;
-            far1 = i;
-        }
-    }
-    if (p[far1].isEqualTo(p0, tol))
-    {
-        plane.set(p0, WzGeVector3d::kZAxis);
-        return true;
-    }
-    const WzGeVector3d axis = (p[far1] - p0).normal();
-    unsigned far2 = 0;
-    best = -1.0;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const double d = axis.crossProduct(p[i] - p0).lengthSqrd();
-        if (d > best)
-        {
-            best = d;
-            far2 = i;
-        }
-    }
-    if (best <= tol.pointValue * tol.pointValue)
-    {
-        plane.set(p0, axis.perpVector());
-        return true;
-    }
-    WzGeVector3d normal = axis.crossProduct(p[far2] - p0);
-    normal.normalize();
-    for (unsigned i = 0; i < n; ++i)
-        if (std::fabs(normal.dotProduct(p[i] - p0)) > tol.pointValue)
-            return false;
-    plane.set(p0, normal);
-    return true;
-}
 } // namespace
 
 double wzGeSampleDeviation(double approximation, double size)
@@ -297,14 +248,7 @@ WzGeBoundBlock3d WzGeCurve3dImpl::orthoBoundBlock(const WzGeInterval&) const
 
 WzGeBoundBlock3d WzGeCurve3dImpl::orthoBoundBlock() const
 {
-    // The box of the samples with approximation 0 (the sampler's floor applies).
-    WzArray<WzGePoint3d> points;
-    getSamplePoints(nullptr, 0.0, points, nullptr);
-    WzGeBoundBlock3d block;
-    const WzGePoint3d* p = points.asArrayPtr();
-    for (unsigned i = 0; i < points.length(); ++i)
-        block.extend(p[i]);
-    return block;
+    return WzGePolyline3dImpl(*this, 0.0).orthoBoundBlock();
 }
 
 WzGeEntity3d* WzGeCurve3dImpl::project(const WzGePlane&, const WzGeVector3d&, const WzGeTolerance&) const
@@ -356,9 +300,8 @@ bool WzGeCurve3dImpl::isClosed(const WzGeTolerance& tol) const
 
 bool WzGeCurve3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const
 {
-    WzArray<WzGePoint3d> points;
-    getSamplePoints(nullptr, tol.pointValue, points, nullptr);
-    if (points.length() == 2)
+    WzGePolyline3dImpl approximation(*this, tol.pointValue);
+    if (approximation.numFitPoints() == 2)
     {
         WzArray<WzGePoint3d> three;
         appendSamplePoints(3, three, nullptr);
@@ -376,29 +319,14 @@ bool WzGeCurve3dImpl::isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const
             plane.set(q[0], WzGeVector3d::kZAxis);
             return true;
         }
-        points = three;
+        approximation = WzGePolyline3dImpl(three);
     }
-    return planeThroughSamples(points, plane, tol);
+    return approximation.isPlanar(plane, tol);
 }
 
 bool WzGeCurve3dImpl::isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const
 {
-    WzArray<WzGePoint3d> points;
-    getSamplePoints(nullptr, tol.pointValue, points, nullptr);
-    const unsigned n = points.length();
-    if (n < 2)
-        return false;
-    const WzGePoint3d* p = points.asArrayPtr();
-    const WzGePoint3d& first = p[0];
-    const WzGePoint3d& last = p[n - 1];
-    if (first.isEqualTo(last, tol))
-        return false;
-    const WzGeLine3d chord(first, last);
-    for (unsigned i = 1; i + 1 < n; ++i)
-        if (!chord.isOn(p[i], tol))
-            return false;
-    line.set(first, last - first);
-    return true;
+    return WzGePolyline3dImpl(*this, tol.pointValue).isLinear(line, tol);
 }
 
 bool WzGeCurve3dImpl::isCoplanarWith(const WzGeCurve3d& curve, WzGePlane& plane, const WzGeTolerance& tol) const
@@ -476,11 +404,17 @@ double WzGeCurve3dImpl::paramAtLength(double datum, double length, bool positive
     return interval.lowerBound();
 }
 
-bool WzGeCurve3dImpl::area(double, double, double&, const WzGeTolerance&) const
+bool WzGeCurve3dImpl::area(double start, double end, double& value, const WzGeTolerance& tol) const
 {
-    // Needs the polyline approximation's area, which this base does not have.
-    reportNotImplemented("WzGeCurve3dImpl::area", type());
-    return false;
+    const WzGePolyline3dImpl approximation(*this, tol.pointValue);
+    if (start != end)
+    {
+        // The same range on the approximation.
+        const double from = approximation.paramOf(evalPoint(start), tol);
+        const double to = approximation.paramOf(evalPoint(end), tol);
+        return approximation.area(from, to, value, tol);
+    }
+    return approximation.area(start, end, value, tol);
 }
 
 bool WzGeCurve3dImpl::isDegenerate(WzGeEntity3d*&, const WzGeTolerance&) const
@@ -715,13 +649,34 @@ void WzGeCurve3dImpl::subdivide(double a, const WzGePoint3d& pa, double b, const
     subdivide(m, pm, b, pb, eps, depth + 1, sink);
 }
 
-bool WzGeCurve3dImpl::intersectWith(const WzGeCurve3d&, WzArray<WzGePoint3d>&, WzArray<double>&,
-                                    WzArray<double>&, WzArray<WzGeInterval>&, WzArray<WzGeInterval>&,
-                                    const WzGeTolerance&) const
+bool WzGeCurve3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,
+                                    WzArray<double>& paramsOnThis, WzArray<double>& paramsOnOther,
+                                    WzArray<WzGeInterval>& overlapsOnThis, WzArray<WzGeInterval>& overlapsOnOther,
+                                    const WzGeTolerance& tol) const
 {
-    // Needs the polyline approximation's intersection, which this base does not have.
-    reportNotImplemented("WzGeCurve3dImpl::intersectWith", type());
-    return false;
+    if (wzGeRefuseNull(curve))
+        return false;
+    // Both curves approximated by polylines; the polylines' crossings are then
+    // placed on the curves by their own paramOf.
+    WzArray<WzGePoint3d> mine;
+    WzArray<WzGePoint3d> theirs;
+    getSamplePoints(nullptr, tol.pointValue, mine, nullptr);
+    curve.getSamplePoints(nullptr, tol.pointValue, theirs, nullptr);
+    if (mine.length() < 2 || theirs.length() < 2)
+        return false;
+    const WzGePolyline3dImpl self(mine);
+    const WzGePolyline3d other(theirs);
+    if (!self.intersectWith(other, points, paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther, tol))
+        return false;
+    paramsOnThis.clear();
+    paramsOnOther.clear();
+    for (unsigned i = 0; i < points.length(); ++i)
+    {
+        const WzGePoint3d p = points[i];
+        paramsOnThis.append(paramOf(p, tol));
+        paramsOnOther.append(curve.paramOf(p, tol));
+    }
+    return true;
 }
 
 WzGeInterval WzGeCurve3dImpl::queryInterval() const

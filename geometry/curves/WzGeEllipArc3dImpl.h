@@ -11,7 +11,10 @@
 #include "geometry/base/WzGeVector3d.h"
 
 class WzGeCircArc3dImpl;
+class WzGeCurve3d;
+class WzGeEntity3d;
 class WzGeExtents3d;
+class WzGeLinearEnt3dImpl;
 class WzGePlane;
 
 class WzGeEllipArc3dImpl : public WzGeCurve3dImpl
@@ -111,6 +114,30 @@ public:
     int getTangentParams(const WzGeVector3d& direction, WzArray<double>& params) const;
     // Widens the extents by the arc.
     void getGeomExtents(WzGeExtents3d& extents) const;
+
+    // Intersections: the outputs start as the origin and a count of 0; true when
+    // the count is positive. A plane through the centre meets the arc along the
+    // line common to both planes.
+    bool intersectWith(const WzGePlane& plane, int& count, WzGePoint3d& p1, WzGePoint3d& p2,
+                       const WzGeTolerance& tol) const;
+    // Only points on both (a line out of the arc's plane meets it at most where
+    // it crosses that plane).
+    bool intersectWith(const WzGeLinearEnt3dImpl& line, int& count, WzGePoint3d& p1, WzGePoint3d& p2,
+                       const WzGeTolerance& tol) const;
+    bool projIntersectWith(const WzGeLinearEnt3dImpl& line, const WzGeVector3d& direction, int& count,
+                           WzGePoint3d& onArc1, WzGePoint3d& onArc2, WzGePoint3d& onLine1, WzGePoint3d& onLine2,
+                           const WzGeTolerance& tol) const;
+    // The projection along the direction: an elliptical arc, or a segment when
+    // the arc is seen edge-on; a new entity owned by the caller (null when the
+    // projection fails).
+    WzGeEntity3d* project(const WzGePlane& plane, const WzGeVector3d& direction,
+                          const WzGeTolerance& tol) const override;
+    WzGeEntity3d* orthoProject(const WzGePlane& plane, const WzGeTolerance& tol) const override;
+    WzGePoint3d closestPointToPlane(const WzGePlane& plane, WzGePoint3d& pointOnPlane,
+                                    const WzGeTolerance& tol) const;
+    bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnThis,
+                       WzArray<double>& paramsOnOther, WzArray<WzGeInterval>& overlapsOnThis,
+                       WzArray<WzGeInterval>& overlapsOnOther, const WzGeTolerance& tol) const override;
 
 private:
     WzGePoint3d m_center;

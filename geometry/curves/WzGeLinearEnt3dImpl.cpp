@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "geometry/curves/WzGeBoundBlock3d.h"
+#include "geometry/curves/WzGeCircArc3dImpl.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeCurveIntersect3d.h"
+#include "geometry/curves/WzGeEllipArc3dImpl.h"
+#include "geometry/curves/WzGePolyline3dImpl.h"
+#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/curves/WzGeLinearEnt2dImpl.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -21,26 +26,6 @@ constexpr int kMaxDerivatives = 64;
 const WzGeLinearEnt3dImpl& linearImplOf(const WzGeCurve3d& curve)
 {
     return *static_cast<const WzGeLinearEnt3dImpl*>(curve.impl());
-}
-
-// A curve hands an intersection to the other curve's own routine at most once
-// per thread, so two classes that defer to each other cannot recurse.
-thread_local bool t_delegating = false;
-
-bool delegateToOther(const WzGeCurve3d& self, const WzGeCurve3d& other, WzArray<WzGePoint3d>& points,
-                     WzArray<double>& paramsOnSelf, WzArray<double>& paramsOnOther,
-                     WzArray<WzGeInterval>& overlapsOnSelf, WzArray<WzGeInterval>& overlapsOnOther,
-                     const WzGeTolerance& tol)
-{
-    if (t_delegating || !other.impl())
-        return false;
-    struct Guard
-    {
-        Guard() { t_delegating = true; }
-        ~Guard() { t_delegating = false; }
-    } guard;
-    const auto* pOther = static_cast<const WzGeCurve3dImpl*>(other.impl());
-    return pOther->intersectWith(self, points, paramsOnOther, paramsOnSelf, overlapsOnOther, overlapsOnSelf, tol);
 }
 
 bool refuseNullCurve(const WzGeCurve3d& curve)
@@ -512,14 +497,21 @@ bool WzGeLineSeg3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoin
         return intersectLineWithSegment(linearImplOf(curve), s, points, paramsOnOther, paramsOnThis, overlapsOnOther,
                                         overlapsOnThis, tol);
     case kCircArc3d:
+        return segmentCurveIntersect(s, *static_cast<const WzGeCircArc3dImpl*>(curve.impl()), points, paramsOnThis,
+                                     paramsOnOther, tol);
     case kEllipArc3d:
+        return segmentCurveIntersect(s, *static_cast<const WzGeEllipArc3dImpl*>(curve.impl()), points, paramsOnThis,
+                                     paramsOnOther, tol);
     case kPolyline3d:
+    {
+        const WzArray<WzGePoint3d>& v = static_cast<const WzGePolyline3dImpl*>(curve.impl())->vertices();
+        return intersectSegmentWithPolyline(s, v.asArrayPtr(), v.length(), points, paramsOnThis, paramsOnOther, tol);
+    }
     case kNurbCurve3d:
     {
-        // These curves intersect themselves with a segment.
         const WzGeLineSeg3d self(s.startPoint(), s.endPoint());
-        return delegateToOther(self, curve, points, paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther,
-                               tol);
+        return intersectWithNurbCollect(self, *static_cast<const WzGe_NurbCurve3dImpl*>(curve.impl()), points,
+                                        paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther, tol);
     }
     default:
         return false;
@@ -590,7 +582,16 @@ bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePo
                                   WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnSegment,
                                   WzArray<double>& paramsOnPolyline, const WzGeTolerance& tol)
 {
-    if (segment.rawDirection().isZeroLength() || !vertices)
+    return intersectSegmentWithPolyline(segment, vertices, count, points, paramsOnSegment, paramsOnPolyline, tol,
+                                        nullptr, nullptr);
+}
+
+bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePoint3d* vertices, unsigned count,
+                                  WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnSegment,
+                                  WzArray<double>& paramsOnPolyline, const WzGeTolerance& tol,
+                                  const std::vector<unsigned>* candidates, const double* lengthsBefore)
+{
+    if (segment.rawDirection().isZeroLength() || !vertices || (candidates && !lengthsBefore))
         return false;
     // A frame in which the segment lies on the X axis from its start point.
     const WzGeVector3d d = segment.rawDirection().normal();
@@ -606,10 +607,16 @@ bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePo
     double length = 0.0;
     double lastParam = 0.0;
     bool found = false;
-    WzGePoint3d a = count ? toLocal.multiplyPoint(vertices[0]) : WzGePoint3d();
-    for (unsigned k = 0; k + 1 < count; ++k)
+    const std::size_t steps = candidates ? candidates->size() : (count > 0 ? count - 1 : 0);
+    for (std::size_t step = 0; step < steps; ++step)
     {
+        const unsigned k = candidates ? (*candidates)[step] : static_cast<unsigned>(step);
+        if (k + 1 >= count)
+            break;
+        const WzGePoint3d a = toLocal.multiplyPoint(vertices[k]);
         const WzGePoint3d b = toLocal.multiplyPoint(vertices[k + 1]);
+        if (candidates)
+            length = lengthsBefore[k];
         const bool apart = (a.x < x0 && b.x < x0) || (a.x > x1 && b.x > x1) || (a.y < 0.0 && b.y < 0.0) ||
                            (a.y > 0.0 && b.y > 0.0) || (a.z < 0.0 && b.z < 0.0) || (a.z > 0.0 && b.z > 0.0);
         if (!apart)
@@ -632,7 +639,6 @@ bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePo
             }
         }
         length += (b - a).length();
-        a = b;
     }
     return found;
 }
@@ -771,15 +777,20 @@ bool WzGeLine3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d
         return intersectLineWithSegment(*this, static_cast<const WzGeLineSeg3dImpl&>(linearImplOf(curve)), points,
                                         paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther, tol);
     case kCircArc3d:
+        return segmentCurveIntersect(*this, *static_cast<const WzGeCircArc3dImpl*>(curve.impl()), points,
+                                     paramsOnThis, paramsOnOther, tol);
     case kEllipArc3d:
+        return segmentCurveIntersect(*this, *static_cast<const WzGeEllipArc3dImpl*>(curve.impl()), points,
+                                     paramsOnThis, paramsOnOther, tol);
     case kPolyline3d:
-    case kNurbCurve3d:
     {
-        // These curves intersect themselves with a line.
-        const WzGeLine3d self(m_point, m_direction);
-        return delegateToOther(self, curve, points, paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther,
-                               tol);
+        const WzArray<WzGePoint3d>& v = static_cast<const WzGePolyline3dImpl*>(curve.impl())->vertices();
+        return intersectLineWithPolyline(*this, v.asArrayPtr(), v.length(), points, paramsOnThis, paramsOnOther,
+                                         tol);
     }
+    case kNurbCurve3d:
+        return intersectLineWithNurbs(*this, *static_cast<const WzGe_NurbCurve3dImpl*>(curve.impl()), points,
+                                      paramsOnThis, paramsOnOther, overlapsOnThis, overlapsOnOther, tol);
     default:
         return false;
     }

@@ -7,6 +7,8 @@
 #include "geometry/base/WzGeImplPool.h"
 #include "geometry/base/WzGePoint3d.h"
 
+#include <vector>
+
 class WzGeLinearEnt3d;
 class WzGePlanarEnt;
 
@@ -203,7 +205,16 @@ public:
 // A segment with any 3D curve (the dispatch by the other curve's kind), and the
 // step for a polyline given by its vertices, which the 3D polyline shares: the
 // parameter on the polyline is the length along it from its first vertex.
+//
+// With `candidates` only those segments of the polyline are tried (increasing
+// indices; the others are known to be apart), `lengthsBefore` giving the
+// polyline length before each vertex.
 bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePoint3d* vertices,
                                   unsigned count, WzArray<WzGePoint3d>& points,
                                   WzArray<double>& paramsOnSegment, WzArray<double>& paramsOnPolyline,
                                   const WzGeTolerance& tol);
+bool intersectSegmentWithPolyline(const WzGeLineSeg3dImpl& segment, const WzGePoint3d* vertices,
+                                  unsigned count, WzArray<WzGePoint3d>& points,
+                                  WzArray<double>& paramsOnSegment, WzArray<double>& paramsOnPolyline,
+                                  const WzGeTolerance& tol, const std::vector<unsigned>* candidates,
+                                  const double* lengthsBefore);

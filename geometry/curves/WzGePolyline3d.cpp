@@ -1,55 +1,63 @@
 #include "geometry/curves/WzGePolyline3d.h"
 
-#include "geometry/base/WzGeNotImplemented.h"
-#include "geometry/nurbs/WzGeSplineEnt3dImpl.h"
+#include "geometry/curves/WzGePolyline3dImpl.h"
 
 namespace
 {
-void notYet(const char* name)
+WzGePolyline3dImpl* polylineOfCurve(const WzGeCurve3d& curve, double approximation)
 {
-    reportNotImplemented(name, kPolyline3d);
+    if (wzGeRefuseNull(curve))
+        return new WzGePolyline3dImpl();
+    return new WzGePolyline3dImpl(*static_cast<const WzGeCurve3dImpl*>(curve.impl()), approximation);
 }
 } // namespace
 
-WzGePolyline3d::WzGePolyline3d(const WzArray<WzGePoint3d>&)
-    : WzGeSplineEnt3d(new WzGeSplineEnt3dImpl())
+WzGePolyline3d::WzGePolyline3d(const WzArray<WzGePoint3d>& points) : WzGeSplineEnt3d(new WzGePolyline3dImpl(points))
 {
-    notYet("WzGePolyline3d::WzGePolyline3d");
 }
 
-WzGePolyline3d::WzGePolyline3d(int, const WzGePoint3d*)
-    : WzGeSplineEnt3d(new WzGeSplineEnt3dImpl())
+WzGePolyline3d::WzGePolyline3d(int count, const WzGePoint3d* points)
+    : WzGeSplineEnt3d(new WzGePolyline3dImpl(count, points))
 {
-    notYet("WzGePolyline3d::WzGePolyline3d");
 }
 
-WzGePolyline3d::WzGePolyline3d(const WzGeCurve3d&, double)
-    : WzGeSplineEnt3d(new WzGeSplineEnt3dImpl())
+WzGePolyline3d::WzGePolyline3d(const WzGeCurve3d& curve, double approximation)
+    : WzGeSplineEnt3d(polylineOfCurve(curve, approximation))
 {
-    notYet("WzGePolyline3d::WzGePolyline3d");
+}
+
+const WzGePolyline3dImpl* WzGePolyline3d::polyImpl() const noexcept
+{
+    return static_cast<const WzGePolyline3dImpl*>(impl());
+}
+
+WzGePolyline3dImpl* WzGePolyline3d::polyImpl() noexcept
+{
+    return static_cast<WzGePolyline3dImpl*>(impl());
 }
 
 int WzGePolyline3d::numFitPoints() const
 {
-    notYet("WzGePolyline3d::numFitPoints");
-    return 0;
+    return polyImpl()->numFitPoints();
 }
 
-WzGePoint3d WzGePolyline3d::fitPointAt(int) const
+WzGePoint3d WzGePolyline3d::fitPointAt(int index) const
 {
-    notYet("WzGePolyline3d::fitPointAt");
-    return WzGePoint3d::kOrigin;
+    return polyImpl()->fitPointAt(index);
 }
 
-WzGePoint3d WzGePolyline3d::vertexAt(int) const
+WzGePolyline3d& WzGePolyline3d::setFitPointAt(int index, const WzGePoint3d& point)
 {
-    notYet("WzGePolyline3d::vertexAt");
-    return WzGePoint3d::kOrigin;
+    polyImpl()->setFitPointAt(index, point);
+    return *this;
 }
 
-WzGePoint3d WzGePolyline3d::evalPointAndSegment(double, int& segment) const
+WzGePoint3d WzGePolyline3d::vertexAt(int index) const
 {
-    notYet("WzGePolyline3d::evalPointAndSegment");
-    segment = 0;
-    return WzGePoint3d::kOrigin;
+    return polyImpl()->fitPointAt(index);
+}
+
+WzGePoint3d WzGePolyline3d::evalPointAndSegment(double param, int& segment) const
+{
+    return polyImpl()->evalPointAndSegment(param, segment);
 }

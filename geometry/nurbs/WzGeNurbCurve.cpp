@@ -327,3 +327,9 @@ const WzGe_NurbCurve2dImpl& WzGeNurbCurve2d::nurbImpl() const noexcept
 {
     return *static_cast<const WzGe_NurbCurve2dImpl*>(impl());
 }
+
+bool WzGeNurbCurve3d::intersectWithCurve(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,
+                                         WzArray<WzGeInterval>& overlaps, const WzGeTolerance& tol) const
+{
+    return nurbImpl().intersectWithCurve(curve, points, overlaps, tol);
+}

@@ -48,6 +48,10 @@ public:
                     WzGeVector3d& startTangent, WzGeVector3d& endTangent,
                     std::int32_t& knotParameterization) const;
     bool deriveFitData(std::int32_t knotParameterization);
+    // Points and overlap intervals in this curve's parameters with a circular or
+    // elliptical arc, a segment or a NURBS curve.
+    bool intersectWithCurve(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<WzGeInterval>& overlaps,
+                            const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     int numFitPoints() const;
     int numWeights() const;
     double weightAt(int index) const;

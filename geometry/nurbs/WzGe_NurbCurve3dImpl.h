@@ -116,6 +116,15 @@ public:
                         WzGe_NurbCurve3dImpl*& second) const;
     // The same as new public NURBS curves.
     void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const override;
+    bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnThis,
+                       WzArray<double>& paramsOnOther, WzArray<WzGeInterval>& overlapsOnThis,
+                       WzArray<WzGeInterval>& overlapsOnOther, const WzGeTolerance& tol) const override;
+    // Points and overlap intervals in this curve's parameters (both arrays
+    // emptied first) with a circular or elliptical arc, a segment or a NURBS
+    // curve; false for other kinds and when nothing was found. A failure of the
+    // intersection reports 144 and gives nothing.
+    bool intersectWithCurve(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,
+                            WzArray<WzGeInterval>& overlaps, const WzGeTolerance& tol) const;
 
     // --- spline ------------------------------------------------------------
     bool isRational() const override;

@@ -15,10 +15,7 @@
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePointOnSurface.h"
-#include "geometry/curves/WzGePolyline3d.h"
-#include "geometry/surfaces/WzGeSphere.h"
 #include "geometry/surfaces/WzGeSurfaceCurve2dTo3d.h"
-#include "geometry/surfaces/WzGeTorus.h"
 #include "runtime/WzRxObject.h"
 
 namespace ge_pending_classes_tests
@@ -29,11 +26,8 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
 {
     const std::function<void()> makers[] = {
         [] { WzGeNurbSurface s; },
-        [] { WzGeSphere s; },
         [] { WzGeCylinder s; },
         [] { WzGeCone s; },
-        [] { WzGeTorus s; },
-        [] { WzGeTorus s(2, 1, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis); },
         [] { WzGeEllipCone s; },
         [] { WzGeEllipCylinder s; },
         [] { WzGePointOnSurface p; },
@@ -62,8 +56,6 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
         },
         [] { WzGeExternalBoundedSurface s(nullptr, 3, false); },
         [] { WzGeSurfaceCurve2dTo3d c{WzGeCircArc2d{}, WzGePlane{}}; },
-        [] { WzGePolyline3d p{WzArray<WzGePoint3d>{}}; },
-        [] { WzGePolyline3d p(WzGeCompositeCurve3d(), 0.1); },
     };
     for (const auto& make : makers)
     {
@@ -79,13 +71,13 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
     }
     try
     {
-        WzGeSphere s;
+        WzGeCylinder s;
     }
     catch (const WzError& e)
     {
         const WzString text = e.description();
-        EXPECT_NE(text.find(u"WzGeSphere::WzGeSphere"), -1);
-        EXPECT_NE(text.find(u"kSphere"), -1);
+        EXPECT_NE(text.find(u"WzGeCylinder::WzGeCylinder"), -1);
+        EXPECT_NE(text.find(u"kCylinder"), -1);
     }
     try
     {
@@ -102,14 +94,9 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
 TEST(GePendingClasses, ReturningHandlerLeavesUsableHandles)
 {
     ScopedReturningHandler handler;
-    WzGeSphere sphere;
-    EXPECT_EQ(sphere.type(), kSurface);
-    EXPECT_FALSE(sphere.isClosedInU());
-    WzGePolyline3d poly(WzArray<WzGePoint3d>{});
-    int segment = 7;
-    EXPECT_TRUE(poly.evalPointAndSegment(1.0, segment).isEqualTo(WzGePoint3d::kOrigin));
-    EXPECT_EQ(segment, 0);
-    EXPECT_EQ(poly.numFitPoints(), 0);
+    WzGeCylinder cylinder;
+    EXPECT_EQ(cylinder.type(), kSurface);
+    EXPECT_FALSE(cylinder.isClosedInU());
     EXPECT_FALSE(ScopedReturningHandler::codes().empty());
     for (WzResult code : ScopedReturningHandler::codes())
         EXPECT_EQ(code, eNotImplementedYet);

@@ -584,4 +584,45 @@ bool intersectLine2d(const SISLCurve* c, const double* point, const double* norm
     return true;
 }
 
+bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIntersections& result)
+{
+    result = CurveIntersections();
+    if (!validCurve(a) || !validCurve(b) || a->idim != b->idim || !std::isfinite(tol) || tol < 0.0)
+        return false;
+    IntersectionOutput out;
+    double* paramsOnB = nullptr;
+    int stat = 0;
+    s1857(mut(a), mut(b), 0.0, tol, &out.numPoints, &out.params, &paramsOnB, &out.numCurves, &out.curves, &stat);
+    struct FreeB
+    {
+        double* p;
+        ~FreeB()
+        {
+            if (p)
+                std::free(p);
+        }
+    } freeB{paramsOnB};
+    if (stat < 0)
+        return false;
+    for (int i = 0; i < out.numPoints && out.params && paramsOnB; ++i)
+    {
+        if (!std::isfinite(out.params[i]) || !std::isfinite(paramsOnB[i]))
+            return false;
+        result.pointsOnA.push_back(out.params[i]);
+        result.pointsOnB.push_back(paramsOnB[i]);
+    }
+    for (int i = 0; i < out.numCurves && out.curves; ++i)
+    {
+        const SISLIntcurve* ic = out.curves[i];
+        if (!ic || ic->ipoint < 1 || !ic->epar1 || !ic->epar2 || ic->ipar1 != 1 || ic->ipar2 != 1)
+            continue;
+        const int last = ic->ipoint - 1;
+        result.overlapsOnA.push_back(ic->epar1[0]);
+        result.overlapsOnA.push_back(ic->epar1[last]);
+        result.overlapsOnB.push_back(ic->epar2[0]);
+        result.overlapsOnB.push_back(ic->epar2[last]);
+    }
+    return true;
+}
+
 } // namespace WzSisl

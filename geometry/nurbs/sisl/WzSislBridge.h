@@ -99,4 +99,17 @@ bool area(const SISLCurve* c, const double* point, int dim, double tol, double* 
 bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
                      std::vector<double>& params);
 
+// s1857: all intersections of two curves of one dimension. Isolated points come
+// as parameter pairs (on `a`, on `b`); overlapping pieces as parameter ranges
+// (start and end on `a`, start and end on `b`). False on a failing status: no
+// result is reported then.
+struct CurveIntersections
+{
+    std::vector<double> pointsOnA;
+    std::vector<double> pointsOnB;
+    std::vector<double> overlapsOnA; // pairs: start, end
+    std::vector<double> overlapsOnB; // pairs: start, end
+};
+bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIntersections& result);
+
 } // namespace WzSisl
