@@ -104,6 +104,21 @@ private:
 
     std::vector<std::vector<Box>> m_levels;
 };
+
+// A crossing at a vertex of this polyline is found by the segments on both
+// sides of it: it is reported once.
+void appendUnlessRepeated(const WzGePoint3d& p, double onThis, double onOther, WzArray<WzGePoint3d>& points,
+                          WzArray<double>& paramsOnThis, WzArray<double>& paramsOnOther, unsigned first)
+{
+    const unsigned a = paramsOnThis.length();
+    const unsigned b = paramsOnOther.length();
+    if (points.length() > first && a > 0 && b > 0 && std::fabs(paramsOnThis[a - 1] - onThis) <= kShortSegment &&
+        std::fabs(paramsOnOther[b - 1] - onOther) <= kShortSegment)
+        return;
+    points.append(p);
+    paramsOnThis.append(onThis);
+    paramsOnOther.append(onOther);
+}
 } // namespace
 
 double wzGeFanArea(const WzGePoint3d* points, unsigned count)
@@ -575,6 +590,8 @@ bool WzGePolyline3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoi
         return false;
     const WzGePoint3d* v = m_points.asArrayPtr();
     const unsigned n = m_points.length();
+    // Points appended before this call are not compared with.
+    const unsigned first = points.length();
     (void)overlapsOnThis;
     (void)overlapsOnOther;
     switch (curve.type())
@@ -617,11 +634,8 @@ bool WzGePolyline3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoi
                 continue;
             found = true;
             for (unsigned j = 0; j < crossings.length(); ++j)
-            {
-                points.append(crossings[j]);
-                paramsOnThis.append(m_before[i] + (crossings[j] - v[i]).length());
-                paramsOnOther.append(onOther[j]);
-            }
+                appendUnlessRepeated(crossings[j], m_before[i] + (crossings[j] - v[i]).length(), onOther[j],
+                                     points, paramsOnThis, paramsOnOther, first);
         }
         return found;
     }
@@ -638,11 +652,8 @@ bool WzGePolyline3dImpl::intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoi
                 continue;
             found = true;
             for (unsigned j = 0; j < crossings.length(); ++j)
-            {
-                points.append(crossings[j]);
-                paramsOnThis.append(m_before[i] + (crossings[j] - v[i]).length());
-                paramsOnOther.append(nurbs.paramOf(crossings[j], tol));
-            }
+                appendUnlessRepeated(crossings[j], m_before[i] + (crossings[j] - v[i]).length(),
+                                     nurbs.paramOf(crossings[j], tol), points, paramsOnThis, paramsOnOther, first);
         }
         return found;
     }
