@@ -100,6 +100,8 @@ void setSysVarByName(WzDbDatabase* pDb, const WzString& name, const WzResBuf* pV
     const WzSmartPtr<WzSysVarInfo> pInfo = lookUpSysVar(name);
     const WzSysVarSetter setter = pInfo->setter;
     if (!setter) throw WzError(eNotApplicable);
+    // No buffer is no value of any kind; the setters read it unchecked.
+    if (pDb && !pValue) throw WzError_InvalidResBuf();
     setter(pDb, pValue);
 }
 

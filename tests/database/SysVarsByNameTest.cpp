@@ -290,6 +290,11 @@ TEST_F(SysVarsByName, DatabaseHeldVariablesRefuseBeforeAnythingHappens)
               eInvalidResBuf);
     EXPECT_EQ(sysVarRefusal([&] { setSysVarByName(m_pDb.get(), WzString(u"BINDTYPE"), int16Buffer(2).get()); }),
               "Requires 0 or 1 only.");
+    // No buffer at all: refused like one of the wrong kind, for every sort of setter.
+    for (const char16_t* name : {u"USERS1", u"BINDTYPE", u"ANNOTATIVEDWG", u"OSMODE", u"LWDISPSCALE"})
+        EXPECT_EQ(thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(name), nullptr); }), eInvalidResBuf)
+            << narrow(WzString(name));
+    EXPECT_EQ(thrownCode([&] { setSysVarByName(nullptr, WzString(u"OSMODE"), nullptr); }), 0);
     EXPECT_EQ(pFiler->size(), before);
     EXPECT_TRUE(events().empty());
     // A database that is not open for write stores nothing either.
