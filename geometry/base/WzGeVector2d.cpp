@@ -133,12 +133,9 @@ double WzGeVector2d::angleTo(const WzGeVector2d& v) const
     WzGeVector2d u1(*this), u2(v);
     normalizeOrReport(u2, 0.0);
     normalizeOrReport(u1, 0.0);
-    const double d = u1.dotProduct(u2);
-    if (d >= 1.0)
-        return 0.0;
-    if (d <= -1.0)
-        return std::numbers::pi;
-    return std::acos(d);
+    // atan2 keeps full precision near 0 and pi, where acos of the dot product
+    // loses about half the digits.
+    return std::atan2(std::fabs(u1.x * u2.y - u1.y * u2.x), u1.dotProduct(u2));
 }
 
 bool WzGePoint2d::isEqualTo(const WzGePoint2d& p, const WzGeTolerance& tol) const noexcept

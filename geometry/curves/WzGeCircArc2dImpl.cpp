@@ -143,7 +143,7 @@ double WzGeCircArc2dImpl::signedAngleFromRef(const WzGeVector2d& v) const
     return arcCross(m_refVec, v) <= 0.0 ? -c : c;
 }
 
-double WzGeCircArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance&) const
+double WzGeCircArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance& tol) const
 {
     const double c = signedAngleFromRef(point - m_center);
     double d = m_sweepAng < 0.0 ? m_startAng - c : c - m_startAng;
@@ -151,6 +151,17 @@ double WzGeCircArc2dImpl::paramOf(const WzGePoint2d& point, const WzGeTolerance&
         d += (std::floor(std::fabs(d) / kWzGeTwoPi) + 1.0) * kWzGeTwoPi;
     else if (d >= kWzGeTwoPi)
         d = std::fmod(d, kWzGeTwoPi);
+    // A point within tolerance of an end gets that end's parameter: rounding puts
+    // the start point itself a hair before the start, which would read as 2 pi.
+    const double sweep = std::fabs(m_sweepAng);
+    const double r = std::fabs(m_radius);
+    if (r > 0.0)
+    {
+        const double toStart = std::min(d, kWzGeTwoPi - d) * r;
+        const double toEnd = std::fabs(d - sweep) * r;
+        if (std::min(toStart, toEnd) <= tol.pointValue)
+            return toStart <= toEnd ? 0.0 : sweep;
+    }
     return d;
 }
 

@@ -51,6 +51,43 @@ TEST(GeCircArc2d, BulgeArcsBothDirections)
     EXPECT_TRUE(arc.isEqualTo(WzGeCircArc2dImpl(), WzGeTolerance()));
 }
 
+// Bulge arcs from many start points, in many directions and of both turning
+// senses: every arc holds its own end points, and their parameters are the ends
+// of its interval (rounding must not push the start point to 2 pi).
+TEST(GeCircArc2d, BulgeArcsHoldTheirOwnEnds)
+{
+    int failures = 0;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 23; ++j)
+        {
+            const double dir = 0.37 + i * 0.2617;
+            const double len = 0.05 + 3.7 * j / 23.0;
+            const WzGePoint2d start(1.3 * std::sin(i * 0.7), -2.1 * std::cos(j * 0.3));
+            const WzGePoint2d end = start + WzGeVector2d(std::cos(dir), std::sin(dir)) * len;
+            const double bulge = (j % 2 ? -1.0 : 1.0) * (0.05 + 0.11 * ((i + j) % 17));
+            WzGeCircArc2dImpl arc(start, end, bulge, false);
+            const double sweep = std::fabs(arc.sweepAng());
+            const WzGeTolerance tol;
+            const bool ok = arc.isOn(arc.startPoint(), tol) && arc.isOn(arc.endPoint(), tol) &&
+                            arc.paramOf(arc.startPoint(), tol) == 0.0 &&
+                            std::fabs(arc.paramOf(arc.endPoint(), tol) - sweep) <= 1e-12 &&
+                            arc.isOn(start, tol) && arc.paramOf(start, tol) == 0.0;
+            if (!ok)
+                ++failures;
+        }
+    EXPECT_EQ(failures, 0);
+    // Just past either end by less than the tolerance snaps to that end; further
+    // past does not.
+    WzGeCircArc2dImpl arc(WzGePoint2d(0, 0), WzGePoint2d(1, 0), 0.3, false);
+    const WzGeTolerance loose(1e-6, 1e-6);
+    const double r = arc.radius();
+    const WzGeVector2d ref = arc.refVec();
+    auto at = [&](double a) { return arc.center() + WzGeVector2d(ref).rotateBy(a) * r; };
+    EXPECT_EQ(arc.paramOf(at(-1e-7 / r), loose), 0.0);
+    EXPECT_NEAR(arc.paramOf(at(-1e-5 / r), loose), 2 * kPi - 1e-5 / r, 1e-12);
+    EXPECT_EQ(arc.paramOf(at(arc.sweepAng() + 1e-7 / r), loose), arc.sweepAng());
+}
+
 TEST(GeCircArc2d, ThreePoints)
 {
     WzGeArcStatus status = kStatusCollinear;
@@ -149,7 +186,12 @@ TEST(GeCircArc2d, AreaSamplingAndExtents)
     WzArray<WzGePoint2d> pts;
     WzArray<double> params;
     half.appendSamplePoints(0, 0, 0.001, pts, &params);
-    EXPECT_EQ(pts.length(), std::uint32_t(arcSegmentCount(kPi, 0.001, 2)) + 1);
+    // The fewest equal chords whose height over the arc stays within 0.001.
+    const double step = 2.0 * std::acos(1.0 - 0.001 / 2.0);
+    const std::uint32_t chords = std::uint32_t(std::ceil(kPi / step));
+    EXPECT_LE(2.0 * (1.0 - std::cos(kPi / chords / 2.0)), 0.001 + 1e-15);
+    EXPECT_GT(2.0 * (1.0 - std::cos(kPi / (chords - 1) / 2.0)), 0.001);
+    EXPECT_EQ(pts.length(), chords + 1);
     expectPoint(pts.first(), 2, 0);
     expectPoint(pts.last(), -2, 0, 1e-12);
     EXPECT_NEAR(params.last(), kPi, 1e-12);

@@ -71,6 +71,25 @@ TEST(GePolyline2d, BulgedSegmentLengthAndPoints)
     expectPoint(q.evalPoint(kPi / 4), 0.5, 0.5);
 }
 
+// Polylines that start with a bulge: the start vertex lies on the first arc, so
+// the start parameter is 0 and the end parameter the length, in any direction.
+TEST(GePolyline2d, BulgedStartHasParameterZero)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        const double dir = 0.1 + i * 0.157;
+        const WzGePoint2d a(0.25 * i, -0.5);
+        const WzGePoint2d b = a + WzGeVector2d(std::cos(dir), std::sin(dir)) * (0.3 + 0.1 * i);
+        const WzGePoint2d c = b + WzGeVector2d(-std::sin(dir), std::cos(dir));
+        WzGePolyline2dImpl p;
+        fill(p, {a, b, c}, {(i % 2 ? 0.3 : -0.45) + 0.01 * i, 0.2});
+        double s = -1, e = -1;
+        EXPECT_EQ(thrownCode([&] { s = p.startParam(); e = p.endParam(); }), WzResult(0)) << i;
+        EXPECT_EQ(s, 0.0) << i;
+        EXPECT_NEAR(e, upper(p), 1e-12) << i;
+    }
+}
+
 TEST(GePolyline2d, ClosedChainRepeatsByPeriod)
 {
     WzGeSegmentChain2dImpl chain;

@@ -185,12 +185,21 @@ TEST(GeVector, Angles2d)
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(c.v.angle(), c.angle) << c.v.x << "," << c.v.y;
 
-    EXPECT_EQ(WzGeVector2d(1, 0).angleTo({1, 1e-20}), 0.0);
+    EXPECT_DOUBLE_EQ(WzGeVector2d(1, 0).angleTo({1, 1e-20}), 1e-20);
     EXPECT_EQ(WzGeVector2d(1, 0).angleTo({-3, 0}), kPi);
     EXPECT_DOUBLE_EQ(WzGeVector2d(1, 0).angleTo({0, -2}), kPi / 2);
     EXPECT_THROW(WzGeVector2d(1, 0).angleTo({0, 0}), WzError);
     // A tiny but non-zero vector still normalises against the zero tolerance.
     EXPECT_DOUBLE_EQ(WzGeVector2d(1, 0).angleTo({0, 1e-200}), kPi / 2);
+    // Small angles and angles near pi keep their relative precision.
+    for (double a : {1e-12, 3e-9, 2e-6})
+        for (double base : {0.3, 2.0, -1.1})
+        {
+            const WzGeVector2d u(std::cos(base), std::sin(base));
+            const WzGeVector2d v(std::cos(base + a), std::sin(base + a));
+            EXPECT_NEAR(u.angleTo(v), a, 4e-16);
+            EXPECT_NEAR(u.angleTo(-v), kPi - a, 1e-15);
+        }
 }
 
 TEST(GeVector, Angles3d)
