@@ -206,16 +206,29 @@ bool WzGeTridiagonalMatrix::solve(const WzArray<WzGePoint3d>& d, WzArray<WzGePoi
 int solveQuadratic(double a, double b, double* roots)
 {
     const double D = a * a - 4.0 * b;
-    if (std::fabs(D) < 1e-10)
+    // A double root shows as a discriminant that is zero up to rounding relative to
+    // the size of its terms, whatever the scale of the roots.
+    const double scale = std::fmax(a * a, 4.0 * std::fabs(b));
+    if (std::fabs(D) <= 1e-10 * scale)
     {
         roots[0] = -a / 2.0;
         return 1;
     }
-    if (D < 0.0)
+    if (!(D > 0.0))
         return 0;
     const double s = std::sqrt(D);
-    roots[0] = (s - a) / 2.0;
-    roots[1] = (-a - s) / 2.0;
+    // The root where -a and the square root add is exact; the other comes from the
+    // product of the roots (b) instead of a difference that cancels.
+    if (a < 0.0)
+    {
+        roots[0] = (s - a) / 2.0;
+        roots[1] = b / roots[0];
+    }
+    else
+    {
+        roots[1] = (-a - s) / 2.0;
+        roots[0] = b / roots[1];
+    }
     return 2;
 }
 

@@ -381,8 +381,11 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::setAngles(double startAngle, double endAng
 
 WzGeCircArc2dImpl& WzGeCircArc2dImpl::takeComplement()
 {
+    // The rest of the circle from the same start, turning the other way.
     if (isClosed(WzGeSettings::defaultTolerance))
         m_sweepAng = -m_sweepAng;
+    else if (m_sweepAng < 0.0)
+        m_sweepAng += kWzGeTwoPi;
     else
         m_sweepAng -= kWzGeTwoPi;
     return *this;

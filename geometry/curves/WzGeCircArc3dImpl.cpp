@@ -86,7 +86,7 @@ bool WzGeCircArc3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeToler
     return std::fabs(m_startAng - o.m_startAng) <= tol.pointValue &&
            std::fabs(m_sweepAng - o.m_sweepAng) <= tol.pointValue &&
            std::fabs(m_radius - o.m_radius) <= tol.vectorValue && m_center.isEqualTo(o.m_center, tol) &&
-           m_refVec.isEqualTo(o.m_refVec, tol);
+           m_refVec.isEqualTo(o.m_refVec, tol) && m_normal.isEqualTo(o.m_normal, tol);
 }
 
 WzGeEntity3dImpl& WzGeCircArc3dImpl::transformBy(const WzGeMatrix3d& m)

@@ -152,6 +152,23 @@ TEST(GeCircArc2d, PublicAnglesAndComplement)
     q.setAngles(0, kPi / 2);
     q.takeComplement();
     EXPECT_NEAR(q.sweepAng(), -3 * kPi / 2, 1e-15);
+    // A clockwise arc's complement turns counter-clockwise from the same start
+    // through the rest of the circle, ending where the arc ended.
+    for (double sweep : {-1.7, -0.2, -5.9})
+    {
+        WzGeCircArc2dImpl arc;
+        arc.set(WzGePoint2d(3, -1), 2, 0.4, 0.4 - sweep, WzGeVector2d(0.6, 0.8), true);
+        ASSERT_NEAR(arc.sweepAng(), sweep, 1e-12);
+        const WzGePoint2d start = arc.startPoint(), end = arc.endPoint();
+        WzGeCircArc2dImpl rest(arc);
+        rest.takeComplement();
+        EXPECT_NEAR(rest.sweepAng(), 2 * kPi + sweep, 1e-12) << sweep;
+        expectPoint(rest.startPoint(), start.x, start.y);
+        expectPoint(rest.endPoint(), end.x, end.y);
+        const WzGePoint2d mid = rest.evalPoint(std::fabs(rest.sweepAng()) / 2);
+        EXPECT_FALSE(arc.isOn(mid, WzGeTolerance())) << sweep;
+        EXPECT_TRUE(rest.isOn(mid, WzGeTolerance())) << sweep;
+    }
     WzGeCircArc2dImpl r;
     r.setAngles(0.5, 2.0);
     r.reverseParam();

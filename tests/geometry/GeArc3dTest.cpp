@@ -291,6 +291,16 @@ TEST(GeCircArc3d, CopyAndEquality)
     EXPECT_TRUE(copy->isEqualTo(arc, WzGeTolerance()));
     EXPECT_FALSE(copy->isEqualTo(WzGeEllipArc3dImpl(arc), WzGeTolerance()));
     delete copy;
+
+    // Same centre, reference, radius and angles about opposite normals: mirror
+    // images of each other, not the same arc.
+    const WzGeVector3d n = WzGeVector3d(1, 2, 3).normal();
+    const WzGeVector3d ref = WzGeVector3d(3, 0, -1).normal();
+    const WzGeCircArc3dImpl up(WzGePoint3d(1, -2, 0.5), n, ref, 2.5, 0.3, 1.9);
+    const WzGeCircArc3dImpl down(WzGePoint3d(1, -2, 0.5), -n, ref, 2.5, 0.3, 1.9);
+    EXPECT_FALSE(up.isEqualTo(down, WzGeTolerance()));
+    EXPECT_FALSE(up.evalPoint(1.0).isEqualTo(down.evalPoint(1.0)));
+    EXPECT_TRUE(up.isEqualTo(WzGeCircArc3dImpl(up), WzGeTolerance()));
 }
 
 // ---- elliptical arc -----------------------------------------------------

@@ -124,6 +124,35 @@ TEST(GePolynomial, QuadraticAndCubicCases)
     ASSERT_EQ(solveQuadratic(-3, 2, r), 2);
     EXPECT_EQ(r[0], 2.0);
     EXPECT_EQ(r[1], 1.0);
+    // Roots at any scale, double roots at any scale, and no cancellation in the
+    // smaller root.
+    const struct
+    {
+        double a, b;
+        int count;
+        double r0, r1;
+    } quadratics[] = {
+        {-4e-6, 3e-12, 2, 3e-6, 1e-6},    // (x - 1e-6)(x - 3e-6)
+        {1e8, 1.0, 2, -1e-8, -1e8},       // x^2 + 1e8 x + 1
+        {-1e8, 1.0, 2, 1e8, 1e-8},
+        {-2e-7, 1e-14, 1, 1e-7, 0},       // (x - 1e-7)^2
+        {2e5, 1e10, 1, -1e5, 0},          // (x + 1e5)^2
+        {-2001.0, 1001000.0, 2, 1001, 1000},
+        {0.0, 1e-12, 0, 0, 0},
+    };
+    for (const auto& q : quadratics)
+    {
+        double roots[2] = {0, 0};
+        ASSERT_EQ(solveQuadratic(q.a, q.b, roots), q.count) << q.a << " " << q.b;
+        if (q.count >= 1)
+        {
+            EXPECT_NEAR(roots[0], q.r0, 1e-12 * std::fabs(q.r0)) << q.a << " " << q.b;
+        }
+        if (q.count == 2)
+        {
+            EXPECT_NEAR(roots[1], q.r1, 1e-12 * std::fabs(q.r1)) << q.a << " " << q.b;
+        }
+    }
 
     ASSERT_EQ(solveCubic(0, 0, 0, r), 2);
     EXPECT_EQ(r[0], 0.0);
