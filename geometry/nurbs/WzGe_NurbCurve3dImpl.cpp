@@ -359,12 +359,12 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         }
     }
 
-    const int n = static_cast<int>(pts.size());
+    const int numPoints = static_cast<int>(pts.size());
     const int dim = m_dimension;
     const bool rational = !wts.empty();
     const int stride = rational ? dim + 1 : dim;
-    std::vector<double> coef(std::size_t(n) * stride);
-    for (int i = 0; i < n; ++i)
+    std::vector<double> coef(std::size_t(numPoints) * stride);
+    for (int i = 0; i < numPoints; ++i)
     {
         const double w = rational ? wts[i] : 1.0;
         const double xyz[3] = {pts[i].x, pts[i].y, pts[i].z};
@@ -373,7 +373,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         if (rational)
             coef[std::size_t(i) * stride + dim] = w;
     }
-    WzSisl::CurvePtr built = WzSisl::makeCurve(n, p + 1, t.data(), coef.data(), rational, dim);
+    WzSisl::CurvePtr built = WzSisl::makeCurve(numPoints, p + 1, t.data(), coef.data(), rational, dim);
     m_curve.reset();
     if (!built)
     {
@@ -384,6 +384,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
 
     // Clamp: keep only the valid range [t_p, t_n] when the ends are not clamped.
     const double* kt = WzSisl::knots(m_curve.get());
+    const int n = WzSisl::numControlPoints(m_curve.get());
     const double d = std::max(knotTol, 1e-8);
     const double t0 = kt[0], tp = kt[p], tn = kt[n], tnp = kt[n + p];
     bool unclamped = std::fabs(t0 - tp) > d || std::fabs(tn - tnp) > d;
@@ -517,15 +518,12 @@ WzGeSplineEnt3dImpl& WzGe_NurbCurve3dImpl::setKnotAt(int index, double value)
     if (!m_curve || index < 0 || index >= numKnots())
         throw WzError_InvalidIndex();
     double* t = WzSisl::knots(m_curve.get());
-    // SISL reads the knots as a non-decreasing sequence; a value that breaks the
-    // order (or is not a number) would let it read outside its arrays.
-    const bool ordered = std::isfinite(value) && (index == 0 || t[index - 1] <= value) &&
-                         (index + 1 == numKnots() || value <= t[index + 1]);
-    const int k = WzSisl::order(m_curve.get());
-    const int n = WzSisl::numControlPoints(m_curve.get());
+    // SISL reads the knots with the counts of the definition; a value that breaks
+    // their order, repeats a knot more often than the order or empties an end span
+    // would let it read outside its arrays. Such a value is refused.
     const double saved = t[index];
     t[index] = value;
-    if (!ordered || !(t[k - 1] < t[n]))
+    if (!WzSisl::isValidCurve(m_curve.get()))
     {
         t[index] = saved;
         WzGeNurb::report(WzGeNurb::kInvalidInput);

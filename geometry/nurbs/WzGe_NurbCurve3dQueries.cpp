@@ -322,7 +322,7 @@ double WzGe_NurbCurve3dImpl::lengthBetween(double from, double to, const WzGeTol
     if (!piece.m_curve)
         return 0.0;
     double len = 0.0;
-    if (!WzSisl::length(piece.m_curve.get(), std::max(tol.pointValue, 1e-6), &len))
+    if (!WzSisl::length(piece.m_curve.get(), tol.pointValue, &len))
     {
         WzGeNurb::report(WzGeNurb::kModelingFailure);
         return 0.0;

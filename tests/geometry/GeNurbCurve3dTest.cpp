@@ -21,6 +21,7 @@
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace GeNurbCurve3dTests
 {
@@ -207,7 +208,9 @@ TEST(GeNurbCurve3d, QuarterCircleIsExactAndMeasured)
         EXPECT_NEAR(std::hypot(p.x - 1, p.y - 2), 2.0, 1e-12) << t;
         EXPECT_NEAR(p.z, 3.0, 1e-15);
     }
-    EXPECT_NEAR(arc.lengthBetween(0, kHalfTurn / 2, WzGeTolerance(1e-10, 1e-10)), kHalfTurn, 1e-5);
+    // The length to the tolerance asked.
+    for (double tol : {1e-3, 1e-6, 1e-10})
+        EXPECT_NEAR(arc.lengthBetween(0, kHalfTurn / 2, WzGeTolerance(tol, tol)), kHalfTurn, tol) << tol;
 
     // A full circle in four rational pieces is closed and stays on the circle.
     Curve circle;
@@ -860,6 +863,14 @@ TEST(GeNurbCurve3d, HostileDefinitionsAreRefused)
         {"nan weight", 3, bez, four, {1, nan, 1, 1}},
         {"weight count", 3, bez, four, {1, 1}},
         {"periodic with too few points", 3, {0, 1, 2}, {{0, 0, 0}, {1, 1, 0}}, {}},
+        // Knot layouts SISL would silently cut down (dropping a control point) and
+        // then be read past: empty end spans, a knot more often than the order.
+        {"empty last span", 1, {0, 1, 2, 2, 3}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {}},
+        {"empty first span", 1, {0, 1, 1, 2, 3}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {}},
+        {"empty last span of a cubic", 3, {0, 0, 0, 0, 1, 1, 1, 1, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {}},
+        {"end knot above the order", 3, {0, 0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {}},
+        {"inner knot above the order", 1, {0, 0, 1, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {}},
+        {"range too wide to measure", 1, {-1e308, -1e308, 1e308, 1e308}, {{0, 0, 0}, {1, 1, 0}}, {}},
     };
     for (const Case& c : cases)
     {
@@ -892,6 +903,47 @@ TEST(GeNurbCurve3d, HostileDefinitionsAreRefused)
     }
 }
 
+// Lengths of curves with very short knot spans (which SISL's own length routine
+// cannot take) against fine chord sums, to the tolerance asked.
+TEST(GeNurbCurve3d, LengthWithVeryShortSpans)
+{
+    const std::vector<double> k{0, 0, 0, 0, 1e-7, 1e-7, 1, 2, 2, 2, 2};
+    unsigned seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    for (int trial = 0; trial < 30; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        WzArray<WzGePoint3d> pts;
+        for (int i = 0; i < 7; ++i)
+            pts.append(WzGePoint3d(4 * next() - 2, 4 * next() - 2, 0.0));
+        Curve c(3, 3, WzGeKnotVector(static_cast<int>(k.size()), k.data(), 1e-12), pts, false);
+        ASSERT_EQ(c.numControlPoints(), 7);
+        // Chord sums over each span from the evaluator; the chord error falls with
+        // the square of the step, so this is good to about 1e-8.
+        double chords = 0.0;
+        for (std::size_t s = 3; s + 4 < k.size(); ++s)
+        {
+            const double a = k[s], b = k[s + 1];
+            if (!(b > a))
+                continue;
+            constexpr int kSteps = 20000;
+            WzGePoint3d prev = c.evalPoint(a);
+            for (int i = 1; i <= kSteps; ++i)
+            {
+                const WzGePoint3d q = c.evalPoint(a + (b - a) * i / kSteps);
+                chords += prev.distanceTo(q);
+                prev = q;
+            }
+        }
+        const double len = c.lengthBetween(0, 2, WzGeTolerance(1e-10, 1e-10));
+        EXPECT_NEAR(len, chords, 1e-6 * chords);
+        EXPECT_GE(len, chords - 1e-12);
+    }
+}
+
 TEST(GeNurbCurve3d, HostileParametersAndEdits)
 {
     auto c = cubicBezier();
@@ -902,6 +954,20 @@ TEST(GeNurbCurve3d, HostileParametersAndEdits)
     // A knot that breaks the order is refused; the definition stays usable.
     EXPECT_THROW(c->setKnotAt(4, -1.0), WzError);
     EXPECT_EQ(c->knotAt(4), 1.0);
+    // So is one that would repeat a knot more often than the order (five zeros on a
+    // cubic) or empty an end span of the range.
+    EXPECT_EQ(wztest::thrownCode([&] { c->setKnotAt(4, 0.0); }), eInvalidInput);
+    EXPECT_EQ(c->knotAt(4), 1.0);
+    {
+        Curve d(3, 3, knots({0, 0, 0, 0, 0.5, 1, 1, 1, 1}),
+                points({{0, 0, 0}, {1, 2, 0}, {2, -1, 0}, {3, 2, 0}, {4, 0, 0}}), false);
+        EXPECT_EQ(wztest::thrownCode([&] { d.setKnotAt(4, 1.0); }), eInvalidInput);
+        EXPECT_EQ(wztest::thrownCode([&] { d.setKnotAt(4, 0.0); }), eInvalidInput);
+        EXPECT_EQ(d.knotAt(4), 0.5);
+        EXPECT_EQ(wztest::thrownCode([&] { d.setKnotAt(4, 0.25); }), WzResult(0));
+        EXPECT_EQ(d.knotAt(4), 0.25);
+        EXPECT_NEAR(d.evalPoint(1.0).x, 4.0, 1e-12);
+    }
     EXPECT_THROW(c->setWeightAt(1, 0.0), WzError);
     EXPECT_THROW(c->insertKnot(std::nan("")), WzError);
     EXPECT_THROW(c->elevateDegree(1000), WzError);
@@ -912,10 +978,16 @@ TEST(GeNurbCurve3d, HostileParametersAndEdits)
     WzArray<WzGePoint3d> bad = points({{0, 0, 0}, {std::nan(""), 0, 0}});
     EXPECT_THROW(fit.setFitData(bad, WzGeVector3d(), WzGeVector3d(), WzGeTolerance()), WzError);
     EXPECT_FALSE(fit.hasFitData());
-    // Coincident fit parameters make the system singular: code 144, no definition.
-    Curve same(3, points({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}}), WzGeVector3d(), WzGeVector3d(),
-               false, false, CustomKnots, WzGeTolerance());
     ScopedReturningHandler handler;
+    // Custom knots that were never given: the fit falls back to chord-length
+    // parameters and still runs through every fit point, without an error.
+    const WzArray<WzGePoint3d> zigzag = points({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+    Curve same(3, zigzag, WzGeVector3d(), WzGeVector3d(), false, false, CustomKnots, WzGeTolerance());
+    EXPECT_EQ(same.numControlPoints(), 6);
+    EXPECT_TRUE(ScopedReturningHandler::codes().empty());
+    for (std::uint32_t i = 0; i < zigzag.length(); ++i)
+        EXPECT_NEAR(same.evalPoint(same.paramOf(zigzag[i], WzGeTolerance())).distanceTo(zigzag[i]), 0.0, 1e-9);
+    EXPECT_NEAR(same.lengthBetween(same.startParam(), same.endParam(), WzGeTolerance()), 3.0, 1.0);
     Curve custom;
     custom.setFitData(knots({0, 0, 0, 0, 1, 1, 1, 1, 1, 1}),
                       points({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}), WzGeVector3d(),

@@ -8,8 +8,6 @@
 
 // Internal SISL routines that sisl.h does not declare.
 extern "C" {
-void s1251(SISLCurve*, double, double*, int*);
-
 // SISL reports its errors by printing them to stderr; library code must stay
 // silent, and every caller here checks the status instead. Defining the routine
 // here keeps SISL's own printing version out of the link.
@@ -79,10 +77,24 @@ bool isValidDefinition(int numCtrl, int order, const double* knots, const double
     const int numKnots = numCtrl + order;
     if (!finite(knots, numKnots))
         return false;
+    // Non-decreasing, no knot more often than the order (a basis function would be
+    // zero everywhere), and the first and the last span of the range not empty:
+    // SISL's constructor silently drops such a span with its control point, and
+    // every routine afterwards reads the arrays with the counts given here.
+    int run = 1;
     for (int i = 1; i < numKnots; ++i)
+    {
         if (knots[i] < knots[i - 1])
             return false;
-    if (!(knots[order - 1] < knots[numCtrl]))
+        run = knots[i] == knots[i - 1] ? run + 1 : 1;
+        if (run > order)
+            return false;
+    }
+    if (!(knots[order - 1] < knots[order]) || !(knots[numCtrl - 1] < knots[numCtrl]))
+        return false;
+    // Spans must stay measurable: a range whose width overflows has no parameter
+    // arithmetic.
+    if (!std::isfinite(knots[numKnots - 1] - knots[0]))
         return false;
     const int stride = rational ? dim + 1 : dim;
     if (!finite(coef, static_cast<long>(numCtrl) * stride))
@@ -93,6 +105,27 @@ bool isValidDefinition(int numCtrl, int order, const double* knots, const double
                 return false;
     return true;
 }
+
+bool isValidCurve(const SISLCurve* c)
+{
+    if (!validCurve(c) || c->idim > 3)
+        return false;
+    const bool rational = isRational(c);
+    return isValidDefinition(c->in, c->ik, c->et, rational ? c->rcoef : c->ecoef, rational, c->idim);
+}
+
+namespace
+{
+// A curve SISL made for us is kept only when it passes the same definition check
+// as the curves we hand to SISL.
+CurvePtr checkedResult(SISLCurve* result, int stat)
+{
+    CurvePtr owned(result);
+    if (stat < 0 || !isValidCurve(owned.get()))
+        owned.reset();
+    return owned;
+}
+} // namespace
 
 CurvePtr makeCurve(int numCtrl, int order, const double* knotValues, const double* coef,
                    bool rational, int dim)
@@ -159,10 +192,7 @@ CurvePtr line(const double* p0, const double* p1, int dim, double startParam)
     int stat = 0;
     s1602(const_cast<double*>(p0), const_cast<double*>(p1), 2, dim, startParam, &endParam,
           &result, &stat);
-    CurvePtr owned(result);
-    if (stat < 0)
-        owned.reset();
-    return owned;
+    return checkedResult(result, stat);
 }
 
 namespace
@@ -296,10 +326,7 @@ CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b)
     SISLCurve* result = nullptr;
     int stat = 0;
     s1715(mut(a), mut(b), 1, 0, &result, &stat);
-    CurvePtr owned(result);
-    if (stat < 0)
-        owned.reset();
-    return owned;
+    return checkedResult(result, stat);
 }
 
 CurvePtr raiseOrder(const SISLCurve* c, int newOrder)
@@ -309,10 +336,7 @@ CurvePtr raiseOrder(const SISLCurve* c, int newOrder)
     SISLCurve* result = nullptr;
     int stat = 0;
     s1750(mut(c), newOrder, &result, &stat);
-    CurvePtr owned(result);
-    if (stat < 0)
-        owned.reset();
-    return owned;
+    return checkedResult(result, stat);
 }
 
 CurvePtr insertKnot(const SISLCurve* c, double t)
@@ -336,16 +360,108 @@ bool reverse(SISLCurve* c)
     return true;
 }
 
+namespace
+{
+// 8-point Gauss-Legendre nodes and weights on [-1, 1] (positive half).
+constexpr double kLengthNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                    0.9602898564975363};
+constexpr double kLengthWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                      0.1012285362903763};
+
+// Integral of the speed |C'| over [a, b] by one 8-point Gauss rule; false when SISL
+// fails to evaluate.
+bool gaussSpeed(const SISLCurve* c, double a, double b, int* hint, double* result)
+{
+    const double mid = (a + b) / 2.0, half = (b - a) / 2.0;
+    const int dim = c->idim;
+    double sum = 0.0;
+    double out[2 * 4];
+    for (int g = 0; g < 8; ++g)
+    {
+        const double x = mid + half * (g < 4 ? -kLengthNodes[g] : kLengthNodes[g - 4]);
+        int stat = 0;
+        s1221(mut(c), 1, x, hint, out, &stat);
+        if (stat < 0)
+            return false;
+        double sq = 0.0;
+        for (int d = 0; d < dim; ++d)
+            sq += out[dim + d] * out[dim + d];
+        sum += kLengthWeights[g < 4 ? g : g - 4] * std::sqrt(sq);
+    }
+    *result = sum * half;
+    return std::isfinite(*result);
+}
+} // namespace
+
 bool length(const SISLCurve* c, double tol, double* len)
 {
-    if (!validCurve(c) || !std::isfinite(tol) || !len)
+    // Our own integration of the speed, span by span, halving each piece until two
+    // levels agree within its share of the tolerance. (SISL's length routine reads
+    // outside its arrays for very short knot spans.)
+    if (!validCurve(c) || c->idim > 3 || !std::isfinite(tol) || !len)
         return false;
-    int stat = 0;
-    double value = 0.0;
-    s1251(mut(c), tol, &value, &stat);
-    if (stat < 0 || !std::isfinite(value))
+    const int p = c->ik - 1;
+    const double* T = c->et;
+    const double start = T[p], end = T[c->in];
+    if (!(end > start))
         return false;
-    *len = value;
+    tol = std::max(tol, 0.0);
+    struct Piece
+    {
+        double a, b, whole, tol;
+        int depth;
+    };
+    // A first estimate per span shares the tolerance out by length; no piece is
+    // asked for more than the rounding of its own length allows.
+    std::vector<Piece> spans;
+    double estimate = 0.0;
+    int hint = 0;
+    for (int i = p; i < c->in; ++i)
+    {
+        const double a = T[i], b = T[i + 1];
+        if (!(b > a))
+            continue;
+        double whole = 0.0;
+        if (!gaussSpeed(c, a, b, &hint, &whole))
+            return false;
+        spans.push_back({a, b, whole, 0.0, 0});
+        estimate += whole;
+    }
+    // The work is bounded whatever the curve: pieces are not split beyond a depth,
+    // and after a total budget every piece is taken as it stands.
+    constexpr int kMaxDepth = 40;
+    long budget = 1L << 18;
+    std::vector<Piece> stack;
+    double total = 0.0;
+    for (Piece span : spans)
+    {
+        span.tol = estimate > 0.0 ? tol * span.whole / estimate : tol / double(spans.size());
+        stack.push_back(span);
+        while (!stack.empty())
+        {
+            const Piece piece = stack.back();
+            stack.pop_back();
+            const double m = (piece.a + piece.b) / 2.0;
+            double left = 0.0, right = 0.0;
+            if (!gaussSpeed(c, piece.a, m, &hint, &left) || !gaussSpeed(c, m, piece.b, &hint, &right))
+                return false;
+            --budget;
+            const double diff = std::fabs(left + right - piece.whole);
+            const bool settled = diff <= piece.tol || diff <= 1e-14 * (left + right) ||
+                                 piece.depth >= kMaxDepth || budget <= 0 || !(m > piece.a) ||
+                                 !(piece.b > m);
+            if (settled)
+            {
+                total += left + right;
+                continue;
+            }
+            stack.push_back({piece.a, m, left, piece.tol / 2.0, piece.depth + 1});
+            stack.push_back({m, piece.b, right, piece.tol / 2.0, piece.depth + 1});
+        }
+    }
+    if (!std::isfinite(total))
+        return false;
+    *len = total;
     return true;
 }
 

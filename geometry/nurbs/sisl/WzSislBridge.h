@@ -37,10 +37,15 @@ constexpr int kMaxControlPoints = 1 << 20;
 constexpr int kMaxDerivatives = 16;
 
 // Checks a B-spline definition: order 2..kMaxOrder, numCtrl >= order, numCtrl + order
-// finite non-decreasing knots with a non-empty range knots[order-1] < knots[numCtrl],
-// finite coefficients, and for a rational curve (homogeneous coefficients) weights > 0.
+// finite non-decreasing knots, none repeated more than `order` times, non-empty first
+// and last spans of the range (knots[order-1] < knots[order] and
+// knots[numCtrl-1] < knots[numCtrl]), finite coefficients, and for a rational curve
+// (homogeneous coefficients) weights > 0. Only definitions that pass reach SISL.
 bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
                        bool rational, int dim);
+
+// The same check on a curve's own arrays (after its knots were edited in place).
+bool isValidCurve(const SISLCurve* c);
 
 // Makes a curve, SISL copying the arrays. For a rational curve `coef` holds
 // dim + 1 homogeneous values per control point (w*x, w*y, [w*z,] w). Null when the
@@ -80,7 +85,7 @@ CurvePtr raiseOrder(const SISLCurve* c, int newOrder);
 CurvePtr insertKnot(const SISLCurve* c, double t);
 // s1706: reverses the direction in place.
 bool reverse(SISLCurve* c);
-// s1251: length.
+// Length to within `tol`, by adaptive Gauss integration of the speed over each span.
 bool length(const SISLCurve* c, double tol, double* len);
 // s1451: 1 degenerate, 0 not, -1 failure.
 int degenerateTest(const SISLCurve* c, double tol);
