@@ -2,6 +2,8 @@
 
 #include <sisl.h>
 
+#include "geometry/base/WzGeQuadrature.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -360,109 +362,31 @@ bool reverse(SISLCurve* c)
     return true;
 }
 
-namespace
+bool length(const SISLCurve* c, double tol, double* len)
 {
-// 8-point Gauss-Legendre nodes and weights on [-1, 1] (positive half).
-constexpr double kLengthNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
-                                    0.9602898564975363};
-constexpr double kLengthWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                                      0.1012285362903763};
-
-// Integral of the speed |C'| over [a, b] by one 8-point Gauss rule; false when SISL
-// fails to evaluate.
-bool gaussSpeed(const SISLCurve* c, double a, double b, int* hint, double* result)
-{
-    const double mid = (a + b) / 2.0, half = (b - a) / 2.0;
+    // Our own integration of the speed, knot span by knot span. (SISL's length
+    // routine reads outside its arrays for very short knot spans.)
+    if (!validCurve(c) || c->idim > 3 || !std::isfinite(tol) || !len)
+        return false;
+    const int p = c->ik - 1;
+    const double* T = c->et;
+    if (!(T[c->in] > T[p]))
+        return false;
     const int dim = c->idim;
-    double sum = 0.0;
-    double out[2 * 4];
-    for (int g = 0; g < 8; ++g)
-    {
-        const double x = mid + half * (g < 4 ? -kLengthNodes[g] : kLengthNodes[g - 4]);
+    int hint = 0;
+    auto speed = [c, dim, &hint](double t, double& v) {
+        double out[2 * 3];
         int stat = 0;
-        s1221(mut(c), 1, x, hint, out, &stat);
+        s1221(mut(c), 1, t, &hint, out, &stat);
         if (stat < 0)
             return false;
         double sq = 0.0;
         for (int d = 0; d < dim; ++d)
             sq += out[dim + d] * out[dim + d];
-        sum += kLengthWeights[g < 4 ? g : g - 4] * std::sqrt(sq);
-    }
-    *result = sum * half;
-    return std::isfinite(*result);
-}
-} // namespace
-
-bool length(const SISLCurve* c, double tol, double* len)
-{
-    // Our own integration of the speed, span by span, halving each piece until two
-    // levels agree within its share of the tolerance. (SISL's length routine reads
-    // outside its arrays for very short knot spans.)
-    if (!validCurve(c) || c->idim > 3 || !std::isfinite(tol) || !len)
-        return false;
-    const int p = c->ik - 1;
-    const double* T = c->et;
-    const double start = T[p], end = T[c->in];
-    if (!(end > start))
-        return false;
-    tol = std::max(tol, 0.0);
-    struct Piece
-    {
-        double a, b, whole, tol;
-        int depth;
+        v = std::sqrt(sq);
+        return true;
     };
-    // A first estimate per span shares the tolerance out by length; no piece is
-    // asked for more than the rounding of its own length allows.
-    std::vector<Piece> spans;
-    double estimate = 0.0;
-    int hint = 0;
-    for (int i = p; i < c->in; ++i)
-    {
-        const double a = T[i], b = T[i + 1];
-        if (!(b > a))
-            continue;
-        double whole = 0.0;
-        if (!gaussSpeed(c, a, b, &hint, &whole))
-            return false;
-        spans.push_back({a, b, whole, 0.0, 0});
-        estimate += whole;
-    }
-    // The work is bounded whatever the curve: pieces are not split beyond a depth,
-    // and after a total budget every piece is taken as it stands.
-    constexpr int kMaxDepth = 40;
-    long budget = 1L << 18;
-    std::vector<Piece> stack;
-    double total = 0.0;
-    for (Piece span : spans)
-    {
-        span.tol = estimate > 0.0 ? tol * span.whole / estimate : tol / double(spans.size());
-        stack.push_back(span);
-        while (!stack.empty())
-        {
-            const Piece piece = stack.back();
-            stack.pop_back();
-            const double m = (piece.a + piece.b) / 2.0;
-            double left = 0.0, right = 0.0;
-            if (!gaussSpeed(c, piece.a, m, &hint, &left) || !gaussSpeed(c, m, piece.b, &hint, &right))
-                return false;
-            --budget;
-            const double diff = std::fabs(left + right - piece.whole);
-            const bool settled = diff <= piece.tol || diff <= 1e-14 * (left + right) ||
-                                 piece.depth >= kMaxDepth || budget <= 0 || !(m > piece.a) ||
-                                 !(piece.b > m);
-            if (settled)
-            {
-                total += left + right;
-                continue;
-            }
-            stack.push_back({piece.a, m, left, piece.tol / 2.0, piece.depth + 1});
-            stack.push_back({m, piece.b, right, piece.tol / 2.0, piece.depth + 1});
-        }
-    }
-    if (!std::isfinite(total))
-        return false;
-    *len = total;
-    return true;
+    return wzGeIntegrate(speed, T + p, c->in - p + 1, tol, *len);
 }
 
 int degenerateTest(const SISLCurve* c, double tol)
@@ -643,40 +567,21 @@ bool area(const SISLCurve* c, const double* point, int dim, double tol, double* 
 {
     if (!validCurve(c) || dim != 2 || c->idim != 2 || !finite(point, dim) || !std::isfinite(tol))
         return false;
-    // Half the integral of (C - point) x C' over every knot span, by Gauss-Legendre
-    // quadrature on quarter spans. (SISL's area routine subdivides through a path that
-    // copies overlapping memory.)
-    static const double kNodes[4] = {0.1834346424956498, 0.5255324099163290,
-                                     0.7966664774136267, 0.9602898564975363};
-    static const double kWeights[4] = {0.3626837833783620, 0.3137066458778873,
-                                       0.2223810344533745, 0.1012285362903763};
+    // Half the integral of (C - point) x C' over every knot span. (SISL's area
+    // routine subdivides through a path that copies overlapping memory.)
     const int p = c->ik - 1;
-    const int n = c->in;
-    double sum = 0.0;
     int hint = 0;
-    double out[4];
-    for (int i = p; i < n; ++i)
-    {
-        const double a = c->et[i], b = c->et[i + 1];
-        if (!(b > a))
-            continue;
-        for (int q = 0; q < 4; ++q)
-        {
-            const double qa = a + (b - a) * q / 4.0, qb = a + (b - a) * (q + 1) / 4.0;
-            const double mid = (qa + qb) / 2.0, half = (qb - qa) / 2.0;
-            for (int g = 0; g < 8; ++g)
-            {
-                const double x = mid + half * (g < 4 ? -kNodes[g] : kNodes[g - 4]);
-                const double w = kWeights[g < 4 ? g : g - 4] * half;
-                int stat = 0;
-                s1221(mut(c), 1, x, &hint, out, &stat);
-                if (stat < 0)
-                    return false;
-                sum += w * ((out[0] - point[0]) * out[3] - (out[1] - point[1]) * out[2]);
-            }
-        }
-    }
-    if (!std::isfinite(sum))
+    auto moment = [c, point, &hint](double t, double& v) {
+        double out[4];
+        int stat = 0;
+        s1221(mut(c), 1, t, &hint, out, &stat);
+        if (stat < 0)
+            return false;
+        v = (out[0] - point[0]) * out[3] - (out[1] - point[1]) * out[2];
+        return true;
+    };
+    double sum = 0.0;
+    if (!wzGeIntegrate(moment, c->et + p, c->in - p + 1, std::max(tol, 0.0) * 2.0, sum))
         return false;
     *result = sum / 2.0;
     return true;
