@@ -346,6 +346,31 @@ void WzGeCircArc3dImpl::appendSamplePoints(double from, double to, double approx
     }
 }
 
+WzGePoint3d WzGeCircArc3dImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return startPoint();
+    }
+    const WzGeVector3d n = m_normal.normal();
+    const WzGeVector3d v = point - m_center;
+    WzGeVector3d w = v - n * v.dotProduct(n);
+    const WzGePoint3d s = startPoint(), e = endPoint();
+    // On the axis every point of the full circle is as near as any other; within
+    // the tolerance of it, the start point is as near as the tolerance asks.
+    if (!(w.length() > tol.pointValue) || w.normalizeGetLength(1e-300) == 0.0)
+        return s;
+    const WzGePoint3d radial = m_center + w * m_radius;
+    WzGeInterval interval;
+    getInterval(interval);
+    const double p = paramOf(radial, tol);
+    const double slack = m_radius > 0.0 ? tol.pointValue / m_radius : 0.0;
+    if (p >= interval.lowerBound() - slack && p <= interval.upperBound() + slack)
+        return radial;
+    return point.distanceTo(s) <= point.distanceTo(e) ? s : e;
+}
+
 bool WzGeCircArc3dImpl::tangent(const WzGePoint3d& point, WzGeLine3d& line, const WzGeTolerance& tol,
                                 WzGeArcStatus& status) const
 {

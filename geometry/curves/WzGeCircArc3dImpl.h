@@ -69,6 +69,10 @@ public:
     WzGePoint3d evalPoint(double param) const override;
     void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint3d>& points,
                             WzArray<double>* params) const override;
+    // The radial projection of the point when it falls on the arc, else the nearer
+    // end; a point on the axis gives the start point, a non-finite one reports 5.
+    WzGePoint3d closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
+    using WzGeCurve3dImpl::closestPointTo;
     using WzGeCurve3dImpl::appendSamplePoints;
 
     // The tangent line at a point on the circle (within tol.pointValue).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
@@ -176,6 +177,94 @@ WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGePoint3d& point, const WzGe
         }
     }
     return best;
+}
+
+double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
+                                            const WzGeTolerance& tol) const
+{
+    // Candidates: the samples the tolerance asks for, and at least 64 even steps so
+    // that the bracket around the nearest one holds a single minimum.
+    WzArray<WzGePoint3d> points;
+    WzArray<double> params;
+    getSamplePoints(lower, upper, tol.pointValue, points, &params);
+    std::vector<double> ts(params.begin(), params.end());
+    constexpr int kSteps = 64;
+    for (int i = 0; i <= kSteps; ++i)
+        ts.push_back(lower + (upper - lower) * i / kSteps);
+    std::sort(ts.begin(), ts.end());
+    auto dist2 = [&](double t) { return (evalPoint(t) - point).lengthSqrd(); };
+    std::size_t best = 0;
+    double bestD = DBL_MAX;
+    for (std::size_t i = 0; i < ts.size(); ++i)
+    {
+        const double d = dist2(ts[i]);
+        if (d < bestD)
+        {
+            bestD = d;
+            best = i;
+        }
+    }
+    const double bracketLo = ts[best > 0 ? best - 1 : 0];
+    const double bracketHi = ts[best + 1 < ts.size() ? best + 1 : best];
+    double a = bracketLo, b = bracketHi;
+    double t = ts[best];
+    // Golden section narrows the bracket (the squared distance is flat at its
+    // minimum, so this alone finds the point only to the square root of the
+    // rounding); Newton on (C - P) . C' then takes it to full precision.
+    constexpr double kRatio = 0.6180339887498949;
+    double x1 = b - kRatio * (b - a), x2 = a + kRatio * (b - a);
+    double f1 = dist2(x1), f2 = dist2(x2);
+    for (int i = 0; i < 60 && b - a > 1e-9 * (std::fabs(a) + std::fabs(b) + 1.0); ++i)
+    {
+        if (f1 < f2)
+        {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - kRatio * (b - a);
+            f1 = dist2(x1);
+        }
+        else
+        {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + kRatio * (b - a);
+            f2 = dist2(x2);
+        }
+    }
+    t = f1 < f2 ? x1 : x2;
+    WzArray<WzGeVector3d> d;
+    for (int i = 0; i < 30; ++i)
+    {
+        const WzGePoint3d c = evalPoint(t, 2, d);
+        if (d.length() < 2)
+            break;
+        const WzGeVector3d r = c - point;
+        const double f = r.dotProduct(d[0]);
+        const double fd = d[0].dotProduct(d[0]) + r.dotProduct(d[1]);
+        if (!(fd > 0.0))
+            break;
+        const double next = std::clamp(t - f / fd, bracketLo, bracketHi);
+        const double moved = std::fabs(next - t) * d[0].length();
+        t = next;
+        if (!(moved > 1e-3 * tol.pointValue) || !std::isfinite(t))
+            break;
+    }
+    if (!std::isfinite(t))
+        t = ts[best];
+    double result = t;
+    double resultD = dist2(t);
+    for (double end : {lower, upper})
+    {
+        const double e = dist2(end);
+        if (e < resultD)
+        {
+            resultD = e;
+            result = end;
+        }
+    }
+    return result;
 }
 
 void WzGeCurve3dImpl::getClosestPointTo(const WzGeCurve3d&, WzGePointOnCurve3d&, WzGePointOnCurve3d&,

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "geometry/base/WzGeAngles.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeCircArc3dImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeQuadrature.h"
 #include "geometry/surfaces/WzGePlane.h"
 
 namespace
@@ -266,6 +268,50 @@ WzGePoint3d WzGeEllipArc3dImpl::evalPoint(double param) const
 {
     return m_center + m_majorAxis * (m_majorRadius * std::cos(param)) +
            m_minorAxis * (m_minorRadius * std::sin(param));
+}
+
+WzGePoint3d WzGeEllipArc3dImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    {
+        reportInvalidInput();
+        return startPoint();
+    }
+    return evalPoint(refinedClosestParam(point, m_startAng, m_startAng + m_sweepAng, tol));
+}
+
+double WzGeEllipArc3dImpl::lengthBetween(double from, double to, const WzGeTolerance& tol) const
+{
+    if (!std::isfinite(from) || !std::isfinite(to))
+    {
+        reportInvalidInput();
+        return 0.0;
+    }
+    if (from > to)
+        std::swap(from, to);
+    const WzGeVector3d a = m_majorAxis * m_majorRadius;
+    const WzGeVector3d b = m_minorAxis * m_minorRadius;
+    auto speed = [&a, &b](double t, double& v) {
+        v = (b * std::cos(t) - a * std::sin(t)).length();
+        return true;
+    };
+    // Whole turns count once each; the pieces break at the quarter turns, where
+    // the speed changes fastest on a flat ellipse.
+    const double quarter = kWzGeTwoPi / 4.0;
+    auto integrate = [&](double lo, double hi, double share, double& result) {
+        std::vector<double> breaks{lo};
+        for (double q = (std::floor(lo / quarter) + 1.0) * quarter; q < hi && breaks.size() < 6; q += quarter)
+            breaks.push_back(q);
+        breaks.push_back(hi);
+        return wzGeIntegrate(speed, breaks.data(), static_cast<int>(breaks.size()), share, result);
+    };
+    const double turns = std::floor((to - from) / kWzGeTwoPi);
+    double whole = 0.0, rest = 0.0;
+    if (turns > 0.0 && !integrate(0.0, kWzGeTwoPi, tol.pointValue / (2.0 * turns), whole))
+        return 0.0;
+    if (!integrate(from + turns * kWzGeTwoPi, to, tol.pointValue / 2.0, rest))
+        return 0.0;
+    return turns * whole + rest;
 }
 
 void WzGeEllipArc3dImpl::appendSamplePoints(double from, double to, double approximation,

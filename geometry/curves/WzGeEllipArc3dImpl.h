@@ -64,6 +64,13 @@ public:
     void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint3d>& points,
                             WzArray<double>* params) const override;
     using WzGeCurve3dImpl::appendSamplePoints;
+    // The sampled nearest point refined on the ellipse to the tolerance's point
+    // value; a non-finite point reports 5 and gives the start point.
+    WzGePoint3d closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
+    using WzGeCurve3dImpl::closestPointTo;
+    // The integral of the speed between the parameters, to within the tolerance's
+    // point value.
+    double lengthBetween(double from, double to, const WzGeTolerance& tol) const override;
 
     WzGePlane& getPlane(WzGePlane& plane) const;
     bool isCircular(const WzGeTolerance& tol) const;

@@ -251,6 +251,44 @@ TEST(GeCircArc3d, MeasuresAndTangent)
     EXPECT_TRUE(huge.isOn(WzGePoint3d(1e10 + 5e-6, 0, 0), WzGeTolerance()));
 }
 
+// Closest points on a circular arc in an arbitrary plane: the radial projection
+// where it falls on the arc, else the nearer end, whatever tolerance is given.
+TEST(GeCircArc3d, ClosestPointIsTheRadialProjection)
+{
+    const WzGeVector3d n = WzGeVector3d(2, -1, 3).normal();
+    const WzGeVector3d x = n.perpVector().normal();
+    const WzGeVector3d y = n.crossProduct(x);
+    const WzGePoint3d c(1, 2, -3);
+    const WzGeCircArc3dImpl arc(c, n, x, 2.0, 0.2, 4.0);
+    struct Case
+    {
+        double angle, distance, height;
+        double expectedAngle; // angle of the answer about n from x
+    };
+    const Case cases[] = {
+        {1.3, 5.0, 0.0, 1.3},  {3.9, 0.5, 2.0, 3.9}, {0.2001, 7.0, -1.0, 0.2001},
+        {5.5, 5.0, 0.5, 0.2},  {4.9, 3.0, 0.0, 4.0}, {6.2, 3.0, 0.0, 0.2}, {2.0, 2.0, 0.0, 2.0},
+    };
+    for (double tol : {1e-2, 1e-6, 1e-10})
+        for (const Case& k : cases)
+        {
+            const WzGePoint3d q =
+                c + (x * std::cos(k.angle) + y * std::sin(k.angle)) * k.distance + n * k.height;
+            const WzGePoint3d expected =
+                c + (x * std::cos(k.expectedAngle) + y * std::sin(k.expectedAngle)) * 2.0;
+            const WzGePoint3d got = arc.closestPointTo(q, WzGeTolerance(tol, tol));
+            EXPECT_LT(got.distanceTo(expected), 1e-12) << tol << " " << k.angle;
+        }
+    // On the axis every point is as near: the start point.
+    const WzGePoint3d onAxis = c + n * 1.5;
+    EXPECT_LT(arc.closestPointTo(onAxis, WzGeTolerance()).distanceTo(arc.startPoint()), 1e-12);
+    ScopedReturningHandler h;
+    const WzGePoint3d nan(std::nan(""), 0, 0);
+    const WzGePoint3d answer = arc.closestPointTo(nan, WzGeTolerance());
+    EXPECT_EQ(h.codes(), Codes{eInvalidInput});
+    EXPECT_TRUE(std::isfinite(answer.x) && std::isfinite(answer.y) && std::isfinite(answer.z));
+}
+
 TEST(GeCircArc3d, ExtentsAcrossQuadrants)
 {
     struct Case { double start, end; double minX, minY, maxX, maxY; };
@@ -423,6 +461,86 @@ TEST(GeEllipArc3d, ExtentsAndSampling)
     pts.clear();
     full.appendSamplePoints(0, 2 * kPi, 0, pts, nullptr);
     EXPECT_EQ(pts.length(), 33u);
+}
+
+// An ellipse (a = 3, b = 1) in an arbitrary plane: closest points against the
+// root of (C - P) . C' found independently, and lengths against elliptic
+// integrals, each to the tolerance asked.
+TEST(GeEllipArc3d, ClosestPointAndLengthToTheToleranceAsked)
+{
+    const double a = 3.0, b = 1.0;
+    const WzGeVector3d n = WzGeVector3d(-1, 4, 2).normal();
+    const WzGeVector3d u = n.perpVector().normal();
+    const WzGeVector3d v = n.crossProduct(u);
+    const WzGePoint3d c(-2, 0.5, 7);
+    const WzGeEllipArc3dImpl full(c, u, v, a, b);
+    const WzGeEllipArc3dImpl part(c, u, v, a, b, 0.4, 2.9);
+
+    // Independent: a fine scan for the sign change of (C - P) . C' nearest the
+    // minimum, then bisection.
+    auto exact = [&](const WzGePoint3d& q, double lo, double hi) {
+        auto at = [&](double t) { return c + u * (a * std::cos(t)) + v * (b * std::sin(t)); };
+        auto f = [&](double t) {
+            return (at(t) - q).dotProduct(u * (-a * std::sin(t)) + v * (b * std::cos(t)));
+        };
+        double best = lo, bestD = 1e300;
+        const int steps = 20000;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const double t = lo + (hi - lo) * i / steps;
+            const double d = at(t).distanceTo(q);
+            if (d < bestD)
+            {
+                bestD = d;
+                best = t;
+            }
+        }
+        double l = std::max(lo, best - (hi - lo) / steps), r = std::min(hi, best + (hi - lo) / steps);
+        if (f(l) < 0 && f(r) > 0)
+            for (int i = 0; i < 200; ++i)
+            {
+                const double m = (l + r) / 2;
+                (f(m) < 0 ? l : r) = m;
+            }
+        else
+            l = best;
+        return at(l);
+    };
+    const WzGePoint3d queries[] = {
+        c + u * 5.0 + v * 2.0,  c + u * -1.0 + v * 0.3 + n * 2.0, c + u * 0.2 + v * -4.0,
+        c + u * 2.9 + v * 0.05, c + u * -6.0 + v * -6.0 + n * -1.0,
+    };
+    for (double tol : {1e-3, 1e-7, 1e-10})
+        for (const WzGePoint3d& q : queries)
+        {
+            const WzGePoint3d want = exact(q, 0.0, 2 * kPi);
+            const WzGePoint3d got = full.closestPointTo(q, WzGeTolerance(tol, tol));
+            EXPECT_LT(got.distanceTo(want), std::max(tol, 1e-9)) << tol;
+            EXPECT_LE(got.distanceTo(q), want.distanceTo(q) + 1e-12) << tol;
+            const WzGePoint3d wantPart = exact(q, 0.4, 2.9);
+            const WzGePoint3d gotPart = part.closestPointTo(q, WzGeTolerance(tol, tol));
+            EXPECT_LT(gotPart.distanceTo(wantPart), std::max(tol, 1e-9)) << tol;
+        }
+
+    // Length: a [E(t1 - pi/2, k) - E(t0 - pi/2, k)] with k^2 = 1 - b^2 / a^2.
+    const double k = std::sqrt(1.0 - b * b / (a * a));
+    auto arcLength = [&](double t0, double t1) {
+        return a * (std::ellint_2(k, t1 - kPi / 2) - std::ellint_2(k, t0 - kPi / 2));
+    };
+    const double perimeter = 4.0 * a * std::comp_ellint_2(k);
+    for (double tol : {1e-3, 1e-7, 1e-10})
+    {
+        const WzGeTolerance t(tol, tol);
+        EXPECT_NEAR(full.length(t), perimeter, tol) << tol;
+        EXPECT_NEAR(part.length(t), arcLength(0.4, 2.9), tol) << tol;
+        EXPECT_NEAR(full.lengthBetween(-1.0, 8.5, t), arcLength(-1.0, 8.5), tol) << tol;
+        EXPECT_NEAR(full.lengthBetween(8.5, -1.0, t), arcLength(-1.0, 8.5), tol) << tol;
+    }
+    ScopedReturningHandler h;
+    EXPECT_EQ(full.lengthBetween(0, std::numeric_limits<double>::infinity(), WzGeTolerance()), 0.0);
+    const WzGePoint3d nanAnswer = full.closestPointTo(WzGePoint3d(0, std::nan(""), 0), WzGeTolerance());
+    EXPECT_TRUE(std::isfinite(nanAnswer.x) && std::isfinite(nanAnswer.y) && std::isfinite(nanAnswer.z));
+    EXPECT_EQ(h.codes(), (Codes{eInvalidInput, eInvalidInput}));
 }
 
 TEST(GeEllipArc3d, AreaInsideAndTangents)
