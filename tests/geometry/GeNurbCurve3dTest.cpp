@@ -913,7 +913,7 @@ TEST(GeNurbCurve3d, LengthWithVeryShortSpans)
         seed = seed * 1664525u + 1013904223u;
         return ((seed >> 8) & 0xFFFF) / 65535.0;
     };
-    for (int trial = 0; trial < 30; ++trial)
+    for (int trial = 0; trial < 12; ++trial)
     {
         SCOPED_TRACE(trial);
         WzArray<WzGePoint3d> pts;
@@ -921,26 +921,31 @@ TEST(GeNurbCurve3d, LengthWithVeryShortSpans)
             pts.append(WzGePoint3d(4 * next() - 2, 4 * next() - 2, 0.0));
         Curve c(3, 3, WzGeKnotVector(static_cast<int>(k.size()), k.data(), 1e-12), pts, false);
         ASSERT_EQ(c.numControlPoints(), 7);
-        // Chord sums over each span from the evaluator; the chord error falls with
-        // the square of the step, so this is good to about 1e-8.
-        double chords = 0.0;
-        for (std::size_t s = 3; s + 4 < k.size(); ++s)
-        {
-            const double a = k[s], b = k[s + 1];
-            if (!(b > a))
-                continue;
-            constexpr int kSteps = 20000;
-            WzGePoint3d prev = c.evalPoint(a);
-            for (int i = 1; i <= kSteps; ++i)
+        // Chord sums over each span from the evaluator at two step sizes; their
+        // error falls with the square of the step, so Richardson's combination of
+        // the two is good to far below the tolerance checked.
+        auto chordSum = [&](int steps) {
+            double sum = 0.0;
+            for (std::size_t s = 3; s + 4 < k.size(); ++s)
             {
-                const WzGePoint3d q = c.evalPoint(a + (b - a) * i / kSteps);
-                chords += prev.distanceTo(q);
-                prev = q;
+                const double a = k[s], b = k[s + 1];
+                if (!(b > a))
+                    continue;
+                WzGePoint3d prev = c.evalPoint(a);
+                for (int i = 1; i <= steps; ++i)
+                {
+                    const WzGePoint3d q = c.evalPoint(a + (b - a) * i / steps);
+                    sum += prev.distanceTo(q);
+                    prev = q;
+                }
             }
-        }
+            return sum;
+        };
+        const double coarse = chordSum(1500), fine = chordSum(3000);
+        const double chords = (4.0 * fine - coarse) / 3.0;
         const double len = c.lengthBetween(0, 2, WzGeTolerance(1e-10, 1e-10));
-        EXPECT_NEAR(len, chords, 1e-6 * chords);
-        EXPECT_GE(len, chords - 1e-12);
+        EXPECT_NEAR(len, chords, 1e-8 * chords);
+        EXPECT_GT(len, fine);
     }
 }
 
