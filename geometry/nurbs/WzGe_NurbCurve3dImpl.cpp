@@ -161,9 +161,20 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
         return;
     }
     const double pi = 3.14159265358979323846;
+    // More than a full turn keeps pieces of at most a quarter turn: a piece of half
+    // a turn or more has a middle weight of zero or below and runs through the
+    // centre. Sweeps beyond what the capped count can hold are refused.
+    constexpr int kMaxSegments = 1024;
+    if (s > kMaxSegments * pi / 2)
+    {
+        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        return;
+    }
     int m = s <= pi / 2 ? 1 : (s <= pi ? 2 : (s <= 3 * pi / 2 ? 3 : 4));
+    if (s > 2 * pi)
+        m = static_cast<int>(std::ceil(s / (pi / 2)));
     // A requested count from outside is capped; more segments add nothing.
-    m = std::max(m, std::min(minSegments, 1024));
+    m = std::max(m, std::min(minSegments, kMaxSegments));
     const double h = s / m;
     const double w = std::cos(h / 2.0);
     auto pointAt = [&](double a) {

@@ -225,6 +225,35 @@ TEST(GeNurbCurve3d, QuarterCircleIsExactAndMeasured)
     }
 }
 
+// Sweeps of more than a full turn stay on the ellipse (pieces of at most a quarter
+// turn); sweeps too long for the segment cap are refused.
+TEST(GeNurbCurve3d, EllipticalArcOfSeveralTurnsStaysOnTheEllipse)
+{
+    const WzGeVector3d major = WzGeVector3d(1, 1, 0).normal();
+    const WzGeVector3d minor = WzGeVector3d(-1, 1, 2).normal().crossProduct(major).crossProduct(major).normal();
+    for (double sweep : {2 * kHalfTurn + 0.5, 4 * kHalfTurn, 7.3 * kHalfTurn})
+    {
+        SCOPED_TRACE(sweep);
+        Curve c;
+        c.fromArcHelper(WzGePoint3d(1, 2, 3), major, minor, 3.0, 1.0, 0.25, 0.25 + sweep, 0);
+        ASSERT_GT(c.numControlPoints(), 0);
+        for (int i = 0; i < c.numWeights(); ++i)
+            EXPECT_GT(c.weightAt(i), 0.1);
+        for (int i = 0; i <= 200; ++i)
+        {
+            const double t = c.startParam() + (c.endParam() - c.startParam()) * i / 200;
+            const WzGeVector3d d = c.evalPoint(t) - WzGePoint3d(1, 2, 3);
+            const double x = d.dotProduct(major) / 3.0, y = d.dotProduct(minor) / 1.0;
+            EXPECT_NEAR(x * x + y * y, 1.0, 1e-9) << t;
+        }
+    }
+    ScopedReturningHandler handler;
+    Curve tooLong;
+    tooLong.fromArcHelper(WzGePoint3d(), major, minor, 3.0, 1.0, 0.0, 1e6, 0);
+    EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
+    EXPECT_EQ(tooLong.numControlPoints(), 0);
+}
+
 TEST(GeNurbCurve3d, EllipticalArcConverts)
 {
     const WzGeEllipArc3dImpl arc(WzGePoint3d(1, -1, 2), WzGeVector3d(0, 1, 0), WzGeVector3d(0, 0, 1), 3.0, 1.5,
