@@ -128,3 +128,12 @@ bool WzGeMatrix2d::isEqualTo(const WzGeMatrix2d& m, const WzGeTolerance& tol) co
                 return false;
     return true;
 }
+
+bool WzGeMatrix2d::isFinite() const noexcept
+{
+    for (const auto& row : entry)
+        for (double v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}

@@ -18,6 +18,8 @@ public:
 
     double operator()(unsigned row, unsigned column) const noexcept { return entry[row][column]; }
     double& operator()(unsigned row, unsigned column) noexcept { return entry[row][column]; }
+    // Every entry is a finite number.
+    bool isFinite() const noexcept;
 
     WzGeMatrix2d& setToIdentity() noexcept;
     WzGeMatrix2d& setToTranslation(const WzGeVector2d& v) noexcept;

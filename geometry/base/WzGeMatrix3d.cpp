@@ -358,3 +358,12 @@ WzGeVector3d WzGeMatrix3d::multiplyVector(const WzGeVector3d& v) const noexcept
     return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
             m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
+
+bool WzGeMatrix3d::isFinite() const noexcept
+{
+    for (const auto& row : entry)
+        for (double v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}

@@ -22,6 +22,8 @@ public:
 
     double operator()(unsigned row, unsigned column) const noexcept { return entry[row][column]; }
     double& operator()(unsigned row, unsigned column) noexcept { return entry[row][column]; }
+    // Every entry is a finite number.
+    bool isFinite() const noexcept;
 
     WzGeMatrix3d& setToIdentity() noexcept;
     // this = a b; either operand may be this matrix.

@@ -24,6 +24,14 @@ double floorReduce(double value)
 {
     return value - std::floor(value / kWzGeTwoPi) * kWzGeTwoPi;
 }
+
+bool arc2dFinitePoints(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c) noexcept
+{
+    for (const WzGePoint2d* p : {&a, &b, &c})
+        if (!std::isfinite(p->x) || !std::isfinite(p->y))
+            return false;
+    return true;
+}
 } // namespace
 
 WzGeCircArc2dImpl::WzGeCircArc2dImpl(const WzGePoint2d& start, const WzGePoint2d& end, double value,
@@ -59,6 +67,11 @@ bool WzGeCircArc2dImpl::isEqualTo(const WzGeEntity2dImpl& other, const WzGeToler
 
 WzGeEntity2dImpl& WzGeCircArc2dImpl::transformBy(const WzGeMatrix2d& m)
 {
+    if (!m.isFinite())
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return *this;
+    }
     WzGePoint2d origin;
     WzGeVector2d xAxis, yAxis;
     m.getCoordSystem(origin, xAxis, yAxis);
@@ -241,6 +254,12 @@ WzGePoint2d WzGeCircArc2dImpl::evalPoint(double param) const
 void WzGeCircArc2dImpl::appendSamplePoints(double from, double to, double approximation,
                                            WzArray<WzGePoint2d>& points, WzArray<double>* params) const
 {
+    // A range that is not a pair of numbers samples nothing.
+    if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return;
+    }
     double e, span;
     if (from == 0.0 && to == 0.0)
     {
@@ -426,6 +445,12 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& start, const WzGePo
 WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& p1, const WzGePoint2d& p2, const WzGePoint2d& p3,
                                           WzGeArcStatus& status)
 {
+    if (!arc2dFinitePoints(p1, p2, p3))
+    {
+        status = kStatusCollinear;
+        WzGeSettings::errorHandler(eInvalidInput);
+        return *this;
+    }
     const WzGeLine2dImpl bisector1(p1 + (p2 - p1) * 0.5, (p2 - p1).perpVector());
     const WzGeLine2dImpl bisector2(p2 + (p3 - p2) * 0.5, (p3 - p2).perpVector());
     WzGePoint2d c;
@@ -459,7 +484,11 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& p1, const WzGePoint
 WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGePoint2d& p1, const WzGePoint2d& p2, const WzGePoint2d& p3)
 {
     WzGeArcStatus status = kStatusOk;
+    // Points that are not numbers are reported once by the status form; the arc
+    // stays as it was.
     set(p1, p2, p3, status);
+    if (!arc2dFinitePoints(p1, p2, p3))
+        return *this;
     if (status == kStatusOk)
         return *this;
     WzGeVector2d d = p1 - p3;

@@ -17,6 +17,13 @@
 
 namespace
 {
+bool arc3dFinitePoints(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c) noexcept
+{
+    for (const WzGePoint3d* p : {&a, &b, &c})
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z))
+            return false;
+    return true;
+}
 } // namespace
 
 WzGeCircArc3dImpl::WzGeCircArc3dImpl(const WzGePoint3d& center, const WzGeVector3d& normal, double radius)
@@ -91,6 +98,11 @@ bool WzGeCircArc3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeToler
 
 WzGeEntity3dImpl& WzGeCircArc3dImpl::transformBy(const WzGeMatrix3d& m)
 {
+    if (!m.isFinite())
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return *this;
+    }
     // The circle's own in-plane axes and their images.
     const WzGeVector3d x = m_refVec.normal();
     const WzGeVector3d y = m_normal.crossProduct(m_refVec).normal();
@@ -318,6 +330,12 @@ WzGePoint3d WzGeCircArc3dImpl::evalPoint(double param) const
 void WzGeCircArc3dImpl::appendSamplePoints(double from, double to, double approximation,
                                            WzArray<WzGePoint3d>& points, WzArray<double>* params) const
 {
+    // As the curve base does: a range that is not a pair of numbers samples nothing.
+    if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return;
+    }
     const double offset = m_reversed ? m_startAng - m_savedStartParam : 0.0;
     const double a0 = from + offset;
     const double span = (to + offset) - a0;
@@ -465,6 +483,12 @@ WzGeCircArc3dImpl& WzGeCircArc3dImpl::setAngles(double startAngle, double endAng
 WzGeCircArc3dImpl& WzGeCircArc3dImpl::set(const WzGePoint3d& start, const WzGePoint3d& point,
                                           const WzGePoint3d& end, WzGeArcStatus& status)
 {
+    if (!arc3dFinitePoints(start, point, end))
+    {
+        status = kStatusCollinear;
+        WzGeSettings::errorHandler(eInvalidInput);
+        return *this;
+    }
     WzGeVector3d normal = (point - start).crossProduct(end - point);
     const double length = normal.length();
     if (!(length > WzGeSettings::defaultTolerance.vectorValue))
@@ -508,7 +532,11 @@ WzGeCircArc3dImpl& WzGeCircArc3dImpl::set(const WzGePoint3d& start, const WzGePo
                                           const WzGePoint3d& end)
 {
     WzGeArcStatus status = kStatusOk;
+    // Points that are not numbers are reported once by the status form; the arc
+    // stays as it was.
     set(start, point, end, status);
+    if (!arc3dFinitePoints(start, point, end))
+        return *this;
     if (status != kStatusOk)
         WzGeSettings::errorHandler(eInvalidInput);
     return *this;

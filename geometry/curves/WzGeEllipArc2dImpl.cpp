@@ -83,6 +83,11 @@ bool WzGeEllipArc2dImpl::isEqualTo(const WzGeEntity2dImpl& other, const WzGeTole
 
 WzGeEntity2dImpl& WzGeEllipArc2dImpl::transformBy(const WzGeMatrix2d& m)
 {
+    if (!m.isFinite())
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return *this;
+    }
     const WzGePoint2d center = m.multiplyPoint(m_center);
     const WzGePoint2d start = m.multiplyPoint(startPoint());
     const WzGePoint2d end = m.multiplyPoint(endPoint());
@@ -217,6 +222,12 @@ WzGePoint2d WzGeEllipArc2dImpl::evalPoint(double param) const
 void WzGeEllipArc2dImpl::appendSamplePoints(double from, double to, double approximation,
                                             WzArray<WzGePoint2d>& points, WzArray<double>* params) const
 {
+    // A range that is not a pair of numbers samples nothing.
+    if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return;
+    }
     const double deviation = approximation > 0.0 ? approximation : m_minorRadius / 500.0;
     if (from == to)
     {

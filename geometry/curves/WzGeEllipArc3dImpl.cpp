@@ -74,6 +74,11 @@ bool WzGeEllipArc3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeTole
 
 WzGeEntity3dImpl& WzGeEllipArc3dImpl::transformBy(const WzGeMatrix3d& m)
 {
+    if (!m.isFinite())
+    {
+        reportInvalidInput();
+        return *this;
+    }
     m_center.transformBy(m);
     const WzGeVector3d a = m.multiplyVector(m_majorAxis * m_majorRadius);
     const WzGeVector3d b = m.multiplyVector(m_minorAxis * m_minorRadius);
@@ -177,6 +182,11 @@ WzGeBoundBlock3d WzGeEllipArc3dImpl::orthoBoundBlock() const
 
 double WzGeEllipArc3dImpl::paramOf(const WzGePoint3d& point, const WzGeTolerance&) const
 {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    {
+        reportInvalidInput();
+        return m_startAng;
+    }
     const WzGeVector3d d = point - m_center;
     const WzGeVector3d n0 = m_majorAxis.crossProduct(m_minorAxis);
     if (point.isEqualTo(m_center + n0 * d.dotProduct(n0)))
@@ -317,6 +327,12 @@ double WzGeEllipArc3dImpl::lengthBetween(double from, double to, const WzGeToler
 void WzGeEllipArc3dImpl::appendSamplePoints(double from, double to, double approximation,
                                             WzArray<WzGePoint3d>& points, WzArray<double>* params) const
 {
+    // As the curve base does: a range that is not a pair of numbers samples nothing.
+    if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
+    {
+        reportInvalidInput();
+        return;
+    }
     const double span = to - from;
     const std::int32_t n = m_majorRadius == 0.0
                                ? 0

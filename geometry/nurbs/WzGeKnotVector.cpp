@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/base/WzGeSettings.h"
 #include "runtime/WzError.h"
@@ -194,9 +195,24 @@ WzGeKnotVector& WzGeKnotVector::setRange(double lower, double upper)
         WzGeSettings::errorHandler(5);
         return *this;
     }
+    // The mapped knots are made apart and kept only when every one of them (and
+    // the scale between the ranges) is a number: a range too wide for a double
+    // would otherwise fill the vector with infinities and NaN.
     const double h = (upper - lower) / (last - first);
-    double* k = m_knots.asArrayPtr();
-    for (int i = 0, n = length(); i < n; ++i)
-        k[i] = lower - h * first + h * k[i];
+    const int n = length();
+    std::vector<double> mapped(static_cast<std::size_t>(n));
+    bool finite = std::isfinite(h);
+    for (int i = 0; finite && i < n; ++i)
+    {
+        mapped[std::size_t(i)] = lower + h * (m_knots[std::uint32_t(i)] - first);
+        finite = std::isfinite(mapped[std::size_t(i)]);
+    }
+    if (!finite)
+    {
+        WzGeSettings::errorHandler(5);
+        return *this;
+    }
+    mapped.back() = upper;
+    std::copy(mapped.begin(), mapped.end(), m_knots.asArrayPtr());
     return *this;
 }
