@@ -1,5 +1,6 @@
 #include "geometry/base/WzGeQuadrature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,7 +57,9 @@ bool wzGeIntegrate(const std::function<bool(double, double&)>& f, const double* 
         estimate += std::fabs(whole);
     }
     constexpr int kMaxDepth = 40;
-    long budget = 1L << 18;
+    // A few halvings per piece on average; a curve whose integrand never settles
+    // (near-singular weights, huge coordinates) stops there with its best estimate.
+    long budget = std::min(4096L + 16L * static_cast<long>(pieces.size()), 1L << 16);
     std::vector<QuadPiece> stack;
     double total = 0.0;
     for (QuadPiece piece : pieces)

@@ -216,15 +216,18 @@ double WzGe_NurbCurve3dImpl::paramOf(const WzGePoint3d& point, const WzGeToleran
                                                  &param, &dist);
     if (!local || dist > tol.pointValue)
     {
-        double global = 0.0;
-        if (WzSisl::closestPointGlobal(m_curve.get(), xyz, m_dimension, tol.pointValue, &global))
-            param = global;
-        else if (!local)
+        double s = 0.0, e = 0.0;
+        if (!std::isfinite(xyz[0] + xyz[1] + xyz[2]) || !sislRange(s, e))
         {
-            // Neither search gave an answer: that is a failure, not parameter 0.
+            // No answer: that is a failure, not parameter 0.
             WzGeNurb::report(std::isfinite(xyz[0] + xyz[1] + xyz[2]) ? WzGeNurb::kModelingFailure : WzGeNurb::kInvalidInput);
             return 0.0;
         }
+        // The whole curve is searched by our own sampling and refinement: SISL's
+        // global search loses memory on some curves.
+        const double global = refinedClosestParam(point, s, e, tol);
+        if (!local || evalPoint(global).distanceTo(point) < dist)
+            param = global;
     }
     return param;
 }

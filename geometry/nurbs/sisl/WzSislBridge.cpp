@@ -537,32 +537,6 @@ bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double 
     return stat >= 0;
 }
 
-bool closestPointGlobal(const SISLCurve* c, const double* point, int dim, double tol,
-                        double* param)
-{
-    if (!validCurve(c) || dim != c->idim || !finite(point, dim) || !std::isfinite(tol))
-        return false;
-    IntersectionOutput out;
-    int stat = 0;
-    s1953(mut(c), const_cast<double*>(point), dim, 0.0, tol, &out.numPoints, &out.params,
-          &out.numCurves, &out.curves, &stat);
-    if (stat < 0)
-        return false;
-    if (out.numPoints > 0 && out.params)
-    {
-        *param = out.params[0];
-        return true;
-    }
-    // A closest stretch (the whole curve at one distance) gives its start.
-    if (out.numCurves > 0 && out.curves && out.curves[0] && out.curves[0]->ipoint > 0 &&
-        out.curves[0]->epar1)
-    {
-        *param = out.curves[0]->epar1[0];
-        return true;
-    }
-    return false;
-}
-
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result)
 {
     if (!validCurve(c) || dim != 2 || c->idim != 2 || !finite(point, dim) || !std::isfinite(tol))

@@ -95,9 +95,6 @@ CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth);
 // s1957: closest point by local iteration; false on a negative status.
 bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
                        double* param, double* dist);
-// s1953: all closest points; false when none was found.
-bool closestPointGlobal(const SISLCurve* c, const double* point, int dim, double tol,
-                        double* param);
 // Area swept between a planar curve and a point (positive counter-clockwise).
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result);
 // s1850: intersection parameters of a 2D curve with a line (point, normal).
