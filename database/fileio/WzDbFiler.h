@@ -120,6 +120,12 @@ class WzDbDwgFiler : public WzDbFiler
     virtual void writeVector3d(const WzGeVector3d& value) = 0;
     virtual void writeScale3d(const WzGeScale3d& value) = 0;
 
+    // Id arrays of the object base. A file filer leaves null and erased ids
+    // out and writes the count after the ids it wrote; reading skips null ids
+    // (and, with deduplicate, ids already read). Other kinds keep every id.
+    void writeSoftPointerIdArray(const WzDbObjectIdArray& ids);
+    void readSoftPointerIdArray(WzDbObjectIdArray& ids, bool deduplicate);
+
     virtual bool usesReferences() const;
     // Both meanings of the name: the reference count and the object reference.
     using WzRxObject::addReference;
@@ -139,14 +145,23 @@ protected:
     WzDbDwgFiler() = default;
 };
 
+class WzResBuf;
+// One result buffer in DWG form: the group code as 16-bit integer, then the
+// value by the code's value kind.
+void writeResBuf(WzDbDwgFiler* pFiler, const WzResBuf* pBuffer);
+// Reads one result buffer into rb (a new buffer) and answers it. 67 for a code
+// without value other than 5011 and -6 to 0.
+WzSmartPtr<WzResBuf>& readResBufDwg(WzSmartPtr<WzResBuf>& rb, WzDbDwgFiler* pFiler);
+
 // DWG files keep a lineweight (hundredths of a millimetre; -1 by layer, -2 by
 // block, -3 default) as a 5-bit index.
 int lineweightFromIndex(int index) noexcept;
 // 255 for a value that is not a lineweight.
 int indexFromLineweight(int lineweight) noexcept;
 
-// The group-code filer. Only the operations used so far are declared; the DXF
-// filers implement them.
+// The group-code filer: DXF files, result-buffer bags and in-memory group
+// lists. Reads take the value of the group last returned by nextGroupCode.
+// Operations a filer cannot serve throw 4 "Not applicable".
 class WzDbDxfFiler : public WzDbFiler
 {
 public:
@@ -156,14 +171,37 @@ public:
     virtual void pushBackGroup() = 0;
     // Whether the next group code is 0, 100, 101 or 1001.
     virtual bool isAtEndOfData() = 0;
+    // Whether writers add groups that hold default values too.
+    virtual bool wantsDefaultValues() const { return false; }
+    // Before the extended data of an object (a bag filer marks it with -3).
+    virtual void writeXDataStart() {}
+    // Whether the filer has no more groups at all.
+    virtual bool atEndOfFile() { return false; }
 
     virtual std::int16_t readInt16() = 0;
     virtual std::int32_t readInt32() = 0;
     virtual WzString readStringValue() = 0;
+    virtual bool readBool();
+    virtual std::int8_t readInt8();
+    virtual std::int64_t readInt64();
+    virtual double readDouble();
+    virtual WzGePoint3d readPoint3d();
+    virtual WzArray<std::uint8_t> readBinaryChunk();
+    virtual std::uint64_t readHandle();
+    virtual WzDbObjectId readObjectId();
 
     virtual void writeInt16(int groupCode, std::int16_t value) = 0;
     virtual void writeInt32(int groupCode, std::int32_t value) = 0;
     virtual void writeString(int groupCode, const WzString& value) = 0;
+    virtual void writeBool(int groupCode, bool value);
+    virtual void writeInt8(int groupCode, std::int8_t value);
+    virtual void writeInt64(int groupCode, std::int64_t value);
+    virtual void writeDouble(int groupCode, double value);
+    virtual void writeAngle(int groupCode, double value) { writeDouble(groupCode, value); }
+    virtual void writePoint3d(int groupCode, const WzGePoint3d& value);
+    virtual void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count);
+    virtual void writeHandle(int groupCode, std::uint64_t handle);
+    virtual void writeObjectId(int groupCode, const WzDbObjectId& id);
 
 protected:
     WzDbDxfFiler() = default;

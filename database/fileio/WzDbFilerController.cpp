@@ -47,3 +47,5 @@ void WzDbFilerController::handleReference(const WzDbObjectId& id, WzDb::Referenc
     pStub->setFlags(kOwnedMark);
     if (m_bQueuing && !m_bWorkersRunning) m_loadQueue.append(QueuedId{pStub, type});
 }
+
+void WzDbFilerController::loadPendingUntilOwnerKnown(WzDbStub*) {}

@@ -65,6 +65,10 @@ class WzDbFilerController : public WzRxObject
     void setQueuingEnabled(bool bOn) noexcept { m_bQueuing = bOn; }
     bool workersRunning() const noexcept { return m_bWorkersRunning; }
     const WzArray<QueuedId>& loadQueue() const noexcept { return m_loadQueue; }
+    // Reads objects of the queue until the stub's owner is known or the queue
+    // is empty (an object whose file gives no owner learns it from the object
+    // that owns it). Nothing here: loaders that keep the queue do it.
+    virtual void loadPendingUntilOwnerKnown(WzDbStub* pStub);
 
 protected:
     WzDbFilerController() = default;

@@ -5,6 +5,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzXDataBuffer.h"
 #include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -412,12 +413,10 @@ bool WzDbObject::isModified() const noexcept
 
 // --- filing and undo -----------------------------------------------------------
 
-void WzDbObject::writeDwgFields(WzDbDwgFiler*) const {}
 
-WzResult WzDbObject::readDwgFields(WzDbDwgFiler*) { return eOk; }
-
-// The common data (owner, reactors, extension dictionary, extended data) is
-// not filed yet: no object counts as filed whole.
+// writeDwgFields files the common data, but the extended data goes with
+// writeDwg, which undo and paging do not use yet: no object counts as filed
+// whole until they do.
 const WzRxClass* WzDbObject::filedStateClass() const
 {
     return nullptr;

@@ -13,7 +13,10 @@
 class WzDbObjectImpl;
 class WzDbObjectReactor;
 class WzDbDwgFiler;
+class WzDbDxfFiler;
 class WzAuditInfo;
+class WzResBuf;
+class WzString;
 class WzDbUndoFiler;
 class WzRxOverrule;
 
@@ -73,6 +76,7 @@ class WzDbObject : public WzGiDrawable
         kContainerUndoOpcode = 11,  // no data
         kAddReactorUndoOpcode = 13, // the reactor id (soft pointer)
         kRemoveReactorUndoOpcode = 14,
+        kXDataUndoOpcode = 12,      // the xdata block as it was (DWG form)
     };
     // Partial undo records, each written after the write-open step handed the
     // object to the undo filer without automatic undo: the class, the opcode,
@@ -85,8 +89,10 @@ class WzDbObject : public WzGiDrawable
     void writeLevelsUndo(WzDbUndoFiler* pUndoFiler) const;
     static void writeXlateUndoHead(WzDbDwgFiler* pRecorder);
     static void writeContainerUndoMarker(WzDbDwgFiler* pRecorder);
-    // The object's own data through a DWG filer (undo keeps whole states this
-    // way); the base files nothing of its own here.
+    // The object's data through a DWG filer: the base files the common data
+    // (erase state for undo, owner, persistent reactors, extension dictionary,
+    // stored-file flag) by the filer's kind and version; subclasses call it
+    // first. Reading runs the write-open step.
     virtual void writeDwgFields(WzDbDwgFiler* pFiler) const;
     virtual WzResult readDwgFields(WzDbDwgFiler* pFiler);
     // Undo records and page records hold what writeDwgFields writes, so they
@@ -102,6 +108,36 @@ class WzDbObject : public WzGiDrawable
     // paged out, and only then can undo or an aborted transaction bring back
     // a whole-state record of it (otherwise they throw 3 naming the object).
     bool filesWholeState() const;
+    // The whole object: the fields, then the extended data as the filer's kind
+    // wants it.
+    void writeDwg(WzDbDwgFiler* pFiler) const;
+    WzResult readDwg(WzDbDwgFiler* pFiler);
+    // DXF: the whole object (record start, fields, extended data) and the
+    // common groups (handle, reactors, extension dictionary, owner).
+    virtual WzResult readDxf(WzDbDxfFiler* pFiler);
+    virtual void writeDxf(WzDbDxfFiler* pFiler) const;
+    virtual WzResult readDxfFields(WzDbDxfFiler* pFiler);
+    virtual void writeDxfFields(WzDbDxfFiler* pFiler) const;
+    // R12 forms: the base reads nothing (4 "Not applicable") and writes nothing.
+    virtual WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler);
+    virtual void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const;
+
+    // --- extended data ------------------------------------------------------------
+    // The group of an application (case ignored) as a chain starting with its
+    // 1001 buffer, null when there is none; an empty name gives every group.
+    // Layers come back as names, handles as hexadecimal text.
+    WzSmartPtr<WzResBuf> xData(const WzString& appName) const;
+    // Stores the groups of a chain (each starts with 1001); a lone 1001 removes
+    // that application's group, others are kept. The whole chain is checked
+    // first: 68 when it does not start with 1001, 123 for a group reaching
+    // 16384 bytes; the xdata is then left as it was.
+    void setXData(const WzResBuf* pChain);
+    WzDbObjectId extensionDictionary() const;
+    // The DXF group of the handle (dimension style records use 105).
+    virtual int dxfHandleGroupCode() const;
+    // Records a DXF file holds once only (block begin and end, sequence end):
+    // a second write is damage (169) rather than a duplicate to skip.
+    virtual bool isSingleWriteRecord() const;
     // Replays a partial undo record written for pClass (the opcode and the old
     // values follow in the filer). Subclasses replay their own classes and pass
     // the others on; the base throws 63 for a class other than WzDbObject,

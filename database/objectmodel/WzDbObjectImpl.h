@@ -12,7 +12,12 @@
 #include "runtime/WzRxObject.h"
 
 class WzAuditInfo;
+class WzDbDwgFiler;
+class WzDbDxfFiler;
 class WzDbObject;
+class WzResBuf;
+class WzString;
+class WzXDataBuffer;
 class WzDbDictionary;
 class WzDbObjectReactor;
 class WzGsNode;
@@ -88,6 +93,33 @@ public:
     // opens nothing or no dictionary is dropped. Nothing for version codes up
     // to 16 or while a file is still being read.
     virtual void restoreAfterLoad(WzDbObject* pObject, int format, int version);
+    // --- extended data -------------------------------------------------------------
+    // The groups as a chain (see WzDbObject::xData); keepLayerHandles gives
+    // layer items as handle text.
+    WzSmartPtr<WzResBuf> getXData(const WzString& appName, bool keepLayerHandles) const;
+    // Stores a chain: groups start with 1001 (or with idItems with 5006 holding
+    // the RegApp id). The chain is checked whole before anything is stored.
+    void setXData(const WzResBuf* pChain, bool keepLayerHandles, std::uint32_t groupLimit, bool idItems);
+    void readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, bool clearFirst);
+    void writeXDataDxf(const WzDbObject* pObject, WzDbDxfFiler* pFiler);
+    // The DWG extended-data block: per group a 16-bit size, the RegApp id and
+    // the data; a zero size ends it.
+    void readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler);
+    void writeXDataDwg(WzDbDwgFiler* pFiler);
+    WzXDataBuffer* xdataBuffer() const noexcept { return m_pXData; }
+    WzXDataBuffer& ensureXData();
+    void deleteXData() noexcept;
+    // The database the extended data resolves names with.
+    WzDbDatabase* xdataDatabase() const noexcept;
+
+    // --- common data ---------------------------------------------------------------
+    // Persistent reactors, then the extension dictionary (and from version code
+    // 30 the stored-file flag).
+    void writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const;
+    void readReactorsAndExtDict(WzDbDwgFiler* pFiler);
+    // A DXF group of the object's own data the base does not know; nothing here.
+    virtual void readDxfUnknownGroup(WzDbDxfFiler* pFiler, int groupCode);
+
     // Sets or clears the stub's erased flag (erase and its undo).
     void setErasedFlag(bool bErased) noexcept { setErased(bErased); }
 
@@ -142,6 +174,6 @@ public:
     WzSmartPtr<WzRxDictionary> m_pNonResidentExtDict;
     WzDbObjectIdArray m_persistentReactors;
     WzDbObjectReactorArray m_transientReactors;
-    WzArray<std::uint8_t>* m_pXData = nullptr;
+    WzXDataBuffer* m_pXData = nullptr;
     WzGsNode* m_pGsNode = nullptr;
 };

@@ -11,7 +11,12 @@
 #include <cstdint>
 
 #include "runtime/WzArray.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzRxClass.h"
+
+class WzDbDatabase;
+class WzDbDxfFiler;
+class WzString;
 
 // The classic (pre-R21) item layout; the base of the other layouts.
 class WzXDataIteratorImpl
@@ -46,8 +51,64 @@ public:
     // not fit inside the range (or has an invalid code) moves the position to
     // the end and answers false: the walk is over.
     bool next();
+    // Steps past the current item without an end test (67 or 28 for an item
+    // that cannot be sized).
+    void advance();
+    void setPosition(std::uint32_t position) noexcept
+    {
+        m_pos = position;
+        clearCachedItem();
+    }
+    // The walked array and its range end follow the items written.
+    Bytes* bytes() const noexcept { return m_pBytes; }
+
+    // --- writing items ---------------------------------------------------------
+    // Stores the low eight bits of code - 1000 as the current item's header.
+    void writeGroupCode(int groupCode);
+    // Makes the current item hold n value bytes: at the range end an item is
+    // appended, otherwise the current item's value is grown or shrunk in place
+    // (what follows it is kept). Answers the value bytes.
+    std::uint8_t* reserveItem(std::uint32_t n);
+
+    // --- values of the current item ---------------------------------------------
+    virtual WzString readString() const;
+    // Writes a string item (1000, or 1002 as its one control byte).
+    virtual void writeString(int groupCode, const WzString& text);
+    // The 8-byte handle (most significant byte first) of 1003 and 1005 items.
+    virtual std::uint64_t readHandle() const;
+    virtual void writeHandle(int groupCode, std::uint64_t handle);
+    std::int16_t readInt16() const;
+    std::int32_t readInt32() const;
+    // A value with all exponent bits clear or set reads as 0.0.
+    double readDouble(std::uint32_t offset = 0) const;
+    void readPoint(double& x, double& y, double& z) const;
+    WzArray<std::uint8_t> readBinaryChunk() const;
+
+    void setInt16(int groupCode, std::int16_t value);
+    void setInt32(int groupCode, std::int32_t value);
+    void setDouble(int groupCode, double value);
+    void setPoint(int groupCode, double x, double y, double z);
+    // More than 255 bytes cannot be held by the length byte: 68.
+    void setBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count);
+
+    // The current item as a new result buffer (layer handles resolved to layer
+    // names through the database unless layer handles are kept); the cursor
+    // moves past it. A code without value kind ends the walk and comes back
+    // alone in its buffer.
+    WzResBufPtr getCurResBuf(WzDbDatabase* pDb);
+    // Writes the buffer as the item at the cursor and moves past it; a code
+    // that is no xdata item writes nothing. False when nothing was written.
+    bool setCurResBuf(const WzResBuf* pBuffer, WzDbDatabase* pDb);
+    // The current item as one DXF group; false (cursor kept) for an item the
+    // filer cannot take.
+    bool dxfOutItem(WzDbDxfFiler* pFiler);
+    // The filer's next group as the item at the cursor; false (nothing stored)
+    // for a group that is no xdata item.
+    bool dxfInItem(WzDbDxfFiler* pFiler);
 
 protected:
+    // The value bytes of the current item after the data size is checked.
+    const std::uint8_t* valueBytes(std::uint32_t need) const;
     // The byte at an offset from the current item's start; 28 when that is
     // at or past the end of the range.
     std::uint8_t itemByte(std::uint32_t offset) const;
@@ -68,6 +129,19 @@ protected:
     bool m_bKeepLayerHandles;
 };
 
+// The R21 item layout: strings as a 16-bit count of UTF-16 units.
+class WzXDataR21IteratorImpl : public WzXDataIteratorImpl
+{
+public:
+    using WzXDataIteratorImpl::WzXDataIteratorImpl;
+
+    WzString readString() const override;
+    void writeString(int groupCode, const WzString& text) override;
+
+protected:
+    std::uint32_t computeDataSize(int groupCode) const override;
+};
+
 // The reference-counted iterator callers hold; it owns one implementation.
 class WzXDataIterator : public WzRxObject
 {
@@ -84,6 +158,9 @@ class WzXDataIterator : public WzRxObject
     bool done() const noexcept { return !m_pImpl || m_pImpl->done(); }
     int groupCode() const;
     std::uint32_t position() const noexcept { return m_pImpl ? m_pImpl->position() : 0; }
+    // The current item as a result buffer, then the cursor moves past it.
+    WzResBufPtr getCurResBuf(WzDbDatabase* pDb);
+    bool setCurResBuf(const WzResBuf* pBuffer, WzDbDatabase* pDb);
     WzXDataIteratorImpl* impl() const noexcept { return m_pImpl; }
 
 private:

@@ -1,0 +1,83 @@
+#pragma once
+// A group-code filer over an in-memory list of result buffers: what object
+// code writes is kept group by group and can be read back the same way. It
+// stands for the DXF file filers of the loaders and for the result-buffer bag
+// (its kind, version, database and controller are the caller's to choose).
+
+#include <cstdint>
+
+#include "database/fileio/WzDbFiler.h"
+#include "runtime/WzResBuf.h"
+
+class WzDxfGroupFiler : public WzDbDxfFiler
+{
+public:
+    WzDxfGroupFiler() = default;
+
+    // Lives on its user's stack: counting does nothing.
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    Kind kind() const override { return m_kind; }
+    void setKind(Kind kind) noexcept { m_kind = kind; }
+    WzDbDatabase* database() const override;
+    void setDatabase(WzDbDatabase* pDb) noexcept { m_pDb = pDb; }
+    int fileVersion(int* pMaintenance = nullptr) const override;
+    void setFileVersion(int version) noexcept { m_version = version; }
+    void setController(WzDbFilerController* pController) override { m_pController = pController; }
+    WzDbFilerController* controller() const override { return m_pController; }
+    bool wantsDefaultValues() const override { return m_bDefaults; }
+    void setWantsDefaultValues(bool on) noexcept { m_bDefaults = on; }
+    void writeXDataStart() override;
+
+    int nextGroupCode() override;
+    void pushBackGroup() override;
+    bool isAtEndOfData() override;
+    bool atEndOfFile() override { return m_pos >= m_groups.length(); }
+
+    std::int16_t readInt16() override;
+    std::int32_t readInt32() override;
+    WzString readStringValue() override;
+    bool readBool() override;
+    std::int8_t readInt8() override;
+    std::int64_t readInt64() override;
+    double readDouble() override;
+    WzGePoint3d readPoint3d() override;
+    WzArray<std::uint8_t> readBinaryChunk() override;
+    std::uint64_t readHandle() override;
+    WzDbObjectId readObjectId() override;
+
+    void writeInt16(int groupCode, std::int16_t value) override;
+    void writeInt32(int groupCode, std::int32_t value) override;
+    void writeString(int groupCode, const WzString& value) override;
+    void writeBool(int groupCode, bool value) override;
+    void writeInt8(int groupCode, std::int8_t value) override;
+    void writeInt64(int groupCode, std::int64_t value) override;
+    void writeDouble(int groupCode, double value) override;
+    void writePoint3d(int groupCode, const WzGePoint3d& value) override;
+    void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
+    void writeHandle(int groupCode, std::uint64_t handle) override;
+    void writeObjectId(int groupCode, const WzDbObjectId& id) override;
+
+    // The groups written (or to be read), and the reading position.
+    WzArray<WzResBufPtr>& groups() noexcept { return m_groups; }
+    const WzArray<WzResBufPtr>& groups() const noexcept { return m_groups; }
+    void append(const WzResBufPtr& pGroup) { m_groups.append(pGroup); }
+    void rewind() noexcept { m_pos = 0; }
+    std::uint32_t position() const noexcept { return m_pos; }
+    // The group codes in order, for a look at what was written.
+    WzArray<int> codes() const;
+
+private:
+    // The group last returned by nextGroupCode (28 when there is none).
+    const WzResBuf& current() const;
+
+    WzArray<WzResBufPtr> m_groups;
+    std::uint32_t m_pos = 0;
+    Kind m_kind = FileFiler;
+    int m_version = WzDb::kCurrentFileVersion;
+    WzDbDatabase* m_pDb = nullptr;
+    WzDbFilerController* m_pController = nullptr;
+    bool m_bDefaults = false;
+};

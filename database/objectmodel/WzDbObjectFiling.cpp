@@ -1,0 +1,408 @@
+// The common data every object files before its own: erase state (undo),
+// owner, persistent reactors, extension dictionary and the stored-file flag in
+// DWG; handle, reactors, extension dictionary and owner in DXF; and the whole-
+// object entry points that add the extended data.
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzXDataBuffer.h"
+#include "database/objectmodel/WzXDataIterator.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+// Version codes of the common data's changes.
+constexpr int kFirstNoExtDictFlagVersion = 24;
+constexpr int kLastVersionWithoutStoredFlag = 29;
+constexpr int kLastR12DxfVersion = 16;
+constexpr int kLastDxfVersionWithoutXData = 13;
+// The stub's mark of an object written once to a DXF file.
+constexpr std::uint32_t kWrittenOnceMark = 0x20;
+// Reactor ids of a file are read in chunks, so nothing is sized from the count.
+constexpr std::uint32_t kReactorChunk = 65535;
+// Groups of setXData for an id filer.
+constexpr std::uint32_t kIdFilerGroupLimit = 65535;
+
+bool endsSubclassData(int code) { return code == 0 || code == 100 || code == 101 || code == 1001 || code == -1; }
+
+// Reads groups of a "{NAME" block up to its closing "}" (nested blocks count).
+template <class OnGroup>
+void readBraceBlock(WzDbDxfFiler* pFiler, OnGroup onGroup)
+{
+    int depth = 1;
+    while (depth > 0)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1 || code == 0)
+        {
+            if (code == 0) pFiler->pushBackGroup();
+            return;
+        }
+        if (code == 102)
+        {
+            const WzString text = pFiler->readStringValue();
+            if (text.getLength() && text.chars()[0] == u'{') ++depth;
+            if (text.getLength() && text.chars()[0] == u'}') --depth;
+            continue;
+        }
+        onGroup(code);
+    }
+}
+} // namespace
+
+// --- id arrays --------------------------------------------------------------------------
+
+void WzDbDwgFiler::writeSoftPointerIdArray(const WzDbObjectIdArray& ids)
+{
+    if (kind() == FileFiler)
+    {
+        // Ids and numbers go to separate streams in the files: the count
+        // written is that of the ids that were written.
+        std::int32_t written = 0;
+        for (const WzDbObjectId& id : ids)
+        {
+            if (id.isNull() || id.isErased()) continue;
+            writeSoftPointerId(id);
+            ++written;
+        }
+        writeInt32(written);
+        return;
+    }
+    writeInt32(std::int32_t(ids.length()));
+    for (const WzDbObjectId& id : ids) writeSoftPointerId(id);
+}
+
+void WzDbDwgFiler::readSoftPointerIdArray(WzDbObjectIdArray& ids, bool deduplicate)
+{
+    const std::uint32_t count = std::uint32_t(readInt32());
+    ids.setLogicalLength(0);
+    const bool file = kind() == FileFiler;
+    // The array grows chunk by chunk as the ids are read: a lying count runs
+    // into the filer's end-of-data error before it can claim memory.
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const std::uint32_t chunk = count - done < kReactorChunk ? count - done : kReactorChunk;
+        for (std::uint32_t i = 0; i < chunk; ++i)
+        {
+            const WzDbObjectId id = readSoftPointerId();
+            if (file && (id.isNull() || (deduplicate && ids.contains(id)))) continue;
+            ids.append(id);
+        }
+        done += chunk;
+    }
+}
+
+// --- DWG --------------------------------------------------------------------------------
+
+void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
+{
+    pFiler->writeSoftPointerIdArray(m_persistentReactors);
+    const int version = pFiler->fileVersion();
+    const WzDbObjectId extDict = m_id.isNull() ? WzDbObjectId() : m_extDictId;
+    if (version >= kFirstNoExtDictFlagVersion)
+    {
+        const bool none = extDict.isNull() || extDict.isErased();
+        pFiler->writeBool(none);
+        if (!none) pFiler->writeHardOwnershipId(extDict);
+    }
+    else
+        pFiler->writeHardOwnershipId(extDict);
+    if (version > kLastVersionWithoutStoredFlag) pFiler->writeBool(isSet(kStoredFileFlag));
+}
+
+void WzDbObjectImpl::readReactorsAndExtDict(WzDbDwgFiler* pFiler)
+{
+    pFiler->readSoftPointerIdArray(m_persistentReactors, true);
+    const int version = pFiler->fileVersion();
+    if (version < kFirstNoExtDictFlagVersion || !pFiler->readBool())
+    {
+        const WzDbObjectId id = pFiler->readHardOwnershipId();
+        m_extDictId = m_id.isNull() ? WzDbObjectId() : id;
+    }
+    else
+        m_extDictId.setNull();
+    if (version > kLastVersionWithoutStoredFlag)
+    {
+        if (pFiler->readBool())
+            setFlags(kStoredFileFlag);
+        else
+            clearFlags(kStoredFileFlag);
+    }
+}
+
+void WzDbObject::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    switch (pFiler->kind())
+    {
+    case WzDbFiler::UndoFiler:
+    {
+        std::uint8_t state = 0;
+        if (!pImpl->m_id.isNull() && pImpl->m_id.isErased()) state |= 1;
+        if (pImpl->isSet(WzDbObjectImpl::kAppendUndo)) state |= 2;
+        pFiler->writeUInt8(state);
+        pFiler->writeSoftPointerId(pImpl->ownerId());
+        break;
+    }
+    case WzDbFiler::WblockCloneFiler: pFiler->writeHardPointerId(pImpl->ownerId()); break;
+    case WzDbFiler::CopyFiler: break;
+    default: pFiler->writeSoftPointerId(pImpl->ownerId()); break;
+    }
+    pImpl->writeReactorsAndExtDict(pFiler);
+}
+
+WzResult WzDbObject::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbObjectImpl* pImpl = m_pImpl;
+    WzDbStub* pStub = pImpl->m_id.stub();
+    switch (pFiler->kind())
+    {
+    case WzDbFiler::FileFiler:
+    {
+        const WzDbObjectId owner = pFiler->readSoftPointerId();
+        if (!pStub) break;
+        if (!owner.isNull())
+            pImpl->setOwnerIdRaw(owner);
+        else if (pStub->ownerId().isNull())
+        {
+            // The owner is learnt from the objects the loader still has to
+            // read; the loader keeps that walk iterative and guarded.
+            WzDbFilerController* pController = pFiler->controller();
+            if (pController && !pController->auditInfo()) pController->loadPendingUntilOwnerKnown(pStub);
+        }
+        break;
+    }
+    case WzDbFiler::UndoFiler:
+    {
+        const std::uint8_t state = pFiler->readUInt8();
+        requireReadOpen();
+        pImpl->setErased((state & 1) != 0);
+        if (state & 2) pImpl->setFlags(WzDbObjectImpl::kAppendUndo);
+        const WzDbObjectId owner = pFiler->readSoftPointerId();
+        if (pStub) pStub->setOwnerId(owner);
+        break;
+    }
+    case WzDbFiler::CopyFiler: break;
+    case WzDbFiler::WblockCloneFiler:
+    {
+        const WzDbObjectId owner = pFiler->readHardPointerId();
+        if (pStub) pStub->setOwnerId(owner);
+        break;
+    }
+    default:
+    {
+        const WzDbObjectId owner = pFiler->readSoftPointerId();
+        if (pStub) pStub->setOwnerId(owner);
+        break;
+    }
+    }
+    pImpl->readReactorsAndExtDict(pFiler);
+    return eOk;
+}
+
+void WzDbObject::writeDwg(WzDbDwgFiler* pFiler) const
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    writeDwgFields(pFiler);
+    const int kind = pFiler->kind();
+    if (kind == WzDbFiler::IdTranslationFiler || kind > WzDbFiler::WblockCloneFiler) return;
+    if (kind == WzDbFiler::IdFiler)
+    {
+        // The whole extended data as buffers, applications named by their ids.
+        WzDbDatabase* pDb = pImpl->xdataDatabase();
+        for (WzResBufPtr p = pImpl->getXData(WzString(), true); p; p = p->next())
+        {
+            if (p->typeCode() == 1001)
+            {
+                const WzDbObjectId appId = pDb ? findSymbolRecord(pDb->regAppTableId(), p->stringValue())
+                                               : WzDbObjectId();
+                WzResBufPtr pId = WzResBuf::newBuffer(WzResBuf::kRtEntityName);
+                pId->setEntityName(appId.stub());
+                writeResBuf(pFiler, pId.get());
+            }
+            else
+                writeResBuf(pFiler, p.get());
+        }
+        pFiler->writeInt16(-1);
+        return;
+    }
+    pImpl->writeXDataDwg(pFiler);
+    if (kind == WzDbFiler::PurgeFiler && pImpl->xdataBuffer())
+    {
+        WzDbDatabase* pDb = pImpl->xdataDatabase();
+        for (WzResBufPtr p = pImpl->getXData(WzString(), true); p && pDb; p = p->next())
+        {
+            const int code = p->typeCode();
+            if (code != 1003 && code != 1005) continue;
+            const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(hexTextToHandle(p->stringValue())), false);
+            if (!id.isNull()) pFiler->addReference(id, WzDb::kHardPointerRef);
+        }
+    }
+}
+
+WzResult WzDbObject::readDwg(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = readDwgFields(pFiler);
+    if (result != eOk) return result;
+    const int kind = pFiler->kind();
+    if (kind == WzDbFiler::IdTranslationFiler || kind > WzDbFiler::WblockCloneFiler) return eOk;
+    if (kind == WzDbFiler::IdFiler)
+    {
+        m_pImpl->deleteXData();
+        WzResBufPtr pHead, pTail;
+        for (;;)
+        {
+            WzResBufPtr p;
+            readResBufDwg(p, pFiler);
+            if (p->typeCode() == -1) break;
+            if (!pHead)
+                pHead = p;
+            else
+                pTail->setNextBuffer(p.get());
+            pTail = p;
+        }
+        m_pImpl->setXData(pHead.get(), true, kIdFilerGroupLimit, true);
+        return eOk;
+    }
+    m_pImpl->readXDataDwg(this, pFiler);
+    return eOk;
+}
+
+// --- DXF --------------------------------------------------------------------------------
+
+void WzDbObjectImpl::readDxfUnknownGroup(WzDbDxfFiler*, int) {}
+
+WzResult WzDbObject::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbObjectImpl* pImpl = m_pImpl;
+    pImpl->m_persistentReactors.setLogicalLength(0);
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (endsSubclassData(code)) break;
+        switch (code)
+        {
+        case 5:
+        case 105: break;  // the loader gives the handle
+        case 102:
+        {
+            const WzString text = pFiler->readStringValue();
+            if (text == WzString(u"{ACAD_REACTORS"))
+                readBraceBlock(pFiler, [&](int c) {
+                    if (c != 330) return;
+                    const WzDbObjectId id = pFiler->readObjectId();
+                    if (!file || (!id.isNull() && !pImpl->m_persistentReactors.contains(id)))
+                        pImpl->m_persistentReactors.append(id);
+                });
+            else if (text == WzString(u"{ACAD_XDICTIONARY"))
+                readBraceBlock(pFiler, [&](int c) {
+                    if (c != 360) return;
+                    const WzDbObjectId id = pFiler->readObjectId();
+                    if (pFiler->kind() == WzDbFiler::BagFiler && id != pImpl->m_extDictId && !id.isNull())
+                    {
+                        if (WzDbObjectPtr pDict = id.open(WzDb::kForWrite)) pDict->setOwnerId(objectId());
+                    }
+                    pImpl->m_extDictId = id;
+                });
+            break;
+        }
+        case 330: setOwnerId(pFiler->readObjectId()); break;
+        default: pImpl->readDxfUnknownGroup(pFiler, code); break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbObject::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pImpl->m_id.isNull()) return;
+    pFiler->writeHandle(dxfHandleGroupCode(), pImpl->m_id.handleRef().value());
+    if (!pImpl->m_persistentReactors.isEmpty())
+    {
+        pFiler->writeString(102, WzString(u"{ACAD_REACTORS"));
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        for (const WzDbObjectId& id : pImpl->m_persistentReactors)
+            if (!file || !id.isErased()) pFiler->writeObjectId(330, id);
+        pFiler->writeString(102, WzString(u"}"));
+    }
+    if (!pImpl->m_extDictId.isNull() && !pImpl->m_extDictId.isErased())
+    {
+        pFiler->writeString(102, WzString(u"{ACAD_XDICTIONARY"));
+        pFiler->writeObjectId(360, pImpl->m_extDictId);
+        pFiler->writeString(102, WzString(u"}"));
+    }
+    pFiler->writeObjectId(330, pImpl->ownerId());
+}
+
+int WzDbObject::dxfHandleGroupCode() const { return 5; }
+
+WzResult WzDbObject::readDxfFieldsR12(WzDbDxfFiler*) { return eNotApplicable; }
+
+void WzDbObject::writeDxfFieldsR12(WzDbDxfFiler*) const {}
+
+WzResult WzDbObject::readDxf(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    if (bag) m_pImpl->readXDataDxf(this, pFiler, true);
+    const WzResult result =
+        pFiler->fileVersion() <= kLastR12DxfVersion ? readDxfFieldsR12(pFiler) : readDxfFields(pFiler);
+    if (result != eOk) return result;
+    m_pImpl->readXDataDxf(this, pFiler, !bag);
+    return eOk;
+}
+
+void WzDbObject::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pFiler->kind() == WzDbFiler::FileFiler)
+    {
+        if (pImpl->isSet(WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged))
+            throw WzError_WithId(eWasOpenForWrite, pImpl->m_id, dynamicClass()->className());
+        if (WzDbStub* pStub = pImpl->m_id.stub())
+        {
+            if (pStub->isSet(kWrittenOnceMark))
+            {
+                if (isSingleWriteRecord())
+                    throw WzError_WithId(eDwgNeedsRecovery, pImpl->m_id, dynamicClass()->className());
+                if (WzDbDatabase* pDb = pImpl->m_pDatabase)
+                    if (WzDbHostAppServices* pServices = pDb->appServices())
+                        pServices->warning(formatMessageArgs(840, WzDbObjectId::handleText(pImpl->m_id).chars()));
+                return;
+            }
+            pStub->setFlags(kWrittenOnceMark);
+        }
+    }
+    pFiler->writeString(0, dynamicClass()->dxfClassName());
+    if (pFiler->fileVersion() <= kLastR12DxfVersion)
+        writeDxfFieldsR12(pFiler);
+    else
+        writeDxfFields(pFiler);
+    if (pImpl->xdataBuffer() && !pImpl->xdataBuffer()->isEmpty() &&
+        pFiler->fileVersion() > kLastDxfVersionWithoutXData)
+    {
+        pFiler->writeXDataStart();
+        pImpl->writeXDataDxf(this, pFiler);
+    }
+}
+
+bool WzDbObject::isSingleWriteRecord() const { return false; }
+
+WzDbObjectId WzDbObject::extensionDictionary() const
+{
+    return requireReadOpen()->m_extDictId;
+}

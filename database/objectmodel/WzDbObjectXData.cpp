@@ -1,0 +1,366 @@
+// Extended data of the object base: the chain operations and the DWG and DXF
+// filing of the xdata buffer.
+
+#include <memory>
+#include <vector>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzXDataBuffer.h"
+#include "database/objectmodel/WzXDataIterator.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+// Groups of this size or more are refused by setXData.
+constexpr std::uint32_t kSetXDataGroupLimit = 16384;
+// Groups read from DXF and DWG files of this size or more are dropped.
+constexpr std::uint32_t kFileGroupLimit = 32768;
+// DWG xdata items use the classic layout below this version code.
+constexpr int kFirstR21XDataVersion = 26;
+
+struct PendingGroup
+{
+    WzString m_name;
+    WzDbObjectId m_appId;
+    WzArray<std::uint8_t> m_data;
+};
+
+void warnHost(WzDbDatabase* pDb, WzResult code, const WzDbObjectId& id)
+{
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(code, id.stub());
+}
+
+void warnHostText(WzDbDatabase* pDb, const WzString& text)
+{
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(text);
+}
+
+WzDbAuditInfo* auditInfoOf(const WzDbFiler* pFiler)
+{
+    const WzDbFilerController* pController = pFiler->controller();
+    return pController ? pController->auditInfo() : nullptr;
+}
+} // namespace
+
+WzXDataBuffer& WzDbObjectImpl::ensureXData()
+{
+    if (!m_pXData) m_pXData = new WzXDataBuffer();
+    return *m_pXData;
+}
+
+void WzDbObjectImpl::deleteXData() noexcept
+{
+    delete m_pXData;
+    m_pXData = nullptr;
+}
+
+WzDbDatabase* WzDbObjectImpl::xdataDatabase() const noexcept
+{
+    return m_pDatabase;
+}
+
+WzSmartPtr<WzResBuf> WzDbObjectImpl::getXData(const WzString& appName, bool keepLayerHandles) const
+{
+    if (!m_pXData) return WzResBufPtr();
+    WzResBufPtr pHead, pTail;
+    auto link = [&](const WzResBufPtr& p) {
+        if (!pHead)
+            pHead = p;
+        else
+            pTail->setNextBuffer(p.get());
+        pTail = p;
+    };
+    WzDbDatabase* pDb = xdataDatabase();
+    for (const WzXDataGroup& group : m_pXData->groups())
+    {
+        if (!appName.isEmpty() && group.m_appName.compareNoCase(appName) != 0) continue;
+        // A group whose application cannot be named ends the walk.
+        if (group.m_appName.isEmpty()) break;
+        link(WzResBuf::newStringBuffer(1001, group.m_appName));
+        std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(keepLayerHandles));
+        while (!pIt->done())
+        {
+            WzResBufPtr pItem = pIt->getCurResBuf(pDb);
+            if (dxfValueTypeOfGroupCode(pItem->typeCode()) == 0) break;
+            link(pItem);
+        }
+        if (!appName.isEmpty()) break;
+    }
+    return pHead;
+}
+
+void WzDbObjectImpl::setXData(const WzResBuf* pChain, bool keepLayerHandles, std::uint32_t groupLimit, bool idItems)
+{
+    if (!pChain) return;
+    const int startCode = idItems ? WzResBuf::kRtEntityName : 1001;
+    if (pChain->typeCode() != startCode) throw WzError_InvalidResBuf();
+    WzXDataBuffer& buffer = ensureXData();
+    WzDbDatabase* pDb = xdataDatabase();
+
+    // Every group is built and checked before any is stored, so a refused
+    // chain leaves the object's xdata as it was.
+    std::vector<PendingGroup> pending;
+    const WzResBuf* p = pChain;
+    while (p)
+    {
+        PendingGroup group;
+        if (p->typeCode() == WzResBuf::kRtEntityName && idItems)
+        {
+            group.m_appId = WzDbObjectId(p->entityName());
+            group.m_name = symbolRecordNameOf(group.m_appId);
+        }
+        else if (p->typeCode() == 1001)
+            group.m_name = p->stringValue();
+        else
+            throw WzError_InvalidResBuf();
+        std::unique_ptr<WzXDataIteratorImpl> pIt(buffer.newIterator(&group.m_data, keepLayerHandles));
+        for (p = p->next().get(); p && p->typeCode() != startCode; p = p->next().get())
+        {
+            pIt->setCurResBuf(p, pDb);
+            if (group.m_data.length() >= groupLimit) throw WzError(eXDataSizeExceeded);
+        }
+        pending.push_back(group);
+    }
+    for (const PendingGroup& group : pending)
+        buffer.storeGroup(group.m_name, group.m_data.asArrayPtr(), group.m_data.length(), pDb, group.m_appId);
+    setFlags(kXDataChanged);
+    setModified(true);
+}
+
+WzResBufPtr WzDbObject::xData(const WzString& appName) const
+{
+    return requireReadOpen()->getXData(appName, false);
+}
+
+void WzDbObject::setXData(const WzResBuf* pChain)
+{
+    requireWriteOpen(false, true);
+    if (WzDbDwgFiler* pRecorder = m_pImpl->m_pDatabase ? undoRecorder() : nullptr)
+    {
+        pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
+        pRecorder->writeInt16(kXDataUndoOpcode);
+        m_pImpl->writeXDataDwg(pRecorder);
+    }
+    m_pImpl->setXData(pChain, false, kSetXDataGroupLimit, false);
+}
+
+// --- DXF ------------------------------------------------------------------------------
+
+void WzDbObjectImpl::writeXDataDxf(const WzDbObject* pObject, WzDbDxfFiler* pFiler)
+{
+    if (!m_pXData) return;
+    WzDbDatabase* pDb = xdataDatabase();
+    for (const WzXDataGroup& group : m_pXData->groups())
+    {
+        pFiler->writeString(1001, group.m_appName);
+        std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(false));
+        while (!pIt->done())
+        {
+            bool written = false;
+            try
+            {
+                written = pIt->dxfOutItem(pFiler);
+            }
+            catch (const WzError& e)
+            {
+                if (e.code() != eInvalidGroupCode && e.code() != eInvalidIndex) throw;
+            }
+            if (!written)
+            {
+                warnHost(pDb, eInvalidGroupCode, pObject->objectId());
+                break;
+            }
+        }
+    }
+}
+
+void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, bool clearFirst)
+{
+    if (clearFirst && m_pXData)
+    {
+        m_pXData->clear();
+        m_pXData->setClassicLayout(false);
+        setFlags(kXDataChanged);
+        setModified(true);
+    }
+    WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    if (pDb && pDb->regAppTableId().isNull()) pDb = nullptr;
+    WzDbAuditInfo* pAudit = auditInfoOf(pFiler);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    bool changed = false;
+
+    int code = pFiler->nextGroupCode();
+    if (!bag)
+        while (code != 1001 && code != 0 && code != -1) code = pFiler->nextGroupCode();
+    while (code == 1001)
+    {
+        const WzString appName = pFiler->readStringValue();
+        if (pDb)
+        {
+            // An application missing from the table is registered, as recovery
+            // does, instead of failing the object; outside recovery the host is
+            // warned.
+            bool added = false;
+            registerRegApp(pDb, appName, &added);
+            if (added)
+            {
+                const WzString value = formatMessageArgs(550, appName.chars());
+                if (pAudit)
+                {
+                    pAudit->reportError(pObject, value, messageText(508), messageText(526));
+                    pAudit->errorsFound(1);
+                    pAudit->errorsFixed(1);
+                }
+                else
+                    warnHostText(pDb, describeObject(pObject) + WzString(u": ") + value + WzString(u" ") +
+                                          WzString(messageText(508)));
+            }
+        }
+        WzArray<std::uint8_t> scratch;
+        WzXDataR21IteratorImpl it(&scratch, 0, 0, false);
+        for (;;)
+        {
+            code = pFiler->nextGroupCode();
+            if (code == 1001 || code == 0 || code == -1 || (bag && code < 1000)) break;
+            pFiler->pushBackGroup();
+            if (!it.dxfInItem(pFiler))
+            {
+                if (pAudit)
+                {
+                    pAudit->reportError(pObject, formatMessageArgs(552, code), messageText(508), messageText(527));
+                    pAudit->errorsFound(1);
+                    pAudit->errorsFixed(1);
+                }
+                else
+                    warnHost(pDb, eInvalidGroupCode, pObject->objectId());
+            }
+        }
+        if (scratch.length() >= kFileGroupLimit)
+        {
+            if (pAudit)
+            {
+                pAudit->reportError(pObject, formatMessageArgs(553, int(scratch.length())),
+                                    formatMessageArgs(507, int(kFileGroupLimit)), messageText(527));
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+            }
+            else
+                warnHost(pDb, eXDataSizeExceeded, pObject->objectId());
+        }
+        else
+        {
+            WzXDataBuffer& buffer = ensureXData();
+            if (buffer.isEmpty()) buffer.setClassicLayout(false);
+            if (buffer.classicLayout()) buffer.convertLayout(false, pDb);
+            buffer.storeGroup(appName, scratch.asArrayPtr(), scratch.length(), pDb);
+        }
+        changed = true;
+    }
+    if (code != -1) pFiler->pushBackGroup();
+    if (changed)
+    {
+        setFlags(kXDataChanged);
+        setModified(true);
+    }
+}
+
+// --- DWG ------------------------------------------------------------------------------
+
+void WzDbObjectImpl::writeXDataDwg(WzDbDwgFiler* pFiler)
+{
+    if (m_pXData && !m_pXData->isEmpty())
+    {
+        WzDbDatabase* pDb = xdataDatabase();
+        m_pXData->convertLayout(pFiler->fileVersion() < kFirstR21XDataVersion, pDb);
+        for (const WzXDataGroup& group : m_pXData->groups())
+        {
+            WzDbObjectId appId = group.m_appId;
+            if (appId.isNull() && pDb) appId = findSymbolRecord(pDb->regAppTableId(), group.m_appName);
+            pFiler->writeInt16(std::int16_t(group.m_dataSize));
+            pFiler->writeHardPointerId(appId);
+            pFiler->writeBytes(m_pXData->bytes().asArrayPtr() + group.m_dataPos, group.m_dataSize);
+        }
+    }
+    pFiler->writeInt16(0);
+}
+
+void WzDbObjectImpl::readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler)
+{
+    std::uint32_t size = std::uint16_t(pFiler->readInt16());
+    if (size == 0)
+    {
+        deleteXData();
+        return;
+    }
+    WzXDataBuffer& buffer = ensureXData();
+    buffer.clear();
+    buffer.setClassicLayout(pFiler->fileVersion() < kFirstR21XDataVersion);
+    WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    WzArray<std::uint8_t> data;
+    while (size != 0)
+    {
+        WzDbObjectId appId;
+        if (file)
+        {
+            const std::uint64_t handle = pFiler->readHandle();
+            appId = pDb ? pDb->objectIdForHandle(WzDbHandle(handle), false) : WzDbObjectId();
+            if (appId.isNull() && pDb && !pDb->regAppTableId().isNull())
+            {
+                // An application handle that names nothing: a record "_APP"
+                // plus the handle takes its place.
+                const WzString handleText = handleToHexText(handle);
+                bool added = false;
+                appId = registerRegApp(pDb, WzString(u"_APP") + handleText, &added);
+                const WzString value = formatMessageArgs(550, handleText.chars());
+                if (WzDbAuditInfo* pAudit = auditInfoOf(pFiler))
+                {
+                    pAudit->reportError(pObject, value, messageText(508), messageText(526));
+                    pAudit->errorsFound(1);
+                    pAudit->errorsFixed(1);
+                }
+                else
+                    warnHostText(pDb, describeObject(pObject) + WzString(u": ") + value + WzString(u" ") +
+                                          WzString(messageText(508)));
+            }
+        }
+        else
+            appId = pFiler->readHardPointerId();
+
+        if (file && size >= kFileGroupLimit)
+        {
+            if (WzDbAuditInfo* pAudit = auditInfoOf(pFiler))
+            {
+                pAudit->reportError(pObject, formatMessageArgs(553, int(size)),
+                                    formatMessageArgs(507, int(kFileGroupLimit)), messageText(527));
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+            }
+            else
+                warnHost(pDb, eXDataSizeExceeded, pObject->objectId());
+            // Skipped by reading, so that a block running past the record
+            // fails the object like any other short read.
+            data.setLogicalLength(size);
+            pFiler->readBytes(data.asArrayPtr(), size);
+        }
+        else
+        {
+            // The filer checks the bytes against what is left before they are
+            // copied; a block running past the record fails the object.
+            data.setLogicalLength(size);
+            pFiler->readBytes(data.asArrayPtr(), size);
+            buffer.storeGroup(symbolRecordNameOf(appId), data.asArrayPtr(), size, pDb, appId);
+        }
+        size = std::uint16_t(pFiler->readInt16());
+    }
+}
