@@ -6,6 +6,7 @@
 // and a class query need.
 
 #include "database/objectmodel/WzDbObject.h"
+#include "runtime/WzCmColor.h"
 
 class WzDbEntityImpl;
 class WzDbDimensionImpl;
@@ -17,6 +18,74 @@ class WzDbEntity : public WzDbObject
     // An entity owning a record of its own (for classes built on this one
     // elsewhere).
     WzDbEntity();
+
+    // --- common properties ----------------------------------------------------------
+    // Getters require the entity open (61), setters run the write-open step
+    // (62). doSubents reaches the sub-entities of complex entities.
+    virtual WzResult setColor(const WzCmColor& color, bool doSubents = true);
+    // The colour of the colour-book colour object when it opens, else the
+    // entity colour (also when the id names no colour object).
+    virtual WzCmEntityColor color() const;
+    virtual WzResult setColorIndex(std::uint16_t index, bool doSubents = true);
+    virtual WzResult setColorId(const WzDbObjectId& colorId, bool doSubents = true);
+    virtual WzResult setTransparency(std::uint32_t transparency, bool doSubents = true);
+    // 287 in colour-dependent plot style mode.
+    virtual WzResult setPlotStyleName(int type, const WzDbObjectId& id, bool doSubents = true);
+    // 448 for a hidden layer (name starting with "*") unless allowHidden.
+    virtual WzResult setLayer(const WzDbObjectId& layerId, bool doSubents = true, bool allowHidden = false);
+    // 122 without database, 26 for a name the layer table does not hold.
+    virtual WzResult setLayer(const WzString& name, bool doSubents = true, bool allowHidden = false);
+    virtual WzResult setLinetype(const WzDbObjectId& linetypeId, bool doSubents = true);
+    // Throws 122 without database and 37 for an unknown name.
+    virtual WzResult setLinetype(const WzString& name, bool doSubents = true);
+    virtual WzResult setMaterial(const WzDbObjectId& materialId, bool doSubents = true);
+    // 28 for an index above 2.
+    virtual WzResult setVisualStyle(const WzDbObjectId& id, int index = 0, bool doSubents = true);
+    virtual WzResult setLinetypeScale(double scale, bool doSubents = true);
+    // 1 invisible, 0 visible; recorded for undo (opcode 2).
+    virtual WzResult setVisibility(int visibility, bool doSubents = true);
+    virtual WzResult setLineWeight(int lineweight, bool doSubents = true);
+    virtual bool castShadows() const;
+    virtual void setCastShadows(bool on);
+    virtual bool receiveShadows() const;
+    virtual void setReceiveShadows(bool on);
+
+    std::uint16_t colorIndex() const;
+    WzCmColor colorWithColorBook() const;
+    std::uint32_t transparency() const;
+    WzDbObjectId layerId() const;
+    WzString layerName() const;
+    WzDbObjectId linetypeId() const;
+    WzString linetypeName() const;
+    WzDbObjectId materialId() const;
+    int lineWeight() const;
+    double linetypeScale() const;
+    int plotStyleNameType() const;
+    WzDbObjectId plotStyleNameId() const;
+    WzDbObjectId visualStyleId(int index = 0) const;
+    // 1 when the invisible or the hidden flag is set, else 0.
+    int visibility() const;
+    // The hidden flag (a second invisibility), recorded for undo (opcode 3).
+    void setHiddenFlag(bool hidden);
+    WzDbObjectId previousEntityLink() const;
+    WzDbObjectId nextEntityLink() const;
+
+    // Opcodes of the entity's partial undo records.
+    enum EntityUndoOpcode : std::int16_t
+    {
+        kVisibilityUndoOpcode = 2,  // old invisible bit, doSubents
+        kHiddenUndoOpcode = 3,      // old hidden bit
+    };
+    void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
+
+    // --- filing of the common entity data ---------------------------------------------
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;

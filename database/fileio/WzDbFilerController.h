@@ -14,6 +14,7 @@ class WzDbAuditInfo;
 class WzDbHostAppProgressMeter;
 class WzDbHostAppServices;
 class WzDbStub;
+class DxfLoadResolverChain;
 
 class WzDbFilerController : public WzRxObject
 {
@@ -69,6 +70,8 @@ class WzDbFilerController : public WzRxObject
     // is empty (an object whose file gives no owner learns it from the object
     // that owns it). Nothing here: loaders that keep the queue do it.
     virtual void loadPendingUntilOwnerKnown(WzDbStub* pStub);
+    // The resolver chain of a DXF loader; null for every other controller.
+    virtual DxfLoadResolverChain* dxfResolverChain() { return nullptr; }
 
 protected:
     WzDbFilerController() = default;

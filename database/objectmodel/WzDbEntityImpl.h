@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/WzCmEntityColor.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzArray.h"
 
 class WzGeMatrix3d;
+class WzDbDxfFiler;
 
 class WzDbEntityImpl : public WzDbObjectImpl
 {
@@ -57,15 +59,63 @@ public:
     virtual std::uint8_t* setGraphicsDataSize(std::uint32_t byteCount);
     virtual const std::uint8_t* graphicsData(std::uint32_t& byteCount) const;
 
+    // Bits of the set-properties byte: which properties were given.
+    enum SetFlag : std::uint8_t
+    {
+        kHiddenSet = 0x01,
+        kLinetypeScaleSet = 0x02,
+        kColorSet = 0x04,
+        kTransparencySet = 0x08,
+        kLineweightSet = 0x10,
+        kPlotStyleSet = 0x20,
+        kThicknessSet = 0x40,
+        kAllFileSet = 0x7E,  // what the file readers set
+    };
+    // Bits of the entity flag byte.
+    enum EntityFlag : std::uint8_t
+    {
+        kNoReceiveShadows = 0x01,
+        kNoCastShadows = 0x02,
+        kInvisible = 0x04,
+        kMaterialMappingCached = 0x20,
+        kLinestyleAnswerCached = 0x40,
+        kHasLinestyleModifiers = 0x80,
+    };
+
+    // The layer id; without one, layer "0" of the database (kept when it
+    // belongs to the entity's database). Null without database.
+    WzDbObjectId layerId();
+    // Stores the id; an entity without database takes the id's database.
+    void setLayerId(const WzDbObjectId& id);
+    // Stores the previous and next entity of older files; both null drops the pair.
+    void setEntityLinks(const WzDbObjectId& previous, const WzDbObjectId& next);
+    // The thickness of entities that have one; the base keeps none.
+    virtual double thickness() const { return 0.0; }
+    virtual void setThickness(double) {}
+    // Reads one DXF group of the common entity data (entity classes handle
+    // their own codes and pass the others on). pGraphics collects 310 data.
+    virtual void readDxfGroup(WzDbObject* pEntity, WzDbDxfFiler* pFiler, int groupCode,
+                              WzArray<std::uint8_t>* pGraphics);
+
     MaterialMode materialMode() const noexcept { return MaterialMode((m_entityFlags >> 3) & 0x3); }
     void setMaterialMode(MaterialMode mode) noexcept
     {
         m_entityFlags = std::uint8_t((m_entityFlags & ~0x18u) | ((unsigned(mode) & 0x3u) << 3));
     }
 
+    WzDbObjectId m_plotStyleNameId;
     WzDbObjectId m_linetypeId;
     WzDbObjectId m_materialId;
+    double m_linetypeScale = 1.0;
+    WzCmEntityColor m_entityColor{0xC0000000u};
+    WzDbObjectId m_colorBookColorId;
+    std::uint32_t m_transparency = 0;
+    std::uint8_t m_lineWeightIndex = 29;
+    std::int8_t m_plotStyleNameType = 0;
     std::uint8_t m_entityFlags = 0;
+    std::uint8_t m_setFlags = 0;
+    WzDbObjectId m_layerId;
+    WzDbObjectId m_visualStyleIds[3];
     WzArray<std::uint8_t> m_graphicsData;
     WzRxObjectPtr m_pContextDataHolder;
     // Previous and next entity of older files, shared between copies.

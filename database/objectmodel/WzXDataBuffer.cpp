@@ -1,6 +1,7 @@
 #include "database/objectmodel/WzXDataBuffer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "database/objectmodel/WzXDataIterator.h"
 #include "database/registry/WzDbDatabase.h"

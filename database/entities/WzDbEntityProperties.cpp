@@ -1,0 +1,344 @@
+// The entity's common properties: getters, setters, visibility with its undo
+// records, and the entity-link pair of older files.
+
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objects/WzDbColor.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr WzResult kHiddenLayerNotAllowed = 448;
+
+WzDbEntityImpl* entityImpl(const WzDbEntity* pEntity) noexcept
+{
+    return static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
+}
+
+WzDbEntityImpl* readImpl(const WzDbEntity* pEntity)
+{
+    return static_cast<WzDbEntityImpl*>(pEntity->requireReadOpen());
+}
+
+WzDbEntityImpl* writeImpl(const WzDbEntity* pEntity)
+{
+    pEntity->requireWriteOpen();
+    return entityImpl(pEntity);
+}
+
+// A layer whose name begins with "*" is hidden.
+bool isHiddenLayer(const WzDbObjectId& id)
+{
+    if (id.isNull()) return false;
+    const WzString name = symbolRecordName(id);
+    return name.getLength() > 0 && name.chars()[0] == u'*';
+}
+} // namespace
+
+// --- implementation record ---------------------------------------------------------
+
+WzDbObjectId WzDbEntityImpl::layerId()
+{
+    if (!m_layerId.isNull()) return m_layerId;
+    if (!m_pDatabase) return WzDbObjectId();
+    const WzDbObjectId id = m_pDatabase->impl()->m_layerZeroId;
+    if (id.resolvedDatabase() == m_pDatabase) m_layerId = id;
+    return id;
+}
+
+void WzDbEntityImpl::setLayerId(const WzDbObjectId& id)
+{
+    m_layerId = id;
+    if (!m_pDatabase) m_pDatabase = id.resolvedDatabase();
+}
+
+void WzDbEntityImpl::setEntityLinks(const WzDbObjectId& previous, const WzDbObjectId& next)
+{
+    if (previous.isNull() && next.isNull())
+    {
+        m_pEntityLinks.reset();
+        return;
+    }
+    if (!m_pEntityLinks) m_pEntityLinks = std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>();
+    m_pEntityLinks->first = previous;
+    m_pEntityLinks->second = next;
+}
+
+// --- setters ------------------------------------------------------------------------
+
+WzResult WzDbEntity::setColor(const WzCmColor& color, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_entityColor = WzCmEntityColor(color.color());
+    pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
+    pImpl->m_colorBookColorId.setNull();
+    return eOk;
+}
+
+WzCmEntityColor WzDbEntity::color() const
+{
+    const WzDbEntityImpl* pImpl = readImpl(this);
+    if (!pImpl->m_colorBookColorId.isNull())
+    {
+        // A colour-book id that names no colour object does not stop the
+        // drawing: the entity's own colour stands.
+        const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(pImpl->m_colorBookColorId.open().get());
+        if (pColor) return pColor->entityColor();
+    }
+    return pImpl->m_entityColor;
+}
+
+WzResult WzDbEntity::setColorIndex(std::uint16_t index, bool)
+{
+    if (index > 257) throw WzError(eInvalidInput);
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
+    pImpl->m_entityColor.setColorIndex(index);
+    pImpl->m_colorBookColorId.setNull();
+    return eOk;
+}
+
+WzResult WzDbEntity::setColorId(const WzDbObjectId& colorId, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
+    pImpl->m_colorBookColorId = colorId;
+    if (!colorId.isNull())
+    {
+        const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(colorId.openOrThrow().get());
+        if (!pColor) throw WzError(eNotThatKindOfClass);
+        pImpl->m_entityColor = pColor->entityColor();
+    }
+    return eOk;
+}
+
+WzResult WzDbEntity::setTransparency(std::uint32_t transparency, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_setFlags |= WzDbEntityImpl::kTransparencySet;
+    pImpl->m_transparency = transparency;
+    return eOk;
+}
+
+WzResult WzDbEntity::setPlotStyleName(int type, const WzDbObjectId& id, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    if (WzDbDatabase* pDb = pImpl->m_pDatabase)
+        if (pDb->impl()->m_PSTYLEMODE == 1) return ePlotStyleInColorDependentMode;
+    pImpl->m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
+    pImpl->m_plotStyleNameType = std::int8_t(type);
+    if (type == 3) pImpl->m_plotStyleNameId = id;
+    return eOk;
+}
+
+WzResult WzDbEntity::setLayer(const WzDbObjectId& layerId, bool, bool allowHidden)
+{
+    if (!allowHidden)
+    {
+        const WzDbEntityImpl* pImpl = readImpl(this);
+        if (isHiddenLayer(pImpl->m_layerId) || isHiddenLayer(layerId)) return kHiddenLayerNotAllowed;
+    }
+    writeImpl(this)->setLayerId(layerId);
+    return eOk;
+}
+
+WzResult WzDbEntity::setLayer(const WzString& name, bool doSubents, bool allowHidden)
+{
+    WzDbDatabase* pDb = readImpl(this)->m_pDatabase;
+    if (!pDb) return eNoDatabase;
+    const WzDbObjectId id = findSymbolRecord(pDb->layerTableId(), name);
+    if (id.isNull()) return eKeyNotFound;
+    return setLayer(id, doSubents, allowHidden);
+}
+
+WzResult WzDbEntity::setLinetype(const WzDbObjectId& linetypeId, bool)
+{
+    writeImpl(this)->setLinetypeId(linetypeId);
+    return eOk;
+}
+
+WzResult WzDbEntity::setLinetype(const WzString& name, bool doSubents)
+{
+    WzDbDatabase* pDb = readImpl(this)->m_pDatabase;
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzDbObjectId id = findSymbolRecord(pDb->linetypeTableId(), name);
+    if (id.isNull()) throw WzError(eInvalidSymbolTableName);
+    return setLinetype(id, doSubents);
+}
+
+WzResult WzDbEntity::setMaterial(const WzDbObjectId& materialId, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_materialId = materialId;
+    pImpl->setMaterialMode(materialId.isNull() ? WzDbEntityImpl::kMaterialByLayer : WzDbEntityImpl::kMaterialNone);
+    if (!pImpl->m_pDatabase) pImpl->m_pDatabase = materialId.resolvedDatabase();
+    return eOk;
+}
+
+WzResult WzDbEntity::setVisualStyle(const WzDbObjectId& id, int index, bool)
+{
+    if (index < 0 || index > 2) return eInvalidIndex;
+    writeImpl(this)->m_visualStyleIds[index] = id;
+    return eOk;
+}
+
+WzResult WzDbEntity::setLinetypeScale(double scale, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_setFlags |= WzDbEntityImpl::kLinetypeScaleSet;
+    pImpl->m_linetypeScale = scale;
+    return eOk;
+}
+
+WzResult WzDbEntity::setLineWeight(int lineweight, bool)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    pImpl->m_setFlags |= WzDbEntityImpl::kLineweightSet;
+    pImpl->m_lineWeightIndex = std::uint8_t(indexFromLineweight(lineweight));
+    return eOk;
+}
+
+bool WzDbEntity::castShadows() const { return !(readImpl(this)->m_entityFlags & WzDbEntityImpl::kNoCastShadows); }
+bool WzDbEntity::receiveShadows() const
+{
+    return !(readImpl(this)->m_entityFlags & WzDbEntityImpl::kNoReceiveShadows);
+}
+
+void WzDbEntity::setCastShadows(bool on)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    if (on)
+        pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kNoCastShadows);
+    else
+        pImpl->m_entityFlags |= WzDbEntityImpl::kNoCastShadows;
+}
+
+void WzDbEntity::setReceiveShadows(bool on)
+{
+    WzDbEntityImpl* pImpl = writeImpl(this);
+    if (on)
+        pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kNoReceiveShadows);
+    else
+        pImpl->m_entityFlags |= WzDbEntityImpl::kNoReceiveShadows;
+}
+
+// --- visibility -----------------------------------------------------------------------
+
+int WzDbEntity::visibility() const
+{
+    const WzDbEntityImpl* pImpl = readImpl(this);
+    return (pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) || (pImpl->m_setFlags & WzDbEntityImpl::kHiddenSet)
+               ? 1
+               : 0;
+}
+
+WzResult WzDbEntity::setVisibility(int visibility, bool doSubents)
+{
+    WzDbEntityImpl* pImpl = readImpl(this);
+    if (isDatabaseResident())
+    {
+        requireWriteOpen(false, true);
+        if (WzDbDwgFiler* pRecorder = undoRecorder())
+        {
+            pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbEntity::desc()));
+            pRecorder->writeInt16(kVisibilityUndoOpcode);
+            pRecorder->writeBool((pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) != 0);
+            pRecorder->writeBool(doSubents);
+        }
+    }
+    else
+        requireWriteOpen(false, true);
+    if (visibility == 1)
+        pImpl->m_entityFlags |= WzDbEntityImpl::kInvisible;
+    else
+        pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kInvisible);
+    return eOk;
+}
+
+void WzDbEntity::setHiddenFlag(bool hidden)
+{
+    WzDbEntityImpl* pImpl = readImpl(this);
+    requireWriteOpen(false, true);
+    if (isDatabaseResident())
+        if (WzDbDwgFiler* pRecorder = undoRecorder())
+        {
+            pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbEntity::desc()));
+            pRecorder->writeInt16(kHiddenUndoOpcode);
+            pRecorder->writeBool((pImpl->m_setFlags & WzDbEntityImpl::kHiddenSet) != 0);
+        }
+    if (hidden)
+        pImpl->m_setFlags |= WzDbEntityImpl::kHiddenSet;
+    else
+        pImpl->m_setFlags &= std::uint8_t(~WzDbEntityImpl::kHiddenSet);
+}
+
+void WzDbEntity::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
+{
+    if (pClass != WzDbEntity::desc())
+    {
+        WzDbObject::applyPartialUndo(pFiler, pClass);
+        return;
+    }
+    switch (pFiler->readInt16())
+    {
+    case kVisibilityUndoOpcode:
+    {
+        const bool invisible = pFiler->readBool();
+        const bool doSubents = pFiler->readBool();
+        setVisibility(invisible ? 1 : 0, doSubents);
+        return;
+    }
+    case kHiddenUndoOpcode: setHiddenFlag(pFiler->readBool()); return;
+    default: return;
+    }
+}
+
+// --- getters --------------------------------------------------------------------------
+
+std::uint16_t WzDbEntity::colorIndex() const { return readImpl(this)->m_entityColor.colorIndex(); }
+
+WzCmColor WzDbEntity::colorWithColorBook() const
+{
+    const WzDbEntityImpl* pImpl = readImpl(this);
+    if (!pImpl->m_colorBookColorId.isNull())
+        if (const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(pImpl->m_colorBookColorId.open().get()))
+            return pColor->cmColor();
+    WzCmColor color;
+    color.setRawColor(pImpl->m_entityColor.color());
+    return color;
+}
+
+std::uint32_t WzDbEntity::transparency() const { return readImpl(this)->m_transparency; }
+WzDbObjectId WzDbEntity::layerId() const { return readImpl(this)->layerId(); }
+WzString WzDbEntity::layerName() const { return symbolRecordName(layerId()); }
+WzDbObjectId WzDbEntity::linetypeId() const { return readImpl(this)->linetypeId(); }
+WzString WzDbEntity::linetypeName() const { return symbolRecordName(linetypeId()); }
+WzDbObjectId WzDbEntity::materialId() const { return readImpl(this)->materialId(); }
+int WzDbEntity::lineWeight() const { return lineweightFromIndex(readImpl(this)->m_lineWeightIndex); }
+double WzDbEntity::linetypeScale() const { return readImpl(this)->m_linetypeScale; }
+int WzDbEntity::plotStyleNameType() const { return readImpl(this)->m_plotStyleNameType; }
+WzDbObjectId WzDbEntity::plotStyleNameId() const { return readImpl(this)->m_plotStyleNameId; }
+
+WzDbObjectId WzDbEntity::visualStyleId(int index) const
+{
+    if (index < 0 || index > 2) throw WzError_InvalidIndex();
+    return readImpl(this)->m_visualStyleIds[index];
+}
+
+WzDbObjectId WzDbEntity::previousEntityLink() const
+{
+    const WzDbEntityImpl* pImpl = entityImpl(this);
+    return pImpl->m_pEntityLinks ? pImpl->m_pEntityLinks->first : WzDbObjectId();
+}
+
+WzDbObjectId WzDbEntity::nextEntityLink() const
+{
+    const WzDbEntityImpl* pImpl = entityImpl(this);
+    return pImpl->m_pEntityLinks ? pImpl->m_pEntityLinks->second : WzDbObjectId();
+}

@@ -1,0 +1,66 @@
+#include "database/entities/WzDbEntityResolvers.h"
+
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzError.h"
+
+DxfLoadResolverPtr newMissingLayerResolver(const WzString& layerName, const WzDbObjectId& entityId)
+{
+    return DxfLoadResolverPtr(new WzRxObjectImpl<MissingLayerReferenceResolver>(layerName, entityId), kWzAttach);
+}
+
+DxfLoadResolverPtr newColorNameResolver(const WzDbObjectId& entityId, const WzString& key)
+{
+    return DxfLoadResolverPtr(new WzRxObjectImpl<ColorNameDxfLoadResolver>(entityId, key), kWzAttach);
+}
+
+void MissingLayerReferenceResolver::resolve()
+{
+    if (m_entityId.isNull() || m_entityId.isErased()) return;
+    const WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(m_entityId.openOrThrow(WzDb::kForWrite).get());
+    WzDbDatabase* pDb = m_entityId.database();
+    if (!pDb) return;
+    WzDbObjectId layerId = findSymbolRecord(pDb->layerTableId(), m_layerName);
+    if (layerId.isNull())
+    {
+        const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+        layerId = addSymbolRecord(pDb->layerTableId(), pLayer.get(), m_layerName);
+    }
+    pEntity->setLayer(layerId, true, false);
+}
+
+void resolveColorBookColor(WzDbEntityImpl* pImpl, WzDbDatabase* pDb, const WzString& key)
+{
+    bool hasDollar = false;
+    for (int i = 0; i < key.getLength(); ++i) hasDollar = hasDollar || key.chars()[i] == u'$';
+    if (!hasDollar) return;
+    pImpl->m_colorBookColorId.setNull();
+    if (!pDb) return;
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pDb->impl()->m_colorDictId.open().get());
+    if (!pDict) return;
+    const auto* pDictImpl = static_cast<const WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pDict.get()));
+    for (const auto& entry : pDictImpl->m_entries)
+    {
+        if (entry.first.compareNoCase(key) != 0) continue;
+        const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(entry.second.open().get());
+        if (pColor && pColor->entityColor().color() == pImpl->m_entityColor.color())
+            pImpl->m_colorBookColorId = entry.second;
+        return;
+    }
+}
+
+void ColorNameDxfLoadResolver::resolve()
+{
+    if (m_entityId.isNull() || m_entityId.isErased()) return;
+    const WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(m_entityId.openOrThrow(WzDb::kForWrite).get());
+    resolveColorBookColor(static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity.get())),
+                          m_entityId.database(), m_key);
+}

@@ -1,0 +1,54 @@
+#include "database/fileio/DxfLoadResolver.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+void DxfLoadResolver::apply(WzDbDxfFiler* pFiler)
+{
+    WzDbFilerController* pController = pFiler ? pFiler->controller() : nullptr;
+    if (DxfLoadResolverChain* pChain = pController ? pController->dxfResolverChain() : nullptr)
+    {
+        m_pFiler = pFiler;
+        pChain->push(this);
+        return;
+    }
+    m_pFiler = pFiler;
+    resolve();
+}
+
+void DxfLoadResolverChain::push(DxfLoadResolver* pResolver)
+{
+    DxfLoadResolverPtr p(pResolver);
+    p->m_pNext = m_pHead;
+    m_pHead = p;
+}
+
+int DxfLoadResolverChain::runAll()
+{
+    int failed = 0;
+    while (m_pHead)
+    {
+        const DxfLoadResolverPtr p = m_pHead;
+        m_pHead = p->m_pNext;
+        p->m_pNext = DxfLoadResolverPtr();
+        try
+        {
+            p->resolve();
+        }
+        catch (const WzError& e)
+        {
+            ++failed;
+            WzDbDatabase* pDb = p->filer() ? p->filer()->database() : nullptr;
+            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(e.code());
+        }
+    }
+    return failed;
+}
+
+void applyDxfLoadResolver(const DxfLoadResolverPtr& pResolver, WzDbDxfFiler* pFiler)
+{
+    if (pResolver) pResolver->apply(pFiler);
+}
