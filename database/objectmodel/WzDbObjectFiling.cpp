@@ -233,7 +233,8 @@ void WzDbObject::writeDwg(WzDbDwgFiler* pFiler) const
             else
                 writeResBuf(pFiler, p.get());
         }
-        pFiler->writeInt16(-1);
+        // A buffer of code -1 (it holds a null id) ends the list.
+        writeResBuf(pFiler, WzResBuf::newBuffer(-1).get());
         return;
     }
     pImpl->writeXDataDwg(pFiler);

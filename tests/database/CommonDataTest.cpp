@@ -1,0 +1,780 @@
+// Extended data, common object data and common entity data: xdata layouts and
+// limits, DWG round trips over version codes and filer kinds, hand-checked
+// bits of the file form, DXF groups through the in-memory group filer, and
+// result buffers through DWG filers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "ObjectModelFixture.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzXDataBuffer.h"
+#include "database/objectmodel/WzXDataIterator.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzResBuf.h"
+
+namespace common_data_test
+{
+// A DWG bit stream of a chosen kind and version over the test's database;
+// references are written as in-memory references, so every kind round-trips.
+class KindDwgFiler : public WzDwgStream
+{
+public:
+    KindDwgFiler(Kind kind, int version, WzDbDatabase* pDb) : m_kind(kind), m_version(version), m_pDb(pDb) {}
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+    WzDbFilerController* controller() const override { return m_pController; }
+
+    // The file kind files references as handles, as the file streams do.
+    void writeSoftOwnershipId(const WzDbObjectId& id) override { writeRef(3, id); }
+    void writeHardOwnershipId(const WzDbObjectId& id) override { writeRef(4, id); }
+    void writeSoftPointerId(const WzDbObjectId& id) override { writeRef(5, id); }
+    void writeHardPointerId(const WzDbObjectId& id) override { writeRef(6, id); }
+    WzDbObjectId readSoftOwnershipId() override { return readRef(3); }
+    WzDbObjectId readHardOwnershipId() override { return readRef(4); }
+    WzDbObjectId readSoftPointerId() override { return readRef(5); }
+    WzDbObjectId readHardPointerId() override { return readRef(6); }
+
+    void writeRef(int code, const WzDbObjectId& id)
+    {
+        if (m_kind != FileFiler) return code == 3   ? WzDwgStream::writeSoftOwnershipId(id)
+                                      : code == 4 ? WzDwgStream::writeHardOwnershipId(id)
+                                      : code == 5 ? WzDwgStream::writeSoftPointerId(id)
+                                                  : WzDwgStream::writeHardPointerId(id);
+        writeHandleWithCode(std::uint8_t(code), id.isNull() ? 0 : id.handleRef().value());
+    }
+    WzDbObjectId readRef(int code)
+    {
+        if (m_kind != FileFiler) return code == 3   ? WzDwgStream::readSoftOwnershipId()
+                                        : code == 4 ? WzDwgStream::readHardOwnershipId()
+                                        : code == 5 ? WzDwgStream::readSoftPointerId()
+                                                    : WzDwgStream::readHardPointerId();
+        const std::uint64_t h = readHandle();
+        return h ? m_pDb->objectIdForHandle(WzDbHandle(h), false) : WzDbObjectId();
+    }
+
+    Kind m_kind;
+    int m_version;
+    WzDbDatabase* m_pDb;
+    WzDbFilerController* m_pController = nullptr;
+};
+
+class AuditController : public WzDbFilerController
+{
+};
+
+const WzDbClass::Id kClasses[] = {WzDbClass::AcDbEntity,           WzDbClass::AcDbSymbolTable,
+                                  WzDbClass::AcDbSymbolTableRecord, WzDbClass::AcDbLayerTable,
+                                  WzDbClass::AcDbLayerTableRecord,  WzDbClass::AcDbLinetypeTable,
+                                  WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbRegAppTable,
+                                  WzDbClass::AcDbRegAppTableRecord, WzDbClass::AcDbColor,
+                                  WzDbClass::AcDbDictionary};
+
+class CommonDataTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        WzResBuf::rxInit();
+        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
+        WzResBuf::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        WzDbDatabaseImpl* pImpl = m_pDb->impl();
+        pImpl->m_PSTYLEMODE = 0;
+        pImpl->m_layerTableId = m_pDb->addObject(WzDbLayerTable::createObject().get());
+        pImpl->m_linetypeTableId = m_pDb->addObject(WzDbLinetypeTable::createObject().get());
+        pImpl->m_regAppTableId =
+            m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbRegAppTable().get()).get());
+        pImpl->m_layerZeroId = addLayer(u"0");
+        m_layerA = addLayer(u"Walls");
+        m_hidden = addLayer(u"*Hidden");
+        pImpl->m_linetypeByLayerId = addLinetype(u"ByLayer");
+        pImpl->m_linetypeByBlockId = addLinetype(u"ByBlock");
+        pImpl->m_linetypeContinuousId = addLinetype(u"Continuous");
+        m_dashed = addLinetype(u"Dashed");
+        pImpl->m_modelSpaceId = addClosed();
+        pImpl->m_filedPaperSpaceBlockId = addClosed();
+        m_otherOwner = addClosed();
+        m_regAppAcad = registerRegApp(m_pDb.get(), WzString(u"ACAD"));
+    }
+
+    WzDbObjectId addLayer(const char16_t* name)
+    {
+        return addSymbolRecord(m_pDb->layerTableId(), WzDbLayerTableRecord::createObject().get(), WzString(name));
+    }
+    WzDbObjectId addLinetype(const char16_t* name)
+    {
+        return addSymbolRecord(m_pDb->linetypeTableId(), WzDbLinetypeTableRecord::createObject().get(),
+                               WzString(name));
+    }
+
+    // A resident entity, open for write.
+    WzDbEntityPtr newEntity(const WzDbObjectId& owner)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        const WzDbObjectId id = m_pDb->addObject(p.get(), owner);
+        p.release();
+        return checkedCast<WzDbEntity>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+
+    static WzDbEntityImpl* implOf(const WzDbEntity* p)
+    {
+        return static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+
+    WzDbObjectId m_layerA, m_hidden, m_dashed, m_otherOwner, m_regAppAcad;
+};
+
+// A chain of buffers from a list.
+WzResBufPtr chain(std::initializer_list<WzResBufPtr> items)
+{
+    WzResBufPtr head, tail;
+    for (const WzResBufPtr& p : items)
+    {
+        if (!head)
+            head = p;
+        else
+            tail->setNextBuffer(p.get());
+        tail = p;
+    }
+    return head;
+}
+
+std::vector<int> codesOf(WzResBufPtr p)
+{
+    std::vector<int> codes;
+    for (; p; p = p->next()) codes.push_back(p->typeCode());
+    return codes;
+}
+
+WzResBufPtr binaryBuffer(int code, std::uint32_t n)
+{
+    WzArray<std::uint8_t> bytes;
+    for (std::uint32_t i = 0; i < n; ++i) bytes.append(std::uint8_t(i * 7));
+    WzResBufPtr p = WzResBuf::newBuffer(code);
+    p->setBinaryChunkValue(bytes);
+    return p;
+}
+
+WzResBufPtr handleBuffer(int code, std::uint64_t handle)
+{
+    WzResBufPtr p = WzResBuf::newBuffer(code);
+    p->setHandleValue(handle);
+    return p;
+}
+
+// --- extended data ---------------------------------------------------------------------
+
+TEST_F(CommonDataTest, XDataValueKindsSurviveEveryLayout)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    const WzResBufPtr items = chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                     WzResBuf::newStringBuffer(1000, WzString(u"Gr\u00FC\u00DFe")),
+                                     WzResBuf::newStringBuffer(1002, WzString(u"}")),
+                                     WzResBuf::newStringBuffer(1002, WzString(u"x")),
+                                     WzResBuf::newStringBuffer(1003, WzString(u"walls")),
+                                     binaryBuffer(1004, 5), handleBuffer(1005, 0x1A2B),
+                                     WzResBuf::newPointBuffer(1011, 1.5, -2.25, 1e-3),
+                                     WzResBuf::newDoubleBuffer(1041, -0.125),
+                                     WzResBuf::newInt16Buffer(1070, -7), WzResBuf::newInt32Buffer(1071, 123456789)});
+    p->setXData(items.get());
+    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(p.get());
+    for (bool classic : {false, true, false})
+    {
+        pImpl->xdataBuffer()->convertLayout(classic, m_pDb.get());
+        const WzResBufPtr back = p->xData(WzString(u"acad"));
+        ASSERT_EQ(codesOf(back), (std::vector<int>{1001, 1000, 1002, 1002, 1003, 1004, 1005, 1011, 1041, 1070, 1071}));
+        WzResBufPtr q = back->next();
+        EXPECT_EQ(q->stringValue(), WzString(u"Gr\u00FC\u00DFe")) << classic;
+        q = q->next();
+        EXPECT_EQ(q->stringValue(), WzString(u"}"));
+        q = q->next();
+        EXPECT_EQ(q->stringValue(), WzString(u"{"));  // any other control text reads as "{"
+        q = q->next();
+        EXPECT_EQ(q->stringValue(), WzString(u"Walls"));  // the layer by its handle
+        q = q->next();
+        EXPECT_EQ(q->binaryChunkValue().length(), 5u);
+        EXPECT_EQ(q->binaryChunkValue()[4], 28);
+        q = q->next();
+        EXPECT_EQ(q->stringValue(), WzString(u"1A2B"));
+        q = q->next();
+        EXPECT_EQ(q->point3dValue<WzGePoint3d>().y, -2.25);
+        EXPECT_EQ(q->point3dValue<WzGePoint3d>().z, 1e-3);
+        q = q->next();
+        EXPECT_EQ(q->doubleValue(), -0.125);
+        EXPECT_EQ(q->next()->int16Value(), -7);
+        EXPECT_EQ(q->next()->next()->int32Value(), 123456789);
+    }
+}
+
+TEST_F(CommonDataTest, SetXDataChecksTheWholeChainFirst)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    registerRegApp(m_pDb.get(), WzString(u"APP2"));
+    p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")), WzResBuf::newInt16Buffer(1070, 1),
+                       WzResBuf::newStringBuffer(1001, WzString(u"APP2")), WzResBuf::newInt16Buffer(1070, 2)})
+                    .get());
+    EXPECT_EQ(codesOf(p->xData(WzString())), (std::vector<int>{1001, 1070, 1001, 1070}));
+
+    // A group reaching 16384 bytes: 123, and nothing changes (the other
+    // group of the chain is not stored either).
+    std::vector<WzResBufPtr> big = {WzResBuf::newStringBuffer(1001, WzString(u"APP2")),
+                                    WzResBuf::newInt16Buffer(1070, 9),
+                                    WzResBuf::newStringBuffer(1001, WzString(u"ACAD"))};
+    WzResBufPtr head = WzResBuf::newStringBuffer(1001, WzString(u"APP2"));
+    head->setNextBuffer(WzResBuf::newInt16Buffer(1070, 9).get());
+    WzResBufPtr tail = head->next();
+    tail->setNextBuffer(WzResBuf::newStringBuffer(1001, WzString(u"ACAD")).get());
+    tail = tail->next();
+    for (int i = 0; i < 16384 / 9 + 1; ++i)
+    {
+        tail->setNextBuffer(WzResBuf::newDoubleBuffer(1040, i).get());
+        tail = tail->next();
+    }
+    EXPECT_EQ(thrownCode([&] { p->setXData(head.get()); }), eXDataSizeExceeded);
+    EXPECT_EQ(p->xData(WzString(u"APP2"))->next()->int16Value(), 2);
+    EXPECT_EQ(codesOf(p->xData(WzString(u"ACAD"))), (std::vector<int>{1001, 1070}));
+
+    // Not a group start: 68, unchanged.
+    EXPECT_EQ(thrownCode([&] { p->setXData(WzResBuf::newInt16Buffer(1070, 1).get()); }), eInvalidResBuf);
+    // A binary chunk over 255 bytes cannot be held: 68, never wrapped.
+    EXPECT_EQ(thrownCode([&] {
+                  p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")), binaryBuffer(1004, 300)})
+                                  .get());
+              }),
+              eInvalidResBuf);
+    EXPECT_EQ(codesOf(p->xData(WzString())), (std::vector<int>{1001, 1070, 1001, 1070}));
+
+    // A lone 1001 removes that application and keeps the others.
+    p->setXData(WzResBuf::newStringBuffer(1001, WzString(u"acad")).get());
+    EXPECT_FALSE(p->xData(WzString(u"ACAD")));
+    EXPECT_EQ(codesOf(p->xData(WzString())), (std::vector<int>{1001, 1070}));
+    // An application without record: 126.
+    EXPECT_EQ(thrownCode([&] {
+                  p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"NOAPP")),
+                                     WzResBuf::newInt16Buffer(1070, 1)})
+                                  .get());
+              }),
+              eInvalidRegApp);
+}
+
+TEST_F(CommonDataTest, DwgXDataBlockTakesTheLayoutOfTheVersion)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    p->setXData(
+        chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")), WzResBuf::newStringBuffer(1000, WzString(u"ab"))})
+            .get());
+    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(p.get());
+    struct Case
+    {
+        int version;
+        std::vector<std::uint8_t> item;  // the 1000 item as stored
+    };
+    const Case cases[] = {{25, {0, 2, 0, 0xFF, 'a', 'b'}}, {27, {0, 2, 0, 'a', 0, 'b', 0}}};
+    for (const Case& c : cases)
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::CopyFiler, c.version, m_pDb.get());
+        w.openWrite(bytes);
+        pImpl->writeXDataDwg(&w);
+        w.closeWrite();
+        const WzXDataBuffer* pBuffer = pImpl->xdataBuffer();
+        EXPECT_EQ(pBuffer->classicLayout(), c.version < 26);
+        WzXDataGroup group;
+        ASSERT_TRUE(pBuffer->findGroup(WzString(u"ACAD"), group));
+        ASSERT_EQ(group.m_dataSize, c.item.size());
+        for (std::size_t i = 0; i < c.item.size(); ++i)
+            if (c.item[i] != 0xFF) EXPECT_EQ(pBuffer->bytes()[group.m_dataPos + i], c.item[i]) << c.version << i;
+
+        // Back into another entity; the block ends with a zero size.
+        WzDbEntityPtr q = newEntity(m_otherOwner);
+        KindDwgFiler r(WzDbFiler::CopyFiler, c.version, m_pDb.get());
+        r.openRead(bytes);
+        WzDbObjectImpl::getImpl(q.get())->readXDataDwg(q.get(), &r);
+        EXPECT_EQ(r.bitsLeft() < 8, true);
+        EXPECT_EQ(q->xData(WzString(u"ACAD"))->next()->stringValue(), WzString(u"ab"));
+    }
+}
+
+TEST_F(CommonDataTest, FileXDataOfAnUnknownApplicationHandleMakesAnAppRecord)
+{
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 23, m_pDb.get());
+    w.openWrite(bytes);
+    w.writeInt16(3);
+    w.writeHandle(0x1F);
+    const std::uint8_t item[] = {70, 5, 0};
+    w.writeBytes(item, 3);
+    w.writeInt16(0);
+    w.closeWrite();
+
+    WzDbEntityPtr q = newEntity(m_otherOwner);
+    KindDwgFiler r(WzDbFiler::FileFiler, 23, m_pDb.get());
+    r.openRead(bytes);
+    WzDbObjectImpl::getImpl(q.get())->readXDataDwg(q.get(), &r);
+    EXPECT_FALSE(findSymbolRecord(m_pDb->regAppTableId(), WzString(u"_APP1F")).isNull());
+    const WzResBufPtr back = q->xData(WzString(u"_APP1F"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->next()->int16Value(), 5);
+
+    // A block that runs past its record fails the object with 83.
+    WzUInt8Array cut;
+    KindDwgFiler w2(WzDbFiler::CopyFiler, 23, m_pDb.get());
+    w2.openWrite(cut);
+    w2.writeInt16(200);
+    w2.writeHardPointerId(m_regAppAcad);
+    w2.writeBytes(item, 3);
+    w2.closeWrite();
+    KindDwgFiler r2(WzDbFiler::CopyFiler, 23, m_pDb.get());
+    r2.openRead(cut);
+    EXPECT_EQ(thrownCode([&] { WzDbObjectImpl::getImpl(q.get())->readXDataDwg(q.get(), &r2); }),
+              eObjectImproperlyRead);
+}
+
+TEST_F(CommonDataTest, DxfXDataDropsInvalidCodesAndOversizedGroups)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.append(WzResBuf::newStringBuffer(1001, WzString(u"NEWAPP")));  // registered with a warning
+    f.append(WzResBuf::newInt16Buffer(1070, 4));
+    f.append(WzResBuf::newBuffer(1050));  // no xdata kind: dropped
+    f.append(WzResBuf::newInt32Buffer(1071, 8));
+    f.append(WzResBuf::newStringBuffer(1001, WzString(u"ACAD")));
+    // 32768 bytes or more: the group is dropped.
+    for (int i = 0; i < 32768 / 9 + 1; ++i) f.append(WzResBuf::newDoubleBuffer(1040, i));
+    f.append(WzResBuf::newStringBuffer(0, WzString(u"LINE")));
+    WzDbObjectImpl::getImpl(p.get())->readXDataDxf(p.get(), &f, true);
+    EXPECT_EQ(codesOf(p->xData(WzString())), (std::vector<int>{1001, 1070, 1071}));
+    EXPECT_FALSE(findSymbolRecord(m_pDb->regAppTableId(), WzString(u"NEWAPP")).isNull());
+    EXPECT_EQ(f.nextGroupCode(), 0);  // the next record's start is left to its reader
+
+    // Written back: the items of the group under its 1001.
+    WzDxfGroupFiler out;
+    out.setDatabase(m_pDb.get());
+    WzDbObjectImpl::getImpl(p.get())->writeXDataDxf(p.get(), &out);
+    ASSERT_EQ(out.groups().length(), 3u);
+    EXPECT_EQ(out.groups()[0]->stringValue(), WzString(u"NEWAPP"));
+    EXPECT_EQ(out.groups()[2]->int32Value(), 8);
+}
+
+// --- result buffers ---------------------------------------------------------------------
+
+TEST_F(CommonDataTest, ResultBuffersRoundTripThroughDwgFilers)
+{
+    std::vector<WzResBufPtr> items = {WzResBuf::newStringBuffer(1, WzString(u"text")),
+                                      WzResBuf::newInt16Buffer(70, -3),
+                                      WzResBuf::newInt32Buffer(90, -70000),
+                                      WzResBuf::newDoubleBuffer(40, 2.5),
+                                      WzResBuf::newPointBuffer(10, 1, 2, 3),
+                                      binaryBuffer(310, 0),
+                                      binaryBuffer(310, 1000),
+                                      WzResBuf::newBuffer(-3)};
+    WzResBufPtr b8 = WzResBuf::newBuffer(280);
+    b8->setInt8Value(-5);
+    items.push_back(b8);
+    WzResBufPtr b64 = WzResBuf::newBuffer(160);
+    b64->setInt64Value(-(std::int64_t(1) << 40));
+    items.push_back(b64);
+    WzResBufPtr colour = WzResBuf::newBuffer(WzResBuf::kRtColor);
+    WzCmColor c;
+    c.setRGB(1, 2, 3);
+    colour->setColorValue(c);
+    items.push_back(colour);
+    WzResBufPtr ref = WzResBuf::newBuffer(340);
+    ref->setObjectId(m_layerA);
+    items.push_back(ref);
+
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 33, m_pDb.get());
+    w.openWrite(bytes);
+    for (const WzResBufPtr& p : items) writeResBuf(&w, p.get());
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
+    r.openRead(bytes);
+    for (const WzResBufPtr& p : items)
+    {
+        WzResBufPtr back;
+        readResBufDwg(back, &r);
+        ASSERT_EQ(back->typeCode(), p->typeCode());
+        switch (dxfValueTypeOfGroupCode(p->typeCode()))
+        {
+        case 2: EXPECT_EQ(back->stringValue(), p->stringValue()); break;
+        case 4: EXPECT_EQ(back->int8Value(), -5); break;
+        case 5: EXPECT_EQ(back->int16Value(), -3); break;
+        case 6: EXPECT_EQ(back->int32Value(), -70000); break;
+        case 7: EXPECT_EQ(back->doubleValue(), 2.5); break;
+        case 9: EXPECT_EQ(back->point3dValue<WzGePoint3d>().z, 3.0); break;
+        case 10: EXPECT_EQ(back->binaryChunkValue(), p->binaryChunkValue()); break;
+        case 15: EXPECT_EQ(back->objectId(m_pDb.get()), m_layerA); break;
+        case 18: EXPECT_EQ(back->int64Value(), -(std::int64_t(1) << 40)); break;
+        case 0:
+            if (p->typeCode() == WzResBuf::kRtColor) EXPECT_EQ(back->colorValue().color(), c.color());
+            break;
+        default: ADD_FAILURE() << p->typeCode();
+        }
+    }
+    // A stream ending after the code, a binary length beyond the data and a
+    // code without value.
+    auto readFrom = [&](auto write) {
+        WzUInt8Array data;
+        KindDwgFiler ww(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        ww.openWrite(data);
+        write(ww);
+        ww.closeWrite();
+        KindDwgFiler rr(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        rr.openRead(data);
+        WzResBufPtr back;
+        return thrownCode([&] { readResBufDwg(back, &rr); });
+    };
+    EXPECT_EQ(readFrom([](KindDwgFiler& s) { s.writeInt16(40); }), eObjectImproperlyRead);
+    EXPECT_EQ(readFrom([](KindDwgFiler& s) {
+                  s.writeInt16(310);
+                  s.writeInt32(0x7FFFFFF0);
+                  s.writeInt32(1);
+              }),
+              eObjectImproperlyRead);
+    EXPECT_EQ(readFrom([](KindDwgFiler& s) { s.writeInt16(1050); }), eInvalidGroupCode);
+}
+
+// --- common object and entity data in DWG -----------------------------------------------
+
+struct Props
+{
+    WzDbObjectId owner;
+    WzDbObjectId layer;
+    WzDbObjectId linetype;
+    std::uint32_t color;
+    std::uint32_t transparency;
+    double scale;
+    int lineweightIndex;
+    int plotType;
+    bool invisible;
+    std::uint8_t shadows;
+};
+
+TEST_F(CommonDataTest, EntityDataRoundTripsOverVersionsAndFilerKinds)
+{
+    const int versions[] = {19, 21, 22, 23, 25, 26, 27, 29, 31, 33};
+    const WzDbFiler::Kind kinds[] = {WzDbFiler::FileFiler,        WzDbFiler::CopyFiler,   WzDbFiler::UndoFiler,
+                                     WzDbFiler::BagFiler,         WzDbFiler::IdTranslationFiler,
+                                     WzDbFiler::PageFiler,        WzDbFiler::DeepCloneFiler,
+                                     WzDbFiler::IdFiler,          WzDbFiler::PurgeFiler,
+                                     WzDbFiler::WblockCloneFiler};
+    const WzDbObjectId owners[] = {m_pDb->impl()->m_modelSpaceId, m_pDb->impl()->m_filedPaperSpaceBlockId,
+                                   m_otherOwner};
+    int n = 0;
+    for (int version : versions)
+        for (WzDbFiler::Kind kind : kinds)
+        {
+            const WzDbObjectId owner = owners[n % 3];
+            const WzDbObjectId linetype = (n % 2) ? m_dashed : m_pDb->impl()->m_linetypeContinuousId;
+            ++n;
+            WzDbEntityPtr src = newEntity(owner);
+            src->setLayer(m_layerA);
+            src->setLinetype(linetype);
+            WzCmColor colour;
+            colour.setRGB(200, 100, std::uint8_t(n));
+            src->setColor(colour);
+            src->setTransparency(0x02000040);
+            src->setLinetypeScale(0.25 * n);
+            src->setLineWeight(53);
+            src->setPlotStyleName(2, WzDbObjectId());
+            src->setCastShadows(false);
+            src->setVisibility(1);
+            src->setVisualStyle(m_layerA, 1);  // any id of the database
+            src->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                 WzResBuf::newStringBuffer(1000, WzString(u"rt"))})
+                              .get());
+
+            WzUInt8Array bytes;
+            KindDwgFiler w(kind, version, m_pDb.get());
+            w.openWrite(bytes);
+            src->writeDwg(&w);
+            w.closeWrite();
+
+            WzDbEntityPtr dst = newEntity(m_otherOwner);
+            KindDwgFiler r(kind, version, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(dst->readDwg(&r), eOk);
+            const std::string where = "version " + std::to_string(version) + " kind " + std::to_string(kind);
+            EXPECT_LT(r.bitsLeft(), 8u) << where;
+
+            if (kind != WzDbFiler::CopyFiler) EXPECT_EQ(dst->ownerId(), owner) << where;
+            EXPECT_EQ(dst->layerId(), m_layerA) << where;
+            EXPECT_EQ(dst->linetypeId(), linetype) << where;
+            EXPECT_EQ(dst->linetypeScale(), 0.25 * n) << where;
+            EXPECT_EQ(dst->visibility(), 1) << where;
+            const bool file = kind == WzDbFiler::FileFiler;
+            const bool trueColour = !file || version >= 24;
+            if (trueColour)
+                EXPECT_EQ(dst->color().color(), colour.color()) << where;
+            else
+                EXPECT_EQ(dst->colorIndex(), colour.colorIndex()) << where;
+            if (!file || version >= 22)
+            {
+                EXPECT_EQ(dst->lineWeight(), 53) << where;
+                EXPECT_EQ(dst->plotStyleNameType(), 2) << where;
+            }
+            if (!file || version >= 24) EXPECT_EQ(dst->transparency(), 0x02000040u) << where;
+            if (!file || version >= 26) EXPECT_FALSE(dst->castShadows()) << where;
+            if (!file || version >= 29) EXPECT_EQ(dst->visualStyleId(1), m_layerA) << where;
+            if (kind != WzDbFiler::IdTranslationFiler)
+            {
+                const WzResBufPtr x = dst->xData(WzString(u"ACAD"));
+                ASSERT_TRUE(x) << where;
+                EXPECT_EQ(x->next()->stringValue(), WzString(u"rt")) << where;
+            }
+        }
+}
+
+// The file form bit by bit for one entity of model space at R2000 and at 2004.
+TEST_F(CommonDataTest, FileFormBitsOfEntityModeColourLinetypeAndPlotStyle)
+{
+    for (int version : {23, 25})
+    {
+        WzDbEntityPtr src = newEntity(m_pDb->impl()->m_modelSpaceId);
+        src->setLayer(m_layerA);
+        src->setLinetype(m_pDb->impl()->m_linetypeByBlockId);
+        WzCmColor colour;
+        colour.setRGB(1, 2, 3);
+        src->setColor(colour);
+        src->setPlotStyleName(1, WzDbObjectId());
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        src->writeDwgFields(&w);
+        w.closeWrite();
+
+        KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_TRUE(r.readBool());   // entity mode: model space
+        EXPECT_FALSE(r.readBool());
+        EXPECT_EQ(r.readInt32(), 0);  // no reactors
+        if (version >= 24) EXPECT_TRUE(r.readBool());  // no extension dictionary
+        else EXPECT_TRUE(r.readHardOwnershipId().isNull());
+        if (version <= 23)
+        {
+            EXPECT_FALSE(r.readBool());  // neighbours are not handle +-1
+            r.readSoftPointerId();
+            r.readSoftPointerId();
+            EXPECT_EQ(r.readInt16(), colour.colorIndex());  // the index alone
+        }
+        else
+        {
+            const std::uint16_t word = std::uint16_t(r.readInt16());
+            EXPECT_EQ(word & 0xE000, 0x8000);  // a colour value, no book, no transparency
+            EXPECT_EQ(std::uint32_t(r.readInt32()), colour.color());
+        }
+        EXPECT_EQ(r.readDouble(), 1.0);
+        EXPECT_EQ(r.readHardPointerId(), m_layerA);
+        EXPECT_FALSE(r.readBool());  // linetype ByBlock: false, true
+        EXPECT_TRUE(r.readBool());
+        EXPECT_TRUE(r.readBool());   // plot style type 1: true, false
+        EXPECT_FALSE(r.readBool());
+        EXPECT_EQ(r.readInt16(), 0);  // visible
+        EXPECT_EQ(r.readUInt8(), 29);  // lineweight ByLayer
+    }
+}
+
+TEST_F(CommonDataTest, FileReadReportsAndReplacesMissingLayerAndLinetype)
+{
+    WzDbEntityPtr src = newEntity(m_pDb->impl()->m_filedPaperSpaceBlockId);
+    src->setLayer(m_layerA);
+    src->setLinetype(m_dashed);
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 23, m_pDb.get());
+    w.openWrite(bytes);
+    src->writeDwgFields(&w);
+    w.closeWrite();
+    // The records go away before the read.
+    WzDbObjectPtr pLayer = m_layerA.openOrThrow(WzDb::kForWrite);
+    pLayer->erase();
+    pLayer.release();
+    m_dashed.openOrThrow(WzDb::kForWrite)->erase();
+
+    WzSmartPtr<AuditController> pController = WzRxObjectImpl<AuditController>::createObject();
+    WzDbAuditInfo audit;
+    pController->setAuditInfo(&audit);
+    WzDbEntityPtr dst = newEntity(m_otherOwner);
+    KindDwgFiler r(WzDbFiler::FileFiler, 23, m_pDb.get());
+    r.m_pController = pController.get();
+    r.openRead(bytes);
+    ASSERT_EQ(dst->readDwgFields(&r), eOk);
+    EXPECT_EQ(dst->ownerId(), m_pDb->impl()->m_filedPaperSpaceBlockId);
+    EXPECT_EQ(dst->layerId(), m_pDb->impl()->m_layerZeroId);
+    EXPECT_EQ(dst->linetypeId(), m_pDb->byLayerLinetypeId());
+    EXPECT_EQ(audit.errorCount(), 2);
+    EXPECT_EQ(audit.fixCount(), 2);
+}
+
+TEST_F(CommonDataTest, ReactorArraysByFilerKind)
+{
+    WzDbEntityPtr src = newEntity(m_otherOwner);
+    const WzDbObjectId r1 = addClosed(), r2 = addClosed();
+    src->addPersistentReactor(r1);
+    src->addPersistentReactor(r2);
+    WzDbObjectImpl::getImpl(src.get())->m_persistentReactors.append(r1);  // a duplicate
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::UndoFiler})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        if (kind == WzDbFiler::FileFiler)
+        {
+            // The file streams keep numbers and ids apart: the count comes
+            // first to the reader. A null id is skipped too.
+            w.writeInt32(4);
+            for (const WzDbObjectId& id : {r1, r2, r1, WzDbObjectId()}) w.writeSoftPointerId(id);
+        }
+        else
+            w.writeSoftPointerIdArray(WzDbObjectImpl::getImpl(src.get())->m_persistentReactors);
+        w.closeWrite();
+        KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        WzDbObjectIdArray ids;
+        r.readSoftPointerIdArray(ids, true);
+        EXPECT_EQ(ids.length(), kind == WzDbFiler::FileFiler ? 2u : 3u);
+    }
+    // A count the data cannot hold fails instead of claiming memory.
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+    w.openWrite(bytes);
+    w.writeInt32(-1);
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+    r.openRead(bytes);
+    WzDbObjectIdArray ids;
+    EXPECT_EQ(thrownCode([&] { r.readSoftPointerIdArray(ids, true); }), eObjectImproperlyRead);
+}
+
+// --- DXF ----------------------------------------------------------------------------------
+
+TEST_F(CommonDataTest, DxfGroupsOfTheCommonEntityData)
+{
+    WzDbEntityPtr src = newEntity(m_pDb->impl()->m_filedPaperSpaceBlockId);
+    src->setLayer(m_layerA);
+    src->setLinetype(m_pDb->impl()->m_linetypeContinuousId);
+    src->setColorIndex(3);
+    src->setLinetypeScale(2.0);
+    src->setLineWeight(211);
+    src->setPlotStyleName(1, WzDbObjectId());
+    src->setVisibility(1);
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    src->writeDxfFields(&f);
+    std::vector<int> codes;
+    for (int c : f.codes()) codes.push_back(c);
+    EXPECT_EQ(codes, (std::vector<int>{5, 330, 100, 67, 8, 6, 62, 60, 48, 370, 380}));
+
+    // Read back into an entity of model space: 67 moves it to paper space.
+    WzDbEntityPtr dst = newEntity(m_pDb->impl()->m_modelSpaceId);
+    f.rewind();
+    ASSERT_EQ(dst->readDxfFields(&f), eOk);
+    EXPECT_EQ(dst->ownerId(), m_pDb->impl()->m_filedPaperSpaceBlockId);
+    EXPECT_EQ(dst->layerId(), m_layerA);
+    EXPECT_EQ(dst->linetypeId(), m_pDb->impl()->m_linetypeContinuousId);
+    EXPECT_EQ(dst->colorIndex(), 3);
+    EXPECT_EQ(dst->linetypeScale(), 2.0);
+    EXPECT_EQ(dst->lineWeight(), 211);
+    EXPECT_EQ(dst->plotStyleNameType(), 1);
+    EXPECT_EQ(dst->visibility(), 1);
+
+    // R12 form and versions before R2000: upper-case names, no 370.
+    WzDxfGroupFiler r12;
+    r12.setDatabase(m_pDb.get());
+    r12.setFileVersion(16);
+    src->writeDxfFieldsR12(&r12);
+    ASSERT_EQ(r12.codes().length(), 5u);
+    EXPECT_EQ(r12.groups()[3]->stringValue(), WzString(u"CONTINUOUS"));
+}
+
+TEST_F(CommonDataTest, DxfLayerNamesTrimmedOrResolvedLater)
+{
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* expected;  // layer name after the read
+    };
+    const Case cases[] = {{u" Walls ", u"Walls"}, {u"", u"0"}, {u"NewLayer", u"NewLayer"}, {u"*Hidden", u"*Hidden"},
+                          {u"*Missing", u"0"}};  // made by the resolver, refused as hidden
+    for (const Case& c : cases)
+    {
+        WzDbEntityPtr dst = newEntity(m_otherOwner);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.writeString(8, WzString(c.name));
+        f.writeInt16(370, 0);
+        f.writeString(0, WzString(u"LINE"));
+        WzDbEntityImpl* pImpl = implOf(dst.get());
+        while (!f.isAtEndOfData())
+        {
+            const int code = f.nextGroupCode();
+            pImpl->readDxfGroup(dst.get(), &f, code, nullptr);
+        }
+        EXPECT_EQ(dst->layerName(), WzString(c.expected)) << WzString(c.name).ansiChars();
+        EXPECT_EQ(dst->lineWeight(), 0);
+    }
+    // The missing layer was made once.
+    EXPECT_FALSE(findSymbolRecord(m_pDb->layerTableId(), WzString(u"NewLayer")).isNull());
+}
+
+TEST_F(CommonDataTest, LineweightTableOfDxf)
+{
+    struct Case
+    {
+        int value;
+        int index;
+    };
+    const Case cases[] = {{0, 0}, {211, 23}, {-1, 29}, {-2, 30}, {-3, 31}, {12, 255}};
+    for (const Case& c : cases) EXPECT_EQ(indexFromLineweight(c.value), c.index) << c.value;
+}
+
+TEST_F(CommonDataTest, PropertyRulesOfTheEntityRecord)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    // Unset values read back through the database.
+    EXPECT_EQ(p->layerName(), WzString(u"0"));
+    EXPECT_EQ(p->linetypeName(), WzString(u"ByLayer"));
+    EXPECT_EQ(p->lineWeight(), -1);
+    EXPECT_TRUE(p->castShadows());
+    EXPECT_EQ(p->visibility(), 0);
+    EXPECT_EQ(p->setVisualStyle(m_layerA, 3), eInvalidIndex);
+    EXPECT_EQ(p->setLayer(m_hidden), 448);
+    EXPECT_EQ(p->layerName(), WzString(u"0"));
+    EXPECT_EQ(p->setLayer(m_hidden, true, true), eOk);
+    EXPECT_EQ(p->setLayer(WzString(u"nothing")), eKeyNotFound);
+    EXPECT_EQ(thrownCode([&] { p->setLinetype(WzString(u"nothing")); }), eInvalidSymbolTableName);
+    EXPECT_EQ(thrownCode([&] { p->setColorIndex(258); }), eInvalidInput);
+    // A colour-book id that opens no colour object leaves the entity colour.
+    p->setColorIndex(5);
+    implOf(p.get())->m_colorBookColorId = m_layerA;
+    EXPECT_EQ(p->color().colorIndex(), 5);
+}
+} // namespace common_data_test
