@@ -29,7 +29,6 @@ constexpr int kLastLinksVersion = 23;      // previous and next entity
 constexpr int kFirstColorFlagsVersion = 24;
 constexpr int kFirstMaterialVersion = 26;  // material and shadows
 constexpr int kFirstVisualStyleVersion = 29;
-constexpr int kLastR12DxfVersion = 16;
 constexpr int kFirstUpperCaseFreeVersion = 22;
 
 WzDbEntityImpl* implOf(const WzDbEntity* pEntity) noexcept

@@ -17,7 +17,9 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/objectmodel/WzXDataIterator.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
@@ -310,7 +312,10 @@ TEST_F(CommonDataTest, DwgXDataBlockTakesTheLayoutOfTheVersion)
         ASSERT_TRUE(pBuffer->findGroup(WzString(u"ACAD"), group));
         ASSERT_EQ(group.m_dataSize, c.item.size());
         for (std::size_t i = 0; i < c.item.size(); ++i)
-            if (c.item[i] != 0xFF) EXPECT_EQ(pBuffer->bytes()[group.m_dataPos + i], c.item[i]) << c.version << i;
+            if (c.item[i] != 0xFF)
+            {
+                EXPECT_EQ(pBuffer->bytes()[group.m_dataPos + i], c.item[i]) << c.version << i;
+            }
 
         // Back into another entity; the block ends with a zero size.
         WzDbEntityPtr q = newEntity(m_otherOwner);
@@ -435,7 +440,10 @@ TEST_F(CommonDataTest, ResultBuffersRoundTripThroughDwgFilers)
         case 15: EXPECT_EQ(back->objectId(m_pDb.get()), m_layerA); break;
         case 18: EXPECT_EQ(back->int64Value(), -(std::int64_t(1) << 40)); break;
         case 0:
-            if (p->typeCode() == WzResBuf::kRtColor) EXPECT_EQ(back->colorValue().color(), c.color());
+            if (p->typeCode() == WzResBuf::kRtColor)
+            {
+                EXPECT_EQ(back->colorValue().color(), c.color());
+            }
             break;
         default: ADD_FAILURE() << p->typeCode();
         }
@@ -526,7 +534,10 @@ TEST_F(CommonDataTest, EntityDataRoundTripsOverVersionsAndFilerKinds)
             const std::string where = "version " + std::to_string(version) + " kind " + std::to_string(kind);
             EXPECT_LT(r.bitsLeft(), 8u) << where;
 
-            if (kind != WzDbFiler::CopyFiler) EXPECT_EQ(dst->ownerId(), owner) << where;
+            if (kind != WzDbFiler::CopyFiler)
+            {
+                EXPECT_EQ(dst->ownerId(), owner) << where;
+            }
             EXPECT_EQ(dst->layerId(), m_layerA) << where;
             EXPECT_EQ(dst->linetypeId(), linetype) << where;
             EXPECT_EQ(dst->linetypeScale(), 0.25 * n) << where;
@@ -534,17 +545,30 @@ TEST_F(CommonDataTest, EntityDataRoundTripsOverVersionsAndFilerKinds)
             const bool file = kind == WzDbFiler::FileFiler;
             const bool trueColour = !file || version >= 24;
             if (trueColour)
+            {
                 EXPECT_EQ(dst->color().color(), colour.color()) << where;
+            }
             else
+            {
                 EXPECT_EQ(dst->colorIndex(), colour.colorIndex()) << where;
+            }
             if (!file || version >= 22)
             {
                 EXPECT_EQ(dst->lineWeight(), 53) << where;
                 EXPECT_EQ(dst->plotStyleNameType(), 2) << where;
             }
-            if (!file || version >= 24) EXPECT_EQ(dst->transparency(), 0x02000040u) << where;
-            if (!file || version >= 26) EXPECT_FALSE(dst->castShadows()) << where;
-            if (!file || version >= 29) EXPECT_EQ(dst->visualStyleId(1), m_layerA) << where;
+            if (!file || version >= 24)
+            {
+                EXPECT_EQ(dst->transparency(), 0x02000040u) << where;
+            }
+            if (!file || version >= 26)
+            {
+                EXPECT_FALSE(dst->castShadows()) << where;
+            }
+            if (!file || version >= 29)
+            {
+                EXPECT_EQ(dst->visualStyleId(1), m_layerA) << where;
+            }
             if (kind != WzDbFiler::IdTranslationFiler)
             {
                 const WzResBufPtr x = dst->xData(WzString(u"ACAD"));
@@ -577,8 +601,14 @@ TEST_F(CommonDataTest, FileFormBitsOfEntityModeColourLinetypeAndPlotStyle)
         EXPECT_TRUE(r.readBool());   // entity mode: model space
         EXPECT_FALSE(r.readBool());
         EXPECT_EQ(r.readInt32(), 0);  // no reactors
-        if (version >= 24) EXPECT_TRUE(r.readBool());  // no extension dictionary
-        else EXPECT_TRUE(r.readHardOwnershipId().isNull());
+        if (version >= 24)
+        {
+            EXPECT_TRUE(r.readBool());  // no extension dictionary
+        }
+        else
+        {
+            EXPECT_TRUE(r.readHardOwnershipId().isNull());
+        }
         if (version <= 23)
         {
             EXPECT_FALSE(r.readBool());  // neighbours are not handle +-1
@@ -753,7 +783,10 @@ TEST_F(CommonDataTest, LineweightTableOfDxf)
         int index;
     };
     const Case cases[] = {{0, 0}, {211, 23}, {-1, 29}, {-2, 30}, {-3, 31}, {12, 255}};
-    for (const Case& c : cases) EXPECT_EQ(indexFromLineweight(c.value), c.index) << c.value;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(indexFromLineweight(c.value), c.index) << c.value;
+    }
 }
 
 TEST_F(CommonDataTest, PropertyRulesOfTheEntityRecord)

@@ -1,0 +1,91 @@
+// Feeds arbitrary bytes to the readers of common object and entity data,
+// extended data blocks and result buffers. Layout of an input: one byte
+// choosing the version code (19 to 33), one byte choosing the reader and the
+// filer kind (file or copy), then the record's bytes read through a DWG stream.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+class FuzzStream : public WzDwgStream
+{
+public:
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+
+    Kind m_kind = FileFiler;
+    int m_version = 23;
+    WzDbDatabase* m_pDb = nullptr;
+};
+
+WzDbDatabase* g_pDb = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzDbObject::rxInit();
+    WzDbDatabase::rxInit();
+    WzResBuf::rxInit();
+    wzDbRegisterClass(WzDbClass::AcDbEntity);
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
+    g_pDb = pDb.detach();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    WzUInt8Array record;
+    record.setLogicalLength(WzUInt8Array::size_type(size - 2));
+    for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
+
+    FuzzStream s;
+    s.m_version = 19 + data[0] % 15;
+    s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : WzDbFiler::FileFiler;
+    s.m_pDb = g_pDb;
+    s.openRead(record);
+
+    WzDbEntityPtr pEntity(new WzDbEntity(), kWzAttach);
+    g_pDb->addObject(pEntity.get());
+    try
+    {
+        switch (data[1] % 4)
+        {
+        case 0: pEntity->readDwg(&s); break;
+        case 1: pEntity->WzDbObject::readDwgFields(&s); break;
+        case 2: WzDbObjectImpl::getImpl(pEntity.get())->readXDataDwg(pEntity.get(), &s); break;
+        default:
+            for (int i = 0; i < 64 && s.bitsLeft() > 0; ++i)
+            {
+                WzResBufPtr p;
+                readResBufDwg(p, &s);
+            }
+            break;
+        }
+        // Whatever was read must be usable.
+        pEntity->xData(WzString());
+        pEntity->layerId();
+    }
+    catch (const WzError&)
+    {
+    }
+    s.closeWrite();
+    pEntity->erase();
+    return 0;
+}
