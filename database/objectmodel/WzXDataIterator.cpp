@@ -63,7 +63,7 @@ WzString layerNameOfHandle(WzDbDatabase* pDb, std::uint64_t handle)
     if (!pDb || !handle) return WzString();
     const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
     WzDbObjectPtr pObject = id.open(WzDb::kForRead);
-    if (!pObject || !pObject->queryProtocol(WzDbLayerTableRecord::desc())) return WzString();
+    if (!pObject || !hasProtocol<WzDbLayerTableRecord>(pObject.get())) return WzString();
     return static_cast<WzDbSymbolTableRecord*>(pObject.get())->getName();
 }
 

@@ -10,7 +10,7 @@ namespace
 {
 WzDbSymbolTableImpl* tableImplOf(const WzDbObjectPtr& pTable)
 {
-    if (!pTable || !pTable->queryProtocol(WzDbSymbolTable::desc())) return nullptr;
+    if (!pTable || !hasProtocol<WzDbSymbolTable>(pTable.get())) return nullptr;
     return static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
 }
 } // namespace
@@ -50,9 +50,8 @@ WzDbObjectId registerRegApp(WzDbDatabase* pDb, const WzString& name, bool* pAdde
     WzDbObjectId id = findSymbolRecord(pDb->regAppTableId(), name);
     if (!id.isNull()) return id;
     const WzRxObjectPtr pNew = wzDbCreate_AcDbRegAppTableRecord();
-    auto* pRecord = static_cast<WzDbSymbolTableRecord*>(pNew->queryProtocol(WzDbSymbolTableRecord::desc()));
-    if (!pRecord) throw WzError(eNotThatKindOfClass);
-    id = addSymbolRecord(pDb->regAppTableId(), pRecord, name);
+    const WzSmartPtr<WzDbSymbolTableRecord> pRecord = checkedCast<WzDbSymbolTableRecord>(pNew.get());
+    id = addSymbolRecord(pDb->regAppTableId(), pRecord.get(), name);
     if (pAdded) *pAdded = true;
     return id;
 }
