@@ -132,4 +132,14 @@ protected:
 };
 
 using WzDbEntityPtr = WzSmartPtr<WzDbEntity>;
+
+class WzGeVector3d;
+class WzAuditInfo;
+// An extrusion direction of unit length: components above 1 are scaled down
+// first; a direction shorter than 2e-8 (or with a non-finite component)
+// becomes (0, 0, 1) ("Set to (0 0 1)"), any other is normalised
+// ("Normalized"). With an object id the change is reported to the audit or
+// warned to the host services; a unit direction passes silently.
+void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* pAudit = nullptr,
+                    const WzDbObjectId* pId = nullptr);
 using WzDbCurvePtr = WzSmartPtr<WzDbCurve>;

@@ -282,10 +282,15 @@ TEST_F(CommonDataDrawingsTest, EntitiesOfThe2000DrawingsMatchTheirDumps)
                 << where << " " << narrow(p->linetypeName());
             EXPECT_DOUBLE_EQ(p->linetypeScale(), std::stod(dump.at("LinetypeScale"))) << where;
             EXPECT_EQ(p->lineWeight(), std::stoi(dump.at("Lineweight"))) << where;
-            if (dump.at("PlotStyleName") == "ByLayer") EXPECT_EQ(p->plotStyleNameType(), 0) << where;
+            if (dump.at("PlotStyleName") == "ByLayer")
+            {
+                EXPECT_EQ(p->plotStyleNameType(), 0) << where;
+            }
             EXPECT_EQ(p->visibility() == 0, dump.at("Visible") == "-1") << where;
             if (dump.count("EntityTransparency") && dump.at("EntityTransparency") == "ByLayer")
+            {
                 EXPECT_EQ(p->transparency() >> 24, 0u) << where;
+            }
             ++checked;
             p->WzDbObject::downgradeOpen();
         }

@@ -811,3 +811,44 @@ TEST_F(CommonDataTest, PropertyRulesOfTheEntityRecord)
     EXPECT_EQ(p->color().colorIndex(), 5);
 }
 } // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, ValidateNormalScalesNormalisesOrReplaces)
+{
+    struct Case
+    {
+        WzGeVector3d given;
+        WzGeVector3d expected;
+        int errors;  // with an id and an audit
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {WzGeVector3d(0, 0, 2), WzGeVector3d(0, 0, 1), 1},
+        {WzGeVector3d(0, 0, 0), WzGeVector3d(0, 0, 1), 1},
+        {WzGeVector3d(0, 0, 1), WzGeVector3d(0, 0, 1), 0},
+        {WzGeVector3d(1e-9, 0, 1), WzGeVector3d(1e-9, 0, 1), 0},
+        {WzGeVector3d(3, 4, 0), WzGeVector3d(0.6, 0.8, 0), 1},
+        {WzGeVector3d(-0.3, 0.2, -0.1), WzGeVector3d(-0.3, 0.2, -0.1) / std::sqrt(0.14), 1},
+        {WzGeVector3d(nan, 0, 1), WzGeVector3d(0, 0, 1), 1},
+        {WzGeVector3d(1e300, -1e300, 0), WzGeVector3d(1 / std::sqrt(2.0), -1 / std::sqrt(2.0), 0), 1},
+    };
+    const WzDbObjectId id = addClosed();
+    for (const Case& c : cases)
+    {
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        WzGeVector3d out;
+        validateNormal(out, c.given, &audit, &id);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-12);
+        EXPECT_NEAR(out.y, c.expected.y, 1e-12);
+        EXPECT_NEAR(out.z, c.expected.z, 1e-12);
+        EXPECT_EQ(audit.errorCount(), c.errors);
+        EXPECT_EQ(audit.fixCount(), c.errors);
+        // Without an id nothing is reported.
+        WzDbAuditInfo silent;
+        validateNormal(out, c.given, &silent, nullptr);
+        EXPECT_EQ(silent.errorCount(), 0);
+    }
+}
+} // namespace common_data_test
