@@ -50,6 +50,15 @@ class WzDbEntity : public WzDbObject
     virtual bool receiveShadows() const;
     virtual void setReceiveShadows(bool on);
 
+    // Each property not given explicitly takes the database's current value
+    // (CLAYER, CELTYPE, CMATERIAL, CECOLOR, CELTSCALE, CELWEIGHT, CEPSNTYPE,
+    // CEPSNID, THICKNESS, CETRANSPARENCY); the entity becomes visible and
+    // takes CSHADOW. 122 for an entity without database and no argument, 40
+    // for a database other than the entity's.
+    void applyDatabaseDefaults(WzDbDatabase* pDb = nullptr, bool doSubents = true);
+    // Classes with defaults of their own add them here; nothing in the base.
+    virtual void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents);
+
     std::uint16_t colorIndex() const;
     WzCmColor colorWithColorBook() const;
     std::uint32_t transparency() const;

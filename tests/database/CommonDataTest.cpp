@@ -852,3 +852,40 @@ TEST_F(CommonDataTest, ValidateNormalScalesNormalisesOrReplaces)
     }
 }
 } // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, ApplyDatabaseDefaultsTakesTheCurrentValues)
+{
+    WzDbDatabaseImpl* pDbImpl = m_pDb->impl();
+    pDbImpl->m_CLAYER = m_layerA;
+    pDbImpl->m_CELTYPE = m_dashed;
+    pDbImpl->m_CECOLOR.setColorIndex(4);
+    pDbImpl->m_CELTSCALE = 3.0;
+    pDbImpl->m_CELWEIGHT = 211;
+    pDbImpl->m_CSHADOW = 2;
+    pDbImpl->m_CETRANSPARENCY = 0x02000010;
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    p->setColorIndex(1);  // given explicitly: kept
+    p->setVisibility(1);
+    p->applyDatabaseDefaults();
+    EXPECT_EQ(p->layerId(), m_layerA);
+    EXPECT_EQ(p->linetypeId(), m_dashed);
+    EXPECT_EQ(p->colorIndex(), 1);
+    EXPECT_EQ(p->linetypeScale(), 3.0);
+    EXPECT_EQ(p->lineWeight(), 211);
+    EXPECT_EQ(p->visibility(), 0);
+    EXPECT_FALSE(p->castShadows());
+    EXPECT_TRUE(p->receiveShadows());
+    EXPECT_EQ(p->transparency(), 0x02000010u);
+    // A colour not given takes CECOLOR.
+    WzDbEntityPtr q = newEntity(m_otherOwner);
+    q->applyDatabaseDefaults(m_pDb.get());
+    EXPECT_EQ(q->colorIndex(), 4);
+
+    WzDbEntityPtr loose(new WzDbEntity(), kWzAttach);
+    EXPECT_EQ(thrownCode([&] { loose->applyDatabaseDefaults(); }), eNoDatabase);
+    WzDbDatabasePtr other = WzDbDatabase::createObject();
+    EXPECT_EQ(thrownCode([&] { p->applyDatabaseDefaults(other.get()); }), eWrongDatabase);
+}
+} // namespace common_data_test
