@@ -138,7 +138,34 @@ std::string findRegularFileNoCase(const std::string& baseDir, std::string_view r
         if (current.empty())
             return {};
     }
-    return current;
+    // The names are confined, but a symbolic link on the way may still lead
+    // anywhere: only a file whose real path lies inside the folder counts.
+    return isInsideFolder(current, baseDir) ? current : std::string();
+}
+
+bool isInsideFolder(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    const std::string realFile = realPath(path);
+    std::string realFolder = realPath(folder);
+    if (realFile.empty() || realFolder.empty())
+        return false;
+    if (realFolder.back() != '/')
+        realFolder += '/';
+    return realFile.size() > realFolder.size() && realFile.compare(0, realFolder.size(), realFolder) == 0;
+}
+
+std::string realPath(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
 }
 
 const std::vector<std::string>& systemFontFolders()

@@ -19,8 +19,16 @@ bool isDirectory(const std::string& path);
 // a "\" or a NUL. Answers the path as it is on disk ("<baseDir>/<components>"),
 // or the empty string. A folder of more than 65536 entries is scanned only up
 // to that count. Among several names that differ only in case the
-// code-unit-smallest one wins.
+// code-unit-smallest one wins. A file whose real path (symbolic links
+// resolved) is not inside the real path of `baseDir` is not found.
 std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative);
+
+// The absolute path with every symbolic link, "." and ".." resolved; empty
+// when the path does not exist.
+std::string realPath(const std::string& path);
+// True when the real path of `path` lies strictly inside the real path of
+// `folder`.
+bool isInsideFolder(const std::string& path, const std::string& folder);
 
 // The folders fontconfig knows as font folders (the system's configured font
 // folders and the folders below them), in its order; at most 4096. Read once.

@@ -66,21 +66,18 @@ int fileOpen(const std::string& path, bool bRead, bool bWrite, std::uint32_t dis
         break;
     default: return -1;
     }
-    // Opened without blocking so that a FIFO without a writer cannot hang
-    // the caller; FIFOs and sockets are refused, the rest reads as usual.
+    // Opened without blocking so that a FIFO or a device never stalls the
+    // open; the descriptor's own type decides (a name checked beforehand
+    // could be swapped), and only a regular file is kept.
     int fd;
     do
-        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
-    {
-        ::close(fd);
-        return -1;
-    }
     const int fileFlags = ::fcntl(fd, F_GETFL);
-    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fileFlags < 0 ||
+        ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return -1;
@@ -162,7 +159,7 @@ bool pathAccess(const std::string& path, bool bRead, bool bWrite) noexcept
     if (bWrite) mode |= W_OK;
     if (::access(path.c_str(), mode) != 0) return false;
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::int64_t pathCreationTime(const std::string& path) noexcept

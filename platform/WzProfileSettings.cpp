@@ -1,8 +1,8 @@
 #include "platform/WzProfileSettings.h"
 
 #include "platform/WzFileSystem.h"
+#include "platform/WzPlatformFile.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace wz::platform {
@@ -69,18 +69,16 @@ std::string profileSettingsPath()
 WzProfileSettings readProfileSettings(const std::string& path)
 {
     WzProfileSettings settings;
-    if (!isReadableRegularFile(path))
-        return settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = fileOpen(path, true, false, kOpenExisting);
+    if (fd < 0)
         return settings;
     std::string text;
     text.resize(kMaxFileSize + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > kMaxFileSize)
+    const std::int64_t got = fileRead(fd, text.data(), text.size());
+    fileClose(fd);
+    if (got < 0 || static_cast<std::size_t>(got) > kMaxFileSize)
         return settings;
-    text.resize(got);
+    text.resize(static_cast<std::size_t>(got));
 
     std::stringstream lines(text);
     std::string line;

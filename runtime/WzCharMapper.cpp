@@ -113,6 +113,14 @@ bool isAccepted(char16_t ch)
     return ch != 0 && ch != u'?';
 }
 
+// A character named by an escape: U+0000 would end the text early for every
+// reader that stops at the zero ("LAYER\U+0000HIDDEN" would equal "LAYER"),
+// so it becomes the replacement character, as invalid UTF-8 does.
+char16_t escapedChar(int value)
+{
+    return value == 0 ? u'\uFFFD' : static_cast<char16_t>(value);
+}
+
 // How an entry's table of the bytes 0x80-0xFF is made. The tables answer only
 // where the platform conversion fails (unassigned bytes, or a platform without
 // the code page); they follow the published mappings with a few differences
@@ -406,7 +414,7 @@ void WzCharMapper::multiByteToWide(WzCodePageId id, const char* pBytes, int nLen
             if (p[1] == 'U' || p[1] == 'u') {
                 const int v = hex4(p + 3);
                 if (v >= 0) {
-                    out.push_back(static_cast<char16_t>(v));
+                    out.push_back(escapedChar(v));
                     i += 7;
                     continue;
                 }
@@ -415,7 +423,7 @@ void WzCharMapper::multiByteToWide(WzCodePageId id, const char* pBytes, int nLen
                 if (v >= 0) {
                     char16_t ch;
                     if (codePageToUnicode(static_cast<std::uint16_t>(v), codePageOfDigit(p[3] - '0'), ch) == eOk)
-                        out.push_back(ch);
+                        out.push_back(escapedChar(ch));
                     else
                         for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(p[k]));
                     i += 8;
@@ -604,7 +612,7 @@ WzString WzCharMapper::decodeUnicodeEscapes(const WzString& text)
                 v = v * 16 + h;
             }
             if (ok) {
-                out.push_back(static_cast<char16_t>(v));
+                out.push_back(escapedChar(v));
                 i += 7;
                 continue;
             }

@@ -79,7 +79,11 @@ WzDbHostAppServices::WzDbHostAppServices()
 {
     const std::string profile = wz::platform::profileSettingsPath();
     if (!profile.empty())
-        m_supportFolders = wz::platform::readProfileSettings(profile).supportFolders;
+    {
+        wz::platform::WzProfileSettings settings = wz::platform::readProfileSettings(profile);
+        m_supportFolders = std::move(settings.supportFolders);
+        m_fontFolders = std::move(settings.fontFolders);
+    }
 }
 
 WzDbHostAppServices::~WzDbHostAppServices() = default;
@@ -96,6 +100,7 @@ WzString WzDbHostAppServices::findFile(const WzString& fileName, WzRxObject* pDa
     }
     context.pDrawingFileName = &drawingName;
     context.supportFolders = m_supportFolders;
+    context.fontFolders = m_fontFolders;
     return findFileDefault(fileName, hint, context);
 }
 

@@ -190,6 +190,9 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     // Folders searched first for files a drawing names (native paths).
     void setSupportFolders(const std::vector<std::string>& folders) { m_supportFolders = folders; }
     const std::vector<std::string>& supportFolders() const { return m_supportFolders; }
+    // Folders searched first for fonts (native paths; the settings' "FontPaths").
+    void setFontFolders(const std::vector<std::string>& folders) { m_fontFolders = folders; }
+    const std::vector<std::string>& fontFolders() const { return m_fontFolders; }
 
 private:
 #define WZ_HOST_SYSVAR(name, type, def, kind, read, check, access) type m_##name = type(def);
@@ -204,6 +207,7 @@ private:
     WzRxObjectPtr m_pPlotSettingsValidator;
     WzRxObjectPtr m_pPasswordCache;
     std::vector<std::string> m_supportFolders;
+    std::vector<std::string> m_fontFolders;
 };
 
 class WzDbHostAppServices2 : public WzDbHostAppServices

@@ -71,13 +71,14 @@ public:
         m_found = wz::platform::findRegularFileNoCase(folder, relative);
         return !m_found.empty();
     }
-    bool trySupport(const std::string& relative)
+    bool tryEach(const std::vector<std::string>& folders, const std::string& relative)
     {
-        for (const std::string& folder : m_context.supportFolders)
+        for (const std::string& folder : folders)
             if (tryIn(folder, relative))
                 return true;
         return false;
     }
+    bool trySupport(const std::string& relative) { return tryEach(m_context.supportFolders, relative); }
     const std::string& found() const { return m_found; }
 
 private:
@@ -128,6 +129,25 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
     const std::size_t cut = name.rfind(u'\\');
     std::u16string bare = cut == std::u16string::npos ? name : name.substr(cut + 1);
 
+    const bool fontHint =
+        hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile || hint == kPatternFile;
+    if (fontHint && !context.fontFolders.empty())
+    {
+        // The host's font folders come first: the bare name as the font rules
+        // below shape it, then, where those look in the system's font folders,
+        // under the TrueType name they use there.
+        std::u16string fontName = bare;
+        const std::u16string ext = extensionOf(bare);
+        const bool trueType = isTrueTypeExtension(ext) || hint == kTrueTypeFontFile;
+        if (!isTrueTypeExtension(ext) && ext != u".SHX" && ext != u".PAT")
+            fontName += u".shx";
+        if (search.tryEach(context.fontFolders, confinedRelative(fontName)))
+            return answer(search.found());
+        if ((hint == kFontFile || trueType) && !isTrueTypeExtension(extensionOf(fontName)) &&
+            search.tryEach(context.fontFolders, confinedRelative(fontName + u".ttf")))
+            return answer(search.found());
+    }
+
     // The name as it stands, then the bare name, in the host's folders.
     if (search.trySupport(full) || search.trySupport(confinedRelative(bare)))
         return answer(search.found());
@@ -148,7 +168,7 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
     }
 
     const std::u16string ext = extensionOf(bare);
-    if (hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile || hint == kPatternFile)
+    if (fontHint)
     {
         if (isTrueTypeExtension(ext))
             hint = kTrueTypeFontFile;

@@ -32,6 +32,9 @@ struct WzFileSearchContext
     bool hasDatabase = false;
     // Folders the host configures, searched first, in order (native paths).
     std::vector<std::string> supportFolders;
+    // Font folders the host configures, searched before anything else when
+    // the hint asks for a font (1, 2, 3 and 6), in order (native paths).
+    std::vector<std::string> fontFolders;
     // The system's font folders; when null, the platform's list is used.
     const std::vector<std::string>* pFontFolders = nullptr;
 };

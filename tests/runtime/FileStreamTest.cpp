@@ -2,7 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -159,6 +164,55 @@ TEST_F(FileStreamTest, OpenFailures)
         // The error names the file.
         EXPECT_GE(e.description().find(u"missing.bin"), 0);
     }
+}
+
+// Opening a FIFO for reading blocks until a writer comes, unless it is
+// refused at once. Should that ever regress, a watchdog opens the other end
+// after a while so that the test fails instead of hanging.
+TEST_F(FileStreamTest, PipesAndDevicesAreRefusedAtOnce)
+{
+    const fs::path fifo = m_dir / "pipe.dwg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done)
+        {
+            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (fd >= 0) ::close(fd);
+        }
+    });
+    const WzResult pipeCode = thrownCode([&] { openRead("pipe.dwg"); });
+    const WzResult pipeWriteCode = thrownCode(
+        [&] { m_services.createFile(path("pipe.dwg"), kWzFileRead | kWzFileWrite, 0, kWzOpenExisting); });
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(pipeCode, eCantOpenFile);
+    EXPECT_EQ(pipeWriteCode, eCantOpenFile);
+    EXPECT_FALSE(m_services.accessFile(path("pipe.dwg"), kWzFileRead));
+    EXPECT_FALSE(m_services.accessFile(path("pipe.dwg"), 0));
+
+    // Character devices: endless zeros and the sink.
+    for (const char* device : {"/dev/zero", "/dev/null"})
+    {
+        const WzString name(device, kCodePageUtf8);
+        EXPECT_FALSE(m_services.accessFile(name, kWzFileRead)) << device;
+        EXPECT_EQ(thrownCode([&] { m_services.createFile(name, kWzFileRead, 0, kWzOpenExisting); }), eCantOpenFile)
+            << device;
+    }
+    // A link to a device is judged by what it leads to.
+    fs::create_symlink("/dev/zero", m_dir / "zero.dwg");
+    EXPECT_FALSE(m_services.accessFile(path("zero.dwg"), kWzFileRead));
+    EXPECT_EQ(thrownCode([&] { openRead("zero.dwg"); }), eCantOpenFile);
+    // A regular file behind a link still opens, and reads block as before.
+    writeFile("real.dwg", "abc");
+    fs::create_symlink(m_dir / "real.dwg", m_dir / "alias.dwg");
+    EXPECT_TRUE(m_services.accessFile(path("alias.dwg"), kWzFileRead));
+    WzSmartPtr<WzStreamBuf> p = openRead("alias.dwg");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->size(), 3u);
+    EXPECT_EQ(p->readByte(), 'a');
 }
 
 TEST_F(FileStreamTest, FileQueries)

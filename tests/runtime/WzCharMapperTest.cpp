@@ -4,6 +4,7 @@
 
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzResultCodes.h"
+#include "runtime/WzString.h"
 
 namespace wzcharmappertest {
 
@@ -74,6 +75,42 @@ TEST(WzCharMapper, EscapesInEightBitText)
     EXPECT_EQ(toWide(kCodePageAnsi1252, "\\U+00E9", 5), u"\\U+00");  // escape cut by the length
     EXPECT_EQ(toBytes(kCodePageAnsi1252, u"x\u4E2D"), "x\\U+4E2D");
     EXPECT_EQ(toBytes(kCodePageAscii, u"\u4E2D"), "\\U+4E2D");
+}
+
+// An escape naming U+0000 would cut the text at the zero for every reader
+// that stops there: it becomes U+FFFD in every escape form and code page.
+TEST(WzCharMapper, EscapesNeverYieldTheZeroCharacter)
+{
+    struct Case
+    {
+        WzCodePageId id;
+        const char* bytes;
+        const char16_t* wide;
+    };
+    const Case cases[] = {
+        {kCodePageAnsi1252, "LAYER\\U+0000HIDDEN", u"LAYER\uFFFDHIDDEN"},
+        {kCodePageAnsi1252, "LAYER\\u+0000HIDDEN", u"LAYER\uFFFDHIDDEN"},
+        {kCodePageAnsi932, "\\U+0000x", u"\uFFFDx"},
+        {kCodePageSystem, "\\U+0000", u"\uFFFD"},
+        {kCodePageIso8859_1, "\\U+0000", u"\uFFFD"},
+        {kCodePageAnsi1252, "a\\M+10000b", u"a\uFFFDb"},
+        {kCodePageAnsi1252, "a\\m+50000b", u"a\uFFFDb"},
+        {kCodePageAnsi936, "\\M+30000", u"\uFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string got = toWide(c.id, c.bytes);
+        EXPECT_EQ(got, c.wide) << c.bytes;
+        EXPECT_EQ(got.find(u'\0'), std::u16string::npos) << c.bytes;
+    }
+    // The string built from such bytes no longer equals the text before the escape.
+    const WzString hidden("LAYER\\U+0000HIDDEN", kCodePageAnsi1252);
+    EXPECT_EQ(hidden.getLength(), 12);
+    EXPECT_FALSE(hidden == WzString(u"LAYER"));
+    // The wide decoder of escapes likewise.
+    const WzString decoded = WzCharMapper::decodeUnicodeEscapes(WzString(u"LAYER\\U+0000HIDDEN"));
+    EXPECT_EQ(decoded.getLength(), 12);
+    EXPECT_EQ(std::u16string(decoded.chars(), 12), u"LAYER\uFFFDHIDDEN");
 }
 
 TEST(WzCharMapper, DoubleByteCodeWithoutACharacterBecomesAnEscape)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "support/WzTestSupport.h"
@@ -325,6 +326,35 @@ TEST_F(HostServicesFilesTest, FindFileUsesTheDrawingsFolderAndSupportFolders)
     EXPECT_EQ(narrow(services.findFile(WzString(u"C:\\plot\\MONO.ctb"), nullptr, 0)), root + "/support/mono.ctb");
 }
 
+// The settings file's "FontPaths" folders are where fonts are looked for
+// first; this font is nowhere else.
+TEST_F(HostServicesFilesTest, FontsAreFoundThroughTheFontPathsSetting)
+{
+    write("cadfonts/Romans.SHX", "x");
+    write("cadfonts/ttf/WzTestSans.ttf", "x");
+    write("elsewhere/romans.shx", "x");
+    write("profile.ini", "SupportPaths=" + root + "/elsewhere\nFontPaths=" + root + "/missing; " + root +
+                             "/cadfonts ;" + root + "/cadfonts/ttf\n");
+    const char* old = std::getenv("WZ_PROFILE");
+    const std::string saved = old ? old : "";
+    ::setenv("WZ_PROFILE", (root + "/profile.ini").c_str(), 1);
+    WzStaticRxObject<HvHostAppServices> configured;
+    if (old)
+        ::setenv("WZ_PROFILE", saved.c_str(), 1);
+    else
+        ::unsetenv("WZ_PROFILE");
+
+    // Before the support folder (which holds a romans.shx as well).
+    EXPECT_EQ(narrow(configured.findFile(WzString(u"romans"), nullptr, 2)), root + "/cadfonts/Romans.SHX");
+    EXPECT_EQ(narrow(configured.findFile(WzString(u"romans.shx"), nullptr, 1)), root + "/cadfonts/Romans.SHX");
+    EXPECT_EQ(narrow(configured.findFile(WzString(u"wztestsans"), nullptr, 3)), root + "/cadfonts/ttf/WzTestSans.ttf");
+    // Only fonts: other kinds of file are not looked for there.
+    EXPECT_TRUE(configured.findFile(WzString(u"WzTestSans.ttf"), nullptr, 0).isEmpty());
+    // The services without the setting do not find the font.
+    services.setSupportFolders({});
+    EXPECT_TRUE(services.findFile(WzString(u"wztestsans"), nullptr, 3).isEmpty());
+}
+
 TEST_F(HostServicesFilesTest, HistoryStreamNeedsTheFile)
 {
     WzHostAppHooks hooks;
@@ -338,6 +368,11 @@ TEST_F(HostServicesFilesTest, HistoryStreamNeedsTheFile)
     WzSmartPtr<WzStreamBuf> history = services.openHistoryStream(db.get());
     ASSERT_TRUE(history);
     EXPECT_EQ(history->size(), 7u);
+    // A history that is a pipe is no history (and opening it must not wait for a writer).
+    write("b.dwg", "x");
+    ASSERT_EQ(::mkfifo((root + "/b.dwg.history").c_str(), 0600), 0);
+    WzRxObjectPtr other = services.readFile(path("b.dwg"));
+    EXPECT_FALSE(services.openHistoryStream(other.get()));
 }
 
 } // namespace host_services_test

@@ -54,6 +54,7 @@ protected:
         context.pDrawingFileName = withDatabase ? &drawing : nullptr;
         context.supportFolders = {root + "/support"};
         context.pFontFolders = &fontFolders;
+        context.fontFolders = hostFontFolders;
         const WzString found = findFileDefault(WzString(name), hint, context);
         const std::string path = wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
         if (path.empty())
@@ -65,6 +66,7 @@ protected:
     std::string root;
     WzString drawing;
     std::vector<std::string> fontFolders;
+    std::vector<std::string> hostFontFolders;
     bool hadAcad = false;
     std::string oldAcad;
 };
@@ -151,6 +153,59 @@ TEST_F(FileSearchTest, OnlyRegularFilesAreFound)
     EXPECT_EQ(find(u"null.ctb", 0, false), "");
     EXPECT_EQ(find(u"", 0, false), "");
     EXPECT_EQ(find(u"..", 0, false), "");
+}
+
+TEST_F(FileSearchTest, HostFontFoldersComeFirstForFontsOnly)
+{
+    hostFontFolders = {root + "/host1", root + "/host2"};
+    const Case cases[] = {
+        {"shx before support", {"host2/romans.shx", "support/romans.shx"}, u"romans", 2, true, "host2/romans.shx"},
+        {"folders in order", {"host1/romans.shx", "host2/romans.shx"}, u"romans", 2, false, "host1/romans.shx"},
+        {"hint 1 adds .shx", {"host1/txt.shx", "acad1/txt.shx"}, u"txt", 1, true, "host1/txt.shx"},
+        {"hint 1 truetype form", {"host2/isocp.shx.ttf"}, u"isocp.shx", 1, false, "host2/isocp.shx.ttf"},
+        {"hint 3", {"host2/arial.ttf", "fonts/arial.ttf"}, u"arial", 3, false, "host2/arial.ttf"},
+        {"pattern hint", {"host1/hatch.pat"}, u"hatch.pat", 6, false, "host1/hatch.pat"},
+        {"not for images", {"host1/pic.png"}, u"pic.png", 4, true, ""},
+        {"not for plot styles", {"host1/mono.ctb"}, u"mono.ctb", 0, false, ""},
+        {"not the shx form for hint 2", {"host1/romans.shx.ttf"}, u"romans", 2, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::string& f : c.files)
+            touch(f);
+        EXPECT_EQ(find(c.name, c.hint, c.withDatabase), c.expected) << c.what;
+        for (const std::string& f : c.files)
+            fs::remove(fs::path(root) / f);
+    }
+}
+
+TEST_F(FileSearchTest, SymbolicLinksThatLeaveTheFoldersAreNotFollowed)
+{
+    touch("outside/secret.png");
+    touch("outside/dir/plan.dwg");
+    touch("jobs/a/real.png");
+    const fs::path r(root);
+    // A link to a file and a link to a folder, both leading out of the drawing's folder.
+    fs::create_symlink(r / "outside/secret.png", r / "jobs/a/evil.png");
+    fs::create_directories(r / "jobs/a/xr");
+    fs::create_directory_symlink(r / "outside/dir", r / "jobs/a/sub");
+    fs::create_symlink("/etc/passwd", r / "support/passwd.ctb");
+    fs::create_directory_symlink("/etc", r / "support/etc");
+    EXPECT_EQ(find(u"evil.png", 4, true), "");
+    EXPECT_EQ(find(u"sub\\plan", 5, true), "");
+    EXPECT_EQ(find(u"passwd.ctb", 0, false), "");
+    EXPECT_EQ(find(u"etc\\passwd", 0, false), "");
+    // Relative links that escape by "..", also to a font folder.
+    fs::create_symlink("../../outside/secret.png", r / "jobs/a/rel.png");
+    EXPECT_EQ(find(u"rel.png", 4, true), "");
+    fs::create_symlink("../outside/secret.png", r / "fonts/romans.ttf");
+    EXPECT_EQ(find(u"romans", 3, false), "");
+    // A link that stays inside its folder is followed.
+    fs::create_symlink("real.png", r / "jobs/a/alias.png");
+    EXPECT_EQ(find(u"alias.png", 4, true), "jobs/a/alias.png");
+    fs::create_directory_symlink("xr", r / "jobs/a/xlink");
+    touch("jobs/a/xr/plan.dwg");
+    EXPECT_EQ(find(u"xlink\\plan", 5, true), "jobs/a/xlink/plan.dwg");
 }
 
 } // namespace file_search_test
