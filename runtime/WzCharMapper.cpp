@@ -1,9 +1,14 @@
 #include "runtime/WzCharMapper.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "platform/WzPlatformText.h"
 #include "runtime/WzResultCodes.h"
@@ -84,12 +89,6 @@ int hex4(const char* p)
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-template <class S>
-void appendHex4(S& out, unsigned v)
-{
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.push_back(static_cast<typename S::value_type>(kHexDigits[(v >> shift) & 0xF]));
-}
 
 // Number of bytes to read: up to nLength (0: no limit) or the first zero.
 int byteCount(const char* p, int nLength)
@@ -287,6 +286,112 @@ int hexValue16(char16_t c)
     return -1;
 }
 
+// What the per-character rules give, cached per code page so that whole
+// texts convert without a platform call per character. Every value is the
+// answer of codePageToUnicode or unicodeToCodePage for that byte, code or
+// character, so the cached conversion gives exactly what the per-character
+// rules give (lead bytes, fallback tables, rejected results and escapes).
+struct FastTables {
+    WzCodePageId folded = kCodePageUndefined;
+    int windowsCodePage = 0;
+    // Result of a byte from 0x80 that does not lead a double-byte code.
+    // Result of every byte that needs no more than a table look-up.
+    char16_t single[256] = {};
+    bool lead[256] = {};
+    // Bytes that need more: a lead byte, or the backslash of an escape.
+    bool special[256] = {};
+    // Rows of double-byte codes by lead byte (0: no accepted character),
+    // and pages of the wide-to-8-bit direction by the character's high byte
+    // (0: no code). Built on first use.
+    std::atomic<char16_t*> rows[256] = {};
+    std::atomic<std::uint16_t*> codes[256] = {};
+
+    ~FastTables()
+    {
+        for (auto& r : rows) delete[] r.load(std::memory_order_relaxed);
+        for (auto& c : codes) delete[] c.load(std::memory_order_relaxed);
+    }
+};
+
+std::atomic<FastTables*> g_fastTables[kCodePageCount] = {};
+// Tables replaced after a change of the system code page: another thread may
+// still be reading them, so they live until the mapper is uninitialised.
+std::vector<std::unique_ptr<FastTables>> g_retiredTables;
+
+template <class T, class Fill>
+T* lazyRow(std::atomic<T*>& slot, Fill fill)
+{
+    T* row = slot.load(std::memory_order_acquire);
+    if (row) return row;
+    auto fresh = std::make_unique<T[]>(256);
+    fill(fresh.get());
+    T* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) return fresh.release();
+    return expected;
+}
+
+} // namespace
+
+namespace {
+
+const FastTables& fastTables(WzCodePageId folded)
+{
+    const int cp = WzCharMapper::windowsCodePage(folded);
+    FastTables* t = g_fastTables[folded].load(std::memory_order_acquire);
+    if (t && t->windowsCodePage == cp) return *t;
+    auto fresh = std::make_unique<FastTables>();
+    fresh->folded = folded;
+    fresh->windowsCodePage = cp;
+    for (int b = 0; b < 256; ++b) {
+        fresh->lead[b] = b >= 0x80 && WzCharMapper::isLeadByte(static_cast<std::uint8_t>(b), folded);
+        fresh->single[b] = static_cast<char16_t>(b);
+        fresh->special[b] = fresh->lead[b] || b == '\\';
+        char16_t ch = 0;
+        if (b >= 0x80 && !fresh->lead[b] &&
+            WzCharMapper::codePageToUnicode(static_cast<std::uint16_t>(b), folded, ch) == eOk && isAccepted(ch))
+            fresh->single[b] = ch;
+    }
+    std::lock_guard<std::mutex> lock(g_mapperLock);
+    t = g_fastTables[folded].load(std::memory_order_acquire);
+    if (t && t->windowsCodePage == cp) return *t;
+    if (t) g_retiredTables.emplace_back(t);
+    g_fastTables[folded].store(fresh.get(), std::memory_order_release);
+    return *fresh.release();
+}
+
+// The accepted character of a double-byte code, 0 when there is none.
+char16_t doubleByteChar(const FastTables& t, std::uint8_t lead, std::uint8_t trail)
+{
+    const char16_t* row = lazyRow(const_cast<FastTables&>(t).rows[lead], [&](char16_t* out) {
+        for (int b = 0; b < 256; ++b) {
+            char16_t ch = 0;
+            const auto code = static_cast<std::uint16_t>(lead * 256 + b);
+            out[b] = b != 0 && WzCharMapper::codePageToUnicode(code, t.folded, ch) == eOk && isAccepted(ch) ? ch : 0;
+        }
+    });
+    return row[trail];
+}
+
+// The code of a character from U+0080 (one byte, or lead * 256 + trail), 0
+// when the code page has none.
+std::uint16_t codeOfChar(const FastTables& t, char16_t ch)
+{
+    const std::uint16_t* page = lazyRow(const_cast<FastTables&>(t).codes[ch >> 8], [&](std::uint16_t* out) {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<char16_t>((ch & 0xFF00) | b);
+            std::uint16_t code = 0;
+            out[b] = c >= 128 && WzCharMapper::unicodeToCodePage(c, t.folded, code, false) == eOk ? code : 0;
+        }
+    });
+    return page[ch & 0xFF];
+}
+
+void freeFastTables()
+{
+    for (auto& slot : g_fastTables) delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    g_retiredTables.clear();
+}
+
 } // namespace
 
 WzCodePageId WzCharMapper::foldId(WzCodePageId id) noexcept
@@ -395,115 +500,61 @@ WzResult WzCharMapper::unicodeToCodePage(char16_t ch, WzCodePageId id, std::uint
     return eCodepageNotFound;
 }
 
-void WzCharMapper::multiByteToWide(WzCodePageId id, const char* pBytes, int nLength, std::u16string& out)
-{
-    out.clear();
-    if (id == kCodePageUtf8) {
-        utf8ToWide(pBytes, nLength, out);
-        return;
-    }
-    const int n = byteCount(pBytes, nLength);
-    const WzCodePageId folded = foldId(id);
-    const int digit = digitOfCodePage(folded);
-    out.reserve(static_cast<std::size_t>(n));
-    int i = 0;
-    while (i < n) {
-        const char* p = pBytes + i;
-        const std::uint8_t b = static_cast<std::uint8_t>(*p);
-        if (b == '\\' && n - i >= 7 && p[2] == '+') {
-            if (p[1] == 'U' || p[1] == 'u') {
-                const int v = hex4(p + 3);
-                if (v >= 0) {
-                    out.push_back(escapedChar(v));
-                    i += 7;
-                    continue;
-                }
-            } else if ((p[1] == 'M' || p[1] == 'm') && n - i >= 8 && p[3] >= '1' && p[3] <= '5') {
-                const int v = hex4(p + 4);
-                if (v >= 0) {
-                    char16_t ch;
-                    if (codePageToUnicode(static_cast<std::uint16_t>(v), codePageOfDigit(p[3] - '0'), ch) == eOk)
-                        out.push_back(escapedChar(ch));
-                    else
-                        for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(p[k]));
-                    i += 8;
-                    continue;
-                }
-            }
-        }
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        std::uint16_t code = b;
-        int used = 1;
-        if (isLeadByte(b, folded)) {
-            if (i + 1 < n) {
-                code = static_cast<std::uint16_t>(b * 256 + static_cast<std::uint8_t>(p[1]));
-                used = 2;
-            } else {
-                char16_t ch = 0;
-                if (codePageToUnicode(b, kCodePageAscii, ch) == eOk && isAccepted(ch)) {
-                    out.push_back(ch);
-                    ++i;
-                    continue;
-                }
-            }
-        }
-        char16_t ch = 0;
-        if (codePageToUnicode(code, folded, ch) == eOk && isAccepted(ch)) {
-            out.push_back(ch);
-        } else if (used == 2 && digit != 0) {
-            out.append(u"\\M+");
-            out.push_back(static_cast<char16_t>(u'0' + digit));
-            appendHex4(out, code);
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += used;
-    }
-}
+namespace {
 
-void WzCharMapper::wideToMultiByte(WzCodePageId id, const char16_t* pChars, int nLength, std::string& out)
+// A wide output buffer that grows without clearing: the converters write
+// every unit they keep, and the last resize cuts the buffer to what was written.
+class WideBuffer
 {
-    out.clear();
-    if (id == kCodePageUtf8) {
-        wideToUtf8(pChars, nLength, out);
-        return;
-    }
-    const int n = charCount(pChars, nLength);
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const char16_t ch = pChars[i];
-        std::uint16_t code;
-        if (ch < 128) {
-            out.push_back(static_cast<char>(ch));
-        } else if (unicodeToCodePage(ch, id, code, false) == eOk) {
-            if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
-        } else {
-            out.append("\\U+");
-            appendHex4(out, ch);
+public:
+    WideBuffer() = default;
+    WideBuffer(const WideBuffer&) = delete;
+    WideBuffer& operator=(const WideBuffer&) = delete;
+    ~WideBuffer() { std::free(m_p); }
+    std::size_t size() const { return m_size; }
+    char16_t* data() { return m_p; }
+    char16_t& operator[](std::size_t i) { return m_p[i]; }
+    void resize(std::size_t n)
+    {
+        if (n > m_capacity) {
+            void* p = std::realloc(m_p, (n + 1) * sizeof(char16_t));
+            if (!p) throw std::bad_alloc();
+            m_p = static_cast<char16_t*>(p);
+            m_capacity = n;
         }
+        m_size = n;
     }
-}
+    char16_t* release()
+    {
+        char16_t* p = m_p;
+        m_p = nullptr;
+        m_size = m_capacity = 0;
+        return p;
+    }
 
-void WzCharMapper::utf8ToWide(const char* pBytes, int nLength, std::u16string& out)
+private:
+    char16_t* m_p = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+template <class Out>
+void utf8ToWideInto(const char* pBytes, int nLength, Out& out)
 {
     // Well-formed sequences only: overlong forms, surrogates, values above
     // U+10FFFF, stray continuation bytes and cut sequences each become one
     // U+FFFD (per maximal ill-formed part), so bad input never yields a NUL
     // or a character that a shorter form would spell.
-    out.clear();
     const int n = byteCount(pBytes, nLength);
-    out.reserve(static_cast<std::size_t>(n));
+    // Never more units than bytes.
+    out.resize(static_cast<std::size_t>(n));
+    std::size_t w = 0;
     const auto byteAt = [&](int k) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(pBytes[k])); };
     int i = 0;
     while (i < n) {
         const std::uint32_t b = byteAt(i);
         if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
+            out[w++] = static_cast<char16_t>(b);
             ++i;
             continue;
         }
@@ -524,7 +575,7 @@ void WzCharMapper::utf8ToWide(const char* pBytes, int nLength, std::u16string& o
             if (b == 0xF0) lo = 0x90;        // overlong below U+10000
             else if (b == 0xF4) hi = 0x8F;   // above U+10FFFF
         } else {
-            out.push_back(u'\uFFFD');
+            out[w++] = u'\uFFFD';
             ++i;
             continue;
         }
@@ -540,15 +591,170 @@ void WzCharMapper::utf8ToWide(const char* pBytes, int nLength, std::u16string& o
             ++got;
         }
         if (got < need) {
-            out.push_back(u'\uFFFD');
+            out[w++] = u'\uFFFD';
         } else if (v >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+            out[w++] = static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
+            out[w++] = static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(v));
+            out[w++] = static_cast<char16_t>(v);
         }
         i = j;
     }
+    out.resize(w);
+}
+
+template <class Out>
+void multiByteToWideInto(WzCodePageId id, const char* pBytes, int nLength, Out& out)
+{
+    if (id == kCodePageUtf8) {
+        utf8ToWideInto(pBytes, nLength, out);
+        return;
+    }
+    const int n = byteCount(pBytes, nLength);
+    out.resize(0);
+    if (n == 0) return;
+    const WzCodePageId folded = WzCharMapper::foldId(id);
+    const FastTables& t = fastTables(folded);
+    const int digit = digitOfCodePage(folded);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(pBytes);
+    // Room for one unit per byte left, and 8 more: only an escape written for
+    // a double-byte code without a character (8 units for 2 bytes) needs more,
+    // and it makes its room first.
+    out.resize(static_cast<std::size_t>(n) + 8);
+    char16_t* o = out.data();
+    std::size_t w = 0;
+    int i = 0;
+    while (i < n) {
+        const std::uint8_t b = p[i];
+        if (!t.special[b]) {
+            o[w++] = t.single[b];
+            ++i;
+            continue;
+        }
+        if (b == '\\') {
+            const char* e = pBytes + i;
+            if (n - i >= 7 && e[2] == '+') {
+                if (e[1] == 'U' || e[1] == 'u') {
+                    const int v = hex4(e + 3);
+                    if (v >= 0) {
+                        o[w++] = escapedChar(v);
+                        i += 7;
+                        continue;
+                    }
+                } else if ((e[1] == 'M' || e[1] == 'm') && n - i >= 8 && e[3] >= '1' && e[3] <= '5') {
+                    const int v = hex4(e + 4);
+                    if (v >= 0) {
+                        char16_t ch;
+                        if (WzCharMapper::codePageToUnicode(static_cast<std::uint16_t>(v),
+                                                            codePageOfDigit(e[3] - '0'), ch) == eOk) {
+                            o[w++] = escapedChar(ch);
+                        } else {
+                            for (int k = 0; k < 8; ++k) o[w++] = static_cast<std::uint8_t>(e[k]);
+                        }
+                        i += 8;
+                        continue;
+                    }
+                }
+            }
+            o[w++] = u'\\';
+            ++i;
+            continue;
+        }
+        if (i + 1 < n) {
+            const std::uint8_t trail = p[i + 1];
+            const char16_t ch = doubleByteChar(t, b, trail);
+            const auto code = static_cast<std::uint16_t>(b * 256 + trail);
+            i += 2;
+            if (ch != 0) {
+                o[w++] = ch;
+            } else if (digit != 0) {
+                out.resize(out.size() + 6);
+                o = out.data();
+                for (char16_t c : {u'\\', u'M', u'+', static_cast<char16_t>(u'0' + digit)}) o[w++] = c;
+                for (int shift = 12; shift >= 0; shift -= 4) o[w++] = static_cast<char16_t>(kHexDigits[(code >> shift) & 0xF]);
+            } else {
+                o[w++] = static_cast<char16_t>(code);
+            }
+            continue;
+        }
+        // A lead byte that ends the text stands alone.
+        char16_t ch = 0;
+        if (WzCharMapper::codePageToUnicode(b, kCodePageAscii, ch) == eOk && isAccepted(ch))
+            o[w++] = ch;
+        else if (WzCharMapper::codePageToUnicode(b, folded, ch) == eOk && isAccepted(ch))
+            o[w++] = ch;
+        else
+            o[w++] = b;
+        ++i;
+    }
+    out.resize(w);
+}
+
+} // namespace
+
+void WzCharMapper::multiByteToWide(WzCodePageId id, const char* pBytes, int nLength, std::u16string& out)
+{
+    out.clear();
+    multiByteToWideInto(id, pBytes, nLength, out);
+}
+
+char16_t* WzCharMapper::multiByteToWideBuffer(WzCodePageId id, const char* pBytes, int nLength, int& nChars)
+{
+    WideBuffer out;
+    multiByteToWideInto(id, pBytes, nLength, out);
+    if (out.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) throw std::bad_alloc();
+    const std::size_t size = out.size();
+    nChars = static_cast<int>(size);
+    // Every allocation keeps room for the terminator; an empty result needs one.
+    if (!out.data()) out.resize(1);
+    out.data()[size] = 0;
+    return out.release();
+}
+
+void WzCharMapper::wideToMultiByte(WzCodePageId id, const char16_t* pChars, int nLength, std::string& out)
+{
+    out.clear();
+    if (id == kCodePageUtf8) {
+        wideToUtf8(pChars, nLength, out);
+        return;
+    }
+    const int n = charCount(pChars, nLength);
+    if (n == 0) return;
+    const FastTables& t = fastTables(foldId(id));
+    // One byte per character, two for double-byte codes, seven for escapes.
+    out.resize(static_cast<std::size_t>(n));
+    std::size_t w = 0;
+    int i = 0;
+    while (i < n) {
+        int run = i;
+        while (run < n && pChars[run] < 128) ++run;
+        if (run > i) {
+            if (w + static_cast<std::size_t>(run - i) > out.size())
+                out.resize(std::max(out.size() * 2, w + static_cast<std::size_t>(run - i)));
+            char* o = out.data() + w;
+            for (int k = i; k < run; ++k) *o++ = static_cast<char>(pChars[k]);
+            w += static_cast<std::size_t>(run - i);
+            i = run;
+            if (i == n) break;
+        }
+        if (w + 7 > out.size()) out.resize(std::max(out.size() * 2, w + 7));
+        const char16_t ch = pChars[i++];
+        const std::uint16_t code = codeOfChar(t, ch);
+        if (code == 0) {
+            for (char c : {'\\', 'U', '+'}) out[w++] = c;
+            for (int shift = 12; shift >= 0; shift -= 4) out[w++] = kHexDigits[(ch >> shift) & 0xF];
+        } else {
+            if (code > 0xFF) out[w++] = static_cast<char>(code >> 8);
+            out[w++] = static_cast<char>(code & 0xFF);
+        }
+    }
+    out.resize(w);
+}
+
+void WzCharMapper::utf8ToWide(const char* pBytes, int nLength, std::u16string& out)
+{
+    out.clear();
+    utf8ToWideInto(pBytes, nLength, out);
 }
 
 void WzCharMapper::wideToUtf8(const char16_t* pChars, int nLength, std::string& out)
@@ -674,6 +880,7 @@ void WzCharMapper::uninitialize()
 {
     std::lock_guard<std::mutex> lock(g_mapperLock);
     g_pTables.reset();
+    freeFastTables();
 }
 
 double textChecksum(const WzAnsiString& text)

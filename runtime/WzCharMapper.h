@@ -38,6 +38,9 @@ public:
     // without a mapping become "\M+nXXXX" escapes (double-byte code pages) or
     // their byte value; "\U+XXXX" and "\M+nXXXX" escapes in the input are decoded.
     static void multiByteToWide(WzCodePageId id, const char* pBytes, int nLength, std::u16string& out);
+    // The same into a zero-terminated buffer from malloc (the caller frees it
+    // with free); nChars receives the length. Throws std::bad_alloc.
+    static char16_t* multiByteToWideBuffer(WzCodePageId id, const char* pBytes, int nLength, int& nChars);
     // UTF-16 to 8-bit text (nLength 0: up to the terminating zero). Characters
     // without a code in the code page become "\U+XXXX" escapes.
     static void wideToMultiByte(WzCodePageId id, const char16_t* pChars, int nLength, std::string& out);

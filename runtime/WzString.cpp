@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -51,6 +52,24 @@ bool overlaps(const void* p, const void* begin, std::size_t nBytes) noexcept
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     const auto b = reinterpret_cast<std::uintptr_t>(begin);
     return a >= b && a < b + nBytes;
+}
+
+// Room for an append that does not fit: half as much again, so that a string
+// built by many small appends is copied a logarithmic number of times.
+int grownCapacity(int nNeeded) noexcept
+{
+    const std::int64_t grown = static_cast<std::int64_t>(nNeeded) + nNeeded / 2;
+    return grown > kMaxLength ? static_cast<int>(kMaxLength) : static_cast<int>(grown);
+}
+
+// A block's wide and 8-bit forms may be built lazily by const readers, and a
+// block may be shared by strings on several threads: the lazy forms are
+// published under one of these locks with a release store and read with an
+// acquire load, so that two readers never race and the loser's work is freed.
+std::mutex& formLock(const void* pBlock) noexcept
+{
+    static std::mutex locks[64];
+    return locks[(reinterpret_cast<std::uintptr_t>(pBlock) >> 4) % 64];
 }
 
 } // namespace
@@ -233,7 +252,7 @@ WzAnsiString& WzAnsiString::operator=(const char* psz)
 WzAnsiString& WzAnsiString::operator=(const WzString& source)
 {
     const WzStringData* d = source.getData();
-    if (!d->ansiString.isSharedEmpty()) return *this = d->ansiString;
+    if (WzString::ansiForm(d) != emptyChars()) return *this = d->ansiString;
     return *this = WzAnsiString(source, kCodePageSystem);
 }
 
@@ -334,8 +353,9 @@ WzAnsiString WzAnsiString::right(int nCount) const
 }
 
 // Appends in place when this buffer is its own and has room; otherwise moves
-// to a new buffer of exactly the joined length. The code page stays: the
-// appended bytes are taken to be in this string's code page.
+// to a new buffer, with room to grow when the old one was this string's own.
+// The code page stays: the appended bytes are taken to be in this string's
+// code page.
 void WzAnsiString::concatInPlace(const char* pch, int nLength, bool)
 {
     if (nLength <= 0) return;
@@ -349,10 +369,13 @@ void WzAnsiString::concatInPlace(const char* pch, int nLength, bool)
         return;
     }
     const std::int32_t codePage = d->nCodePage;
+    const bool own = !isSharedEmpty() && d->nRefs.load(std::memory_order_acquire) == 1;
     WzAnsiString fresh;
-    fresh.allocBuffer(newLen);
+    fresh.allocBuffer(own ? grownCapacity(newLen) : newLen);
     std::memcpy(fresh.m_pchData, m_pchData, static_cast<std::size_t>(len));
     std::memcpy(fresh.m_pchData + len, pch, static_cast<std::size_t>(nLength));
+    fresh.getData()->nDataLength = newLen;
+    fresh.m_pchData[newLen] = 0;
     fresh.getData()->nCodePage = codePage;
     *this = std::move(fresh);
 }
@@ -577,19 +600,27 @@ char* WzAnsiString::getBufferSetLength(int nNewLength)
 
 namespace {
 
-// A new block holding nLength characters' room (length nLength) and no 8-bit form.
-WzStringData* newBlock(int nLength)
+// A new block with room for nCapacity characters (at least nLength), length
+// nLength, and no 8-bit form.
+WzStringData* newBlock(int nLength, int nCapacity = 0)
 {
     checkedLength(nLength);
-    auto* pData = static_cast<char16_t*>(std::malloc((static_cast<std::size_t>(nLength) + 1) * sizeof(char16_t)));
+    if (nCapacity < nLength) nCapacity = nLength;
+    auto* pData = static_cast<char16_t*>(std::malloc((static_cast<std::size_t>(nCapacity) + 1) * sizeof(char16_t)));
     if (!pData) throw WzError(eOutOfMemory);
-    auto* d = new (std::nothrow) WzStringData{{1}, nLength, nLength, pData, WzAnsiString()};
+    auto* d = new (std::nothrow) WzStringData{{1}, nLength, nCapacity, pData, WzAnsiString()};
     if (!d) {
         std::free(pData);
         throw WzError(eOutOfMemory);
     }
     pData[nLength] = 0;
     return d;
+}
+
+// The wide buffer as published (null while only the 8-bit form exists).
+char16_t* wideForm(const WzStringData* d) noexcept
+{
+    return std::atomic_ref<char16_t*>(const_cast<WzStringData*>(d)->pData).load(std::memory_order_acquire);
 }
 
 void freeBlock(WzStringData* d) noexcept
@@ -672,18 +703,29 @@ void WzString::assignFromAnsi(const WzAnsiString& ansi)
 void WzString::syncWideForm() const
 {
     WzStringData* d = m_pData;
-    if (d->pData || d->ansiString.isSharedEmpty()) return;
-    std::u16string wide;
+    if (wideForm(d) || d->ansiString.isSharedEmpty()) return;
+    // Converted outside the lock; the first reader to finish publishes its
+    // buffer and the lengths that go with it.
     const WzAnsiString& a = d->ansiString;
-    if (a.getLength() > 0) WzCharMapper::multiByteToWide(a.codePage(), a.chars(), a.getLength(), wide);
-    const int n = checkedLength(static_cast<std::int64_t>(wide.size()));
-    auto* pData = static_cast<char16_t*>(std::malloc((static_cast<std::size_t>(n) + 1) * sizeof(char16_t)));
-    if (!pData) throw WzError(eOutOfMemory);
-    std::memcpy(pData, wide.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
-    pData[n] = 0;
-    d->pData = pData;
+    int n = 0;
+    char16_t* pData = nullptr;
+    try {
+        pData = WzCharMapper::multiByteToWideBuffer(a.codePage(), a.chars(), a.getLength(), n);
+    } catch (const std::bad_alloc&) {
+        throw WzError(eOutOfMemory);
+    }
+    if (n > kMaxLength) {
+        std::free(pData);
+        throw WzError(eOutOfMemory);
+    }
+    std::lock_guard<std::mutex> lock(formLock(d));
+    if (wideForm(d)) {
+        std::free(pData);
+        return;
+    }
     d->nDataLength = n;
     d->nAllocLength = n;
+    std::atomic_ref<char16_t*>(d->pData).store(pData, std::memory_order_release);
 }
 
 // Detach before an in-place change of the characters.
@@ -745,14 +787,15 @@ WzString::WzString(const WzString& source) : m_pData(emptyBlock())
     WzStringData* s = source.m_pData;
     if (s == emptyBlock()) return;
     if (s->nRefs.load(std::memory_order_acquire) > 0) {
-        // Shared blocks always hold their wide text, so that readers of a
-        // shared block never write to it.
-        source.syncWideForm();
+        // Shared as it is: 8-bit text is widened only when someone asks.
         s->nRefs.fetch_add(1, std::memory_order_relaxed);
         m_pData = s;
         return;
     }
-    source.syncWideForm();
+    if (!wideForm(s)) {
+        assignFromAnsi(s->ansiString);
+        return;
+    }
     assignCopy(s->pData, s->nDataLength);
 }
 
@@ -789,14 +832,13 @@ WzString& WzString::operator=(const WzString& source)
         return *this;
     }
     if (sRefs < 0 || (d != emptyBlock() && dRefs == kLockedCount) || dRefs == kStaticCount) {
-        if (!s->pData) {
+        if (!wideForm(s)) {
             assignFromAnsi(s->ansiString);
         } else {
             assignCopy(s->pData, s->nDataLength);
         }
         return *this;
     }
-    source.syncWideForm();
     s->nRefs.fetch_add(1, std::memory_order_relaxed);
     release();
     m_pData = s;
@@ -855,7 +897,7 @@ int WzString::getLength() const
 bool WzString::isEmpty() const noexcept
 {
     const WzStringData* d = m_pData;
-    return d->pData ? d->nDataLength == 0 : d->ansiString.isEmpty();
+    return wideForm(d) ? d->nDataLength == 0 : d->ansiString.isEmpty();
 }
 
 const char16_t* WzString::chars() const
@@ -871,32 +913,33 @@ char16_t WzString::charAt(int nIndex) const
     return m_pData->pData[nIndex];
 }
 
+// The block's 8-bit form as published (the shared empty buffer when none).
+char* WzString::ansiForm(const WzStringData* d) noexcept
+{
+    return std::atomic_ref<char*>(const_cast<WzStringData*>(d)->ansiString.m_pchData).load(std::memory_order_acquire);
+}
+
 const char* WzString::ansiChars() const
 {
     WzStringData* d = m_pData;
     if (d == emptyBlock()) return "";
-    if (!d->ansiString.isSharedEmpty()) return d->ansiString.chars();
+    if (char* cached = ansiForm(d); cached != WzAnsiString::emptyChars()) return cached;
     if (isEmpty()) return "";
+    // Built outside the lock and published once into the block, shared or
+    // not: this string and every copy keep pointing at the same block.
     WzAnsiString ansi(*this, kCodePageSystem);
-    const std::int32_t refs = d->nRefs.load(std::memory_order_acquire);
-    if (refs == kStaticCount || refs > 1) {
-        // The cache goes into a block of this string's own: a shared or
-        // constant block is never written.
-        WzStringData* fresh = newBlock(d->nDataLength);
-        std::memcpy(fresh->pData, d->pData, (static_cast<std::size_t>(d->nDataLength) + 1) * sizeof(char16_t));
-        WzString* self = const_cast<WzString*>(this);
-        self->release();
-        self->m_pData = fresh;
-        d = fresh;
-    }
-    d->ansiString = std::move(ansi);
-    return d->ansiString.chars();
+    std::lock_guard<std::mutex> lock(formLock(d));
+    if (char* cached = ansiForm(d); cached != WzAnsiString::emptyChars()) return cached;
+    char* published = ansi.m_pchData;
+    ansi.m_pchData = WzAnsiString::emptyChars();
+    std::atomic_ref<char*>(d->ansiString.m_pchData).store(published, std::memory_order_release);
+    return published;
 }
 
 int WzString::ansiLength() const
 {
-    ansiChars();
-    return m_pData->ansiString.getLength();
+    const char* p = ansiChars();
+    return *p ? m_pData->ansiString.getLength() : 0;
 }
 
 int WzString::compare(const char* psz) const
@@ -1043,7 +1086,10 @@ void WzString::concatInPlace(const char16_t* pch, int nLength)
         d->ansiString.release();
         return;
     }
-    WzStringData* fresh = newBlock(newLen);
+    // A block of this string's own that is too small grows geometrically; a
+    // shared or constant one is left for a block of exactly the new length.
+    const bool own = d != emptyBlock() && refs == 1;
+    WzStringData* fresh = newBlock(newLen, own ? grownCapacity(newLen) : newLen);
     std::memcpy(fresh->pData, d->pData, static_cast<std::size_t>(len) * sizeof(char16_t));
     std::memcpy(fresh->pData + len, pch, static_cast<std::size_t>(nLength) * sizeof(char16_t));
     release();
@@ -1473,7 +1519,8 @@ WzAnsiString::WzAnsiString(const WzString& source, WzCodePageId codePage) : m_pc
 {
     const WzStringData* d = source.getData();
     const WzAnsiString& cached = d->ansiString;
-    if (!cached.isSharedEmpty() && (cached.codePage() == codePage || cached.codePage() == 0 || codePage == 0)) {
+    const bool hasCache = WzString::ansiForm(d) != emptyChars();
+    if (hasCache && (cached.codePage() == codePage || cached.codePage() == 0 || codePage == 0)) {
         *this = cached;
         return;
     }

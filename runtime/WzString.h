@@ -250,6 +250,7 @@ protected:
 private:
     friend class WzAnsiString;
     WzStringData* getData() const noexcept { return m_pData; }
+    static char* ansiForm(const WzStringData* d) noexcept;
     bool isSharedEmpty() const noexcept;
     void release() noexcept;
     void allocBuffer(int nLength);
@@ -263,7 +264,7 @@ private:
     void dropFront(int nCount);
     void copyBeforeWrite();
 
-    mutable WzStringData* m_pData;
+    WzStringData* m_pData;
 };
 
 // A string over constant text of the program: no heap memory until written.

@@ -113,6 +113,96 @@ TEST(WzCharMapper, EscapesNeverYieldTheZeroCharacter)
     EXPECT_EQ(std::u16string(decoded.chars(), 12), u"LAYER\uFFFDHIDDEN");
 }
 
+// Whole texts convert through tables cached per code page; they must give
+// what the per-character rules give, written out here from the single-
+// character operations: every byte alone in every code page, every
+// double-byte code of the double-byte code pages, and every character of
+// the basic plane back to 8-bit text.
+TEST(WzCharMapper, WholeTextsConvertAsTheCharacterRulesSay)
+{
+    for (int id = 0; id <= kCodePageSystem; ++id) {
+        const auto cp = static_cast<WzCodePageId>(id);
+        if (cp == kCodePageUtf8) continue;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char bytes[] = {'x', static_cast<char>(b), 'y', 0};
+            char16_t ch = 0;
+            std::u16string expected = u"x";
+            if (WzCharMapper::isLeadByte(static_cast<std::uint8_t>(b), cp)) {
+                // A lead byte takes the next byte with it.
+                continue;
+            }
+            expected += WzCharMapper::codePageToUnicode(static_cast<std::uint16_t>(b), cp, ch) == eOk && ch != 0 &&
+                                ch != u'?'
+                            ? ch
+                            : static_cast<char16_t>(b);
+            expected += u'y';
+            EXPECT_EQ(toWide(cp, bytes), expected) << "id " << id << " byte " << b;
+        }
+    }
+    const struct {
+        WzCodePageId id;
+        int digit;
+    } doubleByte[] = {{kCodePageAnsi932, 1}, {kCodePageAnsi950, 2}, {kCodePageAnsi949, 3}, {kCodePageAnsi936, 5}};
+    for (const auto& page : doubleByte) {
+        std::string bytes;
+        std::u16string expected;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            if (!WzCharMapper::isLeadByte(static_cast<std::uint8_t>(lead), page.id)) continue;
+            for (int trail = 1; trail <= 0xFF; ++trail) {
+                bytes += static_cast<char>(lead);
+                bytes += static_cast<char>(trail);
+                const auto code = static_cast<std::uint16_t>(lead * 256 + trail);
+                char16_t ch = 0;
+                if (WzCharMapper::codePageToUnicode(code, page.id, ch) == eOk && ch != 0 && ch != u'?') {
+                    expected += ch;
+                } else {
+                    static const char16_t hex[] = u"0123456789ABCDEF";
+                    expected += u"\\M+";
+                    expected += static_cast<char16_t>(u'0' + page.digit);
+                    for (int shift = 12; shift >= 0; shift -= 4) expected += hex[(code >> shift) & 0xF];
+                }
+            }
+        }
+        EXPECT_EQ(toWide(page.id, bytes.c_str(), static_cast<int>(bytes.size())), expected) << page.id;
+    }
+    for (WzCodePageId id : {kCodePageAnsi1252, kCodePageAnsi1251, kCodePageAnsi932, kCodePageAnsi936, kCodePageSystem,
+                            kCodePageDos437}) {
+        std::u16string wide;
+        std::string expected;
+        for (int c = 0x80; c <= 0xFFFF; ++c) {
+            const auto ch = static_cast<char16_t>(c);
+            wide += ch;
+            std::uint16_t code = 0;
+            if (WzCharMapper::unicodeToCodePage(ch, id, code, false) == eOk) {
+                if (code > 0xFF) expected += static_cast<char>(code >> 8);
+                expected += static_cast<char>(code & 0xFF);
+            } else {
+                static const char hex[] = "0123456789ABCDEF";
+                expected += "\\U+";
+                for (int shift = 12; shift >= 0; shift -= 4) expected += hex[(c >> shift) & 0xF];
+            }
+        }
+        EXPECT_EQ(toBytes(id, wide.c_str(), static_cast<int>(wide.size())), expected) << id;
+    }
+}
+
+// The system code page is a setting: whole-text conversions follow a change
+// of it at once, in both directions.
+TEST(WzCharMapper, WholeTextsFollowTheSystemCodePage)
+{
+    EXPECT_EQ(toWide(kCodePageSystem, "a\xC4"), u"a\u00C4");
+    EXPECT_EQ(toBytes(kCodePageSystem, u"\u0414"), "\\U+0414");
+    WzCharMapper::setSystemAnsiCodePage(1251);
+    EXPECT_EQ(toWide(kCodePageSystem, "a\xC4"), u"a\u0414");
+    EXPECT_EQ(toWide(kCodePageAscii, "a\xC4"), u"a\u0414");
+    EXPECT_EQ(toBytes(kCodePageSystem, u"\u0414"), "\xC4");
+    WzCharMapper::setSystemAnsiCodePage(932);
+    EXPECT_EQ(toWide(kCodePageSystem, "\x93\xFA"), u"\u65E5");
+    WzCharMapper::setSystemAnsiCodePage(1252);
+    EXPECT_EQ(toWide(kCodePageSystem, "a\xC4"), u"a\u00C4");
+    EXPECT_EQ(toWide(kCodePageSystem, "\x93\xFA"), u"\u201C\u00FA");
+}
+
 TEST(WzCharMapper, DoubleByteCodeWithoutACharacterBecomesAnEscape)
 {
     // 0x85 0x40 is an unassigned double-byte code in code page 932.

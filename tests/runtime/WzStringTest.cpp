@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -438,6 +439,98 @@ TEST(WzString, SharedBlocksAcrossThreads)
     for (std::thread& th : threads) th.join();
     for (int f : failures) EXPECT_EQ(f, 0);
     EXPECT_EQ(std::u16string(shared.chars()), u"caf\u00E9 shared text");
+}
+
+// The system code page is read when the wide form is built, so a string
+// widened early keeps the old page's reading: copies must stay 8-bit until a
+// caller asks for wide characters.
+TEST(WzString, EightBitTextIsWidenedOnlyWhenAsked)
+{
+    const WzString original("\xC4", kCodePageSystem);
+    const WzString copy(original);
+    WzString assigned;
+    assigned = original;
+    WzString appended(u"x");
+    WzCharMapper::setSystemAnsiCodePage(1251);
+    const std::u16string copyText = str(copy);
+    const std::u16string originalText = str(original);
+    const std::u16string assignedText = str(assigned);
+    appended += original;
+    WzCharMapper::setSystemAnsiCodePage(1252);
+    EXPECT_EQ(copyText, u"\u0414");
+    EXPECT_EQ(originalText, u"\u0414");
+    EXPECT_EQ(assignedText, u"\u0414");
+    EXPECT_EQ(str(appended), u"x\u0414");
+    EXPECT_TRUE(sharesBlock(original, copy));
+}
+
+// Several threads read one constant string (shared, private, constant or
+// 8-bit only) at once: building its wide or 8-bit form must neither race nor
+// move the string to another block under the other readers.
+TEST(WzString, ConcurrentReadersOfOneConstantString)
+{
+    static const WzConstString constant(u"Standard \u00E9");
+    for (int round = 0; round < 50; ++round) {
+        const WzString alone(u"caf\u00E9 text");
+        const WzString shared(u"na\u00EFve text");
+        const WzString sharer(shared);
+        const WzString eightBit("\xE0 la carte", kCodePageAnsi1252);
+        const WzString eightBitCopy(eightBit);
+        std::vector<std::thread> threads;
+        std::vector<int> failures(4, 0);
+        std::atomic<int> ready{0};
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < 4) std::this_thread::yield();
+                if (std::strcmp(alone.ansiChars(), "caf\xE9 text") != 0) ++failures[t];
+                if (std::strcmp(shared.ansiChars(), "na\xEFve text") != 0) ++failures[t];
+                if (shared.ansiLength() != 10) ++failures[t];
+                if (std::strcmp(constant.ansiChars(), "Standard \xE9") != 0) ++failures[t];
+                if (str(eightBit) != u"\u00E0 la carte") ++failures[t];
+                if (eightBitCopy.getLength() != 10) ++failures[t];
+            });
+        }
+        for (std::thread& th : threads) th.join();
+        for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << "round " << round;
+        // Readers did not move the strings: copies still share one block.
+        EXPECT_TRUE(sharesBlock(shared, sharer));
+        EXPECT_TRUE(sharesBlock(eightBit, eightBitCopy));
+        EXPECT_STREQ(sharer.ansiChars(), "na\xEFve text");
+        if (HasFailure()) break;
+    }
+}
+
+// Appending grows the block with room to spare; what the string holds is the
+// same as if every append had been exact.
+TEST(WzString, ManySmallAppends)
+{
+    WzString text;
+    std::u16string expected;
+    WzAnsiString bytes;
+    std::string expectedBytes;
+    for (int i = 0; i < 5000; ++i) {
+        const char16_t c = static_cast<char16_t>(u'a' + i % 26);
+        text += c;
+        expected += c;
+        bytes += static_cast<char>('A' + i % 26);
+        expectedBytes += static_cast<char>('A' + i % 26);
+        if (i == 1000) {
+            // A copy taken midway is not changed by later appends.
+            const WzString snapshot(text);
+            const WzAnsiString byteSnapshot(bytes);
+            text += u'!';
+            bytes += '!';
+            EXPECT_EQ(snapshot.getLength(), 1001);
+            EXPECT_EQ(byteSnapshot.getLength(), 1001);
+            expected += u'!';
+            expectedBytes += '!';
+        }
+    }
+    EXPECT_EQ(str(text), expected);
+    EXPECT_EQ(std::string(bytes.chars(), static_cast<std::size_t>(bytes.getLength())), expectedBytes);
+    EXPECT_EQ(text.chars()[text.getLength()], 0);
+    EXPECT_EQ(bytes.chars()[bytes.getLength()], 0);
 }
 
 TEST(WzAnsiString, BasicsAndCodePage)
