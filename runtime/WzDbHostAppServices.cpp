@@ -134,20 +134,23 @@ WzString WzDbHostAppServices::substituteFont(const WzString& fontName, int fontK
     return alternateFontName();
 }
 
+namespace {
+// The font services registered under "WzDbFontServices", or null; a registry
+// entry of another class throws WzError_NotThatKindOfClass.
+WzFontServicesPtr registeredFontServices()
+{
+    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    if (!pRegistry)
+        return nullptr;
+    const WzRxObjectPtr pEntry = pRegistry->getAt(rxFontServicesKey());
+    return checkedCast<WzFontServices>(pEntry.get());
+}
+} // namespace
+
 bool WzDbHostAppServices::fontSearchPaths(std::vector<WzString>& paths)
 {
-    const std::string acad = wz::platform::environmentVariable("ACAD");
-    std::size_t start = 0;
-    while (start <= acad.size())
-    {
-        std::size_t end = acad.find(';', start);
-        if (end == std::string::npos)
-            end = acad.size();
-        if (end > start)
-            paths.push_back(fromUtf8(acad.substr(start, end - start)));
-        start = end + 1;
-    }
-    return !paths.empty();
+    const WzFontServicesPtr pFonts = registeredFontServices();
+    return pFonts ? pFonts->fontSearchPaths(paths) : false;
 }
 
 WzString WzDbHostAppServices::tempPath()
@@ -162,14 +165,8 @@ WzString WzDbHostAppServices::tempPath()
 
 bool WzDbHostAppServices::findTrueTypeFile(const WzTypefaceDescriptor& descriptor, WzString& fileName)
 {
-    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
-    if (!pRegistry)
-        return false;
-    const WzRxObjectPtr pEntry = pRegistry->getAt(rxFontServicesKey());
-    const WzFontServicesPtr pFonts = checkedCast<WzFontServices>(pEntry.get());
-    if (!pFonts)
-        return false;
-    return pFonts->fontFileForDescriptor(descriptor, fileName, this);
+    const WzFontServicesPtr pFonts = registeredFontServices();
+    return pFonts ? pFonts->fontFileForDescriptor(descriptor, fileName, this) : false;
 }
 
 std::uint32_t WzDbHostAppServices::threadCount(int taskKind)

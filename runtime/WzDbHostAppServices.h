@@ -128,7 +128,8 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     virtual WzString mappedFontName(const WzString& fontName, int fontKind);
     virtual WzString substituteFont(const WzString& fontName, int fontKind);
     virtual WzString unsupportedName() { return WzString(u"*unsupported*"); }
-    // "ACAD" folders, empty entries skipped; false when none.
+    // The font services' folders (those of "ACAD", empty entries skipped);
+    // false when none, or when no font services are registered.
     virtual bool fontSearchPaths(std::vector<WzString>& paths);
     virtual WzString tempPath();
     // The font file of a TrueType face, asked of the font services registered

@@ -5,6 +5,8 @@
 
 #include "runtime/WzRxClass.h"
 
+#include <vector>
+
 class WzString;
 class WzTypefaceDescriptor;
 class WzDbHostAppServices;
@@ -17,6 +19,9 @@ class WzFontServices : public WzRxObject
     // file searches go through `pServices`.
     virtual bool fontFileForDescriptor(const WzTypefaceDescriptor& descriptor, WzString& path,
                                        WzDbHostAppServices* pServices) = 0;
+    // Appends the folders of the "ACAD" environment variable (split at ";",
+    // empty entries skipped); true when the list is not empty.
+    virtual bool fontSearchPaths(std::vector<WzString>& paths);
 };
 
 using WzFontServicesPtr = WzSmartPtr<WzFontServices>;

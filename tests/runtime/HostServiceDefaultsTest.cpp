@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/WzTestSupport.h"
 
@@ -159,6 +161,35 @@ TEST_F(HostServiceDefaultsTest, FindTrueTypeFileForwardsToTheRegisteredFontServi
     EXPECT_EQ(thrownCode([&] { services.findTrueTypeFile(descriptor, path); }), eNotThatKindOfClass);
     rxSystemRegistry()->remove(rxFontServicesKey());
     EXPECT_FALSE(services.findTrueTypeFile(descriptor, path));
+}
+
+// The folders come from the font services: without them there are none,
+// whatever "ACAD" holds.
+TEST_F(HostServiceDefaultsTest, FontSearchPathsComeFromTheFontServices)
+{
+    const char* old = std::getenv("ACAD");
+    const std::string saved = old ? old : "";
+    ::setenv("ACAD", "/a;;/b/;", 1);
+    std::vector<WzString> paths;
+    EXPECT_FALSE(services.fontSearchPaths(paths));
+    EXPECT_TRUE(paths.empty());
+
+    WzSmartPtr<FakeFontServices> fonts = WzRxObjectImpl<FakeFontServices>::createObject();
+    rxSystemRegistry()->putAt(rxFontServicesKey(), fonts.get());
+    EXPECT_TRUE(services.fontSearchPaths(paths));
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(paths[0] == u"/a");
+    EXPECT_TRUE(paths[1] == u"/b/");
+    ::setenv("ACAD", "", 1);
+    std::vector<WzString> none;
+    EXPECT_FALSE(services.fontSearchPaths(none));
+    rxSystemRegistry()->putAt(rxFontServicesKey(), newRxDictionary().get());
+    EXPECT_EQ(thrownCode([&] { services.fontSearchPaths(none); }), eNotThatKindOfClass);
+    rxSystemRegistry()->remove(rxFontServicesKey());
+    if (old)
+        ::setenv("ACAD", saved.c_str(), 1);
+    else
+        ::unsetenv("ACAD");
 }
 
 TEST(HostServiceDefaultsStopped, FindTrueTypeFileAndBitmapDeviceWithoutRuntime)

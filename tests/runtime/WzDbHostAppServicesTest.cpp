@@ -190,23 +190,6 @@ TEST_F(HostServicesTest, TempPathEndsWithSeparator)
     EXPECT_TRUE(wz::platform::isDirectory(temp));
 }
 
-TEST_F(HostServicesTest, FontSearchPathsFromAcad)
-{
-    const char* old = std::getenv("ACAD");
-    const std::string saved = old ? old : "";
-    ::setenv("ACAD", "/a;;/b/;", 1);
-    std::vector<WzString> paths;
-    EXPECT_TRUE(services.fontSearchPaths(paths));
-    ASSERT_EQ(paths.size(), 2u);
-    EXPECT_TRUE(paths[1] == u"/b/");
-    ::setenv("ACAD", "", 1);
-    std::vector<WzString> none;
-    EXPECT_FALSE(services.fontSearchPaths(none));
-    if (old)
-        ::setenv("ACAD", saved.c_str(), 1);
-    else
-        ::unsetenv("ACAD");
-}
 
 // The file loaders do not exist yet: fake ones stand behind the hooks.
 struct FakeDatabase : public WzRxObject

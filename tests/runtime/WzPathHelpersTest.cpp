@@ -42,6 +42,14 @@ TEST(WzPathHelpers, RelativeDirectory)
         {u"C:\\a\\x\\", u"C:\\a\\b", true, u"..\\b"},
         {u"C:\\a\\x\\y", u"C:\\a\\b\\c", true, u"..\\..\\b\\c"},
         {u"C:\\a\\b", u"C:\\a\\b", true, u".\\"},
+        // The result ends in a separator exactly when the to-directory does,
+        // or when nothing of it is left to append.
+        {u"C:\\a\\b\\", u"C:\\a\\b", true, u".\\"},
+        {u"C:\\a\\b", u"C:\\a\\b\\", true, u".\\"},
+        {u"C:\\a\\b\\c", u"C:\\a\\b", true, u"..\\"},
+        {u"C:\\a\\b\\c\\", u"C:\\a\\b\\", true, u"..\\"},
+        {u"C:\\a\\x\\", u"C:\\a\\b\\", true, u"..\\b\\"},
+        {u"C:\\a\\b", u"C:\\a\\b\\c\\d\\", true, u".\\c\\d\\"},
         {u"C:/a/x", u"C:/a/b", true, u"..\\b"},
         {u"C:\\a", u"D:\\a", false, u"untouched"},
         {u"C:\\A", u"c:\\a", false, u"untouched"},   // case-sensitive components
