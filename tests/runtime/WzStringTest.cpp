@@ -467,7 +467,7 @@ TEST(WzString, EightBitTextIsWidenedOnlyWhenAsked)
 // Several threads read one constant string (shared, private, constant or
 // 8-bit only) at once: building its wide or 8-bit form must neither race nor
 // move the string to another block under the other readers.
-TEST(WzString, ConcurrentReadersOfOneConstantString)
+TEST(WzStringThreadSafetyTest, ConcurrentReadersOfOneConstantString)
 {
     static const WzConstString constant(u"Standard \u00E9");
     for (int round = 0; round < 50; ++round) {
