@@ -129,7 +129,6 @@ public:
                            const WzGeTolerance& tol) const;
     // The point of the arc nearest to the plane, and its foot on the plane.
     WzGePoint3d closestPointTo(const WzGePlane& plane, WzGePoint3d& pointOnPlane, const WzGeTolerance& tol) const;
-    using WzGeCurve3dImpl::closestPointTo;
     bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnThis,
                        WzArray<double>& paramsOnOther, WzArray<WzGeInterval>& overlapsOnThis,
                        WzArray<WzGeInterval>& overlapsOnOther, const WzGeTolerance& tol) const override;
