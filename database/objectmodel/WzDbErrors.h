@@ -32,8 +32,9 @@ public:
 };
 
 // Undo or an aborted transaction met a whole-state record of an object whose
-// class does not file its whole state (WzDbObject::filesWholeState): the
-// object keeps its changes. Code 3 "Not implemented yet", naming the first
+// class does not file its whole state (WzDbObject::filesWholeState), or a
+// record of an object that refused to open for write: the object keeps its
+// changes. Code 3 "Not implemented yet", naming the first
 // such object; thrown once the replay has gone back to its mark.
 class WzError_StateNotRestored : public WzError_WithId
 {

@@ -184,6 +184,17 @@ WzDbUndoFiler* WzDbUndoFiler::redoFiler(bool create)
     return m_pRedo.get();
 }
 
+void WzDbUndoFiler::noteUnrestored(const WzDbObjectId& id, const WzDbObject* pObject)
+{
+    if (m_bUnrestored) return;
+    m_bUnrestored = true;
+    m_unrestoredId = id;
+    WzDbObjectPtr pRead;
+    if (!pObject && id.openObject(pRead, WzDb::kForRead, true) == eOk) pObject = pRead.get();
+    const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
+    m_unrestoredClass = pClass ? pClass->className() : WzString();
+}
+
 bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
 {
     m_pos = pos;
@@ -202,7 +213,15 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
     }
     else
     {
-        if (id.isNull() || id.openObject(pOpened, WzDb::kForWrite, true) != eOk) return false;
+        if (id.isNull()) return false;
+        const WzResult opened = id.openObject(pOpened, WzDb::kForWrite, true);
+        if (opened != eOk)
+        {
+            // An object that is gone has nothing left to restore; one that
+            // refuses to open keeps its changes, and undoTo says so.
+            if (opened != eObjectWasPermanentlyErased) noteUnrestored(id, nullptr);
+            return false;
+        }
         pObject = pOpened.get();
     }
 
@@ -247,13 +266,7 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
         // The record holds less than the object's state: reading it back
         // would leave the rest as it is now without a word. The object keeps
         // its changes; undoTo reports it once the walk is done.
-        if (!m_bUnrestored)
-        {
-            m_bUnrestored = true;
-            m_unrestoredId = id;
-            const WzRxClass* pClass = pObject->dynamicClass();
-            m_unrestoredClass = pClass ? pClass->className() : WzString();
-        }
+        noteUnrestored(id, pObject);
         return false;
     }
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);

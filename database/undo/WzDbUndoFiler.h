@@ -118,6 +118,8 @@ private:
     std::int32_t m_nMarks = 0;
     std::int32_t m_markerState = 0;
     WzSmartPtr<WzDbUndoFiler> m_pRedo;
+    // Keeps the first object whose record could not be replayed.
+    void noteUnrestored(const WzDbObjectId& id, const WzDbObject* pObject);
     // The first object of the current replay whose state could not be restored.
     WzDbObjectId m_unrestoredId;
     WzString m_unrestoredClass;

@@ -286,3 +286,42 @@ TEST_F(UnfiledUndoTest, AbortEndsTheTransactionAndReportsTheDictionary)
     setHard(dictId);
 }
 } // namespace
+
+namespace
+{
+// An object that refuses to open for write when undo comes keeps its changes:
+// undo says so instead of dropping the record without a word. Both kinds of
+// record: the partial one of an erase and the whole-state one of a change.
+TEST_F(ObjectUndoTest, ObjectRefusingTheUndoOpenIsReported)
+{
+    for (const bool erase : {true, false})
+    {
+        const WzDbObjectId id = addClosed();
+        m_pDb->startUndoRecord();
+        {
+            WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+            if (erase)
+                ASSERT_EQ(p->erase(), eOk);
+            else
+                asTest(p)->setValue(7);
+        }
+        asTest(id.openOrThrow(WzDb::kForRead, true))->m_writeOpenAnswer = eWasOpenForRead;
+
+        WzResult code = eOk;
+        WzDbObjectId named;
+        try
+        {
+            m_pDb->undo();
+        }
+        catch (const WzError_StateNotRestored& e)
+        {
+            code = e.code();
+            named = e.objectId();
+        }
+        EXPECT_EQ(code, eNotImplementedYet) << erase;
+        EXPECT_EQ(named, id) << erase;
+        EXPECT_EQ(isErased(id), erase);
+        asTest(id.openOrThrow(WzDb::kForRead, true))->m_writeOpenAnswer = eOk;
+    }
+}
+} // namespace
