@@ -754,4 +754,42 @@ TEST_F(DatabaseCoreTest, AddedObjectsListTheirClassOnce)
     addFiled(pOther.get());
     EXPECT_EQ(pOther->drawingClasses().numEntries(), 0u);
 }
+
+// Seeds a file may carry, set after objects exist: the next object takes the
+// seed when it is above every handle and leaves room after it, else the
+// handle after the map's highest; it never reuses a handle, and the object
+// after it takes the next one or, at the end of the space, a clear refusal.
+TEST_F(DatabaseCoreTest, HandseedsAfterObjectsExistGiveFreshHandles)
+{
+    const std::uint64_t top = ~std::uint64_t(0);
+    struct Case
+    {
+        const char* name;
+        std::uint64_t seed;  // 0 stands for "relative to the highest handle" below
+        int fromHighest;
+    };
+    const Case cases[] = {{"zero", 0, -100},       {"one", 1, -100},          {"highest", 0, 0},
+                          {"below highest", 0, -1}, {"2^63", std::uint64_t(1) << 63, -100},
+                          {"2^64-2", top - 1, -100}, {"2^64-1", top, -100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pDb = WzDbDatabase::createObject();
+        addClosed();
+        const std::uint64_t highest = addClosed().handleRef().value();
+        const std::uint64_t seed = c.fromHighest == -100 ? c.seed : highest + std::uint64_t(std::int64_t(c.fromHighest));
+        m_pDb->impl()->m_HANDSEED = seed;
+        const std::uint64_t expected = seed > highest && seed < top ? seed : highest + 1;
+        const WzDbObjectId next = addClosed();
+        EXPECT_EQ(next.handleRef().value(), expected);
+        if (expected == top - 1)
+        {
+            TestObjectPtr p(new TestObject(), kWzAttach);
+            EXPECT_EQ(wztest::thrownCode([&] { m_pDb->addObject(p.get()); }), eOutOfRange);
+            EXPECT_EQ(p->database(), nullptr);
+        }
+        else
+            EXPECT_EQ(addClosed().handleRef().value(), expected + 1);
+    }
+}
 } // namespace dbcore_test

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -803,5 +807,90 @@ TEST_F(DwgHeaderSectionTest, RecordThatEndsEarlyKeepsWhatWasRead)
     WzDwgFileStream tail;
     tail.openRead(few, pLoader.get());
     dst->readDwgHeaderTail(&tail);
+}
+} // namespace dwgheader_test
+
+namespace dwgheader_test
+{
+// Truncated copies of every R13-2000 drawing, written to a temporary folder
+// and read back: a copy cut before the end of its header data and CRC fails
+// with a reading error; one that holds them reads the same header as the full
+// file.
+TEST_F(DwgHeaderSectionTest, TruncatedCopiesOfEveryReleaseFailOrReadTheSameHeader)
+{
+    const char* const files[] = {"example_r13.dwg", "example_r14.dwg", "example_2000.dwg", "r14/Leader.dwg",
+                                 "2000/Leader.dwg", "2000/TS1.dwg"};
+    const std::string folder = ::testing::TempDir() + "wz_truncated_headers";
+    std::remove(folder.c_str());
+    ASSERT_TRUE(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+    const std::set<int> readingErrors = {eInvalidInput, eObjectImproperlyRead, eCRCDoesNotMatch,
+                                          eUnexpectedEndOfFile, eBadDwgFile, eBadDwgHeader};
+    auto read = [](std::vector<std::uint8_t>& bytes, WzString& guid, double& reserved) {
+        return wztest::thrownCode([&] {
+            WzDwgR13FileHeader fileHeader;
+            WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+            readDwgR13FileHeader(pStream.get(), fileHeader);
+            WzUInt8Array data;
+            readDwgR13SectionData(pStream.get(),
+                                  fileHeader.m_sections.m_locators[WzDwgFileSectionsInfo::kHeaderVars], data, true);
+            WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+            WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
+            pLoader->setDatabase(pDb.get());
+            pLoader->setVersion(fileHeader.m_version, fileHeader.m_maintenance);
+            WzDwgFileStream stream;
+            stream.openRead(data, pLoader.get());
+            WzString arrows[3];
+            const WzResult code = pDb->readDwgHeaderVariables(&stream, arrows);
+            if (code != eOk) throw WzError(code);
+            guid = pDb->getFINGERPRINTGUID();
+            reserved = pDb->impl()->m_reservedReal1;
+        });
+    };
+    for (const char* name : files)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> good = fileBytes(drawing(name));
+        ASSERT_GT(good.size(), 200u);
+        std::vector<std::uint8_t> copy = good;
+        WzString fullGuid;
+        double fullReserved = 0.0;
+        ASSERT_EQ(read(copy, fullGuid, fullReserved), 0);
+        WzDwgR13FileHeader h;
+        {
+            WzFlatMemStreamPtr p = newFlatMemStream(copy.data(), copy.size());
+            readDwgR13FileHeader(p.get(), h);
+        }
+        const auto& loc = h.m_sections.m_locators[WzDwgFileSectionsInfo::kHeaderVars];
+        const std::size_t sectionEnd = std::size_t(loc.m_address) + loc.m_size;
+        ASSERT_LE(sectionEnd, good.size());
+        std::vector<std::size_t> cuts = {0, 1, 6, 20, 24, 25, 26, std::size_t(loc.m_address), sectionEnd - 17, sectionEnd - 16, sectionEnd - 1, sectionEnd};
+        for (std::size_t c = 0; c < sectionEnd; c += 251) cuts.push_back(c);
+        for (std::size_t c = loc.m_address; c < loc.m_address + 40 && c < sectionEnd; ++c) cuts.push_back(c);
+        const std::string path = folder + "/cut.dwg";
+        for (const std::size_t cut : cuts)
+        {
+            {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(good.data()), std::streamsize(cut));
+            }
+            std::vector<std::uint8_t> bytes = fileBytes(path);
+            ASSERT_EQ(bytes.size(), cut);
+            WzString guid;
+            double reserved = 0.0;
+            const int code = read(bytes, guid, reserved);
+            // The data and its CRC end 16 bytes before the section does (the
+            // end sentinel, which the reader need not see).
+            if (cut < sectionEnd - 16)
+                EXPECT_TRUE(readingErrors.count(code)) << cut << " answered " << code;
+            else if (code == 0 || cut >= sectionEnd)
+            {
+                EXPECT_EQ(code, 0) << cut;
+                EXPECT_EQ(wztest::narrow(guid), wztest::narrow(fullGuid)) << cut;
+                EXPECT_EQ(reserved, fullReserved) << cut;
+            }
+        }
+        std::remove(path.c_str());
+    }
+    std::remove(folder.c_str());
 }
 } // namespace dwgheader_test
