@@ -133,17 +133,20 @@ bool WzGeCircArc3dImpl::intersectWith(const WzGeCircArc3dImpl& arc, int& count, 
     const double d2 = d.lengthSqrd();
     const double tv = tol.vectorValue;
     const double tp = tol.pointValue;
-    if (d2 <= tv && std::fabs(r1 - l) <= tv)
+    // Lengths, not squares, against the tolerance: small circles would
+    // otherwise all count as touching or concentric.
+    const double dd = std::sqrt(d2);
+    if (dd <= tp && std::fabs(r1 - l) <= tv)
         return false; // concentric with equal radii
-    if (d2 - (r1 + l) * (r1 + l) > 2.0 * tp || d2 - (r1 - l) * (r1 - l) < -2.0 * tp)
+    if (dd - (r1 + l) > tp || dd - std::fabs(r1 - l) < -tp)
         return false;
     WzGePoint3d candidates[2];
     int n = 0;
     // Touching within the tolerance: one point (the square root below would
     // turn the rounding of a touching pair into two points off both circles).
-    if (d2 - (r1 + l) * (r1 + l) >= -2.0 * tp)
+    if (dd - (r1 + l) >= -tp)
         candidates[n++] = c1 + d * (r1 / (r1 + l));
-    else if (d2 - (r1 - l) * (r1 - l) <= 2.0 * tp)
+    else if (dd - std::fabs(r1 - l) <= tp)
         candidates[n++] = c1 + d * (r1 / (r1 - l));
     else
     {

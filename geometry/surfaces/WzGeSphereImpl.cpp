@@ -244,10 +244,13 @@ bool WzGeSphereImpl::intersectWith(const WzGeLinearEnt3dImpl& line, int& count, 
     const WzGePoint3d q = line.pointOnLine();
     const WzGeVector3d w = q - m_center;
     const double b = w.dotProduct(d);
-    const double disc = b * b - (w.lengthSqrd() - m_radius * m_radius);
-    if (!std::isfinite(disc) || disc <= -tol.pointValue)
+    // Compare lengths, not squares, so small spheres are not all tangent.
+    const double r = std::fabs(m_radius);
+    const double dist = std::sqrt(std::max(0.0, w.lengthSqrd() - b * b));
+    const double disc = (r - dist) * (r + dist);
+    if (!std::isfinite(disc) || dist - r > tol.pointValue)
         return false;
-    if (std::fabs(disc) <= tol.pointValue)
+    if (std::fabs(dist - r) <= tol.pointValue)
     {
         count = 1;
         p1 = q - d * b;
