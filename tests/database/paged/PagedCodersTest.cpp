@@ -185,7 +185,7 @@ TEST(PagedCoders, R18EncoderRoundTrips)
 
 // --- 2007 decoder -----------------------------------------------------------------------
 
-// Stored form of n literal bytes of the source, by the spec's order for
+// Stored form of n literal bytes of the source, in the format's order for
 // chunks (24..31, 16..23, 8..15, 0..7) and two remainders written out here.
 TEST(PagedCoders, R21DecoderTable)
 {
