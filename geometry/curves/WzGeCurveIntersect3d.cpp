@@ -163,6 +163,37 @@ bool intersectLineWithPolyline(const WzGeLinearEnt3dImpl& line, const WzGePoint3
                             paramsOnLine, paramsOnPolyline);
 }
 
+namespace
+{
+// Points and overlaps found on a NURBS curve, with their parameters on the other
+// curve (a public curve or a line's implementation) and on the NURBS curve.
+template <class Other>
+void appendNurbsHits(const Other& other, const WzGe_NurbCurve3dImpl& nurbs, const WzArray<WzGePoint3d>& found,
+                     const WzArray<WzGeInterval>& overlaps, WzArray<WzGePoint3d>& points,
+                     WzArray<double>& paramsOnOther, WzArray<double>& paramsOnNurbs,
+                     WzArray<WzGeInterval>& overlapsOnOther, WzArray<WzGeInterval>& overlapsOnNurbs,
+                     const WzGeTolerance& tol)
+{
+    const WzGePoint3d* p = found.asArrayPtr();
+    for (unsigned i = 0; i < found.length(); ++i)
+    {
+        points.append(p[i]);
+        paramsOnOther.append(other.paramOf(p[i], tol));
+        paramsOnNurbs.append(nurbs.paramOf(p[i], tol));
+    }
+    const WzGeInterval* o = overlaps.asArrayPtr();
+    for (unsigned i = 0; i < overlaps.length(); ++i)
+    {
+        const WzGePoint3d a = nurbs.evalPoint(o[i].lowerBound());
+        const WzGePoint3d b = nurbs.evalPoint(o[i].upperBound());
+        overlapsOnOther.append(WzGeInterval(other.paramOf(a, WzGeSettings::defaultTolerance),
+                                            other.paramOf(b, WzGeSettings::defaultTolerance), tol.pointValue));
+        overlapsOnNurbs.append(o[i]);
+    }
+}
+
+} // namespace
+
 bool intersectLineWithNurbs(const WzGeLinearEnt3dImpl& line, const WzGe_NurbCurve3dImpl& nurbs,
                             WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnLine,
                             WzArray<double>& paramsOnNurbs, WzArray<WzGeInterval>& overlapsOnLine,
@@ -198,22 +229,8 @@ bool intersectLineWithNurbs(const WzGeLinearEnt3dImpl& line, const WzGe_NurbCurv
     WzArray<WzGeInterval> overlaps;
     if (!nurbs.intersectWithCurve(span, found, overlaps, tol))
         return false;
-    const WzGePoint3d* p = found.asArrayPtr();
-    for (unsigned i = 0; i < found.length(); ++i)
-    {
-        points.append(p[i]);
-        paramsOnLine.append(line.paramOf(p[i], tol));
-        paramsOnNurbs.append(nurbs.paramOf(p[i], tol));
-    }
-    const WzGeInterval* o = overlaps.asArrayPtr();
-    for (unsigned i = 0; i < overlaps.length(); ++i)
-    {
-        const WzGePoint3d a = nurbs.evalPoint(o[i].lowerBound());
-        const WzGePoint3d b = nurbs.evalPoint(o[i].upperBound());
-        overlapsOnLine.append(WzGeInterval(line.paramOf(a, WzGeSettings::defaultTolerance),
-                                           line.paramOf(b, WzGeSettings::defaultTolerance), tol.pointValue));
-        overlapsOnNurbs.append(o[i]);
-    }
+    appendNurbsHits(line, nurbs, found, overlaps, points, paramsOnLine, paramsOnNurbs, overlapsOnLine,
+                    overlapsOnNurbs, tol);
     return true;
 }
 
@@ -225,22 +242,8 @@ bool intersectWithNurbCollect(const WzGeCurve3d& curve, const WzGe_NurbCurve3dIm
     WzArray<WzGePoint3d> found;
     WzArray<WzGeInterval> overlaps;
     const bool result = nurbs.intersectWithCurve(curve, found, overlaps, tol);
-    const WzGePoint3d* p = found.asArrayPtr();
-    for (unsigned i = 0; i < found.length(); ++i)
-    {
-        points.append(p[i]);
-        paramsOnCurve.append(curve.paramOf(p[i], tol));
-        paramsOnNurbs.append(nurbs.paramOf(p[i], tol));
-    }
-    const WzGeInterval* o = overlaps.asArrayPtr();
-    for (unsigned i = 0; i < overlaps.length(); ++i)
-    {
-        const WzGePoint3d a = nurbs.evalPoint(o[i].lowerBound());
-        const WzGePoint3d b = nurbs.evalPoint(o[i].upperBound());
-        overlapsOnCurve.append(WzGeInterval(curve.paramOf(a, WzGeSettings::defaultTolerance),
-                                            curve.paramOf(b, WzGeSettings::defaultTolerance), tol.pointValue));
-        overlapsOnNurbs.append(o[i]);
-    }
+    appendNurbsHits(curve, nurbs, found, overlaps, points, paramsOnCurve, paramsOnNurbs, overlapsOnCurve,
+                    overlapsOnNurbs, tol);
     return result;
 }
 
