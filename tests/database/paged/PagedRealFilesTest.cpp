@@ -39,16 +39,19 @@ std::vector<std::string> drawingsOf(const std::vector<std::string>& signatures)
     return out;
 }
 
-TEST(PagedRealFiles, Every2004LayoutSectionReadsToItsEnd)
+// Every section of every drawing of the given versions opens through the
+// controller and reads to its end.
+template <class Controller>
+void readEverySectionToItsEnd(const std::vector<std::string>& versions, std::size_t atLeast)
 {
-    const auto files = drawingsOf({"AC1018", "AC1024", "AC1027", "AC1032"});
-    EXPECT_GE(files.size(), 80u);
+    const auto files = drawingsOf(versions);
+    EXPECT_GE(files.size(), atLeast);
     for (const std::string& path : files)
     {
         SCOPED_TRACE(path);
         std::vector<std::uint8_t> bytes = readWholeFile(path);
         WzFlatMemStreamPtr pFile = newFlatMemStream(bytes.data(), bytes.size());
-        WzDwgR18FileController c;
+        Controller c;
         ASSERT_EQ(wztest::thrownCode([&] { c.open(pFile.get()); }), 0);
         ASSERT_TRUE(c.section(u"AcDb:Header"));
         for (const auto& s : c.allSections())
@@ -63,29 +66,14 @@ TEST(PagedRealFiles, Every2004LayoutSectionReadsToItsEnd)
         }
     }
 }
+
+TEST(PagedRealFiles, Every2004LayoutSectionReadsToItsEnd)
+{
+    readEverySectionToItsEnd<WzDwgR18FileController>({"AC1018", "AC1024", "AC1027", "AC1032"}, 80u);
+}
 TEST(PagedRealFiles, Every2007LayoutSectionReadsToItsEnd)
 {
-    const auto files = drawingsOf({"AC1021"});
-    EXPECT_GE(files.size(), 19u);
-    for (const std::string& path : files)
-    {
-        SCOPED_TRACE(path);
-        std::vector<std::uint8_t> bytes = readWholeFile(path);
-        WzFlatMemStreamPtr pFile = newFlatMemStream(bytes.data(), bytes.size());
-        WzDwgR21FileController c;
-        ASSERT_EQ(wztest::thrownCode([&] { c.open(pFile.get()); }), 0);
-        ASSERT_TRUE(c.section(u"AcDb:Header"));
-        for (const auto& s : c.allSections())
-        {
-            SCOPED_TRACE(wztest::narrow(s->name()));
-            std::vector<std::uint8_t> data(s->size());
-            if (!data.empty())
-            {
-                EXPECT_EQ(wztest::thrownCode([&] { s->readBytes(data.data(), std::uint32_t(data.size())); }), 0);
-            }
-            EXPECT_TRUE(s->atEnd());
-        }
-    }
+    readEverySectionToItsEnd<WzDwgR21FileController>({"AC1021"}, 19u);
 }
 TEST(PagedRealFiles, PlainHeadersNameTheirVersionAndPreview)
 {
