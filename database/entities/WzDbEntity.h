@@ -10,6 +10,9 @@
 
 class WzDbEntityImpl;
 class WzDbDimensionImpl;
+class WzMaterialMapping;
+class WzAuditInfo;
+class WzDbHostAppServices;
 
 class WzDbEntity : public WzDbObject
 {
@@ -39,8 +42,16 @@ class WzDbEntity : public WzDbObject
     // Throws 122 without database and 37 for an unknown name.
     virtual WzResult setLinetype(const WzString& name, bool doSubents = true);
     virtual WzResult setMaterial(const WzDbObjectId& materialId, bool doSubents = true);
+    // Throws 122 without database and 37 for a name the materials dictionary
+    // does not hold.
+    virtual WzResult setMaterial(const WzString& name, bool doSubents = true);
     // 28 for an index above 2.
     virtual WzResult setVisualStyle(const WzDbObjectId& id, int index = 0, bool doSubents = true);
+    // The material mapping kept in the entity's xdata ("ACAD_MATERIAL_MAPPER",
+    // "ACAD_MATERIAL_MAPPER_2"), read on first use; null when there is none.
+    virtual const WzMaterialMapping* materialMapping() const;
+    // Writes the mapping to the xdata (null removes it).
+    virtual WzResult setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents = true);
     virtual WzResult setLinetypeScale(double scale, bool doSubents = true);
     // 1 invisible, 0 visible; recorded for undo (opcode 2).
     virtual WzResult setVisibility(int visibility, bool doSubents = true);
@@ -58,6 +69,15 @@ class WzDbEntity : public WzDbObject
     void applyDatabaseDefaults(WzDbDatabase* pDb = nullptr, bool doSubents = true);
     // Classes with defaults of their own add them here; nothing in the base.
     virtual void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents);
+
+    // The target takes the source's common properties (the linetype as the
+    // source reads it, so an unset one becomes ByLayer) and its database.
+    void copyPropertiesFrom(const WzDbEntity* pSource, bool doSubents = true);
+    // The first owner that is a block table record; an owner that cannot be
+    // opened ends the walk with its id; an owner chain that loops gives null.
+    WzDbObjectId ownerBlockId() const;
+    // Set and the database's ByBlock linetype.
+    bool isLinetypeByBlock() const;
 
     std::uint16_t colorIndex() const;
     WzCmColor colorWithColorBook() const;
@@ -152,3 +172,18 @@ class WzAuditInfo;
 void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* pAudit = nullptr,
                     const WzDbObjectId* pId = nullptr);
 using WzDbCurvePtr = WzSmartPtr<WzDbCurve>;
+
+class WzCmEntityColor;
+// Index colours must be 0..256: another index counts one error, is reported
+// (with host services) as "Color index %d" for the object (and ": " and the
+// given message) and, when fixing, becomes ByLayer. False when it failed.
+bool auditColorIndex(WzCmEntityColor& color, WzAuditInfo* pAudit, WzDbHostAppServices* pServices,
+                     const WzDbObject* pObject, std::uint32_t messageId = 0, int messageArg = 0);
+// The plot style name of an id: in colour-dependent mode from the colour index
+// word ("ByBlock", "ByLayer", "Color_%d"), else the key of the id in
+// "ACAD_PLOTSTYLENAME" ("Normal" without that dictionary). Empty without
+// database.
+WzString plotStyleNameFor(WzDbDatabase* pDb, const WzDbObjectId& plotStyleId, std::uint16_t colorIndexWord);
+// Registers the application and marks the object annotative through its
+// xdata (1000 "AnnotativeData", 1002 "{", 1070 1, 1070 1, 1002 "}").
+void setAnnotativeXData(WzDbObject* pObject, const WzString& appName);

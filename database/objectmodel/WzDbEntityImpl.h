@@ -13,6 +13,7 @@
 
 class WzGeMatrix3d;
 class WzDbDxfFiler;
+class WzMaterialMapping;
 
 class WzDbEntityImpl : public WzDbObjectImpl
 {
@@ -31,12 +32,16 @@ public:
     ~WzDbEntityImpl() override = default;
 
     // Keeps the graphics-changed bit in step with the modified bit: a
-    // modified entity must be drawn again.
+    // modified entity must be drawn again, and its cached material mapping
+    // and linestyle-modifier answer are read again.
     void setModified(bool bModified) override
     {
         WzDbObjectImpl::setModified(bModified);
         if (bModified)
+        {
             setFlags(kGraphicsChanged);
+            m_entityFlags &= std::uint8_t(~(kMaterialMappingCached | kLinestyleAnswerCached | kHasLinestyleModifiers));
+        }
         else
             clearFlags(kGraphicsChanged);
     }
@@ -120,6 +125,8 @@ public:
     WzRxObjectPtr m_pContextDataHolder;
     // Previous and next entity of older files, shared between copies.
     std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> m_pEntityLinks;
+    // Material mapping read from the xdata (valid while kMaterialMappingCached).
+    std::shared_ptr<WzMaterialMapping> m_pMaterialMapping;
 };
 
 // Planar entities (text, points, lightweight and 2D polylines ...).

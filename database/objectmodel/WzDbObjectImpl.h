@@ -111,6 +111,9 @@ public:
     void deleteXData() noexcept;
     // The database the extended data resolves names with.
     WzDbDatabase* xdataDatabase() const noexcept;
+    // Whether the xdata of "AcadAnnotative" (else "AcadAnnotativeDecomposition")
+    // holds 1 in its fourth item, a 1070.
+    bool hasAnnotativeXDataFlag() const;
 
     // --- common data ---------------------------------------------------------------
     // Persistent reactors, then the extension dictionary (and from version code

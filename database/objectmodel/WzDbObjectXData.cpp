@@ -142,6 +142,15 @@ WzResBufPtr WzDbObject::xData(const WzString& appName) const
     return requireReadOpen()->getXData(appName, false);
 }
 
+bool WzDbObjectImpl::hasAnnotativeXDataFlag() const
+{
+    WzResBufPtr pHead = getXData(WzString(u"AcadAnnotative"), false);
+    if (!pHead) pHead = getXData(WzString(u"AcadAnnotativeDecomposition"), false);
+    const WzResBuf* p = pHead ? pHead->next() : nullptr;
+    for (int i = 0; i < 3 && p; ++i) p = p->next();
+    return p && p->typeCode() == 1070 && p->int16Value() == 1;
+}
+
 void WzDbObject::setXData(const WzResBuf* pChain)
 {
     requireWriteOpen(false, true);

@@ -99,6 +99,9 @@ public:
     WzDbDimStyleTableRecordImpl() = default;
     ~WzDbDimStyleTableRecordImpl() override = default;
 
+    // Dimension (and text) styles are annotative by their "AcadAnnotative" xdata.
+    bool isAnnotative() const override { return hasAnnotativeXDataFlag(); }
+
     std::int32_t m_value1 = 0;
     std::int32_t m_value2 = 0;
 };

@@ -11,5 +11,8 @@ public:
     double textSize() const noexcept { return m_textSize; }
     void setTextSize(double size) noexcept { m_textSize = size; }
 
+    // Shares the dimension style's test: annotative by "AcadAnnotative" xdata.
+    bool isAnnotative() const override { return hasAnnotativeXDataFlag(); }
+
     double m_textSize = 0.0;
 };

@@ -1,0 +1,228 @@
+// Entity property helpers: copying properties, the owning block, material
+// mapping through xdata, colour index audit, plot style names and the
+// annotative xdata marker.
+
+#include "CommonDataFixture.h"
+
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzMaterialMapping.h"
+#include "runtime/WzCmEntityColor.h"
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, CopyPropertiesFromTakesTheCommonProperties)
+{
+    WzDbEntityPtr src = newEntity(m_otherOwner);
+    src->setLayer(m_layerA);
+    src->setColorIndex(3);
+    src->setTransparency(0x020000B2u);
+    src->setLinetypeScale(2.5);
+    src->setLineWeight(35);
+    src->setCastShadows(false);
+    src->setVisibility(1);
+    WzDbEntityImpl* pSrc = implOf(src.get());
+    pSrc->m_plotStyleNameType = -1;
+    pSrc->m_plotStyleNameId = m_otherOwner;
+    pSrc->m_materialId = m_dashed;  // any id: copied as it stands
+    pSrc->setMaterialMode(WzDbEntityImpl::kMaterialNone);
+    pSrc->m_entityFlags |= WzDbEntityImpl::kLinestyleAnswerCached;  // a cache bit, not a property
+
+    WzDbEntityPtr dst = newEntity(m_otherOwner);
+    dst->setLinetype(m_dashed);
+    dst->copyPropertiesFrom(src.get());
+    WzDbEntityImpl* pDst = implOf(dst.get());
+    EXPECT_EQ(dst->layerId(), m_layerA);
+    EXPECT_EQ(dst->colorIndex(), 3);
+    EXPECT_EQ(dst->transparency(), 0x020000B2u);
+    EXPECT_DOUBLE_EQ(dst->linetypeScale(), 2.5);
+    EXPECT_EQ(dst->lineWeight(), 35);
+    EXPECT_FALSE(dst->castShadows());
+    EXPECT_TRUE(dst->receiveShadows());
+    EXPECT_EQ(dst->visibility(), 1);
+    // An unset source linetype is read as ByLayer, and that id is copied.
+    EXPECT_EQ(pDst->m_linetypeId, m_pDb->byLayerLinetypeId());
+    EXPECT_EQ(dst->plotStyleNameType(), 0);  // negative types count as 0
+    EXPECT_EQ(dst->plotStyleNameId(), m_otherOwner);
+    EXPECT_EQ(pDst->m_materialId, m_dashed);
+    EXPECT_EQ(pDst->materialMode(), WzDbEntityImpl::kMaterialNone);
+    EXPECT_EQ(pDst->m_entityFlags & WzDbEntityImpl::kLinestyleAnswerCached, 0);
+    EXPECT_EQ(pDst->m_setFlags, pSrc->m_setFlags | WzDbEntityImpl::kPlotStyleSet);
+}
+
+TEST_F(CommonDataTest, OwnerBlockIdWalksUpAndStopsAtALoopOrAMissingOwner)
+{
+    WzRxClass* pBlockClass = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord);
+    ASSERT_NE(pBlockClass, nullptr);
+    const WzDbObjectId block =
+        m_pDb->addObject(checkedCast<WzDbObject>(pBlockClass->createObject().get()).get(), m_otherOwner);
+    const WzDbObjectId middle = addClosed(block);
+    WzDbEntityPtr p = newEntity(middle);
+    EXPECT_EQ(p->ownerBlockId(), block);
+
+    // Two objects owning each other: the walk ends without a block.
+    const WzDbObjectId a = addClosed();
+    const WzDbObjectId b = addClosed(a);
+    a.openOrThrow(WzDb::kForWrite)->setOwnerId(b);
+    WzDbEntityPtr looped = newEntity(b);
+    EXPECT_TRUE(looped->ownerBlockId().isNull());
+
+    // An owner that cannot be opened ends the walk with its id.
+    const WzDbObjectId missing = m_pDb->objectIdForHandle(WzDbHandle(0x7FFF0), true);
+    WzDbEntityPtr orphan = newEntity(missing);
+    EXPECT_EQ(orphan->ownerBlockId(), missing);
+}
+
+TEST_F(CommonDataTest, MaterialMappingLivesInTheXData)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    EXPECT_EQ(p->materialMapping(), nullptr);
+
+    WzMaterialMapping mapping;
+    mapping.m_projection = 2;
+    mapping.m_uTiling = 2;
+    mapping.m_vTiling = 3;
+    mapping.m_autoTransform = 4;
+    // A rotated, scaled and moved frame: the points written are the origin and
+    // the ends of the three axes.
+    mapping.m_transform.setCoordSystem(WzGePoint3d(1, -2, 0.5), WzGeVector3d(0, 2, 0), WzGeVector3d(-2, 0, 0),
+                                       WzGeVector3d(0, 0, 2));
+    ASSERT_EQ(p->setMaterialMapping(&mapping), eOk);
+    const WzResBufPtr mapper = p->xData(WzString(u"ACAD_MATERIAL_MAPPER"));
+    ASSERT_EQ(codesOf(mapper), (std::vector<int>{1001, 1070, 1070, 1070, 1011, 1011, 1011, 1011}));
+    double x, y, z;
+    mapper->next()->next()->next()->next()->next()->point3dValue(x, y, z);  // end of the x axis
+    EXPECT_DOUBLE_EQ(x, 1.0);
+    EXPECT_DOUBLE_EQ(y, 0.0);
+    EXPECT_DOUBLE_EQ(z, 0.5);
+    ASSERT_EQ(codesOf(p->xData(WzString(u"ACAD_MATERIAL_MAPPER_2"))), (std::vector<int>{1001, 1070, 1070}));
+
+    // A modified entity reads its mapping from the xdata again.
+    WzDbEntityImpl* pImpl = implOf(p.get());
+    pImpl->m_pMaterialMapping.reset();
+    pImpl->setModified(true);
+    EXPECT_EQ(pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
+    const WzMaterialMapping* pBack = p->materialMapping();
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_TRUE(*pBack == mapping);
+
+    mapping.m_vTiling = 2;
+    p->setMaterialMapping(&mapping);
+    EXPECT_FALSE(p->xData(WzString(u"ACAD_MATERIAL_MAPPER_2")));
+    ASSERT_TRUE(p->xData(WzString(u"ACAD_MATERIAL_MAPPER")));
+
+    p->setMaterialMapping(nullptr);
+    EXPECT_FALSE(p->xData(WzString(u"ACAD_MATERIAL_MAPPER")));
+    EXPECT_EQ(p->materialMapping(), nullptr);
+
+    // A list of another form leaves no mapping.
+    registerRegApp(m_pDb.get(), WzString(u"ACAD_MATERIAL_MAPPER"));
+    const WzResBufPtr bad = chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD_MATERIAL_MAPPER")),
+                                   WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newInt16Buffer(1070, 1),
+                                   WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newPointBuffer(1011, 0, 0, 0)});
+    p->setXData(bad.get());
+    EXPECT_EQ(p->materialMapping(), nullptr);
+}
+
+TEST_F(CommonDataTest, AuditColorIndexReportsAndFixesIndicesOutOfRange)
+{
+    struct Case
+    {
+        std::uint32_t packed;
+        bool fix;
+        bool passes;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {0xC300012Cu, true, false, 0xC0000000u},   // index 300: made ByLayer
+        {0xC300012Cu, false, false, 0xC300012Cu},  // reported only
+        {0xC3000100u, true, true, 0xC3000100u},    // 256 passes
+        {0xC3000000u, true, true, 0xC3000000u},    // 0 passes
+        {0xC2FFFFFFu, true, true, 0xC2FFFFFFu},    // true colours are not tested
+    };
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    for (const Case& c : cases)
+    {
+        WzDbAuditInfo audit;
+        audit.setFixErrors(c.fix);
+        WzCmEntityColor color(c.packed);
+        EXPECT_EQ(auditColorIndex(color, &audit, m_pDb->appServices(), p.get(), 0), c.passes) << std::hex << c.packed;
+        EXPECT_EQ(color.color(), c.after) << std::hex << c.packed;
+        EXPECT_EQ(audit.errorCount(), c.passes ? 0 : 1);
+        EXPECT_EQ(audit.fixCount(), !c.passes && c.fix ? 1 : 0);
+        if (!c.passes && m_pDb->appServices())
+        {
+            ASSERT_EQ(audit.reportLines().size(), 1u);
+            EXPECT_EQ(audit.reportLines()[0].value, WzString(u"Color index 300"));
+            EXPECT_EQ(audit.reportLines()[0].validation, WzString(u"Not 1..255, ByBlock, or ByLayer"));
+            EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Set to ByLayer"));
+        }
+    }
+}
+
+TEST_F(CommonDataTest, PlotStyleNamesFromColourOrDictionary)
+{
+    EXPECT_EQ(plotStyleNameFor(nullptr, WzDbObjectId(), 7), WzString());
+    m_pDb->impl()->m_PSTYLEMODE = 1;
+    const std::pair<std::uint16_t, const char16_t*> cases[] = {
+        {0, u"ByBlock"}, {256, u"ByLayer"}, {300, u"ByLayer"}, {7, u"Color_7"}, {255, u"Color_255"},
+        {0x8001, u"ByLayer"}, {0x8000, u"ByLayer"}};
+    for (const auto& [word, name] : cases)
+        EXPECT_EQ(plotStyleNameFor(m_pDb.get(), WzDbObjectId(), word), WzString(name)) << word;
+    m_pDb->impl()->m_PSTYLEMODE = 0;
+    // Without a plot style name dictionary every entry reads as "Normal".
+    EXPECT_EQ(plotStyleNameFor(m_pDb.get(), m_otherOwner, 7), WzString(u"Normal"));
+}
+
+TEST_F(CommonDataTest, AnnotativeFlagReadsTheFourthItem)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(p.get());
+    EXPECT_FALSE(pImpl->hasAnnotativeXDataFlag());
+    setAnnotativeXData(p.get(), WzString(u"AcadAnnotative"));
+    EXPECT_EQ(codesOf(p->xData(WzString(u"AcadAnnotative"))),
+              (std::vector<int>{1001, 1000, 1002, 1070, 1070, 1002}));
+    EXPECT_TRUE(pImpl->hasAnnotativeXDataFlag());
+
+    // The fourth item decides; a short list is not annotative.
+    const auto withItems = [&](const char16_t* app, std::initializer_list<WzResBufPtr> items) {
+        std::vector<WzResBufPtr> all{WzResBuf::newStringBuffer(1001, WzString(app))};
+        all.insert(all.end(), items.begin(), items.end());
+        WzResBufPtr head = all[0];
+        for (std::size_t i = 1; i < all.size(); ++i) all[i - 1]->setNextBuffer(all[i].get());
+        registerRegApp(m_pDb.get(), WzString(app));
+        p->setXData(head.get());
+    };
+    withItems(u"AcadAnnotative", {WzResBuf::newStringBuffer(1000, WzString(u"AnnotativeData")),
+                                  WzResBuf::newStringBuffer(1002, WzString(u"{")), WzResBuf::newInt16Buffer(1070, 1),
+                                  WzResBuf::newInt16Buffer(1070, 0)});
+    EXPECT_FALSE(pImpl->hasAnnotativeXDataFlag());
+    withItems(u"AcadAnnotative", {WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newInt16Buffer(1070, 1),
+                                  WzResBuf::newInt16Buffer(1070, 1)});
+    EXPECT_FALSE(pImpl->hasAnnotativeXDataFlag());
+    // Without "AcadAnnotative" the decomposition marker answers.
+    p->setXData(WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnotative")).get());
+    setAnnotativeXData(p.get(), WzString(u"AcadAnnotativeDecomposition"));
+    EXPECT_TRUE(pImpl->hasAnnotativeXDataFlag());
+
+    // Dimension and text styles answer from the same marker.
+    WzDbDimStyleTableRecordImpl style;
+    EXPECT_FALSE(style.isAnnotative());
+    const WzResBufPtr marker = chain({WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnotative")),
+                                      WzResBuf::newStringBuffer(1000, WzString(u"AnnotativeData")),
+                                      WzResBuf::newStringBuffer(1002, WzString(u"{")),
+                                      WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newInt16Buffer(1070, 1),
+                                      WzResBuf::newStringBuffer(1002, WzString(u"}"))});
+    style.setXData(marker.get(), false, 16384, false);
+    EXPECT_TRUE(style.isAnnotative());
+}
+
+TEST_F(CommonDataTest, MaterialByNameNeedsADatabaseAndAKnownName)
+{
+    WzDbEntityPtr loose(new WzDbEntity(), kWzAttach);
+    EXPECT_EQ(thrownCode([&] { loose->setMaterial(WzString(u"Global")); }), eNoDatabase);
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    EXPECT_EQ(thrownCode([&] { p->setMaterial(WzString(u"NoSuchMaterial")); }), eInvalidSymbolTableName);
+    EXPECT_EQ(implOf(p.get())->m_materialId, WzDbObjectId());
+}
+} // namespace common_data_test
