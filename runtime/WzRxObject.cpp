@@ -129,6 +129,19 @@ void setCurrentModule(WzRxModule* pModule) noexcept
     g_pCurrentModule.store(pModule, std::memory_order_release);
 }
 
+WzRxOverrule* WzRxOverrule::nextApplicable(const WzRxObject* pSubject) const
+{
+    for (WzRxOverruleNode* pNode = m_pNextNode; pNode; pNode = pNode->m_pNext)
+    {
+        if (pNode->m_pOverrule && pNode->m_pOverrule->isApplicable(pSubject))
+        {
+            pNode->m_pOverrule->setNextNode(pNode->m_pNext);
+            return pNode->m_pOverrule;
+        }
+    }
+    return nullptr;
+}
+
 bool WzRxOverrule::isOverruling() noexcept
 {
     return g_bOverruling.load(std::memory_order_acquire);

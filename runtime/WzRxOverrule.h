@@ -19,6 +19,9 @@ class WzRxOverrule : public WzRxObject
     // so that the overrule can pass a call on to the next applicable one.
     WzRxOverruleNode* nextNode() const noexcept { return m_pNextNode; }
     void setNextNode(WzRxOverruleNode* pNode) noexcept { m_pNextNode = pNode; }
+    // The next overrule after this one (from the stored node) that applies to
+    // the subject, with its own next node stored; null when none does.
+    WzRxOverrule* nextApplicable(const WzRxObject* pSubject) const;
 
 private:
     WzRxOverruleNode* m_pNextNode = nullptr;

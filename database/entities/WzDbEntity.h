@@ -12,6 +12,10 @@ class WzDbEntityImpl;
 class WzDbDimensionImpl;
 class WzMaterialMapping;
 class WzAuditInfo;
+class WzGeMatrix3d;
+class WzGeExtents3d;
+class WzGiDrawableTraits;
+class WzGiWorldDraw;
 class WzDbHostAppServices;
 
 class WzDbEntity : public WzDbObject
@@ -53,8 +57,10 @@ class WzDbEntity : public WzDbObject
     // Writes the mapping to the xdata (null removes it).
     virtual WzResult setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents = true);
     virtual WzResult setLinetypeScale(double scale, bool doSubents = true);
-    // 1 invisible, 0 visible; recorded for undo (opcode 2).
+    // 1 invisible, 0 visible; an applicable visibility overrule answers
+    // first, else subSetVisibility records undo (opcode 2) and stores it.
     virtual WzResult setVisibility(int visibility, bool doSubents = true);
+    virtual WzResult subSetVisibility(int visibility, bool doSubents);
     virtual WzResult setLineWeight(int lineweight, bool doSubents = true);
     virtual bool castShadows() const;
     virtual void setCastShadows(bool on);
@@ -92,8 +98,10 @@ class WzDbEntity : public WzDbObject
     int plotStyleNameType() const;
     WzDbObjectId plotStyleNameId() const;
     WzDbObjectId visualStyleId(int index = 0) const;
-    // 1 when the invisible or the hidden flag is set, else 0.
+    // 1 when the invisible or the hidden flag is set, else 0; an applicable
+    // visibility overrule answers first.
     int visibility() const;
+    virtual int subVisibility() const;
     // The hidden flag (a second invisibility), recorded for undo (opcode 3).
     void setHiddenFlag(bool hidden);
     WzDbObjectId previousEntityLink() const;
@@ -106,6 +114,46 @@ class WzDbEntity : public WzDbObject
         kHiddenUndoOpcode = 3,      // old hidden bit
     };
     void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
+
+    // --- drawing ------------------------------------------------------------------------
+    // The attribute step: hands layer, colour, linetype, scale, (when the
+    // traits want them) material, mapping and shadows, lineweight,
+    // thickness, transparency, (when wanted) plot style name and the visual
+    // style to a WzGiSubEntityTraits; answers 0x01, with 0x10 when invisible.
+    std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override { return setDrawAttributes(pTraits); }
+    virtual std::uint32_t setDrawAttributes(WzGiDrawableTraits* pTraits);
+    bool worldDraw(WzGiWorldDraw* pWd) override { return subWorldDraw(pWd); }
+    // The base draws nothing and needs no viewport.
+    virtual bool subWorldDraw(WzGiWorldDraw* pWd);
+
+    // --- geometry operations -------------------------------------------------------------
+    // Each asks an applicable overrule of its kind first (transform, geometry),
+    // then runs its sub step.
+    virtual int kindCode() const { return 1; }
+    virtual bool isPlanar() const { return false; }
+    // The entity's coordinate system; the identity in the base.
+    virtual void getEcs(WzGeMatrix3d& ecs) const;
+    WzResult transformBy(const WzGeMatrix3d& xform);
+    WzResult getTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const;
+    WzResult explode(WzArray<WzRxObjectPtr>& entities) const;
+    WzResult getGeomExtents(WzGeExtents3d& extents) const;
+    // 4 for a uniformly scaled orthogonal matrix (nothing to change), else 137.
+    virtual WzResult subTransformBy(const WzGeMatrix3d& xform);
+    // A clone transformed by transformBy; on failure no copy is handed out.
+    virtual WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const;
+    // 4: the base has nothing to explode into.
+    virtual WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const;
+    // Extents by drawing; 212 when nothing was drawn.
+    virtual WzResult subGetGeomExtents(WzGeExtents3d& extents) const;
+
+    // --- operations by drawing -------------------------------------------------------------
+    // Draws the entity into a fast extents calculator; true when the box is valid.
+    bool extentsByDrawing(WzGeExtents3d& extents) const;
+    // 0 for a valid box, else 212 "Null extents".
+    WzResult geomExtentsByDrawing(WzGeExtents3d& extents) const;
+    // Explodes by drawing into geometry entities: 0 when the array grew, else
+    // 153 (also while no explode collector is registered).
+    WzResult explodeGeometry(WzArray<WzRxObjectPtr>& entities) const;
 
     // --- filing of the common entity data ---------------------------------------------
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

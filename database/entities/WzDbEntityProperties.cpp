@@ -230,7 +230,7 @@ void WzDbEntity::setReceiveShadows(bool on)
 
 // --- visibility -----------------------------------------------------------------------
 
-int WzDbEntity::visibility() const
+int WzDbEntity::subVisibility() const
 {
     const WzDbEntityImpl* pImpl = readImpl(this);
     return (pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) || (pImpl->m_setFlags & WzDbEntityImpl::kHiddenSet)
@@ -238,7 +238,7 @@ int WzDbEntity::visibility() const
                : 0;
 }
 
-WzResult WzDbEntity::setVisibility(int visibility, bool doSubents)
+WzResult WzDbEntity::subSetVisibility(int visibility, bool doSubents)
 {
     WzDbEntityImpl* pImpl = readImpl(this);
     if (isDatabaseResident())

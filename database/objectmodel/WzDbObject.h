@@ -32,6 +32,13 @@ class WzDbObject : public WzGiDrawable
         kDrawableOverrule = 0,
         kObjectOverrule = 1,
         kPropertiesOverrule = 2,
+        kGeometryOverrule = 3,
+        kHighlightOverrule = 4,
+        kSubentityOverrule = 5,
+        kGripOverrule = 6,
+        kTransformOverrule = 7,
+        kOsnapOverrule = 8,
+        kVisibilityOverrule = 9,
     };
 
     // A plain object with its own implementation record.

@@ -21,15 +21,7 @@ void WzDbObjectReactor::onClose(const WzDbObjectId&) {}
 
 WzDbObjectOverrule* WzDbObjectOverrule::nextApplicable(const WzDbObject* pSubject) const
 {
-    for (WzRxOverruleNode* pNode = nextNode(); pNode; pNode = pNode->m_pNext)
-    {
-        if (pNode->m_pOverrule && pNode->m_pOverrule->isApplicable(pSubject))
-        {
-            pNode->m_pOverrule->setNextNode(pNode->m_pNext);
-            return static_cast<WzDbObjectOverrule*>(pNode->m_pOverrule);
-        }
-    }
-    return nullptr;
+    return static_cast<WzDbObjectOverrule*>(WzRxOverrule::nextApplicable(pSubject));
 }
 
 WzResult WzDbObjectOverrule::open(WzDbObject* pSubject, int mode)

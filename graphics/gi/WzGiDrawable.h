@@ -9,6 +9,8 @@
 
 class WzGsNode;
 class WzDbStub;
+class WzGiDrawableTraits;
+class WzGiWorldDraw;
 
 class WzGiDrawable : public WzRxObject
 {
@@ -20,6 +22,11 @@ public:
     };
 
     virtual DrawableType drawableType() const { return kGeometry; }
+    // The attribute step before drawing: hands the drawable's traits over and
+    // answers its drawable flags (0 for a drawable that sets none).
+    virtual std::uint32_t setAttributes(WzGiDrawableTraits*) { return 0; }
+    // Draws into the context; true when nothing depends on the viewport.
+    virtual bool worldDraw(WzGiWorldDraw*) { return true; }
     // Whether the drawable lives in a database (it then has an id).
     virtual bool isPersistent() const = 0;
     // The drawable's id stub, or null when it is not persistent.

@@ -1,0 +1,240 @@
+// Entity operations that overrules may answer first (visibility, transform,
+// explode, extents), their base steps, and the attribute step that hands the
+// entity's properties to the graphics traits.
+
+#include "database/entities/WzDbEntityOverrules.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "graphics/gi/WzGiFastExtCalc.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbTransformOverrule, WzRxOverrule, WzDbTransformOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbGeometryOverrule, WzRxOverrule, WzDbGeometryOverrule)
+
+namespace
+{
+template <class T>
+T* firstOverrule(const WzDbEntity* pEntity, unsigned kind)
+{
+    return static_cast<T*>(pEntity->applicableOverrule(kind));
+}
+
+template <class T>
+T* nextOverrule(const T* pThis, const WzDbEntity* pSubject)
+{
+    return static_cast<T*>(pThis->nextApplicable(pSubject));
+}
+
+// The plot style name entry drawn for type 3 without an id: the default
+// entry of "ACAD_PLOTSTYLENAME" (its "Normal" entry until the dictionary
+// keeps a default of its own).
+WzDbObjectId plotStyleNameIdOrDefault(const WzDbEntityImpl* pImpl)
+{
+    if (!pImpl->m_plotStyleNameId.isNull() || !pImpl->m_pDatabase) return pImpl->m_plotStyleNameId;
+    WzDbObjectId dictId, id;
+    if (const WzDbDictionaryPtr pNamed =
+            tryCast<WzDbDictionary>(pImpl->m_pDatabase->namedObjectsDictionaryId().open().get()))
+        pNamed->getAt(WzString(u"ACAD_PLOTSTYLENAME"), dictId);
+    if (const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open().get()))
+        pDict->getAt(WzString(u"Normal"), id);
+    return id;
+}
+} // namespace
+
+// --- overrule bases: hand on, then the entity's own step ------------------------------
+
+int WzDbVisibilityOverrule::visibility(const WzDbEntity* pSubject)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->visibility(pSubject);
+    return pSubject->subVisibility();
+}
+
+WzResult WzDbVisibilityOverrule::setVisibility(WzDbEntity* pSubject, int visibility, bool doSubents)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->setVisibility(pSubject, visibility, doSubents);
+    return pSubject->subSetVisibility(visibility, doSubents);
+}
+
+WzResult WzDbTransformOverrule::transformBy(WzDbEntity* pSubject, const WzGeMatrix3d& xform)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->transformBy(pSubject, xform);
+    return pSubject->subTransformBy(xform);
+}
+
+WzResult WzDbTransformOverrule::getTransformedCopy(const WzDbEntity* pSubject, const WzGeMatrix3d& xform,
+                                                   WzDbEntityPtr& pCopy)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getTransformedCopy(pSubject, xform, pCopy);
+    return pSubject->subGetTransformedCopy(xform, pCopy);
+}
+
+WzResult WzDbTransformOverrule::explode(const WzDbEntity* pSubject, WzArray<WzRxObjectPtr>& entities)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->explode(pSubject, entities);
+    return pSubject->subExplode(entities);
+}
+
+WzResult WzDbGeometryOverrule::getGeomExtents(const WzDbEntity* pSubject, WzGeExtents3d& extents)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getGeomExtents(pSubject, extents);
+    return pSubject->subGetGeomExtents(extents);
+}
+
+// --- entity entries -----------------------------------------------------------------------
+
+int WzDbEntity::visibility() const
+{
+    if (auto* p = firstOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule)) return p->visibility(this);
+    return subVisibility();
+}
+
+WzResult WzDbEntity::setVisibility(int visibility, bool doSubents)
+{
+    if (auto* p = firstOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule))
+        return p->setVisibility(this, visibility, doSubents);
+    return subSetVisibility(visibility, doSubents);
+}
+
+WzResult WzDbEntity::transformBy(const WzGeMatrix3d& xform)
+{
+    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->transformBy(this, xform);
+    return subTransformBy(xform);
+}
+
+WzResult WzDbEntity::getTransformedCopy(const WzGeMatrix3d& xform, WzDbEntityPtr& pCopy) const
+{
+    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule))
+        return p->getTransformedCopy(this, xform, pCopy);
+    return subGetTransformedCopy(xform, pCopy);
+}
+
+WzResult WzDbEntity::explode(WzArray<WzRxObjectPtr>& entities) const
+{
+    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->explode(this, entities);
+    return subExplode(entities);
+}
+
+WzResult WzDbEntity::getGeomExtents(WzGeExtents3d& extents) const
+{
+    if (auto* p = firstOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule)) return p->getGeomExtents(this, extents);
+    return subGetGeomExtents(extents);
+}
+
+// --- base steps ---------------------------------------------------------------------------
+
+void WzDbEntity::getEcs(WzGeMatrix3d& ecs) const
+{
+    ecs = WzGeMatrix3d::kIdentity;
+}
+
+WzResult WzDbEntity::subTransformBy(const WzGeMatrix3d& xform)
+{
+    return xform.isUniScaledOrtho() ? eNotApplicable : eCannotTransformByNonUniformScaling;
+}
+
+WzResult WzDbEntity::subGetTransformedCopy(const WzGeMatrix3d& xform, WzDbEntityPtr& pCopy) const
+{
+    const WzRxObjectPtr pClone = cloneObject();
+    // A class that cannot clone itself has no copy to transform.
+    if (!pClone) return eNotApplicable;
+    WzDbEntityPtr pEntity = checkedCast<WzDbEntity>(pClone.get());
+    const WzResult result = pEntity->transformBy(xform);
+    if (result != eOk) return result;
+    pCopy = pEntity;
+    return eOk;
+}
+
+WzResult WzDbEntity::subExplode(WzArray<WzRxObjectPtr>&) const
+{
+    return eNotApplicable;
+}
+
+bool WzDbEntity::subWorldDraw(WzGiWorldDraw*)
+{
+    return true;
+}
+
+// --- attribute step -----------------------------------------------------------------------
+
+std::uint32_t WzDbEntity::setDrawAttributes(WzGiDrawableTraits* pTraits)
+{
+    std::uint32_t flags = WzDbObject::setAttributes(pTraits) | 0x01u;
+    if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits))
+    {
+        WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
+        const std::uint32_t wanted = pSub->traitsFlags();
+        pSub->setLayer(pImpl->layerId().stub());
+        pSub->setTrueColor(pImpl->m_entityColor);
+        pSub->setLineType(pImpl->linetypeId().stub());
+        pSub->setLineTypeScale(pImpl->m_linetypeScale);
+        // No linestyle-modifier extension exists: the answer is "none",
+        // cached until the entity is modified.
+        if (!(pImpl->m_entityFlags & WzDbEntityImpl::kLinestyleAnswerCached) ||
+            (pImpl->m_entityFlags & WzDbEntityImpl::kHasLinestyleModifiers))
+        {
+            pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kHasLinestyleModifiers);
+            pImpl->m_entityFlags |= WzDbEntityImpl::kLinestyleAnswerCached;
+        }
+        if (wanted & WzGiSubEntityTraits::kWantsMaterial)
+        {
+            pSub->setMaterial(pImpl->materialId().stub());
+            pSub->setMapper(materialMapping());
+            const std::uint32_t bits = pImpl->m_entityFlags;
+            pSub->setShadowFlags(((bits & WzDbEntityImpl::kNoCastShadows) ? 0x1u : 0u) |
+                                 ((bits & WzDbEntityImpl::kNoReceiveShadows) ? 0x2u : 0u));
+        }
+        pSub->setLineWeight(lineweightFromIndex(pImpl->m_lineWeightIndex));
+        pSub->setThickness(pImpl->thickness());
+        pSub->setTransparency(pImpl->m_transparency);
+        if (wanted & WzGiSubEntityTraits::kWantsPlotStyleName)
+        {
+            const int type = pImpl->m_plotStyleNameType;
+            if (type <= 0)
+                pSub->setPlotStyleName(0, nullptr);
+            else if (type == 3)
+                pSub->setPlotStyleName(3, plotStyleNameIdOrDefault(pImpl).stub());
+            else
+                pSub->setPlotStyleName(type, nullptr);
+        }
+        if (!pImpl->m_visualStyleIds[0].isNull()) pSub->setVisualStyle(pImpl->m_visualStyleIds[0].stub());
+    }
+    if (visibility() == 1) flags |= 0x10u;
+    return flags;
+}
+
+// --- operations by drawing -------------------------------------------------------------------
+
+bool WzDbEntity::extentsByDrawing(WzGeExtents3d& extents) const
+{
+    requireReadOpen();
+    WzStaticRxObject<WzGiFastExtCalc> calculator;
+    calculator.drawDrawable(const_cast<WzDbEntity*>(this));
+    calculator.getExtents(extents);
+    return extents.isValidExtents();
+}
+
+WzResult WzDbEntity::geomExtentsByDrawing(WzGeExtents3d& extents) const
+{
+    return extentsByDrawing(extents) ? eOk : eNullExtents;
+}
+
+WzResult WzDbEntity::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    return geomExtentsByDrawing(extents);
+}
+
+WzResult WzDbEntity::explodeGeometry(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kGeometry, pImpl->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbEntity*>(this), entities);
+}
