@@ -1,4 +1,5 @@
 #include "platform/WzFileSystem.h"
+#include "platform/WzPlatformFile.h"
 
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
@@ -99,12 +100,7 @@ std::string matchInFolder(const std::string& folder, std::string_view component,
 
 bool isReadableRegularFile(const std::string& path)
 {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    return ::access(path.c_str(), R_OK) == 0;
+    return pathAccess(path, true, false);
 }
 
 bool isDirectory(const std::string& path)
@@ -114,6 +110,12 @@ bool isDirectory(const std::string& path)
 }
 
 std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative)
+{
+    return findRegularFileNoCase(baseDir, relative, {});
+}
+
+std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative,
+                                  const std::function<bool(const std::string& realFile)>& acceptElsewhere)
 {
     std::vector<std::string_view> components;
     std::size_t start = 0;
@@ -139,21 +141,31 @@ std::string findRegularFileNoCase(const std::string& baseDir, std::string_view r
             return {};
     }
     // The names are confined, but a symbolic link on the way may still lead
-    // anywhere: only a file whose real path lies inside the folder counts.
-    return isInsideFolder(current, baseDir) ? current : std::string();
+    // anywhere: only a file whose real path lies inside the folder, or where
+    // the caller allows, counts.
+    const std::string realFile = realPath(current);
+    if (realFile.empty())
+        return {};
+    if (isInsideRealFolder(realFile, realPath(baseDir)) || (acceptElsewhere && acceptElsewhere(realFile)))
+        return current;
+    return {};
 }
 
 bool isInsideFolder(const std::string& path, const std::string& folder)
 {
     if (path.empty() || folder.empty())
         return false;
-    const std::string realFile = realPath(path);
-    std::string realFolder = realPath(folder);
+    return isInsideRealFolder(realPath(path), realPath(folder));
+}
+
+bool isInsideRealFolder(const std::string& realFile, const std::string& realFolder)
+{
     if (realFile.empty() || realFolder.empty())
         return false;
-    if (realFolder.back() != '/')
-        realFolder += '/';
-    return realFile.size() > realFolder.size() && realFile.compare(0, realFolder.size(), realFolder) == 0;
+    const std::size_t n = realFolder.size();
+    if (realFolder.back() == '/')
+        return realFile.size() > n && realFile.compare(0, n, realFolder) == 0;
+    return realFile.size() > n + 1 && realFile.compare(0, n, realFolder) == 0 && realFile[n] == '/';
 }
 
 std::string realPath(const std::string& path)

@@ -2,6 +2,7 @@
 // File-system services the runtime's file search needs (stand-ins for the
 // system's file, folder and font-folder services). Paths are native UTF-8.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace wz::platform {
 
 // True when `path` names a regular file (after symbolic links) that this
-// process may read. Directories, devices, pipes and sockets answer false.
+// process may read. Directories, devices, pipes and sockets answer false, as
+// do the files of /proc and /sys.
 bool isReadableRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 
@@ -22,6 +24,11 @@ bool isDirectory(const std::string& path);
 // code-unit-smallest one wins. A file whose real path (symbolic links
 // resolved) is not inside the real path of `baseDir` is not found.
 std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative);
+// As above; a file whose real path leaves `baseDir` is found all the same when
+// `acceptElsewhere` accepts that real path (a link into another folder that the
+// caller may search).
+std::string findRegularFileNoCase(const std::string& baseDir, std::string_view relative,
+                                  const std::function<bool(const std::string& realFile)>& acceptElsewhere);
 
 // The absolute path with every symbolic link, "." and ".." resolved; empty
 // when the path does not exist.
@@ -29,6 +36,8 @@ std::string realPath(const std::string& path);
 // True when the real path of `path` lies strictly inside the real path of
 // `folder`.
 bool isInsideFolder(const std::string& path, const std::string& folder);
+// True when `realFile` (a real path) lies strictly inside `realFolder` (a real path).
+bool isInsideRealFolder(const std::string& realFile, const std::string& realFolder);
 
 // The folders fontconfig knows as font folders (the system's configured font
 // folders and the folders below them), in its order; at most 4096. Read once.

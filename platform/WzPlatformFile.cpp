@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace wz::platform
@@ -48,6 +50,38 @@ bool utf16ToUtf8(const char16_t* pText, std::size_t nLength, std::string& out)
     return true;
 }
 
+namespace
+{
+// The kernel's own file systems show their entries as regular files, but they
+// hold no stored data: the size says nothing of what a read gives, and some
+// block a reader for good ("/proc/kmsg", the tracing pipes).
+bool isKernelFileSystem(const struct statfs& fs) noexcept
+{
+    switch (static_cast<unsigned long>(fs.f_type))
+    {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A regular file that holds stored data.
+bool isStoredRegularFile(int fd) noexcept
+{
+    struct stat st;
+    struct statfs fs;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fstatfs(fd, &fs) == 0 && !isKernelFileSystem(fs);
+}
+}  // namespace
+
 int fileOpen(const std::string& path, bool bRead, bool bWrite, std::uint32_t disposition)
 {
     if (path.empty() || path.find('\0') != std::string::npos) return -1;
@@ -74,9 +108,8 @@ int fileOpen(const std::string& path, bool bRead, bool bWrite, std::uint32_t dis
         fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
-    struct stat st;
     const int fileFlags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fileFlags < 0 ||
+    if (!isStoredRegularFile(fd) || fileFlags < 0 ||
         ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
@@ -153,13 +186,15 @@ bool fileIsRegular(int fd) noexcept
 
 bool pathAccess(const std::string& path, bool bRead, bool bWrite) noexcept
 {
-    if (path.empty()) return false;
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
     int mode = F_OK;
     if (bRead) mode |= R_OK;
     if (bWrite) mode |= W_OK;
     if (::access(path.c_str(), mode) != 0) return false;
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    struct statfs fs;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::statfs(path.c_str(), &fs) == 0 &&
+           !isKernelFileSystem(fs);
 }
 
 std::int64_t pathCreationTime(const std::string& path) noexcept

@@ -22,9 +22,9 @@ enum FileDisposition : std::uint32_t
     kTruncateExisting = 5,  // empties an existing file (needs write access)
 };
 
-// Opens a regular file; a directory, FIFO, device or socket, or another
-// disposition fails at once (nothing blocks on a FIFO). Returns the
-// descriptor or -1.
+// Opens a regular file; a directory, FIFO, device or socket, a file of the
+// kernel's own file systems (/proc, /sys), or another disposition fails at
+// once (nothing blocks on a FIFO). Returns the descriptor or -1.
 int fileOpen(const std::string& path, bool bRead, bool bWrite, std::uint32_t disposition);
 bool fileClose(int fd) noexcept;
 // Pushes written data to the device.
@@ -42,8 +42,9 @@ bool fileTruncateHere(int fd) noexcept;
 // True for a plain regular file whose whole content may be read into memory.
 bool fileIsRegular(int fd) noexcept;
 
-// A regular file (not a directory, FIFO, device or socket) is at path and
-// grants the access asked.
+// A regular file (not a directory, FIFO, device or socket, nor a file of the
+// kernel's own file systems such as /proc and /sys) is at path and grants the
+// access asked.
 bool pathAccess(const std::string& path, bool bRead, bool bWrite) noexcept;
 // Creation time (the birth time where the file system records one, else the
 // last status change) and modification time in seconds since 1970 UTC; -1

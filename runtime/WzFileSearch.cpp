@@ -58,17 +58,46 @@ std::string confinedRelative(const std::u16string& name)
     return utf16ToUtf8(out);
 }
 
+std::string drawingFolderOf(const WzFileSearchContext& context);
+
+// The folders of the "ACAD" environment variable, "\" turned into "/"; empty
+// pieces (which would name the root folder) left out.
+std::vector<std::string> acadFolders()
+{
+    std::vector<std::string> folders;
+    bool isSet = false;
+    const std::string acad = wz::platform::environmentVariable("ACAD", &isSet);
+    std::size_t start = 0;
+    while (isSet && start <= acad.size())
+    {
+        std::size_t end = acad.find(';', start);
+        if (end == std::string::npos)
+            end = acad.size();
+        std::string folder = acad.substr(start, end - start);
+        start = end + 1;
+        for (char& c : folder)
+            if (c == '\\')
+                c = '/';
+        if (!folder.empty())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
 class Search
 {
 public:
     explicit Search(const WzFileSearchContext& context) : m_context(context) {}
 
-    // Tries `relative` (a confined name, "/"-separated) below `folder`.
+    // Tries `relative` (a confined name, "/"-separated) below `folder`. A
+    // symbolic link may lead into any folder this search may look in, and
+    // nowhere else.
     bool tryIn(const std::string& folder, const std::string& relative)
     {
         if (folder.empty() || relative.empty())
             return false;
-        m_found = wz::platform::findRegularFileNoCase(folder, relative);
+        m_found = wz::platform::findRegularFileNoCase(
+            folder, relative, [this](const std::string& realFile) { return insideSearchFolder(realFile); });
         return !m_found.empty();
     }
     bool tryEach(const std::vector<std::string>& folders, const std::string& relative)
@@ -82,8 +111,37 @@ public:
     const std::string& found() const { return m_found; }
 
 private:
+    bool insideSearchFolder(const std::string& realFile)
+    {
+        if (!m_realFoldersKnown)
+        {
+            // Worked out only when a link leaves its own folder.
+            m_realFoldersKnown = true;
+            std::vector<std::string> folders = m_context.supportFolders;
+            folders.insert(folders.end(), m_context.fontFolders.begin(), m_context.fontFolders.end());
+            if (m_context.hasDatabase)
+                folders.push_back(drawingFolderOf(m_context));
+            for (std::string& folder : acadFolders())
+                folders.push_back(std::move(folder));
+            const std::vector<std::string>& system =
+                m_context.pFontFolders ? *m_context.pFontFolders : wz::platform::systemFontFolders();
+            folders.insert(folders.end(), system.begin(), system.end());
+            folders.push_back(wz::platform::moduleFolder());
+            for (const std::string& folder : folders)
+                if (!folder.empty())
+                    if (std::string real = wz::platform::realPath(folder); !real.empty())
+                        m_realFolders.push_back(std::move(real));
+        }
+        for (const std::string& folder : m_realFolders)
+            if (wz::platform::isInsideRealFolder(realFile, folder))
+                return true;
+        return false;
+    }
+
     const WzFileSearchContext& m_context;
     std::string m_found;
+    bool m_realFoldersKnown = false;
+    std::vector<std::string> m_realFolders;
 };
 
 std::string drawingFolderOf(const WzFileSearchContext& context)
@@ -176,23 +234,9 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
             bare += u".shx";
         const std::string bareName = confinedRelative(bare);
 
-        bool isSet = false;
-        const std::string acad = wz::platform::environmentVariable("ACAD", &isSet);
-        std::size_t start = 0;
-        while (isSet && start <= acad.size())
-        {
-            std::size_t end = acad.find(';', start);
-            if (end == std::string::npos)
-                end = acad.size();
-            std::string folder = acad.substr(start, end - start);
-            start = end + 1;
-            for (char& c : folder)
-                if (c == '\\')
-                    c = '/';
-            // An empty piece would name the root folder: skipped.
+        for (const std::string& folder : acadFolders())
             if (search.tryIn(folder, bareName))
                 return answer(search.found());
-        }
         if (hint != kTrueTypeFontFile && context.hasDatabase && search.tryIn(drawingFolder, bareName))
             return answer(search.found());
     }

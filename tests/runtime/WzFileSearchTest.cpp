@@ -208,4 +208,37 @@ TEST_F(FileSearchTest, SymbolicLinksThatLeaveTheFoldersAreNotFollowed)
     EXPECT_EQ(find(u"xlink\\plan", 5, true), "jobs/a/xlink/plan.dwg");
 }
 
+// What counts is where a link ends: inside any folder the search may look in
+// (as font packages link their files between font folders, often through a
+// folder of alternatives that is not one), not only the folder it sits in.
+TEST_F(FileSearchTest, LinksBetweenTheSearchFoldersAreFollowed)
+{
+    const fs::path r(root);
+    fontFolders = {root + "/fonts", root + "/fonts/truetype"};
+    touch("fonts/opentype/ipag.ttf");
+    fs::create_directories(r / "fonts/truetype");
+    fs::create_directories(r / "alt");
+    fs::create_symlink("../fonts/opentype/ipag.ttf", r / "alt/gothic.ttf");
+    fs::create_symlink(r / "alt/gothic.ttf", r / "fonts/truetype/gothic.ttf");
+    EXPECT_EQ(find(u"gothic", 3, false), "fonts/truetype/gothic.ttf");
+    // A drawing's folder linking to a file of a support folder and to an "ACAD" folder.
+    touch("support/logo.png");
+    touch("acad1/plan.dwg");
+    fs::create_symlink("../../support/logo.png", r / "jobs/a/brand.png");
+    fs::create_directory_symlink(r / "acad1", r / "jobs/a/lib");
+    EXPECT_EQ(find(u"brand.png", 4, true), "jobs/a/brand.png");
+    EXPECT_EQ(find(u"lib\\plan", 5, true), "jobs/a/lib/plan.dwg");
+    // A chain that passes through a search folder but ends outside them all is not.
+    touch("outside/secret.png");
+    fs::create_symlink(r / "outside/secret.png", r / "support/relay.png");
+    fs::create_symlink("../../support/relay.png", r / "jobs/a/relay.png");
+    EXPECT_EQ(find(u"relay.png", 4, true), "");
+    // Nor does a loop or a dangling link count.
+    fs::create_symlink("loop2.png", r / "jobs/a/loop1.png");
+    fs::create_symlink("loop1.png", r / "jobs/a/loop2.png");
+    fs::create_symlink("gone.png", r / "jobs/a/dangling.png");
+    EXPECT_EQ(find(u"loop1.png", 4, true), "");
+    EXPECT_EQ(find(u"dangling.png", 4, true), "");
+}
+
 } // namespace file_search_test
