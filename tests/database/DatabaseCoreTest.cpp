@@ -792,4 +792,34 @@ TEST_F(DatabaseCoreTest, HandseedsAfterObjectsExistGiveFreshHandles)
             EXPECT_EQ(addClosed().handleRef().value(), expected + 1);
     }
 }
+// A seed a few handles below the end is taken as it stands: additions walk up
+// to the last handle that has a successor, then each is refused with a clear
+// error. Nothing wraps round to a low handle, no handle is given twice, and a
+// refused addition leaves the object and the map as they were.
+TEST_F(DatabaseCoreTest, AHandleSpaceUsedUpIsAClearErrorNotAWrap)
+{
+    const std::uint64_t top = ~std::uint64_t(0);
+    const std::uint64_t low = addClosed().handleRef().value();
+    m_pDb->impl()->m_HANDSEED = top - 3;
+    for (const std::uint64_t expected : {top - 3, top - 2, top - 1})
+        EXPECT_EQ(addClosed().handleRef().value(), expected);
+    const std::uint32_t count = m_pDb->objectIdCount();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        TestObjectPtr p(new TestObject(), kWzAttach);
+        EXPECT_EQ(wztest::thrownCode([&] { m_pDb->addObject(p.get()); }), eOutOfRange);
+        EXPECT_EQ(p->database(), nullptr);
+        EXPECT_TRUE(p->objectId().isNull());
+        EXPECT_EQ(m_pDb->objectIdCount(), count);
+    }
+    // The handles just after the first object, and the wrapped ones, stay unused.
+    for (const std::uint64_t h : {std::uint64_t(0), low + 1, low + 2, top})
+        EXPECT_TRUE(m_pDb->getObjectId(false, WzDbHandle(h)).isNull() || h == 0) << h;
+    // A given handle below the end is still taken.
+    TestObjectPtr q(new TestObject(), kWzAttach);
+    WzDbHandle given(low + 1);
+    EXPECT_FALSE(m_pDb->addObject(q.get(), WzDbObjectId(), &given).isNull());
+    EXPECT_EQ(q->objectId().handleRef().value(), low + 1);
+}
+
 } // namespace dbcore_test
