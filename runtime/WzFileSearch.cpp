@@ -30,12 +30,27 @@ bool isTrueTypeExtension(const std::u16string& ext)
     return ext == u".TTF" || ext == u".TTC" || ext == u".OTF";
 }
 
+// A surrogate without its other half: such a name has no path form (the
+// conversion would put U+FFFD there and find another file).
+bool hasUnpairedSurrogate(const std::u16string& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+    {
+        const char16_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
 // The drawing-named relative path with "." segments dropped and "\" as the
 // separator turned into "/"; empty when the name leaves its folder (absolute,
-// "..", drive, device or network names).
+// "..", drive, device or network names) or has no path form.
 std::string confinedRelative(const std::u16string& name)
 {
-    if (name.empty() || name[0] == u'\\')
+    if (name.empty() || name[0] == u'\\' || hasUnpairedSurrogate(name))
         return {};
     std::u16string out;
     std::size_t start = 0;

@@ -208,6 +208,21 @@ TEST_F(FileSearchTest, SymbolicLinksThatLeaveTheFoldersAreNotFollowed)
     EXPECT_EQ(find(u"xlink\\plan", 5, true), "jobs/a/xlink/plan.dwg");
 }
 
+// A name with an unpaired surrogate names no file: it must not find the file
+// whose name holds the replacement character that the path form would put there.
+TEST_F(FileSearchTest, NamesWithUnpairedSurrogatesFindNothing)
+{
+    touch("support/a\xEF\xBF\xBD.ctb");
+    touch("jobs/a/b\xEF\xBF\xBD.png");
+    EXPECT_EQ(find(u"a\uFFFD.ctb", 0, false), "support/a\xEF\xBF\xBD.ctb");
+    const char16_t high[] = {u'a', 0xD800, u'.', u'c', u't', u'b', 0};
+    const char16_t low[] = {u'a', 0xDC00, u'.', u'c', u't', u'b', 0};
+    const char16_t inFolder[] = {u's', 0xDBFF, u'\\', u'b', 0xDFFF, u'.', u'p', u'n', u'g', 0};
+    EXPECT_EQ(find(high, 0, false), "");
+    EXPECT_EQ(find(low, 0, false), "");
+    EXPECT_EQ(find(inFolder, 4, true), "");
+}
+
 // What counts is where a link ends: inside any folder the search may look in
 // (as font packages link their files between font folders, often through a
 // folder of alternatives that is not one), not only the folder it sits in.
