@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes, taken as a whole R13-2000 DWG file, to the reader of
-// the file header and its section locators, then to the reading of every
-// located section (with and without the CRC check) and of the header
-// variables record found through them.
+// the file header and its section locators, then to the reading of the
+// template section's measurement and of every located section (with and
+// without the CRC check) and of the header variables record found through them.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileSectionsInfo.h"
@@ -47,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const WzError&)
     {
         return 0;
+    }
+    try
+    {
+        const int measurement =
+            readDwgR13TemplateMeasurement(pStream.get(), header.m_sections.m_locators[WzDwgFileSectionsInfo::kTemplate]);
+        if (measurement < -1 || measurement > 0xFFFF) std::abort();
+    }
+    catch (const WzError&)
+    {
     }
     for (int i = 0; i < WzDwgFileSectionsInfo::kSectionCount; ++i)
     {

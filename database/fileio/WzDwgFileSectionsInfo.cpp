@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -131,4 +132,20 @@ void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Lo
     }
     data.setLogicalLength(dataSize);
     bytes = data;
+}
+
+int readDwgR13TemplateMeasurement(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator)
+{
+    if (locator.m_address == 0 || locator.m_size == 0) return -1;
+    const std::uint64_t skip = locator.m_size > 2 ? locator.m_size - 2 : 0;
+    std::uint8_t value[2];
+    readAt(pStream, std::uint64_t(locator.m_address) + skip, value, 2);
+    return value[0] | (value[1] << 8);
+}
+
+void loadDwgR13Template(WzStreamBuf* pStream, const WzDwgR13FileHeader& header, WzDbDatabase* pDb)
+{
+    const int value =
+        readDwgR13TemplateMeasurement(pStream, header.m_sections.m_locators[WzDwgFileSectionsInfo::kTemplate]);
+    if (value == 1 && pDb) pDb->setMEASUREMENT(1);
 }

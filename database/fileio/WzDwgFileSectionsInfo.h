@@ -9,6 +9,7 @@
 #include "database/fileio/WzBitBuffer.h"
 
 class WzStreamBuf;
+class WzDbDatabase;
 
 // The section-locator table: zero until a file header fills it.
 struct WzDwgFileSectionsInfo
@@ -58,6 +59,14 @@ void readDwgR13FileHeader(WzStreamBuf* pStream, WzDwgR13FileHeader& header);
 // stream or the locator gives 5 "Invalid input"; a wrong CRC 81.
 void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator,
                            WzUInt8Array& bytes, bool checkCrc);
+
+// The measurement value that ends the template section (its last 16 bits,
+// little-endian); -1 when the locator has no address or no size. A section
+// beyond the stream gives 83 "Object improperly read".
+int readDwgR13TemplateMeasurement(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator);
+// The loader's template step: the value 1 makes the drawing metric
+// (MEASUREMENT 1 through the database's setter); any other leaves it.
+void loadDwgR13Template(WzStreamBuf* pStream, const WzDwgR13FileHeader& header, WzDbDatabase* pDb);
 
 // CRC-16/ARC over bytes, from a seed.
 std::uint16_t wzDwgCrc16(std::uint16_t seed, const std::uint8_t* pBytes, std::uint64_t count) noexcept;

@@ -247,6 +247,8 @@ protected:
         WzDwgFileStream stream;
         stream.openRead(data, pLoader.get());
         EXPECT_EQ(pDb->readDwgHeaderVariables(&stream, pArrows), 0);
+        // The drawing keeps its measurement at the end of the template section.
+        loadDwgR13Template(pStream.get(), fileHeader, pDb);
         return fileHeader.m_version;
     }
 };
@@ -467,9 +469,10 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
     // Written to some R13 and R14 DXF files only.
     const std::set<std::string> sometimesBefore2000 = {"MEASUREMENT", "PROXYGRAPHICS"};
     // DXF header variables that are none of the tables': the file's own
-    // version and handle seed, local dates, the orthographic UCS references
-    // the record does not keep yet, and the R13/R14 host settings and legacy
-    // dimension variables that the DWG record passes through.
+    // version and handle seed, local dates, and the R13/R14 host settings and
+    // legacy dimension variables that the DWG record passes through. The
+    // orthographic UCS references are members of the database record, not
+    // table rows: they are compared below.
     const std::set<std::string> notInTables = {
         "$ACADVER", "$ACADMAINTVER", "$HANDSEED", "$TDCREATE", "$TDUPDATE", "$UCSORTHOREF", "$PUCSORTHOREF",
         "$ATTDIA",  "$ATTREQ",       "$COORDS",   "$DELOBJ",   "$DIMFIT",   "$DIMUNIT",     "$DRAGMODE",
@@ -478,9 +481,6 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
     // sense by RealDrawingsMatchTheirDxfTwins.
     const std::set<std::string> savedApart = {"TDUCREATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "EXTMIN",
                                               "EXTMAX"};
-    // Not in the DWG header record: the drawing keeps its measurement
-    // elsewhere, the record reads as the default (0).
-    const std::set<std::string> notInDwgRecord = {"MEASUREMENT"};
     // Kept in another form in DXF: the code page by name.
     const std::set<std::string> otherForm = {"DWGCODEPAGE"};
     // Stored in single precision by the writing application; compared as floats.
@@ -530,11 +530,6 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
             }
             EXPECT_FALSE(absent) << name << " is listed as absent";
             if (savedApart.count(name) || otherForm.count(name)) continue;
-            if (notInDwgRecord.count(name))
-            {
-                EXPECT_EQ(var.get(*db->impl()).numbers, std::vector<double>{0.0});
-                continue;
-            }
             ++compared;
             const HeaderValue got = var.get(*db->impl());
             const auto& want = it->second;
@@ -592,6 +587,24 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
             }
         }
         EXPECT_GT(compared, r2000 ? 170 : 130);
+        // The orthographic UCS references of model and paper space, read from
+        // the record from 2000 on (by name in DXF; empty names the null id).
+        const std::pair<const char*, WzDbObjectId> orthoRefs[] = {
+            {"$UCSORTHOREF", db->impl()->m_ucsOrthoRefId}, {"$PUCSORTHOREF", db->impl()->m_pucsOrthoRefId}};
+        for (const auto& [dxfName, id] : orthoRefs)
+        {
+            SCOPED_TRACE(dxfName);
+            const auto it = dxf.find(dxfName);
+            ASSERT_EQ(it != dxf.end(), r2000);
+            std::uint64_t expected = 0;
+            if (r2000 && !it->second[0].second.empty())
+            {
+                const auto found = objects.named.find({"UCS", upper(it->second[0].second)});
+                ASSERT_NE(found, objects.named.end()) << it->second[0].second;
+                expected = found->second;
+            }
+            EXPECT_EQ(id.isNull() ? 0u : id.handleRef().value(), expected);
+        }
         // And the other way: every variable of the DXF header is one of the
         // tables' or listed.
         std::set<std::string> tableNames;
@@ -602,6 +615,46 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
             const std::string bare = entry.first == "$MENU" ? "MENUNAME" : entry.first.substr(1);
             EXPECT_TRUE(tableNames.count(bare)) << entry.first << " is in no table";
         }
+    }
+}
+
+// The template section's last two bytes hold the measurement: 1 makes the
+// drawing metric, anything else leaves it; a section outside the file is an
+// error, a missing one nothing.
+TEST_F(DwgHeaderSectionTest, TemplateSectionGivesTheMeasurement)
+{
+    std::vector<std::uint8_t> file(64, 0);
+    file[40] = 1;  // a 4-byte section at 38 ending in 1
+    file[50] = 2;  // one ending in 2 at 48
+    file[63] = 1;  // the last byte of the file
+    struct Case
+    {
+        std::uint32_t address, size;
+        int value;             // -1: no section
+        WzResult error;        // eOk: read
+        int measurement;
+    };
+    const Case cases[] = {
+        {38, 4, 1, eOk, 1},  {48, 4, 2, eOk, 0},   {0, 4, -1, eOk, 0},  {38, 0, -1, eOk, 0},
+        {40, 2, 1, eOk, 1},  {40, 1, 1, eOk, 1},   {62, 2, 256, eOk, 0}, {63, 2, 0, eObjectImproperlyRead, 0},
+        {60, 0xFFFFFFFFu, 0, eObjectImproperlyRead, 0}, {0xFFFFFFF0u, 8, 0, eObjectImproperlyRead, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.address) + "+" + std::to_string(c.size));
+        WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
+        WzDwgR13FileHeader header;
+        header.m_sections.m_locators[WzDwgFileSectionsInfo::kTemplate] = {c.address, c.size};
+        WzDbDatabasePtr db = WzDbDatabase::createObject();
+        const WzResult code = wztest::thrownCode([&] { loadDwgR13Template(pStream.get(), header, db.get()); });
+        EXPECT_EQ(code, c.error);
+        if (c.error == eOk)
+        {
+            EXPECT_EQ(readDwgR13TemplateMeasurement(
+                          pStream.get(), header.m_sections.m_locators[WzDwgFileSectionsInfo::kTemplate]),
+                      c.value);
+        }
+        EXPECT_EQ(db->getMEASUREMENT(), c.measurement);
     }
 }
 
@@ -644,6 +697,8 @@ TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
         s.m_REQUIREDVERSIONS = 0x1234;
         s.m_HIDETEXT = 0;  // the default is 1
         s.m_reservedText2 = u"kept";
+        s.m_ucsOrthoRefId = src->getObjectId(true, WzDbHandle(0x2A));
+        s.m_pucsOrthoRefId = src->getObjectId(true, WzDbHandle(0x2B));
 
         WzSmartPtr<TestLoader> pLoader = WzRxObjectImpl<TestLoader>::createObject();
         pLoader->setVersion(version, 0);
@@ -655,6 +710,8 @@ TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
             w.closeWrite();
         }
         WzDbDatabasePtr dst = WzDbDatabase::createObject();
+        dst->getObjectId(true, WzDbHandle(0x2A));
+        dst->getObjectId(true, WzDbHandle(0x2B));
         pLoader->setDatabase(dst.get());
         WzDwgFileStream rd;
         rd.openRead(bytes, pLoader.get());
@@ -671,6 +728,10 @@ TEST_F(DwgHeaderSectionTest, WriteThenReadGivesTheSameHeaderInEveryRelease)
         EXPECT_TRUE(d.m_MENUNAME == u"menu");
         EXPECT_TRUE(d.m_reservedText2 == u"kept");
         const bool r2000 = version >= 22;
+        // The orthographic UCS references travel from 2000 on.
+        const auto handleOf = [](const WzDbObjectId& id) { return id.isNull() ? 0u : id.handleRef().value(); };
+        EXPECT_EQ(handleOf(d.m_ucsOrthoRefId), r2000 ? 0x2Au : 0u);
+        EXPECT_EQ(handleOf(d.m_pucsOrthoRefId), r2000 ? 0x2Bu : 0u);
         // R13/R14 keep only DIMFIT (4 here), which gives DIMATFIT 3 back.
         EXPECT_EQ(d.m_DIMATFIT, r2000 ? 1 : 3);
         EXPECT_EQ(d.m_DIMTMOVE, 1);
