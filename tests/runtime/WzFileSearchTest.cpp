@@ -254,6 +254,11 @@ TEST_F(FileSearchTest, LinksBetweenTheSearchFoldersAreFollowed)
     fs::create_symlink("gone.png", r / "jobs/a/dangling.png");
     EXPECT_EQ(find(u"loop1.png", 4, true), "");
     EXPECT_EQ(find(u"dangling.png", 4, true), "");
+    // A search folder that is itself a link counts by where it leads.
+    fs::create_directory_symlink(r / "jobs/a", r / "jobs/alias");
+    drawing = WzString(wz::platform::utf8ToUtf16(root + "/jobs/alias/main.dwg").c_str());
+    EXPECT_EQ(find(u"brand.png", 4, true), "jobs/alias/brand.png");
+    EXPECT_EQ(find(u"relay.png", 4, true), "");
 }
 
 } // namespace file_search_test
