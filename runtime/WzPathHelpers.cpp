@@ -107,6 +107,9 @@ bool relativeDirectory(std::u16string_view from, std::u16string_view to, std::u1
     if (rest < to.size() && isPathSeparator(to[rest]))
         ++rest;
     result.append(to.substr(rest));
+    // A directory: the result always ends with a separator.
+    if (!isPathSeparator(result.back()))
+        result += u'\\';
     return true;
 }
 

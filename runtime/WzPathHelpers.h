@@ -14,7 +14,8 @@ bool collapseDotSegments(WzString& path);
 bool collapseDotSegments(std::u16string& path);
 
 // Expresses `toDir` relative to `fromDir` ("..\" per folder to leave, ".\" when
-// none, then the rest of `toDir`). False, with `result` untouched, when either
+// none, then the rest of `toDir`), always ending with a separator since it
+// names a directory. False, with `result` untouched, when either
 // path is empty or their first components differ. Components compare
 // case-sensitively.
 bool relativeDirectory(const WzString& fromDir, const WzString& toDir, WzString& result);

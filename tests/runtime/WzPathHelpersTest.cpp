@@ -37,20 +37,25 @@ TEST(WzPathHelpers, RelativeDirectory)
 {
     struct Case { std::u16string from, to; bool ok; std::u16string result; };
     const Case cases[] = {
-        {u"C:\\a\\b", u"C:\\a\\b\\c", true, u".\\c"},
+        // The result names a directory: it always ends with a separator,
+        // whether or not the to-directory has one.
+        {u"C:\\a\\b", u"C:\\a\\b\\c", true, u".\\c\\"},
         {u"C:\\a\\b\\", u"C:\\a\\b\\c\\", true, u".\\c\\"},
-        {u"C:\\a\\x\\", u"C:\\a\\b", true, u"..\\b"},
-        {u"C:\\a\\x\\y", u"C:\\a\\b\\c", true, u"..\\..\\b\\c"},
+        {u"C:\\a\\x\\", u"C:\\a\\b", true, u"..\\b\\"},
+        {u"C:\\a\\x", u"C:\\a\\b", true, u"..\\b\\"},
+        {u"C:\\a\\x\\y", u"C:\\a\\b\\c", true, u"..\\..\\b\\c\\"},
         {u"C:\\a\\b", u"C:\\a\\b", true, u".\\"},
-        // The result ends in a separator exactly when the to-directory does,
-        // or when nothing of it is left to append.
+        {u"C:\\a\\b", u"C:\\a\\b\\c\\d", true, u".\\c\\d\\"},
+        {u"C:\\a\\b\\c", u"C:\\a\\b\\x\\c", true, u"..\\x\\c\\"},
+        {u"C:\\a\\q", u"C:\\a\\b\\", true, u"..\\b\\"},  // one-letter last component
         {u"C:\\a\\b\\", u"C:\\a\\b", true, u".\\"},
         {u"C:\\a\\b", u"C:\\a\\b\\", true, u".\\"},
         {u"C:\\a\\b\\c", u"C:\\a\\b", true, u"..\\"},
         {u"C:\\a\\b\\c\\", u"C:\\a\\b\\", true, u"..\\"},
         {u"C:\\a\\x\\", u"C:\\a\\b\\", true, u"..\\b\\"},
         {u"C:\\a\\b", u"C:\\a\\b\\c\\d\\", true, u".\\c\\d\\"},
-        {u"C:/a/x", u"C:/a/b", true, u"..\\b"},
+        {u"C:/a/x", u"C:/a/b", true, u"..\\b\\"},   // "/" separates too (native paths)
+        {u"C:/a/x", u"C:/a/b/", true, u"..\\b/"},
         {u"C:\\a", u"D:\\a", false, u"untouched"},
         {u"C:\\A", u"c:\\a", false, u"untouched"},   // case-sensitive components
         {u"", u"C:\\a", false, u"untouched"},
@@ -72,9 +77,9 @@ TEST(WzPathHelpers, WorkOnEngineStrings)
 
     WzString rel(u"keep");
     EXPECT_TRUE(relativeDirectory(WzString(u"C:\\a\\x"), WzString(u"C:\\a\\b"), rel));
-    EXPECT_TRUE(rel == u"..\\b");
+    EXPECT_TRUE(rel == u"..\\b\\");
     EXPECT_FALSE(relativeDirectory(WzString(), WzString(u"C:\\a"), rel));
-    EXPECT_TRUE(rel == u"..\\b");
+    EXPECT_TRUE(rel == u"..\\b\\");
 }
 
 } // namespace path_helpers_test
