@@ -50,6 +50,10 @@ struct Tree
         fs::create_directory_symlink(r / "outside", r / "support/out");
         fs::create_symlink("/etc/passwd", r / "acad/passwd.shx");
         fs::create_symlink("/dev/zero", r / "fonts/zero.ttf");
+        // Links between allowed folders count; a relay through one to outside does not.
+        fs::create_symlink("../../support/mono.ctb", r / "jobs/a/brand.png");
+        fs::create_symlink(r / "support/out/secret.png", r / "jobs/a/relay.png");
+        fs::create_symlink("/proc/self/status", r / "support/status.ctb");
         ::setenv("ACAD", (root + "/acad;;" + root + "/acad/").c_str(), 1);
         const std::u16string name = wz::platform::utf8ToUtf16(root + "/jobs/a/main.dwg");
         drawing = WzString(name.c_str(), static_cast<int>(name.size()));
@@ -108,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (collapsed.size() > name.size())
         fail();
     std::u16string relative;
-    if (!name.empty() && relativeDirectory(name, name, relative) && relative.empty())
+    if (!name.empty() && relativeDirectory(name, name, relative) &&
+        (relative.empty() || (relative.back() != u'\\' && relative.back() != u'/')))
         fail();
     return 0;
 }
