@@ -16,6 +16,21 @@ bool wzGeRefuseNull(const WzGeEntity3d& entity)
 
 WzGeCurve3d::WzGeCurve3d(WzGeCurve3dImpl* pImpl) noexcept : WzGeEntity3d(pImpl) {}
 
+WzGeCurve3d* WzGeCurve3d::fromImpl(WzGeCurve3dImpl* pImpl)
+{
+    if (!pImpl)
+        return nullptr;
+    try
+    {
+        return new WzGeCurve3d(pImpl);
+    }
+    catch (...)
+    {
+        pImpl->destroy();
+        throw;
+    }
+}
+
 const WzGeCurve3dImpl* WzGeCurve3d::curveImpl() const noexcept
 {
     return static_cast<const WzGeCurve3dImpl*>(impl());

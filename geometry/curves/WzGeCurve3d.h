@@ -117,6 +117,10 @@ public:
                                WzGePointOnCurve3d& approxOnOther,
                                const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
+    // A new curve handle on the heap owning `pImpl`, owned by the caller; null
+    // for null.
+    static WzGeCurve3d* fromImpl(WzGeCurve3dImpl* pImpl);
+
 protected:
     WzGeCurve3d() noexcept = default;
     explicit WzGeCurve3d(WzGeCurve3dImpl* pImpl) noexcept;

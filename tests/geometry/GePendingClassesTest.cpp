@@ -4,7 +4,6 @@
 
 #include "GeTestSupport.h"
 #include "geometry/curves/WzGeCircArc2d.h"
-#include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/surfaces/WzGeCone.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGeEllipCone.h"
@@ -31,12 +30,6 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
         [] { WzGeEllipCone s; },
         [] { WzGeEllipCylinder s; },
         [] { WzGePointOnSurface p; },
-        [] { WzGeCompositeCurve3d c; },
-        [] {
-            WzArray<WzSharedPtr<WzGeCurve3d>> curves;
-            curves.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0))));
-            WzGeCompositeCurve3d c(curves);
-        },
         [] { WzGeCylinder s(2, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1), 0, kPi); },
         [] {
             WzGeCone s(0.6, 0.8, WzGePoint3d::kOrigin, 1, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1),

@@ -1,0 +1,202 @@
+#include "geometry/curves/WzGeOffsetCurve3dImpl.h"
+
+#include <cmath>
+
+#include "geometry/base/WzGeAngles.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "runtime/WzError.h"
+
+WzGeOffsetCurve3dImpl::WzGeOffsetCurve3dImpl(const WzGeCurve3d* curve, const WzGeVector3d& normal, double distance)
+    : m_pCurve(curve), m_distance(distance)
+{
+    m_normal = normal.normal();
+    if (!curve)
+        WzGeSettings::errorHandler(eInvalidInput);
+    else if (!wzGeRefuseNull(*curve))
+        curve->getInterval(m_interval);
+}
+
+bool WzGeOffsetCurve3dImpl::isKindOf(WzGeEntityKind kind) const
+{
+    return kind == kOffsetCurve3d || WzGeCurve3dImpl::isKindOf(kind);
+}
+
+WzGeEntityKind WzGeOffsetCurve3dImpl::type() const
+{
+    return kOffsetCurve3d;
+}
+
+WzGeEntity3dImpl* WzGeOffsetCurve3dImpl::copy() const
+{
+    return new WzGeOffsetCurve3dImpl(*this);
+}
+
+bool WzGeOffsetCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeTolerance& tol) const
+{
+    if (other.type() != type())
+        return false;
+    const auto& o = static_cast<const WzGeOffsetCurve3dImpl&>(other);
+    if (m_pCurve != o.m_pCurve &&
+        (!m_pCurve || !o.m_pCurve || !m_pCurve->impl() || !o.m_pCurve->impl() ||
+         m_pCurve->type() != o.m_pCurve->type() || !m_pCurve->isEqualTo(*o.m_pCurve, tol)))
+        return false;
+    return m_normal.isEqualTo(o.m_normal, tol) && std::fabs(m_distance - o.m_distance) <= 1e-10 &&
+           m_interval.isBoundedBelow() == o.m_interval.isBoundedBelow() &&
+           m_interval.isBoundedAbove() == o.m_interval.isBoundedAbove() &&
+           std::fabs(m_interval.lowerBound() - o.m_interval.lowerBound()) <= 1e-10 &&
+           std::fabs(m_interval.upperBound() - o.m_interval.upperBound()) <= 1e-10;
+}
+
+void WzGeOffsetCurve3dImpl::getInterval(WzGeInterval& interval) const
+{
+    interval = m_interval;
+}
+
+const WzGeCurve3d* WzGeOffsetCurve3dImpl::base() const
+{
+    if (m_pCurve && m_pCurve->impl())
+        return m_pCurve;
+    WzGeSettings::errorHandler(eInvalidInput);
+    return nullptr;
+}
+
+bool WzGeOffsetCurve3dImpl::isPeriodic(double& period) const
+{
+    const WzGeCurve3d* curve = base();
+    return curve && curve->isPeriodic(period);
+}
+
+bool WzGeOffsetCurve3dImpl::hasStartPoint(WzGePoint3d& point) const
+{
+    if (!m_interval.isBoundedBelow())
+        return false;
+    point = evalPoint(m_interval.lowerBound());
+    return true;
+}
+
+bool WzGeOffsetCurve3dImpl::hasEndPoint(WzGePoint3d& point) const
+{
+    if (!m_interval.isBoundedAbove())
+        return false;
+    point = evalPoint(m_interval.upperBound());
+    return true;
+}
+
+WzGePoint3d WzGeOffsetCurve3dImpl::evalPoint(double param) const
+{
+    const WzGeCurve3d* curve = base();
+    if (!curve)
+        return WzGePoint3d::kOrigin;
+    WzArray<WzGeVector3d> d;
+    const WzGePoint3d p = curve->evalPoint(param, 1, d);
+    if (d.length() < 1)
+        throw WzError_InvalidIndex();
+    const WzGeVector3d t = d[0];
+    if (t.isZeroLength())
+        return p;
+    return p + m_normal.crossProduct(t / t.length()) * m_distance;
+}
+
+WzGePoint3d WzGeOffsetCurve3dImpl::evalPoint(double param, int count, WzArray<WzGeVector3d>& derivatives) const
+{
+    if (count > kWzGeMaxDerivatives)
+    {
+        WzGeSettings::errorHandler(eInvalidInput);
+        return evalPoint(param);
+    }
+    const WzGeCurve3d* curve = base();
+    if (!curve)
+        return WzGePoint3d::kOrigin;
+    const int asked = count < 1 ? 1 : (count == 1 ? 2 : 3);
+    WzArray<WzGeVector3d> d;
+    const WzGePoint3d p = curve->evalPoint(param, asked, d);
+    if (d.length() < static_cast<unsigned>(asked))
+        throw WzError_InvalidIndex();
+    const WzGeVector3d t = d[0];
+    if (count > 0)
+    {
+        derivatives.setLogicalLength(static_cast<unsigned>(count));
+        for (int k = 0; k < count; ++k)
+            derivatives.setAt(static_cast<unsigned>(k), WzGeVector3d());
+    }
+    // Without a tangent there is no side to offset to: the base curve answers.
+    if (t.isZeroLength())
+    {
+        for (int k = 0; k < count && k < 2; ++k)
+            derivatives.setAt(static_cast<unsigned>(k), d[static_cast<unsigned>(k)]);
+        return p;
+    }
+    // O = P + dist N x T / |T|; with c = T.T, d = dist / |T|, Wk = N x (k-th
+    // derivative of P):
+    //   O'  = T + d (W2 - h W1),                     h = (T.A) / c
+    //   O'' = A + d (W3 - 2 h W2 - (g - 3 h^2) W1),  g = (A.A + T.B) / c
+    const double c = t.dotProduct(t);
+    const double dd = m_distance / std::sqrt(c);
+    const WzGeVector3d w1 = m_normal.crossProduct(t);
+    const WzGePoint3d point = p + w1 * dd;
+    if (count >= 1)
+    {
+        const WzGeVector3d a = d[1];
+        const WzGeVector3d w2 = m_normal.crossProduct(a);
+        const double h = t.dotProduct(a) / c;
+        derivatives.setAt(0, t + (w2 - w1 * h) * dd);
+        if (count >= 2)
+        {
+            const WzGeVector3d b = d[2];
+            const WzGeVector3d w3 = m_normal.crossProduct(b);
+            const double g = (a.dotProduct(a) + t.dotProduct(b)) / c;
+            derivatives.setAt(1, a + (w3 - w2 * (2.0 * h) - w1 * (g - 3.0 * h * h)) * dd);
+        }
+    }
+    return point;
+}
+
+void WzGeOffsetCurve3dImpl::appendSamplePoints(double from, double to, double approximation,
+                                               WzArray<WzGePoint3d>& points, WzArray<double>* params) const
+{
+    const WzGeCurve3d* curve = base();
+    if (!curve)
+        return;
+    WzArray<double> own;
+    WzArray<double>& t = params ? *params : own;
+    const unsigned firstPoint = points.length();
+    const unsigned firstParam = t.length();
+    curve->appendSamplePoints(from, to, approximation, points, &t);
+    const unsigned n = points.length() - firstPoint;
+    if (t.length() - firstParam < n)
+        throw WzError_InvalidIndex();
+    for (unsigned k = 0; k < n; ++k)
+        points.setAt(firstPoint + k, evalPoint(t[firstParam + k]));
+}
+
+bool WzGeOffsetCurve3dImpl::paramDirection() const
+{
+    reportNotImplemented("WzGeOffsetCurve3dImpl::paramDirection", type());
+    return false;
+}
+
+WzGeMatrix3d WzGeOffsetCurve3dImpl::transformation() const
+{
+    reportNotImplemented("WzGeOffsetCurve3dImpl::transformation", type());
+    return WzGeMatrix3d::kIdentity;
+}
+
+WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setCurve(const WzGeCurve3d* curve)
+{
+    m_pCurve = curve;
+    return *this;
+}
+
+WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setNormal(const WzGeVector3d& normal)
+{
+    m_normal = normal;
+    return *this;
+}
+
+WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setOffsetDistance(double distance)
+{
+    m_distance = distance;
+    return *this;
+}
