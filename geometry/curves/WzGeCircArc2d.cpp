@@ -1,6 +1,8 @@
 #include "geometry/curves/WzGeCircArc2d.h"
 
 #include "geometry/curves/WzGeCircArc2dImpl.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGeLinearEnt2dImpl.h"
 
 WzGeCircArc2d::WzGeCircArc2d()
 {
@@ -127,5 +129,45 @@ WzGeCircArc2d& WzGeCircArc2d::set(const WzGePoint2d& start, const WzGePoint2d& p
 WzGeCircArc2d& WzGeCircArc2d::set(const WzGePoint2d& start, const WzGePoint2d& end, double bulge, bool isHeight)
 {
     arcImpl()->set(start, end, bulge, isHeight);
+    return *this;
+}
+
+bool WzGeCircArc2d::intersectWith(const WzGeCircArc2d& arc, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                                  const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(arc))
+    {
+        numInt = 0;
+        return false;
+    }
+    return arcImpl()->intersectWith(*static_cast<const WzGeCircArc2dImpl*>(arc.impl()), numInt, p1, p2, tol);
+}
+
+bool WzGeCircArc2d::intersectWith(const WzGeLinearEnt2d& line, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                                  const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(line))
+    {
+        numInt = 0;
+        return false;
+    }
+    return arcImpl()->intersectWith(*static_cast<const WzGeLinearEnt2dImpl*>(line.impl()), numInt, p1, p2, tol);
+}
+
+bool WzGeCircArc2d::tangent(const WzGePoint2d& point, WzGeLine2d& line, const WzGeTolerance& tol) const
+{
+    return arcImpl()->tangent(point, line, tol);
+}
+
+bool WzGeCircArc2d::tangent(const WzGePoint2d& point, WzGeLine2d& line, const WzGeTolerance& tol,
+                            WzGeArcStatus& status) const
+{
+    return arcImpl()->tangent(point, line, tol, status);
+}
+
+WzGeCircArc2d& WzGeCircArc2d::set(const WzGeCurve2d& curve1, const WzGeCurve2d& curve2, double radius,
+                                  double& param1, double& param2, bool& success)
+{
+    arcImpl()->set(curve1, curve2, radius, param1, param2, success);
     return *this;
 }

@@ -8,6 +8,8 @@
 
 class WzGeCircArc2dImpl;
 class WzGeExtents2d;
+class WzGeLine2d;
+class WzGeLinearEnt2d;
 
 class WzGeCircArc2d : public WzGeCurve2d
 {
@@ -53,6 +55,21 @@ public:
     WzGeCircArc2d& set(const WzGePoint2d& start, const WzGePoint2d& point, const WzGePoint2d& end,
                        WzGeArcStatus& status);
     WzGeCircArc2d& set(const WzGePoint2d& start, const WzGePoint2d& end, double bulge, bool isHeight);
+
+    // Crossings (numInt of them, p1 first) with another arc or a line, ray or
+    // segment.
+    bool intersectWith(const WzGeCircArc2d& arc, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                       const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    bool intersectWith(const WzGeLinearEnt2d& line, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                       const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // The tangent line at a point on the circle.
+    bool tangent(const WzGePoint2d& point, WzGeLine2d& line,
+                 const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    bool tangent(const WzGePoint2d& point, WzGeLine2d& line, const WzGeTolerance& tol, WzGeArcStatus& status) const;
+    // The arc of the radius tangent to two circular arcs or linear entities;
+    // param1 and param2 are hints in and contact parameters out.
+    WzGeCircArc2d& set(const WzGeCurve2d& curve1, const WzGeCurve2d& curve2, double radius, double& param1,
+                       double& param2, bool& success);
 
 private:
     const WzGeCircArc2dImpl* arcImpl() const noexcept;

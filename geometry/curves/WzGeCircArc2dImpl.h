@@ -11,7 +11,10 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
 
+class WzGeCurve2d;
 class WzGeExtents2d;
+class WzGeLine2d;
+class WzGeLinearEnt2dImpl;
 
 class WzGeCircArc2dImpl : public WzGeCurve2dImpl
 {
@@ -108,6 +111,37 @@ public:
     // Widens the extents by the arc (its end points and the quadrant points it
     // passes).
     void getGeomExtents(WzGeExtents2d& extents) const;
+
+    // Crossings with another arc or a line, ray or segment: numInt and the
+    // points start at 0 and the origin, the first point found fills p1. Of two
+    // crossing circles the point to the right of the line from this centre to
+    // the other's comes first; a line's crossings come in the order of the
+    // roots along it. A point at the end of an arc that is not a full circle
+    // does not count against a line (arcs chained end to start meet once).
+    bool intersectWith(const WzGeCircArc2dImpl& arc, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                       const WzGeTolerance& tol) const;
+    bool intersectWith(const WzGeLinearEnt2dImpl& line, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
+                       const WzGeTolerance& tol) const;
+    // The tangent line at a point of the circle (direction: the radius turned
+    // by +90 degrees); status 10, or 9 / 11 (and false) for a point outside or
+    // inside.
+    bool tangent(const WzGePoint2d& point, WzGeLine2d& line, const WzGeTolerance& tol, WzGeArcStatus& status) const;
+    bool tangent(const WzGePoint2d& point, WzGeLine2d& line, const WzGeTolerance& tol) const;
+    // The counter-clockwise arc of radius |radius| tangent to two curves
+    // (circular arcs or linear entities) from its contact with the first to its
+    // contact with the second. param1 and param2 are hints in (the side or
+    // candidate chosen) and the contact parameters out. Without a solution the
+    // arc and the parameters are left as they were and success is false.
+    WzGeCircArc2dImpl& set(const WzGeCurve2d& curve1, const WzGeCurve2d& curve2, double radius, double& param1,
+                           double& param2, bool& success);
+
+    // Whether the point moved by -distance along its direction from the arc's
+    // centre lies on the arc.
+    static bool isOnOffset(const WzGeCircArc2dImpl& arc, const WzGePoint2d& point, double distance);
+    // The two crossings of the line through a and b with the circle, in the
+    // order of the roots (equal for a tangent line); false when they miss.
+    static bool lineCircleIntersect2d(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& centre,
+                                      double radius, WzGePoint2d& q1, WzGePoint2d& q2);
 
 private:
     // Counter-clockwise angle of the point at parameter p.

@@ -11,6 +11,7 @@
 #include "GeTestSupport.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeCachingCurve3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCurve3dImpl.h"
