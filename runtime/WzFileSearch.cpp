@@ -141,7 +141,8 @@ private:
             const std::vector<std::string>& system =
                 m_context.pFontFolders ? *m_context.pFontFolders : wz::platform::systemFontFolders();
             folders.insert(folders.end(), system.begin(), system.end());
-            folders.push_back(wz::platform::moduleFolder());
+            // Not the program's folder: it may be any system folder, and only
+            // shape-binary fonts are looked for there.
             for (const std::string& folder : folders)
                 if (!folder.empty())
                     if (std::string real = wz::platform::realPath(folder); !real.empty())

@@ -254,6 +254,10 @@ TEST_F(FileSearchTest, LinksBetweenTheSearchFoldersAreFollowed)
     fs::create_symlink("gone.png", r / "jobs/a/dangling.png");
     EXPECT_EQ(find(u"loop1.png", 4, true), "");
     EXPECT_EQ(find(u"dangling.png", 4, true), "");
+    // The program's folder is searched for shape-binary fonts only: no link
+    // of another folder may lead there.
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), r / "jobs/a/program.png");
+    EXPECT_EQ(find(u"program.png", 4, true), "");
     // A search folder that is itself a link counts by where it leads.
     fs::create_directory_symlink(r / "jobs/a", r / "jobs/alias");
     drawing = WzString(wz::platform::utf8ToUtf16(root + "/jobs/alias/main.dwg").c_str());
