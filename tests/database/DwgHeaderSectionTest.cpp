@@ -881,9 +881,10 @@ TEST_F(DwgHeaderSectionTest, TruncatedCopiesOfEveryReleaseFailOrReadTheSameHeade
 {
     const char* const files[] = {"example_r13.dwg", "example_r14.dwg", "example_2000.dwg", "r14/Leader.dwg",
                                  "2000/Leader.dwg", "2000/TS1.dwg"};
-    const std::string folder = ::testing::TempDir() + "wz_truncated_headers";
-    std::remove(folder.c_str());
-    ASSERT_TRUE(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+    // A folder of its own: other runs of the suite may be cutting copies at the same time.
+    std::string pattern = ::testing::TempDir() + "wz_truncated_headers_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
     const std::set<int> readingErrors = {eInvalidInput, eObjectImproperlyRead, eCRCDoesNotMatch,
                                           eUnexpectedEndOfFile, eBadDwgFile, eBadDwgHeader};
     auto read = [](std::vector<std::uint8_t>& bytes, WzString& guid, double& reserved) {
