@@ -168,6 +168,20 @@ std::vector<SweepCase> edgeCases()
                          {{1, bSnapped}}});
     }
     {
+        // When s ends, a and b meet again as neighbours: their crossing lies
+        // behind the sweep and is not reported twice.
+        const auto a = seg(0, 0, 4, 2), b = seg(0, 2, 4, 0), s = seg(2.5, 1.0, 3, 1.1);
+        cases.push_back({"a crossing already swept is not found again", {a, b, s},
+                         {{{0, 0}, {}, {{S, 0}}},
+                          {{0, 2}, {0}, {{S, 1}}},
+                          {{2, 1}, {0, 1}, {{C, 0}, {C, 1}}},
+                          {{2.5, 1}, {1, 0}, {{S, 2}}},
+                          {{3, 1.1}, {1, 2, 0}, {{E, 2}}},
+                          {{4, 0}, {1, 0}, {{E, 1}}},
+                          {{4, 2}, {0}, {{E, 0}}}},
+                         {}});
+    }
+    {
         std::vector<WzGeSwLnSegment> same(13, seg(0.1, 0.2, 1.7, -0.9));
         std::vector<Entry> ends;
         for (int i = 0; i < 13; ++i)
@@ -202,14 +216,19 @@ std::vector<SweepCase> edgeCases()
     }
     {
         // a and b cross at (1, 1), where c starts: decreasing slope before the
-        // event, increasing slope once it is applied.
-        const auto a = seg(0, 0, 2, 2), b = seg(0, 3, 2, -1), c = seg(1, 1, 3, 1.5);
-        cases.push_back({"meeting-point order", {a, b, c},
+        // event, increasing slope once it is applied, which puts a next to d
+        // (above them all) and so finds their crossing.
+        const auto a = seg(0, 0, 2, 2), b = seg(0, 3, 2, -1), c = seg(1, 1, 3, 1.5), d = seg(0.5, 4, 2.5, -2);
+        cases.push_back({"meeting-point order", {a, b, c, d},
                          {{{0, 0}, {}, {{S, 0}}},
                           {{0, 3}, {0}, {{S, 1}}},
-                          {{1, 1}, {0, 1}, {{C, 0}, {C, 1}, {S, 2}}},
-                          {{2, -1}, {1, 2, 0}, {{E, 1}}},
-                          {{2, 2}, {2, 0}, {{E, 0}}},
+                          {{0.5, 4}, {0, 1}, {{S, 3}}},
+                          {{1, 1}, {0, 1, 3}, {{C, 0}, {C, 1}, {S, 2}}},
+                          {lineCrossing(a, d), {1, 2, 0, 3}, {{C, 0}, {C, 3}}},
+                          {lineCrossing(c, d), {1, 2, 3, 0}, {{C, 2}, {C, 3}}},
+                          {{2, -1}, {1, 3, 2, 0}, {{E, 1}}},
+                          {{2, 2}, {3, 2, 0}, {{E, 0}}},
+                          {{2.5, -2}, {3, 2}, {{E, 3}}},
                           {{3, 1.5}, {2}, {{E, 2}}}},
                          {}});
     }
