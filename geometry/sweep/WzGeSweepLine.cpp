@@ -31,6 +31,15 @@ bool insideRange(double v, double e0, double e1, double margin)
     return v > lo + margin && v < hi - margin;
 }
 
+// Two end points within 1e-15 of each other (the squared distance cannot
+// overflow into a false "equal", and underflows only for points that are).
+bool sameEnd(double xa, double ya, double xb, double yb)
+{
+    const double dx = xa - xb;
+    const double dy = ya - yb;
+    return dx * dx + dy * dy <= 1e-30;
+}
+
 // The queue is ordered exactly (a strict weak order, unlike the toleranced event
 // order); points the event order calls equal are merged when they are added.
 struct ExactPointLess
@@ -141,15 +150,14 @@ bool SweepRun::less(Index ia, Index ib)
     // Segments sharing an end point close to the sweep line are told apart by a
     // finer height test.
     double yTol = m_pointTol;
-    static constexpr WzGeTolerance kSameEnd(1e-15, 1e-15);
     bool hasTest = false;
     double testValue = 0.0;
-    if (WzGePoint2d(a.x0, a.y0).isEqualTo(WzGePoint2d(b.x0, b.y0), kSameEnd) && a.x0 != px)
+    if (sameEnd(a.x0, a.y0, b.x0, b.y0) && a.x0 != px)
     {
         hasTest = true;
         testValue = a.x0;
     }
-    else if (WzGePoint2d(a.x1, a.y1).isEqualTo(WzGePoint2d(b.x1, b.y1), kSameEnd) && a.x1 != px)
+    else if (sameEnd(a.x1, a.y1, b.x1, b.y1) && a.x1 != px)
     {
         hasTest = true;
         testValue = a.x1;
@@ -297,11 +305,10 @@ std::ptrdiff_t SweepRun::findSegment(Index s, bool collecting)
 
 Queue::iterator SweepRun::findEvent(const WzGePoint2d& p)
 {
-    const auto exact = m_queue.find(p);
-    if (exact != m_queue.end())
-        return exact;
-    // Points within the event tolerance in x (strictly) and in y: every distinct
-    // abscissa of that slab is looked at once.
+    if (!(m_eventTol > 0.0))
+        return m_queue.find(p);
+    // Points within the event tolerance in x (strictly) and in y: each distinct
+    // abscissa of that slab is looked at once, by its keys near p.y.
     static constexpr double kInf = std::numeric_limits<double>::infinity();
     auto it = m_queue.lower_bound(WzGePoint2d(p.x - m_eventTol, -kInf));
     while (it != m_queue.end() && it->first.x < p.x + m_eventTol)
@@ -309,11 +316,13 @@ Queue::iterator SweepRun::findEvent(const WzGePoint2d& p)
         const double x = it->first.x;
         if (std::fabs(x - p.x) < m_eventTol)
         {
-            const auto jt = m_queue.lower_bound(WzGePoint2d(x, p.y - m_eventTol));
+            const auto jt =
+                it->first.y >= p.y - m_eventTol ? it : m_queue.lower_bound(WzGePoint2d(x, p.y - m_eventTol));
             if (jt != m_queue.end() && jt->first.x == x && jt->first.y <= p.y + m_eventTol)
                 return jt;
         }
-        it = m_queue.upper_bound(WzGePoint2d(x, kInf));
+        const auto next = std::next(it);
+        it = next != m_queue.end() && next->first.x == x ? m_queue.upper_bound(WzGePoint2d(x, kInf)) : next;
         ++m_steps;
     }
     return m_queue.end();
