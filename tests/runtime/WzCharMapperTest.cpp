@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzResultCodes.h"
@@ -235,4 +237,44 @@ TEST(WzCharMapper, LengthLimitsAndNullInput)
     EXPECT_EQ(toWide(kCodePageAnsi1252, "ab", -1), u"");
 }
 
+
+// The cached tables are built on first use, rows of double-byte codes and
+// pages of the other direction one by one: threads that convert at once from
+// cold tables must each get the whole, same answer (and race on nothing, as
+// ThreadSanitizer checks).
+TEST(WzCharMapperThreadSafetyTest, ConcurrentConversionsFromColdTables)
+{
+    const WzCodePageId ids[] = {kCodePageAnsi932, kCodePageAnsi936, kCodePageAnsi949, kCodePageAnsi950,
+                                kCodePageAnsi1252, kCodePageSystem};
+    std::string bytes;
+    for (int lead = 0x81; lead <= 0xFE; lead += 3)
+        for (int trail = 0x40; trail <= 0xFE; trail += 7) {
+            bytes += static_cast<char>(lead);
+            bytes += static_cast<char>(trail);
+            bytes += 'a';
+        }
+    std::vector<std::u16string> wide(std::size(ids));
+    std::vector<std::string> narrow(std::size(ids));
+    for (std::size_t k = 0; k < std::size(ids); ++k) {
+        wide[k] = toWide(ids[k], bytes.c_str());
+        narrow[k] = toBytes(ids[k], wide[k].c_str(), static_cast<int>(wide[k].size()));
+    }
+    for (int round = 0; round < 3; ++round) {
+        WzCharMapper::uninitialize();
+        std::vector<int> failures(8, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                for (std::size_t j = 0; j < std::size(ids); ++j) {
+                    const std::size_t k = (j + static_cast<std::size_t>(t)) % std::size(ids);
+                    if (toWide(ids[k], bytes.c_str()) != wide[k]) ++failures[t];
+                    if (toBytes(ids[k], wide[k].c_str(), static_cast<int>(wide[k].size())) != narrow[k]) ++failures[t];
+                }
+            });
+        }
+        for (std::thread& th : threads) th.join();
+        for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "round " << round << " thread " << t;
+    }
+    WzCharMapper::initialize();
+}
 } // namespace wzcharmappertest
