@@ -215,6 +215,47 @@ TEST_F(FileStreamTest, PipesAndDevicesAreRefusedAtOnce)
     EXPECT_EQ(p->readByte(), 'a');
 }
 
+// A file that passed the query and is then swapped for a FIFO, a link to a
+// device or a kernel file is judged again by what the open finds: the
+// answer comes at once, nothing blocks or reads endlessly.
+TEST_F(FileStreamTest, AFileSwappedAfterTheQueryIsJudgedAtTheOpen)
+{
+    struct Swap
+    {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Swap swaps[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"kernel file", [](const fs::path& p) { fs::create_symlink("/proc/self/status", p); }},
+    };
+    for (const Swap& swap : swaps)
+    {
+        SCOPED_TRACE(swap.what);
+        writeFile("plan.dwg", "AC1015");
+        ASSERT_TRUE(m_services.accessFile(path("plan.dwg"), kWzFileRead));
+        fs::remove(m_dir / "plan.dwg");
+        swap.make(m_dir / "plan.dwg");
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done)
+            {
+                const int fd = ::open((m_dir / "plan.dwg").c_str(), O_RDWR | O_NONBLOCK);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (fd >= 0) ::close(fd);
+            }
+        });
+        const WzResult code = thrownCode([&] { openRead("plan.dwg"); });
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(code, eCantOpenFile);
+        EXPECT_FALSE(m_services.accessFile(path("plan.dwg"), kWzFileRead));
+        fs::remove(m_dir / "plan.dwg");
+    }
+}
+
 TEST_F(FileStreamTest, FileQueries)
 {
     writeFile("a1.dat", "12345");
