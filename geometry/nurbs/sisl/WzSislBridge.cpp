@@ -3,10 +3,12 @@
 #include <sisl.h>
 
 #include "geometry/base/WzGeQuadrature.h"
+#include "geometry/nurbs/WzGeBSplineAlgorithms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // Internal SISL routines that sisl.h does not declare.
 extern "C" {
@@ -333,12 +335,18 @@ CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b)
 
 CurvePtr raiseOrder(const SISLCurve* c, int newOrder)
 {
-    if (!validCurve(c) || newOrder < c->ik || newOrder > kMaxOrder)
+    if (!isValidCurve(c) || newOrder < c->ik || newOrder > kMaxOrder)
         return CurvePtr();
-    SISLCurve* result = nullptr;
-    int stat = 0;
-    s1750(mut(c), newOrder, &result, &stat);
-    return checkedResult(result, stat);
+    // Our own elevation (Bezier pieces raised and joined again by exact knot
+    // removal): SISL's copies overlapping memory on some knot vectors.
+    Coefficients cf(c);
+    if (newOrder == cf.k)
+        return copy(c);
+    std::vector<double> knotsOut, coefOut;
+    if (!WzGeBSpline::elevateDegree(cf.T, cf.P, cf.k, cf.stride, newOrder - cf.k, knotsOut, coefOut))
+        return CurvePtr();
+    return makeCurve(static_cast<int>(coefOut.size()) / cf.stride, newOrder, knotsOut.data(),
+                     coefOut.data(), cf.rational, cf.dim);
 }
 
 CurvePtr insertKnot(const SISLCurve* c, double t)
@@ -565,18 +573,30 @@ bool intersectLine2d(const SISLCurve* c, const double* point, const double* norm
                      std::vector<double>& params)
 {
     params.clear();
-    if (!validCurve(c) || c->idim != 2 || !finite(point, 2) || !finite(normal, 2) ||
+    if (!isValidCurve(c) || c->idim != 2 || !finite(point, 2) || !finite(normal, 2) ||
         !std::isfinite(tol))
         return false;
-    IntersectionOutput out;
-    int stat = 0;
-    s1850(mut(c), const_cast<double*>(point), const_cast<double*>(normal), 2, 0.0, tol,
-          &out.numPoints, &out.params, &out.numCurves, &out.curves, &stat);
-    if (stat < 0)
+    const double len = std::hypot(normal[0], normal[1]);
+    if (!(len > 0.0) || !std::isfinite(len))
         return false;
-    for (int i = 0; i < out.numPoints && out.params; ++i)
-        params.push_back(out.params[i]);
-    return true;
+    // The zeros of the signed distance to the line, times the weight: one scalar
+    // spline on the curve's knots. (SISL's line intersection loses memory on some
+    // curves.) The tolerance is scaled by the smallest weight, so that a stretch
+    // within it is within tol of the line.
+    const Coefficients cf(c);
+    const int n = cf.n();
+    std::vector<double> g(static_cast<std::size_t>(n));
+    double minWeight = cf.rational ? std::numeric_limits<double>::infinity() : 1.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double* v = cf.P.data() + std::size_t(i) * cf.stride;
+        const double w = cf.rational ? v[2] : 1.0;
+        minWeight = std::min(minWeight, w);
+        g[i] = ((v[0] - w * point[0]) * normal[0] + (v[1] - w * point[1]) * normal[1]) / len;
+        if (!std::isfinite(g[i]))
+            return false;
+    }
+    return WzGeBSpline::splineZeros(cf.T.data(), g.data(), n, cf.k, std::max(tol, 0.0) * minWeight, params);
 }
 
 bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIntersections& result)

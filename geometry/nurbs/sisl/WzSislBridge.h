@@ -78,7 +78,8 @@ CurvePtr clampToRange(const SISLCurve* c);
 bool split(const SISLCurve* c, double t, CurvePtr& first, CurvePtr& second);
 // s1715: joins the end of `a` to the start of `b`.
 CurvePtr joinEndToStart(const SISLCurve* a, const SISLCurve* b);
-// s1750: the same curve with order `newOrder` (> current order).
+// The same curve with order `newOrder` (>= current order), clamped to its range;
+// every interior knot gains newOrder - order copies.
 CurvePtr raiseOrder(const SISLCurve* c, int newOrder);
 // The same curve with one more knot at t (unchanged when t already has full
 // multiplicity).
@@ -97,7 +98,8 @@ bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double 
                        double* param, double* dist);
 // Area swept between a planar curve and a point (positive counter-clockwise).
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result);
-// s1850: intersection parameters of a 2D curve with a line (point, normal).
+// Parameters where a 2D curve meets a line (point, normal): crossings, and one
+// parameter for each stretch that stays within `tol` of the line.
 bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
                      std::vector<double>& params);
 
