@@ -82,7 +82,8 @@ private:
     bool less(Index ia, Index ib);
     bool level(Index a, Index b) { return !less(a, b) && !less(b, a); }
     std::size_t lowerBound(Index s);
-    std::size_t upperBound(Index s);
+    // First entry of seq that s orders before.
+    std::size_t upperBound(const std::vector<Index>& seq, Index s);
     std::size_t insert(Index s);
     std::size_t runFirst(std::size_t i);
     std::size_t runLast(std::size_t i);
@@ -198,14 +199,14 @@ std::size_t SweepRun::lowerBound(Index s)
     return lo;
 }
 
-std::size_t SweepRun::upperBound(Index s)
+std::size_t SweepRun::upperBound(const std::vector<Index>& seq, Index s)
 {
     std::size_t lo = 0;
-    std::size_t hi = m_st.size();
+    std::size_t hi = seq.size();
     while (lo < hi)
     {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (less(s, m_st[mid]))
+        if (less(s, seq[mid]))
             hi = mid;
         else
             lo = mid + 1;
@@ -215,7 +216,7 @@ std::size_t SweepRun::upperBound(Index s)
 
 std::size_t SweepRun::insert(Index s)
 {
-    const std::size_t pos = upperBound(s);
+    const std::size_t pos = upperBound(m_st, s);
     m_st.insert(m_st.begin() + static_cast<std::ptrdiff_t>(pos), s);
     return pos;
 }
@@ -247,17 +248,7 @@ bool SweepRun::repairOrder()
         if (less(e, m_kept.back()) && !less(m_kept.back(), e))
         {
             // Kept in status order among the taken ones (level ones all stay).
-            std::size_t lo = 0;
-            std::size_t hi = m_taken.size();
-            while (lo < hi)
-            {
-                const std::size_t mid = lo + (hi - lo) / 2;
-                if (less(e, m_taken[mid]))
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            m_taken.insert(m_taken.begin() + static_cast<std::ptrdiff_t>(lo), e);
+            m_taken.insert(m_taken.begin() + static_cast<std::ptrdiff_t>(upperBound(m_taken, e)), e);
         }
         else
             m_kept.push_back(e);
