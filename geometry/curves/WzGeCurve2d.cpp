@@ -61,6 +61,16 @@ void WzGeCurve2d::getClosestPointTo(const WzGePoint2d& point, WzGePointOnCurve2d
     curveImpl()->getClosestPointTo(point, onThis, tol);
 }
 
+void WzGeCurve2d::getClosestPointTo(const WzGeCurve2d& curve, WzGePointOnCurve2d& onThis,
+                                    WzGePointOnCurve2d& onOther, const WzGeTolerance& tol) const
+{
+    if (wzGeRefuseNull(curve))
+        return;
+    onThis.setCurve(*this);
+    onOther.setCurve(curve);
+    curveImpl()->getClosestPointTo(curve, onThis, onOther, tol);
+}
+
 bool WzGeCurve2d::isOn(double param, const WzGeTolerance& tol) const { return curveImpl()->isOn(param, tol); }
 
 bool WzGeCurve2d::isOn(const WzGePoint2d& point, double& param, const WzGeTolerance& tol) const

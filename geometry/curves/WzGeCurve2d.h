@@ -28,6 +28,9 @@ public:
                                const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     void getClosestPointTo(const WzGePoint2d& point, WzGePointOnCurve2d& onThis,
                            const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // Binds both results to their curves, then asks the implementation.
+    void getClosestPointTo(const WzGeCurve2d& curve, WzGePointOnCurve2d& onThis, WzGePointOnCurve2d& onOther,
+                           const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
 
     bool isOn(double param, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     bool isOn(const WzGePoint2d& point, double& param,

@@ -15,6 +15,8 @@
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/curves/WzGePointEnt2d.h"
 #include "geometry/curves/WzGePointEnt3d.h"
+#include "geometry/curves/WzGePolyline2d.h"
+#include "geometry/nurbs/WzGeNurbCurve2d.h"
 #include "runtime/WzError.h"
 
 namespace ray_block_2d_test
@@ -302,6 +304,75 @@ TEST(GeCurveBases, UnsettledOperationsAreNotImplemented)
     for (const Case& c : cases)
         c.call();
     EXPECT_EQ(ScopedReturningHandler::codes().size(), std::size(cases));
+}
+
+// The operations the 2D straight entities, polylines, segment chains and the
+// NURBS curve leave to the curve base: each fails naming the base's operation
+// and the entity's kind.
+TEST(GeCurveBases, SharedTwoDimensionalForwardersNameTheBase)
+{
+    const WzGeLine2d line(P(1, 2), V(3, -1));
+    const WzGeLineSeg2d segment(P(1, 2), P(4, 1));
+    const WzGeRay2d ray(P(1, 2), V(3, -1));
+    const WzGePolyline2d polyline;
+    const WzGeSegmentChain2d chain;
+    const WzGeNurbCurve2d nurbs;
+    struct Curve
+    {
+        const WzGeCurve2d* curve;
+        const char16_t* kind;
+        bool evaluates; // has its own evaluation with derivatives
+    };
+    const Curve curves[] = {
+        {&line, u"kLine2d", false},         {&segment, u"kLineSeg2d", false}, {&ray, u"kRay2d", false},
+        {&polyline, u"kPolyline2d", false}, {&chain, nullptr, false},         {&nurbs, u"kNurbCurve2d", true},
+    };
+    struct Operation
+    {
+        const char16_t* text;
+        std::function<void(const WzGeCurve2d&)> call;
+    };
+    const Operation operations[] = {
+        {u"WzGeCurve2dImpl::getClosestPointTo",
+         [&](const WzGeCurve2d& c) {
+             WzGePointOnCurve2d onThis, onOther;
+             c.getClosestPointTo(segment, onThis, onOther);
+         }},
+        {u"WzGeCurve2dImpl::getTrimmedOffset",
+         [](const WzGeCurve2d& c) {
+             WzArray<WzGeCurve2d*> pieces;
+             c.getTrimmedOffset(0.5, pieces);
+             EXPECT_EQ(pieces.length(), 0u);
+         }},
+        {u"WzGeCurve2dImpl::boundBlock", [](const WzGeCurve2d& c) { c.boundBlock(); }},
+        {u"WzGeCurve2dImpl::orthoBoundBlock", [](const WzGeCurve2d& c) { c.orthoBoundBlock(); }},
+        {u"WzGeCurve2dImpl::orthoBoundBlock", [](const WzGeCurve2d& c) { c.orthoBoundBlock(WzGeInterval(0, 1)); }},
+        {u"WzGeCurve2dImpl::evalPoint",
+         [](const WzGeCurve2d& c) {
+             WzArray<V> d;
+             c.evalPoint(0.5, 1, d);
+         }},
+    };
+    for (const Curve& c : curves)
+        for (const Operation& op : operations)
+        {
+            if (c.evaluates && std::u16string_view(op.text) == u"WzGeCurve2dImpl::evalPoint")
+                continue;
+            SCOPED_TRACE(static_cast<int>(c.curve->type()));
+            try
+            {
+                op.call(*c.curve);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const WzError& e)
+            {
+                EXPECT_EQ(e.code(), eNotImplementedYet);
+                const WzString text = e.description();
+                EXPECT_NE(text.find(op.text), -1);
+                if (c.kind)
+                    EXPECT_NE(text.find(c.kind), -1);
+            }
+        }
 }
 
 } // namespace ray_block_2d_test
