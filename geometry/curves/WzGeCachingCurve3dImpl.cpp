@@ -11,14 +11,10 @@ namespace
 {
 // Parameters within this of the cached range count as inside it.
 constexpr double kCacheParamSlack = 1e-10;
-
-[[noreturn]] void cacheCannot()
-{
-    throw WzError(eNotImplementedYet);
-}
 } // namespace
 
-WzGeCachingCurve3dImpl::WzGeCachingCurve3dImpl(const WzGeCurve3d* curve, double approximation) : m_pCurve(curve)
+WzGeCachingCurve3dImpl::WzGeCachingCurve3dImpl(const WzGeCurve3d* curve, double approximation)
+    : WzGeCurveView3dImpl(curve)
 {
     if (!curve || wzGeRefuseNull(*curve))
     {
@@ -54,14 +50,8 @@ WzGeEntity3dImpl* WzGeCachingCurve3dImpl::copy() const
 bool WzGeCachingCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeTolerance& tol) const
 {
     const auto* o = dynamic_cast<const WzGeCachingCurve3dImpl*>(&other);
-    if (!o)
+    if (!o || !wzGeSameWrappedCurve(m_pCurve, o->m_pCurve, tol))
         return false;
-    if (m_pCurve != o->m_pCurve)
-    {
-        if (!m_pCurve || !o->m_pCurve || !m_pCurve->impl() || !o->m_pCurve->impl() ||
-            m_pCurve->type() != o->m_pCurve->type() || !m_pCurve->isEqualTo(*o->m_pCurve, tol))
-            return false;
-    }
     const unsigned n = m_points.length();
     if (o->m_points.length() != n || o->m_params.length() != m_params.length() ||
         o->m_chords.length() != m_chords.length())
@@ -78,68 +68,11 @@ bool WzGeCachingCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGe
     return true;
 }
 
-WzGeEntity3dImpl& WzGeCachingCurve3dImpl::transformBy(const WzGeMatrix3d&)
-{
-    cacheCannot();
-}
-
-WzGeCurve3dImpl& WzGeCachingCurve3dImpl::reverseParam()
-{
-    cacheCannot();
-}
-
-bool WzGeCachingCurve3dImpl::setInterval(const WzGeInterval&)
-{
-    cacheCannot();
-}
-
-WzGeCurve3dImpl& WzGeCachingCurve3dImpl::setInterval()
-{
-    cacheCannot();
-}
-
 void WzGeCachingCurve3dImpl::getInterval(WzGeInterval& interval) const
 {
     if (m_params.isEmpty())
         throw WzError_InvalidIndex();
     interval.set(m_params.first(), m_params.last());
-}
-
-WzGeEntity3d* WzGeCachingCurve3dImpl::project(const WzGePlane&, const WzGeVector3d&, const WzGeTolerance&) const
-{
-    WzGeSettings::errorHandler(eNotImplementedYet);
-    return nullptr;
-}
-
-double WzGeCachingCurve3dImpl::paramOf(const WzGePoint3d&, const WzGeTolerance&) const
-{
-    cacheCannot();
-}
-
-bool WzGeCachingCurve3dImpl::isPlanar(WzGePlane&, const WzGeTolerance&) const
-{
-    cacheCannot();
-}
-
-bool WzGeCachingCurve3dImpl::isLinear(WzGeLine3d&, const WzGeTolerance&) const
-{
-    cacheCannot();
-}
-
-bool WzGeCachingCurve3dImpl::isPeriodic(double&) const
-{
-    cacheCannot();
-}
-
-void WzGeCachingCurve3dImpl::getSplitCurves(double, WzGeCurve3d*&, WzGeCurve3d*&) const
-{
-    cacheCannot();
-}
-
-void WzGeCachingCurve3dImpl::appendSamplePoints(double, double, double, WzArray<WzGePoint3d>&,
-                                                WzArray<double>*) const
-{
-    cacheCannot();
 }
 
 unsigned WzGeCachingCurve3dImpl::segmentOf(double& param) const

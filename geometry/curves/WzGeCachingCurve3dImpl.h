@@ -8,9 +8,9 @@
 // construction.
 
 #include "geometry/base/WzGeImplPool.h"
-#include "geometry/curves/WzGeCurve3dImpl.h"
+#include "geometry/curves/WzGeCurveView3dImpl.h"
 
-class WzGeCachingCurve3dImpl : public WzGeCurve3dImpl
+class WzGeCachingCurve3dImpl : public WzGeCurveView3dImpl
 {
     WZ_GE_POOLED_IMPL(WzGeCachingCurve3dImpl)
 
@@ -25,27 +25,13 @@ public:
     WzGeEntityKind type() const override;
     WzGeEntity3dImpl* copy() const override;
     bool isEqualTo(const WzGeEntity3dImpl& other, const WzGeTolerance& tol) const override;
-    // The cache cannot follow a change of geometry: these throw code 3.
-    WzGeEntity3dImpl& transformBy(const WzGeMatrix3d& m) override;
-    WzGeCurve3dImpl& reverseParam() override;
-    bool setInterval(const WzGeInterval& interval) override;
-    WzGeCurve3dImpl& setInterval() override;
-
     // [first cached parameter, last cached parameter]; an empty cache throws
     // the index error.
     void getInterval(WzGeInterval& interval) const override;
     using WzGeCurve3dImpl::getInterval;
-    // The error handler with code 3; null.
-    WzGeEntity3d* project(const WzGePlane& plane, const WzGeVector3d& direction,
-                          const WzGeTolerance& tol) const override;
-    double paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
-    bool isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const override;
-    bool isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const override;
-    bool isPeriodic(double& period) const override;
     // Sums of cached chord lengths (the tolerance is not used).
     double lengthBetween(double from, double to, const WzGeTolerance& tol) const override;
     double paramAtLength(double datum, double length, bool positiveDirection, double tol) const override;
-    void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const override;
     bool hasStartPoint(WzGePoint3d& point) const override;
     bool hasEndPoint(WzGePoint3d& point) const override;
     // Linear interpolation between the cached points; the first derivative is
@@ -54,11 +40,7 @@ public:
     // the cached range, or an empty cache, throws code 147.
     WzGePoint3d evalPoint(double param, int count, WzArray<WzGeVector3d>& derivatives) const override;
     WzGePoint3d evalPoint(double param) const override;
-    void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint3d>& points,
-                            WzArray<double>* params) const override;
-    using WzGeCurve3dImpl::appendSamplePoints;
 
-    const WzGeCurve3d* curve() const noexcept { return m_pCurve; }
     int sampleCount() const noexcept { return static_cast<int>(m_points.length()); }
 
 private:
@@ -67,7 +49,6 @@ private:
     unsigned segmentOf(double& param) const;
     WzGePoint3d pointOnChord(unsigned segment, double param) const;
 
-    const WzGeCurve3d* m_pCurve = nullptr;
     WzArray<WzGePoint3d> m_points;
     WzArray<double> m_params;
     WzArray<double> m_chords;

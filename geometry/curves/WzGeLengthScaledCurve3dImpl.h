@@ -6,9 +6,9 @@
 // curve is not owned and must outlive the view.
 
 #include "geometry/base/WzGeImplPool.h"
-#include "geometry/curves/WzGeCurve3dImpl.h"
+#include "geometry/curves/WzGeCurveView3dImpl.h"
 
-class WzGeLengthScaledCurve3dImpl : public WzGeCurve3dImpl
+class WzGeLengthScaledCurve3dImpl : public WzGeCurveView3dImpl
 {
     WZ_GE_POOLED_IMPL(WzGeLengthScaledCurve3dImpl)
 
@@ -21,39 +21,23 @@ public:
 
     WzGeEntity3dImpl* copy() const override;
     bool isEqualTo(const WzGeEntity3dImpl& other, const WzGeTolerance& tol) const override;
-    WzGeEntity3dImpl& transformBy(const WzGeMatrix3d& m) override;
-    WzGeCurve3dImpl& reverseParam() override;
-    bool setInterval(const WzGeInterval& interval) override;
-    WzGeCurve3dImpl& setInterval() override;
     // The wrapped curve's interval.
     void getInterval(WzGeInterval& interval) const override;
     using WzGeCurve3dImpl::getInterval;
-    WzGeEntity3d* project(const WzGePlane& plane, const WzGeVector3d& direction,
-                          const WzGeTolerance& tol) const override;
-    double paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
-    bool isPlanar(WzGePlane& plane, const WzGeTolerance& tol) const override;
-    bool isLinear(WzGeLine3d& line, const WzGeTolerance& tol) const override;
-    bool isPeriodic(double& period) const override;
     // The wrapped curve's length times the scale.
     double lengthBetween(double from, double to, const WzGeTolerance& tol) const override;
     // The wrapped curve's parameter at the length divided by the scale.
     double paramAtLength(double datum, double length, bool positiveDirection, double tol) const override;
-    void getSplitCurves(double param, WzGeCurve3d*& piece1, WzGeCurve3d*& piece2) const override;
     bool hasStartPoint(WzGePoint3d& point) const override;
     bool hasEndPoint(WzGePoint3d& point) const override;
     WzGePoint3d evalPoint(double param, int count, WzArray<WzGeVector3d>& derivatives) const override;
     WzGePoint3d evalPoint(double param) const override;
-    void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint3d>& points,
-                            WzArray<double>* params) const override;
-    using WzGeCurve3dImpl::appendSamplePoints;
 
-    const WzGeCurve3d* curve() const noexcept { return m_pCurve; }
     double scale() const noexcept { return m_scale; }
 
 private:
     // The wrapped curve; a missing one reports 5 and gives null.
     const WzGeCurve3d* wrapped() const;
 
-    const WzGeCurve3d* m_pCurve = nullptr;
     double m_scale = 1.0;
 };

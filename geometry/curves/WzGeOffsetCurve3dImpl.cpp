@@ -6,6 +6,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeCurveView3dImpl.h"
 #include "runtime/WzError.h"
 
 WzGeOffsetCurve3dImpl::WzGeOffsetCurve3dImpl(const WzGeCurve3d* curve, const WzGeVector3d& normal, double distance)
@@ -38,9 +39,7 @@ bool WzGeOffsetCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const WzGeT
     if (other.type() != type())
         return false;
     const auto& o = static_cast<const WzGeOffsetCurve3dImpl&>(other);
-    if (m_pCurve != o.m_pCurve &&
-        (!m_pCurve || !o.m_pCurve || !m_pCurve->impl() || !o.m_pCurve->impl() ||
-         m_pCurve->type() != o.m_pCurve->type() || !m_pCurve->isEqualTo(*o.m_pCurve, tol)))
+    if (!wzGeSameWrappedCurve(m_pCurve, o.m_pCurve, tol))
         return false;
     return m_normal.isEqualTo(o.m_normal, tol) && std::fabs(m_distance - o.m_distance) <= 1e-10 &&
            m_interval.isBoundedBelow() == o.m_interval.isBoundedBelow() &&
