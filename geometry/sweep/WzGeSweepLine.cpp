@@ -327,7 +327,6 @@ void SweepRun::countEvent()
 
 Queue::iterator SweepRun::addEntry(const WzGePoint2d& p, Kind kind, Index s, Index partner)
 {
-    countEvent();
     auto it = findEvent(p);
     if (it != m_queue.end())
     {
@@ -344,6 +343,8 @@ void SweepRun::buildQueue()
         const WzGeSwLnSegment& s = m_seg[i];
         if (!takesPart(s))
             continue;
+        countEvent();
+        countEvent();
         addEntry(WzGePoint2d(s.x0, s.y0), WzGeSwLnEvent::kSegmentStart, i);
         addEntry(WzGePoint2d(s.x1, s.y1), WzGeSwLnEvent::kSegmentEnd, i);
     }
@@ -518,6 +519,8 @@ void SweepRun::test(Index lower, Index upper, bool afterEventOnly)
         if (!(dx > m_pointTol || (std::fabs(dx) < m_pointTol && x.y - m_point.y > m_pointTol)))
             return;
     }
+    // Counted when found: the list of one event must not outgrow the limit.
+    countEvent();
     m_crossings.push_back(WzGeSwLnCrossing{lower, upper, x.x, x.y});
 }
 

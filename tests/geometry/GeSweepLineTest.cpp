@@ -552,6 +552,32 @@ TEST(GeSweepLineTest, LimitsStopTheSweepWithFalse)
     EXPECT_EQ(rec.stops.size(), 120u + 900u);
 }
 
+TEST(GeSweepLineTest, CrossingsFoundInOneEventCountAgainstTheLimit)
+{
+    // Two bundles of 20 level segments from two points, meeting at one point:
+    // the second start event finds all 400 pairs.
+    std::vector<WzGeSwLnSegment> bundles;
+    for (int i = 0; i < 20; ++i)
+    {
+        const double x = 10 + 0.01 * i;
+        bundles.push_back(seg(0.1, 0.03, x, 0.3 * x));
+        bundles.push_back(seg(0.1, 1.97, x, 2 - 0.3 * x));
+    }
+    {
+        WzArray<WzGeSwLnSegment> arr = toArray(bundles);
+        Recorder rec;
+        EXPECT_FALSE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10), WzGeSwLnLimits{200, kWzGeSwLnMaxSteps}));
+        EXPECT_EQ(rec.stops.size(), 2u);
+    }
+    WzArray<WzGeSwLnSegment> arr = toArray(bundles);
+    Recorder rec;
+    EXPECT_TRUE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10)));
+    ASSERT_EQ(rec.stops.size(), 3u + 40u);
+    EXPECT_NEAR(rec.stops[2].point.x, 10.0 / 3, 1e-9);
+    EXPECT_NEAR(rec.stops[2].point.y, 1.0, 1e-9);
+    EXPECT_EQ(rec.stops[2].entries.size(), 40u);
+}
+
 TEST(GeSweepLineTest, ThrowingReceiverEndsTheRun)
 {
     WzArray<WzGeSwLnSegment> arr = toArray({seg(0, 0, 2, 2), seg(0, 2, 2, 0), seg(0.5, -1, 1.6, 3.2)});
