@@ -248,7 +248,9 @@ bool arc2dTangentToArcAndLine(const WzGeCircArc2dImpl& arc, double arcHint, cons
         return false;
     const WzGePoint2d p = q[best];
     const WzGeVector2d radial = (p - c).normal();
-    const WzGePoint2d t1 = p - radial * ax;
+    // The contact with the circular arc: the centre moved back by the offset
+    // (outwards for a circle inside the arc's circle).
+    const WzGePoint2d t1 = p - radial * back;
     const WzGePoint2d t2 = p - h * ax;
     // The new arc starts at its contact with the circular arc.
     const WzGeVector2d ref = (x > 1e-10 && inwards) ? radial : -radial;
@@ -308,15 +310,18 @@ WzGeCircArc2dImpl& WzGeCircArc2dImpl::set(const WzGeCurve2d& curve1, const WzGeC
             return *this;
         const WzGePoint2d p = q[best];
         const WzGeVector2d u1 = (p - a.center()).normal();
-        const WzGePoint2d t1 = p + u1 * m;
-        const WzGePoint2d t2 = p + (p - b.center()).normal() * m;
+        const WzGeVector2d u2 = (p - b.center()).normal();
         made.set(p, std::fabs(m), 0.0, kWzGeTwoPi, u1, false);
-        double e = made.paramOf(t2, dflt) + kWzGePi;
+        // The end: opposite the point P + m u2, so at the second contact.
+        double e = made.paramOf(p + u2 * m, dflt) + kWzGePi;
         if (e >= kWzGeTwoPi)
             e -= kWzGeTwoPi;
         made.setAngles(0.0, e);
-        out1 = a.paramOf(t1, dflt);
-        out2 = b.paramOf(t2, dflt);
+        // The contacts lie back along each radius by the offset; P + m u is
+        // the point opposite them, on the far side of the centre once the
+        // radius passes half the circle's.
+        out1 = a.paramOf(p - u1 * m, dflt);
+        out2 = b.paramOf(p - u2 * m, dflt);
     }
     else if (arc1 && line2)
     {

@@ -420,4 +420,51 @@ TEST(GeArc2dIntersect, TangentArcBetweenArcs)
     made.set(a, b, 1e200, p1, p2, ok);
     EXPECT_FALSE(ok);
 }
+// A tangent arc whose radius passes half the circle's: the contact parameters
+// returned still name the points where the new arc touches (the point
+// opposite a contact lies beyond the circle's centre there).
+TEST(GeArc2dIntersect, TangentArcWiderThanHalfTheCircleTouchesAtTheParameters)
+{
+    // Arc and line: a unit circle cut by a line 0.7 from its centre, radius 0.6.
+    const P c(0.4, -1.3);
+    const WzGeCircArc2d arc(c, 1.0, 0, 2 * kPi, dir(2.0), false);
+    const V along = dir(0.9);
+    const V across(-along.y, along.x);
+    const WzGeLine2d line(c + across * 0.7, along);
+    for (bool lineFirst : {false, true})
+    {
+        SCOPED_TRACE(lineFirst);
+        double arcParam = arc.paramOf(c - across);
+        double lineParam = line.paramOf(c + across * 0.7 + along * 0.3);
+        WzGeCircArc2d made;
+        bool ok = false;
+        if (lineFirst)
+            made.set(line, arc, 0.6, lineParam, arcParam, ok);
+        else
+            made.set(arc, line, 0.6, arcParam, lineParam, ok);
+        ASSERT_TRUE(ok);
+        // Inside the circle, touching it and the line.
+        EXPECT_NEAR(dist(made.center(), c), 0.4, 1e-12);
+        EXPECT_NEAR(line.distanceTo(made.center()), 0.6, 1e-12);
+        expectNear(made.startPoint(), c + (made.center() - c).normal());
+        expectNear(arc.evalPoint(arcParam), made.startPoint());
+        expectNear(line.evalPoint(lineParam), made.endPoint());
+    }
+
+    // Two arcs (the second clockwise), radius 0.7 against radii 1 and 1.2.
+    const P c1(0.3, -0.2), c2(0.5, 0.1);
+    const WzGeCircArc2d a(c1, 1.0, 0, 2 * kPi, dir(0.7), false);
+    const WzGeCircArc2d b(c2, 1.2, 0, 2 * kPi, dir(-2.0), true);
+    double p1 = a.paramOf(c1 + dir(1.0));
+    double p2 = b.paramOf(c2 + dir(1.0) * 1.2);
+    WzGeCircArc2d made;
+    bool ok = false;
+    made.set(a, b, 0.7, p1, p2, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(dist(made.center(), c1), 0.3, 1e-12);
+    EXPECT_NEAR(dist(made.center(), c2), 0.5, 1e-12);
+    expectNear(made.startPoint(), made.center() + (made.center() - c1).normal() * 0.7);
+    expectNear(made.endPoint(), made.center() + (made.center() - c2).normal() * 0.7);
+    expectTangentArc(made, 0.7, a, p1, b, p2);
+}
 } // namespace arc_2d_intersect_test
