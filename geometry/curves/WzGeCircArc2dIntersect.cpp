@@ -2,7 +2,9 @@
 // segment, the tangent line at a point of the circle, and the arc of a given
 // radius tangent to two curves. All in closed form.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "geometry/base/WzGeAngles.h"
@@ -50,6 +52,20 @@ bool finite2d(const WzGePoint2d& p) noexcept
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
+
+// The tolerance widened to the rounding of coordinates as large as the
+// magnitude: on a circle of radius 1e6 even the nearest representable points
+// miss it by more than the default 1e-10, and would not count as on it.
+WzGeTolerance arc2dToleranceAtScale(const WzGeTolerance& tol, double magnitude)
+{
+    const double floor = 16.0 * std::numeric_limits<double>::epsilon() * magnitude;
+    return std::isfinite(floor) && floor > tol.pointValue ? WzGeTolerance(tol.vectorValue, floor) : tol;
+}
+
+double arc2dMagnitude(const WzGePoint2d& centre, double radius)
+{
+    return std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(radius);
+}
 } // namespace
 
 bool WzGeCircArc2dImpl::isOnOffset(const WzGeCircArc2dImpl& arc, const WzGePoint2d& point, double distance)
@@ -96,9 +112,11 @@ bool WzGeCircArc2dImpl::lineCircleIntersect2d(const WzGePoint2d& a, const WzGePo
 }
 
 bool WzGeCircArc2dImpl::intersectWith(const WzGeCircArc2dImpl& arc, int& numInt, WzGePoint2d& p1, WzGePoint2d& p2,
-                                      const WzGeTolerance& tol) const
+                                      const WzGeTolerance& given) const
 {
     resetArc2dOutputs(numInt, p1, p2);
+    const WzGeTolerance tol = arc2dToleranceAtScale(
+        given, std::max(arc2dMagnitude(m_center, m_radius), arc2dMagnitude(arc.m_center, arc.m_radius)));
     const WzGePoint2d& c1 = m_center;
     const double r1 = m_radius;
     const double r2 = arc.m_radius;
@@ -185,7 +203,7 @@ bool WzGeCircArc2dImpl::tangent(const WzGePoint2d& point, WzGeLine2d& line, cons
 {
     const WzGeVector2d radial = point - m_center;
     const double d = radial.length();
-    if (!(std::fabs(d - m_radius) <= tol.pointValue))
+    if (!(std::fabs(d - m_radius) <= arc2dToleranceAtScale(tol, arc2dMagnitude(m_center, m_radius)).pointValue))
     {
         status = d < m_radius ? kStatusInside : kStatusOutside;
         return false;

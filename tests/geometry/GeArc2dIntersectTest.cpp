@@ -467,4 +467,60 @@ TEST(GeArc2dIntersect, TangentArcWiderThanHalfTheCircleTouchesAtTheParameters)
     expectNear(made.endPoint(), made.center() + (made.center() - c2).normal() * 0.7);
     expectTangentArc(made, 0.7, a, p1, b, p2);
 }
+// Circles of radius 1e6 away from the origin: the crossings and tangents that
+// small circles give. Even the nearest representable point misses such a
+// circle by more than 1e-10.
+TEST(GeArc2dIntersect, HugeCirclesCrossAndTouch)
+{
+    const double r = 1e6;
+    const P c(1234.5, -987.25);
+    const V u = dir(0.77);
+    const WzGeCircArc2d a(c, r, 0, 2 * kPi, dir(2.5), false);
+    struct Case
+    {
+        const char* name;
+        P centre;
+        double radius;
+        std::vector<P> expected; // empty: two points, only checked to lie on both
+    };
+    const Case cases[] = {
+        {"crossing", c + u * (2 * r - 1000), r, circleCrossings(c, r, c + u * (2 * r - 1000), r)},
+        {"barely crossing", c + u * (2 * r - 1e-3), r, {}},
+        {"touching outside", c + u * (2 * r), r, {c + u * r}},
+        {"crossing inside", c + u * 5000, r * 0.999, circleCrossings(c, r, c + u * 5000, r * 0.999)},
+        {"touching inside", c + u * (r * 0.001), r * 0.999, {c + u * r}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const WzGeCircArc2d b(k.centre, k.radius, 0, 2 * kPi, dir(-1.0), true);
+        int n = -1;
+        P p1, p2;
+        EXPECT_TRUE(a.intersectWith(b, n, p1, p2));
+        ASSERT_EQ(n, k.expected.empty() ? 2 : static_cast<int>(k.expected.size()));
+        for (const P& p : {p1, p2})
+        {
+            EXPECT_NEAR(dist(p, c), r, 1e-8);
+            EXPECT_NEAR(dist(p, k.centre), k.radius, 1e-8);
+            if (n == 1)
+                break;
+        }
+        if (n == 2)
+            EXPECT_GT(dist(p1, p2), 1.0);
+        if (!k.expected.empty())
+            expectNear(p1, k.expected[0], 1e-6);
+        if (k.expected.size() == 2)
+            expectNear(p2, k.expected[1], 1e-6);
+    }
+    for (double angle : {0.1, 1.3, 2.9, 4.4, 6.0})
+    {
+        WzGeLine2d line;
+        WzGeArcStatus status = kStatusOk;
+        const P on = a.evalPoint(angle);
+        EXPECT_TRUE(a.tangent(on, line, WzGeSettings::defaultTolerance, status)) << angle;
+        EXPECT_EQ(status, kStatusOnCurve);
+        EXPECT_FALSE(a.tangent(on + (on - c) * 1e-9, line, WzGeSettings::defaultTolerance, status)) << angle;
+        EXPECT_EQ(status, kStatusOutside);
+    }
+}
 } // namespace arc_2d_intersect_test
