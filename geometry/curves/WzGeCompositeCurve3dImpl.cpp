@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
@@ -109,11 +112,40 @@ bool WzGeCompositeCurve3dImpl::isEqualTo(const WzGeEntity3dImpl& other, const Wz
            std::fabs(m_interval.upperBound() - o.m_interval.upperBound()) <= p;
 }
 
+// A curve may sit in a chain more than once, or in this chain and in a
+// nested one: it is moved or reversed once, and each chain is measured again
+// after the chains it holds.
+struct WzGeCompositeCurve3dImpl::MemberWalk
+{
+    std::unordered_set<const void*> seen;
+    std::vector<WzGeCurve3d*> curves;
+    std::vector<WzGeCompositeCurve3dImpl*> chains;
+};
+
+void WzGeCompositeCurve3dImpl::walkMembers(MemberWalk& walk, int depth)
+{
+    if (!walk.seen.insert(this).second)
+        return;
+    for (const WzSharedPtr<WzGeCurve3d>& member : std::as_const(m_curves))
+    {
+        // Chains nested deeper than the limit answer for themselves.
+        WzGeEntity3dImpl* pImpl = member->impl();
+        if (pImpl->type() == kCompositeCrv3d && depth < kCompositeNestingLimit)
+            static_cast<WzGeCompositeCurve3dImpl*>(pImpl)->walkMembers(walk, depth + 1);
+        else if (walk.seen.insert(member.get()).second)
+            walk.curves.push_back(member.get());
+    }
+    walk.chains.push_back(this);
+}
+
 WzGeEntity3dImpl& WzGeCompositeCurve3dImpl::transformBy(const WzGeMatrix3d& m)
 {
-    for (const WzSharedPtr<WzGeCurve3d>& member : m_curves)
-        member->transformBy(m);
-    updateSegments();
+    MemberWalk walk;
+    walkMembers(walk, 0);
+    for (WzGeCurve3d* curve : walk.curves)
+        curve->transformBy(m);
+    for (WzGeCompositeCurve3dImpl* chain : walk.chains)
+        chain->updateSegments();
     return *this;
 }
 
@@ -124,14 +156,19 @@ void WzGeCompositeCurve3dImpl::getInterval(WzGeInterval& interval) const
 
 WzGeCurve3dImpl& WzGeCompositeCurve3dImpl::reverseParam()
 {
-    const unsigned n = m_curves.length();
-    CurveList reversed;
-    for (unsigned i = n; i-- > 0;)
-        reversed.append(m_curves.getAt(i));
-    m_curves = reversed;
-    for (const WzSharedPtr<WzGeCurve3d>& member : m_curves)
-        member->reverseParam();
-    updateSegments();
+    MemberWalk walk;
+    walkMembers(walk, 0);
+    for (WzGeCompositeCurve3dImpl* chain : walk.chains)
+    {
+        CurveList reversed;
+        for (unsigned i = chain->m_curves.length(); i-- > 0;)
+            reversed.append(chain->m_curves.getAt(i));
+        chain->m_curves = reversed;
+    }
+    for (WzGeCurve3d* curve : walk.curves)
+        curve->reverseParam();
+    for (WzGeCompositeCurve3dImpl* chain : walk.chains)
+        chain->updateSegments();
     return *this;
 }
 

@@ -78,6 +78,10 @@ private:
     // Whether `target` is reachable through the members of the list (nested
     // chains walked to a fixed depth).
     static bool holds(const CurveList& list, const WzGeCompositeCurve3dImpl* target, int depth);
+    // The curves and nested chains reached from this chain, each once; nested
+    // chains come before the chains that hold them.
+    struct MemberWalk;
+    void walkMembers(MemberWalk& walk, int depth);
 
     CurveList m_curves;
     WzArray<double> m_lengths;

@@ -342,4 +342,48 @@ TEST(GeCompositeCurve3d, BadListsAreRefused)
     expectNear(empty.evalPoint(0.0), P(0, 0, 0));
     EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
 }
+// A curve held twice by a chain, or by a chain and a chain nested in it, is
+// one curve: a transformation moves it once and a reversal turns it once.
+TEST(GeCompositeCurve3d, SharedMembersMoveAndTurnOnce)
+{
+    const P a(1, -2, 0.5);
+    const P b = a + V(2, 3, -6) / 7.0 * 3.5; // a segment of length 3.5
+    const V shift(0.25, 4, -1);
+    const WzGeMatrix3d move = WzGeMatrix3d::translation(shift);
+    const WzGeMatrix3d grow = WzGeMatrix3d().setToScaling(2.0, a);
+
+    // The same segment twice: out and out again.
+    Shared s = segment(a, b);
+    List twice;
+    twice.append(s);
+    twice.append(s);
+    WzGeCompositeCurve3d chain(twice);
+    chain.transformBy(move);
+    expectNear(chain.evalPoint(0.0), a + shift);
+    expectNear(chain.evalPoint(3.5), b + shift);
+    chain.transformBy(WzGeMatrix3d::translation(-shift)).transformBy(grow);
+    EXPECT_NEAR(chain.length(), 14.0, 1e-12);
+    expectNear(chain.evalPoint(7.0), a + (b - a) * 2.0);
+    chain.reverseParam();
+    expectNear(chain.evalPoint(0.0), a + (b - a) * 2.0);
+    expectNear(chain.evalPoint(1.0), a + (b - a) * (2.0 - 1.0 / 3.5));
+
+    // A segment held by the chain and by a chain nested in it.
+    Shared t = segment(a, b);
+    List innerList;
+    innerList.append(t);
+    Shared inner(new WzGeCompositeCurve3d(innerList));
+    List outerList;
+    outerList.append(t);
+    outerList.append(inner);
+    WzGeCompositeCurve3d outer(outerList);
+    outer.transformBy(grow);
+    EXPECT_NEAR(outer.length(), 14.0, 1e-12);
+    EXPECT_NEAR(inner->length(), 7.0, 1e-12);
+    expectNear(outer.evalPoint(1.0), a + (b - a) * (1.0 / 3.5));
+    outer.reverseParam();
+    expectNear(outer.evalPoint(0.0), a + (b - a) * 2.0);
+    expectNear(inner->evalPoint(0.0), a + (b - a) * 2.0);
+    EXPECT_NEAR(outer.length(), 14.0, 1e-12);
+}
 } // namespace composite_curve_3d_test
