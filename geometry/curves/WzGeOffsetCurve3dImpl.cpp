@@ -127,26 +127,27 @@ WzGePoint3d WzGeOffsetCurve3dImpl::evalPoint(double param, int count, WzArray<Wz
             derivatives.setAt(static_cast<unsigned>(k), d[static_cast<unsigned>(k)]);
         return p;
     }
-    // O = P + dist N x T / |T|; with c = T.T, d = dist / |T|, Wk = N x (k-th
-    // derivative of P):
-    //   O'  = T + d (W2 - h W1),                     h = (T.A) / c
-    //   O'' = A + d (W3 - 2 h W2 - (g - 3 h^2) W1),  g = (A.A + T.B) / c
-    const double c = t.dotProduct(t);
-    const double dd = m_distance / std::sqrt(c);
-    const WzGeVector3d w1 = m_normal.crossProduct(t);
-    const WzGePoint3d point = p + w1 * dd;
+    // O = P + dist N x T / |T|. With s = |T| and the base derivatives divided
+    // by it (no square of a long tangent to overflow), u = T / s, a = A / s,
+    // b = B / s and W1, W2, W3 = N x u, N x a, N x b:
+    //   O'  = T + dist (W2 - h W1),                     h = u.a
+    //   O'' = A + dist (W3 - 2 h W2 - (g - 3 h^2) W1),  g = a.a + u.b
+    const double s = t.length();
+    const WzGeVector3d w1 = m_normal.crossProduct(t / s);
+    const WzGePoint3d point = p + w1 * m_distance;
     if (count >= 1)
     {
-        const WzGeVector3d a = d[1];
+        const WzGeVector3d u = t / s;
+        const WzGeVector3d a = d[1] / s;
         const WzGeVector3d w2 = m_normal.crossProduct(a);
-        const double h = t.dotProduct(a) / c;
-        derivatives.setAt(0, t + (w2 - w1 * h) * dd);
+        const double h = u.dotProduct(a);
+        derivatives.setAt(0, t + (w2 - w1 * h) * m_distance);
         if (count >= 2)
         {
-            const WzGeVector3d b = d[2];
+            const WzGeVector3d b = d[2] / s;
             const WzGeVector3d w3 = m_normal.crossProduct(b);
-            const double g = (a.dotProduct(a) + t.dotProduct(b)) / c;
-            derivatives.setAt(1, a + (w3 - w2 * (2.0 * h) - w1 * (g - 3.0 * h * h)) * dd);
+            const double g = a.dotProduct(a) + u.dotProduct(b);
+            derivatives.setAt(1, d[1] + (w3 - w2 * (2.0 * h) - w1 * (g - 3.0 * h * h)) * m_distance);
         }
     }
     return point;

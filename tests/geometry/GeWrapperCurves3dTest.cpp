@@ -523,4 +523,44 @@ TEST(GeOffsetCurve3d, VanishingTangentAnswersTheBase)
     WzArray<P> points;
     EXPECT_EQ(thrownCode([&] { ring.appendSamplePoints(0.0, kNaN, 0.1, points); }), eInvalidInput);
 }
+// Bases whose derivatives are so long that their squares overflow: the
+// derivative form gives the offset the point form gives, with the closed-form
+// derivatives of the offset circle.
+TEST(GeOffsetCurve3d, LongTangentsKeepTheirOffset)
+{
+    const V n = V(1, 2, 2) / 3.0;
+    const V x = V(2, -2, 1) / 3.0; // perpendicular to n
+    const V y = n.crossProduct(x);
+    const P c(4, -1, 2);
+    const double r = 1e160;
+    const double dist = 3e159;
+    const WzGeCircArc3d circle(c, n, x, r, 0.0, 2 * kPi);
+    const WzGeOffsetCurve3d ring(&circle, n, dist);
+    for (double t : {0.3, 2.2, 5.1})
+    {
+        SCOPED_TRACE(t);
+        WzArray<V> d;
+        const P p = ring.evalPoint(t, 2, d);
+        ASSERT_EQ(d.length(), 2u);
+        const V radial = x * std::cos(t) + y * std::sin(t);
+        const V along = y * std::cos(t) - x * std::sin(t);
+        const double k = r - dist; // to the left of travel: towards the centre
+        expectNear((p - c) / r, radial * (k / r), 1e-12);
+        expectNear((ring.evalPoint(t) - c) / r, radial * (k / r), 1e-12);
+        expectNear(d[0] / r, along * (k / r), 1e-12);
+        expectNear(d[1] / r, radial * (-k / r), 1e-12);
+    }
+
+    // A line whose direction is 1e200 long.
+    const V u = V(-3, 4, 12) / 13.0;
+    const WzGeLine3d line(P(1, 1, 1), u * 1e200);
+    const WzGeOffsetCurve3d beside(&line, x, 2.0);
+    WzArray<V> d;
+    const P p = beside.evalPoint(1e-200, 2, d);
+    const P expected = P(1, 1, 1) + u + x.crossProduct(u) * 2.0;
+    expectNear(p, expected, 1e-12);
+    expectNear(beside.evalPoint(1e-200), expected, 1e-12);
+    expectNear(d[0] / 1e200, u, 1e-12);
+    expectNear(d[1], V(0, 0, 0), 0.0);
+}
 } // namespace wrapper_curves_3d_test
