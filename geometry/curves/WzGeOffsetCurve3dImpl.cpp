@@ -9,10 +9,24 @@
 #include "geometry/curves/WzGeCurveView3dImpl.h"
 #include "runtime/WzError.h"
 
-WzGeOffsetCurve3dImpl::WzGeOffsetCurve3dImpl(const WzGeCurve3d* curve, const WzGeVector3d& normal, double distance)
-    : m_pCurve(curve), m_distance(distance)
+namespace
 {
-    m_normal = normal.normal();
+bool offsetFinite(const WzGeVector3d& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+
+WzGeOffsetCurve3dImpl::WzGeOffsetCurve3dImpl(const WzGeCurve3d* curve, const WzGeVector3d& normal, double distance)
+    : m_pCurve(curve)
+{
+    // A side or a distance that is not a number would make every point one:
+    // refused, leaving the base curve's points.
+    if (offsetFinite(normal))
+        m_normal = normal.normal();
+    else
+        WzGeSettings::errorHandler(eInvalidInput);
+    setOffsetDistance(distance);
     if (!curve)
         WzGeSettings::errorHandler(eInvalidInput);
     else if (!wzGeRefuseNull(*curve))
@@ -191,12 +205,18 @@ WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setCurve(const WzGeCurve3d* curve)
 
 WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setNormal(const WzGeVector3d& normal)
 {
-    m_normal = normal;
+    if (offsetFinite(normal))
+        m_normal = normal;
+    else
+        WzGeSettings::errorHandler(eInvalidInput);
     return *this;
 }
 
 WzGeOffsetCurve3dImpl& WzGeOffsetCurve3dImpl::setOffsetDistance(double distance)
 {
-    m_distance = distance;
+    if (std::isfinite(distance))
+        m_distance = distance;
+    else
+        WzGeSettings::errorHandler(eInvalidInput);
     return *this;
 }

@@ -18,8 +18,8 @@ class WzGeOffsetCurve3dImpl : public WzGeCurve3dImpl
 
 public:
     // The normal is stored as a unit vector (a zero normal reports 5 and is
-    // kept); the interval is read from the base curve. A null base curve is
-    // refused (5).
+    // kept); the interval is read from the base curve. A null base curve, and
+    // a normal or distance that is not finite, are refused (5; zero kept).
     WzGeOffsetCurve3dImpl(const WzGeCurve3d* curve, const WzGeVector3d& normal, double distance);
     WzGeOffsetCurve3dImpl(const WzGeOffsetCurve3dImpl&) = default;
     WzGeOffsetCurve3dImpl& operator=(const WzGeOffsetCurve3dImpl&) = default;
@@ -54,6 +54,7 @@ public:
     // The interval is not read again.
     WzGeOffsetCurve3dImpl& setCurve(const WzGeCurve3d* curve);
     // Stored as given (not made unit): the offset scales with its length.
+    // These two refuse values that are not finite (5) and keep the old one.
     WzGeOffsetCurve3dImpl& setNormal(const WzGeVector3d& normal);
     WzGeOffsetCurve3dImpl& setOffsetDistance(double distance);
 

@@ -563,4 +563,48 @@ TEST(GeOffsetCurve3d, LongTangentsKeepTheirOffset)
     expectNear(d[0] / 1e200, u, 1e-12);
     expectNear(d[1], V(0, 0, 0), 0.0);
 }
+// A distance or a normal that is not finite is refused where it is given:
+// nothing evaluates to a point that is not a number.
+TEST(GeOffsetCurve3d, NonFiniteSidesAreRefused)
+{
+    const WzGeCircArc3d circle(P(2, -3, 1), V(1, -2, 2), 5.0);
+    const V n = V(1, -2, 2) / 3.0;
+    struct Case
+    {
+        const char* name;
+        V normal;
+        double distance;
+    };
+    const Case cases[] = {
+        {"distance NaN", n, kNaN},
+        {"distance infinite", n, -kInf},
+        {"normal NaN", V(kNaN, 0, 1), 1.0},
+        {"normal infinite", V(0, kInf, 1), 1.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(thrownCode([&] { WzGeOffsetCurve3d o(&circle, k.normal, k.distance); }), eInvalidInput);
+        ScopedReturningHandler handler;
+        const WzGeOffsetCurve3d offset(&circle, k.normal, k.distance);
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
+        WzArray<V> d;
+        for (double t : {0.4, 3.0})
+        {
+            const P p = offset.evalPoint(t, 2, d);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            expectNear(p, circle.evalPoint(t), 1e-12);
+            expectNear(offset.evalPoint(t), circle.evalPoint(t), 1e-12);
+        }
+    }
+
+    // The setters keep what they had.
+    ScopedReturningHandler handler;
+    WzGeOffsetCurve3d offset(&circle, n, 1.0);
+    offset.setOffsetDistance(kNaN).setOffsetDistance(kInf).setNormal(V(0, kNaN, 0));
+    EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{eInvalidInput, eInvalidInput, eInvalidInput}));
+    EXPECT_EQ(offset.offsetDistance(), 1.0);
+    expectNear(offset.normal(), n, 1e-15);
+    EXPECT_NEAR(offset.evalPoint(2.0).distanceTo(P(2, -3, 1)), 4.0, 1e-9);
+}
 } // namespace wrapper_curves_3d_test
