@@ -105,7 +105,9 @@ TEST(GeArc2dIntersect, ArcWithArc)
             expectNear(p2, P(0, 0), 0.0);
         // Of two, the first lies to the right of the line of centres.
         if (n == 2)
+        {
             EXPECT_LT(cross(k.b.center() - k.a.center(), p1 - k.a.center()), 0.0);
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST(GeArc2dIntersect, HostileInputGivesNothingOrFiniteResults)
         EXPECT_GE(n, 0);
         EXPECT_LE(n, 2);
         if (n > 0)
+        {
             EXPECT_TRUE(std::isfinite(p1.x) && std::isfinite(p1.y));
+        }
     }
     for (const WzGeCircArc2d* arc : {&nanArc, &hugeArc})
     {
@@ -211,7 +215,9 @@ TEST(GeArc2dIntersect, HostileInputGivesNothingOrFiniteResults)
         circle.intersectWith(*arc, n, p1, p2);
         EXPECT_GE(n, 0);
         if (n > 0)
+        {
             EXPECT_TRUE(std::isfinite(p1.x) && std::isfinite(p1.y));
+        }
     }
     int n = -1;
     P p1, p2;
@@ -506,7 +512,9 @@ TEST(GeArc2dIntersect, HugeCirclesCrossAndTouch)
                 break;
         }
         if (n == 2)
+        {
             EXPECT_GT(dist(p1, p2), 1.0);
+        }
         if (!k.expected.empty())
             expectNear(p1, k.expected[0], 1e-6);
         if (k.expected.size() == 2)
