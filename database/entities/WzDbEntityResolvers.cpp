@@ -46,15 +46,10 @@ void resolveColorBookColor(WzDbEntityImpl* pImpl, WzDbDatabase* pDb, const WzStr
     if (!pDb) return;
     const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pDb->impl()->m_colorDictId.open().get());
     if (!pDict) return;
-    const auto* pDictImpl = static_cast<const WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pDict.get()));
-    for (const auto& entry : pDictImpl->m_entries)
-    {
-        if (entry.first.compareNoCase(key) != 0) continue;
-        const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(entry.second.open().get());
-        if (pColor && pColor->entityColor().color() == pImpl->m_entityColor.color())
-            pImpl->m_colorBookColorId = entry.second;
-        return;
-    }
+    WzDbObjectId entryId;
+    if (!pDict->getAt(key, entryId)) return;
+    const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(entryId.open().get());
+    if (pColor && pColor->entityColor().color() == pImpl->m_entityColor.color()) pImpl->m_colorBookColorId = entryId;
 }
 
 void ColorNameDxfLoadResolver::resolve()

@@ -81,9 +81,9 @@ TEST_F(ObjectImplOpsTest, AnErasedExtensionDictionaryComesBackEmpty)
     {
         WzDbObjectPtr pDict = dictId.openOrThrow(WzDb::kForWrite);
         auto* pDictImpl = static_cast<WzDbDictionaryImpl*>(implOf(pDict));
-        pDictImpl->m_entries.emplace_back(WzString(u"A"), id);
-        pDictImpl->m_bIndexValid = false;
-        pDictImpl->m_bHardOwner = false;
+        pDictImpl->appendUnchecked(WzString(u"A"), id);
+        pDictImpl->appendUnchecked(WzString(u"B"), id);
+        pDictImpl->m_dictFlags = 0;
         ASSERT_EQ(pDict->erase(), eOk);
     }
     ASSERT_TRUE(dictId.isErased());
@@ -92,7 +92,7 @@ TEST_F(ObjectImplOpsTest, AnErasedExtensionDictionaryComesBackEmpty)
     EXPECT_FALSE(dictId.isErased());
     const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow().get());
     EXPECT_EQ(pDict->numEntries(), 0u);
-    EXPECT_TRUE(static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pDict.get()))->m_bIndexValid);
+    EXPECT_TRUE(static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pDict.get()))->m_bSorted);
     EXPECT_TRUE(pDict->isTreatElementsAsHard());
 
     // An erased id that names another class is refused.

@@ -66,7 +66,7 @@ protected:
     {
         WzDbDictionaryPtr p = WzDbDictionary::createObject();
         auto* pImpl = static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p.get()));
-        for (auto& e : entries) pImpl->m_entries.emplace_back(WzString(e.first), e.second);
+        for (auto& e : entries) pImpl->appendUnchecked(WzString(e.first), e.second);
         return m_pDb->addObject(p.get());
     }
     WzDbObjectId addEntryObject()
@@ -77,7 +77,7 @@ protected:
     void putNamed(const char16_t* key, const WzDbObjectId& id)
     {
         const WzDbObjectPtr pNamed = m_pImpl->m_namedObjectsDictId.openOrThrow(WzDb::kForRead);
-        static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get()))->m_entries.emplace_back(WzString(key), id);
+        static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get()))->appendUnchecked(WzString(key), id);
     }
     WzDbUndoFiler* undo() { return static_cast<WzDbUndoFiler*>(m_pDb->undoFiler()); }
 };
@@ -195,7 +195,7 @@ void makeMaterialsForTest(WzDbDatabase* pDb)
     WzDbDictionaryPtr p = WzDbDictionary::createObject();
     const WzDbObjectId id = pDb->addObject(p.get());
     const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead);
-    static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get()))->m_entries.emplace_back(
+    static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get()))->appendUnchecked(
         WzString(u"ACAD_MATERIAL"), id);
 }
 } // namespace
@@ -229,7 +229,7 @@ TEST_F(SysVarHelpers, MaterialDictionaryMadeOnceWithoutUndo)
     m_pImpl->m_materialDictId = WzDbObjectId();
     static_cast<WzDbDictionaryImpl*>(
         WzDbObjectImpl::getImpl(m_pImpl->m_namedObjectsDictId.openOrThrow(WzDb::kForRead).get()))
-        ->m_entries.clear();
+        ->clearItems();
     g_hookThrows = true;
     EXPECT_EQ(thrownCode([&] { m_pDb->materialDictionaryId(true); }), eOutOfMemory);
     EXPECT_EQ(m_pImpl->m_nUndoSuppression.load(), suppression);

@@ -1,0 +1,150 @@
+// Dictionaries through the DWG filers (file, undo, copy, paging, cloning) and
+// the DXF filers.
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+WzDbDictionaryImpl* filedImpl(const WzDbDictionary* p)
+{
+    return static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// Keys whose entries a soft-owning dictionary still writes as hard owners.
+bool isHardOwnedKey(const WzString& key)
+{
+    return key == WzString(u"ACAD_SORTENTS") || key == WzString(u"SPATIAL") || key == WzString(u"ACAD_FILTER");
+}
+} // namespace
+
+const WzRxClass* WzDbDictionary::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), WzDbDictionary::desc());
+}
+
+void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbDictionaryImpl* pImpl = filedImpl(this);
+    const WzDbFiler::Kind kind = pFiler->kind();
+    const int version = pFiler->fileVersion();
+    bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
+    bool writeItems = true;
+    if (kind == WzDbFiler::WblockCloneFiler && !pImpl->isHard())
+    {
+        // The deep-clone context that would pick hard ownership for some
+        // wblock forms is not kept by the filers: the entries stay behind.
+        writeItems = false;
+    }
+    pFiler->writeInt32(writeItems ? static_cast<std::int32_t>(pImpl->m_items.size()) : 0);
+    if (version > 21) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeStyle));
+    if (version > 19) pFiler->writeUInt8(pImpl->isHard() ? 1 : 0);
+    if (kind != WzDbFiler::FileFiler) pFiler->writeInt32(pImpl->m_anonymousCounter);
+    if (!writeItems) return;
+    const bool keepAll = kind == WzDbFiler::UndoFiler;
+    for (const WzDbDictItem& item : pImpl->m_items)
+    {
+        const bool blank = !keepAll && item.id.isErased();
+        pFiler->writeString(blank ? WzString() : item.key);
+        const WzDbObjectId id = blank ? WzDbObjectId() : item.id;
+        if (hardMode)
+            pFiler->writeHardOwnershipId(id);
+        else
+            pFiler->writeSoftOwnershipId(id);
+    }
+}
+
+WzResult WzDbDictionary::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbDictionaryImpl* pImpl = filedImpl(this);
+    const WzDbFiler::Kind kind = pFiler->kind();
+    int maintenance = 0;
+    const int version = pFiler->fileVersion(&maintenance);
+    pImpl->clearItems();
+    // Unsigned and never reserved from: every item is read from the data
+    // left, and a read past it throws 83.
+    const std::uint32_t count = static_cast<std::uint32_t>(pFiler->readInt32());
+    if (version > 21) pImpl->m_mergeStyle = pFiler->readInt16();
+    if (version > 19 && (version != 20 || maintenance > 4))
+    {
+        if (pFiler->readUInt8() != 0)
+            pImpl->m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
+        else
+            pImpl->m_dictFlags &= std::uint8_t(~WzDbDictionaryImpl::kTreatAsHard);
+    }
+    pImpl->m_anonymousCounter = kind != WzDbFiler::FileFiler ? pFiler->readInt32() : 0;
+    const bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
+    const bool keepErased = kind == WzDbFiler::UndoFiler || (kind == WzDbFiler::FileFiler && !pFiler->controller());
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        WzString key = pFiler->readString();
+        if (kind == WzDbFiler::FileFiler) key = expandAnonymousKey(key);
+        const WzDbObjectId id = hardMode ? pFiler->readHardOwnershipId() : pFiler->readSoftOwnershipId();
+        if (!id.isNull())
+        {
+            if (id.isErased() && !keepErased) continue;
+            pImpl->appendUnchecked(key, id);
+        }
+        else if (kind != WzDbFiler::FileFiler)
+        {
+            pImpl->appendHole(key);
+        }
+    }
+    return eOk;
+}
+
+void WzDbDictionary::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbObject::writeDxfFields(pFiler);
+    WzDbDictionaryImpl* pImpl = filedImpl(this);
+    const int version = pFiler->fileVersion();
+    pFiler->writeString(100, WzString(u"AcDbDictionary"));
+    if (version > 19 && pImpl->isHard()) pFiler->writeInt8(280, 1);
+    if (version > 21 && (pImpl->m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
+        pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(pImpl->m_mergeStyle)));
+    pImpl->sortIfNeeded();
+    for (const std::uint32_t index : pImpl->m_sortedIndex)
+    {
+        const WzDbDictItem& item = pImpl->item(index);
+        if (item.id.isErased()) continue;
+        pFiler->writeString(3, item.key);
+        pFiler->writeObjectId(pImpl->isHard() || isHardOwnedKey(item.key) ? 360 : 350, item.id);
+    }
+}
+
+WzResult WzDbDictionary::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (pFiler->nextGroupCode() != 100 || pFiler->readStringValue() != WzString(u"AcDbDictionary"))
+    {
+        pFiler->pushBackGroup();
+        return eOk;
+    }
+    WzDbDictionaryImpl* pImpl = filedImpl(this);
+    pImpl->m_anonymousCounter = 0;
+    WzString key;
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 3: key = expandAnonymousKey(pFiler->readStringValue()); break;
+        case 280:
+            if (static_cast<std::uint8_t>(pFiler->readInt8()) != 0)
+                pImpl->m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
+            else
+                pImpl->m_dictFlags &= std::uint8_t(~WzDbDictionaryImpl::kTreatAsHard);
+            break;
+        case 281: pImpl->m_mergeStyle = static_cast<std::uint8_t>(pFiler->readInt8()); break;
+        case 350:
+        case 360: pImpl->appendUnchecked(key, pFiler->readObjectId()); break;
+        default: break;
+        }
+    }
+    return eOk;
+}
