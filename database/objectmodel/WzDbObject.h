@@ -140,6 +140,14 @@ class WzDbObject : public WzGiDrawable
     // 16384 bytes; the xdata is then left as it was.
     void setXData(const WzResBuf* pChain);
     WzDbObjectId extensionDictionary() const;
+    // The extension dictionary; null without id, without one or for an erased
+    // one. 61 unless open.
+    WzDbObjectId extensionDictionaryId() const;
+    // Makes sure a live extension dictionary exists (throws 122 without id).
+    void ensureExtensionDictionary();
+    // Erases the extension dictionary when it has no entries; false while it
+    // has some, true when none is left.
+    bool dropEmptyExtensionDictionary();
     // The DXF group of the handle (dimension style records use 105).
     virtual int dxfHandleGroupCode() const;
     // Records a DXF file holds once only (block begin and end, sequence end):

@@ -87,6 +87,34 @@ WzResult WzDbObjectImpl::createExtensionDictionary(WzDbObject* pObject)
     return eOk;
 }
 
+WzDbObjectId WzDbObject::extensionDictionaryId() const
+{
+    const WzDbObjectImpl* pImpl = requireReadOpen();
+    if (pImpl->m_id.isNull() || pImpl->m_extDictId.isErased()) return WzDbObjectId();
+    return pImpl->m_extDictId;
+}
+
+void WzDbObject::ensureExtensionDictionary()
+{
+    const WzResult result = requireReadOpen()->createExtensionDictionary(this);
+    if (result != eOk) throw WzError(result);
+}
+
+bool WzDbObject::dropEmptyExtensionDictionary()
+{
+    const WzDbObjectId dictId = extensionDictionaryId();
+    if (dictId.isNull()) return true;
+    WzDbObjectPtr pOpened;
+    if (dictId.openObject(pOpened, WzDb::kForRead, false) != eOk) return true;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOpened.get());
+    if (pDict && pDict->numEntries() != 0) return false;
+    const WzResult upgraded = pOpened->upgradeOpen();
+    if (upgraded != eOk) throw WzError(upgraded);
+    const WzResult erased = pOpened->erase(true);
+    if (erased != eOk) throw WzError(erased);
+    return true;
+}
+
 WzSmartPtr<WzDbDictionary> WzDbObjectImpl::auditedExtensionDictionary(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 {
     WzDbObjectPtr pOpened;

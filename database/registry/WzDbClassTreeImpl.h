@@ -62,7 +62,6 @@ class WzDbSolidImpl : public WzDbTraceImpl {};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 class WzDbBlockReferenceImpl : public WzDbEntityImpl {};
-class WzDbXrecordImpl : public WzDbObjectImpl {};
 
 // --- symbol tables
 class WzDbRegAppTableImpl : public WzDbSymbolTableImpl
