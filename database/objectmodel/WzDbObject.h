@@ -266,3 +266,10 @@ private:
     friend class WzDbObjectImpl;
     void releaseStep(std::int32_t countBefore);
 };
+
+class WzGeMatrix3d;
+// Moves the world-space items of the object's xdata with the transform:
+// 1011 points, 1012 displacements, 1013 directions (only when the transform
+// turns the axes) and 1041/1042 distances and scale factors (by the signed
+// uniform scale). 61 unless open; the write-open step runs when there is xdata.
+void transformXData(WzDbObject* pObject, const WzGeMatrix3d& xform);

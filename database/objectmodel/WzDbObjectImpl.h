@@ -18,6 +18,7 @@ class WzDbObject;
 class WzResBuf;
 class WzString;
 class WzXDataBuffer;
+class WzDbIdMapping;
 class WzDbDictionary;
 class WzDbObjectReactor;
 class WzGsNode;
@@ -114,6 +115,10 @@ public:
     // Whether the xdata of "AcadAnnotative" (else "AcadAnnotativeDecomposition")
     // holds 1 in its fourth item, a 1070.
     bool hasAnnotativeXDataFlag() const;
+    // After cloning: RegApp ids of the groups and 1003/1005 handles follow the
+    // mapping; a handle naming no object of the source becomes 0, one not
+    // mapped stays only within one database.
+    void translateXDataIds(const WzDbIdMapping& mapping);
 
     // --- common data ---------------------------------------------------------------
     // Persistent reactors, then the extension dictionary (and from version code

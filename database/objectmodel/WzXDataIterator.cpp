@@ -258,6 +258,14 @@ void WzXDataIteratorImpl::writeString(int code, const WzString& text)
     writeGroupCode(code);
 }
 
+void WzXDataIteratorImpl::eraseRange(std::uint32_t first, std::uint32_t last)
+{
+    if (!m_pBytes || first > last || last > m_end || last > m_pBytes->length()) throw WzError_InvalidIndex();
+    if (first < last) m_pBytes->removeRange(first, last - 1);
+    m_end -= last - first;
+    setPosition(first);
+}
+
 std::uint64_t WzXDataIteratorImpl::readHandle() const
 {
     const std::uint8_t* p = valueBytes(8);

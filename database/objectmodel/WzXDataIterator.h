@@ -69,6 +69,10 @@ public:
     // appended, otherwise the current item's value is grown or shrunk in place
     // (what follows it is kept). Answers the value bytes.
     std::uint8_t* reserveItem(std::uint32_t n);
+    // Removes the bytes [first, last) of the walked range (a "{" ... "}" run of
+    // items, say) and moves the cursor to first; 28 for a range outside the
+    // walked one.
+    void eraseRange(std::uint32_t first, std::uint32_t last);
 
     // --- values of the current item ---------------------------------------------
     virtual WzString readString() const;

@@ -7,7 +7,11 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzMaterialMapping.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzCmEntityColor.h"
+
+#include <memory>
 
 namespace common_data_test
 {
@@ -224,5 +228,155 @@ TEST_F(CommonDataTest, MaterialByNameNeedsADatabaseAndAKnownName)
     WzDbEntityPtr p = newEntity(m_otherOwner);
     EXPECT_EQ(thrownCode([&] { p->setMaterial(WzString(u"NoSuchMaterial")); }), eInvalidSymbolTableName);
     EXPECT_EQ(implOf(p.get())->m_materialId, WzDbObjectId());
+}
+} // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, TransformXDataMovesWorldItems)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    const WzResBufPtr items = chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                     WzResBuf::newPointBuffer(1010, 1, 2, 3), WzResBuf::newPointBuffer(1011, 1, 2, 3),
+                                     WzResBuf::newPointBuffer(1012, 1, 2, 3), WzResBuf::newPointBuffer(1013, 0, 0, 1),
+                                     WzResBuf::newDoubleBuffer(1040, 5.0), WzResBuf::newDoubleBuffer(1041, 5.0),
+                                     WzResBuf::newDoubleBuffer(1042, 0.5)});
+    struct Case
+    {
+        const char* name;
+        WzGeMatrix3d xform;
+        double scale;
+        bool turnsDirections;
+    };
+    WzGeMatrix3d mirror;
+    mirror.setToMirroring(WzGePoint3d(1, -1, 2));  // a point reflection: determinant -1
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(0.9, WzGeVector3d(1, 1, -2), WzGePoint3d(4, -1, 2));
+    WzGeMatrix3d scaled = turn;
+    scaled.preMultBy(WzGeMatrix3d().setToScaling(3.0, WzGePoint3d(1, 0, 0)));
+    const Case cases[] = {{"move", WzGeMatrix3d::translation(WzGeVector3d(5, -6, 7)), 1.0, false},
+                          {"turn and scale", scaled, 3.0, true},
+                          {"mirror", mirror, -1.0, true}};
+    for (const Case& c : cases)
+    {
+        p->setXData(items.get());
+        transformXData(p.get(), c.xform);
+        WzResBufPtr q = p->xData(WzString(u"ACAD"))->next();
+        const auto point = [](const WzResBufPtr& b) {
+            double x, y, z;
+            b->point3dValue(x, y, z);
+            return WzGePoint3d(x, y, z);
+        };
+        EXPECT_TRUE(point(q).isEqualTo(WzGePoint3d(1, 2, 3))) << c.name;  // 1010 stays
+        q = q->next();
+        EXPECT_TRUE(point(q).isEqualTo(WzGePoint3d(1, 2, 3).transformBy(c.xform))) << c.name;
+        q = q->next();
+        const WzGePoint3d moved = WzGePoint3d(1, 2, 3).transformBy(c.xform);
+        const WzGePoint3d base = WzGePoint3d(0, 0, 0).transformBy(c.xform);
+        EXPECT_TRUE(point(q).isEqualTo(WzGePoint3d(moved.x - base.x, moved.y - base.y, moved.z - base.z))) << c.name;
+        q = q->next();
+        const WzGePoint3d tip = WzGePoint3d(0, 0, 1).transformBy(c.xform);
+        const WzGePoint3d dir = c.turnsDirections ? WzGePoint3d(tip.x - base.x, tip.y - base.y, tip.z - base.z)
+                                                  : WzGePoint3d(0, 0, 1);
+        EXPECT_TRUE(point(q).isEqualTo(dir)) << c.name;
+        q = q->next();
+        EXPECT_DOUBLE_EQ(q->doubleValue(), 5.0) << c.name;  // 1040 stays
+        q = q->next();
+        EXPECT_NEAR(q->doubleValue(), 5.0 * c.scale, 1e-12) << c.name;
+        q = q->next();
+        EXPECT_NEAR(q->doubleValue(), 0.5 * c.scale, 1e-12) << c.name;
+    }
+    WzDbEntityPtr bare = newEntity(m_otherOwner);
+    transformXData(bare.get(), scaled);  // no xdata: nothing to do
+    EXPECT_FALSE(bare->xData(WzString()));
+}
+
+TEST_F(CommonDataTest, EraseRangeRemovesItemsOfTheWalkedRange)
+{
+    WzXDataIteratorImpl::Bytes bytes;
+    WzXDataIteratorImpl it(&bytes, 0, 0);
+    it.writeString(1000, WzString(u"a"));
+    it.next();
+    it.writeString(1002, WzString(u"{"));
+    it.next();
+    const std::uint32_t open = 5;  // 1000 "a": code, length, code page, one byte
+    it.setInt16(1070, 7);
+    it.next();
+    it.writeString(1002, WzString(u"}"));
+    it.next();
+    const std::uint32_t afterClose = it.position();
+    it.setInt16(1070, 9);
+    it.next();
+    ASSERT_EQ(bytes.length(), afterClose + 3);
+
+    it.setPosition(0);
+    EXPECT_EQ(thrownCode([&] { it.eraseRange(open, bytes.length() + 1); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { it.eraseRange(afterClose, open); }), eInvalidIndex);
+    it.eraseRange(open, afterClose);
+    EXPECT_EQ(it.position(), open);
+    EXPECT_EQ(it.groupCode(), 1070);
+    EXPECT_EQ(it.readInt16(), 9);
+    EXPECT_TRUE(it.next() == false || it.done());
+    EXPECT_EQ(bytes.length(), open + 3);
+}
+
+// A mapping over pairs given by the test.
+class PairMapping : public WzDbIdMapping
+{
+public:
+    PairMapping(WzDbDatabase* pDb, int context) : m_pDb(pDb), m_context(context) {}
+    WzDbDatabase* origDb() const override { return m_pDb; }
+    WzDbDatabase* destDb() const override { return m_pDb; }
+    int deepCloneContext() const override { return m_context; }
+    bool compute(WzDbIdPair& pair) const override
+    {
+        for (const auto& [key, value] : m_pairs)
+            if (key == pair.m_key)
+            {
+                pair.m_value = value;
+                return true;
+            }
+        return false;
+    }
+    WzDbDatabase* m_pDb;
+    int m_context;
+    std::vector<std::pair<WzDbObjectId, WzDbObjectId>> m_pairs;
+};
+
+TEST_F(CommonDataTest, XDataReferencesFollowTheCloneMapping)
+{
+    const WzDbObjectId source = addClosed(), copy = addClosed(), unmapped = addClosed();
+    const WzDbObjectId otherApp = registerRegApp(m_pDb.get(), WzString(u"COPYAPP"));
+    const auto handleOf = [](const WzDbObjectId& id) { return id.handleRef().value(); };
+    struct Case
+    {
+        int context;
+        std::uint64_t expect[4];  // mapped, unmapped, missing, zero
+    };
+    const Case cases[] = {{1, {handleOf(copy), handleOf(unmapped), 0, 0}},
+                          {2, {handleOf(copy), handleOf(unmapped), 0, 0}},
+                          {0, {handleOf(source), handleOf(unmapped), 0, 0}}};  // one database: kept
+    for (const Case& c : cases)
+    {
+        WzDbEntityPtr p = newEntity(m_otherOwner);
+        p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")), handleBuffer(1005, handleOf(source)),
+                           handleBuffer(1005, handleOf(unmapped)), handleBuffer(1005, 0xFFFFF1),
+                           handleBuffer(1005, 0)})
+                        .get());
+        PairMapping mapping(m_pDb.get(), c.context);
+        mapping.m_pairs = {{source, copy}, {m_regAppAcad, otherApp}};
+        WzDbObjectImpl::getImpl(p.get())->translateXDataIds(mapping);
+        EXPECT_FALSE(p->xData(WzString(u"ACAD"))) << c.context;
+        WzXDataBuffer* pBuffer = WzDbObjectImpl::getImpl(p.get())->xdataBuffer();
+        WzXDataGroup group;
+        ASSERT_TRUE(pBuffer->findGroup(WzString(u"COPYAPP"), group)) << c.context;
+        EXPECT_EQ(group.m_appId, otherApp);
+        std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator());
+        for (std::uint64_t expect : c.expect)
+        {
+            ASSERT_FALSE(pIt->done());
+            EXPECT_EQ(pIt->readHandle(), expect) << c.context;
+            pIt->next();
+        }
+    }
 }
 } // namespace common_data_test
