@@ -9,7 +9,11 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgStream.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
@@ -48,6 +52,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Maps handle 1 to handle 2 within the one database.
+class FuzzMapping : public WzDbIdMapping
+{
+public:
+    WzDbDatabase* origDb() const override { return g_pDb; }
+    WzDbDatabase* destDb() const override { return g_pDb; }
+    int deepCloneContext() const override { return 1; }
+    bool compute(WzDbIdPair& pair) const override
+    {
+        if (pair.m_key != g_pDb->getObjectId(false, WzDbHandle(1))) return false;
+        pair.m_value = g_pDb->getObjectId(false, WzDbHandle(2));
+        return true;
+    }
+} g_mapping;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
@@ -78,9 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        // Whatever was read must be usable.
+        // Whatever was read must be usable: walked, moved, translated and
+        // read as a material mapping or annotative marker.
         pEntity->xData(WzString());
         pEntity->layerId();
+        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity.get());
+        pImpl->hasAnnotativeXDataFlag();
+        pEntity->materialMapping();
+        transformXData(pEntity.get(), WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
+        pImpl->translateXDataIds(g_mapping);
     }
     catch (const WzError&)
     {

@@ -1,6 +1,9 @@
 #include "database/fileio/WzDwgMakeProxy.h"
 
+#include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDwgProxyFiler.h"
+#include "database/objectmodel/WzXDataBuffer.h"
+#include "runtime/WzResBuf.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
@@ -13,9 +16,12 @@ namespace
 // Text has a part of its own from the 2007 format on.
 constexpr int kLastVersionWithoutStringPart = 25;
 
-// Fills the proxy's record from the object's DWG write.
+// Fills the proxy's record from the object's DWG write: the data after the
+// common part (written by the base class alone) and the references after
+// those of the common part.
 void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersion, int maintenance)
 {
+    const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject);
     data.m_pClass = WzRxClassPtr(pObject->dynamicClass());
     data.m_fileVersion = fileVersion;
     data.m_maintenance = maintenance;
@@ -25,10 +31,13 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     WzDwgProxyFiler filer(pObject->database(), &data);
     WzBitBuffer bits;
     // The common part (owner, reactors, extension dictionary and, for
-    // entities, the common entity data) is filed by the object base; its end
-    // and reference count mark where the object's own data begins. The object
-    // base files nothing of it through writeDwgFields yet, so both are 0.
+    // entities, the common entity data): its end and reference count mark
+    // where the object's own data begins.
     filer.openForWrite(bits, nullptr);
+    if (pEntity)
+        pEntity->WzDbEntity::writeDwgFields(&filer);
+    else
+        pObject->WzDbObject::writeDwgFields(&filer);
     const std::uint64_t b = filer.bitPosition();
     const std::uint32_t n = filer.references().length();
 
@@ -57,13 +66,27 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     for (std::uint32_t i = n; i < refs.length(); ++i) data.m_references.append(refs[i]);
     filer.closeWrite();
 }
+
+// Every application's xdata goes over as it stands (layer references as
+// handles, so nothing depends on names).
+void copyXData(const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    const WzDbObjectImpl* pSource = WzDbObjectImpl::getImpl(pFrom);
+    if (!pSource->xdataBuffer() || pSource->xdataBuffer()->isEmpty()) return;
+    WzDbObjectImpl* pTarget = WzDbObjectImpl::getImpl(pTo);
+    if (!pTarget->m_pDatabase) pTarget->m_pDatabase = pSource->m_pDatabase;
+    const WzResBufPtr pChain = pSource->getXData(WzString(), true);
+    pTarget->setXData(pChain.get(), true, WzXDataBuffer::kMaxGroupData, false);
+}
 } // namespace
 
 WzDbProxyEntityPtr makeProxyEntity(const WzDbEntity* pEntity, int fileVersion, int maintenance)
 {
     if (!pEntity) throw WzError(eInvalidInput);
     WzDbProxyEntityPtr pProxy = WzDbProxyEntity::createObject();
+    pProxy->copyPropertiesFrom(pEntity, false);
     fillProxyData(pEntity, pProxy->proxyData(), fileVersion, maintenance);
+    copyXData(pEntity, pProxy.get());
     // The entity's stored proxy graphics travel with the proxy.
     auto* pFrom = static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
     auto* pTo = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()));
@@ -82,5 +105,6 @@ WzDbProxyObjectPtr makeProxyObject(const WzDbObject* pObject, int fileVersion, i
     if (!pObject) throw WzError(eInvalidInput);
     WzDbProxyObjectPtr pProxy = WzDbProxyObject::createObject();
     fillProxyData(pObject, pProxy->proxyData(), fileVersion, maintenance);
+    copyXData(pObject, pProxy.get());
     return pProxy;
 }

@@ -1,5 +1,7 @@
 #include "database/objects/WzDbColor.h"
 
+#include "database/fileio/WzDbFiler.h"
+
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -49,6 +51,28 @@ WzResult WzDbColor::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
     static_cast<WzDbColorImpl*>(m_pImpl)->m_color.readDwg(pFiler);
+    return eOk;
+}
+
+void WzDbColor::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"AcDbColor"));
+    if (pFiler->fileVersion() > 23) static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDxf(pFiler, 0);
+}
+
+WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (pFiler->nextGroupCode() != 100 || pFiler->readStringValue() != WzString(u"AcDbColor"))
+    {
+        pFiler->pushBackGroup();
+        return eOk;
+    }
+    WzCmColor& color = static_cast<WzDbColorImpl*>(m_pImpl)->m_color;
+    color.setColorMethod(WzCmEntityColor::kByLayer);
+    if (!pFiler->isAtEndOfData()) color.readDxf(pFiler, 0);
     return eOk;
 }
 

@@ -28,6 +28,10 @@ class WzDbColor : public WzDbObject
     // 2000, the full colour record after.
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    // "AcDbColor", then (from version code 24 on) the colour's 62, 420 and
+    // 430 groups. Reading starts from ByLayer once the marker is there.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     // The colour is all the class adds, and it is filed.
     const WzRxClass* filedStateClass() const override;
 

@@ -1,7 +1,9 @@
-// Common entity data of real R2000 drawings, read through the record streams:
-// the entities of drawings/2000 against their property dumps, and the
-// entities of example_2000 against the 8, 6, 62 and 370 groups of the DXF
-// twin. A small reader of the R2000 object map stands in for the loader's.
+// Common entity data of real R13, R14 and R2000 drawings, read through the
+// record streams: the entities of drawings/2000 against their property dumps,
+// and the entities of example_r13, example_r14 and example_2000 against the
+// 8, 6, 62 and 370 groups of their DXF twins; every entity read writes its
+// common data back bit for bit. A small reader of the R13-R2000 object map
+// stands in for the loader's.
 
 #include <gtest/gtest.h>
 
@@ -33,13 +35,17 @@ std::vector<std::uint8_t> readFile(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The object map of an R2000 file: handle to file offset of the record.
+// The object map of an R13, R14 or R2000 file: handle to file offset of the
+// record.
 class R2000Objects
 {
 public:
     explicit R2000Objects(const std::string& path) : m_bytes(readFile(path))
     {
-        if (m_bytes.size() < 0x19 || std::string(m_bytes.begin(), m_bytes.begin() + 6) != "AC1015") return;
+        if (m_bytes.size() < 0x19) return;
+        const std::string magic(m_bytes.begin(), m_bytes.begin() + 6);
+        m_version = magic == "AC1012" ? 19 : magic == "AC1014" ? 21 : magic == "AC1015" ? 23 : 0;
+        if (!m_version) return;
         const std::uint32_t n = le32(0x15);
         for (std::uint32_t i = 0; i < n && 0x19 + 9 * i + 9 <= m_bytes.size(); ++i)
         {
@@ -49,6 +55,11 @@ public:
     }
 
     bool ok() const { return !m_map.empty(); }
+    // The version code of the file (19, 21 or 23).
+    int version() const { return m_version; }
+    // Up to R14 the data size follows the object's handle and extended data
+    // (for entities, the graphics); from R2000 on it follows the type.
+    bool sizeAfterType() const { return m_version >= 23; }
     const std::map<std::uint64_t, std::uint32_t>& map() const { return m_map; }
 
     // The record bytes of a handle (after the modular-short size).
@@ -101,11 +112,12 @@ private:
     }
     void readMap(std::size_t pos)
     {
-        std::uint64_t handle = 0, location = 0;
         while (pos + 2 <= m_bytes.size())
         {
             const std::size_t size = std::size_t(m_bytes[pos]) << 8 | m_bytes[pos + 1];
             if (size <= 2) return;
+            // Handles and locations count from 0 again in every section.
+            std::uint64_t handle = 0, location = 0;
             std::size_t p = pos + 2;
             const std::size_t end = pos + size;
             while (p < end && end <= m_bytes.size())
@@ -120,6 +132,7 @@ private:
 
     std::vector<std::uint8_t> m_bytes;
     std::map<std::uint64_t, std::uint32_t> m_map;
+    int m_version = 0;
 };
 
 class TestLoader : public WzDbFilerController
@@ -151,11 +164,15 @@ protected:
     {
         m_pLoader = WzRxObjectImpl<TestLoader>::createObject();
         m_pLoader->setDatabase(m_pDb.get());
-        m_pLoader->setVersion(23, 0);
+        m_pLoader->setVersion(file.version(), 0);
         WzUInt8Array rec;
         for (const auto& entry : file.map())
         {
-            if (!file.record(entry.first, rec)) continue;
+            if (!file.record(entry.first, rec))
+            {
+                m_pDb->getObjectId(true, WzDbHandle(entry.first));
+                continue;
+            }
             WzDwgFileSplitStream s;
             s.openRead(rec, m_pLoader.get());
             int type = -1;
@@ -163,7 +180,7 @@ protected:
             try
             {
                 type = s.readObjectType();
-                s.partition();
+                if (file.sizeAfterType()) s.partition();
                 s.readHandle();
                 while (const std::uint16_t eed = std::uint16_t(s.readInt16()))
                 {
@@ -171,7 +188,9 @@ protected:
                     std::vector<std::uint8_t> skip(eed);
                     s.readBytes(skip.data(), eed);
                 }
-                if (type == 51 || type == 57)
+                const bool named = type == 49 || type == 51 || type == 57;  // block, layer, linetype records
+                if (!file.sizeAfterType() && named) s.partition();
+                if (named)
                 {
                     s.readInt32();  // reactors
                     name = s.readString();
@@ -194,7 +213,14 @@ protected:
                 if (type == 51 && name == WzString(u"0")) m_pDb->impl()->m_layerZeroId = id;
             }
             else
-                m_pDb->getObjectId(true, handle);
+            {
+                const WzDbObjectId id = m_pDb->getObjectId(true, handle);
+                // Entities of the two spaces name their owner by their entity mode.
+                if (type == 49 && name.compareNoCase(WzString(u"*Model_Space")) == 0)
+                    m_pDb->impl()->m_modelSpaceId = id;
+                if (type == 49 && name.compareNoCase(WzString(u"*Paper_Space")) == 0)
+                    m_pDb->impl()->m_filedPaperSpaceBlockId = id;
+            }
         }
     }
 
@@ -213,7 +239,7 @@ protected:
         s.openRead(rec, m_pLoader.get());
         s.setCurrentObject(id);
         s.readObjectType();
-        s.partition();
+        if (file.sizeAfterType()) s.partition();
         EXPECT_EQ(s.readHandle(), handle);
         WzDbObjectImpl::getImpl(pEntity.get())->readXDataDwg(pEntity.get(), &s);
         if (s.readBool())
@@ -222,9 +248,103 @@ protected:
             std::vector<std::uint8_t> skip(size);
             s.readBytes(skip.data(), size);
         }
+        if (!file.sizeAfterType()) s.partition();
+        const std::uint64_t dataStart = s.bitPosition(), handleStart = s.handlePart().bitPosition();
         EXPECT_EQ(pEntity->readDwgFields(&s), eOk);
+        m_read = {dataStart, s.bitPosition(), handleStart, s.handlePart().bitPosition()};
+        m_handle = handle;
+        m_record = rec;
         return pEntity;
     }
+
+    // The common data the last entity read was read from, and the entity's
+    // common data written with the file's version: the data part as a bit
+    // string, the handle part as the handles its references name (files use
+    // offsets from the entity's own handle where the stream writes handles).
+    struct Bits
+    {
+        std::string data;
+        std::vector<std::uint64_t> handles;
+    };
+    Bits bitsRead() const { return bitsOf(m_record, m_read); }
+    Bits bitsWritten(const WzDbEntity* pEntity) const
+    {
+        WzUInt8Array bytes;
+        WzDwgFileSplitStream w;
+        w.openWrite(bytes, m_pLoader.get());
+        w.setSplitMode(true);
+        w.writeSizePlaceholder();
+        const std::uint64_t dataStart = w.bitPosition();
+        pEntity->writeDwgFields(&w);
+        const std::uint64_t dataEnd = w.bitPosition(), handleEnd = w.handlePart().bitPosition();
+        w.closeWrite();
+        return bitsOf(bytes, {dataStart, dataEnd, dataEnd, dataEnd + handleEnd});
+    }
+
+    struct Span
+    {
+        std::uint64_t dataStart, dataEnd, handleStart, handleEnd;
+    };
+    Bits bitsOf(const WzUInt8Array& bytes, const Span& span) const
+    {
+        WzDwgFileStream r;
+        r.openRead(bytes, m_pLoader.get());
+        const auto take = [&](std::uint64_t from, std::uint64_t to) {
+            std::string bits;
+            r.seek(std::int64_t(from), 0);
+            for (std::uint64_t i = from; i < to; ++i) bits += r.readBool() ? '1' : '0';
+            return bits;
+        };
+        Bits out;
+        out.data = take(span.dataStart, span.dataEnd);
+        r.seek(std::int64_t(span.handleStart), 0);
+        while (r.bitPosition() < span.handleEnd)
+        {
+            std::uint8_t code = 0;
+            const std::uint64_t h = r.readHandleWithCode(code);
+            const std::uint64_t self = m_handle;
+            out.handles.push_back(code == 6 ? self + 1 : code == 8 ? self - 1 : code == 0xA ? self + h
+                                  : code == 0xC                       ? self - h
+                                                                      : h);
+        }
+        r.closeWrite();
+        return out;
+    }
+
+    // Checks that the entity last read writes its common data back as read.
+    // Reactors and extension dictionaries are written only while they exist:
+    // the objects this test does not read are made as plain objects first, as
+    // a load would have made them.
+    void expectWritesBackBitForBit(const WzDbEntity* pEntity, const std::string& where)
+    {
+        WzDbObjectIdArray referenced = pEntity->persistentReactors();
+        referenced.append(pEntity->extensionDictionary());
+        for (const WzDbObjectId& reactor : referenced)
+        {
+            if (reactor.isNull() || reactor.stub()->object()) continue;
+            WzDbObjectPtr pPlain(new WzDbObject(), kWzAttach);
+            reactor.bindObject(pPlain.get());
+            WzDbObjectImpl::getImpl(pPlain.get())->m_id = reactor;
+            WzDbObjectImpl::getImpl(pPlain.get())->m_pDatabase = m_pDb.get();
+        }
+        Bits read, written;
+        try
+        {
+            read = bitsRead();
+            written = bitsWritten(pEntity);
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << where << ": error " << e.code();
+            return;
+        }
+        EXPECT_EQ(written.data, read.data) << where << " (data)";
+        EXPECT_EQ(written.handles, read.handles) << where << " (handles)";
+    }
+
+    Span m_read{};
+    std::uint64_t m_handle = 0;
+    WzUInt8Array m_record;
 
     WzSmartPtr<TestLoader> m_pLoader;
 };
@@ -291,6 +411,7 @@ TEST_F(CommonDataDrawingsTest, EntitiesOfThe2000DrawingsMatchTheirDumps)
             {
                 EXPECT_EQ(p->transparency() >> 24, 0u) << where;
             }
+            expectWritesBackBitForBit(p.get(), where);
             ++checked;
             p->WzDbObject::downgradeOpen();
         }
@@ -316,36 +437,44 @@ std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& path)
     return pairs;
 }
 
-TEST_F(CommonDataDrawingsTest, EntitiesOfExample2000MatchTheDxfTwin)
+TEST_F(CommonDataDrawingsTest, EntitiesOfTheR13ToR2000ExamplesMatchTheirDxfTwins)
 {
-    const R2000Objects file(drawingPath("example_2000.dwg"));
-    ASSERT_TRUE(file.ok());
-    loadTables(file);
-    const auto pairs = readDxfPairs(drawingPath("example_2000.dxf"));
-    int checked = 0;
-    bool inEntities = false;
-    for (std::size_t i = 0; i < pairs.size(); ++i)
+    for (const char* name : {"example_r13", "example_r14", "example_2000"})
     {
-        if (pairs[i].first == 2 && pairs[i].second == "ENTITIES") inEntities = true;
-        if (pairs[i].first == 0 && pairs[i].second == "ENDSEC") inEntities = false;
-        if (!inEntities || pairs[i].first != 0) continue;
-        // One entity's groups up to the next group 0.
-        std::map<int, std::string> groups;
-        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
-            if (!groups.count(pairs[k].first)) groups[pairs[k].first] = pairs[k].second;
-        if (!groups.count(5)) continue;
-        const std::uint64_t handle = std::stoull(groups[5], nullptr, 16);
-        WzDbEntityPtr p = readEntity(file, handle);
-        if (!p) continue;
-        const std::string where = pairs[i].second + " " + groups[5];
-        EXPECT_EQ(narrow(p->layerName()), groups[8]) << where;
-        const std::string linetype = groups.count(6) ? groups[6] : "ByLayer";
-        EXPECT_EQ(p->linetypeName().compareNoCase(WzString(linetype.c_str(), kCodePageAnsi1252)), 0) << where;
-        EXPECT_EQ(p->colorIndex(), groups.count(62) ? std::stoi(groups[62]) : 256) << where;
-        EXPECT_EQ(p->lineWeight(), groups.count(370) ? std::stoi(groups[370]) : -1) << where;
-        ++checked;
-        p->WzDbObject::downgradeOpen();
+        SCOPED_TRACE(name);
+        m_pDb = WzDbDatabase::createObject();
+        const R2000Objects file(drawingPath(std::string(name) + ".dwg"));
+        ASSERT_TRUE(file.ok());
+        loadTables(file);
+        const auto pairs = readDxfPairs(drawingPath(std::string(name) + ".dxf"));
+        int checked = 0;
+        bool inEntities = false;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+        {
+            if (pairs[i].first == 2 && pairs[i].second == "ENTITIES") inEntities = true;
+            if (pairs[i].first == 0 && pairs[i].second == "ENDSEC") inEntities = false;
+            if (!inEntities || pairs[i].first != 0) continue;
+            // One entity's groups up to the next group 0.
+            std::map<int, std::string> groups;
+            for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
+                if (!groups.count(pairs[k].first)) groups[pairs[k].first] = pairs[k].second;
+            if (!groups.count(5)) continue;
+            const std::uint64_t handle = std::stoull(groups[5], nullptr, 16);
+            WzDbEntityPtr p = readEntity(file, handle);
+            if (!p) continue;
+            const std::string where = pairs[i].second + " " + groups[5];
+            EXPECT_EQ(narrow(p->layerName()), groups[8]) << where;
+            const std::string linetype = groups.count(6) ? groups[6] : "ByLayer";
+            EXPECT_EQ(p->linetypeName().compareNoCase(WzString(linetype.c_str(), kCodePageAnsi1252)), 0) << where;
+            EXPECT_EQ(p->colorIndex(), groups.count(62) ? std::stoi(groups[62]) : 256) << where;
+            EXPECT_EQ(p->lineWeight(), groups.count(370) ? std::stoi(groups[370]) : -1) << where;
+            expectWritesBackBitForBit(p.get(), where);
+            ++checked;
+            p->WzDbObject::downgradeOpen();
+        }
+        EXPECT_GE(checked, 10);
+        m_pDb = WzDbDatabasePtr();
+        m_pLoader = WzSmartPtr<TestLoader>();
     }
-    EXPECT_GE(checked, 10);
 }
 } // namespace common_data_drawings_test

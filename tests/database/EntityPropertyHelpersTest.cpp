@@ -8,6 +8,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbColor.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzCmEntityColor.h"
 
@@ -378,5 +379,57 @@ TEST_F(CommonDataTest, XDataReferencesFollowTheCloneMapping)
             pIt->next();
         }
     }
+}
+} // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, ColourObjectDxfFieldsByVersion)
+{
+    WzSmartPtr<WzDbColor> src = WzDbColor::createObject();
+    WzCmColor named;
+    named.setRGB(10, 20, 30);
+    named.setNames(WzString(u"Gold"), WzString());
+    src->setCmColor(named);
+    m_pDb->addObject(src.get(), m_otherOwner);
+
+    const auto tail = [](const WzDxfGroupFiler& f) {
+        std::vector<int> codes;
+        bool after = false;
+        for (int c : f.codes())
+        {
+            if (after) codes.push_back(c);
+            if (c == 100) after = true;  // the colour's marker is the only one
+        }
+        return codes;
+    };
+    WzDxfGroupFiler r2000;
+    r2000.setDatabase(m_pDb.get());
+    r2000.setFileVersion(23);
+    src->writeDxfFields(&r2000);
+    EXPECT_EQ(tail(r2000), std::vector<int>{});  // the marker alone
+
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(27);
+    src->writeDxfFields(&f);
+    EXPECT_EQ(tail(f), (std::vector<int>{62, 420, 430}));
+    EXPECT_EQ(f.groups()[f.groups().length() - 1]->stringValue(), WzString(u"UNNAMED$Gold"));
+
+    WzSmartPtr<WzDbColor> dst = WzDbColor::createObject();
+    WzCmColor start;
+    start.setColorIndex(5);
+    dst->setCmColor(start);
+    m_pDb->addObject(dst.get(), m_otherOwner);
+    f.rewind();
+    ASSERT_EQ(dst->readDxfFields(&f), eOk);
+    EXPECT_EQ(dst->cmColor().color(), named.color());
+    EXPECT_EQ(dst->cmColor().colorName(), WzString(u"Gold"));
+    EXPECT_EQ(dst->cmColor().bookName(), WzString());
+
+    // The R2000 form holds no colour: reading it leaves the colour by layer.
+    r2000.rewind();
+    ASSERT_EQ(dst->readDxfFields(&r2000), eOk);
+    EXPECT_EQ(dst->cmColor().colorMethod(), WzCmEntityColor::kByLayer);
 }
 } // namespace common_data_test

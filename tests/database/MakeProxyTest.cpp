@@ -9,6 +9,7 @@
 #include "database/fileio/WzDwgProxyFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
+#include "runtime/WzResBuf.h"
 
 namespace make_proxy_test
 {
@@ -27,17 +28,26 @@ struct Fields
     }
 };
 
+// Like every class, each writes the data of its base first.
 class FiledObject : public WzDbObject
 {
 public:
-    void writeDwgFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    void writeDwgFields(WzDbDwgFiler* f) const override
+    {
+        WzDbObject::writeDwgFields(f);
+        m_fields.write(f);
+    }
     Fields m_fields;
 };
 
 class FiledEntity : public WzDbEntity
 {
 public:
-    void writeDwgFields(WzDbDwgFiler* f) const override { m_fields.write(f); }
+    void writeDwgFields(WzDbDwgFiler* f) const override
+    {
+        WzDbEntity::writeDwgFields(f);
+        m_fields.write(f);
+    }
     Fields m_fields;
 };
 
@@ -47,6 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         ObjectModelTest::SetUpTestSuite();
+        WzResBuf::rxInit();
         WzDbEntity::rxInit();
         WzDbProxyObject::rxInit();
         WzDbProxyEntity::rxInit();
@@ -56,6 +67,7 @@ protected:
         WzDbProxyEntity::rxUninit();
         WzDbProxyObject::rxUninit();
         WzDbEntity::rxUninit();
+        WzResBuf::rxUninit();
         ObjectModelTest::TearDownTestSuite();
     }
     Fields fields() { return {m_pDb->getObjectId(true, WzDbHandle(0x40)), m_pDb->getObjectId(true, WzDbHandle(0x41))}; }
@@ -122,5 +134,42 @@ TEST_F(MakeProxyTest, EntityKeepsItsGraphicsAndFailuresPassThrough)
     pEnt->m_fields.bFail = true;
     EXPECT_EQ(thrownCode([&] { makeProxyEntity(pEnt.get(), 27, 0); }), eOutOfMemory);
     EXPECT_EQ(thrownCode([&] { makeProxyObject(nullptr, 27, 0); }), eInvalidInput);
+}
+TEST_F(MakeProxyTest, ProxyTakesTheCommonPropertiesAndTheXData)
+{
+    WzSmartPtr<FiledEntity> pEnt(new FiledEntity(), kWzAttach);
+    pEnt->m_fields = fields();
+    pEnt->setColorIndex(4);
+    pEnt->setLinetypeScale(0.25);
+    pEnt->setLineWeight(30);
+    pEnt->setCastShadows(false);
+    WzResBufPtr head = WzResBuf::newStringBuffer(1001, WzString(u"APP_A"));
+    head->setNextBuffer(WzResBuf::newInt16Buffer(1070, 42).get());
+    pEnt->setXData(head.get());
+
+    for (int version : {23, 27})
+    {
+        SCOPED_TRACE(version);
+        WzDbProxyEntityPtr pProxy = makeProxyEntity(pEnt.get(), version, 0);
+        ASSERT_TRUE(pProxy);
+        EXPECT_EQ(pProxy->colorIndex(), 4);
+        EXPECT_EQ(pProxy->linetypeScale(), 0.25);
+        EXPECT_EQ(pProxy->lineWeight(), 30);
+        EXPECT_FALSE(pProxy->castShadows());
+        const WzResBufPtr back = pProxy->xData(WzString(u"app_a"));
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(back->next());
+        EXPECT_EQ(back->next()->int16Value(), 42);
+        // The data starts with the entity's own fields: the common part
+        // (written by the base) is not kept.
+        expectReadsBack(pProxy->proxyData(), pEnt->m_fields);
+    }
+
+    WzSmartPtr<FiledObject> pObj(new FiledObject(), kWzAttach);
+    pObj->m_fields = fields();
+    pObj->setXData(head.get());
+    WzDbProxyObjectPtr pProxy = makeProxyObject(pObj.get(), 27, 0);
+    ASSERT_TRUE(pProxy->xData(WzString(u"APP_A")));
+    expectReadsBack(pProxy->proxyData(), pObj->m_fields);
 }
 } // namespace make_proxy_test
