@@ -16,6 +16,7 @@ class WzGeMatrix3d;
 class WzGeExtents3d;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
+class WzDbFullSubentPath;
 class WzDbHostAppServices;
 
 class WzDbEntity : public WzDbObject
@@ -145,6 +146,12 @@ class WzDbEntity : public WzDbObject
     virtual WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const;
     // Extents by drawing; 212 when nothing was drawn.
     virtual WzResult subGetGeomExtents(WzGeExtents3d& extents) const;
+
+    // Highlights the entity (or ends it) through its graphics node's model, with
+    // a path of its owner and itself; an applicable highlight overrule first.
+    // Sub-entity paths need the entity classes' markers: 3 "Not implemented yet".
+    void highlight(bool doIt = true, const WzDbFullSubentPath* pSubId = nullptr, bool highlightAll = false) const;
+    virtual void subHighlight(bool doIt, const WzDbFullSubentPath* pSubId, bool highlightAll) const;
 
     // --- operations by drawing -------------------------------------------------------------
     // Draws the entity into a fast extents calculator; true when the box is valid.

@@ -3,6 +3,7 @@
 // entity's properties to the graphics traits.
 
 #include "database/entities/WzDbEntityOverrules.h"
+#include "database/entities/WzDbGsPath.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -13,11 +14,14 @@
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsNode.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbTransformOverrule, WzRxOverrule, WzDbTransformOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbGeometryOverrule, WzRxOverrule, WzDbGeometryOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbHighlightOverrule, WzRxOverrule, WzDbHighlightOverrule)
 
 namespace
 {
@@ -88,6 +92,13 @@ WzResult WzDbGeometryOverrule::getGeomExtents(const WzDbEntity* pSubject, WzGeEx
     return pSubject->subGetGeomExtents(extents);
 }
 
+void WzDbHighlightOverrule::highlight(const WzDbEntity* pSubject, bool doIt, const WzDbFullSubentPath* pSubId,
+                                      bool highlightAll)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->highlight(pSubject, doIt, pSubId, highlightAll);
+    pSubject->subHighlight(doIt, pSubId, highlightAll);
+}
+
 // --- entity entries -----------------------------------------------------------------------
 
 int WzDbEntity::visibility() const
@@ -128,6 +139,13 @@ WzResult WzDbEntity::getGeomExtents(WzGeExtents3d& extents) const
     return subGetGeomExtents(extents);
 }
 
+void WzDbEntity::highlight(bool doIt, const WzDbFullSubentPath* pSubId, bool highlightAll) const
+{
+    if (auto* p = firstOverrule<WzDbHighlightOverrule>(this, kHighlightOverrule))
+        return p->highlight(this, doIt, pSubId, highlightAll);
+    subHighlight(doIt, pSubId, highlightAll);
+}
+
 // --- base steps ---------------------------------------------------------------------------
 
 void WzDbEntity::getEcs(WzGeMatrix3d& ecs) const
@@ -155,6 +173,27 @@ WzResult WzDbEntity::subGetTransformedCopy(const WzGeMatrix3d& xform, WzDbEntity
 WzResult WzDbEntity::subExplode(WzArray<WzRxObjectPtr>&) const
 {
     return eNotApplicable;
+}
+
+void WzDbEntity::subHighlight(bool doIt, const WzDbFullSubentPath* pSubId, bool) const
+{
+    WzGsNode* pNode = gsNode();
+    if (!pNode && isWriteEnabled())
+    {
+        // Ending write access sends the modified notification, which may give
+        // the entity its node; write access is restored afterwards.
+        auto* pSelf = const_cast<WzDbEntity*>(this);
+        pSelf->downgradeOpen();
+        pNode = gsNode();
+        pSelf->upgradeOpen();
+    }
+    WzGsModel* pModel = pNode ? pNode->model() : nullptr;
+    if (!pModel) return;
+    if (pSubId) throw WzError(eNotImplementedYet);
+    WzDbGsPath path;
+    path.addNode(ownerId());
+    path.addNode(this);
+    pModel->highlight(*path.head(), doIt);
 }
 
 bool WzDbEntity::subWorldDraw(WzGiWorldDraw*)

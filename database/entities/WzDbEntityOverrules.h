@@ -46,3 +46,15 @@ class WzDbGeometryOverrule : public WzRxOverrule
 protected:
     WzDbGeometryOverrule() = default;
 };
+
+// Kind 4: highlight.
+class WzDbHighlightOverrule : public WzRxOverrule
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbHighlightOverrule)
+
+    virtual void highlight(const WzDbEntity* pSubject, bool doIt, const WzDbFullSubentPath* pSubId,
+                           bool highlightAll);
+
+protected:
+    WzDbHighlightOverrule() = default;
+};

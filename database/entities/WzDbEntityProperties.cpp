@@ -2,6 +2,7 @@
 // records, and the entity-link pair of older files.
 
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityResolvers.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbColor.h"
@@ -78,6 +79,10 @@ WzResult WzDbEntity::setColor(const WzCmColor& color, bool)
     pImpl->m_entityColor = WzCmEntityColor(color.color());
     pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
     pImpl->m_colorBookColorId.setNull();
+    // A named colour refers to its colour-book object when the drawing holds
+    // one of that name and colour.
+    if (!color.colorName().isEmpty() && pImpl->m_pDatabase)
+        resolveColorBookColor(pImpl, pImpl->m_pDatabase, color.dxfBookColorName());
     return eOk;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "database/entities/WzDbEntityOverrules.h"
+#include "database/entities/WzDbGsPath.h"
+#include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsNode.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -370,5 +373,69 @@ TEST_F(CommonDataTest, VisibilityAndHiddenFlagAreUndoneAndRedone)
     const WzDbEntityPtr back = checkedCast<WzDbEntity>(id.openOrThrow().get());
     EXPECT_EQ(implOf(back.get())->m_setFlags & WzDbEntityImpl::kHiddenSet, 0);
     EXPECT_NE(implOf(back.get())->m_entityFlags & WzDbEntityImpl::kInvisible, 0);
+}
+// A model that writes down the paths it is asked to highlight.
+class RecordingModel : public WzGsModel
+{
+public:
+    void highlight(const WzGiPathNode& path, bool bDoIt) override
+    {
+        std::vector<std::pair<WzDbStub*, std::int64_t>> links;
+        for (const WzGiPathNode* p = &path; p; p = p->parent()) links.emplace_back(p->persistentDrawableId(), p->selectionMarker());
+        m_calls.push_back({links, bDoIt});
+    }
+    std::vector<std::pair<std::vector<std::pair<WzDbStub*, std::int64_t>>, bool>> m_calls;
+};
+
+class ModelNode : public WzGsNode
+{
+public:
+    explicit ModelNode(WzGsModel* pModel) : m_pModel(pModel) {}
+    WzGsModel* model() const override { return m_pModel; }
+    void drawableDestroyed() override { m_destroyed = true; }
+    WzGsModel* m_pModel;
+    bool m_destroyed = false;
+};
+
+class CountingHighlight : public WzDbHighlightOverrule
+{
+public:
+    bool isApplicable(const WzRxObject*) const override { return true; }
+    void highlight(const WzDbEntity*, bool, const WzDbFullSubentPath*, bool) override { ++m_calls; }
+    int m_calls = 0;
+};
+
+TEST_F(CommonDataTest, HighlightHandsThePathOfOwnerAndEntityToTheModel)
+{
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    p->highlight();  // no graphics node: nothing happens
+    RecordingModel model;
+    ModelNode node(&model);
+    p->setGsNode(&node);
+    p->highlight(true);
+    p->highlight(false);
+    ASSERT_EQ(model.m_calls.size(), 2u);
+    const std::vector<std::pair<WzDbStub*, std::int64_t>> expect{{p->objectId().stub(), 0}, {m_otherOwner.stub(), 0}};
+    EXPECT_EQ(model.m_calls[0].first, expect);
+    EXPECT_TRUE(model.m_calls[0].second);
+    EXPECT_FALSE(model.m_calls[1].second);
+
+    // A non-resident entity is held by the path itself.
+    WzDbGsPath loosePath;
+    WzDbEntityPtr loose(new WzDbEntity(), kWzAttach);
+    loosePath.addNode(loose.get(), 7);
+    EXPECT_EQ(loosePath.head()->transientDrawable(), loose.get());
+    EXPECT_EQ(loosePath.head()->persistentDrawableId(), nullptr);
+    EXPECT_EQ(loosePath.head()->selectionMarker(), 7);
+
+    WzStaticRxObject<CountingHighlight> overrule;
+    WzDbEntity::desc()->addOverrule(WzDbObject::kHighlightOverrule, &overrule);
+    WzRxOverrule::setIsOverruling(true);
+    p->highlight(true);
+    WzRxOverrule::setIsOverruling(false);
+    WzDbEntity::desc()->removeOverrule(WzDbObject::kHighlightOverrule, &overrule);
+    EXPECT_EQ(overrule.m_calls, 1);
+    EXPECT_EQ(model.m_calls.size(), 2u);
+    p->setGsNode(nullptr);
 }
 } // namespace common_data_test

@@ -433,3 +433,37 @@ TEST_F(CommonDataTest, ColourObjectDxfFieldsByVersion)
     EXPECT_EQ(dst->cmColor().colorMethod(), WzCmEntityColor::kByLayer);
 }
 } // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, SetColorBindsANamedColourToItsColourBookObject)
+{
+    WzCmColor gold;
+    gold.setRGB(10, 20, 30);
+    gold.setNames(WzString(u"Gold"), WzString(u"BOOK"));
+    WzSmartPtr<WzDbDictionary> pDict = WzDbDictionary::createObject();
+    m_pDb->impl()->m_colorDictId = m_pDb->addObject(pDict.get(), m_otherOwner);
+    WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
+    pColor->setCmColor(gold);
+    const WzDbObjectId colorId = pDict->setAt(WzString(u"BOOK$Gold"), pColor.get());
+    ASSERT_FALSE(colorId.isNull());
+    pColor.release();
+    pDict.release();
+
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    p->setColor(gold);
+    EXPECT_EQ(implOf(p.get())->m_colorBookColorId, colorId);
+    EXPECT_EQ(p->colorWithColorBook().colorName(), WzString(u"Gold"));
+
+    // Another colour under the same name, or no name at all, binds nothing.
+    WzCmColor other = gold;
+    other.setRGB(10, 20, 31);
+    p->setColor(other);
+    EXPECT_TRUE(implOf(p.get())->m_colorBookColorId.isNull());
+    p->setColor(gold);
+    WzCmColor plain;
+    plain.setRGB(10, 20, 30);
+    p->setColor(plain);
+    EXPECT_TRUE(implOf(p.get())->m_colorBookColorId.isNull());
+}
+} // namespace common_data_test
