@@ -166,6 +166,9 @@ class WzDbEntity : public WzDbObject
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxf(WzDbDxfFiler* pFiler) override;
+    // For AC1009 and older only classes with a DWG object type up to 37 are
+    // written; the others have no form there and write nothing.
+    void writeDxf(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;

@@ -7,6 +7,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/entities/WzDbEntityResolvers.h"
@@ -35,6 +36,10 @@ WzDbEntityImpl* implOf(const WzDbEntity* pEntity) noexcept
 {
     return static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
 }
+
+// AC1009, and the last DWG object type such a file knows.
+constexpr int kLastR12FileVersion = 16;
+constexpr int kLastR12EntityType = 37;
 
 WzDbObjectId modelSpaceOf(const WzDbDatabase* pDb) { return pDb ? pDb->impl()->m_modelSpaceId : WzDbObjectId(); }
 WzDbObjectId paperSpaceOf(const WzDbDatabase* pDb)
@@ -639,6 +644,18 @@ WzResult WzDbEntity::readDxfFields(WzDbDxfFiler* pFiler)
     }
     if (!graphics.isEmpty()) pImpl->m_graphicsData = graphics;
     return eOk;
+}
+
+void WzDbEntity::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    if (pFiler->fileVersion() <= kLastR12FileVersion)
+    {
+        const WzRxClass* pClass = dynamicClass();
+        const WzDbClass::Id id = pClass ? wzDbClassIdOf(pClass->className()) : WzDbClass::kCount;
+        const int type = id == WzDbClass::kCount ? -1 : wzDbClassDwgType(id);
+        if (type <= 0 || type > kLastR12EntityType) return;
+    }
+    WzDbObject::writeDxf(pFiler);
 }
 
 WzResult WzDbEntity::readDxfFieldsR12(WzDbDxfFiler* pFiler)

@@ -88,6 +88,7 @@ inline const WzDbClass::Id kClasses[] = {WzDbClass::AcDbEntity,           WzDbCl
                                   WzDbClass::AcDbLayerTableRecord,  WzDbClass::AcDbLinetypeTable,
                                   WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbRegAppTable,
                                   WzDbClass::AcDbRegAppTableRecord, WzDbClass::AcDbColor, WzDbClass::AcDbBlockTableRecord,
+                                  WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbHatch,
                                   WzDbClass::AcDbDictionary};
 
 class CommonDataTest : public ObjectModelTest

@@ -438,4 +438,30 @@ TEST_F(CommonDataTest, HighlightHandsThePathOfOwnerAndEntityToTheModel)
     EXPECT_EQ(model.m_calls.size(), 2u);
     p->setGsNode(nullptr);
 }
+TEST_F(CommonDataTest, Ac1009DxfKeepsOnlyEntitiesItKnows)
+{
+    {
+        const auto codesWritten = [&](const WzDbObject* p, int version) {
+            WzDxfGroupFiler f;
+            f.setKind(WzDbFiler::BagFiler);
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(version);
+            p->writeDxf(&f);
+            return f.codes().length();
+        };
+        const auto make = [&](WzDbClass::Id id) {
+            WzDbObjectPtr p = checkedCast<WzDbObject>(wzDbClassDesc(id)->createObject().get());
+            m_pDb->addObject(p.get(), m_otherOwner);
+            return p;
+        };
+        const WzDbObjectPtr line = make(WzDbClass::AcDbLine);   // DWG type 19
+        const WzDbObjectPtr hatch = make(WzDbClass::AcDbHatch); // DWG type 78
+        WzDbEntityPtr plain = newEntity(m_otherOwner);          // no DWG type
+        EXPECT_GT(codesWritten(line.get(), 16), 0u);
+        EXPECT_EQ(codesWritten(hatch.get(), 16), 0u);
+        EXPECT_EQ(codesWritten(plain.get(), 16), 0u);
+        EXPECT_GT(codesWritten(hatch.get(), 17), 0u);
+        EXPECT_GT(codesWritten(plain.get(), 17), 0u);
+    }
+}
 } // namespace common_data_test
