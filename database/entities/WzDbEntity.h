@@ -6,6 +6,7 @@
 // and a class query need.
 
 #include "database/objectmodel/WzDbObject.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzCmColor.h"
 
 class WzDbEntityImpl;
@@ -17,6 +18,8 @@ class WzGeExtents3d;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
 class WzDbFullSubentPath;
+class WzDbGripPointsPE;
+class WzGeVector3d;
 class WzDbHostAppServices;
 
 class WzDbEntity : public WzDbObject
@@ -152,6 +155,22 @@ class WzDbEntity : public WzDbObject
     // Sub-entity paths need the entity classes' markers: 3 "Not implemented yet".
     void highlight(bool doIt = true, const WzDbFullSubentPath* pSubId = nullptr, bool highlightAll = false) const;
     virtual void subHighlight(bool doIt, const WzDbFullSubentPath* pSubId, bool highlightAll) const;
+
+    // Grip and stretch points: an applicable grip overrule first, then the
+    // class's grip-points extension; without one 3 "Not implemented yet",
+    // except that moving grips by index moves the whole entity by the offset
+    // (5 for no index) and moving stretch points answers 5 for no index.
+    WzResult getGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes, WzArray<int>& geomIds) const;
+    WzResult moveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
+    WzResult getStretchPoints(WzArray<WzGePoint3d>& points) const;
+    WzResult moveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
+    virtual WzResult subGetGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes,
+                                      WzArray<int>& geomIds) const;
+    virtual WzResult subMoveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
+    virtual WzResult subGetStretchPoints(WzArray<WzGePoint3d>& points) const;
+    virtual WzResult subMoveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
+    // The class's grip-points extension (a new reference), or null.
+    WzSmartPtr<WzDbGripPointsPE> gripPointsPE() const;
 
     // --- operations by drawing -------------------------------------------------------------
     // Draws the entity into a fast extents calculator; true when the box is valid.

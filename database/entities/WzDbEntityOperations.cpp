@@ -22,6 +22,8 @@ WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrul
 WZ_DB_DEFINE_MEMBERS(WzDbTransformOverrule, WzRxOverrule, WzDbTransformOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbGeometryOverrule, WzRxOverrule, WzDbGeometryOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbHighlightOverrule, WzRxOverrule, WzDbHighlightOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbGripOverrule, WzRxOverrule, WzDbGripOverrule)
+WZ_DB_DEFINE_MEMBERS(WzDbGripPointsPE, WzRxObject, WzDbGripPointsPE)
 
 namespace
 {
@@ -99,6 +101,34 @@ void WzDbHighlightOverrule::highlight(const WzDbEntity* pSubject, bool doIt, con
     pSubject->subHighlight(doIt, pSubId, highlightAll);
 }
 
+WzResult WzDbGripOverrule::getGripPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points,
+                                         WzArray<int>& osnapModes, WzArray<int>& geomIds)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getGripPoints(pSubject, points, osnapModes, geomIds);
+    return pSubject->subGetGripPoints(points, osnapModes, geomIds);
+}
+
+WzResult WzDbGripOverrule::moveGripPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
+                                                 const WzGeVector3d& offset)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->moveGripPointsByIndex(pSubject, indices, offset);
+    return pSubject->subMoveGripPointsByIndex(indices, offset);
+}
+
+WzResult WzDbGripOverrule::getStretchPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getStretchPoints(pSubject, points);
+    return pSubject->subGetStretchPoints(points);
+}
+
+WzResult WzDbGripOverrule::moveStretchPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
+                                                    const WzGeVector3d& offset)
+{
+    if (auto* pNext = nextOverrule(this, pSubject))
+        return pNext->moveStretchPointsByIndex(pSubject, indices, offset);
+    return pSubject->subMoveStretchPointsByIndex(indices, offset);
+}
+
 // --- entity entries -----------------------------------------------------------------------
 
 int WzDbEntity::visibility() const
@@ -146,6 +176,34 @@ void WzDbEntity::highlight(bool doIt, const WzDbFullSubentPath* pSubId, bool hig
     subHighlight(doIt, pSubId, highlightAll);
 }
 
+WzResult WzDbEntity::getGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes,
+                                   WzArray<int>& geomIds) const
+{
+    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+        return p->getGripPoints(this, points, osnapModes, geomIds);
+    return subGetGripPoints(points, osnapModes, geomIds);
+}
+
+WzResult WzDbEntity::moveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
+{
+    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+        return p->moveGripPointsByIndex(this, indices, offset);
+    return subMoveGripPointsByIndex(indices, offset);
+}
+
+WzResult WzDbEntity::getStretchPoints(WzArray<WzGePoint3d>& points) const
+{
+    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule)) return p->getStretchPoints(this, points);
+    return subGetStretchPoints(points);
+}
+
+WzResult WzDbEntity::moveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
+{
+    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+        return p->moveStretchPointsByIndex(this, indices, offset);
+    return subMoveStretchPointsByIndex(indices, offset);
+}
+
 // --- base steps ---------------------------------------------------------------------------
 
 void WzDbEntity::getEcs(WzGeMatrix3d& ecs) const
@@ -168,6 +226,40 @@ WzResult WzDbEntity::subGetTransformedCopy(const WzGeMatrix3d& xform, WzDbEntity
     if (result != eOk) return result;
     pCopy = pEntity;
     return eOk;
+}
+
+WzSmartPtr<WzDbGripPointsPE> WzDbEntity::gripPointsPE() const
+{
+    const WzRxClass* pClass = WzDbGripPointsPE::desc();
+    if (!pClass) return WzSmartPtr<WzDbGripPointsPE>();
+    WzRxObjectPtr pExt(queryProtocol(pClass), kWzAttach);
+    return WzSmartPtr<WzDbGripPointsPE>(static_cast<WzDbGripPointsPE*>(pExt.get()));
+}
+
+WzResult WzDbEntity::subGetGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes,
+                                      WzArray<int>& geomIds) const
+{
+    if (const auto pPE = gripPointsPE()) return pPE->getGripPoints(this, points, osnapModes, geomIds);
+    return eNotImplementedYet;
+}
+
+WzResult WzDbEntity::subMoveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
+{
+    if (const auto pPE = gripPointsPE()) return pPE->moveGripPointsByIndex(this, indices, offset);
+    if (indices.isEmpty()) return eInvalidInput;
+    return transformBy(WzGeMatrix3d::translation(offset));
+}
+
+WzResult WzDbEntity::subGetStretchPoints(WzArray<WzGePoint3d>& points) const
+{
+    if (const auto pPE = gripPointsPE()) return pPE->getStretchPoints(this, points);
+    return eNotImplementedYet;
+}
+
+WzResult WzDbEntity::subMoveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
+{
+    if (const auto pPE = gripPointsPE()) return pPE->moveStretchPointsByIndex(this, indices, offset);
+    return indices.isEmpty() ? eInvalidInput : eNotImplementedYet;
 }
 
 WzResult WzDbEntity::subExplode(WzArray<WzRxObjectPtr>&) const

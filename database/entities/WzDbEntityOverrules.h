@@ -8,6 +8,7 @@
 
 class WzGeMatrix3d;
 class WzGeExtents3d;
+class WzGeVector3d;
 
 // Kind 9: visibility and setVisibility.
 class WzDbVisibilityOverrule : public WzRxOverrule
@@ -57,4 +58,40 @@ class WzDbHighlightOverrule : public WzRxOverrule
 
 protected:
     WzDbHighlightOverrule() = default;
+};
+
+// Kind 6: grip and stretch points (the forms over plain point and index
+// arrays; the grip data forms join them with the grip data classes).
+class WzDbGripOverrule : public WzRxOverrule
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbGripOverrule)
+
+    virtual WzResult getGripPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points,
+                                   WzArray<int>& osnapModes, WzArray<int>& geomIds);
+    virtual WzResult moveGripPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
+                                           const WzGeVector3d& offset);
+    virtual WzResult getStretchPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points);
+    virtual WzResult moveStretchPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
+                                              const WzGeVector3d& offset);
+
+protected:
+    WzDbGripOverrule() = default;
+};
+
+// The grip points an entity class offers, registered with the class as a
+// protocol extension; the entity's grip bases ask it.
+class WzDbGripPointsPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbGripPointsPE)
+
+    virtual WzResult getGripPoints(const WzDbEntity* pEntity, WzArray<WzGePoint3d>& points,
+                                   WzArray<int>& osnapModes, WzArray<int>& geomIds) = 0;
+    virtual WzResult moveGripPointsByIndex(WzDbEntity* pEntity, const WzArray<int>& indices,
+                                           const WzGeVector3d& offset) = 0;
+    virtual WzResult getStretchPoints(const WzDbEntity* pEntity, WzArray<WzGePoint3d>& points) = 0;
+    virtual WzResult moveStretchPointsByIndex(WzDbEntity* pEntity, const WzArray<int>& indices,
+                                              const WzGeVector3d& offset) = 0;
+
+protected:
+    WzDbGripPointsPE() = default;
 };

@@ -89,6 +89,7 @@ inline const WzDbClass::Id kClasses[] = {WzDbClass::AcDbEntity,           WzDbCl
                                   WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbRegAppTable,
                                   WzDbClass::AcDbRegAppTableRecord, WzDbClass::AcDbColor, WzDbClass::AcDbBlockTableRecord,
                                   WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbHatch,
+                                  WzDbClass::WzDbGripPointsPE,
                                   WzDbClass::AcDbDictionary};
 
 class CommonDataTest : public ObjectModelTest

@@ -464,4 +464,55 @@ TEST_F(CommonDataTest, Ac1009DxfKeepsOnlyEntitiesItKnows)
         EXPECT_GT(codesWritten(plain.get(), 17), 0u);
     }
 }
+// Answers two grip points and moves only the point of index 0.
+class TwoGrips : public WzDbGripPointsPE
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    WzResult getGripPoints(const WzDbEntity* p, WzArray<WzGePoint3d>& points, WzArray<int>&, WzArray<int>&) override
+    {
+        const auto* pMark = static_cast<const MarkEntity*>(p);
+        points.append(pMark->m_at);
+        points.append(WzGePoint3d(pMark->m_at.x + 1.0, pMark->m_at.y, pMark->m_at.z));
+        return eOk;
+    }
+    WzResult moveGripPointsByIndex(WzDbEntity* p, const WzArray<int>& indices, const WzGeVector3d& offset) override
+    {
+        auto* pMark = static_cast<MarkEntity*>(p);
+        for (int i : indices)
+            if (i == 0) pMark->m_at += offset;
+        return eOk;
+    }
+    WzResult getStretchPoints(const WzDbEntity*, WzArray<WzGePoint3d>&) override { return eOk; }
+    WzResult moveStretchPointsByIndex(WzDbEntity*, const WzArray<int>&, const WzGeVector3d&) override { return eOk; }
+};
+
+TEST_F(CommonDataTest, GripBasesAskTheExtensionOrMoveTheWholeEntity)
+{
+    WzSmartPtr<MarkEntity> mark(new MarkEntity(), kWzAttach);
+    WzArray<WzGePoint3d> points;
+    WzArray<int> modes, geomIds, none, first;
+    first.append(0);
+    const WzGeVector3d offset(0.5, -2.0, 4.0);
+    EXPECT_EQ(mark->getGripPoints(points, modes, geomIds), eNotImplementedYet);
+    EXPECT_EQ(mark->getStretchPoints(points), eNotImplementedYet);
+    EXPECT_EQ(mark->moveGripPointsByIndex(none, offset), eInvalidInput);
+    EXPECT_TRUE(mark->m_at.isEqualTo(WzGePoint3d(1.0, 2.0, 3.0)));
+    EXPECT_EQ(mark->moveGripPointsByIndex(first, offset), eOk);  // the whole entity moves
+    EXPECT_TRUE(mark->m_at.isEqualTo(WzGePoint3d(1.5, 0.0, 7.0)));
+    EXPECT_EQ(mark->moveStretchPointsByIndex(none, offset), eInvalidInput);
+    EXPECT_EQ(mark->moveStretchPointsByIndex(first, offset), eNotImplementedYet);
+
+    // With the class's extension the bases answer through it.
+    TwoGrips grips;
+    WzDbEntity::desc()->addProtocolExtension(WzDbGripPointsPE::desc(), &grips);
+    EXPECT_EQ(mark->getGripPoints(points, modes, geomIds), eOk);
+    EXPECT_EQ(points.length(), 2u);
+    WzArray<int> second;
+    second.append(1);
+    EXPECT_EQ(mark->moveGripPointsByIndex(second, offset), eOk);  // index 1 is not the point: nothing moves
+    EXPECT_TRUE(mark->m_at.isEqualTo(WzGePoint3d(1.5, 0.0, 7.0)));
+    WzDbEntity::desc()->removeProtocolExtension(WzDbGripPointsPE::desc());
+}
 } // namespace common_data_test
