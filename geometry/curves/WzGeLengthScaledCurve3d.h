@@ -8,7 +8,8 @@
 class WzGeLengthScaledCurve3d : public WzGeCurve3d
 {
 public:
-    // A null curve or a zero or non-finite scale is refused (5).
+    // A null curve, or a scale that is zero, not finite or too small to divide
+    // by, is refused (5).
     WzGeLengthScaledCurve3d(const WzGeCurve3d* curve, double scale);
     WzGeLengthScaledCurve3d(const WzGeLengthScaledCurve3d&) = default;
     WzGeLengthScaledCurve3d& operator=(const WzGeLengthScaledCurve3d&) = default;

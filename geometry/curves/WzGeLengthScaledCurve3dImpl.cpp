@@ -5,6 +5,18 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "runtime/WzError.h"
 
+namespace
+{
+// A finite length whose scaled value overflows has no answer: reported (5).
+bool scaledLengthOverflows(double scaled, double length)
+{
+    if (std::isfinite(scaled) || !std::isfinite(length))
+        return false;
+    WzGeSettings::errorHandler(eInvalidInput);
+    return true;
+}
+} // namespace
+
 WzGeLengthScaledCurve3dImpl::WzGeLengthScaledCurve3dImpl(const WzGeCurve3d* curve, double scale)
     : WzGeCurveView3dImpl(curve)
 {
@@ -12,7 +24,8 @@ WzGeLengthScaledCurve3dImpl::WzGeLengthScaledCurve3dImpl(const WzGeCurve3d* curv
         WzGeSettings::errorHandler(eInvalidInput);
     else if (wzGeRefuseNull(*curve))
         return;
-    if (!std::isfinite(scale) || scale == 0.0)
+    // A scale so small that its reciprocal overflows divides like zero.
+    if (!std::isfinite(scale) || !std::isfinite(1.0 / scale))
     {
         WzGeSettings::errorHandler(eInvalidInput);
         return;
@@ -50,14 +63,23 @@ void WzGeLengthScaledCurve3dImpl::getInterval(WzGeInterval& interval) const
 double WzGeLengthScaledCurve3dImpl::lengthBetween(double from, double to, const WzGeTolerance& tol) const
 {
     const WzGeCurve3d* curve = wrapped();
-    return curve ? m_scale * curve->lengthBetween(from, to, tol) : 0.0;
+    if (!curve)
+        return 0.0;
+    const double length = curve->lengthBetween(from, to, tol);
+    const double scaled = m_scale * length;
+    return scaledLengthOverflows(scaled, length) ? 0.0 : scaled;
 }
 
 double WzGeLengthScaledCurve3dImpl::paramAtLength(double datum, double length, bool positiveDirection,
                                                   double tol) const
 {
     const WzGeCurve3d* curve = wrapped();
-    return curve ? curve->paramAtLength(datum, length / m_scale, positiveDirection, tol) : datum;
+    if (!curve)
+        return datum;
+    const double wrappedLength = length / m_scale;
+    if (scaledLengthOverflows(wrappedLength, length))
+        return datum;
+    return curve->paramAtLength(datum, wrappedLength, positiveDirection, tol);
 }
 
 bool WzGeLengthScaledCurve3dImpl::hasStartPoint(WzGePoint3d&) const

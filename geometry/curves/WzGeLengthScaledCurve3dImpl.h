@@ -13,8 +13,8 @@ class WzGeLengthScaledCurve3dImpl : public WzGeCurveView3dImpl
     WZ_GE_POOLED_IMPL(WzGeLengthScaledCurve3dImpl)
 
 public:
-    // A null curve, or a scale that is zero or not finite (lengths would be
-    // divided by it), is refused (5); the scale is then 1.
+    // A null curve, or a scale that is zero, not finite or too small to divide
+    // by (lengths would be divided by it), is refused (5); the scale is then 1.
     WzGeLengthScaledCurve3dImpl(const WzGeCurve3d* curve, double scale);
     WzGeLengthScaledCurve3dImpl(const WzGeLengthScaledCurve3dImpl&) = default;
     WzGeLengthScaledCurve3dImpl& operator=(const WzGeLengthScaledCurve3dImpl&) = default;
@@ -24,9 +24,11 @@ public:
     // The wrapped curve's interval.
     void getInterval(WzGeInterval& interval) const override;
     using WzGeCurve3dImpl::getInterval;
-    // The wrapped curve's length times the scale.
+    // The wrapped curve's length times the scale (a product that overflows
+    // reports 5 and gives 0).
     double lengthBetween(double from, double to, const WzGeTolerance& tol) const override;
-    // The wrapped curve's parameter at the length divided by the scale.
+    // The wrapped curve's parameter at the length divided by the scale (a
+    // quotient that overflows reports 5 and gives the datum).
     double paramAtLength(double datum, double length, bool positiveDirection, double tol) const override;
     bool hasStartPoint(WzGePoint3d& point) const override;
     bool hasEndPoint(WzGePoint3d& point) const override;

@@ -337,7 +337,8 @@ TEST(GeLengthScaledCurve3d, ScalesLengthsKeepsParameters)
 TEST(GeLengthScaledCurve3d, RefusesScalesLengthsCannotBeDividedBy)
 {
     const WzGeLineSeg3d seg(P(0, 0, 0), P(0, 3, 4));
-    for (double bad : {0.0, -0.0, kNaN, kInf, -kInf})
+    // Too small to divide by: the reciprocal of 1e-310 overflows.
+    for (double bad : {0.0, -0.0, kNaN, kInf, -kInf, 1e-310, -5e-324})
     {
         SCOPED_TRACE(bad);
         EXPECT_EQ(thrownCode([&] { WzGeLengthScaledCurve3d s(&seg, bad); }), eInvalidInput);
@@ -606,5 +607,24 @@ TEST(GeOffsetCurve3d, NonFiniteSidesAreRefused)
     EXPECT_EQ(offset.offsetDistance(), 1.0);
     expectNear(offset.normal(), n, 1e-15);
     EXPECT_NEAR(offset.evalPoint(2.0).distanceTo(P(2, -3, 1)), 4.0, 1e-9);
+}
+// Extreme but usable scales: lengths scale exactly while they fit, and a
+// length whose scaled value overflows is reported rather than infinite.
+TEST(GeLengthScaledCurve3d, ExtremeScalesReportOverflow)
+{
+    const WzGeLineSeg3d seg(P(1, 2, 3), P(4, 6, 3)); // length 5
+    const WzGeLengthScaledCurve3d tiny(&seg, 1e-300);
+    EXPECT_DOUBLE_EQ(tiny.length(), 5e-300);
+    EXPECT_DOUBLE_EQ(tiny.paramAtLength(0.0, 2.5e-300, true), 0.5);
+    const WzGeLengthScaledCurve3d huge(&seg, 1e300);
+    EXPECT_DOUBLE_EQ(huge.length(), 5e300);
+    EXPECT_DOUBLE_EQ(huge.paramAtLength(1.0, 2.5e300, false), 0.5);
+
+    EXPECT_EQ(thrownCode([&] { tiny.paramAtLength(0.0, 1e10, true); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { huge.lengthBetween(0.0, 1e10); }), eInvalidInput);
+    ScopedReturningHandler handler;
+    EXPECT_EQ(tiny.paramAtLength(0.25, 1e10, true), 0.25);
+    EXPECT_EQ(huge.lengthBetween(0.0, 1e10), 0.0);
+    EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{eInvalidInput, eInvalidInput}));
 }
 } // namespace wrapper_curves_3d_test
