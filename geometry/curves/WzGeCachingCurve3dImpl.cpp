@@ -28,8 +28,28 @@ WzGeCachingCurve3dImpl::WzGeCachingCurve3dImpl(const WzGeCurve3d* curve, double 
     m_points.setLogicalLength(n);
     m_params.setLogicalLength(n);
     const WzGePoint3d* p = m_points.asArrayPtr();
-    for (unsigned i = 0; i + 1 < n; ++i)
-        m_chords.append(p[i].distanceTo(p[i + 1]));
+    const double* t = m_params.asArrayPtr();
+    // A sample that is not a number, a chord too long to measure or
+    // parameters that run backwards would spoil every answer from the cache:
+    // such samples are refused (5) and the cache stays empty.
+    bool usable = true;
+    for (unsigned i = 0; i < n && usable; ++i)
+    {
+        usable = std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z) && std::isfinite(t[i]) &&
+                 (i == 0 || t[i - 1] <= t[i]);
+        if (usable && i + 1 < n)
+        {
+            m_chords.append(p[i].distanceTo(p[i + 1]));
+            usable = std::isfinite(m_chords.last());
+        }
+    }
+    if (!usable)
+    {
+        m_points.setLogicalLength(0);
+        m_params.setLogicalLength(0);
+        m_chords.setLogicalLength(0);
+        WzGeSettings::errorHandler(eInvalidInput);
+    }
 }
 
 bool WzGeCachingCurve3dImpl::isKindOf(WzGeEntityKind kind) const

@@ -16,7 +16,8 @@ class WzGeCachingCurve3dImpl : public WzGeCurveView3dImpl
 
 public:
     // Samples the curve over its own interval within the approximation. A null
-    // curve is refused (5) and leaves the cache empty.
+    // curve, or samples that are not finite or whose parameters decrease, are
+    // refused (5) and leave the cache empty.
     WzGeCachingCurve3dImpl(const WzGeCurve3d* curve, double approximation);
     WzGeCachingCurve3dImpl(const WzGeCachingCurve3dImpl&) = default;
     WzGeCachingCurve3dImpl& operator=(const WzGeCachingCurve3dImpl&) = default;

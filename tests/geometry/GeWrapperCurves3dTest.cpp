@@ -627,4 +627,37 @@ TEST(GeLengthScaledCurve3d, ExtremeScalesReportOverflow)
     EXPECT_EQ(huge.lengthBetween(0.0, 1e10), 0.0);
     EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{eInvalidInput, eInvalidInput}));
 }
+// Samples a cache cannot answer from: points or parameters that are not
+// numbers, parameters that run backwards, chords too long to measure. The
+// cache refuses them and then reports every evaluation, never a point that is
+// not a number.
+TEST(GeCachingCurve3d, UnusableSamplesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<P> points;
+        std::vector<double> params;
+    };
+    const Case cases[] = {
+        {"parameter NaN", {P(0, 0, 0), P(1, 2, 2), P(2, 4, 4)}, {0.0, kNaN, 2.0}},
+        {"point NaN", {P(0, 0, 0), P(kNaN, 2, 2), P(2, 4, 4)}, {0.0, 1.0, 2.0}},
+        {"point infinite", {P(0, 0, 0), P(1, 2, 2), P(2, -kInf, 4)}, {0.0, 1.0, 2.0}},
+        {"parameters decreasing", {P(0, 0, 0), P(1, 2, 2), P(2, 4, 4)}, {0.0, 2.0, 1.0}},
+        {"chord overflows", {P(-1e308, 0, 0), P(1e308, 0, 0)}, {0.0, 1.0}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const auto wrapped = fixedSamples(k.points, k.params);
+        EXPECT_EQ(thrownCode([&] { WzGeCachingCurve3d c(wrapped.get(), 0.1); }), eInvalidInput);
+        ScopedReturningHandler handler;
+        const WzGeCachingCurve3d cache(wrapped.get(), 0.1);
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
+        P p;
+        EXPECT_FALSE(cache.hasStartPoint(p));
+        for (double t : {0.0, 0.5, 1.0})
+            EXPECT_EQ(thrownCode([&] { cache.evalPoint(t); }), eDegenerateGeometry) << t;
+    }
+}
 } // namespace wrapper_curves_3d_test
