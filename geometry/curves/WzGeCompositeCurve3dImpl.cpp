@@ -182,6 +182,12 @@ bool WzGeCompositeCurve3dImpl::setInterval(const WzGeInterval& interval)
 
 double WzGeCompositeCurve3dImpl::paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const
 {
+    // No member lies nearest to a point that is not a number.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    {
+        compositeReportInvalid();
+        return m_interval.lowerBound();
+    }
     int best = 0;
     double bestParam = 0.0;
     double bestDistance = std::numeric_limits<double>::infinity();

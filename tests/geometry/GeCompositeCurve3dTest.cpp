@@ -386,4 +386,20 @@ TEST(GeCompositeCurve3d, SharedMembersMoveAndTurnOnce)
     expectNear(inner->evalPoint(0.0), a + (b - a) * 2.0);
     EXPECT_NEAR(outer.length(), 14.0, 1e-12);
 }
+// A point that is not finite has no nearest member: reported, not answered
+// with the start of the chain as if it were nearest there.
+TEST(GeCompositeCurve3d, ParamOfAPointThatIsNotFiniteIsReported)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const WzGeCompositeCurve3d chain(chainThrough({P(1, 2, 3), P(4, 2, 3), P(4, 5, 3)}));
+    EXPECT_NEAR(chain.paramOf(P(4.5, 3, 3)), 4.0, 1e-12);
+    for (const P& bad : {P(nan, 0, 0), P(0, inf, 0), P(0, 0, -inf)})
+    {
+        EXPECT_EQ(thrownCode([&] { chain.paramOf(bad); }), eInvalidInput);
+        ScopedReturningHandler handler;
+        EXPECT_EQ(chain.paramOf(bad), 0.0);
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
+    }
+}
 } // namespace composite_curve_3d_test
