@@ -385,6 +385,14 @@ void WzDbDictionary::resetEntries()
     dictImpl(this)->clearItems();
 }
 
+bool wzDbDictionaryHasId(const WzDbObject* pObject, const WzDbObjectId& id, bool& bHasId)
+{
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pObject);
+    if (!pDict) return false;
+    bHasId = pDict->hasObject(id);
+    return true;
+}
+
 // --- notifications and close ----------------------------------------------------------
 
 void WzDbDictionary::onErase(const WzDbObject* pObject, bool erased)

@@ -187,3 +187,8 @@ private:
     bool m_bSkipErased;
     std::uint32_t m_pos = 0;
 };
+
+// Whether the object is a dictionary (the answer) and whether it holds the id
+// as an entry value (bHasId): the check of header variables that name
+// dictionary entries.
+bool wzDbDictionaryHasId(const WzDbObject* pObject, const WzDbObjectId& id, bool& bHasId);

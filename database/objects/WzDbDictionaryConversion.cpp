@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"

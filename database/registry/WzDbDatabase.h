@@ -22,6 +22,8 @@ class WzRxClassesDictionaryImpl;
 class WzDbDatabaseSummaryInfo;
 class WzDbUnitsFormatter;
 
+class WzDwgSecuritySettings;
+
 class WzDbDatabase : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDatabase)
@@ -153,6 +155,58 @@ class WzDbDatabase : public WzDbObject
     WzDbObjectId visualStyleDictionaryId(bool create);
     // The section manager under "ACAD_SECTION_MANAGER"; nothing cached or made.
     WzDbObjectId sectionManagerId() const;
+    // Named dictionaries under the named-objects dictionary: the cached id
+    // while it is neither null nor erased, else looked up again; with create a
+    // missing one is made (each by its own rule; plot style names with a
+    // "Normal" placeholder as default, multiline styles with "Standard").
+    WzDbObjectId groupDictionaryId(bool create);
+    WzDbObjectId mlineStyleDictionaryId(bool create);
+    WzDbObjectId layoutDictionaryId(bool create);
+    WzDbObjectId plotSettingsDictionaryId(bool create);
+    WzDbObjectId colorDictionaryId(bool create);
+    WzDbObjectId tableStyleDictionaryId(bool create);
+    WzDbObjectId mleaderStyleDictionaryId(bool create);
+    WzDbObjectId plotStyleNameDictionaryId(bool create);
+    WzDbObjectId scaleListDictionaryId(bool create);
+    WzDbObjectId detailViewStyleDictionaryId(bool create);
+    WzDbObjectId sectionViewStyleDictionaryId(bool create);
+
+    // --- standard records ---------------------------------------------------------------
+    // Cached lookups (again while null or erased) of layer "0", RegApp "ACAD"
+    // and linetype "Continuous"; a table that does not open throws.
+    WzDbObjectId layerZeroId();
+    WzDbObjectId acadRegAppId();
+    WzDbObjectId continuousLinetypeId();
+    WzDbObjectId byBlockLinetypeId();
+    // Layer "Defpoints", made (without undo) with create when missing.
+    WzDbObjectId defpointsLayerId(bool create);
+    // The first live record of the table; not cached.
+    WzDbObjectId firstTextStyleId();
+    WzDbObjectId firstDimStyleId();
+    WzDbObjectId modelSpaceBlockId();
+    WzDbObjectId paperSpaceBlockId();
+    // False when the name is registered already; else adds it.
+    bool registerAppName(const WzString& name);
+    // "Standard" of "ACAD_MLINESTYLE" (2 for an empty dictionary); the text
+    // style "Standard" and the dimension style "Standard" or, for metric
+    // drawings, "ISO-25" (cached once found).
+    WzDbObjectId standardMLineStyleId();
+    WzDbObjectId standardTextStyleId();
+    WzDbObjectId standardDimStyleId();
+    // The current table and multileader styles, a "Standard" one made when
+    // there is none.
+    WzDbObjectId currentTableStyleId();
+    WzDbObjectId currentMLeaderStyleId();
+    // The origin of an orthographic view 1..6 (5 "Invalid input" otherwise).
+    WzGePoint3d modelUcsOriginForView(std::int16_t view) const;
+    WzGePoint3d paperUcsOriginForView(std::int16_t view) const;
+    // With TILEMODE on the "*Active" viewport record.
+    WzDbObjectId activeViewportId();
+    // Nothing when TILEMODE has the value already.
+    WzResult setTILEMODE(bool on);
+    WzDbObjectId xrefBlockId() const;
+    void setSecuritySettings(const WzDwgSecuritySettings& settings);
+    bool isPartiallyLoaded() const;
     // The database's units formatter, bound to it.
     WzDbUnitsFormatter* unitsFormatter() const noexcept;
 
@@ -278,6 +332,11 @@ private:
 };
 
 using WzDbDatabasePtr = WzSmartPtr<WzDbDatabase>;
+
+// Whether a viewport name is "*Active" (case ignored).
+bool isActiveViewportName(const WzString& name);
+// The block record of a name (erased ones not found); null for a null database.
+WzDbObjectId blockIdByName(const WzString& name, WzDbDatabase* pDb);
 
 // A database made for host services (the createDatabase hook): with defaults
 // its header takes the measurement's defaults; the event service hears of it.

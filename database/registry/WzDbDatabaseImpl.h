@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/dimensions/WzDimensionInfo.h"
+#include "database/fileio/WzDwgSecuritySettings.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
 #include "database/header/WzDbHeaderVarTypes.h"
@@ -170,6 +171,11 @@ public:
     WzDbObjectId m_modelSpaceId;
     WzDbObjectId m_regAppAcadId;
     WzDbObjectId m_textStyleStandardId, m_dimStyleStandardId;
+    // The block of this database in the database it is attached to as an
+    // external reference; null otherwise.
+    WzDbObjectId m_xrefBlockId;
+    // The settings the drawing was read with (its password included).
+    WzDwgSecuritySettings m_securitySettings;
     WzDbObjectId m_layerZeroId;
     WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;
     WzDbObjectId m_materialByLayerId, m_materialByBlockId, m_materialGlobalId;

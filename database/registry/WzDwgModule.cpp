@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/header/WzHeaderVarChecks.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
@@ -243,6 +245,7 @@ void WzDwgModule::initModule()
     }
 
     registerDatabaseClasses();
+    wzSetDictionaryHasIdHook(&wzDbDictionaryHasId);
 
     // Services published in the system registry; the registry keeps the only
     // lasting reference to each.
@@ -273,6 +276,7 @@ void WzDwgModule::uninitModule()
             pRegistry->remove(pCollection->className());
         for (const char16_t* key : kServiceKeys) pRegistry->remove(WzString(key));
     }
+    wzSetDictionaryHasIdHook(nullptr);
     unregisterDatabaseClasses();
     m_pGiModule = nullptr;
     m_pRootModule = nullptr;

@@ -12,10 +12,12 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzResBuf.h"
+#include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 

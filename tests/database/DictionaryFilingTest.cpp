@@ -12,6 +12,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "runtime/WzResBuf.h"
+#include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 

@@ -13,6 +13,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 

@@ -1,0 +1,105 @@
+#include "database/objects/WzDbDictionaryWithDefault.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbDictionaryWithDefault, WzDbDictionary, AcDbDictionaryWithDefault)
+WZ_DB_DEFINE_CREATOR(AcDbDictionaryWithDefault, &WzDbDictionaryWithDefault::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbPlaceHolder, WzDbObject, AcDbPlaceHolder)
+WZ_DB_DEFINE_CREATOR(AcDbPlaceHolder, &WzDbPlaceHolder::pseudoConstructor)
+
+namespace
+{
+WzDbDictionaryWithDefaultImpl* defaultImpl(const WzDbDictionaryWithDefault* p)
+{
+    return static_cast<WzDbDictionaryWithDefaultImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbDictionaryWithDefault::WzDbDictionaryWithDefault(WzDbDictionaryWithDefaultImpl* pImpl) noexcept
+    : WzDbDictionary(pImpl)
+{
+}
+
+WzSmartPtr<WzDbDictionaryWithDefault> WzDbDictionaryWithDefault::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbDictionaryWithDefault, WzDbDictionaryWithDefaultImpl>();
+}
+
+WzRxObjectPtr WzDbDictionaryWithDefault::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+WzDbObjectId WzDbDictionaryWithDefault::defaultId() const
+{
+    requireReadOpen();
+    return defaultImpl(this)->m_defaultId;
+}
+
+void WzDbDictionaryWithDefault::setDefaultId(const WzDbObjectId& id)
+{
+    requireWriteOpen(true, true);
+    defaultImpl(this)->m_defaultId = id;
+}
+
+void WzDbDictionaryWithDefault::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbDictionary::writeDwgFields(pFiler);
+    pFiler->writeHardPointerId(defaultImpl(this)->m_defaultId);
+}
+
+WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbDictionary::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    defaultImpl(this)->m_defaultId = pFiler->readHardPointerId();
+    return eOk;
+}
+
+void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbDictionary::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"AcDbDictionaryWithDefault"));
+    pFiler->writeObjectId(340, defaultImpl(this)->m_defaultId);
+}
+
+WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbDictionary::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (pFiler->nextGroupCode() != 100 || pFiler->readStringValue() != WzString(u"AcDbDictionaryWithDefault"))
+    {
+        pFiler->pushBackGroup();
+        return eOk;
+    }
+    while (!pFiler->isAtEndOfData())
+    {
+        if (pFiler->nextGroupCode() == 340) defaultImpl(this)->m_defaultId = pFiler->readObjectId();
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbDictionaryWithDefault::filedStateClass() const
+{
+    return filedThrough(WzDbDictionary::filedStateClass(), WzDbDictionary::desc(), desc());
+}
+
+WzDbPlaceHolder::WzDbPlaceHolder(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbPlaceHolder> WzDbPlaceHolder::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbPlaceHolder, WzDbObjectImpl>();
+}
+
+WzRxObjectPtr WzDbPlaceHolder::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+const WzRxClass* WzDbPlaceHolder::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}

@@ -1,0 +1,170 @@
+// Database operations over the header variables and the named-objects
+// dictionary: UCS origins of orthographic views, current table and
+// multileader styles, default style records, tiled mode, security settings.
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+bool isOfClass(const WzDbObject* pObject, const WzRxClass* pClass)
+{
+    const WzRxClass* pOwn = pObject->dynamicClass();
+    return pOwn && pClass && pOwn->isDerivedFrom(pClass);
+}
+
+// The first live entry of a dictionary; null when there is none.
+WzDbObjectId firstEntry(const WzDbObjectId& dictId)
+{
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForRead).get());
+    const WzDbDictionaryIteratorPtr it = pDict->newIterator(0);
+    return it->done() ? WzDbObjectId() : it->objectId();
+}
+
+// A new object of a class not built yet, stored under "Standard".
+WzDbObjectId addStandardStyle(const WzDbObjectId& dictId, WzRxClass* pClass)
+{
+    if (!pClass) throw WzError(eNotInitializedYet);
+    const WzDbObjectPtr pStyle = checkedCast<WzDbObject>(pClass->createObject().get());
+    if (!pStyle) throw WzError(eNotInitializedYet);
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForWrite).get());
+    return pDict->setAt(WzString(u"Standard"), pStyle.get());
+}
+} // namespace
+
+WzGePoint3d WzDbDatabase::modelUcsOriginForView(std::int16_t view) const
+{
+    switch (view)
+    {
+    case 1: return getUCSORGTOP();
+    case 2: return getUCSORGBOTTOM();
+    case 3: return getUCSORGFRONT();
+    case 4: return getUCSORGBACK();
+    case 5: return getUCSORGLEFT();
+    case 6: return getUCSORGRIGHT();
+    default: throw WzError(eInvalidInput);
+    }
+}
+
+WzGePoint3d WzDbDatabase::paperUcsOriginForView(std::int16_t view) const
+{
+    switch (view)
+    {
+    case 1: return getPUCSORGTOP();
+    case 2: return getPUCSORGBOTTOM();
+    case 3: return getPUCSORGFRONT();
+    case 4: return getPUCSORGBACK();
+    case 5: return getPUCSORGLEFT();
+    case 6: return getPUCSORGRIGHT();
+    default: throw WzError(eInvalidInput);
+    }
+}
+
+WzDbObjectId WzDbDatabase::currentTableStyleId()
+{
+    WzDbObjectPtr pCurrent;
+    if (getCTABLESTYLE().openObject(pCurrent, WzDb::kForRead, false) != eOk)
+    {
+        const WzDbObjectId dictId = tableStyleDictionaryId(true);
+        WzDbObjectId first = firstEntry(dictId);
+        if (first.isNull()) first = addStandardStyle(dictId, wzDbClassDesc(WzDbClass::AcDbTableStyle));
+        setCTABLESTYLE(first);
+    }
+    else if (!isOfClass(pCurrent.get(), wzDbClassDesc(WzDbClass::AcDbTableStyle)))
+    {
+        throw WzError_NotThatKindOfClass(pCurrent->dynamicClass(), wzDbClassDesc(WzDbClass::AcDbTableStyle));
+    }
+    return getCTABLESTYLE();
+}
+
+WzDbObjectId WzDbDatabase::currentMLeaderStyleId()
+{
+    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbMLeaderStyle);
+    if (getCMLEADERSTYLE().isNull())
+    {
+        const WzDbObjectId first = firstEntry(mleaderStyleDictionaryId(true));
+        if (!first.isNull()) setCMLEADERSTYLE(first);
+    }
+    WzDbObjectPtr pCurrent;
+    if (getCMLEADERSTYLE().openObject(pCurrent, WzDb::kForRead, false) != eOk || !isOfClass(pCurrent.get(), pClass))
+        setCMLEADERSTYLE(addStandardStyle(mleaderStyleDictionaryId(true), pClass));
+    return getCMLEADERSTYLE();
+}
+
+WzDbObjectId WzDbDatabase::standardMLineStyleId()
+{
+    const WzDbDictionaryPtr pDict =
+        checkedCast<WzDbDictionary>(mlineStyleDictionaryId(true).openOrThrow(WzDb::kForRead).get());
+    if (pDict->numEntries() == 0) throw WzError(eInvalidDrawing);
+    return pDict->getAt(WzString(u"Standard"));
+}
+
+WzDbObjectId WzDbDatabase::standardTextStyleId()
+{
+    WzDbObjectId& cached = impl()->m_textStyleStandardId;
+    if (cached.isNull())
+    {
+        checkedCast<WzDbSymbolTable>(textStyleTableId().openOrThrow(WzDb::kForRead).get());
+        cached = findSymbolRecord(textStyleTableId(), WzString(u"Standard"));
+    }
+    return cached;
+}
+
+WzDbObjectId WzDbDatabase::standardDimStyleId()
+{
+    WzDbObjectId& cached = impl()->m_dimStyleStandardId;
+    if (cached.isNull())
+    {
+        checkedCast<WzDbSymbolTable>(dimStyleTableId().openOrThrow(WzDb::kForRead).get());
+        cached = findSymbolRecord(dimStyleTableId(), WzString(getMEASUREMENT() != 0 ? u"ISO-25" : u"Standard"));
+    }
+    return cached;
+}
+
+WzDbObjectId WzDbDatabase::activeViewportId()
+{
+    if (!getTILEMODE()) return WzDbObjectId();  // the layouts' current viewports come with the layouts
+    checkedCast<WzDbSymbolTable>(viewportTableId().openOrThrow(WzDb::kForRead).get());
+    return findSymbolRecord(viewportTableId(), WzString(u"*Active"));
+}
+
+WzResult WzDbDatabase::setTILEMODE(bool on)
+{
+    if (bool(getTILEMODE()) == on) return eOk;
+    // Switching makes another layout current: that waits for the layouts.
+    return eNotImplementedYet;
+}
+
+WzDbObjectId WzDbDatabase::xrefBlockId() const
+{
+    return impl()->m_xrefBlockId;
+}
+
+void WzDbDatabase::setSecuritySettings(const WzDwgSecuritySettings& settings)
+{
+    impl()->m_securitySettings = settings;
+}
+
+bool WzDbDatabase::isPartiallyLoaded() const
+{
+    const WzDbFilerController* pController = impl()->m_pFilerController;
+    return pController && pController->supportsPartialLoad();
+}
+
+bool isActiveViewportName(const WzString& name)
+{
+    return name.compareNoCase(WzString(u"*Active")) == 0;
+}
+
+WzDbObjectId blockIdByName(const WzString& name, WzDbDatabase* pDb)
+{
+    if (!pDb) return WzDbObjectId();
+    checkedCast<WzDbSymbolTable>(pDb->blockTableId().openOrThrow(WzDb::kForRead).get());
+    return findSymbolRecord(pDb->blockTableId(), name);
+}

@@ -1,0 +1,40 @@
+#include "database/symboltables/WzDbViewportCorners.h"
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr std::uint32_t kMsgCorners = 595;
+constexpr std::uint32_t kMsgNotWithin = 596;
+constexpr std::uint32_t kMsgSetToUnit = 597;
+
+bool inUnit(double v)
+{
+    return v >= 0.0 && v <= 1.0;
+}
+} // namespace
+
+bool checkTilemodeViewportCorners(const WzRxObject* pSubject, WzDbFiler* pFiler, WzGePoint2d& lowerLeft,
+                                  WzGePoint2d& upperRight)
+{
+    if (inUnit(lowerLeft.x) && inUnit(lowerLeft.y) && inUnit(upperRight.x) && inUnit(upperRight.y) &&
+        lowerLeft.x < upperRight.x && lowerLeft.y < upperRight.y)
+        return true;
+    WzDbFilerController* pController = pFiler ? pFiler->controller() : nullptr;
+    if (WzAuditInfo* pInfo = pController ? pController->auditInfo() : nullptr)
+    {
+        pInfo->errorsFound(1);
+        pInfo->errorsFixed(1);
+        pInfo->reportError(pSubject,
+                           formatMessageArgs(kMsgCorners, lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y),
+                           formatMessage(kMsgNotWithin), formatMessage(kMsgSetToUnit));
+    }
+    lowerLeft = WzGePoint2d(0.0, 0.0);
+    upperRight = WzGePoint2d(1.0, 1.0);
+    return false;
+}

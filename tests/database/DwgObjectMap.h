@@ -1,0 +1,127 @@
+#pragma once
+// The object map of an R13, R14 or R2000 drawing (handle to file offset of
+// the record), read straight from the file, and the record bytes of a
+// handle: what the tests of real drawings need until the loader exists.
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/fileio/WzBitBuffer.h"
+
+namespace wztest
+{
+inline std::string drawingPath(const std::string& name)
+{
+    return std::string(WZ_TESTDATA) + "/drawings/" + name;
+}
+
+inline std::vector<std::uint8_t> readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DwgObjectMap
+{
+public:
+    explicit DwgObjectMap(const std::string& path) : m_bytes(readFileBytes(path))
+    {
+        if (m_bytes.size() < 0x19) return;
+        const std::string signature(m_bytes.begin(), m_bytes.begin() + 6);
+        if (signature == "AC1012")
+            m_version = 19;
+        else if (signature == "AC1014")
+            m_version = 21;
+        else if (signature == "AC1015")
+            m_version = 23;
+        else
+            return;
+        const std::uint32_t n = le32(0x15);
+        for (std::uint32_t i = 0; i < n && 0x19 + 9 * i + 9 <= m_bytes.size(); ++i)
+        {
+            const std::size_t r = 0x19 + 9 * i;
+            if (m_bytes[r] == 2) readMap(le32(r + 1));
+        }
+    }
+
+    bool ok() const { return !m_map.empty(); }
+    // Version code of the file (19, 21 or 23); 0 for other files.
+    int version() const { return m_version; }
+    const std::map<std::uint64_t, std::uint32_t>& map() const { return m_map; }
+
+    // The record bytes of a handle (after the modular-short size).
+    bool record(std::uint64_t handle, WzUInt8Array& out) const
+    {
+        const auto it = m_map.find(handle);
+        if (it == m_map.end()) return false;
+        std::size_t p = it->second;
+        std::uint32_t size = 0;
+        for (int shift = 0; p + 1 < m_bytes.size() && shift < 30; shift += 15)
+        {
+            const std::uint32_t word = std::uint32_t(m_bytes[p]) | std::uint32_t(m_bytes[p + 1]) << 8;
+            p += 2;
+            size |= (word & 0x7FFF) << shift;
+            if (!(word & 0x8000)) break;
+        }
+        if (p + size > m_bytes.size()) return false;
+        out.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < size; ++i) out.append(m_bytes[p + i]);
+        return true;
+    }
+
+private:
+    std::uint32_t le32(std::size_t p) const
+    {
+        return std::uint32_t(m_bytes[p]) | std::uint32_t(m_bytes[p + 1]) << 8 | std::uint32_t(m_bytes[p + 2]) << 16 |
+               std::uint32_t(m_bytes[p + 3]) << 24;
+    }
+    std::uint64_t modular(std::size_t& p, bool isSigned) const
+    {
+        std::uint64_t v = 0;
+        int shift = 0;
+        while (p < m_bytes.size() && shift < 63)
+        {
+            const std::uint8_t b = m_bytes[p++];
+            if (b & 0x80)
+            {
+                v |= std::uint64_t(b & 0x7F) << shift;
+                shift += 7;
+                continue;
+            }
+            if (isSigned)
+            {
+                v |= std::uint64_t(b & 0x3F) << shift;
+                return (b & 0x40) ? std::uint64_t(-std::int64_t(v)) : v;
+            }
+            return v | std::uint64_t(b) << shift;
+        }
+        return v;
+    }
+    void readMap(std::size_t pos)
+    {
+        std::uint64_t handle = 0, location = 0;
+        while (pos + 2 <= m_bytes.size())
+        {
+            const std::size_t size = std::size_t(m_bytes[pos]) << 8 | m_bytes[pos + 1];
+            if (size <= 2) return;
+            std::size_t p = pos + 2;
+            const std::size_t end = pos + size;
+            while (p < end && end <= m_bytes.size())
+            {
+                handle += modular(p, false);
+                location += modular(p, true);
+                m_map[handle] = std::uint32_t(location);
+            }
+            pos = end + 2;
+        }
+    }
+
+    std::vector<std::uint8_t> m_bytes;
+    std::map<std::uint64_t, std::uint32_t> m_map;
+    int m_version = 0;
+};
+} // namespace wztest
