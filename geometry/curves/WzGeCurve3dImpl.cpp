@@ -182,79 +182,116 @@ WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGePoint3d& point, const WzGe
 double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
                                             const WzGeTolerance& tol) const
 {
-    // Candidates: the samples the tolerance asks for, and at least 64 even steps so
-    // that the bracket around the nearest one holds a single minimum.
+    // Candidates: 64 even steps, and the samples of a chord deviation of a
+    // thousandth of their extent (or the tolerance, when coarser). They only have to
+    // tell the basins of the distance apart: each of the nearest few local minima
+    // among them is refined on the exact curve, and the nearest result is kept.
+    // (Samples at the tolerance itself cost up to the sampler's cap in evaluations
+    // on every call.)
+    constexpr int kSteps = 64;
+    std::vector<double> ts;
+    WzGePoint3d lo, hi;
+    bool any = false;
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const double t = lower + (upper - lower) * i / kSteps;
+        ts.push_back(t);
+        const WzGePoint3d p = evalPoint(t);
+        if (!isFinite(p))
+            continue;
+        lo = any ? WzGePoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)) : p;
+        hi = any ? WzGePoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)) : p;
+        any = true;
+    }
+    const double extent = any ? (hi - lo).length() : 0.0;
+    const double approximation =
+        std::isnan(tol.pointValue) || !std::isfinite(extent) ? tol.pointValue
+                                                              : std::max(std::fabs(tol.pointValue), 1e-3 * extent);
     WzArray<WzGePoint3d> points;
     WzArray<double> params;
-    getSamplePoints(lower, upper, tol.pointValue, points, &params);
-    std::vector<double> ts(params.begin(), params.end());
-    constexpr int kSteps = 64;
-    for (int i = 0; i <= kSteps; ++i)
-        ts.push_back(lower + (upper - lower) * i / kSteps);
+    getSamplePoints(lower, upper, approximation, points, &params);
+    ts.insert(ts.end(), params.begin(), params.end());
     std::sort(ts.begin(), ts.end());
+    ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
     auto dist2 = [&](double t) { return (evalPoint(t) - point).lengthSqrd(); };
-    std::size_t best = 0;
-    double bestD = DBL_MAX;
+    std::vector<double> ds(ts.size());
     for (std::size_t i = 0; i < ts.size(); ++i)
     {
-        const double d = dist2(ts[i]);
-        if (d < bestD)
-        {
-            bestD = d;
-            best = i;
-        }
+        ds[i] = dist2(ts[i]);
+        if (std::isnan(ds[i]))
+            ds[i] = DBL_MAX;
     }
-    const double bracketLo = ts[best > 0 ? best - 1 : 0];
-    const double bracketHi = ts[best + 1 < ts.size() ? best + 1 : best];
-    double a = bracketLo, b = bracketHi;
-    double t = ts[best];
-    // Golden section narrows the bracket (the squared distance is flat at its
-    // minimum, so this alone finds the point only to the square root of the
-    // rounding); Newton on (C - P) . C' then takes it to full precision.
-    constexpr double kRatio = 0.6180339887498949;
-    double x1 = b - kRatio * (b - a), x2 = a + kRatio * (b - a);
-    double f1 = dist2(x1), f2 = dist2(x2);
-    for (int i = 0; i < 60 && b - a > 1e-9 * (std::fabs(a) + std::fabs(b) + 1.0); ++i)
+    // Local minima of the sampled distance, nearest first.
+    std::vector<std::size_t> minima;
+    for (std::size_t i = 0; i < ts.size(); ++i)
+        if ((i == 0 || ds[i] <= ds[i - 1]) && (i + 1 == ts.size() || ds[i] <= ds[i + 1]))
+            minima.push_back(i);
+    std::sort(minima.begin(), minima.end(), [&ds](std::size_t a, std::size_t b) { return ds[a] < ds[b]; });
+    constexpr std::size_t kRefined = 4;
+    if (minima.size() > kRefined)
+        minima.resize(kRefined);
+
+    // Golden section narrows the bracket around a candidate (the squared distance is
+    // flat at its minimum, so this alone finds the point only to the square root of
+    // the rounding); Newton on (C - P) . C' then takes it to full precision.
+    auto refine = [&](std::size_t best) {
+        const double bracketLo = ts[best > 0 ? best - 1 : 0];
+        const double bracketHi = ts[best + 1 < ts.size() ? best + 1 : best];
+        double a = bracketLo, b = bracketHi;
+        constexpr double kRatio = 0.6180339887498949;
+        double x1 = b - kRatio * (b - a), x2 = a + kRatio * (b - a);
+        double f1 = dist2(x1), f2 = dist2(x2);
+        for (int i = 0; i < 60 && b - a > 1e-9 * (std::fabs(a) + std::fabs(b) + 1.0); ++i)
+        {
+            if (f1 < f2)
+            {
+                b = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = b - kRatio * (b - a);
+                f1 = dist2(x1);
+            }
+            else
+            {
+                a = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = a + kRatio * (b - a);
+                f2 = dist2(x2);
+            }
+        }
+        double t = f1 < f2 ? x1 : x2;
+        WzArray<WzGeVector3d> d;
+        for (int i = 0; i < 30; ++i)
+        {
+            const WzGePoint3d c = evalPoint(t, 2, d);
+            if (d.length() < 2)
+                break;
+            const WzGeVector3d r = c - point;
+            const double f = r.dotProduct(d[0]);
+            const double fd = d[0].dotProduct(d[0]) + r.dotProduct(d[1]);
+            if (!(fd > 0.0))
+                break;
+            const double next = std::clamp(t - f / fd, bracketLo, bracketHi);
+            const double moved = std::fabs(next - t) * d[0].length();
+            t = next;
+            if (!(moved > 1e-3 * tol.pointValue) || !std::isfinite(t))
+                break;
+        }
+        return std::isfinite(t) ? t : ts[best];
+    };
+    double result = lower;
+    double resultD = DBL_MAX;
+    for (std::size_t candidate : minima)
     {
-        if (f1 < f2)
+        const double t = refine(candidate);
+        const double d = dist2(t);
+        if (d < resultD)
         {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - kRatio * (b - a);
-            f1 = dist2(x1);
-        }
-        else
-        {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + kRatio * (b - a);
-            f2 = dist2(x2);
+            resultD = d;
+            result = t;
         }
     }
-    t = f1 < f2 ? x1 : x2;
-    WzArray<WzGeVector3d> d;
-    for (int i = 0; i < 30; ++i)
-    {
-        const WzGePoint3d c = evalPoint(t, 2, d);
-        if (d.length() < 2)
-            break;
-        const WzGeVector3d r = c - point;
-        const double f = r.dotProduct(d[0]);
-        const double fd = d[0].dotProduct(d[0]) + r.dotProduct(d[1]);
-        if (!(fd > 0.0))
-            break;
-        const double next = std::clamp(t - f / fd, bracketLo, bracketHi);
-        const double moved = std::fabs(next - t) * d[0].length();
-        t = next;
-        if (!(moved > 1e-3 * tol.pointValue) || !std::isfinite(t))
-            break;
-    }
-    if (!std::isfinite(t))
-        t = ts[best];
-    double result = t;
-    double resultD = dist2(t);
     for (double end : {lower, upper})
     {
         const double e = dist2(end);

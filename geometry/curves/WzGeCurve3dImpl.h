@@ -151,9 +151,9 @@ protected:
     // The curve's interval in a fresh query interval (tolerance 1e-12).
     WzGeInterval queryInterval() const;
     // Parameter of the point of the curve nearest `point` over the bounded interval
-    // [lower, upper]: the nearest of the samples with the tolerance's point value,
-    // refined on the exact curve (evalPoint with two derivatives) until it moves by
-    // less than that value, and compared with both ends.
+    // [lower, upper]: the nearest few local minima of coarse samples, each refined on
+    // the exact curve (evalPoint with two derivatives) until it moves by less than
+    // the tolerance's point value, the nearest kept and compared with both ends.
     double refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
                                const WzGeTolerance& tol) const;
 

@@ -322,3 +322,452 @@ bool splineZeros(const double* T, const double* c, int n, int k, double tol, std
 }
 
 } // namespace WzGeBSpline
+
+namespace WzGeBSpline
+{
+
+namespace
+{
+// A Bezier piece of a curve over [a, b] (homogeneous coefficients when rational).
+struct Piece
+{
+    std::vector<double> coef;
+    double a = 0.0, b = 0.0;
+    int depth = 0;
+};
+
+struct PieceGeometry
+{
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    double first[3] = {0, 0, 0}, last[3] = {0, 0, 0};
+    bool flat = false;
+};
+
+class Meeter
+{
+public:
+    Meeter(const Curve& a, const Curve& b, double tol) : m_a(a), m_b(b), m_tol(tol), m_dim(a.dim) {}
+
+    bool run(Meetings& out)
+    {
+        std::vector<Piece> pa, pb;
+        if (!pieces(m_a, pa) || !pieces(m_b, pb))
+            return false;
+        // Pieces count as straight within a thousandth of the curves' size (or the
+        // tolerance, when coarser): their chords find the candidates, which the
+        // exact curves then confirm within the tolerance.
+        double size = 0.0;
+        for (const auto* list : {&pa, &pb})
+            for (const Piece& p : *list)
+            {
+                const PieceGeometry g = geometry(p, list == &pa ? m_a : m_b, 0.0);
+                double d2 = 0.0;
+                for (int d = 0; d < m_dim; ++d)
+                    d2 += (g.hi[d] - g.lo[d]) * (g.hi[d] - g.lo[d]);
+                size = std::max(size, std::sqrt(d2));
+            }
+        if (!std::isfinite(size))
+            return false;
+        m_flat = std::max(m_tol, 1e-3 * size);
+        std::vector<std::pair<Piece, Piece>> stack;
+        for (const Piece& x : pa)
+            for (const Piece& y : pb)
+                stack.emplace_back(x, y);
+        long work = 0;
+        while (!stack.empty())
+        {
+            if (++work > kMaxWork)
+                return false;
+            auto [x, y] = std::move(stack.back());
+            stack.pop_back();
+            const PieceGeometry gx = geometry(x, m_a, m_flat), gy = geometry(y, m_b, m_flat);
+            bool apart = false;
+            for (int d = 0; d < m_dim; ++d)
+                apart = apart || gx.lo[d] > gy.hi[d] + m_tol || gy.lo[d] > gx.hi[d] + m_tol;
+            if (apart)
+                continue;
+            const bool xDone = gx.flat || x.depth >= kMaxDepth, yDone = gy.flat || y.depth >= kMaxDepth;
+            if (xDone && yDone)
+            {
+                flatPair(x, gx, y, gy);
+                continue;
+            }
+            // Halve the piece that is not yet straight (the larger when both are not).
+            const bool splitX = !xDone && (yDone || diagonal(gx) >= diagonal(gy));
+            Piece& s = splitX ? x : y;
+            Piece left, right;
+            halve(s, splitX ? m_a : m_b, left, right);
+            if (splitX)
+            {
+                stack.emplace_back(left, y);
+                stack.emplace_back(right, y);
+            }
+            else
+            {
+                stack.emplace_back(x, left);
+                stack.emplace_back(x, right);
+            }
+        }
+        finish(out);
+        return true;
+    }
+
+private:
+    static constexpr long kMaxWork = 1 << 15;
+    static constexpr int kMaxDepth = 50;
+
+    struct Stretch
+    {
+        double s0, s1, t0, t1;
+    };
+
+    bool pieces(const Curve& c, std::vector<Piece>& out) const
+    {
+        const int stride = c.rational ? c.dim + 1 : c.dim;
+        for (int j = c.order - 1; j < c.numCtrl; ++j)
+        {
+            if (!(c.knots[j] < c.knots[j + 1]))
+                continue;
+            Piece p;
+            p.coef.resize(std::size_t(c.order) * stride);
+            bezierOfSpan(c.knots, c.coef, c.order, stride, j, p.coef.data());
+            for (double v : p.coef)
+                if (!std::isfinite(v))
+                    return false;
+            p.a = c.knots[j];
+            p.b = c.knots[j + 1];
+            out.push_back(std::move(p));
+        }
+        return !out.empty();
+    }
+
+    // Cartesian control point i of a piece.
+    void point(const Piece& p, const Curve& c, int i, double* x) const
+    {
+        const int stride = c.rational ? c.dim + 1 : c.dim;
+        const double* v = p.coef.data() + std::size_t(i) * stride;
+        const double w = c.rational ? v[c.dim] : 1.0;
+        for (int d = 0; d < c.dim; ++d)
+            x[d] = v[d] / w;
+    }
+
+    PieceGeometry geometry(const Piece& p, const Curve& c, double flatTol) const
+    {
+        PieceGeometry g;
+        const int n = c.order;
+        point(p, c, 0, g.first);
+        point(p, c, n - 1, g.last);
+        for (int d = 0; d < m_dim; ++d)
+            g.lo[d] = g.hi[d] = g.first[d];
+        double chord[3] = {0, 0, 0}, len2 = 0.0;
+        for (int d = 0; d < m_dim; ++d)
+        {
+            chord[d] = g.last[d] - g.first[d];
+            len2 += chord[d] * chord[d];
+        }
+        double worst = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            double x[3] = {0, 0, 0};
+            point(p, c, i, x);
+            double rel[3] = {0, 0, 0}, along = 0.0;
+            for (int d = 0; d < m_dim; ++d)
+            {
+                g.lo[d] = std::min(g.lo[d], x[d]);
+                g.hi[d] = std::max(g.hi[d], x[d]);
+                rel[d] = x[d] - g.first[d];
+                along += rel[d] * chord[d];
+            }
+            const double f = len2 > 0.0 ? std::clamp(along / len2, 0.0, 1.0) : 0.0;
+            double off2 = 0.0;
+            for (int d = 0; d < m_dim; ++d)
+                off2 += (rel[d] - f * chord[d]) * (rel[d] - f * chord[d]);
+            worst = std::max(worst, off2);
+        }
+        g.flat = std::sqrt(worst) <= flatTol;
+        return g;
+    }
+
+    double diagonal(const PieceGeometry& g) const
+    {
+        double d2 = 0.0;
+        for (int d = 0; d < m_dim; ++d)
+            d2 += (g.hi[d] - g.lo[d]) * (g.hi[d] - g.lo[d]);
+        return d2;
+    }
+
+    static void halve(const Piece& p, const Curve& c, Piece& left, Piece& right)
+    {
+        const int stride = c.rational ? c.dim + 1 : c.dim;
+        const int n = c.order;
+        left = right = p;
+        std::vector<double> w(p.coef);
+        for (int r = 1; r < n; ++r)
+        {
+            for (int i = 0; i + r < n; ++i)
+                for (int d = 0; d < stride; ++d)
+                    w[std::size_t(i) * stride + d] = 0.5 * (w[std::size_t(i) * stride + d] + w[std::size_t(i + 1) * stride + d]);
+            std::copy_n(w.data(), stride, left.coef.data() + std::size_t(r) * stride);
+            std::copy_n(w.data() + std::size_t(n - 1 - r) * stride, stride, right.coef.data() + std::size_t(n - 1 - r) * stride);
+        }
+        const double m = 0.5 * (p.a + p.b);
+        left.b = m;
+        right.a = m;
+        left.depth = right.depth = p.depth + 1;
+    }
+
+    double distance(double s, double t) const
+    {
+        double pa[3], da[3], pb[3], db[3];
+        if (!m_a.eval(s, pa, da) || !m_b.eval(t, pb, db))
+            return HUGE_VAL;
+        double d2 = 0.0;
+        for (int d = 0; d < m_dim; ++d)
+            d2 += (pa[d] - pb[d]) * (pa[d] - pb[d]);
+        return std::sqrt(d2);
+    }
+
+    // Newton (Gauss-Newton) on |A(s) - B(t)|^2, kept inside both ranges.
+    void refinePair(double& s, double& t) const
+    {
+        const double sa = m_a.knots[m_a.order - 1], ea = m_a.knots[m_a.numCtrl];
+        const double sb = m_b.knots[m_b.order - 1], eb = m_b.knots[m_b.numCtrl];
+        for (int it = 0; it < 30; ++it)
+        {
+            double pa[3], da[3], pb[3], db[3];
+            if (!m_a.eval(s, pa, da) || !m_b.eval(t, pb, db))
+                return;
+            double r[3], aa = 0, ab = 0, bb = 0, ra = 0, rb = 0;
+            for (int d = 0; d < m_dim; ++d)
+            {
+                r[d] = pa[d] - pb[d];
+                aa += da[d] * da[d];
+                ab -= da[d] * db[d];
+                bb += db[d] * db[d];
+                ra += r[d] * da[d];
+                rb -= r[d] * db[d];
+            }
+            const double det = aa * bb - ab * ab;
+            double ds = 0.0, dt = 0.0;
+            if (det > 1e-14 * aa * bb && det > 0.0)
+            {
+                ds = -(bb * ra - ab * rb) / det;
+                dt = -(aa * rb - ab * ra) / det;
+            }
+            else if (aa > 0.0 && bb > 0.0)
+            {
+                // Parallel tangents: move each parameter on its own.
+                ds = -ra / aa;
+                dt = -rb / bb;
+            }
+            if (!std::isfinite(ds) || !std::isfinite(dt))
+                return;
+            const double ns = std::clamp(s + ds, sa, ea), nt = std::clamp(t + dt, sb, eb);
+            const bool still = ns == s && nt == t;
+            s = ns;
+            t = nt;
+            if (still)
+                return;
+        }
+    }
+
+    // Parameter on b of the point nearest a(s), starting from t.
+    bool projectOnB(double s, double& t) const
+    {
+        double pa[3], da[3];
+        if (!m_a.eval(s, pa, da))
+            return false;
+        const double sb = m_b.knots[m_b.order - 1], eb = m_b.knots[m_b.numCtrl];
+        for (int it = 0; it < 30; ++it)
+        {
+            double pb[3], db[3];
+            if (!m_b.eval(t, pb, db))
+                return false;
+            double f = 0.0, fd = 0.0;
+            for (int d = 0; d < m_dim; ++d)
+            {
+                f += (pb[d] - pa[d]) * db[d];
+                fd += db[d] * db[d];
+            }
+            if (!(fd > 0.0))
+                break;
+            const double next = std::clamp(t - f / fd, sb, eb);
+            if (next == t || !std::isfinite(next))
+                break;
+            t = next;
+        }
+        return distance(s, t) <= m_tol;
+    }
+
+    // Between `good` (on b, at t) and `bad` (off it): the last parameter on b, and its t.
+    void boundary(double good, double t, double bad, double& s, double& tOut) const
+    {
+        for (int i = 0; i < 48 && good != bad; ++i)
+        {
+            const double mid = 0.5 * (good + bad);
+            double tm = t;
+            if (projectOnB(mid, tm))
+            {
+                good = mid;
+                t = tm;
+            }
+            else
+                bad = mid;
+        }
+        s = good;
+        tOut = t;
+    }
+
+    void flatPair(const Piece& x, const PieceGeometry& gx, const Piece& y, const PieceGeometry& gy)
+    {
+        // Chords A0 + u (A1 - A0) and B0 + v (B1 - B0), u and v in [0, 1].
+        double e[3], f[3], g0[3];
+        double ee = 0, ff = 0, ef = 0, eg = 0, fg = 0;
+        for (int d = 0; d < m_dim; ++d)
+        {
+            e[d] = gx.last[d] - gx.first[d];
+            f[d] = gy.last[d] - gy.first[d];
+            g0[d] = gx.first[d] - gy.first[d];
+            ee += e[d] * e[d];
+            ff += f[d] * f[d];
+            ef += e[d] * f[d];
+            eg += e[d] * g0[d];
+            fg += f[d] * g0[d];
+        }
+        const double den = ee * ff - ef * ef;
+        const bool parallel = !(den > 1e-12 * ee * ff);
+        // Chords of pieces that run together differ in direction by up to about the
+        // square root of the straightness allowed; the exact check below decides.
+        if (!(den > 0.0625 * ee * ff) && ee > 0.0 && ff > 0.0)
+        {
+            // Running together? The part of x whose projection falls on y's chord is
+            // checked on the exact curves at five points.
+            double u0 = std::clamp(-eg / ee, 0.0, 1.0), u1 = std::clamp((ef - eg) / ee, 0.0, 1.0);
+            if (u0 > u1)
+                std::swap(u0, u1);
+            if (u1 > u0)
+            {
+                double ss[5], tt[5];
+                bool on[5];
+                for (int i = 0; i <= 4; ++i)
+                {
+                    const double u = u0 + (u1 - u0) * i / 4.0;
+                    ss[i] = x.a + (x.b - x.a) * u;
+                    double along = 0.0;
+                    for (int d = 0; d < m_dim; ++d)
+                        along += (gx.first[d] + e[d] * u - gy.first[d]) * f[d];
+                    tt[i] = y.a + (y.b - y.a) * std::clamp(along / ff, 0.0, 1.0);
+                    on[i] = projectOnB(ss[i], tt[i]);
+                }
+                if (on[1] && on[2] && on[3])
+                {
+                    // The chords place the ends only roughly: an end off the other
+                    // curve is moved to where the curves part.
+                    if (!on[0])
+                        boundary(ss[1], tt[1], ss[0], ss[0], tt[0]);
+                    if (!on[4])
+                        boundary(ss[3], tt[3], ss[4], ss[4], tt[4]);
+                    m_stretches.push_back({ss[0], ss[4], tt[0], tt[4]});
+                    return;
+                }
+            }
+        }
+        double u = 0.0, v = 0.0;
+        if (!parallel)
+        {
+            u = std::clamp((ef * fg - ff * eg) / den, 0.0, 1.0);
+            v = ff > 0.0 ? std::clamp((ef * u + fg) / ff, 0.0, 1.0) : 0.0;
+            u = ee > 0.0 ? std::clamp((ef * v - eg) / ee, 0.0, 1.0) : 0.0;
+        }
+        else
+            v = ff > 0.0 ? std::clamp(fg / ff, 0.0, 1.0) : 0.0;
+        double gap2 = 0.0;
+        for (int d = 0; d < m_dim; ++d)
+        {
+            const double diff = g0[d] + u * e[d] - v * f[d];
+            gap2 += diff * diff;
+        }
+        if (std::sqrt(gap2) > 2.0 * m_flat + m_tol)
+            return;
+        double s = x.a + (x.b - x.a) * u, t = y.a + (y.b - y.a) * v;
+        refinePair(s, t);
+        if (distance(s, t) <= m_tol)
+            m_points.emplace_back(s, t);
+    }
+
+    void finish(Meetings& out)
+    {
+        const double sa = m_a.knots[m_a.order - 1], ea = m_a.knots[m_a.numCtrl];
+        const double eps = 1e-12 * std::max({1.0, std::fabs(sa), std::fabs(ea)});
+        std::sort(m_stretches.begin(), m_stretches.end(), [](const Stretch& p, const Stretch& q) { return p.s0 < q.s0; });
+        std::vector<Stretch> merged;
+        for (const Stretch& st : m_stretches)
+        {
+            if (!merged.empty() && st.s0 <= merged.back().s1 + eps)
+            {
+                if (st.s1 > merged.back().s1)
+                {
+                    merged.back().s1 = st.s1;
+                    merged.back().t1 = st.t1;
+                }
+            }
+            else
+                merged.push_back(st);
+        }
+        // A stretch no longer than the tolerance is a point where the curves touch.
+        for (const Stretch& st : merged)
+        {
+            double p0[3], p1[3], d0[3];
+            double len2 = 0.0;
+            if (m_a.eval(st.s0, p0, d0) && m_a.eval(st.s1, p1, d0))
+                for (int d = 0; d < m_dim; ++d)
+                    len2 += (p1[d] - p0[d]) * (p1[d] - p0[d]);
+            if (std::sqrt(len2) <= m_tol)
+            {
+                m_points.emplace_back(0.5 * (st.s0 + st.s1), 0.5 * (st.t0 + st.t1));
+                continue;
+            }
+            out.overlapsOnA.insert(out.overlapsOnA.end(), {st.s0, st.s1});
+            out.overlapsOnB.insert(out.overlapsOnB.end(), {st.t0, st.t1});
+        }
+        std::sort(m_points.begin(), m_points.end());
+        for (const auto& [s, t] : m_points)
+        {
+            bool inside = false;
+            for (std::size_t i = 0; i + 1 < out.overlapsOnA.size() && !inside; i += 2)
+                inside = s >= out.overlapsOnA[i] - eps && s <= out.overlapsOnA[i + 1] + eps;
+            // The same point found from neighbouring pieces once (a curve passing
+            // twice through one place gives two points: their parameters differ).
+            const double sb = m_b.knots[m_b.order - 1], eb = m_b.knots[m_b.numCtrl];
+            bool repeated = false;
+            for (std::size_t i = 0; i < out.pointsOnA.size() && !repeated; ++i)
+                repeated = std::fabs(s - out.pointsOnA[i]) <= 1e-6 * (ea - sa) &&
+                           std::fabs(t - out.pointsOnB[i]) <= 1e-6 * (eb - sb);
+            if (inside || repeated)
+                continue;
+            out.pointsOnA.push_back(s);
+            out.pointsOnB.push_back(t);
+        }
+    }
+
+    const Curve& m_a;
+    const Curve& m_b;
+    double m_tol;
+    int m_dim;
+    double m_flat = 0.0;
+    std::vector<Stretch> m_stretches;
+    std::vector<std::pair<double, double>> m_points;
+};
+} // namespace
+
+bool curveIntersections(const Curve& a, const Curve& b, double tol, Meetings& result)
+{
+    result = Meetings();
+    if (!a.knots || !a.coef || !b.knots || !b.coef || a.dim < 1 || a.dim > 3 || a.dim != b.dim || a.order < 1 ||
+        b.order < 1 || a.numCtrl < a.order || b.numCtrl < b.order || !a.eval || !b.eval || !std::isfinite(tol))
+        return false;
+    Meeter meeter(a, b, std::max(tol, 0.0));
+    return meeter.run(result);
+}
+
+} // namespace WzGeBSpline

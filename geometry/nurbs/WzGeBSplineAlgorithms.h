@@ -3,6 +3,7 @@
 // and the zeros of a scalar spline. Coefficients are `stride` values per control
 // point (homogeneous ones for a rational curve, so one code serves both kinds).
 
+#include <functional>
 #include <vector>
 
 namespace WzGeBSpline
@@ -29,5 +30,35 @@ bool elevateDegree(const std::vector<double>& knots, const std::vector<double>& 
 // smallest. Sorted. False when the work budget is exceeded or the input is not usable.
 bool splineZeros(const double* knots, const double* coef, int numCtrl, int order, double tol,
                  std::vector<double>& zeros);
+
+} // namespace WzGeBSpline
+
+namespace WzGeBSpline
+{
+
+// A B-spline as plain arrays (`stride` = dim + 1 homogeneous values per point for a
+// rational one, dim otherwise) with an exact evaluator of point and first
+// derivative (dim values each).
+struct Curve
+{
+    const double* knots = nullptr;
+    const double* coef = nullptr;
+    int numCtrl = 0;
+    int order = 0;
+    int dim = 0;
+    bool rational = false;
+    std::function<bool(double t, double* point, double* deriv)> eval;
+};
+
+// Where two curves of one dimension meet within `tol`: isolated points as
+// parameter pairs, and stretches where they run together as parameter ranges
+// (start and end on `a`, the matching parameters on `b`). Points inside a stretch
+// are not listed. False when the work budget is exceeded or the input is unusable.
+struct Meetings
+{
+    std::vector<double> pointsOnA, pointsOnB;
+    std::vector<double> overlapsOnA, overlapsOnB; // pairs: start, end
+};
+bool curveIntersections(const Curve& a, const Curve& b, double tol, Meetings& result);
 
 } // namespace WzGeBSpline

@@ -13,8 +13,11 @@
 
 #include "GeTestSupport.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "geometry/base/WzGeInterval.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
 
 namespace GeNurbElevateIntersectTests
@@ -298,6 +301,117 @@ TEST(GeNurbLineIntersect, CircleCornersTangentsAndOverlaps)
     EXPECT_FALSE(square.intersectWithLine(WzGePoint2d(1, 1), WzGeVector2d(0, 0), hits, tol, &params));
     EXPECT_FALSE(square.intersectWithLine(WzGePoint2d(1.5e308, -1.5e308), WzGeVector2d(1, 1), hits, tol, &params));
     EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{144, 144}));
+}
+
+// ---- Curve with curve ---------------------------------------------------------------
+
+// A plane in no special position.
+WzGePoint3d inPlane(double x, double y)
+{
+    const WzGeVector3d ex = WzGeVector3d(1.0, 0.4, -0.3).normal();
+    const WzGeVector3d ey = ex.crossProduct(WzGeVector3d(0.2, -0.5, 1.0)).normal();
+    return WzGePoint3d(0.7, -1.3, 2.1) + ex * x + ey * y;
+}
+
+WzGe_NurbCurve3dImpl planar(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& xy,
+                            const std::vector<double>& weights = {})
+{
+    Definition d{"", degree, knots, {}, weights};
+    for (const auto& [x, y] : xy)
+        d.points.push_back(inPlane(x, y));
+    return build(d);
+}
+
+// Crossings of two polylines of dense samples, in plane coordinates: an independent
+// count of where the curves cross.
+int sampledCrossings(const WzGe_NurbCurve3dImpl& a, const WzGe_NurbCurve3dImpl& b)
+{
+    const WzGeVector3d ex = WzGeVector3d(1.0, 0.4, -0.3).normal();
+    const WzGeVector3d ey = ex.crossProduct(WzGeVector3d(0.2, -0.5, 1.0)).normal();
+    auto samples = [&](const WzGe_NurbCurve3dImpl& c) {
+        std::vector<std::pair<double, double>> out;
+        for (int i = 0; i <= 600; ++i)
+        {
+            const WzGeVector3d v = c.evalPoint(c.startParam() + (c.endParam() - c.startParam()) * i / 600.0) - inPlane(0, 0);
+            out.emplace_back(v.dotProduct(ex), v.dotProduct(ey));
+        }
+        return out;
+    };
+    const auto pa = samples(a), pb = samples(b);
+    auto side = [](std::pair<double, double> p, std::pair<double, double> q, std::pair<double, double> r) {
+        return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+    };
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < pa.size(); ++i)
+        for (std::size_t j = 0; j + 1 < pb.size(); ++j)
+            if ((side(pa[i], pa[i + 1], pb[j]) < 0) != (side(pa[i], pa[i + 1], pb[j + 1]) < 0) &&
+                (side(pb[j], pb[j + 1], pa[i]) < 0) != (side(pb[j], pb[j + 1], pa[i + 1]) < 0))
+                ++count;
+    return count;
+}
+
+TEST(GeNurbCurveIntersect, CrossingsOverlapsAndCircles)
+{
+    const WzGeTolerance tol(1e-9, 1e-9);
+    const WzGe_NurbCurve3dImpl wave =
+        planar(3, {0, 0, 0, 0, 1e-7, 1, 2, 3, 3, 3, 3}, {{0, 0}, {1, 3}, {2, -2}, {3, 2.5}, {4, -1}, {5, 1.5}, {6, 0}});
+    const WzGe_NurbCurve3dImpl other = planar(2, {0, 0, 0, 1, 2, 2, 3, 3, 3}, {{-1, 0.5}, {2, 1.5}, {3, -1}, {5, 2}, {6, -0.5}, {7, 0.3}},
+                                              {1, 2, 0.5, 1, 3, 1});
+    WzArray<WzGePoint3d> points;
+    WzArray<WzGeInterval> overlaps;
+    const int expected = sampledCrossings(wave, other);
+    ASSERT_GT(expected, 2);
+    ASSERT_TRUE(wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(other)), points, overlaps, tol));
+    EXPECT_EQ(static_cast<int>(points.length()), expected);
+    EXPECT_EQ(overlaps.length(), 0u);
+    for (const WzGePoint3d& p : points)
+    {
+        EXPECT_LE(p.distanceTo(wave.evalPoint(wave.paramOf(p, tol))), 1e-9);
+        EXPECT_LE(p.distanceTo(other.evalPoint(other.paramOf(p, tol))), 1e-9);
+    }
+
+    // Two unit circles with centres 1 apart: the closed-form pair of points.
+    const double w = std::sqrt(0.5);
+    const std::vector<double> circleKnots = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+    const std::vector<double> circleWeights = {1, w, 1, w, 1, w, 1, w, 1};
+    std::vector<std::pair<double, double>> unit = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    std::vector<std::pair<double, double>> moved = unit;
+    for (auto& [x, y] : moved)
+        x += 1.0;
+    const WzGe_NurbCurve3dImpl c1 = planar(2, circleKnots, unit, circleWeights);
+    const WzGe_NurbCurve3dImpl c2 = planar(2, circleKnots, moved, circleWeights);
+    ASSERT_TRUE(c1.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(c2)), points, overlaps, tol));
+    ASSERT_EQ(points.length(), 2u);
+    const WzGePoint3d up = inPlane(0.5, std::sqrt(0.75)), down = inPlane(0.5, -std::sqrt(0.75));
+    for (const WzGePoint3d& p : points)
+        EXPECT_LE(std::min(p.distanceTo(up), p.distanceTo(down)), 1e-12);
+    EXPECT_GT(points[0].distanceTo(points[1]), 1.0);
+
+    // A curve with itself, and with a piece of itself: one overlap over the common
+    // part, no isolated points.
+    ASSERT_TRUE(wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(wave)), points, overlaps, tol));
+    EXPECT_EQ(points.length(), 0u);
+    ASSERT_EQ(overlaps.length(), 1u);
+    EXPECT_NEAR(overlaps[0].lowerBound(), 0.0, 1e-9);
+    EXPECT_NEAR(overlaps[0].upperBound(), 3.0, 1e-9);
+    WzGe_NurbCurve3dImpl* first = nullptr;
+    WzGe_NurbCurve3dImpl* second = nullptr;
+    wave.getSplitCurves(1.25, first, second);
+    ASSERT_TRUE(first && second);
+    delete first;
+    ASSERT_TRUE(wave.intersectWithCurve(WzGeNurbCurve3d(second), points, overlaps, tol));
+    EXPECT_EQ(points.length(), 0u);
+    ASSERT_EQ(overlaps.length(), 1u);
+    EXPECT_NEAR(overlaps[0].lowerBound(), 1.25, 1e-9);
+    EXPECT_NEAR(overlaps[0].upperBound(), 3.0, 1e-9);
+
+    // Far apart: nothing, and no error.
+    WzGe_NurbCurve3dImpl lifted(other);
+    WzGeMatrix3d shift;
+    shift.setToTranslation(WzGeVector3d(0, 0, 5));
+    lifted.transformBy(shift);
+    EXPECT_FALSE(wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(lifted)), points, overlaps, tol));
+    EXPECT_EQ(points.length(), 0u);
 }
 
 } // namespace GeNurbElevateIntersectTests

@@ -55,21 +55,6 @@ bool validCurve(const SISLCurve* c)
     return c && c->ik >= 1 && c->in >= c->ik && c->et && c->ecoef && c->idim >= 1;
 }
 
-// Takes what SISL allocated for a list of points and curves and frees it.
-struct IntersectionOutput
-{
-    int numPoints = 0;
-    double* params = nullptr;
-    int numCurves = 0;
-    SISLIntcurve** curves = nullptr;
-    ~IntersectionOutput()
-    {
-        if (params)
-            std::free(params);
-        if (curves)
-            freeIntcrvlist(curves, numCurves);
-    }
-};
 } // namespace
 
 bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
@@ -602,41 +587,39 @@ bool intersectLine2d(const SISLCurve* c, const double* point, const double* norm
 bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIntersections& result)
 {
     result = CurveIntersections();
-    if (!validCurve(a) || !validCurve(b) || a->idim != b->idim || !std::isfinite(tol) || tol < 0.0)
+    if (!isValidCurve(a) || !isValidCurve(b) || a->idim != b->idim || !std::isfinite(tol) || tol < 0.0)
         return false;
-    IntersectionOutput out;
-    double* paramsOnB = nullptr;
-    int stat = 0;
-    s1857(mut(a), mut(b), 0.0, tol, &out.numPoints, &out.params, &paramsOnB, &out.numCurves, &out.curves, &stat);
-    struct FreeB
-    {
-        double* p;
-        ~FreeB()
-        {
-            if (p)
-                std::free(p);
-        }
-    } freeB{paramsOnB};
-    if (stat < 0)
+    // Our own subdivision of both curves' Bezier pieces, confirmed on the exact
+    // curves: SISL's curve intersection reads outside its arrays on some pairs.
+    const Coefficients ca(a), cb(b);
+    auto curve = [](const SISLCurve* c, const Coefficients& cf) {
+        WzGeBSpline::Curve out;
+        out.knots = cf.T.data();
+        out.coef = cf.P.data();
+        out.numCtrl = cf.n();
+        out.order = cf.k;
+        out.dim = cf.dim;
+        out.rational = cf.rational;
+        out.eval = [c, dim = cf.dim](double t, double* point, double* deriv) {
+            double values[6];
+            int hint = 0;
+            int stat = 0;
+            s1221(mut(c), 1, t, &hint, values, &stat);
+            if (stat < 0 || !finite(values, 2 * dim))
+                return false;
+            std::copy_n(values, dim, point);
+            std::copy_n(values + dim, dim, deriv);
+            return true;
+        };
+        return out;
+    };
+    WzGeBSpline::Meetings found;
+    if (!WzGeBSpline::curveIntersections(curve(a, ca), curve(b, cb), tol, found))
         return false;
-    for (int i = 0; i < out.numPoints && out.params && paramsOnB; ++i)
-    {
-        if (!std::isfinite(out.params[i]) || !std::isfinite(paramsOnB[i]))
-            return false;
-        result.pointsOnA.push_back(out.params[i]);
-        result.pointsOnB.push_back(paramsOnB[i]);
-    }
-    for (int i = 0; i < out.numCurves && out.curves; ++i)
-    {
-        const SISLIntcurve* ic = out.curves[i];
-        if (!ic || ic->ipoint < 1 || !ic->epar1 || !ic->epar2 || ic->ipar1 != 1 || ic->ipar2 != 1)
-            continue;
-        const int last = ic->ipoint - 1;
-        result.overlapsOnA.push_back(ic->epar1[0]);
-        result.overlapsOnA.push_back(ic->epar1[last]);
-        result.overlapsOnB.push_back(ic->epar2[0]);
-        result.overlapsOnB.push_back(ic->epar2[last]);
-    }
+    result.pointsOnA = std::move(found.pointsOnA);
+    result.pointsOnB = std::move(found.pointsOnB);
+    result.overlapsOnA = std::move(found.overlapsOnA);
+    result.overlapsOnB = std::move(found.overlapsOnB);
     return true;
 }
 

@@ -103,10 +103,10 @@ bool area(const SISLCurve* c, const double* point, int dim, double tol, double* 
 bool intersectLine2d(const SISLCurve* c, const double* point, const double* normal, double tol,
                      std::vector<double>& params);
 
-// s1857: all intersections of two curves of one dimension. Isolated points come
+// All meetings of two curves of one dimension within `tol`. Isolated points come
 // as parameter pairs (on `a`, on `b`); overlapping pieces as parameter ranges
-// (start and end on `a`, start and end on `b`). False on a failing status: no
-// result is reported then.
+// (start and end on `a`, the matching start and end on `b`). False when they could
+// not be found: no result is reported then.
 struct CurveIntersections
 {
     std::vector<double> pointsOnA;

@@ -1,6 +1,7 @@
 // Builds NURBS curves from arbitrary definitions (degree, knots, points, weights,
-// periodic flag, 2D or 3D) and runs every query and edit on them, so that SISL is
-// driven only through the checks in front of it. Layout of an input:
+// periodic flag, 2D or 3D) and runs every query and edit on them, intersections
+// with segments, lines and moved copies included, so that SISL is driven only
+// through the checks in front of it. Layout of an input:
 //   byte 0  degree source (degree 1 + b % 8; values above 0xF0 give degrees 0 or
 //           beyond the limit)
 //   byte 1  control point count source (0 .. 23)
@@ -23,6 +24,7 @@
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
@@ -154,7 +156,7 @@ void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
     {
         const double s = c.startParam(), e = c.endParam();
         const std::uint8_t op = in.byte();
-        switch (op % 36)
+        switch (op % 38)
         {
         case 0: c.evalPoint(paramIn(in, s, e)); break;
         case 1:
@@ -254,6 +256,27 @@ void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
         case 32: c.knotAt(in.byte() % 40 - 1); break;
         case 33: c.controlPointAt(in.byte() % 26 - 1); break;
         case 34: c.weightAt(in.byte() % 26 - 1); break;
+        case 35:
+        {
+            const WzGeLineSeg3d segment(WzGePoint3d(in.special(), in.special(), in.special()),
+                                        WzGePoint3d(in.special(), in.special(), in.special()));
+            WzArray<WzGePoint3d> pts;
+            WzArray<WzGeInterval> overlaps;
+            c.intersectWithCurve(segment, pts, overlaps, WzGeTolerance(in.special(), 1e-9));
+            break;
+        }
+        case 36:
+        {
+            // The curve against a moved copy of itself (crossings and overlaps).
+            WzGeNurbCurve3d other(new WzGe_NurbCurve3dImpl(c));
+            WzGeMatrix3d m;
+            m.entry[in.byte() % 3][in.byte() % 4] = in.special();
+            other.transformBy(m);
+            WzArray<WzGePoint3d> pts;
+            WzArray<WzGeInterval> overlaps;
+            c.intersectWithCurve(other, pts, overlaps, tol);
+            break;
+        }
         default:
         {
             WzGe_NurbCurve3dImpl copy(c);
@@ -274,7 +297,7 @@ void run2d(const Definition& d, Reader& in)
     for (int step = 0; step < 24 && !in.empty(); ++step)
     {
         const double s = c.startParam(), e = c.endParam();
-        switch (in.byte() % 6)
+        switch (in.byte() % 7)
         {
         case 0:
         {
@@ -286,6 +309,14 @@ void run2d(const Definition& d, Reader& in)
         case 2: c.paramOf(WzGePoint2d(in.special(), in.special()), tol); break;
         case 3: c.lengthBetween(paramIn(in, s, e), paramIn(in, s, e), tol); break;
         case 4: c.elevateDegree(in.byte() % 3); break;
+        case 5:
+        {
+            WzArray<WzGePoint2d> hits;
+            WzArray<double> params;
+            c.intersectWithLine(WzGePoint2d(in.special(), in.special()), WzGeVector2d(in.special(), in.special()),
+                                hits, WzGeTolerance(in.special(), 1e-9), &params);
+            break;
+        }
         default:
         {
             WzGe_NurbCurve2dImpl* a = nullptr;
