@@ -74,6 +74,8 @@ private:
 
 void returningHandler(WzResult) {}
 
+constexpr int kMaxFuzzDegree = 12;
+
 struct Definition
 {
     int degree = 1;
@@ -209,7 +211,17 @@ void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
         case 11: c.trimByParams(paramIn(in, s, e), paramIn(in, s, e)); break;
         case 12: c.insertKnot(paramIn(in, s, e)); break;
         case 13: c.addKnot(paramIn(in, s, e)); break;
-        case 14: c.elevateDegree(in.byte() % 4); break;
+        case 14:
+        {
+            // Raising is bounded so that the queries after it stay cheap (evaluation
+            // grows with the square of the order); refusals of large increases are
+            // driven by values past the limit.
+            const std::uint8_t b = in.byte();
+            const int increase = b == 0xFF ? 1000 : b % 4;
+            if (b == 0xFF || c.degree() + increase <= kMaxFuzzDegree)
+                c.elevateDegree(increase);
+            break;
+        }
         case 15: c.setWeightAt(in.byte() % 26 - 1, in.special()); break;
         case 16: c.makeRational(in.special()); break;
         case 17: c.addControlPointAt(paramIn(in, s, e), WzGePoint3d(in.special(), 0, 1), 0.5 + in.byte() / 64.0); break;
@@ -308,7 +320,13 @@ void run2d(const Definition& d, Reader& in)
         case 1: c.isClosed(tol); break;
         case 2: c.paramOf(WzGePoint2d(in.special(), in.special()), tol); break;
         case 3: c.lengthBetween(paramIn(in, s, e), paramIn(in, s, e), tol); break;
-        case 4: c.elevateDegree(in.byte() % 3); break;
+        case 4:
+        {
+            const int increase = in.byte() % 3;
+            if (c.degree() + increase <= kMaxFuzzDegree)
+                c.elevateDegree(increase);
+            break;
+        }
         case 5:
         {
             WzArray<WzGePoint2d> hits;

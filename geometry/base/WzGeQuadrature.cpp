@@ -56,6 +56,16 @@ bool wzGeIntegrate(const std::function<bool(double, double&)>& f, const double* 
         pieces.push_back({a, b, whole, 0.0, 0});
         estimate += std::fabs(whole);
     }
+    if (pieces.empty())
+    {
+        result = 0.0;
+        return true;
+    }
+    double width = 0.0;
+    for (const QuadPiece& piece : pieces)
+        width += piece.b - piece.a;
+    if (!(width > 0.0) || !std::isfinite(width))
+        return false;
     constexpr int kMaxDepth = 40;
     // A few halvings per piece on average; a curve whose integrand never settles
     // (near-singular weights, huge coordinates) stops there with its best estimate.
@@ -64,7 +74,11 @@ bool wzGeIntegrate(const std::function<bool(double, double&)>& f, const double* 
     double total = 0.0;
     for (QuadPiece piece : pieces)
     {
-        piece.tol = estimate > 0.0 ? tol * std::fabs(piece.whole) / estimate : tol / double(pieces.size());
+        // Half the tolerance is shared out by each piece's first estimate, half by its
+        // width: a piece whose integral nearly cancels (a signed area around the
+        // reference point) still gets a share it can meet.
+        const double byValue = estimate > 0.0 ? std::fabs(piece.whole) / estimate : 1.0 / double(pieces.size());
+        piece.tol = tol * 0.5 * (byValue + (piece.b - piece.a) / width);
         stack.push_back(piece);
         while (!stack.empty())
         {

@@ -180,7 +180,7 @@ WzGePoint3d WzGeCurve3dImpl::closestPointTo(const WzGePoint3d& point, const WzGe
 }
 
 double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
-                                            const WzGeTolerance& tol) const
+                                            const WzGeTolerance& tol, const std::vector<double>* extra) const
 {
     // Candidates: 64 even steps, and the samples of a chord deviation of a
     // thousandth of their extent (or the tolerance, when coarser). They only have to
@@ -211,6 +211,10 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
     WzArray<double> params;
     getSamplePoints(lower, upper, approximation, points, &params);
     ts.insert(ts.end(), params.begin(), params.end());
+    if (extra)
+        for (double t : *extra)
+            if (t >= lower && t <= upper)
+                ts.push_back(t);
     std::sort(ts.begin(), ts.end());
     ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
     auto dist2 = [&](double t) { return (evalPoint(t) - point).lengthSqrd(); };
@@ -238,10 +242,21 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
         const double bracketLo = ts[best > 0 ? best - 1 : 0];
         const double bracketHi = ts[best + 1 < ts.size() ? best + 1 : best];
         double a = bracketLo, b = bracketHi;
+        double bestT = ts[best], bestD = ds[best];
+        auto keep = [&](double t, double d) {
+            if (d < bestD)
+            {
+                bestD = d;
+                bestT = t;
+            }
+        };
         constexpr double kRatio = 0.6180339887498949;
         double x1 = b - kRatio * (b - a), x2 = a + kRatio * (b - a);
         double f1 = dist2(x1), f2 = dist2(x2);
-        for (int i = 0; i < 60 && b - a > 1e-9 * (std::fabs(a) + std::fabs(b) + 1.0); ++i)
+        keep(x1, f1);
+        keep(x2, f2);
+        // To the rounding of the parameters, however short the bracket.
+        for (int i = 0; i < 100 && b - a > 4.0 * DBL_EPSILON * (std::fabs(a) + std::fabs(b)); ++i)
         {
             if (f1 < f2)
             {
@@ -250,6 +265,7 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
                 f2 = f1;
                 x1 = b - kRatio * (b - a);
                 f1 = dist2(x1);
+                keep(x1, f1);
             }
             else
             {
@@ -258,9 +274,13 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
                 f1 = f2;
                 x2 = a + kRatio * (b - a);
                 f2 = dist2(x2);
+                keep(x2, f2);
             }
         }
-        double t = f1 < f2 ? x1 : x2;
+        // Newton from the best point so far. Near the minimum the squared distance is
+        // flat to rounding, so a converged Newton step is trusted unless it is
+        // plainly farther.
+        double t = bestT;
         WzArray<WzGeVector3d> d;
         for (int i = 0; i < 30; ++i)
         {
@@ -274,11 +294,17 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
                 break;
             const double next = std::clamp(t - f / fd, bracketLo, bracketHi);
             const double moved = std::fabs(next - t) * d[0].length();
-            t = next;
-            if (!(moved > 1e-3 * tol.pointValue) || !std::isfinite(t))
+            if (!std::isfinite(next))
                 break;
+            t = next;
+            if (!(moved > 1e-3 * tol.pointValue))
+            {
+                if (dist2(t) <= bestD * (1.0 + 1e-9) + DBL_MIN)
+                    return t;
+                break;
+            }
         }
-        return std::isfinite(t) ? t : ts[best];
+        return bestT;
     };
     double result = lower;
     double resultD = DBL_MAX;

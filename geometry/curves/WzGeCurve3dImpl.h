@@ -9,6 +9,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzArray.h"
 
+#include <vector>
+
 class WzGeCurve3d;
 class WzGePointOnCurve3d;
 class WzGePlane;
@@ -154,8 +156,9 @@ protected:
     // [lower, upper]: the nearest few local minima of coarse samples, each refined on
     // the exact curve (evalPoint with two derivatives) until it moves by less than
     // the tolerance's point value, the nearest kept and compared with both ends.
+    // `extra` adds candidates (a spline's short spans, which samples can step over).
     double refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
-                               const WzGeTolerance& tol) const;
+                               const WzGeTolerance& tol, const std::vector<double>* extra = nullptr) const;
 
 private:
     struct SampleSink;

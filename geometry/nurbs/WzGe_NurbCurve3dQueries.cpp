@@ -210,26 +210,27 @@ double WzGe_NurbCurve3dImpl::paramOf(const WzGePoint3d& point, const WzGeToleran
     ensureDefinition();
     if (!m_curve)
         return 0.0;
-    const double xyz[3] = {point.x, point.y, point.z};
-    double param = 0.0, dist = 0.0;
-    const bool local = WzSisl::closestPointLocal(m_curve.get(), xyz, m_dimension, tol.pointValue,
-                                                 &param, &dist);
-    if (!local || dist > tol.pointValue)
+    double s = 0.0, e = 0.0;
+    const bool finitePoint = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+    if (!finitePoint || !sislRange(s, e))
     {
-        double s = 0.0, e = 0.0;
-        if (!std::isfinite(xyz[0] + xyz[1] + xyz[2]) || !sislRange(s, e))
-        {
-            // No answer: that is a failure, not parameter 0.
-            WzGeNurb::report(std::isfinite(xyz[0] + xyz[1] + xyz[2]) ? WzGeNurb::kModelingFailure : WzGeNurb::kInvalidInput);
-            return 0.0;
-        }
-        // The whole curve is searched by our own sampling and refinement: SISL's
-        // global search loses memory on some curves.
-        const double global = refinedClosestParam(point, s, e, tol);
-        if (!local || evalPoint(global).distanceTo(point) < dist)
-            param = global;
+        // No answer: that is a failure, not parameter 0.
+        WzGeNurb::report(finitePoint ? WzGeNurb::kModelingFailure : WzGeNurb::kInvalidInput);
+        return 0.0;
     }
-    return param;
+    // The whole curve is searched by our own sampling and refinement: SISL's global
+    // search loses memory on some curves, and its local one (through its
+    // evaluation) on curves of high order. Every knot span is a candidate region of
+    // its own: a very short one can carry a long piece of the curve.
+    const SISLCurve* c = m_curve.get();
+    const int n = WzSisl::numControlPoints(c), k = WzSisl::order(c);
+    const double* T = WzSisl::knots(const_cast<SISLCurve*>(c));
+    std::vector<double> spans;
+    for (int i = k - 1; i < n; ++i)
+        if (T[i] < T[i + 1])
+            for (double f : {0.0, 0.25, 0.5, 0.75})
+                spans.push_back(T[i] + (T[i + 1] - T[i]) * f);
+    return refinedClosestParam(point, s, e, tol, &spans);
 }
 
 double WzGe_NurbCurve3dImpl::controlPolygonExtent() const

@@ -364,6 +364,7 @@ TEST(GeNurbCurveIntersect, CrossingsOverlapsAndCircles)
     ASSERT_TRUE(wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(other)), points, overlaps, tol));
     EXPECT_EQ(static_cast<int>(points.length()), expected);
     EXPECT_EQ(overlaps.length(), 0u);
+    // (One point lies in the span of 1e-7: paramOf has to find it there.)
     for (const WzGePoint3d& p : points)
     {
         EXPECT_LE(p.distanceTo(wave.evalPoint(wave.paramOf(p, tol))), 1e-9);

@@ -138,17 +138,30 @@ double* knots(SISLCurve* c) { return c ? c->et : nullptr; }
 double* coefficients(SISLCurve* c) { return c ? c->ecoef : nullptr; }
 double* homogeneous(SISLCurve* c) { return isRational(c) ? c->rcoef : nullptr; }
 
+namespace
+{
+// SISL's evaluation, only inside the curve's range: outside it SISL fails, and on
+// that path it loses the buffer it takes for high orders.
+bool evalInRange(const SISLCurve* c, int numDerivs, double t, int* hint, double* out)
+{
+    if (!(t >= c->et[c->ik - 1] && t <= c->et[c->in]))
+        return false;
+    int stat = 0;
+    s1221(mut(c), numDerivs, t, hint, out, &stat);
+    return stat >= 0;
+}
+} // namespace
+
 bool evaluate(const SISLCurve* c, int numDerivs, double t, int* spanHint, double* out)
 {
     if (!validCurve(c) || numDerivs < 0 || numDerivs > kMaxDerivatives || !std::isfinite(t) ||
         !out)
         return false;
     int hint = spanHint ? *spanHint : 0;
-    int stat = 0;
-    s1221(mut(c), numDerivs, t, &hint, out, &stat);
+    const bool ok = evalInRange(c, numDerivs, t, &hint, out);
     if (spanHint)
         *spanHint = hint;
-    return stat >= 0;
+    return ok;
 }
 
 bool paramRange(const SISLCurve* c, double* start, double* end)
@@ -369,9 +382,7 @@ bool length(const SISLCurve* c, double tol, double* len)
     int hint = 0;
     auto speed = [c, dim, &hint](double t, double& v) {
         double out[2 * 3];
-        int stat = 0;
-        s1221(mut(c), 1, t, &hint, out, &stat);
-        if (stat < 0)
+        if (!evalInRange(c, 1, t, &hint, out))
             return false;
         double sq = 0.0;
         for (int d = 0; d < dim; ++d)
@@ -520,16 +531,6 @@ CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth)
     return makeCurve(static_cast<int>(coef.size()) / dim, 4, knotsOut.data(), coef.data(), false, dim);
 }
 
-bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
-                       double* param, double* dist)
-{
-    if (!validCurve(c) || dim != c->idim || !finite(point, dim) || !std::isfinite(tol))
-        return false;
-    int stat = 0;
-    s1957(mut(c), const_cast<double*>(point), dim, 0.0, tol, param, dist, &stat);
-    return stat >= 0;
-}
-
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result)
 {
     if (!validCurve(c) || dim != 2 || c->idim != 2 || !finite(point, dim) || !std::isfinite(tol))
@@ -540,9 +541,7 @@ bool area(const SISLCurve* c, const double* point, int dim, double tol, double* 
     int hint = 0;
     auto moment = [c, point, &hint](double t, double& v) {
         double out[4];
-        int stat = 0;
-        s1221(mut(c), 1, t, &hint, out, &stat);
-        if (stat < 0)
+        if (!evalInRange(c, 1, t, &hint, out))
             return false;
         v = (out[0] - point[0]) * out[3] - (out[1] - point[1]) * out[2];
         return true;
@@ -603,9 +602,7 @@ bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIn
         out.eval = [c, dim = cf.dim](double t, double* point, double* deriv) {
             double values[6];
             int hint = 0;
-            int stat = 0;
-            s1221(mut(c), 1, t, &hint, values, &stat);
-            if (stat < 0 || !finite(values, 2 * dim))
+            if (!evalInRange(c, 1, t, &hint, values) || !finite(values, 2 * dim))
                 return false;
             std::copy_n(values, dim, point);
             std::copy_n(values + dim, dim, deriv);

@@ -63,7 +63,8 @@ double* knots(SISLCurve* c);              // numControlPoints + order values
 double* coefficients(SISLCurve* c);       // Cartesian, dim per point
 double* homogeneous(SISLCurve* c);        // dim + 1 per point; null unless rational
 
-// s1221: point and `numDerivs` derivatives, (numDerivs + 1) * dim values into `out`.
+// s1221: point and `numDerivs` derivatives, (numDerivs + 1) * dim values into `out`;
+// false outside the curve's range.
 bool evaluate(const SISLCurve* c, int numDerivs, double t, int* spanHint, double* out);
 // s1363: parameter range.
 bool paramRange(const SISLCurve* c, double* start, double* end);
@@ -93,9 +94,6 @@ int degenerateTest(const SISLCurve* c, double tol);
 // A cubic within `tol` of the curve (C1 where the curve is; halving each knot span
 // at most `maxDepth` times). Null when that is not reached.
 CurvePtr approximateCubic(const SISLCurve* c, double tol, int maxDepth);
-// s1957: closest point by local iteration; false on a negative status.
-bool closestPointLocal(const SISLCurve* c, const double* point, int dim, double tol,
-                       double* param, double* dist);
 // Area swept between a planar curve and a point (positive counter-clockwise).
 bool area(const SISLCurve* c, const double* point, int dim, double tol, double* result);
 // Parameters where a 2D curve meets a line (point, normal): crossings, and one
