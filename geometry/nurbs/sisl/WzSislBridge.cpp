@@ -127,7 +127,12 @@ CurvePtr makeCurve(int numCtrl, int order, const double* knotValues, const doubl
 
 CurvePtr copy(const SISLCurve* c)
 {
-    return validCurve(c) ? CurvePtr(copyCurve(mut(c))) : CurvePtr();
+    // Built anew from the arrays, through the same check as every curve: SISL's own
+    // copy writes over the source's coefficients on some curves.
+    if (!validCurve(c))
+        return CurvePtr();
+    const bool rational = isRational(c);
+    return makeCurve(c->in, c->ik, c->et, rational ? c->rcoef : c->ecoef, rational, c->idim);
 }
 
 int order(const SISLCurve* c) { return c ? c->ik : 0; }
