@@ -168,6 +168,35 @@ TEST(GeNurbElevate, CircleStaysACircleAndHostileIncreasesAreRefused)
     EXPECT_EQ(c.numControlPoints(), points);
 }
 
+// Nearest points on raised curves (orders SISL's own search handled with a leak),
+// against a dense scan of the distance.
+TEST(GeNurbElevate, NearestPointsOnHighOrderCurves)
+{
+    for (const Definition& d : definitions())
+    {
+        if (d.knots.back() - d.knots.front() > 1e100)
+            continue; // (SISL's evaluation of that one overflows once raised this far)
+        SCOPED_TRACE(d.name);
+        WzGe_NurbCurve3dImpl c = build(d);
+        c.elevateDegree(9 - d.degree);
+        ASSERT_EQ(c.degree(), 9);
+        const double s = c.startParam(), e = c.endParam();
+        for (int i = 0; i < 6; ++i)
+        {
+            const WzGePoint3d mid = c.evalPoint(s + (e - s) * (0.1 + 0.15 * i));
+            const WzGePoint3d p = mid + WzGeVector3d(0.3 * std::cos(1.1 * i), 0.2 - 0.1 * i, 0.25 * std::sin(0.7 * i));
+            double best = HUGE_VAL;
+            for (int j = 0; j <= 20000; ++j)
+                best = std::min(best, p.distanceTo(c.evalPoint(s + (e - s) * j / 20000.0)));
+            for (double t : {1e-9, 3e-8, 7e-8})
+                if (t >= s && t <= e)
+                    best = std::min(best, p.distanceTo(c.evalPoint(t)));
+            const double got = p.distanceTo(c.evalPoint(c.paramOf(p, WzGeTolerance(1e-10, 1e-10))));
+            EXPECT_LE(got, best + 1e-12) << i;
+        }
+    }
+}
+
 // ---- Line intersection ------------------------------------------------------------
 
 WzGe_NurbCurve2dImpl curve2d(int degree, const std::vector<double>& knots, const std::vector<WzGePoint2d>& pts,
