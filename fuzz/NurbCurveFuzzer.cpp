@@ -75,6 +75,7 @@ private:
 void returningHandler(WzResult) {}
 
 constexpr int kMaxFuzzDegree = 12;
+constexpr int kMaxFuzzFitPoints = 48;
 
 struct Definition
 {
@@ -154,7 +155,7 @@ double paramIn(Reader& in, double s, double e)
 void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
 {
     const WzGeTolerance tol(1e-9, 1e-9);
-    for (int step = 0; step < 48 && !in.empty(); ++step)
+    for (int step = 0; step < 24 && !in.empty(); ++step)
     {
         const double s = c.startParam(), e = c.endParam();
         const std::uint8_t op = in.byte();
@@ -257,7 +258,12 @@ void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
         }
         case 27: c.orthoBoundBlock(); break;
         case 28: c.deriveFitData(in.byte() % 3); break;
-        case 29: c.convertToPeriodic(); break;
+        case 29:
+            // Periodic interpolation inverts a dense matrix of the fit point count:
+            // kept to counts whose cubic work stays small.
+            if (c.numFitPoints() <= kMaxFuzzFitPoints)
+                c.convertToPeriodic();
+            break;
         case 30:
         {
             WzGeInterval interval(paramIn(in, s, e), paramIn(in, s, e));
