@@ -70,8 +70,7 @@ std::vector<Definition> definitions()
         {"quadratic circle", 2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4},
          {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}},
          {1, w, 1, w, 1, w, 1, w, 1}},
-        {"polyline with knots near the double range", 1, {-1e308, -1e308, -1.6e211, 9.9e247},
-         {{-0.625, 0.25, 1}, {3, -2, 0.5}}, {}},
+        {"polyline with knots of 1e99", 1, {-1e99, -1e99, -1.6e50, 9.9e98}, {{-0.625, 0.25, 1}, {3, -2, 0.5}}, {}},
         {"degree 7 with a knot of multiplicity 5", 7, {0, 0, 0, 0, 0, 0, 0, 0, 0.5, 1.5, 1.5, 1.5, 1.5, 1.5, 3, 3, 3, 3, 3, 3, 3, 3},
          somePoints(14, 10.0), {}},
     };
@@ -160,6 +159,12 @@ TEST(GeNurbElevate, CircleStaysACircleAndHostileIncreasesAreRefused)
         EXPECT_NEAR(c.evalPoint(4.0 * i / 100).distanceTo(WzGePoint3d::kOrigin), 1.0, 1e-14);
 
     ScopedReturningHandler handler;
+    // Knots beyond the magnitudes SISL's arithmetic stays finite with (a rational
+    // evaluation overflowing inside SISL lost memory) are refused as a definition.
+    const Definition huge{"", 1, {-1e308, -1e308, -1.6e211, 9.9e247}, {{-0.625, 0.25, 1}, {3, -2, 0.5}}, {1, 2}};
+    EXPECT_EQ(build(huge).numControlPoints(), 0);
+    EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{144}));
+    ScopedReturningHandler::codes().clear();
     const int points = c.numControlPoints();
     c.elevateDegree(-1);
     c.elevateDegree(1000);
@@ -174,8 +179,6 @@ TEST(GeNurbElevate, NearestPointsOnHighOrderCurves)
 {
     for (const Definition& d : definitions())
     {
-        if (d.knots.back() - d.knots.front() > 1e100)
-            continue; // (SISL's evaluation of that one overflows once raised this far)
         SCOPED_TRACE(d.name);
         WzGe_NurbCurve3dImpl c = build(d);
         c.elevateDegree(9 - d.degree);

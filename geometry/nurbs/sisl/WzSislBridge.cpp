@@ -85,13 +85,25 @@ bool isValidDefinition(int numCtrl, int order, const double* knots, const double
     // arithmetic.
     if (!std::isfinite(knots[numKnots - 1] - knots[0]))
         return false;
+    // Magnitudes SISL's arithmetic stays finite with: its basis functions divide
+    // knot differences and multiply them into coefficients and weights, and a
+    // rational evaluation that overflows fails inside SISL on a path that loses
+    // its buffer. No drawing needs values beyond these.
+    for (int i = 0; i < numKnots; ++i)
+        if (!(std::fabs(knots[i]) <= kMaxMagnitude))
+            return false;
     const int stride = rational ? dim + 1 : dim;
-    if (!finite(coef, static_cast<long>(numCtrl) * stride))
-        return false;
+    const long numCoef = static_cast<long>(numCtrl) * stride;
+    for (long i = 0; i < numCoef; ++i)
+        if (!(std::fabs(coef[i]) <= kMaxMagnitude))
+            return false;
     if (rational)
         for (int i = 0; i < numCtrl; ++i)
-            if (!(coef[static_cast<long>(i) * stride + dim] > 0.0))
+        {
+            const double w = coef[static_cast<long>(i) * stride + dim];
+            if (!(w >= 1.0 / kMaxMagnitude))
                 return false;
+        }
     return true;
 }
 

@@ -35,12 +35,16 @@ private:
 constexpr int kMaxOrder = 64;
 constexpr int kMaxControlPoints = 1 << 20;
 constexpr int kMaxDerivatives = 16;
+// Largest knot, coefficient and weight magnitude (and inverse of the smallest
+// weight) a definition may hold.
+constexpr double kMaxMagnitude = 1e100;
 
 // Checks a B-spline definition: order 2..kMaxOrder, numCtrl >= order, numCtrl + order
 // finite non-decreasing knots, none repeated more than `order` times, non-empty first
 // and last spans of the range (knots[order-1] < knots[order] and
-// knots[numCtrl-1] < knots[numCtrl]), finite coefficients, and for a rational curve
-// (homogeneous coefficients) weights > 0. Only definitions that pass reach SISL.
+// knots[numCtrl-1] < knots[numCtrl]), knots and coefficients within kMaxMagnitude,
+// and for a rational curve (homogeneous coefficients) weights of at least
+// 1 / kMaxMagnitude. Only definitions that pass reach SISL.
 bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
                        bool rational, int dim);
 
