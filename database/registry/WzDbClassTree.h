@@ -7,6 +7,7 @@
 // from the class table rows.
 
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbText.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 

@@ -56,7 +56,19 @@ class WzDbPolygonMeshImpl : public WzDbEntityImpl {};
 class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl {};
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};
 class WzDbShapeImpl : public WzDb2dEntityImpl {};
-class WzDbTextImpl : public WzDb2dEntityImpl {};
+class WzDbTextImpl : public WzDb2dEntityImpl
+{
+public:
+    WzDbObjectId m_textStyleId;
+    double m_widthFactor = 1.0;
+    // Radians.
+    double m_oblique = 0.0;
+    WzString m_textString;
+    // 2 mirrored in X, 4 mirrored in Y.
+    std::int16_t m_generationFlags = 0;
+    // DXF group 73.
+    std::uint8_t m_verticalMode = 0;
+};
 class WzDbTraceImpl : public WzDb2dEntityImpl {};
 class WzDbSolidImpl : public WzDbTraceImpl {};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};

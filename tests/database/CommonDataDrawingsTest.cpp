@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DwgObjectMap.h"
 #include "ObjectModelFixture.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFilerController.h"
@@ -27,113 +28,8 @@
 
 namespace common_data_drawings_test
 {
-std::string drawingPath(const std::string& name) { return std::string(WZ_TESTDATA) + "/drawings/" + name; }
-
-std::vector<std::uint8_t> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The object map of an R13, R14 or R2000 file: handle to file offset of the
-// record.
-class R2000Objects
-{
-public:
-    explicit R2000Objects(const std::string& path) : m_bytes(readFile(path))
-    {
-        if (m_bytes.size() < 0x19) return;
-        const std::string magic(m_bytes.begin(), m_bytes.begin() + 6);
-        m_version = magic == "AC1012" ? 19 : magic == "AC1014" ? 21 : magic == "AC1015" ? 23 : 0;
-        if (!m_version) return;
-        const std::uint32_t n = le32(0x15);
-        for (std::uint32_t i = 0; i < n && 0x19 + 9 * i + 9 <= m_bytes.size(); ++i)
-        {
-            const std::size_t r = 0x19 + 9 * i;
-            if (m_bytes[r] == 2) readMap(le32(r + 1));
-        }
-    }
-
-    bool ok() const { return !m_map.empty(); }
-    // The version code of the file (19, 21 or 23).
-    int version() const { return m_version; }
-    // Up to R14 the data size follows the object's handle and extended data
-    // (for entities, the graphics); from R2000 on it follows the type.
-    bool sizeAfterType() const { return m_version >= 23; }
-    const std::map<std::uint64_t, std::uint32_t>& map() const { return m_map; }
-
-    // The record bytes of a handle (after the modular-short size).
-    bool record(std::uint64_t handle, WzUInt8Array& out) const
-    {
-        const auto it = m_map.find(handle);
-        if (it == m_map.end()) return false;
-        std::size_t p = it->second;
-        std::uint32_t size = 0;
-        for (int shift = 0; p + 1 < m_bytes.size() && shift < 30; shift += 15)
-        {
-            const std::uint32_t word = std::uint32_t(m_bytes[p]) | std::uint32_t(m_bytes[p + 1]) << 8;
-            p += 2;
-            size |= (word & 0x7FFF) << shift;
-            if (!(word & 0x8000)) break;
-        }
-        if (p + size > m_bytes.size()) return false;
-        out.setLogicalLength(0);
-        for (std::uint32_t i = 0; i < size; ++i) out.append(m_bytes[p + i]);
-        return true;
-    }
-
-private:
-    std::uint32_t le32(std::size_t p) const
-    {
-        return std::uint32_t(m_bytes[p]) | std::uint32_t(m_bytes[p + 1]) << 8 | std::uint32_t(m_bytes[p + 2]) << 16 |
-               std::uint32_t(m_bytes[p + 3]) << 24;
-    }
-    std::uint64_t modular(std::size_t& p, bool isSigned) const
-    {
-        std::uint64_t v = 0;
-        int shift = 0;
-        while (p < m_bytes.size() && shift < 63)
-        {
-            const std::uint8_t b = m_bytes[p++];
-            if (b & 0x80)
-            {
-                v |= std::uint64_t(b & 0x7F) << shift;
-                shift += 7;
-                continue;
-            }
-            if (isSigned)
-            {
-                v |= std::uint64_t(b & 0x3F) << shift;
-                return (b & 0x40) ? std::uint64_t(-std::int64_t(v)) : v;
-            }
-            return v | std::uint64_t(b) << shift;
-        }
-        return v;
-    }
-    void readMap(std::size_t pos)
-    {
-        while (pos + 2 <= m_bytes.size())
-        {
-            const std::size_t size = std::size_t(m_bytes[pos]) << 8 | m_bytes[pos + 1];
-            if (size <= 2) return;
-            // Handles and locations count from 0 again in every section.
-            std::uint64_t handle = 0, location = 0;
-            std::size_t p = pos + 2;
-            const std::size_t end = pos + size;
-            while (p < end && end <= m_bytes.size())
-            {
-                handle += modular(p, false);
-                location += modular(p, true);
-                m_map[handle] = std::uint32_t(location);
-            }
-            pos = end + 2;
-        }
-    }
-
-    std::vector<std::uint8_t> m_bytes;
-    std::map<std::uint64_t, std::uint32_t> m_map;
-    int m_version = 0;
-};
+using wztest::drawingPath;
+using R2000Objects = wztest::DwgObjectMap;
 
 class TestLoader : public WzDbFilerController
 {

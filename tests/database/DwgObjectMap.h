@@ -25,21 +25,17 @@ inline std::vector<std::uint8_t> readFileBytes(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The object map of an R13, R14 or R2000 file: handle to file offset of the
+// record.
 class DwgObjectMap
 {
 public:
     explicit DwgObjectMap(const std::string& path) : m_bytes(readFileBytes(path))
     {
         if (m_bytes.size() < 0x19) return;
-        const std::string signature(m_bytes.begin(), m_bytes.begin() + 6);
-        if (signature == "AC1012")
-            m_version = 19;
-        else if (signature == "AC1014")
-            m_version = 21;
-        else if (signature == "AC1015")
-            m_version = 23;
-        else
-            return;
+        const std::string magic(m_bytes.begin(), m_bytes.begin() + 6);
+        m_version = magic == "AC1012" ? 19 : magic == "AC1014" ? 21 : magic == "AC1015" ? 23 : 0;
+        if (!m_version) return;
         const std::uint32_t n = le32(0x15);
         for (std::uint32_t i = 0; i < n && 0x19 + 9 * i + 9 <= m_bytes.size(); ++i)
         {
@@ -49,8 +45,11 @@ public:
     }
 
     bool ok() const { return !m_map.empty(); }
-    // Version code of the file (19, 21 or 23); 0 for other files.
+    // The version code of the file (19, 21 or 23).
     int version() const { return m_version; }
+    // Up to R14 the data size follows the object's handle and extended data
+    // (for entities, the graphics); from R2000 on it follows the type.
+    bool sizeAfterType() const { return m_version >= 23; }
     const std::map<std::uint64_t, std::uint32_t>& map() const { return m_map; }
 
     // The record bytes of a handle (after the modular-short size).
@@ -103,11 +102,12 @@ private:
     }
     void readMap(std::size_t pos)
     {
-        std::uint64_t handle = 0, location = 0;
         while (pos + 2 <= m_bytes.size())
         {
             const std::size_t size = std::size_t(m_bytes[pos]) << 8 | m_bytes[pos + 1];
             if (size <= 2) return;
+            // Handles and locations count from 0 again in every section.
+            std::uint64_t handle = 0, location = 0;
             std::size_t p = pos + 2;
             const std::size_t end = pos + size;
             while (p < end && end <= m_bytes.size())
@@ -124,4 +124,5 @@ private:
     std::map<std::uint64_t, std::uint32_t> m_map;
     int m_version = 0;
 };
+
 } // namespace wztest
