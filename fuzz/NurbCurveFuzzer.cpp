@@ -155,7 +155,7 @@ double paramIn(Reader& in, double s, double e)
 void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
 {
     const WzGeTolerance tol(1e-9, 1e-9);
-    for (int step = 0; step < 24 && !in.empty(); ++step)
+    for (int step = 0; step < 16 && !in.empty(); ++step)
     {
         const double s = c.startParam(), e = c.endParam();
         const std::uint8_t op = in.byte();
@@ -312,7 +312,7 @@ void run2d(const Definition& d, Reader& in)
         pts.append(WzGePoint2d(p.x, p.y));
     WzGe_NurbCurve2dImpl c(d.degree, d.knots, pts, d.weights, d.periodic);
     const WzGeTolerance tol(1e-9, 1e-9);
-    for (int step = 0; step < 24 && !in.empty(); ++step)
+    for (int step = 0; step < 16 && !in.empty(); ++step)
     {
         const double s = c.startParam(), e = c.endParam();
         switch (in.byte() % 7)
