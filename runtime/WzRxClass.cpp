@@ -214,8 +214,9 @@ WzRxClass* newRxClass(const WzString& className, WzRxClass* pParent, WzPseudoCon
         pModule, pParent, pfnCreate, className, pDxfName ? *pDxfName : WzString(),
         pAppName ? *pAppName : WzString(), pfnExtra, proxyFlags, customFlags,
         static_cast<std::uint16_t>(maintVersion), static_cast<std::uint16_t>(dwgVersion));
-    // A class of a module keeps its parent (and the parent's other module) alive.
-    if (pModule && pParent)
+    // A class keeps its parent alive (a parent may be un-registered before its
+    // children), and a class of a module the parent's other module.
+    if (pParent)
     {
         if (WzRxModule* pParentModule = parentModuleToHold(pClass)) pParentModule->addReference();
         pParent->addReference();
@@ -246,7 +247,7 @@ void deleteRxClass(WzRxClass* pClass)
         WzRxObjectPtr pEntry = pDict->getAt(name);
         if (pEntry.get() == pClass) pDict->remove(name);
     }
-    if (pClass->owningModule() && pClass->parentClass())
+    if (pClass->parentClass())
     {
         WzRxModule* pParentModule = parentModuleToHold(pClass);
         pClass->parentClass()->releaseReference();

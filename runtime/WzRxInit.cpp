@@ -10,6 +10,7 @@
 #include "runtime/WzFontServices.h"
 #include "runtime/WzGsModule.h"
 #include "runtime/WzMutex.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxOverrule.h"
@@ -44,50 +45,50 @@ const KernelClass kKernelClasses[] = {
     WZ_REAL(WzRxProtocolReactor), WZ_REAL(WzRxProtocolReactorIterator), WZ_REAL(WzRxProtocolReactorList),
     WZ_REAL(WzRxProtocolReactorListIterator), WZ_REAL(WzRxProtocolReactorManager),
     WZ_REAL(WzRxProtocolReactorManagerFactory),
-    WZ_NAMED(WzEdUserIO, WzRxObject), WZ_NAMED(WzEdBaseUserIO, WzRxObject),
-    WZ_NAMED(WzEdInputTracker, WzRxObject), WZ_NAMED(WzEdIntegerTracker, WzRxObject),
-    WZ_NAMED(WzEdRealTracker, WzRxObject), WZ_NAMED(WzEdStringTracker, WzRxObject),
-    WZ_NAMED(WzEdPointTracker, WzRxObject), WZ_NAMED(WzEdPointDefTracker, WzRxObject),
-    WZ_NAMED(WzEdColorTracker, WzRxObject), WZ_NAMED(WzSSetTracker, WzRxObject),
+    WZ_NAMED(WzEdUserIO, WzRxObject), WZ_NAMED(WzEdBaseUserIO, WzEdUserIO),
+    WZ_NAMED(WzEdInputTracker, WzRxObject), WZ_NAMED(WzEdIntegerTracker, WzEdInputTracker),
+    WZ_NAMED(WzEdRealTracker, WzEdInputTracker), WZ_NAMED(WzEdStringTracker, WzEdInputTracker),
+    WZ_NAMED(WzEdPointTracker, WzEdInputTracker), WZ_NAMED(WzEdPointDefTracker, WzEdPointTracker),
+    WZ_NAMED(WzEdColorTracker, WzEdInputTracker), WZ_NAMED(WzSSetTracker, WzEdInputTracker),
     WZ_NAMED(WzGiContext, WzRxObject), WZ_NAMED(WzGiMetafile, WzRxObject),
-    WZ_NAMED(WzGiRasterImage, WzRxObject), WZ_NAMED(WzGiRasterImageParam, WzRxObject),
-    WZ_NAMED(WzRasterConvertPE, WzRxObject), WZ_NAMED(WzRasterProcessingServices, WzRxObject),
-    WZ_NAMED(WzGiCommonDraw, WzRxObject), WZ_NAMED(WzGiWorldDraw, WzRxObject),
-    WZ_NAMED(WzGiViewportDraw, WzRxObject), WZ_NAMED(WzGiGeometry, WzRxObject),
-    WZ_NAMED(WzGiViewportGeometry, WzRxObject), WZ_NAMED(WzGiWorldGeometry, WzRxObject),
+    WZ_NAMED(WzGiRasterImage, WzRxObject), WZ_NAMED(WzGiRasterImageParam, WzGiRasterImage),
+    WZ_NAMED(WzRasterConvertPE, WzRxObject), WZ_NAMED(WzRasterProcessingServices, WzRxModule),
+    WZ_NAMED(WzGiCommonDraw, WzRxObject), WZ_NAMED(WzGiWorldDraw, WzGiCommonDraw),
+    WZ_NAMED(WzGiViewportDraw, WzGiCommonDraw), WZ_NAMED(WzGiGeometry, WzRxObject),
+    WZ_NAMED(WzGiViewportGeometry, WzGiGeometry), WZ_NAMED(WzGiWorldGeometry, WzGiGeometry),
     WZ_NAMED(AcGiDrawable, WzRxObject), WZ_NAMED(WzGiDrawableTraits, WzRxObject),
-    WZ_NAMED(WzGiSubEntityTraits, WzRxObject), WZ_NAMED(WzGiMaterialTraits, WzRxObject),
-    WZ_NAMED(WzGiLayerTraits, WzRxObject), WZ_NAMED(WzGiLinetypeTraits, WzRxObject),
-    WZ_NAMED(WzGiTextStyleTraits, WzRxObject), WZ_NAMED(WzGiLightTraits, WzRxObject),
-    WZ_NAMED(WzGiViewportTraits, WzRxObject), WZ_NAMED(WzGiVisualStyleTraits, WzRxObject),
-    WZ_NAMED(WzGiStandardLightTraits, WzRxObject), WZ_NAMED(WzGiPointLightTraits, WzRxObject),
-    WZ_NAMED(WzGiSpotLightTraits, WzRxObject), WZ_NAMED(WzGiDistantLightTraits, WzRxObject),
-    WZ_NAMED(WzGiWebLightTraits, WzRxObject), WZ_NAMED(WzGiRenderEnvironmentTraits, WzRxObject),
-    WZ_NAMED(WzGiRenderSettingsTraits, WzRxObject), WZ_NAMED(WzGiMentalRayRenderSettingsTraits, WzRxObject),
-    WZ_NAMED(WzGiRapidRTRenderSettingsTraits, WzRxObject), WZ_NAMED(WzGiSolidBackgroundTraits, WzRxObject),
-    WZ_NAMED(WzGiGradientBackgroundTraits, WzRxObject), WZ_NAMED(WzGiImageBackgroundTraits, WzRxObject),
-    WZ_NAMED(WzGiGroundPlaneBackgroundTraits, WzRxObject), WZ_NAMED(WzGiSkyBackgroundTraits, WzRxObject),
-    WZ_NAMED(WzGiIBLBackgroundTraits, WzRxObject), WZ_NAMED(WzGiViewport, WzRxObject),
+    WZ_NAMED(WzGiSubEntityTraits, WzGiDrawableTraits), WZ_NAMED(WzGiMaterialTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiLayerTraits, WzGiDrawableTraits), WZ_NAMED(WzGiLinetypeTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiTextStyleTraits, WzGiDrawableTraits), WZ_NAMED(WzGiLightTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiViewportTraits, WzGiDrawableTraits), WZ_NAMED(WzGiVisualStyleTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiStandardLightTraits, WzGiLightTraits), WZ_NAMED(WzGiPointLightTraits, WzGiStandardLightTraits),
+    WZ_NAMED(WzGiSpotLightTraits, WzGiStandardLightTraits), WZ_NAMED(WzGiDistantLightTraits, WzGiStandardLightTraits),
+    WZ_NAMED(WzGiWebLightTraits, WzGiPointLightTraits), WZ_NAMED(WzGiRenderEnvironmentTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiRenderSettingsTraits, WzGiDrawableTraits), WZ_NAMED(WzGiMentalRayRenderSettingsTraits, WzGiRenderSettingsTraits),
+    WZ_NAMED(WzGiRapidRTRenderSettingsTraits, WzGiRenderSettingsTraits), WZ_NAMED(WzGiSolidBackgroundTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiGradientBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiImageBackgroundTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiGroundPlaneBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiSkyBackgroundTraits, WzGiDrawableTraits),
+    WZ_NAMED(WzGiIBLBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiViewport, WzRxObject),
     WZ_NAMED(WzGsDevice, WzRxObject), WZ_NAMED(WzGsView, WzRxObject), WZ_NAMED(WzGsModel, WzRxObject),
     WZ_NAMED(WzGsCache, WzRxObject), WZ_NAMED(WzGiSelfGdiDrawable, WzRxObject), WZ_NAMED(WzFont, WzRxObject),
-    WZ_NAMED(WzGiMaterialTexture, WzRxObject), WZ_NAMED(WzGiImageTexture, WzRxObject),
-    WZ_NAMED(WzGiImageFileTexture, WzRxObject), WZ_NAMED(WzGiRasterImageTexture, WzRxObject),
-    WZ_NAMED(WzGiProceduralTexture, WzRxObject), WZ_NAMED(WzGiWoodTexture, WzRxObject),
-    WZ_NAMED(WzGiMarbleTexture, WzRxObject), WZ_NAMED(WzGiVariant, WzRxObject),
-    WZ_NAMED(WzGiGenericTexture, WzRxObject), WZ_NAMED(WzGiFaceStyle, WzRxObject),
+    WZ_NAMED(WzGiMaterialTexture, WzRxObject), WZ_NAMED(WzGiImageTexture, WzGiMaterialTexture),
+    WZ_NAMED(WzGiImageFileTexture, WzGiImageTexture), WZ_NAMED(WzGiRasterImageTexture, WzGiImageTexture),
+    WZ_NAMED(WzGiProceduralTexture, WzGiMaterialTexture), WZ_NAMED(WzGiWoodTexture, WzGiProceduralTexture),
+    WZ_NAMED(WzGiMarbleTexture, WzGiProceduralTexture), WZ_NAMED(WzGiVariant, WzRxObject),
+    WZ_NAMED(WzGiGenericTexture, WzGiProceduralTexture), WZ_NAMED(WzGiFaceStyle, WzRxObject),
     WZ_NAMED(WzGiEdgeStyle, WzRxObject), WZ_NAMED(WzGiDisplayStyle, WzRxObject),
     WZ_NAMED(WzGiVisualStyle, WzRxObject), WZ_NAMED(WzGiToneOperatorParameters, WzRxObject),
-    WZ_NAMED(WzGiPhotographicExposureParameters, WzRxObject), WZ_NAMED(WzGiFill, WzRxObject),
-    WZ_NAMED(WzGiHatchPattern, WzRxObject), WZ_NAMED(WzGsLight, WzRxObject), WZ_REAL(WzGsModule),
+    WZ_NAMED(WzGiPhotographicExposureParameters, WzGiToneOperatorParameters), WZ_NAMED(WzGiFill, WzRxObject),
+    WZ_NAMED(WzGiHatchPattern, WzGiFill), WZ_NAMED(WzGsLight, WzRxObject), WZ_REAL(WzGsModule),
     WZ_NAMED(WzPsPlotStyleServices, WzRxModule), WZ_NAMED(WzPsPlotStyleTable, WzRxObject),
     WZ_NAMED(WzPsPlotStyle, WzRxObject), WZ_NAMED(WzEdLispEngineReactor, WzRxObject),
     WZ_NAMED(WzEdLispEngine, WzRxObject), WZ_NAMED(WzEdLispModule, WzRxModule),
-    WZ_NAMED(WzRxRasterServices, WzRxObject), WZ_NAMED(WzGiDrawableOverrule, WzRxObject),
+    WZ_NAMED(WzRxRasterServices, WzRxModule), WZ_NAMED(WzGiDrawableOverrule, WzRxOverrule),
     WZ_NAMED(WzRxThreadPoolService, WzRxModule), WZ_NAMED(WzSelectionSetIterator, WzRxObject),
     WZ_NAMED(WzSelectionSet, WzRxObject), WZ_REAL(WzFontServices),
     WZ_NAMED(WzTfWriter, WzRxObject), WZ_NAMED(WzTfReader, WzRxObject), WZ_NAMED(WzTfIOFactory, WzRxObject),
     WZ_NAMED(WzTfStorage, WzRxObject), WZ_NAMED(WzUnitsFormatter, WzRxObject),
-    WZ_NAMED(WzGiLightTraitsVpDep, WzRxObject),
+    WZ_NAMED(WzGiLightTraitsVpDep, WzGiDrawableTraits),
 };
 
 #undef WZ_REAL
@@ -170,8 +171,16 @@ const char16_t* const kShutdownLast[] = {
 
 constexpr std::size_t kNumKernelClasses = std::size(kKernelClasses);
 
-// Descriptor slots of the by-name entries.
+// Descriptor slots of the by-name entries; a bound entry uses its binder's
+// slot and creation function instead.
 WzRxClass* g_namedSlots[kNumKernelClasses] = {};
+WzRxClass** g_boundSlots[kNumKernelClasses] = {};
+WzPseudoConstructor g_boundCreate[kNumKernelClasses] = {};
+
+WzRxClass*& namedSlot(std::size_t i)
+{
+    return g_boundSlots[i] ? *g_boundSlots[i] : g_namedSlots[i];
+}
 
 WzString g_fontServicesKey;
 
@@ -193,7 +202,7 @@ std::size_t indexOfClass(const char16_t* name)
 
 WzRxClass* descOf(std::size_t i)
 {
-    return kKernelClasses[i].desc ? kKernelClasses[i].desc() : g_namedSlots[i];
+    return kKernelClasses[i].desc ? kKernelClasses[i].desc() : namedSlot(i);
 }
 
 WzRxClass* parentDesc(const char16_t* parent)
@@ -209,7 +218,7 @@ void registerClasses(const char16_t* const* names, std::size_t count)
         const std::size_t i = indexOfClass(names[k]);
         const KernelClass& c = kKernelClasses[i];
         if (c.init) c.init();
-        else rxInitClass(g_namedSlots[i], c.name, parentDesc(c.parent), nullptr, 0, 0, 0, u"", u"", 0);
+        else rxInitClass(namedSlot(i), c.name, parentDesc(c.parent), g_boundCreate[i], 0, 0, 0, u"", u"", 0);
     }
 }
 
@@ -220,7 +229,7 @@ void removeClasses(const char16_t* const* names, std::size_t count)
         const std::size_t i = indexOfClass(names[k]);
         const KernelClass& c = kKernelClasses[i];
         if (c.uninit) c.uninit();
-        else rxUninitClass(g_namedSlots[i]);
+        else rxUninitClass(namedSlot(i));
     }
 }
 
@@ -352,4 +361,21 @@ std::size_t rxKernelClassCount() noexcept { return kNumKernelClasses; }
 const char16_t* rxKernelClassName(std::size_t index) noexcept
 {
     return index < kNumKernelClasses ? kKernelClasses[index].name : nullptr;
+}
+
+bool rxBindKernelClasses(const WzRxKernelClassBinding* pRows, std::size_t count) noexcept
+{
+    if (!pRows || rxDynamicLinker()) return false;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const std::size_t i = pRows[k].name ? indexOfClass(pRows[k].name) : kNumKernelClasses;
+        if (i >= kNumKernelClasses || kKernelClasses[i].init || !pRows[k].pSlot) return false;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const std::size_t i = indexOfClass(pRows[k].name);
+        g_boundSlots[i] = pRows[k].pSlot;
+        g_boundCreate[i] = pRows[k].pfnCreate;
+    }
+    return true;
 }

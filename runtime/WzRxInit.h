@@ -16,6 +16,8 @@
 class WzString;
 class WzRxClass;
 class WzRxSystemServices;
+class WzRxObject;
+template <class T> class WzSmartPtr;
 
 // True when this call started the runtime, false when it was running already.
 bool rxInitialize(WzRxSystemServices* pServices);
@@ -31,3 +33,19 @@ const WzString& rxFontServicesKey() noexcept;
 WzRxClass* rxKernelClassDesc(const char16_t* className) noexcept;
 std::size_t rxKernelClassCount() noexcept;
 const char16_t* rxKernelClassName(std::size_t index) noexcept;
+
+// A higher library's claim on a start-up row registered by name: the
+// descriptor slot its own code reads (its class's desc()) and the creation
+// function the row registers with (null for none). The runtime registers the
+// row as before, only into that slot and with that function, so it never
+// depends on the library.
+struct WzRxKernelClassBinding
+{
+    const char16_t* name;
+    WzRxClass** pSlot;
+    WzSmartPtr<WzRxObject> (*pfnCreate)();
+};
+// Binds rows by name; meant for static initialisation. False, with nothing
+// bound, when a name is not a by-name start-up row, a slot is null or the
+// runtime is running.
+bool rxBindKernelClasses(const WzRxKernelClassBinding* pRows, std::size_t count) noexcept;

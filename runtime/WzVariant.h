@@ -78,6 +78,9 @@ public:
 
     // The factory of a code, null for codes this class does not know.
     static const WzVariantTypeFactory* typeFactory(std::uint32_t kind) noexcept;
+    // The storage operations of a type code: the same table under the name
+    // the table and field variants look it up by.
+    static const WzVariantTypeFactory* typeOperations(std::uint32_t kind) noexcept { return typeFactory(kind); }
 
     void setString(const WzString& value);
     void setBool(bool value);

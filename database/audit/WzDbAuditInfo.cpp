@@ -10,7 +10,7 @@ WzString describeObject(const WzRxObject* pObject)
         return WzString(u"Null");
     const WzRxClass* pClass = pDbObject->dynamicClass();
     WzString text = pClass ? pClass->className() : WzString();
-    const WzDbStub* pStub = pDbObject->id();
+    const WzDbStub* pStub = pDbObject->id().stub();
     text += u"(";
     text += (pStub ? pStub->handle() : WzDbHandle()).toHexString();
     text += u")";

@@ -124,11 +124,9 @@ class WzDbEntity : public WzDbObject
     // traits want them) material, mapping and shadows, lineweight,
     // thickness, transparency, (when wanted) plot style name and the visual
     // style to a WzGiSubEntityTraits; answers 0x01, with 0x10 when invisible.
-    std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override { return setDrawAttributes(pTraits); }
-    virtual std::uint32_t setDrawAttributes(WzGiDrawableTraits* pTraits);
-    bool worldDraw(WzGiWorldDraw* pWd) override { return subWorldDraw(pWd); }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
     // The base draws nothing and needs no viewport.
-    virtual bool subWorldDraw(WzGiWorldDraw* pWd);
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
 
     // --- geometry operations -------------------------------------------------------------
     // Each asks an applicable overrule of its kind first (transform, geometry),

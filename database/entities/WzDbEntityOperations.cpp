@@ -295,16 +295,16 @@ bool WzDbEntity::subWorldDraw(WzGiWorldDraw*)
 
 // --- attribute step -----------------------------------------------------------------------
 
-std::uint32_t WzDbEntity::setDrawAttributes(WzGiDrawableTraits* pTraits)
+std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
 {
-    std::uint32_t flags = WzDbObject::setAttributes(pTraits) | 0x01u;
+    std::uint32_t flags = WzDbObject::subSetAttributes(pTraits) | 0x01u;
     if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits))
     {
         WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
         const std::uint32_t wanted = pSub->traitsFlags();
-        pSub->setLayer(pImpl->layerId().stub());
+        pSub->setLayer(pImpl->layerId());
         pSub->setTrueColor(pImpl->m_entityColor);
-        pSub->setLineType(pImpl->linetypeId().stub());
+        pSub->setLineType(pImpl->linetypeId());
         pSub->setLineTypeScale(pImpl->m_linetypeScale);
         // No linestyle-modifier extension exists: the answer is "none",
         // cached until the entity is modified.
@@ -316,7 +316,7 @@ std::uint32_t WzDbEntity::setDrawAttributes(WzGiDrawableTraits* pTraits)
         }
         if (wanted & WzGiSubEntityTraits::kWantsMaterial)
         {
-            pSub->setMaterial(pImpl->materialId().stub());
+            pSub->setMaterial(pImpl->materialId());
             pSub->setMapper(materialMapping());
             const std::uint32_t bits = pImpl->m_entityFlags;
             pSub->setShadowFlags(((bits & WzDbEntityImpl::kNoCastShadows) ? 0x1u : 0u) |
@@ -329,13 +329,13 @@ std::uint32_t WzDbEntity::setDrawAttributes(WzGiDrawableTraits* pTraits)
         {
             const int type = pImpl->m_plotStyleNameType;
             if (type <= 0)
-                pSub->setPlotStyleName(0, nullptr);
+                pSub->setPlotStyleName(0);
             else if (type == 3)
-                pSub->setPlotStyleName(3, plotStyleNameIdOrDefault(pImpl).stub());
+                pSub->setPlotStyleName(3, plotStyleNameIdOrDefault(pImpl));
             else
-                pSub->setPlotStyleName(type, nullptr);
+                pSub->setPlotStyleName(type);
         }
-        if (!pImpl->m_visualStyleIds[0].isNull()) pSub->setVisualStyle(pImpl->m_visualStyleIds[0].stub());
+        if (!pImpl->m_visualStyleIds[0].isNull()) pSub->setVisualStyle(pImpl->m_visualStyleIds[0]);
     }
     if (visibility() == 1) flags |= 0x10u;
     return flags;

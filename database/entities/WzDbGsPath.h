@@ -17,7 +17,7 @@ public:
     {
     public:
         const WzGiPathNode* parent() const override { return m_pNext.get(); }
-        WzDbStub* persistentDrawableId() const override { return m_id.stub(); }
+        WzDbObjectId persistentDrawableId() const override { return m_id; }
         const WzGiDrawable* transientDrawable() const override { return m_pTransient.get(); }
         std::int64_t selectionMarker() const override { return m_marker; }
 

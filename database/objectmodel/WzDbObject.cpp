@@ -281,9 +281,9 @@ bool WzDbObject::isPersistent() const
     return !objectId().isNull();
 }
 
-WzDbStub* WzDbObject::id() const
+WzDbObjectId WzDbObject::id() const
 {
-    return objectId().stub();
+    return objectId();
 }
 
 void WzDbObject::setGsNode(WzGsNode* pNode)

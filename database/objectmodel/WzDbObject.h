@@ -57,7 +57,7 @@ class WzDbObject : public WzGiDrawable
 
     // --- drawable ----------------------------------------------------------
     bool isPersistent() const override;
-    WzDbStub* id() const override;
+    WzDbObjectId id() const override;
     void setGsNode(WzGsNode* pNode) override;
     WzGsNode* gsNode() const override;
 

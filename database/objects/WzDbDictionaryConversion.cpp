@@ -52,7 +52,7 @@ void reportMalformed(WzDbObject* pDict)
         pInfo->reportError(pDict, formatMessage(eInvalidResBuf), formatMessage(508), WzString());
         return;
     }
-    if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(pDict->id(), eInvalidResBuf);
+    if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(pDict->id().stub(), eInvalidResBuf);
 }
 
 // The candidate short name of a key under the old rules.
@@ -85,7 +85,7 @@ void walkDictionaries(WzDbObject* pFirst, TVisit&& visit, TOther&& visitOther)
     std::set<WzDbStub*> visited;
     std::vector<WzDbObjectPtr> work;
     work.emplace_back(pFirst);
-    if (pFirst->id()) visited.insert(pFirst->id());
+    if (pFirst->id().stub()) visited.insert(pFirst->id().stub());
     while (!work.empty())
     {
         const WzDbObjectPtr pObject = work.back();

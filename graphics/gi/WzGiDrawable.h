@@ -1,40 +1,102 @@
 #pragma once
-// Base of everything that can draw itself. Only the part the database object
-// base needs is declared so far; the drawing operations join it with the
-// graphics interface.
+// Base of everything that can draw itself: the attribute step, world and
+// viewport drawing, identity and the graphics-cache node, in slot order.
+// The public steps (setAttributes, worldDraw, viewportDraw,
+// viewportDrawLogicalFlags, drawableFlags) ask the drawable overrules first;
+// classes override the "sub" steps.
 
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxOverrule.h"
 
 class WzGsNode;
-class WzDbStub;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
+class WzGiViewportDraw;
+class WzGeExtents3d;
 
 class WzGiDrawable : public WzRxObject
 {
-public:
-    // Kinds answered by drawableType.
+    WZ_RX_DECLARE_MEMBERS(WzGiDrawable)
+
+    // Kinds answered by drawableType (a light answers its light type).
     enum DrawableType : std::int32_t
     {
         kGeometry = 0,
+        kSun = 1,
+        kSolidBackground = 5,
+        kGradientBackground = 6,
+        kImageBackground = 7,
+        kSkyBackground = 11,
+        kImageBasedLightingBackground = 12,
     };
 
+    // Bits of the attribute flags answered by setAttributes.
+    enum SetAttributesFlags : std::uint32_t
+    {
+        kDrawableNone = 0,
+        kDrawableIsAnEntity = 0x1,
+        kDrawableUsesNesting = 0x2,       // drawn when its layer is off, not when frozen
+        kDrawableIsCompoundObject = 0x4,  // by-block values inside resolve against it
+        kDrawableIsInvisible = 0x10,
+        kDrawableIsModelerGeometry = 0x40,
+        kDrawableIsDimension = 0x80,      // with 0x1 and 0x4
+        kDrawableRaisesToParent = 0x100,  // passed up to the enclosing drawable
+        kDrawableIsExternalReference = 0x2000,
+    };
+
+    // 1
     virtual DrawableType drawableType() const { return kGeometry; }
-    // The attribute step before drawing: hands the drawable's traits over and
-    // answers its drawable flags (0 for a drawable that sets none).
-    virtual std::uint32_t setAttributes(WzGiDrawableTraits*) { return 0; }
-    // Draws into the context; true when nothing depends on the viewport.
-    virtual bool worldDraw(WzGiWorldDraw*) { return true; }
-    // Whether the drawable lives in a database (it then has an id).
+    // 2
+    virtual std::uint32_t setAttributes(WzGiDrawableTraits* pTraits);
+    // 3: true when drawn completely, false when viewportDraw must follow.
+    virtual bool worldDraw(WzGiWorldDraw* pWd);
+    // 4
+    virtual void viewportDraw(WzGiViewportDraw* pVd);
+    // 5: whether the drawable lives in a database (it then has an id).
     virtual bool isPersistent() const = 0;
-    // The drawable's id stub, or null when it is not persistent.
-    virtual WzDbStub* id() const = 0;
-    // The graphics cache node kept for the drawable (not owned).
+    // 6: the id of a persistent drawable, null otherwise.
+    virtual WzDbObjectId id() const = 0;
+    // 7, 8: the graphics cache node kept for the drawable (not owned).
     virtual void setGsNode(WzGsNode* pNode) = 0;
     virtual WzGsNode* gsNode() const = 0;
+    // 9
+    virtual std::uint32_t viewportDrawLogicalFlags(WzGiViewportDraw* pVd);
+    // 10: 35 "Invalid extents" without touching the box unless the class
+    // knows its extents.
+    virtual WzResult bounds(WzGeExtents3d& extents) const;
+    // 11
+    virtual std::uint32_t drawableFlags();
+    // 12-16: the class's own behaviour.
+    virtual std::uint32_t subSetAttributes(WzGiDrawableTraits*) { return 0; }
+    virtual bool subWorldDraw(WzGiWorldDraw*) { return true; }
+    virtual void subViewportDraw(WzGiViewportDraw*) {}
+    virtual std::uint32_t subViewportDrawLogicalFlags(WzGiViewportDraw*) { return 0; }
+    // The low four bits of the class descriptor's custom flags.
+    virtual std::uint32_t subDrawableFlags();
 
 protected:
     WzGiDrawable() = default;
+};
+
+using WzGiDrawablePtr = WzSmartPtr<WzGiDrawable>;
+
+// Changes what drawables of a class do when drawn. Attached to a class
+// descriptor's drawable list (kind 0) and asked in list order while the
+// runtime's overruling switch is on; each operation's base passes the call
+// on to the next applicable overrule or to the drawable's own step.
+class WzGiDrawableOverrule : public WzRxOverrule
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiDrawableOverrule)
+
+    static constexpr unsigned kListKind = 0;
+
+    bool isApplicable(const WzRxObject*) const override { return true; }
+    virtual std::uint32_t setAttributes(WzGiDrawable* pSubject, WzGiDrawableTraits* pTraits);
+    virtual bool worldDraw(WzGiDrawable* pSubject, WzGiWorldDraw* pWd);
+    virtual void viewportDraw(WzGiDrawable* pSubject, WzGiViewportDraw* pVd);
+    virtual std::uint32_t viewportDrawLogicalFlags(WzGiDrawable* pSubject, WzGiViewportDraw* pVd);
+    virtual std::uint32_t drawableFlags(WzGiDrawable* pSubject);
 };

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-class WzDbStub;
+#include "database/objectmodel/WzDbObjectId.h"
+
 class WzGiDrawable;
 
 class WzGiPathNode
@@ -15,8 +16,10 @@ public:
     // The link this one is nested in; null for the outermost.
     virtual const WzGiPathNode* parent() const = 0;
     // The drawable's id; null for a drawable outside any database.
-    virtual WzDbStub* persistentDrawableId() const = 0;
+    virtual WzDbObjectId persistentDrawableId() const = 0;
     // The drawable itself when it has no id; null otherwise.
     virtual const WzGiDrawable* transientDrawable() const = 0;
+    // The marker in force when the link was left for a nested drawable (the
+    // current one for the innermost link).
     virtual std::int64_t selectionMarker() const = 0;
 };

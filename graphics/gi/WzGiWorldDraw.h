@@ -1,33 +1,58 @@
 #pragma once
-// What a drawable draws into: the world draw context with its geometry and
-// traits. Only the primitives the database's own drawing needs so far are
-// declared; the rest join them with the graphics interface.
+// The draw contexts a drawable is handed: what is common to world and
+// viewport drawing, and what each adds. A context lives for one call and is
+// never owned by the drawable.
 
 #include <cstdint>
 
-#include "geometry/base/WzGePoint3d.h"
-#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiPathNode.h"
 
-class WzGiDrawable;
+class WzGiContext;
 class WzGiSubEntityTraits;
+class WzGiViewport;
 
-class WzGiWorldGeometry
+// Regeneration types answered by regenType.
+enum WzGiRegenType : std::int32_t
 {
-public:
-    virtual ~WzGiWorldGeometry() = default;
-    virtual void polyline(std::uint32_t count, const WzGePoint3d* pPoints) = 0;
-    virtual void polygon(std::uint32_t count, const WzGePoint3d* pPoints) = 0;
-    virtual void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) = 0;
-    // Draws a nested drawable into the same context.
-    virtual void draw(WzGiDrawable* pDrawable) = 0;
+    kWzGiStandardDisplay = 2,
+    kWzGiObliqueExtentsCalc = 4,
+    kWzGiForProxyGraphics = 6,
+    kWzGiForExtents = 7,
 };
 
-class WzGiWorldDraw
+class WzGiCommonDraw : public WzRxObject
 {
-public:
-    virtual ~WzGiWorldDraw() = default;
-    virtual WzGiWorldGeometry& geometry() = 0;
-    virtual WzGiSubEntityTraits& subEntityTraits() = 0;
-    // True once the drawing should stop.
-    virtual bool regenAbort() const { return false; }
+    WZ_RX_DECLARE_MEMBERS(WzGiCommonDraw)
+
+    virtual WzGiRegenType regenType() const = 0;
+    // True once the drawable should stop drawing.
+    virtual bool regenAbort() const = 0;
+    virtual WzGiSubEntityTraits& subEntityTraits() const = 0;
+    virtual WzGiGeometry* rawGeometry() const = 0;
+    virtual bool isDragging() const = 0;
+    virtual double deviation(std::int32_t deviationType, const WzGePoint3d& pointOnCurve) const = 0;
+    virtual std::uint32_t numberOfIsolines() const = 0;
+    virtual WzGiContext* context() = 0;
+    virtual const WzGiPathNode* currentGiPath() const = 0;
+    virtual bool displayModelerSilhouettes() const = 0;
+};
+
+class WzGiWorldDraw : public WzGiCommonDraw
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiWorldDraw)
+
+    virtual WzGiWorldGeometry& geometry() const = 0;
+};
+
+class WzGiViewportDraw : public WzGiCommonDraw
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiViewportDraw)
+
+    virtual WzGiViewport& viewport() const = 0;
+    virtual WzGiViewportGeometry& geometry() const = 0;
+    // Number of the drawing pass.
+    virtual std::uint32_t sequenceNumber() const = 0;
+    virtual bool isValidId(std::uint32_t viewportId) const = 0;
+    virtual WzDbObjectId viewportObjectId() const = 0;
 };

@@ -22,3 +22,6 @@ public:
                m_autoTransform == o.m_autoTransform && m_transform == o.m_transform;
     }
 };
+
+// The graphics interface names the same record its mapper.
+using WzGiMapper = WzMaterialMapping;

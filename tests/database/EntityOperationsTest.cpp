@@ -36,17 +36,36 @@ class RecordingTraits : public WzGiSubEntityTraits
 public:
     explicit RecordingTraits(std::uint32_t flags) : m_flags(flags) {}
     void setTrueColor(const WzCmEntityColor& c) override { add("color", std::to_string(c.color())); }
-    void setLayer(WzDbStub* p) override { add("layer", stubText(p)); }
-    void setLineType(WzDbStub* p) override { add("linetype", stubText(p)); }
-    void setLineWeight(int lw) override { add("lineweight", std::to_string(lw)); }
+    void setLayer(WzDbObjectId id) override { add("layer", stubText(id.stub())); }
+    void setLineType(WzDbObjectId id) override { add("linetype", stubText(id.stub())); }
+    void setLineWeight(std::int32_t lw) override { add("lineweight", std::to_string(lw)); }
     void setLineTypeScale(double s) override { add("ltscale", std::to_string(s)); }
     void setThickness(double t) override { add("thickness", std::to_string(t)); }
-    void setPlotStyleName(int type, WzDbStub* p) override { add("plotstyle", std::to_string(type) + "," + stubText(p)); }
-    void setMaterial(WzDbStub* p) override { add("material", stubText(p)); }
-    void setMapper(const WzMaterialMapping* p) override { add("mapper", p ? std::to_string(p->m_uTiling) : "none"); }
-    void setVisualStyle(WzDbStub* p) override { add("visualstyle", stubText(p)); }
+    void setPlotStyleName(std::int32_t type, WzDbObjectId id) override
+    {
+        add("plotstyle", std::to_string(type) + "," + stubText(id.stub()));
+    }
+    void setMaterial(WzDbObjectId id) override { add("material", stubText(id.stub())); }
+    void setMapper(const WzGiMapper* p) override { add("mapper", p ? std::to_string(p->m_uTiling) : "none"); }
+    void setVisualStyle(WzDbObjectId id) override { add("visualstyle", stubText(id.stub())); }
     void setTransparency(std::uint32_t t) override { add("transparency", std::to_string(t)); }
     void setShadowFlags(std::uint32_t f) override { add("shadows", std::to_string(f)); }
+    // Not handed over by the attribute step.
+    void setColor(std::uint16_t) override { add("colorindex", ""); }
+    void setSelectionMarker(std::int64_t) override { add("marker", ""); }
+    void setFillType(std::int32_t) override { add("filltype", ""); }
+    std::uint16_t color() const override { return 0; }
+    WzCmEntityColor trueColor() const override { return WzCmEntityColor(); }
+    WzDbObjectId layer() const override { return WzDbObjectId(); }
+    WzDbObjectId lineType() const override { return WzDbObjectId(); }
+    std::int32_t fillType() const override { return kFillNever; }
+    std::int32_t lineWeight() const override { return 0; }
+    double lineTypeScale() const override { return 1.0; }
+    double thickness() const override { return 0.0; }
+    std::int32_t plotStyleNameType() const override { return 0; }
+    WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
+    WzDbObjectId material() const override { return WzDbObjectId(); }
+    const WzGiMapper* mapper() const override { return nullptr; }
     std::uint32_t traitsFlags() const override { return m_flags; }
 
     void add(const char* what, const std::string& value) { m_calls.push_back(std::string(what) + "=" + value); }
@@ -381,7 +400,7 @@ public:
     void highlight(const WzGiPathNode& path, bool bDoIt) override
     {
         std::vector<std::pair<WzDbStub*, std::int64_t>> links;
-        for (const WzGiPathNode* p = &path; p; p = p->parent()) links.emplace_back(p->persistentDrawableId(), p->selectionMarker());
+        for (const WzGiPathNode* p = &path; p; p = p->parent()) links.emplace_back(p->persistentDrawableId().stub(), p->selectionMarker());
         m_calls.push_back({links, bDoIt});
     }
     std::vector<std::pair<std::vector<std::pair<WzDbStub*, std::int64_t>>, bool>> m_calls;

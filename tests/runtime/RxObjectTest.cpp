@@ -200,7 +200,11 @@ TEST_F(RxObjectTest, DescriptorReleasesItsExtensionsWhenDestroyed)
         RxBase::desc()->addProtocolExtension(RxOther::desc(), ext.get());
     }
     EXPECT_EQ(RxExt::s_destroyed, before);
+    // A registered child keeps its parent's descriptor (and what it holds)
+    // after the parent is unregistered; the last child frees it.
     RxBase::rxUninit();
+    EXPECT_EQ(RxExt::s_destroyed, before);
+    RxDerived::rxUninit();
     EXPECT_EQ(RxExt::s_destroyed, before + 1);
 }
 

@@ -150,3 +150,44 @@ TEST(WzVariant, RxVariantIsCountedAndAnswersAsRoot)
 }
 
 } // namespace variant_test
+
+// The storage-operations table by type code: which codes share an object,
+// which have none.
+TEST(WzVariant, TypeOperationsTableByCode)
+{
+    const WzVariantTypeFactory* plain = WzVariant::typeOperations(WzVariant::kInt64);
+    ASSERT_NE(plain, nullptr);
+    struct Row
+    {
+        std::uint32_t code;
+        const char* expect;  // "plain", "none" or "own"
+    };
+    const Row rows[] = {
+        {0, "none"},   {1, "own"},    {2, "plain"},  {5, "plain"},  {7, "plain"},  {8, "own"},
+        {9, "own"},    {10, "none"},  {11, "none"},  {64, "none"},  {65, "plain"}, {73, "plain"},
+        {74, "none"},  {128, "none"}, {129, "own"},  {137, "own"},  {138, "none"}, {192, "none"},
+        {193, "plain"}, {201, "plain"}, {202, "none"}, {255, "none"}, {0x100 | 6, "none"},
+    };
+    for (const Row& r : rows)
+    {
+        const WzVariantTypeFactory* ops = WzVariant::typeOperations(r.code);
+        const std::string expect = r.expect;
+        if (expect == "none") EXPECT_EQ(ops, nullptr) << r.code;
+        else if (expect == "plain") EXPECT_EQ(ops, plain) << r.code;
+        else
+        {
+            EXPECT_NE(ops, nullptr) << r.code;
+            EXPECT_NE(ops, plain) << r.code;
+        }
+    }
+    // Arrays of different element types have operations of their own.
+    EXPECT_NE(WzVariant::typeOperations(129), WzVariant::typeOperations(130));
+    // A kind change between codes sharing operations keeps the stored bits.
+    WzVariant v;
+    v.setInt64(0x1122334455667788);
+    v.setKind(WzVariant::kByRef | WzVariant::kInt64);
+    v.setKind(WzVariant::kInt64);
+    EXPECT_EQ(v.asInt64(), 0x1122334455667788);
+    // The mismatch error is "Invalid ResBuf".
+    EXPECT_EQ(WzError_InvalidVariantType().code(), eInvalidResBuf);
+}

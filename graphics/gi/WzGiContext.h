@@ -1,0 +1,85 @@
+#pragma once
+// The drawing context: what a drawable learns about the drawing in progress
+// (database, defaults of the host, text and shape services, plot styles), in
+// slot order, with the answers of the static default context.
+
+#include <cstdint>
+
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiDrawable.h"
+
+class WzDbDatabase;
+class WzGiCommonDraw;
+class WzGiConveyorGeometry;
+class WzGiTextStyle;
+class WzGePoint2d;
+class WzString;
+
+class WzGiContext : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiContext)
+
+    // 1-5
+    virtual WzDbDatabase* database() const { return nullptr; }
+    virtual WzGiDrawablePtr openDrawable(WzDbObjectId) { return WzGiDrawablePtr(); }
+    // Replaces the default lineweight -3.
+    virtual std::int32_t defaultLineweight() const { return 0; }
+    virtual double commonLinetypeScale() const { return 1.0; }
+    virtual void defaultTextStyle(WzGiTextStyle&) const {}
+    // 6-12: text and shape services (the fonts' own contract).
+    virtual void drawText(WzGiCommonDraw*, const WzGePoint3d&, const char16_t*, std::int32_t, const WzGiTextStyle*,
+                          std::uint32_t) const {}
+    virtual void drawText(WzGiCommonDraw*, const WzGePoint3d&, double, double, double, const WzString&) const {}
+    virtual void drawText(WzGiConveyorGeometry*, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
+                          const char16_t*, std::int32_t, bool, const WzGiTextStyle*, const WzGeVector3d*) const {}
+    virtual void drawShape(WzGiCommonDraw*, const WzGePoint3d&, std::int32_t, const WzGiTextStyle*) const {}
+    virtual void drawShape(WzGiConveyorGeometry*, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
+                           std::int32_t, const WzGiTextStyle*, const WzGeVector3d*) const {}
+    virtual void textExtentsBox(const WzGiTextStyle&, const char16_t*, std::int32_t, std::uint32_t, WzGePoint3d&,
+                                WzGePoint3d&, WzGePoint3d*) const {}
+    virtual void shapeExtentsBox(const WzGiTextStyle&, std::int32_t, WzGePoint3d&, WzGePoint3d&) const {}
+    // 13: of the viewport object (100 when the id opens nothing).
+    virtual std::int32_t circleZoomPercent(WzDbObjectId) const { return 100; }
+    virtual bool isPlotGeneration() const { return false; }
+    virtual std::uint32_t reservedQuery15() const { return 0; }
+    virtual bool ttfPolyDraw() const { return true; }
+    virtual std::uint32_t numberOfIsolines() const { return 4; }
+    virtual bool fillMode() const { return true; }
+    virtual bool quickTextMode() const { return false; }
+    virtual std::uint32_t textQuality() const { return 50; }
+    virtual std::uint32_t reservedQuery21() const { return 1; }
+    // 22: kind 0 locked layers, 1 external references, 2 references in place.
+    virtual std::int32_t fadingIntensityPercentage(std::int32_t kind) const { return kind == 2 ? 70 : 50; }
+    virtual std::int32_t reservedKindQuery(std::int32_t kind) const { return kind == 1 ? 50 : 0; }
+    virtual std::int32_t reservedFlagQuery(bool flag) const { return flag ? 2 : 1; }
+    virtual bool hasSynergyData(WzDbObjectId) const { return false; }
+    virtual void plotStyleTable() {}
+    virtual bool reservedFlag27() const { return false; }
+    virtual bool contextRegenAbort() const { return false; }
+    virtual std::uint32_t reservedMode29() const { return 0; }
+    // 30, 31: fill a plot style record (the plot styles' own type).
+    virtual void plotStyleByName(WzDbObjectId, void*) const {}
+    virtual void plotStyleByColor(std::int32_t, void*) const {}
+    virtual WzDbObjectId objectIdForHandle(const WzDbHandle&) const { return WzDbObjectId(); }
+    virtual void* idField33(WzDbObjectId) const { return nullptr; }
+    virtual WzDbDatabase* idDatabase(WzDbObjectId) const { return nullptr; }
+    virtual void* idField35(WzDbObjectId) const { return nullptr; }
+    virtual WzDbObjectId dictionaryLookup(const WzString&, const WzString&) const { return WzDbObjectId(); }
+    // 0x2 silhouettes shown; 0x1 also for plotting.
+    virtual std::uint32_t silhouetteFlags() const { return 0; }
+    virtual WzRxObjectPtr sectionGeometryManager() const { return WzRxObjectPtr(); }
+    virtual bool reservedHostFlag() const { return false; }
+    virtual bool xrefOverride() const { return false; }
+};
+
+// The static drawing context used while a vectorizer has been given none:
+// every query answers the defaults above; counting has no effect.
+class DummyContext : public WzGiContext
+{
+public:
+    static WzGiContext* instance() noexcept;
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+};

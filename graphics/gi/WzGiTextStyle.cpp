@@ -1,0 +1,130 @@
+#include "graphics/gi/WzGiTextStyle.h"
+
+#include <cmath>
+
+#include "runtime/WzError.h"
+#include "runtime/WzFontServices.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kMaxOblique = 1.4835298641951802;     // 85 degrees
+constexpr double kMinBackOblique = 4.799655442984406;  // 275 degrees
+
+// The registered font services, null when none are; another object under
+// their name is refused.
+WzFontServices* textStyleFontServices()
+{
+    WzRxDictionaryPtr pServices = rxServiceDictionary();
+    if (!pServices || rxFontServicesKey().isEmpty()) return nullptr;
+    WzRxObjectPtr pObject = pServices->getAt(rxFontServicesKey());
+    if (!pObject) return nullptr;
+    auto* pFonts = dynamic_cast<WzFontServices*>(pObject.get());
+    if (!pFonts) throw WzError(eNotThatKindOfClass);
+    return pFonts;  // the dictionary keeps it alive
+}
+}  // namespace
+
+WzGiTextStyle::WzGiTextStyle()
+{
+    // The font services answer no default font object yet: the font stays
+    // null until they do; the lookup still refuses a stranger.
+    textStyleFontServices();
+}
+
+void WzGiTextStyle::set(const WzString& fontName, const WzString& bigFontName, double textSize, double xScale,
+                        double obliqueAngle, double trackingPercent, bool backward, bool upsideDown, bool vertical,
+                        bool overlined, bool underlined)
+{
+    m_fileName = fontName;
+    m_bigFontFileName = bigFontName;
+    setTextSize(textSize);
+    setXScale(xScale);
+    setObliquingAngle(obliqueAngle);
+    setTrackingPercent(trackingPercent);
+    setBackward(backward);
+    setUpsideDown(upsideDown);
+    setVertical(vertical);
+    setOverlined(overlined);
+    setUnderlined(underlined);
+    m_typeface = WzString();
+    m_fontDescriptor = 0;
+    setFlag(kShxFont, true);
+    setFlag(kFontsLoaded, false);
+}
+
+void WzGiTextStyle::setFileName(const WzString& fontName)
+{
+    m_fileName = fontName;
+    m_typeface = WzString();
+    m_fontDescriptor = 0;
+    setFlag(kShxFont, true);
+    setFlag(kFontsLoaded, false);
+}
+
+void WzGiTextStyle::setBigFontFileName(const WzString& bigFontName)
+{
+    m_bigFontFileName = bigFontName;
+    setFlag(kShxFont, true);
+    setFlag(kFontsLoaded, false);
+}
+
+void WzGiTextStyle::setFont(const WzString& typeface, bool bold, bool italic, int charset, int pitchAndFamily)
+{
+    m_typeface = typeface;
+    setFlag(kShxFont, false);
+    m_fileName = WzString();
+    m_bigFontFileName = WzString();
+    m_fontDescriptor = (std::uint32_t(pitchAndFamily) & kPitchAndFamilyMask) |
+                       ((std::uint32_t(charset) << 8) & kCharsetMask) | (italic ? kItalicBit : 0u) |
+                       (bold ? kBoldBit : 0u);
+    setFlag(kFontsLoaded, false);
+}
+
+void WzGiTextStyle::font(WzString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const
+{
+    typeface = m_typeface;
+    bold = (m_fontDescriptor & kBoldBit) != 0;
+    italic = (m_fontDescriptor & kItalicBit) != 0;
+    charset = int((m_fontDescriptor & kCharsetMask) >> 8);
+    pitchAndFamily = int(m_fontDescriptor & kPitchAndFamilyMask);
+}
+
+double WzGiTextStyle::setObliquingAngle(double angle) noexcept
+{
+    // A non-finite angle has no slant to keep.
+    double a = std::isfinite(angle) ? std::fmod(angle, kTwoPi) : 0.0;
+    if (a < 0.0) a += kTwoPi;
+    if (a >= kTwoPi) a = 0.0;  // -tiny + 2 pi rounds up to 2 pi
+    m_obliqueAngle = (a <= kMaxOblique || a >= kMinBackOblique) ? a : 0.0;
+    return a;
+}
+
+void WzGiTextStyle::setTrackingPercent(double percent) noexcept
+{
+    // NaN fails both comparisons: it becomes the lower bound.
+    if (!(percent >= 0.75)) percent = 0.75;
+    if (percent > 4.0) percent = 4.0;
+    m_trackingPercent = percent;
+}
+
+void WzGiTextStyle::loadFonts(WzDbDatabase*)
+{
+    if (fontsLoaded()) return;
+    // Without font services nothing is loaded and the style stays unloaded,
+    // so a later call with services registered loads. The services' font
+    // loading operation joins them with the fonts subsystem.
+    if (!textStyleFontServices()) return;
+    setFlag(kShxFont, m_typeface.isEmpty() && !m_fileName.isEmpty());
+    setFlag(kFontsLoaded, true);
+}
+
+WzString WzGiTextStyle::fontFilePath(WzDbDatabase*)
+{
+    if (fontsLoaded()) return m_fontFilePath;
+    if (!textStyleFontServices()) return WzString();
+    m_fontFilePath = m_fileName;
+    return m_fontFilePath;
+}

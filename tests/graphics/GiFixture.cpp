@@ -1,0 +1,3 @@
+#include "GiFixture.h"
+
+WzStaticRxObject<RxSystemServicesImpl> GiRuntimeTest::s_services;
