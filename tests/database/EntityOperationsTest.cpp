@@ -444,7 +444,7 @@ TEST_F(CommonDataTest, HighlightHandsThePathOfOwnerAndEntityToTheModel)
     WzDbEntityPtr loose(new WzDbEntity(), kWzAttach);
     loosePath.addNode(loose.get(), 7);
     EXPECT_EQ(loosePath.head()->transientDrawable(), loose.get());
-    EXPECT_EQ(loosePath.head()->persistentDrawableId(), nullptr);
+    EXPECT_TRUE(loosePath.head()->persistentDrawableId().isNull());
     EXPECT_EQ(loosePath.head()->selectionMarker(), 7);
 
     WzStaticRxObject<CountingHighlight> overrule;
