@@ -103,7 +103,6 @@ private:
     std::uint32_t m_fontDescriptor = 0;
     WzString m_fileName;
     WzString m_typeface;
-    std::uint32_t m_reserved = 0;
     WzRxObjectPtr m_font;
     WzRxObjectPtr m_bigFont;
     WzString m_fontFilePath;
