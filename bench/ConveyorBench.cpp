@@ -14,6 +14,12 @@
 namespace
 {
 std::atomic<std::uint64_t> g_conveyorBenchNews{0};
+
+// Out of line so the compiler does not pair the free with a new expression.
+[[gnu::noinline]] void conveyorBenchFree(void* p) noexcept
+{
+    std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t n)
@@ -22,8 +28,8 @@ void* operator new(std::size_t n)
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { conveyorBenchFree(p); }
+void operator delete(void* p, std::size_t) noexcept { conveyorBenchFree(p); }
 
 namespace
 {
@@ -92,6 +98,9 @@ void BM_ConveyorForwarding(benchmark::State& state)
     state.counters["news_per_primitive"] =
         double(g_conveyorBenchNews.load() - newsBefore) / double(primitives ? primitives : 1);
     benchmark::DoNotOptimize(sink.m_points);
+    // Downstream first: a node resets its sources when it goes, so they must
+    // still be there.
+    while (!nodes.empty()) nodes.pop_back();
 }
 BENCHMARK(BM_ConveyorForwarding)->Args({2, 3})->Args({50, 3})->Args({0, 3})->Args({2, 0});
 }  // namespace

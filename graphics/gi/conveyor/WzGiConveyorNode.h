@@ -91,7 +91,8 @@ public:
     WzGiConveyorNodeState(const WzGiConveyorNodeState&) = delete;
     WzGiConveyorNodeState& operator=(const WzGiConveyorNodeState&) = delete;
     // The sources are reset to the empty geometry: they must not feed a
-    // node that is gone.
+    // node that is gone. Sources must outlive the nodes they feed (or be
+    // removed first): a chain is taken down from its end.
     ~WzGiConveyorNodeState();
 
     void addSource(WzGiConveyorOutput& source, WzGiConveyorGeometry& target);
