@@ -31,6 +31,16 @@ bool insideRange(double v, double e0, double e1, double margin)
     return v > lo + margin && v < hi - margin;
 }
 
+// A bound on the rounding of two heights at px (the event point itself may be a
+// computed crossing, off by the rounding of its coordinates).
+double roundingOfHeights(const WzGeSwLnSegment& a, const WzGeSwLnSegment& b, double px)
+{
+    const double ax = std::fabs(px) + std::fabs(a.x0);
+    const double bx = std::fabs(px) + std::fabs(b.x0);
+    return 32.0 * std::numeric_limits<double>::epsilon() *
+           (std::fabs(a.y0) + std::fabs(a.slope) * ax + std::fabs(b.y0) + std::fabs(b.slope) * bx);
+}
+
 // Two end points within 1e-15 of each other (the squared distance cannot
 // overflow into a false "equal", and underflows only for points that are).
 bool sameEnd(double xa, double ya, double xb, double yb)
@@ -165,6 +175,9 @@ bool SweepRun::less(Index ia, Index ib)
     }
     if (hasTest && std::fabs(testValue - px) < 1e-5)
         yTol *= 0.25;
+    // Far from the origin a point value below the rounding of the heights
+    // would order segments that meet at an event by that rounding alone.
+    yTol = std::max(yTol, roundingOfHeights(a, b, px));
 
     if (yb - ya > yTol)
         return true;
@@ -301,15 +314,16 @@ Queue::iterator SweepRun::findEvent(const WzGePoint2d& p)
     // Points within the event tolerance in x (strictly) and in y: each distinct
     // abscissa of that slab is looked at once, by its keys near p.y.
     static constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Bounds by differences: far from the origin p.x + tolerance rounds to p.x.
     auto it = m_queue.lower_bound(WzGePoint2d(p.x - m_eventTol, -kInf));
-    while (it != m_queue.end() && it->first.x < p.x + m_eventTol)
+    while (it != m_queue.end() && it->first.x - p.x < m_eventTol)
     {
         const double x = it->first.x;
         if (std::fabs(x - p.x) < m_eventTol)
         {
             const auto jt =
                 it->first.y >= p.y - m_eventTol ? it : m_queue.lower_bound(WzGePoint2d(x, p.y - m_eventTol));
-            if (jt != m_queue.end() && jt->first.x == x && jt->first.y <= p.y + m_eventTol)
+            if (jt != m_queue.end() && jt->first.x == x && jt->first.y - p.y <= m_eventTol)
                 return jt;
         }
         const auto next = std::next(it);
@@ -333,7 +347,11 @@ Queue::iterator SweepRun::addEntry(const WzGePoint2d& p, Kind kind, Index s, Ind
         it->second.add(kind, s, partner);
         return it;
     }
-    return m_queue.emplace(p, WzGeSwLnEvent(kind, s, partner)).first;
+    // A key the look-up missed still receives the entry.
+    const auto [at, added] = m_queue.try_emplace(p, kind, s, partner);
+    if (!added)
+        at->second.add(kind, s, partner);
+    return at;
 }
 
 void SweepRun::buildQueue()

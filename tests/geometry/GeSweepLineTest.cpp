@@ -335,9 +335,9 @@ bool properlyCrossLd(const WzGeSwLnSegment& a, const WzGeSwLnSegment& b)
     return ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0));
 }
 
-// Random segments whose event abscissae (ends and crossings) lie at least
-// 1e-5 apart, none near vertical.
-bool wellSeparated(const std::vector<WzGeSwLnSegment>& segs, std::set<std::pair<int, int>>& crossings)
+// Random segments whose event abscissae (ends and crossings) lie at least gap
+// apart, none near vertical.
+bool wellSeparated(const std::vector<WzGeSwLnSegment>& segs, std::set<std::pair<int, int>>& crossings, double gap)
 {
     std::vector<double> xs;
     crossings.clear();
@@ -355,13 +355,17 @@ bool wellSeparated(const std::vector<WzGeSwLnSegment>& segs, std::set<std::pair<
             }
     std::sort(xs.begin(), xs.end());
     for (std::size_t i = 0; i + 1 < xs.size(); ++i)
-        if (xs[i + 1] - xs[i] < 1e-5)
+        if (xs[i + 1] - xs[i] < gap)
             return false;
     return true;
 }
 
-TEST(GeSweepLineTest, RandomSegmentsMatchPairwiseCrossingsAndStayOrdered)
+// Random sets of 120 segments placed at offset + scale * (coordinates in
+// [0, 100]), with the tolerance kept at 1e-10 whatever the placement.
+void checkRandomSets(double scale, WzGePoint2d offset)
 {
+    const double mag = scale * 100 + std::fabs(offset.x) + std::fabs(offset.y);
+    const double near = 1e-9 * scale + 1e-14 * mag;
     std::mt19937_64 rng(20261217);
     std::uniform_real_distribution<double> pos(0.0, 100.0);
     std::uniform_real_distribution<double> len(2.0, 35.0);
@@ -375,10 +379,11 @@ TEST(GeSweepLineTest, RandomSegmentsMatchPairwiseCrossingsAndStayOrdered)
         for (int i = 0; i < 120; ++i)
         {
             const double x = pos(rng), y = pos(rng), l = len(rng), t = ang(rng);
-            segs.push_back(seg(x, y, x + l * std::cos(t), y + l * std::sin(t)));
+            segs.push_back(seg(offset.x + scale * x, offset.y + scale * y, offset.x + scale * (x + l * std::cos(t)),
+                               offset.y + scale * (y + l * std::sin(t))));
         }
         std::set<std::pair<int, int>> expected;
-        if (!wellSeparated(segs, expected))
+        if (!wellSeparated(segs, expected, 1e-5 * scale))
             continue;
         ++checked;
         WzArray<WzGeSwLnSegment> arr = toArray(segs);
@@ -404,13 +409,13 @@ TEST(GeSweepLineTest, RandomSegmentsMatchPairwiseCrossingsAndStayOrdered)
                 ASSERT_EQ(crossing.size(), 2u) << "stop " << k;
                 reported.insert({crossing[0], crossing[1]});
                 const WzGePoint2d want = lineCrossing(segs[std::size_t(crossing[0])], segs[std::size_t(crossing[1])]);
-                EXPECT_NEAR(st.point.x, want.x, 1e-9);
-                EXPECT_NEAR(st.point.y, want.y, 1e-9);
+                EXPECT_NEAR(st.point.x, want.x, near);
+                EXPECT_NEAR(st.point.y, want.y, near);
             }
             // Exactly the segments started before this stop and not ended before it.
             std::vector<int> active;
             for (std::size_t i = 0; i < segs.size(); ++i)
-                if (segs[i].x0 < st.point.x - 1e-9 && segs[i].x1 > st.point.x - 1e-9)
+                if (segs[i].x0 < st.point.x - near && segs[i].x1 > st.point.x - near)
                     active.push_back(int(i));
             std::vector<int> status(st.status.begin(), st.status.end());
             std::sort(status.begin(), status.end());
@@ -419,9 +424,126 @@ TEST(GeSweepLineTest, RandomSegmentsMatchPairwiseCrossingsAndStayOrdered)
         EXPECT_EQ(reported, expected);
         EXPECT_EQ(crossingStops, expected.size());
         EXPECT_EQ(rec.stops.size(), 2 * segs.size() + expected.size());
-        expectStatusOrdered(segs, rec.stops, 1e-9);
+        expectStatusOrdered(segs, rec.stops, near);
     }
     EXPECT_EQ(checked, 5) << "well-separated sets found in " << tried << " tries";
+}
+
+TEST(GeSweepLineTest, RandomSegmentsMatchPairwiseCrossingsAndStayOrdered)
+{
+    checkRandomSets(1.0, WzGePoint2d(0, 0));
+}
+
+// Far from the origin the heights of segments meeting at a crossing differ by
+// their rounding, more than the point value: that must not reorder them (a
+// reordered pair loses the crossings of its new neighbours).
+TEST(GeSweepLineTest, RandomSegmentsFarFromTheOriginMatchPairwiseCrossings)
+{
+    const struct
+    {
+        double scale;
+        WzGePoint2d offset;
+    } placements[] = {{1e4, {0, 0}}, {1e6, {0, 0}}, {1.0, {3.7e5, -6.1e5}}, {0.01, {-2.3e7, 4.1e6}}};
+    for (const auto& pl : placements)
+    {
+        SCOPED_TRACE("scale " + std::to_string(pl.scale) + " offset " + std::to_string(pl.offset.x));
+        checkRandomSets(pl.scale, pl.offset);
+    }
+}
+
+// Between two stops the status must be what the hatch cuts: exactly the
+// records spanning the middle abscissa, ordered by their heights there
+// (computed from the records' end points in long double).
+void expectStatusIsTheCut(const std::vector<WzGeSwLnSegment>& segs, const std::vector<Stop>& stops, double gap)
+{
+    for (std::size_t k = 1; k < stops.size(); ++k)
+    {
+        const double xa = stops[k - 1].point.x, xb = stops[k].point.x;
+        if (!(xb - xa > gap))
+            continue;
+        const long double xm = ((long double)xa + xb) / 2;
+        std::vector<std::pair<long double, std::int32_t>> cut;
+        for (std::size_t i = 0; i < segs.size(); ++i)
+        {
+            const WzGeSwLnSegment& s = segs[i];
+            if (s.x0 < xm && s.x1 > xm)
+                cut.push_back({s.y0 + (xm - s.x0) * ((long double)s.y1 - s.y0) / ((long double)s.x1 - s.x0),
+                               std::int32_t(i)});
+        }
+        std::sort(cut.begin(), cut.end());
+        std::vector<std::int32_t> want;
+        for (const auto& c : cut)
+            want.push_back(c.second);
+        ASSERT_EQ(stops[k].status, want) << "stop " << k << " at x = " << xb;
+    }
+}
+
+// A hatch boundary: an outer loop and two holes, every vertex shared by two
+// edges, one hole with a vertical edge (no record), edges in both directions.
+std::vector<WzGeSwLnSegment> hatchBoundary(double scale, WzGePoint2d offset)
+{
+    const std::vector<std::vector<WzGePoint2d>> loops = {
+        {{0, 0}, {3.1, 1.3}, {5.2, -1.1}, {7.9, 0.4}, {9.3, 4.7}, {6.6, 8.2}, {4.4, 5.9}, {1.7, 8.8}, {-1.2, 4.1}},
+        {{1.1, 3.3}, {2.6, 2.2}, {3.4, 4.6}},
+        {{5.5, 2.5}, {7.3, 2.1}, {7.3, 3.9}, {6.1, 4.4}}};
+    std::vector<WzGeSwLnSegment> out;
+    for (const auto& loop : loops)
+        for (std::size_t i = 0; i < loop.size(); ++i)
+        {
+            const WzGePoint2d& a = loop[i];
+            const WzGePoint2d& b = loop[(i + 1) % loop.size()];
+            out.push_back(seg(offset.x + scale * a.x, offset.y + scale * a.y, offset.x + scale * b.x,
+                              offset.y + scale * b.y));
+        }
+    return out;
+}
+
+TEST(GeSweepLineTest, HatchBoundaryIsCutWholeAtAnyPlacement)
+{
+    const struct
+    {
+        double scale;
+        WzGePoint2d offset;
+    } placements[] = {{1.0, {0, 0}},       {1e-3, {0, 0}},         {1.0, {2.1e5, 0}},
+                      {1.0, {3.7e5, -6.1e5}}, {1e3, {0, 0}},       {1e7, {-4.2e8, 1.3e8}}};
+    for (const auto& pl : placements)
+    {
+        SCOPED_TRACE("scale " + std::to_string(pl.scale) + " offset " + std::to_string(pl.offset.x));
+        const std::vector<WzGeSwLnSegment> segs = hatchBoundary(pl.scale, pl.offset);
+        WzArray<WzGeSwLnSegment> arr = toArray(segs);
+        Recorder rec;
+        ASSERT_TRUE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10)));
+        // One stop per distinct vertex of the edges that take part.
+        std::set<std::pair<double, double>> vertices;
+        std::vector<int> starts(segs.size()), ends(segs.size());
+        for (const auto& s : segs)
+            if (s.slope != kWzGeSwLnVerticalSlope)
+            {
+                vertices.insert({s.x0, s.y0});
+                vertices.insert({s.x1, s.y1});
+            }
+        EXPECT_EQ(rec.stops.size(), vertices.size());
+        for (std::size_t k = 0; k < rec.stops.size(); ++k)
+        {
+            const Stop& st = rec.stops[k];
+            if (k == 0 || st.point.x != rec.stops[k - 1].point.x)
+            {
+                EXPECT_EQ(st.status.size() % 2, 0u) << "stop " << k;
+            }
+            for (const Entry& e : st.entries)
+            {
+                ASSERT_NE(e.kind, C) << "stop " << k;
+                ++(e.kind == S ? starts : ends)[std::size_t(e.segment)];
+            }
+        }
+        for (std::size_t i = 0; i < segs.size(); ++i)
+        {
+            const int want = segs[i].slope == kWzGeSwLnVerticalSlope ? 0 : 1;
+            EXPECT_EQ(starts[i], want) << "segment " << i;
+            EXPECT_EQ(ends[i], want) << "segment " << i;
+        }
+        expectStatusIsTheCut(segs, rec.stops, 0.0);
+    }
 }
 
 TEST(GeSweepLineTest, RecordsThatCannotTakePartAreLeftOut)
