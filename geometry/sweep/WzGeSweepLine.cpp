@@ -103,8 +103,9 @@ private:
     std::ptrdiff_t searchLevel(Index s);
 
     // --- queue ----------------------------------------------------------------
-    Queue::iterator findEvent(const WzGePoint2d& p);
+    Queue::iterator findEvent(const WzGePoint2d& p, double* nearAbscissa = nullptr);
     Queue::iterator addEntry(const WzGePoint2d& p, Kind kind, Index s, Index partner = -1);
+    Queue::iterator addCrossing(const WzGeSwLnCrossing& c);
     void countEvent();
     void buildQueue();
     void thinDuplicates();
@@ -307,8 +308,13 @@ std::ptrdiff_t SweepRun::findSegment(Index s, bool collecting)
 
 // --- queue --------------------------------------------------------------------
 
-Queue::iterator SweepRun::findEvent(const WzGePoint2d& p)
+// nearAbscissa, when given, receives the abscissa of the queue nearest to p.x
+// within the event tolerance (p.x itself when there is none).
+Queue::iterator SweepRun::findEvent(const WzGePoint2d& p, double* nearAbscissa)
 {
+    if (nearAbscissa)
+        *nearAbscissa = p.x;
+    double nearest = std::numeric_limits<double>::infinity();
     if (!(m_eventTol > 0.0))
         return m_queue.find(p);
     // Points within the event tolerance in x (strictly) and in y: each distinct
@@ -321,6 +327,11 @@ Queue::iterator SweepRun::findEvent(const WzGePoint2d& p)
         const double x = it->first.x;
         if (std::fabs(x - p.x) < m_eventTol)
         {
+            if (nearAbscissa && std::fabs(x - p.x) < nearest)
+            {
+                nearest = std::fabs(x - p.x);
+                *nearAbscissa = x;
+            }
             const auto jt =
                 it->first.y >= p.y - m_eventTol ? it : m_queue.lower_bound(WzGePoint2d(x, p.y - m_eventTol));
             if (jt != m_queue.end() && jt->first.x == x && jt->first.y - p.y <= m_eventTol)
@@ -352,6 +363,22 @@ Queue::iterator SweepRun::addEntry(const WzGePoint2d& p, Kind kind, Index s, Ind
     if (!added)
         at->second.add(kind, s, partner);
     return at;
+}
+
+// A crossing that merges with no event but lies within the event tolerance of
+// an abscissa of the queue takes that abscissa, so that the events there are
+// processed by height as the event order asks (computed crossings land a few
+// ulps off the abscissa of an end or of another crossing).
+Queue::iterator SweepRun::addCrossing(const WzGeSwLnCrossing& c)
+{
+    double x = c.x;
+    const auto it = findEvent(WzGePoint2d(c.x, c.y), &x);
+    if (it != m_queue.end())
+    {
+        it->second.add(WzGeSwLnEvent::kCrossing, c.lower, c.upper);
+        return it;
+    }
+    return addEntry(WzGePoint2d(x, c.y), WzGeSwLnEvent::kCrossing, c.lower, c.upper);
 }
 
 void SweepRun::buildQueue()
@@ -755,7 +782,7 @@ void SweepRun::registerCrossings()
     for (std::size_t r = 0; r < m_crossings.size(); ++r)
     {
         const WzGeSwLnCrossing c = m_crossings[r];
-        const auto event = addEntry(WzGePoint2d(c.x, c.y), WzGeSwLnEvent::kCrossing, c.lower, c.upper);
+        const auto event = addCrossing(c);
         std::ptrdiff_t il = findSegment(c.lower, false);
         const std::uint64_t moves = m_moves;
         const std::ptrdiff_t iu = findSegment(c.upper, false);

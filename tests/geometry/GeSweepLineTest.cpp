@@ -546,6 +546,55 @@ TEST(GeSweepLineTest, HatchBoundaryIsCutWholeAtAnyPlacement)
     }
 }
 
+// Crossings computed a few ulps off the abscissa of another event (an end, or
+// a crossing of two other segments at the same abscissa): events there must
+// still come by height, or the status order treats the lower crossing as
+// already swept, undoes the upper one and loses later crossings.
+TEST(GeSweepLineTest, CrossingsAtOneAbscissaComeByHeight)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<WzGeSwLnSegment> segs;
+    } cases[] = {
+        {"two crossings at x = 10/3, a horizontal segment through the lower",
+         {seg(3, 7, 5, 1), seg(2, 6, 7, 6), seg(3, 7, 5, 2), seg(0, 7, 4, 6)}},
+        {"a crossing above the end of a horizontal segment",
+         {seg(1, 7, 5, 0), seg(0, 3, 3, 3), seg(2, 1, 4, 3), seg(2, 6, 4, 1)}},
+        {"two crossings at x = 25/7", {seg(1, 3, 4, 4), seg(1, 5, 7, 3), seg(0, 6, 5, 3), seg(0, 7, 5, 3)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzArray<WzGeSwLnSegment> arr = toArray(c.segs);
+        Recorder rec;
+        ASSERT_TRUE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10)));
+        std::set<std::pair<int, int>> expected, reported;
+        for (std::size_t i = 0; i < c.segs.size(); ++i)
+            for (std::size_t j = i + 1; j < c.segs.size(); ++j)
+                if (properlyCrossLd(c.segs[i], c.segs[j]))
+                    expected.insert({int(i), int(j)});
+        for (std::size_t k = 0; k < rec.stops.size(); ++k)
+        {
+            std::vector<int> crossing;
+            for (const Entry& e : rec.stops[k].entries)
+                if (e.kind == C)
+                    crossing.push_back(e.segment);
+            if (crossing.size() == 2)
+                reported.insert({crossing[0], crossing[1]});
+            if (k)
+            {
+                EXPECT_TRUE(rec.stops[k].point.x > rec.stops[k - 1].point.x ||
+                            (rec.stops[k].point.x == rec.stops[k - 1].point.x &&
+                             rec.stops[k].point.y > rec.stops[k - 1].point.y))
+                    << "stop " << k;
+            }
+        }
+        EXPECT_EQ(reported, expected);
+        expectStatusIsTheCut(c.segs, rec.stops, 1e-9);
+    }
+}
+
 TEST(GeSweepLineTest, RecordsThatCannotTakePartAreLeftOut)
 {
     const auto a = seg(0, 0, 2, 2), b = seg(0, 2, 2, 0);
