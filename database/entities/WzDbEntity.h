@@ -15,6 +15,7 @@ class WzMaterialMapping;
 class WzAuditInfo;
 class WzGeMatrix3d;
 class WzGeExtents3d;
+class WzGePlane;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
 class WzDbFullSubentPath;
@@ -139,6 +140,15 @@ class WzDbEntity : public WzDbObject
     WzResult getTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const;
     WzResult explode(WzArray<WzRxObjectPtr>& entities) const;
     WzResult getGeomExtents(WzGeExtents3d& extents) const;
+    // Whether dragging draws a clone of the entity (true in the base) and
+    // hides the entity meanwhile (false in the base); transform overrules first.
+    bool cloneForDragging();
+    bool hideForDragging();
+    virtual bool subCloneForDragging() { return true; }
+    virtual bool subHideForDragging() { return false; }
+    // The plane of a planar entity and its planarity kind; 4 "Not applicable"
+    // in the base.
+    virtual WzResult getPlane(WzGePlane& plane, int& planarity) const;
     // 4 for a uniformly scaled orthogonal matrix (nothing to change), else 137.
     virtual WzResult subTransformBy(const WzGeMatrix3d& xform);
     // A clone transformed by transformBy; on failure no copy is handed out.

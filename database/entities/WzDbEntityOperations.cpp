@@ -88,6 +88,18 @@ WzResult WzDbTransformOverrule::explode(const WzDbEntity* pSubject, WzArray<WzRx
     return pSubject->subExplode(entities);
 }
 
+bool WzDbTransformOverrule::cloneForDragging(WzDbEntity* pSubject)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->cloneForDragging(pSubject);
+    return pSubject->subCloneForDragging();
+}
+
+bool WzDbTransformOverrule::hideForDragging(WzDbEntity* pSubject)
+{
+    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->hideForDragging(pSubject);
+    return pSubject->subHideForDragging();
+}
+
 WzResult WzDbGeometryOverrule::getGeomExtents(const WzDbEntity* pSubject, WzGeExtents3d& extents)
 {
     if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getGeomExtents(pSubject, extents);
@@ -163,6 +175,18 @@ WzResult WzDbEntity::explode(WzArray<WzRxObjectPtr>& entities) const
     return subExplode(entities);
 }
 
+bool WzDbEntity::cloneForDragging()
+{
+    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->cloneForDragging(this);
+    return subCloneForDragging();
+}
+
+bool WzDbEntity::hideForDragging()
+{
+    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->hideForDragging(this);
+    return subHideForDragging();
+}
+
 WzResult WzDbEntity::getGeomExtents(WzGeExtents3d& extents) const
 {
     if (auto* p = firstOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule)) return p->getGeomExtents(this, extents);
@@ -209,6 +233,11 @@ WzResult WzDbEntity::moveStretchPointsByIndex(const WzArray<int>& indices, const
 void WzDbEntity::getEcs(WzGeMatrix3d& ecs) const
 {
     ecs = WzGeMatrix3d::kIdentity;
+}
+
+WzResult WzDbEntity::getPlane(WzGePlane&, int&) const
+{
+    return eNotApplicable;
 }
 
 WzResult WzDbEntity::subTransformBy(const WzGeMatrix3d& xform)

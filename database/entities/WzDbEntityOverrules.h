@@ -31,6 +31,8 @@ class WzDbTransformOverrule : public WzRxOverrule
     virtual WzResult getTransformedCopy(const WzDbEntity* pSubject, const WzGeMatrix3d& xform,
                                         WzDbEntityPtr& pCopy);
     virtual WzResult explode(const WzDbEntity* pSubject, WzArray<WzRxObjectPtr>& entities);
+    virtual bool cloneForDragging(WzDbEntity* pSubject);
+    virtual bool hideForDragging(WzDbEntity* pSubject);
 
 protected:
     WzDbTransformOverrule() = default;

@@ -14,6 +14,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
@@ -208,6 +209,8 @@ class RefusingTransform : public WzDbTransformOverrule
 public:
     bool isApplicable(const WzRxObject*) const override { return true; }
     WzResult transformBy(WzDbEntity*, const WzGeMatrix3d&) override { return eInvalidInput; }
+    bool cloneForDragging(WzDbEntity*) override { return false; }
+    bool hideForDragging(WzDbEntity*) override { return true; }
 };
 
 TEST_F(CommonDataTest, OverrulesAnswerBeforeTheBaseStep)
@@ -237,9 +240,13 @@ TEST_F(CommonDataTest, OverrulesAnswerBeforeTheBaseStep)
     EXPECT_EQ(p->subVisibility(), 1);
     EXPECT_EQ(second.m_calls, 1);
 
+    EXPECT_TRUE(p->cloneForDragging());
+    EXPECT_FALSE(p->hideForDragging());
     WzStaticRxObject<RefusingTransform> refusing;
     ASSERT_TRUE(pClass->addOverrule(WzDbObject::kTransformOverrule, &refusing));
     EXPECT_EQ(p->transformBy(WzGeMatrix3d::kIdentity), eInvalidInput);
+    EXPECT_FALSE(p->cloneForDragging());
+    EXPECT_TRUE(p->hideForDragging());
     // An overrule that does not replace an operation hands it to the base.
     WzArray<WzRxObjectPtr> parts;
     EXPECT_EQ(p->explode(parts), eNotApplicable);
@@ -265,6 +272,9 @@ TEST_F(CommonDataTest, TransformBasesJudgeTheMatrix)
     WzGeMatrix3d ecs = rotation;
     p->getEcs(ecs);
     EXPECT_TRUE(ecs == WzGeMatrix3d::kIdentity);
+    WzGePlane plane;
+    int planarity = -1;
+    EXPECT_EQ(p->getPlane(plane, planarity), eNotApplicable);
     EXPECT_EQ(p->kindCode(), 1);
     EXPECT_FALSE(p->isPlanar());
 
