@@ -43,6 +43,12 @@ class WzDbEntity : public WzDbObject
     virtual WzResult setTransparency(std::uint32_t transparency, bool doSubents = true);
     // 287 in colour-dependent plot style mode.
     virtual WzResult setPlotStyleName(int type, const WzDbObjectId& id, bool doSubents = true);
+    // By name: an entry of "ACAD_PLOTSTYLENAME" (made with its "Normal" entry
+    // when missing) gives type 3 with its id; else "ByLayer" and "ByBlock"
+    // (any case) give types 0 and 1, and any other name is added as a
+    // placeholder entry (type 3). Throws 122 without database; 287 in
+    // colour-dependent mode.
+    virtual WzResult setPlotStyleNameByName(const WzString& name, bool doSubents = true);
     // 448 for a hidden layer (name starting with "*") unless allowHidden.
     virtual WzResult setLayer(const WzDbObjectId& layerId, bool doSubents = true, bool allowHidden = false);
     // 122 without database, 26 for a name the layer table does not hold.
@@ -266,9 +272,16 @@ bool auditColorIndex(WzCmEntityColor& color, WzAuditInfo* pAudit, WzDbHostAppSer
                      const WzDbObject* pObject, std::uint32_t messageId = 0, int messageArg = 0);
 // The plot style name of an id: in colour-dependent mode from the colour index
 // word ("ByBlock", "ByLayer", "Color_%d"), else the key of the id in
-// "ACAD_PLOTSTYLENAME" ("Normal" without that dictionary). Empty without
-// database.
+// "ACAD_PLOTSTYLENAME" (its default entry's for a null id; "Normal" without
+// that dictionary). Empty without database.
 WzString plotStyleNameFor(WzDbDatabase* pDb, const WzDbObjectId& plotStyleId, std::uint16_t colorIndexWord);
+// The id of a plot style name, added to "ACAD_PLOTSTYLENAME" (made when
+// missing) as a placeholder entry when absent. 122 without database, 287 in
+// colour-dependent mode, 2 without the dictionary.
+WzResult getOrAddPlotStyleName(WzDbDatabase* pDb, const WzString& name, WzDbObjectId& id);
+// The entry a null plot style id draws with: the dictionary's default entry
+// (the dictionary is not made). Null without one.
+WzDbObjectId defaultPlotStyleNameId(WzDbDatabase* pDb);
 // Registers the application and marks the object annotative through its
 // xdata (1000 "AnnotativeData", 1002 "{", 1070 1, 1070 1, 1002 "}").
 void setAnnotativeXData(WzDbObject* pObject, const WzString& appName);

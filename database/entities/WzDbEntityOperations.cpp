@@ -40,18 +40,11 @@ T* nextOverrule(const T* pThis, const WzDbEntity* pSubject)
 }
 
 // The plot style name entry drawn for type 3 without an id: the default
-// entry of "ACAD_PLOTSTYLENAME" (its "Normal" entry until the dictionary
-// keeps a default of its own).
+// entry of "ACAD_PLOTSTYLENAME".
 WzDbObjectId plotStyleNameIdOrDefault(const WzDbEntityImpl* pImpl)
 {
-    if (!pImpl->m_plotStyleNameId.isNull() || !pImpl->m_pDatabase) return pImpl->m_plotStyleNameId;
-    WzDbObjectId dictId, id;
-    if (const WzDbDictionaryPtr pNamed =
-            tryCast<WzDbDictionary>(pImpl->m_pDatabase->namedObjectsDictionaryId().open().get()))
-        pNamed->getAt(WzString(u"ACAD_PLOTSTYLENAME"), dictId);
-    if (const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open().get()))
-        pDict->getAt(WzString(u"Normal"), id);
-    return id;
+    if (!pImpl->m_plotStyleNameId.isNull()) return pImpl->m_plotStyleNameId;
+    return defaultPlotStyleNameId(pImpl->m_pDatabase);
 }
 } // namespace
 

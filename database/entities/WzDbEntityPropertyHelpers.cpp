@@ -10,6 +10,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -248,14 +249,52 @@ WzString plotStyleNameFor(WzDbDatabase* pDb, const WzDbObjectId& plotStyleId, st
         name += digits;
         return name;
     }
-    WzDbObjectId dictId;
-    if (const WzDbDictionaryPtr pNamed = tryCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().open().get()))
-        pNamed->getAt(WzString(u"ACAD_PLOTSTYLENAME"), dictId);
-    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open().get());
-    // The default entry stands for a null id; the dictionary made with a
-    // drawing names it "Normal".
-    if (!pDict || plotStyleId.isNull()) return WzString(u"Normal");
-    return pDict->nameAt(plotStyleId);
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->plotStyleNameDictionaryId(false).open().get());
+    if (!pDict) return WzString(u"Normal");
+    if (!plotStyleId.isNull()) return pDict->nameAt(plotStyleId);
+    const WzDbDictionaryWithDefaultPtr pWithDefault = tryCast<WzDbDictionaryWithDefault>(pDict.get());
+    return pWithDefault ? pDict->nameAt(pWithDefault->defaultId()) : WzString();
+}
+
+WzDbObjectId defaultPlotStyleNameId(WzDbDatabase* pDb)
+{
+    if (!pDb) return WzDbObjectId();
+    const WzDbDictionaryWithDefaultPtr pDict =
+        tryCast<WzDbDictionaryWithDefault>(pDb->plotStyleNameDictionaryId(false).open().get());
+    return pDict ? pDict->defaultId() : WzDbObjectId();
+}
+
+WzResult getOrAddPlotStyleName(WzDbDatabase* pDb, const WzString& name, WzDbObjectId& id)
+{
+    if (!pDb) return eNoDatabase;
+    if (pDb->impl()->m_PSTYLEMODE == 1) return ePlotStyleInColorDependentMode;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->plotStyleNameDictionaryId(true).open().get());
+    if (!pDict) return eInvalidDrawing;
+    WzResult status = eOk;
+    id = pDict->getAt(name, &status);
+    if (status != eKeyNotFound) return status;
+    const WzResult upgraded = pDict->upgradeOpen();
+    if (upgraded != eOk) return upgraded;
+    const WzSmartPtr<WzDbPlaceHolder> pEntry = WzDbPlaceHolder::createObject();
+    id = pDict->setAt(name, pEntry.get());
+    return eOk;
+}
+
+WzResult WzDbEntity::setPlotStyleNameByName(const WzString& name, bool doSubents)
+{
+    requireWriteOpen();
+    WzDbDatabase* pDb = propEntityImpl(this)->m_pDatabase;
+    if (!pDb) throw WzError(eNoDatabase);
+    if (pDb->impl()->m_PSTYLEMODE == 1) return ePlotStyleInColorDependentMode;
+    WzDbObjectId id;
+    if (const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->plotStyleNameDictionaryId(true).open().get()))
+        id = pDict->getAt(name);
+    if (!id.isNull()) return setPlotStyleName(3, id, doSubents);
+    if (name.compareNoCase(WzString(u"ByLayer")) == 0) return setPlotStyleName(0, WzDbObjectId(), doSubents);
+    if (name.compareNoCase(WzString(u"ByBlock")) == 0) return setPlotStyleName(1, WzDbObjectId(), doSubents);
+    const WzResult added = getOrAddPlotStyleName(pDb, name, id);
+    if (added != eOk) return added;
+    return setPlotStyleName(3, id, doSubents);
 }
 
 // --- annotative marker ------------------------------------------------------------------

@@ -89,7 +89,8 @@ inline const WzDbClass::Id kClasses[] = {WzDbClass::AcDbEntity,           WzDbCl
                                   WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbRegAppTable,
                                   WzDbClass::AcDbRegAppTableRecord, WzDbClass::AcDbColor, WzDbClass::AcDbBlockTableRecord,
                                   WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbHatch,
-                                  WzDbClass::WzDbGripPointsPE,
+                                  WzDbClass::WzDbGripPointsPE, WzDbClass::AcDbDictionaryWithDefault,
+                                  WzDbClass::AcDbPlaceHolder,
                                   WzDbClass::AcDbDictionary};
 
 class CommonDataTest : public ObjectModelTest

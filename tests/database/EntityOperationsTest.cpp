@@ -135,6 +135,14 @@ TEST_F(CommonDataTest, DrawAttributesReachTheTraitsInOrder)
     WzStaticRxObject<RecordingTraits> byDefault(WzGiSubEntityTraits::kWantsPlotStyleName);
     p->setAttributes(&byDefault);
     EXPECT_EQ(byDefault.m_calls[byDefault.m_calls.size() - 2], "plotstyle=3,null");
+    // With the dictionary its default entry is drawn.
+    const WzDbObjectId dictId = m_pDb->plotStyleNameDictionaryId(true);
+    ASSERT_FALSE(dictId.isNull());
+    WzStaticRxObject<RecordingTraits> withDictionary(WzGiSubEntityTraits::kWantsPlotStyleName);
+    p->setAttributes(&withDictionary);
+    EXPECT_EQ(withDictionary.m_calls[withDictionary.m_calls.size() - 2],
+              "plotstyle=3," + h(defaultPlotStyleNameId(m_pDb.get())));
+    EXPECT_NE(withDictionary.m_calls[withDictionary.m_calls.size() - 2], "plotstyle=3,null");
 
     WzStaticRxObject<OtherTraits> other;
     EXPECT_EQ(p->setAttributes(&other), 0x11u);

@@ -9,6 +9,7 @@
 #include "graphics/gi/WzMaterialMapping.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzCmEntityColor.h"
 
@@ -465,5 +466,47 @@ TEST_F(CommonDataTest, SetColorBindsANamedColourToItsColourBookObject)
     plain.setRGB(10, 20, 30);
     p->setColor(plain);
     EXPECT_TRUE(implOf(p.get())->m_colorBookColorId.isNull());
+}
+} // namespace common_data_test
+
+namespace common_data_test
+{
+TEST_F(CommonDataTest, PlotStyleNamesByNameFindOrAddEntries)
+{
+    WzDbEntityPtr loose(new WzDbEntity(), kWzAttach);
+    EXPECT_EQ(thrownCode([&] { loose->setPlotStyleNameByName(WzString(u"Thin")); }), eNoDatabase);
+
+    WzDbEntityPtr p = newEntity(m_otherOwner);
+    EXPECT_EQ(p->setPlotStyleNameByName(WzString(u"bylayer")), eOk);
+    EXPECT_EQ(p->plotStyleNameType(), 0);
+    EXPECT_EQ(p->setPlotStyleNameByName(WzString(u"BYBLOCK")), eOk);
+    EXPECT_EQ(p->plotStyleNameType(), 1);
+
+    // The dictionary is made with its "Normal" entry, which is its default.
+    EXPECT_EQ(p->setPlotStyleNameByName(WzString(u"Normal")), eOk);
+    EXPECT_EQ(p->plotStyleNameType(), 3);
+    const WzDbObjectId normal = p->plotStyleNameId();
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_EQ(defaultPlotStyleNameId(m_pDb.get()), normal);
+
+    // A new name becomes a placeholder entry.
+    EXPECT_EQ(p->setPlotStyleNameByName(WzString(u"Thin")), eOk);
+    EXPECT_EQ(p->plotStyleNameType(), 3);
+    const WzDbObjectId thin = p->plotStyleNameId();
+    ASSERT_FALSE(thin.isNull());
+    EXPECT_NE(thin, normal);
+    EXPECT_TRUE(tryCast<WzDbPlaceHolder>(thin.open().get()));
+    WzDbObjectId again;
+    EXPECT_EQ(getOrAddPlotStyleName(m_pDb.get(), WzString(u"thin"), again), eOk);
+    EXPECT_EQ(again, thin);
+
+    EXPECT_EQ(plotStyleNameFor(m_pDb.get(), thin, 0), WzString(u"Thin"));
+    EXPECT_EQ(plotStyleNameFor(m_pDb.get(), WzDbObjectId(), 0), WzString(u"Normal"));
+
+    m_pDb->impl()->m_PSTYLEMODE = 1;
+    EXPECT_EQ(p->setPlotStyleNameByName(WzString(u"Thick")), ePlotStyleInColorDependentMode);
+    EXPECT_EQ(getOrAddPlotStyleName(m_pDb.get(), WzString(u"Thick"), again), ePlotStyleInColorDependentMode);
+    EXPECT_EQ(getOrAddPlotStyleName(nullptr, WzString(u"Thick"), again), eNoDatabase);
+    m_pDb->impl()->m_PSTYLEMODE = 0;
 }
 } // namespace common_data_test
