@@ -174,7 +174,10 @@ WzGeCurve3dImpl& WzGeCompositeCurve3dImpl::reverseParam()
 
 bool WzGeCompositeCurve3dImpl::setInterval(const WzGeInterval& interval)
 {
-    if (!interval.isBounded())
+    // Bounds that are not numbers, or in the wrong order, would give the chain
+    // a length that is not one (or a negative one).
+    if (!interval.isBounded() || !std::isfinite(interval.lowerBound()) || !std::isfinite(interval.upperBound()) ||
+        interval.lowerBound() > interval.upperBound())
         return false;
     m_interval = interval;
     return true;

@@ -35,7 +35,8 @@ public:
     void getInterval(WzGeInterval& interval) const override;
     using WzGeCurve3dImpl::getInterval;
     WzGeCurve3dImpl& reverseParam() override;
-    // A bounded interval is stored (the members stay); otherwise false.
+    // A bounded interval with finite bounds in order is stored (the members
+    // stay); otherwise false and nothing changes.
     bool setInterval(const WzGeInterval& interval) override;
     using WzGeCurve3dImpl::setInterval;
     double paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const override;

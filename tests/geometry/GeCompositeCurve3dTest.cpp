@@ -402,4 +402,29 @@ TEST(GeCompositeCurve3d, ParamOfAPointThatIsNotFiniteIsReported)
         EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eInvalidInput});
     }
 }
+// A sub-range is stored only with finite bounds in order: anything else
+// would give the chain a length that is not a number, infinite or negative.
+TEST(GeCompositeCurve3d, SetIntervalRefusesBoundsThatMeasureNothing)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    WzGeCompositeCurve3d chain(chainThrough({P(1, 2, 3), P(4, 2, 3), P(4, 5, 3), P(1, 5, 3)}));
+    WzGeInterval part;
+    part.set(1.5, 7.25);
+    EXPECT_TRUE(chain.setInterval(part));
+    const std::pair<double, double> bad[] = {{nan, 3.0}, {0.0, nan}, {0.0, inf}, {-inf, 2.0}, {5.0, 2.0}};
+    for (const auto& [lower, upper] : bad)
+    {
+        SCOPED_TRACE(lower);
+        SCOPED_TRACE(upper);
+        WzGeInterval interval;
+        interval.set(lower, upper);
+        EXPECT_FALSE(chain.setInterval(interval));
+        WzGeInterval kept;
+        chain.getInterval(kept);
+        EXPECT_EQ(kept.lowerBound(), 1.5);
+        EXPECT_EQ(kept.upperBound(), 7.25);
+        EXPECT_NEAR(chain.length(), 5.75, 1e-12);
+    }
+}
 } // namespace composite_curve_3d_test
