@@ -235,36 +235,51 @@ bool arc2dTangentToArcAndLine(const WzGeCircArc2dImpl& arc, double arcHint, cons
     const double u = (line.evalPoint(line.paramOf(c, dflt)) - c).length();
     const double r = arc.radius();
     const double ax = std::fabs(x);
-    // The centre lies on a circle about c offset from the arc by x, inwards
-    // when the line passes farther from c than x, outwards otherwise; the point
-    // moved back by the same offset must lie on the arc.
-    const bool inwards = u > x;
-    WzGeCircArc2dImpl offset;
-    offset.set(c, inwards ? r - x : r + x);
-    const double back = inwards ? -x : x;
     const std::unique_ptr<WzGeLinearEnt2dImpl> moved = movedLinear2d(line, h * ax);
     if (!moved)
         return false;
-    int found = 0;
-    WzGePoint2d q[2];
-    offset.intersectWith(*moved, found, q[0], q[1], dflt);
     const WzGePoint2d hint = line.evalPoint(lineHint);
-    int best = -1;
-    double bestDistance = 0.0;
-    for (int i = 0; i < found && i < 2; ++i)
-    {
-        if (!WzGeCircArc2dImpl::isOnOffset(arc, q[i], back))
-            continue;
-        const double d = (q[i] - hint).length();
-        if (best < 0 || d < bestDistance)
+    // The centre lies on a circle about c offset from the arc by x, inwards
+    // when the line passes farther from c than x, outwards otherwise; the point
+    // moved back by the same offset must lie on the arc. The candidate nearest
+    // the line's hint is taken.
+    auto centreOn = [&](bool inwards, WzGePoint2d& p) {
+        WzGeCircArc2dImpl offset;
+        offset.set(c, inwards ? r - x : r + x);
+        int found = 0;
+        WzGePoint2d q[2];
+        offset.intersectWith(*moved, found, q[0], q[1], dflt);
+        int best = -1;
+        double bestDistance = 0.0;
+        for (int i = 0; i < found && i < 2; ++i)
         {
-            best = i;
-            bestDistance = d;
+            if (!WzGeCircArc2dImpl::isOnOffset(arc, q[i], inwards ? -x : x))
+                continue;
+            const double d = (q[i] - hint).length();
+            if (best < 0 || d < bestDistance)
+            {
+                best = i;
+                bestDistance = d;
+            }
         }
+        if (best >= 0)
+            p = q[best];
+        return best >= 0;
+    };
+    bool inwards = u > x;
+    WzGePoint2d p;
+    if (!centreOn(inwards, p))
+    {
+        // No circle of radius x fits inside the arc's circle against a line
+        // that misses the circle: the arc outside, bridging the gap, is the
+        // one there is.
+        if (!inwards || !(x > 1e-10) || !(u > r))
+            return false;
+        inwards = false;
+        if (!centreOn(inwards, p))
+            return false;
     }
-    if (best < 0)
-        return false;
-    const WzGePoint2d p = q[best];
+    const double back = inwards ? -x : x;
     const WzGeVector2d radial = (p - c).normal();
     // The contact with the circular arc: the centre moved back by the offset
     // (outwards for a circle inside the arc's circle).

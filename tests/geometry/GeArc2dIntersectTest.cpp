@@ -531,4 +531,46 @@ TEST(GeArc2dIntersect, HugeCirclesCrossAndTouch)
         EXPECT_EQ(status, kStatusOutside);
     }
 }
+// A line that misses the circle: the tangent arc outside both bridges the gap
+// when its diameter spans it (no arc inside the circle can touch the line).
+TEST(GeArc2dIntersect, TangentArcBridgesTheGapToALineThatMissesTheCircle)
+{
+    const P c(-1.5, 0.75);
+    const double r = 2.0;
+    const WzGeCircArc2d circle(c, r, 0, 2 * kPi, dir(-0.6), true);
+    const V along = dir(2.4);
+    const V across(-along.y, along.x);
+    const WzGeLine2d line(c + across * 2.5, along * 3.0); // 0.5 beyond the circle
+    for (double x : {0.3, 5.0, 12.0})
+        for (bool lineFirst : {false, true})
+        {
+            SCOPED_TRACE(x);
+            SCOPED_TRACE(lineFirst);
+            double arcParam = circle.paramOf(c + across * r);
+            double lineParam = line.paramOf(c + across * 2.5 + along * 0.1);
+            WzGeCircArc2d made;
+            bool ok = false;
+            if (lineFirst)
+                made.set(line, circle, x, lineParam, arcParam, ok);
+            else
+                made.set(circle, line, x, arcParam, lineParam, ok);
+            ASSERT_TRUE(ok);
+            EXPECT_NEAR(dist(made.center(), c), r + x, 1e-9);
+            EXPECT_NEAR(line.distanceTo(made.center()), x, 1e-9);
+            // On the circle's side of the line.
+            EXPECT_LT((made.center() - c).dotProduct(across), 2.5);
+            expectNear(made.startPoint(), c + (made.center() - c).normal() * r);
+            expectNear(circle.evalPoint(arcParam), made.startPoint());
+            expectNear(line.evalPoint(lineParam), made.endPoint());
+        }
+    // Too small to span the gap: nothing, and nothing changed.
+    WzGeCircArc2d made(P(4, 4), 1, 0, 1);
+    double arcParam = 0.5, lineParam = 0.25;
+    bool ok = true;
+    made.set(circle, line, 0.2, arcParam, lineParam, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(arcParam, 0.5);
+    EXPECT_EQ(lineParam, 0.25);
+    expectNear(made.center(), P(4, 4), 0.0);
+}
 } // namespace arc_2d_intersect_test
