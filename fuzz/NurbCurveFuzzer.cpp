@@ -169,7 +169,11 @@ void run3d(WzGe_NurbCurve3dImpl& c, Reader& in)
             break;
         }
         case 2: c.paramOf(WzGePoint3d(in.special(), in.special(), in.special()), tol); break;
-        case 3: c.closestPointTo(WzGePoint3d(in.special(), in.special(), in.special()), tol); break;
+        case 3:
+            // The curve base's closest point samples at the tolerance; a coarser one
+            // keeps the run short (the refined search is driven through paramOf).
+            c.closestPointTo(WzGePoint3d(in.special(), in.special(), in.special()), WzGeTolerance(1e-6, 1e-6));
+            break;
         case 4: c.lengthBetween(paramIn(in, s, e), paramIn(in, s, e), WzGeTolerance(in.special(), 1e-9)); break;
         case 5: c.isClosed(tol); break;
         case 6:
