@@ -2,10 +2,12 @@
 // Default draw contexts: a common draw context that answers the fixed
 // defaults (standard display, no abort, not dragging, deviation 0, four
 // isolines, no path), geometry that ignores every primitive and answers the
-// identity for both model transforms, and the world and viewport contexts
-// made of the two. Base of the default contexts and of the base vectorizer.
+// identity for both model transforms, traits that keep nothing, and the
+// world and viewport contexts made of them. Base of the default contexts,
+// the extents calculators and the base vectorizer.
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 
@@ -88,6 +90,37 @@ public:
                     bool) override {}
     void ownerDrawDc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
                      const WzGiSelfGdiDrawable*) override {}
+};
+
+// Traits that keep nothing: setters have no effect, getters answer the
+// by-layer defaults.
+class WzGiDummySubEntityTraits : public WzGiSubEntityTraits
+{
+public:
+    void setColor(std::uint16_t) override {}
+    void setTrueColor(const WzCmEntityColor&) override {}
+    void setLayer(WzDbObjectId) override {}
+    void setLineType(WzDbObjectId) override {}
+    void setSelectionMarker(std::int64_t) override {}
+    void setFillType(std::int32_t) override {}
+    void setLineWeight(std::int32_t) override {}
+    void setLineTypeScale(double) override {}
+    void setThickness(double) override {}
+    void setPlotStyleName(std::int32_t, WzDbObjectId) override {}
+    void setMaterial(WzDbObjectId) override {}
+    void setMapper(const WzGiMapper*) override {}
+    std::uint16_t color() const override { return 256; }
+    WzCmEntityColor trueColor() const override { return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByLayer) << 24); }
+    WzDbObjectId layer() const override { return WzDbObjectId(); }
+    WzDbObjectId lineType() const override { return WzDbObjectId(); }
+    std::int32_t fillType() const override { return kFillNever; }
+    std::int32_t lineWeight() const override { return -1; }
+    double lineTypeScale() const override { return 1.0; }
+    double thickness() const override { return 0.0; }
+    std::int32_t plotStyleNameType() const override { return 0; }
+    WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
+    WzDbObjectId material() const override { return WzDbObjectId(); }
+    const WzGiMapper* mapper() const override { return nullptr; }
 };
 
 // The default world draw context: its own geometry, the traits it is given.

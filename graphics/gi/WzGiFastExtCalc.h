@@ -10,10 +10,13 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 
-class WzGiFastExtCalc : public WzGiSubEntityTraits, public WzGiWorldDraw, public WzGiWorldGeometry
+// Traits keep nothing (nothing of them changes a box); primitives without a
+// box rule are ignored.
+class WzGiFastExtCalc : public WzGiDummySubEntityTraits,
+                        public WzGiDummyCommonDraw<WzGiWorldDraw>,
+                        public WzGiDummyGeometry<WzGiWorldGeometry>
 {
 public:
     // Nested drawables deeper than this are not drawn (drawing data may nest
@@ -48,33 +51,19 @@ public:
 
     // --- world draw ---------------------------------------------------------------
     WzGiRegenType regenType() const override { return kWzGiForExtents; }
-    bool regenAbort() const override { return false; }
     WzGiSubEntityTraits& subEntityTraits() const override { return *const_cast<WzGiFastExtCalc*>(this); }
     WzGiGeometry* rawGeometry() const override { return const_cast<WzGiFastExtCalc*>(this); }
-    bool isDragging() const override { return false; }
-    double deviation(std::int32_t, const WzGePoint3d&) const override { return 0.0; }
-    std::uint32_t numberOfIsolines() const override { return 4; }
-    WzGiContext* context() override { return nullptr; }
-    const WzGiPathNode* currentGiPath() const override { return nullptr; }
-    bool displayModelerSilhouettes() const override { return false; }
     WzGiWorldGeometry& geometry() const override { return *const_cast<WzGiFastExtCalc*>(this); }
 
     // --- geometry -------------------------------------------------------------------
-    // Model transforms and the primitives without a box rule yet change
-    // nothing; they join the calculator with the graphics conveyor.
-    WzGeMatrix3d getModelToWorldTransform() const override { return WzGeMatrix3d(); }
-    WzGeMatrix3d getWorldToModelTransform() const override { return WzGeMatrix3d(); }
-    void pushModelTransform(const WzGeMatrix3d&) override {}
-    void pushModelTransform(const WzGeVector3d&) override {}
-    void popModelTransform() override {}
     void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* = nullptr,
                   std::int64_t = -1) override
     {
         addPoints(count, pPoints);
     }
+    using WzGiDummyGeometry<WzGiWorldGeometry>::polygon;
     void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override { addPoints(count, pPoints); }
-    using WzGiGeometry::polygon;
-    void circle(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&) override {}
+    using WzGiDummyGeometry<WzGiWorldGeometry>::circle;
     void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) override
     {
         const double len = normal.length();
@@ -88,10 +77,6 @@ public:
         m_extents.addPoint(WzGePoint3d(center.x - reach[0], center.y - reach[1], center.z - reach[2]));
         m_extents.addPoint(WzGePoint3d(center.x + reach[0], center.y + reach[1], center.z + reach[2]));
     }
-    void circularArc(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&, std::int32_t) override {}
-    void circularArc(const WzGePoint3d&, double, const WzGeVector3d&, const WzGeVector3d&, double,
-                     std::int32_t) override {}
-    void pline(const WzGiPolyline&, std::uint32_t, std::uint32_t) override {}
     void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData*,
               const WzGiFaceData*, const WzGiVertexData*) override
     {
@@ -103,49 +88,9 @@ public:
     {
         addPoints(numVertices, pVertices);
     }
-    void text(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
-              const WzGiTextStyle&) override {}
-    void text(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, double, double, double,
-              const WzString&) override {}
-    void xline(const WzGePoint3d&, const WzGePoint3d&) override {}
-    void ray(const WzGePoint3d&, const WzGePoint3d&) override {}
-    void nurbs(const WzGeNurbCurve3d&) override {}
-    void ellipArc(const WzGeEllipArc3d&, const WzGePoint3d*, std::int32_t) override {}
     void draw(WzGiDrawable* pDrawable) override { drawDrawable(pDrawable); }
-    void pushClipBoundary(WzGiClipBoundary*) override {}
-    using WzGiGeometry::pushClipBoundary;
-    void popClipBoundary() override {}
     void worldLine(const WzGePoint3d points[2]) override { addPoints(2, points); }
-    void image(const WzGiImageBGRA32&, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
-               std::int32_t) override {}
-    void edge(const WzArray<WzGeCurve2d*>&) override {}
     void setExtents(const WzGeExtents3d&) override {}
-
-    // --- traits: nothing of them changes a box ----------------------------------------
-    void setColor(std::uint16_t) override {}
-    void setTrueColor(const WzCmEntityColor&) override {}
-    void setLayer(WzDbObjectId) override {}
-    void setLineType(WzDbObjectId) override {}
-    void setSelectionMarker(std::int64_t) override {}
-    void setFillType(std::int32_t) override {}
-    void setLineWeight(std::int32_t) override {}
-    void setLineTypeScale(double) override {}
-    void setThickness(double) override {}
-    void setPlotStyleName(std::int32_t, WzDbObjectId) override {}
-    void setMaterial(WzDbObjectId) override {}
-    void setMapper(const WzGiMapper*) override {}
-    std::uint16_t color() const override { return 256; }
-    WzCmEntityColor trueColor() const override { return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByLayer) << 24); }
-    WzDbObjectId layer() const override { return WzDbObjectId(); }
-    WzDbObjectId lineType() const override { return WzDbObjectId(); }
-    std::int32_t fillType() const override { return kFillNever; }
-    std::int32_t lineWeight() const override { return -1; }
-    double lineTypeScale() const override { return 1.0; }
-    double thickness() const override { return 0.0; }
-    std::int32_t plotStyleNameType() const override { return 0; }
-    WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
-    WzDbObjectId material() const override { return WzDbObjectId(); }
-    const WzGiMapper* mapper() const override { return nullptr; }
 
 private:
     static bool isFinite(const WzGePoint3d& p) noexcept

@@ -27,9 +27,13 @@ std::int32_t indexOfName(const WzArray<WzGiVariantTableElem>& elements, const Wz
     return -1;
 }
 
-WzGiVariantPtr createRegisteredVariant()
+// A new variant through the class descriptor, then set.
+template <class F>
+WzGiVariantPtr createRegisteredVariant(F&& set)
 {
-    return createInstance<WzGiVariant>();
+    WzGiVariantPtr p = createInstance<WzGiVariant>();
+    set(*p);
+    return p;
 }
 }  // namespace
 
@@ -233,42 +237,30 @@ void WzGiVariant::copyContentsFrom(const WzRxObject* pSource)
 
 WzGiVariantPtr WzGiVariant::createBool(bool value)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->setBool(value);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.setBool(value); });
 }
 
 WzGiVariantPtr WzGiVariant::createInt(std::int32_t value)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->setInt(value);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.setInt(value); });
 }
 
 WzGiVariantPtr WzGiVariant::createDouble(double value)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->setDouble(value);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.setDouble(value); });
 }
 
 WzGiVariantPtr WzGiVariant::createColor(const WzCmEntityColor& color)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->setColor(color);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.setColor(color); });
 }
 
 WzGiVariantPtr WzGiVariant::createString(const WzString& value)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->setString(value);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.setString(value); });
 }
 
 WzGiVariantPtr WzGiVariant::createCopy(const WzGiVariant& other)
 {
-    WzGiVariantPtr p = createRegisteredVariant();
-    p->assign(other);
-    return p;
+    return createRegisteredVariant([&](WzGiVariant& v) { v.assign(other); });
 }

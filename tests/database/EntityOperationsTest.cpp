@@ -32,7 +32,7 @@ std::string stubText(WzDbStub* p)
 }
 
 // Writes every trait it receives as text, in order.
-class RecordingTraits : public WzGiSubEntityTraits
+class RecordingTraits : public WzGiDummySubEntityTraits
 {
 public:
     explicit RecordingTraits(std::uint32_t flags) : m_flags(flags) {}
@@ -51,22 +51,6 @@ public:
     void setVisualStyle(WzDbObjectId id) override { add("visualstyle", stubText(id.stub())); }
     void setTransparency(std::uint32_t t) override { add("transparency", std::to_string(t)); }
     void setShadowFlags(std::uint32_t f) override { add("shadows", std::to_string(f)); }
-    // Not handed over by the attribute step.
-    void setColor(std::uint16_t) override { add("colorindex", ""); }
-    void setSelectionMarker(std::int64_t) override { add("marker", ""); }
-    void setFillType(std::int32_t) override { add("filltype", ""); }
-    std::uint16_t color() const override { return 0; }
-    WzCmEntityColor trueColor() const override { return WzCmEntityColor(); }
-    WzDbObjectId layer() const override { return WzDbObjectId(); }
-    WzDbObjectId lineType() const override { return WzDbObjectId(); }
-    std::int32_t fillType() const override { return kFillNever; }
-    std::int32_t lineWeight() const override { return 0; }
-    double lineTypeScale() const override { return 1.0; }
-    double thickness() const override { return 0.0; }
-    std::int32_t plotStyleNameType() const override { return 0; }
-    WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
-    WzDbObjectId material() const override { return WzDbObjectId(); }
-    const WzGiMapper* mapper() const override { return nullptr; }
     std::uint32_t traitsFlags() const override { return m_flags; }
 
     void add(const char* what, const std::string& value) { m_calls.push_back(std::string(what) + "=" + value); }

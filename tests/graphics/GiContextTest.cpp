@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -122,7 +123,7 @@ TEST(GiViewport, WrapperForwardsAllButContextualColors)
 }
 
 // Geometry that logs its polylines and keeps every other default.
-class PolylineLog : public WzGiGeometry
+class PolylineLog : public WzGiDummyGeometry<WzGiGeometry>
 {
 public:
     struct Call
@@ -143,36 +144,6 @@ public:
     using WzGiGeometry::polygon;
     void addReference() override {}
     void releaseReference() override {}
-    WzGeMatrix3d getModelToWorldTransform() const override { return WzGeMatrix3d(); }
-    WzGeMatrix3d getWorldToModelTransform() const override { return WzGeMatrix3d(); }
-    void pushModelTransform(const WzGeMatrix3d&) override {}
-    void pushModelTransform(const WzGeVector3d&) override {}
-    void popModelTransform() override {}
-    void circle(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&) override {}
-    void circle(const WzGePoint3d&, double, const WzGeVector3d&) override {}
-    void circularArc(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&, std::int32_t) override {}
-    void circularArc(const WzGePoint3d&, double, const WzGeVector3d&, const WzGeVector3d&, double,
-                     std::int32_t) override {}
-    void pline(const WzGiPolyline&, std::uint32_t, std::uint32_t) override {}
-    void mesh(std::uint32_t, std::uint32_t, const WzGePoint3d*, const WzGiEdgeData*, const WzGiFaceData*,
-              const WzGiVertexData*) override {}
-    void shell(std::uint32_t, const WzGePoint3d*, std::uint32_t, const std::int32_t*, const WzGiEdgeData*,
-               const WzGiFaceData*, const WzGiVertexData*) override {}
-    void text(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
-              const WzGiTextStyle&) override {}
-    void text(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, double, double, double,
-              const WzString&) override {}
-    void xline(const WzGePoint3d&, const WzGePoint3d&) override {}
-    void ray(const WzGePoint3d&, const WzGePoint3d&) override {}
-    void nurbs(const WzGeNurbCurve3d&) override {}
-    void ellipArc(const WzGeEllipArc3d&, const WzGePoint3d*, std::int32_t) override {}
-    void draw(WzGiDrawable*) override {}
-    void pushClipBoundary(WzGiClipBoundary*) override {}
-    void popClipBoundary() override {}
-    void worldLine(const WzGePoint3d[2]) override {}
-    void image(const WzGiImageBGRA32&, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
-               std::int32_t) override {}
-    void edge(const WzArray<WzGeCurve2d*>&) override {}
 };
 
 TEST(GiGeometryDefaults, PolypointAndRowOfDotsBecomeDegeneratePolylines)

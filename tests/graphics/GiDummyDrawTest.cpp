@@ -7,35 +7,7 @@
 
 namespace gi_dummy_draw_test
 {
-// Traits that count what they are given; getters answer neutral values.
-class NullTraits : public WzGiSubEntityTraits
-{
-public:
-    void setColor(std::uint16_t) override {}
-    void setTrueColor(const WzCmEntityColor&) override {}
-    void setLayer(WzDbObjectId) override {}
-    void setLineType(WzDbObjectId) override {}
-    void setSelectionMarker(std::int64_t) override {}
-    void setFillType(std::int32_t) override {}
-    void setLineWeight(std::int32_t) override {}
-    void setLineTypeScale(double) override {}
-    void setThickness(double) override {}
-    void setPlotStyleName(std::int32_t, WzDbObjectId) override {}
-    void setMaterial(WzDbObjectId) override {}
-    void setMapper(const WzGiMapper*) override {}
-    std::uint16_t color() const override { return 0; }
-    WzCmEntityColor trueColor() const override { return WzCmEntityColor(); }
-    WzDbObjectId layer() const override { return WzDbObjectId(); }
-    WzDbObjectId lineType() const override { return WzDbObjectId(); }
-    std::int32_t fillType() const override { return kFillNever; }
-    std::int32_t lineWeight() const override { return 0; }
-    double lineTypeScale() const override { return 1.0; }
-    double thickness() const override { return 0.0; }
-    std::int32_t plotStyleNameType() const override { return 0; }
-    WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
-    WzDbObjectId material() const override { return WzDbObjectId(); }
-    const WzGiMapper* mapper() const override { return nullptr; }
-};
+using NullTraits = WzGiDummySubEntityTraits;
 
 TEST(GiDummyDraw, WorldAndViewportContextsAnswerTheDefaults)
 {
@@ -67,5 +39,10 @@ TEST(GiDummyDraw, WorldAndViewportContextsAnswerTheDefaults)
     EXPECT_TRUE(vd.viewportObjectId().isNull());
     EXPECT_EQ(&vd.viewport(), WzGiDummyViewport::instance());
     EXPECT_EQ(vd.regenType(), kWzGiStandardDisplay);
+    // The traits that keep nothing answer the by-layer defaults.
+    traits.setColor(5);
+    EXPECT_EQ(traits.color(), 256);
+    EXPECT_EQ(traits.lineWeight(), -1);
+    EXPECT_EQ(traits.fillType(), 2);
 }
 }  // namespace gi_dummy_draw_test
