@@ -118,22 +118,3 @@ int indexFromLineweight(int lineweight) noexcept
     }
     return 255;
 }
-
-// --- group-code filer: what a filer does not serve --------------------------------
-
-bool WzDbDxfFiler::readBool() { throw WzError(eNotApplicable); }
-std::int8_t WzDbDxfFiler::readInt8() { throw WzError(eNotApplicable); }
-std::int64_t WzDbDxfFiler::readInt64() { throw WzError(eNotApplicable); }
-double WzDbDxfFiler::readDouble() { throw WzError(eNotApplicable); }
-WzGePoint3d WzDbDxfFiler::readPoint3d() { throw WzError(eNotApplicable); }
-WzArray<std::uint8_t> WzDbDxfFiler::readBinaryChunk() { throw WzError(eNotApplicable); }
-std::uint64_t WzDbDxfFiler::readHandle() { throw WzError(eNotApplicable); }
-WzDbObjectId WzDbDxfFiler::readObjectId() { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeBool(int, bool) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeInt8(int, std::int8_t) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeInt64(int, std::int64_t) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeDouble(int, double) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writePoint3d(int, const WzGePoint3d&) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeBinaryChunk(int, const std::uint8_t*, std::uint32_t) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeHandle(int, std::uint64_t) { throw WzError(eNotApplicable); }
-void WzDbDxfFiler::writeObjectId(int, const WzDbObjectId&) { throw WzError(eNotApplicable); }

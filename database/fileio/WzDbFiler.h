@@ -161,31 +161,73 @@ int indexFromLineweight(int lineweight) noexcept;
 
 // The group-code filer: DXF files, result-buffer bags and in-memory group
 // lists. Reads take the value of the group last returned by nextGroupCode.
-// Operations a filer cannot serve throw 4 "Not applicable".
+// Operations a filer cannot serve throw 4 "Not applicable". A precision of -1
+// means the filer's own.
 class WzDbDxfFiler : public WzDbFiler
 {
-public:
-    // The code of the next group (consumed); its value is read by a typed read.
-    virtual int nextGroupCode() = 0;
-    // The current group is read again by the next nextGroupCode.
-    virtual void pushBackGroup() = 0;
-    // Whether the next group code is 0, 100, 101 or 1001.
-    virtual bool isAtEndOfData() = 0;
+    WZ_RX_DECLARE_MEMBERS(WzDbDxfFiler)
+
+    // Stream position of a file filer (whence 0 start, 1 current, 2 end).
+    virtual void seek(std::int64_t offset, int whence);
+    virtual std::int64_t tell() const;
+    // Digits after the point for doubles (-1: the filer has none).
+    virtual int precision() const;
+    virtual void setPrecision(int digits);
+    virtual void reservedOperation() {}
     // Whether writers add groups that hold default values too.
-    virtual bool wantsDefaultValues() const { return false; }
+    virtual bool includesDefaultValues() const { return false; }
+    bool wantsDefaultValues() const { return includesDefaultValues(); }
+
+    // Peeks: the next group stays unread, except that atSubclassData and
+    // atEmbeddedObjectStart consume it when they answer true. At the end of
+    // the groups the end tests answer true, the others false.
+    // Whether the next group code is 0, 100, 101 or 1001.
+    virtual bool atEndOfSubclass();
+    bool isAtEndOfData() { return atEndOfSubclass(); }
+    virtual bool atEndOfObject();
+    virtual bool atExtendedData();
+    // Whether the next group is 100 with exactly that class name.
+    virtual bool atSubclassData(const WzString& className);
+    // Whether the next group is 101 "Embedded Object".
+    virtual bool atEmbeddedObjectStart();
     // Before the extended data of an object (a bag filer marks it with -3).
     virtual void writeXDataStart() {}
     // Whether the filer has no more groups at all.
     virtual bool atEndOfFile() { return false; }
 
+    // The code of the next group (consumed); its value is read by a typed read.
+    virtual int nextGroupCode() = 0;
+    // The current group is read again by the next nextGroupCode.
+    virtual void pushBackGroup() = 0;
+    // The next group as a new result buffer; handles and references keep
+    // their handle, points all three coordinates.
+    virtual WzSmartPtr<WzResBuf> readResBuf();
+    // One group from a result buffer (nothing for a code without value).
+    virtual void writeResBuf(const WzResBuf& buffer);
+    // Reads one group of the source and writes it here under the same code.
+    virtual void copyGroup(WzDbDxfFiler* pSource);
+
     virtual std::int16_t readInt16() = 0;
     virtual std::int32_t readInt32() = 0;
+    // The current value as text.
     virtual WzString readStringValue() = 0;
+    void readString(WzString& value);
     virtual bool readBool();
     virtual std::int8_t readInt8();
     virtual std::int64_t readInt64();
+    // The unsigned reads take the signed value's bits.
+    virtual std::uint8_t readUInt8();
+    virtual std::uint16_t readUInt16();
+    virtual std::uint32_t readUInt32();
+    virtual std::uint64_t readUInt64();
     virtual double readDouble();
+    // Degrees in the file, radians here.
+    virtual double readAngle();
     virtual WzGePoint3d readPoint3d();
+    virtual WzGePoint2d readPoint2d();
+    virtual WzGeVector2d readVector2d();
+    virtual WzGeVector3d readVector3d();
+    virtual WzGeScale3d readScale3d();
     virtual WzArray<std::uint8_t> readBinaryChunk();
     virtual std::uint64_t readHandle();
     virtual WzDbObjectId readObjectId();
@@ -193,15 +235,52 @@ public:
     virtual void writeInt16(int groupCode, std::int16_t value) = 0;
     virtual void writeInt32(int groupCode, std::int32_t value) = 0;
     virtual void writeString(int groupCode, const WzString& value) = 0;
+    // Symbol names (codes 2, 3, 6, 7 and the like).
+    virtual void writeName(int groupCode, const WzString& value) { writeString(groupCode, value); }
     virtual void writeBool(int groupCode, bool value);
     virtual void writeInt8(int groupCode, std::int8_t value);
     virtual void writeInt64(int groupCode, std::int64_t value);
-    virtual void writeDouble(int groupCode, double value);
-    virtual void writeAngle(int groupCode, double value) { writeDouble(groupCode, value); }
-    virtual void writePoint3d(int groupCode, const WzGePoint3d& value);
+    virtual void writeUInt8(int groupCode, std::uint8_t value);
+    virtual void writeUInt16(int groupCode, std::uint16_t value);
+    virtual void writeUInt32(int groupCode, std::uint32_t value);
+    virtual void writeUInt64(int groupCode, std::uint64_t value);
+    virtual void writeDouble(int groupCode, double value, int precision = -1);
+    // Radians here, degrees in the file.
+    virtual void writeAngle(int groupCode, double value, int precision = -1);
+    virtual void writePoint3d(int groupCode, const WzGePoint3d& value, int precision = -1);
+    virtual void writePoint2d(int groupCode, const WzGePoint2d& value, int precision = -1);
+    virtual void writeVector2d(int groupCode, const WzGeVector2d& value, int precision = -1);
+    virtual void writeVector3d(int groupCode, const WzGeVector3d& value, int precision = -1);
+    virtual void writeScale3d(int groupCode, const WzGeScale3d& value, int precision = -1);
+    // Bytes as binary-chunk groups (a file filer splits them every 127 bytes).
     virtual void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count);
+    void writeBinaryChunk(int groupCode, const WzArray<std::uint8_t>& bytes);
     virtual void writeHandle(int groupCode, std::uint64_t handle);
     virtual void writeObjectId(int groupCode, const WzDbObjectId& id);
+
+    // Filing helpers every class uses.
+    void writeSubclassMarker(const WzString& className) { writeString(100, className); }
+    void writeEmbeddedObjectStart();
+    // Each writes only when the value differs from the default, or when the
+    // filer includes default values.
+    void writeBoolIfNotDefault(int groupCode, bool value, bool defaultValue);
+    void writeInt8IfNotDefault(int groupCode, std::int8_t value, std::int8_t defaultValue);
+    void writeUInt8IfNotDefault(int groupCode, std::uint8_t value, std::uint8_t defaultValue);
+    void writeInt16IfNotDefault(int groupCode, std::int16_t value, std::int16_t defaultValue);
+    void writeUInt16IfNotDefault(int groupCode, std::uint16_t value, std::uint16_t defaultValue);
+    void writeInt32IfNotDefault(int groupCode, std::int32_t value, std::int32_t defaultValue);
+    // Exact comparison: a NaN always differs.
+    void writeAngleIfNotDefault(int groupCode, double value, double defaultValue, int precision = -1);
+    void writeDoubleIfNotDefault(int groupCode, double value, double defaultValue, int precision = -1);
+    // Points differ by more than 1e-10 in distance, vectors in some component.
+    void writePoint2dIfNotDefault(int groupCode, const WzGePoint2d& value, const WzGePoint2d& defaultValue,
+                                  int precision = -1);
+    void writePoint3dIfNotDefault(int groupCode, const WzGePoint3d& value, const WzGePoint3d& defaultValue,
+                                  int precision = -1);
+    void writeVector3dIfNotDefault(int groupCode, const WzGeVector3d& value, const WzGeVector3d& defaultValue,
+                                   int precision = -1);
+    void writeObjectIdIfNotNull(int groupCode, const WzDbObjectId& id);
+    void writeStringIfNotEmpty(int groupCode, const WzString& value);
 
 protected:
     WzDbDxfFiler() = default;

@@ -33,13 +33,6 @@ void WzDxfGroupFiler::pushBackGroup()
     --m_pos;
 }
 
-bool WzDxfGroupFiler::isAtEndOfData()
-{
-    if (m_pos >= m_groups.length()) return true;
-    const int code = m_groups[m_pos]->typeCode();
-    return code == 0 || code == 100 || code == 101 || code == 1001;
-}
-
 const WzResBuf& WzDxfGroupFiler::current() const
 {
     if (m_pos == 0 || m_pos > m_groups.length()) throw WzError_InvalidIndex();
@@ -86,9 +79,9 @@ void WzDxfGroupFiler::writeInt64(int code, std::int64_t value)
     m_groups.append(p);
 }
 
-void WzDxfGroupFiler::writeDouble(int code, double value) { m_groups.append(WzResBuf::newDoubleBuffer(code, value)); }
+void WzDxfGroupFiler::writeDouble(int code, double value, int) { m_groups.append(WzResBuf::newDoubleBuffer(code, value)); }
 
-void WzDxfGroupFiler::writePoint3d(int code, const WzGePoint3d& value)
+void WzDxfGroupFiler::writePoint3d(int code, const WzGePoint3d& value, int)
 {
     m_groups.append(WzResBuf::newPointBuffer(code, value.x, value.y, value.z));
 }

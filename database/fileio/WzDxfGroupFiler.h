@@ -27,13 +27,12 @@ public:
     void setFileVersion(int version) noexcept { m_version = version; }
     void setController(WzDbFilerController* pController) override { m_pController = pController; }
     WzDbFilerController* controller() const override { return m_pController; }
-    bool wantsDefaultValues() const override { return m_bDefaults; }
+    bool includesDefaultValues() const override { return m_bDefaults; }
     void setWantsDefaultValues(bool on) noexcept { m_bDefaults = on; }
     void writeXDataStart() override;
 
     int nextGroupCode() override;
     void pushBackGroup() override;
-    bool isAtEndOfData() override;
     bool atEndOfFile() override { return m_pos >= m_groups.length(); }
 
     std::int16_t readInt16() override;
@@ -54,8 +53,8 @@ public:
     void writeBool(int groupCode, bool value) override;
     void writeInt8(int groupCode, std::int8_t value) override;
     void writeInt64(int groupCode, std::int64_t value) override;
-    void writeDouble(int groupCode, double value) override;
-    void writePoint3d(int groupCode, const WzGePoint3d& value) override;
+    void writeDouble(int groupCode, double value, int precision = -1) override;
+    void writePoint3d(int groupCode, const WzGePoint3d& value, int precision = -1) override;
     void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
     void writeHandle(int groupCode, std::uint64_t handle) override;
     void writeObjectId(int groupCode, const WzDbObjectId& id) override;

@@ -15,6 +15,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgStream.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/modelerapi/WzModelerGeometry.h"

@@ -82,7 +82,7 @@ public:
     int fileVersion(int*) const override { return m_version; }
     int nextGroupCode() override { return m_pos < m_groups.size() ? m_groups[m_pos++].code : -1; }
     void pushBackGroup() override { --m_pos; }
-    bool isAtEndOfData() override
+    bool atEndOfSubclass() override
     {
         if (m_pos >= m_groups.size()) return true;
         const int c = m_groups[m_pos].code;

@@ -1,0 +1,707 @@
+// ASCII DXF: a code line, then a value line, per group. Lines are cut from
+// blocks of the stream into two reused buffers; codes and numbers are parsed
+// in place and text is converted only when a caller reads it.
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzCharMapper.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbAsciiDxfFilerImpl, WzDbCommonDxfFilerImpl)
+
+namespace
+{
+// A code line longer than this goes on as the next line.
+constexpr std::size_t kCodeLineLimit = 256;
+// Version codes up to this one bring angles into 0 to 360 and keep
+// extended-data points in the older form.
+constexpr int kLastR12Version = 16;
+constexpr int kFirstUtf8Version = 26;
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+// Bytes per binary-chunk line.
+constexpr std::uint32_t kChunkBytesPerLine = 127;
+
+bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+int asciiHexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool isAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
+
+// Appends value right-aligned in width characters (printf "%*d").
+template <class T>
+void appendNumber(std::string& out, T value, int width)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), value);
+    const int n = int(r.ptr - buf);
+    if (n < width) out.append(std::size_t(width - n), ' ');
+    out.append(buf, std::size_t(n));
+}
+
+void appendHex(std::string& out, std::uint64_t value)
+{
+    char buf[17];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), value, 16);
+    for (char* p = buf; p < r.ptr; ++p) out += char(*p >= 'a' ? *p - 'a' + 'A' : *p);
+}
+
+// Trailing zeros of a fraction go, down to one digit after the point.
+void trimFraction(char* begin, char*& end)
+{
+    char* point = static_cast<char*>(std::memchr(begin, '.', std::size_t(end - begin)));
+    if (!point) return;
+    while (end > point + 2 && end[-1] == '0') --end;
+    if (end == point + 1) *end++ = '0';
+}
+} // namespace
+
+WzDbAsciiDxfFilerImpl::WzDbAsciiDxfFilerImpl()
+{
+    m_codeLine.reserve(kCodeLineLimit);
+    m_valueLine.reserve(1024);
+}
+
+// --- reading groups -------------------------------------------------------------------
+
+void WzDbAsciiDxfFilerImpl::readLine(std::string& out, std::size_t limit)
+{
+    out.clear();
+    if (atInputEnd()) fail(eUnexpectedEndOfFile, m_lineCount + 1);
+    for (;;)
+    {
+        if (m_pos >= m_len && !fill()) return;  // a last line without line end
+        const unsigned char* p = m_block.data() + m_pos;
+        const std::size_t avail = m_len - m_pos;
+        const std::size_t scan = limit ? std::min(avail, limit - out.size()) : avail;
+        std::size_t i = 0;
+        while (i < scan && p[i] != '\r' && p[i] != '\n') ++i;
+        out.append(reinterpret_cast<const char*>(p), i);
+        m_pos += i;
+        if (i < scan)
+        {
+            // CR LF and LF CR end one line; CR CR and LF LF end two.
+            const int end = m_block[m_pos++];
+            const int next = peekByte();
+            if ((next == '\r' || next == '\n') && next != end) ++m_pos;
+            return;
+        }
+        if (limit && out.size() >= limit) return;
+    }
+}
+
+void WzDbAsciiDxfFilerImpl::readGroup()
+{
+    do
+    {
+        readLine(m_codeLine, kCodeLineLimit);
+        const int codeLine = ++m_lineCount;
+        // Blanks first, then a run of at most five digits; what follows the
+        // run is not looked at. The fifth place counts only for 1 to 3.
+        const char* p = m_codeLine.data();
+        const char* e = p + m_codeLine.size();
+        while (p < e && isBlank(*p)) ++p;
+        int digits[6];
+        int n = 0;
+        while (p < e && *p >= '0' && *p <= '9' && n < 6) digits[n++] = *p++ - '0';
+        if (n == 0 || n > 5) fail(eInvalidGroupCode, codeLine);
+        static constexpr int kPlace[4] = {1, 10, 100, 1000};
+        int sum = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            const int d = digits[n - 1 - k];
+            sum += k < 4 ? d * kPlace[k] : (d <= 3 ? d * 10000 : 0);
+        }
+        m_code = std::int16_t(sum);
+        readLine(m_valueLine, 0);
+        m_valueLineNumber = ++m_lineCount;
+    } while (m_code == 999);  // comments are never seen by callers
+    m_pending = true;
+}
+
+int WzDbAsciiDxfFilerImpl::nextGroupCode()
+{
+    if (!m_pending) readGroup();
+    m_pending = false;
+    return m_code;
+}
+
+void WzDbAsciiDxfFilerImpl::pushBackGroup() { m_pending = true; }
+
+bool WzDbAsciiDxfFilerImpl::atEndOfFile() { return !m_pending && atInputEnd(); }
+
+std::int64_t WzDbAsciiDxfFilerImpl::tell() const { return WzDbCommonDxfFilerImpl::tell(); }
+
+void WzDbAsciiDxfFilerImpl::seek(std::int64_t offset, int whence)
+{
+    WzDbCommonDxfFilerImpl::seek(offset, whence);
+    m_pending = false;
+}
+
+void WzDbAsciiDxfFilerImpl::setPrecision(int digits)
+{
+    // Beyond 20 digits a double has nothing more to say.
+    m_precision = digits < 0 ? 0 : digits > 20 ? 20 : digits;
+}
+
+// --- values ---------------------------------------------------------------------------
+
+namespace
+{
+// Integer text as the C library reads it: blanks, a sign, digits; what follows
+// is ignored. Overflow saturates. False when no digit is there.
+bool parseIntegerText(const std::string& line, bool isUnsigned, std::uint64_t& bits)
+{
+    const char* p = line.data();
+    const char* e = p + line.size();
+    while (p < e && isBlank(*p)) ++p;
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    std::uint64_t magnitude = 0;
+    const auto r = std::from_chars(p, e, magnitude);
+    if (r.ec == std::errc::invalid_argument) return false;
+    const bool overflow = r.ec == std::errc::result_out_of_range;
+    if (isUnsigned)
+    {
+        if (overflow) magnitude = std::numeric_limits<std::uint64_t>::max();
+        bits = negative ? ~magnitude + 1 : magnitude;
+        return true;
+    }
+    constexpr std::uint64_t kMaxPositive = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (!negative)
+        bits = overflow || magnitude > kMaxPositive ? kMaxPositive : magnitude;
+    else
+        bits = overflow || magnitude > kMaxPositive + 1 ? kMaxPositive + 1 : ~magnitude + 1;
+    return true;
+}
+} // namespace
+
+std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
+{
+    std::uint64_t bits = 0;
+    if (!parseIntegerText(m_valueLine, false, bits))
+    {
+        badValue(m_valueLineNumber);
+        return 0;
+    }
+    return std::int64_t(bits);
+}
+
+std::uint64_t WzDbAsciiDxfFilerImpl::unsignedValue()
+{
+    std::uint64_t bits = 0;
+    if (!parseIntegerText(m_valueLine, true, bits))
+    {
+        badValue(m_valueLineNumber);
+        return 0;
+    }
+    return bits;
+}
+
+double WzDbAsciiDxfFilerImpl::doubleValue()
+{
+    const char* p = m_valueLine.data();
+    const char* e = p + m_valueLine.size();
+    while (p < e && isBlank(*p)) ++p;
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    double value = 0.0;
+    const bool signTwice = p < e && (*p == '+' || *p == '-');
+    const auto r = signTwice ? std::from_chars_result{p, std::errc::invalid_argument}
+                             : std::from_chars(p, e, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        // Too small to hold is zero; too large is not a number of a drawing.
+        const char* x = static_cast<const char*>(std::memchr(p, 'e', std::size_t(e - p)));
+        if (!x) x = static_cast<const char*>(std::memchr(p, 'E', std::size_t(e - p)));
+        if (x && x + 1 < e && x[1] == '-') return negative ? -0.0 : 0.0;
+    }
+    if (r.ec != std::errc() || !std::isfinite(value))
+    {
+        badValue(m_valueLineNumber);
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+WzString WzDbAsciiDxfFilerImpl::readStringValue() { return decodeText(m_valueLine.data(), m_valueLine.size(), true); }
+
+bool WzDbAsciiDxfFilerImpl::readBool() { return signedValue() != 0; }
+std::int8_t WzDbAsciiDxfFilerImpl::readInt8() { return std::int8_t(signedValue()); }
+std::int16_t WzDbAsciiDxfFilerImpl::readInt16() { return std::int16_t(signedValue()); }
+std::int32_t WzDbAsciiDxfFilerImpl::readInt32() { return std::int32_t(signedValue()); }
+std::int64_t WzDbAsciiDxfFilerImpl::readInt64() { return signedValue(); }
+std::uint8_t WzDbAsciiDxfFilerImpl::readUInt8() { return std::uint8_t(unsignedValue()); }
+std::uint16_t WzDbAsciiDxfFilerImpl::readUInt16() { return std::uint16_t(unsignedValue()); }
+std::uint32_t WzDbAsciiDxfFilerImpl::readUInt32() { return std::uint32_t(unsignedValue()); }
+std::uint64_t WzDbAsciiDxfFilerImpl::readUInt64() { return unsignedValue(); }
+
+double WzDbAsciiDxfFilerImpl::readDouble()
+{
+    const double value = doubleValue();
+    return isAngleCode(m_code) ? value / kDegreesPerRadian : value;
+}
+
+double WzDbAsciiDxfFilerImpl::readAngle()
+{
+    double degrees = doubleValue();
+    if (fileVersion() <= kLastR12Version) degrees -= std::floor(degrees / 360.0) * 360.0;
+    return degrees / kDegreesPerRadian;
+}
+
+std::uint64_t WzDbAsciiDxfFilerImpl::readHandle()
+{
+    const char* p = m_valueLine.data();
+    const char* e = p + m_valueLine.size();
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    std::uint64_t value = 0;
+    int significant = 0;
+    for (; p < e; ++p)
+    {
+        const int d = asciiHexDigit(*p);
+        if (d < 0) return 0;  // any other character, a trailing blank too
+        if (value != 0 || d != 0) ++significant;
+        if (significant > 16) return 0;
+        value = (value << 4) | std::uint64_t(d);
+    }
+    return value;
+}
+
+WzDbObjectId WzDbAsciiDxfFilerImpl::readObjectId()
+{
+    const std::uint64_t handle = readHandle();
+    WzDbDatabase* pDb = database();
+    if (handle == 0 || !pDb) return WzDbObjectId();
+    return pDb->objectIdForHandle(WzDbHandle(handle), true);
+}
+
+WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
+{
+    const char* p = m_valueLine.data();
+    const char* e = p + m_valueLine.size();
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    WzArray<std::uint8_t> bytes;
+    std::size_t n = std::size_t(e - p);
+    if (n % 2 == 1)
+    {
+        // An odd count: the first digit alone is the first byte.
+        const int d = asciiHexDigit(*p++);
+        if (d < 0)
+        {
+            badValue(m_valueLineNumber);
+            return WzArray<std::uint8_t>();
+        }
+        bytes.append(std::uint8_t(d));
+        --n;
+    }
+    for (; p < e; p += 2)
+    {
+        const int hi = asciiHexDigit(p[0]);
+        const int lo = asciiHexDigit(p[1]);
+        if (hi < 0 || lo < 0)
+        {
+            badValue(m_valueLineNumber);
+            return WzArray<std::uint8_t>();
+        }
+        bytes.append(std::uint8_t(hi * 16 + lo));
+    }
+    return bytes;
+}
+
+std::string WzDbAsciiDxfFilerImpl::readAnsiString()
+{
+    bool sevenBit = true;
+    for (char c : m_valueLine) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
+    std::string out;
+    if (fileVersion() < kFirstUtf8Version || sevenBit)
+    {
+        for (std::size_t i = 0; i < m_valueLine.size(); ++i)
+        {
+            char c = m_valueLine[i];
+            if (c == '^' && i + 1 < m_valueLine.size())
+            {
+                const char next = m_valueLine[++i];
+                c = next == ' ' ? '^' : char(next - 64);
+            }
+            out += c;
+        }
+        return out;
+    }
+    const WzString wide = decodeText(m_valueLine.data(), m_valueLine.size(), true);
+    WzCharMapper::wideToMultiByte(kCodePageUndefined, wide.chars(), wide.getLength(), out);
+    return out;
+}
+
+// --- points ---------------------------------------------------------------------------
+
+void WzDbAsciiDxfFilerImpl::readFollowing(double& y, double& z, bool wantZ, bool extendedRule, bool& hadY,
+                                          bool& hadZ)
+{
+    const int code = m_code;
+    // The next group when it has the wanted code (consumed), else left pending.
+    auto take = [this](int wanted) {
+        if (atEndOfFile()) return false;
+        if (nextGroupCode() == wanted) return true;
+        pushBackGroup();
+        return false;
+    };
+    hadY = hadZ = false;
+    if (!take(code + 10)) return;
+    y = doubleValue();
+    hadY = true;
+    if (!wantZ)
+    {
+        // A 2D point consumes and drops a z group.
+        take(code + 20);
+        return;
+    }
+    if (!take(code + 20)) return;
+    z = doubleValue();
+    hadZ = true;
+    if (extendedRule && fileVersion() <= kLastR12Version && code + 10 > 1000 && take(code + 10))
+    {
+        // Old extended-data points may repeat y and z.
+        y = doubleValue();
+        if (take(code + 20)) z = doubleValue();
+    }
+}
+
+WzGePoint3d WzDbAsciiDxfFilerImpl::readPoint3d()
+{
+    WzGePoint3d p(doubleValue(), 0.0, 0.0);
+    bool hadY, hadZ;
+    readFollowing(p.y, p.z, true, true, hadY, hadZ);
+    return p;
+}
+
+WzGePoint2d WzDbAsciiDxfFilerImpl::readPoint2d()
+{
+    WzGePoint2d p(doubleValue(), 0.0);
+    double z = 0.0;
+    bool hadY, hadZ;
+    readFollowing(p.y, z, false, false, hadY, hadZ);
+    return p;
+}
+
+WzGeVector2d WzDbAsciiDxfFilerImpl::readVector2d()
+{
+    WzGeVector2d v(doubleValue(), 0.0);
+    const int code = m_code;
+    if (!atEndOfFile())
+    {
+        if (nextGroupCode() == code + 10)
+            v.y = doubleValue();
+        else
+            pushBackGroup();
+    }
+    return v;
+}
+
+WzGeVector3d WzDbAsciiDxfFilerImpl::readVector3d()
+{
+    WzGeVector3d v(doubleValue(), 0.0, 0.0);
+    bool hadY, hadZ;
+    readFollowing(v.y, v.z, true, false, hadY, hadZ);
+    return v;
+}
+
+WzGeScale3d WzDbAsciiDxfFilerImpl::readScale3d()
+{
+    WzGeScale3d s(doubleValue(), 1.0, 1.0);
+    bool hadY, hadZ;
+    readFollowing(s.sy, s.sz, true, false, hadY, hadZ);
+    if (!hadY) s.sy = 1.0;
+    if (!hadZ) s.sz = 1.0;
+    return s;
+}
+
+// --- writing --------------------------------------------------------------------------
+
+int WzDbAsciiDxfFilerImpl::effectivePrecision(int precision) const noexcept
+{
+    if (precision < 0) return m_precision;
+    return precision > 20 ? 20 : precision;
+}
+
+void WzDbAsciiDxfFilerImpl::putCode(int code)
+{
+    appendNumber(m_out, code, 3);
+    m_out += "\r\n";
+}
+
+void WzDbAsciiDxfFilerImpl::putLine(const char* pText, std::size_t n)
+{
+    m_out.append(pText, n);
+    m_out += "\r\n";
+}
+
+void WzDbAsciiDxfFilerImpl::flush()
+{
+    writeOut(m_out);
+    m_out.clear();
+}
+
+void WzDbAsciiDxfFilerImpl::putDouble(double x, int precision)
+{
+    int p = effectivePrecision(precision);
+    const double rounding = 0.5 * std::pow(10.0, -p);
+    char buf[128];
+    char* end = buf;
+    const double ax = std::fabs(x);
+    if (std::isnan(x) || ax < rounding)
+    {
+        putLine("0.0", 3);
+        return;
+    }
+    if (ax >= 1e16)
+    {
+        // Exponent form; the exponent is written in full however large.
+        if (std::isinf(x)) x = std::copysign(std::numeric_limits<double>::max(), x);
+        end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific, p == 16 ? 15 : p).ptr;
+        for (char* q = buf; q < end; ++q)
+            if (*q == 'e') *q = 'E';
+        putLine(buf, std::size_t(end - buf));
+        return;
+    }
+    const int e10 = int(std::floor(std::log10(ax)));
+    if (ax >= 1.0 && p + e10 + 1 > 16) p = 15 - e10;
+    end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::fixed, p).ptr;
+    trimFraction(buf, end);
+    putLine(buf, std::size_t(end - buf));
+}
+
+void WzDbAsciiDxfFilerImpl::putVectorCoordinate(double x)
+{
+    if (x == 0.0 || std::isnan(x))
+    {
+        putLine("0.0", 3);
+        return;
+    }
+    if (std::isinf(x)) x = std::copysign(std::numeric_limits<double>::max(), x);
+    // General form with 16 significant digits and always a point.
+    char buf[64];
+    char* end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific, 15).ptr;
+    char* ePos = static_cast<char*>(std::memchr(buf, 'e', std::size_t(end - buf)));
+    int exponent = 0;
+    std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), end, exponent);
+    if (exponent < -4 || exponent >= 16)
+    {
+        // Leading zeros of the exponent go.
+        char* digits = ePos + 2;
+        char* firstNonZero = digits;
+        while (firstNonZero + 1 < end && *firstNonZero == '0') ++firstNonZero;
+        std::memmove(digits, firstNonZero, std::size_t(end - firstNonZero));
+        end -= firstNonZero - digits;
+        putLine(buf, std::size_t(end - buf));
+        return;
+    }
+    end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::fixed, 15 - exponent).ptr;
+    if (!std::memchr(buf, '.', std::size_t(end - buf)))
+    {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    trimFraction(buf, end);
+    putLine(buf, std::size_t(end - buf));
+}
+
+void WzDbAsciiDxfFilerImpl::writeString(int code, const WzString& value)
+{
+    putCode(code);
+    // Section and subclass names go as they are.
+    const bool plain = code == 0 || code == 100;
+    encodeText(value, !plain, plain, m_out);
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeName(int code, const WzString& value) { writeString(code, value); }
+
+void WzDbAsciiDxfFilerImpl::writeAnsiString(int code, const std::string& text)
+{
+    putCode(code);
+    const WzCodePageId codePage = fileVersion() < kFirstUtf8Version ? textCodePage() : kCodePageUtf8;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (codePage != kCodePageUtf8 && c >= 0x80 && i + 1 < text.size() && WzCharMapper::isLeadByte(c, codePage))
+        {
+            m_out += char(c);
+            m_out += text[++i];
+        }
+        else if (c < 32)
+        {
+            m_out += '^';
+            m_out += char(c + 64);
+        }
+        else if (c == '^')
+            m_out += "^ ";
+        else
+            m_out += char(c);
+    }
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeBool(int code, bool value) { writeInt16(code, value ? 1 : 0); }
+void WzDbAsciiDxfFilerImpl::writeInt8(int code, std::int8_t value) { writeInt16(code, value); }
+void WzDbAsciiDxfFilerImpl::writeUInt8(int code, std::uint8_t value) { writeUInt16(code, value); }
+
+void WzDbAsciiDxfFilerImpl::writeInt16(int code, std::int16_t value)
+{
+    putCode(code);
+    appendNumber(m_out, int(value), 6);
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeUInt16(int code, std::uint16_t value)
+{
+    putCode(code);
+    appendNumber(m_out, unsigned(value), 6);
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeInt32(int code, std::int32_t value)
+{
+    putCode(code);
+    appendNumber(m_out, value, 9);
+    m_out += "\r\n";
+    flush();
+}
+
+// Unsigned 32- and 64-bit values are printed signed, as the readers take
+// their bits back.
+void WzDbAsciiDxfFilerImpl::writeUInt32(int code, std::uint32_t value) { writeInt32(code, std::int32_t(value)); }
+
+void WzDbAsciiDxfFilerImpl::writeInt64(int code, std::int64_t value)
+{
+    putCode(code);
+    appendNumber(m_out, value, 18);
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeUInt64(int code, std::uint64_t value) { writeInt64(code, std::int64_t(value)); }
+
+void WzDbAsciiDxfFilerImpl::writeHandle(int code, std::uint64_t handle)
+{
+    putCode(code);
+    appendHex(m_out, handle);
+    m_out += "\r\n";
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeObjectId(int code, const WzDbObjectId& id)
+{
+    writeHandle(code, id.isNull() ? 0 : id.handleRef().value());
+}
+
+void WzDbAsciiDxfFilerImpl::writeAngle(int code, double value, int precision)
+{
+    putCode(code);
+    putDouble(value * kDegreesPerRadian, precision);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeDouble(int code, double value, int precision)
+{
+    putCode(code);
+    putDouble(isAngleCode(code) ? value * kDegreesPerRadian : value, precision);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writePoint2d(int code, const WzGePoint2d& value, int precision)
+{
+    putCode(code);
+    putDouble(value.x, precision);
+    putCode(code + 10);
+    putDouble(value.y, precision);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writePoint3d(int code, const WzGePoint3d& value, int precision)
+{
+    putCode(code);
+    putDouble(value.x, precision);
+    putCode(code + 10);
+    putDouble(value.y, precision);
+    putCode(code + 20);
+    putDouble(value.z, precision);
+    if (fileVersion() <= kLastR12Version && code >= 1011)
+    {
+        // Old extended-data points carry y and z twice.
+        putCode(code + 10);
+        putDouble(value.y, precision);
+        putCode(code + 20);
+        putDouble(value.z, precision);
+    }
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeScale3d(int code, const WzGeScale3d& value, int precision)
+{
+    putCode(code);
+    putDouble(value.sx, precision);
+    putCode(code + 10);
+    putDouble(value.sy, precision);
+    putCode(code + 20);
+    putDouble(value.sz, precision);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeVector2d(int code, const WzGeVector2d& value, int)
+{
+    putCode(code);
+    putVectorCoordinate(value.x);
+    putCode(code + 10);
+    putVectorCoordinate(value.y);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeVector3d(int code, const WzGeVector3d& value, int)
+{
+    putCode(code);
+    putVectorCoordinate(value.x);
+    putCode(code + 10);
+    putVectorCoordinate(value.y);
+    putCode(code + 20);
+    putVectorCoordinate(value.z);
+    flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::uint32_t done = 0;
+    do
+    {
+        // An empty array still writes one group with an empty line.
+        const std::uint32_t n = count - done < kChunkBytesPerLine ? count - done : kChunkBytesPerLine;
+        putCode(code);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            m_out += kHex[pBytes[done + i] >> 4];
+            m_out += kHex[pBytes[done + i] & 15];
+        }
+        m_out += "\r\n";
+        done += n;
+    } while (done < count);
+    flush();
+}

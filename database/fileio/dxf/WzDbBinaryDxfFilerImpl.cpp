@@ -1,0 +1,435 @@
+// Binary DXF: a group code of one byte (255 escaping to two) or two bytes,
+// then the value in the form its code's value kind gives, little-endian.
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzCharMapper.h"
+
+static_assert(std::endian::native == std::endian::little, "binary DXF values are copied as little-endian");
+
+WZ_RX_DEFINE_MEMBERS(WzDbBinaryDxfFilerImpl, WzDbCommonDxfFilerImpl)
+
+namespace
+{
+constexpr int kBinaryLastR12Version = 16;
+// Up to this version code a code takes one byte (255 escaping to two).
+constexpr int kLastOneByteCodeVersion = 18;
+constexpr double kBinaryDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr std::uint32_t kBinaryChunkBytesPerGroup = 127;
+// The code the value buffer takes while it holds one coordinate of an old point.
+constexpr int kCoordinateCode = 40;
+
+bool isTextKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
+bool isReferenceKind(int kind) { return kind >= 13 && kind <= 17; }
+
+template <class T>
+T fromLittleEndian(const unsigned char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+} // namespace
+
+WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl() : m_value(WzResBuf::newBuffer(WzResBuf::kRtNone)) {}
+
+// --- reading --------------------------------------------------------------------------
+
+int WzDbBinaryDxfFilerImpl::readCode(std::int64_t place, int& bytes)
+{
+    unsigned char b[2];
+    if (m_codeWidth == 2)
+    {
+        readExact(b, 2, place);
+        bytes = 2;
+        return fromLittleEndian<std::int16_t>(b);
+    }
+    const std::uint8_t first = takeByte(place);
+    if (first != 255)
+    {
+        bytes = 1;
+        return first;
+    }
+    readExact(b, 2, place);
+    bytes = 3;
+    return fromLittleEndian<std::uint16_t>(b);
+}
+
+double WzDbBinaryDxfFilerImpl::readRawDouble(std::int64_t place)
+{
+    unsigned char b[8];
+    readExact(b, 8, place);
+    const double value = fromLittleEndian<double>(b);
+    if (std::isfinite(value)) return value;
+    badValue(place);
+    return 0.0;
+}
+
+void WzDbBinaryDxfFilerImpl::readZeroTerminated(std::string& out, std::int64_t place)
+{
+    out.clear();
+    for (;;)
+    {
+        if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
+        const unsigned char* p = m_block.data() + m_pos;
+        const void* zero = std::memchr(p, 0, m_len - m_pos);
+        if (zero)
+        {
+            const std::size_t n = std::size_t(static_cast<const unsigned char*>(zero) - p);
+            out.append(reinterpret_cast<const char*>(p), n);
+            m_pos += n + 1;
+            return;
+        }
+        out.append(reinterpret_cast<const char*>(p), m_len - m_pos);
+        m_pos = m_len;
+    }
+}
+
+int WzDbBinaryDxfFilerImpl::nextGroupCode()
+{
+    if (atInputEnd()) fail(eUnexpectedEndOfFile, inputPosition());
+    m_groupStart = inputPosition();
+    const std::int64_t place = m_groupStart;
+    int codeBytes = 0;
+    const int code = readCode(place, codeBytes);
+    m_code = std::int16_t(code);
+    const int kind = dxfValueTypeOfGroupCode(code == 1003 ? 1001 : code);
+    unsigned char b[8];
+    switch (kind)
+    {
+    case 0:
+        // Without a value kind the value's length is unknown: reading on
+        // would lose the groups' boundaries.
+        fail(eInvalidGroupCode, place);
+    case 1:
+    case 2:
+    case 11:
+    case 12:
+        m_value->setTypeCode(code);
+        readZeroTerminated(m_text, place);
+        break;
+    case 3:
+        m_value->setTypeCode(code);
+        m_value->setBoolValue(takeByte(place) != 0);
+        break;
+    case 4:
+        readExact(b, 2, place);
+        m_value->setTypeCode(code);
+        m_value->setInt8Value(std::int8_t(b[0]));
+        break;
+    case 5:
+        readExact(b, 2, place);
+        m_value->setTypeCode(code);
+        m_value->setInt16Value(fromLittleEndian<std::int16_t>(b));
+        break;
+    case 6:
+        readExact(b, 4, place);
+        m_value->setTypeCode(code);
+        m_value->setInt32Value(fromLittleEndian<std::int32_t>(b));
+        break;
+    case 18:
+        readExact(b, 8, place);
+        m_value->setTypeCode(code);
+        m_value->setInt64Value(fromLittleEndian<std::int64_t>(b));
+        break;
+    case 7:
+        m_value->setTypeCode(code);
+        m_value->setDoubleValue(readRawDouble(place));
+        break;
+    case 8:
+        m_value->setTypeCode(code);
+        m_value->setDoubleValue(readRawDouble(place) / kBinaryDegreesPerRadian);
+        break;
+    case 9:
+    {
+        if (oneCoordinatePerGroup())
+        {
+            m_value->setTypeCode(kCoordinateCode);
+            m_value->setDoubleValue(readRawDouble(place));
+            break;
+        }
+        const double x = readRawDouble(place);
+        int bytes = 0;
+        readCode(place, bytes);  // the y group's code is not checked
+        const double y = readRawDouble(place);
+        double z = 0.0;
+        if (!atInputEnd())
+        {
+            const int zCode = readCode(place, bytes);
+            if (zCode == code + 20)
+                z = readRawDouble(place);
+            else if (m_pos >= std::size_t(bytes))
+                m_pos -= std::size_t(bytes);  // not z: that group is the next one
+            else
+                WzDbCommonDxfFilerImpl::seek(inputPosition() - bytes, kSeekFromStart);
+        }
+        m_value->setTypeCode(code);
+        m_value->setPoint3dValue(x, y, z);
+        break;
+    }
+    case 10:
+    {
+        const std::uint8_t n = takeByte(place);
+        WzArray<std::uint8_t> bytes;
+        bytes.resize(n);
+        if (n) readExact(bytes.asArrayPtr(), n, place);
+        m_value->setTypeCode(code);
+        m_value->setBinaryChunkValue(bytes);
+        break;
+    }
+    default:
+        // The reference kinds: hexadecimal handle text.
+        readZeroTerminated(m_text, place);
+        m_value->setTypeCode(code);
+        m_value->setHandleValue(hexTextToHandle(WzString(m_text.c_str(), kCodePageUndefined)));
+        break;
+    }
+    return code;
+}
+
+void WzDbBinaryDxfFilerImpl::pushBackGroup()
+{
+    const std::uint64_t start = std::uint64_t(m_groupStart);
+    if (start >= m_blockStart && start <= m_blockStart + m_len)
+        m_pos = std::size_t(start - m_blockStart);
+    else
+        WzDbCommonDxfFilerImpl::seek(m_groupStart, kSeekFromStart);
+}
+
+WzString WzDbBinaryDxfFilerImpl::readStringValue()
+{
+    if (!isTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
+    return decodeText(m_text.data(), m_text.size(), false);
+}
+
+bool WzDbBinaryDxfFilerImpl::readBool() { return m_value->boolValue(); }
+std::int8_t WzDbBinaryDxfFilerImpl::readInt8() { return m_value->int8Value(); }
+std::int16_t WzDbBinaryDxfFilerImpl::readInt16() { return m_value->int16Value(); }
+std::int32_t WzDbBinaryDxfFilerImpl::readInt32() { return m_value->int32Value(); }
+std::int64_t WzDbBinaryDxfFilerImpl::readInt64() { return m_value->int64Value(); }
+double WzDbBinaryDxfFilerImpl::readDouble() { return m_value->doubleValue(); }
+double WzDbBinaryDxfFilerImpl::readAngle() { return m_value->doubleValue(); }
+
+WzGePoint3d WzDbBinaryDxfFilerImpl::readPoint3d()
+{
+    if (!oneCoordinatePerGroup()) return m_value->point3dValue<WzGePoint3d>();
+    WzGePoint3d p(m_value->doubleValue(), 0.0, 0.0);
+    const int code = m_code;
+    for (int step = 1; step <= 2; ++step)
+    {
+        if (atEndOfFile()) break;
+        if (nextGroupCode() != code + 10 * step)
+        {
+            pushBackGroup();
+            break;
+        }
+        (step == 1 ? p.y : p.z) = m_value->doubleValue();
+    }
+    return p;
+}
+
+WzGePoint2d WzDbBinaryDxfFilerImpl::readPoint2d()
+{
+    if (!oneCoordinatePerGroup())
+    {
+        const WzGePoint3d p = m_value->point3dValue<WzGePoint3d>();
+        return WzGePoint2d(p.x, p.y);
+    }
+    WzGePoint2d p(m_value->doubleValue(), 0.0);
+    nextGroupCode();
+    p.y = m_value->doubleValue();
+    return p;
+}
+
+WzGeVector2d WzDbBinaryDxfFilerImpl::readVector2d()
+{
+    const WzGePoint2d p = readPoint2d();
+    return WzGeVector2d(p.x, p.y);
+}
+
+WzGeVector3d WzDbBinaryDxfFilerImpl::readVector3d()
+{
+    if (!oneCoordinatePerGroup())
+    {
+        const WzGePoint3d p = m_value->point3dValue<WzGePoint3d>();
+        return WzGeVector3d(p.x, p.y, p.z);
+    }
+    WzGeVector3d v(m_value->doubleValue(), 0.0, 0.0);
+    nextGroupCode();
+    v.y = m_value->doubleValue();
+    nextGroupCode();
+    v.z = m_value->doubleValue();
+    return v;
+}
+
+WzGeScale3d WzDbBinaryDxfFilerImpl::readScale3d()
+{
+    const WzGeVector3d v = readVector3d();
+    return WzGeScale3d(v.x, v.y, v.z);
+}
+
+WzArray<std::uint8_t> WzDbBinaryDxfFilerImpl::readBinaryChunk() { return m_value->binaryChunkValue(); }
+
+std::uint64_t WzDbBinaryDxfFilerImpl::readHandle()
+{
+    const int kind = dxfValueTypeOfGroupCode(m_value->typeCode());
+    if (isReferenceKind(kind)) return m_value->handleValue();
+    if (!isTextKind(kind) || kind == 1) throw WzError_InvalidResBuf();
+    return hexTextToHandle(WzString(m_text.c_str(), kCodePageUndefined));
+}
+
+WzDbObjectId WzDbBinaryDxfFilerImpl::readObjectId()
+{
+    const std::uint64_t handle = readHandle();
+    WzDbDatabase* pDb = database();
+    if (handle == 0 || !pDb) return WzDbObjectId();
+    return pDb->objectIdForHandle(WzDbHandle(handle), true);
+}
+
+// --- writing --------------------------------------------------------------------------
+
+void WzDbBinaryDxfFilerImpl::flush()
+{
+    writeOut(m_out);
+    m_out.clear();
+}
+
+void WzDbBinaryDxfFilerImpl::putCode(int code)
+{
+    if (fileVersion() > kLastOneByteCodeVersion)
+    {
+        const std::int16_t c = std::int16_t(code);
+        putRaw(&c, 2);
+        return;
+    }
+    if (code >= 0 && code <= 254)
+    {
+        m_out += char(code);
+        return;
+    }
+    // One-byte codes have no form for 255 to 999 (255 escapes) nor below 0.
+    if (code < 1000 || code > 0xFFFF)
+    {
+        m_out.clear();
+        throw WzError(eInvalidInput);
+    }
+    const std::uint16_t c = std::uint16_t(code);
+    m_out += char(255);
+    putRaw(&c, 2);
+}
+
+void WzDbBinaryDxfFilerImpl::writeString(int code, const WzString& value)
+{
+    putCode(code);
+    encodeText(value, false, false, m_out);
+    m_out += '\0';
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeBool(int code, bool value)
+{
+    putCode(code);
+    m_out += char(value ? 1 : 0);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeInt8(int code, std::int8_t value) { writeInt16(code, value); }
+void WzDbBinaryDxfFilerImpl::writeUInt8(int code, std::uint8_t value) { writeInt16(code, std::int16_t(value)); }
+
+void WzDbBinaryDxfFilerImpl::writeInt16(int code, std::int16_t value)
+{
+    putCode(code);
+    putRaw(&value, 2);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeUInt16(int code, std::uint16_t value) { writeInt16(code, std::int16_t(value)); }
+
+void WzDbBinaryDxfFilerImpl::writeInt32(int code, std::int32_t value)
+{
+    putCode(code);
+    putRaw(&value, 4);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeUInt32(int code, std::uint32_t value) { writeInt32(code, std::int32_t(value)); }
+
+void WzDbBinaryDxfFilerImpl::writeInt64(int code, std::int64_t value)
+{
+    putCode(code);
+    putRaw(&value, 8);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeUInt64(int code, std::uint64_t value) { writeInt64(code, std::int64_t(value)); }
+
+void WzDbBinaryDxfFilerImpl::writeHandle(int code, std::uint64_t handle)
+{
+    putCode(code);
+    const WzString text = handleToHexText(handle);
+    for (const char16_t* p = text.chars(); *p; ++p) m_out += char(*p);
+    m_out += '\0';
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeObjectId(int code, const WzDbObjectId& id)
+{
+    writeHandle(code, id.isNull() ? 0 : id.handleRef().value());
+}
+
+void WzDbBinaryDxfFilerImpl::putDoubleGroup(int code, double value)
+{
+    putCode(code);
+    putRaw(&value, 8);
+}
+
+void WzDbBinaryDxfFilerImpl::writeAngle(int code, double value, int)
+{
+    putDoubleGroup(code, value * kBinaryDegreesPerRadian);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writeDouble(int code, double value, int)
+{
+    putDoubleGroup(code, dxfValueTypeOfGroupCode(code) == 8 ? value * kBinaryDegreesPerRadian : value);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::putPoint(int code, double x, double y, double z, bool hasZ)
+{
+    putDoubleGroup(code, x);
+    putDoubleGroup(code + 10, y);
+    if (hasZ) putDoubleGroup(code + 20, z);
+    flush();
+}
+
+void WzDbBinaryDxfFilerImpl::writePoint2d(int code, const WzGePoint2d& v, int) { putPoint(code, v.x, v.y, 0.0, false); }
+void WzDbBinaryDxfFilerImpl::writePoint3d(int code, const WzGePoint3d& v, int) { putPoint(code, v.x, v.y, v.z, true); }
+void WzDbBinaryDxfFilerImpl::writeVector2d(int code, const WzGeVector2d& v, int) { putPoint(code, v.x, v.y, 0.0, false); }
+void WzDbBinaryDxfFilerImpl::writeVector3d(int code, const WzGeVector3d& v, int) { putPoint(code, v.x, v.y, v.z, true); }
+void WzDbBinaryDxfFilerImpl::writeScale3d(int code, const WzGeScale3d& v, int) { putPoint(code, v.sx, v.sy, v.sz, true); }
+
+void WzDbBinaryDxfFilerImpl::writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
+{
+    // One group per 127 bytes; an empty array writes nothing.
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const std::uint32_t n =
+            count - done < kBinaryChunkBytesPerGroup ? count - done : kBinaryChunkBytesPerGroup;
+        putCode(code);
+        m_out += char(n);
+        putRaw(pBytes + done, n);
+        done += n;
+    }
+    flush();
+}

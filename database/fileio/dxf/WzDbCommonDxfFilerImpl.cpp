@@ -1,0 +1,222 @@
+// What the ASCII and binary DXF filers share: the controller link, buffered
+// input over the controller's stream, text conversion and located errors.
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzStreamBuf.h"
+
+WZ_RX_DEFINE_MEMBERS(WzDbCommonDxfFilerImpl, WzDbDxfFiler)
+
+namespace
+{
+// Input is read in blocks of this size: one virtual stream call per block.
+constexpr std::size_t kDxfBlockSize = 64 * 1024;
+// First version code whose text is UTF-8.
+constexpr int kFirstUtf8Version = 26;
+// Message "Syntax error or premature end of file on line/offset %d.".
+constexpr std::uint32_t kMsgDxfSyntaxError = 842;
+} // namespace
+
+WzString WzDxfErrorContext::description() const
+{
+    const int place = m_place > INT_MAX ? INT_MAX : int(m_place);
+    WzString text(formatMessage(std::uint32_t(m_code)));
+    text += u": ";
+    text += formatMessageArgs(kMsgDxfSyntaxError, place);
+    return text;
+}
+
+std::int64_t dxfErrorPlace(const WzError& error) noexcept
+{
+    for (WzErrorContext* p = error.context(); p; p = p->previousError())
+        if (auto* pDxf = dynamic_cast<WzDxfErrorContext*>(p)) return pDxf->place();
+    return -1;
+}
+
+WzDbCommonDxfFilerImpl::WzDbCommonDxfFilerImpl() = default;
+
+void WzDbCommonDxfFilerImpl::setController(WzDbFilerController* pController)
+{
+    m_pController = pController;
+    m_pos = m_len = 0;
+}
+
+WzStreamBuf* WzDbCommonDxfFilerImpl::stream() const
+{
+    WzStreamBuf* pStream = m_pController ? m_pController->stream() : nullptr;
+    if (!pStream) throw WzError(eNotApplicable);
+    return pStream;
+}
+
+bool WzDbCommonDxfFilerImpl::fill()
+{
+    WzStreamBuf* pStream = stream();
+    const std::uint64_t position = pStream->position();
+    const std::uint64_t size = pStream->size();
+    m_blockStart = position;
+    m_pos = m_len = 0;
+    if (position >= size) return false;
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kDxfBlockSize, size - position));
+    if (m_block.size() < kDxfBlockSize) m_block.resize(kDxfBlockSize);
+    pStream->readBytes(m_block.data(), std::uint32_t(n));
+    m_len = n;
+    return true;
+}
+
+void WzDbCommonDxfFilerImpl::readExact(void* pDest, std::size_t n, std::int64_t place)
+{
+    auto* p = static_cast<unsigned char*>(pDest);
+    while (n > 0)
+    {
+        if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
+        const std::size_t step = std::min(n, m_len - m_pos);
+        std::memcpy(p, m_block.data() + m_pos, step);
+        m_pos += step;
+        p += step;
+        n -= step;
+    }
+}
+
+std::uint8_t WzDbCommonDxfFilerImpl::takeByte(std::int64_t place)
+{
+    if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
+    return m_block[m_pos++];
+}
+
+std::int64_t WzDbCommonDxfFilerImpl::tell() const
+{
+    // Before the first block the stream's own position is the filer's.
+    if (m_len == 0 && m_pos == 0) return std::int64_t(stream()->position());
+    return inputPosition();
+}
+
+void WzDbCommonDxfFilerImpl::seek(std::int64_t offset, int whence)
+{
+    WzStreamBuf* pStream = stream();
+    if (whence == kSeekFromCurrent)
+    {
+        offset += tell();
+        whence = kSeekFromStart;
+    }
+    m_pos = m_len = 0;
+    pStream->seek(offset, whence);
+    m_blockStart = pStream->position();
+}
+
+bool WzDbCommonDxfFilerImpl::atEndOfFile() { return atInputEnd(); }
+
+void WzDbCommonDxfFilerImpl::writeOut(const std::string& bytes)
+{
+    if (!bytes.empty()) stream()->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+}
+
+void WzDbCommonDxfFilerImpl::fail(WzResult code, std::int64_t place)
+{
+    const WzSmartPtr<WzErrorContext> pContext =
+        WzRxObjectImpl<WzDxfErrorContext, WzErrorContext>::createObject(code, place);
+    throw WzError(pContext.get());
+}
+
+void WzDbCommonDxfFilerImpl::badValue(std::int64_t place)
+{
+    WzAuditInfo* pAudit = m_pController ? m_pController->auditInfo() : nullptr;
+    if (!pAudit) fail(eBadDxfFile, place);
+    pAudit->errorsFound(1);
+    pAudit->reportError(WzString(u"DXF value"), formatMessageArgs(kMsgDxfSyntaxError, place > INT_MAX ? INT_MAX : int(place)),
+                        WzString(u"Invalid"), WzString(u"0"));
+    pAudit->errorsFixed(1);
+}
+
+WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
+{
+    if (fileVersion() >= kFirstUtf8Version) return kCodePageUtf8;
+    const WzDbDatabase* pDb = database();
+    return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : kCodePageUndefined;
+}
+
+WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t length, bool undoCarets)
+{
+    const WzCodePageId codePage = textCodePage();
+    bool plain = true;  // 7-bit text without escapes needs no conversion
+    for (std::size_t i = 0; i < length && plain; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(pBytes[i]);
+        plain = c < 0x80 && c != '^' && c != '\\' && c != 0;
+    }
+    m_wide.clear();
+    if (plain)
+    {
+        m_wide.resize(length);
+        for (std::size_t i = 0; i < length; ++i) m_wide[i] = char16_t(static_cast<unsigned char>(pBytes[i]));
+        return WzString(m_wide.data(), int(m_wide.size()));
+    }
+    const int n = length > std::size_t(INT_MAX) ? INT_MAX : int(length);
+    if (codePage == kCodePageUtf8)
+        WzCharMapper::utf8ToWide(pBytes, n, m_wide);
+    else
+        WzCharMapper::multiByteToWide(codePage, pBytes, n, m_wide);
+    if (undoCarets)
+    {
+        // "^ " is a caret, "^" and c the control character c - 64; a caret
+        // at the very end stays.
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < m_wide.size(); ++r)
+        {
+            char16_t c = m_wide[r];
+            if (c == u'^' && r + 1 < m_wide.size())
+            {
+                const char16_t next = m_wide[++r];
+                c = next == u' ' ? u'^' : char16_t(next - 64);
+            }
+            m_wide[w++] = c;
+        }
+        m_wide.resize(w);
+    }
+    return WzString(m_wide.data(), int(m_wide.size()));
+}
+
+void WzDbCommonDxfFilerImpl::encodeText(const WzString& text, bool applyCarets, bool defaultCodePage,
+                                        std::string& out)
+{
+    const WzCodePageId codePage = defaultCodePage ? kCodePageUndefined : textCodePage();
+    std::string bytes;
+    const int n = text.getLength();
+    if (n > 0)
+    {
+        if (codePage == kCodePageUtf8)
+            WzCharMapper::wideToUtf8(text.chars(), n, bytes);
+        else
+            WzCharMapper::wideToMultiByte(codePage, text.chars(), n, bytes);
+    }
+    if (!applyCarets)
+    {
+        out += bytes;
+        return;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (codePage != kCodePageUtf8 && c >= 0x80 && i + 1 < bytes.size() && WzCharMapper::isLeadByte(c, codePage))
+        {
+            // A double-byte character: its trail byte may look like a caret.
+            out += char(c);
+            out += bytes[++i];
+        }
+        else if (c < 32)
+        {
+            out += '^';
+            out += char(c + 64);
+        }
+        else if (c == '^')
+            out += "^ ";
+        else
+            out += char(c);
+    }
+}

@@ -1,0 +1,260 @@
+#pragma once
+// The DXF file filers: ASCII DXF (a code line, then a value line) and binary
+// DXF (little-endian codes and values) over the controller's stream. Both read
+// the stream in blocks, so a seek or tell goes through the filer, never the
+// stream directly, while the filer reads.
+//
+// Failures name their place: the line (ASCII) or the byte offset of the group
+// (binary) travels with the error (WzDxfErrorContext).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/fileio/WzDbFiler.h"
+#include "runtime/WzCodePage.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+class WzStreamBuf;
+
+// A DXF read or write failure at a line (ASCII) or byte offset (binary):
+// "<code text>: Syntax error or premature end of file on line/offset N."
+class WzDxfErrorContext : public WzErrorContext
+{
+public:
+    WzDxfErrorContext(WzResult code, std::int64_t place) noexcept : m_code(code), m_place(place) {}
+    WzString description() const override;
+    WzResult code() const override { return m_code; }
+    std::int64_t place() const noexcept { return m_place; }
+
+private:
+    WzResult m_code;
+    std::int64_t m_place;
+};
+
+// The place a DXF error names (-1 for an error without one).
+std::int64_t dxfErrorPlace(const WzError& error) noexcept;
+
+class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbCommonDxfFilerImpl)
+
+    Kind kind() const override { return FileFiler; }
+    void setController(WzDbFilerController* pController) override;
+    WzDbFilerController* controller() const override { return m_pController; }
+    // Stream position of the next byte the filer hands out.
+    std::int64_t tell() const override;
+    void seek(std::int64_t offset, int whence) override;
+    bool atEndOfFile() override;
+
+    // Lines read so far (the binary filer counts none).
+    virtual int lineNumber() const { return 0; }
+    virtual void setLineNumber(int) {}
+
+protected:
+    WzDbCommonDxfFilerImpl();
+
+    // Code page of 8-bit text: the drawing's below version code 26, else UTF-8.
+    WzCodePageId textCodePage() const;
+    // Text of the file to a wide string (escapes \U+ and \M+ decoded below
+    // version code 26), caret escapes undone when asked.
+    WzString decodeText(const char* pBytes, std::size_t length, bool undoCarets);
+    // A wide string to file text: code page or UTF-8, caret escapes applied when
+    // asked (whole characters of double-byte code pages are kept together).
+    void encodeText(const WzString& text, bool applyCarets, bool defaultCodePage, std::string& out);
+
+    // Buffered input: refills from the stream; false at its end.
+    bool fill();
+    bool atInputEnd() { return m_pos >= m_len && !fill(); }
+    // The next byte, or -1 at the end.
+    int peekByte() { return m_pos < m_len || fill() ? m_block[m_pos] : -1; }
+    // Exactly n bytes, else 46 at the given place.
+    void readExact(void* pDest, std::size_t n, std::int64_t place);
+    std::uint8_t takeByte(std::int64_t place);
+    std::int64_t inputPosition() const noexcept { return std::int64_t(m_blockStart + m_pos); }
+    void writeOut(const std::string& bytes);
+
+    // Failure at a place of the file (line or byte offset).
+    [[noreturn]] static void fail(WzResult code, std::int64_t place);
+    // A value that does not parse: an error at that place in a normal read; in
+    // recover mode it is reported and the caller goes on with 0.
+    void badValue(std::int64_t place);
+
+    WzStreamBuf* stream() const;
+
+    std::vector<unsigned char> m_block;
+    std::size_t m_pos = 0;
+    std::size_t m_len = 0;
+    std::uint64_t m_blockStart = 0;
+    std::u16string m_wide;  // reused for text conversion
+    std::string m_out;      // one written group
+
+private:
+    WzDbFilerController* m_pController = nullptr;
+};
+
+class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbAsciiDxfFilerImpl)
+
+    WzDbAsciiDxfFilerImpl();
+
+    void seek(std::int64_t offset, int whence) override;
+    std::int64_t tell() const override;
+    bool atEndOfFile() override;
+    int precision() const override { return m_precision; }
+    void setPrecision(int digits) override;
+    int lineNumber() const override { return m_lineCount; }
+    void setLineNumber(int n) override { m_lineCount = n; }
+
+    int nextGroupCode() override;
+    void pushBackGroup() override;
+
+    WzString readStringValue() override;
+    bool readBool() override;
+    std::int8_t readInt8() override;
+    std::int16_t readInt16() override;
+    std::int32_t readInt32() override;
+    std::int64_t readInt64() override;
+    std::uint8_t readUInt8() override;
+    std::uint16_t readUInt16() override;
+    std::uint32_t readUInt32() override;
+    std::uint64_t readUInt64() override;
+    double readDouble() override;
+    double readAngle() override;
+    WzGePoint3d readPoint3d() override;
+    WzGePoint2d readPoint2d() override;
+    WzGeVector2d readVector2d() override;
+    WzGeVector3d readVector3d() override;
+    WzGeScale3d readScale3d() override;
+    WzArray<std::uint8_t> readBinaryChunk() override;
+    std::uint64_t readHandle() override;
+    WzDbObjectId readObjectId() override;
+    // The value line as 8-bit text with the caret escapes undone.
+    std::string readAnsiString();
+
+    void writeString(int code, const WzString& value) override;
+    void writeName(int code, const WzString& value) override;
+    void writeBool(int code, bool value) override;
+    void writeInt8(int code, std::int8_t value) override;
+    void writeUInt8(int code, std::uint8_t value) override;
+    void writeInt16(int code, std::int16_t value) override;
+    void writeUInt16(int code, std::uint16_t value) override;
+    void writeInt32(int code, std::int32_t value) override;
+    void writeUInt32(int code, std::uint32_t value) override;
+    void writeInt64(int code, std::int64_t value) override;
+    void writeUInt64(int code, std::uint64_t value) override;
+    void writeHandle(int code, std::uint64_t handle) override;
+    void writeObjectId(int code, const WzDbObjectId& id) override;
+    void writeAngle(int code, double value, int precision = -1) override;
+    void writeDouble(int code, double value, int precision = -1) override;
+    void writePoint2d(int code, const WzGePoint2d& value, int precision = -1) override;
+    void writePoint3d(int code, const WzGePoint3d& value, int precision = -1) override;
+    void writeVector2d(int code, const WzGeVector2d& value, int precision = -1) override;
+    void writeVector3d(int code, const WzGeVector3d& value, int precision = -1) override;
+    void writeScale3d(int code, const WzGeScale3d& value, int precision = -1) override;
+    void writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count) override;
+    // 8-bit text with the caret escapes applied.
+    void writeAnsiString(int code, const std::string& text);
+
+private:
+    // One line into out (at most limit bytes; 0 for no limit).
+    void readLine(std::string& out, std::size_t limit);
+    void readGroup();
+    // The value line as a number (0 after a reported bad value in recover mode).
+    std::int64_t signedValue();
+    std::uint64_t unsignedValue();
+    double doubleValue();
+    // y and z of a point or vector whose x is the current value.
+    void readFollowing(double& y, double& z, bool wantZ, bool extendedRule, bool& hadY, bool& hadZ);
+    void putCode(int code);
+    void putLine(const char* pText, std::size_t n);
+    void putDouble(double value, int precision);
+    void putVectorCoordinate(double value);
+    int effectivePrecision(int precision) const noexcept;
+    void flush();
+
+    bool m_pending = false;
+    int m_lineCount = 0;
+    std::int16_t m_code = 0;
+    int m_valueLineNumber = 0;
+    std::string m_codeLine;
+    std::string m_valueLine;
+    int m_precision = 16;
+};
+
+class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBinaryDxfFilerImpl)
+
+    WzDbBinaryDxfFilerImpl();
+
+    // 1: one-byte codes with 255 as the escape to two bytes; 2: two-byte codes.
+    int codeWidth() const noexcept { return m_codeWidth; }
+    void setCodeWidth(int width) noexcept { m_codeWidth = width == 1 ? 1 : 2; }
+    int precision() const override { return -1; }
+    void setPrecision(int) override {}
+
+    int nextGroupCode() override;
+    void pushBackGroup() override;
+
+    WzString readStringValue() override;
+    bool readBool() override;
+    std::int8_t readInt8() override;
+    std::int16_t readInt16() override;
+    std::int32_t readInt32() override;
+    std::int64_t readInt64() override;
+    double readDouble() override;
+    double readAngle() override;
+    WzGePoint3d readPoint3d() override;
+    WzGePoint2d readPoint2d() override;
+    WzGeVector2d readVector2d() override;
+    WzGeVector3d readVector3d() override;
+    WzGeScale3d readScale3d() override;
+    WzArray<std::uint8_t> readBinaryChunk() override;
+    std::uint64_t readHandle() override;
+    WzDbObjectId readObjectId() override;
+
+    void writeString(int code, const WzString& value) override;
+    void writeBool(int code, bool value) override;
+    void writeInt8(int code, std::int8_t value) override;
+    void writeUInt8(int code, std::uint8_t value) override;
+    void writeInt16(int code, std::int16_t value) override;
+    void writeUInt16(int code, std::uint16_t value) override;
+    void writeInt32(int code, std::int32_t value) override;
+    void writeUInt32(int code, std::uint32_t value) override;
+    void writeInt64(int code, std::int64_t value) override;
+    void writeUInt64(int code, std::uint64_t value) override;
+    void writeHandle(int code, std::uint64_t handle) override;
+    void writeObjectId(int code, const WzDbObjectId& id) override;
+    void writeAngle(int code, double value, int precision = -1) override;
+    void writeDouble(int code, double value, int precision = -1) override;
+    void writePoint2d(int code, const WzGePoint2d& value, int precision = -1) override;
+    void writePoint3d(int code, const WzGePoint3d& value, int precision = -1) override;
+    void writeVector2d(int code, const WzGeVector2d& value, int precision = -1) override;
+    void writeVector3d(int code, const WzGeVector3d& value, int precision = -1) override;
+    void writeScale3d(int code, const WzGeScale3d& value, int precision = -1) override;
+    void writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count) override;
+
+private:
+    // A code as stored; sets the number of bytes it took.
+    int readCode(std::int64_t place, int& bytes);
+    double readRawDouble(std::int64_t place);
+    void readZeroTerminated(std::string& out, std::int64_t place);
+    void putCode(int code);
+    void putRaw(const void* p, std::size_t n) { m_out.append(static_cast<const char*>(p), n); }
+    void putDoubleGroup(int code, double value);
+    void putPoint(int code, double x, double y, double z, bool hasZ);
+    void flush();
+    // Old files keep one coordinate per group.
+    bool oneCoordinatePerGroup() const { return fileVersion() <= 16; }
+
+    std::int64_t m_groupStart = 0;
+    std::int16_t m_code = 0;
+    // The current value: the buffer's code picks its kind (text is kept as the
+    // file's bytes in m_text until it is read).
+    WzResBufPtr m_value;
+    std::string m_text;
+    int m_codeWidth = 2;
+};

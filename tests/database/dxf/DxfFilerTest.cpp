@@ -1,0 +1,669 @@
+// The DXF group-code filers: ASCII line ends, code lines, comments, escapes,
+// handles, points, numbers that do not parse, binary codes and kinds, the
+// write formats, round trips through the result-buffer operations, and every
+// real DXF and binary DXF file read group by group to its end.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../ObjectModelFixture.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzResBuf.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace dxf_filer_test
+{
+using wztest::thrownCode;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class DxfController : public WzDbFilerController
+{
+public:
+    DxfController() = default;
+};
+
+using Ascii = WzStaticRxObject<WzDbAsciiDxfFilerImpl>;
+using Binary = WzStaticRxObject<WzDbBinaryDxfFilerImpl>;
+
+WzStreamBufPtr streamOf(const std::string& bytes)
+{
+    WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+    if (!bytes.empty()) s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+    s->rewind();
+    return s;
+}
+
+std::string contentsOf(WzStreamBuf* s)
+{
+    std::string out(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!out.empty()) s->readBytes(out.data(), std::uint32_t(out.size()));
+    return out;
+}
+
+// A filer of type F over bytes, a controller of the given version and database.
+template <class F>
+struct Over
+{
+    Over(const std::string& bytes, int version = 23, WzDbDatabase* pDb = nullptr)
+    {
+        controller.setStream(streamOf(bytes).get());
+        controller.setVersion(version, 0);
+        controller.setDatabase(pDb);
+        filer.setController(&controller);
+    }
+    WzStaticRxObject<DxfController> controller;
+    WzStaticRxObject<F> filer;
+};
+
+// The error a call throws (null context when none).
+template <class Fn>
+WzError caught(Fn&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const WzError& e)
+    {
+        return e;
+    }
+    return WzError(eOk);
+}
+
+std::string text(const WzString& s)
+{
+    std::string out;
+    for (const char16_t* p = s.chars(); *p; ++p) out += *p < 128 ? char(*p) : '?';
+    return out;
+}
+
+class DxfFilerTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ObjectModelTest::SetUpTestSuite();
+        WzResBuf::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzResBuf::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+    }
+};
+
+// --- ASCII reading ---------------------------------------------------------------------
+
+TEST_F(DxfFilerTest, LineEndsReadAlike)
+{
+    struct Case
+    {
+        const char* name;
+        const char* end;
+    };
+    const Case cases[] = {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"}, {"LF CR", "\n\r"}};
+    for (const Case& c : cases)
+    {
+        const std::string e = c.end;
+        Over<WzDbAsciiDxfFilerImpl> f("  0" + e + "SECTION" + e + "  2" + e + "HEADER" + e + "0" + e + "EOF");
+        EXPECT_EQ(f.filer.nextGroupCode(), 0) << c.name;
+        EXPECT_EQ(text(f.filer.readStringValue()), "SECTION") << c.name;
+        EXPECT_EQ(f.filer.nextGroupCode(), 2) << c.name;
+        EXPECT_EQ(text(f.filer.readStringValue()), "HEADER") << c.name;
+        EXPECT_EQ(f.filer.lineNumber(), 4) << c.name;
+        EXPECT_EQ(f.filer.nextGroupCode(), 0) << c.name;
+        // The last line needs no line end.
+        EXPECT_EQ(text(f.filer.readStringValue()), "EOF") << c.name;
+        EXPECT_TRUE(f.filer.atEndOfFile()) << c.name;
+    }
+    // Two CRs are two line ends: an empty value line, then "7" is a code line.
+    Over<WzDbAsciiDxfFilerImpl> f("1\r\r7\rx\r");
+    EXPECT_EQ(f.filer.nextGroupCode(), 1);
+    EXPECT_TRUE(f.filer.readStringValue().isEmpty());
+    EXPECT_EQ(f.filer.nextGroupCode(), 7);
+    EXPECT_EQ(text(f.filer.readStringValue()), "x");
+}
+
+TEST_F(DxfFilerTest, CodeLinesParseOrNameTheirLine)
+{
+    struct Case
+    {
+        const char* line;
+        int code;  // -1: refused with 67
+    };
+    const Case cases[] = {{" 0", 0},      {"0abc", 0},  {"\t 10", 10},   {"45000", 5000}, {"31071", 31071},
+                          {"1071 ", 1071}, {"-1", -1},  {"123456", -1}, {"abc", -1},     {"", -1}};
+    for (const Case& c : cases)
+    {
+        // Two good groups first, so the bad code line is line 5.
+        Over<WzDbAsciiDxfFilerImpl> f(std::string("1\na\n1\nb\n") + c.line + "\nvalue\n");
+        f.filer.nextGroupCode();
+        f.filer.nextGroupCode();
+        if (c.code >= 0)
+        {
+            EXPECT_EQ(f.filer.nextGroupCode(), c.code) << c.line;
+            continue;
+        }
+        const WzError e = caught([&] { f.filer.nextGroupCode(); });
+        EXPECT_EQ(e.code(), eInvalidGroupCode) << c.line;
+        EXPECT_EQ(dxfErrorPlace(e), 5) << c.line;
+        EXPECT_NE(text(e.description()).find("line/offset 5"), std::string::npos) << text(e.description());
+    }
+}
+
+TEST_F(DxfFilerTest, CommentsAreNeverSeenAndTheEndIsAnError)
+{
+    Over<WzDbAsciiDxfFilerImpl> f("999\nnote\n  1\nA\n999\nx\n999\ny\n  2\nB\n999\nlast\n");
+    EXPECT_EQ(f.filer.nextGroupCode(), 1);
+    EXPECT_EQ(f.filer.nextGroupCode(), 2);
+    EXPECT_EQ(text(f.filer.readStringValue()), "B");
+    // Only a comment is left: reading it runs into the end of the file.
+    const WzError e = caught([&] { f.filer.nextGroupCode(); });
+    EXPECT_EQ(e.code(), eUnexpectedEndOfFile);
+    EXPECT_EQ(dxfErrorPlace(e), 13);
+
+    Over<WzDbAsciiDxfFilerImpl> empty("");
+    EXPECT_TRUE(empty.filer.atEndOfFile());
+    EXPECT_EQ(thrownCode([&] { empty.filer.nextGroupCode(); }), eUnexpectedEndOfFile);
+    // A code line without its value line.
+    Over<WzDbAsciiDxfFilerImpl> half("  0\n");
+    EXPECT_EQ(thrownCode([&] { half.filer.nextGroupCode(); }), eUnexpectedEndOfFile);
+}
+
+TEST_F(DxfFilerTest, CaretEscapesAndHandles)
+{
+    Over<WzDbAsciiDxfFilerImpl> f("1\nA^JB\n1\n^ x\n1\nend^\n5\n  1a2B\n5\n1A \n5\n\n5\nG1\n5\n00000000000000001\n");
+    const char16_t* expected[] = {u"A\nB", u"^x", u"end^"};
+    for (const char16_t* e : expected)
+    {
+        f.filer.nextGroupCode();
+        EXPECT_EQ(f.filer.readStringValue(), WzString(e));
+    }
+    const std::uint64_t handles[] = {0x1A2B, 0, 0, 0, 1};
+    for (std::uint64_t h : handles)
+    {
+        f.filer.nextGroupCode();
+        EXPECT_EQ(f.filer.readHandle(), h);
+    }
+}
+
+TEST_F(DxfFilerTest, PointsTakeOnlyTheirOwnGroups)
+{
+    // 10/20 without 30: z stays 0 and the group after 20 is next.
+    Over<WzDbAsciiDxfFilerImpl> f("10\n1.5\n20\n-2\n40\n7\n11\n1\n21\n2\n31\n3\n41\n4\n42\n0.5\n13\n1\n23\n2\n33\n3\n"
+                                  "14\n9\n24\n8\n34\n7\n0\nEND\n");
+    EXPECT_EQ(f.filer.nextGroupCode(), 10);
+    const WzGePoint3d p = f.filer.readPoint3d();
+    EXPECT_EQ(p.x, 1.5);
+    EXPECT_EQ(p.y, -2.0);
+    EXPECT_EQ(p.z, 0.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 40);
+    EXPECT_EQ(f.filer.readDouble(), 7.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 11);
+    const WzGePoint3d q = f.filer.readPoint3d();
+    EXPECT_EQ(q.z, 3.0);
+    // A scale whose y and z groups are missing keeps 1 for them.
+    EXPECT_EQ(f.filer.nextGroupCode(), 41);
+    const WzGeScale3d s = f.filer.readScale3d();
+    EXPECT_EQ(s.sx, 4.0);
+    EXPECT_EQ(s.sy, 1.0);
+    EXPECT_EQ(s.sz, 1.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 42);
+    // A 2D point drops its z group; a 2D vector leaves it.
+    EXPECT_EQ(f.filer.nextGroupCode(), 13);
+    const WzGePoint2d p2 = f.filer.readPoint2d();
+    EXPECT_EQ(p2.y, 2.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 14);
+    const WzGeVector2d v2 = f.filer.readVector2d();
+    EXPECT_EQ(v2.y, 8.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 34);
+    EXPECT_EQ(f.filer.nextGroupCode(), 0);
+}
+
+TEST_F(DxfFilerTest, NumbersThatDoNotParseNameTheirLine)
+{
+    struct Case
+    {
+        const char* line;
+        double value;  // NaN: refused
+    };
+    const double bad = std::nan("");
+    const Case cases[] = {{"  -12abc", -12}, {"+7", 7},  {"1e-400", 0.0}, {".5", 0.5}, {"", bad},
+                          {"abc", bad},      {"+-1", bad}, {"1e400", bad}, {"nan", bad}, {"inf", bad}};
+    for (const Case& c : cases)
+    {
+        Over<WzDbAsciiDxfFilerImpl> f(std::string("1\nx\n40\n") + c.line + "\n");
+        f.filer.nextGroupCode();
+        f.filer.nextGroupCode();
+        if (!std::isnan(c.value))
+        {
+            EXPECT_EQ(f.filer.readDouble(), c.value) << c.line;
+            continue;
+        }
+        const WzError e = caught([&] { f.filer.readDouble(); });
+        EXPECT_EQ(e.code(), eBadDxfFile) << c.line;
+        EXPECT_EQ(dxfErrorPlace(e), 4) << c.line;
+    }
+    // Integers: the C library's reading, cut to the width.
+    Over<WzDbAsciiDxfFilerImpl> g("70\n 70000\n70\n-1\n90\n99999999999999999999\n70\nx\n");
+    g.filer.nextGroupCode();
+    EXPECT_EQ(g.filer.readInt16(), std::int16_t(70000 - 65536));
+    g.filer.nextGroupCode();
+    EXPECT_EQ(g.filer.readUInt16(), 0xFFFF);
+    g.filer.nextGroupCode();
+    EXPECT_EQ(g.filer.readInt64(), std::numeric_limits<std::int64_t>::max());
+    g.filer.nextGroupCode();
+    EXPECT_EQ(dxfErrorPlace(caught([&] { g.filer.readInt16(); })), 8);
+
+    // In recover mode the value reads 0 and is reported.
+    WzDbAuditInfo audit;
+    Over<WzDbAsciiDxfFilerImpl> r("70\nx\n");
+    r.controller.setAuditInfo(&audit);
+    r.filer.nextGroupCode();
+    EXPECT_EQ(r.filer.readInt16(), 0);
+    EXPECT_EQ(audit.errorCount(), 1);
+    EXPECT_EQ(audit.fixCount(), 1);
+}
+
+TEST_F(DxfFilerTest, AnglesAreDegreesInTheFile)
+{
+    Over<WzDbAsciiDxfFilerImpl> f("50\n180\n50\n-90\n40\n180\n");
+    f.filer.nextGroupCode();
+    EXPECT_DOUBLE_EQ(f.filer.readDouble(), kPi);  // an angle code read as a double
+    f.filer.nextGroupCode();
+    EXPECT_DOUBLE_EQ(f.filer.readAngle(), -kPi / 2);
+    f.filer.nextGroupCode();
+    EXPECT_EQ(f.filer.readDouble(), 180.0);
+    // Old files bring angles into 0 to 360 degrees.
+    Over<WzDbAsciiDxfFilerImpl> old("50\n-90\n", 16);
+    old.filer.nextGroupCode();
+    EXPECT_DOUBLE_EQ(old.filer.readAngle(), 1.5 * kPi);
+}
+
+TEST_F(DxfFilerTest, PeeksLeaveTheGroupUnlessTheyMatch)
+{
+    Over<WzDbAsciiDxfFilerImpl> f("100\nAcDbEntity\n101\nEmbedded Object\n1001\nAPP\n0\nLINE\n");
+    EXPECT_TRUE(f.filer.atEndOfSubclass());
+    EXPECT_FALSE(f.filer.atSubclassData(WzString(u"AcDbLine")));
+    EXPECT_TRUE(f.filer.atSubclassData(WzString(u"AcDbEntity")));
+    EXPECT_TRUE(f.filer.atEmbeddedObjectStart());
+    EXPECT_TRUE(f.filer.atExtendedData());
+    EXPECT_FALSE(f.filer.atEndOfObject());
+    EXPECT_EQ(f.filer.nextGroupCode(), 1001);
+    // tell and seek return to a saved place (nothing pending) with its line.
+    const std::int64_t place = f.filer.tell();
+    const int line = f.filer.lineNumber();
+    EXPECT_TRUE(f.filer.atEndOfObject());
+    EXPECT_EQ(f.filer.nextGroupCode(), 0);
+    EXPECT_TRUE(f.filer.atEndOfFile());
+    f.filer.seek(place, 0);
+    f.filer.setLineNumber(line);
+    EXPECT_EQ(f.filer.nextGroupCode(), 0);
+    EXPECT_EQ(f.filer.lineNumber(), 8);
+}
+
+TEST_F(DxfFilerTest, TextReadsInTheDrawingsCodePage)
+{
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1251;
+    // Below version 26 the drawing's code page; \U+ escapes are decoded.
+    Over<WzDbAsciiDxfFilerImpl> old("1\n\xC0\xE1 \\U+0416\n", 23, m_pDb.get());
+    old.filer.nextGroupCode();
+    EXPECT_EQ(old.filer.readStringValue(), WzString(u"\u0410\u0431 \u0416"));
+    // From 26 on UTF-8, escapes left to the text.
+    Over<WzDbAsciiDxfFilerImpl> utf8("1\n\xC2\xB0 \\U+0416\n", 27, m_pDb.get());
+    utf8.filer.nextGroupCode();
+    EXPECT_EQ(utf8.filer.readStringValue(), WzString(u"\u00B0 \\U+0416"));
+}
+
+// --- binary reading --------------------------------------------------------------------
+
+std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+
+std::string leDouble(double v)
+{
+    std::string s(8, '\0');
+    std::memcpy(s.data(), &v, 8);
+    return s;
+}
+
+TEST_F(DxfFilerTest, BinaryCodesOfOneAndTwoBytes)
+{
+    // One-byte codes: 255 F2 03 is 1010; a point whose z is missing steps
+    // back over an escaped code of three bytes.
+    const std::string oneByte = std::string("\xFF\xF2\x03", 3) + leDouble(1.0) + std::string("\xFF\xFC\x03", 3) +
+                                leDouble(2.0) + std::string("\xFF\xE8\x03", 3) + "APP" + '\0' + '\x46' +
+                                std::string("\x05\x00", 2);
+    Over<WzDbBinaryDxfFilerImpl> f(oneByte, 23);
+    f.filer.setCodeWidth(1);
+    EXPECT_EQ(f.filer.nextGroupCode(), 1010);
+    const WzGePoint3d p = f.filer.readPoint3d();
+    EXPECT_EQ(p.x, 1.0);
+    EXPECT_EQ(p.y, 2.0);
+    EXPECT_EQ(p.z, 0.0);
+    EXPECT_EQ(f.filer.nextGroupCode(), 1000);
+    EXPECT_EQ(text(f.filer.readStringValue()), "APP");
+    EXPECT_EQ(f.filer.nextGroupCode(), 70);
+    // Wrong kinds: 68 for values, 67 for points and chunks.
+    EXPECT_EQ(thrownCode([&] { f.filer.readStringValue(); }), eInvalidResBuf);
+    f.filer.pushBackGroup();
+    EXPECT_EQ(f.filer.nextGroupCode(), 70);
+    EXPECT_EQ(f.filer.readInt16(), 5);
+    EXPECT_TRUE(f.filer.atEndOfFile());
+
+    const std::string twoByte = le16(40) + leDouble(3.5) + le16(1) + "abc" + '\0' + le16(330) + "1F" + '\0' +
+                                le16(310) + '\x02' + "\xAB\xCD" + le16(80) + "xx";
+    Over<WzDbBinaryDxfFilerImpl> g(twoByte, 23);
+    EXPECT_EQ(g.filer.nextGroupCode(), 40);
+    EXPECT_EQ(g.filer.readDouble(), 3.5);
+    EXPECT_EQ(thrownCode([&] { g.filer.readInt16(); }), eInvalidResBuf);
+    EXPECT_EQ(thrownCode([&] { g.filer.readPoint3d(); }), eInvalidGroupCode);
+    EXPECT_EQ(g.filer.nextGroupCode(), 1);
+    EXPECT_EQ(text(g.filer.readStringValue()), "abc");
+    EXPECT_EQ(g.filer.nextGroupCode(), 330);
+    EXPECT_EQ(g.filer.readHandle(), 0x1Fu);
+    EXPECT_EQ(g.filer.nextGroupCode(), 310);
+    const WzArray<std::uint8_t> chunk = g.filer.readBinaryChunk();
+    ASSERT_EQ(chunk.length(), 2u);
+    EXPECT_EQ(chunk[1], 0xCD);
+    // Code 80 has no value kind: refused at its offset.
+    const std::int64_t offset = std::int64_t(twoByte.size()) - 4;
+    const WzError e = caught([&] { g.filer.nextGroupCode(); });
+    EXPECT_EQ(e.code(), eInvalidGroupCode);
+    EXPECT_EQ(dxfErrorPlace(e), offset);
+    // A value cut short.
+    Over<WzDbBinaryDxfFilerImpl> cut(le16(40) + "abc", 23);
+    EXPECT_EQ(thrownCode([&] { cut.filer.nextGroupCode(); }), eUnexpectedEndOfFile);
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+template <class F, class Fn>
+std::string written(int version, Fn&& fn, int precision = -1)
+{
+    Over<F> w("", version);
+    if (precision >= 0) w.filer.setPrecision(precision);
+    fn(w.filer);
+    return contentsOf(w.controller.stream());
+}
+
+TEST_F(DxfFilerTest, AsciiWriteFormats)
+{
+    struct Case
+    {
+        double value;
+        int precision;
+        const char* line;
+    };
+    const Case doubles[] = {{0.00001, 4, "0.0"},
+                            {-0.0, -1, "0.0"},
+                            {1e300, -1, "1.000000000000000E+300"},
+                            {-1e16, -1, "-1.000000000000000E+16"},
+                            {2.0, -1, "2.0"},
+                            {0.1, -1, "0.1"},
+                            {123456789012.345678, -1, "123456789012.3457"},
+                            {2.5, 0, "2"},
+                            {-1.23456, 3, "-1.235"},
+                            {std::numeric_limits<double>::infinity(), -1, "1.797693134862316E+308"}};
+    for (const Case& c : doubles)
+    {
+        const std::string out = written<WzDbAsciiDxfFilerImpl>(23, [&](auto& f) { f.writeDouble(40, c.value, c.precision); });
+        EXPECT_EQ(out, std::string(" 40\r\n") + c.line + "\r\n") << c.value;
+    }
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeAngle(50, kPi); }), " 50\r\n180.0\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeInt16(70, -5); }), " 70\r\n    -5\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeInt32(90, 7); }), " 90\r\n        7\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeUInt8(280, 200); }), "280\r\n   200\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeHandle(5, 0x2A); }), "  5\r\n2A\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeString(1, WzString(u"a\nb^")); }),
+              "  1\r\na^Jb^ \r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23, [](auto& f) { f.writeBinaryChunk(310, nullptr, 0); }),
+              "310\r\n\r\n");
+    EXPECT_EQ(written<WzDbAsciiDxfFilerImpl>(23,
+                                             [](auto& f) { f.writeVector3d(210, WzGeVector3d(0.0, 1e-5, 1.0 / 3)); }),
+              "210\r\n0.0\r\n220\r\n1.000000000000000e-5\r\n230\r\n0.3333333333333333\r\n");
+    // 300 bytes: lines of 127, 127 and 46 bytes.
+    std::vector<std::uint8_t> bytes(300, 0xA5);
+    const std::string chunks =
+        written<WzDbAsciiDxfFilerImpl>(23, [&](auto& f) { f.writeBinaryChunk(310, bytes.data(), 300); });
+    EXPECT_EQ(chunks.size(), 3 * 5 + (127 + 127 + 46) * 2 + 3 * 2u);
+}
+
+TEST_F(DxfFilerTest, BinaryWriteFormats)
+{
+    std::vector<std::uint8_t> bytes(300, 7);
+    const std::string chunks =
+        written<WzDbBinaryDxfFilerImpl>(23, [&](auto& f) { f.writeBinaryChunk(310, bytes.data(), 300); });
+    EXPECT_EQ(chunks.size(), 3 * (2 + 1) + 300u);
+    EXPECT_EQ(written<WzDbBinaryDxfFilerImpl>(23, [](auto& f) { f.writeBinaryChunk(310, nullptr, 0); }), "");
+    // Version 18 and older: one-byte codes, 255 escaping codes of 1000 and up.
+    EXPECT_EQ(written<WzDbBinaryDxfFilerImpl>(18, [](auto& f) { f.writeInt16(1070, 1); }),
+              std::string("\xFF\x2E\x04\x01\x00", 5));
+    EXPECT_EQ(written<WzDbBinaryDxfFilerImpl>(18, [](auto& f) { f.writeInt16(70, 1); }),
+              std::string("\x46\x01\x00", 3));
+    Over<WzDbBinaryDxfFilerImpl> w("", 18);
+    EXPECT_EQ(thrownCode([&] { w.filer.writeString(300, WzString(u"x")); }), eInvalidInput);
+    EXPECT_EQ(w.controller.stream()->size(), 0u);
+}
+
+TEST_F(DxfFilerTest, GroupsRoundTripThroughBothFilers)
+{
+    // Groups of every kind, written from an in-memory list, read back.
+    WzStaticRxObject<WzDxfGroupFiler> source;
+    source.writeString(1, WzString(u"text ^ with\tcontrol"));
+    source.writeBool(290, true);
+    source.writeInt8(280, -3);
+    source.writeInt16(70, -30000);
+    source.writeInt32(90, -2000000000);
+    source.writeInt64(160, -5000000000LL);
+    source.writeDouble(40, -1.0 / 3);
+    source.writeDouble(50, 1.25);
+    source.writePoint3d(10, WzGePoint3d(0.1, -2e-7, 12345.678));
+    const std::uint8_t raw[] = {0, 1, 0xFE, 0xFF};
+    source.writeBinaryChunk(310, raw, 4);
+    source.writeString(1005, WzString(u"1A"));
+    for (int form = 0; form < 2; ++form)
+    {
+        Over<WzDbAsciiDxfFilerImpl> ascii("", 23);
+        Over<WzDbBinaryDxfFilerImpl> binary("", 23);
+        WzDbCommonDxfFilerImpl& out = form == 0 ? static_cast<WzDbCommonDxfFilerImpl&>(ascii.filer) : binary.filer;
+        source.rewind();
+        while (!source.atEndOfFile()) out.copyGroup(&source);
+        WzStreamBuf* s = out.controller()->stream();
+        s->rewind();
+        out.seek(0, 0);
+        for (std::uint32_t i = 0; i < source.groups().length(); ++i)
+        {
+            const WzResBuf& expected = *source.groups()[i];
+            const WzResBufPtr got = out.readResBuf();
+            ASSERT_EQ(got->typeCode(), expected.typeCode()) << form;
+            switch (dxfValueTypeOfGroupCode(expected.typeCode()))
+            {
+            case 7:
+            case 8: EXPECT_DOUBLE_EQ(got->doubleValue(), expected.doubleValue()) << form; break;
+            case 9:
+            {
+                double x, y, z, ex, ey, ez;
+                got->point3dValue(x, y, z);
+                expected.point3dValue(ex, ey, ez);
+                EXPECT_DOUBLE_EQ(x, ex);
+                EXPECT_DOUBLE_EQ(y, ey);
+                EXPECT_DOUBLE_EQ(z, ez);
+                break;
+            }
+            case 10: EXPECT_EQ(got->binaryChunkValue(), expected.binaryChunkValue()) << form; break;
+            case 1:
+            case 2:
+            case 12: EXPECT_EQ(got->stringValue(), expected.stringValue()) << form; break;
+            case 3: EXPECT_EQ(got->boolValue(), expected.boolValue()) << form; break;
+            default: EXPECT_EQ(got->int64Value(), expected.int64Value()) << form; break;
+            }
+        }
+        EXPECT_TRUE(out.atEndOfFile());
+    }
+}
+
+// --- real files -----------------------------------------------------------------------
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Binary DXF starts with this sentinel (compared without case) and a 0x1A 0.
+bool isBinaryDxf(const std::string& bytes)
+{
+    static const unsigned char kSentinel[] = {0x41, 0x75, 0x74, 0x6f, 0x43, 0x41, 0x44, 0x20, 0x42,
+                                              0x69, 0x6e, 0x61, 0x72, 0x79, 0x20, 0x44, 0x58, 0x46};
+    if (bytes.size() < 24) return false;
+    for (std::size_t i = 0; i < sizeof(kSentinel); ++i)
+        if (std::tolower(static_cast<unsigned char>(bytes[i])) != std::tolower(kSentinel[i])) return false;
+    return true;
+}
+
+struct ReadResult
+{
+    int groups = 0;
+    int version = 16;
+    WzString codePage;
+    std::vector<WzString> texts;  // values of groups 1 and 3 outside the header
+};
+
+// Every group read by its kind to the end of the file; the version follows
+// $ACADVER as soon as it is read.
+ReadResult readAll(const std::string& bytes, WzDbDatabase* pDb)
+{
+    ReadResult r;
+    const bool binary = isBinaryDxf(bytes);
+    WzStaticRxObject<DxfController> controller;
+    controller.setStream(streamOf(bytes).get());
+    controller.setVersion(16, 0);
+    controller.setDatabase(pDb);
+    WzStaticRxObject<WzDbAsciiDxfFilerImpl> ascii;
+    WzStaticRxObject<WzDbBinaryDxfFilerImpl> bin;
+    WzDbCommonDxfFilerImpl& f = binary ? static_cast<WzDbCommonDxfFilerImpl&>(bin) : ascii;
+    f.setController(&controller);
+    if (binary)
+    {
+        bin.setCodeWidth(bytes[22] != 0 || bytes[23] != 0 ? 1 : 2);
+        f.seek(22, 0);
+    }
+    WzString variable;
+    while (!f.atEndOfFile())
+    {
+        const WzResBufPtr p = f.readResBuf();
+        ++r.groups;
+        if ((p->typeCode() == 1 || p->typeCode() == 3) && variable.isEmpty()) r.texts.push_back(p->stringValue());
+        if (p->typeCode() == 9) variable = p->stringValue();
+        else if (variable == u"$ACADVER" && p->typeCode() == 1)
+        {
+            std::string v = text(p->stringValue());
+            r.version = dwgVersionFromString(v.c_str());
+            controller.setVersion(r.version, 0);
+        }
+        else if (variable == u"$DWGCODEPAGE" && p->typeCode() == 3)
+        {
+            r.codePage = p->stringValue();
+            WzString name = r.codePage;
+            name.makeLower();
+            for (int id = kCodePageCount - 1; id > 0; --id)
+                if (name == WzCharMapper::codePageName(WzCodePageId(id))) pDb->impl()->m_DWGCODEPAGE = id;
+        }
+        if (p->typeCode() != 9) variable = WzString();
+        // What follows the end marker (a DOS end-of-file byte) is no group.
+        if (p->typeCode() == 0 && p->stringValue() == u"EOF") break;
+    }
+    return r;
+}
+
+TEST_F(DxfFilerTest, EveryRealFileReadsToItsEnd)
+{
+    const std::filesystem::path root = std::filesystem::path(WZ_TESTDATA) / "drawings";
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".dxf" && ext != ".dxfb") continue;
+        const std::string bytes = fileBytes(entry.path());
+        WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+        pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+        if (entry.path().parent_path().filename() == "r1.4")
+        {
+            // A text listing, not DXF: its first line is no group code.
+            const WzError e = caught([&] { readAll(bytes, pDb.get()); });
+            EXPECT_EQ(e.code(), eInvalidGroupCode);
+            EXPECT_EQ(dxfErrorPlace(e), 1);
+            continue;
+        }
+        ++files;
+        try
+        {
+            const ReadResult r = readAll(bytes, pDb.get());
+            EXPECT_GT(r.groups, 10) << entry.path();
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << entry.path() << ": " << text(e.description());
+        }
+    }
+    EXPECT_GE(files, 60);
+}
+
+// The first text that holds a character outside 7-bit ASCII.
+WzString firstWideText(const ReadResult& r)
+{
+    for (const WzString& s : r.texts)
+        for (const char16_t* p = s.chars(); *p; ++p)
+            if (*p >= 128) return s;
+    return WzString();
+}
+
+TEST_F(DxfFilerTest, CodePagesOfRealFiles)
+{
+    const std::filesystem::path root = std::filesystem::path(WZ_TESTDATA) / "drawings";
+    auto read = [&](const char* name) {
+        WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+        return readAll(fileBytes(root / name), pDb.get());
+    };
+    // Cyrillic in code page 1251 and as \U+ escapes.
+    const ReadResult cyr = read("2000/PolyLine2D.dxf");
+    EXPECT_EQ(text(cyr.codePage), "ANSI_1251");
+    bool cyrillic = false;
+    for (const WzString& s : cyr.texts)
+        for (const char16_t* p = s.chars(); *p; ++p) cyrillic = cyrillic || (*p >= 0x0400 && *p <= 0x04FF);
+    EXPECT_TRUE(cyrillic);
+    // Central European in 1250.
+    const ReadResult ce = read("2000/entities-2d.dxf");
+    EXPECT_EQ(text(ce.codePage), "ANSI_1250");
+    // The degree sign: a 1252 byte in the 2000 file, UTF-8 in the 2018 one.
+    const ReadResult ts2000 = read("2000/TS1.dxf");
+    const ReadResult ts2018 = read("2018/TS1.dxf");
+    const WzString deg2000 = firstWideText(ts2000);
+    EXPECT_NE(deg2000.find(u'\u00B0'), -1) << text(deg2000);
+    EXPECT_EQ(deg2000, firstWideText(ts2018));
+    // Chinese in UTF-8.
+    const WzString chinese = firstWideText(read("2013/gh109_1.dxf"));
+    EXPECT_NE(chinese.find(u"\u7F3A\u4E4F"), -1) << text(chinese);
+}
+
+} // namespace dxf_filer_test
