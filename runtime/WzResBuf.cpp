@@ -54,11 +54,38 @@ int hexDigit(char16_t c)
 
 WzError_InvalidResBuf::WzError_InvalidResBuf() : WzError(eInvalidResBuf) {}
 
+namespace {
+
+// The ranges above as three byte tables, one lookup per code: -6 to 479, 999
+// to 1071 and 5000 to 5020; a code outside them has no value.
+template <std::int32_t First, std::int32_t Last>
+struct KindTable
+{
+    std::int8_t kinds[Last - First + 1] = {};
+    constexpr KindTable()
+    {
+        for (const CodeRange& r : kCodeKinds)
+            for (std::int32_t c = r.first; c <= r.last; ++c)
+                if (c >= First && c <= Last)
+                    kinds[c - First] = r.kind;
+    }
+    constexpr int at(int code) const { return kinds[code - First]; }
+};
+
+constexpr KindTable<-6, 479> kCommonKinds;
+constexpr KindTable<999, 1071> kXDataKinds;
+constexpr KindTable<5000, 5020> kResultKinds;
+
+} // namespace
+
 int dxfValueTypeOfGroupCode(int groupCode) noexcept
 {
-    for (const CodeRange& r : kCodeKinds)
-        if (groupCode >= r.first && groupCode <= r.last)
-            return r.kind;
+    if (groupCode >= -6 && groupCode <= 479)
+        return kCommonKinds.at(groupCode);
+    if (groupCode >= 999 && groupCode <= 1071)
+        return kXDataKinds.at(groupCode);
+    if (groupCode >= 5000 && groupCode <= 5020)
+        return kResultKinds.at(groupCode);
     return 0;
 }
 
@@ -412,6 +439,18 @@ void WzResBuf::setSelectionSet(WzRxObject* pSet)
     if (m_code != kRtSelectionSet)
         throw WzError_InvalidResBuf();
     cellAt<WzRxObjectPtr>(m_value) = pSet;
+}
+
+WzResBufPtr WzResBuf::resBufListValue() const
+{
+    if (m_code != kRtObject)
+        throw WzError_InvalidResBuf();
+    return checkedCast<WzResBuf>(cellAt<WzRxObjectPtr>(m_value).get());
+}
+
+void WzResBuf::setResBufListValue(WzResBuf* pChain)
+{
+    setObjectValue(pChain);
 }
 
 WzRxObjectPtr WzResBuf::objectValue() const

@@ -100,8 +100,13 @@ class WzResBuf : public WzRxObject
     const WzArray<std::uint8_t>& binaryChunkValue() const;
     void setBinaryChunkValue(const WzArray<std::uint8_t>& bytes);
 
+    // Handles: the text kinds read their text as hexadecimal; handle and
+    // layer-name codes store the handle as upper-case hexadecimal text, the
+    // reference kinds as the 64-bit value.
     std::uint64_t handleValue() const;
     void setHandleValue(std::uint64_t handle);
+    std::uint64_t objectIdValue() const { return handleValue(); }
+    void setObjectIdValue(std::uint64_t handle) { setHandleValue(handle); }
 
     // The object id held by the entity-name codes (an id is one pointer to
     // its stub).
@@ -125,6 +130,10 @@ class WzResBuf : public WzRxObject
     // Code 5023: any runtime object.
     WzRxObjectPtr objectValue() const;
     void setObjectValue(WzRxObject* pObject);
+    // Code 5023 holding a nested chain (WzError_NotThatKindOfClass when the
+    // held object is not a result buffer).
+    WzResBufPtr resBufListValue() const;
+    void setResBufListValue(WzResBuf* pChain);
 
     WzResBufPtr next() const { return m_pNext; }
     const WzResBufPtr& setNextBuffer(WzResBuf* pNext);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <utility>
 #include "support/WzTestSupport.h"
 
@@ -27,6 +29,9 @@ TEST(WzResBufCodes, ValueKindByGroupCode)
         {390, 13}, {420, 6}, {470, 2}, {479, 2}, {480, 0}, {998, 0}, {999, 2}, {1003, 11},
         {1004, 10}, {1005, 12}, {1010, 9}, {1040, 7}, {1070, 5}, {1071, 6}, {1072, 0},
         {5000, 0}, {5001, 7}, {5005, 2}, {5006, 15}, {5010, 6}, {5020, 2}, {5021, 0}, {-7, 0},
+        // the edges of the three tables and what lies between them
+        {-6, 0}, {1006, 0}, {1009, 0}, {1013, 9}, {1014, 0}, {1042, 7}, {1043, 0}, {1069, 0},
+        {231, 9}, {233, 9}, {234, 0}, {4999, 0}, {32767, 0}, {-32768, 0}, {5004, 8}, {5009, 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dxfValueTypeOfGroupCode(c.code), c.kind) << c.code;
@@ -219,6 +224,44 @@ TEST_F(WzResBufTest, ChainsAndTheirDestruction)
         ++count;
     EXPECT_EQ(count, 100000 - 50000);
     EXPECT_EQ(middle->referenceCount(), 1u);
+}
+
+TEST_F(WzResBufTest, CodeChangesKeepBytesOnlyWithinAStorage)
+{
+    // 70 (int16) to 40 (double): the same plain storage keeps its bytes.
+    WzResBufPtr rb = WzResBuf::newInt16Buffer(70, 0x1234);
+    rb->setTypeCode(40);
+    double d = rb->doubleValue();
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    EXPECT_EQ(bits, 0x1234u);
+    // 1 (text) to 10 (point): a zero point, the text gone.
+    rb = WzResBuf::newTextBuffer(1, u"abc");
+    rb->setTypeCode(10);
+    double x = 1, y = 1, z = 1;
+    rb->point3dValue(x, y, z);
+    EXPECT_EQ(x + y + z, 0.0);
+    // 10 to 20 (double): nothing of the point stays.
+    rb->setPoint3dValue(4, 5, 6);
+    rb->setTypeCode(20);
+    EXPECT_EQ(rb->doubleValue(), 0.0);
+
+    WzResBufPtr text = WzResBuf::newBuffer(1005);
+    text->setObjectIdValue(0x2A);
+    EXPECT_TRUE(text->stringValue() == u"2A");
+    WzResBufPtr ref = WzResBuf::newBuffer(330);
+    ref->setObjectIdValue(0x2A);
+    EXPECT_EQ(ref->objectIdValue(), 0x2Au);
+    EXPECT_EQ(WzResBuf::newTextBuffer(1, u"1f")->objectIdValue(), 0x1Fu);
+
+    // A nested chain under 5023 is checked to be a result buffer.
+    WzResBufPtr list = WzResBuf::newBuffer(WzResBuf::kRtObject);
+    WzResBufPtr nested = WzResBuf::newInt16Buffer(70, 3);
+    list->setResBufListValue(nested);
+    EXPECT_EQ(list->resBufListValue().get(), nested.get());
+    list->setObjectValue(WzRxObject::desc());
+    EXPECT_EQ(thrownCode([&] { list->resBufListValue(); }), 63);
+    EXPECT_EQ(thrownCode([&] { nested->resBufListValue(); }), 68);
 }
 
 TEST(WzResBufRegistration, NewBufferNeedsTheClass)

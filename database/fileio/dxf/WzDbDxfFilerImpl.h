@@ -155,6 +155,7 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void writeVector3d(int code, const WzGeVector3d& value, int precision = -1) override;
     void writeScale3d(int code, const WzGeScale3d& value, int precision = -1) override;
     void writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count) override;
+    using WzDbDxfFiler::writeBinaryChunk;
     // 8-bit text with the caret escapes applied.
     void writeAnsiString(int code, const std::string& text);
 
@@ -236,6 +237,7 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void writeVector3d(int code, const WzGeVector3d& value, int precision = -1) override;
     void writeScale3d(int code, const WzGeScale3d& value, int precision = -1) override;
     void writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count) override;
+    using WzDbDxfFiler::writeBinaryChunk;
 
 private:
     // A code as stored; sets the number of bytes it took.
