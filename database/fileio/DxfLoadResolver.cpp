@@ -19,6 +19,19 @@ void DxfLoadResolver::apply(WzDbDxfFiler* pFiler)
     resolve();
 }
 
+DxfLoadResolverChain::~DxfLoadResolverChain() { clear(); }
+
+void DxfLoadResolverChain::clear() noexcept
+{
+    // Link by link: releasing the head would otherwise release the whole
+    // queue recursively, one stack frame per resolver.
+    while (m_pHead)
+    {
+        DxfLoadResolverPtr p = std::move(m_pHead);
+        m_pHead = std::move(p->m_pNext);
+    }
+}
+
 void DxfLoadResolverChain::push(DxfLoadResolver* pResolver)
 {
     DxfLoadResolverPtr p(pResolver);

@@ -33,7 +33,15 @@ using DxfLoadResolverPtr = WzSmartPtr<DxfLoadResolver>;
 class DxfLoadResolverChain
 {
 public:
+    DxfLoadResolverChain() = default;
+    DxfLoadResolverChain(const DxfLoadResolverChain&) = delete;
+    DxfLoadResolverChain& operator=(const DxfLoadResolverChain&) = delete;
+    // Resolvers still queued (a failed load) are released without running.
+    ~DxfLoadResolverChain();
+
     void push(DxfLoadResolver* pResolver);
+    // Releases every queued resolver without running it.
+    void clear() noexcept;
     bool isEmpty() const noexcept { return !m_pHead; }
     // Runs and drops every resolver; answers the number that failed (each
     // failure is warned to the host services of the filer's database).
