@@ -794,6 +794,22 @@ const char16_t* WzCharMapper::codePageName(WzCodePageId id)
     return kEntries[id].name;
 }
 
+WzCodePageId WzCharMapper::codePageIdByName(const WzString& name)
+{
+    // From the last entry to the first: "undefined" is found at its later place.
+    const char16_t* text = name.chars();
+    for (int id = kCodePageCount - 1; id >= 0; --id) {
+        const char16_t* entry = kEntries[id].name;
+        std::size_t i = 0;
+        for (; entry[i] && text[i]; ++i) {
+            const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] - u'A' + u'a') : text[i];
+            if (c != entry[i]) break;
+        }
+        if (!entry[i] && !text[i]) return WzCodePageId(id);
+    }
+    return kCodePageUndefined;
+}
+
 WzResult WzCharMapper::unicodeToCodePageLinked(char16_t ch, WzCodePageId id, std::uint16_t& out)
 {
     // There is no font-linking service to ask: the system code pages stand in.

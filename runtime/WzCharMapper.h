@@ -52,6 +52,9 @@ public:
 
     // The entry's name as stored ("undefined", "ascii", "iso8859_1" ... "utf_8").
     static const char16_t* codePageName(WzCodePageId id);
+    // The id of a name compared without case ("ANSI_1252" and "ansi_1252"
+    // alike); 0 for a name of no entry.
+    static WzCodePageId codePageIdByName(const WzString& name);
 
     // Like unicodeToCodePage, after asking a font-linking service for a code
     // page that holds the character. No such service exists on this platform,

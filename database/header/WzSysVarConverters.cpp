@@ -92,18 +92,7 @@ void convertCodePageSysVar(WzDbDatabase*, WzResBuf* pBuffer, int direction)
     WzResBuf& buffer = bufferOf(pBuffer);
     if (direction == 1)
     {
-        WzString name = buffer.stringValue();
-        name.makeLower();
-        // From the last name to the first: "undefined" is found at its later place.
-        std::int16_t index = 0;
-        for (int id = kCodePageCount - 1; id >= 0; --id)
-        {
-            if (name == WzCharMapper::codePageName(WzCodePageId(id)))
-            {
-                index = std::int16_t(id);
-                break;
-            }
-        }
+        const std::int16_t index = std::int16_t(WzCharMapper::codePageIdByName(buffer.stringValue()));
         buffer.setTypeCode(kCodeShort);
         buffer.setInt16Value(index);
     }

@@ -278,3 +278,18 @@ TEST(WzCharMapperThreadSafetyTest, ConcurrentConversionsFromColdTables)
     WzCharMapper::initialize();
 }
 } // namespace wzcharmappertest
+
+namespace wzcharmappertest {
+
+TEST(WzCharMapper, CodePageNamesIgnoreCase)
+{
+    struct Case { const char16_t* name; WzCodePageId id; };
+    const Case cases[] = {{u"ansi_1252", kCodePageAnsi1252}, {u"ANSI_1252", kCodePageAnsi1252},
+                          {u"Ansi_1251", kCodePageAnsi1251}, {u"UTF_8", kCodePageUtf8},
+                          {u"dos437", kCodePageDos437},      {u"ansi_125", kCodePageUndefined},
+                          {u"ansi_12520", kCodePageUndefined}, {u"", kCodePageUndefined}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WzCharMapper::codePageIdByName(WzString(c.name)), c.id);
+}
+
+} // namespace wzcharmappertest

@@ -27,10 +27,20 @@ constexpr std::uint32_t kMsgDxfSyntaxError = 842;
 WzString WzDxfErrorContext::description() const
 {
     const int place = m_place > INT_MAX ? INT_MAX : int(m_place);
+    if (m_messageId != kMsgDxfSyntaxError) return formatMessageArgs(m_messageId, place);
     WzString text(formatMessage(std::uint32_t(m_code)));
     text += u": ";
     text += formatMessageArgs(kMsgDxfSyntaxError, place);
     return text;
+}
+
+WzError dxfLocatedError(const WzError& previous, std::int64_t place, std::uint32_t messageId)
+{
+    const WzSmartPtr<WzErrorContext> pContext =
+        WzRxObjectImpl<WzDxfErrorContext, WzErrorContext>::createObject(previous.code(), place, messageId);
+    WzError error(pContext.get());
+    error.setPreviousError(previous);
+    return error;
 }
 
 std::int64_t dxfErrorPlace(const WzError& error) noexcept

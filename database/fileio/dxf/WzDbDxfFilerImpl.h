@@ -19,11 +19,16 @@
 class WzStreamBuf;
 
 // A DXF read or write failure at a line (ASCII) or byte offset (binary):
-// "<code text>: Syntax error or premature end of file on line/offset N."
+// "<code text>: Syntax error or premature end of file on line/offset N." or,
+// for a failure in a section of the loader, that section's message (841
+// "Error in drawing header on line/offset N.") with the failure it wraps as
+// its previous error.
 class WzDxfErrorContext : public WzErrorContext
 {
 public:
-    WzDxfErrorContext(WzResult code, std::int64_t place) noexcept : m_code(code), m_place(place) {}
+    static constexpr std::uint32_t kSyntaxMessage = 842;
+    WzDxfErrorContext(WzResult code, std::int64_t place, std::uint32_t messageId = kSyntaxMessage) noexcept
+        : m_code(code), m_place(place), m_messageId(messageId) {}
     WzString description() const override;
     WzResult code() const override { return m_code; }
     std::int64_t place() const noexcept { return m_place; }
@@ -31,10 +36,14 @@ public:
 private:
     WzResult m_code;
     std::int64_t m_place;
+    std::uint32_t m_messageId;
 };
 
 // The place a DXF error names (-1 for an error without one).
 std::int64_t dxfErrorPlace(const WzError& error) noexcept;
+// An error of the same code at a place, with message messageId, the given
+// error linked as its previous one.
+WzError dxfLocatedError(const WzError& previous, std::int64_t place, std::uint32_t messageId);
 
 class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
 {
@@ -51,6 +60,9 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     // Lines read so far (the binary filer counts none).
     virtual int lineNumber() const { return 0; }
     virtual void setLineNumber(int) {}
+    // Where the current group is, for messages: the lines read so far
+    // (ASCII) or the byte offset of the group (binary).
+    virtual std::int64_t groupPlace() const = 0;
 
 protected:
     WzDbCommonDxfFilerImpl();
@@ -107,6 +119,7 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void setPrecision(int digits) override;
     int lineNumber() const override { return m_lineCount; }
     void setLineNumber(int n) override { m_lineCount = n; }
+    std::int64_t groupPlace() const override { return m_lineCount; }
 
     int nextGroupCode() override;
     void pushBackGroup() override;
@@ -196,6 +209,7 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void setCodeWidth(int width) noexcept { m_codeWidth = width == 1 ? 1 : 2; }
     int precision() const override { return -1; }
     void setPrecision(int) override {}
+    std::int64_t groupPlace() const override { return m_groupStart; }
 
     int nextGroupCode() override;
     void pushBackGroup() override;
