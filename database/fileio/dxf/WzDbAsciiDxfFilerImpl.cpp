@@ -22,16 +22,16 @@ WZ_RX_DEFINE_MEMBERS(WzDbAsciiDxfFilerImpl, WzDbCommonDxfFilerImpl)
 namespace
 {
 // A code line longer than this goes on as the next line.
-constexpr std::size_t kCodeLineLimit = 256;
+constexpr std::size_t kAsciiCodeLineLimit = 256;
 // Version codes up to this one bring angles into 0 to 360 and keep
 // extended-data points in the older form.
-constexpr int kLastR12Version = 16;
-constexpr int kFirstUtf8Version = 26;
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr int kAsciiLastR12Version = 16;
+constexpr int kAsciiFirstUtf8Version = 26;
+constexpr double kAsciiDegreesPerRadian = 180.0 / 3.14159265358979323846;
 // Bytes per binary-chunk line.
-constexpr std::uint32_t kChunkBytesPerLine = 127;
+constexpr std::uint32_t kAsciiChunkBytesPerLine = 127;
 
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isDxfBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 int asciiHexDigit(char c)
 {
@@ -41,11 +41,11 @@ int asciiHexDigit(char c)
     return -1;
 }
 
-bool isAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
+bool isDxfAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
 
 // Appends value right-aligned in width characters (printf "%*d").
 template <class T>
-void appendNumber(std::string& out, T value, int width)
+void appendDxfNumber(std::string& out, T value, int width)
 {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof(buf), value);
@@ -54,7 +54,7 @@ void appendNumber(std::string& out, T value, int width)
     out.append(buf, std::size_t(n));
 }
 
-void appendHex(std::string& out, std::uint64_t value)
+void appendDxfHex(std::string& out, std::uint64_t value)
 {
     char buf[17];
     const auto r = std::to_chars(buf, buf + sizeof(buf), value, 16);
@@ -62,7 +62,7 @@ void appendHex(std::string& out, std::uint64_t value)
 }
 
 // Trailing zeros of a fraction go, down to one digit after the point.
-void trimFraction(char* begin, char*& end)
+void trimDxfFraction(char* begin, char*& end)
 {
     char* point = static_cast<char*>(std::memchr(begin, '.', std::size_t(end - begin)));
     if (!point) return;
@@ -73,7 +73,7 @@ void trimFraction(char* begin, char*& end)
 
 WzDbAsciiDxfFilerImpl::WzDbAsciiDxfFilerImpl()
 {
-    m_codeLine.reserve(kCodeLineLimit);
+    m_codeLine.reserve(kAsciiCodeLineLimit);
     m_valueLine.reserve(1024);
 }
 
@@ -109,13 +109,13 @@ void WzDbAsciiDxfFilerImpl::readGroup()
 {
     do
     {
-        readLine(m_codeLine, kCodeLineLimit);
+        readLine(m_codeLine, kAsciiCodeLineLimit);
         const int codeLine = ++m_lineCount;
         // Blanks first, then a run of at most five digits; what follows the
         // run is not looked at. The fifth place counts only for 1 to 3.
         const char* p = m_codeLine.data();
         const char* e = p + m_codeLine.size();
-        while (p < e && isBlank(*p)) ++p;
+        while (p < e && isDxfBlank(*p)) ++p;
         int digits[6];
         int n = 0;
         while (p < e && *p >= '0' && *p <= '9' && n < 6) digits[n++] = *p++ - '0';
@@ -165,11 +165,11 @@ namespace
 {
 // Integer text as the C library reads it: blanks, a sign, digits; what follows
 // is ignored. Overflow saturates. False when no digit is there.
-bool parseIntegerText(const std::string& line, bool isUnsigned, std::uint64_t& bits)
+bool parseDxfIntegerText(const std::string& line, bool isUnsigned, std::uint64_t& bits)
 {
     const char* p = line.data();
     const char* e = p + line.size();
-    while (p < e && isBlank(*p)) ++p;
+    while (p < e && isDxfBlank(*p)) ++p;
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     std::uint64_t magnitude = 0;
@@ -194,7 +194,7 @@ bool parseIntegerText(const std::string& line, bool isUnsigned, std::uint64_t& b
 std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
 {
     std::uint64_t bits = 0;
-    if (!parseIntegerText(m_valueLine, false, bits))
+    if (!parseDxfIntegerText(m_valueLine, false, bits))
     {
         badValue(m_valueLineNumber);
         return 0;
@@ -205,7 +205,7 @@ std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
 std::uint64_t WzDbAsciiDxfFilerImpl::unsignedValue()
 {
     std::uint64_t bits = 0;
-    if (!parseIntegerText(m_valueLine, true, bits))
+    if (!parseDxfIntegerText(m_valueLine, true, bits))
     {
         badValue(m_valueLineNumber);
         return 0;
@@ -217,7 +217,7 @@ double WzDbAsciiDxfFilerImpl::doubleValue()
 {
     const char* p = m_valueLine.data();
     const char* e = p + m_valueLine.size();
-    while (p < e && isBlank(*p)) ++p;
+    while (p < e && isDxfBlank(*p)) ++p;
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     double value = 0.0;
@@ -254,14 +254,14 @@ std::uint64_t WzDbAsciiDxfFilerImpl::readUInt64() { return unsignedValue(); }
 double WzDbAsciiDxfFilerImpl::readDouble()
 {
     const double value = doubleValue();
-    return isAngleCode(m_code) ? value / kDegreesPerRadian : value;
+    return isDxfAngleCode(m_code) ? value / kAsciiDegreesPerRadian : value;
 }
 
 double WzDbAsciiDxfFilerImpl::readAngle()
 {
     double degrees = doubleValue();
-    if (fileVersion() <= kLastR12Version) degrees -= std::floor(degrees / 360.0) * 360.0;
-    return degrees / kDegreesPerRadian;
+    if (fileVersion() <= kAsciiLastR12Version) degrees -= std::floor(degrees / 360.0) * 360.0;
+    return degrees / kAsciiDegreesPerRadian;
 }
 
 std::uint64_t WzDbAsciiDxfFilerImpl::readHandle()
@@ -328,7 +328,7 @@ std::string WzDbAsciiDxfFilerImpl::readAnsiString()
     bool sevenBit = true;
     for (char c : m_valueLine) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
     std::string out;
-    if (fileVersion() < kFirstUtf8Version || sevenBit)
+    if (fileVersion() < kAsciiFirstUtf8Version || sevenBit)
     {
         for (std::size_t i = 0; i < m_valueLine.size(); ++i)
         {
@@ -373,7 +373,7 @@ void WzDbAsciiDxfFilerImpl::readFollowing(double& y, double& z, bool wantZ, bool
     if (!take(code + 20)) return;
     z = doubleValue();
     hadZ = true;
-    if (extendedRule && fileVersion() <= kLastR12Version && code + 10 > 1000 && take(code + 10))
+    if (extendedRule && fileVersion() <= kAsciiLastR12Version && code + 10 > 1000 && take(code + 10))
     {
         // Old extended-data points may repeat y and z.
         y = doubleValue();
@@ -440,7 +440,7 @@ int WzDbAsciiDxfFilerImpl::effectivePrecision(int precision) const noexcept
 
 void WzDbAsciiDxfFilerImpl::putCode(int code)
 {
-    appendNumber(m_out, code, 3);
+    appendDxfNumber(m_out, code, 3);
     m_out += "\r\n";
 }
 
@@ -481,7 +481,7 @@ void WzDbAsciiDxfFilerImpl::putDouble(double x, int precision)
     const int e10 = int(std::floor(std::log10(ax)));
     if (ax >= 1.0 && p + e10 + 1 > 16) p = 15 - e10;
     end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::fixed, p).ptr;
-    trimFraction(buf, end);
+    trimDxfFraction(buf, end);
     putLine(buf, std::size_t(end - buf));
 }
 
@@ -516,7 +516,7 @@ void WzDbAsciiDxfFilerImpl::putVectorCoordinate(double x)
         *end++ = '.';
         *end++ = '0';
     }
-    trimFraction(buf, end);
+    trimDxfFraction(buf, end);
     putLine(buf, std::size_t(end - buf));
 }
 
@@ -535,7 +535,7 @@ void WzDbAsciiDxfFilerImpl::writeName(int code, const WzString& value) { writeSt
 void WzDbAsciiDxfFilerImpl::writeAnsiString(int code, const std::string& text)
 {
     putCode(code);
-    const WzCodePageId codePage = fileVersion() < kFirstUtf8Version ? textCodePage() : kCodePageUtf8;
+    const WzCodePageId codePage = fileVersion() < kAsciiFirstUtf8Version ? textCodePage() : kCodePageUtf8;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -565,7 +565,7 @@ void WzDbAsciiDxfFilerImpl::writeUInt8(int code, std::uint8_t value) { writeUInt
 void WzDbAsciiDxfFilerImpl::writeInt16(int code, std::int16_t value)
 {
     putCode(code);
-    appendNumber(m_out, int(value), 6);
+    appendDxfNumber(m_out, int(value), 6);
     m_out += "\r\n";
     flush();
 }
@@ -573,7 +573,7 @@ void WzDbAsciiDxfFilerImpl::writeInt16(int code, std::int16_t value)
 void WzDbAsciiDxfFilerImpl::writeUInt16(int code, std::uint16_t value)
 {
     putCode(code);
-    appendNumber(m_out, unsigned(value), 6);
+    appendDxfNumber(m_out, unsigned(value), 6);
     m_out += "\r\n";
     flush();
 }
@@ -581,7 +581,7 @@ void WzDbAsciiDxfFilerImpl::writeUInt16(int code, std::uint16_t value)
 void WzDbAsciiDxfFilerImpl::writeInt32(int code, std::int32_t value)
 {
     putCode(code);
-    appendNumber(m_out, value, 9);
+    appendDxfNumber(m_out, value, 9);
     m_out += "\r\n";
     flush();
 }
@@ -593,7 +593,7 @@ void WzDbAsciiDxfFilerImpl::writeUInt32(int code, std::uint32_t value) { writeIn
 void WzDbAsciiDxfFilerImpl::writeInt64(int code, std::int64_t value)
 {
     putCode(code);
-    appendNumber(m_out, value, 18);
+    appendDxfNumber(m_out, value, 18);
     m_out += "\r\n";
     flush();
 }
@@ -603,7 +603,7 @@ void WzDbAsciiDxfFilerImpl::writeUInt64(int code, std::uint64_t value) { writeIn
 void WzDbAsciiDxfFilerImpl::writeHandle(int code, std::uint64_t handle)
 {
     putCode(code);
-    appendHex(m_out, handle);
+    appendDxfHex(m_out, handle);
     m_out += "\r\n";
     flush();
 }
@@ -616,14 +616,14 @@ void WzDbAsciiDxfFilerImpl::writeObjectId(int code, const WzDbObjectId& id)
 void WzDbAsciiDxfFilerImpl::writeAngle(int code, double value, int precision)
 {
     putCode(code);
-    putDouble(value * kDegreesPerRadian, precision);
+    putDouble(value * kAsciiDegreesPerRadian, precision);
     flush();
 }
 
 void WzDbAsciiDxfFilerImpl::writeDouble(int code, double value, int precision)
 {
     putCode(code);
-    putDouble(isAngleCode(code) ? value * kDegreesPerRadian : value, precision);
+    putDouble(isDxfAngleCode(code) ? value * kAsciiDegreesPerRadian : value, precision);
     flush();
 }
 
@@ -644,7 +644,7 @@ void WzDbAsciiDxfFilerImpl::writePoint3d(int code, const WzGePoint3d& value, int
     putDouble(value.y, precision);
     putCode(code + 20);
     putDouble(value.z, precision);
-    if (fileVersion() <= kLastR12Version && code >= 1011)
+    if (fileVersion() <= kAsciiLastR12Version && code >= 1011)
     {
         // Old extended-data points carry y and z twice.
         putCode(code + 10);
@@ -693,7 +693,7 @@ void WzDbAsciiDxfFilerImpl::writeBinaryChunk(int code, const std::uint8_t* pByte
     do
     {
         // An empty array still writes one group with an empty line.
-        const std::uint32_t n = count - done < kChunkBytesPerLine ? count - done : kChunkBytesPerLine;
+        const std::uint32_t n = count - done < kAsciiChunkBytesPerLine ? count - done : kAsciiChunkBytesPerLine;
         putCode(code);
         for (std::uint32_t i = 0; i < n; ++i)
         {

@@ -27,13 +27,13 @@ constexpr int kLastOneByteCodeVersion = 18;
 constexpr double kBinaryDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr std::uint32_t kBinaryChunkBytesPerGroup = 127;
 // The code the value buffer takes while it holds one coordinate of an old point.
-constexpr int kCoordinateCode = 40;
+constexpr int kBinaryCoordinateCode = 40;
 
-bool isTextKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
-bool isReferenceKind(int kind) { return kind >= 13 && kind <= 17; }
+bool isBinaryTextKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
+bool isBinaryReferenceKind(int kind) { return kind >= 13 && kind <= 17; }
 
 template <class T>
-T fromLittleEndian(const unsigned char* p)
+T binaryFromLittleEndian(const unsigned char* p)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -52,7 +52,7 @@ int WzDbBinaryDxfFilerImpl::readCode(std::int64_t place, int& bytes)
     {
         readExact(b, 2, place);
         bytes = 2;
-        return fromLittleEndian<std::int16_t>(b);
+        return binaryFromLittleEndian<std::int16_t>(b);
     }
     const std::uint8_t first = takeByte(place);
     if (first != 255)
@@ -62,14 +62,14 @@ int WzDbBinaryDxfFilerImpl::readCode(std::int64_t place, int& bytes)
     }
     readExact(b, 2, place);
     bytes = 3;
-    return fromLittleEndian<std::uint16_t>(b);
+    return binaryFromLittleEndian<std::uint16_t>(b);
 }
 
 double WzDbBinaryDxfFilerImpl::readRawDouble(std::int64_t place)
 {
     unsigned char b[8];
     readExact(b, 8, place);
-    const double value = fromLittleEndian<double>(b);
+    const double value = binaryFromLittleEndian<double>(b);
     if (std::isfinite(value)) return value;
     badValue(place);
     return 0.0;
@@ -130,17 +130,17 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     case 5:
         readExact(b, 2, place);
         m_value->setTypeCode(code);
-        m_value->setInt16Value(fromLittleEndian<std::int16_t>(b));
+        m_value->setInt16Value(binaryFromLittleEndian<std::int16_t>(b));
         break;
     case 6:
         readExact(b, 4, place);
         m_value->setTypeCode(code);
-        m_value->setInt32Value(fromLittleEndian<std::int32_t>(b));
+        m_value->setInt32Value(binaryFromLittleEndian<std::int32_t>(b));
         break;
     case 18:
         readExact(b, 8, place);
         m_value->setTypeCode(code);
-        m_value->setInt64Value(fromLittleEndian<std::int64_t>(b));
+        m_value->setInt64Value(binaryFromLittleEndian<std::int64_t>(b));
         break;
     case 7:
         m_value->setTypeCode(code);
@@ -154,7 +154,7 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     {
         if (oneCoordinatePerGroup())
         {
-            m_value->setTypeCode(kCoordinateCode);
+            m_value->setTypeCode(kBinaryCoordinateCode);
             m_value->setDoubleValue(readRawDouble(place));
             break;
         }
@@ -208,7 +208,7 @@ void WzDbBinaryDxfFilerImpl::pushBackGroup()
 
 WzString WzDbBinaryDxfFilerImpl::readStringValue()
 {
-    if (!isTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
+    if (!isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
     return decodeText(m_text.data(), m_text.size(), false);
 }
 
@@ -283,8 +283,8 @@ WzArray<std::uint8_t> WzDbBinaryDxfFilerImpl::readBinaryChunk() { return m_value
 std::uint64_t WzDbBinaryDxfFilerImpl::readHandle()
 {
     const int kind = dxfValueTypeOfGroupCode(m_value->typeCode());
-    if (isReferenceKind(kind)) return m_value->handleValue();
-    if (!isTextKind(kind) || kind == 1) throw WzError_InvalidResBuf();
+    if (isBinaryReferenceKind(kind)) return m_value->handleValue();
+    if (!isBinaryTextKind(kind) || kind == 1) throw WzError_InvalidResBuf();
     return hexTextToHandle(WzString(m_text.c_str(), kCodePageUndefined));
 }
 

@@ -17,9 +17,9 @@ WZ_RX_DEFINE_MEMBERS(WzDbCommonDxfFilerImpl, WzDbDxfFiler)
 namespace
 {
 // Input is read in blocks of this size: one virtual stream call per block.
-constexpr std::size_t kDxfBlockSize = 64 * 1024;
+constexpr std::size_t kCommonDxfBlockSize = 64 * 1024;
 // First version code whose text is UTF-8.
-constexpr int kFirstUtf8Version = 26;
+constexpr int kCommonFirstUtf8Version = 26;
 // Message "Syntax error or premature end of file on line/offset %d.".
 constexpr std::uint32_t kMsgDxfSyntaxError = 842;
 } // namespace
@@ -73,8 +73,8 @@ bool WzDbCommonDxfFilerImpl::fill()
     m_blockStart = position;
     m_pos = m_len = 0;
     if (position >= size) return false;
-    const std::size_t n = std::size_t(std::min<std::uint64_t>(kDxfBlockSize, size - position));
-    if (m_block.size() < kDxfBlockSize) m_block.resize(kDxfBlockSize);
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kCommonDxfBlockSize, size - position));
+    if (m_block.size() < kCommonDxfBlockSize) m_block.resize(kCommonDxfBlockSize);
     pStream->readBytes(m_block.data(), std::uint32_t(n));
     m_len = n;
     return true;
@@ -146,7 +146,7 @@ void WzDbCommonDxfFilerImpl::badValue(std::int64_t place)
 
 WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
 {
-    if (fileVersion() >= kFirstUtf8Version) return kCodePageUtf8;
+    if (fileVersion() >= kCommonFirstUtf8Version) return kCodePageUtf8;
     const WzDbDatabase* pDb = database();
     return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : kCodePageUndefined;
 }

@@ -18,9 +18,9 @@ WZ_RX_DEFINE_MEMBERS(WzDbDxfFiler, WzDbFiler)
 namespace
 {
 // What the writers that skip defaults take as the same point or vector.
-constexpr double kDefaultPointTolerance = 1e-10;
+constexpr double kDxfDefaultPointTolerance = 1e-10;
 
-bool isEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
+bool isDxfEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
 } // namespace
 
 void WzDbDxfFiler::seek(std::int64_t, int) { throw WzError(eNotApplicable); }
@@ -35,7 +35,7 @@ bool WzDbDxfFiler::atEndOfSubclass()
     if (atEndOfFile()) return true;
     const int code = nextGroupCode();
     pushBackGroup();
-    return isEndOfSubclassCode(code);
+    return isDxfEndOfSubclassCode(code);
 }
 
 bool WzDbDxfFiler::atEndOfObject()
@@ -295,22 +295,22 @@ void WzDbDxfFiler::writePoint2dIfNotDefault(int code, const WzGePoint2d& value, 
 {
     // Not "<=": a NaN coordinate makes the distance unordered and is written.
     const double d = std::hypot(value.x - defaultValue.x, value.y - defaultValue.y);
-    if (includesDefaultValues() || !(d <= kDefaultPointTolerance)) writePoint2d(code, value, precision);
+    if (includesDefaultValues() || !(d <= kDxfDefaultPointTolerance)) writePoint2d(code, value, precision);
 }
 
 void WzDbDxfFiler::writePoint3dIfNotDefault(int code, const WzGePoint3d& value, const WzGePoint3d& defaultValue,
                                             int precision)
 {
     const double d = std::hypot(value.x - defaultValue.x, value.y - defaultValue.y, value.z - defaultValue.z);
-    if (includesDefaultValues() || !(d <= kDefaultPointTolerance)) writePoint3d(code, value, precision);
+    if (includesDefaultValues() || !(d <= kDxfDefaultPointTolerance)) writePoint3d(code, value, precision);
 }
 
 void WzDbDxfFiler::writeVector3dIfNotDefault(int code, const WzGeVector3d& value, const WzGeVector3d& defaultValue,
                                              int precision)
 {
-    const bool same = std::fabs(value.x - defaultValue.x) <= kDefaultPointTolerance &&
-                      std::fabs(value.y - defaultValue.y) <= kDefaultPointTolerance &&
-                      std::fabs(value.z - defaultValue.z) <= kDefaultPointTolerance;
+    const bool same = std::fabs(value.x - defaultValue.x) <= kDxfDefaultPointTolerance &&
+                      std::fabs(value.y - defaultValue.y) <= kDxfDefaultPointTolerance &&
+                      std::fabs(value.z - defaultValue.z) <= kDxfDefaultPointTolerance;
     if (includesDefaultValues() || !same) writeVector3d(code, value, precision);
 }
 

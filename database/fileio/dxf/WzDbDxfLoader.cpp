@@ -42,7 +42,7 @@ WzGePoint3d readAs_Point3d(WzDbDxfFiler* f) { return f->readPoint3d(); }
 WzGePoint2d readAs_Point2d(WzDbDxfFiler* f) { return f->readPoint2d(); }
 
 // A colour index 0 to 256; another value is refused like a setter's range.
-WzCmColor colorOfIndex(std::int16_t value)
+WzCmColor dxfColorOfIndex(std::int16_t value)
 {
     if (value < 0 || value > 256) throw WzError_InvalidSysvarValue(WzString(), 0, 256);
     WzCmColor color;
@@ -50,10 +50,10 @@ WzCmColor colorOfIndex(std::int16_t value)
     return color;
 }
 
-WzCmColor readAs_Color16(WzDbDxfFiler* f) { return colorOfIndex(f->readInt16()); }
+WzCmColor readAs_Color16(WzDbDxfFiler* f) { return dxfColorOfIndex(f->readInt16()); }
 
 // A Julian date; a value no date can hold is refused like a setter's range.
-WzDateTime dateOf(double packed)
+WzDateTime dxfDateOf(double packed)
 {
     WzDateTime date;
     try
@@ -67,24 +67,24 @@ WzDateTime dateOf(double packed)
     return date;
 }
 
-WzDbObjectId idOfHandle(WzDbDatabase* pDb, std::uint64_t handle)
+WzDbObjectId dxfIdOfHandle(WzDbDatabase* pDb, std::uint64_t handle)
 {
     return handle ? pDb->objectIdForHandle(WzDbHandle(handle), true) : WzDbObjectId();
 }
 
-using Handler = void (*)(WzDbDxfLoader&, WzDbDatabase*, WzDbDxfFiler*);
+using DxfHeaderHandler = void (*)(WzDbDxfLoader&, WzDbDatabase*, WzDbDxfFiler*);
 
-struct Entry
+struct DxfHeaderEntry
 {
     std::u16string_view name;
-    Handler handler;
+    DxfHeaderHandler handler;
 };
 
 #define WZ_DXF_HV(NAME, READ) \
     {u"$" #NAME, [](WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->set##NAME(readAs_##READ(f)); }},
 #define WZ_DXF_HV_AS(NAME, SETTER, READ) \
     {u"$" #NAME, [](WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->set##SETTER(readAs_##READ(f)); }},
-const Entry kSetterEntries[] = {
+const DxfHeaderEntry kDxfSetterEntries[] = {
 #include "database/fileio/dxf/WzDxfHeaderVars.def"
 };
 #undef WZ_DXF_HV
@@ -132,13 +132,13 @@ struct WzDxfHeaderReader
                                   WzString(u"System Variable \"$CECOLOR\" = ") + notValue + u" - Invalid");
             return;
         }
-        d->setCECOLOR(colorOfIndex(value));
+        d->setCECOLOR(dxfColorOfIndex(value));
     }
 
     static void interferenceColor(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
         const std::int16_t value = f->readInt16();
-        if (std::uint16_t(value) <= 256) d->setINTERFERECOLOR(colorOfIndex(value));
+        if (std::uint16_t(value) <= 256) d->setINTERFERECOLOR(dxfColorOfIndex(value));
     }
 
     static void codePage(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
@@ -175,7 +175,7 @@ struct WzDxfHeaderReader
     template <WzDbObjectId WzDbDatabaseImpl::*Member>
     static void storeId(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = idOfHandle(d, f->readHandle());
+        d->impl()->*Member = dxfIdOfHandle(d, f->readHandle());
     }
 
     template <WzGePoint2d WzDbDatabaseImpl::*Member>
@@ -240,14 +240,14 @@ struct WzDxfHeaderReader
     template <WzDateTime WzDbDatabaseImpl::*Member>
     static void localDate(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        WzDateTime date = dateOf(f->readDouble());
+        WzDateTime date = dxfDateOf(f->readDouble());
         date.convertLocalToUniversal();
         d->impl()->*Member = date;
     }
     template <WzDateTime WzDbDatabaseImpl::*Member>
     static void date(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = dateOf(f->readDouble());
+        d->impl()->*Member = dxfDateOf(f->readDouble());
     }
 
     static void customTag(WzDbDxfLoader& l, WzDbDatabase*, WzDbDxfFiler* f)
@@ -273,16 +273,16 @@ struct WzDxfHeaderReader
     static void viewSize(WzDbDxfLoader& l, WzDbDatabase*, WzDbDxfFiler* f) { held(l).viewsize = f->readDouble(); }
     static void snapAngle(WzDbDxfLoader& l, WzDbDatabase*, WzDbDxfFiler* f) { held(l).snapang = f->readAngle(); }
 
-    static const std::vector<Entry>& index();
+    static const std::vector<DxfHeaderEntry>& index();
 };
 
-const std::vector<Entry>& WzDxfHeaderReader::index()
+const std::vector<DxfHeaderEntry>& WzDxfHeaderReader::index()
 {
     using R = WzDxfHeaderReader;
     using I = WzDbDatabaseImpl;
-    static const std::vector<Entry> entries = [] {
-        std::vector<Entry> v(std::begin(kSetterEntries), std::end(kSetterEntries));
-        const Entry own[] = {
+    static const std::vector<DxfHeaderEntry> entries = [] {
+        std::vector<DxfHeaderEntry> v(std::begin(kDxfSetterEntries), std::end(kDxfSetterEntries));
+        const DxfHeaderEntry own[] = {
             {u"$ACADVER", &R::nothing},
             {u"$HANDSEED", &R::nothing},
             {u"$FLATLAND", &R::nothing},
@@ -378,7 +378,7 @@ const std::vector<Entry>& WzDxfHeaderReader::index()
             {u"$SNAPISOPAIR", &R::holdInt16<&Held::snapisopair>},
         };
         v.insert(v.end(), std::begin(own), std::end(own));
-        std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        std::sort(v.begin(), v.end(), [](const DxfHeaderEntry& a, const DxfHeaderEntry& b) { return a.name < b.name; });
         return v;
     }();
     return entries;
@@ -456,7 +456,7 @@ void WzDbDxfLoader::readHeaderVariables()
     m_held.viewsize = 0.0;
     m_held.snapang = 0.0;
     m_held.snapmode = m_held.snapstyle = m_held.snapisopair = m_held.gridmode = m_held.fastzoom = 0;
-    const std::vector<Entry>& entries = WzDxfHeaderReader::index();
+    const std::vector<DxfHeaderEntry>& entries = WzDxfHeaderReader::index();
     try
     {
         while (!f->atEndOfSubclass())
@@ -471,7 +471,7 @@ void WzDbDxfLoader::readHeaderVariables()
                 name.makeUpper();
                 const std::u16string_view key(name.chars(), std::size_t(name.getLength()));
                 const auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                                                 [](const Entry& e, std::u16string_view k) { return e.name < k; });
+                                                 [](const DxfHeaderEntry& e, std::u16string_view k) { return e.name < k; });
                 if (it == entries.end() || it->name != key) throw WzError_UnknownSysvar(name);
                 it->handler(*this, pDb, f);
             }
