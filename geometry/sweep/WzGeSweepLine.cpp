@@ -116,7 +116,7 @@ private:
     void spendSteps(std::uint64_t n)
     {
         m_steps += n;
-        if (m_steps > m_limits.maxSteps)
+        if (m_steps > m_stepBudget)
             throw SweepBudgetSpent();
     }
     void test(Index lower, Index upper, bool afterEventOnly);
@@ -141,6 +141,7 @@ private:
     int m_passed = 0;
     std::vector<WzGeSwLnCrossing> m_crossings;
     std::uint64_t m_steps = 0;
+    std::uint64_t m_stepBudget = 0;
     std::uint64_t m_events = 0;
     std::uint64_t m_moves = 0; // repairs that moved entries
     std::vector<Index> m_kept;
@@ -816,6 +817,12 @@ bool SweepRun::run()
     try
     {
         buildQueue();
+        // Four steps per pair of records taking part (two events each), at
+        // least kWzGeSwLnMinSteps: a hatch of stacked strips, whose every event
+        // re-sorts a status of all its records, needs about 1.3 per pair.
+        const std::uint64_t records = m_events / 2;
+        const std::uint64_t perPairs = records >= (std::uint64_t(1) << 30) ? m_limits.maxSteps : 4 * records * records;
+        m_stepBudget = std::min(m_limits.maxSteps, std::max(kWzGeSwLnMinSteps, perPairs));
         thinDuplicates();
         snapAbscissae();
         dropUnpairedSegments();

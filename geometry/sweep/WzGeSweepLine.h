@@ -29,7 +29,11 @@ inline constexpr double kWzGeSwLnVerticalSlope = 1.7976931348623157e308;
 // one. Past it the sweep stops and runSweepLine answers false.
 inline constexpr std::uint64_t kWzGeSwLnMaxEvents = std::uint64_t(1) << 22;
 // Order comparisons, pairwise segment tests and event look-ups one run may
-// make; past it the sweep stops and answers false (a few seconds of work).
+// make: four per pair of records taking part, at least kWzGeSwLnMinSteps and
+// at most kWzGeSwLnMaxSteps. Past it the sweep stops and answers false. Records
+// crossing one another at tiny angles hit it (a quadratic number of crossings,
+// each re-sorting the status) within a few seconds.
+inline constexpr std::uint64_t kWzGeSwLnMinSteps = std::uint64_t(1) << 24;
 inline constexpr std::uint64_t kWzGeSwLnMaxSteps = std::uint64_t(1) << 31;
 
 // Runs the whole sweep, calling the catcher once per event. Vertical records,

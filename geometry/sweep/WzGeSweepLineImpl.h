@@ -16,6 +16,7 @@ struct WzGeSwLnCrossing
     double y;
 };
 
+// maxSteps caps the step budget the run derives from its record count.
 struct WzGeSwLnLimits
 {
     std::uint64_t maxEvents = kWzGeSwLnMaxEvents;

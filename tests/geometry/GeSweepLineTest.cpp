@@ -723,6 +723,30 @@ TEST(GeSweepLineTest, LimitsStopTheSweepWithFalse)
     EXPECT_EQ(rec.stops.size(), 120u + 900u);
 }
 
+// 2,000 long segments whose slopes differ by less than 2e-9 cross one another
+// about a million times, each crossing re-sorting a status of about a thousand:
+// the budget, scaled to the record count, stops it early with false instead of
+// letting it run for a minute.
+TEST(GeSweepLineTest, SegmentsCrossingAtTinyAnglesStopEarly)
+{
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> start(0.0, 10.0), length(1.0, 10.0), slope(-1e-9, 1e-9);
+    std::vector<WzGeSwLnSegment> segs;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double x = start(rng), m = 0.3 + slope(rng);
+        segs.push_back(seg(x, m * x, x + length(rng), m * (x + 5)));
+    }
+    struct Counter : WzGeSwLnEventCatcher
+    {
+        void processEvent(const WzGePoint2d&, const WzGeSwLnStatus&, const WzGeSwLnEvent&) override { ++stops; }
+        std::size_t stops = 0;
+    } counter;
+    WzArray<WzGeSwLnSegment> arr = toArray(segs);
+    EXPECT_FALSE(runSweepLine(counter, arr, WzGeTolerance(1e-10, 1e-10)));
+    EXPECT_LT(counter.stops, 100000u);
+}
+
 TEST(GeSweepLineTest, CrossingsFoundInOneEventCountAgainstTheLimit)
 {
     // Two bundles of 20 level segments from two points, meeting at one point:
