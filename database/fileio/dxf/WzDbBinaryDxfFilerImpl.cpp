@@ -43,6 +43,8 @@ T binaryFromLittleEndian(const unsigned char* p)
 
 WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl() : m_value(WzResBuf::newBuffer(WzResBuf::kRtNone)) {}
 
+bool WzDbBinaryDxfFilerImpl::oneCoordinatePerGroup() const { return fileVersion() <= kBinaryLastR12Version; }
+
 // --- reading --------------------------------------------------------------------------
 
 int WzDbBinaryDxfFilerImpl::readCode(std::int64_t place, int& bytes)

@@ -264,7 +264,7 @@ private:
     void putPoint(int code, double x, double y, double z, bool hasZ);
     void flush();
     // Old files keep one coordinate per group.
-    bool oneCoordinatePerGroup() const { return fileVersion() <= 16; }
+    bool oneCoordinatePerGroup() const;
 
     std::int64_t m_groupStart = 0;
     std::int16_t m_code = 0;
