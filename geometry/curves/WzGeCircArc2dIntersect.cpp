@@ -174,6 +174,15 @@ bool WzGeCircArc2dImpl::intersectWith(const WzGeLinearEnt2dImpl& line, int& numI
     {
         if (a.isEqualTo(b, dflt))
             return false;
+        // A crossing's parameter carries the rounding of its coordinates over
+        // the segment's length: on a short segment far from the origin that
+        // exceeds 1e-12, and a crossing at an end would be lost.
+        const double magnitude =
+            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), arc2dMagnitude(m_center, m_radius)});
+        const double rounding =
+            16.0 * std::numeric_limits<double>::epsilon() * magnitude / (b - a).length() * range.length();
+        if (std::isfinite(rounding) && rounding > range.tolerance())
+            range.setTolerance(rounding);
         // Both ends strictly inside: no crossing (an end on the circle is one).
         const double inside = std::fabs(m_radius) - dflt.pointValue;
         if ((a - m_center).length() < inside && (b - m_center).length() < inside)

@@ -573,4 +573,30 @@ TEST(GeArc2dIntersect, TangentArcBridgesTheGapToALineThatMissesTheCircle)
     EXPECT_EQ(lineParam, 0.25);
     expectNear(made.center(), P(4, 4), 0.0);
 }
+// A segment a few times the circle's size, far from the origin, ending on the
+// circle: the crossing at its end is found whatever the direction. The
+// segment's parameter of that point carries the coordinates' rounding over
+// the segment's short length.
+TEST(GeArc2dIntersect, ShortSegmentEndingOnASmallCircleFarAway)
+{
+    const P c(3.3, -7.1);
+    const double r = 1e-6;
+    const WzGeCircArc2d circle(c, r, 0, 2 * kPi, dir(0.4), false);
+    int found = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        const double at = 0.0157 * i;
+        const P end = c + dir(at) * r;
+        // Outwards and a little turned, so the segment meets the circle at its end only.
+        const P start = end + dir(at + 0.3) * 3e-6;
+        const WzGeLineSeg2d seg(start, end);
+        int n = -1;
+        P p1, p2;
+        if (circle.intersectWith(seg, n, p1, p2) && n == 1 && dist(p1, end) < 1e-9)
+            ++found;
+    }
+    EXPECT_EQ(found, 400);
+}
+
 } // namespace arc_2d_intersect_test
+

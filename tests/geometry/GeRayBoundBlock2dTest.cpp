@@ -370,7 +370,9 @@ TEST(GeCurveBases, SharedTwoDimensionalForwardersNameTheBase)
                 const WzString text = e.description();
                 EXPECT_NE(text.find(op.text), -1);
                 if (c.kind)
+                {
                     EXPECT_NE(text.find(c.kind), -1);
+                }
             }
         }
 }
