@@ -118,3 +118,8 @@ int indexFromLineweight(int lineweight) noexcept
     }
     return 255;
 }
+
+void WzDbDxfFiler::skipToEndOfSubclass()
+{
+    while (!atEndOfFile() && !isAtEndOfData()) nextGroupCode();
+}

@@ -194,6 +194,9 @@ class WzDbDxfFiler : public WzDbFiler
     virtual void writeXDataStart() {}
     // Whether the filer has no more groups at all.
     virtual bool atEndOfFile() { return false; }
+    // Reads and drops groups up to the end of the subclass data (0, 100, 101
+    // or 1001, left unread) or of the groups.
+    void skipToEndOfSubclass();
 
     // The code of the next group (consumed); its value is read by a typed read.
     virtual int nextGroupCode() = 0;

@@ -1,5 +1,6 @@
 #include "database/fileio/WzDbFilerController.h"
 
+#include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbFilerController, WzRxObject)
@@ -49,3 +50,23 @@ void WzDbFilerController::handleReference(const WzDbObjectId& id, WzDb::Referenc
 }
 
 void WzDbFilerController::loadPendingUntilOwnerKnown(WzDbStub*) {}
+
+WzDbObjectPtr WzDbFilerController::readNextObject(WzDbDxfFiler* pFiler)
+{
+    return passOverObject(pFiler);
+}
+
+WzDbObjectPtr WzDbFilerController::passOverObject(WzDbDxfFiler* pFiler)
+{
+    if (!pFiler || pFiler->atEndOfFile()) return WzDbObjectPtr();
+    pFiler->nextGroupCode();
+    while (!pFiler->atEndOfFile())
+    {
+        if (pFiler->nextGroupCode() == 0)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+    }
+    return WzDbObjectPtr();
+}

@@ -70,6 +70,12 @@ class WzDbFilerController : public WzRxObject
     // is empty (an object whose file gives no owner learns it from the object
     // that owns it). Nothing here: loaders that keep the queue do it.
     virtual void loadPendingUntilOwnerKnown(WzDbStub* pStub);
+    // The next object of a DXF stream (its group 0 is next): the DXF loader
+    // makes it by class and reads it. Here the object is passed over: its
+    // groups are read up to the next group 0 and nothing is made.
+    virtual WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler);
+    // Passes over the object that starts at the next group 0 (null result).
+    static WzDbObjectPtr passOverObject(WzDbDxfFiler* pFiler);
     // The resolver chain of a DXF loader; null for every other controller.
     virtual DxfLoadResolverChain* dxfResolverChain() { return nullptr; }
 

@@ -26,14 +26,6 @@ WzDbLine::WzDbLine() : WzDbLine(new WzDbLineImpl()) {}
 
 WzDbVXTableRecord::WzDbVXTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
 
-// --- DXF names of the tables --------------------------------------------------------
-
-const char16_t* WzDbRegAppTableImpl::recordDxfName() const { return u"APPID"; }
-const char16_t* WzDbUCSTableImpl::recordDxfName() const { return u"UCS"; }
-const char16_t* WzDbTextStyleTableImpl::recordDxfName() const { return u"STYLE"; }
-const char16_t* WzDbViewportTableImpl::recordDxfName() const { return u"VPORT"; }
-const char16_t* WzDbViewTableImpl::recordDxfName() const { return u"VIEW"; }
-
 // --- creation: one block holding the interface and its record -----------------------
 
 #define WZ_DB_GLUE(Class, Row) WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Class##Impl>))

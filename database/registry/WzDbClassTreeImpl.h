@@ -75,48 +75,7 @@ class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 class WzDbBlockReferenceImpl : public WzDbEntityImpl {};
 
-// --- symbol tables
-class WzDbRegAppTableImpl : public WzDbSymbolTableImpl
-{
-public:
-    const char16_t* recordDxfName() const override;
-};
-class WzDbUCSTableImpl : public WzDbSymbolTableImpl
-{
-public:
-    const char16_t* recordDxfName() const override;
-};
-// The viewport-entity-header table keeps the base's name.
-class WzDbVXTableImpl : public WzDbSymbolTableImpl {};
-
-// Tables with one further array, empty at creation.
-class WzDbTextStyleTableImpl : public WzDbSymbolTableImpl
-{
-public:
-    const char16_t* recordDxfName() const override;
-    WzDbObjectIdArray m_items;
-};
-class WzDbViewportTableImpl : public WzDbSymbolTableImpl
-{
-public:
-    const char16_t* recordDxfName() const override;
-    WzDbObjectIdArray m_items;
-};
-class WzDbViewTableImpl : public WzDbSymbolTableImpl
-{
-public:
-    const char16_t* recordDxfName() const override;
-    WzDbObjectIdArray m_items;
-};
-
 // --- symbol table records
-class WzDbRegAppTableRecordImpl : public WzDbSymbolTableRecordImpl
-{
-public:
-    // The raw byte filed in DWG after the common record data.
-    std::uint8_t m_trailingByte = 0;
-};
-class WzDbUCSTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl {};
 class WzDbViewportTableRecordImpl : public WzDbAbstractViewTableRecordImpl {};

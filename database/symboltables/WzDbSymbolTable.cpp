@@ -1,10 +1,19 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzFlatFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDbHostAppServices.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject, AcDbSymbolTable)
+WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableIterator, WzRxObject, WzDbSymbolTableIterator)
 WZ_DB_DEFINE_MEMBERS(WzDbLayerTable, WzDbSymbolTable, AcDbLayerTable)
 WZ_DB_DEFINE_CREATOR(AcDbLayerTable, &WzDbLayerTable::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
@@ -14,30 +23,389 @@ WZ_DB_DEFINE_CREATOR(AcDbLayerTableRecord, &WzDbLayerTableRecord::pseudoConstruc
 WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTableRecord, WzDbSymbolTableRecord, AcDbLinetypeTableRecord)
 WZ_DB_DEFINE_CREATOR(AcDbLinetypeTableRecord, &WzDbLinetypeTableRecord::pseudoConstructor)
 
-WzDbSymbolTable::WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
-
-WzString WzDbSymbolTable::recordDxfName() const
+namespace
 {
-    return WzString(static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->recordDxfName());
+WzDbSymbolTableImpl* tableImplOf(const WzDbSymbolTable* pTable)
+{
+    return static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
 }
 
-bool WzDbSymbolTable::has(const WzDbObjectId& id) const
+// Records a file keeps: those of the table's database, and unless VISRETAIN
+// is set, only those that do not depend on an external reference.
+bool keptInFile(const WzDbSymbolTableRecord* pRecord, const WzDbDatabase* pDb)
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
-    if (id.isNull()) return false;
-    if (pImpl->m_recordIds.contains(id)) return true;
-    if (const auto* pBlocks = dynamic_cast<const WzDbBlockTableImpl*>(pImpl))
-        return id == pBlocks->m_id1 || id == pBlocks->m_id2;
-    if (const auto* pLinetypes = dynamic_cast<const WzDbLinetypeTableImpl*>(pImpl))
-        return id == pLinetypes->m_byLayerId || id == pLinetypes->m_byBlockId;
-    return false;
+    if (!pRecord || pRecord->database() != pDb) return false;
+    const bool visRetain = pDb && pDb->impl()->m_VISRETAIN;
+    return visRetain || !pRecord->isXrefDependent();
+}
+
+WzDbAuditInfo* filerAuditOf(const WzDbFiler* pFiler)
+{
+    const WzDbFilerController* pController = pFiler->controller();
+    return pController ? pController->auditInfo() : nullptr;
+}
+} // namespace
+
+// --- reporting of DXF read problems ------------------------------------------------------
+
+// A problem of a record met while its table is read: one error on the audit
+// report of a recovering load, else the host's warning.
+void reportTableReadProblem(WzDbFiler* pFiler, const WzDbObject* pRecord, const WzString& message,
+                            const WzString& defaultText)
+{
+    if (WzDbAuditInfo* pAudit = filerAuditOf(pFiler))
+    {
+        pAudit->reportError(pRecord, message, WzString(messageText(508)), defaultText);
+        pAudit->errorsFound(1);
+        pAudit->errorsFixed(1);
+        return;
+    }
+    WzDbDatabase* pDb = pFiler->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(describeObject(pRecord) + u": " + message + u" - " + defaultText);
+}
+
+// --- table ---------------------------------------------------------------------------------
+
+WzDbSymbolTable::WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzString WzDbSymbolTable::tableName() const
+{
+    return WzString(static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->tableName());
 }
 
 void WzDbSymbolTable::markIndexUnsorted(WzDbSymbolTable* pTable)
 {
     if (!pTable) return;
-    static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
+    tableImplOf(pTable)->m_bSorted = false;
     pTable->releaseReference();
+}
+
+WzDbObjectId WzDbSymbolTable::getAt(const WzString& name, bool getErased) const
+{
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    std::uint32_t position = 0;
+    if (!pImpl->findName(name, &position, getErased)) return WzDbObjectId();
+    return pImpl->m_recordIds[pImpl->m_sortedIndex[position]];
+}
+
+WzSmartPtr<WzDbSymbolTableRecord> WzDbSymbolTable::getAt(const WzString& name, int openMode, bool getErased) const
+{
+    const WzDbObjectId id = WzDbSymbolTable::getAt(name, getErased);
+    const WzDbObjectPtr pObject = id.isNull() ? WzDbObjectPtr() : id.open(openMode, getErased);
+    return tryCast<WzDbSymbolTableRecord>(pObject.get());
+}
+
+bool WzDbSymbolTable::has(const WzDbObjectId& id) const
+{
+    // The entries, not the name index: shape-file text styles have no index
+    // element and are still the table's records.
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    return !id.isNull() && pImpl->m_recordIds.contains(id);
+}
+
+bool WzDbSymbolTable::has(const WzString& name) const
+{
+    return !WzDbSymbolTable::getAt(name, false).isNull();
+}
+
+WzDbSymbolTableIteratorPtr WzDbSymbolTable::newIterator(bool atBeginning, bool skipErased) const
+{
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    WzDbSymbolTableIteratorPtr pIterator = WzRxObjectImpl<WzDbSymbolTableIterator>::createObject(
+        new WzDbSymbolTableIteratorImpl(pImpl));
+    pIterator->start(atBeginning, skipErased);
+    return pIterator;
+}
+
+WzDbObjectId WzDbSymbolTable::add(WzDbSymbolTableRecord* pRecord)
+{
+    if (!pRecord) throw WzError(eInvalidInput);
+    return tableImplOf(this)->addRecord(this, pRecord);
+}
+
+WzDbObjectId WzDbSymbolTableImpl::addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord)
+{
+    WzDbDatabase* pDb = pTable->database();
+    if (!pDb) throw WzError(eNoDatabase);
+    if (!isValidRecordClass(pRecord->dynamicClass())) throw WzError(eNotThatKindOfClass);
+    const WzString name = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->nameCopy();
+    if (name.isEmpty()) throw WzError(eEmptyRecordName);
+    pTable->requireWriteOpen(true, true);
+    std::uint32_t position = 0;
+    if (findName(name, &position, false)) throw WzError_DuplicateRecordName(m_recordIds[m_sortedIndex[position]]);
+    WzDbObjectId id = pRecord->objectId();
+    if (!id.isNull())
+        pRecord->setOwnerId(pTable->objectId());
+    else
+        id = pDb->addObject(pRecord, pTable->objectId());
+    insertEntry(id, position);
+    return id;
+}
+
+WzResult WzDbSymbolTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler*) { return eOk; }
+void WzDbSymbolTableImpl::writeDwgKindFields(const WzDbSymbolTable*, WzDbDwgFiler*) const {}
+void WzDbSymbolTableImpl::readDxfKindFields(WzDbSymbolTable*, WzDbDxfFiler*) {}
+void WzDbSymbolTableImpl::writeDxfKindFields(const WzDbSymbolTable*, WzDbDxfFiler*) const {}
+
+WzDbObjectId WzDbSymbolTable::idAt(std::int16_t entry) const
+{
+    return static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->idAt(entry);
+}
+
+WzString WzDbSymbolTable::nameAt(std::int16_t entry) const
+{
+    return static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->nameAt(entry);
+}
+
+std::int16_t WzDbSymbolTable::indexOfId(const WzDbObjectId& id) const
+{
+    return static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->indexOfId(id);
+}
+
+std::int16_t WzDbSymbolTable::indexOfName(const WzString& name) const
+{
+    return static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->indexOfName(name);
+}
+
+void WzDbSymbolTable::moveToFront(const WzDbObjectId& id)
+{
+    requireWriteOpen(true, true);
+    tableImplOf(this)->moveToFront(id);
+}
+
+std::uint32_t WzDbSymbolTable::entryCount() const
+{
+    return static_cast<WzDbSymbolTableImpl*>(requireReadOpen())->m_recordIds.length();
+}
+
+const WzRxClass* WzDbSymbolTable::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+// --- DWG -------------------------------------------------------------------------------------
+
+WzResult WzDbSymbolTable::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult base = WzDbObject::readDwgFields(pFiler);
+    if (base != eOk) return base;
+    WzDbSymbolTableImpl* pImpl = tableImplOf(this);
+    // The count is only a bound: the lists grow as references are read, so a
+    // lying count costs nothing before the filer runs out of bytes.
+    const std::int32_t count = pFiler->readInt32();
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    pImpl->m_recordIds.setLogicalLength(0);
+    pImpl->m_sortedIndex.setLogicalLength(0);
+    pImpl->m_bSorted = true;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const WzDbObjectId id = pFiler->readSoftOwnershipId();
+        const std::uint32_t entry = pImpl->m_recordIds.append(id);
+        if (id.isNull()) continue;
+        pImpl->m_sortedIndex.append(entry);
+        pImpl->m_bSorted = entry == 0;
+    }
+    if (pFiler->kind() == WzDbFiler::FileFiler)
+    {
+        while (pImpl->m_recordIds.length() > 0 && pImpl->m_recordIds[pImpl->m_recordIds.length() - 1].isNull())
+            pImpl->m_recordIds.removeLast();
+    }
+    return pImpl->readDwgKindFields(this, pFiler);
+}
+
+void WzDbSymbolTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbObjectIdArray& ids = pImpl->m_recordIds;
+    pFiler->writeInt32(std::int32_t(ids.length()));
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    WzDbDatabase* pDb = database();
+    const bool visRetain = pDb && pDb->impl()->m_VISRETAIN;
+    const bool keepAll = visRetain && (hasProtocol<WzDbLayerTable>(this) || hasProtocol<WzDbTextStyleTable>(this));
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbObjectId& id = ids[i];
+        if (!file || keepAll)
+        {
+            pFiler->writeSoftOwnershipId(id);
+            continue;
+        }
+        if (visRetain && hasProtocol<WzDbLinetypeTable>(this))
+        {
+            pFiler->writeSoftOwnershipId(id.database() == pDb ? id : WzDbObjectId());
+            continue;
+        }
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        if (!pObject)
+        {
+            pFiler->writeSoftOwnershipId(WzDbObjectId());
+            continue;
+        }
+        const WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get()).get();
+        if (!pRecord) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTableRecord::desc());
+        const bool keep = pRecord->database() == pDb && !pRecord->isXrefDependent();
+        pFiler->writeSoftOwnershipId(keep ? id : WzDbObjectId());
+    }
+    pImpl->writeDwgKindFields(this, pFiler);
+}
+
+// --- DXF -------------------------------------------------------------------------------------
+
+WzResult WzDbSymbolTable::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult base = WzDbObject::readDxfFields(pFiler);
+    if (base != eOk) return base;
+    if (pFiler->atSubclassData(WzString(u"AcDbSymbolTable"))) pFiler->skipToEndOfSubclass();
+    tableImplOf(this)->readDxfKindFields(this, pFiler);
+    return eOk;
+}
+
+void WzDbSymbolTable::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    pFiler->writeString(2, WzString(pImpl->tableName()));
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"AcDbSymbolTable"));
+    std::int32_t count = 0;
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+        count = std::int32_t(pImpl->m_recordIds.length());
+    else
+    {
+        for (WzDbSymbolTableIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        {
+            const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
+            if (keptInFile(pRecord.get(), database())) ++count;
+        }
+    }
+    pFiler->writeInt16(70, std::int16_t(count));
+    pImpl->writeDxfKindFields(this, pFiler);
+}
+
+WzResult WzDbSymbolTable::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    while (!pFiler->atEndOfFile())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbSymbolTable::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    pFiler->writeString(2, WzString(pImpl->tableName()));
+    pFiler->writeInt16(70, std::int16_t(pImpl->m_sortedIndex.length()));
+}
+
+void WzDbSymbolTable::addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord* pRecord)
+{
+    try
+    {
+        add(pRecord);
+    }
+    catch (const WzError& error)
+    {
+        if (error.code() == eDuplicateRecordName)
+        {
+            if (pFiler->fileVersion() > 16)
+            {
+                reportTableReadProblem(pFiler, pRecord, formatMessageArgs(631, pRecord->getName().chars()),
+                                       WzString(messageText(657)));
+                return;
+            }
+            // In R12 DXF the later of two records of a name wins.
+            const WzDbObjectPtr pExisting =
+                WzError_DuplicateRecordName::holderOf(error).openOrThrow(WzDb::kForWrite);
+            WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pFiler->database());
+            pRecord->writeDwgFields(&copy);
+            copy.seek(0, 0);
+            pExisting->readDwgFields(&copy);
+            if (pRecord->isDatabaseResident()) pRecord->erase(true);
+            return;
+        }
+        if (error.code() == eEmptyRecordName)
+        {
+            reportTableReadProblem(pFiler, pRecord, WzString(messageText(628)), WzString(messageText(657)));
+            return;
+        }
+        throw;
+    }
+}
+
+WzResult WzDbSymbolTable::readDxf(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult base = WzDbObject::readDxf(pFiler);
+    if (base != eOk) return base;
+    WzDbDatabase* pDb = database() ? database() : pFiler->database();
+    const bool dropDependent =
+        pFiler->kind() == WzDbFiler::FileFiler && !(pDb && pDb->impl()->m_VISRETAIN);
+    WzDbFilerController* pController = pFiler->controller();
+    while (!pFiler->atEndOfFile())
+    {
+        if (pFiler->nextGroupCode() != 0) throw WzError(eBadDxfSequence);
+        if (pFiler->readStringValue() == WzString(u"ENDTAB")) return eOk;
+        pFiler->pushBackGroup();
+        WzDbObjectPtr pObject;
+        if (pController)
+            pObject = pController->readNextObject(pFiler);
+        else
+            pObject = WzDbFilerController::passOverObject(pFiler);
+        if (!pObject) continue;
+        WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get()).get();
+        if (!pRecord) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTableRecord::desc());
+        if (dropDependent && pRecord->isXrefDependent()) continue;
+        addReadRecord(pFiler, pRecord);
+    }
+    // A table that runs out of groups before "ENDTAB" keeps what it read.
+    return eOk;
+}
+
+void WzDbSymbolTable::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxf(pFiler);
+    if (pFiler->kind() != WzDbFiler::FileFiler) return;
+    for (WzDbSymbolTableIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
+        if (keptInFile(pRecord.get(), database())) pRecord->writeDxf(pFiler);
+    }
+    pFiler->writeString(0, WzString(u"ENDTAB"));
+}
+
+// --- iterator --------------------------------------------------------------------------------
+
+WzDbSymbolTableIterator::WzDbSymbolTableIterator(WzDbSymbolTableIteratorImpl* pImpl) noexcept : m_pImpl(pImpl) {}
+WzDbSymbolTableIterator::~WzDbSymbolTableIterator() { delete m_pImpl; }
+
+void WzDbSymbolTableIterator::start(bool atBeginning, bool skipErased) { m_pImpl->start(atBeginning, skipErased); }
+bool WzDbSymbolTableIterator::done() const { return m_pImpl->done(); }
+WzDbObjectId WzDbSymbolTableIterator::getRecordId() const { return m_pImpl->getRecordId(); }
+void WzDbSymbolTableIterator::step(bool forward, bool skipErased) { m_pImpl->step(forward, skipErased); }
+bool WzDbSymbolTableIterator::seek(const WzDbObjectId& id) { return m_pImpl->seek(id); }
+
+bool WzDbSymbolTableIterator::seek(const WzDbSymbolTableRecord* pRecord)
+{
+    return pRecord && m_pImpl->seek(pRecord->objectId());
+}
+
+WzSmartPtr<WzDbSymbolTableRecord> WzDbSymbolTableIterator::getRecord(int openMode, bool openErased) const
+{
+    const WzDbObjectPtr pObject = getRecordId().open(openMode, openErased);
+    if (!pObject) return WzSmartPtr<WzDbSymbolTableRecord>();
+    WzSmartPtr<WzDbSymbolTableRecord> pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get());
+    if (!pRecord) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTableRecord::desc());
+    return pRecord;
 }
 
 // --- layer table -------------------------------------------------------------

@@ -1,34 +1,98 @@
 #pragma once
 // Symbol tables (layers, linetypes, ...) and the table classes built so far
-// with their records. Each class is one block of interface and implementation
-// (WzObjectWithImpl); createObject is its creation function and
-// pseudoConstructor the function its class descriptor creates objects with.
+// with their records. A table keeps its record ids in the order they were
+// added or read and finds records by name, case ignored. Each class is one
+// block of interface and implementation (WzObjectWithImpl); createObject is
+// its creation function and pseudoConstructor the function its class
+// descriptor creates objects with.
 
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
 class WzDbSymbolTableImpl;
+class WzDbSymbolTableIteratorImpl;
 class WzDbLayerTableImpl;
 class WzDbLinetypeTableImpl;
 class WzDbLayerTableRecordImpl;
 class WzDbLinetypeTableRecordImpl;
+class WzAuditInfo;
+
+// Walks a table's entries in entry order (never in name order). It reads the
+// table's live entry list: the table must stay open while it is used.
+class WzDbSymbolTableIterator : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbSymbolTableIterator)
+
+    ~WzDbSymbolTableIterator() override;
+    void start(bool atBeginning = true, bool skipErased = true);
+    bool done() const;
+    // The current id; WzError_InvalidIndex past the end.
+    WzDbObjectId getRecordId() const;
+    // The current record opened; null when the open fails.
+    WzSmartPtr<WzDbSymbolTableRecord> getRecord(int openMode = WzDb::kForRead, bool openErased = false) const;
+    void step(bool forward = true, bool skipErased = true);
+    bool seek(const WzDbObjectId& id);
+    bool seek(const WzDbSymbolTableRecord* pRecord);
+
+protected:
+    explicit WzDbSymbolTableIterator(WzDbSymbolTableIteratorImpl* pImpl) noexcept;
+    WzDbSymbolTableIteratorImpl* m_pImpl;
+
+    friend class WzDbSymbolTable;
+};
+using WzDbSymbolTableIteratorPtr = WzSmartPtr<WzDbSymbolTableIterator>;
 
 class WzDbSymbolTable : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSymbolTable)
 
-    // The DXF name of the table's records (the table name in DXF table
-    // sections); 61 unless open.
-    WzString recordDxfName() const;
-    // After a record was renamed: the table's name index is sorted again on
-    // its next lookup. Takes over (and releases) the caller's reference.
-    static void markIndexUnsorted(WzDbSymbolTable* pTable);
+    // The live record of the name (case ignored), or with getErased the first
+    // erased one when no live record has it; null when there is none.
+    virtual WzDbObjectId getAt(const WzString& name, bool getErased = false) const;
+    // The same record opened; null when none, when the open fails or when it
+    // is no record.
+    virtual WzSmartPtr<WzDbSymbolTableRecord> getAt(const WzString& name, int openMode, bool getErased) const;
     // Whether the id is one of the table's records (the block table also
     // answers for its model-space and paper-space blocks, the linetype table
     // for ByLayer and ByBlock); 61 unless open.
-    bool has(const WzDbObjectId& id) const;
+    virtual bool has(const WzDbObjectId& id) const;
+    // Whether a live record has the name.
+    virtual bool has(const WzString& name) const;
+    virtual WzDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true) const;
+    // Makes the record a member: 122 without database, 63 for a record class
+    // the table does not take, 106 for an empty name, WzError_DuplicateRecordName
+    // when a live record holds the name. Nothing changes when it fails.
+    virtual WzDbObjectId add(WzDbSymbolTableRecord* pRecord);
+
+    // The table name of DXF group 2; 61 unless open.
+    WzString tableName() const;
+    // After a record was renamed: the table's name index is sorted again on
+    // its next lookup. Takes over (and releases) the caller's reference.
+    static void markIndexUnsorted(WzDbSymbolTable* pTable);
+    // The 16-bit entry forms (see the implementation record).
+    WzDbObjectId idAt(std::int16_t entry) const;
+    WzString nameAt(std::int16_t entry) const;
+    std::int16_t indexOfId(const WzDbObjectId& id) const;
+    std::int16_t indexOfName(const WzString& name) const;
+    // Keeps a default record at entry 0.
+    void moveToFront(const WzDbObjectId& id);
+    // Number of entries (null ones included).
+    std::uint32_t entryCount() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+    // The whole table with its records up to "ENDTAB".
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
+    void writeDxf(WzDbDxfFiler* pFiler) const override;
+    const WzRxClass* filedStateClass() const override;
 
 protected:
     explicit WzDbSymbolTable(WzDbSymbolTableImpl* pImpl) noexcept;
+    // A record of the DXF read; throws only what ends the read.
+    void addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord* pRecord);
 };
 
 class WzDbLayerTable : public WzDbSymbolTable
@@ -40,6 +104,17 @@ class WzDbLayerTable : public WzDbSymbolTable
 
 protected:
     explicit WzDbLayerTable(WzDbLayerTableImpl* pImpl) noexcept;
+};
+
+class WzDbLayerTableRecord : public WzDbSymbolTableRecord
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbLayerTableRecord)
+
+    static WzSmartPtr<WzDbLayerTableRecord> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+protected:
+    explicit WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept;
 };
 
 class WzDbLinetypeTable : public WzDbSymbolTable
@@ -55,17 +130,6 @@ class WzDbLinetypeTable : public WzDbSymbolTable
 
 protected:
     explicit WzDbLinetypeTable(WzDbLinetypeTableImpl* pImpl) noexcept;
-};
-
-class WzDbLayerTableRecord : public WzDbSymbolTableRecord
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbLayerTableRecord)
-
-    static WzSmartPtr<WzDbLayerTableRecord> createObject();
-    static WzRxObjectPtr pseudoConstructor();
-
-protected:
-    explicit WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept;
 };
 
 class WzDbLinetypeTableRecord : public WzDbSymbolTableRecord

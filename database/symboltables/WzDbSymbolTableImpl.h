@@ -10,20 +10,68 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzString.h"
 
+class WzDbSymbolTable;
+class WzDbSymbolTableRecord;
+class WzRxClass;
+
 class WzDbSymbolTableImpl : public WzDbObjectImpl
 {
 public:
     WzDbSymbolTableImpl() = default;
     ~WzDbSymbolTableImpl() override = default;
 
-    // DXF name of the table's records.
-    virtual const char16_t* recordDxfName() const;
-
-    // Brings the index into name order (case ignored) when it is not sorted.
-    // A position outside the record ids throws WzError_InvalidIndex and leaves
-    // the index unsorted.
-    void sort();
+    // Brings the index into name order (case ignored) when it is not sorted;
+    // each record's name is read once. A position outside the record ids
+    // throws WzError_InvalidIndex and leaves the index unsorted.
+    virtual void sortIndex();
     bool isSorted() const noexcept { return m_bSorted; }
+    // The 16-bit entry forms: an entry number is taken with its sign, and any
+    // number outside the ids (or beyond 32,767) throws WzError_InvalidIndex;
+    // indexOfId/indexOfName answer -1 when there is no such entry or when its
+    // number does not fit in 16 bits (so it never names another record).
+    virtual WzDbObjectId idAt(std::int16_t entry) const;
+    virtual std::int16_t indexOfId(const WzDbObjectId& id) const;
+    virtual WzString nameAt(std::int16_t entry) const;
+    virtual std::int16_t indexOfName(const WzString& name);
+    // Whether names must be unique (for the record, or for the table when null).
+    virtual bool needsUniqueName(const WzDbSymbolTableRecord* pRecord) const;
+    virtual bool isValidRecordClass(const WzRxClass* pClass) const;
+    // The table name of DXF group 2.
+    virtual const char16_t* tableName() const;
+
+    // Lookup by name: whether a record was found and, in *pPosition, the index
+    // position of the found element or of the place where the name belongs.
+    bool findName(const WzString& name, std::uint32_t* pPosition, bool getErased);
+    // Appends the id and inserts its entry number in the index before position.
+    std::uint32_t insertEntry(const WzDbObjectId& id, std::uint32_t position);
+    // The index position of the element referring to id; false when none.
+    bool findId(const WzDbObjectId& id, std::uint32_t* pPosition) const;
+    // Moves the record's index element from oldName to newName: 0 (the name is
+    // stored), 26 when the record is not indexed under oldName, 104 when a live
+    // record holds newName (*pHolder tells which; the index is unchanged).
+    WzResult renameEntry(const WzString& oldName, const WzString& newName, const WzDbObjectId& id,
+                         WzDbObjectId* pHolder = nullptr);
+    // Makes the record entry 0 (the one there takes its place).
+    void moveToFront(const WzDbObjectId& id);
+    // Entries of another database become null and leave the index.
+    void removeEntriesOfDatabase(const WzDbObjectId& tableId, const WzDbDatabase* pOtherDatabase);
+    // Entry becomes null and its index element goes.
+    void clearEntry(std::uint32_t entry);
+    // The 32-bit entry number of id, or -1.
+    std::int64_t entryOf(const WzDbObjectId& id) const;
+
+    // The add of Algorithms of the base table (kinds that add differently
+    // override it; the interface's add calls it).
+    virtual WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord);
+    // Fields a kind files after the base table's (DWG and DXF).
+    virtual WzResult readDwgKindFields(WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler);
+    virtual void writeDwgKindFields(const WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler) const;
+    virtual void readDxfKindFields(WzDbSymbolTable* pTable, WzDbDxfFiler* pFiler);
+    virtual void writeDxfKindFields(const WzDbSymbolTable* pTable, WzDbDxfFiler* pFiler) const;
+
+    // Table audit: entries (repeats, non-records), the records' own checks,
+    // then duplicate names.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
 
     // Dictionary part: the record ids in the order added, and the index.
     bool m_bSorted = true;
@@ -31,31 +79,114 @@ public:
     WzArray<std::uint32_t> m_sortedIndex;
 };
 
+// The iterator's state over a table's live entry list.
+class WzDbSymbolTableIteratorImpl
+{
+public:
+    explicit WzDbSymbolTableIteratorImpl(const WzDbSymbolTableImpl* pTable) noexcept : m_pTable(pTable) {}
+    virtual ~WzDbSymbolTableIteratorImpl() = default;
+
+    virtual void start(bool atBeginning, bool skipErased);
+    virtual bool done() const;
+    virtual WzDbObjectId getRecordId() const;
+    virtual void step(bool forward, bool skipErased);
+    virtual bool seek(const WzDbObjectId& id);
+
+    const WzDbObjectIdArray& entries() const noexcept { return m_pTable->m_recordIds; }
+    // Passes erased (and null) entries in the direction while inside.
+    void passErased(int direction);
+    // One move (+1 or -1); whether the position is then inside.
+    bool move(int direction);
+
+    const WzDbSymbolTableImpl* m_pTable;
+    std::uint32_t m_position = 0;
+    std::int32_t m_direction = 1;
+    bool m_skipErased = true;
+};
+
 class WzDbBlockTableImpl : public WzDbSymbolTableImpl
 {
 public:
-    const char16_t* recordDxfName() const override;
-    WzDbObjectId m_id1;
-    WzDbObjectId m_id2;
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Kept outside the entries.
+    WzDbObjectId m_modelSpaceId;
+    WzDbObjectId m_paperSpaceId;
 };
 
 class WzDbDimStyleTableImpl : public WzDbSymbolTableImpl
 {
 public:
-    const char16_t* recordDxfName() const override;
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+    WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
+    WzResult readDwgKindFields(WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler) const override;
+    void readDxfKindFields(WzDbSymbolTable* pTable, WzDbDxfFiler* pFiler) override;
+    void writeDxfKindFields(const WzDbSymbolTable* pTable, WzDbDxfFiler* pFiler) const override;
+    // The style id list of version 22 files (DXF 71/340).
+    WzDbObjectIdArray m_styleIds;
+};
+
+class WzDbRegAppTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+};
+
+class WzDbUCSTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+};
+
+// The viewport-entity-header table takes any record and keeps the base's name.
+class WzDbVXTableImpl : public WzDbSymbolTableImpl
+{
+};
+
+// Shape-file styles are kept by entry only: no name checks, no index element.
+class WzDbTextStyleTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+    bool needsUniqueName(const WzDbSymbolTableRecord* pRecord) const override;
+    WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
+};
+
+class WzDbViewportTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* tableName() const override;
+    // Several viewports share a name ("*Active").
+    bool needsUniqueName(const WzDbSymbolTableRecord*) const override { return false; }
+    WzDbObjectIdArray m_items;
+};
+
+class WzDbViewTableImpl : public WzDbSymbolTableImpl
+{
+public:
+    const char16_t* tableName() const override;
     WzDbObjectIdArray m_items;
 };
 
 class WzDbLayerTableImpl : public WzDbSymbolTableImpl
 {
 public:
-    const char16_t* recordDxfName() const override;
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
 };
 
 class WzDbLinetypeTableImpl : public WzDbSymbolTableImpl
 {
 public:
-    const char16_t* recordDxfName() const override;
+    const char16_t* tableName() const override;
+    bool isValidRecordClass(const WzRxClass* pClass) const override;
     WzDbObjectId m_byLayerId;
     WzDbObjectId m_byBlockId;
 };
@@ -70,24 +201,147 @@ WzString symbolRecordNameOf(const WzDbObjectId& id);
 class WzDbSymbolTableRecordImpl : public WzDbObjectImpl
 {
 public:
+    // Record flag bits shared by every kind.
+    enum : std::uint8_t
+    {
+        kXrefDependent = 0x10,
+        kDependencyResolved = 0x20,
+        kReferenced = 0x40,
+    };
+
     WzDbSymbolTableRecordImpl() = default;
     ~WzDbSymbolTableRecordImpl() override = default;
 
     // Record flags of DXF group 70, without checks.
     std::uint8_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint8_t flags) noexcept { m_flags = flags; }
+    bool isXrefDependent() const noexcept { return (m_flags & kXrefDependent) != 0; }
+    // Stores the xref block id; bit 0x10 follows whether it is null.
+    void setXrefBlock(const WzDbObjectId& id) noexcept;
 
     // Copies the name into the caller's string.
     virtual void getName(WzString& name, int reserved) const;
     WzString nameCopy() const;
-    void setNameRaw(const WzString& name) { m_name = name; }
+    // Stores the name, nothing else (no test, no re-keying in the table).
+    virtual void assignName(const WzString& name) { m_name = name; }
+    // The set-name step: directly while not resident (or during undo
+    // replay), else through the owning table's renameEntry. 106 for an empty
+    // name of a resident record, WzError_DuplicateRecordName when another
+    // record holds it.
+    void rename(WzDbObject* pRecord, const WzString& name);
+    // The name-validity test: index of the first character that makes the
+    // name invalid, -1 when valid. 5 "Invalid input" beyond 65534 units.
+    virtual int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const;
+    // The name DXF writes; the base answers the name.
+    virtual WzString nameForFiling() const { return m_name; }
+    // Whether an empty name may be written (shape-file styles, VX records).
+    virtual bool mayFileEmptyName() const { return false; }
+    // Whether the record skips the name audit (shape-file styles).
+    virtual bool skipsNameAudit() const { return false; }
+
+    // The two checks the table's audit runs on each record.
+    void auditXrefDependency(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
+    void auditName(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
+    // The audit's replacement name: "$HV_AUDIT_GENERATED_(handle)".
+    WzString generatedName() const;
+
+    // When bit 0x10 is set and the name holds no '|': the dependency goes.
+    void dropDependencyWithoutBar() noexcept;
+    // When the name holds '|' past index 0: the xref block id becomes the
+    // block table's entry under the text before the bar.
+    void bindToXrefBlockByName(const WzDbObjectId& blockTableId);
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }
 
+    // A group of the kind's own DXF part other than 2 and 70 (after the
+    // kind's subclass marker); nothing here.
+    virtual void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode);
+    // The kind's own data after the record fields (DWG); nothing here.
+    virtual void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler);
+    virtual void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const;
+    virtual void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const;
+
     std::uint8_t m_flags = 0;
-    void* m_pReserved = nullptr;
+    WzDbObjectId m_xrefBlockId;
     WzString m_name;
+};
+
+// The least of a block record the block table needs. Names beginning with
+// "*" keep their leading part as stored name; the effective name (the one
+// the table indexes) adds the entry number when the block is numbered.
+class WzDbBlockTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    enum : std::uint8_t
+    {
+        kAnonymous = 0x01,
+        kExternalReference = 0x04,
+        kOverlay = 0x08,
+    };
+
+    // Sets both names: "*U5" is stored as "*U" numbered, "*U" as "*U" with
+    // its number pending.
+    void assignName(const WzString& name) override;
+    // The effective name of a numbered block from its entry number.
+    void recomputeName(std::uint32_t entry);
+    // Block names may be anonymous.
+    int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const override;
+
+    WzString m_storedName;
+    bool m_bNumbered = false;
+    bool m_bNumberPending = false;
+    WzString m_pathName;
+    WzDbObjectIdArray m_blockRefIds;
+};
+
+// The block table's walk: model space, paper space, then the entries.
+class WzDbBlockTableIteratorImpl : public WzDbSymbolTableIteratorImpl
+{
+public:
+    explicit WzDbBlockTableIteratorImpl(const WzDbBlockTableImpl* pTable) noexcept;
+    void start(bool atBeginning, bool skipErased) override;
+    bool done() const override;
+    WzDbObjectId getRecordId() const override;
+    void step(bool forward, bool skipErased) override;
+    bool seek(const WzDbObjectId& id) override;
+
+    std::int32_t m_phase = 0;  // 0 model space, 1 paper space, 2 entries, 3 done
+    const WzDbBlockTableImpl* m_pBlocks;
+};
+
+// A registered application: the extra byte DWG files carry after the record.
+class WzDbRegAppTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    std::uint8_t m_trailingByte = 0;
+};
+
+// A named user coordinate system.
+class WzDbUCSTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    struct OrthographicOrigin
+    {
+        std::int16_t m_type = 0;
+        double m_origin[3] = {0.0, 0.0, 0.0};
+    };
+
+    void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode) override;
+    void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+
+    double m_origin[3] = {0.0, 0.0, 0.0};
+    double m_xAxis[3] = {1.0, 0.0, 0.0};
+    double m_yAxis[3] = {0.0, 1.0, 0.0};
+    std::int16_t m_orthographicType = 0;
+    double m_elevation = 0.0;
+    WzDbObjectId m_baseUcsId;
+    WzDbObjectId m_secondUcsId;
+    WzArray<OrthographicOrigin> m_orthographicOrigins;
 };
 
 // A dimension style record: the record part, the dimension variables (with

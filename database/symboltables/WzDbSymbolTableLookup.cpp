@@ -35,7 +35,7 @@ WzDbObjectId addSymbolRecord(const WzDbObjectId& tableId, WzDbSymbolTableRecord*
     const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForWrite);
     WzDbSymbolTableImpl* pImpl = tableImplOf(pTable);
     if (!pImpl) throw WzError(eNotThatKindOfClass);
-    static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->setNameRaw(name);
+    static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->assignName(name);
     const WzDbObjectId id = tableId.database()->addObject(pRecord, tableId);
     pImpl->m_sortedIndex.append(pImpl->m_recordIds.length());
     pImpl->m_recordIds.append(id);

@@ -1,10 +1,23 @@
 #pragma once
 // Base of every symbol table record (layer, linetype, text style, block ...):
-// so far its name, read through the record implementation.
+// its name with the rules every kind shares (validity, renaming agreed with the
+// owning table), the flag byte and the external-reference block a dependent
+// record comes from, and the record fields every kind files first.
 
 #include "database/objectmodel/WzDbObject.h"
+#include "runtime/WzError.h"
 
 class WzDbSymbolTableRecordImpl;
+
+// A record name another record of the table holds (104); the error carries
+// the id of that record.
+class WzError_DuplicateRecordName : public WzError
+{
+public:
+    explicit WzError_DuplicateRecordName(const WzDbObjectId& holderId);
+    // The record holding the name (null when the error has another context).
+    static WzDbObjectId holderOf(const WzError& error);
+};
 
 class WzDbSymbolTableRecord : public WzDbObject
 {
@@ -12,6 +25,27 @@ class WzDbSymbolTableRecord : public WzDbObject
 
     // The record's name; 61 unless open.
     WzString getName() const;
+    // Tests the name (37 "Invalid Symbol Table name"), then renames the record
+    // (106 for an empty name of a resident record; WzError_DuplicateRecordName
+    // when another record of the table holds it).
+    void setName(const WzString& name);
+    bool isXrefDependent() const;
+    bool isDependencyResolved() const;
+    WzDbObjectId xrefBlockId() const;
+    // Stores the external-reference block; bit 0x10 follows whether it is null.
+    void bindToXrefBlock(const WzDbObjectId& blockId);
+
+    // Un-erasing a record whose name a live record of its table took: 104.
+    WzResult subErase(bool erasing) override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // Name, flags and xref block; a kind that adds data without filing it is
+    // not taken for whole.
+    const WzRxClass* filedStateClass() const override;
 
 protected:
     explicit WzDbSymbolTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept;

@@ -1,7 +1,8 @@
 #pragma once
 // Implementation record of a text style: so far the style's fixed text height
 // (0 for a style whose height is chosen per text), which the TEXTSTYLE setter
-// of the database reads.
+// of the database reads, and the shape-file flag (0x01): a shape-file style
+// may have any name, even an empty or repeated one.
 
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 
@@ -14,5 +15,12 @@ public:
     // Shares the dimension style's test: annotative by "AcadAnnotative" xdata.
     bool isAnnotative() const override { return hasAnnotativeXDataFlag(); }
 
+    bool isShapeFile() const noexcept { return (m_flags & kShapeFile) != 0; }
+    void setShapeFile(bool on) noexcept { m_flags = std::uint8_t(on ? (m_flags | kShapeFile) : (m_flags & ~kShapeFile)); }
+    int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const override;
+    bool mayFileEmptyName() const override { return isShapeFile(); }
+    bool skipsNameAudit() const override { return isShapeFile(); }
+
+    static constexpr std::uint8_t kShapeFile = 0x01;
     double m_textSize = 0.0;
 };

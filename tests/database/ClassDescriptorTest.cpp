@@ -191,7 +191,7 @@ TEST_F(ClassDescriptorTest, OneBlockObjectsLiveAndDieInADatabase)
     }
     {
         WzDbObjectPtr p = kept.openOrThrow();
-        EXPECT_EQ(tryCast<WzDbSymbolTable>(p.get())->recordDxfName(), u"LAYER");
+        EXPECT_EQ(tryCast<WzDbSymbolTable>(p.get())->tableName(), u"LAYER");
     }
     {
         // Erased without undo, the object leaves the database and goes with
@@ -207,9 +207,9 @@ TEST_F(ClassDescriptorTest, OneBlockObjectsLiveAndDieInADatabase)
 TEST_F(ClassDescriptorTest, ImplementationDefaults)
 {
     WzSmartPtr<WzDbLinetypeTable> pLinetypes = WzDbLinetypeTable::createObject();
-    EXPECT_EQ(pLinetypes->recordDxfName(), u"LTYPE");
+    EXPECT_EQ(pLinetypes->tableName(), u"LTYPE");
     EXPECT_TRUE(pLinetypes->byLayerId().isNull() && pLinetypes->byBlockId().isNull());
-    EXPECT_EQ(WzDbLayerTable::createObject()->recordDxfName(), u"LAYER");
+    EXPECT_EQ(WzDbLayerTable::createObject()->tableName(), u"LAYER");
 
     // Marking the index unsorted takes over the caller's reference.
     WzSmartPtr<WzDbLayerTable> pLayers = WzDbLayerTable::createObject();

@@ -142,7 +142,7 @@ TEST_F(ClassTreeTest, RecordsAtCreation)
         {recordOf<WzDbUCSTableImpl>(pUcs), u"UCS"},       {recordOf<WzDbViewportTableImpl>(pVport), u"VPORT"},
         {recordOf<WzDbViewTableImpl>(pViews), u"VIEW"},   {recordOf<WzDbVXTableImpl>(pVxTable), u"SYMBOL_TABLE_RECORD"},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::u16string(c.pTable->recordDxfName()), c.name);
+    for (const Case& c : cases) EXPECT_EQ(std::u16string(c.pTable->tableName()), c.name);
     EXPECT_TRUE(recordOf<WzDbViewportTableImpl>(pVport)->m_items.isEmpty());
 }
 

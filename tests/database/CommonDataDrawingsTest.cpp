@@ -100,7 +100,7 @@ protected:
             {
                 WzDbObjectPtr pRecord = type == 51 ? WzDbObjectPtr(WzDbLayerTableRecord::createObject())
                                                    : WzDbObjectPtr(WzDbLinetypeTableRecord::createObject());
-                static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord.get()))->setNameRaw(name);
+                static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord.get()))->assignName(name);
                 const WzDbObjectId id = m_pDb->addObject(pRecord.get(), WzDbObjectId(), &handle);
                 if (type == 57 && name.compareNoCase(WzString(u"BYLAYER")) == 0) m_pDb->impl()->m_linetypeByLayerId = id;
                 if (type == 57 && name.compareNoCase(WzString(u"BYBLOCK")) == 0) m_pDb->impl()->m_linetypeByBlockId = id;

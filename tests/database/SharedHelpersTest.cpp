@@ -87,7 +87,7 @@ protected:
     WzDbObjectId addRecord(const char16_t* name)
     {
         WzSmartPtr<NamedRecord> p(new NamedRecord(), kWzAttach);
-        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->setNameRaw(WzString(name));
+        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->assignName(WzString(name));
         return m_pDb->addObject(p.get());
     }
 };

@@ -41,7 +41,7 @@ protected:
     void add(WzDbSymbolTableImpl& table, const char16_t* name)
     {
         WzSmartPtr<CountedRecord> p(new CountedRecord(), kWzAttach);
-        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->setNameRaw(WzString(name));
+        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->assignName(WzString(name));
         const WzDbObjectId id = m_pDb->addObject(p.get());
         table.m_sortedIndex.append(table.m_recordIds.append(id));
         table.m_bSorted = false;
@@ -64,14 +64,14 @@ TEST_F(SymbolTableImpl, SortsByNameIgnoringCaseAndOnlyWhenNeeded)
     add(table, u"A");
     add(table, u"c");
     EXPECT_FALSE(table.isSorted());
-    table.sort();
+    table.sortIndex();
     EXPECT_TRUE(table.isSorted());
     EXPECT_EQ(sortedNames(table), (std::vector<std::string>{"A", "b", "c"}));
     // The ids keep the order they were added in.
     EXPECT_EQ(wztest::narrow(symbolRecordNameOf(table.m_recordIds[0])), "b");
 
     const int opens = CountedRecord::s_opens;
-    table.sort();
+    table.sortIndex();
     EXPECT_EQ(CountedRecord::s_opens, opens);
 
     EXPECT_TRUE(recordNameLess(table.m_recordIds, 1, 0));
@@ -84,7 +84,7 @@ TEST_F(SymbolTableImpl, BadIndexThrowsAndStaysUnsorted)
     WzDbSymbolTableImpl table;
     add(table, u"x");
     table.m_sortedIndex.append(7);
-    EXPECT_EQ(thrownCode([&] { table.sort(); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { table.sortIndex(); }), eInvalidIndex);
     EXPECT_FALSE(table.isSorted());
 }
 
@@ -94,7 +94,7 @@ TEST_F(SymbolTableImpl, MissingRecordSortsFirstWithEmptyName)
     add(table, u"m");
     table.m_sortedIndex.append(table.m_recordIds.append(WzDbObjectId()));
     table.m_bSorted = false;
-    table.sort();
+    table.sortIndex();
     EXPECT_EQ(sortedNames(table), (std::vector<std::string>{"", "m"}));
     // A plain object is no record: empty name.
     EXPECT_TRUE(symbolRecordNameOf(addClosed()).isEmpty());
@@ -116,8 +116,8 @@ TEST_F(SymbolTableImpl, DefaultsAndRecordNames)
     EXPECT_TRUE(dimStyle.nameCopy().isEmpty());
     EXPECT_EQ(dimStyle.m_DIMSCALE, WzDimensionInfo().m_DIMSCALE);
 
-    EXPECT_EQ(std::u16string(WzDbSymbolTableImpl().recordDxfName()), u"SYMBOL_TABLE_RECORD");
-    EXPECT_EQ(std::u16string(WzDbBlockTableImpl().recordDxfName()), u"BLOCK_RECORD");
-    EXPECT_EQ(std::u16string(WzDbDimStyleTableImpl().recordDxfName()), u"DIMSTYLE");
+    EXPECT_EQ(std::u16string(WzDbSymbolTableImpl().tableName()), u"SYMBOL_TABLE_RECORD");
+    EXPECT_EQ(std::u16string(WzDbBlockTableImpl().tableName()), u"BLOCK_RECORD");
+    EXPECT_EQ(std::u16string(WzDbDimStyleTableImpl().tableName()), u"DIMSTYLE");
 }
 } // namespace symbol_table_impl_test

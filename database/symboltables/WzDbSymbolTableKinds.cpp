@@ -1,0 +1,335 @@
+// The table kinds that change a few operations of the base table (layer,
+// text style, registered application, dimension style, UCS, view, viewport)
+// and the small record kinds filed here (registered application, UCS, the
+// text style's shape-file rule).
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableKinds.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+const char16_t* WzDbRegAppTableImpl::tableName() const { return u"APPID"; }
+const char16_t* WzDbUCSTableImpl::tableName() const { return u"UCS"; }
+const char16_t* WzDbTextStyleTableImpl::tableName() const { return u"STYLE"; }
+const char16_t* WzDbViewportTableImpl::tableName() const { return u"VPORT"; }
+const char16_t* WzDbViewTableImpl::tableName() const { return u"VIEW"; }
+
+namespace
+{
+bool kindIsA(const WzRxClass* pClass, const WzRxClass* pBase)
+{
+    return pClass && pBase && pClass->isDerivedFrom(pBase);
+}
+
+// A style id list of a DXF file holds at most this many ids (group 71).
+constexpr std::int32_t kMaxDimStyleIds = 255;
+
+void reportTableFinding(WzAuditInfo* pAudit, const WzDbObject* pTable, const WzString& value,
+                        const WzString& validation, const WzString& defaultText, bool fix)
+{
+    pAudit->reportError(pTable, value, validation, defaultText);
+    pAudit->errorsFound(1);
+    if (fix) pAudit->errorsFixed(1);
+}
+
+// The default record named at entry 0: created (reported with createdMessage)
+// when missing, moved to entry 0 (reported with movedMessage) when elsewhere.
+// Without a report both fixes happen silently.
+template <class MakeRecord>
+void ensureDefaultRecord(WzDbSymbolTable* pTable, WzAuditInfo* pAudit, const WzString& name,
+                         std::uint32_t createdMessage, std::uint32_t movedMessage, MakeRecord makeRecord)
+{
+    const bool fix = pAudit ? pAudit->fixErrors() : true;
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    if (pTable->getAt(name, true).isNull())
+    {
+        if (pAudit)
+            reportTableFinding(pAudit, pTable, WzString(messageText(createdMessage)), WzString(messageText(508)),
+                               WzString(messageText(526)), fix);
+        if (fix)
+        {
+            if (!pTable->isWriteEnabled()) pTable->upgradeOpen();
+            const WzSmartPtr<WzDbSymbolTableRecord> pRecord = makeRecord();
+            pRecord->setName(name);
+            pTable->add(pRecord.get());
+        }
+    }
+    const WzDbObjectId id = pTable->getAt(name, true);
+    if (id.isNull() || (pImpl->m_recordIds.length() > 0 && pImpl->m_recordIds[0] == id)) return;
+    if (pAudit)
+        reportTableFinding(pAudit, pTable, formatMessageArgs(movedMessage, int(pImpl->entryOf(id))),
+                           formatMessageArgs(497, 0), formatMessageArgs(514, 0), fix);
+    if (!fix) return;
+    if (!pTable->isWriteEnabled()) pTable->upgradeOpen();
+    pTable->moveToFront(id);
+}
+} // namespace
+
+bool WzDbRegAppTableImpl::isValidRecordClass(const WzRxClass* pClass) const
+{
+    return kindIsA(pClass, WzDbRegAppTableRecord::desc());
+}
+bool WzDbUCSTableImpl::isValidRecordClass(const WzRxClass* pClass) const
+{
+    return kindIsA(pClass, WzDbUCSTableRecord::desc());
+}
+bool WzDbTextStyleTableImpl::isValidRecordClass(const WzRxClass* pClass) const
+{
+    return kindIsA(pClass, WzDbTextStyleTableRecord::desc());
+}
+
+// --- layer table ---------------------------------------------------------------------------
+
+void WzDbLayerTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
+{
+    WzDbSymbolTableImpl::audit(pObject, pAudit);
+    if (!pAudit) return;
+    ensureDefaultRecord(static_cast<WzDbSymbolTable*>(pObject), pAudit, WzString(u"0"), 467, 468, [&] {
+        WzSmartPtr<WzDbSymbolTableRecord> pLayer(WzDbLayerTableRecord::createObject());
+        // The new layer's plot style name is the default entry of the
+        // database's plot style names; it comes with the layer record's data.
+        return pLayer;
+    });
+}
+
+// --- registered application table ----------------------------------------------------------
+
+void ensureAcadApplication(WzDbSymbolTable* pRegApps, WzAuditInfo* pAudit)
+{
+    if (!pRegApps) return;
+    pRegApps->requireReadOpen();
+    ensureDefaultRecord(pRegApps, pAudit, WzString(u"ACAD"), 472, 473, [] {
+        return checkedCast<WzDbSymbolTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
+    });
+}
+
+// --- text style table ----------------------------------------------------------------------
+
+bool WzDbTextStyleTableImpl::needsUniqueName(const WzDbSymbolTableRecord* pRecord) const
+{
+    if (!pRecord) return true;
+    if (!hasProtocol<WzDbTextStyleTableRecord>(pRecord))
+        throw WzError_NotThatKindOfClass(pRecord->dynamicClass(), WzDbTextStyleTableRecord::desc());
+    return !static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->isShapeFile();
+}
+
+WzDbObjectId WzDbTextStyleTableImpl::addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord)
+{
+    if (!hasProtocol<WzDbTextStyleTableRecord>(pRecord))
+        throw WzError_NotThatKindOfClass(pRecord->dynamicClass(), WzDbTextStyleTableRecord::desc());
+    pTable->requireWriteOpen(true, true);
+    auto* pStyle = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+    if (!pStyle->isShapeFile()) return WzDbSymbolTableImpl::addRecord(pTable, pRecord);
+    WzDbDatabase* pDb = pTable->database();
+    if (!pDb) throw WzError(eNoDatabase);
+    WzDbObjectId id = pRecord->objectId();
+    if (!id.isNull())
+        pRecord->setOwnerId(pTable->objectId());
+    else
+        id = pDb->addObject(pRecord, pTable->objectId());
+    m_recordIds.append(id);
+    return id;
+}
+
+// --- dimension style table -----------------------------------------------------------------
+
+WzDbObjectId WzDbDimStyleTableImpl::addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord)
+{
+    if (!hasProtocol<WzDbDimStyleTableRecord>(pRecord))
+        throw WzError_NotThatKindOfClass(pRecord->dynamicClass(), WzDbDimStyleTableRecord::desc());
+    const WzDbObjectId id = WzDbSymbolTableImpl::addRecord(pTable, pRecord);
+    m_styleIds.append(id);
+    return id;
+}
+
+WzResult WzDbDimStyleTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler* pFiler)
+{
+    if (pFiler->fileVersion() <= 21) return eOk;
+    // An 8-bit count bounds the list; it grows as ids are read.
+    const std::uint8_t count = pFiler->readUInt8();
+    WzDbObjectIdArray ids;
+    for (std::uint32_t i = 0; i < count; ++i) ids.append(pFiler->readHardPointerId());
+    m_styleIds = ids;
+    return eOk;
+}
+
+void WzDbDimStyleTableImpl::writeDwgKindFields(const WzDbSymbolTable*, WzDbDwgFiler* pFiler) const
+{
+    if (pFiler->fileVersion() > 21) pFiler->writeUInt8(0);
+}
+
+void WzDbDimStyleTableImpl::readDxfKindFields(WzDbSymbolTable*, WzDbDxfFiler* pFiler)
+{
+    if (!pFiler->atSubclassData(WzString(u"AcDbDimStyleTable"))) return;
+    // Group 71 announces the length; the list grows only with the 340s read,
+    // so a hostile count sizes nothing.
+    std::int32_t announced = 0;
+    std::uint32_t next = 0;
+    WzDbObjectIdArray ids;
+    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == 71)
+        {
+            const std::int32_t value = pFiler->readInt16();
+            announced = value < 0 ? 0 : std::min(value, kMaxDimStyleIds);
+            while (ids.length() > std::uint32_t(announced)) ids.removeLast();
+        }
+        else if (code == 340)
+        {
+            const WzDbObjectId id = pFiler->readObjectId();
+            if (next < ids.length())
+                ids[next] = id;
+            else
+                ids.append(id);
+            ++next;
+        }
+    }
+    m_styleIds = ids;
+}
+
+void WzDbDimStyleTableImpl::writeDxfKindFields(const WzDbSymbolTable*, WzDbDxfFiler* pFiler) const
+{
+    if (pFiler->fileVersion() > 21) pFiler->writeString(100, WzString(u"AcDbDimStyleTable"));
+}
+
+// --- text style record's shape-file rule -------------------------------------------------
+
+int WzDbTextStyleTableRecordImpl::firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const
+{
+    return isShapeFile() ? -1 : WzDbSymbolTableRecordImpl::firstInvalidCharacter(name, anonymousAllowed);
+}
+
+// --- registered application record ---------------------------------------------------------
+
+void WzDbRegAppTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
+{
+    m_trailingByte = pFiler->readUInt8();
+}
+
+void WzDbRegAppTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+{
+    pFiler->writeUInt8(m_trailingByte);
+}
+
+// --- UCS record ------------------------------------------------------------------------------
+
+namespace
+{
+void toArray(const WzGePoint3d& p, double* pOut)
+{
+    pOut[0] = p.x;
+    pOut[1] = p.y;
+    pOut[2] = p.z;
+}
+WzGePoint3d pointOf(const double* p) { return WzGePoint3d(p[0], p[1], p[2]); }
+WzGeVector3d vectorOf(const double* p) { return WzGeVector3d(p[0], p[1], p[2]); }
+} // namespace
+
+void WzDbUCSTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
+{
+    m_orthographicOrigins.setLogicalLength(0);
+    toArray(pFiler->readPoint3d(), m_origin);
+    const WzGeVector3d x = pFiler->readVector3d();
+    const WzGeVector3d y = pFiler->readVector3d();
+    m_xAxis[0] = x.x, m_xAxis[1] = x.y, m_xAxis[2] = x.z;
+    m_yAxis[0] = y.x, m_yAxis[1] = y.y, m_yAxis[2] = y.z;
+    if (pFiler->fileVersion() < 22) return;
+    m_elevation = pFiler->readDouble();
+    m_baseUcsId = pFiler->readHardPointerId();
+    m_secondUcsId = pFiler->readHardPointerId();
+    m_orthographicType = pFiler->readInt16();
+    const std::int16_t count = pFiler->readInt16();
+    // Entries are appended as they are read; the count reserves nothing.
+    for (std::int16_t i = 0; i < count; ++i)
+    {
+        OrthographicOrigin entry;
+        entry.m_type = pFiler->readInt16();
+        toArray(pFiler->readPoint3d(), entry.m_origin);
+        m_orthographicOrigins.append(entry);
+    }
+}
+
+void WzDbUCSTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+{
+    pFiler->writePoint3d(pointOf(m_origin));
+    pFiler->writeVector3d(vectorOf(m_xAxis));
+    pFiler->writeVector3d(vectorOf(m_yAxis));
+    if (pFiler->fileVersion() < 22) return;
+    pFiler->writeDouble(m_elevation);
+    pFiler->writeHardPointerId(m_baseUcsId);
+    pFiler->writeHardPointerId(m_secondUcsId);
+    pFiler->writeInt16(m_orthographicType);
+    pFiler->writeInt16(std::int16_t(m_orthographicOrigins.length()));
+    for (const OrthographicOrigin& entry : m_orthographicOrigins)
+    {
+        pFiler->writeInt16(entry.m_type);
+        pFiler->writePoint3d(pointOf(entry.m_origin));
+    }
+}
+
+void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
+{
+    switch (groupCode)
+    {
+    case 10: toArray(pFiler->readPoint3d(), m_origin); break;
+    case 11: toArray(pFiler->readPoint3d(), m_xAxis); break;
+    case 12: toArray(pFiler->readPoint3d(), m_yAxis); break;
+    case 71:
+    {
+        OrthographicOrigin entry;
+        entry.m_type = pFiler->readInt16();
+        m_orthographicOrigins.append(entry);
+        break;
+    }
+    case 13:
+    {
+        const WzGePoint3d origin = pFiler->readPoint3d();
+        if (m_orthographicOrigins.isEmpty())
+        {
+            // A stray origin before any type: reported and skipped, the
+            // record keeps loading.
+            if (WzDbFilerController* pController = pFiler->controller(); pController && pController->auditInfo())
+            {
+                WzDbAuditInfo* pAudit = pController->auditInfo();
+                pAudit->reportError(pRecord, WzString(messageText(std::uint32_t(eBadDxfSequence))),
+                                    WzString(messageText(508)), WzString(messageText(657)));
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+            }
+            break;
+        }
+        toArray(origin, m_orthographicOrigins[m_orthographicOrigins.length() - 1].m_origin);
+        break;
+    }
+    case 79: m_orthographicType = pFiler->readInt16(); break;
+    case 146: m_elevation = pFiler->readDouble(); break;
+    case 346: m_baseUcsId = pFiler->readObjectId(); break;
+    default: break;
+    }
+}
+
+void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    pFiler->writePoint3d(10, pointOf(m_origin));
+    pFiler->writePoint3d(11, pointOf(m_xAxis));
+    pFiler->writePoint3d(12, pointOf(m_yAxis));
+    const int version = pFiler->fileVersion();
+    const bool onlyNonZero = (version == 20 || version == 21) && !pFiler->wantsDefaultValues();
+    if (!onlyNonZero || m_orthographicType != 0) pFiler->writeInt16(79, m_orthographicType);
+    if (!onlyNonZero || m_elevation != 0.0) pFiler->writeDouble(146, m_elevation);
+    if (m_orthographicType != 0) pFiler->writeObjectId(346, m_baseUcsId);
+    for (const OrthographicOrigin& entry : m_orthographicOrigins)
+    {
+        pFiler->writeInt16(71, entry.m_type);
+        pFiler->writePoint3d(13, pointOf(entry.m_origin));
+    }
+}
