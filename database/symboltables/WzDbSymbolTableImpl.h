@@ -253,6 +253,9 @@ public:
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }
+    // An erased record dropped at once (undo off): its table re-sorts before
+    // its next lookup, as the dropped record no longer has a name.
+    bool isDiscardable() const override;
 
     // A group of the kind's own DXF part other than 2 and 70 (after the
     // kind's subclass marker); nothing here.
@@ -361,8 +364,14 @@ public:
 };
 
 // Layer records (their properties come with the layer record's own code).
+// Layer names may be anonymous.
 class WzDbLayerTableRecordImpl : public WzDbSymbolTableRecordImpl
 {
+public:
+    int firstInvalidCharacter(const WzString& name, bool) const override
+    {
+        return WzDbSymbolTableRecordImpl::firstInvalidCharacter(name, true);
+    }
 };
 
 // Linetype records (their dashes come with the linetype record's own code).

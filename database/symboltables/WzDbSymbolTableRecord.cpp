@@ -108,6 +108,14 @@ void WzDbSymbolTableRecordImpl::setXrefBlock(const WzDbObjectId& id) noexcept
         m_flags = std::uint8_t(m_flags | kXrefDependent);
 }
 
+bool WzDbSymbolTableRecordImpl::isDiscardable() const
+{
+    const WzDbObjectPtr pOwner = ownerId().open(WzDb::kForRead);
+    if (WzDbSymbolTable* pTable = tryCast<WzDbSymbolTable>(pOwner.get()).get())
+        static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
+    return true;
+}
+
 void WzDbSymbolTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler*, int) {}
 void WzDbSymbolTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler*) {}
 void WzDbSymbolTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*) const {}
