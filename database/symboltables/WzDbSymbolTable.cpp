@@ -16,12 +16,8 @@ WZ_DB_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject, AcDbSymbolTable)
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableIterator, WzRxObject, WzDbSymbolTableIterator)
 WZ_DB_DEFINE_MEMBERS(WzDbLayerTable, WzDbSymbolTable, AcDbLayerTable)
 WZ_DB_DEFINE_CREATOR(AcDbLayerTable, &WzDbLayerTable::pseudoConstructor)
-WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
-WZ_DB_DEFINE_CREATOR(AcDbLinetypeTable, &WzDbLinetypeTable::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDbLayerTableRecord, WzDbSymbolTableRecord, AcDbLayerTableRecord)
 WZ_DB_DEFINE_CREATOR(AcDbLayerTableRecord, &WzDbLayerTableRecord::pseudoConstructor)
-WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTableRecord, WzDbSymbolTableRecord, AcDbLinetypeTableRecord)
-WZ_DB_DEFINE_CREATOR(AcDbLinetypeTableRecord, &WzDbLinetypeTableRecord::pseudoConstructor)
 
 namespace
 {
@@ -422,30 +418,6 @@ WzRxObjectPtr WzDbLayerTable::pseudoConstructor()
     return WzRxObjectPtr(createObject());
 }
 
-// --- linetype table ------------------------------------------------------------
-
-WzDbLinetypeTable::WzDbLinetypeTable(WzDbLinetypeTableImpl* pImpl) noexcept : WzDbSymbolTable(pImpl) {}
-
-WzSmartPtr<WzDbLinetypeTable> WzDbLinetypeTable::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbLinetypeTable, WzDbLinetypeTableImpl>();
-}
-
-WzRxObjectPtr WzDbLinetypeTable::pseudoConstructor()
-{
-    return WzRxObjectPtr(createObject());
-}
-
-WzDbObjectId WzDbLinetypeTable::byLayerId() const
-{
-    return static_cast<WzDbLinetypeTableImpl*>(requireReadOpen())->m_byLayerId;
-}
-
-WzDbObjectId WzDbLinetypeTable::byBlockId() const
-{
-    return static_cast<WzDbLinetypeTableImpl*>(requireReadOpen())->m_byBlockId;
-}
-
 // --- records -------------------------------------------------------------------
 
 WzDbLayerTableRecord::WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
@@ -460,17 +432,3 @@ WzRxObjectPtr WzDbLayerTableRecord::pseudoConstructor()
     return WzRxObjectPtr(createObject());
 }
 
-WzDbLinetypeTableRecord::WzDbLinetypeTableRecord(WzDbLinetypeTableRecordImpl* pImpl) noexcept
-    : WzDbSymbolTableRecord(pImpl)
-{
-}
-
-WzSmartPtr<WzDbLinetypeTableRecord> WzDbLinetypeTableRecord::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbLinetypeTableRecord, WzDbLinetypeTableRecordImpl>();
-}
-
-WzRxObjectPtr WzDbLinetypeTableRecord::pseudoConstructor()
-{
-    return WzRxObjectPtr(createObject());
-}

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "database/dimensions/WzDimensionInfo.h"
+#include "graphics/gi/WzGiLinetypeTraits.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzString.h"
@@ -182,13 +185,45 @@ public:
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
 };
 
+// ByLayer and ByBlock are kept in places of their own, outside the entries
+// and the index; 0x7FFF and 0x7FFE are their entry numbers.
 class WzDbLinetypeTableImpl : public WzDbSymbolTableImpl
 {
 public:
+    static constexpr std::int16_t kByLayerEntry = 0x7FFF;
+    static constexpr std::int16_t kByBlockEntry = 0x7FFE;
+
     const char16_t* tableName() const override;
     bool isValidRecordClass(const WzRxClass* pClass) const override;
+    WzDbObjectId idAt(std::int16_t entry) const override;
+    std::int16_t indexOfId(const WzDbObjectId& id) const override;
+    WzString nameAt(std::int16_t entry) const override;
+    std::int16_t indexOfName(const WzString& name) override;
+    WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
+    WzResult readDwgKindFields(WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbSymbolTable* pTable, WzDbDwgFiler* pFiler) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     WzDbObjectId m_byLayerId;
     WzDbObjectId m_byBlockId;
+};
+
+// The linetype table's walk: ByBlock, ByLayer, then the entries.
+class WzDbLinetypeTableIteratorImpl : public WzDbSymbolTableIteratorImpl
+{
+public:
+    explicit WzDbLinetypeTableIteratorImpl(const WzDbLinetypeTableImpl* pTable) noexcept
+        : WzDbSymbolTableIteratorImpl(pTable), m_pLinetypes(pTable)
+    {
+    }
+    void start(bool atBeginning, bool skipErased) override;
+    bool done() const override;
+    WzDbObjectId getRecordId() const override;
+    void step(bool forward, bool skipErased) override;
+    bool seek(const WzDbObjectId& id) override;
+
+    std::int32_t m_state = 0;  // 0 ByBlock, 1 ByLayer, 2 entries, 3 before the beginning
+    bool m_bFromBeginning = true;
+    const WzDbLinetypeTableImpl* m_pLinetypes;
 };
 
 // Comparator of the index: whether the record at position a sorts before the
@@ -228,7 +263,7 @@ public:
     // replay), else through the owning table's renameEntry. 106 for an empty
     // name of a resident record, WzError_DuplicateRecordName when another
     // record holds it.
-    void rename(WzDbObject* pRecord, const WzString& name);
+    virtual void rename(WzDbObject* pRecord, const WzString& name);
     // The name-validity test: index of the first character that makes the
     // name invalid, -1 when valid. 5 "Invalid input" beyond 65534 units.
     virtual int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const;
@@ -249,7 +284,7 @@ public:
     void dropDependencyWithoutBar() noexcept;
     // When the name holds '|' past index 0: the xref block id becomes the
     // block table's entry under the text before the bar.
-    void bindToXrefBlockByName(const WzDbObjectId& blockTableId);
+    virtual void bindToXrefBlockByName(const WzDbObjectId& blockTableId);
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }
@@ -258,8 +293,12 @@ public:
     bool isDiscardable() const override;
 
     // A group of the kind's own DXF part other than 2 and 70 (after the
-    // kind's subclass marker); nothing here.
+    // kind's subclass marker); nothing here. Start and end frame the groups
+    // of one read (both DXF layouts).
+    virtual void startDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler);
     virtual void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode);
+    virtual void endDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler);
+    virtual void writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const;
     // The kind's own data after the record fields (DWG); nothing here.
     virtual void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler);
     virtual void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const;
@@ -374,7 +413,47 @@ public:
     }
 };
 
-// Linetype records (their dashes come with the linetype record's own code).
+// A linetype: a named dash pattern with its length, description and alignment.
 class WzDbLinetypeTableRecordImpl : public WzDbSymbolTableRecordImpl
 {
+public:
+    // The most dashes a pattern holds.
+    static constexpr std::uint32_t kMaxDashes = 127;
+    static constexpr std::uint32_t kPatternLengthValid = 4;
+
+    // The stored length while valid, else the sum of the dash magnitudes
+    // (stored, and marked valid).
+    double patternLength();
+    void setPatternLength(double length) noexcept;
+    // 5 above kMaxDashes; the pattern becomes n empty dashes.
+    void setDashCount(std::uint32_t n);
+    // 28 outside the pattern.
+    WzLinetypeDash& dashAt(std::uint32_t index);
+    // For R12 readers: the dash is reset and takes the length; the pattern
+    // length is computed again.
+    void setDashLengthR12(std::uint32_t index, double length);
+    bool isReserved(const WzDbObject* pRecord) const;
+
+    void rename(WzDbObject* pRecord, const WzString& name) override;
+    void bindToXrefBlockByName(const WzDbObjectId& blockTableId) override;
+    void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    void startDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler) override;
+    void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode) override;
+    void endDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler) override;
+    void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+    void writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+    // Dash count, bad element flags, the length of a pattern without dashes,
+    // unprintable characters of the description.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+
+    std::uint32_t m_patternFlags = kPatternLengthValid;
+    double m_patternLength = 0.0;
+    std::vector<WzLinetypeDash> m_dashes;
+    WzString m_description;
+    std::uint8_t m_alignment = 'A';
+
+    // State of one DXF read: the dash being filled (-1 before the first 49).
+    std::int32_t m_dxfDash = -1;
+    bool m_bR12Read = false;
 };

@@ -116,7 +116,10 @@ bool WzDbSymbolTableRecordImpl::isDiscardable() const
     return true;
 }
 
+void WzDbSymbolTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*) {}
 void WzDbSymbolTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler*, int) {}
+void WzDbSymbolTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler*) {}
+void WzDbSymbolTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler*) const {}
 void WzDbSymbolTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler*) {}
 void WzDbSymbolTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*) const {}
 void WzDbSymbolTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*) const {}
@@ -213,7 +216,7 @@ void WzDbSymbolTableRecordImpl::auditName(WzDbObject* pRecord, WzAuditInfo* pAud
     {
         const int k = firstInvalidCharacter(m_name, false);
         if (k < 0) return;
-        value = WzString(u"Character(s) in record name");
+        value = WzString(messageText(629));
         const int bar = barIndex(m_name);
         if (bar > 0 && bar < k) fixedName = m_name.left(bar + 1) + fixedName;
     }
@@ -245,9 +248,8 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         if (pBlock && bar >= 1 && pBlock->getName() == prefix)
         {
             reportRecordFinding(pAudit, pRecord,
-                                withArg(u"Is not externally dependent on an Xref, but XRefBlockId (%ls) is valid "
-                                         u"and name has vertical bar", describeObject(pBlock.get())),
-                                WzString(u"Set to True"));
+                                withArg(messageText(635), describeObject(pBlock.get())),
+                                WzString(messageText(523)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -259,8 +261,8 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         else if (!m_xrefBlockId.isNull())
         {
             reportRecordFinding(pAudit, pRecord,
-                                withArg(u"Is not externally dependent on an Xref, but XRefBlockId (%ls) is not Null", WzDbObjectId::handleText(m_xrefBlockId)),
-                                WzString(u"Set to Null"));
+                                withArg(messageText(633), WzDbObjectId::handleText(m_xrefBlockId)),
+                                WzString(messageText(524)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -275,9 +277,8 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
             if (pXref && (pXref->isFromExternalReference() || pXref->isFromOverlayReference()))
             {
                 reportRecordFinding(pAudit, pRecord,
-                                    withArg(u"Is not externally dependent on an Xref, but XRefBlockId (%ls) is valid "
-                                             u"and name has vertical bar", describeObject(pXref.get())),
-                                    WzString(u"Set to True"));
+                                    withArg(messageText(635), describeObject(pXref.get())),
+                                    WzString(messageText(523)));
                 if (fix)
                 {
                     openRecordForFix(pRecord);
@@ -307,7 +308,7 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         if (usable && lost && bar >= 1)
         {
             reportRecordFinding(pAudit, pRecord,
-                                withArg(u"Is externally dependent on an Xref, but XRefBlockId (%ls)", prefix),
+                                withArg(messageText(634), prefix),
                                 WzString(messageText(526)));
             if (fix)
             {
@@ -319,8 +320,8 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         else if (!usable)
         {
             reportRecordFinding(pAudit, pRecord,
-                                withArg(u"Is externally dependent on an Xref, but Xref BlockRecord (%ls)", WzDbObjectId::handleText(m_xrefBlockId)),
-                                WzString(u"Removed dependence"));
+                                withArg(messageText(632), WzDbObjectId::handleText(m_xrefBlockId)),
+                                WzString(messageText(641)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -336,7 +337,7 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
     {
         const WzString fixedName = symbolRecordName(knownBlock) + WzString(u"|") + m_name;
         reportRecordFinding(pAudit, pRecord,
-                            withArg(u"Is externally dependent on an Xref, but name (%ls) has no vertical bar", m_name),
+                            withArg(messageText(636), m_name),
                             fixedName);
         if (fix)
         {
@@ -347,7 +348,7 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
     else if (!dependent && bar > 0)
     {
         const WzString fixedName = generatedName();
-        reportRecordFinding(pAudit, pRecord, WzString(u"Non Xref-dependent record contains vertical bar."),
+        reportRecordFinding(pAudit, pRecord, WzString(messageText(640)),
                             fixedName);
         if (fix)
         {
@@ -499,6 +500,7 @@ void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     pFiler->writeString(2, pImpl->nameForFiling());
     pFiler->writeInt16(70, std::int16_t(pImpl->m_flags & 0xBF));
+    pImpl->writeDxfKindFieldsR12(this, pFiler);
 }
 
 WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
@@ -509,6 +511,7 @@ WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
     if (pFiler->atSubclassData(WzString(u"AcDbSymbolTableRecord"))) pFiler->skipToEndOfSubclass();
     if (!pFiler->atSubclassData(dynamicClass()->className())) return eOk;
     WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
+    pImpl->startDxfKindGroups(this, pFiler);
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
@@ -519,6 +522,7 @@ WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
         else
             pImpl->readDxfKindGroup(this, pFiler, code);
     }
+    pImpl->endDxfKindGroups(this, pFiler);
     return eOk;
 }
 
@@ -526,6 +530,7 @@ WzResult WzDbSymbolTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
+    pImpl->startDxfKindGroups(this, pFiler);
     while (!pFiler->atEndOfFile())
     {
         const int code = pFiler->nextGroupCode();
@@ -541,6 +546,7 @@ WzResult WzDbSymbolTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
         else
             pImpl->readDxfKindGroup(this, pFiler, code);
     }
+    pImpl->endDxfKindGroups(this, pFiler);
     return eOk;
 }
 

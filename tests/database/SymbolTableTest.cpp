@@ -10,6 +10,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableKinds.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "graphics/gi/WzGiLinetypeTraits.h"
 #include "support/WzTestSupport.h"
 
 namespace symbol_table_test
@@ -22,7 +23,8 @@ const WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbRegAppTable,        WzDbClass::AcDbRegAppTableRecord,   WzDbClass::AcDbTextStyleTable,
     WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbDimStyleTable,     WzDbClass::AcDbDimStyleTableRecord,
     WzDbClass::AcDbUCSTable,           WzDbClass::AcDbUCSTableRecord,      WzDbClass::WzDbSymbolTableIterator,
-    WzDbClass::WzDbBlockTableIterator};
+    WzDbClass::WzDbBlockTableIterator, WzDbClass::AcDbLinetypeTable,      WzDbClass::AcDbLinetypeTableRecord,
+    WzDbClass::WzDbLinetypeTableIterator};
 
 // Reads the records of a group list: "0 LAYER" (or another record name)
 // starts a record of the class the test chose, read by its own DXF read.
@@ -69,6 +71,21 @@ protected:
             m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbTextStyleTable().get()).get());
         pImpl->m_dimStyleTableId = m_pDb->addObject(wzCreateObjectWithImpl<WzDbDimStyleTable, WzDbDimStyleTableImpl>().get());
         pImpl->m_ucsTableId = m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbUCSTable().get()).get());
+        pImpl->m_linetypeTableId = m_pDb->addObject(WzDbLinetypeTable::createObject().get());
+    }
+    WzSmartPtr<WzDbLinetypeTable> linetypes()
+    {
+        return checkedCast<WzDbLinetypeTable>(m_pDb->linetypeTableId().openOrThrow(WzDb::kForWrite).get());
+    }
+    WzDbObjectId addLinetype(const char16_t* name)
+    {
+        const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->assignName(WzString(name));
+        return linetypes()->add(p.get());
+    }
+    WzSmartPtr<WzDbLinetypeTableRecord> linetype(const WzDbObjectId& id)
+    {
+        return checkedCast<WzDbLinetypeTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
     }
 
     WzSmartPtr<WzDbSymbolTable> table(const WzDbObjectId& id, int mode = WzDb::kForWrite)
@@ -744,5 +761,312 @@ TEST_F(SymbolTableTest, HostileTableAndRecordGroups)
         EXPECT_EQ(pImpl->m_orthographicOrigins[0].m_type, 5);
         EXPECT_EQ(pImpl->m_orthographicOrigins[0].m_origin[2], 6.0);
     }
+}
+// --- linetypes ---------------------------------------------------------------------------------
+
+TEST_F(SymbolTableTest, LinetypePatternLengthAndDashCount)
+{
+    const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+    p->setDashCount(4);
+    const double lengths[] = {0.5, -0.25, 0.0, -0.25};
+    for (std::uint32_t i = 0; i < 4; ++i) p->setDashLengthAt(i, lengths[i]);
+    // A new record keeps its stored 0 until asked to compute.
+    EXPECT_EQ(p->patternLength(), 0.0);
+    p->setPatternLength(0.0);
+    EXPECT_DOUBLE_EQ(p->patternLength(), 1.0);
+    p->setDashLengthAt(0, 2.0);
+    EXPECT_DOUBLE_EQ(p->patternLength(), 1.0);  // kept until asked again
+    p->setPatternLength(1e-11);
+    EXPECT_DOUBLE_EQ(p->patternLength(), 2.5);
+    p->setDashLengthR12(1, -1.0);
+    EXPECT_DOUBLE_EQ(p->patternLength(), 3.25);
+    p->setDashCount(3);
+    EXPECT_EQ(p->dashCount(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(p->dashLengthAt(i), 0.0);
+    EXPECT_EQ(codeOf([&] { p->setDashCount(128); }), eInvalidInput);
+    EXPECT_EQ(codeOf([&] { p->setDashCount(127); }), eOk);
+    EXPECT_EQ(codeOf([&] { p->dashLengthAt(127); }), eInvalidIndex);
+    EXPECT_EQ(codeOf([&] { p->setDashLengthR12(127, 1.0); }), eInvalidIndex);
+}
+
+TEST_F(SymbolTableTest, LinetypeDwgTextAreasByVersion)
+{
+    const WzDbObjectId styleId = addLayer(u"style stand-in");
+    for (int version : {21, 25, 26, 27})
+    {
+        for (const auto kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+        {
+            const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+            p->setName(WzString(u"Texts"));
+            p->setDescription(WzString(u"A -- T --"));
+            p->setDashCount(4);
+            WzLinetypeDash text;
+            text.m_length = 0.0;
+            text.m_flags = WzLinetypeDash::kText | WzLinetypeDash::kAbsoluteRotation;
+            text.m_text = WzString(u"GAS");
+            text.m_shapeScale = 0.1;
+            text.m_rotation = 0.5;
+            text.m_offsetX = -0.1;
+            text.m_offsetY = 0.05;
+            text.m_pStyleId = styleId.stub();
+            p->setDashAt(1, text);
+            // A text that fills the area to its very end (after "GAS" with its
+            // terminator: 4 of 256 bytes, or 8 of 512), then one whose place
+            // lies past the area: it cannot be stored and reads back empty.
+            const std::uint32_t fill = 251u;
+            WzLinetypeDash big = text;
+            big.m_text = WzString(std::u16string(fill, u'x').c_str());
+            p->setDashAt(2, big);
+            WzLinetypeDash late = text;
+            late.m_text = WzString(u"late");
+            p->setDashAt(3, late);
+            p->setDashLengthAt(0, 0.5);
+            const WzSmartPtr<WzDbLinetypeTableRecord> q = WzDbLinetypeTableRecord::createObject();
+            ASSERT_EQ(dwgRoundTrip(
+                          kind, version, [&](WzDbDwgFiler* w) { p->writeDwgFields(w); },
+                          [&](WzDbDwgFiler* r) { return q->readDwgFields(r); }),
+                      eOk)
+                << version;
+            ASSERT_EQ(q->dashCount(), 4u);
+            EXPECT_EQ(q->description(), WzString(u"A -- T --"));
+            EXPECT_EQ(q->dashTextAt(1), WzString(u"GAS")) << version << kind;
+            EXPECT_EQ(q->dashShapeNumberAt(1), 0);
+            EXPECT_DOUBLE_EQ(q->dashScaleAt(1), 0.1);
+            EXPECT_DOUBLE_EQ(q->dashRotationAt(1), 0.5);
+            EXPECT_TRUE(q->dashRotationIsAbsoluteAt(1));
+            EXPECT_EQ(q->dashStyleIdAt(1), styleId);
+            double x = 0, y = 0;
+            q->dashOffsetAt(1, x, y);
+            EXPECT_DOUBLE_EQ(x, -0.1);
+            EXPECT_DOUBLE_EQ(y, 0.05);
+            EXPECT_DOUBLE_EQ(q->patternLength(), 0.5);
+            if (kind == WzDbFiler::FileFiler)
+            {
+                EXPECT_EQ(q->dashTextAt(2).getLength(), int(fill)) << version;
+                EXPECT_TRUE(q->dashTextAt(3).isEmpty()) << version;
+            }
+            else
+            {
+                EXPECT_EQ(q->dashTextAt(3), WzString(u"late"));
+            }
+        }
+    }
+    // R2007 without texts writes no area; R2004 always writes 256 bytes.
+    const WzSmartPtr<WzDbLinetypeTableRecord> plain = WzDbLinetypeTableRecord::createObject();
+    plain->setName(WzString(u"Dashed"));
+    plain->setDashCount(2);
+    std::uint64_t bits[2] = {};
+    int slot = 0;
+    for (int version : {25, 27})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        plain->writeDwgFields(&w);
+        bits[slot++] = std::uint64_t(w.tell());
+        w.closeWrite();
+    }
+    EXPECT_GE(bits[0], bits[1] + 256 * 8 - 16);
+}
+
+TEST_F(SymbolTableTest, LinetypeDxfGroupsAndHostileCounts)
+{
+    const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+    p->setName(WzString(u"Long"));
+    p->setDashCount(14);
+    for (std::uint32_t i = 0; i < 14; ++i) p->setDashLengthAt(i, i % 2 ? -0.1 : 0.2);
+    for (int version : {16, 21, 27})
+    {
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        if (version <= 16)
+            p->writeDxfFieldsR12(&f);
+        else
+            p->writeDxfFields(&f);
+        int count49 = 0, value73 = -1;
+        for (const WzResBufPtr& g : f.groups())
+        {
+            if (g->typeCode() == 49) ++count49;
+            if (g->typeCode() == 73) value73 = g->int16Value();
+        }
+        EXPECT_EQ(count49, 12) << version;
+        EXPECT_EQ(value73, 12) << version;
+    }
+    // Reading: 73 past 127 is refused, a 49 past the count is dropped; the
+    // record keeps its other groups and the read goes on.
+    struct Case
+    {
+        std::int16_t count;
+        int lengths;
+        std::uint32_t dashes;
+        int reports;
+    };
+    const Case cases[] = {{2, 2, 2, 0}, {2, 4, 2, 1}, {200, 2, 0, 2}, {-1, 1, 0, 2}};
+    for (const Case& c : cases)
+    {
+        WzDbAuditInfo audit;
+        const WzSmartPtr<RecordController> pController = WzRxObjectImpl<RecordController>::createObject();
+        pController->m_pAudit = &audit;
+        WzDxfGroupFiler f;
+        f.setController(pController.get());
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbLinetypeTableRecord")));
+        f.append(WzResBuf::newStringBuffer(2, WzString(u"Read")));
+        f.append(WzResBuf::newStringBuffer(3, WzString(u"described")));
+        f.append(WzResBuf::newInt16Buffer(73, c.count));
+        for (int i = 0; i < c.lengths; ++i)
+        {
+            f.append(WzResBuf::newDoubleBuffer(49, 0.25));
+            f.append(WzResBuf::newInt16Buffer(74, 0));
+        }
+        f.append(WzResBuf::newDoubleBuffer(40, 0.5));
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"LTYPE")));
+        const WzSmartPtr<WzDbLinetypeTableRecord> q = WzDbLinetypeTableRecord::createObject();
+        ASSERT_EQ(q->readDxfFields(&f), eOk);
+        EXPECT_EQ(q->dashCount(), c.dashes) << c.count;
+        EXPECT_EQ(audit.errorCount(), c.reports) << c.count;
+        EXPECT_EQ(q->description(), WzString(u"described"));
+        EXPECT_DOUBLE_EQ(q->patternLength(), 0.5);
+        EXPECT_EQ(f.groups()[f.position()]->typeCode(), 0);
+    }
+}
+
+TEST_F(SymbolTableTest, LinetypeTablePlacesWalksAndAudit)
+{
+    const WzDbObjectId dashed = addLinetype(u"Dashed");
+    const WzDbObjectId byBlock = addLinetype(u"ByBlock");
+    const WzDbObjectId byLayer = addLinetype(u"BYLAYER");
+    const WzDbObjectId continuous = addLinetype(u"Continuous");
+    EXPECT_EQ(m_pDb->impl()->m_linetypeByLayerId, byLayer);
+    EXPECT_EQ(linetypes()->getAt(WzString(u"bylayer")), byLayer);
+    EXPECT_TRUE(linetypes()->has(WzString(u"BYBLOCK")));
+    EXPECT_EQ(linetypes()->entryCount(), 2u);
+    EXPECT_EQ(linetypes()->indexOfId(WzDbObjectId()), 0x7FFF);
+    EXPECT_EQ(linetypes()->nameAt(0x7FFE), WzString(u"ByBlock"));
+    EXPECT_EQ(linetypes()->idAt(0x7FFF), byLayer);
+    EXPECT_EQ(linetypes()->indexOfName(WzString(u"byblock")), 0x7FFE);
+    EXPECT_EQ(walk(linetypes()->newIterator(true, true), true),
+              (std::vector<WzDbObjectId>{byBlock, byLayer, dashed, continuous}));
+    EXPECT_EQ(walk(linetypes()->newIterator(false, true), true),
+              (std::vector<WzDbObjectId>{continuous, dashed, byLayer, byBlock}));
+    // A second ByLayer while the first lives.
+    try
+    {
+        addLinetype(u"ByLayer");
+        FAIL();
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(WzError_DuplicateRecordName::holderOf(e), byLayer);
+    }
+    // Reserved records: no erase, no other name.
+    m_pDb->impl()->m_linetypeContinuousId = continuous;
+    EXPECT_EQ(linetype(continuous)->erase(true), eObjectCantBeErased);
+    EXPECT_EQ(linetype(byLayer)->erase(true), eObjectCantBeErased);
+    EXPECT_EQ(codeOf([&] { linetype(continuous)->setName(WzString(u"Solid")); }), eInvalidInput);
+    EXPECT_EQ(codeOf([&] { linetype(continuous)->setName(WzString(u"CONTINUOUS")); }), eOk);
+
+    // Audit: Continuous is not at entry 0 (one error), and the ByBlock place
+    // holds a record of another name.
+    static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(linetype(byBlock).get()))
+        ->assignName(WzString(u"Odd"));
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    linetypes()->audit(&audit);
+    EXPECT_EQ(audit.errorCount(), 2);
+    EXPECT_EQ(linetypes()->idAt(0), continuous);
+    const WzDbObjectId newByBlock = linetypes()->byBlockId();
+    ASSERT_FALSE(newByBlock.isNull());
+    EXPECT_NE(newByBlock, byBlock);
+    EXPECT_EQ(symbolRecordName(newByBlock), WzString(u"ByBlock"));
+    EXPECT_EQ(linetypes()->getAt(WzString(u"Odd")), byBlock);
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    linetypes()->audit(&again);
+    EXPECT_EQ(again.errorCount(), 0);
+}
+
+TEST_F(SymbolTableTest, LinetypeRecordAudit)
+{
+    struct Case
+    {
+        std::vector<std::int16_t> flags;  // one per dash
+        double storedLength;
+        const char16_t* description;
+        int errors;
+    };
+    const Case cases[] = {
+        {{0}, 0.5, u"", 1},                    // one dash: removed, length cleared
+        {{}, 2.0, u"", 1},                     // no dashes, length not 0
+        {{0, 0}, 0.0, u"a\tb\nc", 1},           // one report, two characters
+        {{0, 0, 16, 0, 0}, 0.0, u"ok", 1},     // bad element flags
+        {{0, 0}, 0.0, u"ok", 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool fix : {false, true})
+        {
+            const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+            p->setDashCount(std::uint32_t(c.flags.size()));
+            for (std::uint32_t i = 0; i < c.flags.size(); ++i)
+            {
+                WzLinetypeDash dash;
+                dash.m_length = 0.25;
+                dash.m_flags = c.flags[i];
+                p->setDashAt(i, dash);
+            }
+            p->setPatternLength(c.storedLength);
+            p->setDescription(WzString(c.description));
+            WzDbAuditInfo audit;
+            audit.setFixErrors(fix);
+            WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &audit);
+            EXPECT_EQ(audit.errorCount(), c.errors);
+            if (!fix) continue;
+            EXPECT_EQ(audit.fixCount(), c.errors);
+            WzDbAuditInfo again;
+            again.setFixErrors(false);
+            WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &again);
+            EXPECT_EQ(again.errorCount(), 0);
+        }
+    }
+}
+
+// The traits the linetype generation reads.
+class LinetypeTraits : public WzStaticRxObject<WzGiLinetypeTraits>
+{
+public:
+    void setTrueColor(const WzCmEntityColor&) override {}
+    void setLayer(WzDbStub*) override {}
+    void setLineType(WzDbStub*) override {}
+    void setLineWeight(int) override {}
+    void setLineTypeScale(double) override {}
+    void setThickness(double) override {}
+    void setPlotStyleName(int, WzDbStub*) override {}
+    void setMaterial(WzDbStub*) override {}
+    void setMapper(const WzMaterialMapping*) override {}
+    void setDashes(const WzLinetypeDash* p, std::uint32_t n) override { m_dashes.assign(p, p + n); }
+    void setPatternLength(double length) override { m_length = length; }
+    double scale() const override { return 1.0; }
+    void setScale(double) override {}
+    std::vector<WzLinetypeDash> m_dashes;
+    double m_length = -1.0;
+};
+
+TEST_F(SymbolTableTest, LinetypeHandsItsPatternToDrawing)
+{
+    const WzDbObjectId byLayer = addLinetype(u"ByLayer");
+    const WzDbObjectId dashed = addLinetype(u"Dashed");
+    LinetypeTraits traits;
+    EXPECT_EQ(linetype(byLayer)->setAttributes(&traits), 0x10000u);
+    EXPECT_TRUE(traits.m_dashes.empty());
+    const WzSmartPtr<WzDbLinetypeTableRecord> p = linetype(dashed);
+    p->setDashCount(2);
+    p->setDashLengthAt(0, 0.5);
+    p->setDashLengthAt(1, -0.25);
+    p->setPatternLength(0.75);
+    p->setAlignment('S');
+    EXPECT_EQ(p->setAttributes(&traits), 0x40000u);
+    ASSERT_EQ(traits.m_dashes.size(), 2u);
+    EXPECT_EQ(traits.m_dashes[1].m_length, -0.25);
+    EXPECT_EQ(traits.m_length, 0.75);
 }
 } // namespace symbol_table_test
