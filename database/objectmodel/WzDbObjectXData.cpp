@@ -242,7 +242,18 @@ void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, boo
             code = pFiler->nextGroupCode();
             if (code == 1001 || code == 0 || code == -1 || (bag && code < 1000)) break;
             pFiler->pushBackGroup();
-            if (!it.dxfInItem(pFiler))
+            bool stored = false;
+            try
+            {
+                stored = it.dxfInItem(pFiler);
+            }
+            catch (const WzError& e)
+            {
+                // A string or chunk too long for its length field: the item
+                // is reported and dropped, the object still loads.
+                if (e.code() != eInvalidInput) throw;
+            }
+            if (!stored)
             {
                 if (pAudit)
                 {

@@ -19,6 +19,9 @@ WZ_DB_DEFINE_MEMBERS(WzXDataIterator, WzRxObject, WzXDataIterator)
 namespace {
 constexpr int kFirstXDataCode = 1000;
 constexpr std::uint8_t kFillByte = 0xCD;
+// The length fields cannot say more: longer values are refused, never cut.
+constexpr std::uint32_t kMaxStringUnits = 0x7FFF;
+constexpr std::uint32_t kMaxChunkBytes = 255;
 
 std::uint64_t loadLittle(const std::uint8_t* p, unsigned n)
 {
@@ -250,7 +253,7 @@ void WzXDataIteratorImpl::writeString(int code, const WzString& text)
     const WzCodePageId codePage = xdataSystemCodePage();
     const WzAnsiString ansi(text, codePage);
     const std::uint32_t n = std::uint32_t(ansi.getLength());
-    if (n > 0x7FFF) throw WzError_InvalidResBuf();
+    if (n > kMaxStringUnits) throw WzError(eInvalidInput);
     std::uint8_t* p = reserveItem(3 + n);
     storeLittle(p, n, 2);
     p[2] = std::uint8_t(codePage);
@@ -331,7 +334,7 @@ void WzXDataIteratorImpl::setPoint(int code, double x, double y, double z)
 void WzXDataIteratorImpl::setBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
 {
     // The length byte cannot say more; wrapping it would corrupt the items after.
-    if (count > 255) throw WzError_InvalidResBuf();
+    if (count > kMaxChunkBytes) throw WzError(eInvalidInput);
     std::uint8_t* p = reserveItem(1 + count);
     p[0] = std::uint8_t(count);
     if (count) std::memcpy(p + 1, pBytes, count);
@@ -524,7 +527,7 @@ void WzXDataR21IteratorImpl::writeString(int code, const WzString& text)
         return;
     }
     const std::uint32_t n = std::uint32_t(text.getLength());
-    if (n > 0x7FFF) throw WzError_InvalidResBuf();
+    if (n > kMaxStringUnits) throw WzError(eInvalidInput);
     std::uint8_t* p = reserveItem(2 + 2 * n);
     storeLittle(p, n, 2);
     const char16_t* chars = text.chars();
@@ -547,6 +550,49 @@ bool WzXDataIterator::setCurResBuf(const WzResBuf* pBuffer, WzDbDatabase* pDb)
 }
 
 bool WzXDataIterator::next() { return m_pImpl ? m_pImpl->next() : false; }
+
+namespace {
+WzXDataIteratorImpl& requireImpl(WzXDataIteratorImpl* pImpl)
+{
+    if (!pImpl) throw WzError_InvalidIndex();
+    return *pImpl;
+}
+} // namespace
+
+void WzXDataIterator::advance() { requireImpl(m_pImpl).advance(); }
+void WzXDataIterator::start() { requireImpl(m_pImpl).setPosition(0); }
+WzString WzXDataIterator::getString() const { return requireImpl(m_pImpl).readString(); }
+std::uint64_t WzXDataIterator::getHandle() const { return requireImpl(m_pImpl).readHandle(); }
+std::int16_t WzXDataIterator::getInt16() const { return requireImpl(m_pImpl).readInt16(); }
+std::int32_t WzXDataIterator::getInt32() const { return requireImpl(m_pImpl).readInt32(); }
+double WzXDataIterator::getDouble() const { return requireImpl(m_pImpl).readDouble(); }
+void WzXDataIterator::getPoint3d(double& x, double& y, double& z) const { requireImpl(m_pImpl).readPoint(x, y, z); }
+WzArray<std::uint8_t> WzXDataIterator::getBinaryChunk() const { return requireImpl(m_pImpl).readBinaryChunk(); }
+void WzXDataIterator::setString(int code, const WzString& text) { requireImpl(m_pImpl).writeString(code, text); }
+void WzXDataIterator::setInt16(int code, std::int16_t value) { requireImpl(m_pImpl).setInt16(code, value); }
+void WzXDataIterator::setInt32(int code, std::int32_t value) { requireImpl(m_pImpl).setInt32(code, value); }
+void WzXDataIterator::setDouble(int code, double value) { requireImpl(m_pImpl).setDouble(code, value); }
+void WzXDataIterator::setPoint3d(int code, double x, double y, double z) { requireImpl(m_pImpl).setPoint(code, x, y, z); }
+void WzXDataIterator::setBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
+{
+    requireImpl(m_pImpl).setBinaryChunk(code, pBytes, count);
+}
+bool WzXDataIterator::dxfOutItem(WzDbDxfFiler* pFiler) { return requireImpl(m_pImpl).dxfOutItem(pFiler); }
+bool WzXDataIterator::dxfInItem(WzDbDxfFiler* pFiler) { return requireImpl(m_pImpl).dxfInItem(pFiler); }
+void WzXDataIterator::eraseRange(std::uint32_t first, std::uint32_t last) { requireImpl(m_pImpl).eraseRange(first, last); }
+
+void WzXDataIteratorImpl::eraseRange(std::uint32_t first, std::uint32_t last)
+{
+    if (!m_pBytes || first > last || last > m_pBytes->length()) throw WzError_InvalidIndex();
+    if (last > first) m_pBytes->removeRange(first, last - 1);
+    const std::uint32_t removed = last - first;
+    // The block keeps what lies inside it.
+    if (m_end >= last)
+        m_end -= removed;
+    else if (m_end > first)
+        m_end = first;
+    setPosition(first);
+}
 
 int WzXDataIterator::groupCode() const
 {

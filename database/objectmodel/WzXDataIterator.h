@@ -43,6 +43,11 @@ public:
 
     bool hasData() const noexcept { return m_pBytes != nullptr; }
     bool done() const noexcept { return !m_pBytes || m_pos >= m_end; }
+    // At or past the block's end (or past the bytes).
+    bool atBlockEnd() const noexcept { return !m_pBytes || m_pos >= m_end || m_pos >= m_pBytes->length(); }
+    // Removes the bytes [first, last) of the array (the block shrinks with
+    // them) and puts the cursor at first; 28 for a range outside the array.
+    void eraseRange(std::uint32_t first, std::uint32_t last);
     std::uint32_t position() const noexcept { return m_pos; }
     std::uint32_t endPosition() const noexcept { return m_end; }
     bool keepsLayerHandles() const noexcept { return m_bKeepLayerHandles; }
@@ -160,8 +165,33 @@ class WzXDataIterator : public WzRxObject
     // that does not fit inside its block ends the walk.
     bool next();
     bool done() const noexcept { return !m_pImpl || m_pImpl->done(); }
+    bool atBlockEnd() const noexcept { return !m_pImpl || m_pImpl->atBlockEnd(); }
+    // Past the current item without an end test (67 for an item of no kind,
+    // 28 for one running past its block).
+    void advance();
+    void start();
     int groupCode() const;
+    int restype() const { return groupCode(); }
     std::uint32_t position() const noexcept { return m_pImpl ? m_pImpl->position() : 0; }
+    // Values of the current item (28 without data).
+    WzString getString() const;
+    std::uint64_t getHandle() const;
+    std::int16_t getInt16() const;
+    std::int32_t getInt32() const;
+    double getDouble() const;
+    void getPoint3d(double& x, double& y, double& z) const;
+    WzArray<std::uint8_t> getBinaryChunk() const;
+    // Write the item at the cursor (appended at the end); the cursor stays.
+    // Strings over 32,767 units and chunks over 255 bytes: 5, nothing written.
+    void setString(int groupCode, const WzString& text);
+    void setInt16(int groupCode, std::int16_t value);
+    void setInt32(int groupCode, std::int32_t value);
+    void setDouble(int groupCode, double value);
+    void setPoint3d(int groupCode, double x, double y, double z);
+    void setBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count);
+    bool dxfOutItem(WzDbDxfFiler* pFiler);
+    bool dxfInItem(WzDbDxfFiler* pFiler);
+    void eraseRange(std::uint32_t first, std::uint32_t last);
     // The current item as a result buffer, then the cursor moves past it.
     WzResBufPtr getCurResBuf(WzDbDatabase* pDb);
     bool setCurResBuf(const WzResBuf* pBuffer, WzDbDatabase* pDb);

@@ -104,12 +104,12 @@ TEST_F(CommonDataTest, SetXDataChecksTheWholeChainFirst)
 
     // Not a group start: 68, unchanged.
     EXPECT_EQ(thrownCode([&] { p->setXData(WzResBuf::newInt16Buffer(1070, 1).get()); }), eInvalidResBuf);
-    // A binary chunk over 255 bytes cannot be held: 68, never wrapped.
+    // A binary chunk over 255 bytes cannot be held: refused (5), never wrapped.
     EXPECT_EQ(thrownCode([&] {
                   p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")), binaryBuffer(1004, 300)})
                                   .get());
               }),
-              eInvalidResBuf);
+              eInvalidInput);
     EXPECT_EQ(codesOf(p->xData(WzString())), (std::vector<int>{1001, 1070, 1001, 1070}));
 
     // A lone 1001 removes that application and keeps the others.
