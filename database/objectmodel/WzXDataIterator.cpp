@@ -581,18 +581,6 @@ bool WzXDataIterator::dxfOutItem(WzDbDxfFiler* pFiler) { return requireImpl(m_pI
 bool WzXDataIterator::dxfInItem(WzDbDxfFiler* pFiler) { return requireImpl(m_pImpl).dxfInItem(pFiler); }
 void WzXDataIterator::eraseRange(std::uint32_t first, std::uint32_t last) { requireImpl(m_pImpl).eraseRange(first, last); }
 
-void WzXDataIteratorImpl::eraseRange(std::uint32_t first, std::uint32_t last)
-{
-    if (!m_pBytes || first > last || last > m_pBytes->length()) throw WzError_InvalidIndex();
-    if (last > first) m_pBytes->removeRange(first, last - 1);
-    const std::uint32_t removed = last - first;
-    // The block keeps what lies inside it.
-    if (m_end >= last)
-        m_end -= removed;
-    else if (m_end > first)
-        m_end = first;
-    setPosition(first);
-}
 
 int WzXDataIterator::groupCode() const
 {

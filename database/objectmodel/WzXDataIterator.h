@@ -45,9 +45,6 @@ public:
     bool done() const noexcept { return !m_pBytes || m_pos >= m_end; }
     // At or past the block's end (or past the bytes).
     bool atBlockEnd() const noexcept { return !m_pBytes || m_pos >= m_end || m_pos >= m_pBytes->length(); }
-    // Removes the bytes [first, last) of the array (the block shrinks with
-    // them) and puts the cursor at first; 28 for a range outside the array.
-    void eraseRange(std::uint32_t first, std::uint32_t last);
     std::uint32_t position() const noexcept { return m_pos; }
     std::uint32_t endPosition() const noexcept { return m_end; }
     bool keepsLayerHandles() const noexcept { return m_bKeepLayerHandles; }

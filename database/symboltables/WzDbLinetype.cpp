@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "runtime/WzCodePage.h"
+#include "runtime/WzDbHostAppServices.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
 WZ_DB_DEFINE_CREATOR(AcDbLinetypeTable, &WzDbLinetypeTable::pseudoConstructor)

@@ -1,6 +1,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/registry/WzDbClassTable.h"
