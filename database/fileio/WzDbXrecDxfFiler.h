@@ -1,0 +1,73 @@
+#pragma once
+// A DXF filer whose group stream is an xrecord's data: every write appends a
+// group to the xrecord, every read takes the next group from it. Field code
+// written for DXF can so file round-trip values into an xrecord. Kind 1, file
+// version 33; operations outside group reading and writing throw 4.
+
+#include "database/fileio/WzDbFiler.h"
+#include "runtime/WzResBuf.h"
+
+class WzDbXrecord;
+
+class WzDbXrecDxfFiler : public WzDbDxfFiler
+{
+public:
+    // Reads start at the xrecord's first group; the filer holds a reference.
+    WzDbXrecDxfFiler(WzDbXrecord* pXrecord, WzDbDatabase* pDb);
+    ~WzDbXrecDxfFiler() override;
+
+    Kind kind() const override { return CopyFiler; }
+    WzDbDatabase* database() const override { return m_pDb; }
+    int fileVersion(int* pMaintenance = nullptr) const override;
+    WzDbFilerController* controller() const override { return nullptr; }
+    bool wantsDefaultValues() const override { return false; }
+
+    int nextGroupCode() override;
+    // A second push back without a read between: 4.
+    void pushBackGroup() override;
+    bool isAtEndOfData() override;
+    bool atEndOfFile() override { return isAtEndOfData(); }
+    bool atSubclassData(const WzString& className) override;
+
+    std::int16_t readInt16() override;
+    std::int32_t readInt32() override;
+    WzString readStringValue() override;
+    bool readBool() override;
+    std::int8_t readInt8() override;
+    std::int64_t readInt64() override;
+    double readDouble() override;
+    // Angles are kept as given: no unit conversion either way.
+    double readAngle() override;
+    WzGePoint3d readPoint3d() override;
+    WzArray<std::uint8_t> readBinaryChunk() override;
+    std::uint64_t readHandle() override;
+    // The held id for -1, -2 and 5006, else the handle mapped through the
+    // database (122 without one).
+    WzDbObjectId readObjectId() override;
+
+    void writeInt16(int groupCode, std::int16_t value) override;
+    void writeInt32(int groupCode, std::int32_t value) override;
+    void writeString(int groupCode, const WzString& value) override;
+    void writeBool(int groupCode, bool value) override;
+    void writeInt8(int groupCode, std::int8_t value) override;
+    void writeInt64(int groupCode, std::int64_t value) override;
+    void writeDouble(int groupCode, double value) override;
+    void writeAngle(int groupCode, double value) override;
+    void writePoint3d(int groupCode, const WzGePoint3d& value) override;
+    void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
+    void writeHandle(int groupCode, std::uint64_t handle) override;
+    void writeObjectId(int groupCode, const WzDbObjectId& id) override;
+
+private:
+    // The group last returned by nextGroupCode; 28 when there is none.
+    const WzResBuf& current() const;
+    // Appends a finished group to the xrecord (its write-open step first).
+    void append(const WzResBufPtr& pGroup);
+
+    WzSmartPtr<WzDbXrecord> m_pXrecord;
+    WzDbDatabase* m_pDb;
+    WzResBufPtr m_pNext;     // the group the next read takes
+    WzResBufPtr m_pCurrent;  // the group last read
+    WzResBufPtr m_pTail;     // the last group of the data (appends)
+    bool m_bPushedBack = false;
+};
