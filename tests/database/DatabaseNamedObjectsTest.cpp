@@ -163,6 +163,10 @@ TEST_F(DatabaseNamedObjects, RegisterAppNameAndStandardRecords)
         m_pDb->linetypeTableId(), WzDbLinetypeTableRecord::createObject().get(), WzString(u"Continuous"));
     m_pImpl->m_linetypeContinuousId = WzDbObjectId();
     EXPECT_EQ(m_pDb->continuousLinetypeId(), continuous);
+    // The drawing's own Continuous cannot be erased; once it is no longer the
+    // cached one it can, and the lookup then finds none.
+    EXPECT_EQ(continuous.openOrThrow(WzDb::kForWrite)->erase(), eObjectCantBeErased);
+    m_pImpl->m_linetypeContinuousId = WzDbObjectId();
     ASSERT_EQ(continuous.openOrThrow(WzDb::kForWrite)->erase(), eOk);
     EXPECT_TRUE(m_pDb->continuousLinetypeId().isNull());
 }
