@@ -17,6 +17,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGeVector2d.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "runtime/WzCodePage.h"
 #include "runtime/WzDbHostAppServices.h"
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "runtime/WzString.h"
 
 class WzDbStub;
@@ -34,9 +33,12 @@ struct WzLinetypeDash
     WzDbStub* m_pStyleId = nullptr;  // the text style (shape file or font)
 };
 
-class WzGiLinetypeTraits : public WzGiSubEntityTraits
+// Implemented beside the drawable traits by traits objects that generate
+// linetypes; a drawable finds it on the traits it is handed.
+class WzGiLinetypeTraits
 {
 public:
+    virtual ~WzGiLinetypeTraits() = default;
     virtual void setDashes(const WzLinetypeDash* pDashes, std::uint32_t count) = 0;
     virtual void setPatternLength(double length) = 0;
     virtual double scale() const = 0;

@@ -11,6 +11,7 @@
 #include "database/symboltables/WzDbSymbolTableKinds.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "support/WzTestSupport.h"
 
 namespace symbol_table_test
@@ -1031,18 +1032,9 @@ TEST_F(SymbolTableTest, LinetypeRecordAudit)
 }
 
 // The traits the linetype generation reads.
-class LinetypeTraits : public WzStaticRxObject<WzGiLinetypeTraits>
+class LinetypeTraitsBase : public WzGiDrawableTraits, public WzGiLinetypeTraits
 {
 public:
-    void setTrueColor(const WzCmEntityColor&) override {}
-    void setLayer(WzDbStub*) override {}
-    void setLineType(WzDbStub*) override {}
-    void setLineWeight(int) override {}
-    void setLineTypeScale(double) override {}
-    void setThickness(double) override {}
-    void setPlotStyleName(int, WzDbStub*) override {}
-    void setMaterial(WzDbStub*) override {}
-    void setMapper(const WzMaterialMapping*) override {}
     void setDashes(const WzLinetypeDash* p, std::uint32_t n) override { m_dashes.assign(p, p + n); }
     void setPatternLength(double length) override { m_length = length; }
     double scale() const override { return 1.0; }
@@ -1050,6 +1042,7 @@ public:
     std::vector<WzLinetypeDash> m_dashes;
     double m_length = -1.0;
 };
+using LinetypeTraits = WzStaticRxObject<LinetypeTraitsBase>;
 
 TEST_F(SymbolTableTest, LinetypeHandsItsPatternToDrawing)
 {
