@@ -43,7 +43,7 @@ void WzDbXrecDxfFiler::pushBackGroup()
     m_bPushedBack = true;
 }
 
-bool WzDbXrecDxfFiler::isAtEndOfData() { return !m_bPushedBack && !m_pNext; }
+bool WzDbXrecDxfFiler::atEndOfSubclass() { return !m_bPushedBack && !m_pNext; }
 
 bool WzDbXrecDxfFiler::atSubclassData(const WzString&) { throw WzError(eNotApplicable); }
 
@@ -150,16 +150,16 @@ void WzDbXrecDxfFiler::writeInt64(int code, std::int64_t value)
     append(p);
 }
 
-void WzDbXrecDxfFiler::writeDouble(int code, double value)
+void WzDbXrecDxfFiler::writeDouble(int code, double value, int)
 {
     const WzResBufPtr p = WzResBuf::newBuffer(code);
     p->setDoubleValue(value);
     append(p);
 }
 
-void WzDbXrecDxfFiler::writeAngle(int code, double value) { writeDouble(code, value); }
+void WzDbXrecDxfFiler::writeAngle(int code, double value, int) { writeDouble(code, value); }
 
-void WzDbXrecDxfFiler::writePoint3d(int code, const WzGePoint3d& value)
+void WzDbXrecDxfFiler::writePoint3d(int code, const WzGePoint3d& value, int)
 {
     const WzResBufPtr p = WzResBuf::newBuffer(code);
     p->setPoint3dValue(value.x, value.y, value.z);

@@ -20,13 +20,14 @@ public:
     WzDbDatabase* database() const override { return m_pDb; }
     int fileVersion(int* pMaintenance = nullptr) const override;
     WzDbFilerController* controller() const override { return nullptr; }
-    bool wantsDefaultValues() const override { return false; }
+    bool includesDefaultValues() const override { return false; }
 
     int nextGroupCode() override;
     // A second push back without a read between: 4.
     void pushBackGroup() override;
-    bool isAtEndOfData() override;
-    bool atEndOfFile() override { return isAtEndOfData(); }
+    // The end of the data (no subclass boundaries in an xrecord's groups).
+    bool atEndOfSubclass() override;
+    bool atEndOfFile() override { return atEndOfSubclass(); }
     bool atSubclassData(const WzString& className) override;
 
     std::int16_t readInt16() override;
@@ -51,9 +52,10 @@ public:
     void writeBool(int groupCode, bool value) override;
     void writeInt8(int groupCode, std::int8_t value) override;
     void writeInt64(int groupCode, std::int64_t value) override;
-    void writeDouble(int groupCode, double value) override;
-    void writeAngle(int groupCode, double value) override;
-    void writePoint3d(int groupCode, const WzGePoint3d& value) override;
+    // Precisions are not used.
+    void writeDouble(int groupCode, double value, int precision = -1) override;
+    void writeAngle(int groupCode, double value, int precision = -1) override;
+    void writePoint3d(int groupCode, const WzGePoint3d& value, int precision = -1) override;
     void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
     void writeHandle(int groupCode, std::uint64_t handle) override;
     void writeObjectId(int groupCode, const WzDbObjectId& id) override;
