@@ -695,6 +695,23 @@ private:
             m_points.emplace_back(s, t);
     }
 
+    // Neighbouring stretches found from different pieces can end short of the piece
+    // boundary by the bisection's rounding; they are one stretch when the curve between
+    // them stays on b too (checked at a few points of the gap).
+    bool gapOnB(const Stretch& before, const Stretch& after) const
+    {
+        const double gap = after.s0 - before.s1;
+        if (!(gap > 0.0) || gap > 1e-6 * std::max(1.0, after.s1 - before.s0))
+            return false;
+        for (int i = 0; i <= 4; ++i)
+        {
+            double t = before.t1 + (after.t0 - before.t1) * i / 4.0;
+            if (!projectOnB(before.s1 + gap * i / 4.0, t))
+                return false;
+        }
+        return true;
+    }
+
     void finish(Meetings& out)
     {
         const double sa = m_a.knots[m_a.order - 1], ea = m_a.knots[m_a.numCtrl];
@@ -703,7 +720,7 @@ private:
         std::vector<Stretch> merged;
         for (const Stretch& st : m_stretches)
         {
-            if (!merged.empty() && st.s0 <= merged.back().s1 + eps)
+            if (!merged.empty() && (st.s0 <= merged.back().s1 + eps || gapOnB(merged.back(), st)))
             {
                 if (st.s1 > merged.back().s1)
                 {
