@@ -554,11 +554,12 @@ private:
                 ds = -(bb * ra - ab * rb) / det;
                 dt = -(aa * rb - ab * ra) / det;
             }
-            else if (aa > 0.0 && bb > 0.0)
+            else
             {
-                // Parallel tangents: move each parameter on its own.
-                ds = -ra / aa;
-                dt = -rb / bb;
+                // Parallel tangents, or a piece that does not move: move each
+                // parameter on its own.
+                ds = aa > 0.0 ? -ra / aa : 0.0;
+                dt = bb > 0.0 ? -rb / bb : 0.0;
             }
             if (!std::isfinite(ds) || !std::isfinite(dt))
                 return;
@@ -679,6 +680,8 @@ private:
             v = ff > 0.0 ? std::clamp((ef * u + fg) / ff, 0.0, 1.0) : 0.0;
             u = ee > 0.0 ? std::clamp((ef * v - eg) / ee, 0.0, 1.0) : 0.0;
         }
+        else if (ee > 0.0 && !(ff > 0.0))
+            u = std::clamp(-eg / ee, 0.0, 1.0); // y is a single point: its foot on x
         else
             v = ff > 0.0 ? std::clamp(fg / ff, 0.0, 1.0) : 0.0;
         double gap2 = 0.0;
@@ -707,6 +710,28 @@ private:
         {
             double t = before.t1 + (after.t0 - before.t1) * i / 4.0;
             if (!projectOnB(before.s1 + gap * i / 4.0, t))
+                return false;
+        }
+        return true;
+    }
+
+    // True when c stays within the tolerance of c(from) on [from, to] (checked at a
+    // few points): parameters apart on a piece that does not move (repeated control
+    // points) name one meeting, not several.
+    bool staysAt(const Curve& c, double from, double to) const
+    {
+        double p0[3], d0[3];
+        if (!c.eval(from, p0, d0))
+            return false;
+        for (int i = 1; i <= 8; ++i)
+        {
+            double q[3], dq[3];
+            if (!c.eval(from + (to - from) * i / 8.0, q, dq))
+                return false;
+            double d2 = 0.0;
+            for (int d = 0; d < m_dim; ++d)
+                d2 += (q[d] - p0[d]) * (q[d] - p0[d]);
+            if (std::sqrt(d2) > m_tol)
                 return false;
         }
         return true;
@@ -758,8 +783,9 @@ private:
             const double sb = m_b.knots[m_b.order - 1], eb = m_b.knots[m_b.numCtrl];
             bool repeated = false;
             for (std::size_t i = 0; i < out.pointsOnA.size() && !repeated; ++i)
-                repeated = std::fabs(s - out.pointsOnA[i]) <= 1e-6 * (ea - sa) &&
-                           std::fabs(t - out.pointsOnB[i]) <= 1e-6 * (eb - sb);
+                repeated = (std::fabs(s - out.pointsOnA[i]) <= 1e-6 * (ea - sa) &&
+                            std::fabs(t - out.pointsOnB[i]) <= 1e-6 * (eb - sb)) ||
+                           (staysAt(m_a, out.pointsOnA[i], s) && staysAt(m_b, out.pointsOnB[i], t));
             if (inside || repeated)
                 continue;
             out.pointsOnA.push_back(s);

@@ -337,4 +337,175 @@ TEST(GeNurbHostileCurves, ReversedMovedAndTouchingCopies)
     EXPECT_LE(points[0].distanceTo(base + ex * std::cos(a) + ey * std::sin(a)), 1e-3);
 }
 
+// Extreme scales: spans of 1e-300, coordinates near the 1e100 limit, lines with
+// directions of 1e-300 and 1e300, tolerances of 0 and 1e10. Each gives a reported
+// error or a finite right answer.
+TEST(GeNurbHostileScales, ExtremeSpansCoordinatesDirectionsAndTolerances)
+{
+    ScopedReturningHandler handler;
+    {
+        const Def d{"span of 1e-300", 2, {0, 0, 0, 1e-300, 1, 1, 1}, wander(4), {1, 1e-6, 1e6, 1}};
+        const WzGe_NurbCurve3dImpl original = make3d(d);
+        ASSERT_EQ(original.numControlPoints(), static_cast<int>(d.points.size()));
+        {
+            WzGe_NurbCurve3dImpl raised(original);
+            raised.elevateDegree(2);
+            if (raised.degree() == 4)
+                for (int i = 0; i <= 100; ++i)
+                {
+                    const double t = i / 100.0;
+                    EXPECT_LE(raised.evalPoint(t).distanceTo(deBoor(d, t)), 1e-9) << t;
+                }
+        }
+    }
+    {
+        std::vector<WzGePoint3d> far;
+        for (const WzGePoint3d& q : wander(5))
+            far.emplace_back(q.x * 1e95, q.y * 1e95, q.z * 1e95);
+        const Def d{"coordinates near 1e96", 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, far, {1e-3, 1, 1e3, 1, 1e-3}};
+        const WzGe_NurbCurve3dImpl original = make3d(d);
+        ASSERT_EQ(original.numControlPoints(), static_cast<int>(d.points.size()));
+        {
+            WzGe_NurbCurve3dImpl raised(original);
+            raised.elevateDegree(1);
+            if (raised.degree() == 4)
+                for (int i = 0; i <= 100; ++i)
+                {
+                    const double t = i / 100.0;
+                    const WzGePoint3d got = raised.evalPoint(t), want = deBoor(d, t);
+                    ASSERT_TRUE(std::isfinite(got.x) && std::isfinite(got.y) && std::isfinite(got.z)) << t;
+                    EXPECT_LE(got.distanceTo(want), 1e-9 * 1e96) << t;
+                }
+            const WzGePoint3d mid = deBoor(d, 0.37);
+            const double got = original.paramOf(mid, WzGeTolerance(1e-10, 1e-10));
+            EXPECT_NEAR(got, 0.37, 1e-6);
+        }
+    }
+    {
+        const WzGe_NurbCurve2dImpl c = make2d(3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0}, {1, 3}, {2, -2}, {3, 2.5}, {4, -1}});
+        const WzGeTolerance tol(1e-10, 1e-10);
+        std::vector<std::uint32_t> counts;
+        for (const WzGeVector2d& dir : {WzGeVector2d(0.6, 0.8), WzGeVector2d(0.6e-300, 0.8e-300), WzGeVector2d(0.6e300, 0.8e300)})
+        {
+            WzArray<WzGePoint2d> hits;
+            WzArray<double> params;
+            ScopedReturningHandler::codes().clear();
+            const bool any = c.intersectWithLine(WzGePoint2d(2, 0.3), dir, hits, tol, &params);
+            if (!ScopedReturningHandler::codes().empty())
+                continue; // a reported failure is an answer
+            counts.push_back(hits.length());
+            EXPECT_TRUE(any);
+            for (std::uint32_t i = 0; i < hits.length(); ++i)
+            {
+                EXPECT_TRUE(std::isfinite(params[i]));
+                EXPECT_NEAR((hits[i] - WzGePoint2d(2, 0.3)).dotProduct(WzGeVector2d(-0.8, 0.6)), 0.0, 1e-9);
+            }
+        }
+        ASSERT_FALSE(counts.empty());
+        for (std::uint32_t n : counts)
+            EXPECT_EQ(n, counts[0]);
+    }
+    {
+        const Def waveDef{"wave", 3, {0, 0, 0, 0, 1, 2, 2.5, 3, 3, 3, 3}, wander(7), {1, 2, 0.5, 1, 3, 1, 1}};
+        const WzGe_NurbCurve3dImpl wave = make3d(waveDef);
+        WzGe_NurbCurve3dImpl other(wave);
+        WzGeMatrix3d m;
+        m.setToTranslation(WzGeVector3d(0.3, -0.2, 0.1));
+        other.transformBy(m);
+        for (double t : {0.0, 1e10})
+        {
+            SCOPED_TRACE(t);
+            WzArray<WzGePoint3d> points;
+            WzArray<WzGeInterval> overlaps;
+            ScopedReturningHandler::codes().clear();
+            wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(other)), points, overlaps, WzGeTolerance(t, t));
+            for (const WzGePoint3d& p : points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            for (const WzGeInterval& o : overlaps)
+                EXPECT_TRUE(std::isfinite(o.lowerBound()) && std::isfinite(o.upperBound()));
+            // (With 1e10 every pair of points is "on" both curves; the answer is a few
+            // points rather than one overlap: finite, if not the most useful.)
+        }
+    }
+}
+
+// Crossings of lines with a rational curve whose weights are twelve orders apart,
+// against an independent scan of the signed distance (own de Boor, bisection).
+TEST(GeNurbHostileLine, FarApartWeightsAgainstAScan)
+{
+    const std::vector<WzGePoint2d> pts = {{0, 0}, {1, 3}, {2, -2}, {3, 2.5}, {4, -1}, {5, 1.5}, {6, 0}};
+    const std::vector<double> weights = {1, 1e6, 1e-6, 1e3, 1e-3, 1e5, 1};
+    const std::vector<double> knots = {0, 0, 0, 0, 1, 2, 2, 4, 4, 4, 4};
+    const WzGe_NurbCurve2dImpl c = make2d(3, knots, pts, weights);
+    Def d{"", 3, knots, {}, weights};
+    for (const WzGePoint2d& q : pts)
+        d.points.emplace_back(q.x, q.y, 0.0);
+    for (int k = 0; k < 10; ++k)
+    {
+        SCOPED_TRACE(k);
+        const WzGeVector2d dir(std::cos(0.21 + 0.6 * k), std::sin(0.21 + 0.6 * k));
+        const WzGePoint2d o(1.3 + 0.35 * k, 0.45 - 0.1 * k);
+        auto dist = [&](double t) {
+            const WzGePoint3d q = deBoor(d, t);
+            return (q.x - o.x) * -dir.y + (q.y - o.y) * dir.x;
+        };
+        std::vector<double> expected;
+        double t0 = 0, d0 = dist(0);
+        for (int i = 1; i <= 40000; ++i)
+        {
+            const double t1 = 4.0 * i / 40000, d1 = dist(t1);
+            if ((d0 < 0) != (d1 < 0))
+            {
+                double lo = t0, hi = t1;
+                for (int j = 0; j < 100; ++j)
+                {
+                    const double mid = 0.5 * (lo + hi);
+                    ((dist(mid) < 0) == (d0 < 0) ? lo : hi) = mid;
+                }
+                expected.push_back(0.5 * (lo + hi));
+            }
+            t0 = t1;
+            d0 = d1;
+        }
+        WzArray<WzGePoint2d> hits;
+        WzArray<double> params;
+        c.intersectWithLine(o, dir * 0.01, hits, WzGeTolerance(1e-10, 1e-10), &params);
+        ASSERT_EQ(params.length(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            const WzGePoint3d q = deBoor(d, params[static_cast<std::uint32_t>(i)]);
+            EXPECT_LE(std::fabs((q.x - o.x) * -dir.y + (q.y - o.y) * dir.x), 1e-9);
+            EXPECT_NEAR(params[static_cast<std::uint32_t>(i)], expected[i], 1e-6);
+        }
+    }
+}
+
+// Curve meetings with degenerate pieces: a polyline with zero-length segments, and
+// one that is a single point, against a curve through that point.
+TEST(GeNurbHostileCurves, ZeroLengthPiecesAndPointCurves)
+{
+    const WzGeTolerance tol(1e-9, 1e-9);
+    const WzGePoint3d hub(0.4, -0.7, 1.3);
+    const WzGeVector3d a = WzGeVector3d(0.3, 0.8, -0.5).normal(), b = WzGeVector3d(-0.6, 0.2, 0.4).normal();
+    const Def poly{"", 1, {0, 0, 1, 2, 3, 4, 4}, {hub - a, hub, hub, hub, hub + a * 2.0}, {}};
+    const Def cross{"", 1, {0, 0, 1, 1}, {hub - b, hub + b}, {}};
+    const Def dot{"", 1, {0, 0, 1, 1}, {hub, hub}, {}};
+    WzArray<WzGePoint3d> points;
+    WzArray<WzGeInterval> overlaps;
+    const WzGe_NurbCurve3dImpl p = make3d(poly), c = make3d(cross), pt = make3d(dot);
+    ASSERT_GT(p.numControlPoints(), 0);
+    ASSERT_TRUE(p.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(c)), points, overlaps, tol));
+    ASSERT_EQ(points.length(), 1u);
+    EXPECT_LE(points[0].distanceTo(hub), 1e-12);
+    EXPECT_EQ(overlaps.length(), 0u);
+    // A curve that is one point, on either side of the call: one point found.
+    ASSERT_EQ(pt.numControlPoints(), 2);
+    ASSERT_TRUE(c.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(pt)), points, overlaps, tol));
+    ASSERT_EQ(points.length(), 1u);
+    EXPECT_LE(points[0].distanceTo(hub), 1e-12);
+    ASSERT_TRUE(pt.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(c)), points, overlaps, tol));
+    ASSERT_EQ(points.length(), 1u);
+    EXPECT_LE(points[0].distanceTo(hub), 1e-12);
+}
+
 } // namespace GeNurbHostileEdgeTests
