@@ -102,6 +102,13 @@ std::vector<Def> hostileDefinitions()
     return out;
 }
 
+WzGePoint3d inLoopPlane(double x, double y)
+{
+    const WzGeVector3d ex = WzGeVector3d(0.2, -0.7, 0.5).normal();
+    const WzGeVector3d ey = ex.crossProduct(WzGeVector3d(0.9, 0.1, 0.3)).normal();
+    return WzGePoint3d(-0.3, 0.8, 1.7) + ex * x + ey * y;
+}
+
 TEST(GeNurbHostileElevate, RaisedCurveIsTheOriginalEverywhere)
 {
     for (const Def& d : hostileDefinitions())
@@ -305,7 +312,11 @@ TEST(GeNurbHostileCurves, ReversedMovedAndTouchingCopies)
     EXPECT_NEAR(overlaps[0].lowerBound(), 0.0, 1e-7);
     EXPECT_NEAR(overlaps[0].upperBound(), 3.0, 1e-7);
 
-    // Moved by 1e-6 (beyond the tolerance, out of any common plane): nothing.
+    // Moved by 1e-9 with a tolerance of 1e-10, and by 1e-6 (beyond the tolerance,
+    // out of any common plane): no overlap.
+    wave.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(nudged)), points, overlaps, WzGeTolerance(1e-10, 1e-10));
+    EXPECT_EQ(overlaps.length(), 0u);
+    EXPECT_EQ(points.length(), 0u);
     m.setToTranslation(WzGeVector3d(0.6e-6, -0.48e-6, 0.64e-6));
     WzGe_NurbCurve3dImpl apart(wave);
     apart.transformBy(m);
@@ -506,6 +517,87 @@ TEST(GeNurbHostileCurves, ZeroLengthPiecesAndPointCurves)
     ASSERT_TRUE(pt.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(c)), points, overlaps, tol));
     ASSERT_EQ(points.length(), 1u);
     EXPECT_LE(points[0].distanceTo(hub), 1e-12);
+}
+
+// Inflection tangents, a line through the curve's end point, and a 2D rational
+// curve raised and searched at its knots.
+TEST(GeNurbHostileLine, InflectionEndsAndTwoDimensionalRaise)
+{
+    const WzGeTolerance tol(1e-10, 1e-10);
+    // Cubic Bezier (-1,-1) (0,2) (0,-2) (1,1): odd about the origin, inflection at
+    // t = 0.5 with tangent direction (3/2... ) computed from the derivative.
+    const WzGe_NurbCurve2dImpl s = make2d(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{-1, -1}, {0, 2}, {0, -2}, {1, 1}});
+    WzArray<WzGeVector2d> der;
+    const WzGePoint2d mid = s.evalPoint(0.5, 1, der);
+    WzArray<WzGePoint2d> hits;
+    WzArray<double> params;
+    ASSERT_TRUE(s.intersectWithLine(mid, der[0], hits, tol, &params));
+    // The inflection tangent crosses there (and nowhere else for this curve).
+    bool atMid = false;
+    for (double p : params)
+        atMid = atMid || std::fabs(p - 0.5) <= 1e-3;
+    EXPECT_TRUE(atMid);
+    for (std::uint32_t i = 0; i < hits.length(); ++i)
+        EXPECT_LE(std::fabs((hits[i] - mid).dotProduct(WzGeVector2d(-der[0].y, der[0].x).normal())), 1e-9);
+
+    // A line through the end point only: that end.
+    ASSERT_TRUE(s.intersectWithLine(WzGePoint2d(1, 1), WzGeVector2d(1, -0.2), hits, tol, &params));
+    ASSERT_EQ(params.length(), 1u);
+    EXPECT_DOUBLE_EQ(params[0], 1.0);
+
+    // 2D rational raise with weights far apart, and paramOf at every knot of it.
+    const std::vector<WzGePoint2d> pts = {{0, 0}, {1, 3}, {2, -2}, {3, 2.5}, {4, -1}, {5, 1.5}};
+    const std::vector<double> weights = {1, 1e6, 1e-6, 1e3, 1e-3, 1};
+    const std::vector<double> knots = {0, 0, 0, 0, 1, 1, 3, 3, 3, 3};
+    WzGe_NurbCurve2dImpl c = make2d(3, knots, pts, weights);
+    Def d{"", 3, knots, {}, weights};
+    for (const WzGePoint2d& q : pts)
+        d.points.emplace_back(q.x, q.y, 0.0);
+    c.elevateDegree(2);
+    ASSERT_EQ(c.degree(), 5);
+    for (int i = 0; i <= 300; ++i)
+    {
+        const double t = 3.0 * i / 300;
+        const WzGePoint3d want = deBoor(d, t);
+        EXPECT_LE((c.evalPoint(t) - WzGePoint2d(want.x, want.y)).length(), 1e-9) << t;
+    }
+    for (double t : {0.0, 1.0, 3.0, 1e-12, 3.0 - 1e-12})
+    {
+        const WzGePoint3d want = deBoor(d, t);
+        const double got = c.paramOf(WzGePoint2d(want.x, want.y), tol);
+        EXPECT_LE((c.evalPoint(got) - WzGePoint2d(want.x, want.y)).length(), 1e-9) << t;
+    }
+}
+
+// A reversed piece of a curve, and a looping curve with itself.
+TEST(GeNurbHostileCurves, ReversedPieceAndLoopWithItself)
+{
+    const WzGeTolerance tol(1e-9, 1e-9);
+    const Def waveDef{"wave", 3, {0, 0, 0, 0, 1, 2, 2.5, 3, 3, 3, 3}, wander(7), {1, 2, 0.5, 1, 3, 1, 1}};
+    const WzGe_NurbCurve3dImpl wave = make3d(waveDef);
+    WzGe_NurbCurve3dImpl* first = nullptr;
+    WzGe_NurbCurve3dImpl* second = nullptr;
+    wave.getSplitCurves(1.25, first, second);
+    ASSERT_TRUE(first && second);
+    delete first;
+    second->reverseParam();
+    WzArray<WzGePoint3d> points;
+    WzArray<WzGeInterval> overlaps;
+    ASSERT_TRUE(wave.intersectWithCurve(WzGeNurbCurve3d(second), points, overlaps, tol));
+    EXPECT_EQ(points.length(), 0u);
+    ASSERT_EQ(overlaps.length(), 1u);
+    EXPECT_NEAR(overlaps[0].lowerBound(), 1.25, 1e-8);
+    EXPECT_NEAR(overlaps[0].upperBound(), 3.0, 1e-8);
+
+    // A planar loop crossing itself: with itself, one overlap over everything.
+    const Def loopDef{"loop", 3, {0, 0, 0, 0, 1, 1, 1, 1},
+                      {inLoopPlane(0, 0), inLoopPlane(3, 2), inLoopPlane(-1, 2), inLoopPlane(2, 0)}, {}};
+    const WzGe_NurbCurve3dImpl loop = make3d(loopDef);
+    ASSERT_TRUE(loop.intersectWithCurve(WzGeNurbCurve3d(new WzGe_NurbCurve3dImpl(loop)), points, overlaps, tol));
+    EXPECT_EQ(points.length(), 0u);
+    ASSERT_EQ(overlaps.length(), 1u);
+    EXPECT_NEAR(overlaps[0].lowerBound(), 0.0, 1e-8);
+    EXPECT_NEAR(overlaps[0].upperBound(), 1.0, 1e-8);
 }
 
 } // namespace GeNurbHostileEdgeTests
