@@ -370,6 +370,30 @@ TEST(GeNurbHostileScales, ExtremeSpansCoordinatesDirectionsAndTolerances)
         }
     }
     {
+        // Weights at 1e-90 and 1e90 in one curve: evaluated and raised exactly, or
+        // refused (SISL took a weight below 1e-15 at a parameter for zero).
+        const Def d{"weights 1e-90..1e90", 2, {0, 0, 0, 0.5, 1, 1, 1}, wander(4), {1e-90, 1e90, 1, 1e-90}};
+        ScopedReturningHandler::codes().clear();
+        const WzGe_NurbCurve3dImpl original = make3d(d);
+        if (original.numControlPoints() == 0)
+            EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{144}));
+        else
+        {
+            for (double t : {0.0, 1e-3, 0.5, 1.0})
+                EXPECT_LE(original.evalPoint(t).distanceTo(deBoor(d, t)), 1e-9 * 10) << t;
+            WzGe_NurbCurve3dImpl raised(original);
+            raised.elevateDegree(3);
+            ASSERT_EQ(raised.degree(), 5);
+            for (int i = 0; i <= 100; ++i)
+            {
+                const double t = i / 100.0;
+                const WzGePoint3d got = raised.evalPoint(t), want = deBoor(d, t);
+                ASSERT_TRUE(std::isfinite(got.x) && std::isfinite(got.y) && std::isfinite(got.z)) << t;
+                EXPECT_LE(got.distanceTo(want), 1e-9 * 10) << t;
+            }
+        }
+    }
+    {
         std::vector<WzGePoint3d> far;
         for (const WzGePoint3d& q : wander(5))
             far.emplace_back(q.x * 1e95, q.y * 1e95, q.z * 1e95);

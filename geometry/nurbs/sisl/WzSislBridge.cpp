@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 // Internal SISL routines that sisl.h does not declare.
 extern "C" {
@@ -159,11 +160,57 @@ namespace
 {
 // SISL's evaluation, only inside the curve's range: outside it SISL fails, and on
 // that path it loses the buffer it takes for high orders.
+// The weight of a rational curve at t (de Boor on the weights alone).
+double weightAt(const SISLCurve* c, double t)
+{
+    const int k = c->ik, n = c->in, stride = c->idim + 1;
+    int span = k - 1;
+    while (span < n - 1 && !(t < c->et[span + 1]))
+        ++span;
+    std::vector<double> w(static_cast<std::size_t>(k));
+    for (int j = 0; j < k; ++j)
+        w[static_cast<std::size_t>(j)] = c->rcoef[static_cast<long>(span - k + 1 + j) * stride + c->idim];
+    for (int r = 1; r < k; ++r)
+        for (int j = k - 1; j >= r; --j)
+        {
+            const int i = span - k + 1 + j;
+            const double den = c->et[i + k - r] - c->et[i];
+            const double a = den > 0.0 ? (t - c->et[i]) / den : 0.0;
+            w[static_cast<std::size_t>(j)] = (1 - a) * w[static_cast<std::size_t>(j - 1)] + a * w[static_cast<std::size_t>(j)];
+        }
+    return w[static_cast<std::size_t>(k - 1)];
+}
+
 bool evalInRange(const SISLCurve* c, int numDerivs, double t, int* hint, double* out)
 {
     if (!(t >= c->et[c->ik - 1] && t <= c->et[c->in]))
         return false;
     int stat = 0;
+    // SISL takes a weight within 1e-15 of zero for zero and divides by 1 instead: a
+    // curve whose weights reach that low is evaluated with all its homogeneous
+    // coefficients scaled so the weight at t is 1 (the same curve).
+    if (isRational(c))
+    {
+        const double w = weightAt(c, t);
+        if (w > 0.0 && w < 1e-8)
+        {
+            const long count = static_cast<long>(c->in) * (c->idim + 1);
+            std::vector<double> scaled(c->rcoef, c->rcoef + count);
+            for (double& v : scaled)
+                v /= w;
+            CurvePtr tmp(newCurve(c->in, c->ik, c->et, scaled.data(), 2, c->idim, 1));
+            if (!tmp)
+                return false;
+            int localHint = 0;
+            s1221(tmp.get(), numDerivs, t, &localHint, out, &stat);
+            if (stat < 0)
+                return false;
+            for (int i = 0; i < (numDerivs + 1) * c->idim; ++i)
+                if (!std::isfinite(out[i]))
+                    return false;
+            return true;
+        }
+    }
     s1221(mut(c), numDerivs, t, hint, out, &stat);
     return stat >= 0;
 }
