@@ -28,13 +28,14 @@ static_assert(std::size(kAllowedChars) == 55);
 constexpr unsigned kMiddleBit = 2;      // a space is allowed
 constexpr unsigned kExtendedMiddleBit = 16;  // a vertical bar is allowed
 
-bool inAllowedRanges(char16_t c)
+} // namespace
+
+bool isAllowedSymbolNameUnit(char16_t c)
 {
     for (const CharRange& r : kAllowedChars)
         if (c >= r.lo && c <= r.hi) return true;
     return false;
 }
-} // namespace
 
 int checkSymbolNameChars(const WzString& name, bool extended)
 {
@@ -50,7 +51,7 @@ int checkSymbolNameChars(const WzString& name, bool extended)
         else
             mask = extended ? 18 : 2;
         const char16_t c = p[i];
-        const bool allowed = inAllowedRanges(c) || (c == 0x20 && (mask & kMiddleBit)) ||
+        const bool allowed = isAllowedSymbolNameUnit(c) || (c == 0x20 && (mask & kMiddleBit)) ||
                              (c == 0x7C && (mask & kExtendedMiddleBit));
         if (!allowed) return i;
     }

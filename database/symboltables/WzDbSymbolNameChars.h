@@ -5,6 +5,8 @@
 
 #include "runtime/WzString.h"
 
+// Whether a UTF-16 unit may stand in a name at all (position rules aside).
+bool isAllowedSymbolNameUnit(char16_t ch);
 // Index of the first character not allowed at its position; -1 when all are
 // (at most 4096 characters are looked at); 0 for the empty name.
 int checkSymbolNameChars(const WzString& name, bool extended);
