@@ -1,7 +1,6 @@
 #include "database/fileio/WzDbXrecDxfFiler.h"
 
 #include "database/objects/WzDbXrecord.h"
-#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -53,23 +52,7 @@ const WzResBuf& WzDbXrecDxfFiler::current() const
     return *m_pCurrent;
 }
 
-std::int16_t WzDbXrecDxfFiler::readInt16() { return current().int16Value(); }
-std::int32_t WzDbXrecDxfFiler::readInt32() { return current().int32Value(); }
-WzString WzDbXrecDxfFiler::readStringValue() { return current().stringValue(); }
-bool WzDbXrecDxfFiler::readBool() { return current().boolValue(); }
-std::int8_t WzDbXrecDxfFiler::readInt8() { return current().int8Value(); }
-std::int64_t WzDbXrecDxfFiler::readInt64() { return current().int64Value(); }
-double WzDbXrecDxfFiler::readDouble() { return current().doubleValue(); }
 double WzDbXrecDxfFiler::readAngle() { return current().doubleValue(); }
-
-WzGePoint3d WzDbXrecDxfFiler::readPoint3d()
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    current().point3dValue(x, y, z);
-    return WzGePoint3d(x, y, z);
-}
-
-WzArray<std::uint8_t> WzDbXrecDxfFiler::readBinaryChunk() { return current().binaryChunkValue(); }
 
 std::uint64_t WzDbXrecDxfFiler::readHandle()
 {
@@ -90,7 +73,7 @@ WzDbObjectId WzDbXrecDxfFiler::readObjectId()
     return group.objectId(m_pDb);
 }
 
-void WzDbXrecDxfFiler::append(const WzResBufPtr& pGroup)
+void WzDbXrecDxfFiler::appendGroup(const WzResBufPtr& pGroup)
 {
     WzDbObject::requireWriteOpen(m_pXrecord.get(), true, true);
     auto* pImpl = static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(m_pXrecord.get()));
@@ -108,72 +91,7 @@ void WzDbXrecDxfFiler::append(const WzResBufPtr& pGroup)
     m_pTail = pGroup;
 }
 
-void WzDbXrecDxfFiler::writeInt16(int code, std::int16_t value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt16Value(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeInt32(int code, std::int32_t value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt32Value(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeString(int code, const WzString& value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setStringValue(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeBool(int code, bool value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setBoolValue(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeInt8(int code, std::int8_t value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt8Value(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeInt64(int code, std::int64_t value)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt64Value(value);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeDouble(int code, double value, int)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setDoubleValue(value);
-    append(p);
-}
-
 void WzDbXrecDxfFiler::writeAngle(int code, double value, int) { writeDouble(code, value); }
-
-void WzDbXrecDxfFiler::writePoint3d(int code, const WzGePoint3d& value, int)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setPoint3dValue(value.x, value.y, value.z);
-    append(p);
-}
-
-void WzDbXrecDxfFiler::writeBinaryChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
-{
-    WzArray<std::uint8_t> bytes;
-    for (std::uint32_t i = 0; i < count; ++i) bytes.append(pBytes[i]);
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setBinaryChunkValue(bytes);
-    append(p);
-}
 
 void WzDbXrecDxfFiler::writeHandle(int code, std::uint64_t handle)
 {
@@ -183,12 +101,6 @@ void WzDbXrecDxfFiler::writeHandle(int code, std::uint64_t handle)
         p->setStringValue(WzDbHandle(handle).toHexString());
     else
         p->setHandleValue(handle);
-    append(p);
+    appendGroup(p);
 }
 
-void WzDbXrecDxfFiler::writeObjectId(int code, const WzDbObjectId& id)
-{
-    const WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setObjectId(id);
-    append(p);
-}

@@ -4,12 +4,11 @@
 // written for DXF can so file round-trip values into an xrecord. Kind 1, file
 // version 33; operations outside group reading and writing throw 4.
 
-#include "database/fileio/WzDbFiler.h"
-#include "runtime/WzResBuf.h"
+#include "database/fileio/WzResBufDxfFiler.h"
 
 class WzDbXrecord;
 
-class WzDbXrecDxfFiler : public WzDbDxfFiler
+class WzDbXrecDxfFiler : public WzResBufDxfFiler
 {
 public:
     // Reads start at the xrecord's first group; the filer holds a reference.
@@ -30,41 +29,23 @@ public:
     bool atEndOfFile() override { return atEndOfSubclass(); }
     bool atSubclassData(const WzString& className) override;
 
-    std::int16_t readInt16() override;
-    std::int32_t readInt32() override;
-    WzString readStringValue() override;
-    bool readBool() override;
-    std::int8_t readInt8() override;
-    std::int64_t readInt64() override;
-    double readDouble() override;
     // Angles are kept as given: no unit conversion either way.
     double readAngle() override;
-    WzGePoint3d readPoint3d() override;
-    WzArray<std::uint8_t> readBinaryChunk() override;
+    // The held id for -1, -2 and 5006, else the handle of the group.
     std::uint64_t readHandle() override;
     // The held id for -1, -2 and 5006, else the handle mapped through the
     // database (122 without one).
     WzDbObjectId readObjectId() override;
 
-    void writeInt16(int groupCode, std::int16_t value) override;
-    void writeInt32(int groupCode, std::int32_t value) override;
-    void writeString(int groupCode, const WzString& value) override;
-    void writeBool(int groupCode, bool value) override;
-    void writeInt8(int groupCode, std::int8_t value) override;
-    void writeInt64(int groupCode, std::int64_t value) override;
-    // Precisions are not used.
-    void writeDouble(int groupCode, double value, int precision = -1) override;
     void writeAngle(int groupCode, double value, int precision = -1) override;
-    void writePoint3d(int groupCode, const WzGePoint3d& value, int precision = -1) override;
-    void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
+    // Text groups get the handle as hexadecimal text.
     void writeHandle(int groupCode, std::uint64_t handle) override;
-    void writeObjectId(int groupCode, const WzDbObjectId& id) override;
 
 private:
     // The group last returned by nextGroupCode; 28 when there is none.
-    const WzResBuf& current() const;
+    const WzResBuf& current() const override;
     // Appends a finished group to the xrecord (its write-open step first).
-    void append(const WzResBufPtr& pGroup);
+    void appendGroup(const WzResBufPtr& pGroup) override;
 
     WzSmartPtr<WzDbXrecord> m_pXrecord;
     WzDbDatabase* m_pDb;

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-#include "database/fileio/WzDbFiler.h"
-#include "runtime/WzResBuf.h"
+#include "database/fileio/WzResBufDxfFiler.h"
 
-class WzDxfGroupFiler : public WzDbDxfFiler
+class WzDxfGroupFiler : public WzResBufDxfFiler
 {
 public:
     WzDxfGroupFiler() = default;
@@ -35,34 +34,11 @@ public:
     void pushBackGroup() override;
     bool atEndOfFile() override { return m_pos >= m_groups.length(); }
 
-    std::int16_t readInt16() override;
-    std::int32_t readInt32() override;
-    WzString readStringValue() override;
-    bool readBool() override;
-    std::int8_t readInt8() override;
-    std::int64_t readInt64() override;
-    double readDouble() override;
-    WzGePoint3d readPoint3d() override;
-    WzArray<std::uint8_t> readBinaryChunk() override;
-    std::uint64_t readHandle() override;
-    WzDbObjectId readObjectId() override;
-
-    void writeInt16(int groupCode, std::int16_t value) override;
-    void writeInt32(int groupCode, std::int32_t value) override;
-    void writeString(int groupCode, const WzString& value) override;
-    void writeBool(int groupCode, bool value) override;
-    void writeInt8(int groupCode, std::int8_t value) override;
-    void writeInt64(int groupCode, std::int64_t value) override;
-    void writeDouble(int groupCode, double value, int precision = -1) override;
-    void writePoint3d(int groupCode, const WzGePoint3d& value, int precision = -1) override;
-    void writeBinaryChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count) override;
-    void writeHandle(int groupCode, std::uint64_t handle) override;
-    void writeObjectId(int groupCode, const WzDbObjectId& id) override;
-
     // The groups written (or to be read), and the reading position.
     WzArray<WzResBufPtr>& groups() noexcept { return m_groups; }
     const WzArray<WzResBufPtr>& groups() const noexcept { return m_groups; }
     void append(const WzResBufPtr& pGroup) { m_groups.append(pGroup); }
+    void appendGroup(const WzResBufPtr& pGroup) override { m_groups.append(pGroup); }
     void rewind() noexcept { m_pos = 0; }
     std::uint32_t position() const noexcept { return m_pos; }
     // The group codes in order, for a look at what was written.
@@ -70,7 +46,7 @@ public:
 
 private:
     // The group last returned by nextGroupCode (28 when there is none).
-    const WzResBuf& current() const;
+    const WzResBuf& current() const override;
 
     WzArray<WzResBufPtr> m_groups;
     std::uint32_t m_pos = 0;
