@@ -19,30 +19,13 @@
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
+#include "GeNurbDefinition.h"
 
 namespace GeNurbElevateIntersectTests
 {
-struct Definition
-{
-    std::string name;
-    int degree;
-    std::vector<double> knots;
-    std::vector<WzGePoint3d> points;
-    std::vector<double> weights; // empty: polynomial
-    bool periodic = false;
-};
+using Definition = GeNurbDefinition;
 
-WzGe_NurbCurve3dImpl build(const Definition& d)
-{
-    WzArray<WzGePoint3d> pts;
-    for (const WzGePoint3d& p : d.points)
-        pts.append(p);
-    WzArray<double> w;
-    for (double v : d.weights)
-        w.append(v);
-    const WzGeKnotVector kv(static_cast<int>(d.knots.size()), d.knots.data(), 1e-12);
-    return WzGe_NurbCurve3dImpl(3, d.degree, kv, pts, w, d.periodic);
-}
+WzGe_NurbCurve3dImpl build(const Definition& d) { return buildNurbCurve3d(d); }
 
 // Seven points off any plane, in no special direction.
 std::vector<WzGePoint3d> somePoints(int n, double scale = 1.0)

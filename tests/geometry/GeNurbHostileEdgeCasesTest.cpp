@@ -18,30 +18,13 @@
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzError.h"
+#include "GeNurbDefinition.h"
 
 namespace GeNurbHostileEdgeTests
 {
-struct Def
-{
-    std::string name;
-    int degree;
-    std::vector<double> knots;
-    std::vector<WzGePoint3d> points;
-    std::vector<double> weights; // empty: polynomial
-    bool periodic = false;
-};
+using Def = GeNurbDefinition;
 
-WzGe_NurbCurve3dImpl make3d(const Def& d)
-{
-    WzArray<WzGePoint3d> pts;
-    for (const WzGePoint3d& p : d.points)
-        pts.append(p);
-    WzArray<double> w;
-    for (double v : d.weights)
-        w.append(v);
-    const WzGeKnotVector kv(static_cast<int>(d.knots.size()), d.knots.data(), 1e-12);
-    return WzGe_NurbCurve3dImpl(3, d.degree, kv, pts, w, d.periodic);
-}
+WzGe_NurbCurve3dImpl make3d(const Def& d) { return buildNurbCurve3d(d); }
 
 // Rational de Boor on the definition as given (clamped or not), at t in the range.
 WzGePoint3d deBoor(const Def& d, double t)
