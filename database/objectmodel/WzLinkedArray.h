@@ -36,10 +36,21 @@ public:
     void append(std::uintptr_t item);
     // Opens an empty page at the end (a page that the next appends fill).
     Page* appendPage();
+    // Inserts before slot index of a page (index up to the page's count; a
+    // null page appends). A full page gives the slots before the place to the
+    // previous page when it can take them and the item, otherwise to a new
+    // page put before it; the item follows them there. 28 for an index past
+    // the page's count.
+    void insertAt(Page* pPage, std::uint32_t index, std::uintptr_t item);
+    // Removes slot index of a page; a page left empty is freed. 28 for an
+    // index past the page's count.
+    void removeAt(Page* pPage, std::uint32_t index);
     // Frees every page; the items themselves are the owner's to release first.
     void clear() noexcept;
 
 private:
+    Page* newPage();
+    void unlinkPage(Page* pPage) noexcept;
     Page* m_pFirst = nullptr;
     Page* m_pLast = nullptr;
     std::int32_t m_nPages = 0;
