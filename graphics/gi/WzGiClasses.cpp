@@ -10,6 +10,8 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
+#include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gs/WzGsView.h"
 #include "runtime/WzRxInit.h"
 
 namespace
@@ -55,6 +57,7 @@ const WzRxKernelClassBinding kGiBindings[] = {
 // someone registers them.
 WZ_RX_DEFINE_MEMBERS(WzGiVariantColorContainer, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzGiVariantTableContainer, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzGiPolyline, WzRxObject)
 
 bool wzGiClassesBound() noexcept
 {

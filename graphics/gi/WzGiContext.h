@@ -71,6 +71,10 @@ class WzGiContext : public WzRxObject
     virtual WzRxObjectPtr sectionGeometryManager() const { return WzRxObjectPtr(); }
     virtual bool reservedHostFlag() const { return false; }
     virtual bool xrefOverride() const { return false; }
+    // Read by the conveyor's end: the host's TEXTFILL (true without a
+    // database), and bit 0x1 of the context's flag word.
+    virtual bool textFillMode() const { return true; }
+    virtual bool firstFlag() const { return false; }
 };
 
 // The static drawing context used while a vectorizer has been given none:

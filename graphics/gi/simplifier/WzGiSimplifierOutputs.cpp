@@ -1,0 +1,389 @@
+// The simplifier's output operations: indexed outputs read the current vertex
+// list (every index checked), polygons become one-face shells, faces become
+// triangles. Also the plain shell and mesh handling that brings polygons down
+// to faces and edges.
+
+#include <cmath>
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// Quads and triangles are the common faces: their lists stay on the stack.
+constexpr std::uint32_t kSmallFace = 4;
+
+bool diagonalSplitsQuad(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, const WzGePoint3d& d,
+                        const WzGeVector3d& normal)
+{
+    const double tol = WzGeSettings::defaultTolerance.pointValue;
+    WzGeVector3d u = c - a;
+    const double length = u.normalizeGetLength(1e-300);
+    if (length == 0.0) return false;
+    WzGeVector3d p = normal.crossProduct(u);
+    if (p.normalizeGetLength(1e-300) == 0.0) return false;
+    // B and D across the diagonal's line, each beyond the tolerance.
+    const double bp = (b - a).dotProduct(p), bu = (b - a).dotProduct(u);
+    const double dp = (d - a).dotProduct(p), du = (d - a).dotProduct(u);
+    if (!((bp > tol && dp < -tol) || (bp < -tol && dp > tol))) return false;
+    // Where the segment B-D meets the diagonal's line, along the diagonal.
+    const double t = bp / (bp - dp);
+    const double at = bu + t * (du - bu);
+    return at >= -tol && at <= length + tol;
+}
+
+// The end of the face starting at pos: its record and the hole records that
+// follow. Counts that run past the list are refused.
+std::int32_t faceEnd(const std::int32_t* pList, std::int32_t size, std::int32_t pos)
+{
+    const std::int32_t count = pList[pos];
+    if (count <= 0 || count > size - pos - 1) throw WzError(eInvalidIndex);
+    std::int32_t end = pos + 1 + count;
+    while (end < size && pList[end] < 0)
+    {
+        const std::int64_t holeCount = -std::int64_t(pList[end]);
+        if (holeCount > size - end - 1) throw WzError(eInvalidIndex);
+        end += 1 + std::int32_t(holeCount);
+    }
+    return end;
+}
+
+// Vertices of all loops of a face (the edges a triangulated face numbers).
+std::int32_t faceLoopVertices(const std::int32_t* pList, std::int32_t pos, std::int32_t end)
+{
+    std::int32_t total = 0;
+    while (pos < end)
+    {
+        const std::int32_t n = pList[pos] < 0 ? -pList[pos] : pList[pos];
+        total += n;
+        pos += 1 + n;
+    }
+    return total;
+}
+}  // namespace
+
+template <class Receiver>
+void WzGiGeometrySimplifier::triangulateFace(std::int32_t entries, const std::int32_t* pFace,
+                                             const WzGeVector3d& projectionNormal, Receiver&& receiver)
+{
+    // TEMPORARY until the tessellator lands: the outer loop as a fan.
+    (void)projectionNormal;
+    const std::int32_t count = pFace[0];
+    if (count < 3 || count >= entries) return;
+    for (std::int32_t k = 1; k + 1 < count; ++k)
+        receiver(pFace[1], pFace[1 + k], pFace[2 + k]);
+}
+
+void WzGiGeometrySimplifier::indexedPolylineOut(std::uint32_t count, const std::int32_t* pIndices)
+{
+    m_gathered.setLogicalLength(count);
+    WzGePoint3d* pOut = m_gathered.asArrayPtr();
+    for (std::uint32_t i = 0; i < count; ++i)
+        pOut[i] = vertexAt(pIndices[i]);
+    polylineOut(count, m_gathered.asArrayPtr());
+}
+
+void WzGiGeometrySimplifier::polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal)
+{
+    if (count <= 2)
+    {
+        polylineOut(count, pPoints);
+        return;
+    }
+    if (count > 0x7FFFFFFEu) throw WzError(eInvalidInput);
+    std::int32_t small[kSmallFace + 1];
+    std::int32_t* pList = small;
+    WzArray<std::int32_t> large;
+    if (count > kSmallFace)
+    {
+        large.setLogicalLength(count + 1);
+        pList = large.asArrayPtr();
+    }
+    pList[0] = std::int32_t(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        pList[i + 1] = std::int32_t(i);
+    WzGiFaceData faceData;
+    if (pNormal) faceData.setNormals(pNormal);
+    shellProc(count, pPoints, std::int32_t(count + 1), pList, nullptr, pNormal ? &faceData : nullptr, nullptr);
+}
+
+void WzGiGeometrySimplifier::triangleOut(const std::int32_t indices[3], const WzGeVector3d* pNormal)
+{
+    WzGePoint3d points[3] = {vertexAt(indices[0]), vertexAt(indices[1]), vertexAt(indices[2])};
+    polygonOut(3, points, pNormal);
+}
+
+void WzGiGeometrySimplifier::facePolygonOut(std::int32_t count, const std::int32_t* pIndices, const std::int32_t*,
+                                            const WzGeVector3d* pNormal)
+{
+    if (count <= 0) return;
+    m_gathered.setLogicalLength(std::uint32_t(count));
+    WzGePoint3d* pOut = m_gathered.asArrayPtr();
+    for (std::int32_t i = 0; i < count; ++i)
+        pOut[i] = vertexAt(pIndices[i]);
+    // polygonOut may reach shellProc, which may gather again: hand it a copy.
+    WzArray<WzGePoint3d> points = m_gathered;
+    points.detach();
+    polygonOut(std::uint32_t(count), points.asArrayPtr(), pNormal);
+}
+
+void WzGiGeometrySimplifier::meshQuadOut(const std::int32_t quad[4], const WzGeVector3d* pNormal)
+{
+    const std::int32_t first[3] = {quad[0], quad[1], quad[2]};
+    const std::int32_t second[3] = {quad[3], quad[2], quad[1]};
+    triangleOut(first, pNormal);
+    triangleOut(second, pNormal);
+}
+
+bool WzGiGeometrySimplifier::faceNormal(std::int32_t count, const std::int32_t* pIndices, WzGeVector3d& normal) const
+{
+    WzGeVector3d first(0, 0, 0), second(0, 0, 0);
+    if (count >= 3)
+    {
+        const WzGePoint3d& v0 = vertexAt(pIndices[0]);
+        for (std::int32_t k = 1; k + 1 < count; ++k)
+        {
+            const WzGeVector3d c = (vertexAt(pIndices[k]) - v0).crossProduct(vertexAt(pIndices[k + 1]) - v0);
+            if (c.dotProduct(first) >= 0.0)
+                first += c;
+            else
+                second += c;
+        }
+    }
+    WzGeStatus status = kGeOk;
+    normal = first + second;
+    normal.normalize(WzGeSettings::defaultTolerance, status);
+    if (status == kGeOk) return true;
+    normal = second;
+    normal.normalize(WzGeSettings::defaultTolerance, status);
+    return status == kGeOk;
+}
+
+void WzGiGeometrySimplifier::shellFaceOut(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d* pNormal)
+{
+    if (entries <= 0 || !pFace) return;
+    const std::int32_t count = pFace[0];
+    if (count <= 0 || count >= entries) throw WzError(eInvalidIndex);
+    if (entries == 4 && count == 3)
+    {
+        triangleOut(pFace + 1, pNormal);
+        return;
+    }
+    WzGeVector3d own;
+    const bool hasOwn = faceNormal(count, pFace + 1, own);
+    WzGeVector3d output = pNormal ? *pNormal : own;
+    WzGeVector3d projection = output;
+    if (pNormal && hasOwn && pNormal->dotProduct(own) < 0.0) projection = own;
+    if (!hasOwn && !pNormal) return;
+    if (output.isZeroLength()) return;
+    if (count == 4 && entries == 5)
+    {
+        const std::int32_t* q = pFace + 1;
+        const WzGePoint3d &a = vertexAt(q[0]), &b = vertexAt(q[1]), &c = vertexAt(q[2]), &d = vertexAt(q[3]);
+        if (diagonalSplitsQuad(a, b, c, d, output))
+        {
+            const std::int32_t t1[3] = {q[0], q[1], q[2]};
+            const std::int32_t t2[3] = {q[0], q[2], q[3]};
+            triangleOut(t1, &output);
+            triangleOut(t2, &output);
+            return;
+        }
+    }
+    triangulateFace(entries, pFace, projection, [this, &output](std::int32_t a, std::int32_t b, std::int32_t c) {
+        const std::int32_t t[3] = {a, b, c};
+        triangleOut(t, &output);
+    });
+}
+
+void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
+                                                     const WzGiFaceData* pFaceData, std::int32_t largestWhole)
+{
+    if (faceListSize <= 0 || !pFaceList) return;
+    m_points2d.setLogicalLength(m_vertexCount);
+    WzGiSubEntityTraits* pTraits = m_pContext ? &m_pContext->subEntityTraits() : nullptr;
+    const bool faceTraits = pFaceData && pTraits &&
+                            (pFaceData->colors() || pFaceData->trueColors() || pFaceData->layerIds() ||
+                             pFaceData->selectionMarkers() || pFaceData->visibility() || pFaceData->materials() ||
+                             pFaceData->mappers() || pFaceData->transparency());
+    std::int32_t faceIndex = 0;
+    std::int32_t edgeNumber = 0;
+    std::int32_t pos = 0;
+    WzArray<std::int32_t> edges;
+    while (pos < faceListSize)
+    {
+        const std::int32_t end = faceEnd(pFaceList, faceListSize, pos);
+        const std::int32_t count = pFaceList[pos];
+        const std::int32_t entries = end - pos;
+        const std::int32_t* pFace = pFaceList + pos;
+        if (faceTraits)
+        {
+            if (pFaceData->colors()) pTraits->setColor(std::uint16_t(pFaceData->colors()[faceIndex]));
+            if (pFaceData->trueColors()) pTraits->setTrueColor(pFaceData->trueColors()[faceIndex]);
+            if (pFaceData->layerIds()) pTraits->setLayer(pFaceData->layerIds()[faceIndex]);
+            if (pFaceData->selectionMarkers()) pTraits->setSelectionMarker(pFaceData->selectionMarkers()[faceIndex]);
+            if (pFaceData->visibility()) pTraits->setFillType(pFaceData->visibility()[faceIndex] == 0 ? 2 : 1);
+            if (pFaceData->materials()) pTraits->setMaterial(pFaceData->materials()[faceIndex]);
+            if (pFaceData->mappers()) pTraits->setMapper(&pFaceData->mappers()[faceIndex]);
+            if (pFaceData->transparency()) pTraits->setTransparency(pFaceData->transparency()[faceIndex]);
+            m_pContext->onTraitsModified();
+        }
+        const bool hasHoles = entries > count + 1;
+        const std::int32_t firstEdge = edgeNumber;
+        if (count > largestWhole || hasHoles)
+        {
+            edgeNumber += faceLoopVertices(pFaceList, pos, end);
+            WzGeVector3d normal;
+            if (faceNormal(count, pFace + 1, normal))
+            {
+                const std::int32_t* outer = pFace + 1;
+                auto edgeOf = [outer, count, firstEdge](std::int32_t p, std::int32_t q) {
+                    for (std::int32_t k = 0; k < count; ++k)
+                    {
+                        const std::int32_t a = outer[k], b = outer[(k + 1) % count];
+                        if ((a == p && b == q) || (a == q && b == p)) return firstEdge + k;
+                    }
+                    return std::int32_t(-1);
+                };
+                triangulateFace(entries, pFace, normal, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+                    const std::int32_t record[3] = {a, b, c};
+                    const std::int32_t edgeIdx[3] = {edgeOf(a, b), edgeOf(b, c), edgeOf(c, a)};
+                    facePolygonOut(3, record, edgeIdx, &normal);
+                });
+            }
+        }
+        else
+        {
+            edges.setLogicalLength(std::uint32_t(count));
+            for (std::int32_t k = 0; k < count; ++k)
+                edges[std::uint32_t(k)] = firstEdge + k;
+            edgeNumber += count;
+            facePolygonOut(count, pFace + 1, edges.asArrayPtr(), nullptr);
+        }
+        pos = end;
+        ++faceIndex;
+    }
+}
+
+void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices,
+                                       std::int32_t faceListSize, const std::int32_t* pFaceList,
+                                       const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                                       const WzGiVertexData* pVertexData)
+{
+    if (!pVertices || !pFaceList || faceListSize <= 0) return;
+    // The caller's vertex list is current for the time of this shell.
+    const std::uint32_t savedCount = m_vertexCount;
+    const WzGePoint3d* pSavedList = m_pVertexList;
+    const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
+    setVertexData(numVertices, pVertices, pVertexData);
+    struct VertexListRestorer
+    {
+        WzGiGeometrySimplifier& s;
+        std::uint32_t count;
+        const WzGePoint3d* pList;
+        const WzGiVertexData* pAttr;
+        ~VertexListRestorer() { s.setVertexData(count, pList, pAttr); }
+    } restorer{*this, savedCount, pSavedList, pSavedAttributes};
+    bool outline = true;
+    if (isShellFilled(outline)) shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+    if (outline) shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+}
+
+void WzGiGeometrySimplifier::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
+                                           const WzGiEdgeData*, const WzGiFaceData* pFaceData)
+{
+    std::int32_t pos = 0;
+    std::int32_t faceIndex = 0;
+    while (pos < faceListSize)
+    {
+        const std::int32_t end = faceEnd(pFaceList, faceListSize, pos);
+        const WzGeVector3d* pNormal =
+            pFaceData && pFaceData->normals() ? &pFaceData->normals()[faceIndex] : nullptr;
+        shellFaceOut(end - pos, pFaceList + pos, pNormal);
+        pos = end;
+        ++faceIndex;
+    }
+}
+
+void WzGiGeometrySimplifier::shellEdgesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
+                                           const WzGiEdgeData*, const WzGiFaceData*)
+{
+    // Each loop as a closed polyline.
+    WzArray<std::int32_t>& loop = m_faceList;
+    std::int32_t pos = 0;
+    while (pos < faceListSize)
+    {
+        const std::int64_t signedCount = pFaceList[pos];
+        const std::int64_t count = signedCount < 0 ? -signedCount : signedCount;
+        if (count == 0 || count > faceListSize - pos - 1) throw WzError(eInvalidIndex);
+        loop.setLogicalLength(std::uint32_t(count + 1));
+        for (std::int64_t k = 0; k < count; ++k)
+            loop[std::uint32_t(k)] = pFaceList[pos + 1 + k];
+        loop[std::uint32_t(count)] = pFaceList[pos + 1];
+        WzArray<std::int32_t> indices = loop;
+        indices.detach();
+        indexedPolylineOut(std::uint32_t(count + 1), indices.asArrayPtr());
+        pos += std::int32_t(count) + 1;
+    }
+}
+
+void WzGiGeometrySimplifier::meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                                      const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                                      const WzGiVertexData* pVertexData)
+{
+    if (!pVertices || rows == 0 || columns == 0) return;
+    const std::uint64_t total = std::uint64_t(rows) * columns;
+    if (total > 0x7FFFFFFFu) throw WzError(eInvalidInput);
+    const std::uint32_t savedCount = m_vertexCount;
+    const WzGePoint3d* pSavedList = m_pVertexList;
+    const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
+    setVertexData(std::uint32_t(total), pVertices, pVertexData);
+    struct VertexListRestorer
+    {
+        WzGiGeometrySimplifier& s;
+        std::uint32_t count;
+        const WzGePoint3d* pList;
+        const WzGiVertexData* pAttr;
+        ~VertexListRestorer() { s.setVertexData(count, pList, pAttr); }
+    } restorer{*this, savedCount, pSavedList, pSavedAttributes};
+    bool outline = true;
+    if (isShellFilled(outline)) meshFacesOut(rows, columns, pFaceData);
+    if (outline) meshEdgesOut(rows, columns, pEdgeData, pFaceData);
+}
+
+void WzGiGeometrySimplifier::meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData)
+{
+    std::uint32_t face = 0;
+    for (std::uint32_t i = 0; i + 1 < rows; ++i)
+        for (std::uint32_t j = 0; j + 1 < columns; ++j, ++face)
+        {
+            const std::int32_t a = std::int32_t(i * columns + j);
+            const std::int32_t quad[4] = {a, a + 1, a + std::int32_t(columns), a + std::int32_t(columns) + 1};
+            const WzGeVector3d* pNormal = pFaceData && pFaceData->normals() ? &pFaceData->normals()[face] : nullptr;
+            meshQuadOut(quad, pNormal);
+        }
+}
+
+void WzGiGeometrySimplifier::meshEdgesOut(std::uint32_t rows, std::uint32_t columns, const WzGiEdgeData*,
+                                          const WzGiFaceData*)
+{
+    // Each row and each column as a polyline.
+    WzArray<std::int32_t> indices;
+    indices.setLogicalLength(rows > columns ? rows : columns);
+    for (std::uint32_t i = 0; i < rows; ++i)
+    {
+        for (std::uint32_t j = 0; j < columns; ++j)
+            indices[j] = std::int32_t(i * columns + j);
+        indexedPolylineOut(columns, indices.asArrayPtr());
+    }
+    for (std::uint32_t j = 0; j < columns; ++j)
+    {
+        for (std::uint32_t i = 0; i < rows; ++i)
+            indices[i] = std::int32_t(i * columns + j);
+        indexedPolylineOut(rows, indices.asArrayPtr());
+    }
+}
