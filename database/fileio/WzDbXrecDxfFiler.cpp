@@ -11,8 +11,7 @@ bool holdsIdItself(int code) { return code == -1 || code == -2 || code == 5006; 
 WzDbXrecDxfFiler::WzDbXrecDxfFiler(WzDbXrecord* pXrecord, WzDbDatabase* pDb) : m_pXrecord(pXrecord), m_pDb(pDb)
 {
     if (!pXrecord) throw WzError(eNullObjectPointer);
-    auto* pImpl = static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(pXrecord));
-    m_pNext = pImpl->m_pData;
+    m_pIter = pXrecord->newIterator();
 }
 
 WzDbXrecDxfFiler::~WzDbXrecDxfFiler() = default;
@@ -30,9 +29,10 @@ int WzDbXrecDxfFiler::nextGroupCode()
         m_bPushedBack = false;
         return current().typeCode();
     }
-    if (!m_pNext) throw WzError_InvalidIndex();
-    m_pCurrent = m_pNext;
-    m_pNext = m_pNext->next();
+    // Groups appended since the reader started are read too.
+    if (WzDbXrecordIteratorImpl* pImpl = m_pIter->impl()) pImpl->syncEnd();
+    m_pCurrent = m_pIter->currentItem();
+    m_pIter->next();
     return m_pCurrent->typeCode();
 }
 
@@ -42,7 +42,12 @@ void WzDbXrecDxfFiler::pushBackGroup()
     m_bPushedBack = true;
 }
 
-bool WzDbXrecDxfFiler::atEndOfSubclass() { return !m_bPushedBack && !m_pNext; }
+bool WzDbXrecDxfFiler::atEndOfSubclass()
+{
+    if (m_bPushedBack) return false;
+    if (WzDbXrecordIteratorImpl* pImpl = m_pIter->impl()) pImpl->syncEnd();
+    return m_pIter->done();
+}
 
 bool WzDbXrecDxfFiler::atSubclassData(const WzString&) { throw WzError(eNotApplicable); }
 
@@ -76,19 +81,10 @@ WzDbObjectId WzDbXrecDxfFiler::readObjectId()
 void WzDbXrecDxfFiler::appendGroup(const WzResBufPtr& pGroup)
 {
     WzDbObject::requireWriteOpen(m_pXrecord.get(), true, true);
-    auto* pImpl = static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(m_pXrecord.get()));
-    if (!pImpl->m_pData)
-    {
-        pImpl->m_pData = pGroup;
-        // A reader that had run out goes on with the new group.
-        if (!m_pNext && !m_pCurrent) m_pNext = pGroup;
-    }
-    else
-    {
-        if (!m_pTail) m_pTail = WzResBuf::lastInChain(pImpl->m_pData.get());
-        m_pTail->setNextBuffer(pGroup.get());
-    }
-    m_pTail = pGroup;
+    const auto* pImpl = static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(m_pXrecord.get()));
+    const std::uint32_t before = pImpl->m_data.length();
+    const WzResult result = m_pXrecord->appendDataChain(pGroup.get());
+    if (result != eOk && pImpl->m_data.length() == before) throw WzError(result);
 }
 
 void WzDbXrecDxfFiler::writeAngle(int code, double value, int) { writeDouble(code, value); }

@@ -7,11 +7,13 @@
 #include "database/fileio/WzResBufDxfFiler.h"
 
 class WzDbXrecord;
+class WzDbXrecordIterator;
 
 class WzDbXrecDxfFiler : public WzResBufDxfFiler
 {
 public:
-    // Reads start at the xrecord's first group; the filer holds a reference.
+    // Reads start at the xrecord's first group (61 unless the xrecord is
+    // open); the filer holds a reference.
     WzDbXrecDxfFiler(WzDbXrecord* pXrecord, WzDbDatabase* pDb);
     ~WzDbXrecDxfFiler() override;
 
@@ -44,13 +46,14 @@ public:
 private:
     // The group last returned by nextGroupCode; 28 when there is none.
     const WzResBuf& current() const override;
-    // Appends a finished group to the xrecord (its write-open step first).
+    // Appends a finished group to the xrecord (its write-open step first). A
+    // group the data cannot hold (entity names, codes outside 0 to 65535,
+    // over-long values) is 67 and nothing is appended.
     void appendGroup(const WzResBufPtr& pGroup) override;
 
     WzSmartPtr<WzDbXrecord> m_pXrecord;
     WzDbDatabase* m_pDb;
-    WzResBufPtr m_pNext;     // the group the next read takes
-    WzResBufPtr m_pCurrent;  // the group last read
-    WzResBufPtr m_pTail;     // the last group of the data (appends)
+    WzSmartPtr<WzDbXrecordIterator> m_pIter;  // at the group the next read takes
+    WzResBufPtr m_pCurrent;                    // the group last read
     bool m_bPushedBack = false;
 };

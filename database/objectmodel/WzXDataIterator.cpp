@@ -197,7 +197,13 @@ std::uint8_t* WzXDataIteratorImpl::reserveItem(std::uint32_t n)
 {
     if (!m_pBytes) throw WzError_InvalidIndex();
     const std::uint32_t header = headerSize();
-    if (m_pos >= m_end || m_pos >= m_pBytes->length())
+    if (m_pos == m_pBytes->length())
+    {
+        // At the end of the bytes: one growth, amortised over many appends.
+        m_pBytes->resize(m_pos + n + header, kFillByte);
+        m_end = m_pos + n + header;
+    }
+    else if (m_pos >= m_end || m_pos >= m_pBytes->length())
     {
         // Appended at the end of the range: the bytes after it move along.
         const std::uint8_t fill[1] = {kFillByte};

@@ -37,7 +37,7 @@ public:
     // for a code this layout cannot store.
     virtual std::uint32_t dataSize() const;
     // The current item's group code (28 at or past the end).
-    int groupCode() const;
+    virtual int groupCode() const;
     // The value kind of the current item's code (see dxfValueTypeOfGroupCode).
     int valueKind() const;
 
@@ -66,7 +66,7 @@ public:
 
     // --- writing items ---------------------------------------------------------
     // Stores the low eight bits of code - 1000 as the current item's header.
-    void writeGroupCode(int groupCode);
+    virtual void writeGroupCode(int groupCode);
     // Makes the current item hold n value bytes: at the range end an item is
     // appended, otherwise the current item's value is grown or shrunk in place
     // (what follows it is kept). Answers the value bytes.

@@ -127,7 +127,7 @@ void decomposeOne(WzDbDictionary* pDict, int format, int version)
         WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
         if (!pairs.empty() && format == 0 && (!pServices || pServices->getSAVEROUNDTRIP()))
         {
-            const WzDbXrecordPtr pXrec = getOrCreateExtensionXrecord(pDict, WzString(kRoundTripKey), 1);
+            const WzDbXrecordPtr pXrec = getOrCreateXrecord(pDict, WzString(kRoundTripKey), true, 1);
             WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(kExtNames));
             WzResBufPtr pTail = pHead;
             for (const auto& [shortName, fullName] : pairs)
@@ -138,9 +138,9 @@ void decomposeOne(WzDbDictionary* pDict, int format, int version)
                 pShort->setNextBuffer(pFull.get());
                 pTail = pFull;
             }
-            const WzResBufPtr pOld = pXrec->rbChain();
+            const WzResBufPtr pOld = pXrec->dataChain();
             pTail->setNextBuffer(pOld.get());
-            pXrec->setFromRbChain(pHead.get());
+            pXrec->setDataChain(pHead.get());
         }
         for (const auto& [shortName, fullName] : pairs) pDict->rename(fullName, shortName);
     }
@@ -173,7 +173,7 @@ bool takeExtNames(WzDbDictionary* pDict, NamePairs& pairs)
     if (WzDbObjectPtr pEntry = pExt->openAt(WzString(kRoundTripKey), WzDb::kForWrite))
     {
         const WzDbXrecordPtr pXrec = checkedCast<WzDbXrecord>(pEntry.get());
-        const WzResBufPtr pData = pXrec->rbChain();
+        const WzResBufPtr pData = pXrec->dataChain();
         WzResBufPtr pBefore, pMarker;
         for (WzResBufPtr p = pData; p; p = p->next())
         {
@@ -210,11 +210,11 @@ bool takeExtNames(WzDbDictionary* pDict, NamePairs& pairs)
                 if (pBefore)
                 {
                     pBefore->setNextBuffer(pRest.get());
-                    pXrec->setFromRbChain(pData.get());
+                    pXrec->setDataChain(pData.get());
                 }
                 else if (pRest)
                 {
-                    pXrec->setFromRbChain(pRest.get());
+                    pXrec->setDataChain(pRest.get());
                 }
                 else
                 {

@@ -1,21 +1,143 @@
 #pragma once
-// Xrecords: a chain of result buffers kept as a database object, mostly under
-// extension dictionaries. So far what dictionaries and extension data need of
-// them: the chain and the duplicate-record cloning style.
+// Xrecords: database objects whose whole content is an ordered list of typed
+// items (a group code and one value each), kept mostly under extension
+// dictionaries. Other code reads and writes them as result-buffer chains; the
+// items themselves are kept back to back in the DWG layout, so that reading
+// and writing a DWG file of the matching form copies the bytes at once.
+//
+// Item layout: a 16-bit little-endian group code, then the value by the code's
+// value kind. Strings are a 16-bit byte length, a code-page byte and the 8-bit
+// text (classic form, files before version code 26) or a 16-bit unit count
+// and the UTF-16 units; references are 8-byte little-endian handles.
+//
+// The data may come from files: every item is sized and checked to lie inside
+// the data before it is read, and lengths are unsigned.
 
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzXDataIterator.h"
+#include "runtime/WzArray.h"
 #include "runtime/WzResBuf.h"
+
+class WzDbProxyObject;
+
+// The classic item form; base of the UTF-16 form.
+class WzDbXrecordIteratorImpl : public WzXDataIteratorImpl
+{
+public:
+    // Walks the whole byte array (null: no data). Classic strings whose
+    // code-page byte names no code page read in `fallbackCodePage`.
+    explicit WzDbXrecordIteratorImpl(Bytes* pBytes, WzCodePageId fallbackCodePage = kCodePageUndefined);
+
+    std::uint32_t headerSize() const override { return 2; }
+    int groupCode() const override;
+    void writeGroupCode(int groupCode) override;
+    WzString readString() const override;
+    void writeString(int groupCode, const WzString& text) override;
+    std::uint64_t readHandle() const override;
+    void writeHandle(int groupCode, std::uint64_t handle) override;
+
+    // The item at the position as a new result buffer; the position stays.
+    // 28 for an item running past the data, 67 for a code without value kind.
+    WzResBufPtr currentItem() const;
+    // Appends the buffer as an item at the position (the end of the data) and
+    // moves past it. 0 when the code lies in 1 to 4999, else 67; items that
+    // cannot be stored readably (codes outside 0 to 65535, no value kind,
+    // references at 5000 or more, strings over 32,767 bytes or units, chunks
+    // over 255 bytes) are not stored and answer 67.
+    WzResult writeItem(const WzResBuf* pBuffer);
+    // Whether the buffer would be stored by writeItem.
+    bool canStore(const WzResBuf* pBuffer) const;
+    // Bytes the buffer takes as an item (for reservations; 2 for one that
+    // cannot be stored).
+    virtual std::uint32_t itemSize(const WzResBuf* pBuffer) const;
+    // The walked range follows the data after it grew or shrank elsewhere;
+    // the position stays.
+    void syncEnd() noexcept;
+
+protected:
+    std::uint32_t computeDataSize(int groupCode) const override;
+    std::uint8_t readUInt8() const;
+    std::int64_t readInt64() const;
+    WzCodePageId m_fallbackCodePage;
+};
+
+class WzDbXrecordR21IteratorImpl : public WzDbXrecordIteratorImpl
+{
+public:
+    using WzDbXrecordIteratorImpl::WzDbXrecordIteratorImpl;
+    WzString readString() const override;
+    void writeString(int groupCode, const WzString& text) override;
+    std::uint32_t itemSize(const WzResBuf* pBuffer) const override;
+
+protected:
+    std::uint32_t computeDataSize(int groupCode) const override;
+};
+
+// Builds a string from `count` UTF-16 little-endian units at p and moves p
+// past them; a count of -1 takes the units up to a zero unit and moves past
+// the zero (the caller guarantees one lies inside the data).
+WzString readWideText(const std::uint8_t*& p, std::int32_t count);
 
 class WzDbXrecordImpl : public WzDbObjectImpl
 {
 public:
-    WzResBufPtr m_pData;
-    // Duplicate-record cloning style (DXF 280).
-    std::int16_t m_mergeStyle = 1;
+    static constexpr std::uint8_t kXlateReferences = 0x80;
+
+    // Bits 0-3: merge style (DXF 280); bit 7: xlate references.
+    std::uint8_t m_mergeFlags = 0x81;
+    // The items hold classic 8-bit strings (files before version code 26).
+    bool m_bClassic = false;
+    WzArray<std::uint8_t> m_data;
+
+    // An iterator implementation of the data's form over the data; the
+    // caller owns it.
+    WzDbXrecordIteratorImpl* newIteratorImpl(WzDbDatabase* pDb) const;
+    // Appends the chain's items (5000 skipped) after the data in its form;
+    // 0, or 67 when an item had a code outside 1 to 4999 or was not stored.
+    WzResult appendItems(const WzResBuf* pChain, WzDbDatabase* pDb);
+    // The data converted into the other form (classic when toClassic). Stops
+    // at the first malformed item, answering its error code in `status`.
+    WzArray<std::uint8_t> convertedData(bool toClassic, WzDbDatabase* pDb, WzResult& status) const;
+    void setMergeStyleBits(int style) noexcept
+    {
+        m_mergeFlags = std::uint8_t((m_mergeFlags & kXlateReferences) | (style & 0xFF));
+    }
+
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Before saving to a version code: below 17 the xrecord erases itself;
+    // from 17 to 23 (save type not 0) data the version cannot hold makes the
+    // xrecord erase itself with SAVEROUNDTRIP off, and with it on answers a
+    // proxy object holding the xrecord for the version, to take its identity
+    // (the save driver hands the identity over). Otherwise null.
+    WzSmartPtr<WzDbProxyObject> convertForSave(WzDbObject* pObject, int saveType, int version);
 };
+
+class WzDbXrecordIterator : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbXrecordIterator)
+
+    // Takes ownership of the implementation (null: no data). The xrecord is
+    // held so that its data outlives the iterator.
+    WzDbXrecordIterator(WzDbXrecordIteratorImpl* pImpl, const WzDbObject* pHolder) noexcept;
+    ~WzDbXrecordIterator() override;
+
+    bool done() const noexcept { return !m_pImpl || m_pImpl->done(); }
+    // Past the current item; whether one remains. 28 for an item running past
+    // the data, 67 for a code without value kind (the position stays).
+    bool next();
+    int currentGroupCode() const;
+    WzResBufPtr currentItem() const;
+    WzDbXrecordIteratorImpl* impl() const noexcept { return m_pImpl; }
+
+private:
+    WzDbXrecordIteratorImpl* m_pImpl;
+    WzDbObjectPtr m_pHolder;
+};
+
+using WzDbXrecordIteratorPtr = WzSmartPtr<WzDbXrecordIterator>;
 
 class WzDbXrecord : public WzDbObject
 {
@@ -24,12 +146,32 @@ class WzDbXrecord : public WzDbObject
     static WzSmartPtr<WzDbXrecord> createObject();
     static WzRxObjectPtr pseudoConstructor();
 
-    // A copy of the data chain; null when empty. 61 unless open.
-    WzResBufPtr rbChain() const;
-    // Stores a copy of the chain (null empties it); the write-open step first.
-    void setFromRbChain(const WzResBuf* pChain);
-    std::int16_t mergeStyle() const;
-    void setMergeStyle(std::int16_t style);
+    // Getters: 61 unless open. Setters: the write-open step first (62).
+    int mergeStyle() const;
+    // Stored unmasked in the low byte; bit 7 kept.
+    virtual void setMergeStyle(int style);
+    bool isXlateReferences() const;
+    void setXlateReferences(bool on);
+    // Whether the data is in the classic (8-bit string) form.
+    bool isClassicForm() const;
+
+    WzDbXrecordIteratorPtr newIterator() const;
+    // The items as a new chain (null for no data). A malformed item throws
+    // (28 or 67) when no status is given; with one, the status gets the code
+    // and null is answered.
+    WzResBufPtr dataChain(WzResult* pStatus = nullptr) const;
+    // Replaces / extends the items; 0 or 67 (see WzDbXrecordIteratorImpl::writeItem).
+    WzResult setDataChain(const WzResBuf* pChain);
+    WzResult appendDataChain(const WzResBuf* pChain);
+    // Whether a file of the version code can hold the items (61 unless open);
+    // malformed data is not compatible.
+    bool isDataCompatible(int version) const;
+
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    const WzRxClass* filedStateClass() const override;
 
 protected:
     explicit WzDbXrecord(WzDbXrecordImpl* pImpl) noexcept;
@@ -40,9 +182,11 @@ using WzDbXrecordPtr = WzSmartPtr<WzDbXrecord>;
 // A copy of a result-buffer chain; null for null.
 WzResBufPtr copyResBufChain(const WzResBuf* pChain);
 
-// The xrecord under a key of the object's extension dictionary, open for
-// write, made (with its extension dictionary) when missing. An existing
-// xrecord takes the cloning style; a new one keeps its default. A
-// non-dictionary extension dictionary throws WzError_NotThatKindOfClass, an
-// unregistered xrecord class 255 "Not initialized yet".
-WzDbXrecordPtr getOrCreateExtensionXrecord(WzDbObject* pObject, const WzString& key, std::int16_t cloningStyle);
+// The xrecord under a path of keys in the object's extension dictionary,
+// opened for write. With create the extension dictionary, the dictionaries
+// on the way and the xrecord (with the merge style) are made when missing;
+// without, a missing one gives null. An entry of another class on the way
+// throws WzError_NotThatKindOfClass.
+WzDbXrecordPtr getOrCreateXrecordByPath(WzDbObject* pObject, const WzArray<WzString>& keys, bool create,
+                                        int mergeStyle);
+WzDbXrecordPtr getOrCreateXrecord(WzDbObject* pObject, const WzString& key, bool create, int mergeStyle);

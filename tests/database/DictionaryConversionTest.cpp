@@ -138,7 +138,7 @@ TEST_F(DictionaryConversionTest, SaveTo21FitsKeysAndALoadRestoresThem)
     const std::vector<std::pair<int, std::u16string>> expected = {
         {102, u"EXTNAMES"}, {1, prefix}, {2, kLongA}, {1, prefix.substr(0, 25) + u"0"}, {2, kLongB},
         {1, u"LOWER_CASE_WORDS"}, {2, u"lower case words"}};
-    EXPECT_EQ(items(pXrec->rbChain().get()), expected);
+    EXPECT_EQ(items(pXrec->dataChain().get()), expected);
     const WzDbObjectId extId = p->extensionDictionaryId();
 
     implOf(p.get())->restoreAfterLoad(p.get(), 0, 21);
@@ -153,18 +153,18 @@ TEST_F(DictionaryConversionTest, RoundTripDataIsCutOutOfOtherXrecordData)
 {
     const WzDbDictionaryPtr p = addDictionary({u"a b"});
     // Data the xrecord held before: it follows the pairs and survives the load.
-    const WzDbXrecordPtr pXrec = getOrCreateExtensionXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
     // (Data starting with group 1 would read as one more pair.)
     const WzResBufPtr pOld = WzResBuf::newInt16Buffer(70, 3);
     pOld->setNextBuffer(WzResBuf::newStringBuffer(1, WzString(u"earlier")).get());
-    pXrec->setFromRbChain(pOld.get());
+    pXrec->setDataChain(pOld.get());
     implOf(p.get())->decomposeForSave(p.get(), 0, 19);
     EXPECT_EQ(keys(p), Keys{u"A_B"});
     implOf(p.get())->restoreAfterLoad(p.get(), 0, 19);
     EXPECT_EQ(keys(p), Keys{u"a b"});
     const WzDbXrecordPtr pAfter = roundTripXrecord(p);
     ASSERT_TRUE(pAfter);
-    const WzResBufPtr pData = pAfter->rbChain();
+    const WzResBufPtr pData = pAfter->dataChain();
     ASSERT_TRUE(pData);
     EXPECT_EQ(pData->int16Value(), 3);
     ASSERT_TRUE(pData->next());
@@ -214,10 +214,10 @@ TEST_F(DictionaryConversionTest, MalformedDataStaysAndTheLoadGoesOn)
 {
     // A group 1 without its group 2.
     const WzDbDictionaryPtr p = addDictionary({u"SHORT"});
-    const WzDbXrecordPtr pXrec = getOrCreateExtensionXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
     const WzResBufPtr pBad = WzResBuf::newStringBuffer(102, WzString(u"EXTNAMES"));
     pBad->setNextBuffer(WzResBuf::newStringBuffer(1, WzString(u"SHORT")).get());
-    pXrec->setFromRbChain(pBad.get());
+    pXrec->setDataChain(pBad.get());
     // A TREAT_AS_HARD without its 1070.
     const WzResBufPtr pX = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
     pX->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"TREAT_AS_HARD")).get());
@@ -225,7 +225,7 @@ TEST_F(DictionaryConversionTest, MalformedDataStaysAndTheLoadGoesOn)
 
     EXPECT_NO_THROW(implOf(p.get())->restoreAfterLoad(p.get(), 0, 19));
     EXPECT_EQ(keys(p), Keys{u"SHORT"});
-    EXPECT_EQ(items(roundTripXrecord(p)->rbChain().get()).size(), 2u);
+    EXPECT_EQ(items(roundTripXrecord(p)->dataChain().get()).size(), 2u);
     EXPECT_EQ(items(p->xData(WzString(u"ACAD")).get()).size(), 2u);
     ASSERT_EQ(m_services.m_warnings.size(), 2u);
     EXPECT_EQ(m_services.m_warnings[0], WzString(u"Invalid ResBuf"));
@@ -234,7 +234,7 @@ TEST_F(DictionaryConversionTest, MalformedDataStaysAndTheLoadGoesOn)
     const WzDbDictionaryPtr q = addDictionary({u"Q"});
     const WzResBufPtr pNum = WzResBuf::newInt16Buffer(70, 1);
     pNum->setNextBuffer(WzResBuf::newStringBuffer(102, WzString(u"EXTNAMES")).get());
-    getOrCreateExtensionXrecord(q.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1)->setFromRbChain(pNum.get());
+    getOrCreateXrecord(q.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1)->setDataChain(pNum.get());
     EXPECT_NO_THROW(implOf(q.get())->restoreAfterLoad(q.get(), 0, 21));
     EXPECT_EQ(m_services.m_warnings.size(), 3u);
 }
@@ -299,13 +299,14 @@ TEST_F(DictionaryConversionTest, ExtensionDictionaryOperations)
     const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
     EXPECT_TRUE(p->extensionDictionaryId().isNull());
     EXPECT_TRUE(p->dropEmptyExtensionDictionary());
-    const WzDbXrecordPtr pXrec = getOrCreateExtensionXrecord(p.get(), WzString(u"DATA"), 2);
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"DATA"), true, 2);
     EXPECT_TRUE(pXrec->isWriteEnabled());
-    EXPECT_EQ(pXrec->mergeStyle(), 1);  // a new one keeps its default
+    EXPECT_EQ(pXrec->mergeStyle(), 2);  // a new one takes the style
     const WzDbObjectId extId = p->extensionDictionaryId();
     ASSERT_FALSE(extId.isNull());
     EXPECT_EQ(pXrec->ownerId(), extId);
-    EXPECT_EQ(getOrCreateExtensionXrecord(p.get(), WzString(u"data"), 2)->objectId(), pXrec->objectId());
+    // Found again by key, its style kept.
+    EXPECT_EQ(getOrCreateXrecord(p.get(), WzString(u"data"), true, 3)->objectId(), pXrec->objectId());
     EXPECT_EQ(pXrec->mergeStyle(), 2);
     EXPECT_FALSE(p->dropEmptyExtensionDictionary());
     checkedCast<WzDbDictionary>(extId.openOrThrow(WzDb::kForWrite).get())->removeByKey(WzString(u"DATA"));

@@ -52,7 +52,7 @@ TEST_F(XrecDxfFilerTest, GroupsComeBackInWriteOrder)
         EXPECT_EQ(thrownCode([&] { out.writeInt16(1, 3); }), eInvalidResBuf);
     }
     std::vector<int> codes;
-    for (WzResBufPtr p = pXrec->rbChain(); p; p = p->next()) codes.push_back(p->typeCode());
+    for (WzResBufPtr p = pXrec->dataChain(); p; p = p->next()) codes.push_back(p->typeCode());
     EXPECT_EQ(codes, (std::vector<int>{1, 50, 70, 10, 330, 310, 5}));
 
     WzStaticRxObject<WzDbXrecDxfFiler> in(pXrec.get(), m_pDb.get());
@@ -92,20 +92,20 @@ TEST_F(XrecDxfFilerTest, IdsWithoutDatabaseAndWritesWithoutWriteOpen)
         xrecId = m_pDb->addObject(pXrec.get());
         WzStaticRxObject<WzDbXrecDxfFiler> out(pXrec.get(), m_pDb.get());
         out.writeObjectId(330, target);
-        out.writeObjectId(5006, target);
+        // An entity name holds an id, which the data cannot keep: refused.
+        EXPECT_EQ(thrownCode([&] { out.writeObjectId(5006, target); }), eInvalidGroupCode);
     }
     const WzDbObjectPtr pRead = xrecId.openOrThrow(WzDb::kForRead);
     auto* pXrec = static_cast<WzDbXrecord*>(pRead.get());
     WzStaticRxObject<WzDbXrecDxfFiler> in(pXrec, nullptr);
     in.nextGroupCode();
     EXPECT_EQ(thrownCode([&] { in.readObjectId(); }), eNoDatabase);
-    in.nextGroupCode();
-    EXPECT_EQ(in.readObjectId(), target);
+    EXPECT_TRUE(in.isAtEndOfData());
     // Open for read only: writes are refused (62) and the data stays.
     WzStaticRxObject<WzDbXrecDxfFiler> out(pXrec, m_pDb.get());
     EXPECT_EQ(thrownCode([&] { out.writeInt16(70, 1); }), eNotOpenedForWrite);
     int count = 0;
-    for (WzResBufPtr p = pXrec->rbChain(); p; p = p->next()) ++count;
-    EXPECT_EQ(count, 2);
+    for (WzResBufPtr p = pXrec->dataChain(); p; p = p->next()) ++count;
+    EXPECT_EQ(count, 1);
 }
 } // namespace xrec_dxf_filer_test

@@ -1,0 +1,340 @@
+// Xrecords through the DWG and DXF filers, their audit and their conversion
+// before saving to older versions.
+
+#include <algorithm>
+#include <memory>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// From this version code on the data is in the UTF-16 form.
+constexpr int kFirstR21XrecVersion = 26;
+// Bytes read per step: the data grows as it is read, never sized from the
+// length field alone.
+constexpr std::uint32_t kXrecReadStep = 1u << 16;
+// DXF file filers write longer strings in pieces of this many characters.
+constexpr int kLongStringLimit = 2048;
+constexpr int kStringPiece = 255;
+constexpr std::uint32_t kMsgXrecMergeFlag = 558;
+constexpr std::uint32_t kMsgXrecNotRange = 503;
+constexpr std::uint32_t kMsgXrecSetTo = 514;
+constexpr std::uint32_t kMsgXrecInvalidCode = 723;
+constexpr std::uint32_t kMsgXrecInvalid = 508;
+constexpr std::uint32_t kMsgXrecRemoved = 527;
+
+WzDbXrecordImpl* filedXrec(const WzDbXrecord* p)
+{
+    return static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+bool translatesIds(const WzDbFiler* pFiler, const WzDbXrecordImpl* pImpl)
+{
+    const int kind = pFiler->kind();
+    return kind >= WzDbFiler::IdTranslationFiler && kind <= WzDbFiler::WblockCloneFiler &&
+           (pImpl->m_mergeFlags & WzDbXrecordImpl::kXlateReferences);
+}
+
+WzDbDatabase* filingDatabase(const WzDbFiler* pFiler, const WzDbObject* pObject)
+{
+    WzDbDatabase* pDb = pFiler->database();
+    return pDb ? pDb : pObject->database();
+}
+
+// The owned references of the data, told to a file filer's reference
+// handling. Malformed data ends the walk quietly.
+void announceOwnedReferences(WzDbDwgFiler* pFiler, const WzDbXrecordImpl* pImpl, WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
+    try
+    {
+        for (; !it->done(); it->advance())
+        {
+            const int kind = it->valueKind();
+            if (kind != 16 && kind != 17) continue;
+            const WzResBufPtr pItem = it->currentItem();
+            const WzDbObjectId id = pItem->objectId(pDb);
+            if (!id.isNull())
+                pFiler->addReference(id, kind == 16 ? WzDb::kSoftOwnershipRef : WzDb::kHardOwnershipRef);
+        }
+    }
+    catch (const WzError&)
+    {
+    }
+}
+
+void readXrecBytes(WzDbDwgFiler* pFiler, WzArray<std::uint8_t>& data, std::uint32_t n)
+{
+    data.setLogicalLength(0);
+    std::uint32_t done = 0;
+    while (done < n)
+    {
+        const std::uint32_t step = std::min(n - done, kXrecReadStep);
+        data.setLogicalLength(done + step);
+        pFiler->readBytes(data.asArrayPtr() + done, step);
+        done += step;
+    }
+}
+
+void warnXrecHost(WzDbDatabase* pDb, WzResult code, const WzDbObjectId& id)
+{
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(code, id.stub());
+}
+} // namespace
+
+const WzRxClass* WzDbXrecord::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzResult WzDbXrecord::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbXrecordImpl* pImpl = filedXrec(this);
+    const int version = pFiler->fileVersion();
+    if (translatesIds(pFiler, pImpl))
+    {
+        WzResBufPtr pHead, pTail;
+        for (;;)
+        {
+            WzResBufPtr pItem;
+            readResBufDwg(pItem, pFiler);
+            if (pItem->typeCode() == -1) break;
+            if (pTail)
+                pTail->setNextBuffer(pItem.get());
+            else
+                pHead = pItem;
+            pTail = pItem;
+        }
+        if (pHead)
+        {
+            pImpl->m_data.setLogicalLength(0);
+            pImpl->appendItems(pHead.get(), database());
+        }
+    }
+    else
+    {
+        pImpl->m_bClassic = version < kFirstR21XrecVersion;
+        const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
+        readXrecBytes(pFiler, pImpl->m_data, n);
+        if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, filingDatabase(pFiler, this));
+    }
+    if (version <= 21)
+        pImpl->m_mergeFlags = std::uint8_t((pImpl->m_mergeFlags & 0x81) | 1);
+    else
+        pImpl->m_mergeFlags =
+            std::uint8_t((std::uint16_t(pFiler->readInt16()) & 0xFF) | (pImpl->m_mergeFlags & WzDbXrecordImpl::kXlateReferences));
+    return eOk;
+}
+
+void WzDbXrecord::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbXrecordImpl* pImpl = filedXrec(this);
+    const int version = pFiler->fileVersion();
+    WzDbDatabase* pDb = filingDatabase(pFiler, this);
+    if (translatesIds(pFiler, pImpl))
+    {
+        if (pFiler->kind() == WzDbFiler::PurgeFiler)
+        {
+            std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
+            try
+            {
+                for (; !it->done(); it->advance())
+                {
+                    const int kind = it->valueKind();
+                    if (kind < 15 || kind > 17) continue;
+                    const WzDbObjectId id = pDb ? it->currentItem()->objectId(pDb) : WzDbObjectId();
+                    if (kind == 15) pFiler->writeHardPointerId(id);
+                    if (kind == 16) pFiler->writeSoftOwnershipId(id);
+                    if (kind == 17) pFiler->writeHardOwnershipId(id);
+                }
+            }
+            catch (const WzError&)
+            {
+            }
+        }
+        else
+        {
+            WzResult status = eOk;
+            const WzResBufPtr pChain = dataChain(&status);
+            for (const WzResBuf* p = pChain.get(); p; p = p->next().get()) writeResBuf(pFiler, p);
+            const WzResBufPtr pEnd = WzResBuf::newBuffer(-1);
+            writeResBuf(pFiler, pEnd.get());
+        }
+    }
+    else
+    {
+        const bool wantClassic = version < kFirstR21XrecVersion;
+        if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, pDb);
+        if (wantClassic == pImpl->m_bClassic)
+        {
+            pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_data.length()));
+            pFiler->writeBytes(pImpl->m_data.asArrayPtr(), pImpl->m_data.length());
+        }
+        else
+        {
+            WzResult status = eOk;
+            const WzArray<std::uint8_t> converted = pImpl->convertedData(wantClassic, pDb, status);
+            // A cut is reported; what was converted is written.
+            if (status != eOk) warnXrecHost(pDb, status, objectId());
+            pFiler->writeInt32(static_cast<std::int32_t>(converted.length()));
+            pFiler->writeBytes(converted.asArrayPtr(), converted.length());
+        }
+    }
+    if (version > 21) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeFlags & 0x0F));
+}
+
+WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbXrecord"))) return eOk;
+    WzDbXrecordImpl* pImpl = filedXrec(this);
+    if (pFiler->fileVersion() > 21)
+    {
+        const bool any = !pFiler->atEndOfFile();
+        if (any && pFiler->nextGroupCode() == 280)
+            pImpl->setMergeStyleBits(pFiler->readInt8());
+        else
+        {
+            pImpl->setMergeStyleBits(1);
+            if (any) pFiler->pushBackGroup();
+        }
+    }
+    pImpl->m_bClassic = false;
+    pImpl->m_data.setLogicalLength(0);
+    WzDbXrecordR21IteratorImpl it(&pImpl->m_data);
+    WzDbDatabase* pDb = filingDatabase(pFiler, this);
+    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
+    {
+        const WzResBufPtr pItem = pFiler->readResBuf();
+        const std::uint32_t before = pImpl->m_data.length();
+        it.writeItem(pItem.get());
+        if (pImpl->m_data.length() != before) continue;
+        // Not storable readably: reported and left out, the object loads.
+        const int code = pItem->typeCode();
+        if (WzDbAuditInfo* pAudit = pFiler->controller() ? pFiler->controller()->auditInfo() : nullptr)
+        {
+            pAudit->reportError(this, formatMessageArgs(552, code), formatMessage(kMsgXrecInvalid),
+                                formatMessage(kMsgXrecRemoved));
+            pAudit->errorsFound(1);
+            pAudit->errorsFixed(1);
+        }
+        else
+        {
+            warnXrecHost(pDb, eInvalidGroupCode, objectId());
+        }
+    }
+    return eOk;
+}
+
+void WzDbXrecord::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbXrecordImpl* pImpl = filedXrec(this);
+    pFiler->writeString(100, WzString(u"AcDbXrecord"));
+    const int style = pImpl->m_mergeFlags & 0x0F;
+    if (pFiler->fileVersion() > 21 && style != 0) pFiler->writeInt8(280, std::int8_t(style));
+    WzDbDatabase* pDb = filingDatabase(pFiler, this);
+    const bool fileFiler = pFiler->kind() == WzDbFiler::FileFiler;
+    std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
+    try
+    {
+        for (; !it->done(); it->advance())
+        {
+            const WzResBufPtr pItem = it->currentItem();
+            const int kind = dxfValueTypeOfGroupCode(pItem->typeCode());
+            if ((kind == 16 || kind == 17) && (!pDb || pItem->objectId(pDb).isNull())) continue;
+            if (fileFiler && kind == 2 && pItem->stringValue().getLength() >= kLongStringLimit)
+            {
+                warnXrecHost(pDb, eStringTooLong, objectId());
+                const WzString text = pItem->stringValue();
+                for (int at = 0; at < text.getLength(); at += kStringPiece)
+                    pFiler->writeString(pItem->typeCode(), text.mid(at, kStringPiece));
+                continue;
+            }
+            pFiler->writeResBuf(*pItem);
+        }
+    }
+    catch (const WzError& e)
+    {
+        // Stored data never makes a write throw: the cut is reported.
+        warnXrecHost(pDb, e.code(), objectId());
+    }
+}
+
+// --- audit and save conversion ----------------------------------------------------------------
+
+void WzDbXrecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzDbObjectImpl::audit(pObject, pAuditInfo);
+    const bool fix = pAuditInfo->fixErrors();
+    auto* pXrec = static_cast<WzDbXrecord*>(pObject);
+    std::int32_t n = 0;
+    const int style = m_mergeFlags & 0x0F;
+    if (style > 5)
+    {
+        ++n;
+        pAuditInfo->reportError(pObject, formatMessageArgs(kMsgXrecMergeFlag, style),
+                                formatMessageArgs(kMsgXrecNotRange, 0, 5), formatMessageArgs(kMsgXrecSetTo, 1));
+        if (fix)
+        {
+            pXrec->requireWriteOpen(true, true);
+            setMergeStyleBits(1);
+        }
+    }
+    WzResult status = eOk;
+    pXrec->dataChain(&status);
+    if (status != eOk)
+    {
+        ++n;
+        pAuditInfo->reportError(pObject,
+                                status == eInvalidGroupCode ? formatMessage(kMsgXrecInvalidCode) : formatMessage(status),
+                                formatMessage(kMsgXrecInvalid), formatMessage(kMsgXrecRemoved));
+        if (fix)
+        {
+            pXrec->requireWriteOpen(true, true);
+            m_data.setLogicalLength(0);
+        }
+    }
+    if (n > 0)
+    {
+        pAuditInfo->errorsFound(n);
+        if (fix) pAuditInfo->errorsFixed(n);
+    }
+}
+
+WzDbProxyObjectPtr WzDbXrecordImpl::convertForSave(WzDbObject* pObject, int saveType, int version)
+{
+    auto* pXrec = static_cast<WzDbXrecord*>(pObject);
+    if (version < 17)
+    {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return nullptr;
+    }
+    if (version > 23 || saveType == 0 || pXrec->isDataCompatible(version)) return nullptr;
+    WzDbDatabase* pDb = pObject->database();
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP())
+    {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return nullptr;
+    }
+    return makeProxyObject(pObject, version, 0);
+}

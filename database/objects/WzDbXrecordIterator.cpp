@@ -1,0 +1,329 @@
+// Xrecord items: the two string forms, sizing, reading an item into a result
+// buffer and writing one from a buffer.
+
+#include <cstring>
+
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxSystemServices.h"
+#include "runtime/WzString.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbXrecordIterator, WzRxObject, WzDbXrecordIterator)
+
+namespace
+{
+// Length fields are 16 bits and sizes were once computed signed from them:
+// longer values are refused, never cut.
+constexpr std::uint32_t kMaxXrecStringUnits = 0x7FFF;
+constexpr std::uint32_t kMaxXrecChunkBytes = 255;
+constexpr int kLastStorableCode = 0xFFFF;
+constexpr int kFirstResultCode = 5000;
+
+std::uint64_t xrecLoad(const std::uint8_t* p, unsigned n)
+{
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v |= std::uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+void xrecStore(std::uint8_t* p, std::uint64_t v, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+void xrecStoreDouble(std::uint8_t* p, double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    xrecStore(p, bits, 8);
+}
+
+bool isStringKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
+bool isReferenceKind(int kind) { return kind >= 13 && kind <= 17; }
+
+WzCodePageId xrecSystemCodePage()
+{
+    WzRxSystemServices* pServices = rxSystemServices();
+    return pServices ? pServices->systemCodePage() : kCodePageUndefined;
+}
+
+// Fixed value sizes by kind; 0 for strings, chunks and kinds without value.
+std::uint32_t fixedValueSize(int kind)
+{
+    switch (kind)
+    {
+    case 3:
+    case 4: return 1;
+    case 5: return 2;
+    case 6: return 4;
+    case 7:
+    case 8: return 8;
+    case 9: return 24;
+    case 13: case 14: case 15: case 16: case 17: case 18: return 8;
+    default: return 0;
+    }
+}
+} // namespace
+
+WzString readWideText(const std::uint8_t*& p, std::int32_t count)
+{
+    WzArray<char16_t> units;
+    if (count < 0)
+    {
+        for (char16_t u; (u = char16_t(xrecLoad(p, 2))) != 0; p += 2) units.append(u);
+        p += 2;
+    }
+    else
+    {
+        for (std::int32_t i = 0; i < count; ++i, p += 2) units.append(char16_t(xrecLoad(p, 2)));
+    }
+    // Text ends at a zero unit some writers leave inside the count.
+    std::uint32_t n = 0;
+    while (n < units.length() && units[n]) ++n;
+    return n ? WzString(units.asArrayPtr(), int(n)) : WzString();
+}
+
+// --- classic form --------------------------------------------------------------------
+
+WzDbXrecordIteratorImpl::WzDbXrecordIteratorImpl(Bytes* pBytes, WzCodePageId fallbackCodePage)
+    : WzXDataIteratorImpl(pBytes, 0, pBytes ? pBytes->length() : 0), m_fallbackCodePage(fallbackCodePage)
+{
+}
+
+void WzDbXrecordIteratorImpl::syncEnd() noexcept
+{
+    m_end = m_pBytes ? m_pBytes->length() : 0;
+    clearCachedItem();
+}
+
+int WzDbXrecordIteratorImpl::groupCode() const
+{
+    return int(std::uint32_t(itemByte(0)) | std::uint32_t(itemByte(1)) << 8);
+}
+
+void WzDbXrecordIteratorImpl::writeGroupCode(int code)
+{
+    if (!m_pBytes || std::uint64_t(m_pos) + 2 > m_pBytes->length()) throw WzError_InvalidIndex();
+    xrecStore(m_pBytes->asArrayPtr() + m_pos, std::uint32_t(code), 2);
+    m_kind = 0;
+}
+
+std::uint32_t WzDbXrecordIteratorImpl::computeDataSize(int code) const
+{
+    const int kind = dxfValueTypeOfGroupCode(code);
+    if (isStringKind(kind))
+        return 3u + std::uint32_t(itemByte(2) | std::uint32_t(itemByte(3)) << 8);
+    if (kind == 10) return 1u + itemByte(2);
+    return fixedValueSize(kind);
+}
+
+std::uint32_t WzDbXrecordR21IteratorImpl::computeDataSize(int code) const
+{
+    if (!isStringKind(dxfValueTypeOfGroupCode(code))) return WzDbXrecordIteratorImpl::computeDataSize(code);
+    return 2u + 2u * std::uint32_t(itemByte(2) | std::uint32_t(itemByte(3)) << 8);
+}
+
+std::uint8_t WzDbXrecordIteratorImpl::readUInt8() const { return valueBytes(1)[0]; }
+std::int64_t WzDbXrecordIteratorImpl::readInt64() const { return std::int64_t(xrecLoad(valueBytes(8), 8)); }
+std::uint64_t WzDbXrecordIteratorImpl::readHandle() const { return xrecLoad(valueBytes(8), 8); }
+
+void WzDbXrecordIteratorImpl::writeHandle(int code, std::uint64_t handle)
+{
+    xrecStore(reserveItem(8), handle, 8);
+    writeGroupCode(code);
+}
+
+WzString WzDbXrecordIteratorImpl::readString() const
+{
+    const std::uint8_t* p = valueBytes(3);
+    const std::uint32_t n = std::uint32_t(xrecLoad(p, 2));
+    WzCodePageId codePage = WzCodePageId(p[2]);
+    // A byte naming no code page: the drawing's.
+    if (codePage <= kCodePageUndefined || codePage >= kCodePageSystem) codePage = m_fallbackCodePage;
+    std::uint32_t length = 0;
+    while (length < n && p[3 + length]) ++length;
+    return length ? WzString(reinterpret_cast<const char*>(p + 3), int(length), codePage) : WzString();
+}
+
+void WzDbXrecordIteratorImpl::writeString(int code, const WzString& text)
+{
+    const WzCodePageId codePage = xrecSystemCodePage();
+    const WzAnsiString ansi(text, codePage);
+    const std::uint32_t n = std::uint32_t(ansi.getLength());
+    if (n > kMaxXrecStringUnits) throw WzError(eInvalidGroupCode);
+    std::uint8_t* p = reserveItem(3 + n);
+    xrecStore(p, n, 2);
+    p[2] = std::uint8_t(codePage);
+    if (n) std::memcpy(p + 3, ansi.chars(), n);
+    writeGroupCode(code);
+}
+
+WzString WzDbXrecordR21IteratorImpl::readString() const
+{
+    const std::uint8_t* p = valueBytes(2);
+    const std::int32_t n = std::int32_t(xrecLoad(p, 2));
+    p += 2;
+    return readWideText(p, n);
+}
+
+void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)
+{
+    const std::uint32_t n = std::uint32_t(text.getLength());
+    if (n > kMaxXrecStringUnits) throw WzError(eInvalidGroupCode);
+    std::uint8_t* p = reserveItem(2 + 2 * n);
+    xrecStore(p, n, 2);
+    const char16_t* chars = text.chars();
+    for (std::uint32_t i = 0; i < n; ++i) xrecStore(p + 2 + 2 * i, chars[i], 2);
+    writeGroupCode(code);
+}
+
+WzResBufPtr WzDbXrecordIteratorImpl::currentItem() const
+{
+    const int code = groupCode();
+    WzResBufPtr pBuffer = WzResBuf::newBuffer(code);
+    const int kind = dxfValueTypeOfGroupCode(code);
+    if (kind == 0 || kind > 18) return pBuffer;
+    dataSize();  // the whole item lies inside the data before anything is read
+    if (isStringKind(kind))
+    {
+        pBuffer->setStringValue(readString());
+        return pBuffer;
+    }
+    switch (kind)
+    {
+    case 3: pBuffer->setBoolValue(readUInt8() != 0); break;
+    case 4: pBuffer->setInt8Value(std::int8_t(readUInt8())); break;
+    case 5: pBuffer->setInt16Value(readInt16()); break;
+    case 6: pBuffer->setInt32Value(readInt32()); break;
+    case 18: pBuffer->setInt64Value(readInt64()); break;
+    case 7:
+    case 8: pBuffer->setDoubleValue(readDouble()); break;
+    case 9:
+    {
+        double x, y, z;
+        readPoint(x, y, z);
+        pBuffer->setPoint3dValue(x, y, z);
+        break;
+    }
+    case 10: pBuffer->setBinaryChunkValue(readBinaryChunk()); break;
+    default:
+        if (code < kFirstResultCode) pBuffer->setObjectIdValue(readHandle());
+        break;
+    }
+    return pBuffer;
+}
+
+bool WzDbXrecordIteratorImpl::canStore(const WzResBuf* pBuffer) const
+{
+    const int code = pBuffer->typeCode();
+    if (code < 0 || code > kLastStorableCode) return false;
+    const int kind = dxfValueTypeOfGroupCode(code);
+    if (kind == 0) return false;
+    if (isReferenceKind(kind)) return code < kFirstResultCode;
+    if (kind == 10) return pBuffer->binaryChunkValue().length() <= kMaxXrecChunkBytes;
+    return true;
+}
+
+std::uint32_t WzDbXrecordIteratorImpl::itemSize(const WzResBuf* pBuffer) const
+{
+    const int kind = dxfValueTypeOfGroupCode(pBuffer->typeCode());
+    if (isStringKind(kind)) return std::uint32_t(pBuffer->stringValue().ansiLength()) + 5;
+    if (kind == 10) return pBuffer->binaryChunkValue().length() + 3;
+    const std::uint32_t fixed = fixedValueSize(kind);
+    return fixed ? fixed + 2 : 2;
+}
+
+std::uint32_t WzDbXrecordR21IteratorImpl::itemSize(const WzResBuf* pBuffer) const
+{
+    const int kind = dxfValueTypeOfGroupCode(pBuffer->typeCode());
+    if (isStringKind(kind)) return std::uint32_t(pBuffer->stringValue().getLength()) * 2 + 4;
+    return WzDbXrecordIteratorImpl::itemSize(pBuffer);
+}
+
+WzResult WzDbXrecordIteratorImpl::writeItem(const WzResBuf* pBuffer)
+{
+    const int code = pBuffer->typeCode();
+    const WzResult result = code >= 1 && code < kFirstResultCode ? eOk : eInvalidGroupCode;
+    if (!canStore(pBuffer)) return eInvalidGroupCode;
+    const int kind = dxfValueTypeOfGroupCode(code);
+    if (isStringKind(kind))
+    {
+        try
+        {
+            writeString(code, pBuffer->stringValue());
+        }
+        catch (const WzError& e)
+        {
+            // Too long for its length field: not stored.
+            if (e.code() != eInvalidGroupCode) throw;
+            return eInvalidGroupCode;
+        }
+    }
+    else if (kind == 10)
+    {
+        const WzArray<std::uint8_t>& bytes = pBuffer->binaryChunkValue();
+        std::uint8_t* p = reserveItem(1 + bytes.length());
+        p[0] = std::uint8_t(bytes.length());
+        if (bytes.length()) std::memcpy(p + 1, bytes.asArrayPtr(), bytes.length());
+        writeGroupCode(code);
+    }
+    else if (isReferenceKind(kind))
+    {
+        writeHandle(code, pBuffer->handleValue());
+    }
+    else
+    {
+        std::uint8_t* p = reserveItem(fixedValueSize(kind));
+        switch (kind)
+        {
+        case 3: p[0] = pBuffer->boolValue() ? 1 : 0; break;
+        case 4: p[0] = std::uint8_t(pBuffer->int8Value()); break;
+        case 5: xrecStore(p, std::uint16_t(pBuffer->int16Value()), 2); break;
+        case 6: xrecStore(p, std::uint32_t(pBuffer->int32Value()), 4); break;
+        case 18: xrecStore(p, std::uint64_t(pBuffer->int64Value()), 8); break;
+        case 7:
+        case 8: xrecStoreDouble(p, pBuffer->doubleValue()); break;
+        default:
+        {
+            double x, y, z;
+            pBuffer->point3dValue(x, y, z);
+            xrecStoreDouble(p, x);
+            xrecStoreDouble(p + 8, y);
+            xrecStoreDouble(p + 16, z);
+            break;
+        }
+        }
+        writeGroupCode(code);
+    }
+    advance();
+    return result;
+}
+
+// --- the counted iterator ----------------------------------------------------------------
+
+WzDbXrecordIterator::WzDbXrecordIterator(WzDbXrecordIteratorImpl* pImpl, const WzDbObject* pHolder) noexcept
+    : m_pImpl(pImpl), m_pHolder(const_cast<WzDbObject*>(pHolder))
+{
+}
+
+WzDbXrecordIterator::~WzDbXrecordIterator() { delete m_pImpl; }
+
+bool WzDbXrecordIterator::next()
+{
+    if (done()) return false;
+    m_pImpl->advance();
+    return !m_pImpl->done();
+}
+
+int WzDbXrecordIterator::currentGroupCode() const
+{
+    if (!m_pImpl) throw WzError_InvalidIndex();
+    return m_pImpl->groupCode();
+}
+
+WzResBufPtr WzDbXrecordIterator::currentItem() const
+{
+    if (!m_pImpl) throw WzError_InvalidIndex();
+    return m_pImpl->currentItem();
+}
