@@ -560,7 +560,7 @@ TEST_F(XrecordTest, SaveConversionByVersionAndRoundTripSetting)
         const WzDbProxyObjectPtr pProxy = implOf(p.get())->convertForSave(p.get(), 1, c.version);
         EXPECT_EQ(id.isErased(), c.erased);
         EXPECT_EQ(bool(pProxy), c.proxy);
-        if (pProxy) EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version);
+        if (pProxy) { EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version); }
     }
     m_services.setSAVEROUNDTRIP(true);
 }
