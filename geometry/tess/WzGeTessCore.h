@@ -669,9 +669,10 @@ private:
         // pieces follow it.
         Traits::clearCycle(old);
         if (!newFirst) return;
-        old->points = ext;
-        old->pointCount = std::int32_t(count + extra);
-        old->flags = newFirst->flags | kFlag2d;
+        // (A nested split may have given the part's pieces points of their own.)
+        old->points = newFirst->points;
+        old->pointCount = newFirst->pointCount;
+        old->flags = newFirst->flags;
         old->head = newFirst->head;
         newFirst->head = nullptr;
         if (old->head)
