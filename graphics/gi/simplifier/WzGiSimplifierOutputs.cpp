@@ -7,10 +7,12 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeTolerance.h"
+#include "geometry/tess/WzGeTess2.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "graphics/gi/simplifier/WzGiSimplifierScratch.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -71,12 +73,55 @@ template <class Receiver>
 void WzGiGeometrySimplifier::triangulateFace(std::int32_t entries, const std::int32_t* pFace,
                                              const WzGeVector3d& projectionNormal, Receiver&& receiver)
 {
-    // TEMPORARY until the tessellator lands: the outer loop as a fan.
-    (void)projectionNormal;
     const std::int32_t count = pFace[0];
-    if (count < 3 || count >= entries) return;
-    for (std::int32_t k = 1; k + 1 < count; ++k)
-        receiver(pFace[1], pFace[1 + k], pFace[2 + k]);
+    if (count < 3 || count >= entries || m_vertexCount > 0x7FFFFFFFu) return;
+    const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(projectionNormal);
+    m_points2d.setLogicalLength(m_vertexCount);
+    WzGePoint2d* p2d = m_points2d.asArrayPtr();
+    WzGeTess2::OptimizedHolder holder(3 * (entries - 1), 2 * (entries - 1));
+    const double* pCoords = reinterpret_cast<const double*>(p2d);
+    const std::int32_t pointCount = std::int32_t(m_vertexCount);
+    WzGeTess2::Contour* pOuter = WzGeTess2::Contour::create(pCoords, pointCount, true, holder);
+    WzGeTess2::Contour* pLast = pOuter;
+    WzGeTess2::Contour* pContour = pOuter;
+    for (std::int32_t pos = 0; pos < entries;)
+    {
+        const std::int32_t n = pFace[pos] < 0 ? -pFace[pos] : pFace[pos];
+        if (pos > 0)
+        {
+            // Only holes follow the outer loop.
+            if (pFace[pos] >= 0) break;
+            pContour = WzGeTess2::Contour::create(pCoords, pointCount, true, holder);
+            pLast->addHole(pContour);
+            pLast = pContour;
+        }
+        if (n > entries - pos - 1) throw WzError(eInvalidIndex);
+        for (std::int32_t k = 1; k <= n; ++k)
+        {
+            const std::int32_t index = pFace[pos + k];
+            WzGePoint3d q = vertexAt(index);
+            q.transformBy(toPlane);
+            p2d[index] = WzGePoint2d(q.x, q.y);
+            pContour->addVertex(index, 0);
+        }
+        pos += n + 1;
+    }
+    for (WzGeTess2::Contour* pPiece = pOuter->tessellate(0, -1); pPiece; pPiece = pPiece->next)
+    {
+        const WzGeTess2::Vertex* pHead = pPiece->head;
+        if (!pHead) continue;
+        // Points the tessellator added (around a hole it could not join) are
+        // not vertices of the face.
+        auto own = [pointCount](const WzGeTess2::Vertex* v) { return v->index >= 0 && v->index < pointCount; };
+        if (pHead->next == pHead) continue;
+        if (pHead->next == pHead->prev)
+        {
+            if (own(pHead) && own(pHead->next)) receiver(pHead->index, pHead->next->index, pHead->next->index);
+            continue;
+        }
+        for (const WzGeTess2::Vertex* v = pHead->next; v->next != pHead; v = v->next)
+            if (own(pHead) && own(v) && own(v->next)) receiver(pHead->index, v->index, v->next->index);
+    }
 }
 
 void WzGiGeometrySimplifier::indexedPolylineOut(std::uint32_t count, const std::int32_t* pIndices)
@@ -122,14 +167,13 @@ void WzGiGeometrySimplifier::facePolygonOut(std::int32_t count, const std::int32
                                             const WzGeVector3d* pNormal)
 {
     if (count <= 0) return;
-    m_gathered.setLogicalLength(std::uint32_t(count));
-    WzGePoint3d* pOut = m_gathered.asArrayPtr();
+    // Lent for the call: polygonOut may gather again on its way to the faces.
+    WzGiScratchLease<WzGePoint3d> points(m_gathered);
+    points->setLogicalLength(std::uint32_t(count));
+    WzGePoint3d* pOut = points->asArrayPtr();
     for (std::int32_t i = 0; i < count; ++i)
         pOut[i] = vertexAt(pIndices[i]);
-    // polygonOut may reach shellProc, which may gather again: hand it a copy.
-    WzArray<WzGePoint3d> points = m_gathered;
-    points.detach();
-    polygonOut(std::uint32_t(count), points.asArrayPtr(), pNormal);
+    polygonOut(std::uint32_t(count), pOut, pNormal);
 }
 
 void WzGiGeometrySimplifier::meshQuadOut(const std::int32_t quad[4], const WzGeVector3d* pNormal)
@@ -313,20 +357,19 @@ void WzGiGeometrySimplifier::shellEdgesOut(std::int32_t faceListSize, const std:
                                            const WzGiEdgeData*, const WzGiFaceData*)
 {
     // Each loop as a closed polyline.
-    WzArray<std::int32_t>& loop = m_faceList;
+    WzGiScratchLease<std::int32_t> loop(m_faceList);
     std::int32_t pos = 0;
     while (pos < faceListSize)
     {
         const std::int64_t signedCount = pFaceList[pos];
         const std::int64_t count = signedCount < 0 ? -signedCount : signedCount;
         if (count == 0 || count > faceListSize - pos - 1) throw WzError(eInvalidIndex);
-        loop.setLogicalLength(std::uint32_t(count + 1));
+        loop->setLogicalLength(std::uint32_t(count + 1));
+        std::int32_t* pLoop = loop->asArrayPtr();
         for (std::int64_t k = 0; k < count; ++k)
-            loop[std::uint32_t(k)] = pFaceList[pos + 1 + k];
-        loop[std::uint32_t(count)] = pFaceList[pos + 1];
-        WzArray<std::int32_t> indices = loop;
-        indices.detach();
-        indexedPolylineOut(std::uint32_t(count + 1), indices.asArrayPtr());
+            pLoop[k] = pFaceList[pos + 1 + k];
+        pLoop[count] = pFaceList[pos + 1];
+        indexedPolylineOut(std::uint32_t(count + 1), pLoop);
         pos += std::int32_t(count) + 1;
     }
 }

@@ -468,8 +468,9 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             if (pXfm) arc.transformBy(*pXfm);
             const WzGePoint3d center = arc.center();
             const double d = deviation(kWzGiMaxDevForCircle, center);
-            m_arcSamples.setLogicalLength(0);
-            arc.getSamplePoints(nullptr, d, m_arcSamples);
+            // Lent for the segment: what the band reaches may sample arcs again.
+            WzGiScratchLease<WzGePoint3d> samples(m_arcSamples);
+            arc.getSamplePoints(nullptr, d, *samples);
             double w0 = seg.w0, w1 = seg.w1;
             if (std::fabs(w0) > kWidthZero || std::fabs(w1) > kWidthZero)
             {
@@ -502,14 +503,11 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                     }
                     if (width >= 0) drawn = wideArcOut(arc, width);
                 }
-                if (!drawn && m_arcSamples.length() >= 2)
+                if (!drawn && samples->length() >= 2)
                 {
-                    buildArcWidthBand(m_arcSamples, w0, w1, radius, center);
-                    // The band may reach this simplifier again: work on a copy.
-                    WzArray<WzGePoint3d> band = m_arcSamples;
-                    band.detach();
-                    const std::uint32_t n = band.length() / 2;
-                    const WzGePoint3d* b = band.asArrayPtr();
+                    buildArcWidthBand(*samples, w0, w1, radius, center);
+                    const std::uint32_t n = samples->length() / 2;
+                    const WzGePoint3d* b = samples->asArrayPtr();
                     for (std::uint32_t k = 0; k + 1 < n; ++k)
                     {
                         const WzGePoint3d quad[4] = {b[k], b[k + 1], b[2 * n - 2 - k], b[2 * n - 1 - k]};
@@ -536,7 +534,7 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                         ellipArcProc(arc, nullptr, 0, pE);
                 }
                 else
-                    pending->append(m_arcSamples);
+                    pending->append(*samples);
             }
             carriedValid = false;
             if (i + 1 < end)
