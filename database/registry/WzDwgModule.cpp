@@ -14,6 +14,7 @@
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "graphics/gi/WzGiModule.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzMutex.h"
@@ -241,7 +242,7 @@ void WzDwgModule::initModule()
     if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
     {
         m_pRootModule = pLinker->loadModule(WzString(u"HV_DbRoot.dll"), true);
-        m_pGiModule = pLinker->loadModule(WzString(u"HV_Gi.dll"), true);
+        m_pGiModule = wzGiModuleEntry();
     }
 
     registerDatabaseClasses();
@@ -278,6 +279,7 @@ void WzDwgModule::uninitModule()
     }
     wzSetDictionaryHasIdHook(nullptr);
     unregisterDatabaseClasses();
+    if (m_pGiModule) wzGiModuleRelease();
     m_pGiModule = nullptr;
     m_pRootModule = nullptr;
     g_pCurrentModule = nullptr;

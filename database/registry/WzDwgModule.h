@@ -101,7 +101,8 @@ private:
     Attachment* m_pAttached = nullptr;
     WzDbDwgClassMap m_classMap;
     WzSmartPtr<WzRxModule> m_pRootModule;
-    WzSmartPtr<WzRxModule> m_pGiModule;
+    // The graphics interface module, loaded while this one runs.
+    WzRxModule* m_pGiModule = nullptr;
 };
 
 // Entry function of the database module: a new module object (count 0) that

@@ -1,6 +1,6 @@
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 
-WZ_RX_DEFINE_MEMBERS(WzGiConveyorNode, WzRxObject)
+
 
 WzGiEmptyGeometry& WzGiEmptyGeometry::kVoid() noexcept
 {

@@ -1,0 +1,239 @@
+#include "graphics/gi/WzGiModule.h"
+
+#include <cmath>
+
+#include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "graphics/gi/conveyor/WzGiModelToViewProc.h"
+#include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
+#include "graphics/gi/conveyor/WzGiXform.h"
+#include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+
+// Creation functions of the classes built so far (defined with them).
+WzRxObjectPtr wzGiCreateXform();
+WzRxObjectPtr wzGiCreateTranslationXform();
+WzRxObjectPtr wzGiCreateModelToViewProc();
+WzRxObjectPtr wzGiCreateOrthoClipperEx();
+WzRxObjectPtr wzGiCreateSectionGeometryClipConnector();
+
+namespace
+{
+enum GiModuleRow : int
+{
+#define WZ_GI_MODULE_CLASS(K, N, P, F) kGiRow_##K,
+#include "graphics/gi/WzGiModule.def"
+#undef WZ_GI_MODULE_CLASS
+    kGiRowCount
+};
+
+struct GiModuleRowDef
+{
+    const char16_t* name;
+    const char16_t* parent;
+    WzPseudoConstructor create;
+};
+
+const GiModuleRowDef kGiModuleRows[kGiRowCount] = {
+#define WZ_GI_MODULE_CLASS(K, N, P, F) {N, P, F},
+#include "graphics/gi/WzGiModule.def"
+#undef WZ_GI_MODULE_CLASS
+};
+
+WzRxClass* g_giModuleSlots[kGiRowCount] = {};
+
+WzGiModule* g_pGiModule = nullptr;
+WzGiThreadCounterReactor g_giThreadReactor;
+
+// A parent named by an earlier row, else by the runtime's class dictionary.
+WzRxClass* giModuleParent(const char16_t* name)
+{
+    const WzString parent(name);
+    for (int i = 0; i < kGiRowCount; ++i)
+        if (g_giModuleSlots[i] && parent.compare(WzString(kGiModuleRows[i].name)) == 0) return g_giModuleSlots[i];
+    if (parent.compare(WzString(u"WzRxObject")) == 0) return WzRxObject::desc();
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    if (!pDict) return nullptr;
+    const WzRxObjectPtr pEntry = pDict->getAt(parent);
+    return dynamic_cast<WzRxClass*>(pEntry.get());
+}
+
+void registerGiModuleClasses()
+{
+    for (int i = 0; i < kGiRowCount; ++i)
+    {
+        const GiModuleRowDef& row = kGiModuleRows[i];
+        rxInitClass(g_giModuleSlots[i], row.name, giModuleParent(row.parent), row.create, 0, 0, 0, u"", u"", 0);
+    }
+}
+
+void unregisterGiModuleClasses()
+{
+    // Children go before their parents.
+    for (int i = kGiRowCount - 1; i >= 0; --i) rxUninitClass(g_giModuleSlots[i]);
+}
+}  // namespace
+
+#define WZ_GI_MODULE_MEMBERS(C, P)                                                                \
+    WzRxClass* C::desc() { return g_giModuleSlots[kGiRow_##C]; }                                  \
+    WzRxClass* C::dynamicClass() const { return g_giModuleSlots[kGiRow_##C]; }                    \
+    void C::rxInit()                                                                              \
+    {                                                                                             \
+        const GiModuleRowDef& row = kGiModuleRows[kGiRow_##C];                                    \
+        rxInitClass(g_giModuleSlots[kGiRow_##C], row.name, P::desc(), row.create, 0, 0, 0, u"", u"", 0); \
+    }                                                                                             \
+    void C::rxUninit() { rxUninitClass(g_giModuleSlots[kGiRow_##C]); }                           \
+    WzRxObject* C::queryProtocol(const WzRxClass* pClass) const                                   \
+    {                                                                                             \
+        if (WzRxObject* p = rxQueryLevel(this, g_giModuleSlots[kGiRow_##C], pClass)) return p;    \
+        return P::queryProtocol(pClass);                                                          \
+    }
+
+WZ_GI_MODULE_MEMBERS(WzGiConveyorNode, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiXform, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiXformOptimizer, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiTranslationXform, WzGiXformOptimizer)
+WZ_GI_MODULE_MEMBERS(WzGiModelToViewProc, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiOrthoClipper, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiOrthoClipperEx, WzGiOrthoClipper)
+WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
+
+// --- module --------------------------------------------------------------------------
+
+void WzGiModule::initApp()
+{
+    g_pGiModule = this;
+    m_pSpatialIndex = wzSpatialIndexModuleEntry();
+    try
+    {
+        registerGiModuleClasses();
+    }
+    catch (...)
+    {
+        // Leave nothing half registered behind.
+        for (int i = kGiRowCount - 1; i >= 0; --i)
+            if (g_giModuleSlots[i]) rxUninitClass(g_giModuleSlots[i]);
+        wzSpatialIndexModuleRelease(m_pSpatialIndex);
+        m_pSpatialIndex = nullptr;
+        g_pGiModule = nullptr;
+        throw;
+    }
+    addThreadReactor(&g_giThreadReactor);
+    if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
+        m_pRasterProcessor = pLinker->loadModule(WzString(u"RasterProcessor"), true);
+}
+
+void WzGiModule::uninitApp()
+{
+    removeThreadReactor(&g_giThreadReactor);
+    unregisterGiModuleClasses();
+    wzSpatialIndexModuleRelease(m_pSpatialIndex);
+    m_pSpatialIndex = nullptr;
+    g_pGiModule = nullptr;
+    m_pRasterProcessor = nullptr;
+}
+
+WzRxModule* wzCreateGiModule(const WzString& moduleName)
+{
+    return new WzRxStaticModule<WzGiModule>(moduleName);
+}
+
+WzRxModule* wzGiModuleEntry()
+{
+    WzRxModule* pModule = g_pGiModule;
+    if (!pModule) pModule = getOrCreateModule(WzString(u"HV_Gi.dll"), &wzCreateGiModule);
+    if (pModule) pModule->addReference();
+    return pModule;
+}
+
+void wzGiModuleRelease()
+{
+    WzGiModule* pModule = g_pGiModule;
+    if (!pModule) return;
+    const WzString name = pModule->moduleName();
+    pModule->releaseReference();
+    if (pModule->referenceCount() == 0)
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(name);
+}
+
+WzGiModule* wzGiModule() noexcept
+{
+    return g_pGiModule;
+}
+
+void WzGiThreadCounterReactor::threadsAdded(std::uint32_t, const std::uint32_t*, std::uint32_t)
+{
+    // No allocator or linetype state here keeps per-thread data yet.
+}
+
+void WzGiThreadCounterReactor::threadsRemoved(std::uint32_t, const std::uint32_t*, std::uint32_t) {}
+
+// --- functions kept with the module ----------------------------------------------------
+
+namespace
+{
+double giCross(const WzGePoint2d& o, const WzGePoint2d& a, const WzGePoint2d& b) noexcept
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool giOnSegment(const WzGePoint2d& p, const WzGePoint2d& a, const WzGePoint2d& b, double tol) noexcept
+{
+    return std::fmin(a.x, b.x) - tol <= p.x && p.x <= std::fmax(a.x, b.x) + tol && std::fmin(a.y, b.y) - tol <= p.y &&
+           p.y <= std::fmax(a.y, b.y) + tol;
+}
+
+// Whether segments ab and cd meet (touching within the tolerance counts).
+bool giSegmentsMeet(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c, const WzGePoint2d& d,
+                    double tol) noexcept
+{
+    const double lab = std::hypot(b.x - a.x, b.y - a.y);
+    const double lcd = std::hypot(d.x - c.x, d.y - c.y);
+    const double d1 = giCross(c, d, a), d2 = giCross(c, d, b);
+    const double d3 = giCross(a, b, c), d4 = giCross(a, b, d);
+    const double t1 = tol * lcd, t2 = tol * lab;
+    if (((d1 > t1 && d2 < -t1) || (d1 < -t1 && d2 > t1)) && ((d3 > t2 && d4 < -t2) || (d3 < -t2 && d4 > t2)))
+        return true;
+    if (std::fabs(d1) <= t1 && giOnSegment(a, c, d, tol)) return true;
+    if (std::fabs(d2) <= t1 && giOnSegment(b, c, d, tol)) return true;
+    if (std::fabs(d3) <= t2 && giOnSegment(c, a, b, tol)) return true;
+    if (std::fabs(d4) <= t2 && giOnSegment(d, a, b, tol)) return true;
+    return false;
+}
+}  // namespace
+
+bool isValidClipPolygon(const WzArray<WzGePoint2d>& points)
+{
+    std::uint32_t n = points.length();
+    if (n == 0) return false;
+    const double tol = WzGeSettings::defaultTolerance.pointValue;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+    if (n > 1 && points[n - 1].isEqualTo(points[0])) --n;
+    if (n <= 2) return false;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& a = points[i];
+        const WzGePoint2d& b = points[(i + 1) % n];
+        for (std::uint32_t j = i + 1; j < n; ++j)
+        {
+            // Neighbouring edges share a vertex.
+            if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+            if (giSegmentsMeet(a, b, points[j], points[(j + 1) % n], tol)) return false;
+        }
+    }
+    return true;
+}
+
+bool lessArrayKey(const WzGiArrayKey& a, const WzGiArrayKey& b) noexcept
+{
+    const std::uint32_t na = a.values.length(), nb = b.values.length();
+    const std::uint32_t n = na < nb ? na : nb;
+    const std::uint64_t* pa = a.values.asArrayPtr();
+    const std::uint64_t* pb = b.values.asArrayPtr();
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (pa[i] != pb[i]) return pa[i] < pb[i];
+    if (na != nb) return na < nb;
+    return a.second < b.second;
+}

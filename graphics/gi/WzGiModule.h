@@ -1,0 +1,58 @@
+#pragma once
+// The graphics interface module "HV_Gi.dll", linked into the program as a
+// static module. Loading it registers every conveyor class (one table, in
+// order), loads the spatial index module and, silently, the raster processing
+// module; unloading undoes it. The database module loads it when it starts
+// and releases it when it stops.
+
+#include <cstdint>
+
+#include "geometry/base/WzGePoint2d.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzMutex.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzRxModule.h"
+
+class WzGiModule : public WzRxModule
+{
+public:
+    void initApp() override;
+    void uninitApp() override;
+    // The raster processing module, when one was found.
+    WzRxModule* rasterProcessor() const noexcept { return m_pRasterProcessor.get(); }
+
+private:
+    WzRxModulePtr m_pRasterProcessor;
+    WzRxModule* m_pSpatialIndex = nullptr;
+};
+
+// Entry of the module in the static module map.
+WzRxModule* wzCreateGiModule(const WzString& moduleName);
+// Loads the module when it is not loaded (made through the module factory)
+// and adds a reference.
+WzRxModule* wzGiModuleEntry();
+// Releases a reference; the module is unloaded when none is left.
+void wzGiModuleRelease();
+// The loaded module, or null.
+WzGiModule* wzGiModule() noexcept;
+
+// The module's thread-counter reactor (no threads are ever reported here).
+class WzGiThreadCounterReactor : public ThreadsCounterReactor
+{
+public:
+    void threadsAdded(std::uint32_t nThreads, const std::uint32_t* pThreadIds, std::uint32_t flags) override;
+    void threadsRemoved(std::uint32_t nThreads, const std::uint32_t* pThreadIds, std::uint32_t flags) override;
+};
+
+// False when empty; a closing point equal to the first is not counted; true
+// when more than two points remain and the outline does not cross itself.
+bool isValidClipPolygon(const WzArray<WzGePoint2d>& points);
+
+// Keys of the graphics cache's keyed records: the arrays element by element
+// over their common length, then the shorter first, then the second values.
+struct WzGiArrayKey
+{
+    WzArray<std::uint64_t> values;
+    std::uint64_t second = 0;
+};
+bool lessArrayKey(const WzGiArrayKey& a, const WzGiArrayKey& b) noexcept;

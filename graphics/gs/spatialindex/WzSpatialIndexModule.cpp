@@ -1,0 +1,24 @@
+#include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
+
+#include "runtime/WzRxDynamicLinker.h"
+
+WzRxModule* wzCreateSpatialIndexModule(const WzString& moduleName)
+{
+    return new WzRxStaticModule<WzSpatialIndexModule>(moduleName);
+}
+
+WzRxModule* wzSpatialIndexModuleEntry()
+{
+    WzRxModule* pModule = getOrCreateModule(WzString(u"HV_SpatialIndex.dll"), &wzCreateSpatialIndexModule);
+    if (pModule) pModule->addReference();
+    return pModule;
+}
+
+void wzSpatialIndexModuleRelease(WzRxModule* pModule)
+{
+    if (!pModule) return;
+    const WzString name = pModule->moduleName();
+    pModule->releaseReference();
+    if (pModule->referenceCount() == 0)
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(name);
+}
