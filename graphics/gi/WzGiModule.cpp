@@ -59,12 +59,24 @@ WzRxClass* giModuleParent(const char16_t* name)
     return dynamic_cast<WzRxClass*>(pEntry.get());
 }
 
+// Registers the table in order; on failure the rows this call registered
+// are taken out again.
 void registerGiModuleClasses()
 {
-    for (int i = 0; i < kGiRowCount; ++i)
+    int i = 0;
+    try
     {
-        const GiModuleRowDef& row = kGiModuleRows[i];
-        rxInitClass(g_giModuleSlots[i], row.name, giModuleParent(row.parent), row.create, 0, 0, 0, u"", u"", 0);
+        for (; i < kGiRowCount; ++i)
+        {
+            const GiModuleRowDef& row = kGiModuleRows[i];
+            rxInitClass(g_giModuleSlots[i], row.name, giModuleParent(row.parent), row.create, 0, 0, 0, u"", u"",
+                        0);
+        }
+    }
+    catch (...)
+    {
+        while (i-- > 0) rxUninitClass(g_giModuleSlots[i]);
+        throw;
     }
 }
 
@@ -103,6 +115,7 @@ WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 
 void WzGiModule::initApp()
 {
+    WzGiModule* pPrevious = g_pGiModule;
     g_pGiModule = this;
     m_pSpatialIndex = wzSpatialIndexModuleEntry();
     try
@@ -111,12 +124,9 @@ void WzGiModule::initApp()
     }
     catch (...)
     {
-        // Leave nothing half registered behind.
-        for (int i = kGiRowCount - 1; i >= 0; --i)
-            if (g_giModuleSlots[i]) rxUninitClass(g_giModuleSlots[i]);
         wzSpatialIndexModuleRelease(m_pSpatialIndex);
         m_pSpatialIndex = nullptr;
-        g_pGiModule = nullptr;
+        g_pGiModule = pPrevious;
         throw;
     }
     addThreadReactor(&g_giThreadReactor);

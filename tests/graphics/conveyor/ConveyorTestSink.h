@@ -88,7 +88,7 @@ public:
         call.arcType = type;
         calls.push_back(std::move(call));
     }
-    void nurbsProc(const WzGeNurbCurve3d&) override { calls.push_back({"nurbs"}); }
+    void nurbsProc(const WzGeNurbCurve3d&) override { calls.push_back(named("nurbs")); }
     void shellProc(std::uint32_t nv, const WzGePoint3d* pv, std::int32_t size, const std::int32_t* pFaces,
                    const WzGiEdgeData* pEdges, const WzGiFaceData* pFaceData, const WzGiVertexData*) override
     {
@@ -128,14 +128,14 @@ public:
     }
     void extentsProc(const WzGeExtents3d& box, bool flag) override
     {
-        ConveyorCall call{"extents"};
+        ConveyorCall call = named("extents");
         call.box = box;
         call.flag = flag;
         calls.push_back(std::move(call));
     }
     void boundaryInfoProc(const WzGeBoundBlock3d& block, std::uint32_t& flags) override
     {
-        ConveyorCall call{"boundary"};
+        ConveyorCall call = named("boundary");
         WzGePoint3d a, b;
         block.getMinMaxPoints(a, b);
         call.points = {a, b};
@@ -151,10 +151,16 @@ public:
     }
 
 private:
+    static ConveyorCall named(const char* op)
+    {
+        ConveyorCall c;
+        c.op = op;
+        return c;
+    }
     static ConveyorCall pointsCall(const char* op, std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN,
                                    const WzGeVector3d* pE)
     {
-        ConveyorCall c{op};
+        ConveyorCall c = named(op);
         if (p) c.points.assign(p, p + n);
         if (pN) c.normal = *pN;
         if (pE) c.extrusion = *pE;
