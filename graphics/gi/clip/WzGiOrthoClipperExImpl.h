@@ -45,7 +45,6 @@ public:
     WzGiOrthoClipperExImpl() = default;
     ~WzGiOrthoClipperExImpl() override;
 
-    void setDrawContext(WzGiConveyorContext* pContext) override { NodeBase::setDrawContext(pContext); }
     void setDeviationSource(const WzGiDeviation* pDeviation) override { m_pDeviation = pDeviation; }
     const WzGiDeviation* deviationSource() const noexcept { return m_pDeviation; }
 

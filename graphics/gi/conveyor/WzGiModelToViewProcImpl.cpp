@@ -1,5 +1,7 @@
 #include "graphics/gi/conveyor/WzGiModelToViewProcImpl.h"
 
+#include <cmath>
+
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDynamicLinker.h"

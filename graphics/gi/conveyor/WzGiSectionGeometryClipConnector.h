@@ -18,14 +18,12 @@ class WzGiSectionGeometryClipConnector : public WzGiConveyorNode
     virtual void setSectionGeometryOutput(WzGiSectionGeometryOutput* pOutput) = 0;
     virtual WzGiSectionGeometryOutput* sectionGeometryOutput() const = 0;
     virtual bool hasSectionGeometryOutput() const = 0;
-    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
     virtual void setPassToOutput(bool bPass) = 0;
     virtual bool passToOutput() const = 0;
     virtual void setPassToNothing(bool bPass) = 0;
     virtual bool passToNothing() const = 0;
     virtual bool sectionOutputFlag1() const = 0;
     virtual bool sectionOutputFlag2() const = 0;
-    virtual void replaceDestination(WzGiConveyorGeometry& destination) = 0;
 };
 
 class WzGiSectionGeometryClipConnectorImpl
@@ -53,14 +51,14 @@ public:
     void setSectionGeometryOutput(WzGiSectionGeometryOutput* pOutput) override;
     WzGiSectionGeometryOutput* sectionGeometryOutput() const override { return m_pSectionOutput.get(); }
     bool hasSectionGeometryOutput() const override { return static_cast<bool>(m_pSectionOutput); }
-    void setDrawContext(WzGiConveyorContext* pContext) override;
+    // Kept by the connector itself: section routing needs one.
+    void setDrawContext(WzGiConveyorContext* pContext);
     void setPassToOutput(bool bPass) override;
     bool passToOutput() const override { return (m_switches & kSwitchPassToOutput) != 0; }
     void setPassToNothing(bool bPass) override;
     bool passToNothing() const override { return (m_switches & kSwitchPassToNothing) != 0; }
     bool sectionOutputFlag1() const override { return m_pSectionOutput && (m_pSectionOutput->flags() & 1u); }
     bool sectionOutputFlag2() const override { return m_pSectionOutput && (m_pSectionOutput->flags() & 2u); }
-    void replaceDestination(WzGiConveyorGeometry& destination) override { NodeBase::replaceDestination(destination); }
 
     WzGiConveyorGeometry& destinationGeometry() override { return NodeBase::destinationGeometry(); }
     Pass currentPass() const noexcept { return m_pass; }

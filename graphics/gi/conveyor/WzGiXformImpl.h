@@ -39,11 +39,8 @@ public:
     const WzGeMatrix3d& transform() const override { return m_xfm; }
     void setFlattenToXY(bool bFlatten) override { m_bFlattenToXY = bFlatten; }
     bool flattenToXY() const override { return m_bFlattenToXY; }
-    void setDrawContext(WzGiConveyorContext* pContext) override
-    {
-        WzGiConveyorNodeImpl::setDrawContext(pContext);
-    }
-    void replaceDestination(WzGiConveyorGeometry& destination) override;
+    // Also hands the destination to the translation node.
+    void replaceDestination(WzGiConveyorGeometry& destination);
 
     int kind() const noexcept { return m_kind; }
     bool isMirrored() const noexcept { return m_bMirrored; }

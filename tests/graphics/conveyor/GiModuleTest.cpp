@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "graphics/GiFixture.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/gi/WzGiModule.h"
