@@ -242,7 +242,8 @@ void WzDwgModule::initModule()
     if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
     {
         m_pRootModule = pLinker->loadModule(WzString(u"HV_DbRoot.dll"), true);
-        m_pGiModule = wzGiModuleEntry();
+        // Held once however often this module starts.
+        if (!m_pGiModule) m_pGiModule = wzGiModuleEntry();
     }
 
     registerDatabaseClasses();
