@@ -10,6 +10,7 @@
 #include "geometry/tess/WzGeTess2.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiTraitsGuards.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiSimplifierScratch.h"
@@ -254,6 +255,8 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
                             (pFaceData->colors() || pFaceData->trueColors() || pFaceData->layerIds() ||
                              pFaceData->selectionMarkers() || pFaceData->visibility() || pFaceData->materials() ||
                              pFaceData->mappers() || pFaceData->transparency());
+    // The fill type and true colour of the faces last only for this call.
+    WzGiTraitsRestorer restorer(m_pContext, faceTraits ? pTraits : nullptr);
     std::int32_t faceIndex = 0;
     std::int32_t edgeNumber = 0;
     std::int32_t pos = 0;
@@ -267,10 +270,10 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
         if (faceTraits)
         {
             if (pFaceData->colors()) pTraits->setColor(std::uint16_t(pFaceData->colors()[faceIndex]));
-            if (pFaceData->trueColors()) pTraits->setTrueColor(pFaceData->trueColors()[faceIndex]);
+            if (pFaceData->trueColors()) restorer.setTrueColor(pFaceData->trueColors()[faceIndex]);
             if (pFaceData->layerIds()) pTraits->setLayer(pFaceData->layerIds()[faceIndex]);
             if (pFaceData->selectionMarkers()) pTraits->setSelectionMarker(pFaceData->selectionMarkers()[faceIndex]);
-            if (pFaceData->visibility()) pTraits->setFillType(pFaceData->visibility()[faceIndex] == 0 ? 2 : 1);
+            if (pFaceData->visibility()) restorer.setFillType(pFaceData->visibility()[faceIndex] == 0 ? 2 : 1);
             if (pFaceData->materials()) pTraits->setMaterial(pFaceData->materials()[faceIndex]);
             if (pFaceData->mappers()) pTraits->setMapper(&pFaceData->mappers()[faceIndex]);
             if (pFaceData->transparency()) pTraits->setTransparency(pFaceData->transparency()[faceIndex]);
@@ -311,6 +314,7 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
         pos = end;
         ++faceIndex;
     }
+    restorer.restore();
 }
 
 void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices,

@@ -180,6 +180,8 @@ void WzGiGeometrySimplifier::polypointProc(std::uint32_t numPoints, const WzGePo
                                            const std::int64_t* pSubEntMarkers, std::int32_t)
 {
     if (!pPoints) return;
+    // The points' own colours last only for this call.
+    WzGiTraitsRestorer restorer(m_pContext, m_pContext ? m_pTraits : nullptr);
     for (std::uint32_t i = 0; i < numPoints; ++i)
     {
         std::int64_t marker = -1;
@@ -187,7 +189,7 @@ void WzGiGeometrySimplifier::polypointProc(std::uint32_t numPoints, const WzGePo
         {
             if (m_pContext && m_pTraits)
             {
-                if (pColors) m_pTraits->setTrueColor(pColors[i]);
+                if (pColors) restorer.setTrueColor(pColors[i]);
                 if (pTransparency) m_pTraits->setTransparency(pTransparency[i]);
                 if (pSubEntMarkers) m_pTraits->setSelectionMarker(pSubEntMarkers[i]);
                 m_pContext->onTraitsModified();
@@ -198,6 +200,7 @@ void WzGiGeometrySimplifier::polypointProc(std::uint32_t numPoints, const WzGePo
         const WzGePoint3d twice[2] = {pPoints[i], pPoints[i]};
         polylineProc(2, twice, pNormals ? &pNormals[i] : nullptr, pExtrusions ? &pExtrusions[i] : nullptr, marker);
     }
+    restorer.restore();
 }
 
 void WzGiGeometrySimplifier::rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step)

@@ -235,7 +235,7 @@ TEST_F(SimplifierTest, FacesAsPolygonsNumberTheirEdges)
     EXPECT_EQ(seen, (std::vector<int>{3, 4, 5, 6}));
 
     // Invisible faces are still drawn, with fill type 2.
-    const std::uint8_t vis[2] = {0, 1};
+    const std::uint8_t vis[2] = {1, 0};
     WzGiFaceData fd;
     fd.setVisibility(vis);
     std::vector<int> fills;
@@ -251,6 +251,8 @@ TEST_F(SimplifierTest, FacesAsPolygonsNumberTheirEdges)
     fr.pContext = &context;
     fr.setDrawContext(&context);
     fr.setVertexData(7, v);
+    context.traitsObject.fill = 1;
     fr.shellFacesAsPolygonsOut(9, list, &fd, 100);
-    EXPECT_EQ(fills, (std::vector<int>{2, 1}));
+    EXPECT_EQ(fills, (std::vector<int>{1, 2}));
+    EXPECT_EQ(context.traitsObject.fill, 1);  // put back after the call
 }

@@ -99,8 +99,11 @@ TEST_F(SimplifierTest, PointsAndDots)
     simplifier.outputs.clear();
     const WzGePoint3d pts[] = {{1, 1, 1}, {2, 2, 2}};
     const std::int64_t markers[] = {11, 12};
-    simplifier.polypointProc(2, pts, nullptr, nullptr, nullptr, nullptr, markers, 0);
+    const WzCmEntityColor colours[] = {WzCmEntityColor(0xC2000003u), WzCmEntityColor(0xC2000004u)};
+    const std::uint32_t before = context.traitsObject.trueColorValue.color();
+    simplifier.polypointProc(2, pts, colours, nullptr, nullptr, nullptr, markers, 0);
     ASSERT_EQ(simplifier.outputs.size(), 2u);
+    EXPECT_EQ(context.traitsObject.trueColorValue.color(), before);
     EXPECT_EQ(simplifier.outputs[1].traitsMarker, 12);
     EXPECT_EQ(simplifier.outputs[1].baseMarker, -1);
     simplifier.setDrawContext(nullptr);
