@@ -4,6 +4,8 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
+#include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
@@ -13,6 +15,8 @@
 
 // Creation functions of the classes built so far (defined with them).
 WzRxObjectPtr wzGiCreateXform();
+WzRxObjectPtr wzGiCreateConveyorEmbranchment();
+WzRxObjectPtr wzGiCreateExtAccum();
 WzRxObjectPtr wzGiCreateTranslationXform();
 WzRxObjectPtr wzGiCreateModelToViewProc();
 WzRxObjectPtr wzGiCreateOrthoClipperEx();
@@ -104,6 +108,8 @@ void unregisterGiModuleClasses()
 
 WZ_GI_MODULE_MEMBERS(WzGiConveyorNode, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiXform, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiConveyorEmbranchment, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiExtAccum, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiXformOptimizer, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiTranslationXform, WzGiXformOptimizer)
 WZ_GI_MODULE_MEMBERS(WzGiModelToViewProc, WzRxObject)

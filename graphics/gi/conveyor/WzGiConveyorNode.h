@@ -113,6 +113,12 @@ private:
 // TInterface is the node's public interface. TImpl may hide conveyorTarget()
 // to stand aside while idle, and calls updateConveyorTarget() whenever that
 // answer changes.
+// Interfaces that declare setDrawContext or replaceDestination get them
+// from here; the others get them as plain members.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class TImpl, class TInterface>
 class WzGiConveyorNodeImpl : public TInterface
 {
@@ -169,3 +175,6 @@ private:
     Output m_output;
     WzGiConveyorNodeState m_state;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -1,0 +1,60 @@
+#pragma once
+// Boxes of what is drawn, shared by the extents measurers: a non-finite
+// point never enters a box, and curves contribute the box of the exact curve.
+
+#include <cmath>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+inline bool wzGiIsFinite(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+inline bool wzGiIsFinite(const WzGeVector3d& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline void wzGiAddPoint(WzGeExtents3d& box, const WzGePoint3d& p) noexcept
+{
+    if (wzGiIsFinite(p)) box.addPoint(p);
+}
+
+inline void wzGiAddPoints(WzGeExtents3d& box, std::uint32_t count, const WzGePoint3d* pPoints) noexcept
+{
+    if (!pPoints) return;
+    for (std::uint32_t i = 0; i < count; ++i) wzGiAddPoint(box, pPoints[i]);
+}
+
+// A valid box with a finite box added; an invalid one is left out.
+inline void wzGiAddBox(WzGeExtents3d& box, const WzGeExtents3d& other) noexcept
+{
+    if (!other.isValidExtents() || !wzGiIsFinite(other.minPoint()) || !wzGiIsFinite(other.maxPoint())) return;
+    box.addPoint(other.minPoint());
+    box.addPoint(other.maxPoint());
+}
+
+// The box also covers itself moved by the vector (when both are usable).
+inline void wzGiSweep(WzGeExtents3d& box, const WzGeVector3d* pSweep) noexcept
+{
+    if (pSweep && wzGiIsFinite(*pSweep) && box.isValidExtents()) box.addSweep(*pSweep);
+}
+
+// Along each axis a circle reaches r times the sine of the angle between the
+// axis and its normal.
+inline bool wzGiCircleBox(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                          WzGeExtents3d& box) noexcept
+{
+    const double len = normal.length();
+    if (!wzGiIsFinite(center) || !std::isfinite(radius) || !std::isfinite(len) || len <= 0.0) return false;
+    const double r = std::fabs(radius);
+    const double n[3] = {normal.x / len, normal.y / len, normal.z / len};
+    double reach[3];
+    for (int i = 0; i < 3; ++i) reach[i] = r * std::sqrt(std::fmax(0.0, 1.0 - n[i] * n[i]));
+    box.addPoint(WzGePoint3d(center.x - reach[0], center.y - reach[1], center.z - reach[2]));
+    box.addPoint(WzGePoint3d(center.x + reach[0], center.y + reach[1], center.z + reach[2]));
+    return true;
+}

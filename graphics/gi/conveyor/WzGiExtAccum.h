@@ -1,0 +1,129 @@
+#pragma once
+// The extents accumulator: a terminal node that measures what reaches it
+// instead of drawing it. Lines, polylines, arcs, circles and ellipses count
+// with the box of the exact curve, wide polylines with their outline, NURBS
+// curves and boundary edges with samples at the deviation in force, text with
+// its box; an extrusion sweeps the box along it.
+
+#include <cstdint>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/conveyor/WzGiConveyorContextWrapper.h"
+#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+
+class WzGiContext;
+
+class WzGiExtAccum : public WzGiConveyorNode
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiExtAccum)
+
+    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
+    virtual void setDeviationSource(const WzGiDeviation* pDeviation) = 0;
+    virtual void setDeviationValues(const WzArray<double>& values) = 0;
+    // The conveyor geometry, to draw into without connecting a node.
+    virtual WzGiConveyorGeometry& geometry() = 0;
+    // False, leaving the box untouched, while nothing was measured.
+    virtual bool getExtents(WzGeExtents3d& extents) const = 0;
+    // Starts again from the box (the empty one for a new measurement).
+    virtual void resetExtents(const WzGeExtents3d& extents) = 0;
+    virtual void addExtents(const WzGeExtents3d& extents) = 0;
+    // An arc segment of a lightweight polyline was measured.
+    virtual bool hasPolylineArcs() const = 0;
+    virtual void replaceDestination(WzGiConveyorGeometry& destination) = 0;
+};
+
+using WzGiExtAccumPtr = WzSmartPtr<WzGiExtAccum>;
+
+// The box of a text for the style, from the drawing context (flags 4: raw).
+// The end position and the box as measured go to the optional outputs.
+void wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style, const char16_t* pText,
+                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
+                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPosition = nullptr,
+                                   WzGePoint3d* pRawBox = nullptr);
+
+class WzGiExtAccumImpl : public WzGiConveyorNodeImpl<WzGiExtAccumImpl, WzGiExtAccum>, public WzGiGeometrySimplifier
+{
+    using NodeBase = WzGiConveyorNodeImpl<WzGiExtAccumImpl, WzGiExtAccum>;
+
+public:
+    // The wrapped context's flags without 0x40 and 0x100, which the
+    // simplifier inside must not see.
+    class WzGiConveyorContextWrapperItl : public WzGiConveyorContextWrapper
+    {
+    public:
+        std::uint32_t contextFlags() const override { return WzGiConveyorContextWrapper::contextFlags() & ~0x140u; }
+    };
+
+    WzGiExtAccumImpl() = default;
+    ~WzGiExtAccumImpl() override;
+
+    void setDrawContext(WzGiConveyorContext* pContext) override;
+    void setDeviationSource(const WzGiDeviation* pDeviation) override { setDeviation(pDeviation); }
+    void setDeviationValues(const WzArray<double>& values) override { setDeviation(values); }
+    WzGiConveyorGeometry& geometry() override { return *this; }
+    bool getExtents(WzGeExtents3d& extents) const override;
+    void resetExtents(const WzGeExtents3d& extents) override;
+    void addExtents(const WzGeExtents3d& extents) override;
+    bool hasPolylineArcs() const override { return m_bPolylineArcs; }
+    void replaceDestination(WzGiConveyorGeometry& destination) override { NodeBase::replaceDestination(destination); }
+    using WzGiGeometrySimplifier::drawContext;
+    const WzGeExtents3d& extents() const noexcept { return m_extents; }
+
+    // --- conveyor geometry ---------------------------------------------------------
+    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
+                   std::uint32_t endIndex) override;
+    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                      const WzGeVector3d* pExtrusion, std::int64_t baseSubEntMarker) override;
+    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                     const WzGeVector3d* pExtrusion) override;
+    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                  const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                  const WzGiVertexData* pVertexData) override;
+    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                   const WzGiVertexData* pVertexData) override;
+    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
+                       const WzGeVector3d* pExtrusion) override;
+    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                    const WzGeVector3d* pExtrusion) override;
+    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                        std::int32_t arcType, const WzGeVector3d* pExtrusion) override;
+    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
+                     const WzGeVector3d* pExtrusion) override;
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
+                      const WzGeVector3d* pExtrusion) override;
+    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                  const WzGeVector3d* pExtrusion) override;
+    void textProc2(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                   const WzGeVector3d* pExtrusion, const WzGePoint3d* pExtentsBox) override;
+    void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   std::int32_t shapeNumber, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) override;
+    void extentsProc(const WzGeExtents3d& extents, bool bTransform) override;
+    void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+                         const std::int32_t* pFaceList, const std::uint8_t* pPointTypes,
+                         const WzGiFaceData* pFaceData) override;
+    void polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
+                       const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
+                       const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
+                       std::int32_t pointSize) override;
+    void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
+    void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d* pXform) override;
+    void xlineDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
+    void rayDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
+
+private:
+    // The local box of one primitive, swept and added.
+    void add(WzGeExtents3d& local, const WzGeVector3d* pExtrusion);
+    // A text-space box placed at the position along direction and up.
+    void addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                    const WzGePoint3d& minPoint, const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion);
+
+    WzGeExtents3d m_extents;
+    WzGiConveyorContextWrapperItl m_contextWrapper;
+    bool m_bPolylineArcs = false;
+    WzArray<WzGePoint2d> m_edgeSamples;
+};
