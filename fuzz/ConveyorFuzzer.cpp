@@ -2,7 +2,7 @@
 // the bytes give matrices (raw doubles, NaN and infinities included), model
 // transforms pushed and popped, clip boundaries with and without points, and
 // primitives with arbitrary doubles and counts. Everything that reaches the
-// end of the chain widens a box; the box must stay finite. Layout: one byte
+// end of the chain goes to an extents accumulator, whose box must stay finite. Layout: one byte
 // per operation, followed by the bytes its arguments take (missing bytes read
 // as zero).
 
@@ -17,6 +17,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiModule.h"
+#include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
@@ -57,47 +58,6 @@ private:
     std::size_t m_pos = 0;
 };
 
-// Widens a box with every finite point it gets; a non-finite one is counted.
-class BoxSink : public WzGiEmptyGeometry
-{
-public:
-    void add(const WzGePoint3d& p)
-    {
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
-    }
-    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
-                      std::int64_t) override
-    {
-        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
-    }
-    void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*) override
-    {
-        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
-    }
-    void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t, const std::int32_t*, const WzGiEdgeData*,
-                   const WzGiFaceData*, const WzGiVertexData*) override
-    {
-        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
-    }
-    void circleProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d*) override { add(c); }
-    void circArcProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d&, double, std::int32_t,
-                     const WzGeVector3d*) override
-    {
-        add(c);
-    }
-    void ellipArcProc(const WzGeEllipArc3d& a, const WzGePoint3d* pEnds, std::uint32_t, const WzGeVector3d*) override
-    {
-        add(a.center());
-        if (pEnds) add(pEnds[0]);
-    }
-    void textProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
-                  const WzGiTextStyle*, const WzGeVector3d*) override
-    {
-        add(p);
-    }
-    WzGeExtents3d box;
-};
-
 bool startRuntime()
 {
     static WzStaticRxObject<RxSystemServicesImpl> s_services;
@@ -113,7 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in(data, size);
     WzGiModelToViewProcPtr proc = createInstance<WzGiModelToViewProc>();
     WzGiConveyorEntryPoint model, eye;
-    BoxSink sink;
+    WzGiExtAccumPtr accum = createInstance<WzGiExtAccum>();
+    WzArray<double> deviations;
+    for (int i = 0; i < 5; ++i) deviations.append(0.01);
+    accum->setDeviationValues(deviations);
+    WzGiConveyorGeometry& sink = accum->geometry();
     proc->modelInput().addSource(model);
     proc->eyeInput().addSource(eye);
     proc->output().setDestination(sink);
@@ -207,10 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Singular matrices and invalid curves are reported, not crashed on.
         }
     }
-    const WzGePoint3d& lo = sink.box.minPoint();
-    const WzGePoint3d& hi = sink.box.maxPoint();
-    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
-        !std::isfinite(hi.y) || !std::isfinite(hi.z))
+    WzGeExtents3d box;
+    const bool measured = accum->getExtents(box);
+    const WzGePoint3d& lo = box.minPoint();
+    const WzGePoint3d& hi = box.maxPoint();
+    if (measured && (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y) || !std::isfinite(hi.z)))
         std::abort();
     while (proc->isClipping()) proc->popClipBoundary();
     proc->modelInput().removeSource(model);

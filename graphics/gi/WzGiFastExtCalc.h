@@ -1,19 +1,19 @@
 #pragma once
-// The fast extents calculator: a drawing context that only grows a box with
-// what is drawn into it. Made on the stack (as WzStaticRxObject) for one
-// call. So far it takes polylines, polygons, circles by centre, meshes,
-// shells, world lines and nested drawables; the other primitives join it
-// with the graphics conveyor.
+// The fast extents calculator: a world draw context that measures a drawable
+// without a conveyor. Every primitive widens an axis-aligned box with the box
+// of the exact curve (no tessellation), the thickness in the traits sweeps
+// each contribution along its normal, and pushed model transforms collect
+// into nested boxes that are mapped to world when popped. Made on the stack
+// (as WzStaticRxObject) for one measurement.
 
-#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 
-// Traits keep nothing (nothing of them changes a box); primitives without a
-// box rule are ignored.
 class WzGiFastExtCalc : public WzGiDummySubEntityTraits,
                         public WzGiDummyCommonDraw<WzGiWorldDraw>,
                         public WzGiDummyGeometry<WzGiWorldGeometry>
@@ -22,88 +22,99 @@ public:
     // Nested drawables deeper than this are not drawn (drawing data may nest
     // without end).
     static constexpr int kMaxNesting = 64;
-
-    // Draws the drawable, its attribute step first.
-    void drawDrawable(WzGiDrawable* pDrawable)
+    // Flags.
+    enum : std::uint8_t
     {
-        if (!pDrawable || m_depth >= kMaxNesting) return;
-        ++m_depth;
-        try
-        {
-            pDrawable->setAttributes(this);
-            pDrawable->worldDraw(this);
-        }
-        catch (...)
-        {
-            --m_depth;
-            throw;
-        }
-        --m_depth;
-    }
-    const WzGeExtents3d& extents() const noexcept { return m_extents; }
-    void getExtents(WzGeExtents3d& extents) const noexcept { extents = m_extents; }
-    void resetExtents() noexcept { m_extents = WzGeExtents3d(); }
+        kExtentsSet = 0x01,          // set explicitly: further geometry is ignored
+        kIncludeFlaggedTop = 0x02,   // drawables flagged 0x10 count at the top level
+        kIncludeFlaggedNested = 0x04, // ... and inside a nested drawable
+        kNestedDrawn = 0x08,
+        kViewportDependent = 0x10,
+    };
+
+    WzGiFastExtCalc() = default;
+
+    // Draws the drawable into the calculator (as a nested drawable).
+    void drawDrawable(WzGiDrawable* pDrawable);
+    const WzGeExtents3d& extents() const noexcept { return m_base; }
+    void getExtents(WzGeExtents3d& extents) const noexcept { extents = m_base; }
+    void resetExtents() noexcept;
+    std::uint8_t flags() const noexcept { return m_flags; }
+    void setFlags(std::uint8_t flags) noexcept { m_flags = flags; }
+    // The drawing context that measures text (the static default one unless set).
+    void setContext(WzGiContext* pContext) noexcept { m_pContext = pContext; }
 
     // One object answers for all three of its runtime-object bases.
     using WzGiSubEntityTraits::addReference;
     using WzGiSubEntityTraits::releaseReference;
     using WzGiSubEntityTraits::referenceCount;
 
+    // --- traits: the thickness is kept ------------------------------------------------
+    void setThickness(double thickness) override { m_thickness = thickness; }
+    double thickness() const override { return m_thickness; }
+
     // --- world draw ---------------------------------------------------------------
     WzGiRegenType regenType() const override { return kWzGiForExtents; }
+    // A drawable stops once its extents are set explicitly.
+    bool regenAbort() const override { return (m_flags & kExtentsSet) != 0; }
+    WzGiContext* context() override;
     WzGiSubEntityTraits& subEntityTraits() const override { return *const_cast<WzGiFastExtCalc*>(this); }
     WzGiGeometry* rawGeometry() const override { return const_cast<WzGiFastExtCalc*>(this); }
     WzGiWorldGeometry& geometry() const override { return *const_cast<WzGiFastExtCalc*>(this); }
 
     // --- geometry -------------------------------------------------------------------
-    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* = nullptr,
-                  std::int64_t = -1) override
-    {
-        addPoints(count, pPoints);
-    }
+    WzGeMatrix3d getModelToWorldTransform() const override;
+    WzGeMatrix3d getWorldToModelTransform() const override;
+    void pushModelTransform(const WzGeMatrix3d& xfm) override;
+    void pushModelTransform(const WzGeVector3d& normal) override;
+    void popModelTransform() override;
+    void circle(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third) override;
+    void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) override;
+    void circularArc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                     std::int32_t arcType) override;
+    void circularArc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType) override;
+    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr,
+                  std::int64_t = -1) override;
     using WzGiDummyGeometry<WzGiWorldGeometry>::polygon;
-    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override { addPoints(count, pPoints); }
-    using WzGiDummyGeometry<WzGiWorldGeometry>::circle;
-    void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) override
-    {
-        const double len = normal.length();
-        if (!isFinite(center) || !std::isfinite(radius) || !std::isfinite(len) || len <= 0.0) return;
-        // Along each axis the circle reaches r times the sine of the angle
-        // between the axis and the normal.
-        const double r = std::fabs(radius);
-        const double n[3] = {normal.x / len, normal.y / len, normal.z / len};
-        double reach[3];
-        for (int i = 0; i < 3; ++i) reach[i] = r * std::sqrt(std::fmax(0.0, 1.0 - n[i] * n[i]));
-        m_extents.addPoint(WzGePoint3d(center.x - reach[0], center.y - reach[1], center.z - reach[2]));
-        m_extents.addPoint(WzGePoint3d(center.x + reach[0], center.y + reach[1], center.z + reach[2]));
-    }
+    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override;
+    void pline(const WzGiPolyline& polyline, std::uint32_t fromIndex, std::uint32_t numSegs) override;
     void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData*,
-              const WzGiFaceData*, const WzGiVertexData*) override
-    {
-        const std::uint64_t n = std::uint64_t(rows) * columns;
-        if (n <= 0xFFFFFFFFu) addPoints(std::uint32_t(n), pVertices);
-    }
-    void shell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t, const std::int32_t*,
-               const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
-    {
-        addPoints(numVertices, pVertices);
-    }
+              const WzGiFaceData*, const WzGiVertexData*) override;
+    void shell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+               const std::int32_t* pFaceList, const WzGiEdgeData*, const WzGiFaceData*,
+               const WzGiVertexData*) override;
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
+              const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style) override;
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
+              double height, double width, double oblique, const WzString& msg) override;
+    void nurbs(const WzGeNurbCurve3d& curve) override;
+    void ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::int32_t arcType) override;
     void draw(WzGiDrawable* pDrawable) override { drawDrawable(pDrawable); }
-    void worldLine(const WzGePoint3d points[2]) override { addPoints(2, points); }
-    void setExtents(const WzGeExtents3d&) override {}
+    void worldLine(const WzGePoint3d points[2]) override;
+    void image(const WzGiImageBGRA32& img, const WzGePoint3d& origin, const WzGeVector3d& uVec,
+               const WzGeVector3d& vVec, std::int32_t transparencyMode) override;
+    void edge(const WzArray<WzGeCurve2d*>& edges) override;
+    void polypoint(std::uint32_t count, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
+                   const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
+                   const std::int64_t* pSubEntMarkers, std::int32_t pointSize) override;
+    void rowOfDots(std::uint32_t count, const WzGePoint3d& start, const WzGeVector3d& step) override;
+    void setExtents(const WzGeExtents3d& extents) override;
 
 private:
-    static bool isFinite(const WzGePoint3d& p) noexcept
-    {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    }
-    void addPoints(std::uint32_t count, const WzGePoint3d* pPoints)
-    {
-        if (!pPoints) return;
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (isFinite(pPoints[i])) m_extents.addPoint(pPoints[i]);
-    }
+    bool ignoring() const noexcept { return (m_flags & kExtentsSet) != 0; }
+    WzGeExtents3d& current() noexcept { return m_nested.empty() ? m_base : m_nested.back(); }
+    // The thickness along the normal, or null when there is none to sweep.
+    const WzGeVector3d* thicknessSweep(const WzGeVector3d& normal, WzGeVector3d& out) const;
+    void addLocal(const WzGeExtents3d& local);
 
-    WzGeExtents3d m_extents;
+    WzGeExtents3d m_base;
+    std::vector<WzGeExtents3d> m_nested;
+    std::vector<WzGeMatrix3d> m_transforms;
+    std::uint8_t m_flags = kIncludeFlaggedTop | kIncludeFlaggedNested;
+    double m_thickness = 0.0;
+    WzGiContext* m_pContext = nullptr;
     int m_depth = 0;
+    // Ids of the drawables being drawn: one never draws itself again.
+    std::vector<WzDbObjectId> m_drawing;
 };

@@ -112,6 +112,8 @@ public:
                        std::int32_t pointSize) override;
     void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
     void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d* pXform) override;
+    // Arcs of polylines come back whole and are measured exactly.
+    bool acceptsCurvesFor(std::uint32_t) override { return true; }
     void xlineDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
     void rayDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
 
