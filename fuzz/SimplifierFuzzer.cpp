@@ -10,9 +10,10 @@
 //   then per vertex x, y, bulge, start width, end width; then thickness,
 //   constant width, first index and end index bytes; then a face list of
 //   signed bytes (count byte, entries) and one point-kind byte per vertex.
-// Checks: every point that reaches polylineOut or a triangle is finite, every
-// triangle index lies below its vertex count; errors reported as WzError are
-// allowed, anything else aborts.
+// Checks: every point of a polyline's drawing is finite (its segments made of
+// other numbers draw nothing), and so is every point of the shells and curves
+// when their input points are; every triangle index lies below its vertex
+// count; errors reported as WzError are allowed, anything else aborts.
 
 #include <cmath>
 #include <cstddef>
@@ -60,9 +61,12 @@ class CheckingDevice : public WzGiGeometrySimplifier
 public:
     void polylineOut(std::uint32_t n, const WzGePoint3d* p) override
     {
+        if (!checkFinite) return;
         for (std::uint32_t i = 0; i < n; ++i)
             if (!finite(p[i])) fail();
     }
+    // Off while the caller's own points are not all finite (they pass through).
+    bool checkFinite = true;
     void triangleOut(const std::int32_t idx[3], const WzGeVector3d* pNormal) override
     {
         for (int k = 0; k < 3; ++k)
@@ -174,6 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t from = in.byte() & 31, end = in.byte();
     guarded([&] { device.plineProc(pl, nullptr, from, end); });
 
+    bool allFinite = true;
+    for (const WzGePoint3d& p : points)
+        allFinite = allFinite && finite(p);
+    device.checkFinite = allFinite;
     // A face list over the same points, then their kinds.
     std::vector<std::int32_t> list;
     const int entries = in.byte() & 63;

@@ -25,6 +25,14 @@ bool finiteVector(const WzGeVector3d& v) noexcept
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Samples of a curve whose size overflows: the primitive has no drawing.
+bool finiteSamples(const WzArray<WzGePoint3d>& points) noexcept
+{
+    for (const WzGePoint3d& p : points)
+        if (!finitePoint(p)) return false;
+    return true;
+}
+
 // NURBS samples are never asked finer than this share of the control box.
 constexpr double kNurbsRelativeFloor = 1e-5;
 // In the two-dimensional mode NURBS curves are sampled finer than arcs.
@@ -48,7 +56,7 @@ void WzGiGeometrySimplifier::circleProc(const WzGePoint3d& center, double radius
     const double d = deviation(kWzGiMaxDevForCircle, center);
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     arc.getSamplePoints(0.0, kWzGeTwoPi, d, *points);
-    if (points->isEmpty()) return;
+    if (points->isEmpty() || !finiteSamples(*points)) return;
     points->setAt(points->length() - 1, points->first());
     WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
     addFillModeOverride(restorer, m_flags);
@@ -75,7 +83,7 @@ void WzGiGeometrySimplifier::circle3ptProc(const WzGePoint3d& first, const WzGeP
     const double d = deviation(kWzGiMaxDevForCircle, second);
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     arc.getSamplePoints(0.0, kWzGeTwoPi, d, *points);
-    if (points->isEmpty()) return;
+    if (points->isEmpty() || !finiteSamples(*points)) return;
     points->setAt(points->length() - 1, points->first());
     const WzGeVector3d normal = arc.normal();
     WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
@@ -103,13 +111,14 @@ void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radiu
     if (!(std::fabs(radius) > d))
     {
         const WzGePoint3d chord[2] = {arc.startPoint(), arc.endPoint()};
-        polylineProc(2, chord, pExtrusion, nullptr, -1);
+        if (finitePoint(chord[0]) && finitePoint(chord[1])) polylineProc(2, chord, pExtrusion, nullptr, -1);
         return;
     }
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     WzGeInterval interval(1e-12);
     arc.getInterval(interval);
     arc.getSamplePoints(&interval, d, *points);
+    if (!finiteSamples(*points)) return;
     drawArcByType(arcType, center, *points, &normal, pExtrusion);
 }
 
@@ -134,7 +143,7 @@ void WzGiGeometrySimplifier::circArc3ptProc(const WzGePoint3d& start, const WzGe
     WzGeInterval interval(1e-12);
     arc.getInterval(interval);
     arc.getSamplePoints(&interval, d, *points);
-    if (points->isEmpty()) return;
+    if (points->isEmpty() || !finiteSamples(*points) || !finitePoint(center)) return;
     points->setAt(0, start);
     points->setAt(points->length() - 1, end);
     drawArcByType(arcType, center, *points, &normal, pExtrusion);
@@ -178,7 +187,7 @@ void WzGiGeometrySimplifier::ellipArcProc(const WzGeEllipArc3d& arc, const WzGeP
     const double d = deviation(kWzGiMaxDevForCurve, center);
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     arc.getSamplePoints(from, to, d, *points);
-    if (points->isEmpty()) return;
+    if (points->isEmpty() || !finiteSamples(*points)) return;
     if (pEndPointOverrides)
     {
         points->setAt(0, pEndPointOverrides[0]);
@@ -229,5 +238,5 @@ void WzGiGeometrySimplifier::nurbsProc(const WzGeNurbCurve3d& curve)
     if (std::isfinite(floor) && floor > d + 1e-10) d = floor;
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     curve.getSamplePoints(curve.startParam(), curve.endParam(), d, *points);
-    if (!points->isEmpty()) polylineProc(points->length(), points->asArrayPtr(), nullptr, nullptr, -1);
+    if (!points->isEmpty() && finiteSamples(*points)) polylineProc(points->length(), points->asArrayPtr(), nullptr, nullptr, -1);
 }

@@ -28,6 +28,11 @@ bool finite2d(const WzGePoint2d& p) noexcept
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+bool finite3d(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 double cross2d(const WzGeVector2d& a, const WzGeVector2d& b) noexcept
 {
     return a.x * b.y - a.y * b.x;
@@ -379,9 +384,12 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             if (thin)
             {
                 thinFill();
-                if (pending->isEmpty()) pending->append(toWorld(seg.start));
-                pending->append(toWorld(seg.end));
+                const WzGePoint3d a = toWorld(seg.start), b = toWorld(seg.end);
                 carriedValid = false;
+                // Ends that overflow in the plane's transform give no drawing.
+                if (!finite3d(a) || !finite3d(b)) continue;
+                if (pending->isEmpty()) pending->append(a);
+                pending->append(b);
             }
             else
             {
@@ -428,6 +436,8 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                 }
                 WzGePoint2d k;
                 const bool crossed = seg.w0 * seg.w1 < 0 && meetLines(q[1], q[2], q[0], q[3], k);
+                // Corners that overflow give the segment no drawing.
+                if (!finite2d(q[0]) || !finite2d(q[1]) || !finite2d(q[2]) || !finite2d(q[3])) continue;
                 const std::uint32_t base = crossed ? 5 : 4;
                 for (int c = 0; c < 4; ++c)
                     pts[c] = toWorld(q[c]);
@@ -436,6 +446,10 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                     for (std::uint32_t c = 0; c < base; ++c)
                         pts[base + c] = pts[c] + extrusion;
                 const std::uint32_t count = pE ? 2 * base : base;
+                bool finiteCorners = true;
+                for (std::uint32_t c = 0; c < count; ++c)
+                    finiteCorners = finiteCorners && finite3d(pts[c]);
+                if (!finiteCorners) continue;
                 if (crossed)
                 {
                     if (pE)
@@ -471,6 +485,10 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             // Lent for the segment: what the band reaches may sample arcs again.
             WzGiScratchLease<WzGePoint3d> samples(m_arcSamples);
             arc.getSamplePoints(nullptr, d, *samples);
+            bool finiteArc = true;
+            for (const WzGePoint3d& p : *samples)
+                finiteArc = finiteArc && finite3d(p);
+            if (!finiteArc) continue;
             double w0 = seg.w0, w1 = seg.w1;
             if (std::fabs(w0) > kWidthZero || std::fabs(w1) > kWidthZero)
             {
@@ -508,6 +526,10 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                     buildArcWidthBand(*samples, w0, w1, radius, center);
                     const std::uint32_t n = samples->length() / 2;
                     const WzGePoint3d* b = samples->asArrayPtr();
+                    bool finiteBand = true;
+                    for (std::uint32_t k = 0; k < 2 * n; ++k)
+                        finiteBand = finiteBand && finite3d(b[k]);
+                    if (!finiteBand) continue;
                     for (std::uint32_t k = 0; k + 1 < n; ++k)
                     {
                         const WzGePoint3d quad[4] = {b[k], b[k + 1], b[2 * n - 2 - k], b[2 * n - 1 - k]};
@@ -558,6 +580,7 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             polyline.getPointAt(i, p);
             if (!finite2d(p)) continue;
             const WzGePoint3d q = toWorld(p);
+            if (!finite3d(q)) continue;
             if (meshMode)
             {
                 if (pending->isEmpty()) pending->append(q);

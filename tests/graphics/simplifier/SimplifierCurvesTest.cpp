@@ -270,3 +270,20 @@ TEST_F(SimplifierTest, NurbsDeviationFloor)
         EXPECT_TRUE(simplifier.outputs[0].points.back().isEqualTo(WzGePoint3d(1000, 0, 0)));
     }
 }
+
+TEST_F(SimplifierTest, CurvesWhoseSizeOverflowsDrawNothing)
+{
+    attach();
+    setDeviationAll(0.5);
+    // Finite points whose circle's centre and radius overflow.
+    simplifier.circle3ptProc(WzGePoint3d(1e308, 0, 0), WzGePoint3d(-1e308, 1e-300, 0), WzGePoint3d(0, 1e308, 0));
+    simplifier.circleProc(WzGePoint3d(1e308, 0, 0), 1e308, WzGeVector3d(0, 1, 1).normal());
+    simplifier.circArcProc(WzGePoint3d(1e308, 1e308, 0), 1e308, WzGeVector3d::kZAxis, WzGeVector3d(1, 1, 0), 2.0, 1);
+    for (const Output& o : simplifier.outputs)
+        for (const WzGePoint3d& p : o.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    // A circle of the same size that fits draws.
+    simplifier.outputs.clear();
+    simplifier.circleProc(WzGePoint3d(0, 0, 0), 1e300, WzGeVector3d::kZAxis);
+    EXPECT_EQ(simplifier.outputs.size(), 1u);
+}

@@ -229,6 +229,14 @@ TEST_F(SimplifierPlineTest, HostileNumbersDrawNothingForTheirSegment)
     for (const Output& o : simplifier.outputs)
         for (const WzGePoint3d& p : o.points)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    // Finite numbers whose corners overflow: that segment draws nothing.
+    simplifier.outputs.clear();
+    pl.verts = {vtx(1.5e308, 0, 0, 1e308, 1e308), vtx(1.7e308, 1e308, 0, 1, 1), vtx(1.7e308, 0.9e308)};
+    simplifier.plineProc(pl);
+    EXPECT_EQ(of(Output::kShell).size(), 1u);
+    for (const Output& o : simplifier.outputs)
+        for (const WzGePoint3d& p : o.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     simplifier.outputs.clear();
     pl.thicknessValue = std::numeric_limits<double>::infinity();
     simplifier.plineProc(pl);
