@@ -427,7 +427,7 @@ void WzGiFastExtCalc::drawDrawable(WzGiDrawable* pDrawable)
     const WzDbObjectId id = pDrawable->id();
     if (!id.isNull())
         for (const WzDbObjectId& drawing : m_drawing)
-            if (drawing == id) return;
+            if (drawing.stub() == id.stub()) return;
     struct Level
     {
         WzGiFastExtCalc& calc;
