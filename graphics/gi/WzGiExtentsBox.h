@@ -3,6 +3,7 @@
 // point never enters a box, and curves contribute the box of the exact curve.
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -58,3 +59,17 @@ inline bool wzGiCircleBox(const WzGePoint3d& center, double radius, const WzGeVe
     box.addPoint(WzGePoint3d(center.x + reach[0], center.y + reach[1], center.z + reach[2]));
     return true;
 }
+
+class WzGeCircArc3d;
+class WzGeEllipArc3d;
+
+// The arc from angle 0 along the start vector to the sweep (a negative one
+// runs the other way round; a full turn or more is the circle), with the
+// centre for a sector (arc type 1). False for unusable input.
+bool wzGiArcBox(const WzGePoint3d& center, double radius, const WzGeVector3d& normal, const WzGeVector3d& startVector,
+                double sweepAngle, std::int32_t arcType, WzGeExtents3d& box);
+// The arc through three finite points into the scratch arc; false when they
+// make none.
+bool wzGiArcThrough(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end, WzGeCircArc3d& arc);
+// The elliptical arc's box, with its centre for a sector; false when unusable.
+bool wzGiEllipseBox(const WzGeEllipArc3d& arc, std::int32_t arcType, WzGeExtents3d& box);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "geometry/base/WzGeInterval.h"
-#include "geometry/curves/WzGeArcStatus.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCurve2d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
@@ -16,7 +15,6 @@
 namespace
 {
 constexpr double kFastExtTol = 1e-10;
-constexpr double kFastExtTwoPi = 6.283185307179586476925286766559;
 }  // namespace
 
 void WzGiFastExtCalc::resetExtents() noexcept
@@ -89,14 +87,9 @@ void WzGiFastExtCalc::circle(const WzGePoint3d& first, const WzGePoint3d& second
     if (ignoring()) return;
     WzGeExtents3d local;
     WzGeCircArc3d arc;
-    WzGeArcStatus status = kStatusCollinear;
-    if (wzGiIsFinite(first) && wzGiIsFinite(second) && wzGiIsFinite(third)) arc.set(first, second, third, status);
-    WzGeVector3d normal(0, 0, 1);
-    if (status == kStatusOk)
-    {
-        normal = arc.normal();
-        wzGiCircleBox(arc.center(), arc.radius(), normal, local);
-    }
+    const bool made = wzGiArcThrough(first, second, third, arc);
+    if (made)
+        wzGiCircleBox(arc.center(), arc.radius(), arc.normal(), local);
     else
     {
         wzGiAddPoint(local, first);
@@ -104,7 +97,7 @@ void WzGiFastExtCalc::circle(const WzGePoint3d& first, const WzGePoint3d& second
         wzGiAddPoint(local, third);
     }
     WzGeVector3d sweep;
-    wzGiSweep(local, status == kStatusOk ? thicknessSweep(normal, sweep) : nullptr);
+    wzGiSweep(local, made ? thicknessSweep(arc.normal(), sweep) : nullptr);
     addLocal(local);
 }
 
@@ -123,9 +116,7 @@ void WzGiFastExtCalc::circularArc(const WzGePoint3d& start, const WzGePoint3d& p
 {
     if (ignoring()) return;
     WzGeCircArc3d arc;
-    WzGeArcStatus status = kStatusCollinear;
-    if (wzGiIsFinite(start) && wzGiIsFinite(point) && wzGiIsFinite(end)) arc.set(start, point, end, status);
-    if (status != kStatusOk)
+    if (!wzGiArcThrough(start, point, end, arc))
     {
         // Points that make no arc count as they are, without a sweep.
         wzGiAddPoint(current(), start);
@@ -145,19 +136,8 @@ void WzGiFastExtCalc::circularArc(const WzGePoint3d& center, double radius, cons
                                   const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType)
 {
     if (ignoring()) return;
-    if (!wzGiIsFinite(center) || !std::isfinite(radius) || !std::isfinite(sweepAngle) || !wzGiIsFinite(normal) ||
-        !wzGiIsFinite(startVector) || normal.isZeroLength() || startVector.isZeroLength())
-        return;
     WzGeExtents3d local;
-    if (std::fabs(sweepAngle) >= kFastExtTwoPi)
-        wzGiCircleBox(center, radius, normal, local);
-    else
-    {
-        const WzGeCircArc3d arc(center, sweepAngle < 0.0 ? -normal : normal, startVector, std::fabs(radius), 0.0,
-                                std::fabs(sweepAngle));
-        arc.getGeomExtents(local);
-    }
-    if (arcType == 1) wzGiAddPoint(local, center);
+    if (!wzGiArcBox(center, radius, normal, startVector, sweepAngle, arcType, local)) return;
     WzGeVector3d sweep;
     wzGiSweep(local, thicknessSweep(normal, sweep));
     addLocal(local);
@@ -166,12 +146,8 @@ void WzGiFastExtCalc::circularArc(const WzGePoint3d& center, double radius, cons
 void WzGiFastExtCalc::ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d*, std::int32_t arcType)
 {
     if (ignoring()) return;
-    if (!wzGiIsFinite(arc.center()) || !std::isfinite(arc.majorRadius()) || !std::isfinite(arc.minorRadius()) ||
-        !std::isfinite(arc.startAng()) || !std::isfinite(arc.endAng()))
-        return;
     WzGeExtents3d local;
-    arc.getGeomExtents(local);
-    if (arcType == 1) wzGiAddPoint(local, arc.center());
+    if (!wzGiEllipseBox(arc, arcType, local)) return;
     WzGeVector3d sweep;
     wzGiSweep(local, thicknessSweep(arc.normal(), sweep));
     addLocal(local);

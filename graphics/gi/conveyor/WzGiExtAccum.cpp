@@ -4,7 +4,6 @@
 
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "geometry/curves/WzGeArcStatus.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCurve2d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
@@ -17,7 +16,6 @@
 namespace
 {
 constexpr double kExtAccumTol = 1e-10;
-constexpr double kExtAccumTwoPi = 6.283185307179586476925286766559;
 
 bool sameExtAccumPoint(const WzGePoint3d& a, const WzGePoint3d& b) noexcept
 {
@@ -207,9 +205,7 @@ void WzGiExtAccumImpl::circle3ptProc(const WzGePoint3d& first, const WzGePoint3d
 {
     WzGeExtents3d local;
     WzGeCircArc3d& arc = circArc3d();
-    WzGeArcStatus status = kStatusCollinear;
-    if (wzGiIsFinite(first) && wzGiIsFinite(second) && wzGiIsFinite(third)) arc.set(first, second, third, status);
-    if (status == kStatusOk)
+    if (wzGiArcThrough(first, second, third, arc))
         wzGiCircleBox(arc.center(), arc.radius(), arc.normal(), local);
     else
     {
@@ -224,22 +220,8 @@ void WzGiExtAccumImpl::circArcProc(const WzGePoint3d& center, double radius, con
                                    const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
                                    const WzGeVector3d* pExtrusion)
 {
-    if (!wzGiIsFinite(center) || !std::isfinite(radius) || !std::isfinite(sweepAngle) || !wzGiIsFinite(normal) ||
-        !wzGiIsFinite(startVector) || normal.isZeroLength() || startVector.isZeroLength())
-        return;
     WzGeExtents3d local;
-    if (std::fabs(sweepAngle) >= kExtAccumTwoPi)
-        wzGiCircleBox(center, radius, normal, local);
-    else
-    {
-        // A negative sweep runs the other way round the normal.
-        WzGeCircArc3d& arc = circArc3d();
-        arc.set(center, sweepAngle < 0.0 ? -normal : normal, startVector, std::fabs(radius), 0.0,
-                std::fabs(sweepAngle));
-        arc.getGeomExtents(local);
-    }
-    if (arcType == 1) wzGiAddPoint(local, center);
-    add(local, pExtrusion);
+    if (wzGiArcBox(center, radius, normal, startVector, sweepAngle, arcType, local)) add(local, pExtrusion);
 }
 
 void WzGiExtAccumImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
@@ -247,9 +229,7 @@ void WzGiExtAccumImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint3
 {
     WzGeExtents3d local;
     WzGeCircArc3d& arc = circArc3d();
-    WzGeArcStatus status = kStatusCollinear;
-    if (wzGiIsFinite(start) && wzGiIsFinite(point) && wzGiIsFinite(end)) arc.set(start, point, end, status);
-    if (status == kStatusOk)
+    if (wzGiArcThrough(start, point, end, arc))
     {
         arc.getGeomExtents(local);
         if (arcType == 1) wzGiAddPoint(local, arc.center());
@@ -267,15 +247,12 @@ void WzGiExtAccumImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d
                                     std::uint32_t arcType, const WzGeVector3d* pExtrusion)
 {
     WzGeExtents3d local;
-    if (wzGiIsFinite(arc.center()) && std::isfinite(arc.majorRadius()) && std::isfinite(arc.minorRadius()) &&
-        std::isfinite(arc.startAng()) && std::isfinite(arc.endAng()))
-        arc.getGeomExtents(local);
+    wzGiEllipseBox(arc, std::int32_t(arcType), local);
     if (pEndPointOverrides)
     {
         wzGiAddPoint(local, pEndPointOverrides[0]);
         wzGiAddPoint(local, pEndPointOverrides[1]);
     }
-    if (arcType == 1) wzGiAddPoint(local, arc.center());
     add(local, pExtrusion);
 }
 
