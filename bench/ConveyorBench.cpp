@@ -13,6 +13,7 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
@@ -218,4 +219,45 @@ void BM_ModelToViewProcessor(benchmark::State& state)
     proc->modelInput().removeSource(entry);
 }
 BENCHMARK(BM_ModelToViewProcessor)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}});
+
+// The extents accumulator alone. Argument: primitive as above (text left
+// out: it has no measuring context here).
+void BM_ExtentsAccumulator(benchmark::State& state)
+{
+    startConveyorRuntime();
+    const int primitive = int(state.range(0));
+    WzGiExtAccumPtr accum = createInstance<WzGiExtAccum>();
+    WzGiConveyorGeometry& g = accum->geometry();
+    std::vector<WzGePoint3d> pts(121);
+    for (std::uint32_t i = 0; i < pts.size(); ++i) pts[i] = WzGePoint3d(i % 11 * 0.5, i / 11 * 0.25, 1.0);
+    std::vector<std::int32_t> faces;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            faces.insert(faces.end(), {4, r * 11 + c, r * 11 + c + 1, r * 11 + c + 12, r * 11 + c + 11});
+    const WzGeVector3d normal = WzGeVector3d(0.2, 0.3, 1).normal(), ref = normal.perpVector();
+    auto draw = [&]() {
+        switch (primitive)
+        {
+        case 0: g.polylineProc(2, pts.data()); break;
+        case 1: g.polylineProc(50, pts.data()); break;
+        case 2: g.circleProc(pts[3], 2.0, normal); break;
+        case 3: g.circArcProc(pts[3], 2.0, normal, ref, 1.5, 0); break;
+        default: g.shellProc(121, pts.data(), std::int32_t(faces.size()), faces.data()); break;
+        }
+    };
+    draw();
+    const std::uint64_t newsBefore = g_conveyorBenchNews.load();
+    std::uint64_t primitives = 0;
+    for (auto _ : state)
+    {
+        draw();
+        ++primitives;
+    }
+    state.SetItemsProcessed(std::int64_t(primitives));
+    state.counters["news_per_primitive"] =
+        double(g_conveyorBenchNews.load() - newsBefore) / double(primitives ? primitives : 1);
+    WzGeExtents3d box;
+    benchmark::DoNotOptimize(accum->getExtents(box));
+}
+BENCHMARK(BM_ExtentsAccumulator)->DenseRange(0, 4);
 }  // namespace

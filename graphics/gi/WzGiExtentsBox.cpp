@@ -15,11 +15,31 @@ bool wzGiArcBox(const WzGePoint3d& center, double radius, const WzGeVector3d& no
         wzGiCircleBox(center, radius, normal, box);
     else
     {
-        const WzGeCircArc3d arc(center, sweepAngle < 0.0 ? -normal : normal, startVector, std::fabs(radius), 0.0,
-                                std::fabs(sweepAngle));
-        WzGeExtents3d arcBox;
-        arc.getGeomExtents(arcBox);
-        wzGiAddBox(box, arcBox);
+        // Point(a) = c + r (X cos a + Y sin a): per axis the extremes lie at
+        // atan2(Y_i, X_i) and half a turn on; those inside the sweep count,
+        // with both ends.
+        const WzGeVector3d n = sweepAngle < 0.0 ? -normal.normal() : normal.normal();
+        const WzGeVector3d x = (startVector - n * startVector.dotProduct(n)).normal();
+        if (!wzGiIsFinite(x) || x.isZeroLength()) return false;
+        const WzGeVector3d y = n.crossProduct(x);
+        const double r = std::fabs(radius);
+        const double sweep = std::fabs(sweepAngle);
+        WzGiBoxBuilder b;
+        auto at = [&](double a) { return center + (x * std::cos(a) + y * std::sin(a)) * r; };
+        b.add(at(0.0));
+        b.add(at(sweep));
+        const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (xs[i] == 0.0 && ys[i] == 0.0) continue;
+            double a = std::atan2(ys[i], xs[i]);
+            for (int k = 0; k < 2; ++k, a += kTwoPi / 2)
+            {
+                const double t = std::fmod(std::fmod(a, kTwoPi) + kTwoPi, kTwoPi);
+                if (t <= sweep) b.add(at(t));
+            }
+        }
+        b.addTo(box);
     }
     if (arcType == 1) wzGiAddPoint(box, center);
     return true;

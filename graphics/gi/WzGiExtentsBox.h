@@ -24,10 +24,36 @@ inline void wzGiAddPoint(WzGeExtents3d& box, const WzGePoint3d& p) noexcept
     if (wzGiIsFinite(p)) box.addPoint(p);
 }
 
+// Ranges per axis kept in registers while many points are added.
+struct WzGiBoxBuilder
+{
+    double lo[3] = {1e20, 1e20, 1e20};
+    double hi[3] = {-1e20, -1e20, -1e20};
+    void add(const WzGePoint3d& p) noexcept
+    {
+        if (!wzGiIsFinite(p)) return;
+        lo[0] = p.x < lo[0] ? p.x : lo[0];
+        hi[0] = p.x > hi[0] ? p.x : hi[0];
+        lo[1] = p.y < lo[1] ? p.y : lo[1];
+        hi[1] = p.y > hi[1] ? p.y : hi[1];
+        lo[2] = p.z < lo[2] ? p.z : lo[2];
+        hi[2] = p.z > hi[2] ? p.z : hi[2];
+    }
+    // Into the box (nothing when no point was added).
+    void addTo(WzGeExtents3d& box) const noexcept
+    {
+        if (lo[0] > hi[0]) return;
+        box.addPoint(WzGePoint3d(lo[0], lo[1], lo[2]));
+        box.addPoint(WzGePoint3d(hi[0], hi[1], hi[2]));
+    }
+};
+
 inline void wzGiAddPoints(WzGeExtents3d& box, std::uint32_t count, const WzGePoint3d* pPoints) noexcept
 {
     if (!pPoints) return;
-    for (std::uint32_t i = 0; i < count; ++i) wzGiAddPoint(box, pPoints[i]);
+    WzGiBoxBuilder b;
+    for (std::uint32_t i = 0; i < count; ++i) b.add(pPoints[i]);
+    b.addTo(box);
 }
 
 // A valid box with a finite box added; an invalid one is left out.

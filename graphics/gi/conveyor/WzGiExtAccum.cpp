@@ -164,8 +164,8 @@ void WzGiExtAccumImpl::shellProc(std::uint32_t numVertices, const WzGePoint3d* p
                                  const WzGiVertexData*)
 {
     if (numVertices == 0 || !pVertices) return;
-    WzGeExtents3d local;
-    wzGiAddPoint(local, pVertices[0]);
+    WzGiBoxBuilder local;
+    local.add(pVertices[0]);
     const std::int32_t size = pFaceList && faceListSize > 0 ? faceListSize : 0;
     std::int32_t i = 0;
     while (i < size)
@@ -177,11 +177,11 @@ void WzGiExtAccumImpl::shellProc(std::uint32_t numVertices, const WzGePoint3d* p
             for (std::int64_t k = 1; k <= m; ++k)
             {
                 const std::int32_t index = pFaceList[i + k];
-                if (index >= 0 && std::uint32_t(index) < numVertices) wzGiAddPoint(local, pVertices[index]);
+                if (index >= 0 && std::uint32_t(index) < numVertices) local.add(pVertices[index]);
             }
         i += std::int32_t(m) + 1;
     }
-    add(local, nullptr);
+    local.addTo(m_extents);
 }
 
 void WzGiExtAccumImpl::ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices,

@@ -230,7 +230,24 @@ const WzGePoint3d* WzGiXformImpl::transformPoints(std::uint32_t count, const WzG
     if (!pPoints || !count) return pPoints;
     if (m_points.size() < count) m_points.resize(count);
     WzGePoint3d* pOut = m_points.data();
-    for (std::uint32_t i = 0; i < count; ++i) pOut[i] = transformPoint(pPoints[i]);
+    const auto& m = m_xfm.entry;
+    // One loop per form, so the branch is taken once per call.
+    if (m_bPerspective)
+        for (std::uint32_t i = 0; i < count; ++i) pOut[i] = m_xfm.multiplyPoint(pPoints[i]);
+    else if (m_bAxisAligned)
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const WzGePoint3d& p = pPoints[i];
+            pOut[i] = WzGePoint3d(m[0][0] * p.x + m[0][3], m[1][1] * p.y + m[1][3], m[2][2] * p.z + m[2][3]);
+        }
+    else
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const WzGePoint3d& p = pPoints[i];
+            pOut[i] = WzGePoint3d(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+                                  m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+                                  m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]);
+        }
     return pOut;
 }
 

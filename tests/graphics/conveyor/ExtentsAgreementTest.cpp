@@ -8,10 +8,12 @@
 #include <functional>
 #include <random>
 
+#include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/conveyor/GiModuleFixture.h"
+#include "graphics/gi/WzGiExtentsBox.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
@@ -253,5 +255,30 @@ TEST_F(FastExtCalcTest, AgreesWithTheAccumulator)
         expectBox(calc.extents(), fromAccum.minPoint(), fromAccum.maxPoint(), tol);
     }
     accum->setDrawContext(nullptr);
+}
+// The closed-form arc box against the geometry library's arc extents, on
+// arcs of any size, plane and sweep.
+TEST(ArcBox, MatchesTheArcExtents)
+{
+    std::mt19937 rng(1217);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    for (int round = 0; round < 500; ++round)
+    {
+        SCOPED_TRACE(round);
+        const WzGePoint3d c(u(rng), u(rng), u(rng));
+        const WzGeVector3d n = WzGeVector3d(u(rng), u(rng), u(rng)).normal();
+        const WzGeVector3d ref = WzGeVector3d(u(rng), u(rng), u(rng)).crossProduct(n).normal();
+        const double r = 0.01 + std::fabs(u(rng));
+        const double sweep = round % 7 == 0 ? 1e-9 : std::fabs(u(rng)) * 1.25;
+        WzGeExtents3d closed;
+        ASSERT_TRUE(wzGiArcBox(c, r, n, ref, sweep, 0, closed));
+        WzGeExtents3d library;
+        WzGeCircArc3d(c, n, ref, r, 0.0, sweep).getGeomExtents(library);
+        expectBox(closed, library.minPoint(), library.maxPoint(), 1e-9 * (1 + r));
+        // The same arc swept backwards about the opposite normal.
+        WzGeExtents3d backwards;
+        ASSERT_TRUE(wzGiArcBox(c, r, -n, ref, -sweep, 0, backwards));
+        expectBox(backwards, library.minPoint(), library.maxPoint(), 1e-9 * (1 + r));
+    }
 }
 }  // namespace extents_agreement_test
