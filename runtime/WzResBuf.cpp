@@ -566,6 +566,13 @@ WzResBufPtr WzResBuf::newInt16Buffer(std::int32_t code, std::int16_t value)
     return p;
 }
 
+WzResBufPtr WzResBuf::newBoolBuffer(std::int32_t code, bool value)
+{
+    WzResBufPtr p = newBuffer(code);
+    p->setBoolValue(value);
+    return p;
+}
+
 WzResBufPtr WzResBuf::newInt32Buffer(std::int32_t code, std::int32_t value)
 {
     WzResBufPtr p = newBuffer(code);

@@ -150,6 +150,7 @@ class WzResBuf : public WzRxObject
     // New buffers through the registered class (255 before registration).
     static WzResBufPtr newBuffer(std::int32_t code);
     static WzResBufPtr newInt16Buffer(std::int32_t code, std::int16_t value);
+    static WzResBufPtr newBoolBuffer(std::int32_t code, bool value);
     static WzResBufPtr newInt32Buffer(std::int32_t code, std::int32_t value);
     static WzResBufPtr newDoubleBuffer(std::int32_t code, double value);
     static WzResBufPtr newStringBuffer(std::int32_t code, const WzString& value);

@@ -16,8 +16,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject, AcDbSymbolTable)
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableIterator, WzRxObject, WzDbSymbolTableIterator)
 WZ_DB_DEFINE_MEMBERS(WzDbLayerTable, WzDbSymbolTable, AcDbLayerTable)
 WZ_DB_DEFINE_CREATOR(AcDbLayerTable, &WzDbLayerTable::pseudoConstructor)
-WZ_DB_DEFINE_MEMBERS(WzDbLayerTableRecord, WzDbSymbolTableRecord, AcDbLayerTableRecord)
-WZ_DB_DEFINE_CREATOR(AcDbLayerTableRecord, &WzDbLayerTableRecord::pseudoConstructor)
 
 namespace
 {
@@ -418,17 +416,4 @@ WzRxObjectPtr WzDbLayerTable::pseudoConstructor()
     return WzRxObjectPtr(createObject());
 }
 
-// --- records -------------------------------------------------------------------
-
-WzDbLayerTableRecord::WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
-
-WzSmartPtr<WzDbLayerTableRecord> WzDbLayerTableRecord::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbLayerTableRecord, WzDbLayerTableRecordImpl>();
-}
-
-WzRxObjectPtr WzDbLayerTableRecord::pseudoConstructor()
-{
-    return WzRxObjectPtr(createObject());
-}
 

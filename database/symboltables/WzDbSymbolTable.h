@@ -6,6 +6,7 @@
 // its creation function and pseudoConstructor the function its class
 // descriptor creates objects with.
 
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
 class WzDbSymbolTableImpl;
@@ -104,17 +105,6 @@ class WzDbLayerTable : public WzDbSymbolTable
 
 protected:
     explicit WzDbLayerTable(WzDbLayerTableImpl* pImpl) noexcept;
-};
-
-class WzDbLayerTableRecord : public WzDbSymbolTableRecord
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbLayerTableRecord)
-
-    static WzSmartPtr<WzDbLayerTableRecord> createObject();
-    static WzRxObjectPtr pseudoConstructor();
-
-protected:
-    explicit WzDbLayerTableRecord(WzDbLayerTableRecordImpl* pImpl) noexcept;
 };
 
 class WzDbLinetypeTable : public WzDbSymbolTable

@@ -402,17 +402,6 @@ public:
     std::int32_t m_value2 = 0;
 };
 
-// Layer records (their properties come with the layer record's own code).
-// Layer names may be anonymous.
-class WzDbLayerTableRecordImpl : public WzDbSymbolTableRecordImpl
-{
-public:
-    int firstInvalidCharacter(const WzString& name, bool) const override
-    {
-        return WzDbSymbolTableRecordImpl::firstInvalidCharacter(name, true);
-    }
-};
-
 // A linetype: a named dash pattern with its length, description and alignment.
 class WzDbLinetypeTableRecordImpl : public WzDbSymbolTableRecordImpl
 {

@@ -601,10 +601,14 @@ TEST_F(SymbolTableTest, DxfHeaderAndRecordGroups)
     f.setDatabase(m_pDb.get());
     b.openOrThrow()->writeDxfFields(&f);
     const WzArray<WzResBufPtr>& g = f.groups();
-    EXPECT_EQ(g[g.length() - 1]->typeCode(), 70);
-    EXPECT_EQ(g[g.length() - 1]->int16Value(), 16);
-    EXPECT_EQ(g[g.length() - 2]->stringValue(), WzString(u"b"));
-    EXPECT_EQ(g[g.length() - 3]->stringValue(), WzString(u"AcDbLayerTableRecord"));
+    // The record's groups end with 70; the layer's own groups follow.
+    std::uint32_t at70 = 0;
+    while (at70 < g.length() && g[at70]->typeCode() != 70) ++at70;
+    ASSERT_LT(at70, g.length());
+    ASSERT_GE(at70, 2u);
+    EXPECT_EQ(g[at70]->int16Value(), 16);
+    EXPECT_EQ(g[at70 - 1]->stringValue(), WzString(u"b"));
+    EXPECT_EQ(g[at70 - 2]->stringValue(), WzString(u"AcDbLayerTableRecord"));
     const WzSmartPtr<WzDbLayerTableRecord> pEmpty = WzDbLayerTableRecord::createObject();
     WzDxfGroupFiler f2;
     EXPECT_EQ(codeOf([&] { pEmpty->writeDxfFields(&f2); }), eInvalidSymbolTableName);
