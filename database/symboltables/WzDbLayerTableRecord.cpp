@@ -145,7 +145,8 @@ WzResBuf* findViewportOverride(const WzDbObject* pLayer, const WzDbObjectId& vie
     if (viewportId.isNull()) return nullptr;
     const WzDbXrecordPtr pXrec = overrideXrecord(pLayer, kind, WzDb::kForRead);
     if (!pXrec) return nullptr;
-    pChain = pXrec->rbChain();
+    WzResult status = eOk;
+    pChain = pXrec->dataChain(&status);
     return seekViewportEntry(pChain.get(), WzString(kOverrideKeys[kind].tag), viewportId);
 }
 
@@ -194,7 +195,8 @@ void removeViewportOverride(WzDbLayerTableRecord* pLayer, const WzDbObjectId& vi
     if (viewportId.isNull()) return;
     const WzDbXrecordPtr pXrec = overrideXrecord(pLayer, kind, WzDb::kForRead);
     if (!pXrec) return;
-    WzResBufPtr pChain = pXrec->rbChain();
+    WzResult status = eOk;
+    WzResBufPtr pChain = pXrec->dataChain(&status);
     WzResBuf* pTag = nullptr;
     WzResBuf* pValue = seekViewportEntry(pChain.get(), WzString(kOverrideKeys[kind].tag), viewportId, &pTag);
     if (!pValue) return;
@@ -221,7 +223,7 @@ void removeViewportOverride(WzDbLayerTableRecord* pLayer, const WzDbObjectId& vi
     else
         pHead = pAfter;
     if (pHead)
-        pXrec->setFromRbChain(pHead.get());
+        pXrec->setDataChain(pHead.get());
     else
         pXrec->erase(true);
 }

@@ -130,7 +130,7 @@ protected:
     WzDbObjectId setOverrideXrecord(const WzDbObjectId& layer, const char16_t* key, std::vector<WzResBufPtr> items)
     {
         const WzDbLayerTableRecordPtr p = open(layer);
-        const WzDbXrecordPtr pXrec = getOrCreateExtensionXrecord(p.get(), WzString(key), 1);
+        const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(key), true, 1);
         WzResBufPtr head;
         WzResBuf* pLast = nullptr;
         for (const WzResBufPtr& item : items)
@@ -141,7 +141,7 @@ protected:
                 head = item;
             pLast = item.get();
         }
-        pXrec->setFromRbChain(head.get());
+        EXPECT_EQ(pXrec->setDataChain(head.get()), eOk);
         return pXrec->objectId();
     }
 };
