@@ -75,13 +75,13 @@ WzEntityContainer::~WzEntityContainer()
     m_pCachedIterator.release();
 }
 
-WzDbObjectId WzEntityContainer::ownerId() const
+WzDbObjectId WzEntityContainer::containerOwnerId() const
 {
     const WzDbObjectImpl* pOwner = ownerImpl();
     return pOwner ? pOwner->m_id : WzDbObjectId();
 }
 
-WzDbDatabase* WzEntityContainer::ownerDatabase() const
+WzDbDatabase* WzEntityContainer::containerDatabase() const
 {
     const WzDbObjectImpl* pOwner = ownerImpl();
     return pOwner ? pOwner->m_pDatabase : nullptr;
@@ -89,7 +89,7 @@ WzDbDatabase* WzEntityContainer::ownerDatabase() const
 
 bool WzEntityContainer::persistentUndo() const
 {
-    const WzDbDatabase* pDb = ownerDatabase();
+    const WzDbDatabase* pDb = containerDatabase();
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     return pServices && pServices->getPersistentUndoMode();
 }
@@ -113,13 +113,13 @@ std::uintptr_t WzEntityContainer::prepareSubentity(WzDbEntity* pEntity)
 {
     if (!pEntity) throw WzError(eNullObjectPointer);
     if (!isValidSubentityClass(pEntity->dynamicClass())) throw WzError(eIllegalEntityType);
-    const WzDbObjectId owner = ownerId();
+    const WzDbObjectId owner = containerOwnerId();
     if (!owner.isNull())
     {
         WzDbObjectId id = pEntity->objectId();
         if (id.isNull())
         {
-            WzDbDatabase* pDb = ownerDatabase();
+            WzDbDatabase* pDb = containerDatabase();
             if (!pDb) throw WzError(eNoDatabase);
             id = pDb->addObject(pEntity, owner);
             return slotOf(id);
@@ -146,7 +146,7 @@ std::uintptr_t WzEntityContainer::prepareSubentity(WzDbEntity* pEntity)
 
 std::uintptr_t WzEntityContainer::insertPrepared(Page* pPage, std::uint32_t index, WzDbEntity* pEntity)
 {
-    const bool resident = !ownerId().isNull();
+    const bool resident = !containerOwnerId().isNull();
     if (!resident && m_bHoldsIds && length() > 0) throw WzError(eObjectNotInDatabase);
     const std::uintptr_t value = prepareSubentity(pEntity);
     try
@@ -214,7 +214,7 @@ WzDbObjectId WzEntityContainer::insertSubentityAfter(const WzDbEntity* pAfter, W
 WzDbObjectId WzEntityContainer::insertSubentitiesAfter(const WzDbEntity* pAfter, const WzArray<WzDbEntity*>& entities)
 {
     resolvePendingLinks(nullptr);
-    const bool resident = !ownerId().isNull();
+    const bool resident = !containerOwnerId().isNull();
     if (!resident && m_bHoldsIds && length() > 0) throw WzError(eObjectNotInDatabase);
     // Residents are found by id, held objects by the object itself.
     std::uintptr_t previous = 0;
@@ -287,7 +287,7 @@ std::int32_t WzEntityContainer::indexOf(const WzDbObjectId& id)
 WzDbObjectId WzEntityContainer::firstSubentityId()
 {
     if (hasPendingLinks()) return m_pendingFirstId;
-    if (!m_bHoldsIds || ownerId().isNull()) return WzDbObjectId();
+    if (!m_bHoldsIds || containerOwnerId().isNull()) return WzDbObjectId();
     for (Page* pPage = firstPage(); pPage; pPage = pPage->m_pNext)
         for (std::uint32_t i = 0; i < pPage->m_nCount; ++i)
             if (!idOfSlot(pPage->m_slots[i]).isErased()) return idOfSlot(pPage->m_slots[i]);
@@ -347,7 +347,7 @@ void WzEntityContainer::resolveLinks(WzAuditInfo* pAuditInfo)
     m_pendingFirstId = WzDbObjectId();
     m_pendingLastId = WzDbObjectId();
     m_pCachedIterator.release();
-    WzDbDatabase* pDb = ownerDatabase();
+    WzDbDatabase* pDb = containerDatabase();
     // A chain longer than the database has ids must loop somewhere.
     const std::uint64_t budget = std::uint64_t(pDb ? pDb->objectIdCount() : 0) + 1;
     ContainerVisitMarks marks;
@@ -419,8 +419,8 @@ void WzEntityContainer::resolveLinks(WzAuditInfo* pAuditInfo)
 
 void WzEntityContainer::attachToDatabase()
 {
-    const WzDbObjectId owner = ownerId();
-    WzDbDatabase* pDb = ownerDatabase();
+    const WzDbObjectId owner = containerOwnerId();
+    WzDbDatabase* pDb = containerDatabase();
     if (m_bHoldsIds)
     {
         if (length() == 0) return;
@@ -545,7 +545,7 @@ void WzEntityContainer::writeDwgIds(WzDbDwgFiler* pFiler)
         const WzDbObjectId none;
         pFiler->writeSoftPointerId(written.isEmpty() ? none : written[0]);
         pFiler->writeSoftPointerId(written.isEmpty() ? none : written[written.length() - 1]);
-        WzDbDatabase* pDb = ownerDatabase();
+        WzDbDatabase* pDb = containerDatabase();
         WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
         for (std::uint32_t i = 0; i < written.length(); ++i)
         {

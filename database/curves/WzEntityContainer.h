@@ -99,8 +99,8 @@ public:
     }
 
 protected:
-    WzDbObjectId ownerId() const;
-    WzDbDatabase* ownerDatabase() const;
+    WzDbObjectId containerOwnerId() const;
+    WzDbDatabase* containerDatabase() const;
     bool persistentUndo() const;
     // The position of the first slot equal to the value; false when absent.
     bool findSlot(std::uintptr_t value, Page** ppPage, std::uint32_t* pIndex) const;

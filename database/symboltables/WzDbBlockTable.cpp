@@ -13,8 +13,6 @@
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTable, WzDbSymbolTable, AcDbBlockTable)
 WZ_DB_DEFINE_CREATOR(AcDbBlockTable, &WzDbBlockTable::pseudoConstructor)
-WZ_DB_DEFINE_MEMBERS(WzDbBlockTableRecord, WzDbSymbolTableRecord, AcDbBlockTableRecord)
-WZ_DB_DEFINE_CREATOR(AcDbBlockTableRecord, &WzDbBlockTableRecord::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTableIterator, WzDbSymbolTableIterator, WzDbBlockTableIterator)
 
 void reportTableReadProblem(WzDbFiler* pFiler, const WzDbObject* pRecord, const WzString& message,
@@ -58,87 +56,6 @@ WzString numbered(const WzString& stored, std::uint32_t entry)
     return name;
 }
 } // namespace
-
-// --- block record (least) ----------------------------------------------------------------
-
-void WzDbBlockTableRecordImpl::assignName(const WzString& name)
-{
-    m_name = name;
-    m_storedName = name;
-    m_bNumbered = false;
-    m_bNumberPending = false;
-    if (name.getLength() < 2 || name.chars()[0] != u'*') return;
-    int end = name.getLength();
-    while (end > 1 && name.chars()[end - 1] >= u'0' && name.chars()[end - 1] <= u'9') --end;
-    m_storedName = name.left(end);
-    m_bNumbered = true;
-    m_bNumberPending = end == name.getLength();
-}
-
-void WzDbBlockTableRecordImpl::recomputeName(std::uint32_t entry)
-{
-    if (!m_bNumbered) return;
-    m_name = numbered(m_storedName, entry);
-    m_bNumberPending = false;
-}
-
-int WzDbBlockTableRecordImpl::firstInvalidCharacter(const WzString& name, bool) const
-{
-    return WzDbSymbolTableRecordImpl::firstInvalidCharacter(name, true);
-}
-
-WzDbBlockTableRecord::WzDbBlockTableRecord(WzDbBlockTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
-
-WzSmartPtr<WzDbBlockTableRecord> WzDbBlockTableRecord::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbBlockTableRecord, WzDbBlockTableRecordImpl>();
-}
-
-WzRxObjectPtr WzDbBlockTableRecord::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
-
-bool WzDbBlockTableRecord::isAnonymous() const
-{
-    return (static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_flags & WzDbBlockTableRecordImpl::kAnonymous) != 0;
-}
-
-bool WzDbBlockTableRecord::isFromExternalReference() const
-{
-    return (static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_flags &
-            WzDbBlockTableRecordImpl::kExternalReference) != 0;
-}
-
-bool WzDbBlockTableRecord::isFromOverlayReference() const
-{
-    return (static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_flags & WzDbBlockTableRecordImpl::kOverlay) != 0;
-}
-
-bool WzDbBlockTableRecord::isResolved() const
-{
-    return (static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_flags &
-            WzDbSymbolTableRecordImpl::kDependencyResolved) != 0;
-}
-
-WzString WzDbBlockTableRecord::pathName() const
-{
-    return static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_pathName;
-}
-
-void WzDbBlockTableRecord::setPathName(const WzString& path)
-{
-    requireWriteOpen(true, true);
-    blockImplOf(this)->m_pathName = path;
-}
-
-WzDbObjectIdArray WzDbBlockTableRecord::blockReferenceIds() const
-{
-    return static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_blockRefIds;
-}
-
-void WzDbBlockTableRecord::setBlockReferenceIds(const WzDbObjectIdArray& ids)
-{
-    requireWriteOpen(true, true);
-    blockImplOf(this)->m_blockRefIds = ids;
-}
 
 // --- block table ---------------------------------------------------------------------------
 

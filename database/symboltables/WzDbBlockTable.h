@@ -1,35 +1,12 @@
 #pragma once
 // The block table: model space and paper space blocks kept outside the entry
 // list and found by their reserved names, numbered names of anonymous blocks,
-// the swap of the paper space block. With it the least of the block table
-// record the table needs: its stored and effective names and its flags.
+// the swap of the paper space block.
 
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 
 class WzDbBlockTableImpl;
-class WzDbBlockTableRecordImpl;
-
-class WzDbBlockTableRecord : public WzDbSymbolTableRecord
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbBlockTableRecord)
-
-    static WzSmartPtr<WzDbBlockTableRecord> createObject();
-    static WzRxObjectPtr pseudoConstructor();
-
-    // Block flags: 1 anonymous, 4 external reference, 8 overlay.
-    bool isAnonymous() const;
-    bool isFromExternalReference() const;
-    bool isFromOverlayReference() const;
-    bool isResolved() const;
-    WzString pathName() const;
-    void setPathName(const WzString& path);
-    // The block references of the block (DXF "{BLKREFS").
-    WzDbObjectIdArray blockReferenceIds() const;
-    void setBlockReferenceIds(const WzDbObjectIdArray& ids);
-
-protected:
-    explicit WzDbBlockTableRecord(WzDbBlockTableRecordImpl* pImpl) noexcept;
-};
 
 class WzDbBlockTable : public WzDbSymbolTable
 {

@@ -269,6 +269,8 @@ public:
     virtual int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const;
     // The name DXF writes; the base answers the name.
     virtual WzString nameForFiling() const { return m_name; }
+    // The name DWG writes; the base answers the name.
+    virtual WzString nameForDwg() const { return m_name; }
     // Whether an empty name may be written (shape-file styles, VX records).
     virtual bool mayFileEmptyName() const { return false; }
     // Whether the record skips the name audit (shape-file styles).
@@ -276,7 +278,7 @@ public:
 
     // The two checks the table's audit runs on each record.
     void auditXrefDependency(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
-    void auditName(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
+    virtual void auditName(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
     // The audit's replacement name: "$HV_AUDIT_GENERATED_(handle)".
     WzString generatedName() const;
 
@@ -307,34 +309,6 @@ public:
     std::uint8_t m_flags = 0;
     WzDbObjectId m_xrefBlockId;
     WzString m_name;
-};
-
-// The least of a block record the block table needs. Names beginning with
-// "*" keep their leading part as stored name; the effective name (the one
-// the table indexes) adds the entry number when the block is numbered.
-class WzDbBlockTableRecordImpl : public WzDbSymbolTableRecordImpl
-{
-public:
-    enum : std::uint8_t
-    {
-        kAnonymous = 0x01,
-        kExternalReference = 0x04,
-        kOverlay = 0x08,
-    };
-
-    // Sets both names: "*U5" is stored as "*U" numbered, "*U" as "*U" with
-    // its number pending.
-    void assignName(const WzString& name) override;
-    // The effective name of a numbered block from its entry number.
-    void recomputeName(std::uint32_t entry);
-    // Block names may be anonymous.
-    int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const override;
-
-    WzString m_storedName;
-    bool m_bNumbered = false;
-    bool m_bNumberPending = false;
-    WzString m_pathName;
-    WzDbObjectIdArray m_blockRefIds;
 };
 
 // The block table's walk: model space, paper space, then the entries.
@@ -446,3 +420,6 @@ public:
     std::int32_t m_dxfDash = -1;
     bool m_bR12Read = false;
 };
+
+// The block record's implementation needs the record base above.
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"

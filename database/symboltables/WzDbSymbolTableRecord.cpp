@@ -402,7 +402,7 @@ void WzDbSymbolTableRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeString(pImpl->m_name);
+    pFiler->writeString(pImpl->nameForDwg());
     if (pFiler->kind() != WzDbFiler::FileFiler)
         pFiler->writeUInt8(pImpl->m_flags);
     else if (pFiler->fileVersion() > 25)
@@ -493,13 +493,15 @@ WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
     if (pFiler->atSubclassData(WzString(u"AcDbSymbolTableRecord"))) pFiler->skipToEndOfSubclass();
     if (!pFiler->atSubclassData(dynamicClass()->className())) return eOk;
     WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
+    // Block records carry no flag byte in DXF: their 70 is the insertion units.
+    const bool blockRecord = hasProtocol<WzDbBlockTableRecord>(this);
     pImpl->startDxfKindGroups(this, pFiler);
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
         if (code == 2)
             pImpl->assignName(pFiler->readStringValue());
-        else if (code == 70)
+        else if (code == 70 && !blockRecord)
             pImpl->m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
         else
             pImpl->readDxfKindGroup(this, pFiler, code);

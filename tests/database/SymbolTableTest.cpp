@@ -178,7 +178,9 @@ TEST_F(SymbolTableTest, NameValidityRules)
         }
     }
     // Block and layer records allow anonymous names; a lone "*" never passes.
-    EXPECT_EQ(codeOf([&] { newBlock(u"*U1"); }), eOk);
+    EXPECT_EQ(codeOf([&] { newBlock(u"*U"); }), eOk);
+    // A numbered block name is the block table's to give.
+    EXPECT_EQ(codeOf([&] { newBlock(u"*U1"); }), eInvalidBlockName);
     EXPECT_EQ(codeOf([&] { newLayer(u"*U1"); }), eOk);
     EXPECT_EQ(codeOf([&] { newBlock(u"*"); }), eInvalidSymbolTableName);
     // Beyond 65534 units the scan refuses the input.

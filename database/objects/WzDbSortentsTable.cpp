@@ -1,0 +1,373 @@
+#include "database/objects/WzDbSortentsTable.h"
+
+#include <algorithm>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbHandle.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbSortentsTable, WzDbObject, AcDbSortentsTable)
+WZ_DB_DEFINE_CREATOR(AcDbSortentsTable, &WzDbSortentsTable::pseudoConstructor)
+
+namespace
+{
+WzDbSortentsTableImpl* sortentsImplOf(const WzDbObject* pTable)
+{
+    return static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+}
+
+WzSmartPtr<WzDbBlockTableRecord> openSortedBlock(const WzDbObjectId& id)
+{
+    const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead, false);
+    WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    if (!pBlock) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbBlockTableRecord::desc());
+    return pBlock;
+}
+} // namespace
+
+// --- implementation record -------------------------------------------------------------
+
+std::uint64_t WzDbSortentsTableImpl::ownHandle(const WzDbObjectId& id) noexcept
+{
+    return id.isNull() ? 0 : id.handleRef().value();
+}
+
+bool WzDbSortentsTableImpl::drawOrderLess(const DrawOrderEntry& a, const DrawOrderEntry& b) noexcept
+{
+    if (a.m_sortHandle != b.m_sortHandle) return a.m_sortHandle < b.m_sortHandle;
+    const std::uint64_t ownA = ownHandle(a.m_entity), ownB = ownHandle(b.m_entity);
+    if (!ownA || !ownB) return false;
+    // Under one sort handle the entity that owns it comes first.
+    const std::uint64_t keyA = a.m_sortHandle == ownA ? a.m_sortHandle - 1 : a.m_sortHandle;
+    const std::uint64_t keyB = b.m_sortHandle == ownB ? b.m_sortHandle - 1 : b.m_sortHandle;
+    return keyA < keyB;
+}
+
+void WzDbSortentsTableImpl::recordSortHandle(std::uint64_t sortHandle, const WzDbObjectId& entity)
+{
+    const std::uint64_t own = ownHandle(entity);
+    const auto it = m_entriesByEntity.find(own);
+    if (it != m_entriesByEntity.end()) removeFromBucket(it->second.m_sortHandle, it->second.m_entity);
+    m_entriesBySortHandle[sortHandle].push_back(entity);
+    m_entriesByEntity[own] = Explicit{entity, sortHandle};
+}
+
+void WzDbSortentsTableImpl::removeFromBucket(std::uint64_t sortHandle, const WzDbObjectId& entity)
+{
+    const auto it = m_entriesBySortHandle.find(sortHandle);
+    if (it == m_entriesBySortHandle.end()) return;
+    std::vector<WzDbObjectId>& bucket = it->second;
+    bucket.erase(std::remove(bucket.begin(), bucket.end(), entity), bucket.end());
+    if (bucket.empty()) m_entriesBySortHandle.erase(it);
+}
+
+void WzDbSortentsTableImpl::clearExplicitEntries()
+{
+    m_entriesByEntity.clear();
+    m_entriesBySortHandle.clear();
+    m_bEntriesCaptured = false;
+}
+
+void WzDbSortentsTableImpl::captureExplicitEntries()
+{
+    if (m_bEntriesCaptured) return;
+    for (const DrawOrderEntry& entry : m_drawOrder)
+        if (entry.m_sortHandle != ownHandle(entry.m_entity)) recordSortHandle(entry.m_sortHandle, entry.m_entity);
+    m_bEntriesCaptured = true;
+}
+
+std::uint64_t WzDbSortentsTableImpl::sortKey(const WzDbObjectId& entity)
+{
+    const auto it = m_entriesByEntity.find(ownHandle(entity));
+    return it != m_entriesByEntity.end() ? it->second.m_sortHandle : ownHandle(entity);
+}
+
+WzDbObjectId WzDbSortentsTableImpl::ownerBlockId()
+{
+    if (m_block.isValid()) return m_block;
+    const WzDbObjectPtr pOwner = ownerId().openOrThrow(WzDb::kForRead, false);
+    if (!hasProtocol<WzDbDictionary>(pOwner.get()))
+        throw WzError_NotThatKindOfClass(pOwner->dynamicClass(), WzDbDictionary::desc());
+    const WzDbObjectPtr pBlock = pOwner->ownerId().open(WzDb::kForRead, false);
+    if (pBlock && hasProtocol<WzDbBlockTableRecord>(pBlock.get())) m_block = pBlock->objectId();
+    return m_block;
+}
+
+void WzDbSortentsTableImpl::refreshDrawOrder()
+{
+    if (!m_drawOrder.empty()) return;
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openSortedBlock(ownerBlockId());
+    // The block's ids in handle order: runs already in order are merged, so a
+    // list in handle order costs one pass.
+    std::vector<WzDbObjectId> ids;
+    std::vector<std::size_t> runStarts{0};
+    const WzDbObjectIteratorPtr pIterator = pBlock->newIterator(true, false);
+    for (; !pIterator->done(); pIterator->step(true, false))
+    {
+        const WzDbObjectId id = pIterator->objectId();
+        if (!ids.empty() && ownHandle(id) < ownHandle(ids.back())) runStarts.push_back(ids.size());
+        ids.push_back(id);
+    }
+    if (ids.empty()) return;
+    auto byHandle = [](const WzDbObjectId& a, const WzDbObjectId& b) { return ownHandle(a) < ownHandle(b); };
+    while (runStarts.size() > 1)
+    {
+        std::vector<std::size_t> merged;
+        for (std::size_t r = 0; r < runStarts.size(); r += 2)
+        {
+            merged.push_back(runStarts[r]);
+            if (r + 1 >= runStarts.size()) break;
+            const std::size_t end = r + 2 < runStarts.size() ? runStarts[r + 2] : ids.size();
+            std::inplace_merge(ids.begin() + std::ptrdiff_t(runStarts[r]), ids.begin() + std::ptrdiff_t(runStarts[r + 1]),
+                               ids.begin() + std::ptrdiff_t(end), byHandle);
+        }
+        runStarts.swap(merged);
+    }
+    // Which block entities have an explicit entry; entries of entities no
+    // longer in the block leave their buckets.
+    std::vector<bool> hasEntry(ids.size(), false);
+    {
+        std::size_t i = 0;
+        for (auto it = m_entriesByEntity.begin(); it != m_entriesByEntity.end(); ++it)
+        {
+            while (i < ids.size() && ownHandle(ids[i]) < it->first) ++i;
+            if (i < ids.size() && ownHandle(ids[i]) == it->first)
+                hasEntry[i] = true;
+            else
+                removeFromBucket(it->second.m_sortHandle, it->second.m_entity);
+        }
+    }
+    m_drawOrder.reserve(ids.size());
+    std::size_t i = 0;
+    auto bucket = m_entriesBySortHandle.begin();
+    auto takeBucket = [&] {
+        for (const WzDbObjectId& id : bucket->second)
+            if (id.isValid()) m_drawOrder.push_back(DrawOrderEntry{bucket->first, id});
+        ++bucket;
+    };
+    while (i < ids.size() && bucket != m_entriesBySortHandle.end())
+    {
+        const std::uint64_t g = ownHandle(ids[i]);
+        if (g <= bucket->first)
+        {
+            if (!hasEntry[i]) m_drawOrder.push_back(DrawOrderEntry{g, ids[i]});
+            ++i;
+        }
+        else
+            takeBucket();
+    }
+    for (; i < ids.size(); ++i)
+        if (!hasEntry[i]) m_drawOrder.push_back(DrawOrderEntry{ownHandle(ids[i]), ids[i]});
+    while (bucket != m_entriesBySortHandle.end()) takeBucket();
+}
+
+// --- table ------------------------------------------------------------------------------
+
+WzDbSortentsTable::WzDbSortentsTable(WzDbSortentsTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbSortentsTable> WzDbSortentsTable::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbSortentsTable, WzDbSortentsTableImpl>();
+}
+
+WzRxObjectPtr WzDbSortentsTable::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzDbObjectId WzDbSortentsTable::ownerBlockId() const
+{
+    requireReadOpen();
+    return sortentsImplOf(this)->ownerBlockId();
+}
+
+void WzDbSortentsTable::drawOrderOfBlock(WzDbObjectIdArray& ids) const
+{
+    requireReadOpen();
+    ids.setLogicalLength(0);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openSortedBlock(sortentsImplOf(this)->ownerBlockId());
+    const WzDbObjectIteratorPtr pIterator = pBlock->newSortedEntityIterator(true, true, true);
+    for (; !pIterator->done(); pIterator->step(true, true)) ids.append(pIterator->objectId());
+}
+
+void WzDbSortentsTable::setSortHandle(const WzDbObjectId& entity, std::uint64_t sortHandle)
+{
+    requireWriteOpen(true, true);
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    pImpl->captureExplicitEntries();
+    pImpl->recordSortHandle(sortHandle, entity);
+    pImpl->m_drawOrder.clear();
+}
+
+WzResult WzDbSortentsTable::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult base = WzDbObject::readDwgFields(pFiler);
+    if (base != eOk) return base;
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    pImpl->m_drawOrder.clear();
+    pImpl->clearExplicitEntries();
+    const std::int32_t count = pFiler->readInt32();
+    if (count < 0) throw WzError(eObjectImproperlyRead);
+    pImpl->m_block = pFiler->readSoftPointerId();
+    // Entries are recorded as they come: a count beyond the data ends in a
+    // read error, never in a reservation.
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const std::uint64_t sortHandle = pFiler->readHandle();
+        pImpl->recordSortHandle(sortHandle, pFiler->readSoftPointerId());
+    }
+    pImpl->m_bEntriesCaptured = true;
+    return eOk;
+}
+
+void WzDbSortentsTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    const WzDbFiler::Kind kind = pFiler->kind();
+    if (kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler)
+    {
+        pFiler->writeInt32(0);
+        pFiler->writeSoftPointerId(pImpl->m_block);
+        return;
+    }
+    pImpl->captureExplicitEntries();
+    pFiler->writeInt32(std::int32_t(pImpl->m_entriesByEntity.size()));
+    pFiler->writeSoftPointerId(pImpl->m_block);
+    for (const auto& entry : pImpl->m_entriesByEntity)
+    {
+        pFiler->writeHandle(entry.second.m_sortHandle);
+        pFiler->writeSoftPointerId(entry.second.m_entity);
+    }
+}
+
+WzResult WzDbSortentsTable::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult base = WzDbObject::readDxfFields(pFiler);
+    if (base != eOk) return base;
+    if (!pFiler->atSubclassData(WzString(u"AcDbSortentsTable"))) return eOk;
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    WzDbObjectId entity;
+    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == 330)
+            pImpl->m_block = pFiler->readObjectId();
+        else if (code == 331)
+            entity = pFiler->readObjectId();
+        else if (code == 5)
+            pImpl->recordSortHandle(pFiler->readHandle(), entity);
+    }
+    pImpl->m_bEntriesCaptured = true;
+    return eOk;
+}
+
+void WzDbSortentsTable::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbSortentsTable"));
+    pFiler->writeObjectId(330, pImpl->ownerBlockId());
+    pImpl->captureExplicitEntries();
+    for (const auto& entry : pImpl->m_entriesByEntity)
+    {
+        pFiler->writeObjectId(331, entry.second.m_entity);
+        pFiler->writeHandle(5, entry.second.m_sortHandle);
+    }
+}
+
+// --- sorted iterator -----------------------------------------------------------------------
+
+WzDbSortedEntitiesIterator::WzDbSortedEntitiesIterator(WzDbSortentsTable* pTable, const WzDbObjectId& blockId,
+                                                       bool atBeginning, bool skipErased)
+    : m_pTable(pTable), m_bForward(atBeginning), m_bSkipErased(skipErased)
+{
+    if (!pTable) throw WzError(eNullObjectPointer);
+    table()->m_block = blockId;
+    start(atBeginning, skipErased);
+}
+
+WzDbObjectIteratorPtr WzDbSortedEntitiesIterator::createObject(WzDbSortentsTable* pTable, const WzDbObjectId& blockId,
+                                                               bool atBeginning, bool skipErased)
+{
+    return WzRxObjectImpl<WzDbSortedEntitiesIterator, WzDbObjectIterator>::createObject(pTable, blockId, atBeginning,
+                                                                                      skipErased);
+}
+
+WzDbSortentsTableImpl* WzDbSortedEntitiesIterator::table() const noexcept { return sortentsImplOf(m_pTable.get()); }
+
+void WzDbSortedEntitiesIterator::start(bool forward, bool skipErased)
+{
+    WzDbSortentsTableImpl* pImpl = table();
+    pImpl->refreshDrawOrder();
+    m_bForward = forward;
+    m_bSkipErased = skipErased;
+    m_position = forward ? 0 : std::int64_t(pImpl->m_drawOrder.size()) - 1;
+    passSkipped(forward, skipErased);
+}
+
+bool WzDbSortedEntitiesIterator::done() const
+{
+    const std::int64_t size = std::int64_t(table()->m_drawOrder.size());
+    return m_position < 0 || m_position >= size;
+}
+
+WzDbObjectId WzDbSortedEntitiesIterator::objectId() const
+{
+    return done() ? WzDbObjectId() : table()->m_drawOrder[std::size_t(m_position)].m_entity;
+}
+
+WzDbObjectPtr WzDbSortedEntitiesIterator::entity(int openMode, bool openErased)
+{
+    const WzDbObjectPtr pObject = objectId().open(openMode, openErased);
+    if (pObject && !hasProtocol<WzDbEntity>(pObject.get()))
+        throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbEntity::desc());
+    return pObject;
+}
+
+void WzDbSortedEntitiesIterator::step(bool forward, bool skipErased)
+{
+    if (done()) return;
+    m_position += forward ? 1 : -1;
+    passSkipped(forward, skipErased);
+}
+
+void WzDbSortedEntitiesIterator::passSkipped(bool forward, bool skipErased)
+{
+    const std::vector<WzDbSortentsTableImpl::DrawOrderEntry>& order = table()->m_drawOrder;
+    while (m_position >= 0 && m_position < std::int64_t(order.size()))
+    {
+        const WzDbObjectId& id = order[std::size_t(m_position)].m_entity;
+        if (!id.isNull() && !(skipErased && id.isErased())) return;
+        m_position += forward ? 1 : -1;
+    }
+}
+
+bool WzDbSortedEntitiesIterator::seekObject(const WzDbObject* pObject)
+{
+    return seekId(pObject ? pObject->objectId() : WzDbObjectId());
+}
+
+bool WzDbSortedEntitiesIterator::seekId(const WzDbObjectId& id)
+{
+    WzDbSortentsTableImpl* pImpl = table();
+    if (id.isNull())
+        m_position = 0;
+    else
+    {
+        pImpl->captureExplicitEntries();
+        const WzDbSortentsTableImpl::DrawOrderEntry key{pImpl->sortKey(id), WzDbObjectId()};
+        const auto it = std::lower_bound(pImpl->m_drawOrder.begin(), pImpl->m_drawOrder.end(), key,
+                                         WzDbSortentsTableImpl::drawOrderLess);
+        m_position = it - pImpl->m_drawOrder.begin();
+    }
+    passSkipped(m_bForward, m_bSkipErased);
+    return true;
+}

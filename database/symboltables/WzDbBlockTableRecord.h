@@ -1,0 +1,172 @@
+#pragma once
+// A block table record: the record of the block table that owns entities.
+// Model space, each layout's paper space, block definitions, anonymous blocks
+// and external references are block records. A record draws by drawing its
+// entities (in draw order when it has a draw-order table) and keeps the block
+// references that insert it.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+
+class WzDbBlockTableRecordImpl;
+class WzDbBlockBegin;
+class WzDbBlockEnd;
+class WzDbEntity;
+class WzDbSortentsTable;
+class WzGeExtents3d;
+class WzGePoint3d;
+class WzGiWorldDraw;
+class WzGiDrawableTraits;
+
+class WzDbBlockTableRecord : public WzDbSymbolTableRecord
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBlockTableRecord)
+
+    static WzSmartPtr<WzDbBlockTableRecord> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // Undo opcodes of the record's partial undo records.
+    enum UndoOpcode : std::int16_t
+    {
+        kSetFullNameUndo = 0,
+        kAppendUndo = 1,
+        kReappendUndo = 2,
+        kMoveUndo = 3,
+        kMoveBackUndo = 4,
+        kEntityListUndo = 5,
+        kAddReferenceUndo = 6,
+        kReaddReferenceUndo = 7,
+        kRemoveReferenceUndo = 8,
+        kReremoveReferenceUndo = 9,
+    };
+
+    // --- entities ---------------------------------------------------------------------
+    // Appends an entity: 25 for classes a block does not own (block begin
+    // and end, sequence end, vertices, face records, attributes).
+    WzDbObjectId appendEntity(WzDbEntity* pEntity);
+    // The block begin and end, made (without undo) when missing and the
+    // record is resident; null for a record that is not resident.
+    WzSmartPtr<WzDbBlockBegin> openBlockBegin(int openMode = 0);
+    WzSmartPtr<WzDbBlockEnd> openBlockEnd(int openMode = 0);
+    WzDbObjectId blockBeginId() const;
+    WzDbObjectId blockEndId() const;
+    // The entities in stored order.
+    WzDbObjectIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true) const;
+    // In draw order when asked and the record has a draw-order table;
+    // otherwise the stored order. An attached external drawing is walked in
+    // its model space instead.
+    WzDbObjectIteratorPtr newSortedEntityIterator(bool atBeginning = true, bool skipErased = true,
+                                                  bool sorted = true) const;
+    // The draw-order table under "ACAD_SORTENTS", open for write; made with
+    // create. Null when there is none (and create is false).
+    WzSmartPtr<WzDbSortentsTable> sortentsTable(bool create);
+    // Moves entities of other blocks of the database into this one; 0 or the
+    // code of the first refusal (nothing moved then).
+    WzResult assumeOwnershipOf(const WzDbObjectIdArray& entitiesToMove);
+    bool hasAttributeDefinitions() const;
+
+    // --- block data ---------------------------------------------------------------------
+    WzDbObjectId getLayoutId() const;
+    void setLayoutId(const WzDbObjectId& id);
+    bool isLayout() const;
+    WzGePoint3d origin() const;
+    void setOrigin(const WzGePoint3d& origin);
+    WzString comments() const;
+    void setComments(const WzString& text);
+    std::uint8_t blockScaling() const;
+    void setBlockScaling(std::uint8_t scaling);
+    bool explodable() const;
+    void setExplodable(bool explodable);
+    std::int16_t blockInsertUnits() const;
+    void setBlockInsertUnits(std::int16_t units);
+    std::uint16_t blockState() const;
+    WzArray<std::uint8_t> previewIcon() const;
+    void setPreviewIcon(const WzArray<std::uint8_t>& data);
+
+    // --- names ----------------------------------------------------------------------------
+    // The stored name ("*U" of "*U12"); getName answers the full name.
+    WzString storedName() const;
+    // Sets the full name (write-open step, undo opcode 0).
+    void setFullName(const WzString& name);
+    // A name read from a file of a version: empty 106 (",": recovery),
+    // normalized, bit 0x0008 of blockState from the result.
+    void setNameFromFile(const WzString& name, int version);
+    // Rebuilds the numbered full name; number -1 asks the block table.
+    void refreshFullName(const WzDbObjectId& blockTableId, std::int32_t number);
+
+    // --- block references -----------------------------------------------------------------
+    // The references inserting the block (null entries for removed ones).
+    WzDbObjectIdArray blockReferenceIds() const;
+    void setBlockReferenceIds(const WzDbObjectIdArray& ids);
+    // Direct references, or also those of every block containing one.
+    // forceValidity: 122 without database; the write-open step.
+    void getBlockReferenceIds(WzDbObjectIdArray& ids, bool directOnly = true, bool forceValidity = false);
+    bool hasBlockReferences() const;
+    static bool addBlockReference(WzDbBlockTableRecord* pRecord, const WzDbObjectId& referenceId);
+    static void removeBlockReference(WzDbBlockTableRecord* pRecord, const WzDbObjectId& referenceId);
+    static void removeBlockReferenceFromRecord(const WzDbObjectId& recordId, const WzDbObjectId& referenceId);
+    static bool updateBlockReference(const WzDbObjectId& recordId, const WzDbObjectId& referenceId);
+
+    // --- external references --------------------------------------------------------------
+    bool isAnonymous() const;
+    bool isFromExternalReference() const;
+    bool isFromOverlayReference() const;
+    void setOverlaid(bool overlay);
+    bool isResolved() const;
+    WzString pathName() const;
+    // A different path clears the file-not-found state.
+    void setPathName(const WzString& path);
+    bool isUnloaded() const;
+    void setUnloaded(bool unloaded);
+    // 0 not an external reference, 1 resolved, 2 unloaded, 3 unreferenced,
+    // 4 file not found, 5 unresolved.
+    int xrefStatus() const;
+    WzDbDatabase* xrefDatabase() const;
+    // Attaches (or with null detaches) the external drawing.
+    void setXrefDatabase(WzDbDatabase* pDatabase);
+    WzDbObjectIdArray nestedXrefIds() const;
+    void addNestedXrefId(const WzDbObjectId& id);
+    void removeNestedXrefId(const WzDbObjectId& id);
+    void clearNestedXrefIds();
+    // Asks the resolver for an eligible external reference; 0 otherwise.
+    WzResult needsXrefResolve();
+
+    // --- object overrides -------------------------------------------------------------------
+    void subClose() override;
+    WzResult subErase(bool erasing) override;
+    void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // The entities' extents, less the origin; 35 when there are none or the
+    // block is inside its own computation.
+    WzResult getGeomExtents(WzGeExtents3d& extents) const;
+    // filterMode: bit 1 passes over frozen layers, bit 2 layers that are off.
+    WzResult blockExtents(WzGeExtents3d& extents, int filterMode) const;
+    const WzRxClass* filedStateClass() const override;
+
+    // Replaces the entity list by the one read (undo replay of opcode 5),
+    // recording the current list first.
+    void recordEntityListUndo();
+
+protected:
+    explicit WzDbBlockTableRecord(WzDbBlockTableRecordImpl* pImpl) noexcept;
+
+private:
+    WzDbBlockTableRecordImpl* blockImpl() const noexcept;
+    void writeUndoHead(WzDbDwgFiler* pRecorder, std::int16_t opcode) const;
+    WzDbObjectId createBoundary(bool begin);
+    void moveEntitiesIntoBlock(const WzDbObjectIdArray& oldOwners, const WzDbObjectIdArray& entities,
+                               const WzArray<std::int32_t>& positions, bool attributeFlag, bool recordUndo);
+};
+
+using WzDbBlockTableRecordPtr = WzSmartPtr<WzDbBlockTableRecord>;
+
+// Names of spaces by file version code: above 16 "*Model_Space" and
+// "*Paper_Space", up to 16 "$MODEL_SPACE" and "$PAPER_SPACE" (case ignored).
+bool isModelSpaceName(const WzString& name, int version);
+bool isPaperSpaceName(const WzString& name, int version);
+// Splits a block name read from a file into the name kept and the full
+// name; false when a numbered form was expected but not found.
+bool normalizeBlockName(WzString& name, WzString& fullName, int version);

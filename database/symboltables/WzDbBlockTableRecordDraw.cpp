@@ -1,0 +1,160 @@
+// What a block record does when it is drawn and when its extents are asked:
+// each entity in draw order handed to the geometry as a nested drawable, the
+// entities' extents gathered less the origin. A block never draws or measures
+// itself twice on one path, and nesting past a fixed depth stops.
+
+#include <map>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+
+namespace
+{
+// Nesting of block draws and block extents on this thread.
+thread_local int t_blockDrawDepth = 0;
+thread_local int t_blockExtentsDepth = 0;
+
+class BlockDepthGuard
+{
+public:
+    explicit BlockDepthGuard(int& depth) noexcept : m_depth(depth) { ++m_depth; }
+    ~BlockDepthGuard() { --m_depth; }
+    BlockDepthGuard(const BlockDepthGuard&) = delete;
+    BlockDepthGuard& operator=(const BlockDepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+// Clears a blockState bit when the guarded step ends, however it ends.
+class BlockStateGuard
+{
+public:
+    BlockStateGuard(WzDbBlockTableRecordImpl* pImpl, std::uint16_t bit) noexcept : m_pImpl(pImpl), m_bit(bit)
+    {
+        m_pImpl->setState(bit, true);
+    }
+    ~BlockStateGuard() { m_pImpl->setState(m_bit, false); }
+    BlockStateGuard(const BlockStateGuard&) = delete;
+    BlockStateGuard& operator=(const BlockStateGuard&) = delete;
+
+private:
+    WzDbBlockTableRecordImpl* m_pImpl;
+    std::uint16_t m_bit;
+};
+
+// The regeneration type the explode-by-drawing context reports: no sorting.
+constexpr std::int32_t kExplodeRegenType = 5;
+// The stub flag that passes from a block's id to its entities' ids.
+constexpr std::uint32_t kInheritedStubFlag = 0x200;
+
+// Which entities a layer filter hides: bit 1 frozen layers (bit 2, layers
+// that are off, waits for the layer record's state); each layer is looked at
+// once.
+class LayerVisibilityFilter
+{
+public:
+    explicit LayerVisibilityFilter(int mode) : m_mode(mode) {}
+    bool hides(const WzDbEntity* pEntity)
+    {
+        if (!m_mode) return false;
+        const WzDbObjectId layer = pEntity->layerId();
+        if (layer.isNull()) return false;
+        if (layer == m_lastLayer) return (m_lastBits & m_mode) != 0;
+        auto it = m_bits.find(layer);
+        if (it == m_bits.end())
+        {
+            int bits = 0;
+            const WzDbObjectPtr pLayer = layer.open(WzDb::kForRead, false);
+            if (const WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pLayer.get()).get())
+            {
+                const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+                if (pImpl->m_flags & 0x01) bits |= 1;
+            }
+            it = m_bits.emplace(layer, bits).first;
+        }
+        m_lastLayer = layer;
+        m_lastBits = it->second;
+        return (m_lastBits & m_mode) != 0;
+    }
+
+private:
+    int m_mode;
+    WzDbObjectId m_lastLayer;
+    int m_lastBits = 0;
+    std::map<WzDbObjectId, int> m_bits;
+};
+} // namespace
+
+std::uint32_t WzDbBlockTableRecord::subSetAttributes(WzGiDrawableTraits*) { return 2; }
+
+bool WzDbBlockTableRecord::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
+    if (!pWd) return true;
+    WzDbDatabase* pDb = pWd->context() && pWd->context()->database() ? pWd->context()->database() : pImpl->m_pDatabase;
+    if (pImpl->stateSet(WzDbBlockTableRecordImpl::kDrawing)) return true;
+    if (t_blockDrawDepth >= WzDbBlockTableRecordImpl::kMaxBlockNesting) return true;
+    BlockStateGuard drawing(pImpl, WzDbBlockTableRecordImpl::kDrawing);
+    BlockDepthGuard depth(t_blockDrawDepth);
+    needsXrefResolve();
+    const bool sorted = pDb && pWd->regenType() != kExplodeRegenType;
+    const WzDbObjectIteratorPtr pIterator = newSortedEntityIterator(true, true, sorted);
+    const bool inherit = pImpl->m_id.stub() && pImpl->m_id.stub()->isSet(kInheritedStubFlag);
+    const bool resident = !pImpl->m_id.isNull();
+    for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))
+    {
+        if (inherit)
+        {
+            WzDbObjectId id = pIterator->objectId();
+            id.resolveRedirection();
+            if (id.stub()) id.stub()->setFlags(kInheritedStubFlag);
+        }
+        const WzDbObjectPtr pEntity = pIterator->entity(WzDb::kForRead, false);
+        if (!pEntity) continue;
+        if (!resident && hasProtocol<WzDbAttributeDefinition>(pEntity.get())) continue;
+        pWd->geometry().draw(pEntity.get());
+    }
+    return true;
+}
+
+WzResult WzDbBlockTableRecord::getGeomExtents(WzGeExtents3d& extents) const { return blockExtents(extents, 0); }
+
+WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode) const
+{
+    WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
+    const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
+    extents.set(emptyMin, emptyMax);
+    if (pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents)) return eInvalidExtents;
+    if (t_blockExtentsDepth >= WzDbBlockTableRecordImpl::kMaxBlockNesting) return eInvalidExtents;
+    BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
+    BlockDepthGuard depth(t_blockExtentsDepth);
+    WzResult result = eInvalidExtents;
+    LayerVisibilityFilter filter(filterMode);
+    const WzDbObjectIteratorPtr pIterator = pImpl->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
+        const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
+        if (!pEntity || filter.hides(pEntity)) continue;
+        WzGeExtents3d one(emptyMin, emptyMax);
+        if (pEntity->getGeomExtents(one) != eOk) continue;
+        extents.addExtents(one);
+        result = eOk;
+    }
+    if (result == eOk && !pImpl->m_origin.isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)))
+    {
+        const WzGeVector3d shift = pImpl->m_origin - WzGePoint3d(0.0, 0.0, 0.0);
+        extents.set(extents.minPoint() - shift, extents.maxPoint() - shift);
+    }
+    return result;
+}

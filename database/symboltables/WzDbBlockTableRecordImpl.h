@@ -1,0 +1,109 @@
+#pragma once
+// The implementation record of a block table record: the symbol-record part,
+// the block's entities (pages of 16 ids), and the block's own data. The
+// record name the symbol part keeps (m_name) is the full name, the one the
+// block table indexes; m_storedName is the name files store ("*U" of "*U12").
+
+#include <cstdint>
+
+#include "database/curves/WzEntityContainer.h"
+#include "database/fileio/WzDbTrackedFileName.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+
+class WzDbBlockTableRecord;
+class WzGeExtents3d;
+
+class WzDbBlockTableRecordImpl : public WzDbSymbolTableRecordImpl, public WzEntityContainer
+{
+public:
+    enum : std::uint8_t
+    {
+        kAnonymous = 0x01,
+        kHasAttributeDefinitions = 0x02,
+        kExternalReference = 0x04,
+        kOverlay = 0x08,
+        kResolved = 0x20,
+        kStatusRead = 0x40,
+    };
+    // Bits of blockState.
+    enum : std::uint16_t
+    {
+        kResolveSuppressed = 0x0001,
+        kUnloaded = 0x0002,
+        kFileNotFound = 0x0004,
+        kNameNotNumbered = 0x0008,
+        kReferencesChanged = 0x0010,
+        kDrawing = 0x0020,
+        kComputingExtents = 0x0040,
+        kEntitiesChanged = 0x0100,
+    };
+    // Blocks nested deeper than this draw nothing and have no extents, so a
+    // chain of distinct blocks cannot exhaust the stack.
+    static constexpr int kMaxBlockNesting = 64;
+
+    WzDbBlockTableRecordImpl();
+    ~WzDbBlockTableRecordImpl() override;
+
+    // --- entity container -------------------------------------------------------------
+    WzDbObjectImpl* ownerImpl() const override { return const_cast<WzDbBlockTableRecordImpl*>(this); }
+    bool isValidSubentityClass(const WzRxClass* pClass) const override;
+    // Older files: the first entity is handed to the loader to read; the
+    // chain is walked when the list is first needed.
+    void onPendingLinksRead(WzDbDwgFiler* pFiler) override;
+
+    // --- names --------------------------------------------------------------------------
+    // Sets both names: "*U5" is stored as "*U" numbered, "*U" as "*U" with
+    // its number pending.
+    void assignName(const WzString& name) override;
+    // The full name of a numbered block from its entry number.
+    void recomputeName(std::uint32_t entry);
+    // Block names may be anonymous.
+    int firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const override;
+    // Renaming with the block rules (anonymous flag, 64 for numbered names).
+    void rename(WzDbObject* pRecord, const WzString& name) override;
+    bool isAnnotative() const override;
+    // DWG stores the stored name ("*U"), DXF the full one.
+    WzString nameForDwg() const override;
+    // Stored names starting with '*' must be a space name or a two-character prefix.
+    void auditName(WzDbObject* pRecord, WzAuditInfo* pAuditInfo) override;
+
+    // --- filing hooks of the symbol record ----------------------------------------------
+    void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    void startDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler) override;
+    void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode) override;
+    void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    void setModified(bool bModified) override;
+
+    bool isXref() const noexcept { return (m_flags & (kExternalReference | kOverlay)) != 0; }
+    bool stateSet(std::uint16_t bits) const noexcept { return (m_blockState & bits) != 0; }
+    void setState(std::uint16_t bits, bool on) noexcept
+    {
+        m_blockState = std::uint16_t(on ? (m_blockState | bits) : (m_blockState & ~bits));
+    }
+    void setFlag(std::uint8_t bits, bool on) noexcept
+    {
+        m_flags = std::uint8_t(on ? (m_flags | bits) : (m_flags & ~bits));
+    }
+
+    WzString m_storedName;
+    bool m_bNumbered = false;
+    bool m_bNumberPending = false;
+    std::uint16_t m_blockState = kNameNotNumbered;
+    WzDbObjectId m_layoutId;
+    WzGePoint3d m_origin;
+    WzString m_description;
+    WzArray<std::uint8_t> m_previewData;
+    WzDbObjectIdArray m_blockRefIds;
+    WzDbObjectId m_blockBeginId;
+    WzDbObjectId m_blockEndId;
+    WzDbTrackedFileName m_xrefPath{WzString(WzDbTrackedFileName::kXRefFeature)};
+    WzDbObjectIdArray m_nestedXrefIds;
+    WzSmartPtr<WzDbDatabase> m_pXrefDatabase;
+    std::int16_t m_insertUnits = 0;
+    std::uint8_t m_blockScaling = 0;
+    bool m_bExplodable = true;
+};
