@@ -365,7 +365,7 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
             const WzDbObjectPtr pEditObject = pData->getAt(WzString(u"Edit")).open(WzDb::kForWrite);
             if (WzDbXrecord* pEdit = tryCast<WzDbXrecord>(pEditObject.get()).get())
             {
-                const WzResBufPtr pChain = pEdit->rbChain();
+                const WzResBufPtr pChain = pEdit->dataChain();
                 const WzResBuf* pSecond = pChain ? pChain->next() : nullptr;
                 const WzResBuf* pThird = pSecond ? pSecond->next() : nullptr;
                 if (pSecond) m_blockScaling = std::uint8_t(pSecond->int16Value());
