@@ -1025,8 +1025,14 @@ void WzDbBlockTableRecord::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCl
                 pRecorder->writeInt32(positions[i]);
             }
         }
+        // Positions were all taken before the move: put back in rising
+        // position order, each lands where it was.
+        std::vector<std::uint32_t> order(entities.length());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return positions[a] < positions[b]; });
         WzDbObjectIdArray distinct;
-        for (std::uint32_t i = 0; i < entities.length(); ++i)
+        for (const std::uint32_t i : order)
         {
             pImpl->setFlag(Impl::kHasAttributeDefinitions, flag);
             const WzSmartPtr<WzDbBlockTableRecord> pOld = openBlockRecord(owners[i], WzDb::kForWrite, true);

@@ -281,10 +281,10 @@ void WzDbBlockTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pFile
         m_insertUnits = pFiler->readInt16();
         break;
     case 280:
-        m_bExplodable = pFiler->readInt16() != 0;
+        m_bExplodable = pFiler->readInt8() != 0;
         break;
     case 281:
-        m_blockScaling = std::uint8_t(pFiler->readInt16());
+        m_blockScaling = std::uint8_t(pFiler->readInt8());
         break;
     default:
         // 331 (the references, rebuilt from the references themselves), the
@@ -310,8 +310,8 @@ void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFile
     if (version > 25)
     {
         pFiler->writeInt16(70, m_insertUnits);
-        pFiler->writeInt16(280, m_bExplodable ? 1 : 0);
-        pFiler->writeInt16(281, std::int16_t(m_blockScaling));
+        pFiler->writeInt8(280, m_bExplodable ? 1 : 0);
+        pFiler->writeInt8(281, std::int8_t(m_blockScaling));
     }
 }
 

@@ -1,0 +1,701 @@
+// Block table records: appending and its refusals, block begin and end,
+// names by file version, block references and their undo, moving entities
+// between blocks, external-reference status, draw order, DWG and DXF filing
+// by kind and version, audit, drawing and extents of self-inserting blocks.
+
+#include "CommonDataFixture.h"
+
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objects/WzDbIdBuffer.h"
+#include "database/objects/WzDbSortentsTable.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+
+namespace block_record_test
+{
+using common_data_test::KindDwgFiler;
+using Impl = WzDbBlockTableRecordImpl;
+
+const WzDbClass::Id kBlockClasses[] = {
+    WzDbClass::AcDbBlockTable,   WzDbClass::AcDbText,          WzDbClass::AcDbAttribute,
+    WzDbClass::AcDbAttributeDefinition, WzDbClass::AcDbBlockBegin, WzDbClass::AcDbBlockEnd,
+    WzDbClass::AcDbSequenceEnd,  WzDbClass::AcDbVertex,        WzDbClass::AcDb2dVertex,
+    WzDbClass::AcDbFaceRecord,   WzDbClass::AcDbBlockReference, WzDbClass::AcDbViewport,
+    WzDbClass::AcDbSortentsTable, WzDbClass::AcDbIdBuffer,     WzDbClass::WzDbBlockTableIterator,
+    WzDbClass::WzDbSymbolTableIterator};
+
+// An entity standing for a block reference: it draws and measures a block.
+class InsertLike : public WzDbEntity
+{
+public:
+    explicit InsertLike(const WzDbObjectId& block) : m_block(block) {}
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (const WzDbObjectPtr p = m_block.open(WzDb::kForRead)) pWd->geometry().draw(p.get());
+        return true;
+    }
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override
+    {
+        const WzDbObjectPtr p = m_block.open(WzDb::kForRead);
+        WzResult r = checkedCast<WzDbBlockTableRecord>(p.get())->getGeomExtents(extents);
+        m_results.push_back(r);
+        return r;
+    }
+    WzDbObjectId m_block;
+    mutable std::vector<WzResult> m_results;
+};
+
+// An entity with fixed extents.
+class BoxEntity : public WzDbEntity
+{
+public:
+    BoxEntity(const WzGePoint3d& a, const WzGePoint3d& b) : m_box(a, b) {}
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override
+    {
+        extents = m_box;
+        return eOk;
+    }
+    WzGeExtents3d m_box;
+};
+
+// Geometry that draws nested drawables at once and counts them.
+class NestingGeometry : public WzGiDummyWorldGeometry
+{
+public:
+    void draw(WzGiDrawable* pDrawable) override
+    {
+        ++m_count;
+        if (++m_depth < 200) pDrawable->worldDraw(m_pWd);
+        --m_depth;
+    }
+    WzGiWorldDraw* m_pWd = nullptr;
+    int m_count = 0;
+    int m_depth = 0;
+};
+
+class NestingWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    NestingWorldDraw() { m_geometry.m_pWd = this; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+    WzGiGeometry* rawGeometry() const override { return &m_geometry; }
+    WzGiWorldGeometry& geometry() const override { return m_geometry; }
+    mutable WzStaticRxObject<WzGiDummySubEntityTraits> m_traits;
+    mutable WzStaticRxObject<NestingGeometry> m_geometry;
+};
+
+WzDbObjectIdArray idArray(std::initializer_list<WzDbObjectId> ids)
+{
+    WzDbObjectIdArray a;
+    for (const WzDbObjectId& id : ids) a.append(id);
+    return a;
+}
+
+class BlockTableRecordTest : public common_data_test::CommonDataTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CommonDataTest::SetUpTestSuite();
+        for (WzDbClass::Id id : kBlockClasses) wzDbRegisterClass(id);
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = std::rbegin(kBlockClasses); it != std::rend(kBlockClasses); ++it) wzDbUnregisterClass(*it);
+        CommonDataTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        CommonDataTest::SetUp();
+        m_pDb->impl()->m_blockTableId = m_pDb->addObject(WzDbBlockTable::createObject().get());
+    }
+    WzSmartPtr<WzDbBlockTable> blocks()
+    {
+        return checkedCast<WzDbBlockTable>(m_pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
+    }
+    // A block added to the table, open for write.
+    WzDbBlockTableRecordPtr addBlock(const char16_t* name)
+    {
+        WzDbBlockTableRecordPtr p = WzDbBlockTableRecord::createObject();
+        p->setName(WzString(name));
+        const WzDbObjectId id = blocks()->add(p.get());
+        p.release();
+        return checkedCast<WzDbBlockTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+    static WzDbEntityPtr make(WzDbClass::Id row)
+    {
+        return checkedCast<WzDbEntity>(wzDbClassDesc(row)->createObject().get());
+    }
+    static Impl* implOf(const WzDbBlockTableRecord* p)
+    {
+        return static_cast<Impl*>(WzDbObjectImpl::getImpl(p));
+    }
+    static std::vector<WzDbObjectId> walk(const WzDbObjectIteratorPtr& pIt)
+    {
+        std::vector<WzDbObjectId> ids;
+        for (; !pIt->done(); pIt->step(true, true)) ids.push_back(pIt->objectId());
+        return ids;
+    }
+    void enableUndo()
+    {
+        m_pDb->suspendUndoRecording(false);
+        ASSERT_TRUE(m_pDb->undoFiler(true));
+    }
+};
+
+TEST_F(BlockTableRecordTest, AppendRefusesWhatABlockDoesNotOwnAndKeepsTheAttributeFlagWithUndo)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Door");
+    for (const WzDbClass::Id row : {WzDbClass::AcDbAttribute, WzDbClass::AcDb2dVertex, WzDbClass::AcDbSequenceEnd,
+                                    WzDbClass::AcDbFaceRecord, WzDbClass::AcDbBlockBegin, WzDbClass::AcDbBlockEnd})
+    {
+        WzDbEntityPtr p = make(row);
+        EXPECT_EQ(thrownCode([&] { pBlock->appendEntity(p.get()); }), eIllegalEntityType) << row;
+        EXPECT_TRUE(p->objectId().isNull());
+    }
+    const WzDbObjectId blockId = pBlock->objectId();
+    pBlock.release();
+
+    enableUndo();
+    m_pDb->startUndoRecord();
+    {
+        WzDbBlockTableRecordPtr p = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
+        WzDbEntityPtr pDef = make(WzDbClass::AcDbAttributeDefinition);
+        p->appendEntity(pDef.get());
+        EXPECT_TRUE(p->hasAttributeDefinitions());
+        EXPECT_EQ(walk(p->newIterator()).size(), 1u);
+    }
+    m_pDb->undo();
+    {
+        WzDbBlockTableRecordPtr p = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_FALSE(p->hasAttributeDefinitions());
+        EXPECT_TRUE(walk(p->newIterator()).empty());
+    }
+    m_pDb->redo();
+    {
+        WzDbBlockTableRecordPtr p = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(walk(p->newIterator()).size(), 1u);
+    }
+}
+
+TEST_F(BlockTableRecordTest, BlockBeginAndEndAreMadeOnceWithoutUndo)
+{
+    WzDbBlockTableRecordPtr pLoose = WzDbBlockTableRecord::createObject();
+    EXPECT_FALSE(pLoose->openBlockBegin(WzDb::kForRead));
+
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Window");
+    enableUndo();
+    const WzDbObjectId begin = pBlock->openBlockBegin(WzDb::kForRead)->objectId();
+    EXPECT_EQ(pBlock->openBlockBegin(WzDb::kForRead)->objectId(), begin);
+    EXPECT_EQ(begin.openOrThrow()->ownerId(), pBlock->objectId());
+    EXPECT_FALSE(pBlock->openBlockEnd(WzDb::kForRead)->objectId().isNull());
+    EXPECT_EQ(m_pDb->undoMarkCount(), 0);
+    // Closing a changed record makes the pair too.
+    WzDbBlockTableRecordPtr pOther = addBlock(u"Wall");
+    const WzDbObjectId other = pOther->objectId();
+    pOther.release();
+    const WzDbBlockTableRecordPtr pReopened = checkedCast<WzDbBlockTableRecord>(other.openOrThrow().get());
+    EXPECT_FALSE(pReopened->blockBeginId().isNull());
+    EXPECT_FALSE(pReopened->blockEndId().isNull());
+}
+
+TEST_F(BlockTableRecordTest, NamesByFileVersion)
+{
+    struct Case
+    {
+        const char16_t* name;
+        int version;
+        const char16_t* kept;
+        const char16_t* full;
+        bool result;
+    };
+    const Case cases[] = {
+        {u"*U12", 33, u"*U", u"*U12", true},
+        {u"*model_space", 33, u"*model_space", u"*model_space", true},
+        {u"*Paper_Space3", 33, u"*Paper_Space", u"*Paper_Space3", true},
+        {u"*", 33, u"*U", u"*U", false},
+        {u"$MODEL_SPACE", 16, u"$MODEL_SPACE", u"$MODEL_SPACE", true},
+        {u"*Model_Space", 16, u"*Model_Space", u"*Model_Space", true},
+        {u"*ABC", 33, u"*ABC", u"*ABC", false},
+        {u"*ABC", 16, u"*ABC", u"*ABC", true},
+        {u"Door", 33, u"Door", u"Door", true},
+    };
+    for (const Case& c : cases)
+    {
+        WzString name(c.name), full;
+        EXPECT_EQ(normalizeBlockName(name, full, c.version), c.result) << wztest::narrow(WzString(c.name));
+        EXPECT_TRUE(name == c.kept) << wztest::narrow(name);
+        EXPECT_TRUE(full == c.full) << wztest::narrow(full);
+    }
+    EXPECT_TRUE(isModelSpaceName(WzString(u"$model_space"), 16));
+    EXPECT_FALSE(isModelSpaceName(WzString(u"*Model_Space"), 16));
+    EXPECT_TRUE(isPaperSpaceName(WzString(u"*PAPER_SPACE"), 17));
+
+    // *ABC above version 16 is not numbered: the table gives it a number.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Plain");
+    pBlock->setNameFromFile(WzString(u"*ABC"), 33);
+    EXPECT_TRUE(pBlock->blockState() & Impl::kNameNotNumbered);
+    pBlock->refreshFullName(m_pDb->blockTableId(), 7);
+    EXPECT_TRUE(pBlock->getName() == u"*A7") << wztest::narrow(pBlock->getName());
+    EXPECT_TRUE(pBlock->storedName() == u"*A");
+    pBlock->setNameFromFile(WzString(u"*U12"), 33);
+    EXPECT_FALSE(pBlock->blockState() & Impl::kNameNotNumbered);
+    EXPECT_TRUE(pBlock->getName() == u"*U12");
+    EXPECT_TRUE(pBlock->storedName() == u"*U");
+    EXPECT_EQ(thrownCode([&] { pBlock->setNameFromFile(WzString(), 33); }), eEmptyRecordName);
+}
+
+TEST_F(BlockTableRecordTest, SetNameRules)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Chair");
+    EXPECT_EQ(thrownCode([&] { pBlock->setName(WzString()); }), eEmptyRecordName);
+    EXPECT_EQ(thrownCode([&] { pBlock->setName(WzString(u"*U5")); }), eInvalidBlockName);
+    EXPECT_FALSE(pBlock->isAnonymous());
+    pBlock->setName(WzString(u"*U"));
+    EXPECT_TRUE(pBlock->isAnonymous());
+    EXPECT_TRUE(pBlock->storedName() == u"*U");
+    // Numbered by its entry in the table, found under that name.
+    const WzString numbered = pBlock->getName();
+    EXPECT_TRUE(numbered.left(2) == u"*U" && numbered.getLength() > 2) << wztest::narrow(numbered);
+    pBlock->setName(WzString(u"Table"));
+    EXPECT_FALSE(pBlock->isAnonymous());
+    EXPECT_EQ(blocks()->getAt(WzString(u"table")), pBlock->objectId());
+    WzDbBlockTableRecordPtr pOther = addBlock(u"Sofa");
+    EXPECT_EQ(thrownCode([&] { pOther->setName(WzString(u"TABLE")); }), eDuplicateRecordName);
+}
+
+TEST_F(BlockTableRecordTest, XrefStatusIsTestedInOrder)
+{
+    struct Case
+    {
+        std::uint8_t flags;
+        std::uint16_t state;
+        bool reference;
+        int status;
+    };
+    const Case cases[] = {
+        {0x00, Impl::kUnloaded, true, 0},
+        {Impl::kExternalReference | Impl::kResolved, Impl::kUnloaded, true, 2},
+        {Impl::kExternalReference | Impl::kResolved, Impl::kFileNotFound, true, 1},
+        {Impl::kExternalReference, Impl::kFileNotFound, false, 4},
+        {Impl::kExternalReference | Impl::kStatusRead, 0, false, 5},
+        {Impl::kExternalReference, 0, false, 3},
+        {Impl::kExternalReference, 0, true, 5},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbBlockTableRecordPtr p = WzDbBlockTableRecord::createObject();
+        implOf(p.get())->m_flags = c.flags;
+        implOf(p.get())->m_blockState = c.state;
+        if (c.reference) implOf(p.get())->m_blockRefIds.append(addClosed());
+        EXPECT_EQ(p->xrefStatus(), c.status) << int(c.flags) << " " << c.state;
+    }
+    // The resolver finds no drawing: status 4 until a new path is given.
+    WzDbBlockTableRecordPtr pXref = addBlock(u"Site");
+    implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+    pXref->setPathName(WzString(u"site.dwg"));
+    EXPECT_EQ(pXref->needsXrefResolve(), eFileNotFound);
+    EXPECT_EQ(pXref->xrefStatus(), 4);
+    EXPECT_EQ(pXref->needsXrefResolve(), eOk);  // not asked again
+    pXref->setPathName(WzString(u"site.dwg"));
+    EXPECT_EQ(pXref->xrefStatus(), 4);
+    pXref->setPathName(WzString(u"other.dwg"));
+    EXPECT_EQ(pXref->xrefStatus(), 3);
+    pXref->setUnloaded(true);
+    EXPECT_EQ(pXref->needsXrefResolve(), eOk);
+    EXPECT_EQ(pXref->xrefStatus(), 2);
+}
+
+TEST_F(BlockTableRecordTest, BlockReferencesKeepTheirPositionsThroughUndo)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Bolt");
+    const WzDbObjectId blockId = pBlock->objectId();
+    const WzDbObjectId r1 = addClosed(), r2 = addClosed(), r3 = addClosed();
+    pBlock.release();
+    enableUndo();
+    auto open = [&] { return checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get()); };
+    m_pDb->startUndoRecord();
+    {
+        WzDbBlockTableRecordPtr p = open();
+        for (const WzDbObjectId& r : {r1, r2, r3}) EXPECT_TRUE(WzDbBlockTableRecord::addBlockReference(p.get(), r));
+        EXPECT_FALSE(WzDbBlockTableRecord::addBlockReference(p.get(), WzDbObjectId()));
+    }
+    m_pDb->startUndoRecord();
+    WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, r2);
+    {
+        WzDbBlockTableRecordPtr p = open();
+        EXPECT_EQ(p->blockReferenceIds(), (idArray({r1, WzDbObjectId(), r3})));
+        WzDbObjectIdArray live;
+        p->getBlockReferenceIds(live, true);
+        EXPECT_EQ(live, (idArray({r1, r3})));
+    }
+    m_pDb->undo();
+    EXPECT_EQ(open()->blockReferenceIds(), (idArray({r1, r2, r3})));
+    m_pDb->redo();
+    EXPECT_EQ(open()->blockReferenceIds(), (idArray({r1, WzDbObjectId(), r3})));
+    m_pDb->undo();
+    m_pDb->undo();
+    EXPECT_TRUE(open()->blockReferenceIds().isEmpty());
+    // Updating adds once, without undo.
+    EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, r1));
+    EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, r1));
+    EXPECT_EQ(open()->blockReferenceIds(), (idArray({r1})));
+}
+
+TEST_F(BlockTableRecordTest, IndirectReferencesClimbThroughContainingBlocks)
+{
+    // Inner is inserted in Outer, Outer in model space.
+    WzDbBlockTableRecordPtr pInner = addBlock(u"Inner"), pOuter = addBlock(u"Outer"), pModel = addBlock(u"Model");
+    WzDbEntityPtr pInInner = make(WzDbClass::AcDbBlockReference);
+    pOuter->appendEntity(pInInner.get());
+    WzDbEntityPtr pInOuter = make(WzDbClass::AcDbBlockReference);
+    pModel->appendEntity(pInOuter.get());
+    WzDbBlockTableRecord::addBlockReference(pInner.get(), pInInner->objectId());
+    WzDbBlockTableRecord::addBlockReference(pOuter.get(), pInOuter->objectId());
+    // A loop of references ends: Model is inserted in Inner too.
+    WzDbEntityPtr pLoop = make(WzDbClass::AcDbBlockReference);
+    pInner->appendEntity(pLoop.get());
+    WzDbBlockTableRecord::addBlockReference(pModel.get(), pLoop->objectId());
+    pInInner.release();
+    pInOuter.release();
+    pLoop.release();
+    pOuter.release();
+    pModel.release();
+    WzDbObjectIdArray ids;
+    pInner->getBlockReferenceIds(ids, false);
+    ASSERT_EQ(ids.length(), 3u);
+    EXPECT_FALSE(ids[0].isNull());
+    EXPECT_EQ(ids[0], pInner->blockReferenceIds()[0]);
+}
+
+TEST_F(BlockTableRecordTest, AssumeOwnershipRefusesThenMovesAndUndoPutsBack)
+{
+    WzDbBlockTableRecordPtr pLoose = WzDbBlockTableRecord::createObject();
+    EXPECT_EQ(pLoose->assumeOwnershipOf(WzDbObjectIdArray()), eBlockTableRecordNotResident);
+
+    WzDbBlockTableRecordPtr pA = addBlock(u"A"), pB = addBlock(u"B"), pTarget = addBlock(u"T");
+    std::vector<WzDbObjectId> inA, inB;
+    for (int i = 0; i < 4; ++i)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        inA.push_back(pA->appendEntity(p.get()));
+        WzDbEntityPtr q(new WzDbEntity(), kWzAttach);
+        inB.push_back(pB->appendEntity(q.get()));
+    }
+    const WzDbObjectId aId = pA->objectId(), bId = pB->objectId(), targetId = pTarget->objectId();
+    pA.release();
+    pB.release();
+    WzDbEntityPtr pViewport = make(WzDbClass::AcDbViewport);
+    const WzDbObjectId viewport = m_pDb->addObject(pViewport.get(), aId);
+    pViewport.release();
+    EXPECT_EQ(pTarget->assumeOwnershipOf(idArray({inA[0], viewport})), eIllegalEntityType);
+    EXPECT_EQ(pTarget->assumeOwnershipOf(idArray({inA[0], m_layerA})), eNotAnEntityInEntitiesToMove);
+    WzDbDatabasePtr pOther = WzDbDatabase::createObject();
+    WzDbEntityPtr pForeign(new WzDbEntity(), kWzAttach);
+    const WzDbObjectId foreign = pOther->addObject(pForeign.get());
+    pForeign.release();
+    EXPECT_EQ(pTarget->assumeOwnershipOf(idArray({foreign})), eWrongDatabase);
+    EXPECT_EQ(pTarget->assumeOwnershipOf(idArray({newEntity(m_otherOwner)->objectId()})), eNotInBlock);
+    EXPECT_TRUE(walk(pTarget->newIterator()).empty());
+    pTarget.release();
+
+    enableUndo();
+    m_pDb->startUndoRecord();
+    {
+        WzDbBlockTableRecordPtr p = checkedCast<WzDbBlockTableRecord>(targetId.openOrThrow(WzDb::kForWrite).get());
+        EXPECT_EQ(p->assumeOwnershipOf(idArray({inA[2], inB[0], inA[1]})), eOk);
+        EXPECT_EQ(walk(p->newIterator()), (std::vector<WzDbObjectId>{inA[2], inB[0], inA[1]}));
+    }
+    auto entitiesOf = [&](const WzDbObjectId& id) {
+        return walk(checkedCast<WzDbBlockTableRecord>(id.openOrThrow().get())->newIterator());
+    };
+    EXPECT_EQ(entitiesOf(aId), (std::vector<WzDbObjectId>{inA[0], inA[3]}));
+    EXPECT_EQ(inA[2].openOrThrow()->ownerId(), targetId);
+    // The entities' own records of their owner change cannot be restored
+    // (entities do not file their whole state yet): undo says so at its end,
+    // after the block's records have put every entity back.
+    auto undoAll = [&](bool redo) {
+        try
+        {
+            redo ? m_pDb->redo() : m_pDb->undo();
+        }
+        catch (const WzError_StateNotRestored&)
+        {
+        }
+    };
+    undoAll(false);
+    EXPECT_EQ(entitiesOf(aId), inA);
+    EXPECT_EQ(entitiesOf(bId), inB);
+    EXPECT_TRUE(entitiesOf(targetId).empty());
+    EXPECT_EQ(inA[2].openOrThrow()->ownerId(), aId);
+    undoAll(true);
+    EXPECT_EQ(entitiesOf(targetId), (std::vector<WzDbObjectId>{inA[2], inB[0], inA[1]}));
+}
+
+TEST_F(BlockTableRecordTest, SortedIterationFollowsTheDrawOrderTable)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Layers");
+    std::vector<WzDbObjectId> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        ids.push_back(pBlock->appendEntity(p.get()));
+    }
+    // Without a table: the stored order, and no table is made.
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), ids);
+    EXPECT_FALSE(pBlock->sortentsTable(false));
+    // B (the second) drawn under a handle just after C's: order A, C, B.
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    ASSERT_TRUE(pTable);
+    pTable->setSortHandle(ids[1], ids[2].handleRef().value());
+    pTable.release();
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), (std::vector<WzDbObjectId>{ids[0], ids[2], ids[1]}));
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator(true, true, false)), ids);
+    // Backwards, and after an append (the order is rebuilt).
+    WzDbObjectIteratorPtr pBack = pBlock->newSortedEntityIterator(false, true);
+    std::vector<WzDbObjectId> back;
+    for (; !pBack->done(); pBack->step(false, true)) back.push_back(pBack->objectId());
+    EXPECT_EQ(back, (std::vector<WzDbObjectId>{ids[1], ids[2], ids[0]}));
+    WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+    ids.push_back(pBlock->appendEntity(p.get()));
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), (std::vector<WzDbObjectId>{ids[0], ids[2], ids[1], ids[3]}));
+    // An erased entity is passed over when asked.
+    p->erase(true);
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()).size(), 3u);
+}
+
+TEST_F(BlockTableRecordTest, DwgFieldsByFilerKindAndVersion)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 22}, {WzDbFiler::FileFiler, 25},
+                          {WzDbFiler::FileFiler, 26}, {WzDbFiler::CopyFiler, 21}, {WzDbFiler::CopyFiler, 22},
+                          {WzDbFiler::CopyFiler, 25}, {WzDbFiler::CopyFiler, 26}, {WzDbFiler::UndoFiler, 33}};
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"*U");
+    const WzString full = pBlock->getName();
+    pBlock->setOrigin(WzGePoint3d(1.5, -2.0, 3.25));
+    pBlock->setComments(WzString(u"a block"));
+    pBlock->setBlockInsertUnits(4);
+    pBlock->setExplodable(false);
+    pBlock->setBlockScaling(1);
+    pBlock->setPreviewIcon([] { WzArray<std::uint8_t> a; for (std::uint8_t b : {1, 2, 3, 250}) a.append(b); return a; }());
+    const WzDbObjectId ref = addClosed();
+    WzDbBlockTableRecord::addBlockReference(pBlock.get(), ref);
+    pBlock->setPathName(WzString(u"x.dwg"));
+    WzDbEntityPtr pEntity(new WzDbEntity(), kWzAttach);
+    const WzDbObjectId entity = pBlock->appendEntity(pEntity.get());
+    pEntity.release();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " version " << c.version);
+        WzUInt8Array bytes;
+        KindDwgFiler w(c.kind, c.version, m_pDb.get());
+        w.openWrite(bytes);
+        pBlock->writeDwgFields(&w);
+        w.closeWrite();
+        WzDbBlockTableRecordPtr pCopy = WzDbBlockTableRecord::createObject();
+        KindDwgFiler r(c.kind, c.version, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pCopy->readDwgFields(&r), eOk);
+        const bool file = c.kind == WzDbFiler::FileFiler;
+        EXPECT_TRUE(pCopy->storedName() == u"*U");
+        // Files carry the stored name only; other filers the full one.
+        EXPECT_TRUE(pCopy->getName() == (file ? WzString(u"*U") : full)) << wztest::narrow(pCopy->getName());
+        EXPECT_TRUE(pCopy->isAnonymous());
+        EXPECT_TRUE(pCopy->origin().isEqualTo(WzGePoint3d(1.5, -2.0, 3.25)));
+        EXPECT_TRUE(pCopy->pathName() == u"x.dwg");
+        EXPECT_TRUE(pCopy->comments() == (c.version > 21 ? WzString(u"a block") : WzString()));
+        EXPECT_EQ(pCopy->previewIcon().length(), c.version > 21 ? 4u : 0u);
+        EXPECT_EQ(pCopy->blockInsertUnits(), c.version > 25 ? 4 : 0);
+        EXPECT_EQ(pCopy->explodable(), c.version <= 25);
+        EXPECT_EQ(pCopy->blockScaling(), c.version > 25 ? 1 : 0);
+        // File reads keep references only while partially loaded.
+        EXPECT_EQ(pCopy->blockReferenceIds().length(), c.version > 21 && !file ? 1u : 0u);
+        EXPECT_EQ(pCopy->blockBeginId(), pBlock->blockBeginId());
+        // Copies read the entity ids without keeping them; undo keeps them
+        // only in persistent-undo mode.
+        if (!file) EXPECT_TRUE(walk(pCopy->newIterator()).empty());
+        (void)entity;
+        if (file && c.version <= 23)
+            EXPECT_TRUE(implOf(pCopy.get())->hasPendingLinks());
+    }
+}
+
+TEST_F(BlockTableRecordTest, XrefBlocksCarryNoEntitiesButTheirStateThroughCopies)
+{
+    WzDbBlockTableRecordPtr pXref = addBlock(u"Plan");
+    implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+    pXref->setUnloaded(true);
+    for (const WzDbFiler::Kind kind : {WzDbFiler::CopyFiler, WzDbFiler::FileFiler})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        pXref->writeDwgFields(&w);
+        w.closeWrite();
+        WzDbBlockTableRecordPtr pCopy = WzDbBlockTableRecord::createObject();
+        implOf(pCopy.get())->m_blockState = 0;
+        KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pCopy->readDwgFields(&r), eOk);
+        EXPECT_TRUE(pCopy->isUnloaded());
+        EXPECT_FALSE(pCopy->isResolved());
+    }
+}
+
+TEST_F(BlockTableRecordTest, DxfGroups)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Pump");
+    const WzDbObjectId ref = addClosed(), nested = addClosed();
+    pBlock->addNestedXrefId(nested);
+    for (const bool withRefs : {false, true})
+    {
+        if (withRefs) WzDbBlockTableRecord::addBlockReference(pBlock.get(), ref);
+        WzDxfGroupFiler f;
+        f.setFileVersion(33);
+        f.setDatabase(m_pDb.get());
+        pBlock->writeDxfFields(&f);
+        std::vector<int> codes;
+        for (std::uint32_t i = 0; i < f.groups().length(); ++i) codes.push_back(f.groups()[i]->typeCode());
+        const bool has331 = std::find(codes.begin(), codes.end(), 331) != codes.end();
+        const bool has332 = std::find(codes.begin(), codes.end(), 332) != codes.end();
+        // 332 only inside "{BLKREFS", which is written only with references.
+        EXPECT_EQ(has331, withRefs);
+        EXPECT_EQ(has332, withRefs);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), 340), codes.end());
+        EXPECT_NE(std::find(codes.begin(), codes.end(), 281), codes.end());
+    }
+    // Reading: 331 passed over, 332 kept, 70 the insertion units.
+    WzDxfGroupFiler in;
+    in.setFileVersion(33);
+    in.setDatabase(m_pDb.get());
+    for (const auto& [code, text] : std::vector<std::pair<int, const char16_t*>>{
+             {100, u"AcDbSymbolTableRecord"}, {100, u"AcDbBlockTableRecord"}, {2, u"*U7"}, {102, u"{BLKREFS"}})
+        in.append(WzResBuf::newStringBuffer(code, WzString(text)));
+    in.append(common_data_test::handleBuffer(331, ref.handleRef().value()));
+    in.append(common_data_test::handleBuffer(332, nested.handleRef().value()));
+    in.append(WzResBuf::newStringBuffer(102, WzString(u"}")));
+    in.append(WzResBuf::newInt16Buffer(70, 6));
+    for (const auto& [code, value] : std::vector<std::pair<int, std::int8_t>>{{280, 0}, {281, 1}})
+    {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        p->setInt8Value(value);
+        in.append(p);
+    }
+    WzDbBlockTableRecordPtr pRead = WzDbBlockTableRecord::createObject();
+    ASSERT_EQ(pRead->readDxfFields(&in), eOk);
+    EXPECT_TRUE(pRead->getName() == u"*U7");
+    EXPECT_TRUE(pRead->storedName() == u"*U");
+    EXPECT_TRUE(pRead->blockReferenceIds().isEmpty());
+    EXPECT_EQ(pRead->nestedXrefIds().length(), 1u);
+    EXPECT_EQ(pRead->blockInsertUnits(), 6);
+    EXPECT_FALSE(pRead->explodable());
+    EXPECT_EQ(pRead->blockScaling(), 1);
+}
+
+TEST_F(BlockTableRecordTest, AuditRepairsBeginEndFlagsAndNames)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Desk");
+    WzDbEntityPtr pDef = make(WzDbClass::AcDbAttributeDefinition);
+    pBlock->appendEntity(pDef.get());
+    implOf(pBlock.get())->setFlag(Impl::kHasAttributeDefinitions, false);
+    implOf(pBlock.get())->setFlag(Impl::kAnonymous, true);
+    implOf(pBlock.get())->m_blockBeginId = WzDbObjectId();
+    implOf(pBlock.get())->m_blockEndId = WzDbObjectId();
+    for (const bool fix : {false, true})
+    {
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        pBlock->audit(&audit);
+        std::vector<std::string> values;
+        for (const auto& line : audit.reportLines()) values.push_back(wztest::narrow(line.value));
+        // Block begin and end missing, attribute flag and anonymous flag wrong.
+        EXPECT_EQ(audit.errorCount(), 4) << testing::PrintToString(values);
+        EXPECT_EQ(audit.fixCount(), fix ? 4 : 0);
+        EXPECT_EQ(values[0], "BlockBegin Id");
+        EXPECT_EQ(values[1], "BlockEnd Id");
+    }
+    EXPECT_TRUE(pBlock->hasAttributeDefinitions());
+    EXPECT_FALSE(pBlock->isAnonymous());
+    EXPECT_FALSE(pBlock->blockBeginId().isNull());
+    WzDbAuditInfo clean;
+    clean.setFixErrors(true);
+    pBlock->audit(&clean);
+    EXPECT_EQ(clean.errorCount(), 0);
+
+    // A stored name with 'M' second that is not model space becomes "*N".
+    WzDbBlockTableRecordPtr pOdd = addBlock(u"Odd");
+    implOf(pOdd.get())->m_storedName = WzString(u"*Mxyz");
+    WzDbAuditInfo nameAudit;
+    nameAudit.setFixErrors(true);
+    implOf(pOdd.get())->auditName(pOdd.get(), &nameAudit);
+    ASSERT_EQ(nameAudit.reportLines().size(), 1u);
+    EXPECT_TRUE(nameAudit.reportLines()[0].value == u"Character(s) in record name");
+    EXPECT_TRUE(pOdd->storedName() == u"*N");
+}
+
+TEST_F(BlockTableRecordTest, ASelfInsertingBlockDrawsOnceAndItsExtentsEndWith35)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop");
+    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
+    pBlock->appendEntity(pBox.get());
+    pBox.release();
+    auto* pInsert = new InsertLike(pBlock->objectId());
+    WzDbEntityPtr pSelf(pInsert, kWzAttach);
+    pBlock->appendEntity(pSelf.get());
+    pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+
+    WzStaticRxObject<NestingWorldDraw> wd;
+    pBlock->worldDraw(&wd);
+    // The box and the insert, then the insert's nested draw stops at once.
+    EXPECT_EQ(wd.m_geometry.m_count, 3);
+    EXPECT_FALSE(pBlock->blockState() & Impl::kDrawing);
+
+    WzGeExtents3d extents;
+    EXPECT_EQ(pBlock->getGeomExtents(extents), eOk);
+    ASSERT_EQ(pInsert->m_results.size(), 1u);
+    EXPECT_EQ(pInsert->m_results[0], eInvalidExtents);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(0, 1, 2)));
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
+    EXPECT_FALSE(pBlock->blockState() & Impl::kComputingExtents);
+    pSelf.release();
+
+    // An empty block has no extents.
+    WzDbBlockTableRecordPtr pEmpty = addBlock(u"Empty");
+    EXPECT_EQ(pEmpty->getGeomExtents(extents), eInvalidExtents);
+}
+
+TEST_F(BlockTableRecordTest, AChainOfDistinctBlocksStopsAtTheNestingCap)
+{
+    // 100 blocks each inserting the next: drawing and extents stop at the cap.
+    std::vector<WzDbBlockTableRecordPtr> chain;
+    for (int i = 0; i < 100; ++i)
+    {
+        WzString name;
+        name.format(u"B%d", i);
+        chain.push_back(addBlock(name.chars()));
+    }
+    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)), kWzAttach);
+    chain.back()->appendEntity(pBox.get());
+    pBox.release();
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+    {
+        WzDbEntityPtr p(new InsertLike(chain[i + 1]->objectId()), kWzAttach);
+        chain[i]->appendEntity(p.get());
+    }
+    WzStaticRxObject<NestingWorldDraw> wd;
+    chain.front()->worldDraw(&wd);
+    // Each level hands over an insert and then its block; the block past the
+    // cap draws nothing.
+    EXPECT_EQ(wd.m_geometry.m_count, 2 * Impl::kMaxBlockNesting);
+    WzGeExtents3d extents;
+    EXPECT_EQ(chain.front()->getGeomExtents(extents), eInvalidExtents);
+    // Within the cap the box is reached.
+    EXPECT_EQ(chain[60]->getGeomExtents(extents), eOk);
+}
+} // namespace block_record_test
