@@ -12,7 +12,7 @@
 
 namespace
 {
-const WzGeTolerance kTol(1e-10, 1e-6);
+const WzGeTolerance kPredTol(1e-10, 1e-6);
 
 std::vector<WzGePoint2d> rotatedPoly(std::vector<WzGePoint2d> p, double angle)
 {
@@ -64,14 +64,14 @@ TEST(GePolygonPredicatesTest, PointInPolygonBoundaryAndCrossings)
         {{-1, 0}, 0},       {{1e9, 1}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pointInPolygon(rotatedPt(c.p, a), poly.data(), std::int64_t(poly.size()), kTol), c.expect)
+        EXPECT_EQ(pointInPolygon(rotatedPt(c.p, a), poly.data(), std::int64_t(poly.size()), kPredTol), c.expect)
             << c.p.x << "," << c.p.y;
     // Unrotated: a point on the line of the horizontal edge y = 4 but outside it
     // is decided by the other edges.
     const std::vector<WzGePoint2d> sq{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
-    EXPECT_EQ(pointInPolygon({6, 4}, sq.data(), 4, kTol), 0);
-    EXPECT_EQ(pointInPolygon({2, 4}, sq.data(), 4, kTol), 2);
-    EXPECT_EQ(pointInPolygon({2, 2}, sq.data(), 0, kTol), 0);
+    EXPECT_EQ(pointInPolygon({6, 4}, sq.data(), 4, kPredTol), 0);
+    EXPECT_EQ(pointInPolygon({2, 4}, sq.data(), 4, kPredTol), 2);
+    EXPECT_EQ(pointInPolygon({2, 2}, sq.data(), 0, kPredTol), 0);
 }
 
 TEST(GePolygonPredicatesTest, SelfIntersectionTable)
@@ -93,31 +93,31 @@ TEST(GePolygonPredicatesTest, SelfIntersectionTable)
     for (const Case& c : cases)
     {
         const auto p = rotatedPoly(c.pts, a);
-        EXPECT_EQ(isPolygonSelfIntersecting(p.data(), std::int64_t(p.size()), kTol), c.expect) << c.name;
+        EXPECT_EQ(isPolygonSelfIntersecting(p.data(), std::int64_t(p.size()), kPredTol), c.expect) << c.name;
         std::vector<WzGePoint3d> p3;
         for (const auto& q : p) p3.emplace_back(q.x, q.y, 7.0);
-        EXPECT_EQ(isPolygonSelfIntersecting3d(p3.data(), std::int64_t(p3.size()), kTol), c.expect) << c.name;
+        EXPECT_EQ(isPolygonSelfIntersecting3d(p3.data(), std::int64_t(p3.size()), kPredTol), c.expect) << c.name;
     }
 }
 
 TEST(GePolygonPredicatesTest, SegmentsIntersectAndNearSegment)
 {
     WzGePoint3d x;
-    EXPECT_TRUE(segmentsIntersect({0, 0}, {2, 2}, {0, 2}, {2, 0}, kTol, &x));
+    EXPECT_TRUE(segmentsIntersect({0, 0}, {2, 2}, {0, 2}, {2, 0}, kPredTol, &x));
     EXPECT_NEAR(x.x, 1, 1e-15);
     EXPECT_NEAR(x.y, 1, 1e-15);
     EXPECT_EQ(x.z, 0);
     // Touching at an end point meets.
-    EXPECT_TRUE(segmentsIntersect({0, 0}, {1, 1}, {1, 1}, {2, 0}, kTol));
+    EXPECT_TRUE(segmentsIntersect({0, 0}, {1, 1}, {1, 1}, {2, 0}, kPredTol));
     // Parallel overlapping: meets, but has no single point.
-    EXPECT_TRUE(segmentsIntersect({0, 0}, {2, 1}, {1, 0.5}, {3, 1.5}, kTol));
-    EXPECT_FALSE(segmentsIntersect({0, 0}, {2, 1}, {1, 0.5}, {3, 1.5}, kTol, &x));
-    EXPECT_FALSE(segmentsIntersect({0, 0}, {1, 1}, {2, 0}, {3, -1}, kTol));
+    EXPECT_TRUE(segmentsIntersect({0, 0}, {2, 1}, {1, 0.5}, {3, 1.5}, kPredTol));
+    EXPECT_FALSE(segmentsIntersect({0, 0}, {2, 1}, {1, 0.5}, {3, 1.5}, kPredTol, &x));
+    EXPECT_FALSE(segmentsIntersect({0, 0}, {1, 1}, {2, 0}, {3, -1}, kPredTol));
 
-    EXPECT_TRUE(isPointNearSegment({0, 0}, {3, 4}, {1.5 - 4e-7, 2 + 3e-7}, kTol));
-    EXPECT_FALSE(isPointNearSegment({0, 0}, {3, 4}, {1.5 - 4e-6, 2 + 3e-6}, kTol));
-    EXPECT_FALSE(isPointNearSegment({0, 0}, {3, 4}, {3.6, 4.8}, kTol)); // beyond the end
-    EXPECT_TRUE(isPointNearSegment({1, 1}, {1, 1}, {1, 1 + 1e-7}, kTol)); // degenerate segment
+    EXPECT_TRUE(isPointNearSegment({0, 0}, {3, 4}, {1.5 - 4e-7, 2 + 3e-7}, kPredTol));
+    EXPECT_FALSE(isPointNearSegment({0, 0}, {3, 4}, {1.5 - 4e-6, 2 + 3e-6}, kPredTol));
+    EXPECT_FALSE(isPointNearSegment({0, 0}, {3, 4}, {3.6, 4.8}, kPredTol)); // beyond the end
+    EXPECT_TRUE(isPointNearSegment({1, 1}, {1, 1}, {1, 1 + 1e-7}, kPredTol)); // degenerate segment
 }
 
 TEST(GePolygonPredicatesTest, InsertCrossingsIntoBowTieOnce)
@@ -126,7 +126,7 @@ TEST(GePolygonPredicatesTest, InsertCrossingsIntoBowTieOnce)
     pts.append(WzGePoint3d(99, 99, 99)); // before the outline
     for (const auto& p : rotatedPoly({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 0.3)) pts.append(WzGePoint3d(p.x, p.y, 0));
     pts.append(WzGePoint3d(-1, -1, -1)); // after it
-    const std::int64_t n = insertSelfCrossings(pts, 1, 4, kTol);
+    const std::int64_t n = insertSelfCrossings(pts, 1, 4, kPredTol);
     ASSERT_EQ(n, 6);
     ASSERT_EQ(pts.length(), 8u);
     EXPECT_EQ(pts[0].x, 99);
@@ -138,16 +138,16 @@ TEST(GePolygonPredicatesTest, InsertCrossingsIntoBowTieOnce)
     EXPECT_EQ(hits, 2);
     // The outline is now two touching loops: no proper crossing is left.
     const WzArray<WzGePoint3d> before = pts;
-    EXPECT_EQ(insertSelfCrossings(pts, 1, 6, kTol), 6);
+    EXPECT_EQ(insertSelfCrossings(pts, 1, 6, kPredTol), 6);
     EXPECT_EQ(pts.length(), 8u);
     for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(pts[i].x, before[i].x);
     // Ends that only touch are not inserted; small counts come back as given.
     WzArray<WzGePoint3d> touch;
     for (const auto& p : std::vector<WzGePoint2d>{{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}})
         touch.append(WzGePoint3d(p.x, p.y, 0));
-    EXPECT_EQ(insertSelfCrossings(touch, 0, 5, kTol), 5);
-    EXPECT_EQ(insertSelfCrossings(touch, 0, 3, kTol), 3);
-    EXPECT_THROW(insertSelfCrossings(touch, 3, 4, kTol), WzError);
+    EXPECT_EQ(insertSelfCrossings(touch, 0, 5, kPredTol), 5);
+    EXPECT_EQ(insertSelfCrossings(touch, 0, 3, kPredTol), 3);
+    EXPECT_THROW(insertSelfCrossings(touch, 3, 4, kPredTol), WzError);
 }
 
 TEST(GePolygonPredicatesTest, NearCollinearStarEnds)
@@ -161,7 +161,7 @@ TEST(GePolygonPredicatesTest, NearCollinearStarEnds)
         const double t = 2 * 3.141592653589793 * (i * 20 % n) / n;
         pts.append(WzGePoint3d(std::cos(t), std::sin(t) * 1e-9, 0));
     }
-    const std::int64_t out = insertSelfCrossings(pts, 0, n, kTol);
+    const std::int64_t out = insertSelfCrossings(pts, 0, n, kPredTol);
     EXPECT_GE(out, n);
     EXPECT_LE(out, n + n * (n - 1));
     EXPECT_EQ(std::int64_t(pts.length()), out);
