@@ -1,0 +1,113 @@
+#pragma once
+// Cutting a family of parallel lines by closed boundary loops with the sweep
+// line: the strokes inside the boundary, or the inside as a shell of
+// triangles (the fill form).
+
+#include <cstdint>
+
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "runtime/WzArray.h"
+
+// A plain 2D segment of a boundary or a stroke.
+struct WzGeHatchSegment2d
+{
+    WzGePoint2d start;
+    WzGePoint2d end;
+};
+
+// The input segments that bound a stroke (its lower and upper end).
+struct WzGeHatchStrokePair
+{
+    std::int32_t lower;
+    std::int32_t upper;
+};
+
+// Positions of the lines of a family along the sweep axis; +infinity when
+// there are no more lines.
+class WzGeHatchStrokes
+{
+public:
+    virtual ~WzGeHatchStrokes();
+    // The first line at or after x.
+    virtual double firstLine(double x) = 0;
+    // The first line after x.
+    virtual double nextLine(double x) = 0;
+};
+
+// Lines at base + k * step for integer k. Positions are computed from k, never
+// by repeated addition, so they keep moving at any coordinate; where the step
+// is below the spacing of doubles, the next line is the next double.
+class WzGeEqualStepHatchStrokes : public WzGeHatchStrokes
+{
+public:
+    WzGeEqualStepHatchStrokes(double base, double step) noexcept : m_base(base), m_step(step) {}
+    double firstLine(double x) override;
+    double nextLine(double x) override;
+
+private:
+    double m_base;
+    double m_step;
+};
+
+// Lines at an explicit ascending list of positions, found by binary search
+// (no state is kept between calls).
+class WzGeNonEqualStepHatchStrokes : public WzGeHatchStrokes
+{
+public:
+    WzGeNonEqualStepHatchStrokes(double firstPosition, const WzArray<double>& positions) noexcept
+        : m_firstPosition(firstPosition), m_positions(positions)
+    {
+    }
+    double firstLine(double x) override;
+    double nextLine(double x) override;
+
+private:
+    double m_firstPosition; // kept for callers; the operations do not use it
+    WzArray<double> m_positions;
+};
+
+// The fill form's output: triangles with per-edge visibility. New data is
+// appended; the fourth array is not touched here.
+struct WzGeHatchFillShell
+{
+    WzArray<WzGePoint3d> vertices;
+    WzArray<std::int32_t> faces;           // 3 and three vertex indices per triangle
+    WzArray<std::uint8_t> edgeVisibility;  // one per face edge: 1 shown, 0 hidden
+    WzArray<std::int32_t> extra;
+};
+
+enum class WzGeHatchOutput
+{
+    kStrokes,
+    kFillShell
+};
+
+// Lines (strokes) and line pieces per call; past either the call throws
+// WzError 292 ("Hatch is too dense - ignoring").
+inline constexpr std::uint64_t kWzGeHatchMaxLineSteps = std::uint64_t(1) << 23;
+inline constexpr std::uint64_t kWzGeHatchMaxStrokes = std::uint64_t(1) << 22;
+
+// Loop-selection modes: 0 every loop (odd parity inside), 1 only loops with
+// flag 1 or 0x10, 2 loops with flag 1 (with 8: exclusion loops). edgeIds has
+// one id per segment, edgeFlags one entry per id. axis 0: lines x = const,
+// axis 1: lines y = const. Clears strokes (and pairs when given). Throws
+// WzError_InvalidIndex for ids outside edgeFlags or missing ids, 292 when the
+// limits above or the sweep's own are reached.
+void computeHatchStrokes(const WzArray<WzGeHatchSegment2d>& segments, const WzArray<std::int32_t>& edgeIds,
+                         const WzArray<std::int32_t>& edgeFlags, WzGeHatchStrokes& lines, int selectionMode,
+                         WzGeHatchOutput form, WzArray<WzGeHatchSegment2d>& strokes, const WzGeTolerance& tol,
+                         WzArray<WzGeHatchStrokePair>* strokePairs, WzGeHatchFillShell* fillShell, int axis,
+                         bool extendByTolerance);
+// Axis 0 and axis 1; extend-by-tolerance is on in the stroke form with pairs.
+void computeHatchStrokesX(const WzArray<WzGeHatchSegment2d>& segments, const WzArray<std::int32_t>& edgeIds,
+                          const WzArray<std::int32_t>& edgeFlags, WzGeHatchStrokes& lines, int selectionMode,
+                          WzGeHatchOutput form, WzArray<WzGeHatchSegment2d>& strokes, const WzGeTolerance& tol,
+                          WzArray<WzGeHatchStrokePair>* strokePairs = nullptr,
+                          WzGeHatchFillShell* fillShell = nullptr);
+void computeHatchStrokesY(const WzArray<WzGeHatchSegment2d>& segments, const WzArray<std::int32_t>& edgeIds,
+                          const WzArray<std::int32_t>& edgeFlags, WzGeHatchStrokes& lines, int selectionMode,
+                          WzGeHatchOutput form, WzArray<WzGeHatchSegment2d>& strokes, const WzGeTolerance& tol,
+                          WzArray<WzGeHatchStrokePair>* strokePairs = nullptr,
+                          WzGeHatchFillShell* fillShell = nullptr);
