@@ -137,12 +137,15 @@ public:
     static double signedArea(const C* c) noexcept
     {
         if (!c->head) return 0;
+        // Taken about the first vertex: the same sum, without the rounding of
+        // large coordinates far from the origin.
         double a = 0;
+        const Pt o = pt(c->head);
         const V* v = c->head;
         do
         {
             const Pt p = pt(v), q = pt(v->next);
-            a += p.y * q.x - q.y * p.x;
+            a += (p.y - o.y) * (q.x - o.x) - (q.y - o.y) * (p.x - o.x);
             v = v->next;
         } while (v != c->head);
         return 0.5 * a;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -165,7 +167,8 @@ void checkPieces(const Region& r, const Flat& f, const std::vector<Piece>& piece
     ASSERT_FALSE(pieces.empty());
     double total = 0;
     std::size_t at = 0;
-    const double scale = 1e-9 * 100;
+    const double unit = std::sqrt(std::max(1.0, std::fabs(r.area)));
+    const double scale = 1e-7 * unit * unit;
     for (const Piece& p : pieces)
     {
         std::vector<P2> poly;
@@ -175,7 +178,9 @@ void checkPieces(const Region& r, const Flat& f, const std::vector<Piece>& piece
         double a = 0; // clockwise pieces: negated shoelace is positive
         for (std::size_t i = 0; i < poly.size(); ++i)
         {
-            const P2 u = poly[i], w = poly[(i + 1) % poly.size()];
+            // Relative to the first point, so that far regions keep their digits.
+            const P2 u{poly[i].x - poly[0].x, poly[i].y - poly[0].y};
+            const P2 w{poly[(i + 1) % poly.size()].x - poly[0].x, poly[(i + 1) % poly.size()].y - poly[0].y};
             a += u.y * w.x - w.y * u.x;
         }
         a *= 0.5;
@@ -189,7 +194,7 @@ void checkPieces(const Region& r, const Flat& f, const std::vector<Piece>& piece
         {
             bool inside = convex;
             for (std::size_t i = 0; i < poly.size() && inside; ++i)
-                if (crossZ(poly[i], poly[(i + 1) % poly.size()], s) >= -1e-12) inside = false;
+                if (crossZ(poly[i], poly[(i + 1) % poly.size()], s) >= -1e-12 * unit * unit) inside = false;
             EXPECT_FALSE(inside) << "piece covers hole sample " << s.x << "," << s.y;
         }
         // A nonzero tag stays on its own input edge: both ends of the piece
@@ -205,8 +210,8 @@ void checkPieces(const Region& r, const Flat& f, const std::vector<Piece>& piece
             const P2 a0 = L[std::size_t(i)], a1 = L[(std::size_t(i) + 1) % L.size()];
             const P2 e0 = poly[k], e1 = poly[(k + 1) % poly.size()];
             const double len = std::hypot(a1.x - a0.x, a1.y - a0.y) + 1e-300;
-            EXPECT_NEAR(crossZ(a0, a1, e0) / len, 0, 1e-7) << r.name << " tag " << tag;
-            EXPECT_NEAR(crossZ(a0, a1, e1) / len, 0, 1e-7) << r.name << " tag " << tag;
+            EXPECT_NEAR(crossZ(a0, a1, e0) / len, 0, 1e-7 * unit) << r.name << " tag " << tag;
+            EXPECT_NEAR(crossZ(a0, a1, e1) / len, 0, 1e-7 * unit) << r.name << " tag " << tag;
         }
     }
     EXPECT_NEAR(total, r.area, 1e-9 * std::max(1.0, std::fabs(r.area)));
@@ -293,6 +298,26 @@ TEST(GeTessTest, FixtureTableKeepsAreaConvexityAndHoles)
     }
     // Only the unbridgeable fixture needed a region split.
     EXPECT_EQ(wzGeTessUnjoinedHoleSplits() - splitsBefore, 1u);
+}
+
+TEST(GeTessTest, ScaledAndMovedRegionsKeepTheirChecks)
+{
+    // The same regions far from the origin and at other scales: areas scale
+    // with the square of the factor, pieces stay convex and off the holes.
+    for (const auto& [factor, shift] : {std::pair{1e-3, P2{5e2, -3e2}}, std::pair{1e4, P2{-7e6, 2e7}},
+                                        std::pair{1.0, P2{1e6, 1e6}}})
+        for (Region r : fixtures())
+        {
+            auto move = [&](P2& p) { p = {factor * p.x + shift.x, factor * p.y + shift.y}; };
+            for (auto& loop : r.loops)
+                for (P2& p : loop) move(p);
+            for (P2& p : r.holeSamples) move(p);
+            r.area *= factor * factor;
+            r.name += " x" + std::to_string(factor);
+            const Flat f = flatten(r);
+            std::vector<double> pts;
+            checkPieces(r, f, tess2(r, f, &pts), pts);
+        }
 }
 
 TEST(GeTessTest, CountedFrontEndGivesTheSamePiecesInOrder)
