@@ -304,10 +304,12 @@ TEST(GeTessTest, ScaledAndMovedRegionsKeepTheirChecks)
 {
     // The same regions far from the origin and at other scales: areas scale
     // with the square of the factor, pieces stay convex and off the holes.
-    for (const auto& [factor, shift] : {std::pair{1e-3, P2{5e2, -3e2}}, std::pair{1e4, P2{-7e6, 2e7}},
-                                        std::pair{1.0, P2{1e6, 1e6}}})
+    for (const auto& placement : {std::pair{1e-3, P2{5e2, -3e2}}, std::pair{1e4, P2{-7e6, 2e7}},
+                                  std::pair{1.0, P2{1e6, 1e6}}})
         for (Region r : fixtures())
         {
+            const double factor = placement.first;
+            const P2 shift = placement.second;
             auto move = [&](P2& p) { p = {factor * p.x + shift.x, factor * p.y + shift.y}; };
             for (auto& loop : r.loops)
                 for (P2& p : loop) move(p);
