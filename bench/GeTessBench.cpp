@@ -2,16 +2,15 @@
 // tessellation), hatch strokes per second over a 1,000-segment boundary and
 // pattern pieces per second with a pattern of the test data.
 //
-// Allocations are counted by replacing the global operator new of the bench
-// program: one relaxed increment per allocation, for every benchmark.
+// Allocations are the heap blocks counted by the program's malloc
+// (SimplifierBench.cpp replaces it).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -21,27 +20,7 @@
 #include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzGeTess2.h"
 
-namespace
-{
-std::atomic<std::uint64_t> g_tessBenchAllocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_tessBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    g_tessBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+std::uint64_t wzBenchMallocCount() noexcept;
 
 namespace
 {
@@ -120,7 +99,7 @@ Region eight()
 std::size_t tessellateOnce(const Region& r)
 {
     const int n = int(r.pts.size() / 2);
-    WzGeTess2::OptimizedHolder holder(3 * n, 2 * int(r.loops.size()) + 2);
+    WzGeTess2::OptimizedHolder holder(3 * n, 2 * n);
     WzGeTess2::Contour* outer = nullptr;
     WzGeTess2::Contour* last = nullptr;
     for (const auto& l : r.loops)
@@ -145,13 +124,13 @@ std::size_t tessellateOnce(const Region& r)
 void runTess(benchmark::State& state, const Region& r)
 {
     std::size_t tris = 0;
-    const std::uint64_t a0 = g_tessBenchAllocations.load();
+    const std::uint64_t a0 = wzBenchMallocCount();
     for (auto _ : state)
     {
         tris = tessellateOnce(r);
         benchmark::DoNotOptimize(tris);
     }
-    const double allocs = double(g_tessBenchAllocations.load() - a0) / double(state.iterations());
+    const double allocs = double(wzBenchMallocCount() - a0) / double(state.iterations());
     state.counters["triangles/s"] = benchmark::Counter(double(tris), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["allocs/tess"] = allocs;
     state.counters["triangles"] = double(tris);

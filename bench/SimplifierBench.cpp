@@ -35,6 +35,12 @@ extern "C" void* malloc(std::size_t n)
     return __libc_malloc(n);
 }
 
+// The count for the other benchmarks of the program.
+std::uint64_t wzBenchMallocCount() noexcept
+{
+    return g_simplifierBenchMallocs.load(std::memory_order_relaxed);
+}
+
 namespace
 {
 std::uint64_t wzBenchNewCount() noexcept

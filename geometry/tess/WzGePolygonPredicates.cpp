@@ -237,7 +237,7 @@ void polygonToStrips(WzGeTriangleStrips& strips, const WzGePoint2d* points, std:
                 pts.push_back(grid.fromY(p.Y));
             }
         const std::int32_t n = std::int32_t(pts.size() / 2);
-        WzGeTess2::OptimizedHolder holder(3 * n + 8, 2 * std::int32_t(loops.size()) + 8);
+        WzGeTess2::OptimizedHolder holder(3 * n + 8, 2 * n + 8);
         WzGeTess2::Contour* head = nullptr;
         WzGeTess2::Contour* prev = nullptr;
         std::int32_t at = 0;
