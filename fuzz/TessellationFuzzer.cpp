@@ -3,12 +3,15 @@
 // Layout of an input:
 //   byte 0  bit 0: points with a z (stride 3); bit 1: raw doubles instead of
 //           grid points; bits 2-3: scale (1, 1e-9, 1e9, 1e150); bit 4: flags 1
-//           (tessellate a copy)
+//           (tessellate a copy); bit 5: also the hatch (grid points only)
 //   byte 1  number of contours - 1 (low 3 bits)
 //   then per contour a count byte (up to 48 points) and its points: grid points
 //   are two signed bytes (so points repeat and line up), raw points 16 bytes.
+// Grid inputs with bit 5 also go through the hatch: strokes, fill shell and a dashed
+// pattern over the loops (loop i has the flags of byte 1's upper bits).
 // Checks: pieces refer to points of their own array, both front ends give the
-// same pieces, strips refer to their points; anything else aborts.
+// same pieces, strips and shells refer to their points, strokes lie on their
+// lines; anything else aborts.
 
 #include <cmath>
 #include <cstddef>
@@ -18,9 +21,12 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/tess/WzGeHatchPatternStrokes.h"
+#include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
 #include "geometry/tess/WzGeTess.h"
 #include "geometry/tess/WzGeTess2.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -63,6 +69,70 @@ std::vector<int> piecesOf(const C* first)
     }
     return out;
 }
+class FuzzTaker : public WzGeHatchDashTaker
+{
+public:
+    bool takeDash(const WzGePoint2d& a, const WzGePoint2d& b) override
+    {
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) fail();
+        return ++n < 100000;
+    }
+    std::size_t n = 0;
+};
+
+void hatch(const std::vector<std::vector<int>>& loops, const std::vector<double>& pts, std::size_t stride,
+           std::uint8_t shape, double scale)
+{
+    WzArray<WzGeHatchSegment2d> segs;
+    WzArray<std::int32_t> ids, flags;
+    for (std::size_t l = 0; l < loops.size(); ++l)
+    {
+        const auto& loop = loops[l];
+        flags.append((l == 0 || (shape & 0x80)) ? 1 : ((shape & 0x40) ? 9 : 8));
+        for (std::size_t i = 0; i < loop.size(); ++i)
+        {
+            const double* a = &pts[std::size_t(loop[i]) * stride];
+            const double* b = &pts[std::size_t(loop[(i + 1) % loop.size()]) * stride];
+            segs.append(WzGeHatchSegment2d{{a[0], a[1]}, {b[0], b[1]}});
+            ids.append(std::int32_t(l));
+        }
+    }
+    const WzGeTolerance tol(1e-10, 1e-9 * scale);
+    const int mode = (shape >> 3) % 3;
+    WzGeEqualStepHatchStrokes fam(0.37 * scale, (1 + (shape >> 5)) * 0.9 * scale);
+    WzArray<WzGeHatchSegment2d> strokes;
+    WzArray<WzGeHatchStrokePair> pairs;
+    WzGeHatchFillShell shell;
+    try
+    {
+        computeHatchStrokesX(segs, ids, flags, fam, mode, WzGeHatchOutput::kStrokes, strokes, tol, &pairs);
+        if (pairs.length() != strokes.length()) fail();
+        for (const auto& p : pairs)
+            if (p.lower < 0 || p.upper < 0 || std::uint32_t(p.lower) >= segs.length() ||
+                std::uint32_t(p.upper) >= segs.length())
+                fail();
+        for (const auto& s : strokes)
+            if (s.start.x != s.end.x || !(s.start.y < s.end.y)) fail();
+        computeHatchStrokesY(segs, ids, flags, fam, mode, WzGeHatchOutput::kFillShell, strokes, tol, nullptr, &shell);
+        if (shell.edgeVisibility.length() * 4 != shell.faces.length() * 3) fail();
+        for (std::uint32_t i = 0; i < shell.faces.length(); ++i)
+            if (i % 4 && std::uint32_t(shell.faces[i]) >= shell.vertices.length()) fail();
+    }
+    catch (const WzError& e)
+    {
+        if (e.code() != eHatchTooDense) fail();
+    }
+    WzArray<WzHatchPatternLine> pattern;
+    WzHatchPatternLine line;
+    line.angle = 0.3 * (shape & 7);
+    line.basePoint = {0.1 * scale, 0.2 * scale};
+    line.offset = {-0.7 * scale, 1.3 * scale};
+    for (double d : {1.5, -0.5, 0.0, -1.0}) line.dashes.append(d * scale);
+    pattern.append(line);
+    FuzzTaker taker;
+    const int r = computePatternStrokes(pattern, segs, ids, flags, tol, mode, 1e5, taker);
+    if (r != 0 && r != 292 && r != 313) fail();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double scales[] = {1, 1e-9, 1e9, 1e150};
     const double scale = scales[(flags >> 2) & 3];
     const int tessFlags = (flags & 16) ? 1 : 0;
-    const int contours = 1 + (in.byte() & 7);
+    const std::uint8_t shape = in.byte();
+    const int contours = 1 + (shape & 7);
     std::vector<double> pts;
     std::vector<std::vector<int>> loops;
     int count = 0;
@@ -173,5 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t n0 = std::int64_t(poly.size());
         if (n0 > 3 && (n < n0 || n > n0 + n0 * (n0 - 1) || std::int64_t(outline.length()) != n)) fail();
     }
+    if (!raw && (flags & 32)) hatch(loops, pts, is3d ? 3 : 2, shape, scale);
     return 0;
 }
