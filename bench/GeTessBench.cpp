@@ -227,3 +227,72 @@ void BM_PatternPieces(benchmark::State& state)
 }
 BENCHMARK(BM_PatternPieces);
 } // namespace
+
+namespace
+{
+// The hostile hatch cases of the tests, timed: spacing 1e-9 over 1e8 through
+// the pattern (density test) and through the stroke cutter (line cap), and a
+// family based at 1e17.
+void hostileBox(double x0, double x1, WzArray<WzGeHatchSegment2d>& segs, WzArray<std::int32_t>& ids,
+                WzArray<std::int32_t>& flags)
+{
+    const WzGePoint2d p[4] = {{x0, 0}, {x1, 0}, {x1, 1}, {x0, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        segs.append(WzGeHatchSegment2d{p[i], p[(i + 1) % 4]});
+        ids.append(0);
+    }
+    flags.append(1);
+}
+
+void BM_HatchHostileDensePattern(benchmark::State& state)
+{
+    WzArray<WzGeHatchSegment2d> segs;
+    WzArray<std::int32_t> ids, flags;
+    hostileBox(0, 1e8, segs, ids, flags);
+    WzArray<WzHatchPatternLine> pattern;
+    WzHatchPatternLine l;
+    l.angle = std::numbers::pi / 2;
+    l.offset = {1e-9, 0};
+    pattern.append(l);
+    for (auto _ : state)
+    {
+        CountingTaker t;
+        benchmark::DoNotOptimize(computePatternStrokes(pattern, segs, ids, flags, WzGeTolerance(1e-10, 1e-9), 0, 1e7, t));
+    }
+}
+BENCHMARK(BM_HatchHostileDensePattern)->Unit(benchmark::kMillisecond);
+
+void BM_HatchHostileLineCap(benchmark::State& state)
+{
+    WzArray<WzGeHatchSegment2d> segs, strokes;
+    WzArray<std::int32_t> ids, flags;
+    hostileBox(0, 1e8, segs, ids, flags);
+    for (auto _ : state)
+    {
+        WzGeEqualStepHatchStrokes fam(0, 1e-9);
+        try
+        {
+            computeHatchStrokesX(segs, ids, flags, fam, 0, WzGeHatchOutput::kStrokes, strokes, WzGeTolerance(1e-10, 1e-9));
+        }
+        catch (...)
+        {
+        }
+    }
+}
+BENCHMARK(BM_HatchHostileLineCap)->Unit(benchmark::kMillisecond);
+
+void BM_HatchHostileFarFamily(benchmark::State& state)
+{
+    WzArray<WzGeHatchSegment2d> segs, strokes;
+    WzArray<std::int32_t> ids, flags;
+    hostileBox(1e17, 1e17 + 1e5, segs, ids, flags);
+    for (auto _ : state)
+    {
+        WzGeEqualStepHatchStrokes fam(1e17, 1);
+        computeHatchStrokesX(segs, ids, flags, fam, 0, WzGeHatchOutput::kStrokes, strokes, WzGeTolerance(1e-10, 1e-9));
+    }
+    state.counters["strokes"] = double(strokes.length());
+}
+BENCHMARK(BM_HatchHostileFarFamily)->Unit(benchmark::kMillisecond);
+} // namespace
