@@ -51,6 +51,11 @@ void WzDbFilerController::handleReference(const WzDbObjectId& id, WzDb::Referenc
 
 void WzDbFilerController::loadPendingUntilOwnerKnown(WzDbStub*) {}
 
+WzResult WzDbFilerController::vbaProjectSectionData(WzArray<std::uint8_t>&, std::uint32_t)
+{
+    return eNotApplicable;
+}
+
 WzDbObjectPtr WzDbFilerController::readNextObject(WzDbDxfFiler* pFiler)
 {
     return passOverObject(pFiler);

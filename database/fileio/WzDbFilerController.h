@@ -78,6 +78,11 @@ class WzDbFilerController : public WzRxObject
     static WzDbObjectPtr passOverObject(WzDbDxfFiler* pFiler);
     // The resolver chain of a DXF loader; null for every other controller.
     virtual DxfLoadResolverChain* dxfResolverChain() { return nullptr; }
+    // Fills `data` with `length` bytes of the file's "AcDb:VBAProject"
+    // section, read from its byte 16 (loaders of version code 24 and later):
+    // 169 when the section is missing or too short for the length. Nothing
+    // here answers 4 "Not applicable".
+    virtual WzResult vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length);
 
 protected:
     WzDbFilerController() = default;

@@ -1,5 +1,15 @@
 #include "database/objects/WzDbDictionaryVar.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/header/WzSysVarErrors.h"
+#include "runtime/WzNumberFormat.h"
+
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
@@ -16,13 +26,54 @@ WzDbDictionaryVarImpl* varImpl(const WzDbDictionaryVar* p)
     return static_cast<WzDbDictionaryVarImpl*>(WzDbObject::requireReadOpen(p));
 }
 const char16_t* const kVariableDictionary = u"AcDbVariableDictionary";
+constexpr double kLargestStoredMagnitude = 1e100;
+
+// The ASCII start of the text (parsing stops at the first other character).
+std::string asciiPrefix(const WzString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.getLength() && text.chars()[i] < 0x80; ++i) out += char(text.chars()[i]);
+    return out;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The leading decimal number of the text from `at` (blanks skipped, one
+// sign); false when there is none. `at` moves past it.
+bool leadingNumber(const std::string& text, std::size_t& at, double& value, bool& overflow)
+{
+    overflow = false;
+    std::size_t p = at;
+    while (p < text.size() && isSpace(text[p])) ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+    // Only plain decimal forms: no "inf", "nan" or hexadecimal.
+    if (p >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[p])) || text[p] == '.')) return false;
+    double v = 0.0;
+    const auto r = std::from_chars(text.data() + p, text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return false;
+    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) overflow = true;
+    value = negative ? -v : v;
+    at = std::size_t(r.ptr - text.data());
+    return true;
+}
+
+WzString fixedText(double value)
+{
+    return formatDoubleString(value, 'f', 6, 0);
+}
 } // namespace
 
 WzDbDictionaryVar::WzDbDictionaryVar(WzDbDictionaryVarImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
+WzSmartPtr<WzDbDictionaryVar> WzDbDictionaryVar::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbDictionaryVar, WzDbDictionaryVarImpl>();
+}
+
 WzRxObjectPtr WzDbDictionaryVar::pseudoConstructor()
 {
-    return WzRxObjectPtr(wzCreateObjectWithImpl<WzDbDictionaryVar, WzDbDictionaryVarImpl>());
+    return WzRxObjectPtr(createObject());
 }
 
 WzSmartPtr<WzDbDictionaryVar> WzDbDictionaryVar::createInstance()
@@ -37,15 +88,179 @@ WzString WzDbDictionaryVar::value() const
     return varImpl(this)->m_value;
 }
 
-std::int16_t WzDbDictionaryVar::schema() const
+std::uint8_t WzDbDictionaryVar::schema() const
 {
     return varImpl(this)->m_schema;
+}
+
+void WzDbDictionaryVar::setSchema(std::uint8_t schema)
+{
+    requireWriteOpen(true, true);
+    static_cast<WzDbDictionaryVarImpl*>(m_pImpl)->m_schema = schema;
 }
 
 void WzDbDictionaryVar::setValue(const WzString& value)
 {
     requireWriteOpen(true, true);
     static_cast<WzDbDictionaryVarImpl*>(m_pImpl)->m_value = value;
+}
+
+void WzDbDictionaryVar::setValue(int value)
+{
+    setValue(WzString(std::to_string(value).c_str()));
+}
+
+void WzDbDictionaryVar::setValue(bool value)
+{
+    setValue(WzString(value ? u"1" : u"0"));
+}
+
+namespace
+{
+// Refuses a value the text cannot carry, naming the variable.
+void checkStorableDouble(const WzDbDictionaryVar* pVar, double value)
+{
+    if (std::isfinite(value) && std::fabs(value) < kLargestStoredMagnitude) return;
+    WzDbDatabase* pDb = pVar->database();
+    if (!pDb) throw WzError(eInvalidInput);
+    WzString name;
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+    const WzDbObjectId varDictId = pNamed->getAt(WzString(kVariableDictionary));
+    if (!varDictId.isNull())
+    {
+        const WzDbObjectPtr pOpened = varDictId.openOrThrow(WzDb::kForRead);
+        if (const WzDbDictionaryPtr pVars = tryCast<WzDbDictionary>(pOpened.get()))
+            name = pVars->nameAt(pVar->objectId());
+    }
+    throw WzError_InvalidSysvarValue(name);
+}
+} // namespace
+
+void WzDbDictionaryVar::setValue(double value)
+{
+    requireWriteOpen(true, true);
+    checkStorableDouble(this, value);
+    setValue(fixedText(value));
+}
+
+void WzDbDictionaryVar::setValue(double x, double y)
+{
+    requireWriteOpen(true, true);
+    checkStorableDouble(this, x);
+    checkStorableDouble(this, y);
+    setValue(fixedText(x) + WzString(u";") + fixedText(y));
+}
+
+bool WzDbDictionaryVar::valueAsInt(int& value) const
+{
+    const WzString& text = varImpl(this)->m_value;
+    if (text.isEmpty()) return false;
+    const std::string ascii = asciiPrefix(text);
+    std::size_t p = 0;
+    while (p < ascii.size() && isSpace(ascii[p])) ++p;
+    bool negative = false;
+    if (p < ascii.size() && (ascii[p] == '+' || ascii[p] == '-')) negative = ascii[p++] == '-';
+    std::int64_t v = 0;
+    for (; p < ascii.size() && std::isdigit(static_cast<unsigned char>(ascii[p])); ++p)
+    {
+        v = v * 10 + (ascii[p] - '0');
+        if (v > std::int64_t(std::numeric_limits<int>::max()) + 1) v = std::int64_t(std::numeric_limits<int>::max()) + 1;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) v = std::numeric_limits<int>::min();
+    value = int(v);
+    return true;
+}
+
+bool WzDbDictionaryVar::valueAsBool(bool& value) const
+{
+    int n = 0;
+    const bool any = valueAsInt(n);
+    value = any && n != 0;
+    return any;
+}
+
+bool WzDbDictionaryVar::valueAsDouble(double& value) const
+{
+    const WzString& text = varImpl(this)->m_value;
+    if (text.isEmpty()) return false;
+    const std::string ascii = asciiPrefix(text);
+    std::size_t at = 0;
+    double v = 0.0;
+    bool overflow = false;
+    if (!leadingNumber(ascii, at, v, overflow))
+    {
+        value = 0.0;
+        return true;
+    }
+    if (overflow) return false;
+    value = v;
+    return true;
+}
+
+bool WzDbDictionaryVar::valueAsPoint2d(double& x, double& y) const
+{
+    const std::string ascii = asciiPrefix(varImpl(this)->m_value);
+    std::size_t at = 0;
+    bool overflow = false;
+    double px = 0.0, py = 0.0;
+    if (!leadingNumber(ascii, at, px, overflow) || overflow) return false;
+    ++at;  // the separator
+    if (at > ascii.size() || !leadingNumber(ascii, at, py, overflow) || overflow) return false;
+    x = px;
+    y = py;
+    return true;
+}
+
+const WzRxClass* WzDbDictionaryVar::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+void WzDbDictionaryVar::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const WzDbDictionaryVarImpl* pImpl = varImpl(this);
+    WzDbObject::writeDwgFields(pFiler);
+    pFiler->writeUInt8(pImpl->m_schema);
+    pFiler->writeString(pImpl->m_value);
+}
+
+WzResult WzDbDictionaryVar::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* pImpl = static_cast<WzDbDictionaryVarImpl*>(m_pImpl);
+    pImpl->m_schema = pFiler->readUInt8();
+    pImpl->m_value = pFiler->readString();
+    return eOk;
+}
+
+void WzDbDictionaryVar::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const WzDbDictionaryVarImpl* pImpl = varImpl(this);
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"DictionaryVariables"));
+    pFiler->writeUInt8(280, pImpl->m_schema);
+    pFiler->writeString(1, pImpl->m_value);
+}
+
+WzResult WzDbDictionaryVar::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"DictionaryVariables"))) return eOk;
+    auto* pImpl = static_cast<WzDbDictionaryVarImpl*>(m_pImpl);
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == 1) pImpl->m_value = pFiler->readStringValue();
+        if (code == 280) pImpl->m_schema = std::uint8_t(pFiler->readInt8());
+    }
+    return eOk;
 }
 
 WzDbDictionaryVarPtr openDictionaryVariable(WzDbDatabase* pDb, const WzString& name, int mode)

@@ -35,24 +35,24 @@ WzRxObjectPtr WzDbDictionaryWithDefault::pseudoConstructor()
 
 WzDbObjectId WzDbDictionaryWithDefault::defaultId() const
 {
-    requireReadOpen();
     return defaultImpl(this)->m_defaultId;
 }
 
 void WzDbDictionaryWithDefault::setDefaultId(const WzDbObjectId& id)
 {
-    requireWriteOpen(true, true);
     defaultImpl(this)->m_defaultId = id;
 }
 
 void WzDbDictionaryWithDefault::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
+    requireReadOpen();
     WzDbDictionary::writeDwgFields(pFiler);
     pFiler->writeHardPointerId(defaultImpl(this)->m_defaultId);
 }
 
 WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
 {
+    requireWriteOpen(true, true);
     const WzResult result = WzDbDictionary::readDwgFields(pFiler);
     if (result != eOk) return result;
     defaultImpl(this)->m_defaultId = pFiler->readHardPointerId();
@@ -61,6 +61,7 @@ WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
 
 void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
+    requireReadOpen();
     WzDbDictionary::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbDictionaryWithDefault"));
     pFiler->writeObjectId(340, defaultImpl(this)->m_defaultId);
@@ -70,11 +71,8 @@ WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbDictionary::readDxfFields(pFiler);
     if (result != eOk) return result;
-    if (pFiler->nextGroupCode() != 100 || pFiler->readStringValue() != WzString(u"AcDbDictionaryWithDefault"))
-    {
-        pFiler->pushBackGroup();
-        return eOk;
-    }
+    if (!pFiler->atSubclassData(WzString(u"AcDbDictionaryWithDefault"))) return eOk;
+    // The last 340 wins; other groups are skipped.
     while (!pFiler->isAtEndOfData())
     {
         if (pFiler->nextGroupCode() == 340) defaultImpl(this)->m_defaultId = pFiler->readObjectId();
@@ -102,4 +100,18 @@ WzRxObjectPtr WzDbPlaceHolder::pseudoConstructor()
 const WzRxClass* WzDbPlaceHolder::filedStateClass() const
 {
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+void WzDbPlaceHolder::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbObject::writeDxfFields(pFiler);
+    if (pFiler->fileVersion() <= 21) pFiler->writeString(100, WzString(u"AcDbPlaceHolder"));
+}
+
+WzResult WzDbPlaceHolder::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (pFiler->atSubclassData(WzString(u"AcDbPlaceHolder"))) pFiler->skipToEndOfSubclass();
+    return eOk;
 }

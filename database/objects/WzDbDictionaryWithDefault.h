@@ -8,6 +8,9 @@
 class WzDbDictionaryWithDefaultImpl : public WzDbDictionaryImpl
 {
 public:
+    // Written with the class's own version when the class is newer than the
+    // filer's.
+    WzDbDictionaryWithDefaultImpl() { setFlags(kSaveVersion); }
     WzDbObjectId m_defaultId;
 };
 
@@ -18,9 +21,8 @@ class WzDbDictionaryWithDefault : public WzDbDictionary
     static WzSmartPtr<WzDbDictionaryWithDefault> createObject();
     static WzRxObjectPtr pseudoConstructor();
 
-    // 61 unless open.
+    // Neither checks the open state; the setter records no undo.
     WzDbObjectId defaultId() const;
-    // The write-open step first.
     void setDefaultId(const WzDbObjectId& id);
 
     // The dictionary's data, then the default id (hard pointer; DXF 340).
@@ -42,8 +44,11 @@ class WzDbPlaceHolder : public WzDbObject
 
     static WzSmartPtr<WzDbPlaceHolder> createObject();
     static WzRxObjectPtr pseudoConstructor();
-    // It adds no data: the object base's filing is all of it.
+    // It adds no data: the object base's filing is all of it. DXF carries
+    // the subclass marker up to version code 21 only.
     const WzRxClass* filedStateClass() const override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
 
 protected:
     explicit WzDbPlaceHolder(WzDbObjectImpl* pImpl) noexcept;

@@ -1,0 +1,196 @@
+#include "database/objects/WzDbFieldList.h"
+
+#include "database/fileio/DxfLoadResolver.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbFieldList, WzDbObject, AcDbFieldList)
+WZ_DB_DEFINE_CREATOR(AcDbFieldList, &WzDbFieldList::pseudoConstructor)
+
+namespace
+{
+WzDbFieldListImpl* fieldListImpl(const WzDbFieldList* p)
+{
+    return static_cast<WzDbFieldListImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// Maps handles to ids once every object of the file exists.
+void appendResolvedHandles(WzDbFieldListImpl* pImpl, WzDbDatabase* pDb, const WzArray<std::uint64_t>& handles)
+{
+    if (!pDb) return;
+    for (const std::uint64_t h : handles)
+    {
+        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(h), false);
+        if (!id.isNull()) pImpl->m_ids.append(id);
+    }
+}
+
+// Keeps the list's id, not the list: a list erased before the resolver runs
+// is skipped.
+class FieldListHandleResolver : public DxfLoadResolver
+{
+public:
+    FieldListHandleResolver(const WzDbObjectId& listId, WzArray<std::uint64_t> handles)
+        : m_listId(listId), m_handles(std::move(handles))
+    {
+    }
+    void resolve() override
+    {
+        if (m_listId.isNull() || m_listId.isErased()) return;
+        WzDbObjectPtr pOpened;
+        if (m_listId.openObject(pOpened, WzDb::kForWrite, false) != eOk) return;
+        const WzDbFieldListPtr pList = tryCast<WzDbFieldList>(pOpened.get());
+        if (pList) appendResolvedHandles(fieldListImpl(pList.get()), m_listId.database(), m_handles);
+    }
+
+private:
+    WzDbObjectId m_listId;
+    WzArray<std::uint64_t> m_handles;
+};
+} // namespace
+
+WzDbFieldList::WzDbFieldList(WzDbFieldListImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbFieldList> WzDbFieldList::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbFieldList, WzDbFieldListImpl>();
+}
+
+WzRxObjectPtr WzDbFieldList::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+WzDbObjectId WzDbFieldList::idAt(std::uint32_t index) const
+{
+    requireReadOpen();
+    const WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    if (index >= pImpl->m_ids.length()) throw WzError_InvalidIndex();
+    return pImpl->m_ids[index];
+}
+
+std::uint32_t WzDbFieldList::count() const
+{
+    requireReadOpen();
+    return fieldListImpl(this)->m_ids.length();
+}
+
+void WzDbFieldList::addId(const WzDbObjectId& id)
+{
+    requireWriteOpen(true, true);
+    WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    if (!pImpl->m_ids.contains(id)) pImpl->m_ids.append(id);
+}
+
+WzResult WzDbFieldList::removeField(const WzDbObjectId& id)
+{
+    requireWriteOpen(true, true);
+    WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    for (std::uint32_t i = 0; i < pImpl->m_ids.length(); ++i)
+    {
+        if (pImpl->m_ids[i] != id) continue;
+        pImpl->m_ids.removeAt(i);
+        break;
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbFieldList::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+void WzDbFieldList::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_ids.length()));
+    pFiler->writeBool(pImpl->m_bFlag);
+    for (const WzDbObjectId& id : pImpl->m_ids) pFiler->writeSoftPointerId(id);
+}
+
+WzResult WzDbFieldList::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    pImpl->m_ids.setLogicalLength(0);
+    // Unsigned and never reserved from: each id is read from the data left,
+    // and a read past it throws 83.
+    const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
+    pImpl->m_bFlag = pFiler->readBool();
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzDbObjectId id = pFiler->readSoftPointerId();
+        if (!id.isNull()) pImpl->m_ids.append(id);
+    }
+    return eOk;
+}
+
+void WzDbFieldList::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    pFiler->writeString(100, WzString(u"AcDbIdSet"));
+    pFiler->writeInt32(90, static_cast<std::int32_t>(pImpl->m_ids.length()));
+    for (const WzDbObjectId& id : pImpl->m_ids) pFiler->writeObjectId(330, id);
+    pFiler->writeString(100, WzString(u"AcDbFieldList"));
+}
+
+WzResult WzDbFieldList::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbIdSet"))) return eOk;
+    WzDbFieldListImpl* pImpl = fieldListImpl(this);
+    pImpl->m_ids.setLogicalLength(0);
+    WzArray<std::uint64_t> handles;
+    while (!pFiler->isAtEndOfData())
+    {
+        if (pFiler->nextGroupCode() == 330) handles.append(pFiler->readHandle());
+    }
+    WzDbFilerController* pController = pFiler->controller();
+    if (pController && pController->dxfResolverChain())
+    {
+        DxfLoadResolverPtr pResolver(new WzRxObjectImpl<FieldListHandleResolver>(objectId(), std::move(handles)),
+                                     kWzAttach);
+        pResolver->apply(pFiler);
+    }
+    else
+    {
+        WzDbDatabase* pDb = pFiler->database();
+        appendResolvedHandles(pImpl, pDb ? pDb : database(), handles);
+    }
+    pFiler->atSubclassData(WzString(u"AcDbFieldList"));
+    return eOk;
+}
+
+WzDbProxyObjectPtr WzDbFieldListImpl::convertForSave(WzDbObject* pObject, int saveType, int version)
+{
+    WzDbDatabase* pDb = pObject->database();
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    if (version < 17 || (!roundTrip && version < 24))
+    {
+        WzDbObjectPtr pOwner;
+        if (pObject->ownerId().openObject(pOwner, WzDb::kForWrite, false) == eOk)
+        {
+            if (const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner.get()))
+                pDict->removeById(pObject->objectId());
+        }
+        return nullptr;
+    }
+    if (version <= 21 && saveType != 0) return makeProxyObject(pObject, version, 0);
+    return nullptr;
+}

@@ -1,0 +1,94 @@
+#include "database/objects/WzDbWipeoutVariables.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbNamedSettingsObject.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbWipeoutVariables, WzDbObject, AcDbWipeoutVariables)
+WZ_DB_DEFINE_CREATOR(AcDbWipeoutVariables, &WzDbWipeoutVariables::pseudoConstructor)
+
+namespace
+{
+WzDbWipeoutVariablesImpl* wipeoutImpl(const WzDbWipeoutVariables* p)
+{
+    return static_cast<WzDbWipeoutVariablesImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbWipeoutVariables::WzDbWipeoutVariables(WzDbWipeoutVariablesImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbWipeoutVariables> WzDbWipeoutVariables::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbWipeoutVariables, WzDbWipeoutVariablesImpl>();
+}
+
+WzRxObjectPtr WzDbWipeoutVariables::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+bool WzDbWipeoutVariables::displayFrame() const
+{
+    requireReadOpen();
+    return wipeoutImpl(this)->m_displayFrame == 1;
+}
+
+void WzDbWipeoutVariables::setDisplayFrame(bool on, bool alsoHeader)
+{
+    requireWriteOpen(true, true);
+    wipeoutImpl(this)->m_displayFrame = on ? 1 : 0;
+    if (!alsoHeader) return;
+    if (WzDbDatabase* pDb = database()) pDb->setWIPEOUTFRAME(on ? 1 : 0);
+}
+
+WzDbWipeoutVariablesPtr WzDbWipeoutVariables::openWipeoutVariables(WzDbDatabase* pDb, int mode)
+{
+    const WzDbObjectPtr p = openNamedSettingsObject(pDb, WzString(u"ACAD_WIPEOUT_VARS"), mode, desc(), false,
+                                                    mode == WzDb::kForWrite, nullptr);
+    return p ? checkedCast<WzDbWipeoutVariables>(p.get()) : nullptr;
+}
+
+const WzRxClass* WzDbWipeoutVariables::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+void WzDbWipeoutVariables::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    pFiler->writeInt16(wipeoutImpl(this)->m_displayFrame);
+}
+
+WzResult WzDbWipeoutVariables::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    wipeoutImpl(this)->m_displayFrame = pFiler->readInt16();
+    return eOk;
+}
+
+void WzDbWipeoutVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"AcDbWipeoutVariables"));
+    pFiler->writeInt16(70, wipeoutImpl(this)->m_displayFrame);
+}
+
+WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbWipeoutVariables"))) return eOk;
+    while (!pFiler->isAtEndOfData())
+    {
+        if (pFiler->nextGroupCode() == 70) wipeoutImpl(this)->m_displayFrame = pFiler->readInt16();
+    }
+    return eOk;
+}
