@@ -196,6 +196,11 @@ void makeLower(char16_t* pch, int nLength)
     mapCase(pch, nLength, [](UChar32 c) { return u_tolower(c); });
 }
 
+bool isLetterOrDigit(char16_t ch)
+{
+    return u_isalnum(UChar32(ch)) != 0;
+}
+
 bool isWideSpace(char16_t ch)
 {
     return u_isUWhiteSpace(ch) != 0;

@@ -18,6 +18,10 @@ void makeLower(char16_t* pch, int nLength);
 // Wide white-space test of the runtime library.
 bool isWideSpace(char16_t ch);
 
+// Whether the unit is a letter or a decimal digit in Unicode's sense (no
+// locale involved); surrogate halves are neither.
+bool isLetterOrDigit(char16_t ch);
+
 // Windows code page services over ICU converters. Code page numbers are the
 // Windows ones (1252, 932, 65001, ...).
 bool isValidCodePage(int codePage);

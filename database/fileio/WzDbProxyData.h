@@ -26,6 +26,16 @@ public:
     WzBitBuffer m_strings;
     WzArray<WzDbProxyReference> m_references;
     std::uint8_t m_state = 0;
+    // Filed under a wrapper class name (the class stood for is then the
+    // wrapper's descriptor) or under a DXF zombie class name.
+    bool m_bWrapper = false;
+    bool m_bZombie = false;
+
+    void markAsWrapper(const WzRxClass* pWrapperClass)
+    {
+        m_bWrapper = true;
+        m_pClass = const_cast<WzRxClass*>(pWrapperClass);
+    }
 };
 
 // Implemented by the proxy classes: the record they keep.

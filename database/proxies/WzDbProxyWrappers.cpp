@@ -1,0 +1,53 @@
+#include "database/proxies/WzDbProxyWrappers.h"
+
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzDbProxyEntityImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_CREATOR(AcDbProxyEntityWrapper, &WzDbProxyEntityWrapper::pseudoConstructor)
+WZ_DB_DEFINE_CREATOR(AcDbProxyObjectWrapper, &WzDbProxyObjectWrapper::pseudoConstructor)
+WZ_DB_DEFINE_CREATOR(AcDbDxfZombieEntity, &WzDbDxfZombieEntity::pseudoConstructor)
+WZ_DB_DEFINE_CREATOR(AcDbDxfZombieObject, &WzDbDxfZombieObject::pseudoConstructor)
+
+namespace
+{
+// A new proxy through its registered class, so that an unregistered proxy
+// class answers 255 as every creation by class does.
+template <class TProxy>
+WzSmartPtr<TProxy> newRegisteredProxy()
+{
+    WzRxClass* pClass = TProxy::desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<TProxy>(pClass->createObject().get());
+}
+
+template <class TProxy>
+WzRxObjectPtr newMarkedProxy(const WzRxClass* pWrapperClass, bool zombie)
+{
+    const WzSmartPtr<TProxy> pProxy = newRegisteredProxy<TProxy>();
+    WzDbProxyData& data = pProxy->proxyData();
+    if (zombie)
+        data.m_bZombie = true;
+    else
+        data.markAsWrapper(pWrapperClass);
+    return WzRxObjectPtr(pProxy);
+}
+} // namespace
+
+WzRxClass* WzDbProxyEntityWrapper::desc() noexcept { return wzDbClassDesc(WzDbClass::AcDbProxyEntityWrapper); }
+WzRxClass* WzDbProxyObjectWrapper::desc() noexcept { return wzDbClassDesc(WzDbClass::AcDbProxyObjectWrapper); }
+
+WzRxObjectPtr WzDbProxyEntityWrapper::pseudoConstructor()
+{
+    return newMarkedProxy<WzDbProxyEntity>(desc(), false);
+}
+
+WzRxObjectPtr WzDbProxyObjectWrapper::pseudoConstructor()
+{
+    return newMarkedProxy<WzDbProxyObject>(desc(), false);
+}
+
+WzRxObjectPtr WzDbDxfZombieEntity::pseudoConstructor() { return newMarkedProxy<WzDbProxyEntity>(nullptr, true); }
+
+WzRxObjectPtr WzDbDxfZombieObject::pseudoConstructor() { return newMarkedProxy<WzDbProxyObject>(nullptr, true); }
