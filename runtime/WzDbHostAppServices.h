@@ -150,6 +150,9 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     // is set and a thread-pool service exists (none does in this system).
     virtual std::uint32_t threadCount(int taskKind);
 
+    // Whether DWG loaders check the CRC of every section and record (yes).
+    virtual bool wantsFullCrcCheck() { return true; }
+
     virtual WzResult createBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
     virtual WzRxClass* databaseClass();
     virtual WzRxObjectPtr createDatabase(bool bDefaults = true, int measurement = 0);

@@ -2,6 +2,9 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbFilerController, WzRxObject)
 
@@ -47,6 +50,41 @@ void WzDbFilerController::handleReference(const WzDbObjectId& id, WzDb::Referenc
     if (pStub->isSet(kOwnedMark)) return;
     pStub->setFlags(kOwnedMark);
     if (m_bQueuing && !m_bWorkersRunning) m_loadQueue.append(QueuedId{pStub, type});
+}
+
+WzDbObjectPtr WzDbFilerController::loadObject(std::uint64_t) { throw WzError(eNotApplicable); }
+
+void WzDbFilerController::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMeter)
+{
+    m_pDatabase = pDb;
+    if (pDb)
+    {
+        WzDbDatabaseImpl* pImpl = pDb->impl();
+        if (pImpl->m_pFilerController != this)
+        {
+            addReference();
+            WzDbFilerController* pOld = pImpl->m_pFilerController;
+            pImpl->m_pFilerController = this;
+            if (pOld) pOld->releaseReference();
+        }
+    }
+    // The meter comes from the database's host services when progress starts.
+    (void)pMeter;
+}
+
+void WzDbFilerController::loadObjects() {}
+
+bool WzDbFilerController::takeQueued(QueuedId& next)
+{
+    if (m_queueHead >= m_loadQueue.length())
+    {
+        // Everything taken: the array starts again empty.
+        if (m_queueHead) m_loadQueue.setLogicalLength(0);
+        m_queueHead = 0;
+        return false;
+    }
+    next = m_loadQueue[m_queueHead++];
+    return true;
 }
 
 void WzDbFilerController::loadPendingUntilOwnerKnown(WzDbStub*) {}

@@ -53,6 +53,20 @@ class WzDbFilerController : public WzRxObject
     virtual void endLoading();
     WzDbHostAppProgressMeter* progressMeter() const noexcept { return m_pProgressMeter; }
 
+    // Reads one object on demand at a record address (a loader's own);
+    // 4 "Not applicable" here.
+    virtual WzDbObjectPtr loadObject(std::uint64_t address);
+    // Stores the database, makes this controller its current loader (one
+    // reference, dropping a previous one) and stores the meter. Loaders
+    // extend it to read the file.
+    virtual void startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMeter);
+    // Reads every object record; nothing here.
+    virtual void loadObjects();
+    bool isPartialLoad() const noexcept { return m_bPartialLoad; }
+    void setPartialLoad(bool bOn) noexcept { m_bPartialLoad = bOn; }
+    // The next queued id in order of arrival; false when the queue is empty.
+    bool takeQueued(QueuedId& next);
+
     WzDbDatabase* database() const noexcept { return m_pDatabase; }
     void setDatabase(WzDbDatabase* pDatabase) noexcept { m_pDatabase = pDatabase; }
     WzStreamBuf* stream() const noexcept { return m_pStream.get(); }
@@ -96,6 +110,8 @@ private:
     WzDbAuditInfo* m_pAuditInfo = nullptr;
     WzDbHostAppProgressMeter* m_pProgressMeter = nullptr;
     WzDbHostAppServices* m_pMeterServices = nullptr;
+    std::uint32_t m_queueHead = 0;
+    bool m_bPartialLoad = false;
     bool m_bQueuing = true;
     bool m_bWorkersRunning = false;
 };

@@ -55,7 +55,8 @@ int dwgR13VersionCode(const char* pSignature6)
     {
         const char* text;
         int code;
-    } kCodes[] = {{"AC1012", 19}, {"AC1013", 20}, {"AC1014", 21}, {"AC1015", 23}};
+    } kCodes[] = {{"AC1010", 17}, {"AC1011", 18}, {"AC1012", 19}, {"AC1013", 20},
+                  {"AC1014", 21}, {"AC1500", 22}, {"AC1015", 23}};
     for (const auto& c : kCodes)
         if (std::memcmp(pSignature6, c.text, 6) == 0) return c.code;
     return 0;
@@ -137,9 +138,15 @@ void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Lo
 int readDwgR13TemplateMeasurement(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator)
 {
     if (locator.m_address == 0 || locator.m_size == 0) return -1;
-    const std::uint64_t skip = locator.m_size > 2 ? locator.m_size - 2 : 0;
+    return readDwgTemplateMeasurementAt(pStream, locator.m_address, locator.m_size);
+}
+
+int readDwgTemplateMeasurementAt(WzStreamBuf* pStream, std::uint64_t address, std::uint64_t size)
+{
+    if (size == 0) return -1;
+    const std::uint64_t skip = size > 2 ? size - 2 : 0;
     std::uint8_t value[2];
-    readAt(pStream, std::uint64_t(locator.m_address) + skip, value, 2);
+    readAt(pStream, address + skip, value, 2);
     return value[0] | (value[1] << 8);
 }
 

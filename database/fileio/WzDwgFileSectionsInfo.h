@@ -64,6 +64,9 @@ void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Lo
 // little-endian); -1 when the locator has no address or no size. A section
 // beyond the stream gives 83 "Object improperly read".
 int readDwgR13TemplateMeasurement(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Locator& locator);
+// The same for a template section at an address of any stream (a paged
+// section starts at 0): the 16 bits at address + size - 2.
+int readDwgTemplateMeasurementAt(WzStreamBuf* pStream, std::uint64_t address, std::uint64_t size);
 // The loader's template step: the value 1 makes the drawing metric
 // (MEASUREMENT 1 through the database's setter); any other leaves it.
 void loadDwgR13Template(WzStreamBuf* pStream, const WzDwgR13FileHeader& header, WzDbDatabase* pDb);

@@ -2,11 +2,13 @@
 
 #include <zlib.h>
 
+#include "database/fileio/WzDwgFileSectionsInfo.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
 WZ_RX_DEFINE_MEMBERS(WzStreamWithCrc, WzStreamBuf)
 WZ_RX_DEFINE_MEMBERS(WzStreamWithCrc32, WzStreamWithCrc)
+WZ_RX_DEFINE_MEMBERS(WzStreamWithCrc16, WzStreamWithCrc)
 
 WzStreamWithCrc::WzStreamWithCrc(WzStreamBuf* pStream) : m_pStream(pStream)
 {
@@ -62,4 +64,39 @@ void WzStreamWithCrc32::writeBytes(const void* pSource, std::uint32_t nCount)
 WzStreamWithCrc32Ptr newCrc32Stream(WzStreamBuf* pStream)
 {
     return WzRxObjectImpl<WzStreamWithCrc32>::createObject(pStream);
+}
+
+std::uint8_t WzStreamWithCrc16::readByte()
+{
+    const std::uint8_t b = m_pStream->readByte();
+    m_crc = wzDwgCrc16(m_crc, &b, 1);
+    return b;
+}
+
+void WzStreamWithCrc16::readBytes(void* pDest, std::uint32_t nCount)
+{
+    m_pStream->readBytes(pDest, nCount);
+    m_crc = wzDwgCrc16(m_crc, static_cast<const std::uint8_t*>(pDest), nCount);
+}
+
+void WzStreamWithCrc16::writeByte(std::uint8_t byte)
+{
+    m_crc = wzDwgCrc16(m_crc, &byte, 1);
+    m_pStream->writeByte(byte);
+}
+
+void WzStreamWithCrc16::writeBytes(const void* pSource, std::uint32_t nCount)
+{
+    m_crc = wzDwgCrc16(m_crc, static_cast<const std::uint8_t*>(pSource), nCount);
+    m_pStream->writeBytes(pSource, nCount);
+}
+
+void WzStreamWithCrc16::checkRemainder() const
+{
+    if (m_crc != 0) throw WzError(eCRCDoesNotMatch);
+}
+
+WzStreamWithCrc16Ptr newCrcStream(WzStreamBuf* pStream)
+{
+    return WzRxObjectImpl<WzStreamWithCrc16>::createObject(pStream);
 }

@@ -53,5 +53,34 @@ private:
 
 using WzStreamWithCrc32Ptr = WzSmartPtr<WzStreamWithCrc32>;
 
+// CRC-16/ARC (reflected polynomial 0xA001) over every byte read or written.
+// The loaders seed it before a section or record; after the stored CRC has
+// passed through, the register is 0 exactly when it matched.
+class WzStreamWithCrc16 : public WzStreamWithCrc
+{
+    WZ_RX_DECLARE_MEMBERS(WzStreamWithCrc16)
+
+    std::uint8_t readByte() override;
+    void readBytes(void* pDest, std::uint32_t nCount) override;
+    void writeByte(std::uint8_t byte) override;
+    void writeBytes(const void* pSource, std::uint32_t nCount) override;
+
+    std::uint16_t crc() const noexcept { return m_crc; }
+    void setCrc(std::uint16_t value) noexcept { m_crc = value; }
+    // WzError 81 "CRC does not match" unless the register is 0.
+    void checkRemainder() const;
+
+protected:
+    explicit WzStreamWithCrc16(WzStreamBuf* pStream) : WzStreamWithCrc(pStream) {}
+
+private:
+    std::uint16_t m_crc = 0;
+};
+
+using WzStreamWithCrc16Ptr = WzSmartPtr<WzStreamWithCrc16>;
+
+// A CRC-16 stream over pStream with the register at 0.
+WzStreamWithCrc16Ptr newCrcStream(WzStreamBuf* pStream);
+
 // A CRC-32 stream over pStream with the register at 0xFFFFFFFF.
 WzStreamWithCrc32Ptr newCrc32Stream(WzStreamBuf* pStream);

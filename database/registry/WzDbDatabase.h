@@ -21,6 +21,8 @@ class WzLockPool;
 class WzRxClassesDictionaryImpl;
 class WzDbDatabaseSummaryInfo;
 class WzDbUnitsFormatter;
+class WzDbAuditInfo;
+class WzStreamBuf;
 
 class WzDwgSecuritySettings;
 
@@ -107,6 +109,17 @@ class WzDbDatabase : public WzDbObject
     void writeDwgHeaderVariables(WzDbDwgFiler* pFiler) const;
     // Reads past the values after the record; a tail that ends early is ignored.
     void readDwgHeaderTail(WzDbDwgFiler* pFiler);
+
+    // --- reading a drawing -----------------------------------------------------------
+    // Reads a drawing from the stream into this empty database: the file is
+    // recognised by its first bytes, its loader reads it, the database is
+    // finished. Every failure throws; nothing of a failed read is kept.
+    // A report selects recover mode.
+    void readFile(WzStreamBuf* pStream, bool partialLoad = false, WzDbAuditInfo* pAuditInfo = nullptr,
+                  const WzString& password = WzString());
+    // Reads what a partial read left and lets go of the loader; nothing when
+    // no loader is attached.
+    void finishLoading();
 
     // --- undo -----------------------------------------------------------------------
     // Begins an undo step (an undo mark at depth 0; nothing inside transactions).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/dimensions/WzDimensionInfo.h"
+#include "database/fileio/WzDwgLoadCounts.h"
 #include "database/fileio/WzDwgSecuritySettings.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
@@ -139,6 +140,8 @@ public:
     // 33 in a new database; the version of the file being read otherwise.
     std::int32_t m_nFileVersion = 33;
     bool m_bReadingFile = false;
+    // What the last DWG read of this database found.
+    WzDwgLoadCounts m_loadCounts;
 
     // --- undo and transactions -----------------------------------------------
     WzSmartPtr<WzDbUndoFiler> m_pUndoFiler;

@@ -1,6 +1,7 @@
 // The database module: class map, start and stop.
 
 #include "database/registry/WzDwgModule.h"
+#include "database/fileio/WzDbReadFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
 #include "database/sysvars/WzSysVarRegistry.h"
@@ -341,4 +343,6 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
 {
     hooks.databaseModuleEntry = &createDwgModule;
     hooks.describeObjectId = &describeObjectOrHandle;
+    hooks.createDatabase = &wzCreateDatabase;
+    wzDbSetReadFileHooks(hooks);
 }

@@ -1,0 +1,165 @@
+#include "database/fileio/WzDbReadFile.h"
+
+#include <cstring>
+#include <memory>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDwgFileLoader.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxSystemServices.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+WzDbFilerControllerPtr createLoaderOfRow(WzDbClass::Id row)
+{
+    WzRxClass* pClass = wzDbClassDesc(row);
+    if (!pClass) throw WzError(eNotInitializedYet);
+    WzRxObjectPtr pObject = pClass->createObject();
+    if (!pObject) throw WzError(eNotInitializedYet);
+    WzDbFilerController* pLoader = dynamic_cast<WzDbFilerController*>(pObject.get());
+    if (!pLoader) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbFilerController::desc());
+    return WzDbFilerControllerPtr(pLoader);
+}
+
+// Gives the database back its loader reference.
+void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
+{
+    WzDbFilerController* pLoader = pImpl->m_pFilerController;
+    pImpl->m_pFilerController = nullptr;
+    if (pLoader) pLoader->releaseReference();
+}
+
+WzRxObjectPtr readFromStreamHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool,
+                                 const WzString& password)
+{
+    if (!pServices) throw WzError(eInvalidInput);
+    WzRxObjectPtr pNew = pServices->createDatabase(false);
+    WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pNew.get());
+    if (!pDb) throw WzError(eNotApplicable);
+    // Bit 1 of the flags asks for a partial read.
+    pDb->readFile(pStream, (flags & 1) != 0, nullptr, password);
+    return pNew;
+}
+
+WzRxObjectPtr recoverHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, WzRxObject*,
+                          const WzString& password)
+{
+    if (!pServices) throw WzError(eInvalidInput);
+    WzRxObjectPtr pNew = pServices->createDatabase(false);
+    WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pNew.get());
+    if (!pDb) throw WzError(eNotApplicable);
+    // The report of the host is not a runtime object here: a report of the
+    // read's own collects what recover finds.
+    WzDbAuditInfo report;
+    report.setFixErrors(true);
+    pDb->readFile(pStream, false, &report, password);
+    return pNew;
+}
+} // namespace
+
+WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
+{
+    if (!pStream) throw WzError(eInvalidInput);
+    std::uint8_t head[24];
+    pStream->seek(0, 0);
+    pStream->readBytes(head, sizeof(head));
+    pStream->seek(0, 0);
+    WzDbFilerControllerPtr pLoader;
+    int code = 0;
+    if (head[0] == 'A' && head[1] == 'C')
+    {
+        char text[7];
+        std::memcpy(text, head, 6);
+        text[6] = '\0';
+        code = dwgVersionFromString(text);
+        if (code == 32766) throw WzError(eInvalidFileVersion);
+        if (code <= 7) throw WzError(eUnsupportedEarlyDwgVersion);
+        if (code >= 28)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgR24FileLoader);
+        else if (code >= 26)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgR21FileLoader);
+        else if (code >= 24)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgR18FileLoader);
+        else if (code >= 17 && !recover)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgFileLoader);
+        else
+            // R12 and older, and the 13-2000 recover loader, are not built.
+            throw WzError(eNotInitializedYet);
+        pLoader->setVersion(code, 0);
+    }
+    else
+        // The DXF loader is not built.
+        throw WzError(eNotInitializedYet);
+    pLoader->setStream(pStream);
+    return pLoader;
+}
+
+void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInfo* pAuditInfo,
+                            const WzString& password)
+{
+    WzDbDatabaseImpl* pImpl = impl();
+    pImpl->m_bReadingFile = true;
+    pImpl->m_loadCounts = WzDwgLoadCounts();
+    if (pStream) pImpl->m_fileName = pStream->sourceName();
+    if (blockTableId().isNull())
+    {
+        pImpl->m_INSUNITS = 0;
+        if (WzRxSystemServices* pSystem = rxSystemServices()) pImpl->m_DWGCODEPAGE = pSystem->systemCodePage();
+    }
+    try
+    {
+        WzDbFilerControllerPtr pLoader = createLoaderForStream(pStream, pAuditInfo != nullptr);
+        pLoader->setAuditInfo(pAuditInfo);
+        if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader.get())) pDwg->setPassword(password);
+        const bool partial = partialLoad && pLoader->supportsPartialLoad() && !pAuditInfo;
+        pLoader->setPartialLoad(partial);
+        setLoadOnDemand(partial);
+        pLoader->startLoading(this, nullptr);
+        pImpl->m_sourceFileType = 0;
+        int maintenance = 0;
+        const int code = pLoader->version(&maintenance);
+        // Linetype scaling in model space came with 2007 maintenance 15.
+        if (code < 27 || (code == 27 && maintenance < 15)) pImpl->m_MSLTSCALE = false;
+        if (!partial) finishLoading();
+    }
+    catch (...)
+    {
+        dropLoader(pImpl);
+        pImpl->m_bReadingFile = false;
+        throw;
+    }
+    pImpl->m_bReadingFile = false;
+}
+
+void WzDbDatabase::finishLoading()
+{
+    WzDbDatabaseImpl* pImpl = impl();
+    WzDbFilerController* pLoader = pImpl->m_pFilerController;
+    if (!pLoader) return;
+    const WzDbFilerControllerPtr pKeep(pLoader);
+    try
+    {
+        pLoader->setPartialLoad(false);
+        pLoader->loadObjects();
+    }
+    catch (...)
+    {
+        if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader)) pImpl->m_loadCounts = pDwg->counts();
+        dropLoader(pImpl);
+        throw;
+    }
+    if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader)) pImpl->m_loadCounts = pDwg->counts();
+    setLoadOnDemand(false);
+    dropLoader(pImpl);
+}
+
+void wzDbSetReadFileHooks(WzHostAppHooks& hooks) noexcept
+{
+    hooks.readFileFromStream = &readFromStreamHook;
+    hooks.recoverFile = &recoverHook;
+}

@@ -1,0 +1,403 @@
+#include "database/fileio/WzDwgPagedLoaders.h"
+
+#include <algorithm>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzStreamWithCrc.h"
+#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
+#include "database/fileio/paged/WzDwgR18FileController.h"
+#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzStreamBuf.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDwgR18FileLoader, WzDwgFileLoader, WzDwgR18FileLoader)
+WZ_DB_DEFINE_CREATOR(WzDwgR18FileLoader, &WzDwgR18FileLoader::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDwgR24FileLoader, WzDwgR18FileLoader, WzDwgR24FileLoader)
+WZ_DB_DEFINE_CREATOR(WzDwgR24FileLoader, &WzDwgR24FileLoader::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDwgR21FileLoader, WzDwgFileLoader, WzDwgR21FileLoader)
+WZ_DB_DEFINE_CREATOR(WzDwgR21FileLoader, &WzDwgR21FileLoader::pseudoConstructor)
+
+namespace
+{
+std::uint64_t pagedBytesLeft(WzStreamBuf* pStream)
+{
+    const std::uint64_t size = pStream->size(), pos = pStream->position();
+    return pos < size ? size - pos : 0;
+}
+
+std::uint32_t pagedLe32(WzStreamBuf* pStream)
+{
+    std::uint8_t b[4];
+    pStream->readBytes(b, 4);
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+}
+
+void pagedSkip(WzStreamBuf* pStream, std::uint64_t n)
+{
+    if (n > pagedBytesLeft(pStream)) throw WzError(eUnexpectedEndOfFile);
+    pStream->seek(std::int64_t(n), 1);
+}
+
+WzString utf16Units(WzStreamBuf* pStream, std::uint64_t units, bool dropLast)
+{
+    if (units > pagedBytesLeft(pStream) / 2) throw WzError(eUnexpectedEndOfFile);
+    std::u16string text;
+    for (std::uint64_t i = 0; i < units; ++i)
+    {
+        std::uint8_t b[2];
+        pStream->readBytes(b, 2);
+        text.push_back(char16_t(b[0] | (b[1] << 8)));
+    }
+    if (dropLast && !text.empty()) text.pop_back();
+    // Text ends at its first zero unit.
+    const std::size_t zero = text.find(u'\0');
+    if (zero != std::u16string::npos) text.resize(zero);
+    return WzString(text.c_str());
+}
+} // namespace
+
+WzString wzReadUtf16Text16(WzStreamBuf* pStream)
+{
+    std::uint8_t b[2];
+    pStream->readBytes(b, 2);
+    const std::uint16_t n = std::uint16_t(b[0] | (b[1] << 8));
+    if (n == 0) return WzString();
+    return utf16Units(pStream, n, true);
+}
+
+WzString wzReadUtf16Text32(WzStreamBuf* pStream)
+{
+    const std::uint32_t bytes = pagedLe32(pStream);
+    if (bytes < 2) return WzString();
+    return utf16Units(pStream, bytes / 2, false);
+}
+
+// --- the shared paged sequence (members of the 13-2000 loader) -----------------------
+
+WzStreamBuf* WzDwgFileLoader::pagedSection(const WzString&) { return nullptr; }
+
+void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
+{
+    m_pRawStream = stream();
+    WzDwgPagedPlainHeader plain;
+    readDwgPagedPlainHeader(m_pRawStream.get(), plain);
+    int code = version();
+    if (code < 24) code = plain.m_version;
+    setVersion(code, plain.m_maintenance);
+    m_previewAddress = std::int32_t(plain.m_previewAddress);
+    header.m_securityFlags = std::int32_t(plain.m_securityFlags);
+    header.m_summaryInfoAddress = std::int32_t(plain.m_summaryInfoAddress);
+    header.m_vbaAddress = std::int32_t(plain.m_vbaProjectAddress);
+    header.m_value28 = std::int32_t(plain.m_value2C);
+    if (WzDbDatabase* pDb = database())
+    {
+        WzDbDatabaseImpl* pImpl = pDb->impl();
+        pImpl->m_loadedFileVersion = pImpl->m_originalFileVersion = pImpl->m_nFileVersion = code;
+        pImpl->m_loadedMaintenance = pImpl->m_originalMaintenance = plain.m_maintenance;
+        pImpl->m_writerVersion = plain.m_writerVersion;
+        pImpl->m_writerMaintenance = plain.m_writerMaintenance;
+        pImpl->m_DWGCODEPAGE = std::int16_t(plain.m_codePage);
+        pImpl->m_sourceFileType = 0;
+    }
+}
+
+void WzDwgFileLoader::checkSecurity(std::int32_t securityFlags)
+{
+    if (securityFlags == 0) return;
+    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Security"));
+    if (!pSection || pSection->size() == 0) return;
+    // No decryption service is entered in this system.
+    WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    if (!pRegistry || !pRegistry->getAt(WzString(u"WzCrypt"))) throw WzError(eHostAppCannotDecryptData);
+    throw WzError(eDwgFileIsEncrypted);
+}
+
+WzStreamBuf* WzDwgFileLoader::requiredSection(const char16_t* pName, bool bRecoverGoesOn)
+{
+    WzStreamBuf* pSection = pagedSection(WzString(pName));
+    if (pSection && pSection->size() > 0) return pSection;
+    WzDbAuditInfo* pAudit = auditInfo();
+    if (!pAudit) throw WzError(eDwgNeedsRecovery);
+    pAudit->errorsFound(1);
+    pAudit->reportError(WzString(u".dwg file"),
+                        WzString(u"File section \"") + WzString(pName) + WzString(u"\" has invalid data"), WzString(),
+                        WzString(u"Failed"));
+    if (bRecoverGoesOn) return nullptr;
+    throw WzError(eRecoveryFailed);
+}
+
+template <class Step>
+void WzDwgFileLoader::sectionStep(const char16_t* pName, Step&& step)
+{
+    WzDbAuditInfo* pAudit = auditInfo();
+    if (!pAudit)
+    {
+        step();
+        return;
+    }
+    try
+    {
+        step();
+    }
+    catch (const WzError&)
+    {
+        pAudit->errorsFound(1);
+        pAudit->reportError(WzString(u".dwg file"),
+                            WzString(u"File section \"") + WzString(pName) + WzString(u"\" has invalid data"),
+                            WzString(), WzString(u"Removed"));
+    }
+}
+
+void WzDwgFileLoader::runPagedSequence(const PagedFileHeader& header, bool bIs2007)
+{
+    checkSecurity(header.m_securityFlags);
+    WzStreamBufPtr pRaw = m_pRawStream;
+    WzDbHostAppServices* pServices = database() ? database()->appServices() : nullptr;
+    const bool hostCrc = !pServices || pServices->wantsFullCrcCheck();
+    // 2004 and later: no CRC streams in recover mode; 2007 whenever the host asks.
+    const bool crc = bIs2007 ? hostCrc : (hostCrc && !auditInfo());
+    auto wrap = [&](WzStreamBuf* pSection) {
+        WzStreamBufPtr p(pSection);
+        if (crc) p = newCrcStream(pSection).get();
+        p->seek(0, 0);
+        return p;
+    };
+    auto optional = [&](const char16_t* pName) -> WzStreamBuf* {
+        WzStreamBuf* p = pagedSection(WzString(pName));
+        if (!p || p->size() == 0) return nullptr;
+        p->seek(0, 0);
+        return p;
+    };
+
+    if (!bIs2007)
+        if (WzStreamBuf* p = optional(u"AcDb:AuxHeader"))
+        {
+            setStream(p);
+            sectionStep(u"AcDb:AuxHeader", [&] { readAuxHeader(); });
+        }
+
+    // Object map addresses are positions in the objects section, checked
+    // against its size while the map is read: it is found first. No record
+    // is read yet.
+    WzStreamBuf* pHandlesSection = requiredSection(u"AcDb:Handles", false);
+    WzStreamBufPtr pObjects = wrap(requiredSection(u"AcDb:AcDbObjects", false));
+    setObjectsStream(pObjects.get(), pObjects->size());
+
+    WzStreamBufPtr pHandles = wrap(pHandlesSection);
+    setStream(pHandles.get());
+    m_locators[kObjectMap] = {0, std::uint32_t(std::min<std::uint64_t>(pHandles->size(), 0xFFFFFFFFu))};
+    sectionStep(u"AcDb:Handles", [&] { loadObjectMap(); });
+
+    if (WzStreamBuf* pClasses = requiredSection(u"AcDb:Classes", !bIs2007))
+    {
+        WzStreamBufPtr p = wrap(pClasses);
+        setStream(p.get());
+        m_locators[kClasses] = {0, 0};
+        sectionStep(u"AcDb:Classes", [&] { loadClasses(); });
+    }
+
+    WzStreamBufPtr pHeader = wrap(requiredSection(u"AcDb:Header", false));
+    setStream(pHeader.get());
+    m_locators[kHeaderVars] = {0, 0};
+    sectionStep(u"AcDb:Header", [&] { loadHeader(); });
+
+    if (WzStreamBuf* p = optional(u"AcDb:Template"))
+    {
+        setStream(p);
+        const std::uint64_t size = p->size();
+        sectionStep(u"AcDb:Template", [&] {
+            const int value = readDwgTemplateMeasurementAt(p, 0, size);
+            if (value == 1 && database()) database()->setMEASUREMENT(1);
+        });
+    }
+
+    setStream(pRaw.get());
+    readPreviewSection(m_preview);
+
+    if (WzStreamBuf* p = optional(u"AcDb:SummaryInfo"))
+    {
+        setStream(p);
+        sectionStep(u"AcDb:SummaryInfo", [&] { readSummaryInfo(); });
+    }
+    if (!bIs2007)
+    {
+        if (WzStreamBuf* p = optional(u"AcDb:ObjFreeSpace"))
+        {
+            setStream(p);
+            loadObjFreeSpace();
+        }
+        // "AcDb:AcDsPrototype_1b": the data storage reader keeps nothing yet.
+    }
+    setStream(pRaw.get());
+}
+
+// --- 2004 --------------------------------------------------------------------------
+
+WzRxObjectPtr WzDwgR18FileLoader::pseudoConstructor()
+{
+    return WzRxObjectImpl<WzDwgR18FileLoader>::createObject();
+}
+
+WzDwgR18FileLoader::WzDwgR18FileLoader() : m_pController(std::make_unique<WzDwgR18FileController>()) {}
+WzDwgR18FileLoader::~WzDwgR18FileLoader() = default;
+
+WzStreamBuf* WzDwgR18FileLoader::pagedSection(const WzString& name)
+{
+    return m_pController->section(name).get();
+}
+
+void WzDwgR18FileLoader::openPaged()
+{
+    readPagedFileHeader(m_fileHeader);
+    m_pController->open(m_pRawStream.get());
+}
+
+void WzDwgR18FileLoader::loadDrawing()
+{
+    openPaged();
+    runPagedSequence(m_fileHeader, false);
+}
+
+WzDbDatabasePtr WzDwgR18FileLoader::readHeaderOnly(WzDbHostAppServices* pServices)
+{
+    if (!pServices) throw WzError(eInvalidInput);
+    WzRxObjectPtr pNew = pServices->createDatabase(false);
+    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
+    if (!pDb) throw WzError(eNotApplicable);
+    setDatabase(pDb.get());
+    openPaged();
+    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
+    if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
+    WzStreamBufPtr p(pSection);
+    if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
+    p->seek(0, 0);
+    setStream(p.get());
+    m_locators[kHeaderVars] = {0, 0};
+    loadHeader();
+    setStream(m_pRawStream.get());
+    return pDb;
+}
+
+void WzDwgR18FileLoader::loadAppInfo()
+{
+    readText16();
+    pagedLe32(stream());
+    readText16();
+    readText16();
+    readText16();
+}
+
+void WzDwgR18FileLoader::loadRevHistory()
+{
+    WzStreamBuf* p = stream();
+    for (int i = 0; i < 3; ++i) pagedLe32(p);
+}
+
+// --- 2010 to 2018 --------------------------------------------------------------------
+
+WzRxObjectPtr WzDwgR24FileLoader::pseudoConstructor()
+{
+    return WzRxObjectImpl<WzDwgR24FileLoader>::createObject();
+}
+
+WzString WzDwgR24FileLoader::readText16() { return wzReadUtf16Text16(stream()); }
+WzString WzDwgR24FileLoader::readText32() { return wzReadUtf16Text32(stream()); }
+
+void WzDwgR24FileLoader::loadObjFreeSpace()
+{
+    WzStreamBuf* p = stream();
+    const std::uint64_t lo = pagedLe32(p);
+    m_freeSpace = std::int64_t(lo | (std::uint64_t(pagedLe32(p)) << 32));
+    pagedSkip(p, 8 + 8);  // a value and a date, read past
+    const std::uint8_t n = p->readByte();
+    pagedSkip(p, std::uint64_t(n) * 16);
+}
+
+void WzDwgR24FileLoader::loadAppInfo()
+{
+    WzStreamBuf* p = stream();
+    pagedLe32(p);
+    readText16();
+    pagedLe32(p);
+    pagedSkip(p, 16);
+    readText16();
+    pagedSkip(p, 16);
+    readText16();
+    pagedSkip(p, 16);
+    readText16();
+}
+
+void WzDwgR24FileLoader::loadRecordList()
+{
+    WzStreamBuf* p = stream();
+    pagedSkip(p, 32);
+    pagedLe32(p);
+    readText16();
+    const std::uint32_t count = pagedLe32(p);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        pagedSkip(p, 16);
+        readText16();
+    }
+}
+
+void WzDwgR24FileLoader::loadRevHistory()
+{
+    WzStreamBuf* p = stream();
+    for (int i = 0; i < 4; ++i) pagedLe32(p);
+}
+
+// --- 2007 --------------------------------------------------------------------------
+
+WzRxObjectPtr WzDwgR21FileLoader::pseudoConstructor()
+{
+    return WzRxObjectImpl<WzDwgR21FileLoader>::createObject();
+}
+
+WzDwgR21FileLoader::WzDwgR21FileLoader() : m_pController(std::make_unique<WzDwgR21FileController>()) {}
+WzDwgR21FileLoader::~WzDwgR21FileLoader() = default;
+
+WzStreamBuf* WzDwgR21FileLoader::pagedSection(const WzString& name)
+{
+    return m_pController->section(name).get();
+}
+
+void WzDwgR21FileLoader::openPaged()
+{
+    readPagedFileHeader(m_fileHeader);
+    m_pController->open(m_pRawStream.get());
+}
+
+void WzDwgR21FileLoader::loadDrawing()
+{
+    openPaged();
+    runPagedSequence(m_fileHeader, true);
+}
+
+WzDbDatabasePtr WzDwgR21FileLoader::readHeaderOnly(WzDbHostAppServices* pServices)
+{
+    if (!pServices) throw WzError(eInvalidInput);
+    WzRxObjectPtr pNew = pServices->createDatabase(false);
+    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
+    if (!pDb) throw WzError(eNotApplicable);
+    setDatabase(pDb.get());
+    openPaged();
+    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
+    if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
+    WzStreamBufPtr p(pSection);
+    if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
+    p->seek(0, 0);
+    setStream(p.get());
+    m_locators[kHeaderVars] = {0, 0};
+    loadHeader();
+    setStream(m_pRawStream.get());
+    return pDb;
+}
+
+WzString WzDwgR21FileLoader::readText16() { return wzReadUtf16Text16(stream()); }
+WzString WzDwgR21FileLoader::readText32() { return wzReadUtf16Text32(stream()); }

@@ -1,0 +1,68 @@
+#pragma once
+// The engine started with the database module and host services, so that
+// drawings are read the way the converter reads them: through the host
+// services' read, which creates the database and runs the loader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDwgModule.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzFileStreams.h"
+#include "support/WzTestSupport.h"
+
+class DwgLoadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = hostAppHooks();
+        WzHostAppHooks hooks = m_savedHooks;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        engineInitialize(&m_system);
+        m_services.setMeterQuiet(true);
+    }
+    void TearDown() override
+    {
+        engineUninitialize();
+        setHostAppHooks(m_savedHooks);
+    }
+
+    // Reads a drawing through the host services.
+    WzDbDatabasePtr read(const std::string& path)
+    {
+        WzRxObjectPtr p = m_services.readFile(WzString(reinterpret_cast<const char16_t*>(
+            std::u16string(path.begin(), path.end()).c_str())));
+        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    }
+
+    static std::string testdata() { return std::string(WZ_TESTDATA); }
+
+    // Every DWG of releases 13 to 2018 in the test data, sorted.
+    static std::vector<std::string> allDrawings()
+    {
+        std::vector<std::string> out;
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(testdata()) / "drawings";
+        for (const char* dir : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"})
+        {
+            if (!fs::exists(root / dir)) continue;
+            for (const auto& e : fs::directory_iterator(root / dir))
+                if (e.path().extension() == ".dwg") out.push_back(e.path().string());
+        }
+        for (const auto& e : fs::directory_iterator(root))
+            if (e.path().extension() == ".dwg") out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    WzStaticRxObject<RxSystemServicesImpl> m_system;
+    WzStaticRxObject<HvHostAppServices> m_services;
+    WzHostAppHooks m_savedHooks;
+};
