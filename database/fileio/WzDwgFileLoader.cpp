@@ -13,6 +13,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -537,7 +538,10 @@ WzResult WzDwgFileLoader::readObjectData(WzDwgFileSplitStream& s, WzDbObject* pO
     {
         if (s.readBool())
         {
-            const std::uint64_t size = code > 27 ? std::uint32_t(s.readInt32()) : std::uint32_t(s.readRawLong());
+            // From 2010 on the size is a 64-bit count (3-bit length, then
+            // that many bytes); before, a raw 32-bit value.
+            const std::uint64_t size =
+                code > 27 ? std::uint64_t(s.readInt64()) : std::uint64_t(std::uint32_t(s.readRawLong()));
             // Graphics must fit the record before they are allocated.
             if (size > s.bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
             std::uint8_t* pData = pEntity->setGraphicsDataSize(std::uint32_t(size));
@@ -628,40 +632,30 @@ void WzDwgFileLoader::loadPendingUntilOwnerKnown(WzDbStub* pStub)
 {
     if (!pStub || m_depth >= kMaxRecordDepth) return;
     QueuedId next;
-    while (pStub->ownerId().isNull() && takeQueued(next))
+    // One bad object never stops the read of the one asking.
+    while (pStub->ownerId().isNull() && takeQueued(next)) readQueuedStub(next.m_pStub);
+}
+
+void WzDwgFileLoader::readQueuedStub(WzDbStub* pStub)
+{
+    if (!pStub->isSet(WzDbStub::kResolverLoad) || pStub->isSet(WzDbStub::kLoading)) return;
+    try
     {
-        WzDbStub* pQueued = next.m_pStub;
-        if (!pQueued->isSet(WzDbStub::kResolverLoad) || pQueued->isSet(WzDbStub::kLoading)) continue;
-        // One bad object never stops the read of the one asking.
-        try
-        {
-            WzDbObjectId(pQueued).open(WzDb::kForRead, true);
-        }
-        catch (const WzError&)
-        {
-        }
+        WzDbObjectId(pStub).open(WzDb::kForRead, true);
     }
+    catch (const WzError& e)
+    {
+        // A record that fails is reported and the read goes on.
+        if (!auditInfo())
+            if (WzDbHostAppServices* pServices = servicesOf(database())) pServices->warning(e.code(), pStub);
+    }
+    if (WzDbHostAppProgressMeter* pMeter = progressMeter()) pMeter->meterProgress();
 }
 
 void WzDwgFileLoader::loadQueuedObjects()
 {
     QueuedId next;
-    while (takeQueued(next))
-    {
-        WzDbStub* pStub = next.m_pStub;
-        if (!pStub->isSet(WzDbStub::kResolverLoad)) continue;
-        try
-        {
-            WzDbObjectId(pStub).open(WzDb::kForRead, true);
-        }
-        catch (const WzError& e)
-        {
-            // A record that fails is reported and the read goes on.
-            if (!auditInfo())
-                if (WzDbHostAppServices* pServices = servicesOf(database())) pServices->warning(e.code(), pStub);
-        }
-        if (WzDbHostAppProgressMeter* pMeter = progressMeter()) pMeter->meterProgress();
-    }
+    while (takeQueued(next)) readQueuedStub(next.m_pStub);
 }
 
 void WzDwgFileLoader::loadObjects()
@@ -672,6 +666,20 @@ void WzDwgFileLoader::loadObjects()
         startProgressMeter(database(), name.isEmpty() ? WzString(u"Loading .dwg file...") : WzString(u"Loading from ") + name);
     }
     loadQueuedObjects();
+    // Then every record nothing owned, in handle order: the loader goes at
+    // the end of the read, and an id left pending then could never be read.
+    if (WzDbDatabase* pDb = database())
+    {
+        std::vector<WzDbStub*> pending;
+        WzStubBTree::Iterator it;
+        for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
+            if (it.current()->isSet(WzDbStub::kResolverLoad)) pending.push_back(it.current());
+        for (WzDbStub* pStub : pending)
+        {
+            readQueuedStub(pStub);
+            loadQueuedObjects();
+        }
+    }
     stopProgressMeter();
     if (WzDbAuditInfo* pAudit = auditInfo())
         pAudit->reportInfo(WzString(u"Total errors found during recover: ") +

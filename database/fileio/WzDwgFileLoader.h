@@ -93,6 +93,8 @@ class WzDwgFileLoader : public WzDwgInController
     void loadPendingUntilOwnerKnown(WzDbStub* pStub) override;
     // Drains the load queue (each object read queues what it owns).
     void loadQueuedObjects();
+    // Reads a pending id by opening it; a failure is reported, not thrown.
+    void readQueuedStub(WzDbStub* pStub);
 
     const WzDwgLoadCounts& counts() const noexcept { return m_counts; }
     // Where object records end (record addresses at or past it give none).
