@@ -1,0 +1,71 @@
+// Full reads of the example and sample drawings through the host services:
+// the file read from memory, every object record read, the loader released.
+// Reported per drawing: time per read and objects read per second.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDwgModule.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+std::vector<std::uint8_t> benchDrawingBytes(const std::string& name)
+{
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    std::ifstream in(root / ".." / "shared" / "testdata" / "drawings" / name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void readDrawing(benchmark::State& state, const std::string& name)
+{
+    std::vector<std::uint8_t> file = benchDrawingBytes(name);
+    if (file.empty())
+    {
+        state.SkipWithError("drawing not found");
+        return;
+    }
+    WzHostAppHooks saved = hostAppHooks();
+    WzHostAppHooks hooks = saved;
+    wzDbSetHostAppHooks(hooks);
+    setHostAppHooks(hooks);
+    WzStaticRxObject<RxSystemServicesImpl> system;
+    engineInitialize(&system);
+    {
+        WzStaticRxObject<HvHostAppServices> services;
+        services.setMeterQuiet(true);
+        std::int64_t objects = 0;
+        for (auto _ : state)
+        {
+            WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
+            WzRxObjectPtr pObject = services.readFileFromStream(pStream.get());
+            WzDbDatabase* pDb = static_cast<WzDbDatabase*>(pObject.get());
+            objects += pDb->impl()->m_loadCounts.m_read;
+            benchmark::DoNotOptimize(pDb);
+        }
+        state.counters["objects/s"] = benchmark::Counter(double(objects), benchmark::Counter::kIsRate);
+        state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
+    }
+    engineUninitialize();
+    setHostAppHooks(saved);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(readDrawing, example_r13, std::string("example_r13.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_r14, std::string("example_r14.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2000, std::string("example_2000.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2004, std::string("example_2004.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2007, std::string("example_2007.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2010, std::string("example_2010.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2013, std::string("example_2013.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, example_2018, std::string("example_2018.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, sample_2000, std::string("sample_2000.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, sample_2018, std::string("sample_2018.dwg"))->Unit(benchmark::kMillisecond);

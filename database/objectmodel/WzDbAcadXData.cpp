@@ -1,0 +1,16 @@
+#include "database/objectmodel/WzDbAcadXData.h"
+
+#include "database/objectmodel/WzDbObject.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+void appendAcadXData(WzDbObject* pObject, WzResBuf* pChain)
+{
+    if (!pObject) throw WzError(eNullObjectPointer);
+    if (!pChain) return;
+    const WzString acad(u"ACAD");
+    WzResBufPtr pHead = pObject->xData(acad);
+    if (!pHead) pHead = WzResBuf::newStringBuffer(1001, acad);
+    WzResBuf::lastInChain(pHead.get())->setNextBuffer(pChain);
+    pObject->setXData(pHead.get());
+}
