@@ -21,19 +21,30 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 
-extern "C" void* __libc_malloc(std::size_t);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WZ_SIMPLIFIER_BENCH_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WZ_SIMPLIFIER_BENCH_SANITIZED 1
+#endif
 
 namespace
 {
 std::atomic<std::uint64_t> g_simplifierBenchMallocs{0};
 }  // namespace
 
-// Every heap block of the program, the runtime's arrays included.
+// Every heap block of the program, the runtime's arrays included. A
+// sanitizer owns malloc itself: there nothing is counted.
+#ifndef WZ_SIMPLIFIER_BENCH_SANITIZED
+extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* malloc(std::size_t n)
 {
     g_simplifierBenchMallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(n);
 }
+#endif
 
 // The count for the other benchmarks of the program.
 std::uint64_t wzBenchMallocCount() noexcept
