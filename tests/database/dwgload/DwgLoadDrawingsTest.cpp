@@ -3,7 +3,10 @@
 
 #include "DwgLoadFixture.h"
 
+#include <fstream>
 #include <set>
+
+#include "database/entities/WzDbEntity.h"
 
 #include "DwgTwinCounts.h"
 #include "database/registry/WzDbDrawingSummary.h"
@@ -93,3 +96,52 @@ TEST_F(DwgLoadFixture, EntityCountsMatchTheDxfTwins)
     EXPECT_GE(compared, 30);
 }
 } // namespace dwgload_twin_test
+
+namespace dwgload_dump_test
+{
+// The value of a property line `;   Name (RO) = "value"` or `;   Name = "value"`.
+std::string dumpValue(const std::string& text, const std::string& name)
+{
+    for (const std::string& key : {";   " + name + " (RO) = \"", ";   " + name + " = \""})
+    {
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos) continue;
+        const std::size_t start = at + key.size();
+        const std::size_t end = text.find('"', start);
+        if (end != std::string::npos) return text.substr(start, end - start);
+    }
+    return std::string();
+}
+
+// Each drawing with a property dump: the dumped handle names an object of
+// the dumped class on the dumped layer.
+TEST_F(DwgLoadFixture, DumpedEntitiesExistWithTheirClassAndLayer)
+{
+    int compared = 0;
+    for (const std::string& path : allDrawings())
+    {
+        const std::string dump = path.substr(0, path.size() - 4) + ".txt";
+        if (!std::filesystem::exists(dump)) continue;
+        std::ifstream in(dump, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string handle = dumpValue(text, "Handle"), className = dumpValue(text, "ObjectName"),
+                          layer = dumpValue(text, "Layer");
+        if (handle.empty() || className.empty()) continue;
+        SCOPED_TRACE(path);
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const WzDbObjectId id =
+            pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
+        ASSERT_FALSE(id.isNull()) << handle;
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pObject) << handle;
+        EXPECT_EQ(wztest::narrow(pObject->dynamicClass()->className()), className);
+        if (const WzDbEntity* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get()); pEntity && !layer.empty())
+        {
+            EXPECT_EQ(wztest::narrow(pEntity->layerName()), layer);
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 80);
+}
+} // namespace dwgload_dump_test
