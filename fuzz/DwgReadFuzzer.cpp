@@ -14,8 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "database/registry/WzDbDatabase.h"
@@ -60,6 +61,11 @@ void copySmallestDrawings()
         if (!best.empty()) fs::copy_file(best, seeds / (std::string(release) + ".dwg"), ec);
     }
     g_seedFolder = seeds.string();
+    // The copies go when the fuzzer ends.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_seedFolder, ignored);
+    });
 }
 } // namespace
 
