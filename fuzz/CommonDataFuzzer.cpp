@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the readers of common object and entity data,
-// extended data blocks and result buffers. Layout of an input: one byte
-// choosing the version code (19 to 33), one byte choosing the reader and the
-// filer kind (file or copy), then the record's bytes read through a DWG stream.
+// extended data blocks, result buffers and block table records. Layout of an
+// input: one byte choosing the version code (19 to 33), one byte choosing the
+// reader (bit 0x40: a block record) and the filer kind (0x10 copy, 0x20 undo,
+// else file), then the record's bytes read through a DWG stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,12 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 
 namespace
 {
@@ -45,7 +50,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbObject::rxInit();
     WzDbDatabase::rxInit();
     WzResBuf::rxInit();
-    wzDbRegisterClass(WzDbClass::AcDbEntity);
+    for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
+                             WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord})
+        wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
     g_pDb = pDb.detach();
@@ -67,6 +74,40 @@ public:
     }
 } g_mapping;
 
+// A block record read by any kind and version, then used: its entities
+// walked (older files' links resolved with their guards), its extents asked,
+// audited and written again.
+void fuzzBlockRecord(FuzzStream& s)
+{
+    WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    g_pDb->addObject(pBlock.get());
+    try
+    {
+        pBlock->readDwgFields(&s);
+        const WzDbObjectIteratorPtr pIt = pBlock->newIterator(true, false);
+        for (; !pIt->done(); pIt->step(true, false)) pIt->objectId();
+        WzGeExtents3d extents;
+        pBlock->getGeomExtents(extents);
+        pBlock->xrefStatus();
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        pBlock->audit(&audit);
+        WzUInt8Array bytes;
+        FuzzStream w;
+        w.m_kind = WzDbFiler::CopyFiler;
+        w.m_version = s.m_version;
+        w.m_pDb = g_pDb;
+        w.openWrite(bytes);
+        pBlock->writeDwgFields(&w);
+        w.closeWrite();
+    }
+    catch (const WzError&)
+    {
+    }
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->clearList();
+    pBlock->erase();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
@@ -76,10 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzStream s;
     s.m_version = 19 + data[0] % 15;
-    s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : WzDbFiler::FileFiler;
+    s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : (data[1] & 0x20) ? WzDbFiler::UndoFiler : WzDbFiler::FileFiler;
     s.m_pDb = g_pDb;
     s.openRead(record);
 
+    if (data[1] & 0x40)
+    {
+        fuzzBlockRecord(s);
+        s.closeWrite();
+        return 0;
+    }
     WzDbEntityPtr pEntity(new WzDbEntity(), kWzAttach);
     g_pDb->addObject(pEntity.get());
     try

@@ -29,6 +29,7 @@
 namespace common_data_drawings_test
 {
 using wztest::drawingPath;
+using wztest::readDxfPairs;
 using R2000Objects = wztest::DwgObjectMap;
 
 class TestLoader : public WzDbFilerController
@@ -318,21 +319,6 @@ TEST_F(CommonDataDrawingsTest, EntitiesOfThe2000DrawingsMatchTheirDumps)
 }
 
 // The ASCII DXF as (code, value) pairs.
-std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& path)
-{
-    std::vector<std::pair<int, std::string>> pairs;
-    std::ifstream in(path);
-    std::string code, value;
-    while (std::getline(in, code) && std::getline(in, value))
-    {
-        if (!value.empty() && value.back() == '\r') value.pop_back();
-        const std::size_t first = value.find_first_not_of(' ');
-        value = first == std::string::npos ? std::string() : value.substr(first);
-        pairs.emplace_back(std::stoi(code), value);
-    }
-    return pairs;
-}
-
 TEST_F(CommonDataDrawingsTest, EntitiesOfTheR13ToR2000ExamplesMatchTheirDxfTwins)
 {
     for (const char* name : {"example_r13", "example_r14", "example_2000"})

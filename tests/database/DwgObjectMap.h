@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/fileio/WzBitBuffer.h"
@@ -27,6 +28,23 @@ inline std::vector<std::uint8_t> readFileBytes(const std::string& path)
 
 // The object map of an R13, R14 or R2000 file: handle to file offset of the
 // record.
+// The groups of a DXF file read as pairs of lines: code and value, the
+// value without its leading blanks.
+inline std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& path)
+{
+    std::vector<std::pair<int, std::string>> pairs;
+    std::ifstream in(path);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const std::size_t first = value.find_first_not_of(' ');
+        value = first == std::string::npos ? std::string() : value.substr(first);
+        pairs.emplace_back(std::stoi(code), value);
+    }
+    return pairs;
+}
+
 class DwgObjectMap
 {
 public:
