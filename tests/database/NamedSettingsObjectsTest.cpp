@@ -21,6 +21,7 @@
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
