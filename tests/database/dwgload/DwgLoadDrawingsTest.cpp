@@ -7,6 +7,8 @@
 #include <set>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 
 #include "DwgTwinCounts.h"
 #include "database/registry/WzDbDrawingSummary.h"
@@ -145,3 +147,59 @@ TEST_F(DwgLoadFixture, DumpedEntitiesExistWithTheirClassAndLayer)
     EXPECT_GE(compared, 80);
 }
 } // namespace dwgload_dump_test
+
+namespace dwgload_records_test
+{
+std::set<std::string> recordNames(const WzDbObjectId& tableId)
+{
+    std::set<std::string> names;
+    WzDbObjectPtr pObject = tableId.open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pObject.get());
+    if (!pTable) return names;
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+        if (WzSmartPtr<WzDbSymbolTableRecord> pRecord = it->getRecord())
+        {
+            std::string name = wztest::narrow(pRecord->getName());
+            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+            names.insert(name);
+        }
+    return names;
+}
+
+// Table record names of every DWG with a DXF twin match the twin's records.
+TEST_F(DwgLoadFixture, TableRecordNamesMatchTheDxfTwins)
+{
+    int compared = 0;
+    for (const std::string& path : allDrawings())
+    {
+        const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
+        if (!std::filesystem::exists(dxf)) continue;
+        SCOPED_TRACE(path);
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const wztest::DxfTwin twin = wztest::scanDxfTwin(dxf);
+        const std::pair<const char*, WzDbObjectId> tables[] = {
+            {"LAYER", pDb->layerTableId()}, {"LTYPE", pDb->linetypeTableId()}, {"STYLE", pDb->textStyleTableId()},
+            {"VIEW", pDb->viewTableId()},   {"UCS", pDb->ucsTableId()},       {"DIMSTYLE", pDb->dimStyleTableId()}};
+        // Application ids are left out: the twins were saved with other
+        // applications registered (and R14 DXF cuts their names).
+        for (const auto& [name, id] : tables)
+        {
+            const auto it = twin.records.find(name);
+            std::set<std::string> want;
+            if (it != twin.records.end())
+                for (std::string n : it->second)
+                {
+                    for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+                    want.insert(n);
+                }
+            // The twin of 2018/Leader holds a layer "0 @ 1" that its DWG does
+            // not (the name is nowhere in the DWG's bytes).
+            if (path.find("2018/Leader.dwg") != std::string::npos) want.erase("0 @ 1");
+            EXPECT_EQ(recordNames(id), want) << name;
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 40);
+}
+} // namespace dwgload_records_test
