@@ -3,7 +3,9 @@
 
 #include "DwgLoadFixture.h"
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "database/entities/WzDbEntity.h"
@@ -203,3 +205,51 @@ TEST_F(DwgLoadFixture, TableRecordNamesMatchTheDxfTwins)
     EXPECT_GE(compared, 40);
 }
 } // namespace dwgload_records_test
+
+namespace dwgload_header_test
+{
+// Header values of every loaded DWG with a DXF twin match the twin (numbers
+// to 1e-9 relative).
+TEST_F(DwgLoadFixture, HeaderValuesOfLoadedDrawingsMatchTheDxfTwins)
+{
+    using Values = std::vector<double>;
+    auto p3 = [](const WzGePoint3d& p) { return Values{p.x, p.y, p.z}; };
+    auto p2 = [](const WzGePoint2d& p) { return Values{p.x, p.y}; };
+    const std::pair<const char*, std::function<Values(WzDbDatabase*)>> numbers[] = {
+        {"$INSBASE", [&](WzDbDatabase* d) { return p3(d->getINSBASE()); }},
+        {"$LIMMIN", [&](WzDbDatabase* d) { return p2(d->getLIMMIN()); }},
+        {"$LIMMAX", [&](WzDbDatabase* d) { return p2(d->getLIMMAX()); }},
+        {"$LTSCALE", [](WzDbDatabase* d) { return Values{d->getLTSCALE()}; }},
+        {"$TEXTSIZE", [](WzDbDatabase* d) { return Values{d->getTEXTSIZE()}; }},
+        {"$TRACEWID", [](WzDbDatabase* d) { return Values{d->getTRACEWID()}; }},
+        {"$DIMSCALE", [](WzDbDatabase* d) { return Values{d->dimscale()}; }},
+        {"$DIMASZ", [](WzDbDatabase* d) { return Values{d->dimasz()}; }},
+        {"$DIMTXT", [](WzDbDatabase* d) { return Values{d->dimtxt()}; }},
+        {"$PDSIZE", [](WzDbDatabase* d) { return Values{d->getPDSIZE()}; }},
+    };
+    int compared = 0;
+    for (const std::string& path : allDrawings())
+    {
+        const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
+        if (!std::filesystem::exists(dxf)) continue;
+        SCOPED_TRACE(path);
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const wztest::DxfTwin twin = wztest::scanDxfTwin(dxf);
+        for (const auto& [name, get] : numbers)
+        {
+            const auto it = twin.header.find(name);
+            if (it == twin.header.end()) continue;
+            const Values got = get(pDb.get());
+            ASSERT_EQ(got.size(), it->second.size()) << name;
+            for (std::size_t i = 0; i < got.size(); ++i)
+            {
+                const double want = std::strtod(it->second[i].c_str(), nullptr);
+                EXPECT_NEAR(got[i], want, 1e-9 * std::max(1.0, std::fabs(want))) << name << " [" << i << "]";
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 40);
+}
+} // namespace dwgload_header_test
