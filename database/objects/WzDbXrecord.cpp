@@ -1,5 +1,7 @@
 #include "database/objects/WzDbXrecord.h"
 
+#include <memory>
+
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
