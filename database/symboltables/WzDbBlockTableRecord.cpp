@@ -8,6 +8,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObjectIteratorImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
