@@ -22,10 +22,14 @@ namespace
 {
 constexpr int kBlockEntities = 100000;
 
+// Ids as in-memory references: the count-and-ids form that 2004-and-later
+// files and the page filer share.
 class BenchIdStream : public WzDwgStream
 {
 public:
-    Kind kind() const override { return FileFiler; }
+    Kind kind() const override { return PageFiler; }
+    WzDbDatabase* database() const override { return m_pDb; }
+    WzDbDatabase* m_pDb = nullptr;
     int fileVersion(int* pMaint) const override
     {
         if (pMaint) *pMaint = 0;
@@ -57,10 +61,14 @@ struct BlockSetup
         for (int i = 0; i < kBlockEntities; i += 100)
             pTable->setSortHandle(m_ids[std::size_t(i)], m_ids.back().handleRef().value() + 1);
     }
+    // Google Benchmark calls a function several times: each block gets a
+    // name of its own.
     WzDbObjectId newBlock(const char16_t* name)
     {
         WzDbBlockTableRecordPtr p = WzDbBlockTableRecord::createObject();
-        p->setName(WzString(name));
+        WzString unique;
+        unique.format(u"%ls-%d", name, m_nextBlock++);
+        p->setName(unique);
         const WzSmartPtr<WzDbBlockTable> pTable =
             checkedCast<WzDbBlockTable>(m_pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
         return pTable->add(p.get());
@@ -72,6 +80,7 @@ struct BlockSetup
     WzDbDatabasePtr m_pDb;
     WzDbObjectId m_block;
     std::vector<WzDbObjectId> m_ids;
+    int m_nextBlock = 0;
 };
 
 BlockSetup& blockSetup()
@@ -83,13 +92,10 @@ BlockSetup& blockSetup()
 void blockAppend(benchmark::State& state)
 {
     BlockSetup& setup = blockSetup();
-    int round = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        WzString name;
-        name.format(u"Append%d", round++);
-        const WzDbBlockTableRecordPtr pBlock = BlockSetup::open(setup.newBlock(name.chars()));
+        const WzDbBlockTableRecordPtr pBlock = BlockSetup::open(setup.newBlock(u"Append"));
         std::vector<WzDbEntityPtr> entities;
         for (int i = 0; i < kBlockEntities; ++i) entities.push_back(WzDbEntityPtr(new WzDbEntity(), kWzAttach));
         state.ResumeTiming();
@@ -147,6 +153,7 @@ void blockReadIdList(benchmark::State& state)
     auto* pFullImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pFull.get()));
     WzUInt8Array bytes;
     BenchIdStream w;
+    w.m_pDb = setup.m_pDb.get();
     w.openWrite(bytes);
     pFullImpl->writeDwgIds(&w);
     w.closeWrite();
@@ -155,6 +162,7 @@ void blockReadIdList(benchmark::State& state)
     for (auto _ : state)
     {
         BenchIdStream r;
+        r.m_pDb = setup.m_pDb.get();
         r.openRead(bytes);
         pImpl->readDwgIds(&r);
     }

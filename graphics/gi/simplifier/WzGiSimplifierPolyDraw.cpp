@@ -6,6 +6,7 @@
 
 #include "geometry/base/WzGeAngles.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
+#include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiSimplifierScratch.h"
 #include "runtime/WzError.h"
