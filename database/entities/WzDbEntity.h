@@ -211,14 +211,6 @@ protected:
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;
 };
 
-class WzDbCurve : public WzDbEntity
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbCurve)
-
-protected:
-    explicit WzDbCurve(WzDbEntityImpl* pImpl) noexcept;
-};
-
 class WzDbDimension : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDimension)
@@ -262,7 +254,6 @@ class WzAuditInfo;
 // warned to the host services; a unit direction passes silently.
 void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* pAudit = nullptr,
                     const WzDbObjectId* pId = nullptr);
-using WzDbCurvePtr = WzSmartPtr<WzDbCurve>;
 
 class WzCmEntityColor;
 // Index colours must be 0..256: another index counts one error, is reported

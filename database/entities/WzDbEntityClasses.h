@@ -5,7 +5,7 @@
 // objects with (pseudoConstructor). Their geometry and operations come with
 // each class's own code.
 
-#include "database/entities/WzDbEntity.h"
+#include "database/curves/WzDbCurve.h"
 
 class WzString;
 class WzDbFaceImpl;
@@ -13,12 +13,10 @@ class WzDbFaceRecordImpl;
 class WzDbFcfImpl;
 class WzDbHatchImpl;
 class WzDbLeaderImpl;
-class WzDbLineImpl;
 class WzDbMlineImpl;
 class WzDbMTextImpl;
 class WzDbOle2FrameImpl;
 class WzDbOrdinateDimensionImpl;
-class WzDbPointImpl;
 class WzDbPolyFaceMeshImpl;
 class WzDbPolyFaceMeshVertexImpl;
 
@@ -69,13 +67,6 @@ class WzDbLeader : public WzDbCurve
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbLeader)
 };
 
-class WzDbLine : public WzDbCurve
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbLine)
-    // A line owning a record of its own (for classes built on it elsewhere).
-    WzDbLine();
-};
-
 // Multiline.
 class WzDbMline : public WzDbEntity
 {
@@ -96,11 +87,6 @@ class WzDbOle2Frame : public WzDbOleFrame
 class WzDbOrdinateDimension : public WzDbDimension
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbOrdinateDimension)
-};
-
-class WzDbPoint : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPoint)
 };
 
 // Polyface mesh with its vertex container.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/curves/WzDbCurvesImpl.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -37,10 +38,6 @@ class WzDbLeaderImpl : public WzDbEntityImpl
 {
 };
 
-class WzDbLineImpl : public WzDbEntityImpl
-{
-};
-
 class WzDbMTextImpl : public WzDbEntityImpl
 {
 };
@@ -59,13 +56,6 @@ class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
 public:
     WzGePoint3d m_definingPoint;
     WzGePoint3d m_leaderEndPoint;
-};
-
-class WzDbPointImpl : public WzDb2dEntityImpl
-{
-public:
-    WzGePoint3d m_position;
-    double m_xAxisAngle = 0.0;
 };
 
 class WzDbPolyFaceMeshImpl : public WzDbEntityImpl

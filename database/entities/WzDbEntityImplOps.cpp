@@ -6,6 +6,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzError.h"
 
 bool WzDbEntityImpl::hasNoEntityLinks() const
 {
@@ -77,4 +78,11 @@ void WzDb2dEntityImpl::transformNormal(const WzGeMatrix3d& matrix)
     m_thickness *= length;
     if (std::fabs(length) > 1e-10)
         m_normal = WzGeVector3d(normal.x / length, normal.y / length, normal.z / length);
+}
+
+void WzDb2dEntityImpl::setNormal(const WzGeVector3d& normal)
+{
+    const double length = normal.length();
+    if (!(length > 1e-10) || !std::isfinite(length)) throw WzError(eInvalidInput);
+    m_normal = WzGeVector3d(normal.x / length, normal.y / length, normal.z / length);
 }

@@ -136,6 +136,11 @@ public:
     // Transforms the normal as a vector and scales the thickness by its new
     // length; a normal that collapses (length within 1e-10 of 0) is kept.
     void transformNormal(const WzGeMatrix3d& matrix);
+    // The vector divided by its length; 5 "Invalid input" (nothing stored)
+    // for a length not above 1e-10 or not finite.
+    void setNormal(const WzGeVector3d& normal);
+    double thickness() const override { return m_thickness; }
+    void setThickness(double thickness) override { m_thickness = thickness; }
 
     WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);
     double m_thickness = 0.0;

@@ -22,7 +22,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbVXTableRecord, WzDbSymbolTableRecord, AcDbVXTableRecord
 
 // The allocating constructors of classes declared with the entity classes.
 WzDbEntity::WzDbEntity() : WzDbEntity(new WzDbEntityImpl()) {}
-WzDbLine::WzDbLine() : WzDbLine(new WzDbLineImpl()) {}
 
 WzDbVXTableRecord::WzDbVXTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
 

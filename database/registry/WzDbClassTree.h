@@ -8,6 +8,12 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbText.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbEllipse.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 

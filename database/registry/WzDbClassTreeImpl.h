@@ -11,7 +11,6 @@
 #include "geometry/base/WzGeVector3d.h"
 
 // --- entity families
-class WzDbCurveImpl : public WzDbEntityImpl {};
 class WzDbModelerGeometryImpl : public WzDbEntityImpl {};
 
 class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
@@ -42,16 +41,6 @@ public:
 };
 class WzDbXlineImpl : public WzDbRayImpl {};
 
-class WzDbCircleImpl : public WzDbCurveImpl {};
-class WzDbArcImpl : public WzDbCircleImpl
-{
-public:
-    double m_startAngle = 0.0;  // DXF 50
-    double m_endAngle = 0.0;    // DXF 51
-};
-class WzDbEllipseImpl : public WzDbCurveImpl {};
-class WzDbSplineImpl : public WzDbCurveImpl {};
-class WzDbPolylineImpl : public WzDb2dEntityImpl {};
 class WzDbPolygonMeshImpl : public WzDbEntityImpl {};
 class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl {};
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};

@@ -1,0 +1,84 @@
+#pragma once
+// Helpers the curve entities share: the open checks on their records, the
+// filing of the planar part (thickness and normal) in DWG and DXF, the
+// finiteness checks of values read from files, and the angle constants.
+
+#include <cmath>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzDbDwgFiler;
+class WzDbDxfFiler;
+class WzDbFiler;
+class WzDbObject;
+class WzDbCircle;
+class WzDbCircleImpl;
+class WzDbEntity;
+template <class T>
+class WzSmartPtr;
+
+namespace wzcurves
+{
+inline constexpr double kCurvePi = 3.14159265358979323846;
+inline constexpr double kCurveTwoPi = 6.28318530717958647692;
+
+// The record of an object open for read (61 otherwise) or write (62).
+template <class TImpl>
+TImpl* readable(const WzDbObject* pObject)
+{
+    return static_cast<TImpl*>(WzDbObject::requireReadOpen(pObject));
+}
+template <class TImpl>
+TImpl* writable(const WzDbObject* pObject)
+{
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    return static_cast<TImpl*>(WzDbObjectImpl::getImpl(pObject));
+}
+
+inline bool isFinite(double v) noexcept { return std::isfinite(v); }
+inline bool isFinite(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+inline bool isFinite(const WzGePoint2d& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool isFinite(const WzGeVector3d& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+// A value of a record that is not finite marks the record damaged: throws 83.
+void requireFinite(bool allFinite);
+
+inline WzGePoint3d transformed(const WzGeMatrix3d& m, WzGePoint3d p) { return p.transformBy(m); }
+inline WzGeVector3d transformed(const WzGeMatrix3d& m, WzGeVector3d v) { return v.transformBy(m); }
+// Whether the normal differs from (0, 0, 1) by more than 1e-10 in a component.
+bool isNonDefaultNormal(const WzGeVector3d& normal) noexcept;
+// The entity coordinates of a world point, and back (identity for (0, 0, 1)).
+WzGePoint3d worldToEcs(const WzGeVector3d& normal, const WzGePoint3d& p);
+WzGePoint3d ecsToWorld(const WzGeVector3d& normal, const WzGePoint3d& p);
+
+// DWG thickness and extrusion (BT and BE from version code 22 on, BD and
+// 3BD before); the extrusion read passes through validateNormal.
+void readPlanarDwg(WzDbDwgFiler* pFiler, WzDb2dEntityImpl* pImpl);
+void writePlanarDwg(WzDbDwgFiler* pFiler, const WzDb2dEntityImpl* pImpl);
+// A normal read from a file, validated and reported against the object.
+WzGeVector3d validatedNormal(const WzGeVector3d& given, WzDbFiler* pFiler, const WzDbObjectImpl* pImpl);
+
+// DXF 39 when not 0 (or with default values) and 210 when not (0, 0, 1)
+// (or with default values, or always for a result-buffer filer).
+void writeDxfThickness(WzDbDxfFiler* pFiler, double thickness);
+void writeDxfNormal(WzDbDxfFiler* pFiler, const WzGeVector3d& normal);
+
+// Whether the DWG filer lays values out as bits (the compact line and the
+// R2000 polyline vertices need it).
+bool isDwgBitStream(const WzDbDwgFiler* pFiler) noexcept;
+
+// The copy a circle (sweep 0 to 2 pi) or an arc gives when the matrix does not
+// keep it one: an ellipse over the same sweep, or, when it is too small for
+// one, a line (the centre twice, or the arc's end points).
+WzResult circleEllipseCopy(const WzDbCircle* pSource, const WzDbCircleImpl* p, double start, double end,
+                           const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy, bool isArc);
+} // namespace wzcurves

@@ -1,0 +1,468 @@
+#include "database/curves/WzDbEllipse.h"
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbEllipseAngles.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbEllipse, WzDbCurve, AcDbEllipse)
+WZ_DB_DEFINE_CREATOR(AcDbEllipse, &WzDbEllipse::pseudoConstructor)
+
+WzDbEllipse::WzDbEllipse(WzDbEllipseImpl* pImpl) noexcept : WzDbCurve(pImpl) {}
+WzDbEllipse::WzDbEllipse() : WzDbEllipse(new WzDbEllipseImpl()) {}
+WzSmartPtr<WzDbEllipse> WzDbEllipse::createObject() { return wzCreateObjectWithImpl<WzDbEllipse, WzDbEllipseImpl>(); }
+WzRxObjectPtr WzDbEllipse::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+constexpr double kMinRatio = 1e-6;
+constexpr double kMaxRatio = 1.0000000001;
+
+WzDbEllipseImpl* ellipseRead(const WzDbEllipse* p) { return readable<WzDbEllipseImpl>(p); }
+WzDbEllipseImpl* ellipseWrite(const WzDbEllipse* p) { return writable<WzDbEllipseImpl>(p); }
+
+bool ratioInRange(double k) { return k >= kMinRatio && k <= kMaxRatio; }
+
+double ellipseStart(const WzGeEllipArc3d& arc) { return arc.startAng(); }
+double ellipseEnd(const WzGeEllipArc3d& arc) { return arc.endAng(); }
+
+// The polar angle of parameter t on an ellipse of ratio k, nearest t.
+double ellipseAngleOfParam(double t, double k)
+{
+    if (std::fabs(t) <= 1e-10) return 0.0;
+    if (std::fabs(t - kCurveTwoPi) <= 1e-10) return kCurveTwoPi;
+    double a = std::atan2(k * std::sin(t), std::cos(t));
+    if (std::fabs(a - t) >= kCurvePi) a += std::floor((t - a) / kCurveTwoPi + 0.5) * kCurveTwoPi;
+    return a;
+}
+
+// Sets the arc from a centre, the major axis vector, the normal, ratio and
+// parameters (the minor axis is normal x major).
+void setEllipseArc(WzGeEllipArc3d& arc, const WzGePoint3d& center, const WzGeVector3d& major,
+                   const WzGeVector3d& normal, double ratio, double start, double end)
+{
+    const double a = major.length();
+    const WzGeVector3d x = major / a;
+    WzGeVector3d y = normal.crossProduct(x);
+    const double yLength = y.length();
+    if (yLength > 0.0) y /= yLength;
+    arc.set(center, x, y, a, a * ratio);
+    arc.setAngles(start, end);
+}
+
+void reportPerpendicularity(WzDbFiler* pFiler, const WzDbEllipse* pEllipse, const WzGeEllipArc3d& arc,
+                            const WzGeVector3d& normal)
+{
+    const WzDbFilerController* pController = pFiler->controller();
+    WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr;
+    if (!pAudit || arc.majorAxis().isPerpendicularTo(normal)) return;
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+    pAudit->reportError(pEllipse, formatMessageArgs(716, normal.x, normal.y, normal.z),
+                        WzString(messageText(717)), WzString(messageText(718)));
+}
+} // namespace
+
+// --- accessors --------------------------------------------------------------------------------
+
+WzGePoint3d WzDbEllipse::center() const { return ellipseRead(this)->m_arc.center(); }
+void WzDbEllipse::setCenter(const WzGePoint3d& center) { ellipseWrite(this)->m_arc.setCenter(center); }
+WzGeVector3d WzDbEllipse::normal() const { return ellipseRead(this)->m_arc.normal(); }
+
+WzGeVector3d WzDbEllipse::majorAxis() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    return arc.majorAxis() * arc.majorRadius();
+}
+
+WzGeVector3d WzDbEllipse::minorAxis() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    return arc.minorAxis() * arc.minorRadius();
+}
+
+double WzDbEllipse::radiusRatio() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    return arc.minorRadius() / arc.majorRadius();
+}
+
+double WzDbEllipse::startAngle() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    double a = ellipseAngleOfParam(arc.startAng(), arc.minorRadius() / arc.majorRadius());
+    if (a < 0.0) a += std::ceil(-a / kCurveTwoPi) * kCurveTwoPi;
+    return a;
+}
+
+double WzDbEllipse::endAngle() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    const double start = startAngle();
+    double a = ellipseAngleOfParam(arc.endAng(), arc.minorRadius() / arc.majorRadius());
+    if (a < start) a += std::ceil((start - a) / kCurveTwoPi) * kCurveTwoPi;
+    return a;
+}
+
+void WzDbEllipse::get(WzGePoint3d& center, WzGeVector3d& unitNormal, WzGeVector3d& major, double& ratio,
+                      double& start, double& end) const
+{
+    center = this->center();
+    unitNormal = normal();
+    major = majorAxis();
+    ratio = radiusRatio();
+    start = startAngle();
+    end = endAngle();
+}
+
+void WzDbEllipse::set(const WzGePoint3d& center, const WzGeVector3d& unitNormal, const WzGeVector3d& major,
+                      double ratio, double start, double end)
+{
+    if (!ratioInRange(ratio) || !(major.lengthSqrd() >= 1e-12) || !(unitNormal.lengthSqrd() >= 1e-12) ||
+        !major.isPerpendicularTo(unitNormal, WzGeTolerance(1e-6, 1e-6)) || !isFinite(center) || !isFinite(major) ||
+        !isFinite(unitNormal) || !isFinite(start) || !isFinite(end))
+        throw WzError(eInvalidInput);
+    WzDbEllipseImpl* p = ellipseWrite(this);
+    if (std::fabs(end - start) < 1e-7)
+    {
+        start = 0.0;
+        end = kCurveTwoPi;
+    }
+    const double a = major.length();
+    WzGeVector3d y = unitNormal.crossProduct(major);
+    y /= y.length();
+    p->m_arc.set(center, major / a, y, a, a * ratio);
+    p->m_arc.setAngles(ellipseParamOfAngle(start, ratio), ellipseParamOfAngle(end, ratio));
+}
+
+void WzDbEllipse::setStartParam(double t)
+{
+    WzDbEllipseImpl* p = ellipseWrite(this);
+    const double s = p->m_arc.startAng(), e = p->m_arc.endAng();
+    if (std::fabs(t - e) <= 1e-7 || !std::isfinite(t)) return;
+    normalizeEllipseParam(t, s, 1e-7);
+    if (t >= e - 1e-7) t -= kCurveTwoPi;
+    p->m_arc.setAngles(t, e);
+}
+
+void WzDbEllipse::setEndParam(double t)
+{
+    WzDbEllipseImpl* p = ellipseWrite(this);
+    const double s = p->m_arc.startAng();
+    if (std::fabs(t - s) <= 1e-7 || !std::isfinite(t)) return;
+    normalizeEllipseParam(t, s, 1e-7);
+    if (s >= t - 1e-7) t += kCurveTwoPi;
+    p->m_arc.setAngles(s, t);
+}
+
+// --- curve operations ---------------------------------------------------------------------------
+
+bool WzDbEllipse::isClosed() const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    return std::fabs(arc.endAng() - arc.startAng() - kCurveTwoPi) <= 1e-10;
+}
+
+WzResult WzDbEllipse::getStartParam(double& param) const
+{
+    param = ellipseStart(ellipseRead(this)->m_arc);
+    return eOk;
+}
+
+WzResult WzDbEllipse::getEndParam(double& param) const
+{
+    param = ellipseEnd(ellipseRead(this)->m_arc);
+    return eOk;
+}
+
+WzResult WzDbEllipse::getStartPoint(WzGePoint3d& point) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    point = arc.evalPoint(arc.startAng());
+    return eOk;
+}
+
+WzResult WzDbEllipse::getEndPoint(WzGePoint3d& point) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    point = arc.evalPoint(arc.endAng());
+    return eOk;
+}
+
+WzResult WzDbEllipse::getPointAtParam(double param, WzGePoint3d& point) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    const WzGeVector3d x = arc.majorAxis() * arc.majorRadius(), y = arc.minorAxis() * arc.minorRadius();
+    point = arc.center() + x * std::cos(param) + y * std::sin(param);
+    return eOk;
+}
+
+WzResult WzDbEllipse::getParamAtPoint(const WzGePoint3d& point, double& param) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    const double s = arc.startAng(), e = arc.endAng();
+    double t = arc.paramOf(point);
+    if (t < s - 1e-10) t += kCurveTwoPi;
+    if (t > e + 1e-10) t -= kCurveTwoPi;
+    param = t;
+    if (!(t >= s - 1e-10 && t <= e + 1e-10)) return eInvalidInput;
+    WzGePoint3d at;
+    getPointAtParam(t, at);
+    return at.isEqualTo(point) ? eOk : eInvalidInput;
+}
+
+WzResult WzDbEllipse::getDistAtParam(double param, double& dist) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    const double s = arc.startAng(), e = arc.endAng();
+    if (!std::isfinite(param)) return eInvalidInput;
+    param = param < s ? s : param > e ? e : param;
+    dist = arc.lengthBetween(s, param, WzGeTolerance(1e-10, 1e-10));
+    return eOk;
+}
+
+WzResult WzDbEllipse::getParamAtDist(double dist, double& param) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    try
+    {
+        param = arc.paramAtLength(arc.startAng(), dist, true, 1e-10);
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return eOk;
+}
+
+WzResult WzDbEllipse::getFirstDeriv(double param, WzGeVector3d& deriv) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    deriv = arc.majorAxis() * (arc.majorRadius() * std::cos(param + kCurvePi / 2.0)) +
+            arc.minorAxis() * (arc.minorRadius() * std::sin(param + kCurvePi / 2.0));
+    return eOk;
+}
+
+WzResult WzDbEllipse::getSecondDeriv(double param, WzGeVector3d& deriv) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    deriv = arc.majorAxis() * (arc.majorRadius() * std::cos(param + kCurvePi)) +
+            arc.minorAxis() * (arc.minorRadius() * std::sin(param + kCurvePi));
+    return eOk;
+}
+
+WzResult WzDbEllipse::getArea(double& area) const
+{
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    if (isClosed())
+    {
+        area = kCurvePi * arc.minorRadius() * arc.majorRadius();
+        return eOk;
+    }
+    double value = 0.0;
+    if (!arc.area(arc.startAng(), arc.endAng(), value)) return eNotApplicable;
+    area = value;
+    return eOk;
+}
+
+WzResult WzDbEllipse::reverseCurve()
+{
+    ellipseWrite(this)->m_arc.reverseParam();
+    return eOk;
+}
+
+WzResult WzDbEllipse::getGeCurve(WzGeCurve3d*& pCurve) const
+{
+    pCurve = new WzGeEllipArc3d(ellipseRead(this)->m_arc);
+    return eOk;
+}
+
+WzResult WzDbEllipse::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
+{
+    WzDbEllipseImpl* p = ellipseWrite(this);
+    if (curve.type() != kEllipArc3d) return eWrongObjectType;
+    p->m_arc = static_cast<const WzGeEllipArc3d&>(curve);
+    return eOk;
+}
+
+// --- entity operations ------------------------------------------------------------------------------
+
+WzResult WzDbEllipse::getPlane(WzGePlane& plane, int& planarity) const
+{
+    ellipseRead(this)->m_arc.getPlane(plane);
+    planarity = 1;
+    return eOk;
+}
+
+WzResult WzDbEllipse::subTransformBy(const WzGeMatrix3d& xform)
+{
+    WzDbEllipseImpl* p = ellipseWrite(this);
+    const WzGeVector3d x = transformed(xform, p->m_arc.majorAxis() * p->m_arc.majorRadius());
+    const WzGeVector3d y = transformed(xform, p->m_arc.minorAxis() * p->m_arc.minorRadius());
+    if (x.length() == 0.0 && y.length() == 0.0) throw WzError(eInvalidInput);
+    p->m_arc.transformBy(xform);
+    p->m_arc.orthogonalizeAxes(WzGeTolerance(1e-6, 1e-6));
+    transformXData(this, xform);
+    return eOk;
+}
+
+bool WzDbEllipse::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    pWd->geometry().ellipArc(ellipseRead(this)->m_arc, nullptr, 0);
+    return true;
+}
+
+void WzDbEllipse::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    WzDbEllipseImpl* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
+    const double a = p->m_arc.majorRadius();
+    if (a == 0.0)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, WzString(u"Zero radius is invalid"), WzString(messageText(498)), WzString(messageText(527)));
+        if (pAuditInfo->fixErrors())
+        {
+            pAuditInfo->errorsFixed(1);
+            upgradeOpen();
+            erase();
+        }
+        return;
+    }
+    const double k = p->m_arc.minorRadius() / a;
+    if (!ratioInRange(k))
+    {
+        const double fixed = k > 1.0 ? 1.0 : kMinRatio;
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, formatMessageArgs(719, k),
+                                formatMessageArgs(504, kMinRatio, 1.0), formatMessageArgs(513, fixed));
+        if (pAuditInfo->fixErrors())
+        {
+            pAuditInfo->errorsFixed(1);
+            upgradeOpen();
+            p->m_arc.setMinorRadius(a * fixed);
+        }
+    }
+    if (std::fabs(p->m_arc.endAng() - p->m_arc.startAng()) < 1e-6)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(
+            this, formatMessageArgs(720, p->m_arc.startAng()),
+            WzString(messageText(508)), WzString(messageText(527)));
+        if (pAuditInfo->fixErrors())
+        {
+            pAuditInfo->errorsFixed(1);
+            upgradeOpen();
+            erase();
+        }
+    }
+}
+
+// --- filing -------------------------------------------------------------------------------------------
+
+WzResult WzDbEllipse::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
+    const WzGePoint3d center = pFiler->readPoint3d();
+    const WzGeVector3d major = pFiler->readVector3d();
+    const WzGeVector3d normal = pFiler->readNormalDirection();
+    const double ratio = pFiler->readDouble();
+    const double start = pFiler->readDouble();
+    const double end = pFiler->readDouble();
+    const WzDbFilerController* pController = pFiler->controller();
+    const bool recovering = pController && pController->auditInfo();
+    if (!recovering && !ratioInRange(ratio))
+    {
+        WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
+        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+            pServices->warning(formatMessageArgs(eObjectImproperlyRead));
+        if (isDatabaseResident()) erase();
+        return eObjectImproperlyRead;
+    }
+    requireFinite(isFinite(center) && isFinite(major) && isFinite(normal) && isFinite(ratio) && isFinite(start) &&
+                  isFinite(end));
+    if (major.length() == 0.0) throw WzError(eInvalidInput);
+    setEllipseArc(p->m_arc, center, major, normal, ratio, start, end);
+    reportPerpendicularity(pFiler, this, p->m_arc, normal);
+    return eOk;
+}
+
+void WzDbEllipse::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    pFiler->writePoint3d(arc.center());
+    pFiler->writeVector3d(arc.majorAxis() * arc.majorRadius());
+    pFiler->writeNormalDirection(arc.normal());
+    pFiler->writeDouble(arc.minorRadius() / arc.majorRadius());
+    pFiler->writeDouble(arc.startAng());
+    pFiler->writeDouble(arc.endAng());
+}
+
+WzResult WzDbEllipse::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbEllipse"))) return eOk;
+    auto* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
+    WzGePoint3d center;
+    WzGeVector3d major(0.0, 0.0, 0.0), normal(0.0, 0.0, 1.0);
+    double ratio = 0.0, start = 0.0, end = kCurveTwoPi;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: center = pFiler->readPoint3d(); break;
+        case 11: major = pFiler->readVector3d(); break;
+        case 40: ratio = pFiler->readDouble(); break;
+        case 41: start = pFiler->readDouble(); break;
+        case 42: end = pFiler->readDouble(); break;
+        case 210: normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (ratio < 0.0)
+    {
+        ratio = -ratio;
+        normal.negate();
+    }
+    const WzDbFilerController* pController = pFiler->controller();
+    const bool recovering = pController && pController->auditInfo();
+    // A NaN ratio is out of range before it is a bad number.
+    if (!(recovering || ratioInRange(ratio)) || !(major.length() != 0.0) || !isFinite(ratio))
+        throw WzError(eInvalidInput);
+    if (!isFinite(center) || !isFinite(major) || !isFinite(start) || !isFinite(end)) return eObjectImproperlyRead;
+    setEllipseArc(p->m_arc, center, major, normal, ratio, start, end);
+    reportPerpendicularity(pFiler, this, p->m_arc, normal);
+    return eOk;
+}
+
+void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    if (pFiler->fileVersion() < 17) return;
+    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    pFiler->writeSubclassMarker(WzString(u"AcDbEllipse"));
+    pFiler->writePoint3d(10, arc.center());
+    pFiler->writeVector3d(11, arc.majorAxis() * arc.majorRadius(), 16);
+    pFiler->writeVector3d(210, arc.normal(), 16);
+    pFiler->writeDouble(40, arc.minorRadius() / arc.majorRadius());
+    pFiler->writeDouble(41, arc.startAng(), 16);
+    pFiler->writeDouble(42, arc.endAng(), 16);
+}

@@ -1,0 +1,318 @@
+#include "database/curves/WzDbPoint.h"
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbCurvesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbPoint, WzDbEntity, AcDbPoint)
+WZ_DB_DEFINE_CREATOR(AcDbPoint, &WzDbPoint::pseudoConstructor)
+
+WzDbPoint::WzDbPoint(WzDbPointImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzDbPoint::WzDbPoint() : WzDbPoint(new WzDbPointImpl()) {}
+WzSmartPtr<WzDbPoint> WzDbPoint::createObject() { return wzCreateObjectWithImpl<WzDbPoint, WzDbPointImpl>(); }
+WzRxObjectPtr WzDbPoint::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+WzDbPointImpl* pointRead(const WzDbPoint* p) { return readable<WzDbPointImpl>(p); }
+WzDbPointImpl* pointWrite(const WzDbPoint* p) { return writable<WzDbPointImpl>(p); }
+
+// The drawing's "Defpoints" layer (looked up, never made); null without one.
+WzDbObjectId defpointsLayer(WzDbDatabase* pDb)
+{
+    return pDb ? findSymbolRecord(pDb->layerTableId(), WzString(u"Defpoints")) : WzDbObjectId();
+}
+
+WzDbDatabase* contextDatabase(WzGiCommonDraw* pDraw)
+{
+    WzGiContext* pContext = pDraw->context();
+    return pContext ? pContext->database() : nullptr;
+}
+
+void drawDot(WzGiGeometry& geometry, const WzGePoint3d& at, const WzGeVector3d* pNormal)
+{
+    const WzGePoint3d pair[2] = {at, at};
+    geometry.polyline(2, pair, pNormal, -1);
+}
+
+void drawSegment(WzGiGeometry& geometry, double x0, double y0, double x1, double y1)
+{
+    static const WzGeVector3d kUp(0.0, 0.0, 1.0);
+    const WzGePoint3d pair[2] = {WzGePoint3d(x0, y0, 0.0), WzGePoint3d(x1, y1, 0.0)};
+    geometry.polyline(2, pair, &kUp, -1);
+}
+
+// The point's symbol of display mode `mode` and size `size`, in a frame with
+// the point at its origin.
+void drawPointSymbol(WzGiGeometry& geometry, const WzDbPointImpl* p, int mode, double size)
+{
+    const WzGePoint3d ecs = worldToEcs(p->m_normal, p->m_position);
+    const WzGeMatrix3d frame = WzGeMatrix3d::planeToWorld(p->m_normal) *
+                               WzGeMatrix3d::translation(WzGeVector3d(ecs.x, ecs.y, ecs.z)) *
+                               WzGeMatrix3d::rotation(-p->m_xAxisAngle, WzGeVector3d(0.0, 0.0, 1.0));
+    geometry.pushModelTransform(frame);
+    struct Pop
+    {
+        WzGiGeometry& g;
+        ~Pop() { g.popModelTransform(); }
+    } pop{geometry};
+    const double h = size / 2.0;
+    if (mode >= 64)
+    {
+        static const WzGeVector3d kUp(0.0, 0.0, 1.0);
+        const WzGePoint3d square[5] = {WzGePoint3d(-h, -h, 0.0), WzGePoint3d(-h, h, 0.0), WzGePoint3d(h, h, 0.0),
+                                       WzGePoint3d(h, -h, 0.0), WzGePoint3d(-h, -h, 0.0)};
+        geometry.polyline(5, square, &kUp, -1);
+        mode -= 64;
+    }
+    if (mode >= 32)
+    {
+        geometry.circle(WzGePoint3d::kOrigin, h, WzGeVector3d(0.0, 0.0, 1.0));
+        mode -= 32;
+    }
+    const double r = std::sqrt(2.0) / 2.0;
+    switch (mode)
+    {
+    case 0: drawDot(geometry, WzGePoint3d::kOrigin, nullptr); break;
+    case 2:
+        drawSegment(geometry, -size, 0.0, size, 0.0);
+        drawSegment(geometry, 0.0, -size, 0.0, size);
+        break;
+    case 3:
+        drawSegment(geometry, -size * r, -size * r, size * r, size * r);
+        drawSegment(geometry, -size * r, size * r, size * r, -size * r);
+        break;
+    case 4: drawSegment(geometry, 0.0, 0.0, 0.0, h); break;
+    default: break;
+    }
+}
+} // namespace
+
+WzGePoint3d WzDbPoint::position() const { return pointRead(this)->m_position; }
+void WzDbPoint::setPosition(const WzGePoint3d& position) { pointWrite(this)->m_position = position; }
+WzGeVector3d WzDbPoint::normal() const { return pointRead(this)->m_normal; }
+void WzDbPoint::setNormal(const WzGeVector3d& normal) { pointWrite(this)->setNormal(normal); }
+double WzDbPoint::thickness() const { return pointRead(this)->m_thickness; }
+void WzDbPoint::setThickness(double thickness) { pointWrite(this)->m_thickness = thickness; }
+double WzDbPoint::ecsRotation() const { return pointRead(this)->m_xAxisAngle; }
+void WzDbPoint::setEcsRotation(double angle) { pointWrite(this)->m_xAxisAngle = angle; }
+
+WzResult WzDbPoint::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDbPointImpl* p = pointRead(this);
+    plane.set(p->m_position, p->m_normal);
+    planarity = 2;
+    return eOk;
+}
+
+WzResult WzDbPoint::subTransformBy(const WzGeMatrix3d& xform)
+{
+    WzDbPointImpl* p = pointWrite(this);
+    p->m_position.transformBy(xform);
+    WzGeVector3d xDir(std::cos(p->m_xAxisAngle), std::sin(p->m_xAxisAngle), 0.0);
+    xDir.transformBy(WzGeMatrix3d::planeToWorld(p->m_normal));
+    p->transformNormal(xform);
+    xDir.transformBy(xform);
+    xDir.transformBy(WzGeMatrix3d::worldToPlane(p->m_normal));
+    p->m_xAxisAngle = WzGeVector3d(1.0, 0.0, 0.0).angleTo(xDir, WzGeVector3d(0.0, 0.0, 1.0));
+    transformXData(this, xform);
+    return eOk;
+}
+
+std::uint32_t WzDbPoint::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    const WzDbPointImpl* p = pointRead(this);
+    WzDbDatabase* pDb = p->m_pDatabase;
+    const WzDbObjectId defpoints = defpointsLayer(pDb);
+    const std::uint32_t flags = WzDbEntity::subSetAttributes(pTraits);
+    if (!defpoints.isNull() && const_cast<WzDbPointImpl*>(p)->layerId() == defpoints)
+        if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits)) pSub->setLayer(pDb->layerZeroId());
+    return flags;
+}
+
+bool WzDbPoint::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbPointImpl* p = pointRead(this);
+    WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : contextDatabase(pWd);
+    const WzDbObjectId defpoints = defpointsLayer(pDb);
+    const bool onDefpoints = !defpoints.isNull() && p->layerId() == defpoints;
+    int mode = 0;
+    double size = 0.0;
+    if (pDb)
+    {
+        mode = onDefpoints ? 0 : pDb->impl()->m_PDMODE;
+        size = pDb->impl()->m_PDSIZE;
+    }
+    WzGiSubEntityTraits& traits = pWd->subEntityTraits();
+    if (onDefpoints)
+    {
+        WzGiContext* pContext = pWd->context();
+        const bool plotting = pContext && pContext->isPlotGeneration();
+        if (!(pWd->regenType() == kWzGiStandardDisplay && !plotting)) traits.setLayer(p->layerId());
+    }
+    traits.setLineWeight(0);
+    switch (pWd->regenType())
+    {
+    case 2:
+    case 3:
+    case 4:
+        if (mode == 0)
+            drawDot(pWd->geometry(), p->m_position, &p->m_normal);
+        else if (mode >= 2)
+            return false;
+        return true;
+    case 7: drawDot(pWd->geometry(), p->m_position, &p->m_normal); return true;
+    case 6:
+        if (size > 0.0)
+            drawPointSymbol(pWd->geometry(), p, mode, size);
+        else
+            drawDot(pWd->geometry(), p->m_position, &p->m_normal);
+        return true;
+    default: return true;
+    }
+}
+
+void WzDbPoint::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    const WzDbPointImpl* p = pointRead(this);
+    WzDbDatabase* pDb = contextDatabase(pVd);
+    const int mode = pDb ? pDb->impl()->m_PDMODE : 0;
+    double size = pDb ? pDb->impl()->m_PDSIZE : 0.0;
+    if (!(std::fabs(size) > 1e-10)) size = -5.0;
+    if (size < 0.0)
+    {
+        WzGePoint2d lowerLeft, upperRight;
+        pVd->viewport().viewCorners(lowerLeft, upperRight);
+        WzGeVector3d height(0.0, upperRight.y - lowerLeft.y, 0.0);
+        height.transformBy(pVd->viewport().eyeToModelTransform());
+        size = height.length() * std::fabs(size) / 100.0 * 0.5;
+    }
+    pVd->subEntityTraits().setLineType(WzDbObjectId());
+    drawPointSymbol(pVd->geometry(), p, mode, size);
+}
+
+// --- filing ----------------------------------------------------------------------------------
+
+WzResult WzDbPoint::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
+    const WzGePoint3d position = pFiler->readPoint3d();
+    requireFinite(isFinite(position));
+    readPlanarDwg(pFiler, p);
+    const double angle = pFiler->readDouble();
+    requireFinite(isFinite(angle));
+    p->m_position = position;
+    p->m_xAxisAngle = angle;
+    return eOk;
+}
+
+void WzDbPoint::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzDbPointImpl* p = pointRead(this);
+    pFiler->writePoint3d(p->m_position);
+    writePlanarDwg(pFiler, p);
+    pFiler->writeDouble(p->m_xAxisAngle);
+}
+
+WzResult WzDbPoint::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbPoint"))) return eOk;
+    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: p->m_position = pFiler->readPoint3d(); break;
+        case 39: p->setThickness(pFiler->readDouble()); break;
+        case 50: p->m_xAxisAngle = pFiler->readAngle(); break;
+        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (!isFinite(p->m_position) || !isFinite(p->m_thickness) || !isFinite(p->m_xAxisAngle))
+        return eObjectImproperlyRead;
+    return eOk;
+}
+
+void WzDbPoint::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbPointImpl* p = pointRead(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    pFiler->writeSubclassMarker(WzString(u"AcDbPoint"));
+    pFiler->writePoint3d(10, p->m_position);
+    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
+    if (bag || isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
+    if (bag || p->m_xAxisAngle != 0.0) pFiler->writeAngle(50, p->m_xAxisAngle);
+}
+
+WzResult WzDbPoint::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    WzGePoint3d position = p->m_position;
+    WzGeVector3d normal(0.0, 0.0, 0.0);
+    double elevation = 0.0, angle = p->m_xAxisAngle;
+    bool zCame = false;
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 10: if (bag) { position = pFiler->readPoint3d(); zCame = true; } else position.x = pFiler->readDouble(); break;
+        case 20: position.y = pFiler->readDouble(); break;
+        case 30: position.z = pFiler->readDouble(); zCame = true; break;
+        case 38: elevation = pFiler->readDouble(); break;
+        case 50: angle = pFiler->readAngle(); break;
+        case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
+        case 220: normal.y = pFiler->readDouble(); break;
+        case 230: normal.z = pFiler->readDouble(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (!isFinite(position) || !isFinite(normal) || !isFinite(elevation) || !isFinite(angle))
+        return eObjectImproperlyRead;
+    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
+    if (std::fabs(elevation) > 1e-10 && !zCame) position.z = elevation;
+    p->m_position = position;
+    p->m_xAxisAngle = angle;
+    return eOk;
+}
+
+void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDbPointImpl* p = pointRead(this);
+    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
+    pFiler->writePoint3d(10, p->m_position);
+    if (p->m_xAxisAngle != 0.0) pFiler->writeAngle(50, p->m_xAxisAngle);
+    if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
+}
