@@ -230,10 +230,17 @@ WzResult WzDbArc::subTransformBy(const WzGeMatrix3d& xform)
 WzResult WzDbArc::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const
 {
     WzSmartPtr<WzDbEntity> pBase;
-    if (WzDbEntity::subGetTransformedCopy(xform, pBase) == eOk && pBase)
+    try
     {
-        pCopy = pBase;
-        return eOk;
+        if (WzDbEntity::subGetTransformedCopy(xform, pBase) == eOk && pBase)
+        {
+            pCopy = pBase;
+            return eOk;
+        }
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
     }
     const WzDbArcImpl* p = arcRead(this);
     return circleEllipseCopy(this, p, p->m_startAngle, p->m_endAngle, xform, pCopy, true);
@@ -300,4 +307,13 @@ void WzDbArc::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     arcRead(this)->writeDxfR12(pFiler, true);
+}
+
+void WzDbArc::copyContentsFrom(const WzRxObject* pSource)
+{
+    WzDbCircle::copyContentsFrom(pSource);
+    WzDbArcImpl* p = arcWrite(this);
+    const WzDbArcImpl* s = arcRead(static_cast<const WzDbArc*>(pSource));
+    p->m_startAngle = s->m_startAngle;
+    p->m_endAngle = s->m_endAngle;
 }

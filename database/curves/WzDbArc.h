@@ -45,6 +45,9 @@ class WzDbArc : public WzDbCircle
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
 
+    // A clone's copy step: common properties, extended data and the geometry.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

@@ -335,10 +335,17 @@ WzResult circleEllipseCopy(const WzDbCircle* pSource, const WzDbCircleImpl* p, d
 WzResult WzDbCircle::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const
 {
     WzSmartPtr<WzDbEntity> pBase;
-    if (WzDbEntity::subGetTransformedCopy(xform, pBase) == eOk && pBase)
+    try
     {
-        pCopy = pBase;
-        return eOk;
+        if (WzDbEntity::subGetTransformedCopy(xform, pBase) == eOk && pBase)
+        {
+            pCopy = pBase;
+            return eOk;
+        }
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
     }
     return circleEllipseCopy(this, circleRead(this), 0.0, kCurveTwoPi, xform, pCopy, false);
 }
@@ -408,4 +415,14 @@ void WzDbCircle::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     circleRead(this)->writeDxfR12(pFiler, false);
+}
+
+void WzDbCircle::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    WzDbCircleImpl* p = circleWrite(this);
+    const WzDbCircleImpl* s = circleRead(static_cast<const WzDbCircle*>(pSource));
+    copyPlanarPart(p, s);
+    p->m_center = s->m_center;
+    p->m_radius = s->m_radius;
 }

@@ -4,6 +4,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgMakeProxy.h"
 #include "database/fileio/WzDwgStream.h"
 #include "runtime/WzError.h"
 
@@ -64,6 +65,21 @@ void writeDxfNormal(WzDbDxfFiler* pFiler, const WzGeVector3d& normal)
 {
     if (isNonDefaultNormal(normal) || pFiler->wantsDefaultValues() || pFiler->kind() == WzDbFiler::BagFiler)
         pFiler->writeVector3d(210, normal, 16);
+}
+
+void copyEntityContents(const WzRxObject* pSource, WzDbEntity* pTarget)
+{
+    const auto* pFrom = dynamic_cast<const WzDbEntity*>(pSource);
+    if (!pFrom || !pSource->dynamicClass() || pSource->dynamicClass() != pTarget->dynamicClass())
+        throw WzError(eWrongObjectType);
+    pTarget->copyPropertiesFrom(pFrom);
+    copyXData(pFrom, pTarget);
+}
+
+void copyPlanarPart(WzDb2dEntityImpl* pTarget, const WzDb2dEntityImpl* pSource)
+{
+    pTarget->m_normal = pSource->m_normal;
+    pTarget->m_thickness = pSource->m_thickness;
 }
 
 bool isDwgBitStream(const WzDbDwgFiler* pFiler) noexcept

@@ -72,6 +72,12 @@ WzGeVector3d validatedNormal(const WzGeVector3d& given, WzDbFiler* pFiler, const
 void writeDxfThickness(WzDbDxfFiler* pFiler, double thickness);
 void writeDxfNormal(WzDbDxfFiler* pFiler, const WzGeVector3d& normal);
 
+// The copy step of the curve entities' clones: common properties and
+// extended data (the class copies its own data after it); a source of another
+// class throws 39 "Wrong object type".
+void copyEntityContents(const WzRxObject* pSource, WzDbEntity* pTarget);
+void copyPlanarPart(WzDb2dEntityImpl* pTarget, const WzDb2dEntityImpl* pSource);
+
 // Whether the DWG filer lays values out as bits (the compact line and the
 // R2000 polyline vertices need it).
 bool isDwgBitStream(const WzDbDwgFiler* pFiler) noexcept;

@@ -466,3 +466,9 @@ void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeDouble(41, arc.startAng(), 16);
     pFiler->writeDouble(42, arc.endAng(), 16);
 }
+
+void WzDbEllipse::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    ellipseWrite(this)->m_arc = ellipseRead(static_cast<const WzDbEllipse*>(pSource))->m_arc;
+}

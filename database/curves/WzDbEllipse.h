@@ -56,6 +56,9 @@ class WzDbEllipse : public WzDbCurve
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void audit(WzAuditInfo* pAuditInfo) override;
 
+    // A clone's copy step: common properties, extended data and the geometry.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

@@ -366,3 +366,13 @@ void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     pFiler->writePoint3d(11, p->m_endPoint);
     if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
 }
+
+void WzDbLine::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    WzDbLineImpl* p = lineWrite(this);
+    const WzDbLineImpl* s = lineRead(static_cast<const WzDbLine*>(pSource));
+    copyPlanarPart(p, s);
+    p->m_startPoint = s->m_startPoint;
+    p->m_endPoint = s->m_endPoint;
+}

@@ -49,6 +49,9 @@ class WzDbLine : public WzDbCurve
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
 
+    // A clone's copy step: common properties, extended data and the geometry.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

@@ -316,3 +316,13 @@ void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     if (p->m_xAxisAngle != 0.0) pFiler->writeAngle(50, p->m_xAxisAngle);
     if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
 }
+
+void WzDbPoint::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    WzDbPointImpl* p = pointWrite(this);
+    const WzDbPointImpl* s = pointRead(static_cast<const WzDbPoint*>(pSource));
+    copyPlanarPart(p, s);
+    p->m_position = s->m_position;
+    p->m_xAxisAngle = s->m_xAxisAngle;
+}

@@ -33,6 +33,9 @@ class WzDbPoint : public WzDbEntity
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
 
+    // A clone's copy step: common properties, extended data and the geometry.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

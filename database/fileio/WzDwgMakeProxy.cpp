@@ -67,8 +67,8 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     filer.closeWrite();
 }
 
-// Every application's xdata goes over as it stands (layer references as
-// handles, so nothing depends on names).
+} // namespace
+
 void copyXData(const WzDbObject* pFrom, WzDbObject* pTo)
 {
     const WzDbObjectImpl* pSource = WzDbObjectImpl::getImpl(pFrom);
@@ -78,7 +78,6 @@ void copyXData(const WzDbObject* pFrom, WzDbObject* pTo)
     const WzResBufPtr pChain = pSource->getXData(WzString(), true);
     pTarget->setXData(pChain.get(), true, WzXDataBuffer::kMaxGroupData, false);
 }
-} // namespace
 
 WzDbProxyEntityPtr makeProxyEntity(const WzDbEntity* pEntity, int fileVersion, int maintenance)
 {

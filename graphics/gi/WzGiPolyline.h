@@ -15,6 +15,7 @@ class WzGeCircArc2d;
 class WzGeCircArc3d;
 class WzGeLineSeg2d;
 class WzGeLineSeg3d;
+class WzGiDrawable;
 
 class WzGiPolyline : public WzRxObject
 {
@@ -48,6 +49,8 @@ class WzGiPolyline : public WzRxObject
     virtual void getPointAt(std::uint32_t index, WzGePoint2d& point) const = 0;
     virtual double getBulgeAt(std::uint32_t index) const = 0;
     virtual void getWidthsAt(std::uint32_t index, double& startWidth, double& endWidth) const = 0;
+    // The drawable shown, with one more reference; null for views of no drawable.
+    virtual WzGiDrawable* sourceDrawable() const { return nullptr; }
 
 protected:
     WzGiPolyline() = default;
