@@ -1,8 +1,31 @@
 #include "database/curves/WzDbPolyline.h"
 
+#include <algorithm>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbLine.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeCompositeCurve3d.h"
+#include "geometry/curves/WzGeLineSeg2d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
 
 WZ_DB_DEFINE_MEMBERS(WzDbPolyline, WzDbCurve, AcDbPolyline)
 WZ_DB_DEFINE_CREATOR(AcDbPolyline, &WzDbPolyline::pseudoConstructor)
@@ -13,3 +36,1230 @@ WzSmartPtr<WzDbPolyline> WzDbPolyline::createObject()
     return wzCreateObjectWithImpl<WzDbPolyline, WzDbPolylineImpl>();
 }
 WzRxObjectPtr WzDbPolyline::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+using PlineImpl = WzDbPolylineImpl;
+
+// Flag word bits of the DWG record.
+constexpr std::uint16_t kPlHasNormal = 0x1;
+constexpr std::uint16_t kPlHasThickness = 0x2;
+constexpr std::uint16_t kPlHasConstWidth = 0x4;
+constexpr std::uint16_t kPlHasElevation = 0x8;
+constexpr std::uint16_t kPlHasBulges = 0x10;
+constexpr std::uint16_t kPlHasWidths = 0x20;
+constexpr std::uint16_t kPlPlinegen = 0x100;
+constexpr std::uint16_t kPlClosed = 0x200;
+constexpr std::uint16_t kPlHasIds = 0x400;
+// The vertex identifiers are filed from version code 28 on; the R2000
+// vertex form from 22 on.
+constexpr int kFirstPlineIdVersion = 28;
+constexpr int kFirstPlineDdVersion = 22;
+// Bulges of this size or more are absurd.
+constexpr double kMaxBulge = 1e16;
+// DXF 90 is a reserve hint only: at most this many vertices are reserved.
+constexpr std::uint32_t kMaxDxfReserve = 65536;
+
+PlineImpl* plRead(const WzDbPolyline* p) { return readable<PlineImpl>(p); }
+PlineImpl* plWrite(const WzDbPolyline* p) { return writable<PlineImpl>(p); }
+
+std::uint32_t vertexCountOf(const PlineImpl* p) { return p->m_vertices.length(); }
+
+void checkIndex(const PlineImpl* p, std::uint32_t i)
+{
+    if (i >= vertexCountOf(p)) throw WzError_InvalidIndex();
+}
+
+double bulgeOf(const PlineImpl* p, std::uint32_t i) { return i < p->m_bulges.length() ? p->m_bulges[i] : 0.0; }
+
+WzDbPolylineWidths widthsOf(const PlineImpl* p, std::uint32_t i)
+{
+    if (i < p->m_widths.length()) return p->m_widths[i];
+    return WzDbPolylineWidths{p->m_constantWidth, p->m_constantWidth};
+}
+
+bool defaultNormal(const PlineImpl* p) { return p->m_normal.isEqualTo(WzGeVector3d(0.0, 0.0, 1.0)); }
+
+// The world point of a 2D point at the elevation.
+WzGePoint3d toWorld(const PlineImpl* p, const WzGePoint2d& v)
+{
+    const WzGePoint3d q(v.x, v.y, p->m_elevation);
+    if (defaultNormal(p)) return q;
+    return transformed(WzGeMatrix3d::planeToWorld(p->m_normal), q);
+}
+
+WzGeVector3d vectorToWorld(const PlineImpl* p, const WzGeVector3d& v)
+{
+    if (defaultNormal(p)) return v;
+    return transformed(WzGeMatrix3d::planeToWorld(p->m_normal), v);
+}
+
+// The index of the vertex that ends segment i.
+std::uint32_t segmentEnd(const PlineImpl* p, std::uint32_t i) { return i + 1 < vertexCountOf(p) ? i + 1 : 0; }
+
+WzDbPolyline::SegType segmentTypeOf(const PlineImpl* p, std::uint32_t i)
+{
+    const std::uint32_t n = vertexCountOf(p);
+    if (i >= n) return WzDbPolyline::kEmpty;
+    if ((i == n - 1 && !p->m_closed) || n == 1) return WzDbPolyline::kPoint;
+    const WzGePoint2d& a = p->m_vertices[i];
+    const WzGePoint2d& b = p->m_vertices[segmentEnd(p, i)];
+    if (a.isEqualTo(b)) return WzDbPolyline::kCoincident;
+    return std::fabs(bulgeOf(p, i)) > 1e-10 ? WzDbPolyline::kArc : WzDbPolyline::kLine;
+}
+
+// Segment i in closed form: the chord, and for a bulge the arc's centre,
+// radius, start angle and signed sweep.
+struct BulgeSegment
+{
+    WzGePoint2d start, end;
+    bool isArc = false;
+    WzGePoint2d center;
+    double radius = 0.0, startAngle = 0.0, sweep = 0.0;
+
+    double length() const
+    {
+        return isArc ? radius * std::fabs(sweep) : std::hypot(end.x - start.x, end.y - start.y);
+    }
+    WzGePoint2d pointAt(double f) const
+    {
+        if (!isArc) return WzGePoint2d(start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f);
+        const double a = startAngle + sweep * f;
+        return WzGePoint2d(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
+    }
+};
+
+BulgeSegment bulgeSegment(const PlineImpl* p, std::uint32_t i)
+{
+    BulgeSegment s;
+    s.start = p->m_vertices[i];
+    s.end = p->m_vertices[segmentEnd(p, i)];
+    const double b = bulgeOf(p, i);
+    if (!(std::fabs(b) > 1e-10)) return s;
+    const double dx = s.end.x - s.start.x, dy = s.end.y - s.start.y;
+    const double c = std::hypot(dx, dy);
+    if (!(c > 0.0)) return s;
+    s.isArc = true;
+    s.sweep = 4.0 * std::atan(b);
+    s.radius = c * (1.0 + b * b) / (4.0 * std::fabs(b));
+    // The centre lies left of the chord for a counter-clockwise arc of less
+    // than half a turn.
+    const double offset = c * (1.0 - b * b) / (4.0 * b);
+    s.center = WzGePoint2d((s.start.x + s.end.x) / 2.0 - dy / c * offset, (s.start.y + s.end.y) / 2.0 + dx / c * offset);
+    s.startAngle = std::atan2(s.start.y - s.center.y, s.start.x - s.center.x);
+    return s;
+}
+
+// The number of segments the curve operations walk.
+std::uint32_t segmentCount(const PlineImpl* p)
+{
+    const std::uint32_t n = vertexCountOf(p);
+    if (n == 0) return 0;
+    return p->m_closed ? n : n - 1;
+}
+
+// The end parameter (n closed, n - 1 open); 147 below two vertices.
+WzResult endParamOf(const PlineImpl* p, double& param)
+{
+    const std::uint32_t n = vertexCountOf(p);
+    param = double(n);
+    if (n < 2) return eDegenerateGeometry;
+    param = p->m_closed ? double(n) : double(n - 1);
+    return eOk;
+}
+
+// Checks a parameter and chooses its segment and fraction (the last vertex of
+// an open polyline is the end of the segment before it).
+WzResult segmentOfParam(const PlineImpl* p, double param, std::uint32_t& segment, double& fraction, bool lastRule)
+{
+    double end = 0.0;
+    const WzResult result = endParamOf(p, end);
+    if (result != eOk) return result;
+    if (!std::isfinite(param) || param < -1e-10 || param > end + 1e-10) return eInvalidInput;
+    if (param < 0.0) param = 0.0;
+    if (param > end) param = end;
+    const std::uint32_t n = vertexCountOf(p);
+    std::uint32_t k = std::uint32_t(std::floor(param));
+    double f = param - double(k);
+    if (k >= n) k = n - 1, f = 1.0;
+    if (lastRule && k == n - 1 && !p->m_closed && k > 0)
+    {
+        k -= 1;
+        f = 1.0;
+    }
+    segment = k;
+    fraction = f;
+    return eOk;
+}
+
+// Inserts value at i of an array that may be shorter than the vertices:
+// inserted when i lies inside it; else appended after filling up to i, unless
+// the value is the default one.
+template <class T>
+void insertOptional(WzArray<T>& array, std::uint32_t i, const T& value, const T& fill, bool isDefault)
+{
+    if (i < array.length())
+    {
+        array.insertAt(i, value);
+        return;
+    }
+    if (isDefault) return;
+    while (array.length() < i) array.append(fill);
+    array.append(value);
+}
+// A polyline read from a file has at least two vertices: (0, 0) when it has
+// none, then copies of its first vertex.
+void ensureTwoVertices(PlineImpl* p)
+{
+    if (p->m_vertices.isEmpty()) p->m_vertices.append(WzGePoint2d(0.0, 0.0));
+    while (p->m_vertices.length() < 2)
+    {
+        const WzGePoint2d first = p->m_vertices[0];
+        p->m_vertices.append(first);
+    }
+}
+} // namespace
+
+// --- the polyline view the pline primitive reads ---------------------------------------------------
+
+// Answers the pline primitive from the polyline's current data; holds one
+// reference on the polyline for its lifetime.
+class WzGiPolylineImplForDbPolyline : public WzGiPolyline
+{
+public:
+    explicit WzGiPolylineImplForDbPolyline(const WzDbPolyline* pPolyline) : m_pPolyline(pPolyline) {}
+
+    std::uint32_t vertexCount() const override { return m_pPolyline->numVerts(); }
+    bool isClosed() const override { return m_pPolyline->isClosed(); }
+    WzGeVector3d normal() const override { return m_pPolyline->normal(); }
+    double thickness() const override { return m_pPolyline->thickness(); }
+    double constantWidth() const override { return m_pPolyline->constantWidth(); }
+    bool hasWidths() const override { return m_pPolyline->hasWidth(); }
+    bool isPlinegen() const override { return m_pPolyline->isPlinegen(); }
+    double elevation() const override { return m_pPolyline->elevation(); }
+    SegType segmentType(std::uint32_t index) const override { return SegType(m_pPolyline->segType(index)); }
+    void lineSegment3dAt(std::uint32_t i, WzGeLineSeg3d& s) const override { m_pPolyline->getLineSegAt(i, s); }
+    void lineSegment2dAt(std::uint32_t i, WzGeLineSeg2d& s) const override { m_pPolyline->getLineSegAt(i, s); }
+    void arcSegment3dAt(std::uint32_t i, WzGeCircArc3d& a) const override { m_pPolyline->getArcSegAt(i, a); }
+    void arcSegment2dAt(std::uint32_t i, WzGeCircArc2d& a) const override { m_pPolyline->getArcSegAt(i, a); }
+    void point2dAt(std::uint32_t i, WzGePoint2d& point) const override { m_pPolyline->getPointAt(i, point); }
+    double bulgeAt(std::uint32_t i) const override { return m_pPolyline->getBulgeAt(i); }
+    void widthsAt(std::uint32_t i, double& s, double& e) const override { m_pPolyline->getWidthsAt(i, s, e); }
+    WzGiDrawable* sourceDrawable() const override
+    {
+        WzDbPolyline* p = const_cast<WzDbPolyline*>(m_pPolyline.get());
+        p->addReference();
+        return p;
+    }
+    WzRxObjectPtr cloneObject() const override
+    {
+        return WzRxObjectPtr(WzRxObjectImpl<WzGiPolylineImplForDbPolyline>::createObject(m_pPolyline.get()));
+    }
+
+private:
+    WzSmartPtr<WzDbPolyline> m_pPolyline;
+};
+
+// --- data and accessors ------------------------------------------------------------------------------
+
+std::uint32_t WzDbPolyline::numVerts() const { return vertexCountOf(plRead(this)); }
+bool WzDbPolyline::isClosed() const { return plRead(this)->m_closed != 0; }
+bool WzDbPolyline::isPeriodic() const { return isClosed(); }
+void WzDbPolyline::setClosed(bool closed) { plWrite(this)->m_closed = closed ? 1 : 0; }
+bool WzDbPolyline::isPlinegen() const { return plRead(this)->m_plinegen != 0; }
+void WzDbPolyline::setPlinegen(bool on) { plWrite(this)->m_plinegen = on ? 1 : 0; }
+WzGeVector3d WzDbPolyline::normal() const { return plRead(this)->m_normal; }
+void WzDbPolyline::setNormal(const WzGeVector3d& normal) { plWrite(this)->setNormal(normal); }
+double WzDbPolyline::thickness() const { return plRead(this)->m_thickness; }
+void WzDbPolyline::setThickness(double thickness) { plWrite(this)->m_thickness = thickness; }
+double WzDbPolyline::elevation() const { return plRead(this)->m_elevation; }
+void WzDbPolyline::setElevation(double elevation) { plWrite(this)->m_elevation = elevation; }
+double WzDbPolyline::constantWidth() const { return plRead(this)->m_constantWidth; }
+
+void WzDbPolyline::setConstantWidth(double width)
+{
+    if (!(width >= 0.0)) throw WzError(eInvalidInput);
+    PlineImpl* p = plWrite(this);
+    p->m_constantWidth = width;
+    p->m_widths.setLogicalLength(0);
+}
+
+void WzDbPolyline::getPointAt(std::uint32_t index, WzGePoint2d& point) const
+{
+    const PlineImpl* p = plRead(this);
+    checkIndex(p, index);
+    point = p->m_vertices[index];
+}
+
+void WzDbPolyline::getPointAt(std::uint32_t index, WzGePoint3d& point) const
+{
+    const PlineImpl* p = plRead(this);
+    checkIndex(p, index);
+    point = toWorld(p, p->m_vertices[index]);
+}
+
+void WzDbPolyline::setPointAt(std::uint32_t index, const WzGePoint2d& point)
+{
+    PlineImpl* p = plWrite(this);
+    checkIndex(p, index);
+    p->m_vertices.setAt(index, point);
+}
+
+double WzDbPolyline::getBulgeAt(std::uint32_t index) const
+{
+    const PlineImpl* p = plRead(this);
+    checkIndex(p, index);
+    return bulgeOf(p, index);
+}
+
+void WzDbPolyline::setBulgeAt(std::uint32_t index, double bulge)
+{
+    PlineImpl* p = plWrite(this);
+    checkIndex(p, index);
+    while (p->m_bulges.length() <= index) p->m_bulges.append(0.0);
+    p->m_bulges.setAt(index, bulge);
+}
+
+void WzDbPolyline::getWidthsAt(std::uint32_t index, double& startWidth, double& endWidth) const
+{
+    const PlineImpl* p = plRead(this);
+    checkIndex(p, index);
+    const WzDbPolylineWidths w = widthsOf(p, index);
+    startWidth = w.start;
+    endWidth = w.end;
+}
+
+std::int32_t WzDbPolyline::getVertexIdentifierAt(std::uint32_t index) const
+{
+    const PlineImpl* p = plRead(this);
+    checkIndex(p, index);
+    return index < p->m_vertexIds.length() ? p->m_vertexIds[index] : 0;
+}
+
+bool WzDbPolyline::hasWidth() const
+{
+    const PlineImpl* p = plRead(this);
+    for (const WzDbPolylineWidths& w : p->m_widths)
+        if (!(w.start == 0.0) || !(w.end == 0.0)) return true;
+    return false;
+}
+
+bool WzDbPolyline::hasBulges() const
+{
+    const PlineImpl* p = plRead(this);
+    for (double b : p->m_bulges)
+        if (!(b == 0.0)) return true;
+    return false;
+}
+
+void WzDbPolyline::addVertexAt(std::uint32_t index, const WzGePoint2d& point, double bulge, double startWidth,
+                               double endWidth, std::int32_t vertexId)
+{
+    PlineImpl* p = plWrite(this);
+    if (index > vertexCountOf(p)) throw WzError_InvalidIndex();
+    p->m_vertices.insertAt(index, point);
+    insertOptional(p->m_bulges, index, bulge, 0.0, !(std::fabs(bulge) > 1e-10));
+    insertOptional(p->m_vertexIds, index, vertexId, 0, vertexId == 0);
+    const bool noWidths = !(startWidth > 0.0) && !(endWidth > 0.0);
+    if (index >= p->m_widths.length() && noWidths) return;
+    const WzDbPolylineWidths w{startWidth > 0.0 ? startWidth : 0.0, endWidth > 0.0 ? endWidth : 0.0};
+    insertOptional(p->m_widths, index, w, WzDbPolylineWidths{p->m_constantWidth, p->m_constantWidth}, false);
+}
+
+void WzDbPolyline::removeVertexAt(std::uint32_t index)
+{
+    PlineImpl* p = plWrite(this);
+    checkIndex(p, index);
+    p->m_vertices.removeAt(index);
+    if (index < p->m_bulges.length()) p->m_bulges.removeAt(index);
+    if (index < p->m_vertexIds.length()) p->m_vertexIds.removeAt(index);
+    if (index < p->m_widths.length()) p->m_widths.removeAt(index);
+}
+
+void WzDbPolyline::reset(bool reuse, std::uint32_t count)
+{
+    PlineImpl* p = plWrite(this);
+    p->m_closed = 0;
+    const std::uint32_t n = reuse ? count : 0;
+    p->m_vertices.setLogicalLength(n);
+    if (p->m_bulges.length() > n) p->m_bulges.setLogicalLength(n);
+    if (p->m_widths.length() > n) p->m_widths.setLogicalLength(n);
+    if (p->m_vertexIds.length() > n) p->m_vertexIds.setLogicalLength(n);
+}
+
+// --- segments ----------------------------------------------------------------------------------------------
+
+WzDbPolyline::SegType WzDbPolyline::segType(std::uint32_t index) const { return segmentTypeOf(plRead(this), index); }
+
+namespace
+{
+void checkSegmentIndex(const PlineImpl* p, std::uint32_t i)
+{
+    const std::uint32_t n = vertexCountOf(p);
+    if (i >= n || (i == n - 1 && !p->m_closed)) throw WzError_InvalidIndex();
+}
+} // namespace
+
+void WzDbPolyline::getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const
+{
+    const PlineImpl* p = plRead(this);
+    checkSegmentIndex(p, index);
+    segment.set(p->m_vertices[index], p->m_vertices[segmentEnd(p, index)]);
+}
+
+void WzDbPolyline::getLineSegAt(std::uint32_t index, WzGeLineSeg3d& segment) const
+{
+    const PlineImpl* p = plRead(this);
+    checkSegmentIndex(p, index);
+    segment.set(toWorld(p, p->m_vertices[index]), toWorld(p, p->m_vertices[segmentEnd(p, index)]));
+}
+
+void WzDbPolyline::getArcSegAt(std::uint32_t index, WzGeCircArc2d& arc) const
+{
+    const PlineImpl* p = plRead(this);
+    checkSegmentIndex(p, index);
+    const double b = bulgeOf(p, index);
+    if (!(std::fabs(b) > 1e-10)) throw WzError(eInvalidInput);
+    arc.set(p->m_vertices[index], p->m_vertices[segmentEnd(p, index)], b, false);
+}
+
+void WzDbPolyline::getArcSegAt(std::uint32_t index, WzGeCircArc3d& arc) const
+{
+    const PlineImpl* p = plRead(this);
+    WzGeCircArc2d flat;
+    getArcSegAt(index, flat);
+    const WzGePoint2d c = flat.center();
+    const WzGeVector2d r = flat.refVec();
+    WzGeVector3d n = p->m_normal;
+    if (flat.isClockWise()) n.negate();
+    arc.set(toWorld(p, c), n, vectorToWorld(p, WzGeVector3d(r.x, r.y, 0.0)), flat.radius(), flat.startAng(),
+            flat.endAng());
+}
+
+bool WzDbPolyline::onSegAt(std::uint32_t index, const WzGePoint2d& point, double& param) const
+{
+    const PlineImpl* p = plRead(this);
+    const std::uint32_t n = vertexCountOf(p);
+    if (index >= (p->m_closed ? n + 1 : n)) return false;
+    const SegType type = segmentTypeOf(p, index);
+    if (type == kLine)
+    {
+        WzGeLineSeg2d seg(p->m_vertices[index], p->m_vertices[segmentEnd(p, index)]);
+        if (!seg.isOn(point)) return false;
+        WzGeInterval iv;
+        seg.getInterval(iv);
+        param = index + (seg.paramOf(point) - iv.lowerBound()) / iv.length();
+        return true;
+    }
+    if (type == kArc)
+    {
+        WzGeCircArc2d arc;
+        getArcSegAt(index, arc);
+        if (!arc.isOn(point)) return false;
+        WzGeInterval iv;
+        arc.getInterval(iv);
+        param = index + (arc.paramOf(point) - iv.lowerBound()) / iv.length();
+        return true;
+    }
+    return false;
+}
+
+// --- curve operations ----------------------------------------------------------------------------------------
+
+WzResult WzDbPolyline::getStartParam(double& param) const
+{
+    plRead(this);
+    param = 0.0;
+    return eOk;
+}
+
+WzResult WzDbPolyline::getEndParam(double& param) const { return endParamOf(plRead(this), param); }
+
+WzResult WzDbPolyline::getStartPoint(WzGePoint3d& point) const
+{
+    const PlineImpl* p = plRead(this);
+    if (vertexCountOf(p) == 0) return eDegenerateGeometry;
+    point = toWorld(p, p->m_vertices[0]);
+    return eOk;
+}
+
+WzResult WzDbPolyline::getEndPoint(WzGePoint3d& point) const
+{
+    const PlineImpl* p = plRead(this);
+    const std::uint32_t n = vertexCountOf(p);
+    if (n == 0) return eDegenerateGeometry;
+    point = toWorld(p, p->m_vertices[p->m_closed ? 0 : n - 1]);
+    return eOk;
+}
+
+WzResult WzDbPolyline::getPointAtParam(double param, WzGePoint3d& point) const
+{
+    const PlineImpl* p = plRead(this);
+    double end = 0.0;
+    const WzResult result = endParamOf(p, end);
+    if (result != eOk) return result;
+    if (!std::isfinite(param) || param < -1e-10 || param > end + 1e-10) return eInvalidInput;
+    if (p->m_closed && std::fabs(param - end) <= 1e-10) param = 0.0;
+    std::uint32_t k = 0;
+    double f = 0.0;
+    segmentOfParam(p, param, k, f, false);
+    const SegType type = segmentTypeOf(p, k);
+    if (type == kLine || type == kArc)
+        point = toWorld(p, bulgeSegment(p, k).pointAt(f));
+    else
+        point = toWorld(p, p->m_vertices[k]);
+    return eOk;
+}
+
+WzResult WzDbPolyline::getParamAtPoint(const WzGePoint3d& point, double& param) const
+{
+    const PlineImpl* p = plRead(this);
+    WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    tol.vectorValue = std::max(tol.vectorValue, 1e-6);
+    tol.pointValue = std::max(tol.pointValue, 1e-6);
+    WzGePoint3d local = defaultNormal(p) ? point : transformed(WzGeMatrix3d::worldToPlane(p->m_normal), point);
+    if (std::fabs(local.z - p->m_elevation) > tol.pointValue) return eInvalidInput;
+    const WzGePoint2d q(local.x, local.y);
+    const std::uint32_t segments = segmentCount(p);
+    for (std::uint32_t i = 0; i < segments; ++i)
+    {
+        const SegType type = segmentTypeOf(p, i);
+        if (type == kLine)
+        {
+            WzGeLineSeg2d seg(p->m_vertices[i], p->m_vertices[segmentEnd(p, i)]);
+            if (!seg.isOn(q, tol)) continue;
+            param = i + std::hypot(q.x - p->m_vertices[i].x, q.y - p->m_vertices[i].y) / seg.length();
+            return eOk;
+        }
+        if (type == kArc)
+        {
+            WzGeCircArc2d arc;
+            getArcSegAt(i, arc);
+            if (!arc.isOn(q, tol)) continue;
+            WzGeInterval iv;
+            arc.getInterval(iv);
+            param = i + (arc.paramOf(q, tol) - iv.lowerBound()) / iv.length();
+            return eOk;
+        }
+    }
+    return eInvalidInput;
+}
+
+WzResult WzDbPolyline::getDistAtParam(double param, double& dist) const
+{
+    const PlineImpl* p = plRead(this);
+    std::uint32_t c = 0;
+    double f = 0.0;
+    dist = 0.0;
+    const WzResult result = segmentOfParam(p, param, c, f, true);
+    if (result != eOk) return result;
+    double sum = 0.0;
+    for (std::uint32_t i = 0; i <= c; ++i)
+    {
+        const SegType type = segmentTypeOf(p, i);
+        const double length = type == kLine || type == kArc ? bulgeSegment(p, i).length() : 0.0;
+        sum += i == c ? length * f : length;
+    }
+    dist = sum;
+    return eOk;
+}
+
+WzResult WzDbPolyline::getParamAtDist(double dist, double& param) const
+{
+    const PlineImpl* p = plRead(this);
+    if (!std::isfinite(dist) || dist < -1e-10) return eInvalidInput;
+    const std::uint32_t segments = segmentCount(p);
+    double remaining = dist < 0.0 ? 0.0 : dist;
+    for (std::uint32_t i = 0; i < segments; ++i)
+    {
+        const SegType type = segmentTypeOf(p, i);
+        const double length = type == kLine || type == kArc ? bulgeSegment(p, i).length() : 0.0;
+        if (length - remaining > 1e-10)
+        {
+            param = i + remaining / length;
+            return eOk;
+        }
+        remaining -= length;
+    }
+    if (std::fabs(remaining) <= 1e-10)
+    {
+        param = double(segments);
+        return eOk;
+    }
+    return eInvalidInput;
+}
+
+WzResult WzDbPolyline::getFirstDeriv(double param, WzGeVector3d& deriv) const
+{
+    const PlineImpl* p = plRead(this);
+    std::uint32_t k = 0;
+    double f = 0.0;
+    const WzResult result = segmentOfParam(p, param, k, f, true);
+    if (result != eOk) return result;
+    const SegType type = segmentTypeOf(p, k);
+    const BulgeSegment s = bulgeSegment(p, k);
+    if (type == kLine)
+    {
+        deriv = vectorToWorld(p, WzGeVector3d(s.end.x - s.start.x, s.end.y - s.start.y, 0.0));
+        return eOk;
+    }
+    if (type != kArc) return eNotApplicable;
+    const WzGePoint2d at = s.pointAt(f);
+    const double vx = at.x - s.center.x, vy = at.y - s.center.y;
+    deriv = vectorToWorld(p, s.sweep > 0.0 ? WzGeVector3d(-vy, vx, 0.0) : WzGeVector3d(vy, -vx, 0.0));
+    return eOk;
+}
+
+WzResult WzDbPolyline::getSecondDeriv(double param, WzGeVector3d& deriv) const
+{
+    const PlineImpl* p = plRead(this);
+    std::uint32_t k = 0;
+    double f = 0.0;
+    const WzResult result = segmentOfParam(p, param, k, f, true);
+    if (result != eOk) return result;
+    const SegType type = segmentTypeOf(p, k);
+    if (type == kLine)
+    {
+        deriv = WzGeVector3d();
+        return eOk;
+    }
+    if (type != kArc) return eNotApplicable;
+    const BulgeSegment s = bulgeSegment(p, k);
+    const WzGePoint2d at = s.pointAt(f);
+    deriv = vectorToWorld(p, WzGeVector3d(s.center.x - at.x, s.center.y - at.y, 0.0));
+    return eOk;
+}
+
+WzResult WzDbPolyline::getArea(double& area) const
+{
+    const PlineImpl* p = plRead(this);
+    const std::uint32_t n = vertexCountOf(p);
+    area = 0.0;
+    if (n <= 1) return eOk;
+    std::uint32_t a = 0;
+    while (a < n && segmentTypeOf(p, a) == kCoincident) ++a;
+    if (a >= n) return eOk;
+    const auto bulgeArea = [&](std::uint32_t i) {
+        const BulgeSegment s = bulgeSegment(p, i);
+        double theta = std::fabs(s.sweep);
+        if (theta >= kCurveTwoPi) theta = std::fmod(theta, kCurveTwoPi);
+        const double value = s.radius * s.radius * (theta - std::sin(theta)) / 2.0;
+        return s.sweep < 0.0 ? -value : value;
+    };
+    double sum = 0.0;
+    if (segmentTypeOf(p, a) == kArc) sum += bulgeArea(a);
+    const WzGePoint2d& va = p->m_vertices[a];
+    for (std::uint32_t j = a + 1; j < n; ++j)
+    {
+        const std::uint32_t h = j + 1 < n ? j + 1 : 0;
+        const SegType type = segmentTypeOf(p, j);
+        const WzGePoint2d& vj = p->m_vertices[j];
+        const WzGePoint2d& vh = p->m_vertices[h];
+        const double triangle = ((vj.x - va.x) * (vh.y - va.y) - (vh.x - va.x) * (vj.y - va.y)) / 2.0;
+        if (type == kArc) sum += bulgeArea(j) + triangle;
+        else if (type == kLine) sum += triangle;
+    }
+    area = std::fabs(sum);
+    return eOk;
+}
+
+WzResult WzDbPolyline::reverseCurve()
+{
+    PlineImpl* p = plWrite(this);
+    const std::uint32_t n = vertexCountOf(p);
+    if (n < 2) return eOk;
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    WzArray<std::int32_t> ids;
+    WzArray<WzDbPolylineWidths> widths;
+    vertices.setLogicalLength(n);
+    bulges.setLogicalLength(n);
+    widths.setLogicalLength(n);
+    const bool hasIds = !p->m_vertexIds.isEmpty();
+    if (hasIds) ids.setLogicalLength(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        vertices.setAt(i, p->m_vertices[n - 1 - i]);
+        if (hasIds) ids.setAt(i, n - 1 - i < p->m_vertexIds.length() ? p->m_vertexIds[n - 1 - i] : 0);
+    }
+    // New segment k takes old segment n - 2 - k; a closing segment stays the
+    // closing one (old n - 1).
+    for (std::uint32_t k = 0; k + 1 < n; ++k)
+    {
+        const std::uint32_t old = n - 2 - k;
+        bulges.setAt(k, -bulgeOf(p, old));
+        const WzDbPolylineWidths w = widthsOf(p, old);
+        widths.setAt(k, WzDbPolylineWidths{w.end, w.start});
+    }
+    const WzDbPolylineWidths last = widthsOf(p, n - 1);
+    bulges.setAt(n - 1, -bulgeOf(p, n - 1));
+    widths.setAt(n - 1, WzDbPolylineWidths{last.end, last.start});
+    const bool anyBulge = std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0.0; });
+    const bool anyWidth = !p->m_widths.isEmpty();
+    p->m_vertices = vertices;
+    p->m_bulges = anyBulge ? bulges : WzArray<double>();
+    p->m_widths = anyWidth ? widths : WzArray<WzDbPolylineWidths>();
+    p->m_vertexIds = ids;
+    return eOk;
+}
+
+WzResult WzDbPolyline::getGeCurve(WzGeCurve3d*& pCurve) const
+{
+    const PlineImpl* p = plRead(this);
+    const std::uint32_t n = vertexCountOf(p);
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    const std::uint32_t visits = p->m_closed ? n + 1 : n;
+    for (std::uint32_t v = 1; v < visits; ++v)
+    {
+        const std::uint32_t prev = v - 1, cur = v < n ? v : 0;
+        if (p->m_vertices[prev].isEqualTo(p->m_vertices[cur])) continue;
+        if (std::fabs(bulgeOf(p, prev)) > 1e-10)
+        {
+            auto* pArc = new WzGeCircArc3d();
+            pieces.append(WzSharedPtr<WzGeCurve3d>(pArc));
+            getArcSegAt(prev, *pArc);
+        }
+        else
+            pieces.append(WzSharedPtr<WzGeCurve3d>(
+                new WzGeLineSeg3d(toWorld(p, p->m_vertices[prev]), toWorld(p, p->m_vertices[cur]))));
+    }
+    if (pieces.isEmpty()) return eDegenerateGeometry;
+    pCurve = new WzGeCompositeCurve3d(pieces);
+    return eOk;
+}
+
+// --- entity operations ----------------------------------------------------------------------------------------
+
+WzResult WzDbPolyline::getPlane(WzGePlane& plane, int& planarity) const
+{
+    WzGePoint3d start;
+    const WzResult result = getStartPoint(start);
+    if (result != eOk) return result;
+    plane.set(start, plRead(this)->m_normal);
+    planarity = 1;
+    return eOk;
+}
+
+WzResult WzDbPolyline::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    PlineImpl* p = plWrite(this);
+    const WzGeVector3d oldNormal = p->m_normal;
+    p->transformNormal(xform);
+    const WzGeMatrix3d t = WzGeMatrix3d::worldToPlane(p->m_normal) * xform * WzGeMatrix3d::planeToWorld(oldNormal);
+    const std::uint32_t n = vertexCountOf(p);
+    double z = p->m_elevation;
+    WzGePoint2d* pVertices = p->m_vertices.asArrayPtr();
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        WzGePoint3d q(pVertices[i].x, pVertices[i].y, p->m_elevation);
+        q.transformBy(t);
+        pVertices[i] = WzGePoint2d(q.x, q.y);
+        z = q.z;
+    }
+    if (n) p->m_elevation = z;
+    const double s = xform.scale();
+    p->m_constantWidth *= s;
+    if (!p->m_widths.isEmpty())
+        for (WzDbPolylineWidths* w = p->m_widths.beginWritable(); w != p->m_widths.endWritable(); ++w)
+        {
+            w->start *= s;
+            w->end *= s;
+        }
+    if (t.getCsXAxis().crossProduct(t.getCsYAxis()).z < 0.0 && !p->m_bulges.isEmpty())
+        for (double* b = p->m_bulges.beginWritable(); b != p->m_bulges.endWritable(); ++b) *b = -*b;
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const PlineImpl* p = plRead(this);
+    const std::uint32_t n = vertexCountOf(p);
+    if (n == 0) return eDegenerateGeometry;
+    const WzGeMatrix3d m =
+        WzGeMatrix3d::planeToWorld(p->m_normal) * WzGeMatrix3d::translation(WzGeVector3d(0.0, 0.0, p->m_elevation));
+    const std::uint32_t segments = n == 1 ? 1 : (p->m_closed ? n : n - 1);
+    for (std::uint32_t i = 0; i < segments; ++i)
+    {
+        const WzGePoint2d& a = p->m_vertices[i];
+        const WzGePoint2d& b = p->m_vertices[n == 1 ? 0 : segmentEnd(p, i)];
+        const double bulge = bulgeOf(p, i);
+        const double halfChord = std::hypot(b.x - a.x, b.y - a.y) / 2.0;
+        WzDbEntityPtr pPiece;
+        if (std::fabs(bulge) < 1e-6 || !(halfChord > WzGeSettings::defaultTolerance.pointValue))
+        {
+            WzDbLinePtr pLine = WzDbLine::createObject();
+            pLine->setStartPoint(transformed(m, WzGePoint3d(a.x, a.y, 0.0)));
+            pLine->setEndPoint(transformed(m, WzGePoint3d(b.x, b.y, 0.0)));
+            pPiece = pLine.get();
+        }
+        else
+        {
+            const WzGeCircArc2d arc(a, b, bulge, false);
+            const double ref = std::atan2(arc.refVec().y, arc.refVec().x);
+            WzDbArcPtr pArc = WzDbArc::createObject();
+            pArc->setCenter(transformed(m, WzGePoint3d(arc.center().x, arc.center().y, 0.0)));
+            pArc->setRadius(arc.radius());
+            if (arc.isClockWise())
+            {
+                pArc->setStartAngle(ref - arc.endAng());
+                pArc->setEndAngle(ref - arc.startAng());
+            }
+            else
+            {
+                pArc->setStartAngle(ref + arc.startAng());
+                pArc->setEndAngle(ref + arc.endAng());
+            }
+            pPiece = pArc.get();
+        }
+        pPiece->copyPropertiesFrom(this);
+        if (auto* pPlanar = dynamic_cast<WzDb2dEntityImpl*>(WzDbObjectImpl::getImpl(pPiece.get())))
+        {
+            pPlanar->m_thickness = p->m_thickness;
+            pPlanar->m_normal = p->m_normal;
+        }
+        entities.append(WzRxObjectPtr(pPiece.get()));
+    }
+    return eOk;
+}
+
+bool WzDbPolyline::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const PlineImpl* p = plRead(this);
+    WzGiContext* pContext = pWd->context();
+    WzDbDatabase* pDb = pContext ? pContext->database() : nullptr;
+    WzGiSubEntityTraits& traits = pWd->subEntityTraits();
+    traits.setFillType(!pDb || pDb->impl()->m_FILLMODE ? 1 : 2);
+    traits.setFillPlane(&p->m_normal);
+    WzStaticRxObject<WzGiPolylineImplForDbPolyline> view(this);
+    struct ClearPlane
+    {
+        WzGiSubEntityTraits& traits;
+        ~ClearPlane() { traits.setFillPlane(nullptr); }
+    } clear{traits};
+    pWd->geometry().pline(view, 0, 0);
+    return true;
+}
+
+void WzDbPolyline::subViewportDraw(WzGiViewportDraw*) { plRead(this); }
+
+void WzDbPolyline::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    auto* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this));
+    const std::uint32_t n = vertexCountOf(p);
+    const bool fix = pAuditInfo->fixErrors();
+    if (fix) upgradeOpen();
+    if (n < 2)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, formatMessageArgs(679, int(n)), formatMessageArgs(506, 2),
+                                formatMessageArgs(680, int(2 - n)));
+        if (fix)
+        {
+            ensureTwoVertices(p);
+            pAuditInfo->errorsFixed(1);
+        }
+    }
+    const std::uint32_t count = vertexCountOf(p);
+    const auto check = [&](std::uint32_t length, std::uint32_t value, std::uint32_t validation, std::uint32_t action,
+                           auto&& cut) {
+        if (length <= count) return;
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, formatMessageArgs(value, int(count), int(length)),
+                                WzString(messageText(validation)), WzString(messageText(action)));
+        if (fix)
+        {
+            cut();
+            pAuditInfo->errorsFixed(1);
+        }
+    };
+    check(p->m_bulges.length(), 686, 687, 688, [&] { p->m_bulges.setLogicalLength(count); });
+    check(p->m_widths.length(), 689, 690, 691, [&] { p->m_widths.setLogicalLength(count); });
+    check(p->m_vertexIds.length(), 692, 693, 694, [&] { p->m_vertexIds.setLogicalLength(count); });
+}
+
+void WzDbPolyline::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    PlineImpl* p = plWrite(this);
+    const PlineImpl* s = plRead(static_cast<const WzDbPolyline*>(pSource));
+    copyPlanarPart(p, s);
+    p->m_vertices = s->m_vertices;
+    p->m_bulges = s->m_bulges;
+    p->m_vertexIds = s->m_vertexIds;
+    p->m_widths = s->m_widths;
+    p->m_elevation = s->m_elevation;
+    p->m_constantWidth = s->m_constantWidth;
+    p->m_closed = s->m_closed;
+    p->m_plinegen = s->m_plinegen;
+}
+
+// --- filing ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+// The filer kinds that carry no polyline data.
+bool skipsPolylineData(const WzDbFiler* pFiler)
+{
+    const int kind = pFiler->kind();
+    return kind == 4 || kind == 7 || kind == 8;
+}
+
+// A count read from the record, checked against the bits left when the
+// filer is a bit stream: each element takes at least minBits.
+std::uint32_t checkedCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_t minBits, std::uint64_t& budget)
+{
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    const std::uint64_t need = std::uint64_t(count) * minBits;
+    if (const auto* pBits = dynamic_cast<const WzDwgStream*>(pFiler))
+    {
+        if (need > pBits->bitsLeft() || need > budget) throw WzError_DwgObjectImproperlyRead();
+        budget -= need;
+    }
+    return std::uint32_t(count);
+}
+} // namespace
+
+WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    if (skipsPolylineData(pFiler)) return eOk;
+    auto* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this));
+    const int version = pFiler->fileVersion();
+    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
+    const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
+    const double constantWidth = flags & kPlHasConstWidth ? pFiler->readDouble() : 0.0;
+    const double elevation = flags & kPlHasElevation ? pFiler->readDouble() : 0.0;
+    const double thickness = flags & kPlHasThickness ? pFiler->readDouble() : 0.0;
+    WzGeVector3d normal(0.0, 0.0, 1.0);
+    if (flags & kPlHasNormal) normal = pFiler->readNormalDirection();
+    requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
+    const bool ddVertices = version >= kFirstPlineDdVersion && pBits;
+    // Every count is checked against what the bits left can hold before
+    // anything is sized: a vertex takes at least 4 bits (two DD), the first
+    // 128, a bulge and an identifier 2, a width pair 4.
+    std::uint64_t budget = pBits ? pBits->bitsLeft() : ~std::uint64_t(0);
+    const std::int32_t rawVertices = pFiler->readInt32();
+    const std::int32_t rawBulges = flags & kPlHasBulges ? pFiler->readInt32() : 0;
+    const std::int32_t rawIds = version > 27 && (flags & kPlHasIds) ? pFiler->readInt32() : 0;
+    const std::int32_t rawWidths = flags & kPlHasWidths ? pFiler->readInt32() : 0;
+    if (pBits) budget = pBits->bitsLeft();
+    const std::uint32_t nVertices = checkedCount(pFiler, rawVertices, ddVertices ? 4 : 128, budget);
+    if (ddVertices && nVertices && pBits)
+    {
+        if (budget < 124) throw WzError_DwgObjectImproperlyRead();
+        budget -= 124;
+    }
+    const std::uint32_t nBulges = checkedCount(pFiler, rawBulges, 2, budget);
+    const std::uint32_t nIds = checkedCount(pFiler, rawIds, 2, budget);
+    const std::uint32_t nWidths = checkedCount(pFiler, rawWidths, 4, budget);
+
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    WzArray<std::int32_t> ids;
+    WzArray<WzDbPolylineWidths> widths;
+    vertices.setLogicalLength(nVertices);
+    WzGePoint2d* pV = vertices.asArrayPtr();
+    for (std::uint32_t i = 0; i < nVertices; ++i)
+    {
+        if (ddVertices && i > 0)
+        {
+            const double x = pBits->readDoubleWithDefault(pV[i - 1].x);
+            const double y = pBits->readDoubleWithDefault(pV[i - 1].y);
+            pV[i] = WzGePoint2d(x, y);
+        }
+        else if (pBits)
+        {
+            const double x = pBits->readRawDouble();
+            const double y = pBits->readRawDouble();
+            pV[i] = WzGePoint2d(x, y);
+        }
+        else
+        {
+            const double x = pFiler->readDouble();
+            const double y = pFiler->readDouble();
+            pV[i] = WzGePoint2d(x, y);
+        }
+        requireFinite(isFinite(pV[i]));
+    }
+    bulges.setLogicalLength(nBulges);
+    for (std::uint32_t i = 0; i < nBulges; ++i)
+    {
+        const double b = pFiler->readDouble();
+        requireFinite(isFinite(b));
+        bulges.setAt(i, std::fabs(b) >= kMaxBulge ? 0.0 : b);
+    }
+    ids.setLogicalLength(nIds);
+    for (std::uint32_t i = 0; i < nIds; ++i) ids.setAt(i, pFiler->readInt32());
+    widths.setLogicalLength(nWidths);
+    for (std::uint32_t i = 0; i < nWidths; ++i)
+    {
+        const double s = pFiler->readDouble();
+        const double e = pFiler->readDouble();
+        requireFinite(isFinite(s) && isFinite(e));
+        widths.setAt(i, WzDbPolylineWidths{s, e});
+    }
+    p->m_constantWidth = constantWidth;
+    p->m_elevation = elevation;
+    p->m_thickness = thickness;
+    p->m_normal = flags & kPlHasNormal ? validatedNormal(normal, pFiler, p) : normal;
+    p->m_plinegen = flags & kPlPlinegen ? 1 : 0;
+    p->m_closed = flags & kPlClosed ? 1 : 0;
+    p->m_vertices = vertices;
+    p->m_bulges = bulges;
+    p->m_vertexIds = ids;
+    p->m_widths = widths;
+    if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(p);
+    return eOk;
+}
+
+void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    if (skipsPolylineData(pFiler)) return;
+    const PlineImpl* p = plRead(this);
+    const int version = pFiler->fileVersion();
+    const std::uint32_t n = vertexCountOf(p);
+    const bool anyBulge = std::any_of(p->m_bulges.begin(), p->m_bulges.end(), [](double b) { return !(b == 0.0); });
+    const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
+                                      [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
+    const bool anyId = version >= kFirstPlineIdVersion &&
+                       std::any_of(p->m_vertexIds.begin(), p->m_vertexIds.end(), [](std::int32_t id) { return id != 0; });
+    const std::uint32_t nBulges = anyBulge ? n : 0, nWidths = anyWidth ? n : 0, nIds = anyId ? n : 0;
+    std::uint16_t flags = 0;
+    if (nWidths)
+        flags |= kPlHasWidths;
+    else if (p->m_constantWidth >= 1e-10)
+        flags |= kPlHasConstWidth;
+    if (std::fabs(p->m_elevation) >= 1e-10) flags |= kPlHasElevation;
+    if (std::fabs(p->m_thickness) >= 1e-10) flags |= kPlHasThickness;
+    if (!defaultNormal(p)) flags |= kPlHasNormal;
+    if (nBulges) flags |= kPlHasBulges;
+    if (p->m_plinegen) flags |= kPlPlinegen;
+    if (p->m_closed) flags |= kPlClosed;
+    if (nIds) flags |= kPlHasIds;
+    pFiler->writeInt16(std::int16_t(flags));
+    if (flags & kPlHasConstWidth) pFiler->writeDouble(p->m_constantWidth);
+    if (flags & kPlHasElevation) pFiler->writeDouble(p->m_elevation);
+    if (flags & kPlHasThickness) pFiler->writeDouble(p->m_thickness);
+    if (flags & kPlHasNormal) pFiler->writeNormalDirection(p->m_normal);
+    pFiler->writeInt32(std::int32_t(n));
+    if (flags & kPlHasBulges) pFiler->writeInt32(std::int32_t(nBulges));
+    if (version > 27 && (flags & kPlHasIds)) pFiler->writeInt32(std::int32_t(nIds));
+    if (flags & kPlHasWidths) pFiler->writeInt32(std::int32_t(nWidths));
+    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
+    const bool ddVertices = version >= kFirstPlineDdVersion && pBits;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& v = p->m_vertices[i];
+        if (ddVertices && i > 0)
+        {
+            pBits->writeDoubleWithDefault(v.x, p->m_vertices[i - 1].x);
+            pBits->writeDoubleWithDefault(v.y, p->m_vertices[i - 1].y);
+        }
+        else if (pBits)
+        {
+            pBits->writeRawDouble(v.x);
+            pBits->writeRawDouble(v.y);
+        }
+        else
+        {
+            pFiler->writeDouble(v.x);
+            pFiler->writeDouble(v.y);
+        }
+    }
+    for (std::uint32_t i = 0; i < nBulges; ++i) pFiler->writeDouble(bulgeOf(p, i));
+    for (std::uint32_t i = 0; i < nIds; ++i) pFiler->writeInt32(i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0);
+    for (std::uint32_t i = 0; i < nWidths; ++i)
+    {
+        const WzDbPolylineWidths w = widthsOf(p, i);
+        pFiler->writeDouble(w.start);
+        pFiler->writeDouble(w.end);
+    }
+}
+
+namespace
+{
+// The polyline groups shared by the DXF forms (after the marker or, in R12,
+// without one), read until the end of the subclass data or of the object.
+WzResult readPolylineGroups(WzDbPolyline* pPolyline, PlineImpl* p, WzDbDxfFiler* pFiler, bool r12)
+{
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    WzArray<std::int32_t> ids;
+    WzArray<WzDbPolylineWidths> widths;
+    double constantWidth = p->m_constantWidth;
+    bool constantCame = false;
+    // The widths of the current vertex: kept only when both came.
+    double startWidth = 0.0, endWidth = 0.0;
+    bool startCame = false, endCame = false;
+    bool bad = false;
+    const auto flushWidths = [&] {
+        if (vertices.isEmpty() || !startCame || !endCame) return;
+        if (bag && constantCame) return;
+        if (std::fabs(startWidth - constantWidth) > 1e-10 || std::fabs(endWidth - constantWidth) > 1e-10)
+        {
+            const std::uint32_t at = vertices.length() - 1;
+            while (widths.length() < at) widths.append(WzDbPolylineWidths{constantWidth, constantWidth});
+            widths.append(WzDbPolylineWidths{startWidth, endWidth});
+        }
+    };
+    for (;;)
+    {
+        if (r12)
+        {
+            const int peek = pFiler->nextGroupCode();
+            if (peek == -1) break;
+            pFiler->pushBackGroup();
+            if (peek == 0 || peek == 1001) break;
+        }
+        else if (pFiler->atEndOfSubclass())
+            break;
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10:
+        {
+            flushWidths();
+            startCame = endCame = false;
+            const WzGePoint2d v = pFiler->readPoint2d();
+            bad = bad || !isFinite(v);
+            vertices.append(v);
+            break;
+        }
+        case 38: p->m_elevation = pFiler->readDouble(); break;
+        case 39: p->m_thickness = pFiler->readDouble(); break;
+        case 40:
+            startWidth = pFiler->readDouble();
+            startCame = true;
+            break;
+        case 41:
+            endWidth = pFiler->readDouble();
+            endCame = true;
+            break;
+        case 42:
+        {
+            const double b = pFiler->readDouble();
+            if (vertices.isEmpty() || !(std::fabs(b) < kMaxBulge)) break;
+            const std::uint32_t at = vertices.length() - 1;
+            while (bulges.length() <= at) bulges.append(0.0);
+            bulges.setAt(at, b);
+            break;
+        }
+        case 43:
+            constantWidth = pFiler->readDouble();
+            constantCame = true;
+            break;
+        case 70:
+        {
+            const std::int16_t flags = pFiler->readInt16();
+            p->m_closed = flags & 0x1 ? 1 : 0;
+            p->m_plinegen = flags & 0x80 ? 1 : 0;
+            break;
+        }
+        case 90:
+        {
+            const std::int32_t hint = pFiler->readInt32();
+            if (hint > 0) vertices.reserve(std::min<std::uint32_t>(std::uint32_t(hint), kMaxDxfReserve));
+            break;
+        }
+        case 91:
+        {
+            const std::int32_t id = pFiler->readInt32();
+            if (vertices.isEmpty()) break;
+            const std::uint32_t at = vertices.length() - 1;
+            while (ids.length() <= at) ids.append(0);
+            ids.setAt(at, id);
+            break;
+        }
+        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
+        default: p->readDxfGroup(pPolyline, pFiler, code, nullptr); break;
+        }
+    }
+    flushWidths();
+    const bool widthsBad = std::any_of(widths.begin(), widths.end(), [](const WzDbPolylineWidths& w) {
+        return !isFinite(w.start) || !isFinite(w.end);
+    });
+    if (bad || widthsBad || !isFinite(constantWidth) || !isFinite(p->m_elevation) || !isFinite(p->m_thickness) ||
+        std::any_of(bulges.begin(), bulges.end(), [](double b) { return !isFinite(b); }))
+        return eObjectImproperlyRead;
+    p->m_constantWidth = constantWidth;
+    p->m_vertices = vertices;
+    p->m_bulges = bulges;
+    p->m_vertexIds = ids;
+    p->m_widths = widths;
+    if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(p);
+    return eOk;
+}
+} // namespace
+
+WzResult WzDbPolyline::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbPolyline"))) return eOk;
+    return readPolylineGroups(this, static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, false);
+}
+
+WzResult WzDbPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    return readPolylineGroups(this, static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, true);
+}
+
+void WzDbPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const PlineImpl* p = plRead(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    const std::uint32_t n = vertexCountOf(p);
+    pFiler->writeSubclassMarker(WzString(u"AcDbPolyline"));
+    pFiler->writeInt32(90, std::int32_t(n));
+    pFiler->writeInt16(70, std::int16_t((p->m_plinegen ? 128 : 0) + (p->m_closed ? 1 : 0)));
+    // One width for all: the constant width, or a common per-vertex width.
+    bool perVertex = false;
+    const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
+                                      [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
+    if (!anyWidth)
+        pFiler->writeDouble(43, p->m_constantWidth);
+    else
+    {
+        const WzDbPolylineWidths first = p->m_widths[0];
+        const double tol = WzGeSettings::defaultTolerance.pointValue;
+        const bool allSame = std::all_of(p->m_widths.begin(), p->m_widths.end(), [&](const WzDbPolylineWidths& w) {
+            return std::fabs(w.start - first.start) <= tol && std::fabs(w.end - first.end) <= tol;
+        });
+        const bool uniform = allSame && std::fabs(first.start - first.end) <= 1e-10 &&
+                             (p->m_widths.length() >= n || std::fabs(first.start - p->m_constantWidth) <= 1e-10);
+        if (uniform)
+            pFiler->writeDouble(43, first.start);
+        else
+            perVertex = true;
+    }
+    if (bag || p->m_elevation != 0.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(38, p->m_elevation);
+    if (bag || p->m_thickness != 0.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(39, p->m_thickness);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        pFiler->writePoint2d(10, p->m_vertices[i]);
+        if (perVertex || bag)
+        {
+            const WzDbPolylineWidths w = widthsOf(p, i);
+            pFiler->writeDouble(40, w.start);
+            pFiler->writeDouble(41, w.end);
+        }
+        const double b = bulgeOf(p, i);
+        if (bag || b != 0.0) pFiler->writeDouble(42, b);
+        if (pFiler->fileVersion() > 27)
+        {
+            const std::int32_t id = i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0;
+            if (id != 0 || bag) pFiler->writeInt32(91, id);
+        }
+    }
+    if (bag || isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal);
+}

@@ -4,6 +4,8 @@
 
 #include "ObjectModelFixture.h"
 
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"

@@ -1,0 +1,486 @@
+// Lightweight polyline: the data rules of insertion and reset, segment
+// geometry against closed forms, parameters, lengths and area, transforms,
+// reversal, explosion, DWG records of every flag combination and version
+// form with hostile counts, DXF groups both ways, audit, and the pline view.
+
+#include "CurveFixture.h"
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+
+namespace curve_test
+{
+class PolylineTest : public CurveTest
+{
+protected:
+    WzDbPolylinePtr polyline(std::initializer_list<WzGePoint2d> points, std::initializer_list<double> bulges = {},
+                             bool closed = false)
+    {
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        std::uint32_t i = 0;
+        for (const WzGePoint2d& v : points) p->addVertexAt(i++, v);
+        i = 0;
+        for (double b : bulges) p->setBulgeAt(i++, b);
+        p->setClosed(closed);
+        return p;
+    }
+    static WzDbPolylineImpl* implOf(const WzDbPolyline* p)
+    {
+        return static_cast<WzDbPolylineImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+};
+
+TEST_F(PolylineTest, InsertionKeepsTheArraysAsShortAsTheValuesAllow)
+{
+    WzDbPolylinePtr p = make<WzDbPolyline>();
+    p->addVertexAt(0, WzGePoint2d(0.0, 0.0));
+    p->addVertexAt(1, WzGePoint2d(1.0, 0.0));
+    EXPECT_TRUE(implOf(p.get())->m_bulges.isEmpty());
+    EXPECT_TRUE(implOf(p.get())->m_widths.isEmpty());
+    p->addVertexAt(2, WzGePoint2d(2.0, 0.0), 0.5, 1.0, -3.0, 7);
+    EXPECT_EQ(implOf(p.get())->m_bulges.length(), 3u);
+    EXPECT_EQ(p->getBulgeAt(1), 0.0);
+    double s = 0.0, e = 0.0;
+    p->getWidthsAt(2, s, e);
+    EXPECT_EQ(s, 1.0);
+    EXPECT_EQ(e, 0.0);  // a negative width is raised to 0
+    EXPECT_EQ(p->getVertexIdentifierAt(2), 7);
+    EXPECT_EQ(thrownCode([&] { p->addVertexAt(5, WzGePoint2d()); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { p->getBulgeAt(3); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { p->setConstantWidth(-1.0); }), eInvalidInput);
+    p->setConstantWidth(0.5);
+    EXPECT_TRUE(implOf(p.get())->m_widths.isEmpty());
+    p->getWidthsAt(0, s, e);
+    EXPECT_EQ(s, 0.5);
+    p->setClosed(true);
+    p->reset(true, 2);
+    EXPECT_EQ(p->numVerts(), 2u);
+    EXPECT_FALSE(p->isClosed());
+    EXPECT_EQ(implOf(p.get())->m_bulges.length(), 2u);
+    p->reset(false, 9);
+    EXPECT_EQ(p->numVerts(), 0u);
+}
+
+TEST_F(PolylineTest, SquareParametersAndArea)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {}, true);
+    double end = 0.0;
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    EXPECT_EQ(end, 4.0);
+    WzGePoint3d at;
+    ASSERT_EQ(p->getPointAtParam(4.0, at), eOk);
+    EXPECT_EQ(at, WzGePoint3d(0.0, 0.0, 0.0));
+    ASSERT_EQ(p->getPointAtParam(2.25, at), eOk);
+    EXPECT_TRUE(near3(at, WzGePoint3d(1.5, 2.0, 0.0)));
+    double area = 0.0;
+    ASSERT_EQ(p->getArea(area), eOk);
+    EXPECT_DOUBLE_EQ(area, 4.0);
+    double d = 0.0;
+    ASSERT_EQ(p->getDistAtParam(3.5, d), eOk);
+    EXPECT_DOUBLE_EQ(d, 7.0);
+    double t = 0.0;
+    ASSERT_EQ(p->getParamAtDist(8.0, t), eOk);
+    EXPECT_EQ(t, 4.0);
+    EXPECT_EQ(p->getParamAtDist(8.001, t), eInvalidInput);
+    EXPECT_EQ(p->getPointAtParam(4.001, at), eInvalidInput);
+    ASSERT_EQ(p->getParamAtPoint(WzGePoint3d(2.0, 1.5, 0.0), t), eOk);
+    EXPECT_NEAR(t, 1.75, 1e-12);
+    p->setClosed(false);
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    EXPECT_EQ(end, 3.0);
+    // A NaN parameter is refused before it becomes a segment index.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(p->getPointAtParam(nan, at), eInvalidInput);
+    EXPECT_EQ(p->getDistAtParam(nan, d), eInvalidInput);
+    WzGeVector3d v;
+    EXPECT_EQ(p->getFirstDeriv(nan, v), eInvalidInput);
+    EXPECT_EQ(p->getParamAtDist(nan, t), eInvalidInput);
+}
+
+TEST_F(PolylineTest, BulgeSegmentsAreArcsOnTheRightSide)
+{
+    // Bulge 1 from (0,0) to (2,0): a counter-clockwise half circle below.
+    WzDbPolylinePtr p = polyline({{0, 0}, {2, 0}}, {1.0, 1.0}, true);
+    WzGePoint3d at;
+    ASSERT_EQ(p->getPointAtParam(0.5, at), eOk);
+    EXPECT_TRUE(near3(at, WzGePoint3d(1.0, -1.0, 0.0), 1e-12));
+    double area = 0.0;
+    ASSERT_EQ(p->getArea(area), eOk);
+    EXPECT_NEAR(area, kPi, 1e-12);
+    double length = 0.0;
+    ASSERT_EQ(p->getDistAtParam(2.0, length), eOk);
+    EXPECT_NEAR(length, 2.0 * kPi, 1e-12);
+    WzGeVector3d d1;
+    ASSERT_EQ(p->getFirstDeriv(0.5, d1), eOk);
+    EXPECT_TRUE(near3(d1, WzGeVector3d(1.0, 0.0, 0.0), 1e-12));
+    ASSERT_EQ(p->getSecondDeriv(0.5, d1), eOk);
+    EXPECT_TRUE(near3(d1, WzGeVector3d(0.0, 1.0, 0.0), 1e-12));
+    // An arbitrary bulge: the arc through both ends with sweep 4 atan(b).
+    WzDbPolylinePtr q = polyline({{1, 1}, {4, 5}}, {-0.3});
+    WzGeCircArc3d arc;
+    q->getArcSegAt(0, arc);
+    EXPECT_NEAR(arc.radius(), 5.0 * (1.0 + 0.09) / 1.2, 1e-12);
+    for (double f : {0.0, 0.3, 1.0})
+    {
+        ASSERT_EQ(q->getPointAtParam(f, at), eOk);
+        EXPECT_NEAR(at.distanceTo(arc.center()), arc.radius(), 1e-12);
+    }
+    ASSERT_EQ(q->getPointAtParam(1.0, at), eOk);
+    EXPECT_TRUE(near3(at, WzGePoint3d(4.0, 5.0, 0.0), 1e-12));
+    double t = 0.0;
+    ASSERT_EQ(q->getPointAtParam(0.4, at), eOk);
+    ASSERT_EQ(q->getParamAtPoint(at, t), eOk);
+    EXPECT_NEAR(t, 0.4, 1e-9);
+}
+
+TEST_F(PolylineTest, ElevationAndNormalPlaceTheVertices)
+{
+    WzDbPolylinePtr p = polyline({{1, 2}, {3, 2}});
+    p->setElevation(5.0);
+    p->setNormal(WzGeVector3d(1.0, 1.0, 1.0));
+    WzGePoint3d at;
+    p->getPointAt(0, at);
+    const WzGeMatrix3d ecs = WzGeMatrix3d::planeToWorld(p->normal());
+    EXPECT_TRUE(near3(at, WzGePoint3d(1.0, 2.0, 5.0).transformBy(ecs), 1e-12));
+    EXPECT_NEAR((at - WzGePoint3d::kOrigin).dotProduct(p->normal()), 5.0, 1e-12);
+    WzGePlane plane;
+    int planarity = 0;
+    ASSERT_EQ(p->getPlane(plane, planarity), eOk);
+    EXPECT_EQ(planarity, 1);
+}
+
+TEST_F(PolylineTest, TransformsMirrorsAndScales)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}, {2, 0}, {2, 2}}, {0.5, -0.25});
+    p->setConstantWidth(1.0);
+    WzGeMatrix3d mirror;
+    mirror(0, 0) = -1.0;
+    ASSERT_EQ(p->transformBy(mirror), eOk);
+    EXPECT_EQ(p->getBulgeAt(0), -0.5);
+    EXPECT_EQ(p->getBulgeAt(1), 0.25);
+    WzGePoint3d at;
+    p->getPointAt(1, at);
+    EXPECT_TRUE(near3(at, WzGePoint3d(-2.0, 0.0, 0.0), 1e-12));
+    WzGeMatrix3d scale;
+    scale.setToScaling(3.0);
+    ASSERT_EQ(p->transformBy(scale), eOk);
+    EXPECT_DOUBLE_EQ(p->constantWidth(), 3.0);
+    WzGeMatrix3d stretch;
+    stretch(1, 1) = 2.0;
+    EXPECT_EQ(p->transformBy(stretch), eCannotTransformByNonUniformScaling);
+    p->getPointAt(2, at);
+    EXPECT_TRUE(near3(at, WzGePoint3d(-6.0, 6.0, 0.0), 1e-12));
+    // Lifted out of the plane: the elevation follows.
+    ASSERT_EQ(p->transformBy(WzGeMatrix3d::translation(WzGeVector3d(0.0, 0.0, 4.0))), eOk);
+    EXPECT_DOUBLE_EQ(p->elevation(), 4.0);
+}
+
+TEST_F(PolylineTest, ReverseNegatesAndSwaps)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}, {1, 0}, {1, 1}}, {0.5, -0.2});
+    p->addVertexAt(3, WzGePoint2d(0.0, 1.0));
+    p->removeVertexAt(3);
+    implOf(p.get())->m_widths.append(WzDbPolylineWidths{1.0, 2.0});
+    ASSERT_EQ(p->reverseCurve(), eOk);
+    EXPECT_EQ(p->getBulgeAt(0), 0.2);
+    EXPECT_EQ(p->getBulgeAt(1), -0.5);
+    WzGePoint2d first;
+    p->getPointAt(0, first);
+    EXPECT_EQ(first.x, 1.0);
+    EXPECT_EQ(first.y, 1.0);
+    double s = 0.0, e = 0.0;
+    p->getWidthsAt(1, s, e);
+    EXPECT_EQ(s, 2.0);
+    EXPECT_EQ(e, 1.0);
+}
+
+TEST_F(PolylineTest, GeCurveAndExplosion)
+{
+    WzDbPolylinePtr same = polyline({{1, 1}, {1, 1}, {1, 1}});
+    WzGeCurve3d* pCurve = nullptr;
+    EXPECT_EQ(same->getGeCurve(pCurve), eDegenerateGeometry);
+    WzDbPolylinePtr p = polyline({{0, 0}, {2, 0}, {2, 2}}, {0.0, 1.0}, true);
+    p->setThickness(0.5);
+    ASSERT_EQ(p->getGeCurve(pCurve), eOk);
+    std::unique_ptr<WzGeCurve3d> owned(pCurve);
+    EXPECT_NEAR(pCurve->length(), 2.0 + kPi + std::sqrt(8.0), 1e-9);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(p->explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 3u);
+    WzDbArcPtr pArc = tryCast<WzDbArc>(pieces[1].get());
+    ASSERT_TRUE(pArc);
+    EXPECT_NEAR(pArc->radius(), 1.0, 1e-12);
+    EXPECT_EQ(pArc->thickness(), 0.5);
+    WzGePoint3d s, e;
+    pArc->getStartPoint(s);
+    pArc->getEndPoint(e);
+    EXPECT_TRUE(near3(s, WzGePoint3d(2.0, 0.0, 0.0), 1e-12));
+    EXPECT_TRUE(near3(e, WzGePoint3d(2.0, 2.0, 0.0), 1e-12));
+    EXPECT_TRUE(tryCast<WzDbLine>(pieces[2].get()));
+}
+
+// Flag combinations and version forms of the DWG record.
+TEST_F(PolylineTest, DwgRecordsRoundTripInEveryForm)
+{
+    WzDbPolylinePtr p = polyline({{0.5, 1.5}, {2.25, 1.5}, {2.25, -3.0}, {7.0, 8.0}}, {0.0, 0.4});
+    p->setClosed(true);
+    p->setPlinegen(true);
+    p->setElevation(-2.0);
+    p->setThickness(1.25);
+    p->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    implOf(p.get())->m_vertexIds.append(11);
+    implOf(p.get())->m_vertexIds.append(12);
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+        bool ids;
+    } cases[] = {{WzDbFiler::FileFiler, 21, false}, {WzDbFiler::FileFiler, 23, false},
+                 {WzDbFiler::FileFiler, 27, false}, {WzDbFiler::FileFiler, 29, true},
+                 {WzDbFiler::FileFiler, 33, true},  {WzDbFiler::CopyFiler, 33, true}};
+    for (bool widths : {false, true})
+    {
+        if (widths) implOf(p.get())->m_widths.append(WzDbPolylineWidths{0.25, 0.75});
+        else p->setConstantWidth(0.1);
+        for (const Case& c : cases)
+        {
+            WzDbPolylinePtr q = make<WzDbPolyline>();
+            ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), c.kind, c.version), c.kind, c.version), eOk) << c.version;
+            ASSERT_EQ(q->numVerts(), 4u);
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                WzGePoint2d a, b;
+                p->getPointAt(i, a);
+                q->getPointAt(i, b);
+                EXPECT_TRUE(a.x == b.x && a.y == b.y) << c.version;
+                EXPECT_EQ(q->getBulgeAt(i), p->getBulgeAt(i));
+                double s0, e0, s1, e1;
+                p->getWidthsAt(i, s0, e0);
+                q->getWidthsAt(i, s1, e1);
+                EXPECT_EQ(s0, s1);
+                EXPECT_EQ(e0, e1);
+            }
+            EXPECT_EQ(q->getVertexIdentifierAt(1), c.ids ? 12 : 0) << c.version;
+            EXPECT_TRUE(q->isClosed());
+            EXPECT_TRUE(q->isPlinegen());
+            EXPECT_EQ(q->elevation(), -2.0);
+            EXPECT_EQ(q->thickness(), 1.25);
+            EXPECT_TRUE(near3(q->normal(), WzGeVector3d(0.0, 0.6, 0.8), 1e-15));
+        }
+    }
+}
+
+TEST_F(PolylineTest, DwgFlagWordZeroAndIdentifiersOf2007)
+{
+    const WzUInt8Array plain = handMade(WzDbFiler::FileFiler, 23, [](KindDwgFiler& w) {
+        w.writeInt16(0);
+        w.writeInt32(2);
+        w.writeRawDouble(1.0);
+        w.writeRawDouble(2.0);
+        w.writeDoubleWithDefault(3.0, 1.0);
+        w.writeDoubleWithDefault(2.0, 2.0);
+    });
+    WzDbPolylinePtr p = make<WzDbPolyline>();
+    ASSERT_EQ(readDwg(p.get(), plain, WzDbFiler::FileFiler, 23), eOk);
+    EXPECT_EQ(p->numVerts(), 2u);
+    EXPECT_FALSE(p->isClosed());
+    EXPECT_EQ(p->normal(), WzGeVector3d(0.0, 0.0, 1.0));
+    EXPECT_EQ(p->elevation(), 0.0);
+    EXPECT_FALSE(p->hasBulges());
+    EXPECT_FALSE(p->hasWidth());
+    // Version 27 with flag 0x400: no identifier count is read.
+    const WzUInt8Array r2007 = handMade(WzDbFiler::FileFiler, 27, [](KindDwgFiler& w) {
+        w.writeInt16(0x400);
+        w.writeInt32(1);
+        w.writeRawDouble(4.0);
+        w.writeRawDouble(5.0);
+    });
+    WzDbPolylinePtr q = make<WzDbPolyline>();
+    ASSERT_EQ(readDwg(q.get(), r2007, WzDbFiler::FileFiler, 27), eOk);
+    ASSERT_EQ(q->numVerts(), 2u);  // one read, one added by the file rule
+    WzGePoint2d v;
+    q->getPointAt(1, v);
+    EXPECT_EQ(v.x, 4.0);
+    EXPECT_EQ(q->getVertexIdentifierAt(0), 0);
+}
+
+TEST_F(PolylineTest, HostileDwgCountsAreImproperlyRead)
+{
+    struct Case
+    {
+        std::int32_t vertices, bulges;
+        std::uint16_t flags;
+    } cases[] = {{std::int32_t(0x7FFFFFFF), 0, 0}, {-1, 0, 0}, {2, std::int32_t(1000000000), 0x10},
+                 {2, -5, 0x10}, {200, 0, 0}};
+    for (const Case& c : cases)
+    {
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 23, [&](KindDwgFiler& w) {
+            w.writeInt16(std::int16_t(c.flags));
+            w.writeInt32(c.vertices);
+            if (c.flags & 0x10) w.writeInt32(c.bulges);
+            for (int i = 0; i < 4; ++i) w.writeRawDouble(1.0);
+        });
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        p->addVertexAt(0, WzGePoint2d(9.0, 9.0));
+        EXPECT_EQ(thrownCode([&] { readDwg(p.get(), bytes, WzDbFiler::FileFiler, 23); }), eObjectImproperlyRead)
+            << c.vertices;
+        EXPECT_EQ(p->numVerts(), 1u);  // nothing changed
+    }
+    // An absurd bulge reads as 0.
+    const WzUInt8Array absurd = handMade(WzDbFiler::FileFiler, 23, [](KindDwgFiler& w) {
+        w.writeInt16(0x10);
+        w.writeInt32(2);
+        w.writeInt32(1);
+        w.writeRawDouble(0.0);
+        w.writeRawDouble(0.0);
+        w.writeDoubleWithDefault(1.0, 0.0);
+        w.writeDoubleWithDefault(0.0, 0.0);
+        w.writeDouble(1e17);
+    });
+    WzDbPolylinePtr q = make<WzDbPolyline>();
+    ASSERT_EQ(readDwg(q.get(), absurd, WzDbFiler::FileFiler, 23), eOk);
+    EXPECT_EQ(q->getBulgeAt(0), 0.0);
+}
+
+TEST_F(PolylineTest, DxfGroupRules)
+{
+    const std::string head = "100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n";
+    WzDbPolylinePtr one = make<WzDbPolyline>();
+    ASSERT_EQ(readDxf(one.get(), head + "90\n1\n10\n3\n20\n4\n"), eOk);
+    ASSERT_EQ(one->numVerts(), 2u);
+    WzGePoint2d a, b;
+    one->getPointAt(0, a);
+    one->getPointAt(1, b);
+    EXPECT_TRUE(a.x == 3.0 && a.y == 4.0 && b.x == 3.0 && b.y == 4.0);
+    WzDbPolylinePtr none = make<WzDbPolyline>();
+    ASSERT_EQ(readDxf(none.get(), head + "90\n0\n"), eOk);
+    ASSERT_EQ(none->numVerts(), 2u);
+    // Only 40 for the first vertex; bulges for the first and third only; a
+    // reserve hint far above what comes.
+    WzDbPolylinePtr p = make<WzDbPolyline>();
+    ASSERT_EQ(readDxf(p.get(), head + "90\n2000000000\n43\n0.5\n10\n0\n20\n0\n40\n3\n42\n0.25\n10\n1\n20\n0\n"
+                                      "10\n2\n20\n0\n40\n4\n41\n5\n42\n-1\n91\n77\n"),
+              eOk);
+    ASSERT_EQ(p->numVerts(), 3u);
+    double s = 0.0, e = 0.0;
+    p->getWidthsAt(0, s, e);
+    EXPECT_EQ(s, 0.5);
+    EXPECT_EQ(e, 0.5);
+    p->getWidthsAt(2, s, e);
+    EXPECT_EQ(s, 4.0);
+    EXPECT_EQ(e, 5.0);
+    EXPECT_EQ(implOf(p.get())->m_bulges.length(), 3u);
+    EXPECT_EQ(p->getBulgeAt(1), 0.0);
+    EXPECT_EQ(p->getBulgeAt(2), -1.0);
+    EXPECT_EQ(p->getVertexIdentifierAt(2), 77);
+    // No marker: nothing read and no vertices added.
+    WzDbPolylinePtr bare = make<WzDbPolyline>();
+    ASSERT_EQ(readDxf(bare.get(), "100\nAcDbEntity\n8\n0\n10\n1\n20\n2\n"), eOk);
+    EXPECT_EQ(bare->numVerts(), 0u);
+}
+
+TEST_F(PolylineTest, DxfWidthsWrittenPerVertexOrAsOne)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    for (int i = 0; i < 3; ++i) implOf(p.get())->m_widths.append(WzDbPolylineWidths{2.0, 2.0});
+    std::string out = writtenDxf(p.get());
+    EXPECT_TRUE(groupValues(out, 43).empty());
+    EXPECT_EQ(groupValues(out, 40).size(), 5u);
+    EXPECT_EQ(groupValues(out, 41).size(), 5u);
+    // Covering every vertex: one 43.
+    implOf(p.get())->m_widths.append(WzDbPolylineWidths{2.0, 2.0});
+    implOf(p.get())->m_widths.append(WzDbPolylineWidths{2.0, 2.0});
+    out = writtenDxf(p.get());
+    ASSERT_EQ(groupValues(out, 43).size(), 1u);
+    EXPECT_TRUE(groupValues(out, 40).empty());
+    // Read back, the widths are the same.
+    WzDbPolylinePtr q = make<WzDbPolyline>();
+    const std::size_t at = out.find("AcDbPolyline");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(readDxf(q.get(), "100\nAcDbEntity\n8\n0\n100\n" + out.substr(at)), eOk);
+    double s = 0.0, e = 0.0;
+    q->getWidthsAt(4, s, e);
+    EXPECT_EQ(s, 2.0);
+    EXPECT_EQ(q->numVerts(), 5u);
+}
+
+TEST_F(PolylineTest, AuditCutsLongArrays)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}});
+    implOf(p.get())->m_bulges.append(0.1);
+    implOf(p.get())->m_bulges.append(0.2);
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    p->audit(&audit);
+    EXPECT_EQ(audit.errorCount(), 1);  // one vertex; the two bulges then fit the two vertices
+    EXPECT_EQ(p->numVerts(), 2u);
+    implOf(p.get())->m_widths.setLogicalLength(4);
+    implOf(p.get())->m_vertexIds.setLogicalLength(3);
+    WzDbAuditInfo second;
+    second.setFixErrors(true);
+    p->audit(&second);
+    EXPECT_EQ(second.errorCount(), 2);
+    EXPECT_EQ(implOf(p.get())->m_widths.length(), 2u);
+    EXPECT_EQ(implOf(p.get())->m_vertexIds.length(), 2u);
+}
+
+// The pline view answers from the polyline's data at each query.
+class ViewCheckGeometry : public RecordingWorldGeometry
+{
+public:
+    void pline(const WzGiPolyline& view, std::uint32_t from, std::uint32_t count) override
+    {
+        RecordingWorldGeometry::pline(view, from, count);
+        closed = view.isClosed();
+        elevation = view.elevation();
+        view.widthsAt(2, start, end);
+        type = view.segmentType(1);
+        WzGiDrawable* pSource = view.sourceDrawable();
+        source = pSource;
+        if (pSource) pSource->releaseReference();
+    }
+    bool closed = false;
+    double elevation = 0.0, start = 0.0, end = 0.0;
+    std::int32_t type = -1;
+    const void* source = nullptr;
+};
+
+TEST_F(PolylineTest, DrawsOnePlineWithTheFillModeOfTheDrawing)
+{
+    WzDbPolylinePtr p = polyline({{0, 0}, {1, 0}, {1, 1}}, {0.0, 0.5}, true);
+    p->setElevation(3.0);
+    p->setConstantWidth(0.75);
+    struct Draw : RecordingWorldDraw
+    {
+        WzGiWorldGeometry& geometry() const override { return check; }
+        mutable WzStaticRxObject<ViewCheckGeometry> check;
+    };
+    for (int mode : {-1, 0, 1})
+    {
+        Draw wd;
+        if (mode >= 0)
+        {
+            wd.ctx.pDb = m_pDb.get();
+            m_pDb->impl()->m_FILLMODE = std::uint8_t(mode);
+        }
+        EXPECT_TRUE(p->worldDraw(&wd));
+        EXPECT_EQ(wd.traits.fill, mode == 0 ? 2 : 1);
+        ASSERT_EQ(wd.check.prims.size(), 1u);
+        EXPECT_EQ(wd.check.prims[0].plineVertices, 3u);
+        EXPECT_TRUE(wd.check.closed);
+        EXPECT_EQ(wd.check.elevation, 3.0);
+        EXPECT_EQ(wd.check.start, 0.75);  // beyond the widths array: the constant width
+        EXPECT_EQ(wd.check.type, WzGiPolyline::kArc);
+        EXPECT_EQ(wd.check.source, static_cast<const void*>(static_cast<WzGiDrawable*>(p.get())));
+        ASSERT_EQ(wd.traits.fillPlanes.size(), 2u);
+        EXPECT_EQ(wd.traits.fillPlanes[0], WzGeVector3d(0.0, 0.0, 1.0));
+        EXPECT_EQ(wd.traits.fillPlanes[1], WzGeVector3d(0.0, 0.0, 0.0));
+    }
+    RecordingViewportDraw vd;
+    p->viewportDraw(&vd);
+    EXPECT_TRUE(vd.geometry_.prims.empty());
+}
+} // namespace curve_test
