@@ -110,6 +110,11 @@ public:
     static constexpr std::uint32_t kFitDataStored = 0x8;
 
     WzDbSplineImpl();
+    // The first and last defining points (fit points when there are any,
+    // else control points) nearer than 1e-6; 147 without either.
+    bool startEqualsEnd() const;
+    // Brings status 0x2 and 0x4 up to date when planarity is to be computed.
+    void updatePlanarity();
     // Planarity is to be computed again.
     void invalidatePlanarity() noexcept
     {

@@ -1,8 +1,25 @@
 #include "database/curves/WzDbSpline.h"
 
+#include <algorithm>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
 
 WZ_DB_DEFINE_MEMBERS(WzDbSpline, WzDbCurve, AcDbSpline)
 WZ_DB_DEFINE_CREATOR(AcDbSpline, &WzDbSpline::pseudoConstructor)
@@ -14,6 +31,17 @@ WzRxObjectPtr WzDbSpline::pseudoConstructor() { return WzRxObjectPtr(createObjec
 
 namespace
 {
+using SplImpl = WzDbSplineImpl;
+// Fit points beyond these are absurd.
+constexpr double kMaxFitDistance = 1e31;
+constexpr double kMaxFitStep = 1e16;
+// The version code from which the flags and knot parameterisation are filed.
+constexpr int kLastOldSplineVersion = 29;
+constexpr std::int32_t kNoKnotParameterization = 15;
+
+SplImpl* splRead(const WzDbSpline* p) { return readable<SplImpl>(p); }
+SplImpl* splWrite(const WzDbSpline* p) { return writable<SplImpl>(p); }
+
 WzArray<WzGePoint3d> defaultFitPoints()
 {
     WzArray<WzGePoint3d> points;
@@ -21,10 +49,886 @@ WzArray<WzGePoint3d> defaultFitPoints()
     points.append(WzGePoint3d(1.0, 0.0, 0.0));
     return points;
 }
+
+const WzGe_NurbCurve3dImpl& nurbOf(const SplImpl* p) { return p->m_curve.nurbImpl(); }
+
+bool inParamRange(const SplImpl* p, double t)
+{
+    return std::isfinite(t) && t >= p->m_curve.startParam() - 1e-10 && t <= p->m_curve.endParam() + 1e-10;
+}
+
+// Whether the fit points are usable: none absurdly far away or apart.
+bool fitPointsSane(const WzArray<WzGePoint3d>& points)
+{
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        if (!isFinite(points[i]) || points[i].distanceTo(WzGePoint3d::kOrigin) > kMaxFitDistance) return false;
+        if (i > 0 && points[i].distanceTo(points[i - 1]) > kMaxFitStep) return false;
+    }
+    return true;
+}
+
+// The planarity of a set of points: 0 not planar, 1 planar (with its
+// normal), 2 linear (or a single point).
+int planarityOf(const WzArray<WzGePoint3d>& points, WzGeVector3d& normal)
+{
+    if (points.isEmpty()) return 2;
+    const WzGePoint3d& p0 = points[0];
+    double size = 1.0;
+    for (const WzGePoint3d& q : points) size = std::max(size, q.distanceTo(p0));
+    const double tol = WzGeSettings::defaultTolerance.pointValue * size;
+    std::uint32_t far = 0;
+    double best = 0.0;
+    for (std::uint32_t i = 1; i < points.length(); ++i)
+        if (points[i].distanceTo(p0) > best) best = points[i].distanceTo(p0), far = i;
+    if (best <= tol) return 2;
+    const WzGeVector3d axis = (points[far] - p0) / best;
+    WzGeVector3d n;
+    double off = 0.0;
+    for (const WzGePoint3d& q : points)
+    {
+        const WzGeVector3d c = axis.crossProduct(q - p0);
+        if (c.length() > off) off = c.length(), n = c;
+    }
+    if (off <= tol) return 2;
+    n /= n.length();
+    for (const WzGePoint3d& q : points)
+        if (std::fabs(n.dotProduct(q - p0)) > tol) return 0;
+    normal = n;
+    return 1;
+}
+
+// Sets the curve from a full definition; false when the geometry library
+// refuses it.
+bool setCurve(SplImpl* p, int degree, const WzArray<WzGePoint3d>& controlPoints, const WzGeKnotVector& knots,
+              const WzArray<double>& weights, const WzArray<WzGePoint3d>& fitPoints, const WzGeVector3d& startTangent,
+              const WzGeVector3d& endTangent, bool periodic, double fitTolerance)
+{
+    try
+    {
+        WzGeNurbCurve3d curve;
+        curve.nurbImpl().set(degree, controlPoints, knots, weights, fitPoints, startTangent, endTangent,
+                             !startTangent.isZeroLength(), !endTangent.isZeroLength(), periodic,
+                             WzGeTolerance(fitTolerance, fitTolerance));
+        p->m_curve = curve;
+        return true;
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
 } // namespace
 
 WzDbSplineImpl::WzDbSplineImpl()
     : m_curve(defaultFitPoints(), WzGeVector3d(1.0, 0.0, 0.0), WzGeVector3d(1.0, 0.0, 0.0), true, true, 0,
               WzGeTolerance(1e-10, 1e-10))
 {
+}
+
+bool WzDbSplineImpl::startEqualsEnd() const
+{
+    const WzGe_NurbCurve3dImpl& c = m_curve.nurbImpl();
+    const int nFit = c.numFitPoints();
+    if (nFit > 0)
+    {
+        WzGePoint3d first, last;
+        c.getFitPointAt(0, first);
+        c.getFitPointAt(nFit - 1, last);
+        return first.distanceTo(last) < 1e-6;
+    }
+    const int nCtrl = c.numControlPoints();
+    if (nCtrl == 0) throw WzError(eDegenerateGeometry);
+    return c.controlPointAt(0).distanceTo(c.controlPointAt(nCtrl - 1)) < 1e-6;
+}
+
+void WzDbSplineImpl::updatePlanarity()
+{
+    if ((m_status & (kPlanar | kLinearOrUnknown)) != kLinearOrUnknown) return;
+    const WzGe_NurbCurve3dImpl& c = m_curve.nurbImpl();
+    WzArray<WzGePoint3d> points;
+    if (c.numFitPoints() > 0)
+    {
+        for (int i = 0; i < c.numFitPoints(); ++i)
+        {
+            WzGePoint3d q;
+            c.getFitPointAt(i, q);
+            points.append(q);
+        }
+        WzGeVector3d start, end;
+        bool startDefined = false, endDefined = false;
+        c.getFitTangents(start, end, startDefined, endDefined);
+        if (!end.isZeroLength()) points.append(points.last() + end);
+        if (!start.isZeroLength()) points.append(points.first() + start);
+    }
+    else
+        for (int i = 0; i < c.numControlPoints(); ++i) points.append(c.controlPointAt(i));
+    WzGeVector3d normal;
+    switch (planarityOf(points, normal))
+    {
+    case 1:
+        m_status = std::uint8_t((m_status & ~kLinearOrUnknown) | kPlanar);
+        m_normal = normal.isEqualTo(WzGeVector3d(0.0, 0.0, -1.0)) ? WzGeVector3d(0.0, 0.0, 1.0) : normal;
+        break;
+    case 0: m_status = std::uint8_t(m_status & ~(kPlanar | kLinearOrUnknown)); break;
+    default: m_status = std::uint8_t(m_status | kPlanar | kLinearOrUnknown); break;
+    }
+}
+
+// --- data -----------------------------------------------------------------------------------------
+
+void WzDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
+                              const WzArray<WzGePoint3d>& controlPoints, const WzArray<double>& knots,
+                              const WzArray<double>& weights, double controlPointTolerance, double knotTolerance)
+{
+    SplImpl* p = splWrite(this);
+    WzGeNurbCurve3d curve(degree, WzGeKnotVector(knots, knotTolerance), controlPoints,
+                          rational ? weights : WzArray<double>(), periodic);
+    if (closed) curve.nurbImpl().makeClosed();
+    p->m_curve = curve;
+    p->m_controlPointTolerance = controlPointTolerance;
+    p->invalidatePlanarity();
+}
+
+void WzDbSpline::setFitData(const WzArray<WzGePoint3d>& fitPoints, int degree, double fitTolerance,
+                            const WzGeVector3d& startTangent, const WzGeVector3d& endTangent)
+{
+    SplImpl* p = splWrite(this);
+    if (!fitPointsSane(fitPoints)) WzGeSettings::errorHandler(eGeneralModelingFailure);
+    WzGeNurbCurve3d curve;
+    curve.nurbImpl().setFitData(degree, fitPoints, WzGeTolerance(fitTolerance, fitTolerance));
+    curve.nurbImpl().setFitTangents(startTangent, endTangent, !startTangent.isZeroLength(),
+                                    !endTangent.isZeroLength());
+    p->m_curve = curve;
+    p->invalidatePlanarity();
+}
+
+void WzDbSpline::getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
+                              WzArray<WzGePoint3d>& controlPoints, WzArray<double>& knots, WzArray<double>& weights,
+                              double& controlPointTolerance, double& knotTolerance) const
+{
+    const SplImpl* p = splRead(this);
+    bool curvePeriodic = false;
+    WzGeKnotVector kv;
+    p->m_curve.getDefinitionData(degree, rational, curvePeriodic, kv, controlPoints, weights);
+    knots.setLogicalLength(0);
+    for (int i = 0; i < kv.length(); ++i) knots.append(kv[i]);
+    knotTolerance = kv.tolerance();
+    controlPointTolerance = p->m_controlPointTolerance;
+    closed = !controlPoints.isEmpty() &&
+             controlPoints.first().distanceTo(controlPoints.last()) < p->m_controlPointTolerance;
+    periodic = p->startEqualsEnd();
+}
+
+int WzDbSpline::degree() const { return splRead(this)->m_curve.degree(); }
+bool WzDbSpline::isRational() const { return splRead(this)->m_curve.isRational(); }
+int WzDbSpline::numControlPoints() const { return splRead(this)->m_curve.numControlPoints(); }
+int WzDbSpline::numFitPoints() const { return splRead(this)->m_curve.numFitPoints(); }
+bool WzDbSpline::hasFitData() const { return splRead(this)->m_curve.hasFitData(); }
+std::uint32_t WzDbSpline::splineFlags() const { return splRead(this)->m_splineFlags; }
+std::int32_t WzDbSpline::knotParameterization() const { return splRead(this)->m_knotParameterization; }
+std::uint8_t WzDbSpline::status() const { return splRead(this)->m_status; }
+
+void WzDbSpline::setShowControlPoints(bool on)
+{
+    SplImpl* p = splWrite(this);
+    p->m_splineFlags = on ? p->m_splineFlags | SplImpl::kShowControlPoints : p->m_splineFlags & ~SplImpl::kShowControlPoints;
+}
+
+// --- curve operations -------------------------------------------------------------------------------
+
+WzResult WzDbSpline::getStartParam(double& param) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numKnots() == 0) return eDegenerateGeometry;
+    param = p->m_curve.startParam();
+    return eOk;
+}
+
+WzResult WzDbSpline::getEndParam(double& param) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numKnots() == 0) return eDegenerateGeometry;
+    param = p->m_curve.endParam();
+    return eOk;
+}
+
+WzResult WzDbSpline::getStartPoint(WzGePoint3d& point) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    point = p->m_curve.startPoint();
+    return eOk;
+}
+
+WzResult WzDbSpline::getEndPoint(WzGePoint3d& point) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    point = p->m_curve.endPoint();
+    return eOk;
+}
+
+WzResult WzDbSpline::getPointAtParam(double param, WzGePoint3d& point) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    if (!inParamRange(p, param)) return eInvalidInput;
+    point = p->m_curve.evalPoint(param);
+    return eOk;
+}
+
+WzResult WzDbSpline::getParamAtPoint(const WzGePoint3d& point, double& param) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numKnots() == 0 || p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    const double t = p->m_curve.paramOf(point);
+    param = t;
+    if (!inParamRange(p, t)) return eInvalidInput;
+    return p->m_curve.evalPoint(t).isEqualTo(point) ? eOk : eInvalidInput;
+}
+
+WzResult WzDbSpline::getDistAtParam(double param, double& dist) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0 || !std::isfinite(param)) return eInvalidInput;
+    const double s = p->m_curve.startParam(), e = p->m_curve.endParam();
+    param = param < s ? s : param > e ? e : param;
+    double polygon = 0.0;
+    for (int i = 1; i < p->m_curve.numControlPoints(); ++i)
+        polygon += p->m_curve.controlPointAt(i).distanceTo(p->m_curve.controlPointAt(i - 1));
+    // A polygon of coincident points has no length to scale by: the floor
+    // keeps the length search finite.
+    const double tol = std::max(std::min(1e-6 * polygon, 0.01), 1e-12);
+    dist = p->m_curve.lengthBetween(s, param, WzGeTolerance(tol, tol));
+    return eOk;
+}
+
+WzResult WzDbSpline::getParamAtDist(double dist, double& param) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0 || !std::isfinite(dist)) return eInvalidInput;
+    try
+    {
+        param = p->m_curve.paramAtLength(p->m_curve.startParam(), dist, true);
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return eOk;
+}
+
+WzResult WzDbSpline::getFirstDeriv(double param, WzGeVector3d& deriv) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    if (!inParamRange(p, param)) return eInvalidInput;
+    WzArray<WzGeVector3d> derivs;
+    p->m_curve.evalPoint(param, 1, derivs);
+    deriv = derivs.isEmpty() ? WzGeVector3d() : derivs[0];
+    return eOk;
+}
+
+WzResult WzDbSpline::getSecondDeriv(double param, WzGeVector3d& deriv) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eDegenerateGeometry;
+    if (!inParamRange(p, param)) return eInvalidInput;
+    WzArray<WzGeVector3d> derivs;
+    p->m_curve.evalPoint(param, 2, derivs);
+    deriv = derivs.length() < 2 ? WzGeVector3d() : derivs[1];
+    return eOk;
+}
+
+WzResult WzDbSpline::getArea(double& area) const
+{
+    const SplImpl* p = splRead(this);
+    if (p->m_curve.numControlPoints() == 0) return eNotApplicable;
+    WzGeExtents3d box;
+    for (int i = 0; i < p->m_curve.numControlPoints(); ++i) box.addPoint(p->m_curve.controlPointAt(i));
+    const double tol = std::max(1e-4 * box.minPoint().distanceTo(box.maxPoint()), 1e-10);
+    double value = 0.0;
+    try
+    {
+        if (!p->m_curve.area(0.0, 0.0, value, WzGeTolerance(tol, tol))) return eNotApplicable;
+    }
+    catch (const WzError&)
+    {
+        return eNotApplicable;
+    }
+    area = value;
+    return eOk;
+}
+
+WzResult WzDbSpline::getSplitCurves(const WzArray<double>& params, WzArray<WzRxObjectPtr>& entities) const
+{
+    const SplImpl* p = splRead(this);
+    entities.setLogicalLength(0);
+    WzArray<double> sorted = params;
+    std::sort(sorted.beginWritable(), sorted.endWritable());
+    WzGeNurbCurve3d work(p->m_curve);
+    const double knotTol = p->m_curve.knots().tolerance();
+    const auto emit = [&](const WzGeNurbCurve3d& piece) {
+        WzDbSplinePtr pNew = WzDbSpline::createObject();
+        pNew->copyPropertiesFrom(this);
+        SplImpl* q = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(pNew.get()));
+        int degree = 0;
+        bool rational = false, periodic = false;
+        WzGeKnotVector knots;
+        WzArray<WzGePoint3d> points;
+        WzArray<double> weights;
+        piece.getDefinitionData(degree, rational, periodic, knots, points, weights);
+        q->m_curve = WzGeNurbCurve3d(degree, knots, points, rational ? weights : WzArray<double>(), false);
+        q->m_controlPointTolerance = p->m_controlPointTolerance;
+        q->invalidatePlanarity();
+        entities.append(WzRxObjectPtr(pNew.get()));
+    };
+    bool havePrevious = false;
+    double previous = 0.0;
+    for (double t : sorted)
+    {
+        if (!std::isfinite(t) || t < p->m_curve.startParam() + knotTol) continue;
+        if (havePrevious && std::fabs(t - previous) <= 1e-10) continue;
+        if (t > p->m_curve.endParam() - knotTol) break;
+        havePrevious = true;
+        previous = t;
+        WzGe_NurbCurve3dImpl* pFirst = nullptr;
+        WzGe_NurbCurve3dImpl* pSecond = nullptr;
+        work.nurbImpl().getSplitCurves(t, pFirst, pSecond);
+        if (pFirst && pSecond)
+        {
+            emit(WzGeNurbCurve3d(pFirst));
+            work = WzGeNurbCurve3d(pSecond);
+        }
+        else if (pFirst || pSecond)
+            work = WzGeNurbCurve3d(pFirst ? pFirst : pSecond);
+    }
+    emit(work);
+    return eOk;
+}
+
+WzResult WzDbSpline::reverseCurve()
+{
+    splWrite(this)->m_curve.reverseParam();
+    return eOk;
+}
+
+WzResult WzDbSpline::getGeCurve(WzGeCurve3d*& pCurve) const
+{
+    pCurve = new WzGeNurbCurve3d(splRead(this)->m_curve);
+    return eOk;
+}
+
+WzResult WzDbSpline::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
+{
+    SplImpl* p = splWrite(this);
+    switch (curve.type())
+    {
+    case kNurbCurve3d: p->m_curve = static_cast<const WzGeNurbCurve3d&>(curve); break;
+    case kEllipArc3d: p->m_curve = WzGeNurbCurve3d(static_cast<const WzGeEllipArc3d&>(curve), 0); break;
+    case kCircArc3d:
+        p->m_curve = WzGeNurbCurve3d(WzGeEllipArc3d(static_cast<const WzGeCircArc3d&>(curve)), 0);
+        break;
+    case kLineSeg3d: p->m_curve = WzGeNurbCurve3d(static_cast<const WzGeLineSeg3d&>(curve)); break;
+    default: return eNotImplementedYet;
+    }
+    p->invalidatePlanarity();
+    return eOk;
+}
+
+// --- entity operations ---------------------------------------------------------------------------------
+
+bool WzDbSpline::isPlanar() const
+{
+    SplImpl* p = splRead(this);
+    p->updatePlanarity();
+    return (p->m_status & SplImpl::kPlanar) != 0;
+}
+
+WzResult WzDbSpline::getPlane(WzGePlane& plane, int& planarity) const
+{
+    SplImpl* p = splRead(this);
+    p->updatePlanarity();
+    const bool planar = p->m_status & SplImpl::kPlanar, linear = p->m_status & SplImpl::kLinearOrUnknown;
+    if (planar && linear)
+    {
+        planarity = 2;
+        return eDegenerateGeometry;
+    }
+    if (!planar)
+    {
+        planarity = 0;
+        return eNonCoplanarGeometry;
+    }
+    WzGePoint3d origin;
+    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
+    if (c.numFitPoints() > 0)
+        c.getFitPointAt(0, origin);
+    else if (c.numControlPoints() > 0)
+        origin = c.controlPointAt(0);
+    plane.set(origin, p->m_normal);
+    planarity = 1;
+    return eOk;
+}
+
+WzResult WzDbSpline::subTransformBy(const WzGeMatrix3d& xform)
+{
+    SplImpl* p = splWrite(this);
+    p->m_curve.transformBy(xform);
+    p->invalidatePlanarity();
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbSpline::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const SplImpl* p = splRead(this);
+    const WzGeNurbCurve3d& c = p->m_curve;
+    const int degree = c.degree();
+    const int nCtrl = c.numControlPoints();
+    if (nCtrl < 2 || degree < 1) return eNotApplicable;
+    WzArray<double> distinct;
+    WzArray<int> multiplicity;
+    c.knots().getDistinctKnots(distinct, &multiplicity);
+    WzArray<double> corners;
+    int span = 0;
+    for (std::uint32_t k = 0; k < distinct.length(); ++k)
+    {
+        span += multiplicity[k];
+        if (k == 0 || k + 1 == distinct.length() || multiplicity[k] < degree) continue;
+        // The control point at the knot and its neighbours on the polygon.
+        const int at = span - 1 - degree;
+        if (at <= 0 || at + 1 >= nCtrl) continue;
+        const WzGePoint3d here = c.controlPointAt(at);
+        int before = at - 1;
+        while (before > 0 && c.controlPointAt(before).isEqualTo(here)) --before;
+        const WzGePoint3d earlier = c.controlPointAt(before);
+        if (earlier.isEqualTo(here)) continue;
+        const WzGeVector3d toHere = here - earlier, toNext = c.controlPointAt(at + 1) - earlier;
+        if (!toHere.isParallelTo(toNext)) corners.append(distinct[k]);
+    }
+    if (corners.isEmpty()) return eNotApplicable;
+    WzArray<WzRxObjectPtr> pieces;
+    const WzResult result = getSplitCurves(corners, pieces);
+    if (result != eOk) return result;
+    entities.append(pieces);
+    return eOk;
+}
+
+bool WzDbSpline::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const SplImpl* p = splRead(this);
+    pWd->geometry().nurbs(p->m_curve);
+    if (p->m_splineFlags & SplImpl::kShowControlPoints)
+    {
+        int degree = 0;
+        bool rational = false, closed = false, periodic = false;
+        WzArray<WzGePoint3d> points;
+        WzArray<double> knots, weights;
+        double ctrlTol = 0.0, knotTol = 0.0;
+        getNurbsData(degree, rational, closed, periodic, points, knots, weights, ctrlTol, knotTol);
+        for (const WzGePoint3d& q : points)
+        {
+            const WzGePoint3d dot[2] = {q, q};
+            pWd->geometry().polyline(2, dot, nullptr, -1);
+        }
+    }
+    return true;
+}
+
+void WzDbSpline::subViewportDraw(WzGiViewportDraw*) { splRead(this); }
+
+void WzDbSpline::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    const SplImpl* p = static_cast<const SplImpl*>(WzDbObjectImpl::getImpl(this));
+    const WzGeNurbCurve3d& c = p->m_curve;
+    bool apart = false;
+    for (int i = 1; i < c.numControlPoints() && !apart; ++i)
+        apart = c.controlPointAt(i).distanceTo(c.controlPointAt(i - 1)) > 1e-8;
+    bool reported = false;
+    if (apart)
+    {
+        for (int i = 1; i < c.numKnots(); ++i)
+            if (c.knotAt(i) < c.knotAt(i - 1))
+            {
+                pAuditInfo->errorsFound(1);
+                pAuditInfo->reportError(this, WzString(messageText(722)), WzString(messageText(508)),
+                                        WzString(messageText(527)));
+                reported = true;
+                break;
+            }
+    }
+    else
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, WzString(messageText(721)), WzString(messageText(508)),
+                                WzString(messageText(527)));
+        reported = true;
+    }
+    if (reported && pAuditInfo->fixErrors())
+    {
+        pAuditInfo->errorsFixed(1);
+        upgradeOpen();
+        erase();
+    }
+}
+
+void WzDbSpline::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    SplImpl* p = splWrite(this);
+    const SplImpl* s = splRead(static_cast<const WzDbSpline*>(pSource));
+    p->m_curve = s->m_curve;
+    p->m_status = s->m_status;
+    p->m_splineFlags = s->m_splineFlags;
+    p->m_knotParameterization = s->m_knotParameterization;
+    p->m_controlPointTolerance = s->m_controlPointTolerance;
+    p->m_normal = s->m_normal;
+}
+
+// --- filing -------------------------------------------------------------------------------------------
+
+namespace
+{
+bool skipsSplineData(const WzDbFiler* pFiler)
+{
+    const int kind = pFiler->kind();
+    return kind == 4 || kind == 7 || kind == 8;
+}
+
+// A count of the record checked against the bits left (each element takes
+// at least minBits) before anything is sized.
+std::uint32_t splineCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_t minBits)
+{
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    if (const auto* pBits = dynamic_cast<const WzDwgStream*>(pFiler))
+        if (std::uint64_t(count) * minBits > pBits->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    return std::uint32_t(count);
+}
+
+WzGeVector3d readVector(WzDbDwgFiler* pFiler)
+{
+    const WzGeVector3d v = pFiler->readVector3d();
+    requireFinite(isFinite(v));
+    return v;
+}
+
+double readFiniteDouble(WzDbDwgFiler* pFiler)
+{
+    const double v = pFiler->readDouble();
+    requireFinite(isFinite(v));
+    return v;
+}
+} // namespace
+
+WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult common = WzDbEntity::readDwgFields(pFiler);
+    if (common != eOk) return common;
+    if (skipsSplineData(pFiler)) return eOk;
+    auto* p = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this));
+    const int version = pFiler->fileVersion();
+    std::int32_t scenario = pFiler->readInt32();
+    std::uint32_t flags = p->m_splineFlags;
+    std::int32_t knotParam = p->m_knotParameterization;
+    bool closed = false, periodic = false, rational = false;
+    if (version > kLastOldSplineVersion)
+    {
+        flags = std::uint32_t(pFiler->readInt32());
+        knotParam = pFiler->readInt32();
+        scenario = knotParam != kNoKnotParameterization && (flags & SplImpl::kFitDataStored) ? 2 : 1;
+        closed = periodic = (flags & SplImpl::kClosed) != 0;
+    }
+    else if (scenario == 2)
+        flags |= SplImpl::kFitMethod;
+    else
+        knotParam = kNoKnotParameterization;
+    const std::int32_t degree = pFiler->readInt32();
+    double fitTolerance = 1e-10, knotTolerance = p->m_curve.knots().tolerance();
+    WzGeVector3d startTangent, endTangent;
+    WzArray<WzGePoint3d> controlPoints, fitPoints;
+    WzArray<double> knotValues, weights;
+    if (scenario == 2)
+    {
+        fitTolerance = readFiniteDouble(pFiler);
+        startTangent = readVector(pFiler);
+        endTangent = readVector(pFiler);
+        const std::uint32_t nFit = splineCount(pFiler, pFiler->readInt32(), 6);
+        for (std::uint32_t i = 0; i < nFit; ++i)
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            if (!isFinite(q) || q.distanceTo(WzGePoint3d::kOrigin) > kMaxFitDistance ||
+                (!fitPoints.isEmpty() && q.distanceTo(fitPoints.last()) > kMaxFitStep))
+                return eGeneralModelingFailure;
+            if (!fitPoints.isEmpty() && q.distanceTo(fitPoints.last()) < 1e-10) continue;
+            fitPoints.append(q);
+        }
+    }
+    else
+    {
+        rational = pFiler->readBool();
+        closed = pFiler->readBool();
+        periodic = pFiler->readBool();
+        knotTolerance = readFiniteDouble(pFiler);
+        p->m_controlPointTolerance = readFiniteDouble(pFiler);
+        const std::uint32_t nKnots = splineCount(pFiler, pFiler->readInt32(), 2);
+        const std::uint32_t nCtrl = splineCount(pFiler, pFiler->readInt32(), 6);
+        const bool weighted = pFiler->readBool();
+        splineCount(pFiler, std::int32_t(std::min<std::uint64_t>(std::uint64_t(nKnots) * 2 + nCtrl * (weighted ? 8u : 6u),
+                                                                   0x7FFFFFFF)),
+                    1);
+        knotValues.setLogicalLength(nKnots);
+        for (std::uint32_t i = 0; i < nKnots; ++i) knotValues.setAt(i, readFiniteDouble(pFiler));
+        controlPoints.setLogicalLength(nCtrl);
+        if (weighted) weights.setLogicalLength(nCtrl);
+        for (std::uint32_t i = 0; i < nCtrl; ++i)
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            requireFinite(isFinite(q));
+            controlPoints.setAt(i, q);
+            if (weighted) weights.setAt(i, readFiniteDouble(pFiler));
+        }
+        if (!rational) weights.setLogicalLength(0);
+        if (nCtrl > 2 && nKnots == nCtrl + std::uint32_t(degree) + 1 &&
+            !controlPoints.first().isEqualTo(controlPoints.last()))
+            closed = periodic = false;
+        else if (periodic)
+            flags |= SplImpl::kClosed;
+    }
+    WzResult result = eOk;
+    if (!setCurve(p, degree, controlPoints, WzGeKnotVector(knotValues, knotTolerance), weights, fitPoints,
+                  startTangent, endTangent, periodic && scenario == 1, fitTolerance))
+        result = eInvalidInput;
+    if (result == eOk)
+    {
+        if (scenario == 2 && (flags & SplImpl::kFitDataStored)) p->m_curve.nurbImpl().setFitKnotParameterization(knotParam);
+        p->m_splineFlags = flags;
+        p->m_knotParameterization = knotParam;
+        p->invalidatePlanarity();
+        if (p->m_curve.numFitPoints() > 0)
+            p->m_status = std::uint8_t(p->startEqualsEnd() ? p->m_status | SplImpl::kStartEqualsEnd
+                                                            : p->m_status & ~SplImpl::kStartEqualsEnd);
+        (void)closed;
+        return eOk;
+    }
+    const WzDbFilerController* pController = pFiler->controller();
+    if (pController && pController->auditInfo()) throw WzError(result);
+    if (isDatabaseResident()) erase();
+    return result;
+}
+
+void WzDbSpline::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    if (skipsSplineData(pFiler)) return;
+    const SplImpl* p = splRead(this);
+    const int version = pFiler->fileVersion();
+    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
+    const bool fit = c.numFitPoints() > 0;
+    int scenario = 1;
+    std::int32_t knotParam = p->m_knotParameterization;
+    if (version > kLastOldSplineVersion)
+    {
+        scenario = knotParam != kNoKnotParameterization && fit ? 2 : 1;
+        if (scenario == 1) knotParam = kNoKnotParameterization;
+        std::uint32_t flags = p->m_splineFlags;
+        flags = scenario == 2 ? flags | SplImpl::kFitMethod | SplImpl::kFitDataStored : flags & ~SplImpl::kFitDataStored;
+        pFiler->writeInt32(1);
+        pFiler->writeInt32(std::int32_t(flags));
+        pFiler->writeInt32(knotParam);
+    }
+    else
+    {
+        scenario = fit && knotParam == 0 ? 2 : 1;
+        pFiler->writeInt32(scenario);
+    }
+    pFiler->writeInt32(c.degree());
+    if (scenario == 2)
+    {
+        WzArray<WzGePoint3d> points;
+        WzGeTolerance tol;
+        bool tangents = false;
+        WzGeVector3d start, end;
+        c.getFitData(points, tol, tangents, start, end);
+        pFiler->writeDouble(tol.pointValue);
+        pFiler->writeVector3d(start);
+        pFiler->writeVector3d(end);
+        pFiler->writeInt32(std::int32_t(points.length()));
+        for (const WzGePoint3d& q : points) pFiler->writePoint3d(q);
+        return;
+    }
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    c.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    pFiler->writeBool(rational);
+    pFiler->writeBool(p->startEqualsEnd());
+    pFiler->writeBool(periodic);
+    pFiler->writeDouble(knots.tolerance());
+    pFiler->writeDouble(p->m_controlPointTolerance);
+    pFiler->writeInt32(knots.length());
+    pFiler->writeInt32(std::int32_t(points.length()));
+    pFiler->writeBool(rational);
+    for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(knots[i]);
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        pFiler->writePoint3d(points[i]);
+        if (rational) pFiler->writeDouble(i < weights.length() ? weights[i] : 1.0);
+    }
+}
+
+WzResult WzDbSpline::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult common = WzDbEntity::readDxfFields(pFiler);
+    if (common != eOk) return common;
+    if (!pFiler->atSubclassData(WzString(u"AcDbSpline"))) return eOk;
+    auto* p = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this));
+    double knotTolerance = 1e-7, fitTolerance = 1e-10;
+    p->m_controlPointTolerance = 1e-7;
+    int degree = p->m_curve.degree();
+    WzArray<WzGePoint3d> controlPoints, fitPoints;
+    WzArray<double> knots, weights;
+    WzGeVector3d startTangent, endTangent;
+    bool periodic = false, bad = false;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: controlPoints.append(pFiler->readPoint3d()); break;
+        case 11:
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            if (fitPoints.isEmpty() || !(q.distanceTo(fitPoints.last()) < 1e-10)) fitPoints.append(q);
+            break;
+        }
+        case 12:
+        case 13:
+        {
+            WzGeVector3d v = pFiler->readVector3d();
+            if (!v.isZeroLength()) v /= v.length();
+            (code == 12 ? startTangent : endTangent) = v;
+            break;
+        }
+        case 40: knots.append(pFiler->readDouble()); break;
+        case 41: weights.append(pFiler->readDouble()); break;
+        case 42: knotTolerance = pFiler->readDouble(); break;
+        case 43: p->m_controlPointTolerance = pFiler->readDouble(); break;
+        case 44: fitTolerance = pFiler->readDouble(); break;
+        case 70:
+        {
+            const std::int16_t f = pFiler->readInt16();
+            periodic = (f & 0x2) != 0;
+            if (periodic) p->m_splineFlags |= SplImpl::kClosed;
+            p->m_status = std::uint8_t((f & 0x8 ? SplImpl::kPlanar : 0) | (f & 0x10 ? SplImpl::kLinearOrUnknown : 0));
+            if (f & 0x400)
+            {
+                p->m_splineFlags |= SplImpl::kFitMethod;
+                p->m_knotParameterization = f & 0x20 ? 0 : f & 0x40 ? 1 : f & 0x80 ? 2 : f & 0x100 ? 15 : f & 0x200 ? 16
+                                                                                                                  : p->m_knotParameterization;
+            }
+            break;
+        }
+        case 71: degree = pFiler->readInt16(); break;
+        case 72:
+        case 73:
+        {
+            const std::int16_t n = pFiler->readInt16();
+            if (n > 0 && n < 1000) (code == 72 ? static_cast<void>(knots.reserve(std::uint32_t(n)))
+                                                : static_cast<void>(controlPoints.reserve(std::uint32_t(n))));
+            break;
+        }
+        case 74:
+        {
+            const std::int16_t n = pFiler->readInt16();
+            if (n > 0 && n < 1000) fitPoints.reserve(std::uint32_t(n));
+            if (n != 0)
+                p->m_splineFlags |= SplImpl::kFitMethod;
+            else if (!(p->m_splineFlags & SplImpl::kFitMethod))
+                p->m_knotParameterization = kNoKnotParameterization;
+            break;
+        }
+        case 210: p->m_normal = pFiler->readVector3d(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    for (const WzGePoint3d& q : controlPoints) bad = bad || !isFinite(q);
+    for (const WzGePoint3d& q : fitPoints) bad = bad || !isFinite(q);
+    for (double v : knots) bad = bad || !isFinite(v);
+    for (double v : weights) bad = bad || !isFinite(v);
+    if (bad || !isFinite(startTangent) || !isFinite(endTangent) || !isFinite(knotTolerance) ||
+        !isFinite(fitTolerance) || !isFinite(p->m_normal))
+        return eObjectImproperlyRead;
+    if (!fitPoints.isEmpty())
+    {
+        if (!fitPointsSane(fitPoints)) return eGeneralModelingFailure;
+        controlPoints.setLogicalLength(0);
+        weights.setLogicalLength(0);
+        knots.setLogicalLength(0);
+    }
+    if (!setCurve(p, degree, controlPoints, WzGeKnotVector(knots, knotTolerance), weights, fitPoints, startTangent,
+                  endTangent, periodic && fitPoints.isEmpty(), fitTolerance))
+        return eInvalidInput;
+    if (!fitPoints.isEmpty()) p->m_curve.nurbImpl().setFitKnotParameterization(p->m_knotParameterization);
+    return eOk;
+}
+
+void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    if (pFiler->fileVersion() < 17) return;
+    WzDbEntity::writeDxfFields(pFiler);
+    SplImpl* p = splRead(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));
+    p->updatePlanarity();
+    const bool planar = p->m_status & SplImpl::kPlanar, linear = planar && (p->m_status & SplImpl::kLinearOrUnknown);
+    if (planar) pFiler->writeVector3d(210, p->m_normal, 16);
+    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
+    const bool closed = p->startEqualsEnd();
+    const int nFit = c.numFitPoints();
+    if (nFit > 1 && p->m_knotParameterization != kNoKnotParameterization)
+        p->m_splineFlags |= SplImpl::kFitMethod | SplImpl::kFitDataStored;
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    c.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    std::int16_t flags = std::int16_t((closed ? 3 : 0) + (rational ? 4 : 0) + (planar ? 8 : 0) + (linear ? 16 : 0));
+    if (p->m_splineFlags & SplImpl::kFitMethod)
+    {
+        const std::int32_t k = p->m_knotParameterization;
+        flags = std::int16_t(flags | 0x400 | (k == 0 ? 0x20 : k == 1 ? 0x40 : k == 2 ? 0x80 : k == 15 ? 0x100 : k == 16 ? 0x200 : 0));
+    }
+    pFiler->writeInt16(70, flags);
+    pFiler->writeInt16(71, std::int16_t(c.degree()));
+    pFiler->writeInt16(72, std::int16_t(knots.length()));
+    pFiler->writeInt16(73, std::int16_t(points.length()));
+    pFiler->writeInt16(74, std::int16_t(nFit));
+    if (knots.length()) pFiler->writeDouble(42, knots.tolerance());
+    if (!points.isEmpty()) pFiler->writeDouble(43, p->m_controlPointTolerance);
+    const bool writeFit = !(p->m_splineFlags & SplImpl::kFitMethod) || p->m_knotParameterization == 0;
+    WzArray<WzGePoint3d> fit;
+    if (writeFit && nFit > 0)
+    {
+        WzGeTolerance tol;
+        bool tangents = false;
+        WzGeVector3d start, end;
+        c.getFitData(fit, tol, tangents, start, end);
+        pFiler->writeDouble(44, tol.pointValue);
+        if (!start.isZeroLength()) pFiler->writeVector3d(12, start, 16);
+        if (!end.isZeroLength()) pFiler->writeVector3d(13, end, 16);
+    }
+    for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(40, knots[i], 16);
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        pFiler->writePoint3d(10, points[i], 16);
+        if (rational) pFiler->writeDouble(41, i < weights.length() ? weights[i] : 1.0, 16);
+    }
+    for (const WzGePoint3d& q : fit) pFiler->writePoint3d(11, q, 16);
 }

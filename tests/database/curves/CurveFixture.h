@@ -125,7 +125,7 @@ protected:
         return p->readDxf(&filer);
     }
     // The entity's DXF groups as the version writes them.
-    std::string writtenDxf(const WzDbEntity* p, int version = 23)
+    std::string writtenDxf(const WzDbEntity* p, int version = 23, bool r12Form = true)
     {
         WzStaticRxObject<DxfController> controller;
         controller.setStream(streamOf("").get());
@@ -133,7 +133,7 @@ protected:
         controller.setDatabase(m_pDb.get());
         WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
         filer.setController(&controller);
-        if (version <= 16)
+        if (version <= 16 && r12Form)
             p->writeDxfFieldsR12(&filer);
         else
             p->writeDxfFields(&filer);

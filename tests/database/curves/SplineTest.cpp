@@ -1,0 +1,223 @@
+// Spline: operations without points, parameter ranges, splitting and
+// exploding at corners, planarity bookkeeping, DWG scenarios with hostile
+// counts, DXF groups both ways, and the drawing with control points.
+
+#include "CurveFixture.h"
+
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/surfaces/WzGePlane.h"
+
+namespace curve_test
+{
+class SplineTest : public CurveTest
+{
+protected:
+    static WzDbSplineImpl* implOf(const WzDbSpline* p)
+    {
+        return static_cast<WzDbSplineImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    // A clamped cubic of seven control points with a knot of multiplicity 3
+    // at 1 (the control point (3, 0, 0)); `corner` turns the polygon there.
+    WzDbSplinePtr cubic(bool corner)
+    {
+        WzArray<WzGePoint3d> points;
+        points.append(WzGePoint3d(0, 0, 0));
+        points.append(WzGePoint3d(1, 0, 0));
+        points.append(WzGePoint3d(2, 0, 0));
+        points.append(WzGePoint3d(3, 0, 0));
+        points.append(corner ? WzGePoint3d(3, 1, 0) : WzGePoint3d(4, 0, 0));
+        points.append(corner ? WzGePoint3d(3, 2, 0) : WzGePoint3d(5, 0, 0));
+        points.append(corner ? WzGePoint3d(3, 3, 0) : WzGePoint3d(6, 0, 0));
+        WzArray<double> knots;
+        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 2.0, 2.0, 2.0, 2.0}) knots.append(k);
+        WzDbSplinePtr p = make<WzDbSpline>();
+        p->setNurbsData(3, false, false, false, points, knots, WzArray<double>(), 1e-10);
+        return p;
+    }
+};
+
+TEST_F(SplineTest, WithoutPointsOperationsAnswerDegenerate)
+{
+    WzDbSplinePtr p = make<WzDbSpline>();
+    implOf(p.get())->m_curve = WzGeNurbCurve3d();
+    WzGePoint3d at;
+    double t = 0.0;
+    EXPECT_EQ(p->getStartPoint(at), eDegenerateGeometry);
+    EXPECT_EQ(p->getEndPoint(at), eDegenerateGeometry);
+    EXPECT_EQ(p->getStartParam(t), eDegenerateGeometry);
+    p->setShowControlPoints(true);
+    RecordingWorldDraw wd;
+    EXPECT_EQ(thrownCode([&] { p->worldDraw(&wd); }), eDegenerateGeometry);
+}
+
+TEST_F(SplineTest, ParameterRangeAndLength)
+{
+    WzDbSplinePtr p = cubic(false);
+    double s = 0.0, e = 0.0;
+    ASSERT_EQ(p->getStartParam(s), eOk);
+    ASSERT_EQ(p->getEndParam(e), eOk);
+    EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(e, 2.0);
+    WzGePoint3d at;
+    EXPECT_EQ(p->getPointAtParam(2.0 + 5e-11, at), eOk);
+    EXPECT_EQ(p->getPointAtParam(2.0 + 1e-9, at), eInvalidInput);
+    double d = 0.0;
+    ASSERT_EQ(p->getDistAtParam(5.0, d), eOk);  // clamped to the end
+    EXPECT_NEAR(d, 6.0, 1e-6);                   // a straight curve of length 6
+    double t = 0.0;
+    ASSERT_EQ(p->getParamAtPoint(WzGePoint3d(3.0, 0.0, 0.0), t), eOk);
+    EXPECT_NEAR(t, 1.0, 1e-9);
+    EXPECT_EQ(p->getParamAtPoint(WzGePoint3d(3.0, 0.5, 0.0), t), eInvalidInput);
+    // All control points at one place: the length search still ends.
+    WzArray<WzGePoint3d> same;
+    for (int i = 0; i < 4; ++i) same.append(WzGePoint3d(2.0, 2.0, 2.0));
+    WzArray<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+    WzDbSplinePtr q = make<WzDbSpline>();
+    q->setNurbsData(3, false, false, false, same, knots, WzArray<double>(), 1e-10);
+    ASSERT_EQ(q->getDistAtParam(0.5, d), eOk);
+    EXPECT_NEAR(d, 0.0, 1e-12);
+}
+
+TEST_F(SplineTest, SplitAndExplodeAtCorners)
+{
+    WzDbSplinePtr p = cubic(true);
+    WzArray<double> params;
+    params.append(2.0);
+    params.append(0.0);
+    params.append(1.0);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(p->getSplitCurves(params, pieces), eOk);
+    ASSERT_EQ(pieces.length(), 2u);
+    WzDbSplinePtr first = tryCast<WzDbSpline>(pieces[0].get());
+    ASSERT_TRUE(first);
+    WzGePoint3d end;
+    ASSERT_EQ(first->getEndPoint(end), eOk);
+    EXPECT_TRUE(near3(end, WzGePoint3d(3.0, 0.0, 0.0), 1e-9));
+    WzArray<WzRxObjectPtr> exploded;
+    ASSERT_EQ(p->explode(exploded), eOk);
+    EXPECT_EQ(exploded.length(), 2u);
+    WzArray<WzRxObjectPtr> none;
+    EXPECT_EQ(cubic(false)->explode(none), eNotApplicable);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(SplineTest, PlanarityIsRecomputedAfterChanges)
+{
+    WzDbSplinePtr p = cubic(true);
+    EXPECT_TRUE(p->isPlanar());
+    WzGePlane plane;
+    int planarity = -1;
+    ASSERT_EQ(p->getPlane(plane, planarity), eOk);
+    EXPECT_EQ(planarity, 1);
+    WzGeMatrix3d stretch;
+    stretch(0, 0) = 3.0;
+    stretch(1, 2) = 1.0;
+    ASSERT_EQ(p->transformBy(stretch), eOk);
+    EXPECT_EQ(p->status() & 0x6, 0x4);
+    EXPECT_TRUE(p->isPlanar());
+    // A straight spline is linear: code 2 and 147.
+    WzDbSplinePtr q = cubic(false);
+    EXPECT_EQ(q->getPlane(plane, planarity), eDegenerateGeometry);
+    EXPECT_EQ(planarity, 2);
+    // Lift one control point out of the plane: not planar.
+    WzArray<WzGePoint3d> points;
+    for (int i = 0; i < 4; ++i) points.append(WzGePoint3d(i, i * i, i == 3 ? 1.0 : 0.0));
+    WzArray<double> knots;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+    WzDbSplinePtr r = make<WzDbSpline>();
+    r->setNurbsData(3, false, false, false, points, knots, WzArray<double>(), 1e-10);
+    EXPECT_EQ(r->getPlane(plane, planarity), eNonCoplanarGeometry);
+    EXPECT_EQ(planarity, 0);
+}
+
+TEST_F(SplineTest, DwgScenarioOneOpensASplineWithDifferentEnds)
+{
+    const auto record = [&](std::int32_t knots, std::int32_t controls) {
+        return handMade(WzDbFiler::FileFiler, 23, [&](KindDwgFiler& w) {
+            w.writeInt32(1);  // scenario
+            w.writeInt32(2);  // degree
+            w.writeBool(false);
+            w.writeBool(false);
+            w.writeBool(true);  // periodic
+            w.writeDouble(1e-10);
+            w.writeDouble(1e-10);
+            w.writeInt32(knots);
+            w.writeInt32(controls);
+            w.writeBool(false);
+            for (double k : {0.0, 0.0, 0.0, 1.0, 2.0, 2.0, 2.0}) w.writeDouble(k);
+            for (int i = 0; i < 4; ++i) w.writePoint3d(WzGePoint3d(i, i % 2, 0.0));
+        });
+    };
+    WzDbSplinePtr p = make<WzDbSpline>();
+    ASSERT_EQ(readDwg(p.get(), record(7, 4), WzDbFiler::FileFiler, 23), eOk);
+    EXPECT_EQ(p->numControlPoints(), 4);
+    EXPECT_EQ(p->splineFlags() & 0x4, 0u);
+    EXPECT_EQ(p->knotParameterization(), 15);
+    // Counts the record cannot hold.
+    for (auto counts : {std::pair<std::int32_t, std::int32_t>{1000000000, 4}, {7, 1000000000}, {-1, 4}})
+    {
+        WzDbSplinePtr q = make<WzDbSpline>();
+        EXPECT_EQ(thrownCode([&] { readDwg(q.get(), record(counts.first, counts.second), WzDbFiler::FileFiler, 23); }),
+                  eObjectImproperlyRead);
+    }
+    // Round trips of both scenarios in old and new versions.
+    for (int version : {23, 27, 31, 33})
+    {
+        WzDbSplinePtr q = make<WzDbSpline>();
+        ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler, version),
+                  eOk)
+            << version;
+        EXPECT_EQ(q->numControlPoints(), 4);
+        WzGePoint3d a, b;
+        q->getEndPoint(a);
+        p->getEndPoint(b);
+        EXPECT_TRUE(near3(a, b, 1e-12));
+        WzDbSplinePtr fit = make<WzDbSpline>();  // the default fit spline
+        WzDbSplinePtr back = make<WzDbSpline>();
+        ASSERT_EQ(readDwg(back.get(), dwgBytes(fit.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler,
+                          version),
+                  eOk);
+        EXPECT_EQ(back->numFitPoints(), 2) << version;
+    }
+}
+
+TEST_F(SplineTest, DxfFitDataWinsAndOldVersionsWriteNothing)
+{
+    WzDbSplinePtr p = make<WzDbSpline>();
+    ASSERT_EQ(readDxf(p.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n8\n73\n4\n74\n3\n"
+                               "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                               "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n2\n20\n1\n30\n0\n10\n3\n20\n0\n30\n0\n"
+                               "11\n0\n21\n0\n31\n0\n11\n1.5\n21\n1\n31\n0\n11\n1.5\n21\n1\n31\n0\n11\n3\n21\n0\n31\n0\n"),
+              eOk);
+    EXPECT_EQ(p->numFitPoints(), 3);  // the repeated fit point read once
+    EXPECT_TRUE(p->hasFitData());
+    const std::string out = writtenDxf(p.get());
+    EXPECT_EQ(groupValues(out, 11).size(), 3u);
+    ASSERT_EQ(groupValues(out, 74).size(), 1u);
+    EXPECT_EQ(std::stoi(groupValues(out, 74)[0]), 3);
+    EXPECT_EQ(writtenDxf(p.get(), 16, false).find("AcDbSpline"), std::string::npos);
+    // Hostile: a NaN-free record with an absurd fit point is refused.
+    WzDbSplinePtr q = make<WzDbSpline>();
+    EXPECT_EQ(readDxf(q.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n71\n3\n74\n2\n11\n0\n21\n0\n31\n0\n"
+                               "11\n1e35\n21\n0\n31\n0\n"),
+              eGeneralModelingFailure);
+}
+
+TEST_F(SplineTest, DrawsTheCurveAndItsControlPoints)
+{
+    WzDbSplinePtr p = cubic(true);
+    RecordingWorldDraw wd;
+    EXPECT_TRUE(p->worldDraw(&wd));
+    ASSERT_EQ(wd.geometry_.prims.size(), 1u);
+    EXPECT_EQ(wd.geometry_.prims[0].kind, "nurbs");
+    EXPECT_EQ(wd.geometry_.prims[0].controlPoints, 7);
+    p->setShowControlPoints(true);
+    RecordingWorldDraw shown;
+    p->worldDraw(&shown);
+    ASSERT_EQ(shown.geometry_.prims.size(), 8u);
+    EXPECT_EQ(shown.geometry_.prims[5].points[0], WzGePoint3d(3.0, 1.0, 0.0));
+    EXPECT_EQ(shown.geometry_.prims[5].points[1], WzGePoint3d(3.0, 1.0, 0.0));
+    EXPECT_FALSE(shown.geometry_.prims[5].hasNormal);
+}
+} // namespace curve_test
