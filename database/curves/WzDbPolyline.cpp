@@ -229,22 +229,22 @@ class WzGiPolylineImplForDbPolyline : public WzGiPolyline
 public:
     explicit WzGiPolylineImplForDbPolyline(const WzDbPolyline* pPolyline) : m_pPolyline(pPolyline) {}
 
-    std::uint32_t vertexCount() const override { return m_pPolyline->numVerts(); }
+    std::uint32_t numVerts() const override { return m_pPolyline->numVerts(); }
     bool isClosed() const override { return m_pPolyline->isClosed(); }
     WzGeVector3d normal() const override { return m_pPolyline->normal(); }
     double thickness() const override { return m_pPolyline->thickness(); }
     double constantWidth() const override { return m_pPolyline->constantWidth(); }
-    bool hasWidths() const override { return m_pPolyline->hasWidth(); }
-    bool isPlinegen() const override { return m_pPolyline->isPlinegen(); }
+    bool hasWidth() const override { return m_pPolyline->hasWidth(); }
+    bool hasPlinegen() const override { return m_pPolyline->isPlinegen(); }
     double elevation() const override { return m_pPolyline->elevation(); }
-    SegType segmentType(std::uint32_t index) const override { return SegType(m_pPolyline->segType(index)); }
-    void lineSegment3dAt(std::uint32_t i, WzGeLineSeg3d& s) const override { m_pPolyline->getLineSegAt(i, s); }
-    void lineSegment2dAt(std::uint32_t i, WzGeLineSeg2d& s) const override { m_pPolyline->getLineSegAt(i, s); }
-    void arcSegment3dAt(std::uint32_t i, WzGeCircArc3d& a) const override { m_pPolyline->getArcSegAt(i, a); }
-    void arcSegment2dAt(std::uint32_t i, WzGeCircArc2d& a) const override { m_pPolyline->getArcSegAt(i, a); }
-    void point2dAt(std::uint32_t i, WzGePoint2d& point) const override { m_pPolyline->getPointAt(i, point); }
-    double bulgeAt(std::uint32_t i) const override { return m_pPolyline->getBulgeAt(i); }
-    void widthsAt(std::uint32_t i, double& s, double& e) const override { m_pPolyline->getWidthsAt(i, s, e); }
+    SegType segType(std::uint32_t index) const override { return SegType(m_pPolyline->segType(index)); }
+    void getLineSegAt(std::uint32_t i, WzGeLineSeg3d& s) const override { m_pPolyline->getLineSegAt(i, s); }
+    void getLineSegAt(std::uint32_t i, WzGeLineSeg2d& s) const override { m_pPolyline->getLineSegAt(i, s); }
+    void getArcSegAt(std::uint32_t i, WzGeCircArc3d& a) const override { m_pPolyline->getArcSegAt(i, a); }
+    void getArcSegAt(std::uint32_t i, WzGeCircArc2d& a) const override { m_pPolyline->getArcSegAt(i, a); }
+    void getPointAt(std::uint32_t i, WzGePoint2d& point) const override { m_pPolyline->getPointAt(i, point); }
+    double getBulgeAt(std::uint32_t i) const override { return m_pPolyline->getBulgeAt(i); }
+    void getWidthsAt(std::uint32_t i, double& s, double& e) const override { m_pPolyline->getWidthsAt(i, s, e); }
     WzGiDrawable* sourceDrawable() const override
     {
         WzDbPolyline* p = const_cast<WzDbPolyline*>(m_pPolyline.get());

@@ -268,7 +268,7 @@ public:
     {
         Primitive p;
         p.kind = "pline";
-        p.plineVertices = pl.vertexCount();
+        p.plineVertices = pl.numVerts();
         prims.push_back(p);
     }
 };

@@ -436,8 +436,8 @@ public:
         RecordingWorldGeometry::pline(view, from, count);
         closed = view.isClosed();
         elevation = view.elevation();
-        view.widthsAt(2, start, end);
-        type = view.segmentType(1);
+        view.getWidthsAt(2, start, end);
+        type = view.segType(1);
         WzGiDrawable* pSource = view.sourceDrawable();
         source = pSource;
         if (pSource) pSource->releaseReference();
