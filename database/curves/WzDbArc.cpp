@@ -257,7 +257,12 @@ bool WzDbArc::subWorldDraw(WzGiWorldDraw* pWd)
     return true;
 }
 
-WzResult WzDbArc::readDwgFields(WzDbDwgFiler* pFiler) { return WzDbCircle::readDwgFields(pFiler); }
+WzResult WzDbArc::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    return static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this))->readDwgCircle(pFiler, true);
+}
 
 void WzDbArc::writeDwgFields(WzDbDwgFiler* pFiler) const
 {

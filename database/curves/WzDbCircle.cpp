@@ -359,28 +359,33 @@ bool WzDbCircle::subWorldDraw(WzGiWorldDraw* pWd)
 
 // --- filing -------------------------------------------------------------------------------------
 
+WzResult WzDbCircleImpl::readDwgCircle(WzDbDwgFiler* pFiler, bool withAngles)
+{
+    const WzGePoint3d center = pFiler->readPoint3d();
+    const double radius = pFiler->readDouble();
+    requireFinite(isFinite(center) && isFinite(radius));
+    readPlanarDwg(pFiler, this);
+    double start = 0.0, end = 0.0;
+    if (withAngles)
+    {
+        start = pFiler->readDouble();
+        end = pFiler->readDouble();
+        requireFinite(isFinite(start) && isFinite(end));
+        auto* pArc = static_cast<WzDbArcImpl*>(this);
+        pArc->m_startAngle = start;
+        pArc->m_endAngle = end;
+    }
+    m_center = center;
+    m_radius = radius < 0.0 ? 0.0 : radius;
+    centerToWorld();
+    return eOk;
+}
+
 WzResult WzDbCircle::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this));
-    const WzGePoint3d center = pFiler->readPoint3d();
-    const double radius = pFiler->readDouble();
-    requireFinite(isFinite(center) && isFinite(radius));
-    readPlanarDwg(pFiler, p);
-    p->m_center = center;
-    p->m_radius = radius < 0.0 ? 0.0 : radius;
-    if (dynamicClass() && dynamicClass()->isDerivedFrom(WzDbArc::desc()))
-    {
-        auto* pArc = static_cast<WzDbArcImpl*>(p);
-        const double start = pFiler->readDouble();
-        const double end = pFiler->readDouble();
-        requireFinite(isFinite(start) && isFinite(end));
-        pArc->m_startAngle = start;
-        pArc->m_endAngle = end;
-    }
-    p->centerToWorld();
-    return eOk;
+    return static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this))->readDwgCircle(pFiler, false);
 }
 
 void WzDbCircle::writeDwgFields(WzDbDwgFiler* pFiler) const

@@ -14,6 +14,7 @@
 
 class WzGeMatrix3d;
 class WzDbDxfFiler;
+class WzDbDwgFiler;
 
 class WzDbCurveImpl : public WzDbEntityImpl
 {
@@ -34,6 +35,8 @@ public:
     virtual WzResult transformPlanar(const WzGeMatrix3d& matrix);
     // The centre read in entity coordinates taken to world coordinates.
     void centerToWorld();
+    // The circle's DWG fields after the common ones (the arc's with its angles).
+    WzResult readDwgCircle(WzDbDwgFiler* pFiler, bool withAngles);
     // The circle's DXF subclass data ("AcDbCircle"), shared by the arc.
     virtual WzResult readDxfCircleData(WzDbObject* pObject, WzDbDxfFiler* pFiler);
     virtual void writeDxfCircleData(WzDbDxfFiler* pFiler) const;

@@ -102,6 +102,16 @@ protected:
     }
 
     // --- DXF ------------------------------------------------------------------------------
+    WzResult readDxf(WzDbEntity* p, const std::string& groups, int version = 23)
+    {
+        return readDxfText(p, groups, version, m_pDb.get());
+    }
+    std::string writtenDxf(const WzDbEntity* p, int version = 23, bool r12Form = true)
+    {
+        return writtenDxfText(p, version, r12Form, m_pDb.get());
+    }
+
+public:
     static WzStreamBufPtr streamOf(const std::string& text)
     {
         WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
@@ -114,23 +124,23 @@ protected:
     };
     // Reads the entity's DXF groups (after its 0 group) from text of the
     // version; the text ends with "0\nEOF\n" added here.
-    WzResult readDxf(WzDbEntity* p, const std::string& groups, int version = 23)
+    static WzResult readDxfText(WzDbEntity* p, const std::string& groups, int version, WzDbDatabase* pDb)
     {
         WzStaticRxObject<DxfController> controller;
         controller.setStream(streamOf(groups + "0\nEOF\n").get());
         controller.setVersion(version, 0);
-        controller.setDatabase(m_pDb.get());
+        controller.setDatabase(pDb);
         WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
         filer.setController(&controller);
         return p->readDxf(&filer);
     }
     // The entity's DXF groups as the version writes them.
-    std::string writtenDxf(const WzDbEntity* p, int version = 23, bool r12Form = true)
+    static std::string writtenDxfText(const WzDbEntity* p, int version, bool r12Form, WzDbDatabase* pDb)
     {
         WzStaticRxObject<DxfController> controller;
         controller.setStream(streamOf("").get());
         controller.setVersion(version, 0);
-        controller.setDatabase(m_pDb.get());
+        controller.setDatabase(pDb);
         WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
         filer.setController(&controller);
         if (version <= 16 && r12Form)
@@ -143,6 +153,7 @@ protected:
         if (!out.empty()) s->readBytes(out.data(), std::uint32_t(out.size()));
         return out;
     }
+protected:
     // The value lines of the groups of a code in written DXF text.
     static std::vector<std::string> groupValues(const std::string& text, int code)
     {

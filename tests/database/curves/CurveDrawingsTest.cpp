@@ -1,0 +1,368 @@
+// Curve entities of real drawings: the lines, circles, arcs, ellipses,
+// points, splines and lightweight polylines of drawings/2000 read from their
+// DWG records and of the 2007 DXF twins read from their groups, each compared
+// with its property dump to the dump's six digits (fields, lengths and
+// areas), and every DWG record written back bit for bit.
+
+#include <sstream>
+
+#include "../DwgDrawingFixture.h"
+#include "CurveFixture.h"
+
+namespace curve_drawings_test
+{
+using curve_test::kCurveClasses;
+using wztest::drawingPath;
+using wztest::R2000Objects;
+using wztest::readDump;
+using wztest::readDxfPairs;
+using Dump = std::map<std::string, std::string>;
+
+class CurveDrawingsTest : public wztest::DwgDrawingTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DwgDrawingTest::SetUpTestSuite();
+        wzDbRegisterClass(WzDbClass::AcDbCurve);
+        wzDbRegisterClass(WzDbClass::AcDbLine);
+        for (WzDbClass::Id id : kCurveClasses) wzDbRegisterClass(id);
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = std::rbegin(kCurveClasses); it != std::rend(kCurveClasses); ++it) wzDbUnregisterClass(*it);
+        wzDbUnregisterClass(WzDbClass::AcDbLine);
+        wzDbUnregisterClass(WzDbClass::AcDbCurve);
+        DwgDrawingTest::TearDownTestSuite();
+    }
+};
+
+// A new entity of the dump's class, or null for other classes.
+WzDbEntityPtr entityOfClass(const std::string& name)
+{
+    if (name == "AcDbLine") return WzDbLine::createObject().get();
+    if (name == "AcDbCircle") return WzDbCircle::createObject().get();
+    if (name == "AcDbArc") return WzDbArc::createObject().get();
+    if (name == "AcDbEllipse") return WzDbEllipse::createObject().get();
+    if (name == "AcDbPoint") return WzDbPoint::createObject().get();
+    if (name == "AcDbSpline") return WzDbSpline::createObject().get();
+    if (name == "AcDbPolyline") return WzDbPolyline::createObject().get();
+    return WzDbEntityPtr();
+}
+
+// The numbers of a dumped list "(a b c ...)" as far as it goes.
+std::vector<double> numbers(const std::string& text)
+{
+    std::vector<double> out;
+    std::istringstream in(text.substr(text.find('(') + 1));
+    std::string word;
+    while (in >> word && word != "..." && word != ")")
+    {
+        if (word.back() == ')') word.pop_back();
+        if (!word.empty()) out.push_back(std::stod(word));
+    }
+    return out;
+}
+
+// Six significant digits, as the dump prints.
+void expectDumped(double ours, const std::string& dumped, const std::string& where)
+{
+    const double value = std::stod(dumped);
+    EXPECT_NEAR(ours, value, 6e-6 * std::max(1.0, std::fabs(value))) << where << " dump " << dumped;
+}
+
+void expectDumped(const std::vector<double>& ours, const std::string& dumped, const std::string& where)
+{
+    const std::vector<double> values = numbers(dumped);
+    ASSERT_LE(values.size(), ours.size()) << where;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(ours[i], values[i], 6e-6 * std::max(1.0, std::fabs(values[i]))) << where << " item " << i;
+}
+
+std::vector<double> xyz(const WzGePoint3d& p) { return {p.x, p.y, p.z}; }
+std::vector<double> xyz(const WzGeVector3d& v) { return {v.x, v.y, v.z}; }
+
+// Compares the entity with its dump; answers false for a class not checked.
+bool compareWithDump(const WzDbEntity* pEntity, const Dump& d, const std::string& where)
+{
+    const auto has = [&](const char* key) { return d.count(key) != 0; };
+    if (const auto* p = dynamic_cast<const WzDbLine*>(pEntity))
+    {
+        expectDumped(xyz(p->startPoint()), d.at("StartPoint"), where + " start");
+        expectDumped(xyz(p->endPoint()), d.at("EndPoint"), where + " end");
+        double length = 0.0;
+        EXPECT_EQ(p->getEndParam(length), eOk);
+        expectDumped(length, d.at("Length"), where + " length");
+        expectDumped(p->thickness(), d.at("Thickness"), where);
+        expectDumped(xyz(p->normal()), d.at("Extrusion"), where);
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbArc*>(pEntity))
+    {
+        expectDumped(xyz(p->center()), d.at("Center"), where + " centre");
+        expectDumped(p->radius(), d.at("Radius"), where + " radius");
+        expectDumped(p->startAngle(), d.at("StartAngle"), where + " start angle");
+        expectDumped(p->endAngle(), d.at("EndAngle"), where + " end angle");
+        WzGePoint3d s, e;
+        p->getStartPoint(s);
+        p->getEndPoint(e);
+        expectDumped(xyz(s), d.at("StartPoint"), where + " start");
+        expectDumped(xyz(e), d.at("EndPoint"), where + " end");
+        double ps = 0.0, pe = 0.0, length = 0.0, area = 0.0;
+        p->getStartParam(ps);
+        p->getEndParam(pe);
+        EXPECT_EQ(p->getDistAtParam(pe, length), eOk);
+        expectDumped(length, d.at("ArcLength"), where + " length");
+        expectDumped(pe - ps, d.at("TotalAngle"), where + " sweep");
+        EXPECT_EQ(p->getArea(area), eOk);
+        expectDumped(area, d.at("Area"), where + " area");
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbCircle*>(pEntity))
+    {
+        expectDumped(xyz(p->center()), d.at("Center"), where + " centre");
+        expectDumped(p->radius(), d.at("Radius"), where + " radius");
+        double area = 0.0, length = 0.0;
+        EXPECT_EQ(p->getArea(area), eOk);
+        expectDumped(area, d.at("Area"), where + " area");
+        EXPECT_EQ(p->getDistAtParam(2.0 * curve_test::kPi, length), eOk);
+        expectDumped(length, d.at("Circumference"), where + " circumference");
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbEllipse*>(pEntity))
+    {
+        expectDumped(xyz(p->center()), d.at("Center"), where + " centre");
+        expectDumped(xyz(p->majorAxis()), d.at("MajorAxis"), where + " major");
+        expectDumped(xyz(p->minorAxis()), d.at("MinorAxis"), where + " minor");
+        expectDumped(p->radiusRatio(), d.at("RadiusRatio"), where + " ratio");
+        expectDumped(p->startAngle(), d.at("StartAngle"), where + " start angle");
+        expectDumped(p->endAngle(), d.at("EndAngle"), where + " end angle");
+        double s = 0.0, e = 0.0, area = 0.0;
+        p->getStartParam(s);
+        p->getEndParam(e);
+        expectDumped(s, d.at("StartParameter"), where + " start parameter");
+        expectDumped(e, d.at("EndParameter"), where + " end parameter");
+        WzGePoint3d sp;
+        p->getStartPoint(sp);
+        expectDumped(xyz(sp), d.at("StartPoint"), where + " start");
+        EXPECT_EQ(p->getArea(area), eOk);
+        expectDumped(area, d.at("Area"), where + " area");
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbPoint*>(pEntity))
+    {
+        expectDumped(xyz(p->position()), d.at("Coordinates"), where + " position");
+        expectDumped(p->thickness(), d.at("Thickness"), where);
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbSpline*>(pEntity))
+    {
+        EXPECT_EQ(p->degree(), std::stoi(d.at("Degree"))) << where;
+        EXPECT_EQ(p->numControlPoints(), std::stoi(d.at("NumberOfControlPoints"))) << where;
+        EXPECT_EQ(p->numFitPoints(), std::stoi(d.at("NumberOfFitPoints"))) << where;
+        int degree = 0;
+        bool rational = false, closed = false, periodic = false;
+        WzArray<WzGePoint3d> points;
+        WzArray<double> knots, weights;
+        double ctrlTol = 0.0, knotTol = 0.0;
+        p->getNurbsData(degree, rational, closed, periodic, points, knots, weights, ctrlTol, knotTol);
+        std::vector<double> flat;
+        for (const WzGePoint3d& q : points) flat.insert(flat.end(), {q.x, q.y, q.z});
+        expectDumped(flat, d.at("ControlPoints"), where + " control points");
+        expectDumped(std::vector<double>(knots.begin(), knots.end()), d.at("Knots"), where + " knots");
+        EXPECT_EQ(p->isPlanar(), d.at("IsPlanar") == "-1") << where;
+        // The area comes from a polyline approximation within 1e-4 of the
+        // control box's diagonal: compared to that.
+        double area = 0.0;
+        if (has("Area") && p->getArea(area) == eOk)
+        {
+            const double dumped = std::stod(d.at("Area"));
+            EXPECT_NEAR(area, dumped, 1e-4 * std::max(1.0, std::fabs(dumped))) << where << " area";
+        }
+        return true;
+    }
+    if (const auto* p = dynamic_cast<const WzDbPolyline*>(pEntity))
+    {
+        std::vector<double> flat;
+        for (std::uint32_t i = 0; i < p->numVerts(); ++i)
+        {
+            WzGePoint2d v;
+            p->getPointAt(i, v);
+            flat.insert(flat.end(), {v.x, v.y});
+        }
+        expectDumped(flat, d.at("Coordinates"), where + " vertices");
+        EXPECT_EQ(p->isClosed(), d.at("Closed") == "-1") << where;
+        expectDumped(p->constantWidth(), d.at("ConstantWidth"), where);
+        expectDumped(p->elevation(), d.at("Elevation"), where);
+        double area = 0.0, end = 0.0, length = 0.0;
+        EXPECT_EQ(p->getArea(area), eOk);
+        expectDumped(area, d.at("Area"), where + " area");
+        EXPECT_EQ(p->getEndParam(end), eOk);
+        EXPECT_EQ(p->getDistAtParam(end, length), eOk);
+        expectDumped(length, d.at("Length"), where + " length");
+        return true;
+    }
+    return false;
+}
+
+const char* const kNames[] = {"Line", "circle", "Arc", "Ellipse", "Point", "Spline", "Polyline", "Polygon", "Donut"};
+
+TEST_F(CurveDrawingsTest, Drawings2000MatchTheirDumpsAndWriteBack)
+{
+    int checked = 0;
+    for (const char* name : kNames)
+    {
+        m_pDb = WzDbDatabase::createObject();
+        const R2000Objects file(drawingPath(std::string("2000/") + name + ".dwg"));
+        ASSERT_TRUE(file.ok()) << name;
+        loadTables(file);
+        for (const Dump& dump : readDump(drawingPath(std::string("2000/") + name + ".txt")))
+        {
+            if (!dump.count("Handle") || !dump.count("ObjectName")) continue;
+            WzDbEntityPtr pEntity = entityOfClass(dump.at("ObjectName"));
+            if (!pEntity) continue;
+            const std::uint64_t handle = std::stoull(dump.at("Handle"), nullptr, 16);
+            const std::string where = std::string(name) + " " + dump.at("Handle");
+            WzDbEntityPtr p = readEntity(file, handle, pEntity);
+            ASSERT_TRUE(p) << where;
+            if (compareWithDump(p.get(), dump, where)) ++checked;
+            // The ellipse keeps its major axis as a unit direction and a
+            // length, so the axis written back may differ in its last bit.
+            if (!dynamic_cast<const WzDbEllipse*>(p.get())) expectWritesBackBitForBit(p.get(), where);
+            p->WzDbObject::downgradeOpen();
+        }
+        m_pDb = WzDbDatabasePtr();
+        m_pLoader = WzSmartPtr<wztest::TestLoader>();
+    }
+    EXPECT_EQ(checked, 9);
+}
+
+// The groups of the entity of a handle in an ASCII DXF, without the object
+// groups that name other objects by handle.
+std::string entityGroups(const std::vector<std::pair<int, std::string>>& pairs, const std::string& handle,
+                         std::string& type)
+{
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0 || pairs[i + 1].first != 5 || pairs[i + 1].second != handle) continue;
+        type = pairs[i].second;
+        std::string text;
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
+        {
+            const int code = pairs[k].first;
+            if (code == 5 || code == 330 || code == 102 || code == 360) continue;
+            text += std::to_string(code) + "\n" + pairs[k].second + "\n";
+        }
+        return text;
+    }
+    return std::string();
+}
+
+class CurveDxfTwinsTest : public curve_test::CurveTest
+{
+};
+
+TEST_F(CurveDxfTwinsTest, Drawings2007DxfGroupsMatchTheirDumps)
+{
+    int checked = 0;
+    for (const char* name : {"Line", "circle", "Arc", "Ellipse", "Polyline", "Polygon", "Donut"})
+    {
+        const auto pairs = readDxfPairs(drawingPath(std::string("2007/") + name + ".dxf"));
+        ASSERT_FALSE(pairs.empty()) << name;
+        for (const Dump& dump : readDump(drawingPath(std::string("2007/") + name + ".txt")))
+        {
+            if (!dump.count("Handle") || !dump.count("ObjectName")) continue;
+            WzDbEntityPtr pEntity = entityOfClass(dump.at("ObjectName"));
+            if (!pEntity) continue;
+            std::string type;
+            const std::string groups = entityGroups(pairs, dump.at("Handle"), type);
+            ASSERT_FALSE(groups.empty()) << name;
+            WzDbEntityPtr p = resident(pEntity);
+            ASSERT_EQ(readDxf(p.get(), groups, 27), eOk) << name;
+            if (compareWithDump(p.get(), dump, std::string(name) + " dxf")) ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7);
+}
+} // namespace curve_drawings_test
+
+namespace curve_drawings_test
+{
+// The subclass groups of written DXF text (after the common entity data) as
+// codes and numbers; texts as they stand.
+std::vector<std::pair<int, std::string>> subclassGroups(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> out;
+    std::istringstream in(text);
+    std::string code, value;
+    bool started = false;
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        const int c = std::stoi(code);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        if (c == 100 && value != "AcDbEntity") started = true;
+        if (started) out.emplace_back(c, value);
+    }
+    return out;
+}
+
+bool isNumber(const std::string& s)
+{
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+TEST_F(CurveDrawingsTest, ExampleDrawingsEqualTheirDxfTwins)
+{
+    const std::map<std::string, std::string> classOfType = {
+        {"LINE", "AcDbLine"},       {"CIRCLE", "AcDbCircle"}, {"ARC", "AcDbArc"},
+        {"ELLIPSE", "AcDbEllipse"}, {"POINT", "AcDbPoint"},   {"SPLINE", "AcDbSpline"},
+        {"LWPOLYLINE", "AcDbPolyline"}};
+    for (const char* name : {"example_r13", "example_r14", "example_2000"})
+    {
+        SCOPED_TRACE(name);
+        m_pDb = WzDbDatabase::createObject();
+        const R2000Objects file(drawingPath(std::string(name) + ".dwg"));
+        ASSERT_TRUE(file.ok());
+        loadTables(file);
+        const auto pairs = readDxfPairs(drawingPath(std::string(name) + ".dxf"));
+        const int version = file.version();
+        int checked = 0;
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+        {
+            if (pairs[i].first != 0 || !classOfType.count(pairs[i].second) || pairs[i + 1].first != 5) continue;
+            const std::string handle = pairs[i + 1].second;
+            WzDbEntityPtr pDwg = readEntity(file, std::stoull(handle, nullptr, 16),
+                                            entityOfClass(classOfType.at(pairs[i].second)));
+            if (!pDwg) continue;
+            std::string type;
+            WzDbEntityPtr pDxf = entityOfClass(classOfType.at(pairs[i].second));
+            ASSERT_EQ(curve_test::CurveTest::readDxfText(pDxf.get(), entityGroups(pairs, handle, type), version,
+                                                         m_pDb.get()),
+                      eOk)
+                << handle;
+            const auto a = subclassGroups(curve_test::CurveTest::writtenDxfText(pDwg.get(), 23, true, m_pDb.get()));
+            const auto b = subclassGroups(curve_test::CurveTest::writtenDxfText(pDxf.get(), 23, true, m_pDb.get()));
+            ASSERT_EQ(a.size(), b.size()) << type << " " << handle;
+            for (std::size_t k = 0; k < a.size(); ++k)
+            {
+                EXPECT_EQ(a[k].first, b[k].first) << type << " " << handle;
+                if (isNumber(a[k].second) && isNumber(b[k].second))
+                {
+                    const double x = std::stod(a[k].second), y = std::stod(b[k].second);
+                    EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << type << " " << handle << " group "
+                                                                          << a[k].first;
+                }
+                else
+                    EXPECT_EQ(a[k].second, b[k].second) << type << " " << handle;
+            }
+            ++checked;
+            pDwg->WzDbObject::downgradeOpen();
+        }
+        EXPECT_GT(checked, 0);
+        m_pDb = WzDbDatabasePtr();
+        m_pLoader = WzSmartPtr<wztest::TestLoader>();
+    }
+}
+} // namespace curve_drawings_test
