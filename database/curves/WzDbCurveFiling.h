@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

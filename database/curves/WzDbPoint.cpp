@@ -165,7 +165,7 @@ bool WzDbPoint::subWorldDraw(WzGiWorldDraw* pWd)
         if (!(pWd->regenType() == kWzGiStandardDisplay && !plotting)) traits.setLayer(p->layerId());
     }
     traits.setLineWeight(0);
-    switch (pWd->regenType())
+    switch (int(pWd->regenType()))
     {
     case 2:
     case 3:

@@ -10,6 +10,7 @@
 #include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"

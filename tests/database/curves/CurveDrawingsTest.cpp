@@ -366,3 +366,44 @@ TEST_F(CurveDrawingsTest, ExampleDrawingsEqualTheirDxfTwins)
     }
 }
 } // namespace curve_drawings_test
+
+namespace curve_drawings_test
+{
+// Writes the curve entities of drawings/2000 as inputs of the curve record
+// fuzz harness into the folder named by WZ_SEED_DIR (run on demand with
+// --gtest_also_run_disabled_tests): version byte, class byte, then the
+// record from its common data on as the R2000 file filer writes it.
+TEST_F(CurveDrawingsTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* pDir = std::getenv("WZ_SEED_DIR");
+    ASSERT_NE(pDir, nullptr);
+    const std::map<std::string, int> classIndex = {{"AcDbLine", 0},    {"AcDbCircle", 1}, {"AcDbArc", 2},
+                                                   {"AcDbEllipse", 3}, {"AcDbPoint", 4},  {"AcDbPolyline", 5},
+                                                   {"AcDbSpline", 6}};
+    for (const char* name : kNames)
+    {
+        m_pDb = WzDbDatabase::createObject();
+        const R2000Objects file(drawingPath(std::string("2000/") + name + ".dwg"));
+        loadTables(file);
+        for (const Dump& dump : readDump(drawingPath(std::string("2000/") + name + ".txt")))
+        {
+            if (!dump.count("Handle") || !classIndex.count(dump.at("ObjectName"))) continue;
+            WzDbEntityPtr p = readEntity(file, std::stoull(dump.at("Handle"), nullptr, 16),
+                                         entityOfClass(dump.at("ObjectName")));
+            ASSERT_TRUE(p);
+            WzUInt8Array bytes;
+            WzDwgFileSplitStream w;
+            w.openWrite(bytes, m_pLoader.get());
+            p->writeDwgFields(&w);
+            w.closeWrite();
+            std::ofstream out(std::string(pDir) + "/" + name + ".bin", std::ios::binary);
+            out.put(char(23 - 19));
+            out.put(char(classIndex.at(dump.at("ObjectName"))));
+            out.write(reinterpret_cast<const char*>(bytes.asArrayPtr()), std::streamsize(bytes.length()));
+            p->WzDbObject::downgradeOpen();
+        }
+        m_pDb = WzDbDatabasePtr();
+        m_pLoader = WzSmartPtr<wztest::TestLoader>();
+    }
+}
+} // namespace curve_drawings_test

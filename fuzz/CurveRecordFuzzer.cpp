@@ -1,0 +1,156 @@
+// Feeds arbitrary bytes as the DWG record of a curve entity (line, circle,
+// arc, ellipse, point, lightweight polyline, spline), from its common entity
+// data on, then uses what was read: curve queries, transforms, drawing, and
+// a write and read back through the copy filer. Layout of an input: one byte
+// choosing the version code (19 to 33), one byte choosing the class (low
+// three bits) and the filer kind (bit 0x10: copy, else file), then the
+// record's bytes. A record read without error must give finite geometry.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbEllipse.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+class FuzzStream : public WzDwgStream
+{
+public:
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+
+    Kind m_kind = FileFiler;
+    int m_version = 23;
+    WzDbDatabase* m_pDb = nullptr;
+};
+
+WzDbDatabase* g_pDb = nullptr;
+
+WzDbEntityPtr newCurveEntity(int which)
+{
+    switch (which % 7)
+    {
+    case 0: return WzDbLine::createObject().get();
+    case 1: return WzDbCircle::createObject().get();
+    case 2: return WzDbArc::createObject().get();
+    case 3: return WzDbEllipse::createObject().get();
+    case 4: return WzDbPoint::createObject().get();
+    case 5: return WzDbPolyline::createObject().get();
+    default: return WzDbSpline::createObject().get();
+    }
+}
+
+void requireFinite(const WzGePoint3d& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+}
+
+// Queries whose failures are answers, not crashes.
+void useCurve(WzDbCurve* pCurve)
+{
+    double s = 0.0, e = 0.0, d = 0.0, area = 0.0;
+    WzGePoint3d p;
+    WzGeVector3d v;
+    if (pCurve->getStartPoint(p) == eOk) requireFinite(p);
+    if (pCurve->getStartParam(s) == eOk && pCurve->getEndParam(e) == eOk && std::isfinite(s) && std::isfinite(e))
+    {
+        const double mid = s + (e - s) / 2.0;
+        if (pCurve->getPointAtParam(mid, p) == eOk) pCurve->getParamAtPoint(p, d);
+        pCurve->getDistAtParam(e, d);
+        pCurve->getFirstDeriv(mid, v);
+        pCurve->getSecondDeriv(mid, v);
+    }
+    pCurve->getArea(area);
+    pCurve->getParamAtDist(1.0, d);
+    pCurve->isClosed();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzDbObject::rxInit();
+    WzDbDatabase::rxInit();
+    WzResBuf::rxInit();
+    for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbCircle,
+                             WzDbClass::AcDbArc, WzDbClass::AcDbEllipse, WzDbClass::AcDbPoint,
+                             WzDbClass::AcDbPolyline, WzDbClass::AcDbSpline})
+        wzDbRegisterClass(id);
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
+    g_pDb = pDb.detach();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    WzUInt8Array record;
+    record.setLogicalLength(WzUInt8Array::size_type(size - 2));
+    for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
+
+    FuzzStream s;
+    s.m_version = 19 + data[0] % 15;
+    s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : WzDbFiler::FileFiler;
+    s.m_pDb = g_pDb;
+    s.openRead(record);
+
+    WzDbEntityPtr pEntity = newCurveEntity(data[1] & 0x7);
+    g_pDb->addObject(pEntity.get());
+    try
+    {
+        if (pEntity->readDwgFields(&s) == eOk && !pEntity->isErased())
+        {
+            if (auto* pCurve = dynamic_cast<WzDbCurve*>(pEntity.get())) useCurve(pCurve);
+            WzGeExtents3d extents;
+            pEntity->getGeomExtents(extents);
+            WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+            WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+            pEntity->worldDraw(&draw);
+            pEntity->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
+            // Whatever was read writes and reads back.
+            WzUInt8Array copy;
+            FuzzStream w;
+            w.m_kind = WzDbFiler::CopyFiler;
+            w.m_version = s.m_version;
+            w.m_pDb = g_pDb;
+            w.openWrite(copy);
+            pEntity->writeDwgFields(&w);
+            w.closeWrite();
+            FuzzStream r;
+            r.m_kind = WzDbFiler::CopyFiler;
+            r.m_version = s.m_version;
+            r.m_pDb = g_pDb;
+            r.openRead(copy);
+            WzDbEntityPtr pBack = newCurveEntity(data[1] & 0x7);
+            g_pDb->addObject(pBack.get());
+            pBack->readDwgFields(&r);
+            pBack->erase();
+        }
+    }
+    catch (const WzError&)
+    {
+    }
+    s.closeWrite();
+    if (!pEntity->objectId().isNull()) pEntity->erase();
+    return 0;
+}
