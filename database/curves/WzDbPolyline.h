@@ -86,6 +86,9 @@ class WzDbPolyline : public WzDbCurve
     WzResult getArea(double& area) const override;
     WzResult reverseCurve() override;
     WzResult getGeCurve(WzGeCurve3d*& pCurve) const override;
+    // From a planar composite curve of line segments, circular arcs and
+    // polylines.
+    WzResult setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d* pNormal = nullptr) override;
 
     bool isPlanar() const override { return true; }
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;

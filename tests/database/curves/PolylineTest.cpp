@@ -484,3 +484,40 @@ TEST_F(PolylineTest, DrawsOnePlineWithTheFillModeOfTheDrawing)
     EXPECT_TRUE(vd.geometry_.prims.empty());
 }
 } // namespace curve_test
+
+namespace curve_test
+{
+TEST_F(PolylineTest, GeCurveRoundTripKeepsVerticesAndBulges)
+{
+    for (const WzGeVector3d& normal : {WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(0.0, 0.0, -1.0),
+                                       WzGeVector3d(0.3, -0.4, 0.5)})
+    {
+        WzDbPolylinePtr p = polyline({{0, 0}, {4, 0}, {4, 3}, {1, 5}}, {0.0, 0.5, -0.3});
+        p->setNormal(normal);
+        p->setElevation(2.5);
+        WzGeCurve3d* pCurve = nullptr;
+        ASSERT_EQ(p->getGeCurve(pCurve), eOk);
+        std::unique_ptr<WzGeCurve3d> owned(pCurve);
+        WzDbPolylinePtr q = make<WzDbPolyline>();
+        ASSERT_EQ(q->setFromGeCurve(*pCurve), eOk);
+        ASSERT_EQ(q->numVerts(), 4u);
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            WzGePoint3d a, b;
+            p->getPointAt(i, a);
+            q->getPointAt(i, b);
+            EXPECT_TRUE(near3(a, b, 1e-9)) << i;
+        }
+        // The same curve point by point.
+        for (double t : {0.5, 1.5, 2.25})
+        {
+            WzGePoint3d a, b;
+            ASSERT_EQ(p->getPointAtParam(t, a), eOk);
+            ASSERT_EQ(q->getPointAtParam(t, b), eOk);
+            EXPECT_TRUE(near3(a, b, 1e-9)) << t;
+        }
+    }
+    WzDbPolylinePtr q = make<WzDbPolyline>();
+    EXPECT_EQ(q->setFromGeCurve(WzGeCircArc3d(WzGePoint3d(), WzGeVector3d(0.0, 0.0, 1.0), 1.0)), eWrongObjectType);
+}
+} // namespace curve_test
