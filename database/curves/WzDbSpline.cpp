@@ -705,14 +705,30 @@ WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
         result = eInvalidInput;
     if (result == eOk)
     {
-        if (scenario == 2 && (flags & SplImpl::kFitDataStored)) p->m_curve.nurbImpl().setFitKnotParameterization(knotParam);
+        try
+        {
+            WzGe_NurbCurve3dImpl& c = p->m_curve.nurbImpl();
+            if (scenario == 2 && (flags & SplImpl::kFitDataStored)) c.setFitKnotParameterization(knotParam);
+            if (scenario == 1 && (flags & SplImpl::kFitMethod)) c.setFitKnotParameterization(knotParam);
+            // A closed spline is closed (nothing changes when its ends already meet).
+            const bool closeFit = version > kLastOldSplineVersion && scenario == 2 &&
+                                  (flags & (SplImpl::kClosed | SplImpl::kFitMethod)) ==
+                                      (SplImpl::kClosed | SplImpl::kFitMethod);
+            if (closeFit || (scenario == 1 && closed)) c.makeClosed();
+        }
+        catch (const WzError&)
+        {
+            result = eInvalidInput;
+        }
+    }
+    if (result == eOk)
+    {
         p->m_splineFlags = flags;
         p->m_knotParameterization = knotParam;
         p->invalidatePlanarity();
         if (p->m_curve.numFitPoints() > 0)
             p->m_status = std::uint8_t(p->startEqualsEnd() ? p->m_status | SplImpl::kStartEqualsEnd
                                                             : p->m_status & ~SplImpl::kStartEqualsEnd);
-        (void)closed;
         return eOk;
     }
     const WzDbFilerController* pController = pFiler->controller();
