@@ -42,7 +42,8 @@ TEST_F(CurveTest, LineParametersAreDistancesAlongTheSegment)
     ASSERT_EQ(q->reverseCurve(), eOk);
     ASSERT_EQ(q->reverseCurve(), eOk);
     EXPECT_TRUE(near3(q->startPoint(), WzGePoint3d(1.0, -2.0, 0.5)));
-    EXPECT_EQ(p->getOffsetCurves(1.0, *new WzArray<WzRxObjectPtr>()), eNotImplementedYet);
+    WzArray<WzRxObjectPtr> offsets;
+    EXPECT_EQ(p->getOffsetCurves(1.0, offsets), eNotImplementedYet);
 }
 
 TEST_F(CurveTest, DegenerateLineAnswersDegenerateGeometry)
