@@ -15,7 +15,7 @@
 
 namespace
 {
-bool isLive(const WzDbObjectId& id)
+bool isLiveStandardId(const WzDbObjectId& id)
 {
     return !id.isNull() && !id.isErased();
 }
@@ -118,7 +118,7 @@ WzDbObjectPtr newObjectOfClass(WzRxClass* pClass)
 WzDbObjectId namedDictionaryId(WzDbDatabase* pDb, const NamedDictionary& row, bool create)
 {
     WzDbObjectId& cached = pDb->impl()->*row.cache;
-    if (isLive(cached)) return cached;
+    if (isLiveStandardId(cached)) return cached;
 
     WzDbDictionaryPtr pNamed;
     if (row.content == Content::kPlotStyleNormal)
@@ -192,7 +192,7 @@ WzDbObjectId namedDictionaryId(WzDbDatabase* pDb, const NamedDictionary& row, bo
 WzDbObjectId WzDbDatabase::layerZeroId()
 {
     WzDbObjectId& cached = impl()->m_layerZeroId;
-    if (!isLive(cached)) cached = recordByName(layerTableId(), u"0");
+    if (!isLiveStandardId(cached)) cached = recordByName(layerTableId(), u"0");
     return cached;
 }
 
@@ -217,7 +217,7 @@ WzDbObjectId WzDbDatabase::firstDimStyleId()
 WzDbObjectId WzDbDatabase::acadRegAppId()
 {
     WzDbObjectId& cached = impl()->m_regAppAcadId;
-    if (!isLive(cached)) cached = recordByName(regAppTableId(), u"ACAD");
+    if (!isLiveStandardId(cached)) cached = recordByName(regAppTableId(), u"ACAD");
     return cached;
 }
 
@@ -235,7 +235,7 @@ void refreshByLayerByBlock(WzDbDatabase* pDb)
 WzDbObjectId WzDbDatabase::continuousLinetypeId()
 {
     WzDbObjectId& cached = impl()->m_linetypeContinuousId;
-    if (!isLive(cached))
+    if (!isLiveStandardId(cached))
     {
         cached = recordByName(linetypeTableId(), u"Continuous");
         refreshByLayerByBlock(this);
@@ -245,7 +245,7 @@ WzDbObjectId WzDbDatabase::continuousLinetypeId()
 
 WzDbObjectId WzDbDatabase::byBlockLinetypeId()
 {
-    if (!isLive(impl()->m_linetypeByBlockId)) refreshByLayerByBlock(this);
+    if (!isLiveStandardId(impl()->m_linetypeByBlockId)) refreshByLayerByBlock(this);
     return impl()->m_linetypeByBlockId;
 }
 
