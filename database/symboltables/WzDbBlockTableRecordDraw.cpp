@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "graphics/gi/WzGiContext.h"
@@ -57,9 +58,8 @@ constexpr std::int32_t kExplodeRegenType = 5;
 // The stub flag that passes from a block's id to its entities' ids.
 constexpr std::uint32_t kInheritedStubFlag = 0x200;
 
-// Which entities a layer filter hides: bit 1 frozen layers (bit 2, layers
-// that are off, waits for the layer record's state); each layer is looked at
-// once.
+// Which entities a layer filter hides: bit 1 frozen layers, bit 2 layers
+// that are off; each layer is looked at once.
 class LayerVisibilityFilter
 {
 public:
@@ -75,10 +75,10 @@ public:
         {
             int bits = 0;
             const WzDbObjectPtr pLayer = layer.open(WzDb::kForRead, false);
-            if (const WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pLayer.get()).get())
+            if (const WzDbLayerTableRecord* pRecord = tryCast<WzDbLayerTableRecord>(pLayer.get()).get())
             {
-                const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
-                if (pImpl->m_flags & 0x01) bits |= 1;
+                if (pRecord->isFrozen()) bits |= 1;
+                if (pRecord->isOff()) bits |= 2;
             }
             it = m_bits.emplace(layer, bits).first;
         }

@@ -10,6 +10,7 @@
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 
@@ -664,6 +665,22 @@ TEST_F(BlockTableRecordTest, ASelfInsertingBlockDrawsOnceAndItsExtentsEndWith35)
     EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
     EXPECT_FALSE(pBlock->blockState() & Impl::kComputingExtents);
     pSelf.release();
+
+    // Layer filters: a box on a frozen layer, then off, is passed over.
+    WzDbEntityPtr pFar(new BoxEntity(WzGePoint3d(10, 10, 10), WzGePoint3d(20, 20, 20)), kWzAttach);
+    pFar->setLayer(m_layerA);
+    pBlock->appendEntity(pFar.get());
+    pFar.release();
+    const WzSmartPtr<WzDbLayerTableRecord> pLayer = checkedCast<WzDbLayerTableRecord>(m_layerA.openOrThrow(WzDb::kForWrite).get());
+    pLayer->setIsFrozen(true);
+    EXPECT_EQ(pBlock->blockExtents(extents, 1), eOk);
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
+    EXPECT_EQ(pBlock->blockExtents(extents, 2), eOk);
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(19, 19, 19)));
+    pLayer->setIsFrozen(false);
+    pLayer->setIsOff(true);
+    EXPECT_EQ(pBlock->blockExtents(extents, 2), eOk);
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
 
     // An empty block has no extents.
     WzDbBlockTableRecordPtr pEmpty = addBlock(u"Empty");
