@@ -160,7 +160,9 @@ TEST_F(BlockRecordDrawingsTest, BlockRecordsMatchTheirDxfTwins)
                 EXPECT_EQ(p->storedName().getLength(), 2) << where;
             }
             if (file.version() >= 23 && it->second.count(340))
+            {
                 EXPECT_EQ(p->getLayoutId().handleRef().value(), std::stoull(it->second[340], nullptr, 16)) << where;
+            }
             ++checked;
         }
         for (const auto& [handle, groups] : dxf)
@@ -169,7 +171,10 @@ TEST_F(BlockRecordDrawingsTest, BlockRecordsMatchTheirDxfTwins)
             for (const WzDbBlockTableRecordPtr& p : records) found = found || p->objectId().handleRef().value() == handle;
             // The twins are separate saves: a record only the twin has is
             // no block record of the drawing.
-            if (!found) EXPECT_NE(typeOf(file, handle), 49) << name << " record not read: " << std::hex << handle;
+            if (!found)
+            {
+                EXPECT_NE(typeOf(file, handle), 49) << name << " record not read: " << std::hex << handle;
+            }
         }
         EXPECT_GT(checked, 2);
         records.clear();

@@ -520,10 +520,15 @@ TEST_F(BlockTableRecordTest, DwgFieldsByFilerKindAndVersion)
         EXPECT_EQ(pCopy->blockBeginId(), pBlock->blockBeginId());
         // Copies read the entity ids without keeping them; undo keeps them
         // only in persistent-undo mode.
-        if (!file) EXPECT_TRUE(walk(pCopy->newIterator()).empty());
+        if (!file)
+        {
+            EXPECT_TRUE(walk(pCopy->newIterator()).empty());
+        }
         (void)entity;
         if (file && c.version <= 23)
+        {
             EXPECT_TRUE(implOf(pCopy.get())->hasPendingLinks());
+        }
     }
 }
 

@@ -354,11 +354,17 @@ TEST_F(EntityContainerTest, DwgFilingByKindAndVersion)
             EXPECT_TRUE(implOf(openEntity(ids[2], WzDb::kForRead).get())->hasNoEntityLinks());
         }
         else if (c.expectRead == 3)
+        {
             EXPECT_EQ(got, (std::vector<WzDbObjectId>{ids[0], ids[2], ids[3]}));
+        }
         else if (c.expectRead == 4)
+        {
             EXPECT_EQ(got, ids);
+        }
         else
+        {
             EXPECT_EQ(got, std::vector<WzDbObjectId>{before});
+        }
         pReader->list()->clearList();
         pWriter.release();
         pReader.release();
