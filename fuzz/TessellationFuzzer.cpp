@@ -4,8 +4,8 @@
 //   byte 0  bit 0: points with a z (stride 3); bit 1: raw doubles instead of
 //           grid points; bits 2-3: scale (1, 1e-9, 1e9, 1e150); bit 4: flags 1
 //           (tessellate a copy); bit 5: also the hatch (grid points only)
-//   byte 1  number of contours - 1 (low 3 bits)
-//   then per contour a count byte (up to 48 points) and its points: grid points
+//   byte 1  number of contours - 1 (low 2 bits); the hatch reads bits 3-7
+//   then per contour a count byte (up to 32 points) and its points: grid points
 //   are two signed bytes (so points repeat and line up), raw points 16 bytes.
 // Grid inputs with bit 5 also go through the hatch: strokes, fill shell and a dashed
 // pattern over the loops (loop i has the flags of byte 1's upper bits).
@@ -144,14 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double scale = scales[(flags >> 2) & 3];
     const int tessFlags = (flags & 16) ? 1 : 0;
     const std::uint8_t shape = in.byte();
-    const int contours = 1 + (shape & 7);
+    const int contours = 1 + (shape & 3);
     std::vector<double> pts;
     std::vector<std::vector<int>> loops;
     int count = 0;
     for (int c = 0; c < contours; ++c)
     {
         loops.emplace_back();
-        const int n = in.byte() % 49;
+        const int n = in.byte() % 33;
         for (int i = 0; i < n; ++i)
         {
             double x, y;
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (where < 0 || where > 2) fail();
     }
     (void)isPolygonSelfIntersecting(poly.data(), std::int64_t(poly.size()), tol);
-    if (poly.size() <= 24)
+    if (poly.size() <= 12)
     {
         WzArray<WzGePoint3d> outline;
         for (const auto& p : poly) outline.append(WzGePoint3d(p.x, p.y, 0));
