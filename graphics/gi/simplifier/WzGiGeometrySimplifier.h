@@ -93,6 +93,11 @@ public:
     // The last step of the arcs: open, sector (1) or chord (2) by type.
     void drawArcByType(std::int32_t arcType, const WzGePoint3d& center, WzArray<WzGePoint3d>& points,
                        const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion);
+    // The cached arc as a whole circle, filled or outlined.
+    void fullCircleOut(const WzGePoint3d& devPoint, const WzGeVector3d& normal, const WzGeVector3d* pExtrusion);
+    // The cached arc through three points, or the points drawn as they are.
+    bool arcThroughPoints(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
+                          const WzGeVector3d* pExtrusion);
     // Arc samples of a wide polyline arc become its band: entry i the outer
     // point, entry 2n - 1 - i the inner one, half-widths interpolated.
     static void buildArcWidthBand(WzArray<WzGePoint3d>& samples, double startWidth, double endWidth, double radius,

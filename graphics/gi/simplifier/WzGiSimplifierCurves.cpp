@@ -47,15 +47,14 @@ static void addFillModeOverride(WzGiTraitsRestorer& restorer, std::uint32_t simp
         restorer.addDrawFlags(WzGiGeometrySimplifier::kDrawFillModeOverride);
 }
 
-void WzGiGeometrySimplifier::circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                                        const WzGeVector3d* pExtrusion)
+// The closed circle of the cached arc, sampled over a whole turn and filled
+// or outlined by the fill rule.
+void WzGiGeometrySimplifier::fullCircleOut(const WzGePoint3d& devPoint, const WzGeVector3d& normal,
+                                           const WzGeVector3d* pExtrusion)
 {
-    if (!std::isfinite(radius) || !finitePoint(center) || !finiteVector(normal)) return;
-    WzGeCircArc3d& arc = circArc3d();
-    arc.set(center, normal, radius);
-    const double d = deviation(kWzGiMaxDevForCircle, center);
+    const double d = deviation(kWzGiMaxDevForCircle, devPoint);
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
-    arc.getSamplePoints(0.0, kWzGeTwoPi, d, *points);
+    circArc3d().getSamplePoints(0.0, kWzGeTwoPi, d, *points);
     if (points->isEmpty() || !finiteSamples(*points)) return;
     points->setAt(points->length() - 1, points->first());
     WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
@@ -67,32 +66,34 @@ void WzGiGeometrySimplifier::circleProc(const WzGePoint3d& center, double radius
     restorer.restore();
 }
 
+// Sets the cached arc through three points; points it cannot pass through
+// are drawn as they are, with the extrusion in the place of the normal.
+bool WzGiGeometrySimplifier::arcThroughPoints(const WzGePoint3d& first, const WzGePoint3d& second,
+                                              const WzGePoint3d& third, const WzGeVector3d* pExtrusion)
+{
+    if (!finitePoint(first) || !finitePoint(second) || !finitePoint(third)) return false;
+    WzGeArcStatus status = kStatusOk;
+    circArc3d().set(first, second, third, status);
+    if (status == kStatusOk) return true;
+    const WzGePoint3d pts[3] = {first, second, third};
+    polylineProc(3, pts, pExtrusion, nullptr, -1);
+    return false;
+}
+
+void WzGiGeometrySimplifier::circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                                        const WzGeVector3d* pExtrusion)
+{
+    if (!std::isfinite(radius) || !finitePoint(center) || !finiteVector(normal)) return;
+    circArc3d().set(center, normal, radius);
+    fullCircleOut(center, normal, pExtrusion);
+}
+
 void WzGiGeometrySimplifier::circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second,
                                            const WzGePoint3d& third, const WzGeVector3d* pExtrusion)
 {
-    if (!finitePoint(first) || !finitePoint(second) || !finitePoint(third)) return;
-    WzGeCircArc3d& arc = circArc3d();
-    WzGeArcStatus status = kStatusOk;
-    arc.set(first, second, third, status);
-    if (status != kStatusOk)
-    {
-        const WzGePoint3d pts[3] = {first, second, third};
-        polylineProc(3, pts, pExtrusion, nullptr, -1);
-        return;
-    }
-    const double d = deviation(kWzGiMaxDevForCircle, second);
-    WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
-    arc.getSamplePoints(0.0, kWzGeTwoPi, d, *points);
-    if (points->isEmpty() || !finiteSamples(*points)) return;
-    points->setAt(points->length() - 1, points->first());
-    const WzGeVector3d normal = arc.normal();
-    WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
-    addFillModeOverride(restorer, m_flags);
-    if (isFilled() && points->length() > 2)
-        polygonProc(points->length(), points->asArrayPtr(), &normal, pExtrusion);
-    else
-        polylineProc(points->length(), points->asArrayPtr(), &normal, pExtrusion, -1);
-    restorer.restore();
+    if (!arcThroughPoints(first, second, third, pExtrusion)) return;
+    const WzGeVector3d normal = circArc3d().normal();
+    fullCircleOut(second, normal, pExtrusion);
 }
 
 void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
@@ -105,8 +106,17 @@ void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radiu
     // A turn or more either way draws the whole circle once (a negative
     // whole turn would otherwise reduce to an empty sweep).
     if (std::fabs(sweepAngle) >= kWzGeTwoPi) sweepAngle = kWzGeTwoPi;
+    // The start vector counts by its direction in the arc's plane: a part
+    // along the normal would put the samples on an ellipse.
+    WzGeVector3d reference = startVector;
+    const double normalLength = normal.length();
+    if (normalLength > 0.0)
+    {
+        const WzGeVector3d unit = normal / normalLength;
+        reference -= unit * reference.dotProduct(unit);
+    }
     WzGeCircArc3d& arc = circArc3d();
-    arc.set(center, normal, startVector, radius, 0.0, sweepAngle);
+    arc.set(center, normal, reference, radius, 0.0, sweepAngle);
     const double d = deviation(kWzGiMaxDevForCircle, center);
     if (!(std::fabs(radius) > d))
     {
@@ -126,16 +136,8 @@ void WzGiGeometrySimplifier::circArc3ptProc(const WzGePoint3d& start, const WzGe
                                             const WzGePoint3d& end, std::int32_t arcType,
                                             const WzGeVector3d* pExtrusion)
 {
-    if (!finitePoint(start) || !finitePoint(point) || !finitePoint(end)) return;
+    if (!arcThroughPoints(start, point, end, pExtrusion)) return;
     WzGeCircArc3d& arc = circArc3d();
-    WzGeArcStatus status = kStatusOk;
-    arc.set(start, point, end, status);
-    if (status != kStatusOk)
-    {
-        const WzGePoint3d pts[3] = {start, point, end};
-        polylineProc(3, pts, pExtrusion, nullptr, -1);
-        return;
-    }
     const WzGePoint3d center = arc.center();
     const WzGeVector3d normal = arc.normal();
     const double d = deviation(kWzGiMaxDevForCircle, center);

@@ -68,6 +68,16 @@ std::int32_t faceLoopVertices(const std::int32_t* pList, std::int32_t pos, std::
     }
     return total;
 }
+// Puts the vertex list of the caller back when a shell or mesh call ends,
+// also when it ends by an exception.
+struct CallerVertexList
+{
+    WzGiGeometrySimplifier& simplifier;
+    std::uint32_t count;
+    const WzGePoint3d* pList;
+    const WzGiVertexData* pAttributes;
+    ~CallerVertexList() { simplifier.setVertexData(count, pList, pAttributes); }
+};
 }  // namespace
 
 template <class Receiver>
@@ -328,14 +338,7 @@ void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoin
     const WzGePoint3d* pSavedList = m_pVertexList;
     const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
     setVertexData(numVertices, pVertices, pVertexData);
-    struct VertexListRestorer
-    {
-        WzGiGeometrySimplifier& s;
-        std::uint32_t count;
-        const WzGePoint3d* pList;
-        const WzGiVertexData* pAttr;
-        ~VertexListRestorer() { s.setVertexData(count, pList, pAttr); }
-    } restorer{*this, savedCount, pSavedList, pSavedAttributes};
+    const CallerVertexList restorer{*this, savedCount, pSavedList, pSavedAttributes};
     bool outline = true;
     if (isShellFilled(outline)) shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
     if (outline) shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
@@ -389,14 +392,7 @@ void WzGiGeometrySimplifier::meshProc(std::uint32_t rows, std::uint32_t columns,
     const WzGePoint3d* pSavedList = m_pVertexList;
     const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
     setVertexData(std::uint32_t(total), pVertices, pVertexData);
-    struct VertexListRestorer
-    {
-        WzGiGeometrySimplifier& s;
-        std::uint32_t count;
-        const WzGePoint3d* pList;
-        const WzGiVertexData* pAttr;
-        ~VertexListRestorer() { s.setVertexData(count, pList, pAttr); }
-    } restorer{*this, savedCount, pSavedList, pSavedAttributes};
+    const CallerVertexList restorer{*this, savedCount, pSavedList, pSavedAttributes};
     bool outline = true;
     if (isShellFilled(outline)) meshFacesOut(rows, columns, pFaceData);
     if (outline) meshEdgesOut(rows, columns, pEdgeData, pFaceData);
