@@ -229,4 +229,6 @@ private:
     WzArray<WzGePoint3d> m_extruded;
     WzArray<std::int32_t> m_faceList;
     WzArray<std::int64_t> m_meshMarkers;
+    // Set while a shell's faces are being output by the defaults.
+    bool m_inShellFaces = false;
 };

@@ -340,7 +340,24 @@ void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoin
     setVertexData(numVertices, pVertices, pVertexData);
     const CallerVertexList restorer{*this, savedCount, pSavedList, pSavedAttributes};
     bool outline = true;
-    if (isShellFilled(outline)) shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+    if (isShellFilled(outline))
+    {
+        // The default face output reduces to triangles, which come back here
+        // as one-face shells: those are drawn as outlines, else a device that
+        // draws only polylines would recurse without end.
+        if (m_inShellFaces)
+            outline = true;
+        else
+        {
+            struct FacesScope
+            {
+                bool& flag;
+                ~FacesScope() { flag = false; }
+            } scope{m_inShellFaces};
+            m_inShellFaces = true;
+            shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        }
+    }
     if (outline) shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
 }
 

@@ -3,11 +3,16 @@
 // wider than their segments, repeated points.
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include "FakePolyline.h"
 #include "SimplifierFixture.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "runtime/WzError.h"
 
 using namespace simplifier_test;
 
@@ -213,4 +218,122 @@ TEST_F(SimplifierTest, PolygonWithRepeatedPointsFillsItsArea)
     for (const Output& out : simplifier.outputs)
         if (out.kind == Output::kTriangle) area += cfPolygonArea(out.points);
     EXPECT_NEAR(area, 6.0, 1e-9);
+}
+
+namespace
+{
+// The error a call raised, or 0 when it returned.
+int cfErrorOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const WzError& e)
+    {
+        return int(e.code());
+    }
+    return 0;
+}
+}  // namespace
+
+TEST_F(SimplifierTest, ShellFaceListsWithBadEntries)
+{
+    context.traitsObject.fill = 1;
+    WzGiGeometrySimplifier plain;
+    plain.setDrawContext(&context);
+    const WzGePoint3d v[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    struct Row
+    {
+        std::vector<std::int32_t> faces;
+        int error;  // 0: drawn
+    };
+    const Row rows[] = {
+        {{4, 0, 1, 2, 3}, 0},
+        {{4, 0, 1, 2, 9}, 28},                 // index past the vertices
+        {{4, 0, 1, -2, 3}, 28},                // negative index
+        {{3, 0, 1, 2, 4, 0, 1, 2}, 28},        // second face runs past the list
+        {{0, 4, 0, 1, 2, 3}, 28},              // zero count
+        {{-3, 0, 1, 2}, 28},                   // a hole first
+        {{4, 0, 1, 2, 3, -3, 0, 1, 7}, 28},    // hole with a bad index
+        {{2, 0, 1}, 0},                        // two-point face: an edge
+        {{5, 0, 1, 1, 2, 3}, 0},               // repeated index
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(cfErrorOf([&] { plain.shellProc(4, v, std::int32_t(r.faces.size()), r.faces.data()); }), r.error)
+            << r.faces.size() << " " << r.faces.back();
+}
+
+TEST_F(SimplifierWidthTest, TraitsPutBackWhenTheDeviceFails)
+{
+    context.traitsObject.fill = 1;
+    context.traitsObject.weight = 13;
+    context.traitsObject.flagsValue = 0x4;
+    context.giContextObject.fill = false;
+    struct Failing : RecordingSimplifier
+    {
+        void polylineOut(std::uint32_t, const WzGePoint3d*) override
+        {
+            if (++calls >= failAt) throw std::runtime_error("device");
+        }
+        void triangleOut(const std::int32_t*, const WzGeVector3d*) override
+        {
+            if (++calls >= failAt) throw std::runtime_error("device");
+        }
+        int calls = 0;
+        int failAt = 1;
+    };
+    const WzGeVector3d n = WzGeVector3d(0.3, 0.4, -0.8).normal();
+    for (int failAt = 1; failAt < 12; ++failAt)
+    {
+        Failing failing;
+        failing.failAt = failAt;
+        failing.setDrawContext(&context);
+        WzArray<double> deviations;
+        for (int k = 0; k < 5; ++k)
+            deviations.append(0.2);
+        failing.setDeviation(deviations);
+        pl.verts = {cfVertex(0, 0, 0, 1, 2), cfVertex(2, 0, 0.5, 0, 0), cfVertex(3, 1, -1, 0.5, 0.5), cfVertex(4, 4)};
+        pl.normalValue = n;
+        pl.thicknessValue = failAt % 2 ? 0.0 : 2.0;
+        try
+        {
+            failing.plineProc(pl);
+            failing.circArcProc(WzGePoint3d(1, 1, 1), 2, n, n.perpVector(), 2, 1);
+            failing.ellipArcProc(WzGeEllipArc3d(WzGePoint3d(0, 0, 0), n.perpVector().normal(),
+                                                n.crossProduct(n.perpVector()).normal(), 3, 1));
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        EXPECT_EQ(context.traitsObject.fill, 1) << failAt;
+        EXPECT_EQ(context.traitsObject.weight, 13) << failAt;
+        EXPECT_EQ(context.traitsObject.flagsValue, 0x4u) << failAt;
+        EXPECT_FALSE(context.traitsObject.hasPlane) << failAt;
+    }
+}
+
+TEST_F(SimplifierTest, NurbsWithDegenerateKnots)
+{
+    attach();
+    setDeviationAll(0.1);
+    WzArray<WzGePoint3d> cps;
+    cps.append(WzGePoint3d(0, 0, 0));
+    cps.append(WzGePoint3d(5, 4, 1));
+    cps.append(WzGePoint3d(10, 0, 2));
+    const double flat[] = {1, 1, 1, 1, 1, 1};
+    const double inner[] = {0, 0, 0.5, 0.5, 1, 1};
+    for (const double* knots : {flat, inner})
+    {
+        simplifier.outputs.clear();
+        const int error = cfErrorOf([&] {
+            const WzGeNurbCurve3d curve(2, WzGeKnotVector(6, knots), cps);
+            simplifier.nurbsProc(curve);
+        });
+        // Drawn, or reported by the geometry library (invalid input, modelling failure).
+        EXPECT_TRUE(error == 0 || error == 5 || error == 144) << error << " " << knots[2];
+        for (const Output& o : simplifier.outputs)
+            for (const WzGePoint3d& p : o.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
 }
