@@ -95,6 +95,9 @@ public:
                        const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion);
     // The cached arc as a whole circle, filled or outlined.
     void fullCircleOut(const WzGePoint3d& devPoint, const WzGeVector3d& normal, const WzGeVector3d* pExtrusion);
+    // Samples of a closed curve, filled or outlined by the fill rule.
+    void closedCurveOut(const WzArray<WzGePoint3d>& points, const WzGeVector3d& normal,
+                        const WzGeVector3d* pExtrusion);
     // The cached arc through three points, or the points drawn as they are.
     bool arcThroughPoints(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
                           const WzGeVector3d* pExtrusion);

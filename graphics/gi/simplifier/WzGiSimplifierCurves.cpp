@@ -57,12 +57,19 @@ void WzGiGeometrySimplifier::fullCircleOut(const WzGePoint3d& devPoint, const Wz
     circArc3d().getSamplePoints(0.0, kWzGeTwoPi, d, *points);
     if (points->isEmpty() || !finiteSamples(*points)) return;
     points->setAt(points->length() - 1, points->first());
+    closedCurveOut(*points, normal, pExtrusion);
+}
+
+// A closed curve's samples, filled or outlined by the fill rule.
+void WzGiGeometrySimplifier::closedCurveOut(const WzArray<WzGePoint3d>& points, const WzGeVector3d& normal,
+                                            const WzGeVector3d* pExtrusion)
+{
     WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
     addFillModeOverride(restorer, m_flags);
-    if (isFilled() && points->length() > 2)
-        polygonProc(points->length(), points->asArrayPtr(), &normal, pExtrusion);
+    if (isFilled() && points.length() > 2)
+        polygonProc(points.length(), points.asArrayPtr(), &normal, pExtrusion);
     else
-        polylineProc(points->length(), points->asArrayPtr(), &normal, pExtrusion, -1);
+        polylineProc(points.length(), points.asArrayPtr(), &normal, pExtrusion, -1);
     restorer.restore();
 }
 
@@ -205,13 +212,7 @@ void WzGiGeometrySimplifier::ellipArcProc(const WzGeEllipArc3d& arc, const WzGeP
             drawArcByType(0, center, *points, nullptr, pExtrusion);
             return;
         }
-        WzGiTraitsRestorer restorer(m_pContext, m_pTraits, false);
-        addFillModeOverride(restorer, m_flags);
-        if (isFilled() && points->length() > 2)
-            polygonProc(points->length(), points->asArrayPtr(), &normal, pExtrusion);
-        else
-            polylineProc(points->length(), points->asArrayPtr(), &normal, pExtrusion, -1);
-        restorer.restore();
+        closedCurveOut(*points, normal, pExtrusion);
         return;
     }
     drawArcByType(type, center, *points, proper ? &normal : nullptr, pExtrusion);
