@@ -254,6 +254,10 @@ class WzDbDatabase : public WzDbObject
     void setFileDependencyManager(WzFileDependencyManager* pManager);
     // Header and dimension variables to the defaults of a measurement.
     void setDefaults(std::int32_t measurement);
+    // Fills an empty database with the tables, records and dictionaries every
+    // drawing has (measurement 0 imperial, else metric); while an R12 file is
+    // read, the reduced set that file lacks.
+    void createDefaultObjects(std::int32_t measurement);
 
     // --- handles, tables and default materials --------------------------------------
     // The id of a handle, null when there is none. With create a stub is made

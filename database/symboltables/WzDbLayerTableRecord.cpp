@@ -77,13 +77,13 @@ WzDbLayerTableRecordImpl* writeLayer(WzDbLayerTableRecord* p)
     return layerImplOf(p);
 }
 
-bool isLive(const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); }
+bool isLiveLayerRef(const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); }
 
 // The database's layer "0" without throwing when the layer table is missing.
 WzDbObjectId layerZeroOf(WzDbDatabase* pDb)
 {
     if (!pDb) return WzDbObjectId();
-    if (isLive(pDb->impl()->m_layerZeroId)) return pDb->impl()->m_layerZeroId;
+    if (isLiveLayerRef(pDb->impl()->m_layerZeroId)) return pDb->impl()->m_layerZeroId;
     try
     {
         return pDb->layerZeroId();
@@ -107,11 +107,11 @@ WzDbAuditInfo* filerAuditInfo(WzDbFiler* pFiler)
 WzDbXrecordPtr overrideXrecord(const WzDbObject* pLayer, OverrideKind kind, int mode)
 {
     const WzDbObjectId dictId = WzDbObjectImpl::getImpl(pLayer)->m_extDictId;
-    if (!isLive(dictId)) return WzDbXrecordPtr();
+    if (!isLiveLayerRef(dictId)) return WzDbXrecordPtr();
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open(WzDb::kForRead).get());
     if (!pDict) return WzDbXrecordPtr();
     const WzDbObjectId xrecId = pDict->getAt(WzString(kOverrideKeys[kind].key));
-    if (!isLive(xrecId)) return WzDbXrecordPtr();
+    if (!isLiveLayerRef(xrecId)) return WzDbXrecordPtr();
     return tryCast<WzDbXrecord>(xrecId.open(mode).get());
 }
 
@@ -310,7 +310,7 @@ WzDbObjectId WzDbLayerTableRecordImpl::linetypeId()
     if (m_linetypeId.isNull() && m_pDatabase)
     {
         WzDbDatabaseImpl* pDb = m_pDatabase->impl();
-        if (isLive(pDb->m_linetypeContinuousId))
+        if (isLiveLayerRef(pDb->m_linetypeContinuousId))
             m_linetypeId = pDb->m_linetypeContinuousId;
         else if (!pDb->m_linetypeTableId.isNull())
         {
@@ -739,7 +739,7 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
             const WzDbObjectId global = pDb ? pDb->impl()->m_materialGlobalId : WzDbObjectId();
             pAudit->reportError(pRecord, formatMessageArgs(561, WzDbObjectId::handleText(material).chars()),
                                 WzString(messageText(508)),
-                                WzString(messageText(isLive(global) ? 563 : 524)));
+                                WzString(messageText(isLiveLayerRef(global) ? 563 : 524)));
             ++errors;
             if (fix)
             {
@@ -974,7 +974,7 @@ bool WzDbLayerTableRecord::hasAnyOverrides() const
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open(WzDb::kForRead).get());
     if (!pDict) return false;
     for (const OverrideKey& key : kOverrideKeys)
-        if (isLive(pDict->getAt(WzString(key.key)))) return true;
+        if (isLiveLayerRef(pDict->getAt(WzString(key.key)))) return true;
     return false;
 }
 

@@ -21,6 +21,18 @@ public:
     bool mayFileEmptyName() const override { return isShapeFile(); }
     bool skipsNameAudit() const override { return isShapeFile(); }
 
+    // A new style's font description is cleared and its last used height set
+    // for the measurement (2.5 metric, 0.2 imperial).
+    void setMeasurementDefaults(std::int32_t measurement)
+    {
+        m_fileName = WzString();
+        m_bigFontFileName = WzString();
+        m_priorSize = measurement ? 2.5 : 0.2;
+    }
+
     static constexpr std::uint8_t kShapeFile = 0x01;
     double m_textSize = 0.0;
+    double m_priorSize = 0.2;
+    WzString m_fileName;
+    WzString m_bigFontFileName;
 };
