@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of common object and entity data,
 // extended data blocks, result buffers and block table records. Layout of an
 // input: one byte choosing the version code (19 to 33), one byte choosing the
-// reader (bit 0x40: a block record) and the filer kind (0x10 copy, 0x20 undo,
+// reader (bit 0x40: a block record, 0x80: a layer record) and the filer kind (0x10 copy, 0x20 undo,
 // else file), then the record's bytes read through a DWG stream.
 
 #include <cstddef>
@@ -22,6 +22,7 @@
 #include "runtime/WzResBuf.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 
 namespace
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbDatabase::rxInit();
     WzResBuf::rxInit();
     for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
-                             WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord})
+                             WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord})
         wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -108,6 +109,38 @@ void fuzzBlockRecord(FuzzStream& s)
     pBlock->erase();
 }
 
+// A layer record read by any kind and version, then used: its values asked,
+// audited and written again.
+void fuzzLayerRecord(FuzzStream& s)
+{
+    const WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
+    g_pDb->addObject(pLayer.get());
+    try
+    {
+        pLayer->readDwgFields(&s);
+        pLayer->color();
+        pLayer->lineWeight();
+        pLayer->isPlottable();
+        pLayer->transparency();
+        pLayer->description();
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        WzDbObjectImpl::getImpl(pLayer.get())->audit(pLayer.get(), &audit);
+        WzUInt8Array bytes;
+        FuzzStream w;
+        w.m_kind = s.m_kind;
+        w.m_version = s.m_version;
+        w.m_pDb = g_pDb;
+        w.openWrite(bytes);
+        pLayer->writeDwgFields(&w);
+        w.closeWrite();
+    }
+    catch (const WzError&)
+    {
+    }
+    pLayer->erase();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
@@ -121,6 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
+    if (data[1] & 0x80)
+    {
+        fuzzLayerRecord(s);
+        s.closeWrite();
+        return 0;
+    }
     if (data[1] & 0x40)
     {
         fuzzBlockRecord(s);

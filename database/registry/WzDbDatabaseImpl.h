@@ -29,6 +29,7 @@ class WzFileDependencyManager;
 class WzDbFilerController;
 class WzDbUnitsFormatterImpl;
 class WzDateTime;
+class WzDbSymbolTable;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
@@ -71,6 +72,23 @@ public:
     bool isReadingFile() const noexcept { return m_bReadingFile; }
     // Stores TILEMODE without notification or undo.
     void setTileModeRaw(std::uint8_t value) noexcept { m_TILEMODE = value; }
+
+    // The repair passes of what a drawing read from DXF (or under audit) may
+    // lack: the symbol tables with the records every drawing has, and the
+    // root dictionaries. With an audit info its fix-errors flag replaces
+    // repair; each finding is reported with four texts. Without repair a
+    // missing table throws 109 after its report.
+    static void checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit, bool repair);
+    static void checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* pAudit, bool repair);
+    // The open table under the member, made (without owner) when missing or
+    // of another class.
+    static WzSmartPtr<WzDbSymbolTable> ensureSymbolTable(WzDbDatabase* pDb, WzAuditInfo* pAudit, bool repair,
+                                                         WzDbHostAppServices* pServices,
+                                                         WzDbObjectId WzDbDatabaseImpl::*member, unsigned classId);
+    // A new linetype record added to the table (reported first); null without repair.
+    static WzDbObjectId ensureLinetypeRecord(WzAuditInfo* pAudit, bool repair, WzDbHostAppServices* pServices,
+                                             WzDbSymbolTable* pLinetypes, const WzString& name,
+                                             const WzString& description);
 
     // Frees every stub (the database's own one without releasing the database).
     void freeStubs() noexcept;

@@ -4,6 +4,8 @@
 
 #include "CommonDataFixture.h"
 
+#include <cstring>
+
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
@@ -448,5 +450,282 @@ TEST_F(LayerRecordTest, LinetypeNamedBeforeTheLinetypeTableResolvesLater)
     ASSERT_EQ(r->readDxfFields(&g), eOk);
     EXPECT_TRUE(implOf(r.get())->m_linetypeId.isNull());
     m_pDb->impl()->m_linetypeTableId = linetypeTable;
+}
+
+// --- viewport overrides -------------------------------------------------------------------------
+
+TEST_F(LayerRecordTest, ViewportOverridesFoundKeptAndRemoved)
+{
+    const WzDbObjectId vp1 = addClosed(), vp2 = addClosed(), vp3 = addClosed();
+    auto int32Value = [](int code, std::int32_t v) { return WzResBuf::newInt32Buffer(code, v); };
+    auto idValue = [](int code, const WzDbObjectId& id) {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        p->setObjectId(id);
+        return p;
+    };
+    WzCmColor red;
+    red.setRGB(255, 0, 0);
+    {
+        std::vector<WzResBufPtr> items;
+        appendEntry(items, u"{ADSK_LYR_COLOR_OVERRIDE", vp1, int32Value(420, std::int32_t(red.color())));
+        appendEntry(items, u"{ADSK_LYR_COLOR_OVERRIDE", vp2, int32Value(420, std::int32_t(0xC3000003u)));
+        setOverrideXrecord(m_layerA, u"ADSK_XREC_LAYER_COLOR_OVR", items);
+    }
+    // A 335 that names vp3 after a tag of another kind is no colour override.
+    const WzDbObjectId lineweights = [&] {
+        std::vector<WzResBufPtr> items;
+        appendEntry(items, u"{ADSK_LYR_COLOR_OVERRIDE_X", vp3, int32Value(91, 50));
+        appendEntry(items, u"{ADSK_LYR_LINEWT_OVERRIDE", vp1, int32Value(91, 35));
+        return setOverrideXrecord(m_layerA, u"ADSK_XREC_LAYER_LINEWT_OVR", items);
+    }();
+    {
+        std::vector<WzResBufPtr> items;
+        appendEntry(items, u"{ADSK_LYR_LINETYPE_OVERRIDE", vp1, idValue(343, m_dashed));
+        setOverrideXrecord(m_layerA, u"ADSK_XREC_LAYER_LINETYPE_OVR", items);
+    }
+    const WzDbLayerTableRecordPtr p = open(m_layerA, WzDb::kForRead);
+    bool over = false;
+    EXPECT_EQ(p->viewportColor(vp1, &over).color(), red.color());
+    EXPECT_TRUE(over);
+    EXPECT_EQ(p->viewportColor(vp2, &over).colorIndex(), 3);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(p->viewportColor(vp3, &over).colorIndex(), 7);
+    EXPECT_FALSE(over);
+    EXPECT_EQ(p->viewportColor(WzDbObjectId(), &over).colorIndex(), 7);
+    EXPECT_FALSE(over);
+    EXPECT_EQ(p->viewportLineWeight(vp1, &over), 35);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(p->viewportLineWeight(vp3, &over), -3);
+    EXPECT_FALSE(over);
+    EXPECT_EQ(p->viewportLinetypeObjectId(vp1, &over), m_dashed);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(p->viewportLinetypeObjectId(vp2, &over), m_pDb->impl()->m_linetypeContinuousId);
+    EXPECT_FALSE(over);
+    EXPECT_EQ(p->viewportTransparency(vp1, &over), 0u);
+    EXPECT_FALSE(over);
+    EXPECT_TRUE(p->hasViewportOverrides(vp1));
+    EXPECT_TRUE(p->hasViewportOverrides(vp2));
+    EXPECT_FALSE(p->hasViewportOverrides(vp3));
+    EXPECT_TRUE(p->hasAnyOverrides());
+    p->downgradeOpen();
+    p->WzDbObject::downgradeOpen();
+
+    // Removing vp1 keeps vp2's colour and the stray entry of the lineweights;
+    // the linetype xrecord, left empty, is erased.
+    open(m_layerA)->removeViewportOverrides(vp1);
+    const WzDbLayerTableRecordPtr q = open(m_layerA, WzDb::kForRead);
+    EXPECT_FALSE(q->hasViewportOverrides(vp1));
+    EXPECT_EQ(q->viewportColor(vp2, &over).colorIndex(), 3);
+    EXPECT_TRUE(over);
+    EXPECT_FALSE(lineweights.isErased());
+    const WzDbXrecordPtr pLineweights = checkedCast<WzDbXrecord>(lineweights.openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(common_data_test::codesOf(pLineweights->dataChain()), (std::vector<int>{102, 335, 91, 102}));
+    EXPECT_EQ(implOf(q.get())->m_overrideCache, 0);
+    q->downgradeOpen();
+    q->WzDbObject::downgradeOpen();
+    open(m_layerA)->removeViewportOverrides(vp2);
+    const WzDbLayerTableRecordPtr r = open(m_layerA, WzDb::kForRead);
+    EXPECT_FALSE(r->hasViewportOverrides(vp2));
+    EXPECT_TRUE(r->hasAnyOverrides());  // the lineweights' stray entry stays
+}
+
+// --- drawing ----------------------------------------------------------------------------------------
+
+TEST_F(LayerRecordTest, DrawingHandsTraitsAndFlags)
+{
+    {
+        const WzDbLayerTableRecordPtr p = open(m_pDb->impl()->m_layerZeroId);
+        p->setIsFrozen(true);
+        p->setIsLocked(true);
+        p->setLineWeight(35);
+        WzCmColor c;
+        c.setColorIndex(1);
+        p->setColor(c);
+    }
+    RecordingLayerTraits traits;
+    const std::uint32_t flags = open(m_pDb->impl()->m_layerZeroId)->setAttributes(&traits);
+    EXPECT_EQ(flags, 0x8000u | 0x10000u | 0x40000u | 0x80000u);
+    const std::string continuous = std::to_string(m_pDb->impl()->m_linetypeContinuousId.handleRef().value());
+    ASSERT_EQ(traits.m_calls.size(), 6u);
+    EXPECT_EQ(traits.m_calls[0], "color=" + std::to_string(0xC2FF0000u));
+    EXPECT_EQ(traits.m_calls[1].substr(0, 10), "plotstyle=");
+    EXPECT_EQ(traits.m_calls[2], "linetype=" + continuous);
+    EXPECT_EQ(traits.m_calls[3], "lineweight=35");
+    EXPECT_EQ(traits.m_calls[4].substr(0, 9), "material=");
+    EXPECT_EQ(traits.m_calls[5], "transparency=0");
+    // Off and not plottable ("Defpoints"): other bits; other traits: nothing.
+    const WzDbObjectId defpoints = addLayer(u"Defpoints");
+    open(defpoints)->setIsOff(true);
+    RecordingLayerTraits more;
+    EXPECT_EQ(open(defpoints)->setAttributes(&more), 0x20000u);
+    WzStaticRxObject<WzGiDummySubEntityTraits> plain;
+    EXPECT_EQ(open(defpoints)->setAttributes(&plain), 0u);
+    // World drawing is complete without overrides, and the first answer stays.
+    WzStaticRxObject<WzGiDummyWorldDraw> wd(plain);
+    EXPECT_TRUE(open(m_layerA)->worldDraw(&wd));
+    std::vector<WzResBufPtr> items;
+    appendEntry(items, u"{ADSK_LYR_COLOR_OVERRIDE", addClosed(), WzResBuf::newInt32Buffer(420, 0));
+    setOverrideXrecord(m_layerA, u"ADSK_XREC_LAYER_COLOR_OVR", items);
+    EXPECT_TRUE(open(m_layerA)->worldDraw(&wd));
+    EXPECT_TRUE(open(m_hidden)->worldDraw(&wd));
+    std::vector<WzResBufPtr> hiddenItems;
+    appendEntry(hiddenItems, u"{ADSK_LYR_COLOR_OVERRIDE", addClosed(), WzResBuf::newInt32Buffer(420, 0));
+    const WzDbObjectId fresh = addLayer(u"Fresh");
+    setOverrideXrecord(fresh, u"ADSK_XREC_LAYER_COLOR_OVR", hiddenItems);
+    EXPECT_FALSE(open(fresh)->worldDraw(&wd));
+}
+
+// --- names and erasing --------------------------------------------------------------------------------
+
+TEST_F(LayerRecordTest, SpecialNamesRenamesAndErasing)
+{
+    struct NameCase
+    {
+        const char16_t* name;
+        bool hidden;
+        bool plottable;
+    };
+    const NameCase names[] = {{u"*ADSK_CONSTRAINTS", true, true}, {u"Defpoints", false, false},
+                              {u"dEFpOINTS", false, false},     {u"Defpoints2", false, true}};
+    for (const NameCase& c : names)
+    {
+        const WzDbLayerTableRecordPtr p = open(addLayer(c.name));
+        EXPECT_EQ(p->isHidden(), c.hidden);
+        EXPECT_EQ(p->isPlottable(), c.plottable);
+    }
+    EXPECT_FALSE(open(m_pDb->impl()->m_layerZeroId)->isHidden());
+    EXPECT_FALSE(WzDbLayerTableRecord::createObject()->isHidden());
+    // Layer "0" keeps its name; other layers rename freely.
+    const WzDbLayerTableRecordPtr pZero = open(m_pDb->impl()->m_layerZeroId);
+    EXPECT_NO_THROW(pZero->setName(WzString(u"0")));
+    try
+    {
+        pZero->setName(WzString(u"Zero"));
+        ADD_FAILURE() << "renamed layer 0";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eInvalidInput);
+    }
+    EXPECT_EQ(pZero->getName(), WzString(u"0"));
+    EXPECT_EQ(pZero->erase(true), eObjectCantBeErased);
+    pZero->downgradeOpen();
+    pZero->WzDbObject::downgradeOpen();
+    const WzDbLayerTableRecordPtr pWalls = open(m_layerA);
+    pWalls->setName(WzString(u"Walls2"));
+    EXPECT_EQ(pWalls->getName(), WzString(u"Walls2"));
+    // The current layer cannot be erased; another can.
+    m_pDb->impl()->m_CLAYER = m_layerA;
+    EXPECT_EQ(pWalls->erase(true), eObjectCantBeErased);
+    m_pDb->impl()->m_CLAYER = WzDbObjectId();
+    EXPECT_EQ(pWalls->erase(true), eOk);
+}
+
+TEST_F(LayerRecordTest, DescriptionAndTransparencyFromExtendedData)
+{
+    const WzDbLayerTableRecordPtr p = open(m_layerA);
+    EXPECT_EQ(p->description(), WzString());
+    p->setDescription(WzString(u"Outer walls"));
+    EXPECT_EQ(p->description(), WzString(u"Outer walls"));
+    EXPECT_EQ(common_data_test::codesOf(p->xData(WzString(u"AcAecLayerStandard"))), (std::vector<int>{1001, 1000, 1000}));
+    p->setDescription(WzString(u"Inner"));
+    EXPECT_EQ(p->description(), WzString(u"Inner"));
+    // Without a database: 122.
+    const WzDbLayerTableRecordPtr pLoose = WzDbLayerTableRecord::createObject();
+    try
+    {
+        pLoose->setDescription(WzString(u"x"));
+        ADD_FAILURE() << "no database";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eNoDatabase);
+    }
+    // The first 1071 of "AcCmTransparency", read once and kept.
+    registerRegApp(m_pDb.get(), WzString(u"AcCmTransparency"));
+    p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"AcCmTransparency")),
+                       WzResBuf::newInt32Buffer(1071, 0x0200004C), WzResBuf::newInt32Buffer(1071, 7)})
+                    .get());
+    EXPECT_EQ(p->transparency(), 0x0200004Cu);
+    p->setXData(chain({WzResBuf::newStringBuffer(1001, WzString(u"AcCmTransparency")),
+                       WzResBuf::newInt32Buffer(1071, 9)})
+                    .get());
+    EXPECT_EQ(p->transparency(), 0x0200004Cu);
+}
+
+// --- audit --------------------------------------------------------------------------------------------
+
+TEST_F(LayerRecordTest, AuditTable)
+{
+    struct Case
+    {
+        std::uint32_t color;
+        const char* linetype;  // "bylayer", "dashed", "bad"
+        const char* value;
+        const char* validation;
+        const char* defaultText;
+    };
+    const Case cases[] = {
+        {0xC3000000u, "dashed", "Color index 0", "Not 1..255", "Set to 7"},
+        {0xC0000000u, "dashed", "Color method 192", "Not ByLayer, ByBlock, ByPen, Foreground, LayerOff, LayerFrozen, None, ByColor, or ByACI", "Set to ByACI"},
+        {0xC2123456u, "bylayer", "LineType Id", "Invalid", "Set to default LineType \"Continuous\""},
+        {0xC2123456u, "bad", "LineType Id", "Invalid", "Set to default LineType \"Continuous\""},
+    };
+    for (const bool fix : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            const WzDbObjectId id = addLayer(fix ? u"AuditFix" : u"Audit");
+            {
+                const WzDbLayerTableRecordPtr p = open(id);
+                implOf(p.get())->m_color.setRawColor(c.color);
+                const std::string lt = c.linetype;
+                implOf(p.get())->m_linetypeId = lt == "bylayer" ? m_pDb->impl()->m_linetypeByLayerId
+                                                 : lt == "dashed" ? m_dashed
+                                                                  : m_otherOwner;
+            }
+            RecordingAudit audit;
+            audit.setFixErrors(fix);
+            {
+                const WzDbLayerTableRecordPtr p = open(id, WzDb::kForRead);
+                implOf(p.get())->audit(p.get(), &audit);
+            }
+            ASSERT_EQ(audit.m_reports.size(), 1u) << c.value;
+            EXPECT_EQ(wztest::narrow(audit.m_reports[0].value).substr(0, std::strlen(c.value)), c.value);
+            EXPECT_EQ(wztest::narrow(audit.m_reports[0].validation), c.validation);
+            EXPECT_EQ(wztest::narrow(audit.m_reports[0].defaultValue), c.defaultText);
+            EXPECT_EQ(audit.errorCount(), 1);
+            const WzDbLayerTableRecordPtr p = open(id, WzDb::kForRead);
+            if (fix)
+            {
+                EXPECT_EQ(p->color().color(), std::string(c.value).rfind("Color", 0) == 0 ? 0xC3000007u : c.color);
+                EXPECT_EQ(p->linetypeObjectId(),
+                          std::string(c.linetype) == "dashed" ? m_dashed : m_pDb->impl()->m_linetypeContinuousId);
+            }
+            else
+            {
+                EXPECT_EQ(p->color().color(), c.color);
+            }
+            p->downgradeOpen();
+            p->WzDbObject::downgradeOpen();
+            open(id)->erase(true);
+        }
+    }
+    // A plot style name id outside the plot style names is set to null when fixing.
+    const WzDbObjectId id = addLayer(u"Styled");
+    {
+        const WzDbLayerTableRecordPtr p = open(id);
+        p->setPlotStyleNameId(m_otherOwner);
+        p->setLinetypeObjectId(m_dashed);
+    }
+    RecordingAudit audit;
+    audit.setFixErrors(true);
+    {
+        const WzDbLayerTableRecordPtr p = open(id, WzDb::kForRead);
+        implOf(p.get())->audit(p.get(), &audit);
+    }
+    ASSERT_EQ(audit.m_reports.size(), 1u);
+    EXPECT_EQ(wztest::narrow(audit.m_reports[0].defaultValue), "Set to Null");
+    EXPECT_NE(implOf(open(id, WzDb::kForRead).get())->m_plotStyleNameId, m_otherOwner);
 }
 } // namespace layer_record_test
