@@ -20,6 +20,14 @@ const char16_t* const kSystemLights = u"ADSK_SYSTEM_LIGHTS";
 const char16_t* const kConstraints = u"ADSK_CONSTRAINTS";
 const char16_t* const kLightsDescription = u"Special layer for Autodesk lights, do not use";
 
+// An 8-bit value of group 280.
+WzResBufPtr newByteBuffer(std::uint8_t value)
+{
+    WzResBufPtr p = WzResBuf::newBuffer(280);
+    p->setInt8Value(std::int8_t(value));
+    return p;
+}
+
 WzDbLayerTableRecord* asLayer(WzDbObject* pRecord)
 {
     return static_cast<WzDbLayerTableRecord*>(pRecord);
@@ -106,18 +114,19 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
     }
 
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-    if (format == 0 && pServices && pServices->getSAVEROUNDTRIP())
+    // Without host services the round trip is kept (as dictionaries keep theirs).
+    if (format == 0 && (!pServices || pServices->getSAVEROUNDTRIP()))
     {
         WzResBufPtr head;
         WzResBuf* pLast = nullptr;
         if (version <= 21)
         {
             if (m_lineweightIndex != kDefaultLineweightIndex)
-                appendPair(head, pLast, u"LINEWEIGHT", WzResBuf::newInt16Buffer(280, m_lineweightIndex));
+                appendPair(head, pLast, u"LINEWEIGHT", newByteBuffer(m_lineweightIndex));
             const WzString plotStyle = plotStyleNameForIndex(m_color.colorIndex());
             if (plotStyle.compareNoCase(WzString(u"Normal")) != 0)
                 appendPair(head, pLast, u"PLOTSTYLENAMESTR", WzResBuf::newStringBuffer(1, plotStyle));
-            if (!isPlottable()) appendPair(head, pLast, u"PLOTBIT", WzResBuf::newInt16Buffer(280, 0));
+            if (!isPlottable()) appendPair(head, pLast, u"PLOTBIT", newByteBuffer(0));
         }
         if (version <= 23 && m_color.isByColor())
         {
@@ -188,7 +197,7 @@ void WzDbLayerTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format,
     {
         if (const WzResBufPtr pValue = takePair(head, u"LINEWEIGHT"))
         {
-            if (pValue->typeCode() == 280) m_lineweightIndex = std::uint8_t(pValue->int16Value());
+            if (pValue->typeCode() == 280) m_lineweightIndex = std::uint8_t(pValue->int8Value());
             pXrec->setDataChain(head.get());
         }
         if (const WzResBufPtr pValue = takePair(head, u"PLOTSTYLENAMESTR"))
@@ -198,7 +207,7 @@ void WzDbLayerTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format,
         }
         if (const WzResBufPtr pValue = takePair(head, u"PLOTBIT"))
         {
-            if (pValue->typeCode() == 280) m_bPlottable = pValue->int16Value() != 0;
+            if (pValue->typeCode() == 280) m_bPlottable = pValue->int8Value() != 0;
             pXrec->setDataChain(head.get());
         }
     }

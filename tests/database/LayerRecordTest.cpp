@@ -728,4 +728,106 @@ TEST_F(LayerRecordTest, AuditTable)
     EXPECT_EQ(wztest::narrow(audit.m_reports[0].defaultValue), "Set to Null");
     EXPECT_NE(implOf(open(id, WzDb::kForRead).get())->m_plotStyleNameId, m_otherOwner);
 }
+
+// --- conversions for older versions -------------------------------------------------------------------
+
+TEST_F(LayerRecordTest, SpecialNamesOnSaveAndLoad)
+{
+    const WzDbObjectId plainLights = addLayer(u"ADSK_SYSTEM_LIGHTS");
+    addLayer(u"ADSK_SYSTEM_LIGHTS1");
+    const WzDbObjectId lights = addLayer(u"*ADSK_SYSTEM_LIGHTS");
+    {
+        const WzDbLayerTableRecordPtr p = open(lights);
+        implOf(p.get())->decomposeForSave(p.get(), 0, 25);
+        EXPECT_EQ(p->getName(), WzString(u"ADSK_SYSTEM_LIGHTS2"));
+        EXPECT_TRUE(p->isFrozen());
+        EXPECT_TRUE(p->isLocked());
+        EXPECT_EQ(p->description(), WzString(u"Special layer for Autodesk lights, do not use"));
+    }
+    // Version 26 keeps the name.
+    const WzDbObjectId constraints = addLayer(u"*ADSK_CONSTRAINTS");
+    {
+        const WzDbLayerTableRecordPtr p = open(constraints);
+        implOf(p.get())->decomposeForSave(p.get(), 0, 26);
+        EXPECT_EQ(p->getName(), WzString(u"*ADSK_CONSTRAINTS"));
+    }
+    // A layer named "*" alone is erased.
+    const WzDbObjectId star = addLayer(u"*");
+    {
+        const WzDbLayerTableRecordPtr p = open(star);
+        implOf(p.get())->decomposeForSave(p.get(), 0, 25);
+    }
+    EXPECT_TRUE(star.isErased());
+    // Loading: the old names take their current form, thawed and unlocked
+    // with an empty description; a name held by another record stays.
+    {
+        const WzDbLayerTableRecordPtr p = open(plainLights);
+        p->setIsFrozen(true);
+        p->setIsLocked(true);
+        p->setDescription(WzString(u"old"));
+        implOf(p.get())->restoreAfterLoad(p.get(), 0, 27);
+        EXPECT_EQ(p->getName(), WzString(u"*ADSK_SYSTEM_LIGHTS"));
+        EXPECT_FALSE(p->isFrozen());
+        EXPECT_FALSE(p->isLocked());
+        EXPECT_EQ(p->description(), WzString());
+    }
+    const WzDbLayerTableRecordPtr pOld = open(addLayer(u"*LayerNameForDynamicConstraint"));
+    implOf(pOld.get())->restoreAfterLoad(pOld.get(), 0, 27);
+    EXPECT_EQ(pOld->getName(), WzString(u"*LayerNameForDynamicConstraint"));  // "*ADSK_CONSTRAINTS" is taken
+    open(constraints)->erase(true);
+    implOf(pOld.get())->restoreAfterLoad(pOld.get(), 0, 27);
+    EXPECT_EQ(pOld->getName(), WzString(u"*ADSK_CONSTRAINTS"));
+}
+
+TEST_F(LayerRecordTest, RoundTripXrecordRestoresWhatOlderVersionsLose)
+{
+    WzCmColor trueColor;
+    trueColor.setRGB(12, 130, 250);
+    const std::uint16_t nearest = WzCmEntityColor::nearestColorIndex(12, 130, 250);
+    for (const bool changedBeforeLoad : {false, true})
+    {
+        const WzDbObjectId id = addLayer(changedBeforeLoad ? u"Changed" : u"Kept");
+        {
+            const WzDbLayerTableRecordPtr p = open(id);
+            p->setColor(trueColor);
+            p->setLineWeight(50);
+            p->setIsPlottable(false);
+            try
+            {
+                implOf(p.get())->decomposeForSave(p.get(), 0, 21);
+            }
+            catch (const WzError& e)
+            {
+                FAIL() << "save conversion: " << e.code();
+            }
+            const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), false, 1);
+            ASSERT_TRUE(pXrec);
+            EXPECT_EQ(common_data_test::codesOf(pXrec->dataChain()),
+                      (std::vector<int>{102, 280, 102, 280, 102, 70, 102, 90}));
+        }
+        {
+            // What a version 21 file gives back: the index colour, the
+            // default lineweight, plottable.
+            const WzDbLayerTableRecordPtr p = open(id);
+            WzCmColor index;
+            index.setColorIndex(changedBeforeLoad ? std::uint16_t(nearest == 1 ? 2 : 1) : nearest);
+            p->setColor(index);
+            p->setLineWeight(-3);
+            p->setIsPlottable(true);
+            implOf(p.get())->restoreAfterLoad(p.get(), 0, 21);
+            EXPECT_EQ(p->lineWeight(), 50);
+            EXPECT_FALSE(p->isPlottable());
+            if (changedBeforeLoad)
+            {
+                EXPECT_TRUE(p->color().isByACI());
+            }
+            else
+            {
+                EXPECT_EQ(p->color().color(), trueColor.color());
+            }
+            // Nothing is left: the xrecord and the extension dictionary go.
+            EXPECT_TRUE(p->extensionDictionaryId().isNull());
+        }
+    }
+}
 } // namespace layer_record_test
