@@ -17,6 +17,8 @@ class WzGiOrthoClipper : public WzGiConveyorNode
 {
     WZ_RX_DECLARE_MEMBERS(WzGiOrthoClipper)
 
+    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
+
     virtual void setDeviationSource(const WzGiDeviation* pDeviation) = 0;
 };
 

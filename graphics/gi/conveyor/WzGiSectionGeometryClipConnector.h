@@ -18,12 +18,14 @@ class WzGiSectionGeometryClipConnector : public WzGiConveyorNode
     virtual void setSectionGeometryOutput(WzGiSectionGeometryOutput* pOutput) = 0;
     virtual WzGiSectionGeometryOutput* sectionGeometryOutput() const = 0;
     virtual bool hasSectionGeometryOutput() const = 0;
+    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
     virtual void setPassToOutput(bool bPass) = 0;
     virtual bool passToOutput() const = 0;
     virtual void setPassToNothing(bool bPass) = 0;
     virtual bool passToNothing() const = 0;
     virtual bool sectionOutputFlag1() const = 0;
     virtual bool sectionOutputFlag2() const = 0;
+    virtual void replaceDestination(WzGiConveyorGeometry& destination) = 0;
 };
 
 class WzGiSectionGeometryClipConnectorImpl
@@ -52,7 +54,7 @@ public:
     WzGiSectionGeometryOutput* sectionGeometryOutput() const override { return m_pSectionOutput.get(); }
     bool hasSectionGeometryOutput() const override { return static_cast<bool>(m_pSectionOutput); }
     // Kept by the connector itself: section routing needs one.
-    void setDrawContext(WzGiConveyorContext* pContext);
+    void setDrawContext(WzGiConveyorContext* pContext) override;
     void setPassToOutput(bool bPass) override;
     bool passToOutput() const override { return (m_switches & kSwitchPassToOutput) != 0; }
     void setPassToNothing(bool bPass) override;

@@ -18,6 +18,9 @@ class WzGiXform : public WzGiConveyorNode
     // Polylines and polygons come out with z = 0.
     virtual void setFlattenToXY(bool bFlatten) = 0;
     virtual bool flattenToXY() const = 0;
+    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
+    // Stores the destination without re-pointing the sources.
+    virtual void replaceDestination(WzGiConveyorGeometry& destination) = 0;
 };
 
 using WzGiXformPtr = WzSmartPtr<WzGiXform>;

@@ -40,7 +40,7 @@ public:
     void setFlattenToXY(bool bFlatten) override { m_bFlattenToXY = bFlatten; }
     bool flattenToXY() const override { return m_bFlattenToXY; }
     // Also hands the destination to the translation node.
-    void replaceDestination(WzGiConveyorGeometry& destination);
+    void replaceDestination(WzGiConveyorGeometry& destination) override;
 
     int kind() const noexcept { return m_kind; }
     bool isMirrored() const noexcept { return m_bMirrored; }
