@@ -10,7 +10,6 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
-#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gs/WzGsView.h"
 #include "runtime/WzRxInit.h"
 
@@ -57,7 +56,6 @@ const WzRxKernelClassBinding kGiBindings[] = {
 // someone registers them.
 WZ_RX_DEFINE_MEMBERS(WzGiVariantColorContainer, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzGiVariantTableContainer, WzRxObject)
-WZ_RX_DEFINE_MEMBERS(WzGiPolyline, WzRxObject)
 
 bool wzGiClassesBound() noexcept
 {

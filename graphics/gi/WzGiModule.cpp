@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
@@ -113,6 +114,7 @@ WZ_GI_MODULE_MEMBERS(WzGiExtAccum, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiXformOptimizer, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiTranslationXform, WzGiXformOptimizer)
 WZ_GI_MODULE_MEMBERS(WzGiModelToViewProc, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiPolyline, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipperEx, WzGiOrthoClipper)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)

@@ -9,6 +9,7 @@
 #include "graphics/GiFixture.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/gi/WzGiModule.h"
+#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
 #include "runtime/WzError.h"
@@ -43,6 +44,9 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
     EXPECT_EQ(pFirst->referenceCount(), 2u);
     EXPECT_EQ(pFirst->moduleName().compare(WzString(u"HV_Gi.dll")), 0);
     ASSERT_NE(WzGiXform::desc(), nullptr);
+    // Protocol classes get their descriptors from the table too.
+    ASSERT_NE(WzGiPolyline::desc(), nullptr);
+    EXPECT_EQ(WzGiPolyline::desc()->className().compare(WzString(u"WzGiPolyline")), 0);
     // Rows in order, with their parents; rows not built yet create nothing.
     struct Row
     {
@@ -77,6 +81,7 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
     wzGiModuleRelease();
     EXPECT_EQ(wzGiModule(), nullptr);
     EXPECT_EQ(WzGiXform::desc(), nullptr);
+    EXPECT_EQ(WzGiPolyline::desc(), nullptr);
     EXPECT_EQ(pClasses->getAt(WzString(u"WzGiXform")).get(), nullptr);
     EXPECT_EQ(errorOf([] { createInstance<WzGiXform>(); }), eNotInitializedYet);
     EXPECT_EQ(pClasses->getAt(WzString(u"WzGiTransientManagerPE")).get(), nullptr);
