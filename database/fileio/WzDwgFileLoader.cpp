@@ -436,7 +436,7 @@ WzDbObjectPtr WzDwgFileLoader::readRecordWith(std::uint64_t address, WzDbStub* p
     std::uint64_t size = readModularShort(pStream, code >= 28 ? 5 : 2);
     std::uint64_t handleBits = 0;
     if (code >= 28) handleBits = ::readModularChar(pStream);
-    const std::uint64_t left = loaderBytesLeft(pStream);
+    const std::uint64_t left = std::min(loaderBytesLeft(pStream), dataLimit());
     if (size + 2 > left)
     {
         if (!auditInfo()) throw WzError(eDwgNeedsRecovery);

@@ -1,5 +1,6 @@
 #include "database/fileio/WzDwgInController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "database/fileio/WzDwgModularNumbers.h"
@@ -46,11 +47,16 @@ std::int32_t readLe32(WzStreamBuf* pStream)
 }
 } // namespace
 
+std::uint64_t WzDwgFileController::bytesAvailable(WzStreamBuf* pStream) const
+{
+    return std::min(bytesLeftIn(pStream), m_dataLimit);
+}
+
 void WzDwgFileController::readCheckedBytes(WzUInt8Array& bytes, std::int64_t n)
 {
     WzStreamBuf* pStream = stream();
     if (!pStream) throw WzError(eNotApplicable);
-    if (n < 0 || std::uint64_t(n) > bytesLeftIn(pStream)) throw WzError_DwgObjectImproperlyRead();
+    if (n < 0 || std::uint64_t(n) > bytesAvailable(pStream)) throw WzError_DwgObjectImproperlyRead();
     bytes.setLogicalLength(std::uint32_t(n));
     if (n) pStream->readBytes(bytes.asArrayPtr(), std::uint32_t(n));
 }
@@ -165,7 +171,7 @@ void WzDwgInController::readBlock(std::int64_t length)
 {
     WzStreamBuf* pStream = stream();
     if (!pStream) throw WzError(eNotApplicable);
-    if (length < 0 || std::uint64_t(length) > bytesLeftIn(pStream)) throw WzError(eInvalidInput);
+    if (length < 0 || std::uint64_t(length) > bytesAvailable(pStream)) throw WzError(eInvalidInput);
     m_buffer.setLogicalLength(std::uint32_t(length));
     if (length) pStream->readBytes(m_buffer.asArrayPtr(), std::uint32_t(length));
 }

@@ -35,8 +35,18 @@ class WzDwgFileController : public WzDbFilerController, public WzDwgFileSections
     // 32-bit byte count (negative: 83), 8-bit text in the default code page.
     virtual WzString readText32();
 
+    // At most this many bytes are read into one block, record or text, even
+    // when the stream says more are left: a paged section may declare a size
+    // far beyond the pages the file holds (the rest reads as zeros), so paged
+    // files bound it by what their bytes can expand to.
+    void setDataLimit(std::uint64_t limit) noexcept { m_dataLimit = limit; }
+    std::uint64_t dataLimit() const noexcept { return m_dataLimit; }
+
 protected:
     WzDwgFileController() = default;
+    // The bytes left in pStream, no more than the data limit.
+    std::uint64_t bytesAvailable(WzStreamBuf* pStream) const;
+    std::uint64_t m_dataLimit = UINT64_MAX;
     // n bytes of the current stream, checked against the bytes left (83).
     void readCheckedBytes(WzUInt8Array& bytes, std::int64_t n);
 };

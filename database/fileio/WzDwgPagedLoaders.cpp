@@ -4,6 +4,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzStreamWithCrc.h"
+#include "database/fileio/paged/WzDwgPagedLimits.h"
 #include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR18FileController.h"
 #include "database/fileio/paged/WzDwgR21FileController.h"
@@ -86,6 +87,8 @@ void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
     m_pRawStream = stream();
     WzDwgPagedPlainHeader plain;
     readDwgPagedPlainHeader(m_pRawStream.get(), plain);
+    const std::uint64_t fileSize = m_pRawStream->size();
+    setDataLimit(fileSize > UINT64_MAX / kWzDwgMaxExpansion ? UINT64_MAX : fileSize * kWzDwgMaxExpansion);
     int code = version();
     if (code < 24) code = plain.m_version;
     setVersion(code, plain.m_maintenance);

@@ -43,6 +43,29 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
         EXPECT_EQ(c.m_refusedEntries, 0u);
     }
 }
+
+TEST_F(DwgLoadFixture, TheSameDrawingReadTwiceGivesTwoEqualDatabases)
+{
+    // The second read runs while the first database is alive: nothing of
+    // the first read (loader, class numbers, ids) may leak into the second.
+    for (const char* name : {"example_r14.dwg", "example_2007.dwg", "sample_2018.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name;
+        WzDbDatabasePtr pFirst = read(path);
+        WzDbDatabasePtr pSecond = read(path);
+        ASSERT_TRUE(pFirst && pSecond);
+        EXPECT_NE(pFirst.get(), pSecond.get());
+        const WzDwgLoadCounts& a = pFirst->impl()->m_loadCounts;
+        const WzDwgLoadCounts& b = pSecond->impl()->m_loadCounts;
+        EXPECT_GT(a.m_read, 10u);
+        EXPECT_EQ(a.m_read, b.m_read);
+        EXPECT_EQ(b.m_read, b.m_mapEntries);
+        EXPECT_EQ(b.m_failed, 0u);
+        EXPECT_EQ(formatDrawingSummary(summarizeDrawing(pFirst.get())),
+                  formatDrawingSummary(summarizeDrawing(pSecond.get())));
+    }
+}
 } // namespace dwgload_drawings_test
 
 namespace dwgload_twin_test

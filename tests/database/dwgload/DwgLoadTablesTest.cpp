@@ -344,6 +344,77 @@ TEST_F(DwgLoadTablesTest, RecordSizesTakeTwoWordsBefore2010AndFiveFrom2010)
     EXPECT_FALSE(pLoader->readObjectRecord(3));
 }
 
+// A stream claiming far more bytes than it holds, as a paged section whose
+// descriptor declares a huge size does: the bytes it does not hold read as
+// zeros. It counts the bytes handed out.
+class ClaimingStream : public WzStreamBuf
+{
+public:
+    Bytes m_head;
+    std::uint64_t m_claimed = 0, m_pos = 0, m_handedOut = 0;
+    std::uint64_t position() override { return m_pos; }
+    std::uint64_t size() override { return m_claimed; }
+    bool atEnd() override { return m_pos >= m_claimed; }
+    std::uint64_t seek(std::int64_t offset, std::int32_t origin) override
+    {
+        const std::int64_t base = origin == 0 ? 0 : origin == 1 ? std::int64_t(m_pos) : std::int64_t(m_claimed);
+        if (base + offset < 0 || std::uint64_t(base + offset) > m_claimed) throw WzError(eUnexpectedEndOfFile);
+        return m_pos = std::uint64_t(base + offset);
+    }
+    std::uint8_t readByte() override
+    {
+        std::uint8_t b = 0;
+        readBytes(&b, 1);
+        return b;
+    }
+    void readBytes(void* pDest, std::uint32_t n) override
+    {
+        if (n > m_claimed - m_pos) throw WzError(eUnexpectedEndOfFile);
+        auto* d = static_cast<std::uint8_t*>(pDest);
+        for (std::uint32_t i = 0; i < n; ++i, ++m_pos) d[i] = m_pos < m_head.size() ? m_head[m_pos] : 0;
+        m_handedOut += n;
+    }
+};
+
+TEST_F(DwgLoadTablesTest, SizesBeyondWhatAPagedFileCanHoldAreRefusedBeforeReading)
+{
+    // A 1 GB record (2-word size 0x3FFFFFFF), a 2 GB record of the 2010
+    // form, a 3 GB block and a 2 GB text, in a stream that claims 1 TB while
+    // the file is 4 KB (so at most 1 MB of expanded data).
+    struct Case
+    {
+        const char* what;
+        int version;
+        Bytes head;
+        int kind;  // 0 record, 1 block, 2 text
+        WzResult code;
+    };
+    const Case cases[] = {
+        {"record before 2010", 24, {0xFF, 0xFF, 0xFF, 0x7F}, 0, eDwgNeedsRecovery},
+        {"record from 2010", 29, {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00}, 0, eDwgNeedsRecovery},
+        {"block", 24, {}, 1, eInvalidInput},
+        {"text", 24, {0x00, 0x00, 0x00, 0x80}, 2, eObjectImproperlyRead},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto pLoader = newLoader(c.version);
+        WzSmartPtr<ClaimingStream> pStream = WzRxObjectImpl<ClaimingStream>::createObject();
+        pStream->m_head = c.head;
+        pStream->m_claimed = std::uint64_t(1) << 40;
+        pLoader->setDataLimit(4096 * 256);
+        pLoader->setStream(pStream.get());
+        pLoader->setObjectsStream(pStream.get(), pStream->m_claimed);
+        EXPECT_EQ(wztest::thrownCode([&] {
+                      if (c.kind == 0) pLoader->readObjectRecord(0);
+                      else if (c.kind == 1) pLoader->readBlock(std::int64_t(3) << 30);
+                      else pLoader->readText32();
+                  }),
+                  c.code);
+        EXPECT_LT(pStream->m_handedOut, 16u);
+    }
+}
+
 // --- preview -----------------------------------------------------------------------
 
 TEST_F(DwgLoadTablesTest, PreviewReadsOneToThreeEntries)
