@@ -62,8 +62,15 @@ TEST_F(DwgLoadFixture, TheSameDrawingReadTwiceGivesTwoEqualDatabases)
         EXPECT_EQ(a.m_read, b.m_read);
         EXPECT_EQ(b.m_read, b.m_mapEntries);
         EXPECT_EQ(b.m_failed, 0u);
-        EXPECT_EQ(formatDrawingSummary(summarizeDrawing(pFirst.get())),
-                  formatDrawingSummary(summarizeDrawing(pSecond.get())));
+        // A drawing older than 2000 carries no fingerprint: each database
+        // makes its own, the one line allowed to differ.
+        auto summary = [](WzDbDatabase* pDb) {
+            std::string text = formatDrawingSummary(summarizeDrawing(pDb));
+            const std::size_t at = text.find("header FINGERPRINTGUID ");
+            if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+            return text;
+        };
+        EXPECT_EQ(summary(pFirst.get()), summary(pSecond.get()));
     }
 }
 } // namespace dwgload_drawings_test
