@@ -533,3 +533,48 @@ TEST(GeHatchStrokesTest, EveryTestPatternStaysInsideASquare)
     }
     EXPECT_GT(patterns, 4);
 }
+
+// Solid lines near 90 degrees and at an arbitrary angle over a rotated square
+// whose boundary has zero-length edges and a collinear run: the pieces stay
+// inside and their total length times the spacing is the square's area.
+TEST(GeHatchStrokesTest, SolidLinesNearRightAngleOverDegenerateBoundary)
+{
+    const double rotA = 0.3, side = 10, spacing = 0.01;
+    const double c = std::cos(rotA), s = std::sin(rotA);
+    auto R = [&](double x, double y) { return WzGePoint2d(c * x - s * y + 5, s * x + c * y - 3); };
+    Loops l;
+    l.add({R(0, 0), R(0, 0), R(4, 0), R(7, 0), R(10, 0), R(10, 10), R(10, 10), R(10, 10), R(0, 10)}, 1);
+    for (double angle : {std::numbers::pi / 2 - 1e-13, std::numbers::pi / 2 + 1e-9, 0.7, -1.2})
+    {
+        SCOPED_TRACE(angle);
+        WzArray<WzHatchPatternLine> pat;
+        pat.append(patternLine(angle, {0.123, 0.456}, {-spacing * std::sin(angle), spacing * std::cos(angle)}, {}));
+        CollectDashes take;
+        ASSERT_EQ(computePatternStrokes(pat, l.segs, l.ids, l.flags, kHatchTol, 0, 1e9, take), 0);
+        double len = 0;
+        for (const auto& [a, b] : take.pieces)
+        {
+            len += std::hypot(b.x - a.x, b.y - a.y);
+            for (const WzGePoint2d& p : {a, b})
+            {
+                // Back into the square's own frame.
+                const double x = c * (p.x - 5) + s * (p.y + 3), y = -s * (p.x - 5) + c * (p.y + 3);
+                EXPECT_GE(x, -1e-9);
+                EXPECT_LE(x, side + 1e-9);
+                EXPECT_GE(y, -1e-9);
+                EXPECT_LE(y, side + 1e-9);
+            }
+        }
+        EXPECT_NEAR(len * spacing, side * side, 0.2);
+    }
+    // A spacing near zero answers "too dense" at once; below 1e-10 the family
+    // has no spacing at all and draws nothing.
+    for (auto [step, code] : {std::pair{1e-9, 292}, std::pair{1e-12, 0}})
+    {
+        WzArray<WzHatchPatternLine> dense;
+        dense.append(patternLine(std::numbers::pi / 2 - 1e-13, {0, 0}, {-step, 0}, {}));
+        CollectDashes none;
+        EXPECT_EQ(computePatternStrokes(dense, l.segs, l.ids, l.flags, kHatchTol, 0, 1e9, none), code) << step;
+        EXPECT_TRUE(none.pieces.empty());
+    }
+}

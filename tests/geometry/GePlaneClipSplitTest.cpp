@@ -283,3 +283,60 @@ TEST(GePolygonSplitTest, SegmentByPolygonTable)
     EXPECT_NEAR(out[0].startPoint().x, 0, 1e-12);
     EXPECT_NEAR(out[0].endPoint().x, 4, 1e-12);
 }
+
+// Cuts through vertices and along edges of polygons in a tilted plane: the two
+// sides' areas add up, for splitting and for clipping.
+TEST(GePolygonSplitTest, CutsThroughVerticesAndAlongEdgesAddUp)
+{
+    // A frame (u, v) of a tilted plane through c.
+    const WzGeVector3d u = WzGeVector3d(0.6, 0.64, 0.48).normal();
+    const WzGeVector3d v = WzGeVector3d(-0.8, 0.48, 0.36).crossProduct(u).normal();
+    const WzGeVector3d w = u.crossProduct(v);
+    const WzGePoint3d c(3.5, -2, 7);
+    auto at = [&](double s, double t) { return c + u * s + v * t; };
+    // A U shape whose prong tips and inner corners lie on common lines.
+    const std::vector<std::pair<double, double>> shape{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    WzGePolygon3d p;
+    for (auto [s, t] : shape) p.append(at(s, t));
+    const double whole = 7;
+    ASSERT_NEAR(area3(p), whole, 1e-12);
+    struct Cut
+    {
+        const char* name;
+        std::pair<double, double> o, dir; // in (u, v)
+    };
+    const Cut cuts[] = {
+        {"through prong tips (along top edges)", {0, 3}, {1, 0}},
+        {"through inner corners (along inner edge)", {1, 1}, {1, 0}},
+        {"along bottom edge", {0, 0}, {1, 0}},
+        {"diagonal through two vertices", {0, 0}, {1, 1}},
+        {"along an inner side", {1, 0}, {0, 1}},
+        {"through one vertex only", {3, 0}, {1, 2}},
+    };
+    for (const Cut& cut : cuts)
+    {
+        SCOPED_TRACE(cut.name);
+        const WzGeVector3d d = u * cut.dir.first + v * cut.dir.second;
+        const WzGeVector3d n = w.crossProduct(d);
+        const WzGePoint3d o = at(cut.o.first, cut.o.second);
+        WzArray<WzGePolygon3d> a, b;
+        splitPolygonByPlane(p, a, o, n);
+        splitPolygonByPlane(p, b, o, -n);
+        double sum = 0;
+        for (const auto& q : a)
+        {
+            sum += area3(q);
+            for (std::uint32_t i = 0; i < q.length(); ++i) EXPECT_GE((q[i] - o).dotProduct(n), -1e-9);
+        }
+        for (const auto& q : b)
+        {
+            sum += area3(q);
+            for (std::uint32_t i = 0; i < q.length(); ++i) EXPECT_LE((q[i] - o).dotProduct(n), 1e-9);
+        }
+        EXPECT_NEAR(sum, whole, 1e-9);
+        WzGePolygon3d ca, cb;
+        clipPolygonByPlane(p, ca, o, n, kClipTol);
+        clipPolygonByPlane(p, cb, o, -n, kClipTol);
+        EXPECT_NEAR(area3(ca) + area3(cb), whole, 1e-9);
+    }
+}

@@ -445,3 +445,92 @@ TEST(GeTessTest, LongCountedChainReleasesWithoutDeepRecursion)
     for (WzSmartPtr<WzGeTess::Contour> c = kept; c; c = c->nextContour()) ++n;
     EXPECT_EQ(n, 10000);
 }
+
+// Hostile regions: holes touching the outer contour or each other, a hole
+// equal to the outer contour, collinear runs and double pinches, each rotated
+// and at tiny and huge scales.
+TEST(GeTessTest, HostileRegionsKeepAreaConvexityAndHoles)
+{
+    const double a = 1.13;
+    std::vector<Region> t;
+    // Hole whose corner lies on the middle of the outer bottom edge.
+    t.push_back({"hole touching outer edge at a vertex",
+                 {rotated(square(0, 0, 10, false), a), rotated({{5, 0}, {7, 3}, {3, 3}}, a)},
+                 100 - 6,
+                 {rot({5, 2}, a)}});
+    // Hole sharing a corner with the outer contour (same coordinates, other index).
+    t.push_back({"hole touching outer corner",
+                 {rotated(square(0, 0, 10, false), a), rotated({{0, 0}, {4, 1}, {1, 4}}, a)},
+                 100 - 7.5,
+                 {rot({1.5, 1.5}, a)}});
+    // Two holes touching each other at a vertex.
+    t.push_back({"holes touching each other",
+                 {rotated(square(0, 0, 10, false), a), rotated(square(2, 2, 3, true), a),
+                  rotated(square(5, 5, 3, true), a)},
+                 100 - 18,
+                 {rot({3.5, 3.5}, a), rot({6.5, 6.5}, a)}});
+    // Collinear runs on every side and around the hole.
+    t.push_back({"collinear runs",
+                 {rotated({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}, {3, 6}, {0, 6}, {0, 3}}, a),
+                  rotated({{2, 2}, {2, 3}, {2, 4}, {3, 4}, {4, 4}, {4, 3}, {4, 2}, {3, 2}}, a)},
+                 36 - 4,
+                 {rot({3, 3}, a)}});
+    // Hole sharing part of an edge with the outer contour.
+    t.push_back({"hole along outer edge",
+                 {rotated(square(0, 0, 10, false), a), rotated({{3, 0}, {6, 0}, {6, 2}, {3, 2}}, a)},
+                 100 - 6,
+                 {rot({4.5, 1}, a)}});
+    // Two pinches: the outline touches itself twice at the bottom.
+    t.push_back({"double pinch",
+                 {rotated({{0, 0}, {6, 0}, {6, 4}, {5, 4}, {4, 0}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}, a)},
+                 24 - 2 * 4,
+                 {rot({2, 3}, a), rot({4, 3}, a)}});
+    std::vector<Region> all;
+    for (const Region& r : t)
+    {
+        all.push_back(r);
+        for (double s : {1e-9, 1e9, 1e-3})
+            for (P2 shift : {P2{0, 0}, P2{3e7 * s, -1e7 * s}})
+            {
+                if (s < 1 && shift.x != 0) continue;
+                Region q = r;
+                q.name += " scaled " + std::to_string(s);
+                for (auto& loop : q.loops)
+                    for (P2& p : loop) p = {p.x * s + shift.x, p.y * s + shift.y};
+                for (P2& p : q.holeSamples) p = {p.x * s + shift.x, p.y * s + shift.y};
+                q.area *= s * s;
+                all.push_back(q);
+            }
+    }
+    for (const Region& r : all)
+    {
+        const Flat f = flatten(r);
+        std::vector<double> pts;
+        const auto pieces = tess2(r, f, &pts);
+        checkPieces(r, f, pieces, pts);
+        std::vector<Piece> counted = tessCounted(r, f);
+        EXPECT_EQ(counted.size(), pieces.size()) << r.name;
+    }
+}
+
+TEST(GeTessTest, HoleEqualToOuterLeavesNothingCovered)
+{
+    Region r{"hole equal to outer", {square(0, 0, 10, false), square(0, 0, 10, true)}, 0, {{5, 5}, {1, 9}}};
+    const Flat f = flatten(r);
+    std::vector<double> pts;
+    const auto pieces = tess2(r, f, &pts);
+    double total = 0;
+    std::size_t at = 0;
+    for (const Piece& p : pieces)
+    {
+        double s = 0;
+        for (std::size_t k = 0; k < p.idx.size(); ++k)
+        {
+            const std::size_t i = at + k, j = at + (k + 1) % p.idx.size();
+            s += pts[2 * i] * pts[2 * j + 1] - pts[2 * j] * pts[2 * i + 1];
+        }
+        at += p.idx.size();
+        total += std::fabs(0.5 * s);
+    }
+    EXPECT_NEAR(total, 0, 1e-9);
+}
