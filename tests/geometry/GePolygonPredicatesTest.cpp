@@ -218,3 +218,49 @@ TEST(GePolygonPredicatesTest, StripsKeepAreaAndOneOrientation)
     ASSERT_EQ(out.length(), 3u);
     for (const auto& q : out) EXPECT_EQ(q.z, 5);
 }
+
+// A rotated pentagram (even-odd: the five points without the centre pentagon)
+// with a duplicate point and a collinear extra point, at tiny, unit and huge
+// scales far from the origin: the strips' area is the closed form and every
+// triangle is counter-clockwise and outside the centre pentagon.
+TEST(GePolygonPredicatesTest, PentagramStripsAtEveryScale)
+{
+    const double pi = 3.141592653589793, R = 1;
+    // Pentagon inner radius r = R cos(72)/cos(36); area of the star's points
+    // = area of the star outline minus the pentagon.
+    const double r = R * std::cos(2 * pi / 5) / std::cos(pi / 5);
+    const double starArea = 5 * R * r * std::sin(pi / 5);                 // 10 triangles centre-tip-notch
+    const double pentagon = 2.5 * r * r * std::sin(2 * pi / 5);
+    const double want = starArea - pentagon;
+    for (double s : {1e-7, 1.0, 1e8})
+        for (double shift : {0.0, 3e3})
+        {
+            std::vector<WzGePoint2d> p;
+            for (int i = 0; i < 5; ++i)
+            {
+                const double t = 0.4 + i * 4 * pi / 5;
+                p.emplace_back(s * (R * std::cos(t) + shift), s * (R * std::sin(t) - shift));
+                if (i == 1) p.push_back(p.back()); // duplicate
+            }
+            // A point in the middle of the closing edge.
+            p.emplace_back(0.5 * (p.back().x + p[0].x), 0.5 * (p.back().y + p[0].y));
+            WzArray<std::int32_t> faces;
+            WzArray<WzGePoint3d> out;
+            const std::int64_t n = triangulateByStrips(p.data(), std::int64_t(p.size()), faces, out, WzGeMatrix3d());
+            ASSERT_GT(n, 0) << s << " " << shift;
+            double area = 0;
+            const WzGePoint2d centre(s * shift, -s * shift);
+            for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
+            {
+                const WzGePoint3d& a = out[std::uint32_t(faces[f + 1])];
+                const WzGePoint3d& b = out[std::uint32_t(faces[f + 2])];
+                const WzGePoint3d& c = out[std::uint32_t(faces[f + 3])];
+                const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                EXPECT_GE(cr, -1e-12 * s * s);
+                area += 0.5 * std::fabs(cr);
+                const double gx = (a.x + b.x + c.x) / 3 - centre.x, gy = (a.y + b.y + c.y) / 3 - centre.y;
+                EXPECT_GT(std::hypot(gx, gy), 0.5 * r * s) << "triangle inside the centre pentagon";
+            }
+            EXPECT_NEAR(area, want * s * s, 1e-7 * want * s * s) << s << " " << shift;
+        }
+}
