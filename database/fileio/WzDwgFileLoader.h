@@ -135,7 +135,11 @@ protected:
     void readPagedFileHeader(PagedFileHeader& header);
     // The section of a name; null when missing.
     virtual WzStreamBuf* pagedSection(const WzString& name);
+    // Reads the paged file header and opens the page and section maps.
+    virtual void openPaged() {}
     void runPagedSequence(const PagedFileHeader& header, bool bIs2007);
+    // The header-only read of a paged drawing: its "AcDb:Header" section.
+    WzDbDatabasePtr readPagedHeaderOnly(WzDbHostAppServices* pServices);
     // A required section: 169, or in recover mode an audit entry and 170
     // (classes in recover mode: the entry only, and null).
     WzStreamBuf* requiredSection(const char16_t* pName, bool bRecoverGoesOn);

@@ -82,6 +82,26 @@ WzString wzReadUtf16Text32(WzStreamBuf* pStream)
 
 WzStreamBuf* WzDwgFileLoader::pagedSection(const WzString&) { return nullptr; }
 
+WzDbDatabasePtr WzDwgFileLoader::readPagedHeaderOnly(WzDbHostAppServices* pServices)
+{
+    if (!pServices) throw WzError(eInvalidInput);
+    WzRxObjectPtr pNew = pServices->createDatabase(false);
+    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
+    if (!pDb) throw WzError(eNotApplicable);
+    setDatabase(pDb.get());
+    openPaged();
+    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
+    if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
+    WzStreamBufPtr p(pSection);
+    if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
+    p->seek(0, 0);
+    setStream(p.get());
+    m_locators[kHeaderVars] = {0, 0};
+    loadHeader();
+    setStream(m_pRawStream.get());
+    return pDb;
+}
+
 void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
 {
     m_pRawStream = stream();
@@ -268,22 +288,7 @@ void WzDwgR18FileLoader::loadDrawing()
 
 WzDbDatabasePtr WzDwgR18FileLoader::readHeaderOnly(WzDbHostAppServices* pServices)
 {
-    if (!pServices) throw WzError(eInvalidInput);
-    WzRxObjectPtr pNew = pServices->createDatabase(false);
-    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
-    if (!pDb) throw WzError(eNotApplicable);
-    setDatabase(pDb.get());
-    openPaged();
-    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
-    if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
-    WzStreamBufPtr p(pSection);
-    if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
-    p->seek(0, 0);
-    setStream(p.get());
-    m_locators[kHeaderVars] = {0, 0};
-    loadHeader();
-    setStream(m_pRawStream.get());
-    return pDb;
+    return readPagedHeaderOnly(pServices);
 }
 
 void WzDwgR18FileLoader::loadAppInfo()
@@ -384,22 +389,7 @@ void WzDwgR21FileLoader::loadDrawing()
 
 WzDbDatabasePtr WzDwgR21FileLoader::readHeaderOnly(WzDbHostAppServices* pServices)
 {
-    if (!pServices) throw WzError(eInvalidInput);
-    WzRxObjectPtr pNew = pServices->createDatabase(false);
-    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
-    if (!pDb) throw WzError(eNotApplicable);
-    setDatabase(pDb.get());
-    openPaged();
-    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
-    if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
-    WzStreamBufPtr p(pSection);
-    if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
-    p->seek(0, 0);
-    setStream(p.get());
-    m_locators[kHeaderVars] = {0, 0};
-    loadHeader();
-    setStream(m_pRawStream.get());
-    return pDb;
+    return readPagedHeaderOnly(pServices);
 }
 
 WzString WzDwgR21FileLoader::readText16() { return wzReadUtf16Text16(stream()); }

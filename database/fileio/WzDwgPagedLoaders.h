@@ -31,7 +31,7 @@ protected:
     WzDwgR18FileLoader();
     ~WzDwgR18FileLoader() override;
     WzStreamBuf* pagedSection(const WzString& name) override;
-    void openPaged();
+    void openPaged() override;
 
     std::unique_ptr<WzDwgR18FileController> m_pController;
     PagedFileHeader m_fileHeader;
@@ -75,7 +75,7 @@ protected:
     WzDwgR21FileLoader();
     ~WzDwgR21FileLoader() override;
     WzStreamBuf* pagedSection(const WzString& name) override;
-    void openPaged();
+    void openPaged() override;
 
     std::unique_ptr<WzDwgR21FileController> m_pController;
     PagedFileHeader m_fileHeader;
