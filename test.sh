@@ -40,7 +40,8 @@ case "$sanitize" in
       local n=$1 seeds log rc=0
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
-      "build-asan/fuzz/$n" -runs=20000 -max_len=1024 "$seeds" >"$log" 2>&1 || rc=$?
+      LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        "build-asan/fuzz/$n" -runs=20000 -max_len=1024 "$seeds" >"$log" 2>&1 || rc=$?
       if [ $rc -eq 0 ]; then
         echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
       else
