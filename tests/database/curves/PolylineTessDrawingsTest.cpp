@@ -1,12 +1,11 @@
-// Outlines of real drawings tessellate to the area the CAD application lists.
-// The outlines come from the drawings' DXF form (a small test-side group
-// reader); the areas and first coordinates from the listing of every release.
+// Outlines of real drawings tessellate to the area the CAD application lists:
+// the lightweight polyline of each release's DWG, loaded through the host
+// services, against the area and first coordinates of that release's listing.
 
-#include <gtest/gtest.h>
+#include "../dwgload/DwgLoadFixture.h"
 
 #include <cmath>
 #include <fstream>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,40 +13,40 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
 #include "geometry/tess/WzGeTess2.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 
-namespace
+namespace polyline_tess_drawings
 {
 struct PolyVertex
 {
     double x, y, bulge;
 };
 
-// The vertices of the first LWPOLYLINE of a DXF file.
-std::vector<PolyVertex> readLwPolyline(const std::string& path)
+// The vertices of the first lightweight polyline of a drawing's model space.
+std::vector<PolyVertex> readLwPolyline(WzDbDatabase* pDb)
 {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-    {
-        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-        lines.push_back(l);
-    }
     std::vector<PolyVertex> out;
-    bool inPoly = false;
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+    if (!pTable) return out;
+    WzDbObjectPtr pSpaceObject = pTable->getAt(WzString(u"*Model_Space")).open(WzDb::kForRead);
+    auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
+    if (!pSpace) return out;
+    for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
     {
-        const int code = std::stoi(lines[i]);
-        const std::string& v = lines[i + 1];
-        if (code == 0)
+        WzDbObjectPtr pEntity = it->entity();
+        const auto* pPoly = dynamic_cast<const WzDbPolyline*>(pEntity.get());
+        if (!pPoly) continue;
+        for (std::uint32_t i = 0; i < pPoly->numVerts(); ++i)
         {
-            if (inPoly) break;
-            inPoly = v == "LWPOLYLINE";
-            continue;
+            WzGePoint2d p;
+            pPoly->getPointAt(i, p);
+            out.push_back({p.x, p.y, pPoly->getBulgeAt(i)});
         }
-        if (!inPoly) continue;
-        if (code == 10) out.push_back({std::stod(v), 0, 0});
-        if (code == 20 && !out.empty()) out.back().y = std::stod(v);
-        if (code == 42 && !out.empty()) out.back().bulge = std::stod(v);
+        break;
     }
     return out;
 }
@@ -128,9 +127,8 @@ double tessellatedArea(const std::vector<double>& pts)
 }
 
 const char* const kReleases[] = {"2000", "2004", "2007", "2010", "2013", "2018"};
-} // namespace
 
-TEST(GeTessDrawingsTest, PolygonAndDonutOutlinesTessellateToTheirArea)
+TEST_F(DwgLoadFixture, PolygonAndDonutOutlinesOfEveryReleaseTessellateToTheirArea)
 {
     const std::string root = std::string(WZ_TESTDATA) + "/drawings/";
     struct Case
@@ -142,25 +140,27 @@ TEST(GeTessDrawingsTest, PolygonAndDonutOutlinesTessellateToTheirArea)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto verts = readLwPolyline(root + "2007/" + c.name + ".dxf");
-        ASSERT_GE(verts.size(), 2u);
-        const std::vector<double> pts = sampleOutline(verts, c.perArc);
-        const double area = tessellatedArea(pts);
-        // The strip triangulation agrees.
-        std::vector<WzGePoint2d> poly;
-        for (std::size_t i = 0; i + 1 < pts.size(); i += 2) poly.emplace_back(pts[i], pts[i + 1]);
-        WzArray<std::int32_t> faces;
-        WzArray<WzGePoint3d> out;
-        EXPECT_GT(triangulateByStrips(poly.data(), std::int64_t(poly.size()), faces, out, WzGeMatrix3d::kIdentity), 0);
         for (const char* rel : kReleases)
         {
             SCOPED_TRACE(rel);
+            WzDbDatabasePtr pDb = read(root + rel + "/" + c.name + ".dwg");
+            ASSERT_TRUE(pDb);
+            const auto verts = readLwPolyline(pDb.get());
+            ASSERT_GE(verts.size(), 2u);
+            const std::vector<double> pts = sampleOutline(verts, c.perArc);
+            const double area = tessellatedArea(pts);
+            // The strip triangulation agrees on the outline.
+            std::vector<WzGePoint2d> poly;
+            for (std::size_t i = 0; i + 1 < pts.size(); i += 2) poly.emplace_back(pts[i], pts[i + 1]);
+            WzArray<std::int32_t> faces;
+            WzArray<WzGePoint3d> out;
+            EXPECT_GT(triangulateByStrips(poly.data(), std::int64_t(poly.size()), faces, out, WzGeMatrix3d::kIdentity), 0);
             double listed = 0, x0 = 0, y0 = 0;
             ASSERT_TRUE(readListing(root + rel + "/" + c.name + ".txt", listed, x0, y0));
-            // The same outline in every release: its first vertex as listed.
             EXPECT_NEAR(verts[0].x, x0, 1e-4);
             EXPECT_NEAR(verts[0].y, y0, 1e-4);
             EXPECT_NEAR(area, listed, c.tolerance);
         }
     }
 }
+} // namespace polyline_tess_drawings
