@@ -5,6 +5,8 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDwgFileLoader.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -26,12 +28,29 @@ WzDbFilerControllerPtr createLoaderOfRow(WzDbClass::Id row)
     return WzDbFilerControllerPtr(pLoader);
 }
 
-// Gives the database back its loader reference.
+// Gives the database back its loader reference. The marks the load left on
+// the ids (read by this loader, queued, hard-referenced) mean nothing once it
+// is gone and would mislead the next load into the same database.
 void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
 {
     WzDbFilerController* pLoader = pImpl->m_pFilerController;
     pImpl->m_pFilerController = nullptr;
-    if (pLoader) pLoader->releaseReference();
+    if (!pLoader) return;
+    if (pImpl->m_pHandleTree)
+    {
+        try
+        {
+            WzStubBTree::Iterator it;
+            for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())
+                it.current()->clearFlags(WzDbStub::kAsRead | WzDbFilerController::kOwnedMark |
+                                         WzDbFilerController::kHardPointerMark);
+        }
+        catch (...)
+        {
+            // Only the walk's small stack can fail; stale marks are harmless.
+        }
+    }
+    pLoader->releaseReference();
 }
 
 WzRxObjectPtr readFromStreamHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool,

@@ -9,6 +9,9 @@
 #include <set>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
@@ -41,6 +44,16 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
         EXPECT_EQ(c.m_read, c.m_mapEntries);
         EXPECT_EQ(c.m_failed, 0u);
         EXPECT_EQ(c.m_refusedEntries, 0u);
+        // The loader is gone, and so are the marks it left on the ids.
+        EXPECT_EQ(pDb->impl()->m_pFilerController, nullptr);
+        std::size_t marked = 0, stubs = 0;
+        WzStubBTree::Iterator it;
+        for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step(), ++stubs)
+            if (it.current()->isSet(WzDbStub::kAsRead | WzDbFilerController::kOwnedMark |
+                                    WzDbFilerController::kHardPointerMark))
+                ++marked;
+        EXPECT_GE(stubs, c.m_read);
+        EXPECT_EQ(marked, 0u);
     }
 }
 
