@@ -344,6 +344,69 @@ TEST_F(DwgLoadTablesTest, RecordSizesTakeTwoWordsBefore2010AndFiveFrom2010)
     EXPECT_FALSE(pLoader->readObjectRecord(3));
 }
 
+// A record's end as the loader checks it after a clean read.
+class EndCheckingLoader : public WzDwgFileLoader
+{
+public:
+    using WzDwgFileLoader::checkRecordEnd;
+};
+
+// Bits written most significant first, as DWG records hold them.
+struct BitWriter
+{
+    Bytes bytes;
+    std::uint64_t bits = 0;
+    void put(std::uint64_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i, ++bits)
+        {
+            if (bits % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() |= std::uint8_t(0x80 >> (bits % 8));
+        }
+    }
+};
+
+TEST_F(DwgLoadTablesTest, HandleBitsLeftAtARecordsEndAreTakenAsPaddingOnlyBelowAByte)
+{
+    // An 8-byte 2000 record: object type 0 (BS code 2), the data part's size
+    // in bits, data bits up to it, then the handle part. Fewer than 8 bits
+    // left there are padding; 9 bits hold one more (unread) handle, which is
+    // read and makes the record incomplete.
+    struct Case
+    {
+        std::uint64_t handleBits;
+        std::uint64_t handleBitsRead;
+        std::uint32_t incomplete;
+    };
+    const Case cases[] = {{3, 0, 0}, {7, 0, 0}, {8, 8, 1}, {9, 8, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handleBits);
+        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(false).get()));
+        WzSmartPtr<EndCheckingLoader> pLoader = WzRxObjectImpl<EndCheckingLoader>::createObject();
+        pLoader->setDatabase(m_pDb.get());
+        pLoader->setVersion(23, 0);
+        const std::uint64_t dataEnd = 64 - c.handleBits;
+        BitWriter w;
+        w.put(2, 2); // type: BS code 2 (zero)
+        for (int i = 0; i < 4; ++i) w.put((dataEnd >> (8 * i)) & 0xFF, 8);
+        while (w.bits < 64) w.put(0, 1);
+        WzUInt8Array record;
+        for (std::uint8_t b : w.bytes) record.append(b);
+        WzDwgFileSplitStream s;
+        s.openRead(record, pLoader.get());
+        ASSERT_TRUE(s.isSplitMode());
+        EXPECT_EQ(s.readObjectType(), 0);
+        s.partition();
+        while (s.bitsLeft() > 0) s.readBool();
+        const std::uint64_t before = s.handlePart().bitPosition();
+        EXPECT_EQ(before, dataEnd);
+        pLoader->checkRecordEnd(s, nullptr);
+        EXPECT_EQ(s.handlePart().bitPosition() - before, c.handleBitsRead);
+        EXPECT_EQ(pLoader->counts().m_incomplete, c.incomplete);
+    }
+}
+
 // A stream claiming far more bytes than it holds, as a paged section whose
 // descriptor declares a huge size does: the bytes it does not hold read as
 // zeros. It counts the bytes handed out.
