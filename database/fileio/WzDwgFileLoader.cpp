@@ -169,7 +169,13 @@ void WzDwgFileLoader::loadDrawing()
     loadHeader();
     if (version() <= 21) resolveDimensionBlocks(database());
     if (m_locators[kTemplate].m_address && m_locators[kTemplate].m_size) loadTemplate();
+    readPreview();
+}
+
+void WzDwgFileLoader::readPreview()
+{
     readPreviewSection(m_preview);
+    if (WzDbDatabase* pDb = database()) pDb->impl()->m_thumbnail = m_preview;
 }
 
 std::uint32_t WzDwgFileLoader::readSectionSize()
@@ -373,8 +379,18 @@ void WzDwgFileLoader::loadObjFreeSpace()
 
 void WzDwgFileLoader::readAuxHeader()
 {
-    // 123 bytes of which nothing is kept by this system.
-    skipBytes(stream(), 123);
+    // 123 bytes; the database keeps the 32-bit values at offsets 7 and 83.
+    std::uint8_t bytes[123];
+    stream()->readBytes(bytes, sizeof bytes);
+    const auto le32 = [&](int at) {
+        return std::int32_t(std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
+                            (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24));
+    };
+    if (WzDbDatabase* pDb = database())
+    {
+        pDb->impl()->m_auxHeaderValues[0] = le32(7);
+        pDb->impl()->m_auxHeaderValues[1] = le32(83);
+    }
 }
 
 void WzDwgFileLoader::readSummaryInfo()

@@ -77,6 +77,8 @@ class WzDwgFileLoader : public WzDwgInController
     // The last 16 bits of the template section; 1 makes the drawing metric.
     void loadTemplate();
     void readAuxHeader();
+    // The preview section into the loader and the database's thumbnail.
+    void readPreview();
     void readSummaryInfo();
     // Enters a class of the classes section under its number.
     void registerFileClass(WzRxClass* pClass, std::uint32_t number);

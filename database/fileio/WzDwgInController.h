@@ -9,20 +9,10 @@
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileSectionsInfo.h"
+#include "database/fileio/WzDwgPreview.h"
 #include "runtime/WzString.h"
 
 class WzRxClass;
-
-// The four parts of a preview image.
-struct WzDwgPreview
-{
-    WzUInt8Array m_header;
-    WzUInt8Array m_bmp;
-    WzUInt8Array m_wmf;
-    WzUInt8Array m_png;
-    void clear();
-    bool empty() const noexcept;
-};
 
 class WzDwgFileController : public WzDbFilerController, public WzDwgFileSectionsInfo
 {

@@ -240,7 +240,7 @@ void WzDwgFileLoader::runPagedSequence(const PagedFileHeader& header, bool bIs20
     }
 
     setStream(pRaw.get());
-    readPreviewSection(m_preview);
+    readPreview();
 
     if (WzStreamBuf* p = optional(u"AcDb:SummaryInfo"))
     {

@@ -9,6 +9,7 @@
 
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/fileio/WzDwgLoadCounts.h"
+#include "database/fileio/WzDwgPreview.h"
 #include "database/fileio/WzDwgSecuritySettings.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
@@ -221,6 +222,10 @@ public:
     std::int32_t m_sourceFileType = -1;
     std::uint64_t m_HANDSEED = 0;
     std::int32_t m_loadedFileVersion = 33, m_loadedMaintenance = 4;
+    // The preview image of the file read, and the two values of a 2004+
+    // file's auxiliary header kept beside it (offsets 7 and 83).
+    WzDwgPreview m_thumbnail;
+    std::int32_t m_auxHeaderValues[2] = {0, 0};
     WzString m_fileName;
     WzDbObjectId m_anonymousHolderBlockId;
     WzDbObject* m_pHolderObject = nullptr;

@@ -24,6 +24,7 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
 {
     const auto drawings = allDrawings();
     ASSERT_GE(drawings.size(), 100u);
+    std::size_t withBmp = 0, withPng = 0;
     for (const std::string& path : drawings)
     {
         SCOPED_TRACE(path);
@@ -54,7 +55,26 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
                 ++marked;
         EXPECT_GE(stubs, c.m_read);
         EXPECT_EQ(marked, 0u);
+        // A kept preview is a device-independent bitmap (its header size
+        // first) or a PNG image.
+        const WzDwgPreview& thumbnail = pDb->impl()->m_thumbnail;
+        if (!thumbnail.m_bmp.isEmpty())
+        {
+            ++withBmp;
+            ASSERT_GE(thumbnail.m_bmp.length(), 40);
+            EXPECT_EQ(thumbnail.m_bmp[0], 40);
+            EXPECT_EQ(thumbnail.m_bmp[1] | thumbnail.m_bmp[2] | thumbnail.m_bmp[3], 0);
+        }
+        if (!thumbnail.m_png.isEmpty())
+        {
+            ++withPng;
+            ASSERT_GE(thumbnail.m_png.length(), 8);
+            EXPECT_EQ(thumbnail.m_png[0], 0x89);
+            EXPECT_EQ(thumbnail.m_png[1], 'P');
+        }
     }
+    // Most test drawings were saved with a preview.
+    EXPECT_GT(withBmp + withPng, drawings.size() / 2);
 }
 
 TEST_F(DwgLoadFixture, TheSameDrawingReadTwiceGivesTwoEqualDatabases)
