@@ -13,6 +13,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbReadFile.h"
 #include "database/fileio/WzDwgFileLoader.h"
+#include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgPagedLoaders.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/objectmodel/WzDbStub.h"
