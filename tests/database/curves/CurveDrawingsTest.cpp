@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../DwgDrawingFixture.h"
+#include "../dwgload/DwgLoadFixture.h"
 #include "CurveFixture.h"
 
 namespace curve_drawings_test
@@ -363,6 +364,87 @@ TEST_F(CurveDrawingsTest, ExampleDrawingsEqualTheirDxfTwins)
         EXPECT_GT(checked, 0);
         m_pDb = WzDbDatabasePtr();
         m_pLoader = WzSmartPtr<wztest::TestLoader>();
+    }
+}
+} // namespace curve_drawings_test
+
+namespace curve_drawings_test
+{
+// The same drawings of every release, read through the loader: each dumped
+// curve equals its dump.
+TEST_F(DwgLoadFixture, CurvesOfTheDrawingsOfEveryReleaseMatchTheirDumps)
+{
+    int checked = 0;
+    for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"})
+        for (const char* name : kNames)
+        {
+            const std::string base = std::string(release) + "/" + name;
+            SCOPED_TRACE(base);
+            WzDbDatabasePtr pDb = read(drawingPath(base + ".dwg"));
+            ASSERT_TRUE(pDb);
+            for (const Dump& dump : readDump(drawingPath(base + ".txt")))
+            {
+                if (!dump.count("Handle") || !entityOfClass(dump.at("ObjectName"))) continue;
+                const WzDbObjectId id =
+                    pDb->objectIdForHandle(WzDbHandle(std::stoull(dump.at("Handle"), nullptr, 16)));
+                WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+                const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get());
+                ASSERT_TRUE(pEntity) << dump.at("Handle");
+                EXPECT_EQ(wztest::narrow(pEntity->dynamicClass()->className()), dump.at("ObjectName"));
+                if (compareWithDump(pEntity, dump, base + " " + dump.at("Handle"))) ++checked;
+            }
+        }
+    EXPECT_EQ(checked, 6 * 9);
+}
+
+// The curves of example_2004 to example_2018, read through the loader, write
+// the subclass groups their ASCII DXF twins' groups give.
+TEST_F(DwgLoadFixture, CurvesOfTheExampleDrawingsOf2004To2018EqualTheirDxfTwins)
+{
+    const std::map<std::string, std::string> classOfType = {
+        {"LINE", "AcDbLine"},       {"CIRCLE", "AcDbCircle"}, {"ARC", "AcDbArc"},
+        {"ELLIPSE", "AcDbEllipse"}, {"POINT", "AcDbPoint"},   {"SPLINE", "AcDbSpline"},
+        {"LWPOLYLINE", "AcDbPolyline"}};
+    for (const char* name : {"example_2004", "example_2007", "example_2010", "example_2013", "example_2018"})
+    {
+        SCOPED_TRACE(name);
+        WzDbDatabasePtr pDb = read(drawingPath(std::string(name) + ".dwg"));
+        ASSERT_TRUE(pDb);
+        const int version = pDb->impl()->m_loadedFileVersion;
+        const auto pairs = readDxfPairs(drawingPath(std::string(name) + ".dxf"));
+        int checked = 0;
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+        {
+            if (pairs[i].first != 0 || !classOfType.count(pairs[i].second) || pairs[i + 1].first != 5) continue;
+            const std::string handle = pairs[i + 1].second;
+            WzDbObjectPtr pObject =
+                pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16))).open(WzDb::kForRead);
+            const auto* pDwg = dynamic_cast<const WzDbEntity*>(pObject.get());
+            ASSERT_TRUE(pDwg) << handle;
+            std::string type;
+            WzDbEntityPtr pDxf = entityOfClass(classOfType.at(pairs[i].second));
+            ASSERT_EQ(curve_test::CurveTest::readDxfText(pDxf.get(), entityGroups(pairs, handle, type), version,
+                                                         pDb.get()),
+                      eOk)
+                << handle;
+            const auto a = subclassGroups(curve_test::CurveTest::writtenDxfText(pDwg, version, false, pDb.get()));
+            const auto b = subclassGroups(curve_test::CurveTest::writtenDxfText(pDxf.get(), version, false, pDb.get()));
+            ASSERT_EQ(a.size(), b.size()) << type << " " << handle;
+            for (std::size_t k = 0; k < a.size(); ++k)
+            {
+                EXPECT_EQ(a[k].first, b[k].first) << type << " " << handle;
+                if (isNumber(a[k].second) && isNumber(b[k].second))
+                {
+                    const double x = std::stod(a[k].second), y = std::stod(b[k].second);
+                    EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << type << " " << handle << " group "
+                                                                          << a[k].first;
+                }
+                else
+                    EXPECT_EQ(a[k].second, b[k].second) << type << " " << handle;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
     }
 }
 } // namespace curve_drawings_test
