@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DwgObjectMap.h"
+#include "dwgload/DwgLoadFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileStream.h"
@@ -42,6 +43,8 @@ struct DxfXrecords
 {
     std::string codePage;
     std::map<std::uint64_t, std::vector<DxfGroup>> items;
+    // The owner (the 330 outside the reactor list) by handle.
+    std::map<std::uint64_t, std::uint64_t> owners;
 };
 
 std::string trimmed(std::string s)
@@ -56,7 +59,7 @@ DxfXrecords readDxfXrecords(const std::string& path)
     DxfXrecords out;
     std::ifstream in(path, std::ios::binary);
     std::string codeLine, value;
-    bool inXrec = false, inData = false, wantCodePage = false;
+    bool inXrec = false, inData = false, wantCodePage = false, inReactors = false;
     std::uint64_t handle = 0;
     std::vector<DxfGroup>* pItems = nullptr;
     while (std::getline(in, codeLine) && std::getline(in, value))
@@ -81,6 +84,8 @@ DxfXrecords readDxfXrecords(const std::string& path)
         if (!inData)
         {
             if (code == 5) handle = std::stoull(trimmed(value), nullptr, 16);
+            if (code == 102) inReactors = trimmed(value) != "}";
+            if (code == 330 && !inReactors) out.owners[handle] = std::stoull(trimmed(value), nullptr, 16);
             if (code == 100 && trimmed(value) == "AcDbXrecord")
             {
                 inData = true;
@@ -286,5 +291,80 @@ TEST_F(XrecordDrawingsTest, EveryXrecordMatchesItsDxfTwin)
     EXPECT_GE(byVersion[23], 64);
     EXPECT_GE(items, 4000);
     RecordProperty("xrecords", xrecords);
+}
+// The same comparison for every release, the drawings read through the
+// loader: each XRECORD of a twin whose handle holds an xrecord in the
+// loaded drawing has the twin's items.
+TEST_F(DwgLoadFixture, XrecordsOfEveryReleaseMatchTheirDxfTwins)
+{
+    namespace fs = std::filesystem;
+    std::map<int, int> byVersion;
+    int items = 0, remade = 0, otherObject = 0;
+    for (const std::string& path : allDrawings())
+    {
+        fs::path twin = path;
+        twin.replace_extension(".dxf");
+        if (!fs::exists(twin)) continue;
+        const DxfXrecords expected = readDxfXrecords(twin.string());
+        if (expected.items.empty()) continue;
+        SCOPED_TRACE(path);
+        WzCodePageId codePage = WzCharMapper::codePageIdByName(
+            WzString(std::u16string(expected.codePage.begin(), expected.codePage.end()).c_str()));
+        if (codePage == kCodePageUndefined) codePage = kCodePageAnsi1252;
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const int version = pDb->impl()->m_loadedFileVersion;
+        for (const auto& [handle, groups] : expected.items)
+        {
+            WzDbObjectPtr pObject;
+            const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle));
+            if (!id.isNull()) pObject = id.open(WzDb::kForRead);
+            const auto* pXrec = dynamic_cast<const WzDbXrecord*>(pObject.get());
+            // Objects each save makes anew may have other handles: an
+            // xrecord of another owner is another object.
+            if (!pXrec) continue;
+            const auto owner = expected.owners.find(handle);
+            if (owner != expected.owners.end() && pXrec->ownerId().handleRef().value() != owner->second)
+            {
+                ++otherObject;
+                continue;
+            }
+            WzResult status = eOk;
+            const WzResBufPtr pChain = pXrec->dataChain(&status);
+            ASSERT_EQ(status, eOk) << std::hex << handle;
+            std::size_t at = 0;
+            int n = 0;
+            const WzResBuf* p = pChain.get();
+            ::testing::AssertionResult same = ::testing::AssertionSuccess();
+            for (; p && at < groups.size() && same; p = p->next().get(), ++n) same = sameItem(*p, groups, at, codePage);
+            if (!same)
+            {
+                // What the saving application makes anew on each save may
+                // differ: preview bitmaps (a chunk starting with a 40-byte
+                // bitmap header, regenerated at another size or with other
+                // alpha bytes) and the name of the platform that saved the
+                // twin ("ACDMAC" against "ACD").
+                const std::string first = trimmed(groups[0].value);
+                if ((groups[0].code == 310 && first.rfind("28000000", 0) == 0) || first == "ACDMAC")
+                {
+                    ++remade;
+                    continue;
+                }
+                ADD_FAILURE() << std::hex << handle << " item " << n - 1 << ": " << same.message();
+                continue;
+            }
+            EXPECT_EQ(at, groups.size()) << std::hex << handle;
+            items += n;
+            ++byVersion[version];
+        }
+    }
+    for (const auto& [version, count] : byVersion) RecordProperty("xrecords of version " + std::to_string(version), count);
+    EXPECT_GE(byVersion[23], 64);
+    EXPECT_GE(byVersion.size(), 6u);
+    EXPECT_GE(items, 4000);
+    EXPECT_LE(remade, 20);
+    EXPECT_LE(otherObject, 20);
+    RecordProperty("handles naming another object in the twin", otherObject);
+    RecordProperty("xrecords made anew by the twin's save", remade);
 }
 } // namespace xrecord_drawings_test
