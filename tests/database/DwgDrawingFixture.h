@@ -269,5 +269,17 @@ inline std::vector<std::map<std::string, std::string>> readDump(const std::strin
     return entities;
 }
 
-
+// The numbers of a dumped list "(a b c ...)" as far as it goes.
+inline std::vector<double> dumpNumbers(const std::string& text)
+{
+    std::vector<double> out;
+    std::istringstream in(text.substr(text.find('(') + 1));
+    std::string word;
+    while (in >> word && word != "..." && word != ")")
+    {
+        if (word.back() == ')') word.pop_back();
+        if (!word.empty()) out.push_back(std::stod(word));
+    }
+    return out;
+}
 } // namespace wztest

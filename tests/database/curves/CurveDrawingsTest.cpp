@@ -51,19 +51,7 @@ WzDbEntityPtr entityOfClass(const std::string& name)
     return WzDbEntityPtr();
 }
 
-// The numbers of a dumped list "(a b c ...)" as far as it goes.
-std::vector<double> numbers(const std::string& text)
-{
-    std::vector<double> out;
-    std::istringstream in(text.substr(text.find('(') + 1));
-    std::string word;
-    while (in >> word && word != "..." && word != ")")
-    {
-        if (word.back() == ')') word.pop_back();
-        if (!word.empty()) out.push_back(std::stod(word));
-    }
-    return out;
-}
+using wztest::dumpNumbers;
 
 // Six significant digits, as the dump prints.
 void expectDumped(double ours, const std::string& dumped, const std::string& where)
@@ -74,7 +62,7 @@ void expectDumped(double ours, const std::string& dumped, const std::string& whe
 
 void expectDumped(const std::vector<double>& ours, const std::string& dumped, const std::string& where)
 {
-    const std::vector<double> values = numbers(dumped);
+    const std::vector<double> values = dumpNumbers(dumped);
     ASSERT_LE(values.size(), ours.size()) << where;
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR(ours[i], values[i], 6e-6 * std::max(1.0, std::fabs(values[i]))) << where << " item " << i;
@@ -314,6 +302,24 @@ bool isNumber(const std::string& s)
     return !s.empty() && end && *end == '\0';
 }
 
+// Two group lists equal code for code, numbers to 1e-9 relative.
+void expectSameGroups(const std::vector<std::pair<int, std::string>>& a,
+                      const std::vector<std::pair<int, std::string>>& b, const std::string& where)
+{
+    ASSERT_EQ(a.size(), b.size()) << where;
+    for (std::size_t k = 0; k < a.size(); ++k)
+    {
+        EXPECT_EQ(a[k].first, b[k].first) << where;
+        if (isNumber(a[k].second) && isNumber(b[k].second))
+        {
+            const double x = std::stod(a[k].second), y = std::stod(b[k].second);
+            EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << where << " group " << a[k].first;
+        }
+        else
+            EXPECT_EQ(a[k].second, b[k].second) << where;
+    }
+}
+
 TEST_F(CurveDrawingsTest, ExampleDrawingsEqualTheirDxfTwins)
 {
     const std::map<std::string, std::string> classOfType = {
@@ -345,19 +351,7 @@ TEST_F(CurveDrawingsTest, ExampleDrawingsEqualTheirDxfTwins)
                 << handle;
             const auto a = subclassGroups(curve_test::CurveTest::writtenDxfText(pDwg.get(), 23, true, m_pDb.get()));
             const auto b = subclassGroups(curve_test::CurveTest::writtenDxfText(pDxf.get(), 23, true, m_pDb.get()));
-            ASSERT_EQ(a.size(), b.size()) << type << " " << handle;
-            for (std::size_t k = 0; k < a.size(); ++k)
-            {
-                EXPECT_EQ(a[k].first, b[k].first) << type << " " << handle;
-                if (isNumber(a[k].second) && isNumber(b[k].second))
-                {
-                    const double x = std::stod(a[k].second), y = std::stod(b[k].second);
-                    EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << type << " " << handle << " group "
-                                                                          << a[k].first;
-                }
-                else
-                    EXPECT_EQ(a[k].second, b[k].second) << type << " " << handle;
-            }
+            expectSameGroups(a, b, type + " " + handle);
             ++checked;
             pDwg->WzDbObject::downgradeOpen();
         }
@@ -429,19 +423,7 @@ TEST_F(DwgLoadFixture, CurvesOfTheExampleDrawingsOf2004To2018EqualTheirDxfTwins)
                 << handle;
             const auto a = subclassGroups(curve_test::CurveTest::writtenDxfText(pDwg, version, false, pDb.get()));
             const auto b = subclassGroups(curve_test::CurveTest::writtenDxfText(pDxf.get(), version, false, pDb.get()));
-            ASSERT_EQ(a.size(), b.size()) << type << " " << handle;
-            for (std::size_t k = 0; k < a.size(); ++k)
-            {
-                EXPECT_EQ(a[k].first, b[k].first) << type << " " << handle;
-                if (isNumber(a[k].second) && isNumber(b[k].second))
-                {
-                    const double x = std::stod(a[k].second), y = std::stod(b[k].second);
-                    EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << type << " " << handle << " group "
-                                                                          << a[k].first;
-                }
-                else
-                    EXPECT_EQ(a[k].second, b[k].second) << type << " " << handle;
-            }
+            expectSameGroups(a, b, type + " " + handle);
             ++checked;
         }
         EXPECT_GT(checked, 10);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "../DwgDrawingFixture.h"
 #include "database/curves/WzDbPolyline.h"
@@ -34,19 +33,6 @@ struct Box
         }
     }
 };
-
-std::vector<double> numbersOf(const std::string& text)
-{
-    std::vector<double> out;
-    std::istringstream in(text.substr(text.find('(') + 1));
-    std::string word;
-    while (in >> word && word != "..." && word != ")")
-    {
-        if (word.back() == ')') word.pop_back();
-        if (!word.empty()) out.push_back(std::stod(word));
-    }
-    return out;
-}
 
 // Whether the angle lies on the counter-clockwise sweep from start.
 bool onSweep(double angle, double start, double sweep)
@@ -121,13 +107,13 @@ TEST_F(CurveExtentsDrawingsTest, FastExtentsOfEveryCurveEqualTheirClosedForm)
                 double tolerance = -1;
                 if (kind == "AcDbLine")
                 {
-                    const auto s = numbersOf(d.at("StartPoint")), e = numbersOf(d.at("EndPoint"));
+                    const auto s = wztest::dumpNumbers(d.at("StartPoint")), e = wztest::dumpNumbers(d.at("EndPoint"));
                     expected.add(s[0], s[1], s[2]);
                     expected.add(e[0], e[1], e[2]);
                 }
                 else if (kind == "AcDbCircle" || kind == "AcDbArc")
                 {
-                    const auto c = numbersOf(d.at("Center"));
+                    const auto c = wztest::dumpNumbers(d.at("Center"));
                     const double r = std::stod(d.at("Radius"));
                     const double start = kind == "AcDbArc" ? std::stod(d.at("StartAngle")) : 0.0;
                     const double sweep = kind == "AcDbArc" ? std::stod(d.at("TotalAngle")) : 2 * kPi;
@@ -135,14 +121,14 @@ TEST_F(CurveExtentsDrawingsTest, FastExtentsOfEveryCurveEqualTheirClosedForm)
                 }
                 else if (kind == "AcDbEllipse")
                 {
-                    const auto c = numbersOf(d.at("Center"));
-                    const auto a = numbersOf(d.at("MajorAxis")), b = numbersOf(d.at("MinorAxis"));
+                    const auto c = wztest::dumpNumbers(d.at("Center"));
+                    const auto a = wztest::dumpNumbers(d.at("MajorAxis")), b = wztest::dumpNumbers(d.at("MinorAxis"));
                     addEllipse(expected, c, a, b, std::stod(d.at("StartParameter")), std::stod(d.at("EndParameter")));
                 }
                 else if (const auto* pPoly = dynamic_cast<const WzDbPolyline*>(pEntity))
                 {
                     // The loaded vertices, checked against the dump's first ones.
-                    const auto listed = numbersOf(d.at("Coordinates"));
+                    const auto listed = wztest::dumpNumbers(d.at("Coordinates"));
                     const std::uint32_t n = pPoly->numVerts();
                     ASSERT_GE(n, 2u);
                     for (std::size_t i = 0; i + 1 < listed.size() && i / 2 < n; i += 2)
