@@ -18,7 +18,7 @@ class WzGeExtents3d;
 class WzGeNurbCurve3d;
 class WzGePoint2d;
 class WzGiAbstractClipBoundary;
-class WzGiClipBoundary;
+struct WzGiClipBoundary;
 class WzGiDrawable;
 class WzGiEdgeData;
 class WzGiFaceData;
