@@ -1,0 +1,235 @@
+#pragma once
+// The clip space: an ordered chain of clip shapes whose insides are
+// intersected. It tests points, boxes and spheres, reduces lines, rays,
+// polylines and curves to the parameter intervals inside every shape, and
+// clips polygon chains through the shapes; it is also the context whose pools
+// supply every record. Two shape kinds exist: the half-space (ClipPlane) and
+// the polygonal prism (ClipPoly).
+
+#include <cstdint>
+
+#include "geometry/clip/HvClipContext.h"
+#include "geometry/clip/HvClipGeom.h"
+#include "geometry/clip/HvClipIntervals.h"
+#include "geometry/clip/HvClipLog.h"
+
+class WzGeCurve3d;
+class WzStreamBuf;
+
+namespace HvClip
+{
+class ClipSpace;
+
+// Polygons passed whole, removed and cut by the shapes.
+struct ClipStats
+{
+    int inside = 0;
+    int outside = 0;
+    int clipped = 0;
+};
+
+// A shape's section collector; the section chains it builds are not made
+// yet, so it collects nothing and emits nothing.
+class ClipShapeSections
+{
+public:
+    std::uint32_t index() const noexcept { return m_nIndex; }
+    void setIndex(std::uint32_t n) noexcept { m_nIndex = n; }
+    void buildChains(const ClipPlaneRecord&) {}
+    void collectSectionEdges(ClipChainList&) {}
+    void emitPolygons(ClipChainList&) {}
+    void emitPolylines(ClipPolylineList&) {}
+    // Drops the section polylines; the stored records too when asked.
+    void reset(bool) {}
+
+private:
+    std::uint32_t m_nIndex = 2;
+};
+
+// The sweep-line boolean clipper; it is not built yet, so it holds nothing.
+class PolyClip
+{
+public:
+    enum : std::uint32_t
+    {
+        kStrictlySimple = 2,
+        kPreserveCollinear = 4,
+    };
+    PolyClip(ClipContext* pContext, std::uint32_t options) : m_pContext(pContext), m_nOptions(options) {}
+    void clear() noexcept {}
+    std::uint32_t options() const noexcept { return m_nOptions; }
+    ClipContext* context() const noexcept { return m_pContext; }
+
+private:
+    ClipContext* m_pContext;
+    std::uint32_t m_nOptions;
+};
+
+class ClipShape
+{
+public:
+    explicit ClipShape(ClipSpace* pSpace) noexcept : m_pSpace(pSpace) {}
+    ClipShape(const ClipShape&) = delete;
+    ClipShape& operator=(const ClipShape&) = delete;
+    virtual ~ClipShape() = default;
+
+    virtual void setTolerance(const ToleranceOverride& request, const ToleranceOverride* pSecondary = nullptr);
+    virtual bool checkPlanarRect(ClipPlanarRect& rect) = 0;
+    virtual void buildSections() = 0;
+    virtual bool checkPoint(const WzGePoint3d& p) = 0;
+    // True when some point is inside; clears the flags of points outside.
+    virtual bool checkPoints(std::uint32_t n, const WzGePoint3d* pPoints, std::uint8_t* pInside,
+                             bool& bSomeOutside) = 0;
+    // 1 inside, 0 outside, -1 crossing.
+    virtual int checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool flag) = 0;
+    virtual int checkBox(const ClipBox& box, bool flag) = 0;
+    virtual int checkSphere(const WzGePoint3d& centre, double radius, bool flag) = 0;
+    // Append the boundary crossings (at least those inside `pInterval`) in
+    // order; without any, answer whether the whole interval is inside.
+    virtual bool clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                           const ClipInterval* pInterval) = 0;
+    virtual bool clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                         const ClipInterval* pInterval) = 0;
+    virtual bool clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipParamList& crossings,
+                              const ClipInterval* pInterval) = 0;
+    virtual bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) = 0;
+    virtual void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) = 0;
+
+    ClipSpace* space() const noexcept { return m_pSpace; }
+    double tolerance() const noexcept { return m_tol; }
+    const ToleranceOverride& toleranceRequest() const noexcept { return m_tolRequest; }
+    bool sectionFlag() const noexcept { return m_bSection; }
+    const ToleranceOverride& sectionTolerance() const noexcept { return m_sectionTolRequest; }
+    ClipShapeSections& sections() noexcept { return m_sections; }
+    int useCount() const noexcept { return m_nUseCount; }
+    ClipShape* next() const noexcept { return m_pNext; }
+    ClipShape* prev() const noexcept { return m_pPrev; }
+
+protected:
+    friend class ClipSpace;
+    ClipSpace* m_pSpace;
+    double m_tol = 1e-20;
+    ToleranceOverride m_tolRequest;
+    ToleranceOverride m_sectionTolRequest;
+    bool m_bSection = false;
+    ClipShapeSections m_sections;
+    ClipShape* m_pNext = nullptr;
+    ClipShape* m_pPrev = nullptr;
+    void* m_pThird = nullptr;
+    int m_nUseCount = 0;
+};
+
+// The half-space n·p + d >= -tolerance.
+class ClipPlane : public ClipShape
+{
+public:
+    explicit ClipPlane(ClipSpace* pSpace) noexcept : ClipShape(pSpace) {}
+
+    void setTolerance(const ToleranceOverride& request, const ToleranceOverride* pSecondary = nullptr) override;
+    bool checkPlanarRect(ClipPlanarRect& rect) override;
+    void buildSections() override;
+    bool checkPoint(const WzGePoint3d& p) override;
+    bool checkPoints(std::uint32_t n, const WzGePoint3d* pPoints, std::uint8_t* pInside, bool& bSomeOutside) override;
+    int checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool flag) override;
+    int checkBox(const ClipBox& box, bool flag) override;
+    int checkSphere(const WzGePoint3d& centre, double radius, bool flag) override;
+    bool clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                   const ClipInterval* pInterval) override;
+    bool clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                 const ClipInterval* pInterval) override;
+    bool clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipParamList& crossings,
+                      const ClipInterval* pInterval) override;
+    bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) override;
+    void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) override;
+
+    void setPlane(const ClipPlaneRecord& plane);
+    // Section flag and section tolerance (absent: value 1e-10, mode 0).
+    void setSection(bool bSection, const ToleranceOverride* pTolerance);
+    const ClipPlaneRecord& plane() const noexcept { return m_plane; }
+
+private:
+    void updateTolerance() noexcept;
+    ClipPlaneRecord m_plane{WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 0), 0.0};
+};
+
+// The polygonal prism shape. Its contours, set-up and tests are not built
+// yet: the clip space refuses to create one.
+class ClipPoly : public ClipShape
+{
+public:
+    explicit ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace) {}
+};
+
+// Edge record of a polygon shape: a side plane, pooled by the clip space.
+struct ClipEdgeRecord : ClipPlaneRecord, PoolTail<ClipEdgeRecord>
+{
+    void onRelease() noexcept {}
+};
+
+class ClipSpace : public ClipContext
+{
+public:
+    ClipSpace();
+    ~ClipSpace() override;
+    PolyClip* polyClipper() override { return m_pPolyClip; }
+
+    void clear();
+    // The two further arguments are accepted for callers that pass them.
+    void startLogging(WzStreamBuf* pStream, const void* = nullptr, const void* = nullptr);
+    void stopLogging();
+
+    ClipPlane* createPlane();
+    ClipPlane* createPlane(const ClipPlaneRecord& plane, bool bSection, const ToleranceOverride* pTolerance,
+                           const ToleranceOverride* pSectionTolerance);
+    // Throws WzError 3 ("Not implemented yet"): the polygon shape is not built.
+    ClipPoly* createPoly();
+    void addShape(ClipShape* pShape);
+    void removeShape(ClipShape* pShape, bool bDelete);
+    ClipShape* firstShape() const noexcept { return m_pFirst; }
+    ClipShape* lastShape() const noexcept { return m_pLast; }
+
+    int checkPoint(const WzGePoint3d& p);
+    int checkPoints(std::uint32_t n, const WzGePoint3d* pPoints, std::uint8_t* pInside);
+    int checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool flag, bool bSectionedOnly);
+    int checkSectionedExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool flag);
+    int checkBox(const ClipBox& box, bool flag, bool flag2);
+    int checkSphere(const WzGePoint3d& centre, double radius, bool flag, bool flag2);
+    // The rectangle the polygon shape derives from its extents, through every shape.
+    bool checkPlanarRect(ClipPoly* pPoly);
+    // The shape walk over a rectangle record.
+    bool checkPlanarRectRecord(ClipPlanarRect& rect);
+
+    bool clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipIntervalList& intervals);
+    bool clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipIntervalList& intervals);
+    bool clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipIntervalList& intervals);
+    bool clipCurve(const WzGeCurve3d* pCurve, bool bClosedMerge, ClipIntervalList& intervals);
+    bool clipPolygons(ClipChainList& chains);
+
+    void setSectionsEnabled(bool bEnabled);
+    bool sectionsEnabled() const noexcept { return m_bSections; }
+    void finishSections(bool bEnabled, ClipChainList* pChains, ClipPolylineList* pPolylines, bool bBuildPolygons,
+                        bool bBuildPolylines, bool bFreeStored);
+
+    ClipLogger* log() const noexcept { return m_pLogger; }
+
+private:
+    enum class Prim
+    {
+        kXLine,
+        kRay,
+        kPolyline,
+        kCurve
+    };
+    bool filterIntervals(Prim kind, const WzGePoint3d* pPoints, std::uint32_t n, const WzGeVector3d* pDir,
+                         ClipCurveRecord* pCurve, ClipParam* pStart, ClipParam* pEnd, ClipIntervalList& intervals,
+                         ClipShape* pFirstShape);
+    bool clipPolygonsFrom(ClipShape* pFirst, ClipChainList& chains);
+
+    ClipShape* m_pFirst = nullptr;
+    ClipShape* m_pLast = nullptr;
+    ChainPageAllocator<ClipEdgeRecord> m_planeRecords{32};
+    PolyClip* m_pPolyClip = nullptr;
+    ClipLogger m_logger;
+    bool m_bSections = false;
+};
+}  // namespace HvClip

@@ -1,0 +1,35 @@
+#pragma once
+// Plane workers (the part of a polygon on the kept side of a plane: convex
+// chains, simple chains, a chain with its holes), the cut of chains by a plane
+// into an ordered crossing list, the projected outline of a parallelepiped and
+// the ordering of chains into outer loops followed by their holes.
+//
+// A vertex is kept when n·p + d >= 0, compared exactly.
+
+#include "geometry/clip/HvClipContext.h"
+#include "geometry/clip/HvClipGeom.h"
+#include "geometry/clip/HvClipIntervals.h"
+
+namespace HvClip
+{
+// 1 all kept, -1 none kept, 0 the output chain holds the kept part.
+int clipChainByPlaneConvex(ClipContext& ctx, const ClipPlaneRecord& plane, ClipChain& chain, ClipChain& out);
+// 1, -1, or 0 with the kept pieces appended to `out`.
+int clipChainByPlaneSimple(ClipContext& ctx, const ClipPlaneRecord& plane, ClipChain& chain, ClipChainList& out,
+                           double tol);
+// The chains first..last of a list (a loop and its holes). 0 when some chain
+// crosses the plane; else 1 when `out` is not empty, -1 when it is.
+int clipChainGroupByPlane(ClipContext& ctx, const ClipPlaneRecord& plane, ClipChain* first, ClipChain* last,
+                          ClipChainList& out, double tol);
+// Inserts a vertex at every crossing of the chains first..last, marks it and
+// adds the mark to `crossings` (paired in order). 0 when crossings were
+// found, else the side (1 kept, -1 not) of the last chain walked.
+int cutChainsByPlane(ClipContext& ctx, const ClipPlaneRecord& plane, ClipChain* first, ClipChain* last,
+                     ClipLinkList& crossings, const WzGeVector3d* pDirection);
+// The outline of the parallelepiped projected into the frame's x and y (frame
+// coordinates); false when the outline does not close.
+bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& frame, bool bTranslationOnly,
+                       ClipChain& out, double tol);
+// Reorders the list: every outer chain followed directly by its holes.
+bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol);
+}  // namespace HvClip
