@@ -38,6 +38,11 @@ void* operator new(std::size_t n)
 void operator delete(void* p) noexcept { conveyorBenchFree(p); }
 void operator delete(void* p, std::size_t) noexcept { conveyorBenchFree(p); }
 
+std::uint64_t wzBenchHeapAllocations() noexcept
+{
+    return g_conveyorBenchNews.load(std::memory_order_relaxed);
+}
+
 namespace
 {
 class CountingSink : public WzGiEmptyGeometry

@@ -10,7 +10,10 @@
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
+#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
+#include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 
@@ -22,6 +25,29 @@ WzRxObjectPtr wzGiCreateTranslationXform();
 WzRxObjectPtr wzGiCreateModelToViewProc();
 WzRxObjectPtr wzGiCreateOrthoClipperEx();
 WzRxObjectPtr wzGiCreateSectionGeometryClipConnector();
+
+namespace
+{
+WzPseudoConstructor g_createMetafiler = nullptr;
+WzPseudoConstructor g_createMetafile = nullptr;
+}  // namespace
+
+void wzGiBindMetafileClasses(WzPseudoConstructor metafiler, WzPseudoConstructor metafile) noexcept
+{
+    g_createMetafiler = metafiler;
+    g_createMetafile = metafile;
+}
+
+// Nothing is created until the library that builds them is linked.
+WzRxObjectPtr wzGiCreateMetafiler()
+{
+    return g_createMetafiler ? g_createMetafiler() : WzRxObjectPtr();
+}
+
+WzRxObjectPtr wzGiCreateGeometryMetafile()
+{
+    return g_createMetafile ? g_createMetafile() : WzRxObjectPtr();
+}
 
 namespace
 {
@@ -118,6 +144,8 @@ WZ_GI_MODULE_MEMBERS(WzGiPolyline, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipperEx, WzGiOrthoClipper)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiMetafiler, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiGeometryMetafile, WzRxObject)
 
 // --- module --------------------------------------------------------------------------
 
@@ -126,6 +154,8 @@ void WzGiModule::initApp()
     WzGiModule* pPrevious = g_pGiModule;
     g_pGiModule = this;
     m_pSpatialIndex = wzSpatialIndexModuleEntry();
+    // The pools of recorded display lists live while the module runs.
+    createRecordAllocators();
     try
     {
         registerGiModuleClasses();
@@ -146,6 +176,7 @@ void WzGiModule::uninitApp()
 {
     removeThreadReactor(&g_giThreadReactor);
     unregisterGiModuleClasses();
+    destroyRecordAllocators();
     wzSpatialIndexModuleRelease(m_pSpatialIndex);
     m_pSpatialIndex = nullptr;
     g_pGiModule = nullptr;

@@ -35,6 +35,9 @@ WzRxModule* wzGiModuleEntry();
 void wzGiModuleRelease();
 // The loaded module, or null.
 WzGiModule* wzGiModule() noexcept;
+// The creation functions of the metafiler and the geometry metafile, handed
+// over by the library above the database that builds them.
+void wzGiBindMetafileClasses(WzPseudoConstructor metafiler, WzPseudoConstructor metafile) noexcept;
 
 // The module's thread-counter reactor (no threads are ever reported here).
 class WzGiThreadCounterReactor : public ThreadsCounterReactor

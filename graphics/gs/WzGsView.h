@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
@@ -26,6 +27,8 @@ class WzGsView : public WzRxObject
     };
 
     virtual RenderMode renderMode() const { return k2DOptimized; }
+    // The world-to-device matrix; false while the view has none.
+    virtual bool worldToDeviceMatrix(WzGeMatrix3d&) const { return false; }
 
 protected:
     WzGsView() = default;

@@ -24,6 +24,11 @@ void wzGiMetafileFree(void* pBlock) noexcept;
 
 class WzGiGeometryMetafile : public WzRxObject
 {
+protected:
+    // Declared first so the class's virtual table is made with its members,
+    // in the library above the database, not with its descriptor.
+    ~WzGiGeometryMetafile() override;
+
     WZ_RX_DECLARE_MEMBERS(WzGiGeometryMetafile)
 
     class Record
@@ -61,7 +66,6 @@ class WzGiGeometryMetafile : public WzRxObject
 
 protected:
     WzGiGeometryMetafile() = default;
-    ~WzGiGeometryMetafile() override;
 
 private:
     Record* m_pFirst = nullptr;

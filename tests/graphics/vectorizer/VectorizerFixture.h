@@ -22,6 +22,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "runtime/WzError.h"
 
 namespace vect_test
 {
@@ -148,9 +149,10 @@ public:
         if (!pContext || !withTraits) return "";
         const WzGiSubEntityTraitsData& t = pContext->effectiveTraits();
         char buf[160];
-        std::snprintf(buf, sizeof buf, " | c%08X lw%d fill%d df%X tr%08X lts%s th%s", unsigned(t.m_color.color()),
+        // Thickness is not among them: primitives carry it as their extrusion.
+        std::snprintf(buf, sizeof buf, " | c%08X lw%d fill%d df%X tr%08X lts%s", unsigned(t.m_color.color()),
                       int(t.m_lineWeight), int(t.m_fillType), unsigned(t.m_drawFlags), unsigned(t.m_transparency),
-                      num(t.m_linetypeScale).c_str(), num(t.m_thickness).c_str());
+                      num(t.m_linetypeScale).c_str());
         return std::string(buf) + " L" + idText(t.m_layerId) + " LT" + idText(t.m_linetypeId);
     }
     std::function<void()> onCall;
@@ -291,8 +293,10 @@ private:
     {
         std::string s;
         if (pE) s += " edges";
-        if (pF) s += std::string(" faces") + (pF->normals() ? "N" : "") + (pF->colors() ? "C" : "") +
-                     (pF->trueColors() ? "T" : "");
+        // Face data without arrays is no face data.
+        if (pF && (pF->normals() || pF->colors() || pF->trueColors()))
+            s += std::string(" faces") + (pF->normals() ? "N" : "") + (pF->colors() ? "C" : "") +
+                 (pF->trueColors() ? "T" : "");
         if (pV) s += " vertices";
         return s;
     }

@@ -234,4 +234,44 @@ TEST_F(VectorizerTest, MapperAndModifiersCompareByValue)
     vect->setLineStyleModifiers(&a);
     EXPECT_TRUE(vect->changedTraits() & kWzGiLineStyleModifiersChanged);
 }
+TEST_F(VectorizerTest, ByLayerMaterialIsRememberedAndResolvedToTheLayersMaterial)
+{
+    // Material records answer 0x10000 (by layer) or 0x8000 (by block) from
+    // their attribute step without traits.
+    struct FakeMaterial : FakeDrawable
+    {
+        std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return answer; }
+        std::uint32_t answer = 0;
+    };
+    FakeMaterial byLayer, plain;
+    byLayer.ident = id(9);
+    byLayer.answer = 0x10000;
+    plain.ident = id(10);
+    context.layers[id(9).stub()] = &byLayer;
+    context.layers[id(10).stub()] = &plain;
+    FakeLayer& l1 = layer(1, "L1");
+    l1.material = id(11);
+    WzDbObjectId seen;
+    sink.onCall = [&] { seen = vect->effectiveTraits().m_materialId; };
+    const auto withMaterial = [&](int material) {
+        FakeDrawable d = line(id(1));
+        d.attributes = [&, material](WzGiSubEntityTraits& t) {
+            t.setLayer(id(1));
+            t.setMaterial(id(material));
+        };
+        vect->draw(&d);
+    };
+    withMaterial(9);
+    EXPECT_EQ(seen, id(11));  // the layer's material
+    const int opens = context.opens;
+    withMaterial(10);
+    EXPECT_EQ(seen, id(10));
+    EXPECT_EQ(context.opens, opens + 1);
+    // Known as the by-layer material now: classified without opening it.
+    withMaterial(9);
+    EXPECT_EQ(seen, id(11));
+    EXPECT_EQ(context.opens, opens + 1);
+    EXPECT_EQ(vect->materialFlags(), 0x10000u);
+}
+
 } // namespace vect_test
