@@ -12,6 +12,7 @@
 #include "graphics/gi/conveyor/WzGiXform.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
@@ -25,6 +26,7 @@ WzRxObjectPtr wzGiCreateTranslationXform();
 WzRxObjectPtr wzGiCreateModelToViewProc();
 WzRxObjectPtr wzGiCreateOrthoClipperEx();
 WzRxObjectPtr wzGiCreateSectionGeometryClipConnector();
+WzRxObjectPtr wzGiCreateGeometryRecorderPlayer();
 
 namespace
 {
@@ -146,6 +148,7 @@ WZ_GI_MODULE_MEMBERS(WzGiOrthoClipperEx, WzGiOrthoClipper)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiMetafiler, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiGeometryMetafile, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiGeometryRecorderPlayer, WzRxObject)
 
 // --- module --------------------------------------------------------------------------
 

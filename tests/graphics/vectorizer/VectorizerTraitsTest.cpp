@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/WzError.h"
+
 namespace vect_test
 {
 struct TraitsCase
