@@ -64,7 +64,7 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
         {u"WzGiDgLinetypeTraits", u"WzGiDrawableTraits", false},
         {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", false},
         {u"WzGiMapperRenderItem", u"WzGiMapperItem", false},
-        {u"WzGiGeometryRecorderPlayer", u"WzRxObject", false},
+        {u"WzGiGeometryRecorderPlayer", u"WzRxObject", true},
     };
     WzRxDictionaryPtr pClasses = rxClassDictionary();
     for (const Row& row : rows)
