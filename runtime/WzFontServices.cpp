@@ -25,3 +25,18 @@ bool WzFontServices::fontSearchPaths(std::vector<WzString>& paths)
     }
     return !paths.empty();
 }
+
+bool WzFontServices::loadTextStyleFonts(WzGiTextStyle&, WzDbDatabase*)
+{
+    return false;
+}
+
+bool WzFontServices::findTextStyleFontFile(const WzGiTextStyle&, WzDbDatabase*, WzString&)
+{
+    return false;
+}
+
+WzRxObjectPtr WzFontServices::defaultFont()
+{
+    return WzRxObjectPtr();
+}

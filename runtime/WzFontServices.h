@@ -10,6 +10,8 @@
 class WzString;
 class WzTypefaceDescriptor;
 class WzDbHostAppServices;
+class WzGiTextStyle;
+class WzDbDatabase;
 
 class WzFontServices : public WzRxObject
 {
@@ -22,6 +24,13 @@ class WzFontServices : public WzRxObject
     // Appends the folders of the "ACAD" environment variable (split at ";",
     // empty entries skipped); true when the list is not empty.
     virtual bool fontSearchPaths(std::vector<WzString>& paths);
+    // Sets the style's fonts and their paths; false when these services load
+    // no fonts (the style then only marks itself loaded).
+    virtual bool loadTextStyleFonts(WzGiTextStyle& style, WzDbDatabase* pDb);
+    // The path of the style's font file; false when these services search no files.
+    virtual bool findTextStyleFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb, WzString& path);
+    // The built-in default text font (null when these services have none).
+    virtual WzRxObjectPtr defaultFont();
 };
 
 using WzFontServicesPtr = WzSmartPtr<WzFontServices>;

@@ -29,9 +29,8 @@ WzFontServices* textStyleFontServices()
 
 WzGiTextStyle::WzGiTextStyle()
 {
-    // The font services answer no default font object yet: the font stays
-    // null until they do; the lookup still refuses a stranger.
-    textStyleFontServices();
+    // The font stays null without font services; a stranger is refused.
+    if (WzFontServices* pFonts = textStyleFontServices()) m_font = pFonts->defaultFont();
 }
 
 void WzGiTextStyle::set(const WzString& fontName, const WzString& bigFontName, double textSize, double xScale,
@@ -110,21 +109,24 @@ void WzGiTextStyle::setTrackingPercent(double percent) noexcept
     m_trackingPercent = percent;
 }
 
-void WzGiTextStyle::loadFonts(WzDbDatabase*)
+void WzGiTextStyle::loadFonts(WzDbDatabase* pDb)
 {
     if (fontsLoaded()) return;
     // Without font services nothing is loaded and the style stays unloaded,
     // so a later call with services registered loads. The services' font
     // loading operation joins them with the fonts subsystem.
-    if (!textStyleFontServices()) return;
+    WzFontServices* pFonts = textStyleFontServices();
+    if (!pFonts) return;
+    if (pFonts->loadTextStyleFonts(*this, pDb)) return;
     setFlag(kShxFont, m_typeface.isEmpty() && !m_fileName.isEmpty());
     setFlag(kFontsLoaded, true);
 }
 
-WzString WzGiTextStyle::fontFilePath(WzDbDatabase*)
+WzString WzGiTextStyle::fontFilePath(WzDbDatabase* pDb)
 {
     if (fontsLoaded()) return m_fontFilePath;
-    if (!textStyleFontServices()) return WzString();
-    m_fontFilePath = m_fileName;
+    WzFontServices* pFonts = textStyleFontServices();
+    if (!pFonts) return WzString();
+    if (!pFonts->findTextStyleFontFile(*this, pDb, m_fontFilePath)) m_fontFilePath = m_fileName;
     return m_fontFilePath;
 }

@@ -5,6 +5,7 @@
 // Setters keep the values drawable: a width factor not above 0 becomes 1,
 // an oblique angle outside the two 85-degree ranges 0, tracking is clamped.
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/WzRxObject.h"
@@ -26,6 +27,10 @@ public:
         kBackward = 0x80,
         kLoaderFlag = 0x100,
         kStriked = 0x200,
+        // The spacing value is added to each character's advance ...
+        kFixedSpacing = 0x400,
+        // ... or, with this bit too, replaces it.
+        kSpacingReplacesAdvance = 0x800,
     };
     // Bits of the font descriptor.
     static constexpr std::uint32_t kPitchAndFamilyMask = 0xFFu;
@@ -66,6 +71,20 @@ public:
     void setLoaderFlag(bool on) noexcept { setFlag(kLoaderFlag, on); }
     void setCodePage(std::int32_t codePage) noexcept { m_codePage = codePage; }
     void setStyleName(const WzString& name) { m_styleName = name; }
+    void setCharSpacing(double spacing) noexcept { m_charSpacing = std::isfinite(spacing) ? spacing : 0.0; }
+    void setFixedSpacing(bool on) noexcept { setFlag(kFixedSpacing, on); }
+    void setSpacingReplacesAdvance(bool on) noexcept { setFlag(kSpacingReplacesAdvance, on); }
+    void setFlags(std::uint16_t flags) noexcept { m_flags = flags; }
+
+    // What the font services set while loading the fonts.
+    void setLoadedFont(const WzRxObjectPtr& pFont) { m_font = pFont; }
+    void setLoadedBigFont(const WzRxObjectPtr& pFont) { m_bigFont = pFont; }
+    void setLoadedFontPath(const WzString& path) { m_fontFilePath = path; }
+    void setLoadedBigFontPath(const WzString& path) { m_bigFontFilePath = path; }
+    // The file name alone (the typeface stays).
+    void setDescriptorFileName(const WzString& name) { m_fileName = name; }
+    const WzString& loadedFontPath() const noexcept { return m_fontFilePath; }
+    const WzString& loadedBigFontPath() const noexcept { return m_bigFontFilePath; }
 
     // Loads the fonts once (until the font, big font or typeface changes).
     void loadFonts(WzDbDatabase* pDb);
@@ -82,6 +101,7 @@ public:
     double obliquingAngle() const noexcept { return m_obliqueAngle; }
     double trackingPercent() const noexcept { return m_trackingPercent; }
     std::int32_t codePage() const noexcept { return m_codePage; }
+    double charSpacing() const noexcept { return m_charSpacing; }
     std::uint16_t flags() const noexcept { return m_flags; }
     bool isBackward() const noexcept { return m_flags & kBackward; }
     bool isUpsideDown() const noexcept { return m_flags & kUpsideDown; }
@@ -107,6 +127,8 @@ private:
     WzRxObjectPtr m_bigFont;
     WzString m_fontFilePath;
     WzString m_cachedPath2;
+    WzString m_bigFontFilePath;
+    double m_charSpacing = 0.0;
     WzString m_bigFontFileName;
     double m_textSize = 0.2;
     double m_xScale = 1.0;

@@ -1,0 +1,47 @@
+#pragma once
+// Small services the text code shares: the code-page names of the drawing
+// format and their double-byte escape digits, the East Asian character test,
+// the font map lookup, and the style part of the text extents cache key.
+
+#include <cstdint>
+
+#include "runtime/WzString.h"
+
+class WzDbHostAppServices;
+class WzGiTextStyle;
+
+// Name of a code-page id 0..45; other ids throw WzError 5.
+const char16_t* codePageName(std::int32_t id);
+// The id whose name equals `name` without regard to case (searched from 45
+// down); 0 when none.
+std::int32_t codePageByName(const WzString& name);
+bool isMultiByteCodePage(std::int32_t id);
+// '1'..'5' for the double-byte code pages, '0' for the others.
+char16_t multiByteEscapeDigit(std::int32_t id);
+// The code page a "\M+n" digit names (0 for none).
+std::int32_t codePageOfEscapeDigit(char16_t digit);
+// The ANSI twin of a legacy double-byte id (others unchanged).
+std::int32_t ansiCodePageOf(std::int32_t id);
+bool isCjkCharacter(char16_t ch);
+
+// The font map's entry for a font name, empty when no map is loaded or the
+// name has none. No font map parser exists yet: the host is asked for the
+// map's file name on every call, and the answer is empty.
+WzString lookupFontMap(const WzString& fontName, WzDbHostAppServices* pServices, bool extended);
+
+// The style part of a text extents cache key.
+struct TextExtentsStyleData
+{
+    double textSize = 0.0;
+    double widthFactor = 0.0;
+    double obliqueAngle = 0.0;
+    double tracking = 0.0;
+    double charSpacing = 0.0;
+    std::uint32_t requestFlags = 0;
+    std::uint16_t styleFlags = 0;
+
+    bool operator==(const TextExtentsStyleData&) const = default;
+};
+
+TextExtentsStyleData& fillTextExtentsStyleData(TextExtentsStyleData& record, const WzGiTextStyle& style,
+                                               std::uint32_t requestFlags);
