@@ -118,6 +118,13 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
 
     using WzDbBaseHostAppServices::warning;
     virtual WzString formatMessage(std::uint32_t code);
+    // A warning of a named group ("FNTSUBST" font substitutions); handed to
+    // warning() unless a host sorts warnings by group.
+    virtual void reportWarning(const WzString& group, const WzString& text)
+    {
+        (void)group;
+        warning(nullptr, text);
+    }
 
     virtual bool loadStyleFonts(WzRxObject* pTextStyle, WzRxObject* pStyleRecord);
     virtual WzString fontForCharacter(WzRxObject* pFont, char32_t character, WzRxObject* pDatabase);

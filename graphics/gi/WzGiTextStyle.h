@@ -18,6 +18,8 @@ class WzGiTextStyle
 public:
     enum Flags : std::uint16_t
     {
+        // The style names a shape file (shapes, linetype symbols), not a text font.
+        kShapeFile = 0x1,
         kUpsideDown = 0x2,
         kVertical = 0x4,
         kUnderlined = 0x8,
@@ -67,6 +69,7 @@ public:
     void setOverlined(bool on) noexcept { setFlag(kOverlined, on); }
     void setStriked(bool on) noexcept { setFlag(kStriked, on); }
     void setShxFont(bool on) noexcept { setFlag(kShxFont, on); }
+    void setShapeFile(bool on) noexcept { setFlag(kShapeFile, on); }
     void setFontsLoaded(bool on) noexcept { setFlag(kFontsLoaded, on); }
     void setLoaderFlag(bool on) noexcept { setFlag(kLoaderFlag, on); }
     void setCodePage(std::int32_t codePage) noexcept { m_codePage = codePage; }

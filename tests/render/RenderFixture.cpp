@@ -1,16 +1,25 @@
 #include "tests/render/RenderFixture.h"
 
+#include "graphics/gi/WzGiModule.h"
+#include "render/text/WzDbFontServices.h"
+#include "render/text/WzGiDefaultContext.h"
+
 WzStaticRxObject<RxSystemServicesImpl> RenderRuntimeTest::s_services;
 
 void RenderRuntimeTest::SetUpTestSuite()
 {
     ASSERT_TRUE(rxInitialize(&s_services));
-    registerShxFontClasses();
+    ASSERT_NE(wzGiModuleEntry(), nullptr);
+    registerFontServices();
+    registerDefaultContextClass();
 }
 
 void RenderRuntimeTest::TearDownTestSuite()
 {
-    unregisterShxFontClasses();
+    unregisterDefaultContextClass();
+    unregisterFontServices();
+    clearTextExtentsCache();
+    wzGiModuleRelease();
     rxUninitialize();
 }
 

@@ -1,0 +1,565 @@
+#include "render/text/WzGiDefaultContext.h"
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiFastExtCalc.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/conveyor/WzGiXformImpl.h"
+#include "render/text/WzFontTable.h"
+#include "render/text/WzShxFont.h"
+#include "render/text/WzTextCodes.h"
+#include "render/text/WzTextIterator.h"
+
+WZ_RX_DEFINE_MEMBERS(WzGiDefaultContext, WzGiContext)
+
+namespace
+{
+constexpr double kTextMaxOblique = 1.4835298641951802;  // 85 degrees
+constexpr double kTextTwoPi = 6.283185307179586;
+constexpr std::size_t kTextExtentsCacheLimit = 2000;
+
+double aboveOrOne(const WzFont* pFont)
+{
+    const double a = pFont ? pFont->heightAbove() : 1.0;
+    return std::fabs(a) <= 1e-10 ? 1.0 : a;
+}
+
+// The style's fonts: loaded ones, else loaded now on a copy, else the
+// built-in default text font.
+void textStyleFonts(const WzGiTextStyle& style, WzFontPtr& pFont, WzFontPtr& pBigFont, WzDbDatabase* pDb)
+{
+    const WzGiTextStyle* pSource = &style;
+    WzGiTextStyle loaded;
+    if (!style.fontsLoaded() || !style.loadedFont())
+    {
+        loaded = style;
+        loaded.loadFonts(pDb);
+        pSource = &loaded;
+    }
+    pFont = tryCast<WzFont>(pSource->loadedFont().get());
+    pBigFont = tryCast<WzFont>(pSource->loadedBigFont().get());
+    if (!pFont)
+    {
+        if (WzFontTable* pTable = fontTable()) pFont = pTable->defaultTextFont();
+    }
+}
+
+WzGeMatrix3d translationOf(double x, double y)
+{
+    return WzGeMatrix3d::translation(WzGeVector3d(x, y, 0.0));
+}
+
+// The per-character loop both drawing and measuring run: iterator states,
+// big-font choice, fixed spacing and the two fonts' matrices kept on one
+// pen position.
+struct TextPlacement
+{
+    WzFont* pFont = nullptr;
+    WzFont* pBig = nullptr;
+    double sF = 1.0;
+    double sB = 1.0;
+    WzGeMatrix3d q;  // main font
+    WzGeMatrix3d r;  // big font
+    bool raw = false;
+    bool vertical = false;
+    std::uint16_t styleFlags = 0;
+    double spacing = 0.0;
+    // |u| / |v| (drawing) or the width factor (measuring).
+    double verticalRatio = 1.0;
+    // Measuring leaves the spacing off after the last character.
+    bool spacingAfterLast = true;
+
+    template <class Emit>
+    void run(WzTextIterator& it, WzGlyphDrawOptions& props, Emit&& emit)
+    {
+        SequenceHandlePtr hF = pFont && pFont->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
+        SequenceHandlePtr hB = pBig && pBig->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
+        for (;;)
+        {
+            const char16_t c = it.nextChar();
+            if (!raw)
+            {
+                auto setBit = [&props](std::uint16_t bit, bool on) {
+                    props.flags = on ? std::uint16_t(props.flags | bit) : std::uint16_t(props.flags & ~bit);
+                };
+                setBit(WzGlyphDrawOptions::kUnderline, it.underline());
+                setBit(WzGlyphDrawOptions::kOverline, it.overline());
+                setBit(WzGlyphDrawOptions::kStrikethrough, it.strikethrough());
+            }
+            char16_t partner = 0;
+            if (c >= 0xD800 && c <= 0xDFFF && pFont && !pFont->isShapeFont() && pFont->supportsSurrogatePairs())
+                partner = it.nextChar();
+            if (c == 0) break;
+            if (!it.charReady()) continue;
+            const bool big = it.isBigFontChar() && pBig;
+            WzFont* pUse = big ? pBig : pFont;
+            WzGeVector2d adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
+            props.previousChar = c;
+            if ((styleFlags & WzGiTextStyle::kFixedSpacing) && (spacingAfterLast || !it.endReached()))
+            {
+                const double s = big ? sB : sF;
+                const WzGeVector2d step = vertical ? WzGeVector2d(0.0, -(spacing / s) * verticalRatio)
+                                                   : WzGeVector2d(spacing / s, 0.0);
+                if (styleFlags & WzGiTextStyle::kSpacingReplacesAdvance)
+                    adv = step;
+                else
+                    adv = WzGeVector2d(adv.x + step.x, adv.y + step.y);
+            }
+            if (big)
+            {
+                r = r * translationOf(adv.x, adv.y);
+                q = q * translationOf(adv.x * sB / sF, adv.y * sB / sF);
+            }
+            else
+            {
+                q = q * translationOf(adv.x, adv.y);
+                if (pBig) r = r * translationOf(adv.x * sF / sB, adv.y * sF / sB);
+            }
+        }
+    }
+};
+
+// --- the text extents cache ----------------------------------------------------------
+
+struct TextExtentsKey
+{
+    std::uint64_t hash = 0;
+    std::u16string text;
+    std::uint32_t descriptorFlags = 0;
+    std::u16string typeface;
+    std::u16string fileName;
+    std::int32_t codePage = 0;
+    std::u16string bigFontFileName;
+    std::u16string styleName;
+    TextExtentsStyleData values;
+
+    bool operator==(const TextExtentsKey&) const = default;
+};
+
+struct TextExtentsKeyHash
+{
+    std::size_t operator()(const TextExtentsKey& k) const noexcept { return std::size_t(k.hash); }
+};
+
+struct TextExtentsValue
+{
+    WzGePoint3d minPoint;
+    WzGePoint3d maxPoint;
+    WzGePoint3d endPoint;
+};
+
+class TextExtentsCache
+{
+public:
+    bool find(const TextExtentsKey& key, TextExtentsValue& value)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_index.find(key);
+        if (it == m_index.end()) return false;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        value = it->second->second;
+        return true;
+    }
+    void store(const TextExtentsKey& key, const TextExtentsValue& value)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_index.find(key);
+        if (it != m_index.end())
+        {
+            it->second->second = value;
+            m_order.splice(m_order.begin(), m_order, it->second);
+            return;
+        }
+        m_order.emplace_front(key, value);
+        m_index.emplace(key, m_order.begin());
+        while (m_order.size() > kTextExtentsCacheLimit)
+        {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+    }
+    std::size_t size()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_order.size();
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_index.clear();
+        m_order.clear();
+    }
+
+private:
+    using Entry = std::pair<TextExtentsKey, TextExtentsValue>;
+    std::mutex m_lock;
+    std::list<Entry> m_order;
+    std::unordered_map<TextExtentsKey, std::list<Entry>::iterator, TextExtentsKeyHash> m_index;
+};
+
+TextExtentsCache& textExtentsCache()
+{
+    static TextExtentsCache cache;
+    return cache;
+}
+
+struct Fnv1a
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void bytes(const void* p, std::size_t n)
+    {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            h ^= b[i];
+            h *= 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void value(const T& v)
+    {
+        bytes(&v, sizeof(v));
+    }
+};
+
+std::u16string textOf(const WzString& s)
+{
+    return std::u16string(s.chars(), std::size_t(s.getLength()));
+}
+
+TextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                              std::uint32_t flags)
+{
+    TextExtentsKey key;
+    key.text.assign(pText, std::size_t(length));
+    key.descriptorFlags = style.fontDescriptor();
+    key.typeface = textOf(style.typeface());
+    key.fileName = textOf(style.fileName());
+    key.codePage = style.codePage();
+    key.bigFontFileName = textOf(style.bigFontFileName());
+    key.styleName = textOf(style.styleName());
+    fillTextExtentsStyleData(key.values, style, flags);
+    Fnv1a f;
+    f.value(key.values.textSize);
+    f.value(key.values.widthFactor);
+    f.value(key.values.obliqueAngle);
+    f.value(key.values.tracking);
+    f.value(key.values.charSpacing);
+    f.value(key.values.requestFlags);
+    f.value(key.values.styleFlags);
+    f.bytes(key.text.data(), key.text.size() * 2);
+    f.bytes(key.typeface.data(), key.typeface.size() * 2);
+    f.bytes(key.fileName.data(), key.fileName.size() * 2);
+    f.value(key.descriptorFlags);
+    key.hash = f.h;
+    return key;
+}
+
+std::int32_t textLength(const char16_t* pText, std::int32_t length)
+{
+    if (length >= 0) return length;
+    std::int32_t n = 0;
+    while (pText[n] && n < 0x7FFFFFFF) ++n;
+    return n;
+}
+}  // namespace
+
+std::size_t textExtentsCacheSize()
+{
+    return textExtentsCache().size();
+}
+
+void clearTextExtentsCache()
+{
+    textExtentsCache().clear();
+}
+
+void WzGiDefaultContext::defaultTextStyle(WzGiTextStyle& style) const
+{
+    style.set(WzString(u"simplex.shx"), WzString(), 1.0, 1.0, 0.0, 0.0, false, false, false, false, false);
+}
+
+void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position,
+                                  const WzGeVector3d& u, const WzGeVector3d& v, const char16_t* pText,
+                                  std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                                  const WzGeVector3d* pExtrusion) const
+{
+    if (!pText || length == 0 || !pStyle || !pDestination) return;
+    length = textLength(pText, length);
+    if (length == 0) return;
+    WzFontPtr pFont, pBig;
+    textStyleFonts(*pStyle, pFont, pBig, database());
+    if (!pFont) return;
+
+    // entry point -> transform -> extrusion (shape fonts only) -> destination
+    WzGiConveyorEntryPoint entry;
+    WzStaticRxObject<WzGiXformImpl> xform;
+    WzStaticRxObject<AddExtrusion> extrusion(pStyle->isShxFont() ? pExtrusion : nullptr);
+    extrusion.output().setDestination(*pDestination);
+    xform.output().setDestination(extrusion.conveyorTarget());
+    xform.input().addSource(entry);
+    struct Unhook
+    {
+        WzGiXformImpl& node;
+        WzGiConveyorEntryPoint& entry;
+        ~Unhook() { node.input().removeSource(entry); }
+    } unhook{xform, entry};
+
+    TextPlacement place;
+    place.pFont = pFont.get();
+    place.pBig = pBig.get();
+    const WzGeVector3d w = u.crossProduct(v);
+    WzGeMatrix3d q0;
+    q0.setCoordSystem(position, u, v, w);
+    place.sF = 1.0 / aboveOrOne(pFont.get());
+    place.q = q0 * WzGeMatrix3d().setToScaling(place.sF);
+    place.r = q0;
+    if (pBig)
+    {
+        place.sB = 1.0 / aboveOrOne(pBig.get());
+        place.r = q0 * WzGeMatrix3d().setToScaling(place.sB);
+    }
+    place.raw = raw;
+    place.vertical = pStyle->isVertical();
+    place.styleFlags = pStyle->flags();
+    place.spacing = pStyle->charSpacing();
+    const double vLength = v.length();
+    place.verticalRatio = vLength > 0.0 ? u.length() / vLength : 1.0;
+
+    WzGlyphDrawOptions props;
+    props.flags = pStyle->isVertical() ? WzGlyphDrawOptions::kVertical : 0;
+    props.tracking = (pStyle->flags() & WzGiTextStyle::kFixedSpacing) ? 1.0 : pStyle->trackingPercent();
+    props.textQuality = std::uint16_t(textQuality());
+    if (raw)
+    {
+        if (pStyle->isUnderlined()) props.flags |= WzGlyphDrawOptions::kUnderline;
+        if (pStyle->isOverlined()) props.flags |= WzGlyphDrawOptions::kOverline;
+        if (pStyle->isStriked()) props.flags |= WzGlyphDrawOptions::kStrikethrough;
+    }
+    WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
+    place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
+        xform.setTransform(m);
+        WzGeVector2d adv;
+        WzGiConveyorGeometry& target = entry.geometry();
+        if (partner)
+            pUse->emitSurrogatePair(c, partner, adv, &target, props);
+        else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
+            pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
+        else
+            pUse->emitGlyph(c, adv, &target, props);
+        return adv;
+    });
+}
+
+void WzGiDefaultContext::drawShape(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position,
+                                   const WzGeVector3d& u, const WzGeVector3d& v, std::int32_t shapeNumber,
+                                   const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) const
+{
+    const char16_t text[2] = {char16_t(shapeNumber), 0};
+    drawText(pDestination, position, u, v, text, 1, true, pStyle, pExtrusion);
+}
+
+void WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText,
+                                     std::int32_t length, const WzGiTextStyle& style, std::uint32_t flags) const
+{
+    if (!pText || length == 0 || !pDraw) return;
+    length = textLength(pText, length);
+    if (length == 0) return;
+    WzGiGeometry* pGeometry = pDraw->rawGeometry();
+    if (!pGeometry) return;
+    WzFontPtr pFont, pBig;
+    textStyleFonts(style, pFont, pBig, database());
+    if (!pFont) return;
+
+    WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
+    const WzDbObjectId linetype = traits.lineType();
+    traits.setLineType(WzDbObjectId());
+    const double thickness = traits.thickness();
+    const double size = style.textSize();
+    const double a = aboveOrOne(pFont.get());
+    const bool changeThickness = std::fabs(thickness) > 1e-10 && size != 0.0;
+    if (changeThickness) traits.setThickness(thickness / (size / a));
+
+    const double wf = style.xScale();
+    auto scaling = [&](double above) {
+        WzGeMatrix3d m;
+        m(0, 0) = size / above * wf;
+        m(1, 1) = size / above;
+        m(2, 2) = size / above;
+        return m;
+    };
+    WzGeMatrix3d s = scaling(a);
+    WzGeMatrix3d s2 = pBig ? scaling(aboveOrOne(pBig.get())) : s;
+    const double oblique = style.obliquingAngle();
+    if (oblique != 0.0 && (oblique <= kTextMaxOblique || kTextTwoPi - oblique <= kTextMaxOblique))
+    {
+        WzGeMatrix3d shear;
+        shear(0, 1) = std::tan(oblique);
+        s.preMultBy(shear);
+        s2.preMultBy(shear);
+    }
+    if (style.isBackward() || style.isUpsideDown())
+    {
+        WzGeMatrix3d mirror;
+        if (style.isBackward()) mirror(0, 0) = -1.0;
+        if (style.isUpsideDown()) mirror(1, 1) = -1.0;
+        s.preMultBy(mirror);
+        s2.preMultBy(mirror);
+    }
+
+    const bool raw = (flags & kMeasureRaw) != 0;
+    WzGlyphDrawOptions props;
+    props.tracking = (style.flags() & WzGiTextStyle::kFixedSpacing) ? 1.0 : style.trackingPercent();
+    if (style.isVertical()) props.flags |= WzGlyphDrawOptions::kVertical;
+    if (flags & kMeasureExtentsOnly) props.flags |= WzGlyphDrawOptions::kExtentsOnly;
+    if (raw || pDraw->regenType() == kWzGiForExtents)
+    {
+        if (style.isUnderlined()) props.flags |= WzGlyphDrawOptions::kUnderline;
+        if (style.isOverlined()) props.flags |= WzGlyphDrawOptions::kOverline;
+        if (style.isStriked()) props.flags |= WzGlyphDrawOptions::kStrikethrough;
+    }
+    if (WzGiContext* pContext = pDraw->context()) props.textQuality = std::uint16_t(pContext->textQuality());
+
+    auto emitInContext = [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
+                             char16_t partner) {
+        pGeometry->pushModelTransform(m);
+        WzGeVector2d adv;
+        if (partner)
+            pUse->emitSurrogatePairInContext(c, partner, adv, pDraw, props);
+        else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
+            pShx->emitGlyphInContextSeq(c, adv, pDraw, props, pHandle);
+        else
+            pUse->emitGlyphInContext(c, adv, pDraw, props);
+        pGeometry->popModelTransform();
+        return adv;
+    };
+
+    if ((flags & kMeasureFirstShape) && pFont->isShapeKind())
+    {
+        SequenceHandlePtr pHandle = newSequenceHandle();
+        const WzGeVector2d adv = emitInContext(pFont.get(), pHandle.get(), s, pText[0], 0);
+        s = s * translationOf(adv.x, adv.y);
+    }
+    else
+    {
+        TextPlacement place;
+        place.pFont = pFont.get();
+        place.pBig = pBig.get();
+        place.sF = 1.0 / a;
+        place.sB = pBig ? 1.0 / aboveOrOne(pBig.get()) : 1.0;
+        place.q = s;
+        place.r = s2;
+        place.raw = raw;
+        place.vertical = style.isVertical();
+        place.styleFlags = style.flags();
+        place.spacing = style.charSpacing();
+        place.verticalRatio = wf;
+        place.spacingAfterLast = false;
+        WzTextIterator it(pText, length, raw, style.codePage(), pFont.get(), pBig.get());
+        place.run(it, props, emitInContext);
+        s = place.q;
+    }
+    endPos = WzGePoint3d(s(0, 3), s(1, 3), s(2, 3));
+
+    if (changeThickness) traits.setThickness(thickness);
+    traits.setLineType(linetype);
+}
+
+void WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
+                                      const WzGiTextStyle& style) const
+{
+    const char16_t text[2] = {char16_t(shapeNumber), 0};
+    textExtents(pDraw, endPos, text, 1, style, kMeasureFirstShape | kMeasureRaw);
+}
+
+void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                        std::uint32_t flags, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                        WzGePoint3d* pEndPos) const
+{
+    minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
+    if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
+    if (!pText) return;
+    length = textLength(pText, length);
+    const TextExtentsKey key = textExtentsKey(style, pText, length, flags);
+    TextExtentsValue value;
+    if (textExtentsCache().find(key, value))
+    {
+        minPoint = value.minPoint;
+        maxPoint = value.maxPoint;
+        if (pEndPos) *pEndPos = value.endPoint;
+        return;
+    }
+    WzStaticRxObject<WzGiFastExtCalc> calc;
+    calc.setContext(const_cast<WzGiDefaultContext*>(this));
+    WzGiTextStyle copy = style;
+    copy.setBackward(false);
+    copy.setUpsideDown(false);
+    WzGePoint3d end(0.0, 0.0, 0.0);
+    textExtents(&calc, end, pText, length, copy, flags);
+    const WzGeExtents3d& ext = calc.extents();
+    if (ext.isValidExtents())
+    {
+        value.minPoint = ext.minPoint();
+        value.maxPoint = ext.maxPoint();
+    }
+    else
+    {
+        value.minPoint = value.maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
+    }
+    value.endPoint = end;
+    textExtentsCache().store(key, value);
+    minPoint = value.minPoint;
+    maxPoint = value.maxPoint;
+    if (pEndPos) *pEndPos = end;
+}
+
+void WzGiDefaultContext::shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
+                                         WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
+{
+    WzStaticRxObject<WzGiFastExtCalc> calc;
+    calc.setContext(const_cast<WzGiDefaultContext*>(this));
+    WzGiTextStyle copy = style;
+    copy.setBackward(false);
+    copy.setUpsideDown(false);
+    WzGePoint3d end(0.0, 0.0, 0.0);
+    shapeExtents(&calc, end, shapeNumber, copy);
+    const WzGeExtents3d& ext = calc.extents();
+    if (ext.isValidExtents())
+    {
+        minPoint = ext.minPoint();
+        maxPoint = ext.maxPoint();
+    }
+    else
+    {
+        minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
+    }
+}
+
+void WzGiDefaultContext::drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,
+                                       const WzString& text) const
+{
+    if (!pDraw || !pDraw->rawGeometry()) return;
+    WzGiTextStyle style;
+    style.setTextSize(height);
+    style.setFontsLoaded(true);
+    pDraw->rawGeometry()->text(position, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(1.0, 0.0, 0.0), text.chars(), -1,
+                               true, style);
+}
+
+void registerDefaultContextClass()
+{
+    WzGiDefaultContext::rxInit();
+}
+
+void unregisterDefaultContextClass()
+{
+    WzGiDefaultContext::rxUninit();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The drawing context that turns text in a text style into geometry and
+// measures it: characters come from the text iterator, each is drawn by its
+// font in glyph units through a small conveyor whose transform node carries
+// the character's matrix, and measured strings are kept in a process-wide
+// cache of at most 2000 entries.
+
+#include <cstdint>
+
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+
+class WzFont;
+
+class WzGiDefaultContext : public WzGiContext
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiDefaultContext)
+
+    // Measuring flags.
+    enum : std::uint32_t
+    {
+        kMeasureRaw = 0x4,
+        kMeasureExtentsOnly = 0x8,
+        kMeasureFirstShape = 0x10,
+    };
+
+    void defaultTextStyle(WzGiTextStyle& style) const override;
+    void drawText(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                  const WzGeVector3d& v, const char16_t* pText, std::int32_t length, bool raw,
+                  const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) const override;
+    void drawShape(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                   const WzGeVector3d& v, std::int32_t shapeNumber, const WzGiTextStyle* pStyle,
+                   const WzGeVector3d* pExtrusion) const override;
+    void textExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length, std::uint32_t flags,
+                        WzGePoint3d& minPoint, WzGePoint3d& maxPoint, WzGePoint3d* pEndPos) const override;
+    void shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber, WzGePoint3d& minPoint,
+                         WzGePoint3d& maxPoint) const override;
+
+    // Draws the text into a draw context (its raw geometry) for measuring.
+    void textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText, std::int32_t length,
+                     const WzGiTextStyle& style, std::uint32_t flags) const;
+    void shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
+                      const WzGiTextStyle& style) const;
+    // Raw text of the given height through the draw context's raw geometry.
+    void drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,
+                       const WzString& text) const;
+
+    // Whether vertical TrueType text is placed character by character.
+    virtual bool verticalTrueTypeByCharacter() const { return false; }
+};
+
+// Forwards the curve primitives with the node's extrusion; drops the rest.
+// Without an extrusion it stands aside (its sources feed its destination).
+class AddExtrusion : public WzGiConveyorNodeImpl<AddExtrusion, WzGiConveyorNode>, public WzGiEmptyGeometry
+{
+public:
+    explicit AddExtrusion(const WzGeVector3d* pExtrusion = nullptr) : m_pExtrusion(pExtrusion) {}
+    WzGiConveyorGeometry& conveyorTarget()
+    {
+        return m_pExtrusion ? static_cast<WzGiConveyorGeometry&>(*this) : destinationGeometry();
+    }
+
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pNormal, const WzGeVector3d*,
+                      std::int64_t marker) override
+    {
+        destinationGeometry().polylineProc(n, p, pNormal, m_pExtrusion, marker);
+    }
+    void circleProc(const WzGePoint3d& c, double r, const WzGeVector3d& n, const WzGeVector3d*) override
+    {
+        destinationGeometry().circleProc(c, r, n, m_pExtrusion);
+    }
+    void circle3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c,
+                       const WzGeVector3d*) override
+    {
+        destinationGeometry().circle3ptProc(a, b, c, m_pExtrusion);
+    }
+    void circArc3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t type,
+                        const WzGeVector3d*) override
+    {
+        destinationGeometry().circArc3ptProc(a, b, c, type, m_pExtrusion);
+    }
+    void circArcProc(const WzGePoint3d& c, double r, const WzGeVector3d& n, const WzGeVector3d& s, double sweep,
+                     std::int32_t type, const WzGeVector3d*) override
+    {
+        destinationGeometry().circArcProc(c, r, n, s, sweep, type, m_pExtrusion);
+    }
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEnds, std::uint32_t type,
+                      const WzGeVector3d*) override
+    {
+        destinationGeometry().ellipArcProc(arc, pEnds, type, m_pExtrusion);
+    }
+
+private:
+    const WzGeVector3d* m_pExtrusion;
+};
+
+// Entries in the process-wide text extents cache (for tests and benchmarks).
+std::size_t textExtentsCacheSize();
+void clearTextExtentsCache();
+
+void registerDefaultContextClass();
+void unregisterDefaultContextClass();
