@@ -1,0 +1,243 @@
+#include <cmath>
+
+#include "graphics/gi/WzGiTextStyle.h"
+#include "render/text/WzFontTable.h"
+#include "render/text/WzGiDefaultContext.h"
+#include "tests/render/RenderFixture.h"
+
+using namespace shxtest;
+
+namespace
+{
+WzGiTextStyle styleWith(WzFont* pFont, WzFont* pBig = nullptr, double size = 1.0)
+{
+    WzGiTextStyle s;
+    s.set(WzString(u"custom.shx"), WzString(), size, 1.0, 0.0, 1.0, false, false, false, false, false);
+    s.setLoadedFont(WzRxObjectPtr(pFont));
+    s.setLoadedBigFont(WzRxObjectPtr(pBig));
+    s.setFontsLoaded(true);
+    s.setShxFont(true);
+    return s;
+}
+
+WzFontPtr fontOf(std::uint8_t above, std::vector<Shape> shapes)
+{
+    shapes.insert(shapes.begin(), infoShape("f", above, 0, 2));
+    return fontFromBytes(shapeFont(shapes));
+}
+
+void expectPoint(const WzGePoint3d& got, const WzGePoint3d& want)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-9);
+    EXPECT_NEAR(got.y, want.y, 1e-9);
+    EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+}  // namespace
+
+class TextDrawTest : public RenderRuntimeTest
+{
+protected:
+    void SetUp() override { clearTextExtentsCache(); }
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+};
+
+TEST_F(TextDrawTest, GlyphUnitsAreDividedByTheAboveHeightBeforeUAndVApply)
+{
+    WzFontPtr pFont = fontOf(6, {Shape{65, "A", {8, 6, 6}}});
+    const WzGiTextStyle style = styleWith(pFont.get());
+    const WzGePoint3d p(10, -4, 3);
+    const WzGeVector3d u(2, 1, 0);
+    const WzGeVector3d v(-0.5, 3, 0.2);
+    RecordingSink sink;
+    ctx.drawText(&sink, p, u, v, u"A", -1, false, &style, nullptr);
+    ASSERT_EQ(sink.polylines.size(), 1u);
+    expectPoint(sink.polylines[0].points.front(), p);
+    expectPoint(sink.polylines[0].points.back(), WzGePoint3d(p.x + u.x + v.x, p.y + u.y + v.y, p.z + u.z + v.z));
+
+    // Length 0 draws nothing; -1 stops at the terminating 0.
+    sink.clear();
+    ctx.drawText(&sink, p, u, v, u"AA", 0, false, &style, nullptr);
+    EXPECT_TRUE(sink.polylines.empty());
+    const char16_t two[] = u"AA\0A";
+    ctx.drawText(&sink, p, u, v, two, -1, false, &style, nullptr);
+    EXPECT_EQ(sink.polylines.size(), 2u);
+}
+
+TEST_F(TextDrawTest, BigFontCharactersStayOnTheMainBaseline)
+{
+    // Main font above 5, big font above 10: a big character of advance 10
+    // moves the pen by one unit, like a main character of advance 5.
+    WzFontPtr pMain = fontOf(5, {Shape{65, "A", {0x50}}});
+    WzFontPtr pBig = fontFromBytes(bigFont({{0x81, 0x9F}}, "big", {10, 0, 0, 10, 0}, {Shape{0x8140, "k", {2, 0xA0}}}));
+    const WzGiTextStyle style = styleWith(pMain.get(), pBig.get());
+    RecordingSink sink;
+    const char16_t text[] = {0x81, 0x40, u'A', 0};
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), text, -1, false, &style,
+                 nullptr);
+    ASSERT_EQ(sink.polylines.size(), 1u);
+    expectPoint(sink.polylines[0].points.front(), WzGePoint3d(1, 0, 0));
+    expectPoint(sink.polylines[0].points.back(), WzGePoint3d(2, 0, 0));
+    // Without a big font the main font draws everything (its '?' is missing,
+    // so the pair draws nothing and advances by nothing).
+    const WzGiTextStyle alone = styleWith(pMain.get());
+    sink.clear();
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), text, -1, false, &alone,
+                 nullptr);
+    ASSERT_EQ(sink.polylines.size(), 1u);
+    expectPoint(sink.polylines[0].points.front(), WzGePoint3d(0, 0, 0));
+}
+
+TEST_F(TextDrawTest, FixedSpacingReplacesOrAddsToTheAdvance)
+{
+    WzFontPtr pFont = fontOf(2, {Shape{65, "A", {0x10}}});
+    WzGiTextStyle style = styleWith(pFont.get());
+    style.setCharSpacing(2.5);
+    style.setFixedSpacing(true);
+    style.setSpacingReplacesAdvance(true);
+    const WzGeVector3d u(0, 3, 0);  // along y, three units per glyph height
+    const WzGeVector3d v(-3, 0, 0);
+    RecordingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, u"AAA", -1, false, &style, nullptr);
+    ASSERT_EQ(sink.polylines.size(), 3u);
+    // Every step is w / sF = 2.5 * 2 glyph units: 2.5 * |u| in the world.
+    for (int i = 0; i < 3; ++i) expectPoint(sink.polylines[std::size_t(i)].points.front(), WzGePoint3d(0, 7.5 * i, 0));
+    style.setSpacingReplacesAdvance(false);
+    sink.clear();
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, u"AA", -1, false, &style, nullptr);
+    ASSERT_EQ(sink.polylines.size(), 2u);
+    // Added: the glyph's own advance (1 of 2 glyph units) plus the step.
+    expectPoint(sink.polylines[1].points.front(), WzGePoint3d(0, 1.5 + 7.5, 0));
+}
+
+TEST_F(TextDrawTest, DecorationComesFromTheStyleForRawTextAndFromCodesOtherwise)
+{
+    WzFontPtr pFont = fontOf(10, {Shape{65, "A", {0x10}}});
+    WzGiTextStyle style = styleWith(pFont.get());
+    style.setUnderlined(true);
+    RecordingSink sink;
+    const WzGePoint3d o(0, 0, 0);
+    ctx.drawText(&sink, o, WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"A", -1, true, &style, nullptr);
+    EXPECT_EQ(sink.polylines.size(), 2u);
+    sink.clear();
+    ctx.drawText(&sink, o, WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"A", -1, false, &style, nullptr);
+    EXPECT_EQ(sink.polylines.size(), 1u);
+    sink.clear();
+    ctx.drawText(&sink, o, WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"%%uA", -1, false, &style, nullptr);
+    ASSERT_EQ(sink.polylines.size(), 2u);
+    EXPECT_NEAR(sink.polylines[1].points[0].y, -0.2, 1e-12);
+}
+
+TEST_F(TextDrawTest, ExtrusionReachesOnlyShapeFontGeometry)
+{
+    WzFontPtr pFont = fontOf(10, {Shape{65, "A", {0x10}}});
+    WzGiTextStyle style = styleWith(pFont.get());
+    const WzGeVector3d extrusion(0, 0, 2);
+    RecordingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"A", -1, false, &style,
+                 &extrusion);
+    ASSERT_EQ(sink.extrusions.size(), 1u);
+    EXPECT_EQ(sink.extrusions[0].z, 2.0);
+    style.setShxFont(false);
+    sink.clear();
+    sink.extrusions.clear();
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"A", -1, false, &style,
+                 &extrusion);
+    EXPECT_EQ(sink.polylines.size(), 1u);
+    EXPECT_TRUE(sink.extrusions.empty());
+}
+
+TEST_F(TextDrawTest, ExtentsOfBlankTextAndTheCache)
+{
+    WzFontPtr pFont = fontOf(4, {Shape{65, "A", {0x14, 0x30}}, Shape{32, "sp", {2, 0x20}}});
+    const WzGiTextStyle style = styleWith(pFont.get(), nullptr, 2.0);
+    WzGePoint3d lo, hi, end;
+    ctx.textExtentsBox(style, u"", -1, 0, lo, hi, &end);
+    expectPoint(lo, WzGePoint3d(0, 0, 0));
+    expectPoint(hi, WzGePoint3d(0, 0, 0));
+    ctx.textExtentsBox(style, u"   ", -1, 0, lo, hi, &end);
+    expectPoint(lo, WzGePoint3d(0, 0, 0));
+    expectPoint(hi, WzGePoint3d(0, 0, 0));
+    // Three spaces of 2 glyph units at size 2 over above 4.
+    expectPoint(end, WzGePoint3d(3.0, 0, 0));
+
+    // Each 'A' climbs one glyph unit: the second starts where the first ends.
+    ctx.textExtentsBox(style, u"AA", -1, 0, lo, hi, &end);
+    expectPoint(lo, WzGePoint3d(0, 0, 0));
+    expectPoint(hi, WzGePoint3d(3.0, 1.0, 0));
+    expectPoint(end, WzGePoint3d(3.0, 1.0, 0));
+    const std::size_t cached = textExtentsCacheSize();
+    ctx.textExtentsBox(style, u"AA", -1, 0, lo, hi, &end);
+    EXPECT_EQ(textExtentsCacheSize(), cached);
+    // A different size or flags misses.
+    WzGiTextStyle bigger = style;
+    bigger.setTextSize(4.0);
+    ctx.textExtentsBox(bigger, u"AA", -1, 0, lo, hi, &end);
+    EXPECT_EQ(textExtentsCacheSize(), cached + 1);
+    expectPoint(hi, WzGePoint3d(6.0, 2.0, 0));
+    ctx.textExtentsBox(style, u"AA", -1, 4, lo, hi, &end);
+    EXPECT_EQ(textExtentsCacheSize(), cached + 2);
+
+    // Backward and upside-down styles measure the same box.
+    WzGiTextStyle mirrored = style;
+    mirrored.setBackward(true);
+    mirrored.setUpsideDown(true);
+    WzGePoint3d lo2, hi2;
+    ctx.textExtentsBox(mirrored, u"AA", -1, 0, lo2, hi2, nullptr);
+    ctx.textExtentsBox(style, u"AA", -1, 0, lo, hi, nullptr);
+    expectPoint(lo2, lo);
+    expectPoint(hi2, hi);
+    // A shape measured alone, through the shape path.
+    ctx.shapeExtentsBox(style, 65, lo, hi);
+    expectPoint(lo, WzGePoint3d(0, 0, 0));
+    expectPoint(hi, WzGePoint3d(1.5, 0.5, 0));
+}
+
+TEST_F(TextDrawTest, ObliqueAngleShearsWithinEightyFiveDegrees)
+{
+    WzFontPtr pFont = fontOf(4, {Shape{65, "A", {0x44}}});
+    WzGiTextStyle style = styleWith(pFont.get());
+    const double deg = 3.14159265358979323846 / 180.0;
+    WzGePoint3d lo, hi;
+    ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, nullptr);
+    EXPECT_NEAR(hi.x, 0.0, 1e-12);
+    style.setObliquingAngle(85 * deg);
+    ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, nullptr);
+    EXPECT_NEAR(hi.x, std::tan(85 * deg), 1e-9);
+    // 86 degrees is no slant.
+    style.setObliquingAngle(86 * deg);
+    ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, nullptr);
+    EXPECT_NEAR(hi.x, 0.0, 1e-12);
+    // Slanting back by 85 degrees.
+    style.setObliquingAngle(-85 * deg);
+    ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, nullptr);
+    EXPECT_NEAR(lo.x, -std::tan(85 * deg), 1e-9);
+}
+
+TEST_F(TextDrawTest, BuiltInTextFontMeasuresWithinItsHeight)
+{
+    // A style whose font nothing can find draws in the built-in text font.
+    WzGiTextStyle style;
+    style.set(WzString(u"txt.shx"), WzString(), 0.2, 1.0, 0.0, 1.0, false, false, false, false, false);
+    WzGePoint3d lo, hi, end;
+    ctx.textExtentsBox(style, u"some text", -1, 0, lo, hi, &end);
+    EXPECT_LE(hi.y - lo.y, 0.2 * 27.0 / 21.0 + 1e-12);
+    EXPECT_GT(hi.y - lo.y, 0.1);
+    EXPECT_GT(end.x, 0.2 * 4);
+    // Every printable character, measured and drawn.
+    std::u16string all;
+    for (char16_t c = 32; c < 127; ++c) all.push_back(c);
+    all += u"%%d%%p%%c";
+    ctx.textExtentsBox(style, all.c_str(), -1, 0, lo, hi, &end);
+    EXPECT_TRUE(std::isfinite(hi.x) && hi.x > lo.x);
+    RecordingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(0.2, 0, 0), WzGeVector3d(0, 0.2, 0), all.c_str(), -1, false,
+                 &style, nullptr);
+    EXPECT_GT(sink.polylines.size(), 95u);
+    // A shape-file style that finds nothing gets the one-shape font: a
+    // shape it lacks measures nothing.
+    WzGiTextStyle shapes = style;
+    shapes.setShapeFile(true);
+    ctx.shapeExtentsBox(shapes, 65, lo, hi);
+    expectPoint(lo, WzGePoint3d(0, 0, 0));
+    expectPoint(hi, WzGePoint3d(0, 0, 0));
+}
