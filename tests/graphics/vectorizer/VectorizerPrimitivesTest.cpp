@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 
+#include "graphics/gi/WzGiClipBoundary.h"
+
 namespace vect_test
 {
 constexpr double kPi = 3.14159265358979323846;
@@ -345,4 +347,38 @@ TEST_F(VectorizerPrimitivesTest, PathOfNestedDrawablesCarriesTheMarkers)
     EXPECT_EQ(innerMarker, 12);
     EXPECT_EQ(outerMarker, 3);
 }
+TEST_F(VectorizerPrimitivesTest, ClipBoundariesThatLeaveNothingStopDrawingUntilPopped)
+{
+    const WzGePoint3d p[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)};
+    FakeDrawable nested = line(WzDbObjectId());
+    WzGiClipBoundary nothing;  // no points: nothing stays visible
+    vect->pushClipBoundary(&nothing);
+    vect->polyline(2, p, nullptr, -1);
+    vect->draw(&nested);
+    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_EQ(nested.drawn, 0);
+    vect->popClipBoundary();
+    vect->polyline(2, p, nullptr, -1);
+    vect->draw(&nested);
+    EXPECT_EQ(sink.calls.size(), 2u);
+    EXPECT_EQ(nested.drawn, 1);
+
+    // Under drawing flag 0x2 a rectangle's outline is drawn closed, unless
+    // the draw flags say never.
+    WzGiClipBoundary rect;
+    rect.m_Points.append(WzGePoint2d(-1, -2));
+    rect.m_Points.append(WzGePoint2d(3, 4));
+    vect->setDrawingFlags(vect->drawingFlags() | 0x2);
+    sink.calls.clear();
+    vect->pushClipBoundary(&rect);
+    vect->popClipBoundary();
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0], "polyline (-1 -2 0)(-1 4 0)(3 4 0)(3 -2 0)(-1 -2 0) n- e- m-1");
+    sink.calls.clear();
+    vect->setDrawFlags(0x40000);
+    vect->pushClipBoundary(&rect);
+    vect->popClipBoundary();
+    EXPECT_TRUE(sink.calls.empty());
+}
+
 } // namespace vect_test
