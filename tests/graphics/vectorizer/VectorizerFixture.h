@@ -176,7 +176,12 @@ public:
         {
             WzGePoint2d q;
             pl.getPointAt(i, q);
-            s += " " + num(q.x) + "," + num(q.y) + "b" + num(pl.getBulgeAt(i));
+            s += ' ';
+            s += num(q.x);
+            s += ',';
+            s += num(q.y);
+            s += 'b';
+            s += num(pl.getBulgeAt(i));
         }
         log(s);
     }
