@@ -235,10 +235,20 @@ bool expectDrawn(const Dump& d, const std::vector<NumbersSink::Call>& got, const
     }
     if (cls == "\"AcDb3dPolyline\"")
     {
-        // Drawn once the 3D polyline entity draws itself: its vertices in order.
+        // Drawn once the 3D polyline entity draws itself: its vertices in
+        // order, whether as one polyline or segment by segment (a point
+        // shared by two segments counts once).
         if (got.empty()) return false;
         std::vector<double> all;
-        for (const auto& c : got) all.insert(all.end(), c.numbers.begin(), c.numbers.end());
+        for (const auto& c : got)
+            for (std::size_t i = 0; i + 2 < c.numbers.size(); i += 3)
+            {
+                const std::size_t n = all.size();
+                if (n >= 3 && all[n - 3] == c.numbers[i] && all[n - 2] == c.numbers[i + 1] &&
+                    all[n - 1] == c.numbers[i + 2])
+                    continue;
+                all.insert(all.end(), c.numbers.begin() + long(i), c.numbers.begin() + long(i + 3));
+            }
         expectNumbers(all, xyz("Coordinates"), where);
         return true;
     }
