@@ -1,10 +1,13 @@
 #include "database/fileio/WzDbReadFile.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDwgFileLoader.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
@@ -112,8 +115,26 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
         pLoader->setVersion(code, 0);
     }
     else
-        // The DXF loader is not built.
-        throw WzError(eNotInitializedYet);
+    {
+        static constexpr char kBinarySentinel[] = "AutoCAD Binary DXF";
+        bool binary = true;
+        for (std::size_t i = 0; i + 1 < sizeof(kBinarySentinel); ++i)
+            if (std::tolower(head[i]) != std::tolower(static_cast<unsigned char>(kBinarySentinel[i]))) binary = false;
+        WzRxObjectPtr pFiler;
+        if (binary)
+        {
+            auto pBinary = WzRxObjectImpl<WzDbBinaryDxfFilerImpl>::createObject();
+            pBinary->setCodeWidth(head[22] != 0 || head[23] != 0 ? 1 : 2);
+            pFiler = WzRxObjectPtr(pBinary.get());
+        }
+        else
+            pFiler = WzRxObjectPtr(WzRxObjectImpl<WzDbAsciiDxfFilerImpl>::createObject().get());
+        pLoader = WzDbFilerControllerPtr(WzRxObjectImpl<WzDbDxfLoader>::createObject(pFiler.get()).get());
+        pLoader->setStream(pStream);
+        // Binary groups begin after the sentinel and its end bytes.
+        if (binary) pStream->seek(22, 0);
+        return pLoader;
+    }
     pLoader->setStream(pStream);
     return pLoader;
 }
@@ -138,13 +159,20 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         const bool partial = partialLoad && pLoader->supportsPartialLoad() && !pAuditInfo;
         pLoader->setPartialLoad(partial);
         setLoadOnDemand(partial);
+        const bool fromDxf = dynamic_cast<WzDbDxfLoader*>(pLoader.get()) != nullptr;
+        pImpl->m_sourceFileType = fromDxf ? 1 : 0;
         pLoader->startLoading(this, nullptr);
-        pImpl->m_sourceFileType = 0;
-        int maintenance = 0;
-        const int code = pLoader->version(&maintenance);
-        // Linetype scaling in model space came with 2007 maintenance 15.
-        if (code < 27 || (code == 27 && maintenance < 15)) pImpl->m_MSLTSCALE = false;
+        pImpl->m_sourceFileType = fromDxf ? 1 : 0;
+        // Linetype scaling in model space came with 2007 maintenance 15; a
+        // DXF file gives its version while it loads.
+        auto oldLinetypeScaling = [&] {
+            int maintenance = 0;
+            const int code = pLoader->version(&maintenance);
+            if (code < 27 || (code == 27 && maintenance < 15)) pImpl->m_MSLTSCALE = false;
+        };
+        if (!fromDxf) oldLinetypeScaling();
         if (!partial) finishLoading();
+        if (fromDxf) oldLinetypeScaling();
     }
     catch (...)
     {

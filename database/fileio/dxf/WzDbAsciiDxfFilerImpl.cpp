@@ -285,9 +285,7 @@ std::uint64_t WzDbAsciiDxfFilerImpl::readHandle()
 WzDbObjectId WzDbAsciiDxfFilerImpl::readObjectId()
 {
     const std::uint64_t handle = readHandle();
-    WzDbDatabase* pDb = database();
-    if (handle == 0 || !pDb) return WzDbObjectId();
-    return pDb->objectIdForHandle(WzDbHandle(handle), true);
+    return idOfHandle(handle, m_code);
 }
 
 WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()

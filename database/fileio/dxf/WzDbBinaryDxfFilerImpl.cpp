@@ -293,9 +293,7 @@ std::uint64_t WzDbBinaryDxfFilerImpl::readHandle()
 WzDbObjectId WzDbBinaryDxfFilerImpl::readObjectId()
 {
     const std::uint64_t handle = readHandle();
-    WzDbDatabase* pDb = database();
-    if (handle == 0 || !pDb) return WzDbObjectId();
-    return pDb->objectIdForHandle(WzDbHandle(handle), true);
+    return idOfHandle(handle, m_code);
 }
 
 // --- writing --------------------------------------------------------------------------

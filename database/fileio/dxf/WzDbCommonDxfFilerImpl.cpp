@@ -8,6 +8,8 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzStreamBuf.h"
@@ -22,6 +24,9 @@ constexpr std::size_t kCommonDxfBlockSize = 64 * 1024;
 constexpr int kCommonFirstUtf8Version = 26;
 // Message "Syntax error or premature end of file on line/offset %d.".
 constexpr std::uint32_t kMsgDxfSyntaxError = 842;
+// Value kinds of the soft-owner and hard-owner group codes.
+constexpr int kCommonSoftOwnerKind = 16;
+constexpr int kCommonHardOwnerKind = 17;
 } // namespace
 
 WzString WzDxfErrorContext::description() const
@@ -63,6 +68,19 @@ WzStreamBuf* WzDbCommonDxfFilerImpl::stream() const
     WzStreamBuf* pStream = m_pController ? m_pController->stream() : nullptr;
     if (!pStream) throw WzError(eNotApplicable);
     return pStream;
+}
+
+WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
+{
+    WzDbDatabase* pDb = database();
+    if (handle == 0 || !pDb) return WzDbObjectId();
+    const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), true);
+    const int kind = dxfValueTypeOfGroupCode(code);
+    if (kind != kCommonSoftOwnerKind && kind != kCommonHardOwnerKind) return id;
+    const auto* pLoader = dynamic_cast<const WzDbDxfLoader*>(m_pController);
+    if (!pLoader || pLoader->currentObjectId().isNull() || pLoader->currentObjectId() == id) return id;
+    if (WzDbStub* pStub = id.stub(); pStub && pStub->ownerId().isNull()) pStub->setOwnerId(pLoader->currentObjectId());
+    return id;
 }
 
 bool WzDbCommonDxfFilerImpl::fill()

@@ -94,6 +94,10 @@ protected:
     void badValue(std::int64_t place);
 
     WzStreamBuf* stream() const;
+    // The id of a handle read with a group code (null for 0): an owner code
+    // read while the loader reads an object gives a new id that object as
+    // owner.
+    WzDbObjectId idOfHandle(std::uint64_t handle, int code);
 
     std::vector<unsigned char> m_block;
     std::size_t m_pos = 0;

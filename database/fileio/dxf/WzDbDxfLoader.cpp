@@ -11,6 +11,10 @@
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -386,10 +390,39 @@ const std::vector<DxfHeaderEntry>& WzDxfHeaderReader::index()
 
 // --- the loader ------------------------------------------------------------------------
 
+WZ_DB_DEFINE_MEMBERS(WzDbDxfLoader, WzDbFilerController, WzDbDxfLoader)
+WZ_DB_DEFINE_CREATOR(WzDbDxfLoader, &WzDbDxfLoader::pseudoConstructor)
+
+WzDbDxfLoader::WzDbDxfLoader() { buildClassMap(); }
+
+WzDbDxfLoader::WzDbDxfLoader(WzRxObject* pFiler)
+{
+    auto* pCommon = dynamic_cast<WzDbCommonDxfFilerImpl*>(pFiler);
+    if (!pCommon)
+        throw WzError_NotThatKindOfClass(pFiler ? pFiler->dynamicClass() : nullptr, WzDbCommonDxfFilerImpl::desc());
+    m_filerRef = WzRxObjectPtr(pFiler);
+    setFiler(pCommon);
+    buildClassMap();
+}
+
+WzDbDxfLoader::~WzDbDxfLoader()
+{
+    if (m_pFiler && m_pFiler->controller() == this) m_pFiler->setController(nullptr);
+}
+
+WzRxObjectPtr WzDbDxfLoader::pseudoConstructor() { return WzRxObjectImpl<WzDbDxfLoader>::createObject(); }
+
 void WzDbDxfLoader::setFiler(WzDbCommonDxfFilerImpl* pFiler)
 {
     m_pFiler = pFiler;
     if (pFiler) pFiler->setController(this);
+}
+
+void WzDbDxfLoader::setStream(WzStreamBuf* pStream)
+{
+    WzDbFilerController::setStream(pStream);
+    // The filer's buffered input belonged to the stream before.
+    if (m_pFiler) m_pFiler->setController(this);
 }
 
 void WzDbDxfLoader::addResolver(DxfLoadResolver* pResolver)
@@ -509,4 +542,137 @@ void WzDbDxfLoader::readHeaderVariables()
     {
         throw dxfLocatedError(e, f->groupPlace(), kMsgDxfHeaderError);
     }
+}
+
+// --- resolution after the tables -----------------------------------------------------------
+
+namespace
+{
+// The record of a name in a table; with orFirst the first record when the
+// name is empty or not found. Null when there is none.
+WzDbObjectId dxfRecordByName(const WzDbObjectId& tableId, const WzString& name, bool orFirst)
+{
+    const WzDbObjectPtr pObject = tableId.open(WzDb::kForRead);
+    const auto* pTable = pObject ? dynamic_cast<const WzDbSymbolTable*>(pObject.get()) : nullptr;
+    if (!pTable) return WzDbObjectId();
+    if (!name.isEmpty())
+    {
+        const WzDbObjectId id = pTable->getAt(name);
+        if (!id.isNull()) return id;
+    }
+    if (!orFirst) return WzDbObjectId();
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+        if (!it->getRecordId().isNull()) return it->getRecordId();
+    return WzDbObjectId();
+}
+} // namespace
+
+void WzDbDxfLoader::applyHeldHeaderValues()
+{
+    WzDbDatabase* pDb = database();
+    if (!pDb) return;
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    const HeldHeaderValues& h = m_held;
+    // A value a setter refuses is reported like a refused header value.
+    auto apply = [&](const char16_t* name, auto&& set) {
+        try
+        {
+            set();
+        }
+        catch (const WzError&)
+        {
+            const WzString value = WzString(u"System Variable \"$") + name + u"\"";
+            reportHeaderProblem(value, WzString(u"Invalid"), value + u" - Invalid");
+        }
+    };
+    const WzDbObjectId layerId = dxfRecordByName(pDb->layerTableId(), h.clayer, true);
+    if (!layerId.isNull()) apply(u"CLAYER", [&] { pDb->setCLAYER(layerId); });
+    const WzDbObjectId linetypeId = dxfRecordByName(pDb->linetypeTableId(), h.celtype, true);
+    if (!linetypeId.isNull()) apply(u"CELTYPE", [&] { pDb->setCELTYPE(linetypeId); });
+    if (!h.cmlstyle.isEmpty())
+    {
+        const WzDbObjectPtr pObject = pImpl->m_mlineStyleDictId.open(WzDb::kForRead);
+        if (const auto* pDict = pObject ? dynamic_cast<const WzDbDictionary*>(pObject.get()) : nullptr)
+        {
+            const WzDbObjectId styleId = pDict->getAt(h.cmlstyle);
+            if (!styleId.isNull()) apply(u"CMLSTYLE", [&] { pDb->setCMLSTYLE(styleId); });
+        }
+    }
+    const struct
+    {
+        const WzString* pName;
+        const char16_t* variable;
+        void (WzDbDatabase::*set)(const WzDbObjectId&);
+    } blocks[] = {{&h.dimblk, u"DIMBLK", &WzDbDatabase::setDIMBLK},
+                  {&h.dimblk1, u"DIMBLK1", &WzDbDatabase::setDIMBLK1},
+                  {&h.dimblk2, u"DIMBLK2", &WzDbDatabase::setDIMBLK2},
+                  {&h.dimldrblk, u"DIMLDRBLK", &WzDbDatabase::setDIMLDRBLK}};
+    for (const auto& b : blocks)
+    {
+        if (b.pName->isEmpty() || *b.pName == WzString(u".")) continue;
+        const WzDbObjectId id = dxfRecordByName(pDb->blockTableId(), *b.pName, false);
+        if (!id.isNull()) apply(b.variable, [&] { (pDb->*b.set)(id); });
+    }
+    if (!h.dimstyle.isEmpty())
+    {
+        const WzDbObjectId id = dxfRecordByName(pDb->dimStyleTableId(), h.dimstyle, false);
+        if (!id.isNull()) apply(u"DIMSTYLE", [&] { pDb->setDIMSTYLE(id); });
+    }
+    if (!h.textstyle.isEmpty())
+    {
+        const WzDbObjectId id = dxfRecordByName(pDb->textStyleTableId(), h.textstyle, true);
+        if (!id.isNull()) apply(u"TEXTSTYLE", [&] { pDb->setTEXTSTYLE(id); });
+    }
+    if (!h.dimtxsty.isEmpty())
+    {
+        const WzDbObjectId id = dxfRecordByName(pDb->textStyleTableId(), h.dimtxsty, true);
+        if (!id.isNull()) apply(u"DIMTXSTY", [&] { pDb->setDIMTXSTY(id); });
+    }
+    const struct
+    {
+        const WzString* pName;
+        const char16_t* variable;
+        void (WzDbDatabase::*set)(const WzDbObjectId&);
+    } ucs[] = {{&h.ucsname, u"UCSNAME", &WzDbDatabase::setUCSNAME},
+               {&h.ucsbase, u"UCSBASE", &WzDbDatabase::setUCSBASE},
+               {&h.pucsname, u"PUCSNAME", &WzDbDatabase::setPUCSNAME},
+               {&h.pucsbase, u"PUCSBASE", &WzDbDatabase::setPUCSBASE}};
+    for (const auto& u : ucs)
+    {
+        if (u.pName->isEmpty()) continue;
+        const WzDbObjectId id = dxfRecordByName(pDb->ucsTableId(), *u.pName, false);
+        if (!id.isNull()) apply(u.variable, [&] { (pDb->*u.set)(id); });
+    }
+    if (!h.ucsorthoref.isEmpty()) pImpl->m_ucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.ucsorthoref, false);
+    if (!h.pucsorthoref.isEmpty()) pImpl->m_pucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.pucsorthoref, false);
+    const struct
+    {
+        const WzString* pName;
+        const char16_t* variable;
+        void (WzDbDatabase::*set)(const WzDbObjectId&);
+    } linetypes[] = {{&h.dimltype, u"DIMLTYPE", &WzDbDatabase::setDIMLTYPE},
+                     {&h.dimltex1, u"DIMLTEX1", &WzDbDatabase::setDIMLTEX1},
+                     {&h.dimltex2, u"DIMLTEX2", &WzDbDatabase::setDIMLTEX2}};
+    for (const auto& l : linetypes)
+    {
+        if (l.pName->isEmpty()) continue;
+        const WzDbObjectId id = dxfRecordByName(pDb->linetypeTableId(), *l.pName, false);
+        if (!id.isNull()) apply(l.variable, [&] { (pDb->*l.set)(id); });
+    }
+
+    // The "*Active" viewport record, made when the file has none.
+    const WzDbObjectPtr pObject = pDb->viewportTableId().open(WzDb::kForWrite);
+    auto* pViewports = pObject ? dynamic_cast<WzDbSymbolTable*>(pObject.get()) : nullptr;
+    if (!pViewports) return;
+    for (WzDbSymbolTableIteratorPtr it = pViewports->newIterator(); !it->done(); it->step())
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> pRecord = it->getRecord(WzDb::kForRead, false);
+        if (pRecord && isActiveViewportName(pRecord->getName())) return;
+    }
+    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbViewportTableRecord);
+    const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
+    auto* pActive = pMade ? dynamic_cast<WzDbSymbolTableRecord*>(pMade.get()) : nullptr;
+    if (!pActive) return;
+    pActive->setName(WzString(u"*Active"));
+    pViewports->add(pActive);
 }

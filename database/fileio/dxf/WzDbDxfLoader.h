@@ -1,29 +1,70 @@
 #pragma once
-// The DXF loader: the controller of one DXF filer during a load. What it holds
-// so far: the link to its filer, the queue of load resolvers, and the header
-// section's reading (the pre-scan for version and handle seed, the variables
-// handed to the database, and the values held back until the tables are read).
+// The DXF loader: the controller of one DXF filer during a load. It finds the
+// sections in the order the file has them, reads the header variables, the
+// class records, the tables, the blocks, the entities, the objects and the
+// preview image; each object record becomes an object of the class its DXF
+// name maps to and reads its own groups; what cannot be settled while reading
+// is queued as a resolver and settled at the end.
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgInController.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzString.h"
 
 class WzDbCommonDxfFilerImpl;
+class WzDbBlockTableRecord;
+class WzDbEntity;
+class WzRxClass;
 
 class WzDbDxfLoader : public WzDbFilerController
 {
-public:
-    WzDbDxfLoader() = default;
+    WZ_RX_DECLARE_MEMBERS(WzDbDxfLoader)
+
+    // A loader without filer (the registered creation function makes one).
+    WzDbDxfLoader();
+    // A loader over a filer, which must be a WzDbCommonDxfFilerImpl
+    // (WzError_NotThatKindOfClass otherwise); the loader becomes its
+    // controller and holds it.
+    explicit WzDbDxfLoader(WzRxObject* pFiler);
+    ~WzDbDxfLoader() override;
+    static WzRxObjectPtr pseudoConstructor();
 
     // The filer the loader reads through; the loader becomes its controller.
     void setFiler(WzDbCommonDxfFilerImpl* pFiler);
     WzDbCommonDxfFilerImpl* filer() const noexcept { return m_pFiler; }
+
+    // --- the filer controller's operations ------------------------------------------
+    // A new stream: the filer starts reading it anew.
+    void setStream(WzStreamBuf* pStream) override;
+    bool supportsPartialLoad() const override { return false; }
+    // The whole load, inside the DXF-input event scope.
+    void loadObjects() override;
+    // One object record at the record's position (its group 0 next).
+    WzDbObjectPtr loadObject(std::uint64_t address) override;
+    // One object record from where the filer stands (tables read their
+    // records through it).
+    WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override;
+    // The THUMBNAILIMAGE section found from the end of the file, without
+    // loading; nothing when the file has none there.
+    void readThumbnail(WzDwgPreview& preview);
+    // The preview image of the last load.
+    const WzDwgPreview& preview() const noexcept { return m_preview; }
+
+    // The id of the record being read; null between records.
+    const WzDbObjectId& currentObjectId() const noexcept { return m_currentObjectId; }
+
+    // --- class map: DXF record name -> runtime class (names compared without case) ----
+    WzRxClass* classForDxfName(const WzString& name) const;
+    // Enters or replaces an entry (a null class removes it).
+    void setDxfClass(const WzString& name, WzRxClass* pClass);
 
     // --- load resolvers: last in, first out ----------------------------------------
     DxfLoadResolverChain* dxfResolverChain() override { return &m_resolvers; }
@@ -47,6 +88,9 @@ public:
     // An unknown name or a refused value is reported and passed over; any
     // other failure throws with message 841 and the line (binary: offset).
     void readHeaderVariables();
+    // After the tables: the variables naming table records, and the
+    // "*Active" viewport record when the file has none.
+    void applyHeldHeaderValues();
 
     // Values held back until the tables are read.
     struct HeldHeaderValues
@@ -69,9 +113,47 @@ private:
     // audit report, else as a warning to the host.
     void reportHeaderProblem(const WzString& value, const WzString& validation, const WzString& warningTail);
 
+    void buildClassMap();
+    void readSections(bool newerForm);
+    // The name of the next section, or false at EOF.
+    bool findNextSection(WzString& name);
+    void advanceProgress();
+    void completeDefaultObjects();
+    void readClasses();
+    void readTables();
+    void readBlocks();
+    void readEntities();
+    void readObjectsSection();
+    void readThumbnailSection(WzDwgPreview& preview);
+    void readDataStorage();
+    // The group 0 that begins a record must be next (67 otherwise); its text
+    // upper-cased.
+    WzString recordStart();
+    // Groups up to the next code 0, which is pushed back.
+    void skipToNextRecord();
+    // The id of the next record's handle (a new handle when it has none).
+    WzDbObjectId readRecordHandle();
+    // Appends an entity read in BLOCKS or ENTITIES to a block record; 25 is
+    // reported, other errors pass on.
+    void appendToBlock(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity);
+    // A record's report: audit report in recover mode, else a host warning.
+    void reportRecordProblem(const WzRxObject* pWhere, const WzString& name, const WzString& value,
+                             const WzString& validation, const WzString& defaultValue, const WzString& warning);
+    void bindXrefDependents();
+
     WzDbCommonDxfFilerImpl* m_pFiler = nullptr;
+    WzRxObjectPtr m_filerRef;
     DxfLoadResolverChain m_resolvers;
     HeldHeaderValues m_held;
+    std::map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased
+    std::vector<WzRxObjectPtr> m_fileClasses;         // class records of CLASSES
+    WzDbObjectId m_currentObjectId;
+    std::int32_t m_progressCount = 1;
+    std::int64_t m_progressStep = 1;
+    bool m_bDefaultsDone = false;
+    bool m_bOlderForm = false;
+    bool m_bExisting = false;
+    WzDwgPreview m_preview;
 
     friend struct WzDxfHeaderReader;
 };
