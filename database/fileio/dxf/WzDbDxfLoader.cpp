@@ -407,7 +407,9 @@ WzDbDxfLoader::WzDbDxfLoader(WzRxObject* pFiler)
 
 WzDbDxfLoader::~WzDbDxfLoader()
 {
-    if (m_pFiler && m_pFiler->controller() == this) m_pFiler->setController(nullptr);
+    // A filer the loader holds may outlive it; one it was only lent is not
+    // touched (it may be gone already).
+    if (m_filerRef && m_pFiler->controller() == this) m_pFiler->setController(nullptr);
 }
 
 WzRxObjectPtr WzDbDxfLoader::pseudoConstructor() { return WzRxObjectImpl<WzDbDxfLoader>::createObject(); }
@@ -610,7 +612,10 @@ void WzDbDxfLoader::applyHeldHeaderValues()
     for (const auto& b : blocks)
     {
         if (b.pName->isEmpty() || *b.pName == WzString(u".")) continue;
-        const WzDbObjectId id = dxfRecordByName(pDb->blockTableId(), *b.pName, false);
+        WzDbObjectId id = dxfRecordByName(pDb->blockTableId(), *b.pName, false);
+        // Standard arrowheads are named without the underscore of their block.
+        if (id.isNull() && b.pName->chars()[0] != u'_')
+            id = dxfRecordByName(pDb->blockTableId(), WzString(u"_") + *b.pName, false);
         if (!id.isNull()) apply(b.variable, [&] { (pDb->*b.set)(id); });
     }
     if (!h.dimstyle.isEmpty())

@@ -26,6 +26,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -65,6 +66,12 @@ bool isDxfWord(const WzString& text, std::u16string_view upper)
         if (c != upper[i]) return false;
     }
     return true;
+}
+
+// A handle as the file writes it (upper-case hexadecimal, "0" for none).
+WzString dxfHandleText(const WzDbObjectId& id)
+{
+    return handleToHexText(id.isNull() ? 0 : id.handleRef().value());
 }
 
 bool dxfIsKind(const WzRxObject* pObject, const WzRxClass* pClass)
@@ -519,7 +526,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
                               (pDispatcher && pClass->isDerivedFrom(pDispatcher) && dxfIsKind(pBound, WzDbEntity::desc()));
         if (!sameKind)
         {
-            const WzString handleText = WzDbObjectId::handleText(id);
+            const WzString handleText = dxfHandleText(id);
             reportRecordProblem(nullptr, dxfName, handleText, WzString(u"Invalid"), WzString(u"New handle"),
                                 formatMessageArgs(kMsgObjectInvalidData,
                                                   (pClass->className() + u" " + handleText).chars()));
@@ -587,7 +594,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         advanceProgress();
         return pObject;
     }
-    const WzString handleText = WzDbObjectId::handleText(id);
+    const WzString handleText = dxfHandleText(id);
     reportRecordProblem(nullptr, dxfName, handleText, WzString(u"Invalid"), WzString(u"Skip"),
                         formatMessageArgs(kMsgObjectInvalidData,
                                           (pObject->dynamicClass()->className() + u" " + handleText).chars()));
@@ -692,7 +699,7 @@ void WzDbDxfLoader::appendToBlock(WzDbBlockTableRecord* pBlock, WzDbEntity* pEnt
         if (e.code() != eIllegalEntityType) throw;
         WzString value;
         value.format(u"Invalid subentity type %ls", (pEntity->dynamicClass()->className() + u" " +
-                                                     WzDbObjectId::handleText(pEntity->objectId()))
+                                                     dxfHandleText(pEntity->objectId()))
                                                         .chars());
         reportRecordProblem(pBlock, WzString(), value, WzString(u"Invalid"), WzString(u"Removed"), value);
     }
@@ -793,11 +800,11 @@ void WzDbDxfLoader::readBlocks()
             static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->m_blockBeginId = beginId;
         else
         {
-            const WzString handleText = WzDbObjectId::handleText(ownerId);
+            const WzString handleText = dxfHandleText(ownerId);
             WzString value;
             value.format(u"Owner Id %ls", handleText.chars());
             reportRecordProblem(pBegin.get(), WzString(), value, WzString(u"Invalid"), WzString(u"Ignored"),
-                                formatMessage(eInvalidOwnerObject) + u" " + WzDbObjectId::handleText(beginId));
+                                formatMessage(eInvalidOwnerObject) + u" " + dxfHandleText(beginId));
         }
         pBegin.release();
 
@@ -851,6 +858,8 @@ void WzDbDxfLoader::readBlocks()
             skipToNextRecord();
             auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
             if (!pEntity || !pBlock) continue;
+            // A record read again into the entity of its handle is in place.
+            if (!pEntity->isNewlyCreated() && pEntity->ownerId() == pBlock->objectId()) continue;
             if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
             WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
             appendToBlock(pBlock.get(), pEntity);
@@ -917,20 +926,22 @@ void WzDbDxfLoader::readEntities()
             // Not an entity: reported and left alone.
             reportRecordProblem(pObject.get(), WzString(), WzString(u"Not an entity"), WzString(u"Invalid"),
                                 WzString(u"Ignored"),
-                                formatMessage(eNotThatKindOfClass) + u" " + WzDbObjectId::handleText(pObject->objectId()));
+                                formatMessage(eNotThatKindOfClass) + u" " + dxfHandleText(pObject->objectId()));
             continue;
         }
         const WzDbObjectId owner = pEntity->ownerId();
+        // A record read again into the entity of its handle is in place.
+        if (!pEntity->isNewlyCreated() && (owner == modelId || owner == paperId)) continue;
         WzDbBlockTableRecord* pTarget = pModel.get();
         if (owner == paperId)
             pTarget = pPaper.get();
         else if (owner != modelId)
         {
             WzString value, fixed;
-            value.format(u"Owner Id %ls", WzDbObjectId::handleText(owner).chars());
-            fixed.format(u"Set to %ls", WzDbObjectId::handleText(modelId).chars());
+            value.format(u"Owner Id %ls", dxfHandleText(owner).chars());
+            fixed.format(u"Set to %ls", dxfHandleText(modelId).chars());
             reportRecordProblem(pEntity, WzString(), value, WzString(u"Invalid"), fixed,
-                                formatMessage(eInvalidOwnerObject) + u" " + WzDbObjectId::handleText(pEntity->objectId()));
+                                formatMessage(eInvalidOwnerObject) + u" " + dxfHandleText(pEntity->objectId()));
             if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
             WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
         }

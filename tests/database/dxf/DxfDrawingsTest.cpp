@@ -1,0 +1,285 @@
+// Every DXF and binary DXF of the test drawings read whole through the read
+// entry: each loads (the R1.4 text listing fails on its first line); with a
+// DWG twin that loads, both hold the same entities per class and block, the
+// same table records and header values, apart from what the two files differ
+// in; without one, the loaded entities are those of the file's records.
+// Each file is read once per test.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DxfLoadFixture.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDrawingSummary.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/WzCodePage.h"
+#include "runtime/WzRxDictionary.h"
+
+namespace dxf_drawings_test
+{
+using namespace wzdxf;
+namespace fs = std::filesystem;
+
+std::string drawings() { return std::string(WZ_TESTDATA) + "/drawings"; }
+
+std::vector<std::string> allDxfFiles()
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(drawings()))
+        if (e.path().extension() == ".dxf" || e.path().extension() == ".dxfb") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Anonymous and numbered space blocks carry their number in a DXF file's
+// name only ("*D12", "*Paper_Space0"): names compare without it and without case.
+std::string blockKey(const std::string& name)
+{
+    std::string key = name;
+    if (!key.empty() && key[0] == '*')
+        while (!key.empty() && key.back() >= '0' && key.back() <= '9') key.pop_back();
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return key;
+}
+
+std::map<std::pair<std::string, std::string>, int> entityCounts(const WzDbDrawingSummary& s)
+{
+    std::map<std::pair<std::string, std::string>, int> out;
+    for (const auto& [key, n] : s.m_entities) out[{blockKey(key.first), key.second}] += n;
+    return out;
+}
+
+// Record names of the symbol tables, upper-cased, sorted.
+std::map<std::string, std::vector<std::string>> tableNames(WzDbDatabase* pDb)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    const std::pair<const char*, WzDbObjectId> tables[] = {
+        {"layers", pDb->layerTableId()},     {"linetypes", pDb->linetypeTableId()},
+        {"styles", pDb->textStyleTableId()}, {"dimstyles", pDb->dimStyleTableId()},
+        {"regapps", pDb->regAppTableId()},   {"ucs", pDb->ucsTableId()},
+        {"views", pDb->viewTableId()},       {"blocks", pDb->blockTableId()}};
+    for (const auto& [name, id] : tables)
+    {
+        std::vector<std::string>& names = out[name];
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const auto* pTable = pObject ? dynamic_cast<const WzDbSymbolTable*>(pObject.get()) : nullptr;
+        if (!pTable) continue;
+        for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+        {
+            const WzSmartPtr<WzDbSymbolTableRecord> pRecord = it->getRecord(WzDb::kForRead, false);
+            if (pRecord) names.push_back(blockKey(utf8(pRecord->getName())));
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+    }
+    return out;
+}
+
+// Entity records per class in the ENTITIES and BLOCKS sections of an ASCII
+// file, counted from its lines alone. Records that stay with their owner
+// (vertices, attributes, sequence ends) and the block marks are not counted.
+std::map<std::string, int> recordCounts(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::map<std::string, int> out;
+    std::string codeLine, value, section;
+    bool sectionNext = false;
+    auto trim = [](std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        std::size_t b = s.find_first_not_of(' ');
+        return b == std::string::npos ? std::string() : s.substr(b);
+    };
+    while (std::getline(in, codeLine) && std::getline(in, value))
+    {
+        const std::string code = trim(codeLine);
+        value = trim(value);
+        if (sectionNext && code == "2")
+        {
+            section = value;
+            sectionNext = false;
+            continue;
+        }
+        if (code != "0") continue;
+        if (value == "SECTION")
+        {
+            sectionNext = true;
+            continue;
+        }
+        if (value == "ENDSEC") section.clear();
+        // The old name of a 3D line.
+        if (value == "3DLINE") value = "LINE";
+        if (section != "ENTITIES" && section != "BLOCKS") continue;
+        // REPEAT and ENDREP of the oldest files are records no class reads.
+        static const std::set<std::string> kept = {"ENDSEC", "BLOCK", "ENDBLK", "SEQEND", "VERTEX",
+                                                   "ATTRIB", "REPEAT", "ENDREP"};
+        if (!kept.count(value)) ++out[value];
+    }
+    return out;
+}
+
+std::map<std::string, int> loadedCounts(const WzDbDrawingSummary& s)
+{
+    std::map<std::string, int> out;
+    for (const auto& [key, n] : s.m_entities)
+    {
+        if (key.second == "VERTEX" || key.second == "SEQEND" || key.second == "ATTRIB") continue;
+        // The class of PDF underlays calls itself by another DXF name than
+        // the one files write for it.
+        out[key.second == "PDFREFERENCE" ? "PDFUNDERLAY" : key.second] += n;
+    }
+    return out;
+}
+
+// Header variables whose values differ between a DXF file and its DWG twin
+// because the files differ, not the readers: each file was saved on its own
+// (maintenance release, update time, extents computed at that save), the
+// DXF of 2013 and later names ANSI_1252 where the DWG keeps the code page it
+// was made in, a 2007 DXF writes XCLIPFRAME as a bool, and the interference
+// visual styles are named by handle in DXF only.
+const std::set<std::string> kFileMadeHeader = {"TDUPDATE",  "TDUUPDATE",      "TDINDWG",        "EXTMIN",
+                                               "EXTMAX",    "PEXTMIN",        "PEXTMAX",        "DWGCODEPAGE",
+                                               "XCLIPFRAME", "INTERFEREOBJVS", "INTERFEREVPVS", "HANDSEED",
+                                               "TDCREATE",  "TDUCREATE",      "TDUSRTIMER",     "FINGERPRINTGUID",
+                                               "VERSIONGUID"};
+
+// The registered applications a save writes depend on what the saving
+// program had loaded (and R14 cuts their names to 31 characters).
+const std::set<std::string> kFileMadeTables = {"regapps"};
+
+// The DXF files of R13 and R14 hold another save of the example than their
+// DWG twins: two more INSERT records, blocks *U and *X, one paper-space
+// viewport (their own records show it); the R13 DXF has no $MEASUREMENT. The
+// 2018 Leader DXF has a layer "0 @ 1" its DWG lacks.
+const std::set<std::string> kOtherSave = {"example_r13.dxf", "example_r14.dxf"};
+const std::set<std::pair<std::string, std::string>> kFileMadeTableOf = {{"2018/Leader.dxf", "layers"}};
+
+// Values as text: equal, or numbers equal to 7 digits (a DWG file keeps
+// some reals that a DXF file writes rounded).
+bool sameValue(const std::string& a, const std::string& b)
+{
+    if (a == b) return true;
+    std::istringstream sa(a), sb(b);
+    std::string x, y;
+    bool any = false;
+    while (sa >> x)
+    {
+        if (!(sb >> y)) return false;
+        char* ex = nullptr;
+        char* ey = nullptr;
+        const double dx = std::strtod(x.c_str(), &ex), dy = std::strtod(y.c_str(), &ey);
+        if (*ex || *ey) return false;
+        if (std::fabs(dx - dy) > 1e-7 * std::max({1.0, std::fabs(dx), std::fabs(dy)})) return false;
+        any = true;
+    }
+    return any && !(sb >> y);
+}
+
+class DxfDrawingsTest : public DxfLoadFixture
+{
+};
+
+TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
+{
+    int twins = 0;
+    for (const std::string& path : allDxfFiles())
+    {
+        const std::string rel = path.substr(drawings().size() + 1);
+        SCOPED_TRACE(rel);
+        services().m_warnings.clear();
+        const ReadResult r = readPath(path);
+        if (rel == "r1.4/entities.dxf")
+        {
+            // A text listing, not a DXF file: refused on its first line.
+            EXPECT_FALSE(r.db);
+            EXPECT_EQ(r.code, int(eInvalidGroupCode));
+            EXPECT_EQ(r.place, 1);
+            continue;
+        }
+        ASSERT_TRUE(r.db) << r.text;
+        const WzDbDrawingSummary dxf = summarizeDrawing(r.db.get());
+        EXPECT_FALSE(dxf.m_entities.empty());
+
+        // The entities are those of the file's own records.
+        if (fs::path(path).extension() == ".dxf") EXPECT_EQ(loadedCounts(dxf), recordCounts(path));
+
+        // The binary 2018 example is an earlier save than its DWG.
+        const fs::path twin = fs::path(path).replace_extension(".dwg");
+        const bool hasTwin = fs::exists(twin) && rel != "example_2018.dxfb" && !kOtherSave.count(rel);
+        const ReadResult d = hasTwin ? readPath(twin.string()) : ReadResult();
+        if (!d.db) continue;
+        ++twins;
+        const WzDbDrawingSummary dwg = summarizeDrawing(d.db.get());
+        EXPECT_EQ(dxf.m_version, dwg.m_version);
+        // Proxies stand under their class's name in a DWG file and under
+        // their own record name in DXF; a class newer than the file is a
+        // proxy in one and may be a real entity in the other.
+        auto dxfCounts = entityCounts(dxf), dwgCounts = entityCounts(dwg);
+        std::set<std::pair<std::string, std::string>> proxies;
+        for (const WzDbDrawingSummary* pS : {&dxf, &dwg})
+            for (const auto& [key, n] : pS->m_proxies) proxies.insert({blockKey(key.first), key.second});
+        for (auto* pCounts : {&dxfCounts, &dwgCounts})
+            for (auto it = pCounts->begin(); it != pCounts->end();)
+                it = proxies.count(it->first) || it->first.second == "ACAD_PROXY_ENTITY" ? pCounts->erase(it)
+                                                                                          : std::next(it);
+        EXPECT_EQ(dxfCounts, dwgCounts);
+        auto dxfTables = tableNames(r.db.get()), dwgTables = tableNames(d.db.get());
+        for (const auto& [table, names] : dxfTables)
+            if (!kFileMadeTables.count(table) && !kFileMadeTableOf.count({rel, table}))
+                EXPECT_EQ(names, dwgTables[table]) << table;
+        std::map<std::string, std::string> dwgHeader(dwg.m_header.begin(), dwg.m_header.end());
+        for (const auto& [name, value] : dxf.m_header)
+            if (!kFileMadeHeader.count(name)) EXPECT_TRUE(sameValue(value, dwgHeader[name])) << name << ": " << value << " / " << dwgHeader[name];
+    }
+    EXPECT_GT(twins, 30);
+}
+
+TEST_F(DxfDrawingsTest, CodePageTextsReadAsTheirTwinsHoldThem)
+{
+    // The key of a dictionary entry in a 1251 drawing, written with \U+.
+    const ReadResult cyrillic = readPath(drawings() + "/2000/PolyLine2D.dxf");
+    ASSERT_TRUE(cyrillic.db) << cyrillic.text;
+    EXPECT_EQ(cyrillic.db->getDWGCODEPAGE(), kCodePageAnsi1251);
+    const ReadResult cyrillicTwin = readPath(drawings() + "/2000/PolyLine2D.dwg");
+    ASSERT_TRUE(cyrillicTwin.db);
+    const std::u16string key = u"\u0410\u043D\u043D\u043E\u0442\u0430\u0442\u0438\u0432\u043D\u044B\u0439";
+    for (WzDbDatabase* pDb : {cyrillic.db.get(), cyrillicTwin.db.get()})
+    {
+        const WzDbObjectPtr pObject = pDb->objectIdForHandle(WzDbHandle(0x12D)).openOrThrow();
+        const auto* pDict = dynamic_cast<const WzDbDictionary*>(pObject.get());
+        ASSERT_NE(pDict, nullptr);
+        EXPECT_FALSE(pDict->getAt(WzString(key.c_str())).isNull());
+    }
+
+    const ReadResult central = readPath(drawings() + "/2000/entities-2d.dxf");
+    ASSERT_TRUE(central.db);
+    EXPECT_EQ(central.db->getDWGCODEPAGE(), kCodePageAnsi1250);
+
+    // Class records of a 2013 drawing name their application in Chinese
+    // (UTF-8): the same names as the DWG's class list.
+    auto applications = [](WzDbDatabase* pDb) {
+        std::set<std::string> names;
+        for (WzRxDictionaryIteratorPtr it = pDb->drawingClasses().newIterator(kDictBySlot); it && !it->done();
+             it->next())
+            if (auto* pClass = dynamic_cast<WzRxClass*>(it->object().get()))
+                if (utf8(pClass->applicationName()).find("TCH_KERNAL|") != std::string::npos)
+                    names.insert(utf8(pClass->applicationName()));
+        return names;
+    };
+    const ReadResult chinese = readPath(drawings() + "/2013/gh109_1.dxf");
+    const ReadResult chineseTwin = readPath(drawings() + "/2013/gh109_1.dwg");
+    ASSERT_TRUE(chinese.db && chineseTwin.db);
+    const std::set<std::string> fromDxf = applications(chinese.db.get());
+    ASSERT_FALSE(fromDxf.empty());
+    EXPECT_NE(fromDxf.begin()->find("\xe7\xbc\xba\xe4\xb9\x8f"), std::string::npos);
+    EXPECT_EQ(fromDxf, applications(chineseTwin.db.get()));
+}
+} // namespace dxf_drawings_test
