@@ -14,7 +14,7 @@
 
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgInController.h"
+#include "database/fileio/WzDwgPreview.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzString.h"
@@ -53,10 +53,9 @@ class WzDbDxfLoader : public WzDbFilerController
     // records through it).
     WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override;
     // The THUMBNAILIMAGE section found from the end of the file, without
-    // loading; nothing when the file has none there.
+    // loading; nothing when the file has none there. (A load keeps the
+    // section it meets as the database's thumbnail.)
     void readThumbnail(WzDwgPreview& preview);
-    // The preview image of the last load.
-    const WzDwgPreview& preview() const noexcept { return m_preview; }
 
     // The id of the record being read; null between records.
     const WzDbObjectId& currentObjectId() const noexcept { return m_currentObjectId; }
@@ -153,7 +152,6 @@ private:
     bool m_bDefaultsDone = false;
     bool m_bOlderForm = false;
     bool m_bExisting = false;
-    WzDwgPreview m_preview;
 
     friend struct WzDxfHeaderReader;
 };

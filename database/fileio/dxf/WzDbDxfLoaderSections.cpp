@@ -221,7 +221,7 @@ void WzDbDxfLoader::loadObjects()
     m_progressStep = std::max<std::int64_t>(1, std::int64_t(stream()->size() / 100));
     m_bExisting = !pDb->blockTableId().isNull();
     m_bDefaultsDone = false;
-    m_preview.clear();
+    if (!m_bExisting) pDb->impl()->m_thumbnail.clear();
 
     const std::int64_t start = f->tell();
     const int startLine = f->lineNumber();
@@ -373,7 +373,7 @@ void WzDbDxfLoader::readSections(bool newerForm)
         }
         else if (n == u"THUMBNAILIMAGE")
         {
-            readThumbnailSection(m_preview);
+            readThumbnailSection(database()->impl()->m_thumbnail);
             counted = false;
         }
         else if (n == u"ACDSDATA" && newerForm)

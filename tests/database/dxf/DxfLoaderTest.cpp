@@ -384,7 +384,7 @@ TEST_F(DxfLoaderTest, PreviewImagesInTheLoadAndFromTheEnd)
     auto thumbnail = [](const std::string& hex) {
         return section("THUMBNAILIMAGE", g(90, std::to_string(hex.size() / 2)) + g(310, hex));
     };
-    // A loader made by hand keeps the preview of its load.
+    // A load keeps the section as the database's thumbnail.
     for (const std::string& hex : {png, bmp})
     {
         const std::string file = header("AC1018") + blockRecords() + thumbnail(hex) + g(0, "EOF");
@@ -397,8 +397,8 @@ TEST_F(DxfLoaderTest, PreviewImagesInTheLoadAndFromTheEnd)
         pLoader->startLoading(pDb.get(), nullptr);
         pDb->finishLoading();
         const bool isPng = hex == png;
-        EXPECT_EQ(pLoader->preview().m_png.length(), isPng ? hex.size() / 2 : 0u);
-        EXPECT_EQ(pLoader->preview().m_bmp.length(), isPng ? 0u : hex.size() / 2);
+        EXPECT_EQ(pDb->impl()->m_thumbnail.m_png.length(), isPng ? hex.size() / 2 : 0u);
+        EXPECT_EQ(pDb->impl()->m_thumbnail.m_bmp.length(), isPng ? 0u : hex.size() / 2);
 
         // From the end of the file, without loading: only files of more than
         // 1023 bytes whose version is above 21.
