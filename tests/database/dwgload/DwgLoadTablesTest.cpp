@@ -109,6 +109,7 @@ TEST_F(DwgLoadTablesTest, DispatchByTheFirstBytes)
         const char* loader;  // class name, or null for an error
         WzResult error;
         int version;
+        std::uint64_t position = 0;  // where the loader's stream stands
     };
     const Case cases[] = {
         {"AC1012", false, "WzDwgFileLoader", 0, 19},
@@ -127,8 +128,10 @@ TEST_F(DwgLoadTablesTest, DispatchByTheFirstBytes)
         {"AC1009", false, nullptr, eNotInitializedYet, 0},     // R12 loader not built
         {"AC1.50", false, nullptr, eUnsupportedEarlyDwgVersion, 0},
         {"AC2.10", false, nullptr, eUnsupportedEarlyDwgVersion, 0},
-        {"ac1015", false, nullptr, eNotInitializedYet, 0},     // not a DWG signature: DXF, not built
-        {"AutoCAD Binary DXF", false, nullptr, eNotInitializedYet, 0},
+        {"ac1015", false, "WzDbDxfLoader", 0, 33},  // not a DWG signature: ASCII DXF
+        // Binary DXF (the sentinel without regard to case): after its 22 bytes.
+        {"AutoCAD Binary DXF", false, "WzDbDxfLoader", 0, 33, 22},
+        {"autocad BINARY dxf", true, "WzDbDxfLoader", 0, 33, 22},
     };
     for (const Case& c : cases)
     {
@@ -147,7 +150,7 @@ TEST_F(DwgLoadTablesTest, DispatchByTheFirstBytes)
         EXPECT_EQ(wztest::narrow(pLoader->dynamicClass()->className()), c.loader);
         EXPECT_EQ(pLoader->version(), c.version);
         EXPECT_EQ(pLoader->stream(), pStream.get());
-        EXPECT_EQ(pStream->position(), 0u);
+        EXPECT_EQ(pStream->position(), c.position);
     }
     // A stream shorter than 24 bytes fails in its read.
     Bytes shortFile = {'A', 'C', '1', '0', '1', '5'};
