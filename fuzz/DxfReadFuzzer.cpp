@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes, taken as a whole drawing file, to the read entry of
+// the engine (the host services' read of a stream). Bytes that begin with
+// "AutoCAD Binary DXF" (in any case) are read by the binary DXF filer, any
+// other bytes that do not begin with "AC" by the ASCII one; the DXF loader
+// then reads the sections, tables, blocks, entities and objects. A read ends
+// with a database or a WzError; anything else is a finding.
+//
+// Seeds: the small hand-made files of fuzz/corpus/DxfReadFuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDwgModule.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+WzStaticRxObject<RxSystemServicesImpl>* g_pDxfSystem = nullptr;
+WzStaticRxObject<HvHostAppServices>* g_pDxfServices = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzHostAppHooks hooks = hostAppHooks();
+    wzDbSetHostAppHooks(hooks);
+    setHostAppHooks(hooks);
+    g_pDxfSystem = new WzStaticRxObject<RxSystemServicesImpl>();
+    engineInitialize(g_pDxfSystem);
+    g_pDxfServices = new WzStaticRxObject<HvHostAppServices>();
+    g_pDxfServices->setMeterQuiet(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // DWG files are the other harnesses' input.
+    if (size >= 2 && data[0] == 'A' && data[1] == 'C') return 0;
+    WzFlatMemStreamPtr pStream = newFlatMemStream(const_cast<std::uint8_t*>(data), size);
+    try
+    {
+        WzRxObjectPtr pObject = g_pDxfServices->readFileFromStream(pStream.get());
+        WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
+        if (!pDb) std::abort();
+        pDb->getDWGCODEPAGE();
+    }
+    catch (const WzError&)
+    {
+    }
+    return 0;
+}
