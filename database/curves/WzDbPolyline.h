@@ -10,6 +10,7 @@
 #include "geometry/base/WzGePoint2d.h"
 
 class WzDbPolylineImpl;
+class WzDb2dPolyline;
 class WzGeCircArc2d;
 class WzGeCircArc3d;
 class WzGeLineSeg2d;
@@ -62,6 +63,10 @@ class WzDbPolyline : public WzDbCurve
                      double endWidth = -1.0, std::int32_t vertexId = 0);
     void removeVertexAt(std::uint32_t index);
     void reset(bool reuse, std::uint32_t count);
+
+    // Takes the 2D polyline's header data and its vertices that are not
+    // spline frame points (positions, bulges, widths, identifiers).
+    WzResult fillFrom2dPolyline(const WzDb2dPolyline* pSource);
 
     SegType segType(std::uint32_t index) const;
     void getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const;

@@ -26,32 +26,6 @@ public:
     WzRxObjectPtr m_pHeld;
 };
 
-class WzDb2dPolylineImpl : public WzDbCurveImpl
-{
-};
-
-class WzDb2dVertexImpl : public WzDbEntityImpl
-{
-};
-
-class WzDb3dPolylineImpl : public WzDbCurveImpl
-{
-public:
-    WzRxObjectPtr m_pHeld;
-};
-
-// Also the record part that polyface-mesh and polygon-mesh vertices share
-// through its flag accessors.
-class WzDb3dPolylineVertexImpl : public WzDbEntityImpl
-{
-public:
-    std::uint8_t vertexFlags() const noexcept { return m_vertexFlags; }
-    void setVertexFlags(std::uint8_t flags) noexcept { m_vertexFlags = flags; }
-
-    WzGePoint3d m_position;
-    std::uint8_t m_vertexFlags = 32;
-};
-
 class WzDbAttributeImpl : public WzDbTextImpl
 {
 public:

@@ -223,6 +223,13 @@ class WzDbVertex : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbVertex)
 
+    // The box of the position alone.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // "AcDbVertex", then the vertex class's own subclass.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
 protected:
     explicit WzDbVertex(WzDbEntityImpl* pImpl) noexcept;
 };

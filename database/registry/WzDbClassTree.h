@@ -12,6 +12,8 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/objects/WzDbObjectClasses.h"

@@ -12,6 +12,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"

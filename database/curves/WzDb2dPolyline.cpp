@@ -1,0 +1,483 @@
+// The 2D polyline header: data, vertex insertion, DWG and DXF filing of every
+// version, the load-time conversions, audit and transform.
+
+#include "database/curves/WzDb2dPolyline.h"
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbPolylinesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDb2dPolyline, WzDbCurve, AcDb2dPolyline)
+WZ_DB_DEFINE_CREATOR(AcDb2dPolyline, &WzDb2dPolyline::pseudoConstructor)
+
+WzDb2dPolyline::WzDb2dPolyline(WzDb2dPolylineImpl* pImpl) noexcept : WzDbCurve(pImpl) {}
+WzSmartPtr<WzDb2dPolyline> WzDb2dPolyline::createObject()
+{
+    return wzCreateObjectWithImpl<WzDb2dPolyline, WzDb2dPolylineImpl>();
+}
+WzRxObjectPtr WzDb2dPolyline::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+WzDb2dPolylineImpl* p2Read(const WzDb2dPolyline* p) { return readable<WzDb2dPolylineImpl>(p); }
+WzDb2dPolylineImpl* p2Write(const WzDb2dPolyline* p) { return writable<WzDb2dPolylineImpl>(p); }
+WzDb2dPolylineImpl* p2Impl(const WzDb2dPolyline* p)
+{
+    return static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p));
+}
+WzDb2dVertexImpl* vertex2Impl(const WzDbObject* p)
+{
+    return static_cast<WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+// --- implementation record -------------------------------------------------------------
+
+WzDb2dPolylineImpl::WzDb2dPolylineImpl() = default;
+WzDb2dPolylineImpl::~WzDb2dPolylineImpl() = default;
+
+bool WzDb2dPolylineImpl::isValidSubentityClass(const WzRxClass* pClass) const
+{
+    return pClass && WzDb2dVertex::desc() && pClass->isDerivedFrom(WzDb2dVertex::desc());
+}
+
+void WzDb2dPolylineImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzPolylineBaseImpl::audit(pObject, pAuditInfo);
+    static_cast<WzDb2dPolyline*>(pObject)->fixTooFewVertices(pAuditInfo);
+}
+
+void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzPolylineBaseImpl::restoreAfterLoad(pObject, format, version);
+    auto* pPolyline = static_cast<WzDb2dPolyline*>(pObject);
+    if (!pPolyline->isWriteEnabled()) pPolyline->upgradeOpen();
+    pPolyline->fixTooFewVertices(nullptr);
+    if (format != 0 && version <= 27)
+    {
+        const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
+        for (; !pIterator->done(); pIterator->step(true, true))
+        {
+            const WzDbObjectPtr pVertex = pIterator->entity(WzDb::kForWrite, false);
+            if (!pVertex) continue;
+            checkedCast<WzDb2dVertex>(pVertex.get())->readRoundTripIdentifier();
+        }
+    }
+}
+
+// --- data ------------------------------------------------------------------------------
+
+int WzDb2dPolyline::polyType() const { return p2Read(this)->polyType(); }
+
+void WzDb2dPolyline::setPolyType(int kind)
+{
+    if (kind < 0 || kind > 3) return;
+    WzDb2dPolylineImpl* p = p2Write(this);
+    using B = WzPolylineBaseImpl;
+    switch (kind)
+    {
+    case 0: p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~(B::kCurveFit | B::kSplineFit)); break;
+    case 1: p->m_polyFlags = std::uint16_t((p->m_polyFlags & ~B::kSplineFit) | B::kCurveFit); break;
+    default:
+        p->m_curveType = kind == 2 ? 5 : 6;
+        p->m_polyFlags = std::uint16_t((p->m_polyFlags & ~B::kCurveFit) | B::kSplineFit);
+        break;
+    }
+}
+
+bool WzDb2dPolyline::isClosed() const { return (p2Read(this)->m_polyFlags & WzPolylineBaseImpl::kClosed) != 0; }
+void WzDb2dPolyline::makeClosed() { p2Write(this)->m_polyFlags |= WzPolylineBaseImpl::kClosed; }
+void WzDb2dPolyline::makeOpen()
+{
+    WzDb2dPolylineImpl* p = p2Write(this);
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~WzPolylineBaseImpl::kClosed);
+}
+bool WzDb2dPolyline::isLinetypeGenerationOn() const
+{
+    return (p2Read(this)->m_polyFlags & WzPolylineBaseImpl::kPlinegen) != 0;
+}
+void WzDb2dPolyline::setLinetypeGenerationOn() { p2Write(this)->m_polyFlags |= WzPolylineBaseImpl::kPlinegen; }
+void WzDb2dPolyline::setLinetypeGenerationOff()
+{
+    WzDb2dPolylineImpl* p = p2Write(this);
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~WzPolylineBaseImpl::kPlinegen);
+}
+double WzDb2dPolyline::defaultStartWidth() const { return p2Read(this)->m_defaultStartWidth; }
+void WzDb2dPolyline::setDefaultStartWidth(double width) { p2Write(this)->m_defaultStartWidth = width; }
+double WzDb2dPolyline::defaultEndWidth() const { return p2Read(this)->m_defaultEndWidth; }
+void WzDb2dPolyline::setDefaultEndWidth(double width) { p2Write(this)->m_defaultEndWidth = width; }
+double WzDb2dPolyline::thickness() const { return p2Read(this)->m_thickness; }
+void WzDb2dPolyline::setThickness(double thickness) { p2Write(this)->m_thickness = thickness; }
+double WzDb2dPolyline::elevation() const { return p2Read(this)->m_elevation; }
+void WzDb2dPolyline::setElevation(double elevation) { p2Write(this)->m_elevation = elevation; }
+WzGeVector3d WzDb2dPolyline::normal() const { return p2Read(this)->m_normal; }
+void WzDb2dPolyline::setNormal(const WzGeVector3d& normal) { p2Write(this)->setNormal(normal); }
+std::uint16_t WzDb2dPolyline::flags() const { return p2Read(this)->m_polyFlags; }
+std::int16_t WzDb2dPolyline::curveType() const { return p2Read(this)->m_curveType; }
+WzDbObjectId WzDb2dPolyline::sequenceEndId() const { return p2Read(this)->sequenceEndId(); }
+
+WzGePoint3d WzDb2dPolyline::vertexPosition(const WzDb2dVertex* pVertex) const
+{
+    const WzDb2dPolylineImpl* p = p2Read(this);
+    const WzGePoint3d at = pVertex->position();
+    return ecsToWorld(p->m_normal, WzGePoint3d(at.x, at.y, p->m_elevation));
+}
+
+WzDbObjectIteratorPtr WzDb2dPolyline::vertexIterator() const { return p2Read(this)->newIterator(true, true); }
+
+namespace
+{
+// The checks and fills of a vertex about to enter the list.
+void prepareVertex(const WzDb2dPolyline* pPolyline, const WzDb2dPolylineImpl* p, WzDb2dVertex* pVertex)
+{
+    if (!pVertex) throw WzError(eInvalidInput);
+    WzDb2dVertexImpl* v = vertex2Impl(pVertex);
+    if (!pVertex->isWriteEnabled()) pVertex->upgradeOpen();
+    if (v->m_startWidth < 0.0) v->m_startWidth = p->m_defaultStartWidth;
+    if (v->m_endWidth < 0.0) v->m_endWidth = p->m_defaultEndWidth;
+    pVertex->copyPropertiesFrom(pPolyline, true);
+}
+} // namespace
+
+WzDbObjectId WzDb2dPolyline::appendVertex(WzDb2dVertex* pVertex)
+{
+    WzDb2dPolylineImpl* p = p2Write(this);
+    prepareVertex(this, p, pVertex);
+    return p->appendSubentity(pVertex);
+}
+
+WzDbObjectId WzDb2dPolyline::insertVertexAt(const WzDb2dVertex* pAfter, WzDb2dVertex* pVertex)
+{
+    WzDb2dPolylineImpl* p = p2Write(this);
+    prepareVertex(this, p, pVertex);
+    return p->insertSubentityAfter(pAfter, pVertex);
+}
+
+WzDbObjectId WzDb2dPolyline::insertVerticesAt(const WzDb2dVertex* pAfter, const WzArray<WzDb2dVertex*>& vertices)
+{
+    WzDb2dPolylineImpl* p = p2Write(this);
+    WzArray<WzDbEntity*> entities;
+    for (std::uint32_t i = 0; i < vertices.length(); ++i)
+    {
+        prepareVertex(this, p, vertices[i]);
+        entities.append(vertices[i]);
+    }
+    return p->insertSubentitiesAfter(pAfter, entities);
+}
+
+void WzDb2dPolyline::fixTooFewVertices(WzAuditInfo* pAuditInfo)
+{
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    int count = 0;
+    WzGePoint3d first;
+    {
+        const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+        for (; !pIterator->done() && count < 2; pIterator->step(true, true))
+        {
+            if (count == 0)
+                if (const WzDbObjectPtr pVertex = pIterator->entity(WzDb::kForRead, false))
+                    first = checkedCast<WzDb2dVertex>(pVertex.get())->position();
+            ++count;
+        }
+    }
+    if (count >= 2) return;
+    const WzString only = formatMessageArgs(679, count);
+    const WzString added = formatMessageArgs(680, 2 - count);
+    if (pAuditInfo)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(this, only, formatMessageArgs(506, 2), added);
+        if (!pAuditInfo->fixErrors()) return;
+    }
+    else if (WzDbHostAppServices* pServices = p->m_pDatabase ? p->m_pDatabase->appServices() : nullptr)
+    {
+        WzString text = describeObject(this);
+        text += WzString(u": ");
+        text += only;
+        text += WzString(u". ");
+        text += added;
+        pServices->warning(text);
+    }
+    requireWriteOpen(true, true);
+    for (int i = count; i < 2; ++i)
+    {
+        const WzSmartPtr<WzDb2dVertex> pVertex = WzDb2dVertex::createObject();
+        if (count == 1) vertex2Impl(pVertex.get())->m_position = first;
+        p->appendSubentity(pVertex.get());
+    }
+    if (pAuditInfo) pAuditInfo->errorsFixed(1);
+}
+
+// --- plane, transform, close -------------------------------------------------------------
+
+WzResult WzDb2dPolyline::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDb2dPolylineImpl* p = p2Read(this);
+    planarity = 1;
+    plane.set(ecsToWorld(p->m_normal, WzGePoint3d(0.0, 0.0, p->m_elevation)), p->m_normal);
+    return eOk;
+}
+
+void WzDb2dPolyline::getEcs(WzGeMatrix3d& ecs) const { ecs = WzGeMatrix3d::planeToWorld(p2Read(this)->m_normal); }
+
+WzResult WzDb2dPolyline::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzDb2dPolylineImpl* p = p2Write(this);
+    const double s = xform.scale();
+    const WzGeMatrix3d before = WzGeMatrix3d::planeToWorld(p->m_normal);
+    p->transformNormal(xform);
+    const WzGeMatrix3d toNew = WzGeMatrix3d::worldToPlane(p->m_normal) * xform * before;
+    p->m_defaultStartWidth *= s;
+    p->m_defaultEndWidth *= s;
+    p->m_elevation = WzGePoint3d(0.0, 0.0, p->m_elevation).transformBy(toNew).z;
+    const bool mirror = xform.det() < 0.0;
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
+        if (!pObject) continue;
+        const WzSmartPtr<WzDb2dVertex> pVertex = checkedCast<WzDb2dVertex>(pObject.get());
+        vertex2Impl(pVertex.get())->transformData(toNew, s, mirror);
+        transformXData(pVertex.get(), xform);
+        pVertex->downgradeOpen();
+    }
+    transformXData(this, xform);
+    return eOk;
+}
+
+void WzDb2dPolyline::subClose()
+{
+    WzDbCurve::subClose();
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    const bool changed = p->isSet(WzDbObjectImpl::kModified) || p->isSet(WzDbObjectImpl::kNewlyCreated);
+    if (!isWriteEnabled() || !changed || !p->m_pDatabase || p->m_id.isNull() || p->m_pDatabase->isReadingFile() ||
+        isErased())
+        return;
+    // Closing must not throw: vertices held before the polyline joined the
+    // database join it now, and the SEQEND is made when its class is there.
+    if (!p->holdsIds()) p->attachToDatabase();
+    if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) p->ensureSequenceEnd(this);
+}
+
+void WzDb2dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInfo); }
+
+// --- DWG -------------------------------------------------------------------------------
+
+WzResult WzDb2dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
+    const std::int16_t curveType = pFiler->readInt16();
+    const double startWidth = pFiler->readDouble();
+    const double endWidth = pFiler->readDouble();
+    const double thickness = pFiler->readThickness();
+    const double elevation = pFiler->readDouble();
+    const WzGeVector3d extrusion = pFiler->readExtrusion();
+    requireFinite(isFinite(startWidth) && isFinite(endWidth) && isFinite(thickness) && isFinite(elevation) &&
+                  isFinite(extrusion));
+    p->m_polyFlags = flags;
+    p->m_curveType = curveType;
+    p->m_defaultStartWidth = startWidth;
+    p->m_defaultEndWidth = endWidth;
+    p->m_thickness = thickness;
+    p->m_elevation = elevation;
+    p->m_normal = validatedNormal(extrusion, pFiler, p);
+    p->readDwgFields(pFiler);
+    return eOk;
+}
+
+void WzDb2dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    WzDb2dPolylineImpl* p = p2Read(this);
+    pFiler->writeInt16(std::int16_t(p->m_polyFlags));
+    pFiler->writeInt16(p->m_curveType);
+    pFiler->writeDouble(p->m_defaultStartWidth);
+    pFiler->writeDouble(p->m_defaultEndWidth);
+    pFiler->writeThickness(p->m_thickness);
+    pFiler->writeDouble(p->m_elevation);
+    pFiler->writeExtrusion(p->m_normal);
+    p->writeDwgFields(pFiler);
+}
+
+// --- DXF -------------------------------------------------------------------------------
+
+WzResult WzDb2dPolyline::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbCurve::readDxf(pFiler);
+    if (result != eOk) return result;
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    p->readVertexSequence(this, pFiler);
+    // Vertices without widths of their own take the defaults.
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, false);
+    for (; !pIterator->done(); pIterator->step(true, false))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, true);
+        if (!pObject) continue;
+        WzDb2dVertexImpl* v = vertex2Impl(checkedCast<WzDb2dVertex>(pObject.get()).get());
+        if (v->m_startWidth < 0.0) v->m_startWidth = p->m_defaultStartWidth;
+        if (v->m_endWidth < 0.0) v->m_endWidth = p->m_defaultEndWidth;
+    }
+    return eOk;
+}
+
+void WzDb2dPolyline::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    WzDbCurve::writeDxf(pFiler);
+    p2Read(this)->writeSequenceDxf(pFiler);
+}
+
+WzResult WzDb2dPolyline::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDb2dPolyline"))) return eOk;
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: p->m_elevation = pFiler->readPoint3d().z; break;
+        case 39: p->m_thickness = pFiler->readDouble(); break;
+        case 40: p->m_defaultStartWidth = pFiler->readDouble(); break;
+        case 41: p->m_defaultEndWidth = pFiler->readDouble(); break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        case 66:
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (!isFinite(p->m_elevation) || !isFinite(p->m_thickness) || !isFinite(p->m_defaultStartWidth) ||
+        !isFinite(p->m_defaultEndWidth))
+        return eObjectImproperlyRead;
+    return eOk;
+}
+
+void WzDb2dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDb2dPolylineImpl* p = p2Read(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDb2dPolyline"));
+    pFiler->writeInt16(66, 1);
+    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
+    writeDxfThickness(pFiler, p->m_thickness);
+    if (pFiler->kind() == WzDbFiler::BagFiler)
+    {
+        pFiler->writeInt16(70, std::int16_t(p->m_polyFlags));
+        pFiler->writeDouble(40, p->m_defaultStartWidth);
+        pFiler->writeDouble(41, p->m_defaultEndWidth);
+        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
+        pFiler->writeVector3d(210, p->m_normal);
+        pFiler->writeInt16(75, p->m_curveType);
+        return;
+    }
+    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_polyFlags), 0);
+    pFiler->writeDoubleIfNotDefault(40, p->m_defaultStartWidth, 0.0);
+    pFiler->writeDoubleIfNotDefault(41, p->m_defaultEndWidth, 0.0);
+    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
+    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
+    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+}
+
+WzResult WzDb2dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDb2dPolylineImpl* p = p2Impl(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    WzGeVector3d normal(0.0, 0.0, 0.0);
+    double legacyElevation = 0.0;
+    bool elevationSet = false;
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 10:
+            if (bag)
+            {
+                const double z = pFiler->readPoint3d().z;
+                if (std::fabs(z) > 1e-10)
+                {
+                    p->m_elevation = z;
+                    elevationSet = true;
+                }
+            }
+            else
+                pFiler->readDouble();
+            break;
+        case 20: pFiler->readDouble(); break;
+        case 30:
+            p->m_elevation = pFiler->readDouble();
+            elevationSet = true;
+            break;
+        case 38: legacyElevation = pFiler->readDouble(); break;
+        case 39: p->m_thickness = pFiler->readDouble(); break;
+        case 40: p->m_defaultStartWidth = pFiler->readDouble(); break;
+        case 41: p->m_defaultEndWidth = pFiler->readDouble(); break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 210:
+            if (bag)
+                normal = pFiler->readVector3d();
+            else
+                normal.x = pFiler->readDouble();
+            break;
+        case 220: normal.y = pFiler->readDouble(); break;
+        case 230: normal.z = pFiler->readDouble(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (!isFinite(normal) || !isFinite(legacyElevation) || !isFinite(p->m_elevation) || !isFinite(p->m_thickness) ||
+        !isFinite(p->m_defaultStartWidth) || !isFinite(p->m_defaultEndWidth))
+        return eObjectImproperlyRead;
+    if (std::fabs(legacyElevation) > 1e-10 && !elevationSet) p->m_elevation = legacyElevation;
+    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
+    return eOk;
+}
+
+void WzDb2dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDb2dPolylineImpl* p = p2Read(this);
+    const int version = pFiler->fileVersion();
+    pFiler->writeInt16(66, 1);
+    if (version > 11) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
+    if (version > 13) pFiler->writeDoubleIfNotDefault(39, p->m_thickness, 0.0);
+    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_polyFlags), 0);
+    pFiler->writeDoubleIfNotDefault(40, p->m_defaultStartWidth, 0.0);
+    pFiler->writeDoubleIfNotDefault(41, p->m_defaultEndWidth, 0.0);
+    if (version < 12) return;
+    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
+    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
+    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+}

@@ -1,0 +1,246 @@
+// The 2D polyline as a curve: the operations read the vertices once into a
+// temporary lightweight polyline of the same points, bulges and widths
+// (spline frame points left out) and answer through it; drawing and explode
+// go the same way.
+
+#include "database/curves/WzDb2dPolyline.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbPolylinesImpl.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeCompositeCurve3d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+namespace
+{
+WzDb2dPolylineImpl* curve2Impl(const WzDb2dPolyline* p) { return readable<WzDb2dPolylineImpl>(p); }
+
+// The lightweight polyline of the fit points (null when the class is not
+// registered; the caller then answers from an empty one).
+WzDbPolylinePtr fitPolyline(const WzDb2dPolyline* pPolyline)
+{
+    WzDbPolylinePtr pLw = WzDbPolyline::createObject();
+    pLw->fillFrom2dPolyline(pPolyline);
+    return pLw;
+}
+
+std::uint32_t segmentsOf(const WzDbPolyline* pLw)
+{
+    const std::uint32_t n = pLw->numVerts();
+    if (n == 0) return 0;
+    return pLw->isClosed() ? n : n - 1;
+}
+
+// Parameters are checked before they become indices.
+bool validParam(double param) { return std::isfinite(param) && param >= -1e-10; }
+} // namespace
+
+WzResult WzDbPolyline::fillFrom2dPolyline(const WzDb2dPolyline* pSource)
+{
+    const WzDb2dPolylineImpl* s = curve2Impl(pSource);
+    WzDbPolylineImpl* p = static_cast<WzDbPolylineImpl*>(WzDbObjectImpl::getImpl(this));
+    if (!isWriteEnabled()) upgradeOpen();
+    p->m_vertices.setLogicalLength(0);
+    p->m_bulges.setLogicalLength(0);
+    p->m_widths.setLogicalLength(0);
+    p->m_vertexIds.setLogicalLength(0);
+    p->m_closed = (s->m_polyFlags & WzPolylineBaseImpl::kClosed) ? 1 : 0;
+    p->m_plinegen = (s->m_polyFlags & WzPolylineBaseImpl::kPlinegen) ? 1 : 0;
+    p->m_elevation = s->m_elevation;
+    p->m_thickness = s->m_thickness;
+    p->m_normal = s->m_normal;
+    p->m_constantWidth = 0.0;
+    bool anyWidth = false, anyBulge = false, anyId = false;
+    const WzDbObjectIteratorPtr pIterator = const_cast<WzDb2dPolylineImpl*>(s)->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+        if (!pObject) continue;
+        const WzSmartPtr<WzDb2dVertex> pVertex = checkedCast<WzDb2dVertex>(pObject.get());
+        const auto* v = static_cast<const WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()));
+        if (v->vertexType() == 1) continue;
+        p->m_vertices.append(WzGePoint2d(v->m_position.x, v->m_position.y));
+        p->m_bulges.append(v->m_bulge);
+        p->m_widths.append(WzDbPolylineWidths{v->m_startWidth, v->m_endWidth});
+        p->m_vertexIds.append(v->m_vertexIdentifier);
+        anyBulge = anyBulge || v->m_bulge != 0.0;
+        anyWidth = anyWidth || v->m_startWidth != 0.0 || v->m_endWidth != 0.0;
+        anyId = anyId || v->m_vertexIdentifier != 0;
+    }
+    // Arrays of defaults only are not kept.
+    if (!anyBulge) p->m_bulges.setLogicalLength(0);
+    if (!anyWidth) p->m_widths.setLogicalLength(0);
+    if (!anyId) p->m_vertexIds.setLogicalLength(0);
+    copyPropertiesFrom(pSource, true);
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::getStartParam(double& param) const
+{
+    curve2Impl(this);
+    param = 0.0;
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::getEndParam(double& param) const
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    const std::uint32_t n = pLw->numVerts();
+    const std::uint32_t segments = n == 0 ? 0 : (pLw->isClosed() ? n : n - 1);
+    param = double(segments);
+    return segments ? eOk : eDegenerateGeometry;
+}
+
+WzResult WzDb2dPolyline::getStartPoint(WzGePoint3d& point) const
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() == 0) return eDegenerateGeometry;
+    pLw->getPointAt(0, point);
+    point = ecsToWorld(curve2Impl(this)->m_normal, point);
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::getEndPoint(WzGePoint3d& point) const
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    const std::uint32_t n = pLw->numVerts();
+    if (n == 0) return eDegenerateGeometry;
+    pLw->getPointAt(pLw->isClosed() ? 0 : n - 1, point);
+    point = ecsToWorld(curve2Impl(this)->m_normal, point);
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::getPointAtParam(double param, WzGePoint3d& point) const
+{
+    if (!validParam(param)) return eInvalidInput;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() == 0 || param > double(segmentsOf(pLw.get())) + 1e-10) return eInvalidInput;
+    if (pLw->numVerts() == 1)
+    {
+        pLw->getPointAt(0, point);
+        point = ecsToWorld(curve2Impl(this)->m_normal, point);
+        return eOk;
+    }
+    return pLw->getPointAtParam(std::max(param, 0.0), point);
+}
+
+WzResult WzDb2dPolyline::getParamAtPoint(const WzGePoint3d& point, double& param) const
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() < 2) return eInvalidInput;
+    return pLw->getParamAtPoint(point, param);
+}
+
+WzResult WzDb2dPolyline::getDistAtParam(double param, double& dist) const
+{
+    dist = 0.0;
+    if (!validParam(param)) return eInvalidInput;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    const std::uint32_t n = pLw->numVerts();
+    if (n == 0) return eDegenerateGeometry;
+    if (param > double(segmentsOf(pLw.get())) + 1e-10)
+    {
+        pLw->getDistAtParam(double(segmentsOf(pLw.get())), dist);
+        return eInvalidInput;
+    }
+    if (n == 1) return eOk;
+    return pLw->getDistAtParam(std::max(param, 0.0), dist);
+}
+
+WzResult WzDb2dPolyline::getParamAtDist(double dist, double& param) const
+{
+    param = 0.0;
+    if (!validParam(dist)) return eInvalidInput;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    const std::uint32_t segments = segmentsOf(pLw.get());
+    if (pLw->numVerts() == 0 || segments == 0) return eDegenerateGeometry;
+    double total = 0.0;
+    pLw->getDistAtParam(double(segments), total);
+    dist = std::max(dist, 0.0);
+    if (dist <= total + 1e-10) return pLw->getParamAtDist(std::min(dist, total), param);
+    if (!pLw->isClosed())
+    {
+        param = double(segments);
+        return eInvalidInput;
+    }
+    // A closed polyline goes round: whole laps are counted, not walked.
+    if (!(total > 1e-10)) return eDegenerateGeometry;
+    const double laps = std::floor(dist / total);
+    double rest = dist - laps * total;
+    if (rest < 0.0) rest = 0.0;
+    if (rest > total) rest = total;
+    double within = 0.0;
+    const WzResult result = pLw->getParamAtDist(rest, within);
+    param = laps * double(segments) + within;
+    return result;
+}
+
+WzResult WzDb2dPolyline::getFirstDeriv(double param, WzGeVector3d& deriv) const
+{
+    if (!validParam(param)) return eInvalidInput;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() < 2 || param > double(segmentsOf(pLw.get())) + 1e-10) return eInvalidInput;
+    return pLw->getFirstDeriv(std::max(param, 0.0), deriv);
+}
+
+WzResult WzDb2dPolyline::getSecondDeriv(double param, WzGeVector3d& deriv) const
+{
+    if (!validParam(param)) return eInvalidInput;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() < 2 || param > double(segmentsOf(pLw.get())) + 1e-10) return eInvalidInput;
+    return pLw->getSecondDeriv(std::max(param, 0.0), deriv);
+}
+
+WzResult WzDb2dPolyline::getArea(double& area) const
+{
+    area = 0.0;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() == 0) return eDegenerateGeometry;
+    if (pLw->numVerts() < 3 && !pLw->hasBulges()) return eOk;
+    return pLw->getArea(area);
+}
+
+WzResult WzDb2dPolyline::getGeCurve(WzGeCurve3d*& pCurve) const
+{
+    pCurve = nullptr;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() < 2) return eNullExtents;
+    const WzResult result = pLw->getGeCurve(pCurve);
+    return result == eOk ? eOk : eNullExtents;
+}
+
+WzResult WzDb2dPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() == 0) return eDegenerateGeometry;
+    return pLw->explode(entities);
+}
+
+bool WzDb2dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    if (pLw->numVerts() > 0) pLw->worldDraw(pWd);
+    return true;
+}
+
+unsigned WzDb2dPolyline::vertexIndex(const WzDbEntity* pVertex) const
+{
+    const WzDb2dPolylineImpl* p = curve2Impl(this);
+    if (!pVertex) return 0;
+    const WzDbObjectId id = pVertex->objectId();
+    const WzDbObjectIteratorPtr pIterator = const_cast<WzDb2dPolylineImpl*>(p)->newIterator(true, true);
+    unsigned index = 0;
+    for (; !pIterator->done(); pIterator->step(true, true), ++index)
+        if (!id.isNull() && pIterator->objectId() == id) return index;
+    return 0;
+}

@@ -1,0 +1,448 @@
+// The 3D polyline header and its vertex: data, DWG and DXF filing of every
+// version, audit and transform.
+
+#include "database/curves/WzDb3dPolyline.h"
+
+#include <algorithm>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbPolylinesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDb3dPolyline, WzDbCurve, AcDb3dPolyline)
+WZ_DB_DEFINE_CREATOR(AcDb3dPolyline, &WzDb3dPolyline::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDb3dPolylineVertex, WzDbVertex, AcDb3dPolylineVertex)
+WZ_DB_DEFINE_CREATOR(AcDb3dPolylineVertex, &WzDb3dPolylineVertex::pseudoConstructor)
+
+WzDb3dPolyline::WzDb3dPolyline(WzDb3dPolylineImpl* pImpl) noexcept : WzDbCurve(pImpl) {}
+WzSmartPtr<WzDb3dPolyline> WzDb3dPolyline::createObject()
+{
+    return wzCreateObjectWithImpl<WzDb3dPolyline, WzDb3dPolylineImpl>();
+}
+WzRxObjectPtr WzDb3dPolyline::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzDb3dPolylineVertex::WzDb3dPolylineVertex(WzDb3dPolylineVertexImpl* pImpl) noexcept : WzDbVertex(pImpl) {}
+WzSmartPtr<WzDb3dPolylineVertex> WzDb3dPolylineVertex::createObject()
+{
+    return wzCreateObjectWithImpl<WzDb3dPolylineVertex, WzDb3dPolylineVertexImpl>();
+}
+WzRxObjectPtr WzDb3dPolylineVertex::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+using Base3d = WzPolylineBaseImpl;
+// DWG positions are kept within this range.
+constexpr double kMaxVertexCoordinate = 1e100;
+
+WzDb3dPolylineImpl* p3Read(const WzDb3dPolyline* p) { return readable<WzDb3dPolylineImpl>(p); }
+WzDb3dPolylineImpl* p3Write(const WzDb3dPolyline* p) { return writable<WzDb3dPolylineImpl>(p); }
+WzDb3dPolylineImpl* p3Impl(const WzDb3dPolyline* p)
+{
+    return static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p));
+}
+WzDb3dPolylineVertexImpl* v3Read(const WzDb3dPolylineVertex* p) { return readable<WzDb3dPolylineVertexImpl>(p); }
+WzDb3dPolylineVertexImpl* v3Write(const WzDb3dPolylineVertex* p) { return writable<WzDb3dPolylineVertexImpl>(p); }
+WzDb3dPolylineVertexImpl* v3Impl(const WzDbObject* p)
+{
+    return static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(p));
+}
+double clampCoordinate(double v) { return std::clamp(v, -kMaxVertexCoordinate, kMaxVertexCoordinate); }
+} // namespace
+
+// --- implementation record -------------------------------------------------------------
+
+bool WzDb3dPolylineImpl::isValidSubentityClass(const WzRxClass* pClass) const
+{
+    return pClass && WzDb3dPolylineVertex::desc() && pClass->isDerivedFrom(WzDb3dPolylineVertex::desc());
+}
+
+void WzDb3dPolylineImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzPolylineBaseImpl::audit(pObject, pAuditInfo);
+    if (!pAuditInfo) return;
+    auto* pPolyline = static_cast<WzDb3dPolyline*>(pObject);
+    const bool fix = pAuditInfo->fixErrors();
+    int count = 0;
+    bool allSimple = true;
+    WzGePoint3d first;
+    {
+        const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
+        for (; !pIterator->done() && count < 2; pIterator->step(true, true))
+        {
+            const WzDbObjectPtr pVertex = pIterator->entity(WzDb::kForRead, false);
+            if (!pVertex) continue;
+            const WzDb3dPolylineVertexImpl* v = v3Impl(checkedCast<WzDb3dPolylineVertex>(pVertex.get()).get());
+            if (count == 0) first = v->m_position;
+            if (v->vertexType() != 0) allSimple = false;
+            ++count;
+        }
+    }
+    if ((m_polyFlags & kSplineFit) && count > 0 && allSimple)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(pObject, WzString(messageText(695)), WzString(messageText(508)),
+                                formatMessageArgs(515, u"k3dSimplePoly"));
+        if (fix)
+        {
+            m_polyFlags = std::uint16_t(m_polyFlags & ~kSplineFit);
+            m_curveType = 0;
+        }
+    }
+    if (count >= 2) return;
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->reportError(pObject, formatMessageArgs(679, count), formatMessageArgs(506, 2),
+                            formatMessageArgs(680, 2 - count));
+    if (!fix) return;
+    for (int i = count; i < 2; ++i)
+    {
+        const WzSmartPtr<WzDb3dPolylineVertex> pVertex = WzDb3dPolylineVertex::createObject();
+        WzDb3dPolylineVertexImpl* v = v3Impl(pVertex.get());
+        v->setLayerId(pPolyline->layerId());
+        v->m_linetypeId = pPolyline->linetypeId();
+        v->m_entityColor = m_entityColor;
+        if (count == 1) v->m_position = first;
+        appendSubentity(pVertex.get());
+    }
+    pAuditInfo->errorsFixed(1);
+}
+
+// --- data ------------------------------------------------------------------------------
+
+int WzDb3dPolyline::polyType() const { return p3Read(this)->polyType(); }
+bool WzDb3dPolyline::isClosed() const { return (p3Read(this)->m_polyFlags & Base3d::kClosed) != 0; }
+void WzDb3dPolyline::makeClosed() { p3Write(this)->m_polyFlags |= Base3d::kClosed; }
+void WzDb3dPolyline::makeOpen()
+{
+    WzDb3dPolylineImpl* p = p3Write(this);
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~Base3d::kClosed);
+}
+std::uint16_t WzDb3dPolyline::flags() const { return p3Read(this)->m_polyFlags; }
+std::int16_t WzDb3dPolyline::curveType() const { return p3Read(this)->m_curveType; }
+WzDbObjectId WzDb3dPolyline::sequenceEndId() const { return p3Read(this)->sequenceEndId(); }
+WzDbObjectIteratorPtr WzDb3dPolyline::vertexIterator() const { return p3Read(this)->newIterator(true, true); }
+
+WzDbObjectId WzDb3dPolyline::appendVertex(WzDb3dPolylineVertex* pVertex)
+{
+    return p3Write(this)->appendSubentity(pVertex);
+}
+
+WzDbObjectId WzDb3dPolyline::insertVertexAt(const WzDb3dPolylineVertex* pAfter, WzDb3dPolylineVertex* pVertex)
+{
+    return p3Write(this)->insertSubentityAfter(pAfter, pVertex);
+}
+
+WzResult WzDb3dPolyline::subTransformBy(const WzGeMatrix3d& xform)
+{
+    WzDb3dPolylineImpl* p = p3Write(this);
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
+        if (!pObject) continue;
+        checkedCast<WzDbEntity>(pObject.get())->transformBy(xform);
+    }
+    transformXData(this, xform);
+    return eOk;
+}
+
+void WzDb3dPolyline::subClose()
+{
+    WzDbCurve::subClose();
+    WzDb3dPolylineImpl* p = p3Impl(this);
+    const bool changed = p->isSet(WzDbObjectImpl::kModified) || p->isSet(WzDbObjectImpl::kNewlyCreated);
+    if (!isWriteEnabled() || !changed || !p->m_pDatabase || p->m_id.isNull() || p->m_pDatabase->isReadingFile() ||
+        isErased())
+        return;
+    if (!p->holdsIds()) p->attachToDatabase();
+    if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) p->ensureSequenceEnd(this);
+}
+
+void WzDb3dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInfo); }
+
+// --- DWG -------------------------------------------------------------------------------
+
+WzResult WzDb3dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDb3dPolylineImpl* p = p3Impl(this);
+    const std::uint8_t spline = std::uint8_t(pFiler->readInt8());
+    const std::uint8_t closed = std::uint8_t(pFiler->readInt8());
+    p->m_curveType = (spline & 1) ? 5 : ((spline & 2) ? 6 : 0);
+    p->m_polyFlags = closed;
+    if (p->m_curveType != 0) p->m_polyFlags |= Base3d::kSplineFit;
+    p->readDwgFields(pFiler);
+    return eOk;
+}
+
+void WzDb3dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    WzDb3dPolylineImpl* p = p3Read(this);
+    pFiler->writeInt8(std::int8_t(p->m_curveType == 5 ? 1 : (p->m_curveType == 6 ? 2 : 0)));
+    pFiler->writeInt8(std::int8_t(p->m_polyFlags & Base3d::kClosed));
+    p->writeDwgFields(pFiler);
+}
+
+// --- DXF -------------------------------------------------------------------------------
+
+WzResult WzDb3dPolyline::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbCurve::readDxf(pFiler);
+    if (result != eOk) return result;
+    p3Impl(this)->readVertexSequence(this, pFiler);
+    return eOk;
+}
+
+void WzDb3dPolyline::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    WzDbCurve::writeDxf(pFiler);
+    p3Read(this)->writeSequenceDxf(pFiler);
+}
+
+WzResult WzDb3dPolyline::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDb3dPolyline"))) return eOk;
+    WzDb3dPolylineImpl* p = p3Impl(this);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 6:
+        case 8:
+        case 48:
+        case 62:
+        case 370:
+        case 420:
+        case 430: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        case 40:
+        case 41: pFiler->readDouble(); break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        case 210: pFiler->readVector3d(); break;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+void WzDb3dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDb3dPolylineImpl* p = p3Read(this);
+    const int version = pFiler->fileVersion();
+    pFiler->writeSubclassMarker(WzString(u"AcDb3dPolyline"));
+    pFiler->writeInt16(66, 1);
+    if (version > 11) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
+    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | Base3d::k3dPolyline));
+    if (pFiler->kind() == WzDbFiler::BagFiler)
+    {
+        pFiler->writeDouble(40, 0.0);
+        pFiler->writeDouble(41, 0.0);
+        pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
+        pFiler->writeInt16(75, p->m_curveType);
+        return;
+    }
+    pFiler->writeDoubleIfNotDefault(40, 0.0, 0.0);
+    pFiler->writeDoubleIfNotDefault(41, 0.0, 0.0);
+    if (version < 12) return;
+    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
+    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+    pFiler->writeVector3dIfNotDefault(210, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(0.0, 0.0, 1.0));
+}
+
+WzResult WzDb3dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDb3dPolylineImpl* p = p3Impl(this);
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 10: pFiler->readDouble(); break;
+        case 20:
+        case 30:
+        case 39:
+        case 40:
+        case 41: pFiler->readDouble(); break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    return eOk;
+}
+
+void WzDb3dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDb3dPolylineImpl* p = p3Read(this);
+    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
+    pFiler->writeInt16(66, 1);
+    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | Base3d::k3dPolyline));
+    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
+    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+}
+
+// --- vertex ----------------------------------------------------------------------------
+
+WzGePoint3d WzDb3dPolylineVertex::position() const { return v3Read(this)->m_position; }
+void WzDb3dPolylineVertex::setPosition(const WzGePoint3d& position) { v3Write(this)->m_position = position; }
+int WzDb3dPolylineVertex::vertexType() const { return v3Read(this)->vertexType(); }
+std::uint8_t WzDb3dPolylineVertex::flags() const { return v3Read(this)->m_vertexFlags; }
+
+void WzDb3dPolylineVertex::setVertexType(int kind)
+{
+    if (kind < 0 || kind > 2) throw WzError(eInvalidInput);
+    WzDb3dPolylineVertexImpl* p = v3Write(this);
+    std::uint8_t flags = std::uint8_t(p->m_vertexFlags & ~(WzDb3dPolylineVertexImpl::kFitVertex |
+                                                           WzDb3dPolylineVertexImpl::kControlVertex));
+    if (kind == 1) flags |= WzDb3dPolylineVertexImpl::kControlVertex;
+    if (kind == 2) flags |= WzDb3dPolylineVertexImpl::kFitVertex;
+    p->m_vertexFlags = flags;
+}
+
+void WzDb3dPolylineVertex::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    WzDb3dPolylineVertexImpl* p = v3Write(this);
+    const WzDb3dPolylineVertexImpl* s = v3Read(static_cast<const WzDb3dPolylineVertex*>(pSource));
+    p->m_position = s->m_position;
+    p->m_vertexFlags = s->m_vertexFlags;
+}
+
+WzResult WzDb3dPolylineVertex::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDb3dPolylineVertexImpl* p = v3Impl(this);
+    const std::uint8_t flags = std::uint8_t(pFiler->readInt8());
+    WzGePoint3d position = pFiler->readPoint3d();
+    requireFinite(isFinite(position));
+    position = WzGePoint3d(clampCoordinate(position.x), clampCoordinate(position.y), clampCoordinate(position.z));
+    p->setFlags(flags);
+    p->m_position = position;
+    return eOk;
+}
+
+void WzDb3dPolylineVertex::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzDb3dPolylineVertexImpl* p = v3Read(this);
+    pFiler->writeInt8(std::int8_t(p->m_vertexFlags));
+    pFiler->writePoint3d(p->m_position);
+}
+
+WzResult WzDb3dPolylineVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler)
+{
+    WzGePoint3d position = m_position;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 10)
+            position = pFiler->readPoint3d();
+        else if (code == 70)
+            m_vertexFlags = std::uint8_t(pFiler->readInt16());
+    }
+    if (!isFinite(position)) return eObjectImproperlyRead;
+    m_position = position;
+    return eOk;
+}
+
+void WzDb3dPolylineVertexImpl::writeVertexDxfFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    pFiler->writePoint3d(10, m_position);
+    if (bag)
+    {
+        pFiler->writeDouble(40, 0.0);
+        pFiler->writeDouble(41, 0.0);
+        pFiler->writeDouble(42, 0.0);
+    }
+    pFiler->writeInt16IfNotDefault(70, std::int16_t(m_vertexFlags), 0);
+    if (!bag) return;
+    pFiler->writeAngle(50, 0.0);
+    for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
+}
+
+WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    WzDb3dPolylineVertexImpl* p = v3Write(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    WzGePoint3d position = p->m_position;
+    double elevation = 0.0;
+    bool zCame = false;
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 10:
+            if (bag)
+            {
+                position = pFiler->readPoint3d();
+                zCame = true;
+            }
+            else
+                position.x = pFiler->readDouble();
+            break;
+        case 20: position.y = pFiler->readDouble(); break;
+        case 30:
+            position.z = pFiler->readDouble();
+            zCame = true;
+            break;
+        case 38: elevation = pFiler->readDouble(); break;
+        case 67: pFiler->readInt16(); break;
+        case 70: p->m_vertexFlags = std::uint8_t(pFiler->readInt16()); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    if (!isFinite(position) || !isFinite(elevation)) return eObjectImproperlyRead;
+    if (std::fabs(elevation) > 1e-10 && !zCame) position.z = elevation;
+    p->m_position = position;
+    return eOk;
+}
+
+void WzDb3dPolylineVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDb3dPolylineVertexImpl* p = v3Read(this);
+    pFiler->writePoint3d(10, p->m_position);
+    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_vertexFlags), 0);
+}

@@ -1,0 +1,248 @@
+// The polyline base (owned vertices, flag word, curve/surface type, the DXF
+// vertex sequence, the common audit) and the vertex entity base.
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbPolylinesImpl.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+namespace
+{
+// The vertex subclass names a vertex record may carry after "AcDbVertex".
+const char16_t* const kVertexSubclasses[] = {u"AcDb3dPolylineVertex", u"AcDbPolyFaceMeshVertex",
+                                             u"AcDbPolygonMeshVertex", u"AcDb2dVertex"};
+
+WzDbVertexImpl* vertexImplOf(const WzDbObject* pVertex)
+{
+    return dynamic_cast<WzDbVertexImpl*>(WzDbObjectImpl::getImpl(pVertex));
+}
+
+bool isFaceRecordClass(const WzRxClass* pClass)
+{
+    const WzRxClass* pFace = wzDbClassDesc(WzDbClass::AcDbFaceRecord);
+    return pClass && pFace && pClass->isDerivedFrom(pFace);
+}
+
+// Reports what ends a vertex sequence early (with the audit info when there
+// is one, else as a host warning naming the polyline).
+void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzString& value, std::uint32_t fix)
+{
+    WzDbFilerController* pController = pFiler->controller();
+    if (WzAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
+    {
+        pAudit->errorsFound(1);
+        pAudit->errorsFixed(1);
+        pAudit->reportError(pPolyline, value, WzString(messageText(508)), WzString(messageText(fix)));
+        return;
+    }
+    WzDbDatabase* pDb = pPolyline->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(value);
+}
+} // namespace
+
+// --- vertex base -------------------------------------------------------------------------
+
+WzResult WzDbVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler)
+{
+    pFiler->skipToEndOfSubclass();
+    return eOk;
+}
+
+void WzDbVertexImpl::writeVertexDxfFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    pFiler->writePoint3d(10, m_position);
+}
+
+WzResult WzDbVertex::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    requireReadOpen();
+    extents = WzGeExtents3d();
+    const WzDbVertexImpl* p = vertexImplOf(this);
+    if (!p) return WzDbEntity::subGetGeomExtents(extents);
+    extents.addPoint(p->m_position);
+    return eOk;
+}
+
+WzResult WzDbVertex::subTransformBy(const WzGeMatrix3d& xform)
+{
+    WzDbVertexImpl* p = vertexImplOf(this);
+    if (!p) return WzDbEntity::subTransformBy(xform);
+    requireWriteOpen(true, true);
+    p->m_position.transformBy(xform);
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbVertex::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    WzDbVertexImpl* p = vertexImplOf(this);
+    if (!p) return eOk;
+    pFiler->atSubclassData(WzString(u"AcDbVertex"));
+    pFiler->skipToEndOfSubclass();
+    for (const char16_t* name : kVertexSubclasses)
+        if (pFiler->atSubclassData(WzString(name))) return p->readVertexDxfFields(this, pFiler);
+    return eOk;
+}
+
+void WzDbVertex::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbVertexImpl* p = vertexImplOf(this);
+    if (!p) return;
+    requireReadOpen();
+    if (pFiler->fileVersion() > 16)
+    {
+        pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
+        pFiler->writeSubclassMarker(dynamicClass()->className());
+    }
+    p->writeVertexDxfFields(this, pFiler);
+}
+
+// --- polyline base -----------------------------------------------------------------------
+
+void WzPolylineBaseImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDb2dEntityImpl::restoreAfterLoad(pObject, format, version);
+    if (!m_pDatabase || m_id.isNull()) return;
+    ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
+}
+
+void WzPolylineBaseImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzDb2dEntityImpl::audit(pObject, pAuditInfo);
+    const auto* pPolyline = static_cast<const WzDbEntity*>(pObject);
+    auditSequence(pAuditInfo, pPolyline);
+    if (!pAuditInfo) return;
+    const bool fix = pAuditInfo->fixErrors();
+    std::int32_t found = 0;
+    const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObjectAt = pIterator->entity(WzDb::kForRead, false);
+        const auto* pVertex = pObjectAt ? dynamic_cast<const WzDbEntity*>(pObjectAt.get()) : nullptr;
+        if (!pVertex || isFaceRecordClass(pVertex->dynamicClass())) continue;
+        auto* pVertexImpl = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pVertex));
+        const WzDbObjectId layer = pVertex->layerId();
+        const WzDbObjectId ownerLayer = pPolyline->layerId();
+        if (layer != ownerLayer)
+        {
+            ++found;
+            pAuditInfo->reportError(pVertex, formatMessageArgs(681, WzDbObjectId::handleText(layer).chars()),
+                                    WzString(messageText(684)),
+                                    formatMessageArgs(518, pPolyline->layerName().chars()));
+            if (fix) pVertexImpl->setLayerId(ownerLayer);
+        }
+        const WzDbObjectId linetype = pVertex->linetypeId();
+        const WzDbObjectId ownerLinetype = pPolyline->linetypeId();
+        if (linetype != ownerLinetype)
+        {
+            ++found;
+            pAuditInfo->reportError(pVertex, formatMessageArgs(682, WzDbObjectId::handleText(linetype).chars()),
+                                    WzString(messageText(684)),
+                                    formatMessageArgs(519, pPolyline->linetypeName().chars()));
+            if (fix) pVertexImpl->m_linetypeId = ownerLinetype;
+        }
+        if (pVertexImpl->m_entityColor != m_entityColor)
+        {
+            ++found;
+            pAuditInfo->reportError(pVertex, formatMessageArgs(683, int(pVertex->colorIndex())),
+                                    WzString(messageText(684)), formatMessageArgs(514, int(pPolyline->colorIndex())));
+            if (fix) pVertexImpl->m_entityColor = m_entityColor;
+        }
+    }
+    if (m_curveType != 0 && m_curveType != 5 && m_curveType != 6 && m_curveType != 8)
+    {
+        ++found;
+        pAuditInfo->reportError(pObject, formatMessageArgs(685, int(m_curveType)), formatMessageArgs(511, 0, 5, 6, 8),
+                                formatMessageArgs(514, 0));
+        if (fix) m_curveType = 0;
+    }
+    if (!found) return;
+    pAuditInfo->errorsFound(found);
+    if (fix) pAuditInfo->errorsFixed(found);
+}
+
+void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler* pFiler)
+{
+    WzDbFilerController* pController = pFiler->controller();
+    for (;;)
+    {
+        // The sequence ends at the SEQEND; a cut stream ends it too, never a loop.
+        if (pFiler->atEndOfFile())
+        {
+            if (pFiler->kind() == WzDbFiler::BagFiler) return;
+            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+            ensureSequenceEnd(static_cast<const WzDbEntity*>(pPolyline));
+            return;
+        }
+        if (pFiler->nextGroupCode() != 0)
+        {
+            pFiler->pushBackGroup();
+            throw WzError(eBadDxfSequence);
+        }
+        const WzString type = pFiler->readStringValue();
+        pFiler->pushBackGroup();
+        if (type.compareNoCase(WzString(u"ENDSEC")) == 0 || type.compareNoCase(WzString(u"EOF")) == 0 || !pController)
+        {
+            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+            ensureSequenceEnd(static_cast<const WzDbEntity*>(pPolyline));
+            return;
+        }
+        const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
+        WzDbEntity* pEntity = pObject ? dynamic_cast<WzDbEntity*>(pObject.get()) : nullptr;
+        if (type.compareNoCase(WzString(u"SEQEND")) == 0)
+        {
+            if (pEntity)
+            {
+                m_sequenceEndId = pEntity->objectId();
+                WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(m_id);
+            }
+            return;
+        }
+        if (!pEntity) continue;
+        if (isValidSubentityClass(pEntity->dynamicClass()))
+        {
+            WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
+            appendSubentity(pEntity);
+            continue;
+        }
+        // A stray entity: the enclosing block takes it when it can; the
+        // sequence ends either way.
+        const WzDbObjectId ownerId = this->ownerId();
+        const WzDbObjectPtr pOwner = ownerId.isNull() ? WzDbObjectPtr() : ownerId.open(WzDb::kForWrite, false);
+        auto* pBlock = pOwner ? dynamic_cast<WzDbBlockTableRecord*>(pOwner.get()) : nullptr;
+        auto* pBlockImpl = pBlock ? dynamic_cast<WzEntityContainer*>(WzDbObjectImpl::getImpl(pBlock)) : nullptr;
+        if (pBlockImpl && pBlockImpl->isValidSubentityClass(pEntity->dynamicClass()))
+        {
+            WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
+            pBlock->appendEntity(pEntity);
+        }
+        else
+        {
+            WzString what;
+            what.format(u"%ls %ls", pEntity->dynamicClass()->className().chars(),
+                        WzDbObjectId::handleText(pEntity->objectId()).chars());
+            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(701, what.chars()), 527);
+            if (!pEntity->objectId().isNull() && !pEntity->isErased())
+            {
+                if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
+                pEntity->erase(true);
+            }
+        }
+        return;
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+// Implementation records of the polylines whose vertices are entities of
+// their own (2D and 3D polylines, and the meshes that share the base) and of
+// their vertices.
+
+#include <cstdint>
+
+#include "database/curves/WzEntitySeqEndContainer.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzArray.h"
+
+class WzAuditInfo;
+class WzDbDxfFiler;
+class WzDb2dPolylineCache;
+
+// The vertex base: the position, then each vertex class's own data.
+class WzDbVertexImpl : public WzDbEntityImpl
+{
+public:
+    // The groups of the vertex class's own DXF subclass, and their writing.
+    virtual WzResult readVertexDxfFields(WzDbObject* pVertex, WzDbDxfFiler* pFiler);
+    virtual void writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const;
+    // The DXF group 70 byte.
+    virtual std::uint8_t flags() const { return 0; }
+    virtual void setFlags(std::uint8_t) {}
+
+    WzGePoint3d m_position;
+};
+
+class WzDb2dVertexImpl : public WzDbVertexImpl
+{
+public:
+    // Flag bits.
+    static constexpr std::uint8_t kCurveFitExtra = 0x01;
+    static constexpr std::uint8_t kTangentUsed = 0x02;
+    static constexpr std::uint8_t kSplineFit = 0x08;
+    static constexpr std::uint8_t kSplineFrame = 0x10;
+
+    WzResult readVertexDxfFields(WzDbObject* pVertex, WzDbDxfFiler* pFiler) override;
+    void writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const override;
+    std::uint8_t flags() const override { return m_flags; }
+    void setFlags(std::uint8_t flags) override { m_flags = flags; }
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+    // 0 simple, 1 spline frame point, 2 spline-fit vertex, 3 curve-fit vertex.
+    int vertexType() const noexcept
+    {
+        if (m_flags & kSplineFrame) return 1;
+        if (m_flags & kSplineFit) return 2;
+        if (m_flags & kCurveFitExtra) return 3;
+        return 0;
+    }
+    // Position, widths and bulge by T (scale s), bulge sign on a mirror,
+    // tangent as a direction.
+    void transformData(const class WzGeMatrix3d& xform, double scale, bool mirror);
+
+    double m_startWidth = 0.0;
+    double m_endWidth = 0.0;
+    double m_bulge = 0.0;
+    double m_tangent = 0.0;
+    std::int32_t m_vertexIdentifier = 0;
+    std::uint8_t m_flags = 0;
+};
+
+// Also the record part polyface-mesh and polygon-mesh vertices may share
+// through its flag accessors.
+class WzDb3dPolylineVertexImpl : public WzDbVertexImpl
+{
+public:
+    static constexpr std::uint8_t kFitVertex = 0x08;
+    static constexpr std::uint8_t kControlVertex = 0x10;
+
+    WzResult readVertexDxfFields(WzDbObject* pVertex, WzDbDxfFiler* pFiler) override;
+    void writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const override;
+    std::uint8_t flags() const override { return m_vertexFlags; }
+    void setFlags(std::uint8_t flags) override { m_vertexFlags = flags; }
+    std::uint8_t vertexFlags() const noexcept { return m_vertexFlags; }
+    void setVertexFlags(std::uint8_t flags) noexcept { m_vertexFlags = flags; }
+    // 1 control, 2 fit, 0 simple.
+    int vertexType() const noexcept
+    {
+        if (m_vertexFlags & kControlVertex) return 1;
+        return (m_vertexFlags & kFitVertex) ? 2 : 0;
+    }
+
+    std::uint8_t m_vertexFlags = 32;
+};
+
+// The base of the polylines with vertex entities: the owned vertices closed by
+// a SEQEND, the flag word and the curve/surface type. It carries the planar
+// part too, which only the 2D polyline files and uses.
+class WzPolylineBaseImpl : public WzDb2dEntityImpl, public WzEntitySeqEndContainer
+{
+public:
+    // Flag word bits.
+    static constexpr std::uint16_t kClosed = 0x1;
+    static constexpr std::uint16_t kCurveFit = 0x2;
+    static constexpr std::uint16_t kSplineFit = 0x4;
+    static constexpr std::uint16_t k3dPolyline = 0x8;
+    static constexpr std::uint16_t kPlinegen = 0x80;
+
+    WzPolylineBaseImpl() : WzEntitySeqEndContainer(8) {}
+
+    WzDbObjectImpl* ownerImpl() const override { return const_cast<WzPolylineBaseImpl*>(this); }
+    // The common audit: entity, owned ids and SEQEND, each vertex's layer,
+    // linetype and colour against the polyline's, the curve/surface type.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // The entity's load-time step, then the SEQEND when missing.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The records that follow a DXF polyline record: vertices up to the
+    // SEQEND (any case). A sequence cut by the end of the section or of the
+    // stream is reported and closed with a new SEQEND.
+    void readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler* pFiler);
+
+    std::uint16_t m_polyFlags = 0;
+    std::int16_t m_curveType = 0;
+};
+
+// Cache of a 2D polyline's vertex data (kept only while PLINECACHE is on).
+class WzDb2dPolylineImpl : public WzPolylineBaseImpl
+{
+public:
+    WzDb2dPolylineImpl();
+    ~WzDb2dPolylineImpl() override;
+
+    bool isValidSubentityClass(const WzRxClass* pClass) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+    // 0 simple, 1 fit curve, 2 quadratic, 3 cubic B-spline.
+    int polyType() const noexcept
+    {
+        if (m_polyFlags & kCurveFit) return 1;
+        if (m_polyFlags & kSplineFit) return m_curveType == 5 ? 2 : 3;
+        return 0;
+    }
+
+    double m_defaultStartWidth = 0.0;
+    double m_defaultEndWidth = 0.0;
+    double m_elevation = 0.0;
+    WzDb2dPolylineCache* m_pCache = nullptr;
+};
+
+class WzDb3dPolylineImpl : public WzPolylineBaseImpl
+{
+public:
+    bool isValidSubentityClass(const WzRxClass* pClass) const override;
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // A 3D polyline has no thickness.
+    double thickness() const override { return 0.0; }
+    void setThickness(double) override {}
+
+    // 0 simple, 1 quadratic, 2 cubic spline-fit.
+    int polyType() const noexcept
+    {
+        if (!(m_polyFlags & kSplineFit)) return 0;
+        if (m_curveType == 5) return 1;
+        return m_curveType == 6 ? 2 : 0;
+    }
+};

@@ -1,0 +1,88 @@
+#include "database/curves/WzEntitySeqEndContainer.h"
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+
+void WzEntitySeqEndContainer::ensureSequenceEnd(const WzDbEntity* pOwnerEntity)
+{
+    const WzDbObjectImpl* pOwner = ownerImpl();
+    if (!m_sequenceEndId.isNull() || !pOwner || pOwner->m_id.isNull() || !pOwner->m_pDatabase) return;
+    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbSequenceEnd);
+    const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
+    const WzSmartPtr<WzDbEntity> pEnd = pMade ? tryCast<WzDbEntity>(pMade.get()) : WzSmartPtr<WzDbEntity>();
+    if (!pEnd) throw WzError(eNotInitializedYet);
+    if (pOwnerEntity)
+        pEnd->copyPropertiesFrom(pOwnerEntity, false);
+    else
+    {
+        const WzDbObjectPtr pOwnerObject = pOwner->m_id.open(WzDb::kForRead, true);
+        if (pOwnerObject)
+        {
+            const WzSmartPtr<WzDbEntity> pOwnerEntity = checkedCast<WzDbEntity>(pOwnerObject.get());
+            pEnd->copyPropertiesFrom(pOwnerEntity.get(), false);
+        }
+    }
+    m_sequenceEndId = pOwner->m_pDatabase->addObject(pEnd.get(), pOwner->m_id);
+}
+
+WzDbObjectId WzEntitySeqEndContainer::nextSubentityId(const WzDbObjectId& id)
+{
+    if (!id.isNull() && id == m_sequenceEndId) return WzDbObjectId();
+    const WzDbObjectId next = WzEntityContainer::nextSubentityId(id);
+    return next.isNull() ? m_sequenceEndId : next;
+}
+
+WzSmartPtr<WzDbSequenceEnd> WzEntitySeqEndContainer::openSequenceEnd(int openMode)
+{
+    if (m_sequenceEndId.isNull()) return WzSmartPtr<WzDbSequenceEnd>();
+    const WzDbObjectPtr pObject = m_sequenceEndId.open(openMode, false);
+    if (!pObject) return WzSmartPtr<WzDbSequenceEnd>();
+    return checkedCast<WzDbSequenceEnd>(pObject.get());
+}
+
+void WzEntitySeqEndContainer::auditSequence(WzAuditInfo* pAuditInfo, const WzDbEntity* pOwnerEntity)
+{
+    const WzDbObjectImpl* pOwner = ownerImpl();
+    auditIds(pAuditInfo, pOwnerEntity);
+    if (!pAuditInfo || (!needsSequenceEnd() && m_sequenceEndId.isNull())) return;
+    bool valid = false;
+    if (!m_sequenceEndId.isNull())
+    {
+        const WzDbObjectPtr pEnd = m_sequenceEndId.open(WzDb::kForRead, false);
+        valid = pEnd && hasProtocol<WzDbSequenceEnd>(pEnd.get());
+    }
+    if (valid) return;
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->reportError(pOwnerEntity, formatMessageArgs(696, u"SEQEND"), WzString(messageText(508)),
+                            WzString(messageText(526)));
+    if (!pAuditInfo->fixErrors() || !pOwner || pOwner->m_id.isNull()) return;
+    m_sequenceEndId = WzDbObjectId();
+    ensureSequenceEnd(pOwnerEntity);
+    pAuditInfo->errorsFixed(1);
+}
+
+void WzEntitySeqEndContainer::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    readDwgIds(pFiler);
+    const WzDbObjectId id = pFiler->readHardOwnershipId();
+    m_sequenceEndId = pFiler->kind() == WzDbFiler::CopyFiler ? WzDbObjectId() : id;
+}
+
+void WzEntitySeqEndContainer::writeDwgFields(WzDbDwgFiler* pFiler)
+{
+    writeDwgIds(pFiler);
+    pFiler->writeHardOwnershipId(m_sequenceEndId);
+}
+
+void WzEntitySeqEndContainer::writeSequenceDxf(WzDbDxfFiler* pFiler)
+{
+    writeSubentitiesDxf(pFiler);
+    if (pFiler->kind() != WzDbFiler::FileFiler) return;
+    if (const WzSmartPtr<WzDbSequenceEnd> pEnd = openSequenceEnd(WzDb::kForRead)) pEnd->writeDxf(pFiler);
+}

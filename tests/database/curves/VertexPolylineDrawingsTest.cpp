@@ -1,0 +1,192 @@
+// 2D and 3D polylines of real drawings read through the loader: the 3D
+// polyline of every release against its property dump, the 2D polylines of
+// the R2000 drawing against their DXF twin (vertices without widths of their
+// own take the header's default widths).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../DwgObjectMap.h"
+#include "../dwgload/DwgLoadFixture.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+
+namespace vertex_polyline_drawings_test
+{
+using wztest::readDxfPairs;
+
+std::vector<double> numbersAfter(const std::string& text, const std::string& key)
+{
+    std::vector<double> out;
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return out;
+    std::size_t pos = text.find('(', at) + 1;
+    const std::size_t end = text.find(')', pos);
+    while (pos < end)
+    {
+        std::size_t used = 0;
+        try
+        {
+            out.push_back(std::stod(text.substr(pos, end - pos), &used));
+        }
+        catch (...)
+        {
+            break;
+        }
+        pos += used;
+        while (pos < end && text[pos] == ' ') ++pos;
+    }
+    return out;
+}
+
+double numberAfter(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? NAN : std::stod(text.substr(at + key.size()));
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class VertexPolylineDrawingsTest : public DwgLoadFixture
+{
+};
+
+TEST_F(VertexPolylineDrawingsTest, PolyLine3DOfEveryReleaseMatchesItsDump)
+{
+    int compared = 0;
+    for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"})
+    {
+        const std::string base = testdata() + "/drawings/" + release + "/PolyLine3D";
+        SCOPED_TRACE(base);
+        const std::string dump = fileText(base + ".txt");
+        ASSERT_FALSE(dump.empty());
+        WzDbDatabasePtr pDb = read(base + ".dwg");
+        ASSERT_TRUE(pDb);
+        const std::string handle = "1C1";
+        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pObject);
+        const WzDb3dPolylinePtr pPoly = checkedCast<WzDb3dPolyline>(pObject.get());
+        EXPECT_EQ(pPoly->isClosed() ? 1 : 0, int(numberAfter(dump, "Closed = ")));
+        EXPECT_EQ(pPoly->polyType(), int(numberAfter(dump, "Type = ")));
+        double end = 0.0, length = 0.0;
+        ASSERT_EQ(pPoly->getEndParam(end), eOk);
+        ASSERT_EQ(pPoly->getDistAtParam(end, length), eOk);
+        EXPECT_NEAR(length, numberAfter(dump, "Length (RO) = "), 5e-5);
+        // The dump shows the first two points.
+        const std::vector<double> coords = numbersAfter(dump, "Coordinates = ");
+        ASSERT_GE(coords.size(), 6u);
+        WzDbObjectIteratorPtr it = pPoly->vertexIterator();
+        for (int i = 0; i < 2; ++i, it->step())
+        {
+            ASSERT_FALSE(it->done());
+            const WzDb3dPolylineVertexPtr pVertex =
+                checkedCast<WzDb3dPolylineVertex>(it->entity(WzDb::kForRead, false).get());
+            const WzGePoint3d p = pVertex->position();
+            EXPECT_NEAR(p.x, coords[3 * i], 1e-4);
+            EXPECT_NEAR(p.y, coords[3 * i + 1], 1e-4);
+            EXPECT_NEAR(p.z, coords[3 * i + 2], 1e-4);
+            EXPECT_EQ(pVertex->ownerId(), id);
+        }
+        EXPECT_FALSE(pPoly->sequenceEndId().isNull());
+        ++compared;
+    }
+    EXPECT_EQ(compared, 6);
+}
+
+// The POLYLINE records of a DXF twin: handle, header groups and the vertex
+// groups that follow.
+struct TwinVertex
+{
+    double x = 0, y = 0, start = -1, end = -1, bulge = 0;
+};
+struct TwinPolyline
+{
+    int flags = 0;
+    double startWidth = 0, endWidth = 0;
+    std::vector<TwinVertex> vertices;
+};
+
+std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
+{
+    const auto pairs = readDxfPairs(path);
+    std::map<std::string, TwinPolyline> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0 || pairs[i].second != "POLYLINE") continue;
+        std::string handle;
+        TwinPolyline poly;
+        std::size_t j = i + 1;
+        for (; j < pairs.size() && pairs[j].first != 0; ++j)
+        {
+            const auto& [code, value] = pairs[j];
+            if (code == 5) handle = value;
+            if (code == 70) poly.flags = std::stoi(value);
+            if (code == 40) poly.startWidth = std::stod(value);
+            if (code == 41) poly.endWidth = std::stod(value);
+        }
+        while (j < pairs.size() && pairs[j].second == "VERTEX")
+        {
+            TwinVertex v;
+            for (++j; j < pairs.size() && pairs[j].first != 0; ++j)
+            {
+                const auto& [code, value] = pairs[j];
+                if (code == 10) v.x = std::stod(value);
+                if (code == 20) v.y = std::stod(value);
+                if (code == 40) v.start = std::stod(value);
+                if (code == 41) v.end = std::stod(value);
+                if (code == 42) v.bulge = std::stod(value);
+            }
+            poly.vertices.push_back(v);
+        }
+        out[handle] = poly;
+    }
+    return out;
+}
+
+TEST_F(VertexPolylineDrawingsTest, PolyLine2DMatchesItsDxfTwin)
+{
+    const std::string base = testdata() + "/drawings/2000/PolyLine2D";
+    const auto twins = twinPolylines(base + ".dxf");
+    ASSERT_FALSE(twins.empty());
+    WzDbDatabasePtr pDb = read(base + ".dwg");
+    ASSERT_TRUE(pDb);
+    int vertices = 0;
+    for (const auto& [handle, twin] : twins)
+    {
+        SCOPED_TRACE(handle);
+        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pObject);
+        const WzDb2dPolylinePtr pPoly = checkedCast<WzDb2dPolyline>(pObject.get());
+        EXPECT_EQ(pPoly->flags(), twin.flags);
+        EXPECT_DOUBLE_EQ(pPoly->defaultStartWidth(), twin.startWidth);
+        EXPECT_DOUBLE_EQ(pPoly->defaultEndWidth(), twin.endWidth);
+        std::size_t i = 0;
+        for (WzDbObjectIteratorPtr it = pPoly->vertexIterator(); !it->done(); it->step(), ++i)
+        {
+            ASSERT_LT(i, twin.vertices.size());
+            const WzDb2dVertexPtr pVertex = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get());
+            const TwinVertex& v = twin.vertices[i];
+            EXPECT_NEAR(pVertex->position().x, v.x, 1e-9);
+            EXPECT_NEAR(pVertex->position().y, v.y, 1e-9);
+            EXPECT_DOUBLE_EQ(pVertex->startWidth(), v.start < 0 ? twin.startWidth : v.start);
+            EXPECT_DOUBLE_EQ(pVertex->endWidth(), v.end < 0 ? twin.endWidth : v.end);
+            EXPECT_DOUBLE_EQ(pVertex->bulge(), v.bulge);
+            ++vertices;
+        }
+        EXPECT_EQ(i, twin.vertices.size());
+        EXPECT_FALSE(pPoly->sequenceEndId().isNull());
+    }
+    EXPECT_GT(vertices, 0);
+}
+} // namespace vertex_polyline_drawings_test

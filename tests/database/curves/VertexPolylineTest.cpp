@@ -1,0 +1,591 @@
+// 2D and 3D polylines with vertex entities: vertex filing forms, header
+// filing, the DXF vertex sequence (cut streams, stray entities, case), the
+// curve operations against closed forms, the audit and the list walk.
+
+#include "CurveFixture.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
+#include "database/curves/WzDbPolylinesImpl.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbClassTree.h"
+#include "runtime/WzResBuf.h"
+
+namespace vertex_polyline_test
+{
+using namespace curve_test;
+
+inline const WzDbClass::Id kPolylineClasses[] = {WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex,
+                                                 WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
+                                                 WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine};
+
+class VertexPolylineTest : public CurveTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        registered().clear();
+        for (WzDbClass::Id id : kPolylineClasses)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                registered().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
+        registered().clear();
+        CurveTest::TearDownTestSuite();
+    }
+    static std::vector<WzDbClass::Id>& registered()
+    {
+        static std::vector<WzDbClass::Id> s_ids;
+        return s_ids;
+    }
+
+    // A resident 2D polyline with simple vertices at the points (ECS x, y).
+    WzDb2dPolylinePtr polyline2d(const std::vector<WzGePoint2d>& points, bool closed = false,
+                                 const std::vector<double>& bulges = {})
+    {
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            WzDb2dVertexPtr v = WzDb2dVertex::createObject();
+            v->setPosition(WzGePoint3d(points[i].x, points[i].y, 0.0));
+            if (i < bulges.size()) v->setBulge(bulges[i]);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    }
+    WzDb3dPolylinePtr polyline3d(const std::vector<WzGePoint3d>& points, bool closed = false,
+                                 const std::vector<int>& types = {})
+    {
+        WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            WzDb3dPolylineVertexPtr v = WzDb3dPolylineVertex::createObject();
+            v->setPosition(points[i]);
+            if (i < types.size()) v->setVertexType(types[i]);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    }
+};
+
+// --- vertex filing ----------------------------------------------------------------------
+
+TEST_F(VertexPolylineTest, VertexWidthFormsByFilerKindAndIdentifierByVersion)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+        double start, end;
+        int doubles;  // BD values between position and bulge
+    };
+    const Case cases[] = {{WzDbFiler::FileFiler, 23, 0.5, 0.5, 1}, {WzDbFiler::FileFiler, 23, 0.0, 0.0, 2},
+                          {WzDbFiler::FileFiler, 23, 0.5, 0.25, 2}, {WzDbFiler::CopyFiler, 23, 0.5, 0.5, 2},
+                          {WzDbFiler::FileFiler, 27, 0.5, 0.5, 1}, {WzDbFiler::FileFiler, 28, 0.5, 0.5, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.kind)) + "/" + std::to_string(c.version) + "/" + std::to_string(c.end));
+        WzDb2dVertexPtr v = make<WzDb2dVertex>();
+        v->setPosition(WzGePoint3d(1.5, -2.0, 3.0));
+        v->setStartWidth(c.start);
+        v->setEndWidth(c.end);
+        v->setBulge(0.75);
+        v->setTangent(1.25);
+        v->setVertexIdentifier(7);
+        v->setFlags(0x13);
+        const WzUInt8Array bytes = dwgBytes(v.get(), c.kind, c.version);
+        // The same record written by hand in the form expected.
+        const WzUInt8Array expected = handMade(c.kind, c.version, [&](KindDwgFiler& w) {
+            w.writeInt8(0x13);
+            w.writePoint3d(WzGePoint3d(1.5, -2.0, 3.0));
+            if (c.doubles == 1)
+                w.writeDouble(-c.start);
+            else
+            {
+                w.writeDouble(c.start);
+                w.writeDouble(c.end);
+            }
+            w.writeDouble(0.75);
+            if (c.version >= 28) w.writeInt32(7);
+            w.writeDouble(1.25);
+        });
+        EXPECT_EQ(bytes, expected);
+        WzDb2dVertexPtr r = make<WzDb2dVertex>();
+        ASSERT_EQ(readDwg(r.get(), bytes, c.kind, c.version), eOk);
+        EXPECT_EQ(r->startWidth(), c.start);
+        EXPECT_EQ(r->endWidth(), c.end);
+        EXPECT_EQ(r->bulge(), 0.75);
+        EXPECT_EQ(r->tangent(), 1.25);
+        EXPECT_EQ(r->vertexIdentifier(), c.version >= 28 ? 7 : 0);
+        EXPECT_EQ(r->flags(), 0x13);
+    }
+}
+
+TEST_F(VertexPolylineTest, VertexTypesFromFlags)
+{
+    WzDb2dVertexPtr v = make<WzDb2dVertex>();
+    const std::pair<std::uint8_t, int> cases[] = {{0x18, 1}, {0x09, 2}, {0x01, 3}, {0x02, 0}, {0x00, 0}};
+    for (const auto& [flags, type] : cases)
+    {
+        v->setFlags(flags);
+        EXPECT_EQ(v->vertexType(), type) << int(flags);
+    }
+    v->setFlags(0x13);
+    v->setVertexType(2);
+    EXPECT_EQ(v->flags(), 0x0A);
+    EXPECT_EQ(thrownCode([&] { v->setVertexType(4); }), eInvalidInput);
+    EXPECT_EQ(v->flags(), 0x0A);
+
+    WzDb3dPolylineVertexPtr w = make<WzDb3dPolylineVertex>();
+    EXPECT_EQ(w->flags(), 32);
+    w->setVertexType(1);
+    EXPECT_EQ(w->flags(), 48);
+    EXPECT_EQ(w->vertexType(), 1);
+    EXPECT_EQ(thrownCode([&] { w->setVertexType(3); }), eInvalidInput);
+}
+
+// --- header filing ----------------------------------------------------------------------
+
+TEST_F(VertexPolylineTest, TwoDimensionalHeaderAndIdListRoundTripByVersion)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {3, 1}, {5, -2}}, true);
+    p->setDefaultStartWidth(0.5);
+    p->setDefaultEndWidth(0.25);
+    p->setElevation(-4.5);
+    p->setThickness(2.0);
+    p->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    p->setPolyType(2);
+    const WzDbObjectIdArray ids = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->ids();
+    ASSERT_EQ(ids.length(), 3u);
+    for (const int version : {21, 24, 28})
+    {
+        SCOPED_TRACE(version);
+        const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::IdTranslationFiler, version);
+        WzDb2dPolylinePtr r = make<WzDb2dPolyline>();
+        ASSERT_EQ(readDwg(r.get(), bytes, WzDbFiler::IdTranslationFiler, version), eOk);
+        EXPECT_EQ(r->flags(), p->flags());
+        EXPECT_EQ(r->curveType(), 5);
+        EXPECT_EQ(r->polyType(), 2);
+        EXPECT_EQ(r->defaultStartWidth(), 0.5);
+        EXPECT_EQ(r->defaultEndWidth(), 0.25);
+        EXPECT_EQ(r->elevation(), -4.5);
+        EXPECT_EQ(r->thickness(), 2.0);
+        EXPECT_TRUE(r->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8)));
+        const WzDbObjectIdArray got = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(r.get()))->ids();
+        ASSERT_EQ(got.length(), 3u);
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(got[i], ids[i]);
+    }
+    // A copy filer reads the ids and the SEQEND without keeping them.
+    const WzUInt8Array copy = dwgBytes(p.get(), WzDbFiler::CopyFiler, 28);
+    WzDb2dPolylinePtr c = make<WzDb2dPolyline>();
+    ASSERT_EQ(readDwg(c.get(), copy, WzDbFiler::CopyFiler, 28), eOk);
+    EXPECT_EQ(static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(c.get()))->ids().length(), 0u);
+    EXPECT_TRUE(c->sequenceEndId().isNull());
+}
+
+TEST_F(VertexPolylineTest, ThreeDimensionalSplineAndClosedBytes)
+{
+    WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
+    // Spline byte 3: bit 1 wins (quadratic); closed byte 1.
+    const WzUInt8Array bytes = handMade(WzDbFiler::IdTranslationFiler, 28, [](KindDwgFiler& w) {
+        w.writeInt8(3);
+        w.writeInt8(1);
+        w.writeInt32(0);
+        w.writeHardOwnershipId(WzDbObjectId());
+    });
+    ASSERT_EQ(readDwg(p.get(), bytes, WzDbFiler::IdTranslationFiler, 28), eOk);
+    EXPECT_EQ(p->curveType(), 5);
+    EXPECT_EQ(p->flags(), 1 | 4);
+    EXPECT_EQ(p->polyType(), 1);
+    EXPECT_TRUE(p->isClosed());
+    WzDb3dPolylinePtr q = make<WzDb3dPolyline>();
+    const WzUInt8Array cubic = handMade(WzDbFiler::IdTranslationFiler, 28, [](KindDwgFiler& w) {
+        w.writeInt8(2);
+        w.writeInt8(1);
+        w.writeInt32(0);
+        w.writeHardOwnershipId(WzDbObjectId());
+    });
+    ASSERT_EQ(readDwg(q.get(), cubic, WzDbFiler::IdTranslationFiler, 28), eOk);
+    EXPECT_EQ(q->polyType(), 2);
+    EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::IdTranslationFiler, 28), cubic);
+}
+
+TEST_F(VertexPolylineTest, HostileIdCountsEndInAReadError)
+{
+    for (const std::int32_t count : {-1, 0x7FFFFFFF, 1000000000})
+    {
+        SCOPED_TRACE(count);
+        WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
+        const WzUInt8Array bytes = handMade(WzDbFiler::IdTranslationFiler, 28, [&](KindDwgFiler& w) {
+            w.writeInt8(0);
+            w.writeInt8(0);
+            w.writeInt32(count);
+        });
+        EXPECT_NE(thrownCode([&] { readDwg(p.get(), bytes, WzDbFiler::IdTranslationFiler, 28); }), eOk);
+    }
+}
+
+// --- DXF fields -------------------------------------------------------------------------
+
+TEST_F(VertexPolylineTest, DxfElevationAndNormalRules)
+{
+    WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+    ASSERT_EQ(readDxf(p.get(), "100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n10\n3\n20\n4\n30\n7.5\n70\n1\n"), eOk);
+    EXPECT_EQ(p->elevation(), 7.5);
+    EXPECT_TRUE(p->isClosed());
+    struct Case
+    {
+        const char* groups;
+        double elevation;
+    };
+    const Case r12[] = {{"38\n2\n30\n5\n", 5.0}, {"38\n2\n", 2.0}, {"30\n5\n38\n2\n", 5.0}, {"", 0.0}};
+    for (const Case& c : r12)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb2dPolylinePtr q = make<WzDb2dPolyline>();
+        ASSERT_EQ(readDxf(q.get(), std::string("8\n0\n66\n1\n") + c.groups + "70\n0\n", 16), eOk);
+        EXPECT_EQ(q->elevation(), c.elevation);
+        EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.0, 1.0)));
+    }
+    // Writing for AC1004 stops after group 41.
+    WzDb2dPolylinePtr w = polyline2d({{0, 0}, {1, 1}});
+    w->setDefaultStartWidth(0.5);
+    w->setPolyType(3);
+    w->setNormal(WzGeVector3d(1.0, 0.0, 0.0));
+    const std::string old = writtenDxf(w.get(), 11);
+    EXPECT_TRUE(groupValues(old, 75).empty());
+    EXPECT_TRUE(groupValues(old, 210).empty());
+    EXPECT_EQ(groupValues(old, 40).size(), 1u);
+    const std::string r2000 = writtenDxf(w.get(), 23);
+    ASSERT_EQ(groupValues(r2000, 75).size(), 1u);
+    EXPECT_EQ(std::stoi(groupValues(r2000, 75)[0]), 6);
+    EXPECT_EQ(groupValues(r2000, 66).size(), 1u);
+}
+
+// --- DXF vertex sequence ----------------------------------------------------------------
+
+// Makes the records of a group list by record name: VERTEX of the class the
+// test chose, SEQEND, LINE; other records are passed over.
+class SequenceController : public WzDbFilerController
+{
+public:
+    WzDbClass::Id m_vertexRow = WzDbClass::AcDb2dVertex;
+    WzDbAuditInfo* m_pAudit = nullptr;
+    WzDbAuditInfo* auditInfo() const override { return m_pAudit; }
+    WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override
+    {
+        pFiler->nextGroupCode();
+        const WzString type = pFiler->readStringValue();
+        WzDbClass::Id row = WzDbClass::AcDbLine;
+        if (type == WzString(u"VERTEX"))
+            row = m_vertexRow;
+        else if (type.compareNoCase(WzString(u"SEQEND")) == 0)
+            row = WzDbClass::AcDbSequenceEnd;
+        else if (type != WzString(u"LINE"))
+        {
+            pFiler->pushBackGroup();
+            return passOverObject(pFiler);
+        }
+        const WzDbObjectPtr pObject = checkedCast<WzDbObject>(wzDbClassDesc(row)->createObject().get());
+        database()->addObject(pObject.get());
+        pObject->readDxf(pFiler);
+        return pObject;
+    }
+};
+
+struct Group
+{
+    int code;
+    std::string value;
+};
+
+void fill(WzDxfGroupFiler& f, const std::vector<Group>& groups)
+{
+    for (const Group& g : groups)
+    {
+        if (g.code == 10)
+        {
+            double x = 0, y = 0, z = 0;
+            std::sscanf(g.value.c_str(), "%lf %lf %lf", &x, &y, &z);
+            f.append(WzResBuf::newPointBuffer(10, x, y, z));
+        }
+        else if (g.code == 0 || g.code == 100 || g.code == 8)
+            f.append(WzResBuf::newStringBuffer(g.code, WzString(std::u16string(g.value.begin(), g.value.end()).c_str())));
+        else if (g.code == 40 || g.code == 41 || g.code == 42)
+            f.append(WzResBuf::newDoubleBuffer(g.code, std::stod(g.value)));
+        else
+            f.append(WzResBuf::newInt16Buffer(g.code, std::int16_t(std::stoi(g.value))));
+    }
+}
+
+std::vector<Group> vertex2d(double x, double y, const char* widths = nullptr)
+{
+    std::vector<Group> v = {{0, "VERTEX"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+                            {100, "AcDb2dVertex"}, {10, std::to_string(x) + " " + std::to_string(y) + " 0"}};
+    if (widths)
+    {
+        double a = 0, b = 0;
+        std::sscanf(widths, "%lf %lf", &a, &b);
+        v.push_back({40, std::to_string(a)});
+        v.push_back({41, std::to_string(b)});
+    }
+    return v;
+}
+
+TEST_F(VertexPolylineTest, DxfVertexSequencesEndAtTheirSeqendOrAreCut)
+{
+    const std::vector<Group> header = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDb2dPolyline"}, {66, "1"},
+                                       {40, "0.5"}, {41, "0.25"}};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Group>> tail;
+        std::size_t vertices;
+        bool reported;
+        bool lineKept;
+    };
+    const Case cases[] = {
+        {"seqend", {vertex2d(1, 2), vertex2d(3, 4, "0.1 0.2"), {{0, "SEQEND"}, {8, "0"}}}, 2, false, false},
+        {"lower case", {vertex2d(1, 2), {{0, "seqend"}, {8, "0"}}}, 1, false, false},
+        {"endsec", {vertex2d(1, 2), vertex2d(3, 4), {{0, "ENDSEC"}}}, 2, true, false},
+        {"end of stream", {vertex2d(1, 2)}, 1, true, false},
+        {"stray line", {vertex2d(1, 2), {{0, "LINE"}, {8, "0"}}, vertex2d(3, 4), {{0, "SEQEND"}}}, 1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzStaticRxObject<SequenceController> controller;
+        controller.setDatabase(m_pDb.get());
+        controller.setVersion(23, 0);
+        WzDbAuditInfo audit;
+        controller.m_pAudit = &audit;
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(23);
+        f.setController(&controller);
+        fill(f, header);
+        for (const auto& record : c.tail) fill(f, record);
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        ASSERT_EQ(p->readDxf(&f), eOk);
+        std::size_t n = 0;
+        for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step(), ++n)
+        {
+            const WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get());
+            EXPECT_EQ(v->ownerId(), p->objectId());
+            // Vertices without widths of their own take the header's.
+            if (n == 1 && std::string(c.name) == "seqend")
+            {
+                EXPECT_DOUBLE_EQ(v->startWidth(), 0.1);
+                EXPECT_DOUBLE_EQ(v->endWidth(), 0.2);
+            }
+            else
+            {
+                EXPECT_EQ(v->startWidth(), 0.5);
+                EXPECT_EQ(v->endWidth(), 0.25);
+            }
+        }
+        EXPECT_EQ(n, c.vertices);
+        EXPECT_EQ(audit.errorCount() > 0, c.reported);
+        if (std::string(c.name) != "stray line")
+        {
+            EXPECT_FALSE(p->sequenceEndId().isNull());
+        }
+    }
+}
+
+// --- curve operations ---------------------------------------------------------------------
+
+TEST_F(VertexPolylineTest, ThreeDimensionalCurveOperationsAgainstClosedForms)
+{
+    WzDb3dPolylinePtr open = polyline3d({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    double v = 0;
+    WzGePoint3d pt;
+    WzGeVector3d d;
+    ASSERT_EQ(open->getEndParam(v), eOk);
+    EXPECT_EQ(v, 2.0);
+    ASSERT_EQ(open->getPointAtParam(1.5, pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(10, 5, 0)));
+    ASSERT_EQ(open->getDistAtParam(1.5, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 15.0);
+    ASSERT_EQ(open->getParamAtDist(15.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 1.5);
+    ASSERT_EQ(open->getFirstDeriv(1.5, d), eOk);
+    EXPECT_TRUE(d.isEqualTo(WzGeVector3d(0, 10, 0)));
+    ASSERT_EQ(open->getFirstDeriv(2.0, d), eOk);
+    EXPECT_TRUE(d.isEqualTo(WzGeVector3d(0, 10, 0)));
+    EXPECT_EQ(open->getDistAtParam(5.0, v), eInvalidInput);
+    EXPECT_EQ(open->getParamAtDist(100.0, v), eInvalidInput);
+    for (const double bad : {std::nan(""), -1.0, double(INFINITY)})
+    {
+        EXPECT_EQ(open->getPointAtParam(bad, pt), eInvalidInput);
+        EXPECT_EQ(open->getDistAtParam(bad, v), eInvalidInput);
+        EXPECT_EQ(open->getParamAtDist(bad, v), eInvalidInput);
+    }
+
+    WzDb3dPolylinePtr closed = polyline3d({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true);
+    ASSERT_EQ(closed->getEndParam(v), eOk);
+    EXPECT_EQ(v, 3.0);
+    ASSERT_EQ(closed->getPointAtParam(3.0, pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(0, 0, 0)));
+    ASSERT_EQ(closed->getDistAtParam(3.0, v), eOk);
+    EXPECT_NEAR(v, 20.0 + 10.0 * std::sqrt(2.0), 1e-12);
+    ASSERT_EQ(closed->getFirstDeriv(2.5, d), eOk);
+    EXPECT_TRUE(d.isEqualTo(WzGeVector3d(-10, -10, 0)));
+
+    // A tilted chain with a zero-length segment: no fraction from it.
+    WzDb3dPolylinePtr tilted = polyline3d({{1, 2, 3}, {4, 6, 3}, {4, 6, 3}, {4, 6, 15}});
+    ASSERT_EQ(tilted->getParamAtDist(5.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 1.0);
+    ASSERT_EQ(tilted->getParamAtDist(11.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 2.5);
+    ASSERT_EQ(tilted->getDistAtParam(3.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 17.0);
+
+    // Control vertices take no part; reversal exchanges positions by type.
+    WzDb3dPolylinePtr five = polyline3d({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}});
+    ASSERT_EQ(five->reverseCurve(), eOk);
+    ASSERT_EQ(five->getStartPoint(pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(5, 0, 0)));
+    ASSERT_EQ(five->getPointAtParam(2.0, pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(3, 0, 0)));
+
+    WzDb3dPolylinePtr empty = make<WzDb3dPolyline>();
+    EXPECT_EQ(empty->getEndParam(v), eDegenerateGeometry);
+    WzGeCurve3d* pCurve = nullptr;
+    EXPECT_EQ(empty->getGeCurve(pCurve), eNullExtents);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(closed->explode(pieces), eOk);
+    EXPECT_EQ(pieces.length(), 3u);
+}
+
+TEST_F(VertexPolylineTest, TwoDimensionalCurveOperationsAgainstClosedForms)
+{
+    WzDb2dPolylinePtr open = polyline2d({{0, 0}, {10, 0}, {10, 10}});
+    double v = 0;
+    WzGePoint3d pt;
+    ASSERT_EQ(open->getEndParam(v), eOk);
+    EXPECT_EQ(v, 2.0);
+    ASSERT_EQ(open->getPointAtParam(1.5, pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(10, 5, 0)));
+    ASSERT_EQ(open->getDistAtParam(2.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 20.0);
+    ASSERT_EQ(open->getParamAtDist(15.0, v), eOk);
+    EXPECT_DOUBLE_EQ(v, 1.5);
+    EXPECT_EQ(open->getParamAtDist(25.0, v), eInvalidInput);
+    EXPECT_EQ(open->getPointAtParam(std::nan(""), pt), eInvalidInput);
+    EXPECT_EQ(open->getPointAtParam(2.5, pt), eInvalidInput);
+
+    WzDb2dPolylinePtr closed = polyline2d({{0, 0}, {10, 0}, {10, 10}}, true);
+    ASSERT_EQ(closed->getEndParam(v), eOk);
+    EXPECT_EQ(v, 3.0);
+    ASSERT_EQ(closed->getEndPoint(pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(0, 0, 0)));
+    const double perimeter = 20.0 + 10.0 * std::sqrt(2.0);
+    ASSERT_EQ(closed->getDistAtParam(3.0, v), eOk);
+    EXPECT_NEAR(v, perimeter, 1e-12);
+    // Beyond the perimeter the parameter goes round, laps counted at once.
+    ASSERT_EQ(closed->getParamAtDist(40.0, v), eOk);
+    EXPECT_NEAR(v, 3.0 + 1.0 + (40.0 - perimeter - 10.0) / 10.0, 1e-9);
+    ASSERT_EQ(closed->getParamAtDist(1e12 * perimeter + 5.0, v), eOk);
+    EXPECT_NEAR(v, 3e12 + 0.5, 1e-3);
+    WzDb2dPolylinePtr point = polyline2d({{2, 2}, {2, 2}}, true);
+    EXPECT_EQ(point->getParamAtDist(1.0, v), eDegenerateGeometry);
+
+    // Half circle: bulge 1 from (0,0) to (2,0), in a tilted plane at an elevation.
+    WzDb2dPolylinePtr arc = polyline2d({{0, 0}, {2, 0}}, false, {1.0});
+    arc->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    arc->setElevation(3.0);
+    ASSERT_EQ(arc->getDistAtParam(1.0, v), eOk);
+    EXPECT_NEAR(v, kPi, 1e-12);
+    ASSERT_EQ(arc->getPointAtParam(0.5, pt), eOk);
+    const WzGeMatrix3d toEcs = WzGeMatrix3d::worldToPlane(WzGeVector3d(0.0, 0.6, 0.8));
+    const WzGePoint3d local = WzGePoint3d(pt).transformBy(toEcs);
+    EXPECT_NEAR(std::hypot(local.x - 1.0, local.y), 1.0, 1e-12);
+    EXPECT_NEAR(local.z, 3.0, 1e-12);
+
+    // Spline frame points take no part.
+    WzDb2dPolylinePtr frame = polyline2d({{0, 0}, {5, 5}, {9, 9}});
+    WzDbObjectIteratorPtr it = frame->vertexIterator();
+    checkedCast<WzDb2dVertex>(it->entity(WzDb::kForWrite, false).get())->setVertexType(1);
+    ASSERT_EQ(frame->getStartPoint(pt), eOk);
+    EXPECT_TRUE(pt.isEqualTo(WzGePoint3d(5, 5, 0)));
+
+    // The area of an open L is the triangle its chord closes.
+    WzDb2dPolylinePtr ell = polyline2d({{0, 0}, {4, 0}, {4, 3}});
+    ASSERT_EQ(ell->getArea(v), eOk);
+    EXPECT_DOUBLE_EQ(v, 6.0);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(closed->explode(pieces), eOk);
+    EXPECT_EQ(pieces.length(), 3u);
+    WzGeCurve3d* pCurve = nullptr;
+    EXPECT_EQ(polyline2d({{1, 1}})->getGeCurve(pCurve), eNullExtents);
+}
+
+// --- list, SEQEND and audit -------------------------------------------------------------------
+
+TEST_F(VertexPolylineTest, NextIdWalkEndsWithTheSeqendAndHeldVerticesJoinOnClose)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 0}, {2, 0}});
+    const WzDbObjectId id = p->objectId();
+    p = nullptr;  // closing makes the SEQEND
+    p = checkedCast<WzDb2dPolyline>(id.openOrThrow(WzDb::kForRead).get());
+    ASSERT_FALSE(p->sequenceEndId().isNull());
+    auto* impl = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    const WzDbObjectIdArray ids = impl->ids();
+    WzDbObjectId at = impl->nextSubentityId(WzDbObjectId());
+    for (std::uint32_t i = 0; i < ids.length(); ++i, at = impl->nextSubentityId(at)) EXPECT_EQ(at, ids[i]);
+    EXPECT_EQ(at, p->sequenceEndId());
+    EXPECT_TRUE(impl->nextSubentityId(at).isNull());
+    p = nullptr;
+
+    // Vertices appended before the polyline joins the database are held.
+    WzDb2dPolylinePtr held = WzDb2dPolyline::createObject();
+    WzDb2dVertexPtr v = WzDb2dVertex::createObject();
+    held->appendVertex(v.get());
+    auto* heldImpl = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(held.get()));
+    EXPECT_FALSE(heldImpl->holdsIds());
+    const WzDbObjectId heldId = m_pDb->addObject(held.get(), m_otherOwner);
+    held = nullptr;
+    v = nullptr;
+    held = checkedCast<WzDb2dPolyline>(heldId.openOrThrow(WzDb::kForRead).get());
+    heldImpl = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(held.get()));
+    EXPECT_TRUE(heldImpl->holdsIds());
+    ASSERT_EQ(heldImpl->ids().length(), 1u);
+    EXPECT_EQ(heldImpl->ids()[0].openOrThrow(WzDb::kForRead)->ownerId(), heldId);
+}
+
+TEST_F(VertexPolylineTest, AuditAddsMissingVerticesAndFixesTheCurveType)
+{
+    WzDb2dPolylinePtr one = polyline2d({{1, 2}});
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    one->audit(&audit);
+    std::size_t n = 0;
+    for (WzDbObjectIteratorPtr it = one->vertexIterator(); !it->done(); it->step(), ++n)
+        EXPECT_TRUE(checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get())->position().isEqualTo(
+            WzGePoint3d(1, 2, 0)));
+    EXPECT_EQ(n, 2u);
+    EXPECT_GE(audit.fixCount(), 1);
+
+    WzDb3dPolylinePtr none = make<WzDb3dPolyline>();
+    static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(none.get()))->m_curveType = 7;
+    WzDbAuditInfo audit3;
+    audit3.setFixErrors(true);
+    none->audit(&audit3);
+    EXPECT_EQ(none->curveType(), 0);
+    n = 0;
+    for (WzDbObjectIteratorPtr it = none->vertexIterator(); !it->done(); it->step(), ++n)
+        EXPECT_TRUE(checkedCast<WzDb3dPolylineVertex>(it->entity(WzDb::kForRead, false).get())->position().isEqualTo(
+            WzGePoint3d(0, 0, 0)));
+    EXPECT_EQ(n, 2u);
+    EXPECT_FALSE(none->sequenceEndId().isNull());
+}
+} // namespace vertex_polyline_test
