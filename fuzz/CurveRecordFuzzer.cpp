@@ -1,16 +1,21 @@
 // Feeds arbitrary bytes as the DWG record of a curve entity (line, circle,
-// arc, ellipse, point, lightweight polyline, spline), from its common entity
-// data on, then uses what was read: curve queries, transforms, drawing, and
-// a write and read back through the copy filer. Layout of an input: one byte
-// choosing the version code (19 to 33), one byte choosing the class (low
-// three bits) and the filer kind (bit 0x10: copy, else file), then the
-// record's bytes. A record read without error must give finite geometry.
+// arc, ellipse, point, lightweight polyline, spline, 2D and 3D polylines,
+// their vertices, SEQEND), from its common entity data on, then uses what was
+// read: curve queries, transforms, drawing, and a write and read back through
+// the copy filer. Layout of an input: one byte choosing the version code (19
+// to 33; up to 23 the owned vertices come as first/last links, later as an id
+// list), one byte choosing the class (low three bits, plus bits 0x20 and 0x40
+// for the classes after the seventh) and the filer kind (bit 0x10: copy, else
+// file), then the record's bytes. A record read without error must give
+// finite geometry.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
@@ -48,15 +53,21 @@ WzDbDatabase* g_pDb = nullptr;
 
 WzDbEntityPtr newCurveEntity(int which)
 {
-    switch (which % 7)
+    switch (which % 12)
     {
+    case 7: return WzDb2dPolyline::createObject().get();
+    case 8: return WzDb2dVertex::createObject().get();
+    case 9: return WzDb3dPolyline::createObject().get();
+    case 10: return WzDb3dPolylineVertex::createObject().get();
+    case 11: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbSequenceEnd)->createObject().get()));
     case 0: return WzDbLine::createObject().get();
     case 1: return WzDbCircle::createObject().get();
     case 2: return WzDbArc::createObject().get();
     case 3: return WzDbEllipse::createObject().get();
     case 4: return WzDbPoint::createObject().get();
     case 5: return WzDbPolyline::createObject().get();
-    default: return WzDbSpline::createObject().get();
+    case 6: return WzDbSpline::createObject().get();
+    default: return WzDbLine::createObject().get();
     }
 }
 
@@ -93,7 +104,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzResBuf::rxInit();
     for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbCircle,
                              WzDbClass::AcDbArc, WzDbClass::AcDbEllipse, WzDbClass::AcDbPoint,
-                             WzDbClass::AcDbPolyline, WzDbClass::AcDbSpline})
+                             WzDbClass::AcDbPolyline, WzDbClass::AcDbSpline, WzDbClass::AcDbVertex,
+                             WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex, WzDbClass::AcDb3dPolyline,
+                             WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd})
         wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -114,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
-    WzDbEntityPtr pEntity = newCurveEntity(data[1] & 0x7);
+    WzDbEntityPtr pEntity = newCurveEntity((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
     g_pDb->addObject(pEntity.get());
     try
     {
@@ -141,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.m_version = s.m_version;
             r.m_pDb = g_pDb;
             r.openRead(copy);
-            WzDbEntityPtr pBack = newCurveEntity(data[1] & 0x7);
+            WzDbEntityPtr pBack = newCurveEntity((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
             g_pDb->addObject(pBack.get());
             pBack->readDwgFields(&r);
             pBack->erase();

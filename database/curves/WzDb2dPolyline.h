@@ -34,6 +34,22 @@ class WzDb2dPolyline : public WzDbCurve
     // Changes only the flags and the curve type; an unknown kind changes nothing.
     void setPolyType(int kind);
 
+    // Rebuilds the vertices for the kind (0 straightens keeping bulges, 1
+    // curve-fits, 2 and 3 spline-fit with SPLINESEGS); throws 5 for another
+    // kind. The status of the last step.
+    WzResult convertToPolyType(int kind);
+    // Removes generated vertices; frame points become simple ones (with
+    // clearBulges their bulges become 0).
+    void straighten(bool clearBulges);
+    // Joins the vertices (only the spline-fit ones with splineVerticesOnly)
+    // by pairs of tangent-continuous arcs, one new vertex per segment.
+    void curveFit(bool splineVerticesOnly = false);
+    // The vertices become the frame of a B-spline (kind 2 quadratic, 3
+    // cubic) sampled with the segment count per frame span (negative: the
+    // samples are then curve-fitted); 5 for another kind, 4 below three frame
+    // points, 5 with nothing changed beyond 1,000,000 new vertices.
+    WzResult splineFit(int kind, std::int32_t segments);
+
     void makeClosed();
     void makeOpen();
     bool isLinetypeGenerationOn() const;
@@ -78,7 +94,10 @@ class WzDb2dPolyline : public WzDbCurve
     WzResult getFirstDeriv(double param, WzGeVector3d& deriv) const override;
     WzResult getSecondDeriv(double param, WzGeVector3d& deriv) const override;
     WzResult getArea(double& area) const override;
+    WzResult reverseCurve() override;
     WzResult getGeCurve(WzGeCurve3d*& pCurve) const override;
+    // The curve and every piece are checked before anything changes.
+    WzResult setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d* pNormal = nullptr) override;
     unsigned vertexIndex(const WzDbEntity* pVertex) const override;
 
     bool isPlanar() const override { return true; }

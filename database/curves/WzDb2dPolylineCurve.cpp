@@ -6,10 +6,12 @@
 #include "database/curves/WzDb2dPolyline.h"
 
 #include <cmath>
+#include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
@@ -243,4 +245,98 @@ unsigned WzDb2dPolyline::vertexIndex(const WzDbEntity* pVertex) const
     for (; !pIterator->done(); pIterator->step(true, true), ++index)
         if (!id.isNull() && pIterator->objectId() == id) return index;
     return 0;
+}
+
+// --- reversal and setting from a geometry curve ---------------------------------------------
+
+namespace
+{
+struct SegmentData
+{
+    WzDbObjectId id;
+    WzGePoint3d position;
+    double bulge = 0.0, start = 0.0, end = 0.0;
+};
+} // namespace
+
+WzResult WzDb2dPolyline::reverseCurve()
+{
+    WzDb2dPolylineImpl* p = writable<WzDb2dPolylineImpl>(this);
+    // Vertices by kind (curve-fit ones count with the simple ones).
+    std::vector<SegmentData> groups[3];
+    {
+        const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+        for (; !pIterator->done(); pIterator->step(true, true))
+        {
+            const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+            if (!pObject) continue;
+            const WzSmartPtr<WzDb2dVertex> pVertex = checkedCast<WzDb2dVertex>(pObject.get());
+            const auto* v = static_cast<const WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()));
+            const int kind = v->vertexType() == 3 ? 0 : v->vertexType();
+            groups[kind].push_back(SegmentData{pIterator->objectId(), v->m_position, v->m_bulge, v->m_startWidth,
+                                               v->m_endWidth});
+        }
+    }
+    for (std::vector<SegmentData>& g : groups)
+    {
+        const std::size_t m = g.size() / 2;
+        if (m == 0) continue;
+        std::vector<SegmentData> r = g;
+        std::size_t a = 0, b = r.size() - 1;
+        // The last one's own segment turns round.
+        r[b].bulge = -r[b].bulge;
+        std::swap(r[b].start, r[b].end);
+        for (std::size_t k = 0; k < m; ++k, ++a)
+        {
+            std::swap(r[a].position, r[b].position);
+            --b;
+            if (a == b)
+            {
+                r[a].bulge = -r[a].bulge;
+                std::swap(r[a].start, r[a].end);
+                continue;
+            }
+            const SegmentData oldA = r[a];
+            r[a].bulge = -r[b].bulge;
+            r[b].bulge = -oldA.bulge;
+            r[a].start = r[b].end;
+            r[b].end = oldA.start;
+            r[a].end = r[b].start;
+            r[b].start = oldA.end;
+        }
+        for (const SegmentData& d : r)
+        {
+            const WzDbObjectPtr pObject = d.id.open(WzDb::kForWrite, false);
+            if (!pObject) continue;
+            auto* v = writable<WzDb2dVertexImpl>(pObject.get());
+            v->m_position = d.position;
+            v->m_bulge = d.bulge;
+            v->m_startWidth = d.start;
+            v->m_endWidth = d.end;
+        }
+    }
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
+{
+    WzDb2dPolylineImpl* p = writable<WzDb2dPolylineImpl>(this);
+    WzPlanarPolylineData data;
+    const WzResult result = planarPolylineFromGeCurve(curve, data);
+    if (result != eOk) return result;
+    // The old vertices leave the list without being erased.
+    p->clearList();
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~(WzPolylineBaseImpl::kCurveFit | WzPolylineBaseImpl::kSplineFit));
+    WzDb2dVertexPtr pPrevious;
+    for (std::uint32_t i = 0; i < data.points.length(); ++i)
+    {
+        WzDb2dVertexPtr pVertex = WzDb2dVertex::createObject();
+        pVertex->setPosition(WzGePoint3d(data.points[i].x, data.points[i].y, 0.0));
+        pVertex->setBulge(data.bulges[i]);
+        insertVertexAt(pPrevious.get(), pVertex.get());
+        pPrevious = pVertex;
+    }
+    p->setNormal(data.normal);
+    p->m_elevation = data.elevation;
+    return eOk;
 }

@@ -28,6 +28,11 @@ class WzDb3dPolyline : public WzDbCurve
     };
 
     int polyType() const;
+    // 0 straightens, 1 and 2 spline-fit (quadratic, cubic) with SPLINESEGS;
+    // 5 thrown for another kind. 0 also when fitting could not run (two
+    // frame points or fewer: straightened); 5 with nothing changed beyond
+    // 1,000,000 new vertices.
+    WzResult convertToPolyType(int kind);
     void makeClosed();
     void makeOpen();
     std::uint16_t flags() const;
@@ -52,6 +57,8 @@ class WzDb3dPolyline : public WzDbCurve
     WzResult getArea(double& area) const override;
     WzResult reverseCurve() override;
     WzResult getGeCurve(WzGeCurve3d*& pCurve) const override;
+    // The curve and every piece are checked before anything changes.
+    WzResult setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d* pNormal = nullptr) override;
     unsigned vertexIndex(const WzDbEntity* pVertex) const override;
 
     bool isPlanar() const override;

@@ -8,6 +8,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolylineSpline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -398,4 +399,144 @@ bool WzDb3dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
         pWd->geometry().polyline(std::uint32_t(frame.size()), frame.data(), nullptr,
                                  curve.empty() ? 1 : std::int64_t(curve.size()));
     return true;
+}
+
+// --- setting, straightening and spline fitting ------------------------------------------------
+
+WzResult WzDb3dPolyline::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
+{
+    WzDb3dPolylineImpl* p = writable<WzDb3dPolylineImpl>(this);
+    if (curve.type() == kPolyline3d) return eNotImplementedYet;
+    if (curve.type() != kCompositeCrv3d) return eWrongObjectType;
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    static_cast<const WzGeCompositeCurve3d&>(curve).getCurveList(pieces);
+    // Every piece is checked before the list changes.
+    std::vector<WzGePoint3d> points;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        const WzGeCurve3d& piece = *pieces[i];
+        if (piece.type() == kLineSeg3d)
+        {
+            const auto& seg = static_cast<const WzGeLineSeg3d&>(piece);
+            if (i == 0) points.push_back(seg.startPoint());
+            points.push_back(seg.endPoint());
+        }
+        else if (piece.type() == kPolyline3d)
+        {
+            const auto& poly = static_cast<const WzGePolyline3d&>(piece);
+            for (int k = i == 0 ? 0 : 1; k < poly.numFitPoints(); ++k) points.push_back(poly.fitPointAt(k));
+        }
+        else
+            return eIllegalEntityType;
+    }
+    p->clearList();
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~WzPolylineBaseImpl::kSplineFit);
+    p->m_curveType = 0;
+    WzDb3dPolylineVertexPtr pPrevious;
+    for (const WzGePoint3d& at : points)
+    {
+        WzDb3dPolylineVertexPtr pVertex = WzDb3dPolylineVertex::createObject();
+        pVertex->setPosition(at);
+        p->insertSubentityAfter(pPrevious.get(), pVertex.get());
+        pPrevious = pVertex;
+    }
+    return eOk;
+}
+
+namespace
+{
+// Every vertex open for write.
+std::vector<WzDb3dPolylineVertexPtr> vertices3d(WzDb3dPolylineImpl* p)
+{
+    std::vector<WzDb3dPolylineVertexPtr> out;
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+        if (const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false))
+            out.push_back(checkedCast<WzDb3dPolylineVertex>(pObject.get()));
+    return out;
+}
+
+// Fit vertices are erased (left out of a non-resident list), the others
+// become simple.
+void straighten3d(WzDb3dPolylineImpl* p)
+{
+    const bool resident = !p->m_id.isNull();
+    std::vector<WzDb3dPolylineVertexPtr> kept;
+    for (const WzDb3dPolylineVertexPtr& v : vertices3d(p))
+    {
+        if (v->vertexType() == 2)
+        {
+            if (resident) v->erase(true);
+            continue;
+        }
+        v->setVertexType(0);
+        kept.push_back(v);
+    }
+    if (!resident)
+    {
+        p->clearList();
+        for (const WzDb3dPolylineVertexPtr& v : kept) p->appendSubentity(v.get());
+    }
+    p->m_polyFlags = std::uint16_t(p->m_polyFlags & ~WzPolylineBaseImpl::kSplineFit);
+    p->m_curveType = 0;
+}
+} // namespace
+
+WzResult WzDb3dPolyline::convertToPolyType(int kind)
+{
+    WzDb3dPolylineImpl* p = writable<WzDb3dPolylineImpl>(this);
+    if (kind < 0 || kind > 2) throw WzError(eInvalidInput);
+    // SPLINESEGS is a 16-bit value taken in 32 bits.
+    const std::int32_t segments = p->m_pDatabase ? std::int32_t(p->m_pDatabase->impl()->m_SPLINESEGS) : 8;
+    if (kind == 0)
+    {
+        straighten3d(p);
+        return eOk;
+    }
+    const int degree = kind == 1 ? 2 : 3;
+    const bool closed = (p->m_polyFlags & WzPolylineBaseImpl::kClosed) != 0;
+    const std::uint64_t g = std::uint64_t(std::llabs(std::int64_t(segments)));
+    std::uint64_t frames = 0;
+    for (const Vertex3& v : liveVertices(this))
+        if (v.type != 2) ++frames;
+    if (frames > 2 && splineFitSampleCount(frames, degree, closed, g) > kMaxSplineFitVertices) return eInvalidInput;
+    const bool resident = !p->m_id.isNull();
+    std::vector<WzDb3dPolylineVertexPtr> kept;
+    std::vector<WzGePoint3d> frame;
+    for (const WzDb3dPolylineVertexPtr& v : vertices3d(p))
+    {
+        auto* vi = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(v.get()));
+        if (vi->m_vertexFlags & (0x01 | WzDb3dPolylineVertexImpl::kFitVertex))
+        {
+            if (resident) v->erase(true);
+            continue;
+        }
+        vi->m_vertexFlags |= WzDb3dPolylineVertexImpl::kControlVertex;
+        frame.push_back(vi->m_position);
+        kept.push_back(v);
+    }
+    if (!resident)
+    {
+        p->clearList();
+        for (const WzDb3dPolylineVertexPtr& v : kept) p->appendSubentity(v.get());
+    }
+    if (frame.size() <= 2)
+    {
+        straighten3d(p);
+        return eOk;
+    }
+    p->m_polyFlags = std::uint16_t((p->m_polyFlags & ~WzPolylineBaseImpl::kCurveFit) | WzPolylineBaseImpl::kSplineFit);
+    p->m_curveType = degree == 2 ? 5 : 6;
+    const std::vector<WzGePoint3d> samples =
+        sampleUniformBSpline(frame, degree, closed, splineFitSampleCount(frame.size(), degree, closed, g));
+    WzDb3dPolylineVertexPtr pPrevious = kept.front();
+    for (const WzGePoint3d& at : samples)
+    {
+        WzDb3dPolylineVertexPtr pVertex = WzDb3dPolylineVertex::createObject();
+        pVertex->setPosition(at);
+        pVertex->setVertexType(2);
+        p->insertSubentityAfter(pPrevious.get(), pVertex.get());
+        pPrevious = pVertex;
+    }
+    return eOk;
 }

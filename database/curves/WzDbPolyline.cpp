@@ -7,6 +7,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -732,92 +733,17 @@ WzResult WzDbPolyline::getGeCurve(WzGeCurve3d*& pCurve) const
 WzResult WzDbPolyline::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
 {
     PlineImpl* p = plWrite(this);
-    WzGePlane plane;
-    if (!curve.isPlanar(plane)) return eNonPlanarEntity;
+    // A refused curve leaves the polyline as it was.
+    WzPlanarPolylineData data;
+    const WzResult result = planarPolylineFromGeCurve(curve, data);
+    if (result != eOk) return result;
     reset(false, 0);
     p->m_bulges.setLogicalLength(0);
     p->m_widths.setLogicalLength(0);
     p->m_vertexIds.setLogicalLength(0);
-    if (curve.type() == kPolyline3d) return eNotImplementedYet;
-    if (curve.type() != kCompositeCrv3d) return eWrongObjectType;
-    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
-    static_cast<const WzGeCompositeCurve3d&>(curve).getCurveList(pieces);
-    const WzGeVector3d planeNormal = plane.normal();
-    WzArray<WzGePoint3d> points;
-    WzArray<double> bulges;
-    bool reversed = false;
-    for (std::uint32_t i = 0; i < pieces.length(); ++i)
-    {
-        const WzGeCurve3d& piece = *pieces[i];
-        const bool first = i == 0, last = i + 1 == pieces.length();
-        if (first)
-        {
-            const WzGeVector3d n = piece.type() == kCircArc3d ? static_cast<const WzGeCircArc3d&>(piece).normal()
-                                                              : planeNormal;
-            reversed = !n.isCodirectionalTo(WzGeVector3d(0.0, 0.0, 1.0));
-        }
-        switch (piece.type())
-        {
-        case kPolyline3d:
-        {
-            const auto& poly = static_cast<const WzGePolyline3d&>(piece);
-            for (int k = first ? 0 : 1; k < poly.numFitPoints(); ++k)
-            {
-                points.append(poly.fitPointAt(k));
-                bulges.append(0.0);
-            }
-            break;
-        }
-        case kLineSeg3d:
-        {
-            const auto& seg = static_cast<const WzGeLineSeg3d&>(piece);
-            if (first)
-            {
-                points.append(seg.startPoint());
-                bulges.append(0.0);
-            }
-            points.append(seg.endPoint());
-            bulges.append(0.0);
-            break;
-        }
-        case kCircArc3d:
-        {
-            const auto& arc = static_cast<const WzGeCircArc3d&>(piece);
-            double b = std::tan((arc.endAng() - arc.startAng()) / 4.0);
-            const bool same = arc.normal().isEqualTo(planeNormal);
-            if ((reversed && same) || (!reversed && !same)) b = -b;
-            WzGePoint3d start, end;
-            arc.hasStartPoint(start);
-            arc.hasEndPoint(end);
-            if (first)
-            {
-                points.append(start);
-                bulges.append(b);
-            }
-            else
-                bulges.setAt(bulges.length() - 1, b);
-            points.append(end);
-            bulges.append(last ? b : 0.0);
-            break;
-        }
-        default: return eIllegalEntityType;
-        }
-    }
-    const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(planeNormal);
-    for (std::uint32_t i = 0; i < points.length(); ++i)
-    {
-        WzGePoint3d q = points[i].orthoProject(plane).transformBy(toPlane);
-        if (reversed) q.x = -q.x;
-        if (i == 0) p->m_elevation = q.z;
-        addVertexAt(i, WzGePoint2d(q.x, q.y), bulges[i]);
-    }
-    if (reversed)
-    {
-        p->setNormal(-planeNormal);
-        p->m_elevation = -p->m_elevation;
-    }
-    else
-        p->setNormal(planeNormal);
+    for (std::uint32_t i = 0; i < data.points.length(); ++i) addVertexAt(i, data.points[i], data.bulges[i]);
+    p->setNormal(data.normal);
+    p->m_elevation = data.elevation;
     return eOk;
 }
 

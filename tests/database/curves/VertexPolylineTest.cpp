@@ -9,6 +9,9 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTree.h"
+#include "geometry/curves/WzGeCompositeCurve3d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/curves/WzGeCircArc3d.h"
 #include "runtime/WzResBuf.h"
 
 namespace vertex_polyline_test
@@ -587,5 +590,217 @@ TEST_F(VertexPolylineTest, AuditAddsMissingVerticesAndFixesTheCurveType)
             WzGePoint3d(0, 0, 0)));
     EXPECT_EQ(n, 2u);
     EXPECT_FALSE(none->sequenceEndId().isNull());
+}
+
+// --- fitting ------------------------------------------------------------------------------
+
+std::vector<WzDb2dVertexPtr> verticesOf(const WzDb2dPolyline* p)
+{
+    std::vector<WzDb2dVertexPtr> out;
+    for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step())
+        out.push_back(checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get()));
+    return out;
+}
+
+// The direction in which a bulged segment leaves its start (and reaches its
+// end): the chord turned back (on) by half the sweep, 2 atan(bulge), for a
+// counter-clockwise arc.
+double leaving(const WzGePoint3d& a, const WzGePoint3d& b, double bulge)
+{
+    return std::atan2(b.y - a.y, b.x - a.x) - 2.0 * std::atan(bulge);
+}
+double arriving(const WzGePoint3d& a, const WzGePoint3d& b, double bulge)
+{
+    return std::atan2(b.y - a.y, b.x - a.x) + 2.0 * std::atan(bulge);
+}
+double angleGap(double x, double y) { return std::fabs(std::remainder(x - y, 2.0 * kPi)); }
+
+TEST_F(VertexPolylineTest, CurveFitJoinsArcsTangentContinuously)
+{
+    WzDb2dPolylinePtr square = polyline2d({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+    square->curveFit();
+    EXPECT_EQ(square->polyType(), 1);
+    const std::vector<WzDb2dVertexPtr> v = verticesOf(square.get());
+    ASSERT_EQ(v.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(v[i]->vertexType(), i % 2 ? 3 : 0) << i;
+        EXPECT_NE(v[i]->bulge(), 0.0) << i;
+        // Each arc arrives in the direction the next one leaves.
+        const WzDb2dVertexPtr& a = v[i];
+        const WzDb2dVertexPtr& b = v[(i + 1) % 8];
+        const WzDb2dVertexPtr& c = v[(i + 2) % 8];
+        EXPECT_LT(angleGap(arriving(a->position(), b->position(), a->bulge()),
+                           leaving(b->position(), c->position(), b->bulge())),
+                  1e-9)
+            << i;
+    }
+    // An irregular outline, open and closed: every arc meets the next one
+    // tangent-continuously, also where the two arcs of a segment turn
+    // opposite ways.
+    for (const bool closed : {false, true})
+    {
+        SCOPED_TRACE(closed);
+        WzDb2dPolylinePtr p = polyline2d({{0, 0}, {4, 1}, {5, 4}, {2, 6}, {-1, 3}, {0.5, 1.5}}, closed);
+        p->curveFit();
+        const std::vector<WzDb2dVertexPtr> w = verticesOf(p.get());
+        EXPECT_EQ(w.size(), closed ? 12u : 11u);
+        const std::size_t n = w.size();
+        for (std::size_t i = 0; i + (closed ? 0 : 2) < n; ++i)
+        {
+            const WzDb2dVertexPtr& a = w[i];
+            const WzDb2dVertexPtr& b = w[(i + 1) % n];
+            const WzDb2dVertexPtr& c = w[(i + 2) % n];
+            EXPECT_LT(angleGap(arriving(a->position(), b->position(), a->bulge()),
+                               leaving(b->position(), c->position(), b->bulge())),
+                      1e-9)
+                << i;
+        }
+    }
+    // A straight run needs no arcs.
+    WzDb2dPolylinePtr straight = polyline2d({{0, 0}, {1, 0}, {2, 0}});
+    straight->curveFit();
+    EXPECT_EQ(verticesOf(straight.get()).size(), 3u);
+    EXPECT_EQ(straight->flags() & 0x2, 0x2);
+    WzDb2dPolylinePtr two = polyline2d({{0, 0}, {3, 4}});
+    two->curveFit();
+    EXPECT_EQ(verticesOf(two.get()).size(), 2u);
+    EXPECT_EQ(two->polyType(), 1);
+}
+
+TEST_F(VertexPolylineTest, SplineFitCountsKindsAndRefusals)
+{
+    m_pDb->impl()->m_SPLINESEGS = 8;
+    WzDb2dPolylinePtr three = polyline2d({{0, 0}, {4, 3}, {8, 0}});
+    ASSERT_EQ(three->convertToPolyType(3), eOk);
+    EXPECT_EQ(three->polyType(), 3);
+    std::vector<WzDb2dVertexPtr> v = verticesOf(three.get());
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v.front()->vertexType(), 1);
+    for (std::size_t i = 1; i <= 9; ++i) EXPECT_EQ(v[i]->vertexType(), 2) << i;
+    EXPECT_EQ(v[10]->vertexType(), 1);
+    EXPECT_EQ(v[11]->vertexType(), 1);
+    // The samples run from the first frame point to the last.
+    EXPECT_TRUE(v[1]->position().isEqualTo(WzGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(v[9]->position().isEqualTo(WzGePoint3d(8, 0, 0)));
+    WzGePoint3d start;
+    ASSERT_EQ(three->getStartPoint(start), eOk);
+    EXPECT_TRUE(start.isEqualTo(WzGePoint3d(0, 0, 0)));
+
+    // Straightening gives the frame back as simple vertices.
+    ASSERT_EQ(three->convertToPolyType(0), eOk);
+    v = verticesOf(three.get());
+    ASSERT_EQ(v.size(), 3u);
+    for (const WzDb2dVertexPtr& x : v) EXPECT_EQ(x->vertexType(), 0);
+    EXPECT_EQ(three->flags() & 0x6, 0);
+
+    WzDb2dPolylinePtr two = polyline2d({{0, 0}, {1, 1}});
+    EXPECT_EQ(two->splineFit(3, 8), eNotApplicable);
+    EXPECT_EQ(verticesOf(two.get()).size(), 2u);
+    EXPECT_EQ(two->splineFit(4, 8), eInvalidInput);
+    EXPECT_EQ(two->flags(), 0);
+
+    // Negative segment counts fit arcs through the samples.
+    m_pDb->impl()->m_SPLINESEGS = -8;
+    WzDb2dPolylinePtr arcs = polyline2d({{0, 0}, {4, 3}, {8, 0}, {12, 5}});
+    ASSERT_EQ(arcs->convertToPolyType(2), eOk);
+    EXPECT_EQ(arcs->flags() & 0x6, 0x6);
+    int curveFitted = 0;
+    for (const WzDb2dVertexPtr& x : verticesOf(arcs.get())) curveFitted += x->vertexType() == 3 ? 1 : 0;
+    EXPECT_GT(curveFitted, 0);
+
+    // -32768 segments is 32768 segments: 31 closed frame spans would make
+    // more than a million vertices, refused with nothing changed.
+    m_pDb->impl()->m_SPLINESEGS = -32768;
+    std::vector<WzGePoint2d> ring;
+    for (int i = 0; i < 31; ++i) ring.push_back(WzGePoint2d(std::cos(i * 0.2), std::sin(i * 0.2)));
+    WzDb2dPolylinePtr big = polyline2d(ring, true);
+    EXPECT_EQ(big->convertToPolyType(2), eInvalidInput);
+    EXPECT_EQ(verticesOf(big.get()).size(), 31u);
+    EXPECT_EQ(big->flags(), 1);
+    m_pDb->impl()->m_SPLINESEGS = 8;
+}
+
+TEST_F(VertexPolylineTest, ThreeDimensionalSplineFitCounts)
+{
+    m_pDb->impl()->m_SPLINESEGS = 8;
+    struct Case
+    {
+        int points;
+        bool closed;
+        int kind;
+        int fitVertices;
+    };
+    const Case cases[] = {{4, true, 1, 32}, {4, false, 2, 9}, {3, false, 2, 9}, {2, false, 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.points);
+        std::vector<WzGePoint3d> pts;
+        for (int i = 0; i < c.points; ++i) pts.push_back(WzGePoint3d(i, i * i, 2.0 * i));
+        WzDb3dPolylinePtr p = polyline3d(pts, c.closed);
+        ASSERT_EQ(p->convertToPolyType(c.kind), eOk);
+        int fit = 0, control = 0, simple = 0;
+        for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step())
+        {
+            const int type = checkedCast<WzDb3dPolylineVertex>(it->entity(WzDb::kForRead, false).get())->vertexType();
+            (type == 2 ? fit : type == 1 ? control : simple) += 1;
+        }
+        EXPECT_EQ(fit, c.fitVertices);
+        EXPECT_EQ(control, c.fitVertices ? c.points : 0);
+        EXPECT_EQ(simple, c.fitVertices ? 0 : c.points);
+    }
+    EXPECT_EQ(thrownCode([&] { polyline3d({{0, 0, 0}, {1, 1, 1}})->convertToPolyType(3); }), eInvalidInput);
+}
+
+TEST_F(VertexPolylineTest, RefusedGeometryCurvesLeaveThePolylineUnchanged)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 0}, {1, 1}});
+    const WzGeCircArc3d circle(WzGePoint3d(), WzGeVector3d(0.0, 0.0, 1.0), 1.0);
+    EXPECT_EQ(p->setFromGeCurve(circle), eWrongObjectType);
+    EXPECT_EQ(verticesOf(p.get()).size(), 3u);
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    pieces.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 2), WzGePoint3d(3, 0, 2))));
+    pieces.append(WzSharedPtr<WzGeCurve3d>(new WzGeEllipArc3d()));
+    EXPECT_NE(p->setFromGeCurve(WzGeCompositeCurve3d(pieces)), eOk);
+    EXPECT_EQ(verticesOf(p.get()).size(), 3u);
+    pieces.removeLast();
+    pieces.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(3, 0, 2), WzGePoint3d(3, 4, 2))));
+    ASSERT_EQ(p->setFromGeCurve(WzGeCompositeCurve3d(pieces)), eOk);
+    ASSERT_EQ(verticesOf(p.get()).size(), 3u);
+    EXPECT_DOUBLE_EQ(p->elevation(), 2.0);
+    double length = 0.0, end = 0.0;
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    ASSERT_EQ(p->getDistAtParam(end, length), eOk);
+    EXPECT_DOUBLE_EQ(length, 7.0);
+
+    WzDb3dPolylinePtr q = polyline3d({{0, 0, 0}, {1, 2, 3}});
+    EXPECT_EQ(q->setFromGeCurve(WzGeCompositeCurve3d(pieces)), eOk);
+    pieces.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(WzGePoint3d(), WzGeVector3d(0, 0, 1), 1.0)));
+    EXPECT_EQ(q->setFromGeCurve(WzGeCompositeCurve3d(pieces)), eIllegalEntityType);
+    double qEnd = 0.0;
+    ASSERT_EQ(q->getEndParam(qEnd), eOk);
+    EXPECT_EQ(qEnd, 2.0);
+}
+
+TEST_F(VertexPolylineTest, ReversingExchangesPositionsAndTurnsSegmentData)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {3, 1}}, false, {0.5});
+    {
+        const std::vector<WzDb2dVertexPtr> v = verticesOf(p.get());
+        WzDb2dVertexPtr first = checkedCast<WzDb2dVertex>(v[0]->objectId().openOrThrow(WzDb::kForWrite).get());
+        first->setStartWidth(1.0);
+        first->setEndWidth(2.0);
+    }
+    ASSERT_EQ(p->reverseCurve(), eOk);
+    const std::vector<WzDb2dVertexPtr> v = verticesOf(p.get());
+    EXPECT_TRUE(v[0]->position().isEqualTo(WzGePoint3d(3, 1, 0)));
+    EXPECT_TRUE(v[1]->position().isEqualTo(WzGePoint3d(0, 0, 0)));
+    EXPECT_EQ(v[0]->bulge(), -0.5);
+    EXPECT_EQ(v[0]->startWidth(), 2.0);
+    EXPECT_EQ(v[0]->endWidth(), 1.0);
+    // The same path the other way: equal length, mirrored midpoint.
+    double length = 0.0;
+    ASSERT_EQ(p->getDistAtParam(1.0, length), eOk);
+    EXPECT_NEAR(length, std::hypot(3.0, 1.0) / 2.0 * 4.0 * std::atan(0.5) / std::sin(2.0 * std::atan(0.5)), 1e-12);
 }
 } // namespace vertex_polyline_test
