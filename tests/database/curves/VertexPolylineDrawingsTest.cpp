@@ -107,7 +107,8 @@ TEST_F(VertexPolylineDrawingsTest, PolyLine3DOfEveryReleaseMatchesItsDump)
 // groups that follow.
 struct TwinVertex
 {
-    double x = 0, y = 0, start = -1, end = -1, bulge = 0;
+    double x = 0, y = 0, z = 0, start = -1, end = -1, bulge = 0;
+    int flags = 0;
 };
 struct TwinPolyline
 {
@@ -142,9 +143,11 @@ std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
                 const auto& [code, value] = pairs[j];
                 if (code == 10) v.x = std::stod(value);
                 if (code == 20) v.y = std::stod(value);
+                if (code == 30) v.z = std::stod(value);
                 if (code == 40) v.start = std::stod(value);
                 if (code == 41) v.end = std::stod(value);
                 if (code == 42) v.bulge = std::stod(value);
+                if (code == 70) v.flags = std::stoi(value);
             }
             poly.vertices.push_back(v);
         }
@@ -153,40 +156,77 @@ std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
     return out;
 }
 
-TEST_F(VertexPolylineDrawingsTest, PolyLine2DMatchesItsDxfTwin)
+// The R13 and R14 drawings walk the links of their vertices, the 2004 and
+// later ones read id lists; every 2D and 3D polyline of the twin is compared
+// vertex by vertex (meshes are left to their own classes).
+TEST_F(VertexPolylineDrawingsTest, PolylinesMatchTheirDxfTwins)
 {
-    const std::string base = testdata() + "/drawings/2000/PolyLine2D";
-    const auto twins = twinPolylines(base + ".dxf");
-    ASSERT_FALSE(twins.empty());
-    WzDbDatabasePtr pDb = read(base + ".dwg");
-    ASSERT_TRUE(pDb);
-    int vertices = 0;
-    for (const auto& [handle, twin] : twins)
+    int polylines = 0, vertices = 0;
+    for (const char* name : {"2000/PolyLine2D", "2000/PolyLine3D", "example_r13", "example_r14", "example_2000",
+                             "example_2004", "example_2007", "example_2010", "example_2013", "example_2018"})
     {
-        SCOPED_TRACE(handle);
-        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
-        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
-        ASSERT_TRUE(pObject);
-        const WzDb2dPolylinePtr pPoly = checkedCast<WzDb2dPolyline>(pObject.get());
-        EXPECT_EQ(pPoly->flags(), twin.flags);
-        EXPECT_DOUBLE_EQ(pPoly->defaultStartWidth(), twin.startWidth);
-        EXPECT_DOUBLE_EQ(pPoly->defaultEndWidth(), twin.endWidth);
-        std::size_t i = 0;
-        for (WzDbObjectIteratorPtr it = pPoly->vertexIterator(); !it->done(); it->step(), ++i)
+        const std::string base = testdata() + "/drawings/" + name;
+        SCOPED_TRACE(base);
+        const auto twins = twinPolylines(base + ".dxf");
+        WzDbDatabasePtr pDb = read(base + ".dwg");
+        ASSERT_TRUE(pDb);
+        for (const auto& [handle, twin] : twins)
         {
-            ASSERT_LT(i, twin.vertices.size());
-            const WzDb2dVertexPtr pVertex = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get());
-            const TwinVertex& v = twin.vertices[i];
-            EXPECT_NEAR(pVertex->position().x, v.x, 1e-9);
-            EXPECT_NEAR(pVertex->position().y, v.y, 1e-9);
-            EXPECT_DOUBLE_EQ(pVertex->startWidth(), v.start < 0 ? twin.startWidth : v.start);
-            EXPECT_DOUBLE_EQ(pVertex->endWidth(), v.end < 0 ? twin.endWidth : v.end);
-            EXPECT_DOUBLE_EQ(pVertex->bulge(), v.bulge);
-            ++vertices;
+            if (twin.flags & (16 | 64)) continue;
+            SCOPED_TRACE(handle);
+            const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
+            const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+            ASSERT_TRUE(pObject);
+            const bool is3d = (twin.flags & 8) != 0;
+            const WzDbObjectIteratorPtr it = is3d ? checkedCast<WzDb3dPolyline>(pObject.get())->vertexIterator()
+                                                  : checkedCast<WzDb2dPolyline>(pObject.get())->vertexIterator();
+            if (is3d)
+            {
+                EXPECT_EQ(checkedCast<WzDb3dPolyline>(pObject.get())->flags() | 8, twin.flags);
+                EXPECT_FALSE(checkedCast<WzDb3dPolyline>(pObject.get())->sequenceEndId().isNull());
+            }
+            else
+            {
+                const WzDb2dPolylinePtr p2 = checkedCast<WzDb2dPolyline>(pObject.get());
+                EXPECT_EQ(p2->flags(), twin.flags);
+                EXPECT_DOUBLE_EQ(p2->defaultStartWidth(), twin.startWidth);
+                EXPECT_DOUBLE_EQ(p2->defaultEndWidth(), twin.endWidth);
+                EXPECT_FALSE(p2->sequenceEndId().isNull());
+            }
+            std::size_t i = 0;
+            for (; !it->done(); it->step(), ++i)
+            {
+                ASSERT_LT(i, twin.vertices.size());
+                const TwinVertex& v = twin.vertices[i];
+                const WzDbObjectPtr pVertexObject = it->entity(WzDb::kForRead, false);
+                ASSERT_TRUE(pVertexObject);
+                EXPECT_EQ(pVertexObject->ownerId(), id);
+                if (is3d)
+                {
+                    const WzDb3dPolylineVertexPtr pVertex = checkedCast<WzDb3dPolylineVertex>(pVertexObject.get());
+                    EXPECT_NEAR(pVertex->position().x, v.x, 1e-9);
+                    EXPECT_NEAR(pVertex->position().y, v.y, 1e-9);
+                    EXPECT_NEAR(pVertex->position().z, v.z, 1e-9);
+                    EXPECT_EQ(pVertex->flags(), v.flags);
+                }
+                else
+                {
+                    const WzDb2dVertexPtr pVertex = checkedCast<WzDb2dVertex>(pVertexObject.get());
+                    EXPECT_NEAR(pVertex->position().x, v.x, 1e-9);
+                    EXPECT_NEAR(pVertex->position().y, v.y, 1e-9);
+                    // Vertices without widths of their own have the header's.
+                    EXPECT_DOUBLE_EQ(pVertex->startWidth(), v.start < 0 ? twin.startWidth : v.start);
+                    EXPECT_DOUBLE_EQ(pVertex->endWidth(), v.end < 0 ? twin.endWidth : v.end);
+                    EXPECT_DOUBLE_EQ(pVertex->bulge(), v.bulge);
+                    EXPECT_EQ(pVertex->flags(), v.flags);
+                }
+                ++vertices;
+            }
+            EXPECT_EQ(i, twin.vertices.size());
+            ++polylines;
         }
-        EXPECT_EQ(i, twin.vertices.size());
-        EXPECT_FALSE(pPoly->sequenceEndId().isNull());
     }
-    EXPECT_GT(vertices, 0);
+    EXPECT_GE(polylines, 20);
+    EXPECT_GE(vertices, 3000);
 }
 } // namespace vertex_polyline_drawings_test

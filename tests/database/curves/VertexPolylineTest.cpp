@@ -12,6 +12,7 @@
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "database/objects/WzDbXrecord.h"
 #include "runtime/WzResBuf.h"
 
 namespace vertex_polyline_test
@@ -20,7 +21,8 @@ using namespace curve_test;
 
 inline const WzDbClass::Id kPolylineClasses[] = {WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex,
                                                  WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
-                                                 WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine};
+                                                 WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine,
+                                                 WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord};
 
 class VertexPolylineTest : public CurveTest
 {
@@ -802,5 +804,69 @@ TEST_F(VertexPolylineTest, ReversingExchangesPositionsAndTurnsSegmentData)
     double length = 0.0;
     ASSERT_EQ(p->getDistAtParam(1.0, length), eOk);
     EXPECT_NEAR(length, std::hypot(3.0, 1.0) / 2.0 * 4.0 * std::atan(0.5) / std::sin(2.0 * std::atan(0.5)), 1e-12);
+}
+
+TEST_F(VertexPolylineTest, ThreeDimensionalDxfFormsAndR12Elevation)
+{
+    WzDb3dPolylinePtr p = polyline3d({{1, 2, 3}, {4, 5, 6}});
+    const std::string r2000 = writtenDxf(p.get(), 23);
+    EXPECT_EQ(groupValues(r2000, 66).size(), 1u);
+    EXPECT_EQ(groupValues(r2000, 10).size(), 1u);
+    ASSERT_EQ(groupValues(r2000, 70).size(), 1u);
+    EXPECT_EQ(std::stoi(groupValues(r2000, 70)[0]), 8);
+    for (const int code : {71, 72, 73, 74, 75, 210}) EXPECT_TRUE(groupValues(r2000, code).empty()) << code;
+
+    // R12 vertices: 38 gives z only when no 30 came and it is not 0.
+    struct Case
+    {
+        const char* groups;
+        double z;
+    };
+    const Case cases[] = {{"10\n1\n20\n2\n38\n7\n", 7.0}, {"10\n1\n20\n2\n30\n3\n38\n7\n", 3.0},
+                          {"10\n1\n20\n2\n30\n3\n38\n0\n", 3.0}, {"10\n1\n20\n2\n38\n0\n", 0.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+        ASSERT_EQ(readDxf(v.get(), std::string("8\n0\n") + c.groups + "70\n32\n", 16), eOk);
+        EXPECT_TRUE(v->position().isEqualTo(WzGePoint3d(1, 2, c.z)));
+        EXPECT_EQ(v->flags(), 32);
+    }
+    // A vertex of the R2000 form reads its own subclass; an unknown one only
+    // the entity data.
+    WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+    ASSERT_EQ(readDxf(v.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n10\n1\n20\n2\n30\n3\n70\n48\n"),
+              eOk);
+    EXPECT_TRUE(v->position().isEqualTo(WzGePoint3d(1, 2, 3)));
+    EXPECT_EQ(v->vertexType(), 1);
+    WzDb3dPolylineVertexPtr u = make<WzDb3dPolylineVertex>();
+    ASSERT_EQ(readDxf(u.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDbSomethingElse\n10\n1\n20\n2\n30\n3\n"), eOk);
+    EXPECT_TRUE(u->position().isEqualTo(WzGePoint3d(0, 0, 0)));
+}
+
+TEST_F(VertexPolylineTest, IdentifierRoundTripXrecordIsReadAndRemoved)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 1}});
+    const WzDbObjectId vertexId = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->ids()[0];
+    {
+        WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(vertexId.openOrThrow(WzDb::kForWrite).get());
+        v->setVertexIdentifier(7);
+        v->writeRoundTripIdentifier();
+        v->setVertexIdentifier(0);
+        EXPECT_FALSE(v->extensionDictionary().isNull());
+    }
+    WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(vertexId.openOrThrow(WzDb::kForWrite).get());
+    v->readRoundTripIdentifier();
+    EXPECT_EQ(v->vertexIdentifier(), 7);
+    // The xrecord goes, and with it the emptied dictionary.
+    const WzDbObjectId dict = v->extensionDictionary();
+    EXPECT_TRUE(dict.isNull() || dict.isErased());
+    // A record of another content leaves the identifier as it is.
+    {
+        const WzDbXrecordPtr pXrec = getOrCreateXrecord(v.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
+        pXrec->setDataChain(WzResBuf::newInt32Buffer(90, 9).get());
+    }
+    v->readRoundTripIdentifier();
+    EXPECT_EQ(v->vertexIdentifier(), 7);
 }
 } // namespace vertex_polyline_test
