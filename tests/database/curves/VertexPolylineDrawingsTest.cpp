@@ -14,6 +14,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 
 namespace vertex_polyline_drawings_test
@@ -228,5 +229,67 @@ TEST_F(VertexPolylineDrawingsTest, PolylinesMatchTheirDxfTwins)
     }
     EXPECT_GE(polylines, 20);
     EXPECT_GE(vertices, 3000);
+}
+// The curve-record harness's seeds: a 3D polyline record in the R2000 link
+// form and a 2D vertex record of the 2010 form (version byte, class byte,
+// record from the common data on, as the harness's plain file stream reads).
+class SeedStream : public WzDwgStream
+{
+public:
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+    int m_version = 23;
+    WzDbDatabase* m_pDb = nullptr;
+};
+
+TEST_F(VertexPolylineDrawingsTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* pDir = std::getenv("WZ_SEED_DIR");
+    ASSERT_NE(pDir, nullptr);
+    struct Seed
+    {
+        const char* drawing;
+        bool vertex;
+        int version;
+        int classByte;
+        const char* file;
+    };
+    for (const Seed& seed : {Seed{"2000/PolyLine3D", false, 23, 0x21, "Polyline3d.bin"},
+                             Seed{"2000/PolyLine2D", true, 28, 0x20, "Vertex2d.bin"}})
+    {
+        WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + seed.drawing + ".dwg");
+        ASSERT_TRUE(pDb);
+        WzDbObjectPtr pObject;
+        for (const auto& [handle, twin] : twinPolylines(testdata() + "/drawings/" + seed.drawing + ".dxf"))
+        {
+            (void)twin;
+            const WzDbObjectPtr pPoly =
+                pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false).open(WzDb::kForRead);
+            if (!seed.vertex)
+            {
+                pObject = pPoly;
+                break;
+            }
+            pObject = checkedCast<WzDb2dPolyline>(pPoly.get())->vertexIterator()->entity(WzDb::kForRead, false);
+            break;
+        }
+        ASSERT_TRUE(pObject);
+        WzUInt8Array bytes;
+        SeedStream w;
+        w.m_version = seed.version;
+        w.m_pDb = pDb.get();
+        w.openWrite(bytes);
+        pObject->writeDwgFields(&w);
+        w.closeWrite();
+        std::ofstream out(std::string(pDir) + "/" + seed.file, std::ios::binary);
+        out.put(char(seed.version - 19));
+        out.put(char(seed.classByte));
+        out.write(reinterpret_cast<const char*>(bytes.asArrayPtr()), std::streamsize(bytes.length()));
+    }
 }
 } // namespace vertex_polyline_drawings_test
