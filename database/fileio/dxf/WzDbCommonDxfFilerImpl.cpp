@@ -92,7 +92,8 @@ bool WzDbCommonDxfFilerImpl::fill()
     m_pos = m_len = 0;
     if (position >= size) return false;
     const std::size_t n = std::size_t(std::min<std::uint64_t>(kCommonDxfBlockSize, size - position));
-    if (m_block.size() < kCommonDxfBlockSize) m_block.resize(kCommonDxfBlockSize);
+    // Grows to what the file needs (a small file never clears a whole block).
+    if (m_block.size() < n) m_block.resize(n);
     pStream->readBytes(m_block.data(), std::uint32_t(n));
     m_len = n;
     return true;

@@ -7,7 +7,7 @@
 // is queued as a resolver and settled at the end.
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,7 +144,7 @@ private:
     WzRxObjectPtr m_filerRef;
     DxfLoadResolverChain m_resolvers;
     HeldHeaderValues m_held;
-    std::map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased
+    std::unordered_map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased
     std::vector<WzRxObjectPtr> m_fileClasses;         // class records of CLASSES
     WzDbObjectId m_currentObjectId;
     std::int32_t m_progressCount = 1;

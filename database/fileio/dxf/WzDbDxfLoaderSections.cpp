@@ -170,6 +170,7 @@ void WzDbDxfLoader::buildClassMap()
     m_classMap.clear();
     if (WzRxDictionaryPtr pClasses = rxClassDictionary())
     {
+        m_classMap.reserve(std::size_t(pClasses->numEntries()) + 16);
         for (WzRxDictionaryIteratorPtr it = pClasses->newIterator(kDictBySlot); it && !it->done(); it->next())
         {
             auto* pClass = dynamic_cast<WzRxClass*>(it->object().get());
