@@ -85,9 +85,15 @@ double ClipChain::computeNormal() noexcept
             prev = v;
         }
     }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len > 1e-300) normal = WzGeVector3d(nx / len, ny / len, nz / len);
-    else normal = WzGeVector3d(0, 0, 1);
+    double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    // Coordinates whose products overflow leave no direction either: the
+    // tests that project on the normal need a unit vector.
+    if (len > 1e-300 && std::isfinite(len)) normal = WzGeVector3d(nx / len, ny / len, nz / len);
+    else
+    {
+        normal = WzGeVector3d(0, 0, 1);
+        if (!std::isfinite(len)) len = 0.0;
+    }
     flags |= kNormalValid;
     return len;
 }

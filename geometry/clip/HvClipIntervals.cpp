@@ -286,7 +286,7 @@ bool curvePlaneCrossings(ClipContext& ctx, ClipCurveRecord& rec, const WzGePoint
                              (!iv.isBoundedAbove() || t <= iv.upperBound() + tol);
             if (bIn)
             {
-                ClipParam* p = ctx.newParam(t, 0, false);
+                ClipParam* p = ctx.newParam(t, 0, dv > 0);
                 insertCrossing(crossings, p);
                 clipRelease(p);
             }
@@ -310,22 +310,35 @@ bool curvePlaneCrossings(ClipContext& ctx, ClipCurveRecord& rec, const WzGePoint
         {
             const double phi = std::atan2(b, a);
             const double delta = std::acos(-k / R);
+            // v(θ) = k + R cos(θ − φ) grows through φ − δ and falls through φ + δ.
             double roots[2] = {phi - delta, phi + delta};
             for (double& r : roots)
             {
                 r = lo + std::fmod(std::fmod(r - lo, kTwoPi) + kTwoPi, kTwoPi);
                 if (r > hi + tol && r - kTwoPi >= lo - tol) r -= kTwoPi;
             }
-            if (roots[1] < roots[0]) std::swap(roots[0], roots[1]);
-            for (double r : roots)
-                if (r >= lo - tol && r <= hi + tol)
+            for (int k2 = 0; k2 < 2; ++k2)
+                if (roots[k2] >= lo - tol && roots[k2] <= hi + tol)
                 {
-                    ClipParam* p = ctx.newParam(r, 0, false);
+                    const double r = roots[k2];
+                    ClipParam* p = ctx.newParam(r, 0, k2 == 0);
                     insertCrossing(crossings, p);
                     clipRelease(p);
                 }
         }
-        sample = c.evalPoint(lo);
+        // An arc without crossings lies on one side, but an end or its middle
+        // may touch the plane: the point farthest from it tells the side.
+        double best = -1.0;
+        for (double t : {lo, (lo + hi) / 2, hi})
+        {
+            const WzGePoint3d p = c.evalPoint(t);
+            const double a = std::fabs(value(p));
+            if (a > best)
+            {
+                best = a;
+                sample = p;
+            }
+        }
     }
     if (!crossings.empty()) return true;
     return value(sample) > -tol;

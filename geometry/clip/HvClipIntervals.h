@@ -60,8 +60,9 @@ void setIntervalEnd(ClipInterval& i, ClipParam* p);
 void curveBounds(ClipContext& ctx, const ClipCurveRecord& rec, ClipParam*& pStart, ClipParam*& pEnd);
 // The first and last intervals of a closed curve joined across its ends.
 void joinClosedCurveEnds(ClipContext& ctx, const ClipCurveRecord& rec, ClipIntervalList& list);
-// Crossings of the curve with a plane (leaving flags; the shape sets them);
-// without one, whether the curve lies on the kept side.
+// Crossings of the curve with a plane, each entering where the curve passes
+// to the side the normal points to; without one, whether the curve lies on
+// the kept side.
 bool curvePlaneCrossings(ClipContext& ctx, ClipCurveRecord& rec, const WzGePoint3d& planePoint,
                          const WzGeVector3d& planeNormal, ClipParamList& crossings, double tol);
 void curvePointAndTangent(ClipCurveRecord& rec, const ClipParam* pParam, WzGePoint3d& point, WzGeVector3d* pTangent);

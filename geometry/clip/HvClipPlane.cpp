@@ -172,7 +172,9 @@ bool ClipPlane::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipPar
     const double g = m_plane.value(p + dir);
     if (std::fabs(f - g) <= m_tol) return f >= 0;
     const double t = -f / (g - f);
-    const bool entering = (f < 0) != (t < 0);
+    // The line enters where its value grows; for a point on the plane
+    // (f = 0, t = 0) only the direction tells.
+    const bool entering = g > f;
     if (pInterval && pInterval->pStart && crossingBefore(t, *pInterval->pStart)) return entering;
     if (pInterval && pInterval->pEnd && crossingAfter(t, *pInterval->pEnd)) return !entering;
     addCrossing(*m_pSpace, crossings, t, 0, entering);
@@ -186,7 +188,9 @@ bool ClipPlane::clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParam
     const double g = m_plane.value(p + dir);
     if (std::fabs(f - g) <= m_tol) return f >= 0;
     const double t = -f / (g - f);
-    if (!(t > 0)) return f >= 0;
+    // No crossing ahead: the side of the ray's points beyond its start, which
+    // for a start on the plane is the side it heads to.
+    if (!(t > 0)) return f != 0 ? f >= 0 : g >= 0;
     if (pInterval && pInterval->pStart && crossingBefore(t, *pInterval->pStart)) return f < 0;
     if (pInterval && pInterval->pEnd && crossingAfter(t, *pInterval->pEnd)) return f >= 0;
     addCrossing(*m_pSpace, crossings, t, 0, f < 0);
@@ -224,15 +228,11 @@ bool ClipPlane::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, cons
         const double v = m_plane.value(origin);
         origin = origin - m_plane.normal * (v / n2);
     }
+    // The crossings come with their directions from the curve's own form: a
+    // tangent near the plane leaves the sign of derivative · normal to
+    // rounding, which made both crossings of a grazing arc entering.
     const bool r = curvePlaneCrossings(*m_pSpace, curve, origin, m_plane.normal, crossings, m_tol);
     if (!crossings.pFirst) return r;
-    for (ClipParam* p = crossings.pFirst; p; p = p->m_pNext)
-    {
-        WzGePoint3d pt;
-        WzGeVector3d tangent;
-        curvePointAndTangent(curve, p, pt, &tangent);
-        p->entering = tangent.dotProduct(m_plane.normal) > -m_tol;
-    }
     return !crossings.pFirst->entering;
 }
 

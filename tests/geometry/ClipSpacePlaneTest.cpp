@@ -315,6 +315,31 @@ TEST(ClipPlaneTest, LinesAndRays)
     s2.removeShape(b, true);
 }
 
+TEST(ClipPlaneTest, LinesAndRaysStartingOnThePlane)
+{
+    // The plane -x >= 0 through the origin; rays and lines from the origin.
+    Space1 s(planeThrough(WzGePoint3d(0, 0, 0), WzGeVector3d(-1, 0, 0)));
+    const WzGePoint3d o(0, 0, 0);
+    const WzGeVector3d out(0.25, 0.25, 0.25), in(-0.25, 0.5, 0);
+    ClipIntervalList list;
+    s.space.clipRay(o, out, list);  // heads out of the kept side: nothing is kept
+    EXPECT_TRUE(list.empty());
+    s.space.clipRay(o, in, list);  // heads in: all of it
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.pFirst->pEnd, nullptr);
+    list.releaseAll();
+    // The line through the origin keeps the half going into the kept side.
+    for (const WzGeVector3d& d : {out, in})
+    {
+        s.space.clipXLine(o, d, list);
+        ASSERT_EQ(list.size(), 1);
+        const ClipInterval& i = *list.pFirst;
+        const double tKept = i.pStart ? i.pStart->t + 1 : i.pEnd->t - 1;
+        EXPECT_GT(-pointOnLine(o, d, tKept).x, 0.0);
+        list.releaseAll();
+    }
+}
+
 TEST(ClipPlaneTest, FullCircleIsJoinedAcrossItsEnds)
 {
     Space1 s(planeThrough(WzGePoint3d(0.5, 0, 0), WzGeVector3d(1, 0, 0)));
@@ -347,6 +372,47 @@ TEST(ClipPlaneTest, FullCircleIsJoinedAcrossItsEnds)
     const WzGeCircArc3d gone(WzGePoint3d(-3, 0, 0), WzGeVector3d(0, 1, 0), 1.0);
     EXPECT_FALSE(s.space.clipCurve(&gone, true, list));
     EXPECT_TRUE(list.empty());
+}
+
+TEST(ClipPlaneTest, ArcsTouchingOrGrazingThePlane)
+{
+    // The plane y <= 0; arcs in the plane x = 0.5 around (0.5, 0.25, 0.75).
+    Space1 s(planeThrough(WzGePoint3d(1, 0, 18), WzGeVector3d(0, -0.25, 0)));
+    const WzGePoint3d c(0.5, 0.25, 0.75);
+    const WzGeVector3d n(-1, 0, 0);
+    ClipIntervalList list;
+    // Radius 0.25: the circle touches the plane at one point and is otherwise
+    // outside; whichever end or middle touches, nothing is kept.
+    for (double a0 : {0.0, 1.0, 2.5, 4.0, 5.5})
+    {
+        for (double span : {0.1, 1.0, 6.0})
+        {
+            const WzGeCircArc3d arc(c, n, n.perpVector(), 0.25, a0, a0 + span);
+            s.space.clipCurve(&arc, false, list);
+            for (ClipInterval* i = list.pFirst; i; i = i->m_pNext)
+                EXPECT_LE(arc.evalPoint((i->pStart->t + i->pEnd->t) / 2).y, 1e-12) << a0 << " " << span;
+            list.releaseAll();
+        }
+    }
+    // A radius just over 0.25 grazes through the plane: the short piece kept
+    // lies below it, its two ends on it.
+    const WzGeCircArc3d graze(c, n, n.perpVector(), 0.25 + 1e-9, 0, 6.283185307179586);
+    s.space.clipCurve(&graze, true, list);
+    ASSERT_EQ(list.size(), 1);
+    const ClipInterval& i = *list.pFirst;
+    EXPECT_LT(i.pEnd->t - i.pStart->t, 1e-3);
+    EXPECT_LE(graze.evalPoint((i.pStart->t + i.pEnd->t) / 2).y, 0.0);
+    list.releaseAll();
+}
+
+TEST(ClipPlaneTest, PolygonsWithOverflowingCoordinatesKeepAUnitNormal)
+{
+    ClipContext ctx;
+    ClipChain* c = chainOf(ctx, {WzGePoint3d(0, 0, 0), WzGePoint3d(1e300, 0, 0), WzGePoint3d(0, 1e300, 0)});
+    EXPECT_EQ(c->computeNormal(), 0.0);
+    EXPECT_EQ(c->normal, WzGeVector3d(0, 0, 1));
+    EXPECT_FALSE(c->containsPoint(WzGePoint3d(-1, -1, 0)));
+    clipRelease(c);
 }
 
 TEST(ClipPlaneTest, PlanarRectangleOffsets)
