@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, taken as a whole drawing file, to the read entry of
 // the engine (the host services' read of a stream): the dispatch by the first
 // bytes, the DWG loaders of releases 13 to 2018 with their object map,
-// classes, header and every object record. A read ends with a database or a
+// classes, header and every object record, and the loader of the releases
+// before 13 with its tables and entity lists. A read ends with a database or a
 // WzError; anything else is a finding.
 //
 // Seeds: the tiny hand-made files of fuzz/corpus/DwgReadFuzzer, and, when the
@@ -44,7 +45,7 @@ void copySmallestDrawings()
     if (!fs::is_directory(root, ec)) return;
     fs::path seeds = fs::temp_directory_path(ec) / ("wz-dwgread-seeds-" + std::to_string(::getpid()));
     if (ec || !fs::create_directories(seeds, ec)) return;
-    for (const char* release : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"})
+    for (const char* release : {"r2.6", "r9", "r10", "r11", "r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"})
     {
         fs::path best;
         std::uintmax_t bestSize = ~std::uintmax_t(0);

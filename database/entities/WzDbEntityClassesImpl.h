@@ -28,6 +28,7 @@ class WzDbFaceRecordImpl : public WzDbEntityImpl
 {
 public:
     std::int16_t m_vertexIndices[4] = {0, 0, 0, 0};
+    std::uint8_t m_vertexFlags = 128;
 };
 
 class WzDbFcfImpl : public WzDbEntityImpl
@@ -46,9 +47,27 @@ class WzDbOle2FrameImpl : public WzDbEntityImpl
 {
 };
 
-// The dimension part is the dimension's own code.
+// What every dimension kind shares (the part the R12 reader fills; the
+// dimension's own code adds the rest).
+struct WzDbDimensionData
+{
+    WzDbObjectId m_blockId;             // DXF 2
+    WzGePoint3d m_definitionPoint;      // DXF 10
+    WzGePoint3d m_textPosition;         // DXF 11
+    WzGePoint3d m_cloneInsertion;       // DXF 12
+    std::uint8_t m_dimensionType = 0;   // DXF 70
+    WzString m_text;                    // DXF 1
+    double m_textRotation = 0.0;        // DXF 53
+    double m_insertionRotation = 0.0;   // DXF 54
+    double m_horizontalRotation = 0.0;  // DXF 51
+    WzGeVector3d m_normal{0.0, 0.0, 1.0};
+    WzDbObjectId m_styleId;             // DXF 3
+};
+
 class WzDbDimensionImpl : public WzDbEntityImpl
 {
+public:
+    WzDbDimensionData m_data;
 };
 
 class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
@@ -63,6 +82,11 @@ class WzDbPolyFaceMeshImpl : public WzDbEntityImpl
 public:
     // The vertex and face record entities the mesh owns.
     WzDbObjectIdArray m_vertexIds;
+    WzDbObjectId m_seqEndId;
+    std::int16_t m_numVertices = 0;
+    std::int16_t m_numFaces = 0;
+    std::int16_t m_polylineFlags = 64;
+    std::int16_t m_curveType = 0;
 };
 
 class WzDbPolyFaceMeshVertexImpl : public WzDbEntityImpl

@@ -109,8 +109,10 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR18FileLoader);
         else if (code >= 17 && !recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgFileLoader);
+        else if (code <= 16 && !recover)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgR12Loader);
         else
-            // R12 and older, and the 13-2000 recover loader, are not built.
+            // The recover loaders are not built.
             throw WzError(eNotInitializedYet);
         pLoader->setVersion(code, 0);
     }

@@ -7,6 +7,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
@@ -18,6 +19,7 @@ class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
 public:
     WzGePoint3d m_xLine1Point;  // DXF 13
     WzGePoint3d m_xLine2Point;  // DXF 14
+    double m_oblique = 0.0;     // DXF 52
 };
 
 class WzDbRotatedDimensionImpl : public WzDbAlignedDimensionImpl
@@ -41,10 +43,34 @@ public:
 };
 class WzDbXlineImpl : public WzDbRayImpl {};
 
-class WzDbPolygonMeshImpl : public WzDbEntityImpl {};
-class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl {};
+class WzDbPolygonMeshImpl : public WzDbEntityImpl
+{
+public:
+    std::int16_t m_polylineFlags = 0;
+    std::int16_t m_mCount = 0, m_nCount = 0, m_mDensity = 0, m_nDensity = 0;
+    std::int16_t m_curveType = 0;
+    // The vertices the mesh owns and its sequence end.
+    WzDbObjectIdArray m_vertexIds;
+    WzDbObjectId m_seqEndId;
+};
+class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl
+{
+public:
+    WzGePoint3d m_position;
+    std::uint8_t m_vertexFlags = 64;
+};
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};
-class WzDbShapeImpl : public WzDb2dEntityImpl {};
+class WzDbShapeImpl : public WzDb2dEntityImpl
+{
+public:
+    WzGePoint3d m_position;
+    double m_size = 1.0;
+    double m_rotation = 0.0;
+    double m_widthFactor = 1.0;
+    double m_oblique = 0.0;
+    std::int16_t m_shapeNumber = 0;
+    WzDbObjectId m_styleId;
+};
 class WzDbTextImpl : public WzDb2dEntityImpl
 {
 public:
@@ -57,17 +83,76 @@ public:
     std::int16_t m_generationFlags = 0;
     // DXF group 73.
     std::uint8_t m_verticalMode = 0;
+    WzGePoint3d m_position;        // DXF 10
+    WzGePoint3d m_alignmentPoint;  // DXF 11
+    double m_height = 0.0;         // DXF 40
+    double m_rotation = 0.0;       // DXF 50
+    std::int16_t m_horizontalMode = 0;  // DXF 72
 };
-class WzDbTraceImpl : public WzDb2dEntityImpl {};
+class WzDbTraceImpl : public WzDb2dEntityImpl
+{
+public:
+    WzGePoint3d m_corners[4];
+};
 class WzDbSolidImpl : public WzDbTraceImpl {};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
-class WzDbBlockReferenceImpl : public WzDbEntityImpl {};
+class WzDbBlockReferenceImpl : public WzDbEntityImpl
+{
+public:
+    WzDbObjectId m_blockRecordId;
+    WzGePoint3d m_position;
+    double m_scale[3] = {1.0, 1.0, 1.0};
+    double m_rotation = 0.0;
+    WzGeVector3d m_normal{0.0, 0.0, 1.0};
+    // The attributes the reference owns and their sequence end.
+    WzDbObjectIdArray m_attributeIds;
+    WzDbObjectId m_seqEndId;
+};
+class WzDbMInsertBlockImpl : public WzDbBlockReferenceImpl
+{
+public:
+    std::int16_t m_columns = 1;
+    std::int16_t m_rows = 1;
+    double m_columnSpacing = 0.0;
+    double m_rowSpacing = 0.0;
+};
 
 // --- symbol table records
 class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl {};
-class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl {};
-class WzDbViewportTableRecordImpl : public WzDbAbstractViewTableRecordImpl {};
+// The view data the R12 reader fills; the view classes add the rest.
+class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    WzGePoint2d m_center;
+    double m_height = 1.0;
+    double m_width = 1.0;
+    WzGeVector3d m_viewDirection{0.0, 0.0, 1.0};
+    WzGePoint3d m_target;
+    double m_lensLength = 50.0;
+    double m_twist = 0.0;
+    double m_frontClip = 0.0;
+    double m_backClip = 0.0;
+    std::int16_t m_viewMode = 0;
+    std::int16_t m_renderMode = 0;
+};
+class WzDbViewportTableRecordImpl : public WzDbAbstractViewTableRecordImpl
+{
+public:
+    WzGePoint2d m_lowerLeft;
+    WzGePoint2d m_upperRight{1.0, 1.0};
+    std::int16_t m_circleZoom = 1000;
+    bool m_fastZoom = true;
+    std::int16_t m_ucsIcon = 3;
+    bool m_snapOn = false;
+    bool m_gridOn = false;
+    std::int16_t m_snapStyle = 0;
+    std::int16_t m_snapIsoPair = 0;
+    double m_snapAngle = 0.0;
+    WzGePoint2d m_snapBase;
+    WzGePoint2d m_snapSpacing{0.5, 0.5};
+    WzGePoint2d m_gridSpacing{0.5, 0.5};
+};
 class WzDbViewTableRecordImpl : public WzDbAbstractViewTableRecordImpl
 {
 public:

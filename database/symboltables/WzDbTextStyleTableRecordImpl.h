@@ -35,4 +35,9 @@ public:
     double m_priorSize = 0.2;
     WzString m_fileName;
     WzString m_bigFontFileName;
+    double m_widthFactor = 1.0;
+    // Radians.
+    double m_oblique = 0.0;
+    // 0x02 backwards, 0x04 upside down.
+    std::uint8_t m_generationFlags = 0;
 };

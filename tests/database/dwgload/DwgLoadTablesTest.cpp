@@ -125,7 +125,8 @@ TEST_F(DwgLoadTablesTest, DispatchByTheFirstBytes)
         {"AC1027", false, "WzDwgR24FileLoader", 0, 31},
         {"AC1032", true, "WzDwgR24FileLoader", 0, 33},
         {"AC1016", false, nullptr, eInvalidFileVersion, 0},
-        {"AC1009", false, nullptr, eNotInitializedYet, 0},     // R12 loader not built
+        {"AC1009", false, "WzDwgR12Loader", 0, 16},
+        {"AC1001", false, "WzDwgR12Loader", 0, 8},
         {"AC1.50", false, nullptr, eUnsupportedEarlyDwgVersion, 0},
         {"AC2.10", false, nullptr, eUnsupportedEarlyDwgVersion, 0},
         {"ac1015", false, "WzDbDxfLoader", 0, 33},  // not a DWG signature: ASCII DXF

@@ -1,0 +1,171 @@
+#include "database/fileio/helpers/WzDbR12FieldReaders.h"
+
+#include <cmath>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/fileio/r12/WzDwgR12FileLoader.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+template <class TImpl>
+TImpl* r12ImplOf(WzDbObject* pObject)
+{
+    return static_cast<TImpl*>(WzDbObjectImpl::getImpl(pObject));
+}
+
+// A scale factor the reference can use: magnitude strictly inside (1e-15, 1e99).
+bool usableScale(double s)
+{
+    const double m = std::fabs(s);
+    return m > 1e-15 && m < 1e99;
+}
+} // namespace
+
+void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbText* pText, std::uint16_t b)
+{
+    auto* pImpl = r12ImplOf<WzDbTextImpl>(pText);
+    const std::uint16_t opts = pContext->entity.opts;
+    const int v = pContext->fileVersion();
+    auto has = [&](unsigned shift) { return (opts & std::uint32_t(b << shift)) != 0; };
+    if (has(0)) pImpl->m_rotation = pFiler->readDouble();
+    if (has(1)) pImpl->m_widthFactor = pFiler->readDouble();
+    if (has(2)) pImpl->m_oblique = pFiler->readDouble();
+    if (has(3))
+    {
+        const WzDbObjectId style = pContext->recordIdByIndex(kR12Style, pFiler->readUInt8());
+        pImpl->m_textStyleId = style;
+    }
+    if (has(4))
+    {
+        // Only backwards and upside down come from the record.
+        const std::uint8_t flags = pFiler->readUInt8();
+        pImpl->m_generationFlags = std::int16_t((pImpl->m_generationFlags & ~0x06) | (flags & 0x06));
+    }
+    if (has(5)) pImpl->m_horizontalMode = pFiler->readInt8();
+    if (has(6))
+    {
+        const WzGePoint2d p = pFiler->readPoint2d();
+        pImpl->m_alignmentPoint = WzGePoint3d(p.x, p.y, pContext->entity.elevation);
+    }
+    unsigned next = 7;
+    if (v >= 12)
+    {
+        if (has(7))
+        {
+            WzGeVector3d normal;
+            validateNormal(normal, pFiler->readVector3d());
+            pImpl->m_normal = normal;
+        }
+        next = 8;
+    }
+    if (v > 13 && has(next)) pImpl->m_verticalMode = pFiler->readUInt8();
+}
+
+void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbBlockReference* pReference)
+{
+    auto* pImpl = r12ImplOf<WzDbBlockReferenceImpl>(pReference);
+    const std::uint16_t opts = pContext->entity.opts;
+    pImpl->m_blockRecordId = pContext->recordIdByIndex(kR12Block, pFiler->readInt16());
+    const WzGePoint2d at = pFiler->readPoint2d();
+    pImpl->m_position = WzGePoint3d(at.x, at.y, pContext->entity.elevation);
+    if (pContext->entity.flags & 0x80) pContext->attributesFollow = true;
+    double scale[3] = {1.0, 1.0, 1.0};
+    if (opts & 0x01) scale[0] = pFiler->readDouble();
+    if (opts & 0x02) scale[1] = pFiler->readDouble();
+    if (opts & 0x04) pImpl->m_rotation = pFiler->readDouble();
+    if (opts & 0x08) scale[2] = pFiler->readDouble();
+    if (!usableScale(scale[0]) || !usableScale(scale[1]) || !usableScale(scale[2]))
+    {
+        WzString message;
+        message.format(messageText(710), scale[0], scale[1], scale[2]);
+        for (double& s : scale)
+            if (!usableScale(s)) s = 1.0;
+        WzDbDatabase* pDb = pContext->database();
+        if (WzDbAuditInfo* pAudit = pContext->auditInfo())
+        {
+            pAudit->errorsFound(1);
+            pAudit->errorsFixed(1);
+            pAudit->reportError(pReference, message, WzString(messageText(508)), WzString(messageText(711)));
+        }
+        else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+            pServices->warning(message);
+    }
+    for (int i = 0; i < 3; ++i) pImpl->m_scale[i] = scale[i];
+}
+
+void readR12InsertExtrusion(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbBlockReference* pReference)
+{
+    if (pContext->fileVersion() <= 11 || !(pContext->entity.opts & 0x100)) return;
+    WzGeVector3d normal;
+    validateNormal(normal, pFiler->readVector3d());
+    r12ImplOf<WzDbBlockReferenceImpl>(pReference)->m_normal = normal;
+}
+
+void copyDimensionData(WzDbDimension* pTarget, const WzDbDimension* pSource)
+{
+    auto* pTo = r12ImplOf<WzDbDimensionImpl>(pTarget);
+    const auto* pFrom = static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pSource));
+    pTo->m_data = pFrom->m_data;
+}
+
+WzSmartPtr<WzDbShape> newR12Shape()
+{
+    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbShape);
+    if (!pClass) throw WzError(eNotInitializedYet);
+    WzRxObjectPtr pObject = pClass->createObject();
+    auto* pShape = dynamic_cast<WzDbShape*>(pObject.get());
+    if (!pShape) throw WzError(eNotInitializedYet);
+    return WzSmartPtr<WzDbShape>(pShape);
+}
+
+WzSmartPtr<WzDbEntity> readR12Line(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler)
+{
+    WzRxObjectPtr pObject = wzDbClassDesc(WzDbClass::AcDbLine)->createObject();
+    auto pLine = checkedCast<WzDbLine>(pObject.get());
+    auto* pImpl = r12ImplOf<WzDbLineImpl>(pLine);
+    const int v = pContext->fileVersion();
+    const std::uint16_t opts = pContext->entity.opts;
+    const bool line3d = pContext->line3dMode;
+    const bool noZ = v >= 12 && (pContext->entity.flags & 0x04);
+    const double elevation = pContext->entity.elevation;
+    WzGePoint3d start(0.0, 0.0, elevation), end(0.0, 0.0, elevation);
+    if (!line3d || v >= 10)
+    {
+        start.x = pFiler->readDouble();
+        start.y = pFiler->readDouble();
+        if (v >= 12 ? !noZ : (line3d && (opts & 0x01))) start.z = pFiler->readDouble();
+        end.x = pFiler->readDouble();
+        end.y = pFiler->readDouble();
+        if (v >= 12 ? !noZ : (line3d && (opts & 0x02))) end.z = pFiler->readDouble();
+    }
+    if (v >= 12 && (opts & 0x01))
+    {
+        WzGeVector3d normal;
+        validateNormal(normal, pFiler->readVector3d());
+        pImpl->m_normal = normal;
+    }
+    pImpl->m_startPoint = start;
+    pImpl->m_endPoint = end;
+    pImpl->m_thickness = pContext->entity.thickness;
+    return WzSmartPtr<WzDbEntity>(pLine);
+}
+
+WzSmartPtr<WzDbEntity> readR12Line3d(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler)
+{
+    struct Mode
+    {
+        bool& flag;
+        ~Mode() { flag = false; }
+    } mode{pContext->line3dMode};
+    pContext->line3dMode = true;
+    return readR12Line(pContext, pFiler);
+}
