@@ -1,0 +1,731 @@
+// Hand-made files of the releases before 13: the edge cases of the loader,
+// its record readers and extended data, and hostile files.
+
+#include "DwgLoadFixture.h"
+#include "R12FileBuilder.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/fileio/r12/WzDwgR12FileLoader.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "runtime/WzResBuf.h"
+
+namespace r12_tables_test
+{
+using wztest::R12Bytes;
+using wztest::R12Entity;
+using wztest::R12FileBuilder;
+using wztest::r12Record;
+
+// LAYER records: colour, linetype index (and one unused int16 from version 14 on).
+std::vector<std::uint8_t> layerRecord(const std::string& name, int colour, int flags = 0, int version = 16)
+{
+    R12Bytes rest;
+    rest.i16(colour).i16(-1);
+    if (version >= 14) rest.i16(0);
+    return r12Record(flags, name, rest, version);
+}
+
+// A file with layers "0" and "WALL" and nothing else.
+R12FileBuilder baseFile(const std::string& signature = "AC1009")
+{
+    R12FileBuilder f;
+    f.signature = signature;
+    const int v = f.version();
+    f.tables[kR12Layer].itemSize = v >= 14 ? 39 : 37;
+    f.tables[kR12Layer].records = {layerRecord("0", 7, 0, v), layerRecord("WALL", 3, 0, v)};
+    return f;
+}
+
+// A LINE record with both ends given in 3D (version 12 on) or 2D.
+R12Entity lineRecord(double x0, double y0, double z0, double x1, double y1, double z1, int version = 16)
+{
+    R12Entity e;
+    e.type = 1;
+    e.layer = 1;
+    e.body.f64(x0).f64(y0);
+    if (version >= 12) e.body.f64(z0);
+    e.body.f64(x1).f64(y1);
+    if (version >= 12) e.body.f64(z1);
+    return e;
+}
+
+class R12TablesTest : public DwgLoadFixture
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ec;
+        for (const auto& p : m_files) std::filesystem::remove(p, ec);
+        DwgLoadFixture::TearDown();
+    }
+    std::string write(const std::vector<std::uint8_t>& bytes)
+    {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("wz-r12-" + std::to_string(::getpid()) + "-" + std::to_string(m_files.size()) + ".dwg");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        m_files.push_back(path.string());
+        return path.string();
+    }
+    WzDbDatabasePtr load(const R12FileBuilder& f) { return read(write(f.build())); }
+    // The error code of a load, 0 when it succeeds.
+    WzResult loadError(const std::vector<std::uint8_t>& bytes)
+    {
+        try
+        {
+            read(write(bytes));
+        }
+        catch (const WzError& e)
+        {
+            return e.code();
+        }
+        return eOk;
+    }
+    // The entities of model space in order.
+    static std::vector<WzDbObjectPtr> modelEntities(WzDbDatabase* pDb)
+    {
+        std::vector<WzDbObjectPtr> out;
+        WzDbObjectPtr pObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            out.push_back(it->objectId().open(WzDb::kForRead));
+        return out;
+    }
+    static std::string className(const WzDbObjectPtr& p) { return wztest::narrow(p->dynamicClass()->className()); }
+    template <class TImpl>
+    static const TImpl* impl(const WzDbObjectPtr& p)
+    {
+        return static_cast<const TImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    }
+    static WzString recordName(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.open(WzDb::kForRead, true);
+        return static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->nameCopy();
+    }
+
+    std::vector<std::string> m_files;
+};
+
+TEST_F(R12TablesTest, LinesOnAnArbitraryLayerKeepTheirEndsAndLayer)
+{
+    R12FileBuilder f = baseFile();
+    f.entities.push_back(f.record(lineRecord(1.25, -3.5, 7.0, -11.0, 2.0e6, -0.125)));
+    // Flags 0x04 on a version-12 line: no z values, both ends at z 0.
+    R12Entity flat;
+    flat.type = 1;
+    flat.flags = 0x04;
+    flat.body.f64(3.0).f64(4.0).f64(5.0).f64(6.0);
+    f.entities.push_back(f.record(flat));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 2u);
+    auto pLine = checkedCast<WzDbLine>(entities[0].get());
+    EXPECT_EQ(pLine->startPoint(), WzGePoint3d(1.25, -3.5, 7.0));
+    EXPECT_EQ(pLine->endPoint(), WzGePoint3d(-11.0, 2.0e6, -0.125));
+    EXPECT_EQ(wztest::narrow(pLine->layerName()), "WALL");
+    auto pFlat = checkedCast<WzDbLine>(entities[1].get());
+    EXPECT_EQ(pFlat->startPoint(), WzGePoint3d(3.0, 4.0, 0.0));
+    EXPECT_EQ(pFlat->endPoint(), WzGePoint3d(5.0, 6.0, 0.0));
+    EXPECT_EQ(wztest::narrow(pFlat->layerName()), "0");
+}
+
+TEST_F(R12TablesTest, TheHeaderCrcIsCheckedOnlyWithTheFullVariableCount)
+{
+    struct Case
+    {
+        int count;
+        bool goodCrc;
+        WzResult expected;
+    };
+    const Case cases[] = {{205, true, eOk}, {205, false, eCRCDoesNotMatch}, {204, false, eOk}, {206, false, eOk}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        R12FileBuilder f = baseFile();
+        f.headerCount = c.count;
+        f.goodHeaderCrc = c.goodCrc;
+        f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+        EXPECT_EQ(loadError(f.build()), c.expected);
+    }
+}
+
+TEST_F(R12TablesTest, AnEntityCrcThatDoesNotMatchFailsTheLoad)
+{
+    R12FileBuilder f = baseFile();
+    std::vector<std::uint8_t> rec = f.record(lineRecord(0, 0, 0, 1, 1, 1));
+    rec[rec.size() - 3] ^= 0x40;  // a coordinate byte
+    f.entities.push_back(rec);
+    EXPECT_EQ(loadError(f.build()), eCRCDoesNotMatch);
+}
+
+TEST_F(R12TablesTest, OldFilesCountOnlyTheLowSixteenBitsOfATableCount)
+{
+    for (const char* signature : {"AC1003", "AC1004"})
+    {
+        SCOPED_TRACE(signature);
+        R12FileBuilder f = baseFile(signature);
+        f.tables[kR12Layer].countOverride = true;
+        f.tables[kR12Layer].count = 0x10002;  // 2 when cut to 16 bits
+        f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1, f.version())));
+        if (f.version() <= 10)
+        {
+            WzDbDatabasePtr pDb = load(f);
+            ASSERT_TRUE(pDb);
+            WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+            EXPECT_FALSE(checkedCast<WzDbSymbolTable>(pTable.get())->getAt(WzString(u"WALL")).isNull());
+        }
+        else
+            // 65538 records of 37 bytes do not fit in the file.
+            EXPECT_EQ(loadError(f.build()), eDwgNeedsRecovery);
+    }
+}
+
+TEST_F(R12TablesTest, HostileTableDescriptorsAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int itemSize;
+        std::int64_t count;
+        std::int64_t address;
+    };
+    const Case cases[] = {{"huge count", 39, 0x7FFFFFFF, -1},
+                          {"item size 0", 0, 2, -1},
+                          {"negative item size", -39, 2, -1},
+                          {"address past the end", 39, 2, 0x7FFFFF00},
+                          {"negative count", 39, -5, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R12FileBuilder f = baseFile();
+        f.tables[kR12Layer].itemSize = c.itemSize;
+        f.tables[kR12Layer].countOverride = true;
+        f.tables[kR12Layer].count = c.count;
+        f.tables[kR12Layer].address = c.address;
+        EXPECT_EQ(loadError(f.build()), eDwgNeedsRecovery);
+    }
+}
+
+TEST_F(R12TablesTest, JumpsContinueInTheExtraSectionAndCyclesEnd)
+{
+    // Entity section: line A, a jump with bit 31 to the extra section; extra
+    // section: line B, then a jump back to the start of the entity section
+    // (a cycle) — the list ends instead of reading A again.
+    R12FileBuilder f = baseFile();
+    f.entities.push_back(f.record(lineRecord(1, 0, 0, 2, 0, 0)));
+    f.entities.push_back(f.jump(0x80000000u));
+    f.extras.push_back(f.record(lineRecord(3, 0, 0, 4, 0, 0)));
+    std::size_t es = 0;
+    f.build(&es);
+    f.extras.push_back(f.jump(std::uint32_t(es)));
+    f.extras.push_back(f.jump(std::uint32_t(es)));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_GE(entities.size(), 2u);
+    EXPECT_EQ(checkedCast<WzDbLine>(entities[0].get())->startPoint().x, 1.0);
+    EXPECT_EQ(checkedCast<WzDbLine>(entities[1].get())->startPoint().x, 3.0);
+    // A again at most once, then the visited target ends the list.
+    EXPECT_LE(entities.size(), 4u);
+}
+
+TEST_F(R12TablesTest, ABackwardJumpToItselfEnds)
+{
+    R12FileBuilder f = baseFile();
+    std::size_t es = 0;
+    f.entities.push_back(f.record(lineRecord(1, 0, 0, 2, 0, 0)));
+    f.build(&es);
+    const std::size_t jumpAt = es + f.entities[0].size();
+    f.entities.push_back(f.jump(std::uint32_t(jumpAt)));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    EXPECT_EQ(modelEntities(pDb.get()).size(), 1u);
+}
+
+TEST_F(R12TablesTest, APolylineWithoutSequenceEndEndsTheList)
+{
+    R12FileBuilder f = baseFile();
+    R12Entity pline;
+    pline.type = 19;
+    f.entities.push_back(f.record(pline));
+    R12Entity vertex;
+    vertex.type = 20;
+    vertex.body.f64(1.0).f64(2.0);
+    f.entities.push_back(f.record(vertex));
+    // A line where the sequence end should be: not a follower, so the list ends.
+    f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+    f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 1u);
+    EXPECT_EQ(className(entities[0]), "AcDb2dPolyline");
+}
+
+TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
+{
+    struct Case
+    {
+        int polylineFlags;
+        int vertexOpts;
+        const char* polyline;
+        const char* vertex;
+    };
+    const Case cases[] = {{0x00, 0, "AcDb2dPolyline", "AcDb2dVertex"},
+                          {0x08, 0, "AcDb3dPolyline", "AcDb3dPolylineVertex"},
+                          {0x10, 0, "AcDbPolygonMesh", "AcDbPolygonMeshVertex"},
+                          {0x40, 0, "AcDbPolyFaceMesh", "AcDbPolyFaceMeshVertex"},
+                          {0x40, 0x4000 | 0x20 | 0x40 | 0x80, "AcDbPolyFaceMesh", "AcDbFaceRecord"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.vertex);
+        R12FileBuilder f = baseFile();
+        R12Entity pline;
+        pline.type = 19;
+        pline.opts = 0x01 | 0x02;
+        pline.body.u8(unsigned(c.polylineFlags)).f64(0.75);
+        f.entities.push_back(f.record(pline));
+        R12Entity vertex;
+        vertex.type = 20;
+        vertex.opts = c.vertexOpts;
+        if (!(c.vertexOpts & 0x4000)) vertex.body.f64(-1.5).f64(2.5);
+        if (c.vertexOpts & 0x4000) vertex.body.i16(1).i16(-2).i16(3);
+        f.entities.push_back(f.record(vertex));
+        R12Entity seqend;
+        seqend.type = 17;
+        seqend.body.i32(0);
+        f.entities.push_back(f.record(seqend));
+        f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 2u);
+        EXPECT_EQ(className(entities[0]), c.polyline);
+        // The vertex is owned by the polyline, and the list goes on after it.
+        WzDbObjectIdArray ids;
+        WzDbObjectId seqEnd;
+        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(entities[0].get());
+        if (auto* p = dynamic_cast<WzDb2dPolylineImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        if (auto* p = dynamic_cast<WzDb3dPolylineImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        ASSERT_EQ(ids.length(), 1u);
+        EXPECT_FALSE(seqEnd.isNull());
+        WzDbObjectPtr pVertex = ids[0].open(WzDb::kForRead);
+        ASSERT_TRUE(pVertex);
+        EXPECT_EQ(className(pVertex), c.vertex);
+        EXPECT_EQ(pVertex->ownerId(), entities[0]->objectId());
+        if (std::string(c.vertex) == "AcDb2dVertex")
+        {
+            // Without its own widths a vertex takes the polyline's default start width.
+            const auto* p = impl<WzDb2dVertexImpl>(pVertex);
+            EXPECT_EQ(p->m_position, WzGePoint3d(-1.5, 2.5, 0.0));
+            EXPECT_EQ(p->m_startWidth, 0.75);
+        }
+        if (std::string(c.vertex) == "AcDbFaceRecord")
+        {
+            const auto* p = impl<WzDbFaceRecordImpl>(pVertex);
+            EXPECT_EQ(p->m_vertexIndices[0], 1);
+            EXPECT_EQ(p->m_vertexIndices[1], -2);
+            EXPECT_EQ(p->m_vertexIndices[2], 3);
+            EXPECT_EQ(p->m_vertexIndices[3], 0);
+            EXPECT_EQ(p->m_vertexFlags, 0x80);
+        }
+    }
+}
+
+TEST_F(R12TablesTest, CurrentLinetypeIndex256DependsOnTheVersion)
+{
+    for (const char* signature : {"AC1006", "AC1009"})
+    {
+        SCOPED_TRACE(signature);
+        R12FileBuilder f = baseFile(signature);
+        const int v = f.version();
+        R12Table& lt = f.tables[kR12Linetype];
+        lt.itemSize = v >= 14 ? 93 : 91;
+        for (int i = 0; i < 257; ++i)
+        {
+            R12Bytes rest;
+            rest.name("dash", 48).u8('A').u8(0).f64(0.0);
+            lt.records.push_back(r12Record(0, "LT" + std::to_string(i), rest, v));
+        }
+        f.headerPatches.push_back({797, {0x00, 0x01}});  // CELTYPE 256
+        if (v < 14) f.headerCount = 160;
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const WzString name = recordName(pDb->getCELTYPE());
+        if (v <= 13)
+            EXPECT_EQ(wztest::narrow(name), "ByLayer");
+        else
+            EXPECT_EQ(wztest::narrow(name), "LT256");
+    }
+}
+
+TEST_F(R12TablesTest, DuplicateLayerNamesAreNumberedByRecord)
+{
+    for (int firstFlags : {0, 0x80})
+    {
+        SCOPED_TRACE(firstFlags);
+        R12FileBuilder f = baseFile();
+        auto& records = f.tables[kR12Layer].records;
+        records[1] = layerRecord("WALL", 3, firstFlags);
+        for (int i = 2; i < 7; ++i) records.push_back(layerRecord("L" + std::to_string(i), 1));
+        records.push_back(layerRecord("WALL", 5));  // record 7
+        // An entity on the first WALL keeps a flagged record alive.
+        f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+        auto pLayers = checkedCast<WzDbSymbolTable>(pTable.get());
+        const WzDbObjectId wall = pLayers->getAt(WzString(u"WALL"));
+        const WzDbObjectId wall7 = pLayers->getAt(WzString(u"WALL_7"));
+        ASSERT_FALSE(wall.isNull());
+        ASSERT_FALSE(wall7.isNull());
+        WzDbObjectPtr pWall = wall.open(WzDb::kForRead);
+        const std::uint16_t colour = impl<WzDbLayerTableRecordImpl>(pWall)->m_color.colorIndex();
+        // Without the flag the new record takes the new name; with it the old one does.
+        EXPECT_EQ(colour, firstFlags ? 5 : 3);
+    }
+}
+
+TEST_F(R12TablesTest, RecordFieldsOfTheEdgeCases)
+{
+    R12FileBuilder f = baseFile();
+    // Layer colour -3: off with colour 3; colour 0 repaired to 7.
+    f.tables[kR12Layer].records.push_back(layerRecord("OFF", -3));
+    f.tables[kR12Layer].records.push_back(layerRecord("ZERO", 0));
+    // Linetype with 15 dashes reads 12.
+    R12Bytes lt;
+    lt.name("fifteen", 48).u8('A').u8(15).f64(9.0);
+    for (int i = 0; i < 12; ++i) lt.f64(0.5 + i);
+    f.tables[kR12Linetype].itemSize = 35 + 48 + 2 + 8 + 12 * 8;
+    f.tables[kR12Linetype].records.push_back(r12Record(0, "DASHED", lt));
+    // A shape-file style has no big font; an empty block name becomes *U.
+    R12Bytes st;
+    st.f64(0.0).f64(1.0).f64(0.0).u8(0).f64(0.2).name("shapes", 64);
+    f.tables[kR12Style].itemSize = 35 + 8 * 4 + 1 + 64 + 64;
+    f.tables[kR12Style].records.push_back(r12Record(1, "", st));
+    R12Bytes bl;
+    bl.i32(0);
+    f.tables[kR12Block].itemSize = 35 + 4;
+    f.tables[kR12Block].records.push_back(r12Record(0, "", bl));
+    // A VX record with position -1 gets an empty name.
+    R12Bytes vx;
+    vx.i32(-1).i16(2);
+    f.tables[kR12Vx].itemSize = 35 + 6;
+    f.tables[kR12Vx].records.push_back(r12Record(0, "", vx));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+
+    WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+    auto pLayers = checkedCast<WzDbSymbolTable>(pTable.get());
+    WzDbObjectPtr pOff = pLayers->getAt(WzString(u"OFF")).open(WzDb::kForRead);
+    EXPECT_TRUE(impl<WzDbLayerTableRecordImpl>(pOff)->m_bOff);
+    EXPECT_EQ(impl<WzDbLayerTableRecordImpl>(pOff)->m_color.colorIndex(), 3);
+    WzDbObjectPtr pZero = pLayers->getAt(WzString(u"ZERO")).open(WzDb::kForRead);
+    EXPECT_EQ(impl<WzDbLayerTableRecordImpl>(pZero)->m_color.colorIndex(), 7);
+
+    WzDbObjectPtr pLts = pDb->linetypeTableId().open(WzDb::kForRead);
+    WzDbObjectPtr pDashed = checkedCast<WzDbSymbolTable>(pLts.get())->getAt(WzString(u"DASHED")).open(WzDb::kForRead);
+    auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(pDashed.get());
+    ASSERT_EQ(pLinetype->dashCount(), 12u);
+    EXPECT_EQ(pLinetype->dashLengthAt(11), 11.5);
+
+    WzDbObjectPtr pStyles = pDb->textStyleTableId().open(WzDb::kForRead);
+    bool shapeFound = false;
+    for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbSymbolTable>(pStyles.get())->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr p = it->getRecordId().open(WzDb::kForRead);
+        const auto* pStyle = impl<WzDbTextStyleTableRecordImpl>(p);
+        if (!pStyle->isShapeFile()) continue;
+        shapeFound = true;
+        EXPECT_TRUE(pStyle->nameCopy().isEmpty());
+        EXPECT_EQ(wztest::narrow(pStyle->m_fileName), "shapes");
+        EXPECT_TRUE(pStyle->m_bigFontFileName.isEmpty());
+    }
+    EXPECT_TRUE(shapeFound);
+
+    WzDbObjectPtr pBlocks = pDb->blockTableId().open(WzDb::kForRead);
+    bool anonymous = false;
+    for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbSymbolTable>(pBlocks.get())->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr p = it->getRecordId().open(WzDb::kForRead);
+        auto pBlock = checkedCast<WzDbBlockTableRecord>(p.get());
+        if (wztest::narrow(pBlock->getName()).rfind("*U", 0) == 0) anonymous = pBlock->isAnonymous();
+    }
+    EXPECT_TRUE(anonymous);
+}
+
+TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
+{
+    R12FileBuilder f = baseFile();
+    // CIRCLE of radius -2.5 on layer index -1 (layer "0").
+    R12Entity circle;
+    circle.type = 3;
+    circle.layer = -1;
+    circle.flags = 0x04;
+    circle.body.f64(4.0).f64(1.0).f64(-2.5).f64(-2.5);
+    f.entities.push_back(f.record(circle));
+    // INSERT without option bits: scale 1, rotation 0, z the elevation; then
+    // one with opts 0x10 and 0 columns: a multiple insert with one column.
+    R12Bytes bl;
+    bl.i32(0);
+    f.tables[kR12Block].itemSize = 39;
+    f.tables[kR12Block].records.push_back(r12Record(0, "B", bl));
+    R12Entity insert;
+    insert.type = 14;
+    insert.flags = 0x04;
+    insert.body.f64(6.5).i16(0).f64(2.0).f64(3.0);
+    f.entities.push_back(f.record(insert));
+    R12Entity minsert;
+    minsert.type = 14;
+    minsert.opts = 0x10;
+    minsert.body.i16(0).f64(0.0).f64(0.0).i16(0);
+    f.entities.push_back(f.record(minsert));
+    // TEXT with option bits for rotation and alignment point only.
+    R12Entity text;
+    text.type = 7;
+    text.opts = 0x01 | 0x40;
+    text.body.f64(1.0).f64(2.0).f64(0.25).str("hello").f64(0.5).f64(7.0).f64(8.0);
+    f.entities.push_back(f.record(text));
+    // ATTDEF in the entity section: kept in model space.
+    R12Entity attdef;
+    attdef.type = 15;
+    attdef.opts = 0x02 << 4;  // generation flags 0xFF: only backwards and upside down
+    attdef.body.f64(0.0).f64(0.0).f64(1.0).str("").str("prompt").str("TAG").u8(8).u8(0xFF);
+    f.entities.push_back(f.record(attdef));
+    // A 3D face below version 13 (here 16: all z present unless flags 0x04).
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 5u);
+    auto pCircle = checkedCast<WzDbCircle>(entities[0].get());
+    EXPECT_EQ(pCircle->radius(), 0.0);
+    EXPECT_EQ(pCircle->center(), WzGePoint3d(4.0, 1.0, -2.5));
+    EXPECT_EQ(wztest::narrow(pCircle->layerName()), "0");
+
+    EXPECT_EQ(className(entities[1]), "AcDbBlockReference");
+    const auto* pRef = impl<WzDbBlockReferenceImpl>(entities[1]);
+    EXPECT_EQ(pRef->m_position, WzGePoint3d(2.0, 3.0, 6.5));
+    EXPECT_EQ(pRef->m_scale[0], 1.0);
+    EXPECT_EQ(pRef->m_scale[1], 1.0);
+    EXPECT_EQ(pRef->m_scale[2], 1.0);
+    EXPECT_EQ(pRef->m_rotation, 0.0);
+    EXPECT_EQ(wztest::narrow(recordName(pRef->m_blockRecordId)), "B");
+
+    EXPECT_EQ(className(entities[2]), "AcDbMInsertBlock");
+    EXPECT_EQ(impl<WzDbMInsertBlockImpl>(entities[2])->m_columns, 1);
+    EXPECT_EQ(impl<WzDbMInsertBlockImpl>(entities[2])->m_rows, 1);
+
+    const auto* pText = impl<WzDbTextImpl>(entities[3]);
+    EXPECT_EQ(wztest::narrow(pText->m_textString), "hello");
+    EXPECT_EQ(pText->m_rotation, 0.5);
+    EXPECT_EQ(pText->m_alignmentPoint, WzGePoint3d(7.0, 8.0, 0.0));
+    EXPECT_EQ(pText->m_widthFactor, 1.0);
+    EXPECT_EQ(pText->m_oblique, 0.0);
+    EXPECT_EQ(pText->m_generationFlags, 0);
+
+    EXPECT_EQ(className(entities[4]), "AcDbAttributeDefinition");
+    EXPECT_EQ(impl<WzDbTextImpl>(entities[4])->m_generationFlags, 0x06);
+    EXPECT_EQ(wztest::narrow(impl<WzDbAttributeImpl>(entities[4])->m_tag), "TAG");
+    WzDbObjectPtr pModel = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+    EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pModel.get())->hasAttributeDefinitions());
+}
+
+TEST_F(R12TablesTest, ThreeDLinesOfVersion11ReadTheZValuesTheirBitsGive)
+{
+    R12FileBuilder f = baseFile("AC1004");
+    f.headerCount = 160;
+    R12Entity line3d;
+    line3d.type = 21;
+    line3d.opts = 0x02;
+    line3d.body.f64(1.0).f64(2.0).f64(3.0).f64(4.0).f64(5.0);
+    f.entities.push_back(f.record(line3d));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 1u);
+    auto pLine = checkedCast<WzDbLine>(entities[0].get());
+    EXPECT_EQ(pLine->startPoint(), WzGePoint3d(1.0, 2.0, 0.0));
+    EXPECT_EQ(pLine->endPoint(), WzGePoint3d(3.0, 4.0, 5.0));
+}
+
+TEST_F(R12TablesTest, FlaggedRecordsStayOnlyWhenReferenced)
+{
+    R12FileBuilder f = baseFile();
+    f.tables[kR12Layer].records.push_back(layerRecord("USED", 2, 0x80));
+    f.tables[kR12Layer].records.push_back(layerRecord("UNUSED", 2, 0x80));
+    R12Entity line = lineRecord(0, 0, 0, 1, 1, 1);
+    line.layer = 2;
+    f.entities.push_back(f.record(line));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+    auto pLayers = checkedCast<WzDbSymbolTable>(pTable.get());
+    EXPECT_FALSE(pLayers->getAt(WzString(u"USED")).isNull());
+    EXPECT_TRUE(pLayers->getAt(WzString(u"UNUSED")).isNull());
+}
+
+TEST_F(R12TablesTest, ExtendedDataBecomesTheItemsOfItsApplication)
+{
+    R12FileBuilder f = baseFile();
+    f.tables[kR12AppId].itemSize = 35;
+    f.tables[kR12AppId].records.push_back(r12Record(0x80, "MYAPP", R12Bytes()));
+    R12Entity line = lineRecord(0, 0, 0, 1, 1, 1);
+    line.extraFlags = 0x02;
+    R12Bytes x;
+    x.u8(1).i16(0);                   // 1001 application 0
+    x.u8(0).u8(3).name("abc", 3);     // 1000 "abc"
+    x.u8(0).u8(0);                    // 1000 ""
+    x.u8(2).u8(0);                    // 1002 "{"
+    x.u8(3).i16(1);                   // 1003 layer 1 (WALL)
+    x.u8(3).i16(9);                   // 1003 beyond the layers: no name
+    x.u8(70).i16(-12);                // 1070
+    x.u8(40).f64(2.5);                // 1040
+    x.u8(2).u8(1);                    // 1002 "}"
+    line.xdata = x.b;
+    f.entities.push_back(f.record(line));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 1u);
+    WzResBufPtr pChain = entities[0]->xData(WzString(u"MYAPP"));
+    ASSERT_TRUE(pChain);
+    std::vector<std::pair<int, std::string>> items;
+    for (WzResBufPtr p = pChain; p; p = p->next())
+    {
+        const int code = p->typeCode();
+        std::string value;
+        if (code == 1070)
+            value = std::to_string(p->int16Value());
+        else if (code == 1040)
+            value = std::to_string(p->doubleValue());
+        else
+            value = wztest::narrow(p->stringValue());
+        items.emplace_back(code, value);
+    }
+    const std::vector<std::pair<int, std::string>> want = {
+        {1001, "MYAPP"}, {1000, "abc"}, {1000, ""},        {1002, "{"},      {1003, "WALL"},
+        {1003, ""},      {1070, "-12"}, {1040, "2.500000"}, {1002, "}"}};
+    EXPECT_EQ(items, want);
+    // The application's record lost its flag and stays.
+    WzDbObjectPtr pApps = pDb->regAppTableId().open(WzDb::kForRead);
+    EXPECT_FALSE(checkedCast<WzDbSymbolTable>(pApps.get())->getAt(WzString(u"MYAPP")).isNull());
+}
+
+TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(R12FileBuilder&)> damage;
+        WzResult expected;
+    };
+    const Case cases[] = {
+        {"record shorter than its header",
+         [](R12FileBuilder& f) {
+             R12Entity e = lineRecord(0, 0, 0, 1, 1, 1);
+             e.lengthOverride = 4;
+             f.entities.push_back(f.record(e));
+         },
+         eInvalidInput},
+        {"type 5", [](R12FileBuilder& f) {
+             R12Entity e = lineRecord(0, 0, 0, 1, 1, 1);
+             e.type = 5;
+             f.entities.push_back(f.record(e));
+         },
+         eIllegalEntityType},
+        {"negative string length", [](R12FileBuilder& f) {
+             R12Entity e;
+             e.type = 7;
+             e.body.f64(0).f64(0).f64(1).i16(-1);
+             f.entities.push_back(f.record(e));
+         },
+         eObjectImproperlyRead},
+        {"string longer than the record", [](R12FileBuilder& f) {
+             R12Entity e;
+             e.type = 7;
+             e.body.f64(0).f64(0).f64(1).i16(30000);
+             f.entities.push_back(f.record(e));
+         },
+         eObjectImproperlyRead},
+        {"layer index beyond the records", [](R12FileBuilder& f) {
+             R12Entity e = lineRecord(0, 0, 0, 1, 1, 1);
+             e.layer = 40;
+             f.entities.push_back(f.record(e));
+         },
+         eInvalidIndex},
+        {"dimension kind 9", [](R12FileBuilder& f) {
+             R12Entity e;
+             e.type = 23;
+             e.opts = 0x02;
+             e.body.i16(-1).f64(0).f64(0).f64(0).f64(0).f64(0).u8(9);
+             f.entities.push_back(f.record(e));
+         },
+         eInvalidIndex},
+        {"handle of 9 bytes", [](R12FileBuilder& f) {
+             R12Entity e;
+             e.type = 2;
+             e.flags = 0x20;
+             e.body.u8(9);
+             for (int i = 0; i < 9; ++i) e.body.u8(1);
+             e.body.f64(0).f64(0).f64(0);
+             f.entities.push_back(f.record(e));
+         },
+         eInvalidInput},
+        {"record running past the file", [](R12FileBuilder& f) {
+             R12Entity e = lineRecord(0, 0, 0, 1, 1, 1);
+             e.lengthOverride = 30000;
+             f.entities.push_back(f.record(e));
+         },
+         eUnexpectedEndOfFile},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R12FileBuilder f = baseFile();
+        c.damage(f);
+        EXPECT_EQ(loadError(f.build()), c.expected);
+    }
+}
+
+TEST_F(R12TablesTest, SignaturesAreCheckedBeforeAnythingIsRead)
+{
+    std::vector<std::uint8_t> bytes = baseFile().build();
+    bytes[0] = 'X';
+    EXPECT_EQ(loadError(bytes), eNotInitializedYet);  // not a DWG signature (DXF is not built here)
+    bytes = baseFile().build();
+    std::memcpy(bytes.data(), "AC1.50", 6);
+    EXPECT_EQ(loadError(bytes), eUnsupportedEarlyDwgVersion);
+    // Every cut of a valid file fails cleanly or loads.
+    R12FileBuilder f = baseFile();
+    f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+    const std::vector<std::uint8_t> whole = f.build();
+    for (std::size_t cut : {std::size_t(3), std::size_t(6), std::size_t(100), std::size_t(1500), std::size_t(1726),
+                            whole.size() - 1})
+    {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        const WzResult code = loadError(part);
+        EXPECT_NE(code, eOk);
+    }
+}
+} // namespace r12_tables_test
