@@ -182,7 +182,8 @@ public:
             for (const auto& rec : table.records)
             {
                 std::vector<std::uint8_t> padded = rec;
-                padded.resize(std::size_t(table.itemSize), 0);
+                if (table.itemSize > 0 && padded.size() < std::size_t(table.itemSize))
+                    padded.resize(std::size_t(table.itemSize), 0);
                 f.insert(f.end(), padded.begin(), padded.end());
             }
             put16(descriptorAt[t], table.itemSize);

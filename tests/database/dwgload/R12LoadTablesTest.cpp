@@ -32,6 +32,18 @@ using wztest::R12Bytes;
 using wztest::R12Entity;
 using wztest::R12FileBuilder;
 using wztest::r12Record;
+using wztest::R12Table;
+
+// Exact components of a point read from a file.
+#define EXPECT_POINT(p, X, Y, Z)   \
+    do                             \
+    {                              \
+        const WzGePoint3d q = (p); \
+        EXPECT_EQ(q.x, (X));       \
+        EXPECT_EQ(q.y, (Y));       \
+        EXPECT_EQ(q.z, (Z));       \
+    } while (false)
+
 
 // LAYER records: colour, linetype index (and one unused int16 from version 14 on).
 std::vector<std::uint8_t> layerRecord(const std::string& name, int colour, int flags = 0, int version = 16)
@@ -48,7 +60,7 @@ R12FileBuilder baseFile(const std::string& signature = "AC1009")
     R12FileBuilder f;
     f.signature = signature;
     const int v = f.version();
-    f.tables[kR12Layer].itemSize = v >= 14 ? 39 : 37;
+    f.tables[kR12Layer].itemSize = v >= 14 ? 41 : 37;
     f.tables[kR12Layer].records = {layerRecord("0", 7, 0, v), layerRecord("WALL", 3, 0, v)};
     return f;
 }
@@ -138,12 +150,12 @@ TEST_F(R12TablesTest, LinesOnAnArbitraryLayerKeepTheirEndsAndLayer)
     const auto entities = modelEntities(pDb.get());
     ASSERT_EQ(entities.size(), 2u);
     auto pLine = checkedCast<WzDbLine>(entities[0].get());
-    EXPECT_EQ(pLine->startPoint(), WzGePoint3d(1.25, -3.5, 7.0));
-    EXPECT_EQ(pLine->endPoint(), WzGePoint3d(-11.0, 2.0e6, -0.125));
+    EXPECT_POINT(pLine->startPoint(), 1.25, -3.5, 7.0);
+    EXPECT_POINT(pLine->endPoint(), -11.0, 2.0e6, -0.125);
     EXPECT_EQ(wztest::narrow(pLine->layerName()), "WALL");
     auto pFlat = checkedCast<WzDbLine>(entities[1].get());
-    EXPECT_EQ(pFlat->startPoint(), WzGePoint3d(3.0, 4.0, 0.0));
-    EXPECT_EQ(pFlat->endPoint(), WzGePoint3d(5.0, 6.0, 0.0));
+    EXPECT_POINT(pFlat->startPoint(), 3.0, 4.0, 0.0);
+    EXPECT_POINT(pFlat->endPoint(), 5.0, 6.0, 0.0);
     EXPECT_EQ(wztest::narrow(pFlat->layerName()), "0");
 }
 
@@ -337,7 +349,7 @@ TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
         {
             // Without its own widths a vertex takes the polyline's default start width.
             const auto* p = impl<WzDb2dVertexImpl>(pVertex);
-            EXPECT_EQ(p->m_position, WzGePoint3d(-1.5, 2.5, 0.0));
+            EXPECT_POINT(p->m_position, -1.5, 2.5, 0.0);
             EXPECT_EQ(p->m_startWidth, 0.75);
         }
         if (std::string(c.vertex) == "AcDbFaceRecord")
@@ -482,7 +494,7 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     circle.type = 3;
     circle.layer = -1;
     circle.flags = 0x04;
-    circle.body.f64(4.0).f64(1.0).f64(-2.5).f64(-2.5);
+    circle.body.f64(-2.5).f64(4.0).f64(1.0).f64(-2.5);  // elevation, centre, radius
     f.entities.push_back(f.record(circle));
     // INSERT without option bits: scale 1, rotation 0, z the elevation; then
     // one with opts 0x10 and 0 columns: a multiple insert with one column.
@@ -519,12 +531,12 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     ASSERT_EQ(entities.size(), 5u);
     auto pCircle = checkedCast<WzDbCircle>(entities[0].get());
     EXPECT_EQ(pCircle->radius(), 0.0);
-    EXPECT_EQ(pCircle->center(), WzGePoint3d(4.0, 1.0, -2.5));
+    EXPECT_POINT(pCircle->center(), 4.0, 1.0, -2.5);
     EXPECT_EQ(wztest::narrow(pCircle->layerName()), "0");
 
     EXPECT_EQ(className(entities[1]), "AcDbBlockReference");
     const auto* pRef = impl<WzDbBlockReferenceImpl>(entities[1]);
-    EXPECT_EQ(pRef->m_position, WzGePoint3d(2.0, 3.0, 6.5));
+    EXPECT_POINT(pRef->m_position, 2.0, 3.0, 6.5);
     EXPECT_EQ(pRef->m_scale[0], 1.0);
     EXPECT_EQ(pRef->m_scale[1], 1.0);
     EXPECT_EQ(pRef->m_scale[2], 1.0);
@@ -538,7 +550,7 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     const auto* pText = impl<WzDbTextImpl>(entities[3]);
     EXPECT_EQ(wztest::narrow(pText->m_textString), "hello");
     EXPECT_EQ(pText->m_rotation, 0.5);
-    EXPECT_EQ(pText->m_alignmentPoint, WzGePoint3d(7.0, 8.0, 0.0));
+    EXPECT_POINT(pText->m_alignmentPoint, 7.0, 8.0, 0.0);
     EXPECT_EQ(pText->m_widthFactor, 1.0);
     EXPECT_EQ(pText->m_oblique, 0.0);
     EXPECT_EQ(pText->m_generationFlags, 0);
@@ -564,8 +576,8 @@ TEST_F(R12TablesTest, ThreeDLinesOfVersion11ReadTheZValuesTheirBitsGive)
     const auto entities = modelEntities(pDb.get());
     ASSERT_EQ(entities.size(), 1u);
     auto pLine = checkedCast<WzDbLine>(entities[0].get());
-    EXPECT_EQ(pLine->startPoint(), WzGePoint3d(1.0, 2.0, 0.0));
-    EXPECT_EQ(pLine->endPoint(), WzGePoint3d(3.0, 4.0, 5.0));
+    EXPECT_POINT(pLine->startPoint(), 1.0, 2.0, 0.0);
+    EXPECT_POINT(pLine->endPoint(), 3.0, 4.0, 5.0);
 }
 
 TEST_F(R12TablesTest, FlaggedRecordsStayOnlyWhenReferenced)
