@@ -15,6 +15,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
+#include "database/fileio/r12/WzDwgR12XDataIterator.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -723,7 +724,7 @@ TEST_F(R12TablesTest, SignaturesAreCheckedBeforeAnythingIsRead)
 {
     std::vector<std::uint8_t> bytes = baseFile().build();
     bytes[0] = 'X';
-    EXPECT_EQ(loadError(bytes), eNotInitializedYet);  // not a DWG signature (DXF is not built here)
+    EXPECT_NE(loadError(bytes), eOk);  // not a DWG signature: read as DXF, which it is not either
     bytes = baseFile().build();
     std::memcpy(bytes.data(), "AC1.50", 6);
     EXPECT_EQ(loadError(bytes), eUnsupportedEarlyDwgVersion);
@@ -739,5 +740,81 @@ TEST_F(R12TablesTest, SignaturesAreCheckedBeforeAnythingIsRead)
         const WzResult code = loadError(part);
         EXPECT_NE(code, eOk);
     }
+}
+
+TEST_F(R12TablesTest, ReverseLookUpsOfTheExtendedDataWriter)
+{
+    WzDbDatabasePtr pDb = load(baseFile());
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDwgR12FileLoader> pLoader(
+        dynamic_cast<WzDwgR12FileLoader*>(WzDwgR12Loader::pseudoConstructor().get()));
+    ASSERT_TRUE(pLoader);
+    pLoader->setDatabase(pDb.get());
+    WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+    auto pLayers = checkedCast<WzDbSymbolTable>(pTable.get());
+    const WzDbObjectId zero = pLayers->getAt(WzString(u"0")), wall = pLayers->getAt(WzString(u"WALL"));
+    R12TableDescriptor& apps = pLoader->tables[kR12AppId];
+    apps.names = {WzString(u"ACAD"), WzString(u"MyApp")};
+    apps.ids.append(zero);
+    apps.ids.append(wall);
+    apps.referenced = {0, 0};
+    R12TableDescriptor& layers = pLoader->tables[kR12Layer];
+    layers.ids.append(zero);
+    layers.ids.append(wall);
+    layers.referenced = {0, 0};
+
+    // Names compare by code unit: case matters; empty and missing give -1.
+    EXPECT_EQ(pLoader->regAppIndexByName(WzString(u"MyApp")), 1);
+    EXPECT_EQ(pLoader->regAppIndexByName(WzString(u"ACAD")), 0);
+    EXPECT_EQ(pLoader->regAppIndexByName(WzString(u"MYAPP")), -1);
+    EXPECT_EQ(pLoader->regAppIndexByName(WzString()), -1);
+    // Handles: 0, unknown, and an id outside the list all give 0.
+    EXPECT_EQ(pLoader->recordIndexByHandle(kR12Layer, wall.handleRef().value()), 1);
+    EXPECT_EQ(pLoader->recordIndexByHandle(kR12Layer, 0), 0);
+    EXPECT_EQ(pLoader->recordIndexByHandle(kR12Layer, 0xFFFFFFF), 0);
+    EXPECT_EQ(pLoader->recordIndexByHandle(kR12Layer, pDb->modelSpaceBlockId().handleRef().value()), 0);
+
+    // The iterator's write side stores those positions, -1 as 0.
+    WzArray<std::uint8_t> bytes;
+    WzDwgR12XDataIteratorImpl it(&bytes, pLoader.get());
+    it.writeString(1001, WzString(u"MyApp"));
+    it.advance();
+    it.writeString(1001, WzString(u"myapp"));
+    it.advance();
+    it.writeHandle(1003, wall.handleRef().value());
+    it.advance();
+    it.writeString(1002, WzString(u"}"));
+    it.advance();
+    it.writeString(1000, WzString(u"ab"));
+    it.advance();
+    const std::vector<std::uint8_t> want = {1, 1, 0, 1, 0, 0, 3, 1, 0, 2, 1, 0, 2, 'a', 'b'};
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.asArrayPtr(), bytes.asArrayPtr() + bytes.length()), want);
+    // And reads them back.
+    WzDwgR12XDataIteratorImpl back(&bytes, pLoader.get());
+    EXPECT_EQ(wztest::narrow(back.readString()), "MyApp");
+    back.advance();
+    EXPECT_EQ(wztest::narrow(back.readString()), "ACAD");
+    back.advance();
+    EXPECT_EQ(back.layerId(), wall);
+    back.advance();
+    EXPECT_EQ(wztest::narrow(back.readString()), "}");
+    back.advance();
+    EXPECT_EQ(wztest::narrow(back.readString()), "ab");
+    EXPECT_EQ(layers.referenced[1], 1);
+}
+
+TEST_F(R12TablesTest, FilerBindingAndStrings)
+{
+    WzR12StackFiler filer;
+    WzSmartPtr<WzDwgR12FileLoader> pLoader(
+        dynamic_cast<WzDwgR12FileLoader*>(WzDwgR12Loader::pseudoConstructor().get()));
+    std::uint8_t data[] = {0, 0, 0xFF, 0xFF, 3, 0, 'x', 'y', 'z'};
+    WzFlatMemStreamPtr pStream = newFlatMemStream(data, sizeof(data));
+    EXPECT_EQ(wztest::thrownCode([&] { bindR12Filer(&filer, nullptr, pLoader.get()); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([&] { bindR12Filer(&filer, pStream.get(), nullptr); }), eInvalidInput);
+    bindR12Filer(&filer, pStream.get(), pLoader.get());
+    EXPECT_TRUE(filer.readString().isEmpty());
+    EXPECT_EQ(wztest::thrownCode([&] { filer.readString(); }), eObjectImproperlyRead);
+    EXPECT_EQ(wztest::narrow(filer.readString()), "xyz");
 }
 } // namespace r12_tables_test
