@@ -220,9 +220,13 @@ void WzDwgR12FileLoader::readHeader()
 {
     WzDbDatabase* pDb = database();
     WzDbDatabaseImpl* p = pDb->impl();
+    // The code page stays, and so does the model-space linetype scaling the
+    // read entry set for the file's version (these files have no such variable).
     const std::int32_t keepCodePage = p->m_DWGCODEPAGE;
+    const auto keepMsLtScale = p->m_MSLTSCALE;
     p->setDefaults(0);
     p->m_DWGCODEPAGE = keepCodePage;
+    p->m_MSLTSCALE = keepMsLtScale;
     const int v = version();
     WzStreamBuf* pStream = stream();
     WzR12StackFiler f(pStream, this);
