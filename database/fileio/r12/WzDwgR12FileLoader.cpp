@@ -1035,6 +1035,8 @@ bool WzDwgR12FileLoader::readFollowers(WzDbEntity* pParent)
             setR12SequenceEnd(pParent, pEntity);
             return true;
         }
+        // Only vertices and attributes follow; anything else ends the run.
+        if (entity.type != 16 && entity.type != 20) return false;
         appendR12Follower(pParent, pEntity);
     }
     return false;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -336,8 +337,11 @@ TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
         WzDbObjectIdArray ids;
         WzDbObjectId seqEnd;
         WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(entities[0].get());
-        if (auto* p = dynamic_cast<WzDb2dPolylineImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
-        if (auto* p = dynamic_cast<WzDb3dPolylineImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        if (auto* p = dynamic_cast<WzPolylineBaseImpl*>(pImpl))
+        {
+            for (WzDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step()) ids.append(it->objectId());
+            seqEnd = p->sequenceEndId();
+        }
         if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
         if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
         ASSERT_EQ(ids.length(), 1u);
