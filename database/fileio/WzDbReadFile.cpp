@@ -109,10 +109,12 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR18FileLoader);
         else if (code >= 17 && !recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgFileLoader);
-        else if (code <= 16 && !recover)
+        else if (code >= 17)
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgRecover);
+        else if (!recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR12Loader);
         else
-            // The recover loaders are not built.
+            // The R12 recover loader is not built.
             throw WzError(eNotInitializedYet);
         pLoader->setVersion(code, 0);
     }

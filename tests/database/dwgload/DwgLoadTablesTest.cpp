@@ -115,7 +115,8 @@ TEST_F(DwgLoadTablesTest, DispatchByTheFirstBytes)
         {"AC1012", false, "WzDwgFileLoader", 0, 19},
         {"AC1014", false, "WzDwgFileLoader", 0, 21},
         {"AC1015", false, "WzDwgFileLoader", 0, 23},
-        {"AC1015", true, nullptr, eNotInitializedYet, 0},  // the 13-2000 recover loader is not built
+        {"AC1015", true, "WzDwgRecover", 0, 23},
+        {"AC1012", true, "WzDwgRecover", 0, 19},
         {"AC1018", false, "WzDwgR18FileLoader", 0, 25},
         {"AC402b", false, "WzDwgR18FileLoader", 0, 25},
         {"AC1018", true, "WzDwgR18FileLoader", 0, 25},
