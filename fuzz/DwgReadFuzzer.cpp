@@ -1,20 +1,24 @@
 // Feeds arbitrary bytes, taken as a whole drawing file, to the read entry of
-// the engine (the host services' read of a stream): the dispatch by the first
-// bytes, the DWG loaders of releases 13 to 2018 with their object map,
-// classes, header and every object record, and the loader of the releases
-// before 13 with its tables and entity lists. A read ends with a database or a
-// WzError; anything else is a finding.
+// the engine: the dispatch by the first bytes, the DWG loaders of releases 13
+// to 2018 with their object map, classes, header and every object record, the
+// loader of the releases before 13 with its tables and entity lists, and the
+// recover mode of releases 13 to 2000. The first byte of an input chooses the
+// read (even: the host services' read, odd: their recover); the file is the
+// rest. A read ends with a database or a WzError; anything else is a finding.
 //
 // Seeds: the tiny hand-made files of fuzz/corpus/DwgReadFuzzer, and, when the
 // test drawings are found (WZ_TESTDATA or ../shared/testdata from the current
-// folder), the smallest DWG of each release, copied at start-up into a
-// temporary folder that is handed to the fuzzer as a further corpus folder.
+// folder), the smallest DWG of each release, copied at start-up (behind a
+// mode byte: each for the read, those of 13 to 2000 also for the recover) into
+// a temporary folder that is handed to the fuzzer as a further corpus folder.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -59,7 +63,19 @@ void copySmallestDrawings()
                 best = e.path();
             }
         }
-        if (!best.empty()) fs::copy_file(best, seeds / (std::string(release) + ".dwg"), ec);
+        if (best.empty()) continue;
+        std::ifstream in(best, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Recover mode reads releases 13 to 2000.
+        const bool recoverable =
+            std::strcmp(release, "r13") == 0 || std::strcmp(release, "r14") == 0 || std::strcmp(release, "2000") == 0;
+        for (char mode : {'\0', '\1'})
+        {
+            if (mode && !recoverable) continue;
+            std::ofstream out(seeds / (std::string(mode ? "recover-" : "") + release + ".dwg"), std::ios::binary);
+            out.put(mode);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
     }
     g_seedFolder = seeds.string();
     // The copies go when the fuzzer ends.
@@ -99,10 +115,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    WzFlatMemStreamPtr pStream = newFlatMemStream(const_cast<std::uint8_t*>(data), size);
+    if (size == 0) return 0;
+    const bool recover = (data[0] & 1) != 0;
+    WzFlatMemStreamPtr pStream = newFlatMemStream(const_cast<std::uint8_t*>(data + 1), size - 1);
     try
     {
-        WzRxObjectPtr pObject = g_pServices->readFileFromStream(pStream.get());
+        WzRxObjectPtr pObject =
+            recover ? g_pServices->recoverFile(pStream.get()) : g_pServices->readFileFromStream(pStream.get());
         WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
         if (!pDb) std::abort();
         // Every object the read left is reachable and opens or reports.
