@@ -412,6 +412,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
     const WzString handleText = WzDbObjectId::handleText(id);
     WzDbObjectPtr pResult;
     WzDbObjectPtr pMade;
+    bool bReplaced = false;
     pStub->setFlags(WzDbStub::kLoading);
     struct DepthGuard
     {
@@ -579,6 +580,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
             WzDbObjectImpl::getImpl(pText.get())->setErased(true);
             entry.m_error = true;
             pResult = pText;
+            bReplaced = true;
         }
         else if (classIs(pClass, WzDbClass::AcDbProxyObject) || classIs(pClass, WzDbClass::AcDbXrecord) ||
                  classDerives(pClass, WzDbClass::AcDbSpatialIndex) || classDerives(pClass, WzDbClass::AcDbLayerIndex))
@@ -595,7 +597,9 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
             entry.m_error = true;
         }
     }
-    if (pResult && id.isErased() && !classIs(pResult->dynamicClass(), WzDbClass::AcDbLayerTableRecord))
+    // An object read as erased goes for good (a layer record keeps its id);
+    // the erased text that stands for a failed record stays.
+    if (pResult && !bReplaced && id.isErased() && !classIs(pResult->dynamicClass(), WzDbClass::AcDbLayerTableRecord))
     {
         pStub->markPermanentlyErased();
         return WzDbObjectPtr();

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbText.h"
 #include "database/fileio/WzDbRecover.h"
 #include "database/fileio/WzDwgRecover.h"
 #include "database/fileio/WzStreamWithCrc.h"
@@ -398,5 +399,53 @@ TEST(DbRecoverSteps, SeekSentinelAndEmptyFile)
     EXPECT_EQ(wztest::thrownCode([&] { empty.findSentinel(pEmpty.get(), pattern, 4); }), eRecoveryFailed);
     EXPECT_EQ(wztest::narrow(report.reportLines().back().value), "File too short");
     EXPECT_EQ(wztest::narrow(report.reportLines().back().defaultValue), "Failed");
+}
+} // namespace dwg_recover_test
+
+namespace dwg_recover_test
+{
+// Records that fail keep their place by their kind: a region or multiline
+// becomes an erased text named after its class (its graphics kept), a proxy
+// object is dropped and its id erased for good; the summary counts both.
+TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
+{
+    const Outcome out = recover(example("example_r14.dwg"));
+    ASSERT_EQ(out.error, 0) << out.dump();
+    struct Case
+    {
+        std::uint64_t handle;
+        const char* report;
+        const char* replacement;  // null: dropped
+    };
+    const Case cases[] = {
+        {0x176, "Object AcDbRegion(176) has invalid data | Removed", "AcDbRegion"},
+        {0x75C, "Object AcDbMline(75C) has invalid data | Removed", "AcDbMline"},
+        {0x2DF, "Object AcDbProxyObject(2DF) has invalid data | Removed", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.report);
+        EXPECT_NE(std::find(out.errors.begin(), out.errors.end(), c.report), out.errors.end());
+        const WzDbObjectId id = out.db->objectIdForHandle(WzDbHandle(c.handle), false);
+        ASSERT_FALSE(id.isNull());
+        EXPECT_TRUE(id.isErased());
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead, true);
+        if (!c.replacement)
+        {
+            EXPECT_FALSE(pObject);
+            EXPECT_TRUE(id.stub()->isSet(WzDbStub::kPermanentlyErased));
+            continue;
+        }
+        auto* pText = dynamic_cast<WzDbText*>(pObject.get());
+        ASSERT_TRUE(pText);
+        EXPECT_EQ(wztest::narrow(pText->textString()), c.replacement);
+    }
+    // Invalid objects: exactly the replaced and the dropped ones (each
+    // reported "Removed"); nothing else failed in a sound drawing.
+    const long removed = std::count_if(out.errors.begin(), out.errors.end(), [](const std::string& e) {
+        return e.size() > 10 && e.compare(e.size() - 10, 10, " | Removed") == 0;
+    });
+    const std::string summary = out.infos[out.infos.size() - 2];
+    EXPECT_NE(summary.find("Invalid objects " + std::to_string(removed) + "."), std::string::npos) << summary;
 }
 } // namespace dwg_recover_test
