@@ -1,0 +1,113 @@
+// Text in the built-in text font: a string of 1000 characters drawn through
+// the default drawing context with warm glyph caches (characters per second),
+// and the cost of a text extents request answered from the cache.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "graphics/gi/WzGiModule.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "render/text/WzDbFontServices.h"
+#include "render/text/WzFontTable.h"
+#include "render/text/WzGiDefaultContext.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+void startTextRuntime()
+{
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    static const bool s_started = [] {
+        rxInitialize(&s_services);
+        wzGiModuleEntry();
+        registerFontServices();
+        return true;
+    }();
+    (void)s_started;
+}
+
+std::u16string thousandCharacters()
+{
+    const std::u16string line = u"The quick brown fox jumps over the lazy dog 0123456789 %%d%%p%%c ";
+    std::u16string text;
+    while (text.size() < 1000) text += line;
+    text.resize(1000);
+    return text;
+}
+
+WzGiTextStyle textStyle()
+{
+    WzGiTextStyle style;
+    style.set(WzString(u"txt.shx"), WzString(), 2.5, 1.0, 0.0, 1.0, false, false, false, false, false);
+    style.setLoadedFont(WzRxObjectPtr(fontTable()->defaultTextFont().get()));
+    style.setFontsLoaded(true);
+    style.setShxFont(true);
+    return style;
+}
+
+// Counts what arrives so the work cannot be dropped.
+class CountingSink : public WzGiEmptyGeometry
+{
+public:
+    void polylineProc(std::uint32_t n, const WzGePoint3d*, const WzGeVector3d*, const WzGeVector3d*,
+                      std::int64_t) override
+    {
+        points += n;
+    }
+    std::uint64_t points = 0;
+};
+}  // namespace
+
+static void BM_TextDraw1000(benchmark::State& state)
+{
+    startTextRuntime();
+    const std::u16string text = thousandCharacters();
+    const WzGiTextStyle style = textStyle();
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    CountingSink sink;
+    const WzGeVector3d u(2.5 * 0.8, 2.5 * 0.6, 0), v(-2.5 * 0.6, 2.5 * 0.8, 0);
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, text.c_str(), -1, false, &style, nullptr);  // warm the glyphs
+    for (auto _ : state)
+    {
+        ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, text.c_str(), -1, false, &style, nullptr);
+        benchmark::DoNotOptimize(sink.points);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_TextDraw1000);
+
+static void BM_TextExtentsBoxCached(benchmark::State& state)
+{
+    startTextRuntime();
+    const std::u16string text = thousandCharacters();
+    const WzGiTextStyle style = textStyle();
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    WzGePoint3d lo, hi, end;
+    ctx.textExtentsBox(style, text.c_str(), -1, 0, lo, hi, &end);
+    for (auto _ : state)
+    {
+        ctx.textExtentsBox(style, text.c_str(), -1, 0, lo, hi, &end);
+        benchmark::DoNotOptimize(hi);
+    }
+}
+BENCHMARK(BM_TextExtentsBoxCached);
+
+static void BM_TextExtentsBoxMeasured(benchmark::State& state)
+{
+    startTextRuntime();
+    const std::u16string text = thousandCharacters();
+    const WzGiTextStyle style = textStyle();
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    WzGePoint3d lo, hi, end;
+    for (auto _ : state)
+    {
+        clearTextExtentsCache();
+        ctx.textExtentsBox(style, text.c_str(), -1, 0, lo, hi, &end);
+        benchmark::DoNotOptimize(hi);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_TextExtentsBoxMeasured);

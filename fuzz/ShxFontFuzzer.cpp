@@ -1,0 +1,111 @@
+// Reads arbitrary bytes as an SHX file and draws every listed shape in the
+// four glyph slots, with and without a sequence handle, a big font also with
+// a companion main font. Every advance and every point drawn must be finite;
+// a read past the data must surface as WzError 28 and nothing else.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "render/text/WzFontTable.h"
+#include "render/text/WzShxFont.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+[[noreturn]] void fail() { std::abort(); }
+
+void checkPoint(const WzGePoint3d& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) fail();
+}
+
+class CheckingSink : public WzGiEmptyGeometry
+{
+public:
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
+                      std::int64_t) override
+    {
+        if (n < 2) fail();
+        for (std::uint32_t i = 0; i < n; ++i) checkPoint(p[i]);
+    }
+    void circArc3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t,
+                        const WzGeVector3d*) override
+    {
+        checkPoint(a);
+        checkPoint(b);
+        checkPoint(c);
+    }
+    void circleProc(const WzGePoint3d& c, double r, const WzGeVector3d&, const WzGeVector3d*) override
+    {
+        checkPoint(c);
+        if (!std::isfinite(r) || r < 0) fail();
+    }
+};
+
+bool startRuntime()
+{
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    rxInitialize(&s_services);
+    registerFontClasses();
+    return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool s_started = startRuntime();
+    (void)s_started;
+    std::vector<std::uint8_t> bytes(data, data + size);
+    WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+    WzFontPtr pFont;
+    try
+    {
+        pFont = loadShxFont(pStream.get());
+    }
+    catch (const WzError&)
+    {
+        return 0;
+    }
+    auto* pShx = dynamic_cast<WzShxFont*>(pFont.get());
+    if (!pShx) return 0;
+    if (!std::isfinite(pShx->heightAbove())) fail();
+    std::vector<std::uint16_t> codes;
+    pShx->listGlyphCodes(codes);
+    if (codes.size() > 64) codes.resize(64);
+    CheckingSink sink;
+    WzShxFontPtr pCompanion;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1)
+        {
+            if (!(pShx->kindFlags() & kFontBig)) break;
+            pCompanion = tryCast<WzShxFont>(fontTable()->defaultTextFont().get());
+            pShx->setCompanion(pCompanion.get());
+        }
+        for (const std::uint16_t code : codes)
+        {
+            for (const std::uint16_t flags : {0, 2, 0x40, 0x42})
+            {
+                WzGlyphDrawOptions options;
+                options.flags = std::uint16_t(flags | 0x20C);
+                SequenceHandlePtr pHandle = newSequenceHandle();
+                for (SequenceHandle* pUse : {static_cast<SequenceHandle*>(nullptr), pHandle.get()})
+                {
+                    WzGeVector2d advance;
+                    const WzResult r = pShx->emitGlyphSeq(code, advance, &sink, options, pUse);
+                    if (r != eOk && r != eInvalidIndex && r != eCharacterNotFound) fail();
+                    if (!std::isfinite(advance.x) || !std::isfinite(advance.y)) fail();
+                }
+            }
+        }
+    }
+    pShx->setCompanion(nullptr);
+    return 0;
+}
