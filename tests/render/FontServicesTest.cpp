@@ -313,3 +313,52 @@ TEST_F(FontServicesTest, ShapeFileStylesAndNoDatabase)
     self.loadFonts(nullptr);
     EXPECT_EQ(self.loadedFont().get(), fontTable()->defaultGdtFont().get());
 }
+
+TEST_F(FontServicesTest, TrueTypeStylesGetTheDefaultTextFontWithoutAnEngine)
+{
+    WzStaticRxObject<FontHost> host;
+    WzGiTextStyle style;
+    style.setFont(WzString(u"Arial"), true, false, 0, 34);
+    services()->loadTextStyleFonts(style, &host, nullptr);
+    EXPECT_EQ(style.loadedFont().get(), fontTable()->defaultTextFont().get());
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].second, u"Substituting font \"Arial\" by default font.");
+
+    // An object of another class under the engine's name is refused.
+    WzRxObjectPtr pStranger(newSequenceHandle().get());
+    rxSystemRegistry()->putAt(WzString(u"TT_FONT_ENGINE"), pStranger.get());
+    try
+    {
+        fontTable()->loadFontFile(WzString(u"/fonts/arial.ttf"));
+        ADD_FAILURE();
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eNotThatKindOfClass);
+    }
+    rxSystemRegistry()->remove(WzString(u"TT_FONT_ENGINE"));
+}
+
+TEST_F(FontServicesTest, ClassRegistrationTwiceAndUnregisteredFail)
+{
+    auto codeOf = [](auto&& f) -> int {
+        try
+        {
+            f();
+        }
+        catch (const WzError& e)
+        {
+            return e.code();
+        }
+        return 0;
+    };
+    EXPECT_EQ(codeOf([] { WzShxFont::rxInit(); }), 313);
+    EXPECT_EQ(codeOf([] { WzShxBigFont::rxInit(); }), 313);
+    EXPECT_TRUE(createObjectOfClass(WzString(u"WzShxBigFont")));
+    EXPECT_EQ(WzShxBigFont::desc()->parentClass(), WzShxFont::desc());
+    EXPECT_EQ(WzShxFont::desc()->parentClass(), WzFont::desc());
+    // Unregistering what is not registered.
+    SequenceHandle::rxUninit();
+    EXPECT_EQ(codeOf([] { SequenceHandle::rxUninit(); }), 255);
+    SequenceHandle::rxInit();
+}
