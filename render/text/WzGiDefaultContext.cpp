@@ -480,6 +480,31 @@ void WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos
     textExtents(pDraw, endPos, text, 1, style, kMeasureFirstShape | kMeasureRaw);
 }
 
+template <class Draw>
+WzGePoint3d WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                        Draw&& draw) const
+{
+    WzStaticRxObject<WzGiFastExtCalc> calc;
+    calc.setContext(const_cast<WzGiDefaultContext*>(this));
+    // Mirrored styles measure as plain ones.
+    WzGiTextStyle copy = style;
+    copy.setBackward(false);
+    copy.setUpsideDown(false);
+    WzGePoint3d end(0.0, 0.0, 0.0);
+    draw(&calc, end, copy);
+    const WzGeExtents3d& ext = calc.extents();
+    if (ext.isValidExtents())
+    {
+        minPoint = ext.minPoint();
+        maxPoint = ext.maxPoint();
+    }
+    else
+    {
+        minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
+    }
+    return end;
+}
+
 void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
                                         std::uint32_t flags, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
                                         WzGePoint3d* pEndPos) const
@@ -497,24 +522,11 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
         if (pEndPos) *pEndPos = value.endPoint;
         return;
     }
-    WzStaticRxObject<WzGiFastExtCalc> calc;
-    calc.setContext(const_cast<WzGiDefaultContext*>(this));
-    WzGiTextStyle copy = style;
-    copy.setBackward(false);
-    copy.setUpsideDown(false);
-    WzGePoint3d end(0.0, 0.0, 0.0);
-    textExtents(&calc, end, pText, length, copy, flags);
-    const WzGeExtents3d& ext = calc.extents();
-    if (ext.isValidExtents())
-    {
-        value.minPoint = ext.minPoint();
-        value.maxPoint = ext.maxPoint();
-    }
-    else
-    {
-        value.minPoint = value.maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
-    }
-    value.endPoint = end;
+    value.endPoint = measure(style, value.minPoint, value.maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end,
+                                                                        const WzGiTextStyle& copy) {
+        textExtents(pDraw, end, pText, length, copy, flags);
+    });
+    const WzGePoint3d end = value.endPoint;
     textExtentsCache().store(key, value);
     minPoint = value.minPoint;
     maxPoint = value.maxPoint;
@@ -524,23 +536,9 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
 void WzGiDefaultContext::shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
                                          WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
 {
-    WzStaticRxObject<WzGiFastExtCalc> calc;
-    calc.setContext(const_cast<WzGiDefaultContext*>(this));
-    WzGiTextStyle copy = style;
-    copy.setBackward(false);
-    copy.setUpsideDown(false);
-    WzGePoint3d end(0.0, 0.0, 0.0);
-    shapeExtents(&calc, end, shapeNumber, copy);
-    const WzGeExtents3d& ext = calc.extents();
-    if (ext.isValidExtents())
-    {
-        minPoint = ext.minPoint();
-        maxPoint = ext.maxPoint();
-    }
-    else
-    {
-        minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
-    }
+    measure(style, minPoint, maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end, const WzGiTextStyle& copy) {
+        shapeExtents(pDraw, end, shapeNumber, copy);
+    });
 }
 
 void WzGiDefaultContext::drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,

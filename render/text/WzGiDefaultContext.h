@@ -47,6 +47,12 @@ class WzGiDefaultContext : public WzGiContext
 
     // Whether vertical TrueType text is placed character by character.
     virtual bool verticalTrueTypeByCharacter() const { return false; }
+
+private:
+    // Runs `draw` (draw context, end position out, style) into a fast
+    // extents calculator; the box, or the origin twice when nothing was drawn.
+    template <class Draw>
+    WzGePoint3d measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint, Draw&& draw) const;
 };
 
 // Forwards the curve primitives with the node's extrusion; drops the rest.

@@ -631,9 +631,8 @@ std::uint32_t readShxHeaderKind(WzStreamBuf* pStream, std::vector<std::uint8_t>*
     return 0;
 }
 
-WzResult WzShxFont::initialize(WzStreamBuf* pStream)
+bool WzShxFont::readWholeFile(WzStreamBuf* pStream, std::int64_t& headerEnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock.section());
     std::uint32_t kind = 0;
     try
     {
@@ -644,14 +643,22 @@ WzResult WzShxFont::initialize(WzStreamBuf* pStream)
         kind = 0;
     }
     m_kind = kind;
-    if (kind == 0) return eFileInternalError;
-    const std::uint64_t headerEnd = pStream->position();
+    if (kind == 0) return false;
+    headerEnd = static_cast<std::int64_t>(pStream->position());
     const std::uint64_t size = pStream->size();
-    if (size > kMaxShxFileSize) return eFileInternalError;
+    if (size > kMaxShxFileSize) return false;
     m_data.resize(static_cast<std::size_t>(size));
     pStream->seek(0, kSeekFromStart);
     if (size) pStream->readBytes(m_data.data(), static_cast<std::uint32_t>(size));
-    readIndex(static_cast<std::int64_t>(headerEnd));
+    return true;
+}
+
+WzResult WzShxFont::initialize(WzStreamBuf* pStream)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock.section());
+    std::int64_t headerEnd = 0;
+    if (!readWholeFile(pStream, headerEnd)) return eFileInternalError;
+    readIndex(headerEnd);
     return eOk;
 }
 
@@ -1059,25 +1066,10 @@ double WzShxFont::advanceOf(char16_t ch, WzGeVector2d& advance, WzGePoint3d* pOv
 WzResult WzShxBigFont::initialize(WzStreamBuf* pStream)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
-    std::uint32_t kind = 0;
-    try
-    {
-        kind = readShxHeaderKind(pStream);
-    }
-    catch (const WzError&)
-    {
-        kind = 0;
-    }
-    m_kind = kind;
-    if (kind == 0) return eFileInternalError;
-    const std::int64_t headerEnd = static_cast<std::int64_t>(pStream->position());
-    const std::uint64_t size = pStream->size();
-    if (size > kMaxShxFileSize) return eFileInternalError;
     // The whole file, read once; the header words, ranges and index are
     // taken from it with bounds checks, then the data block is kept.
-    m_data.resize(static_cast<std::size_t>(size));
-    pStream->seek(0, kSeekFromStart);
-    if (size) pStream->readBytes(m_data.data(), static_cast<std::uint32_t>(size));
+    std::int64_t headerEnd = 0;
+    if (!readWholeFile(pStream, headerEnd)) return eFileInternalError;
     std::int64_t pos = headerEnd;
     m_firstWord = wordAt(pos);
     m_indexCount = static_cast<std::int16_t>(wordAt(pos + 2));

@@ -141,6 +141,9 @@ protected:
     friend class ShxShapeReader;
     friend class WzShxBigFont;
 
+    // Reads the header kind and the whole stream into the data; false for
+    // no shape file or one larger than 64 MiB.
+    bool readWholeFile(WzStreamBuf* pStream, std::int64_t& headerEnd);
     // Reads the index of a shape font or unifont from the data at `pos`.
     void readIndex(std::int64_t pos);
     void readInfoRecord();
