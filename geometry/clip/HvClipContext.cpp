@@ -6,10 +6,13 @@ namespace HvClip
 {
 // ------------------------------------------------------------------ chains
 
-void ClipChain::onRelease()
+namespace
 {
-    ClipVertex* v = pFirst;
-    pFirst = pLast = nullptr;
+// Drops the references a chain holds on its run of vertices.
+void releaseVertexRun(ClipVertex*& first, ClipVertex*& last)
+{
+    ClipVertex* v = first;
+    first = last = nullptr;
     while (v)
     {
         ClipVertex* pNext = v->m_pNext;
@@ -17,6 +20,12 @@ void ClipChain::onRelease()
         clipRelease(v);
         v = pNext;
     }
+}
+}  // namespace
+
+void ClipChain::onRelease()
+{
+    releaseVertexRun(pFirst, pLast);
     index = -1;
     flags = 0;
     m_pNext = m_pPrev = nullptr;
@@ -410,14 +419,7 @@ bool regionContainsChain(ClipChain* first, ClipChain* last, ClipChain& chain, do
 
 void ClipPolylineChain::onRelease()
 {
-    ClipVertex* v = pFirst;
-    pFirst = pLast = nullptr;
-    while (v)
-    {
-        ClipVertex* pNext = v->m_pNext;
-        clipRelease(v);
-        v = pNext;
-    }
+    releaseVertexRun(pFirst, pLast);
     ClipInterval* i = pFirstInterval;
     pFirstInterval = pLastInterval = nullptr;
     while (i)
