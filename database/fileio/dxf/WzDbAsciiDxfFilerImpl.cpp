@@ -295,6 +295,10 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
     while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
     WzArray<std::uint8_t> bytes;
     std::size_t n = std::size_t(e - p);
+    if (n == 0) return bytes;
+    // Sized once: appending byte by byte would copy the array again and again.
+    bytes.setLogicalLength(std::uint32_t((n + 1) / 2));
+    std::uint8_t* out = bytes.asArrayPtr();
     if (n % 2 == 1)
     {
         // An odd count: the first digit alone is the first byte.
@@ -304,7 +308,7 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
             badValue(m_valueLineNumber);
             return WzArray<std::uint8_t>();
         }
-        bytes.append(std::uint8_t(d));
+        *out++ = std::uint8_t(d);
         --n;
     }
     for (; p < e; p += 2)
@@ -316,7 +320,7 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
             badValue(m_valueLineNumber);
             return WzArray<std::uint8_t>();
         }
-        bytes.append(std::uint8_t(hi * 16 + lo));
+        *out++ = std::uint8_t(hi * 16 + lo);
     }
     return bytes;
 }

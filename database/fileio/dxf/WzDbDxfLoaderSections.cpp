@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
@@ -976,7 +977,7 @@ void WzDbDxfLoader::readObjectsSection()
 void WzDbDxfLoader::readThumbnailSection(WzDwgPreview& preview)
 {
     WzDbCommonDxfFilerImpl* f = m_pFiler;
-    WzUInt8Array bytes;
+    std::vector<std::uint8_t> collected;
     while (!f->atEndOfSubclass())
     {
         const int code = f->nextGroupCode();
@@ -985,8 +986,14 @@ void WzDbDxfLoader::readThumbnailSection(WzDwgPreview& preview)
         else if (code == 310)
         {
             const WzArray<std::uint8_t> chunk = f->readBinaryChunk();
-            for (std::uint32_t i = 0; i < chunk.length(); ++i) bytes.append(chunk[i]);
+            collected.insert(collected.end(), chunk.asArrayPtr(), chunk.asArrayPtr() + chunk.length());
         }
+    }
+    WzUInt8Array bytes;
+    if (!collected.empty())
+    {
+        bytes.setLogicalLength(std::uint32_t(collected.size()));
+        std::memcpy(bytes.asArrayPtr(), collected.data(), collected.size());
     }
     const bool png = bytes.length() > 7 && std::memcmp(bytes.asArrayPtr(), kPngSignature, 8) == 0;
     (png ? preview.m_png : preview.m_bmp) = bytes;
