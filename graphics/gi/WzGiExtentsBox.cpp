@@ -55,12 +55,34 @@ bool wzGiArcThrough(const WzGePoint3d& start, const WzGePoint3d& point, const Wz
 
 bool wzGiEllipseBox(const WzGeEllipArc3d& arc, std::int32_t arcType, WzGeExtents3d& box)
 {
-    if (!wzGiIsFinite(arc.center()) || !std::isfinite(arc.majorRadius()) || !std::isfinite(arc.minorRadius()) ||
-        !std::isfinite(arc.startAng()) || !std::isfinite(arc.endAng()))
+    constexpr double kTwoPi = 6.283185307179586476925286766559;
+    const WzGePoint3d c = arc.center();
+    const WzGeVector3d a = arc.majorAxis() * arc.majorRadius();
+    const WzGeVector3d b = arc.minorAxis() * arc.minorRadius();
+    const double start = arc.startAng();
+    const double sweep = arc.endAng() - start;
+    if (!wzGiIsFinite(c) || !wzGiIsFinite(a) || !wzGiIsFinite(b) || !std::isfinite(start) || !std::isfinite(sweep))
         return false;
-    WzGeExtents3d arcBox;
-    arc.getGeomExtents(arcBox);
-    wzGiAddBox(box, arcBox);
-    if (arcType == 1) wzGiAddPoint(box, arc.center());
+    // Point(t) = c + A cos t + B sin t holds for any pair of conjugate axes,
+    // also parallel or zero ones (a transformed arc has such axes): per axis
+    // the extremes lie at atan2(B_i, A_i) and half a turn on; those inside
+    // the sweep count, with both ends.
+    auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
+    WzGiBoxBuilder builder;
+    builder.add(at(start));
+    builder.add(at(start + sweep));
+    const double as[3] = {a.x, a.y, a.z}, bs[3] = {b.x, b.y, b.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (as[i] == 0.0 && bs[i] == 0.0) continue;
+        double t = std::atan2(bs[i], as[i]);
+        for (int k = 0; k < 2; ++k, t += kTwoPi / 2)
+        {
+            const double from = std::fmod(std::fmod(t - start, kTwoPi) + kTwoPi, kTwoPi);
+            if (sweep >= kTwoPi || from <= sweep) builder.add(at(start + from));
+        }
+    }
+    builder.addTo(box);
+    if (arcType == 1) wzGiAddPoint(box, c);
     return true;
 }

@@ -200,7 +200,10 @@ void WzGiXformImpl::classify()
         const double u = lengths[0], v = lengths[1], w = lengths[2];
         m_scale = std::fmax(u, std::fmax(v, w));
         constexpr double T = 1e-10;
-        if (std::fabs(u - v) > T || std::fabs(u - w) > T || (m_scale < 1.0 && (xy > T || zy > T || zx > T)))
+        // Below unit scale the lengths compare relative to the scale: axes of
+        // 1e-11 and 3e-11 are not equal.
+        const double tol = T * std::fmin(1.0, m_scale);
+        if (std::fabs(u - v) > tol || std::fabs(u - w) > tol || (m_scale < 1.0 && (xy > T || zy > T || zx > T)))
         {
             m_kind = kWzGiXformScaledOrtho;
             return;
@@ -505,7 +508,10 @@ void WzGiXformImpl::circleProc(const WzGePoint3d& center, double radius, const W
     if (m_kind == kWzGiXformShapePreserving || m_kind == kWzGiXformTranslation || m_kind == kWzGiXformIdentity)
     {
         WzGeVector3d n = m_xfm.multiplyVector(normal);
-        if (!n.isZeroLength(WzGeTolerance(0.0, 0.0))) n.normalize();
+        // Divided by its length: a tiny scale leaves a normal shorter than
+        // the default tolerance, which normalize() would refuse.
+        const double len = n.length();
+        if (len > 0.0 && std::isfinite(len)) n = WzGeVector3d(n.x / len, n.y / len, n.z / len);
         destinationGeometry().circleProc(transformPoint(center), radius * m_scale, n, transformExtrusion(pExtrusion));
         return;
     }
