@@ -270,10 +270,25 @@ const WzGeVector3d* WzGiXformImpl::transformExtrusion(const WzGeVector3d* pExtru
     return &m_extrusion;
 }
 
+WzGeVector3d WzGiXformImpl::transformNormalVector(const WzGeVector3d& n) const noexcept
+{
+    const bool sheared = !m_bPerspective && m_kind >= kWzGiXformScaledOrtho && m_kind <= kWzGiXformDegenerate;
+    if (!sheared) return m_xfm.multiplyVector(n);
+    // Unequal scales, skews and projections turn a surface's normal by the
+    // cofactor matrix (det M times M^-T, columns Y x Z, Z x X, X x Y), not by
+    // M itself; the determinant's sign keeps mirrored normals as M gives them.
+    const WzGeVector3d x = m_xfm.getCsXAxis(), y = m_xfm.getCsYAxis(), z = m_xfm.getCsZAxis();
+    WzGeVector3d r = y.crossProduct(z) * n.x + z.crossProduct(x) * n.y + x.crossProduct(y) * n.z;
+    if (m_bMirrored) r = -r;
+    const double len = r.length();
+    if (!(len > 0.0) || !std::isfinite(len)) return WzGeVector3d(0.0, 0.0, 0.0);
+    return WzGeVector3d(r.x / len, r.y / len, r.z / len);
+}
+
 const WzGeVector3d* WzGiXformImpl::transformNormal(const WzGeVector3d* pNormal)
 {
     if (!pNormal) return nullptr;
-    m_normal = m_xfm.multiplyVector(*pNormal);
+    m_normal = transformNormalVector(*pNormal);
     const double sq = m_normal.lengthSqrd();
     if (sq == 0.0) return nullptr;
     if (sq != 1.0)
@@ -338,7 +353,7 @@ const WzGiFaceData* WzGiXformImpl::transformFaceNormals(std::int32_t faceListSiz
     walkXformLoops(faceListSize, pFaceList, [&](std::int32_t, std::int32_t n) { faces += n > 0 ? 1u : 0u; });
     m_faceNormals.resize(faces);
     const WzGeVector3d* pIn = pFaceData->normals();
-    for (std::uint32_t i = 0; i < faces; ++i) m_faceNormals[i] = m_xfm.multiplyVector(pIn[i]);
+    for (std::uint32_t i = 0; i < faces; ++i) m_faceNormals[i] = transformNormalVector(pIn[i]);
     m_faceData = *pFaceData;
     m_faceData.setNormals(m_faceNormals.data());
     return &m_faceData;
@@ -349,7 +364,7 @@ const WzGiVertexData* WzGiXformImpl::transformVertexNormals(std::uint32_t count,
     if (!pVertexData || !pVertexData->normals()) return pVertexData;
     m_vertexNormals.resize(count);
     const WzGeVector3d* pIn = pVertexData->normals();
-    for (std::uint32_t i = 0; i < count; ++i) m_vertexNormals[i] = m_xfm.multiplyVector(pIn[i]);
+    for (std::uint32_t i = 0; i < count; ++i) m_vertexNormals[i] = transformNormalVector(pIn[i]);
     m_vertexData = *pVertexData;
     m_vertexData.setNormals(m_vertexNormals.data());
     return &m_vertexData;
@@ -452,7 +467,7 @@ void WzGiXformImpl::meshProc(std::uint32_t rows, std::uint32_t columns, const Wz
         const std::uint64_t faces = std::uint64_t(rows - 1) * (columns - 1);
         m_faceNormals.resize(std::size_t(faces));
         for (std::uint64_t i = 0; i < faces; ++i)
-            m_faceNormals[std::size_t(i)] = m_xfm.multiplyVector(pFaceData->normals()[i]);
+            m_faceNormals[std::size_t(i)] = transformNormalVector(pFaceData->normals()[i]);
         m_faceData = *pFaceData;
         m_faceData.setNormals(m_faceNormals.data());
         pF = &m_faceData;
@@ -768,7 +783,7 @@ void WzGiXformImpl::polypointProc(std::uint32_t numPoints, const WzGePoint3d* pP
     if (pNormals && numPoints)
     {
         m_vertexNormals.resize(numPoints);
-        for (std::uint32_t i = 0; i < numPoints; ++i) m_vertexNormals[i] = m_xfm.multiplyVector(pNormals[i]);
+        for (std::uint32_t i = 0; i < numPoints; ++i) m_vertexNormals[i] = transformNormalVector(pNormals[i]);
         pN = m_vertexNormals.data();
     }
     if (pExtrusions && numPoints)

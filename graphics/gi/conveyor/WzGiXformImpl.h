@@ -117,6 +117,9 @@ public:
     const WzGeVector3d* transformExtrusion(const WzGeVector3d* pExtrusion);
     // Null when exactly zero; renormalised unless of length exactly 1.
     const WzGeVector3d* transformNormal(const WzGeVector3d* pNormal);
+    // A surface normal: by the matrix while it keeps angles, else by its
+    // cofactors and of unit length (zero when the surface collapses).
+    WzGeVector3d transformNormalVector(const WzGeVector3d& n) const noexcept;
 
     // Each loop keeps its count and first vertex; the others reverse. A
     // malformed tail is copied unchanged.

@@ -336,3 +336,57 @@ TEST_F(XformHostileTest, ExtentsOfTransformedCurves)
     accum->setDrawContext(nullptr);
 }
 }  // namespace xform_hostile_test
+
+namespace xform_hostile_test
+{
+// A polygon's and a shell face's normal stays perpendicular to the
+// transformed face under unequal scales, skews and mirrors, and keeps the
+// side the vertex order gives (a mirrored shell's loops are reversed).
+TEST_F(XformHostileTest, NormalsStayPerpendicularToTransformedFaces)
+{
+    WzGeMatrix3d skew;
+    skew(0, 1) = 0.7;
+    skew(2, 0) = -0.3;
+    const WzGeMatrix3d matrices[] = {
+        skew,
+        hostileScaling(3, 1, 0.5) * WzGeMatrix3d::rotation(0.9, WzGeVector3d(1, 2, 2).normal()),
+        hostileScaling(-2, 1, 1) * WzGeMatrix3d::rotation(0.4, WzGeVector3d(1, 1, 1).normal()),
+        WzGeMatrix3d::rotation(1.3, WzGeVector3d(-1, 0, 2).normal()) * hostileScaling(-1, 1, 1), // kind 1
+    };
+    // A triangle in a plane tilted every way, counter-clockwise about n.
+    const WzGeVector3d n = WzGeVector3d(1, -2, 3).normal();
+    const WzGeVector3d u = n.perpVector().normal();
+    const WzGeVector3d v = n.crossProduct(u);
+    const WzGePoint3d o(1, 2, 3);
+    const WzGePoint3d tri[3] = {o, o + u * 2.0, o + v * 1.5};
+    const std::int32_t faces[4] = {3, 0, 1, 2};
+    for (const WzGeMatrix3d& m : matrices)
+    {
+        HostileChain chain;
+        chain.node->setTransform(m);
+        chain.in().polygonProc(3, tri, &n, nullptr);
+        WzGiFaceData faceData;
+        faceData.setNormals(&n);
+        chain.in().shellProc(3, tri, 4, faces, nullptr, &faceData, nullptr);
+        ASSERT_EQ(chain.sink.calls.size(), 2u);
+        const ConveyorCall& polygon = chain.sink.calls[0];
+        const ConveyorCall& shell = chain.sink.calls[1];
+        ASSERT_TRUE(polygon.normal);
+        ASSERT_EQ(shell.faceNormals.size(), 1u);
+        const WzGePoint3d a = m.multiplyPoint(tri[0]), b = m.multiplyPoint(tri[1]), c = m.multiplyPoint(tri[2]);
+        const WzGeVector3d e1 = b - a, e2 = c - a;
+        // The shell's first loop as it came out decides its side.
+        const WzGePoint3d& s0 = shell.points[std::size_t(shell.faces[1])];
+        const WzGePoint3d& s1 = shell.points[std::size_t(shell.faces[2])];
+        const WzGePoint3d& s2 = shell.points[std::size_t(shell.faces[3])];
+        const WzGeVector3d shellSide = (s1 - s0).crossProduct(s2 - s0);
+        for (const WzGeVector3d& got : {*polygon.normal, shell.faceNormals[0]})
+        {
+            const WzGeVector3d g = got.normal();
+            EXPECT_NEAR(g.dotProduct(e1.normal()), 0.0, 1e-12);
+            EXPECT_NEAR(g.dotProduct(e2.normal()), 0.0, 1e-12);
+        }
+        EXPECT_GT(shell.faceNormals[0].dotProduct(shellSide), 0.0);
+    }
+}
+}  // namespace xform_hostile_test
