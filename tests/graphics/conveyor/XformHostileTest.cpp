@@ -390,3 +390,57 @@ TEST_F(XformHostileTest, NormalsStayPerpendicularToTransformedFaces)
     }
 }
 }  // namespace xform_hostile_test
+
+namespace xform_hostile_test
+{
+// Ellipses turned every way, from round to flat (ratio 1e-12), full and as
+// arcs crossing angle 0: the box per axis is c_i +- sqrt((a u_i)^2 + (b v_i)^2)
+// for the full curve and the dense-sample box for the arc.
+TEST_F(XformHostileTest, RotatedEllipseBoxes)
+{
+    simplifier_test::FakeConveyorContext context;
+    WzGiExtAccumPtr accum = createInstance<WzGiExtAccum>();
+    ASSERT_TRUE(accum);
+    accum->setDrawContext(&context);
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(0.83, WzGeVector3d(2, -1, 3).normal());
+    const WzGeVector3d u = turn.multiplyVector(WzGeVector3d(1, 0, 0)), v = turn.multiplyVector(WzGeVector3d(0, 1, 0));
+    const WzGePoint3d c(-4, 7, 0.5);
+    const double a = 3.0;
+    for (double ratio : {1.0, 0.5, 1e-6, 1e-12})
+        for (bool full : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << (full ? " full" : " arc"));
+            const double b = a * ratio;
+            const double s = full ? 0.0 : 5.5, e = full ? 2 * kPi : 5.5 + 2.2; // the arc crosses angle 0
+            WzGeEllipArc3d ellipse(c, u, v, a, b, s, e);
+            accum->resetExtents(WzGeExtents3d());
+            accum->geometry().ellipArcProc(ellipse, nullptr, 0, nullptr);
+            WzGeExtents3d box;
+            ASSERT_TRUE(accum->getExtents(box));
+            const double us[3] = {u.x, u.y, u.z}, vs[3] = {v.x, v.y, v.z}, cs[3] = {c.x, c.y, c.z};
+            const double got[2][3] = {{box.minPoint().x, box.minPoint().y, box.minPoint().z},
+                                      {box.maxPoint().x, box.maxPoint().y, box.maxPoint().z}};
+            for (int i = 0; i < 3; ++i)
+            {
+                double lo = HUGE_VAL, hi = -HUGE_VAL;
+                if (full)
+                {
+                    const double h = std::sqrt(a * us[i] * a * us[i] + b * vs[i] * b * vs[i]);
+                    lo = cs[i] - h;
+                    hi = cs[i] + h;
+                }
+                else
+                    for (int k = 0; k <= 200000; ++k)
+                    {
+                        const double t = s + (e - s) * k / 200000;
+                        const double x = cs[i] + a * us[i] * std::cos(t) + b * vs[i] * std::sin(t);
+                        lo = std::fmin(lo, x);
+                        hi = std::fmax(hi, x);
+                    }
+                EXPECT_NEAR(got[0][i], lo, 1e-9) << "axis " << i;
+                EXPECT_NEAR(got[1][i], hi, 1e-9) << "axis " << i;
+            }
+        }
+    accum->setDrawContext(nullptr);
+}
+}  // namespace xform_hostile_test
