@@ -20,6 +20,14 @@ void WzDxfGroupFiler::writeXDataStart()
     if (m_kind == BagFiler) m_groups.append(WzResBuf::newBuffer(-3));
 }
 
+void WzDxfGroupFiler::seek(std::int64_t offset, int whence)
+{
+    const std::int64_t base = whence == 0 ? 0 : whence == 1 ? std::int64_t(m_pos) : std::int64_t(m_groups.length());
+    if (whence < 0 || whence > 2 || offset < -base || offset > std::int64_t(m_groups.length()) - base)
+        throw WzError(eInvalidInput);
+    m_pos = std::uint32_t(base + offset);
+}
+
 int WzDxfGroupFiler::nextGroupCode()
 {
     if (m_pos >= m_groups.length()) return -1;

@@ -30,6 +30,11 @@ public:
     void setWantsDefaultValues(bool on) noexcept { m_bDefaults = on; }
     void writeXDataStart() override;
 
+    // Positions count groups (whence 0 start, 1 current, 2 end); a position
+    // outside the list is refused with 5 "Invalid input".
+    void seek(std::int64_t offset, int whence) override;
+    std::int64_t tell() const override { return m_pos; }
+
     int nextGroupCode() override;
     void pushBackGroup() override;
     bool atEndOfFile() override { return m_pos >= m_groups.length(); }
