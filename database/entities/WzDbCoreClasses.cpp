@@ -9,8 +9,6 @@
 #define WZ_DB_CORE_CREATOR(Row, Class, Impl) \
     WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Impl>))
 
-WZ_DB_CORE_CREATOR(AcDbBlockBegin, WzDbBlockBegin, WzDbBlockBeginImpl)
-WZ_DB_CORE_CREATOR(AcDbBlockEnd, WzDbBlockEnd, WzDbBlockEndImpl)
 WZ_DB_CORE_CREATOR(AcDbBlockReference, WzDbBlockReference, WzDbBlockReferenceImpl)
 WZ_DB_CORE_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
 WZ_DB_CORE_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)

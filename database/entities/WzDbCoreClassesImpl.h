@@ -9,16 +9,6 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzString.h"
 
-class WzDbBlockBeginImpl : public WzDbEntityImpl
-{
-public:
-    WzString m_text;
-};
-
-class WzDbBlockEndImpl : public WzDbEntityImpl
-{
-};
-
 class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
 {
 public:

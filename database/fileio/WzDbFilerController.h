@@ -92,6 +92,9 @@ class WzDbFilerController : public WzRxObject
     static WzDbObjectPtr passOverObject(WzDbDxfFiler* pFiler);
     // The resolver chain of a DXF loader; null for every other controller.
     virtual DxfLoadResolverChain* dxfResolverChain() { return nullptr; }
+    // Whether block names read from DWG block begins are kept on the begin
+    // (for the loader) instead of renaming the owner block.
+    virtual bool keepsBlockNamesAside() const { return false; }
     // Fills `data` with `length` bytes of the file's "AcDb:VBAProject"
     // section, read from its byte 16 (loaders of version code 24 and later):
     // 169 when the section is missing or too short for the length. Nothing

@@ -16,6 +16,8 @@
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
+#include "database/text/WzDbBlockBegin.h"
+#include "database/text/WzDbBlockEnd.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"

@@ -13,6 +13,8 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
+#include "database/text/WzDbBlockBegin.h"
+#include "database/text/WzDbBlockEnd.h"
 
 namespace block_record_test
 {
