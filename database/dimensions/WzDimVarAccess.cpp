@@ -3,6 +3,7 @@
 
 #include "database/dimensions/WzDimensionInfo.h"
 
+#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
@@ -176,11 +177,14 @@ void WzDimensionInfo::setDimVar(int groupCode, const WzResBuf* pBuffer, WzDbData
         if (!pDb) throw WzError(eNoDatabase);
         WzString name;
         rd_String(pBuffer, pDb, name);
-        // Named arrow blocks are looked up once the block table can answer;
-        // "." and "" mean the default arrow.
-        if (!name.isEmpty() && !(name == u".")) return;
+        // "." and "" mean the default arrow; other names are arrowhead
+        // blocks, made when a standard one is missing. Before the block
+        // table exists (or for a name without block) the value stays.
         WzDbObjectId& target = groupCode == 5 ? m_DIMBLK : groupCode == 6 ? m_DIMBLK1 : m_DIMBLK2;
-        target = WzDbObjectId();
+        if (name.isEmpty() || name == u".")
+            target = WzDbObjectId();
+        else if (!pDb->blockTableId().isNull())
+            if (const WzDbObjectId id = getOrCreateArrowheadBlock(name, pDb); !id.isNull()) target = id;
         return;
     }
     default: return;

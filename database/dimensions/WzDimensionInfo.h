@@ -40,7 +40,8 @@ public:
     // value); a code that names no variable changes nothing. The database maps
     // handles to ids (122 when one is needed and none is given). Codes 5, 6
     // and 7 set DIMBLK, DIMBLK1 and DIMBLK2 by block name: "." and "" give the
-    // null id.
+    // null id, other names their arrowhead block (a missing standard one is
+    // made); a name without block leaves the variable.
     void setDimVar(int groupCode, const WzResBuf* pBuffer, WzDbDatabase* pDb);
 
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) WzHv::TYPE m_##NAME;

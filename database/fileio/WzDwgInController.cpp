@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/fileio/WzDwgModularNumbers.h"
+#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/objects/WzDbColor.h"
 #include "database/registry/WzDbClassTable.h"
@@ -240,7 +241,7 @@ void WzDwgInController::resolveDimensionBlocks(WzDbDatabase* pDb)
     {
         const WzString& name = m_dimBlockNames[i];
         if (name.isEmpty() || name == WzString(u".")) continue;
-        const WzDbObjectId id = blockIdByName(name, pDb);
+        const WzDbObjectId id = getOrCreateArrowheadBlock(name, pDb);
         if (id.isNull()) continue;
         try
         {

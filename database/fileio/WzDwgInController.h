@@ -66,8 +66,8 @@ class WzDwgInController : public WzDwgFileController
     WzRxClass* classForType(int type) const;
     // Sets DIMBLK, DIMBLK1 and DIMBLK2 from the names an R14-or-older header
     // gave: names that are empty or "." are left; a block of that name is
-    // looked up (arrowhead blocks are made by the dimension code, which is
-    // not built: a name without block is left).
+    // looked up, a missing standard arrowhead block made; a name without
+    // block is left.
     void resolveDimensionBlocks(WzDbDatabase* pDb);
     WzString* dimensionBlockNames() noexcept { return m_dimBlockNames; }
     std::int32_t previewAddress() const noexcept { return m_previewAddress; }

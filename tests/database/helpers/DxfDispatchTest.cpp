@@ -13,6 +13,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/fileio/helpers/WzDbDxfDispatch.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 
 namespace dxf_dispatch_test

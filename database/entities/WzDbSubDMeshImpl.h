@@ -1,0 +1,83 @@
+#pragma once
+// The record of the subdivision mesh entity: the level-0 control mesh (vertices,
+// face list, edges with their creases), per-subentity property overrides and
+// the per-vertex texture coordinates, normals and colours; with its field
+// writers for DWG and DXF filers and its extents.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzCmEntityColor.h"
+
+class WzGeExtents3d;
+
+// One property override value: its type says what it holds.
+class WzDbSubDMeshOverrideValue
+{
+public:
+    enum Type : std::int32_t
+    {
+        kColor = 0,
+        kMaterial = 1,
+        kTransparency = 2,
+        kMaterialMapper = 3,
+    };
+
+    WzDbSubDMeshOverrideValue() = default;
+    static WzDbSubDMeshOverrideValue ofColor(const WzCmColor& color);
+    static WzDbSubDMeshOverrideValue ofMaterial(const WzDbObjectId& materialId);
+    static WzDbSubDMeshOverrideValue ofInt32(std::int32_t value);
+    // A value of any other type holds nothing (the material mapper, unknown types).
+    static WzDbSubDMeshOverrideValue ofType(std::int32_t type);
+
+    std::int32_t type() const noexcept { return m_type; }
+    // The held colour; 5 "Invalid input" unless the type is kColor.
+    WzCmColor color() const;
+    // The held integer; 5 "Invalid input" unless the type is kTransparency.
+    std::int32_t int32Value() const;
+    // The material; 5 "Invalid input" unless the type is kMaterial.
+    WzDbObjectId materialId() const;
+
+private:
+    std::int32_t m_type = kMaterialMapper;
+    WzCmColor m_color;
+    WzDbObjectId m_materialId;
+    std::int32_t m_int32 = 0;
+};
+
+// The overrides of one subentity.
+struct WzDbSubDMeshOverride
+{
+    std::int64_t marker = 0;
+    std::vector<WzDbSubDMeshOverrideValue> values;
+};
+
+class WzDbSubDMeshImpl : public WzDbEntityImpl
+{
+public:
+    // The fields after the common entity ones. A file filer gets no texture
+    // coordinates, normals or vertex colours (the mesh keeps those in
+    // xrecords); every other filer gets them, each after its count.
+    void writeDwgFields(WzDbDwgFiler* pFiler) const;
+    // The groups after the subclass marker; no per-vertex data.
+    void writeDxfFields(WzDbDxfFiler* pFiler) const;
+    // The box of the level-0 vertices; 225 "Invalid context of execution"
+    // without vertices (the extents are left as they were).
+    WzResult geomExtents(WzGeExtents3d& extents) const;
+
+    std::int32_t m_blendCrease = 0;
+    std::uint8_t m_subdivisionLevel = 0;
+    std::vector<WzGePoint3d> m_vertices;
+    std::vector<std::int32_t> m_faceList;
+    // Two vertex indices per edge.
+    std::vector<std::int32_t> m_edges;
+    std::vector<double> m_edgeCreases;
+    std::vector<WzDbSubDMeshOverride> m_overrides;
+    std::vector<WzGePoint3d> m_textureCoordinates;
+    std::vector<WzGeVector3d> m_normals;
+    std::vector<WzCmEntityColor> m_vertexColors;
+};

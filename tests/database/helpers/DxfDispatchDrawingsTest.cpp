@@ -1,0 +1,196 @@
+// The dispatchers over the VERTEX, POLYLINE, INSERT and DIMENSION records of
+// the real DXF files: each record becomes an entity whose class the DWG twin
+// holds as often, and the R12 files give the classes their flags name.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../SysVarsFixture.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/fileio/helpers/WzDbDxfDispatch.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace dxf_dispatch_drawings_test
+{
+using Counts = std::map<std::string, int>;
+
+// The classes the four records can become.
+const std::set<std::string> kDispatched = {
+    "AcDb2dVertex",          "AcDb3dPolylineVertex",       "AcDbPolygonMeshVertex",     "AcDbPolyFaceMeshVertex",
+    "AcDbFaceRecord",        "AcDb2dPolyline",             "AcDb3dPolyline",            "AcDbPolygonMesh",
+    "AcDbPolyFaceMesh",      "AcDbBlockReference",         "AcDbMInsertBlock",          "AcDbRotatedDimension",
+    "AcDbAlignedDimension",  "AcDb2LineAngularDimension",  "AcDbDiametricDimension",    "AcDbRadialDimension",
+    "AcDb3PointAngularDimension", "AcDbOrdinateDimension"};
+
+class DxfDispatchDrawingsTest : public SysVarsFixture
+{
+protected:
+    // Reads every dispatched record of the ENTITIES and BLOCKS sections of an
+    // ASCII DXF file into a new drawing; the classes made, with "failed" for
+    // records whose read did not succeed.
+    Counts dispatchFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        WzStreamBufPtr stream(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        stream->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        stream->rewind();
+
+        WzDbDatabasePtr pDb = newDrawing();
+        pDb->createDefaultObjects(0);
+        WzStaticRxObject<WzDbDxfLoader> loader;
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        loader.setStream(stream.get());
+        loader.setDatabase(pDb.get());
+        loader.setFiler(&filer);
+        const WzDbDxfLoader::HeaderStart start = loader.prescanHeader();
+        loader.setVersion(start.version, 0);
+        filer.seek(0, 0);
+        filer.setLineNumber(0);
+
+        Counts counts;
+        std::string section;
+        while (!filer.atEndOfFile())
+        {
+            if (filer.nextGroupCode() != 0) continue;
+            const std::string name = wztest::narrow(filer.readStringValue());
+            if (name == "EOF") break;
+            if (name == "SECTION")
+            {
+                filer.nextGroupCode();
+                section = wztest::narrow(filer.readStringValue());
+                continue;
+            }
+            if (section != "ENTITIES" && section != "BLOCKS") continue;
+            WzRxClass* pClass = nullptr;
+            if (name == "VERTEX")
+            {
+                pClass = loader.classForDxfName(WzString(u"VERTEX"));
+                if (!pClass) pClass = WzDbDxfVertex::desc();
+            }
+            else if (name == "POLYLINE")
+                pClass = WzDbDxfPolyline::desc();
+            else if (name == "INSERT")
+                pClass = WzDbDxfInsert::desc();
+            else if (name == "DIMENSION")
+                pClass = WzDbDxfDimension::desc();
+            if (!pClass) continue;
+            const WzDbEntityPtr pEntity = checkedCast<WzDbEntity>(pClass->createObject().get());
+            const WzDbObjectId id = pDb->addObject(pEntity.get());
+            WzResult result = eOk;
+            try
+            {
+                result = pEntity->readDxf(&filer);
+            }
+            catch (const WzError& e)
+            {
+                result = e.code();
+            }
+            WzDbObject* pMade = id.stub()->realObject();
+            if (result != eOk || !pMade)
+                ++counts["failed " + name + " " + std::to_string(result)];
+            else
+                ++counts[wztest::narrow(pMade->dynamicClass()->className())];
+        }
+        return counts;
+    }
+
+    // The dispatched classes of a DWG drawing, by walking its handles.
+    Counts dwgClasses(const std::string& path)
+    {
+        WzRxObjectPtr p = m_services.readFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
+        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(p.get()));
+        Counts counts;
+        if (!pDb) return counts;
+        const std::uint64_t last = pDb->nextHandle().value();
+        for (std::uint64_t h = 1; h < last; ++h)
+        {
+            const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(h), false);
+            if (id.isNull() || id.isErased()) continue;
+            try
+            {
+                const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+                if (!pObject) continue;
+                const std::string name = wztest::narrow(pObject->dynamicClass()->className());
+                if (kDispatched.count(name)) ++counts[name];
+            }
+            catch (const WzError&)
+            {
+            }
+        }
+        return counts;
+    }
+};
+
+std::string text(const Counts& counts)
+{
+    std::string out;
+    for (const auto& [name, n] : counts) out += name + "=" + std::to_string(n) + " ";
+    return out;
+}
+
+TEST_F(DxfDispatchDrawingsTest, RecordsBecomeTheClassesTheDwgTwinHolds)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(WZ_TESTDATA) / "drawings";
+    std::vector<fs::path> files;
+    for (const char* dir : {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018", "."})
+    {
+        if (!fs::exists(root / dir)) continue;
+        for (const auto& e : fs::directory_iterator(root / dir))
+            if (e.path().extension() == ".dxf" && fs::exists(fs::path(e.path()).replace_extension(".dwg")))
+                files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    int compared = 0;
+    int dispatched = 0;
+    for (const fs::path& dxf : files)
+    {
+        SCOPED_TRACE(dxf.string());
+        Counts fromDxf = dispatchFile(dxf.string());
+        Counts fromDwg = dwgClasses(fs::path(dxf).replace_extension(".dwg").string());
+        if (fromDwg.empty() && fromDxf.empty()) continue;
+        const std::string file = dxf.filename().string();
+        if (file == "example_r13.dxf" || file == "example_r14.dxf")
+        {
+            // These twins were written with the table, the arc dimension and
+            // the light exploded into anonymous blocks and their inserts.
+            EXPECT_GT(fromDxf["AcDbBlockReference"], fromDwg["AcDbBlockReference"]);
+            fromDxf.erase("AcDbBlockReference");
+            fromDwg.erase("AcDbBlockReference");
+        }
+        EXPECT_EQ(text(fromDxf), text(fromDwg));
+        for (const auto& [name, n] : fromDxf) dispatched += n;
+        ++compared;
+    }
+    EXPECT_GE(compared, 15);
+    EXPECT_GE(dispatched, 1000);
+}
+
+TEST_F(DxfDispatchDrawingsTest, R12RecordsTakeTheClassesTheirFlagsName)
+{
+    const std::string root = std::string(WZ_TESTDATA) + "/drawings/";
+    const Counts example = dispatchFile(root + "example_r12.dxf");
+    for (const char* name : {"AcDbPolyFaceMesh", "AcDbPolyFaceMeshVertex", "AcDbFaceRecord", "AcDb3dPolyline",
+                             "AcDb3dPolylineVertex", "AcDbOrdinateDimension"})
+        EXPECT_GT(example.count(name) ? example.at(name) : 0, 0) << name << ": " << text(example);
+    for (const auto& [name, n] : example) EXPECT_EQ(name.rfind("failed", 0), std::string::npos) << name;
+    const Counts old = dispatchFile(root + "r2.6/dim.dxf");
+    int dims = 0;
+    for (const auto& [name, n] : old)
+    {
+        EXPECT_EQ(name.rfind("failed", 0), std::string::npos) << name;
+        if (name.find("Dimension") != std::string::npos) dims += n;
+    }
+    EXPECT_GT(dims, 0) << text(old);
+}
+} // namespace dxf_dispatch_drawings_test
