@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "CommonDataFixture.h"
@@ -171,9 +172,9 @@ TEST_F(SubDMeshFilingTest, ExtentsAndTypedValues)
     EXPECT_TRUE(ext.maxPoint().isEqualTo(WzGePoint3d(4, 7, 6.5)));
 
     // A value read as another type is refused instead of read.
-    EXPECT_EQ(thrownCode([] { WzDbSubDMeshOverrideValue::ofInt32(3).color(); }), eInvalidInput);
-    EXPECT_EQ(thrownCode([] { WzDbSubDMeshOverrideValue::ofColor(WzCmColor()).int32Value(); }), eInvalidInput);
-    EXPECT_EQ(thrownCode([] { WzDbSubDMeshOverrideValue::ofType(9).int32Value(); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofInt32(3).color(); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofColor(WzCmColor()).int32Value(); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofType(9).int32Value(); }), eInvalidInput);
     EXPECT_EQ(WzDbSubDMeshOverrideValue::ofInt32(-3).int32Value(), -3);
 }
 

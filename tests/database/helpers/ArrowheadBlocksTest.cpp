@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -173,8 +174,8 @@ TEST_F(ArrowheadBlocksTest, LookUpTriesTheNameThenWithUnderscore)
     const WzDbObjectId user = addBlock(u"MyArrow");
     EXPECT_EQ(getOrCreateArrowheadBlock(WzString(u"myarrow"), m_pDb.get()), user);
 
-    EXPECT_EQ(thrownCode([&] { findArrowheadBlock(WzString(u"Closed"), nullptr); }), eNoDatabase);
-    EXPECT_EQ(thrownCode([&] { getOrCreateArrowheadBlock(WzString(u"."), nullptr); }), eNoDatabase);
+    EXPECT_EQ(wztest::thrownCode([&] { findArrowheadBlock(WzString(u"Closed"), nullptr); }), eNoDatabase);
+    EXPECT_EQ(wztest::thrownCode([&] { getOrCreateArrowheadBlock(WzString(u"."), nullptr); }), eNoDatabase);
 }
 
 TEST_F(ArrowheadBlocksTest, NameHelpers)
