@@ -96,22 +96,18 @@ protected:
             {
                 result = e.code();
             }
-            WzDbObject* pMade = id.stub()->realObject();
-            if (result != eOk || !pMade)
-                ++counts["failed " + name + " " + std::to_string(result)];
-            else
-                ++counts[wztest::narrow(pMade->dynamicClass()->className())];
+            if (result != eOk || !id.stub()->realObject()) ++counts["failed " + name + " " + std::to_string(result)];
         }
+        // Polylines read their own vertices: the classes are counted over
+        // the whole database, as for the DWG.
+        const Counts made = classesByHandle(pDb.get());
+        counts.insert(made.begin(), made.end());
         return counts;
     }
 
-    // The dispatched classes of a DWG drawing, by walking its handles.
-    Counts dwgClasses(const std::string& path)
+    static Counts classesByHandle(WzDbDatabase* pDb)
     {
-        WzRxObjectPtr p = m_services.readFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
-        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(p.get()));
         Counts counts;
-        if (!pDb) return counts;
         const std::uint64_t last = pDb->nextHandle().value();
         for (std::uint64_t h = 1; h < last; ++h)
         {
@@ -129,6 +125,15 @@ protected:
             }
         }
         return counts;
+    }
+
+    // The dispatched classes of a DWG drawing, by walking its handles.
+    Counts dwgClasses(const std::string& path)
+    {
+        WzRxObjectPtr p = m_services.readFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
+        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(p.get()));
+        if (!pDb) return Counts();
+        return classesByHandle(pDb.get());
     }
 };
 
