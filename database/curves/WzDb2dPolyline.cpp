@@ -259,15 +259,7 @@ WzResult WzDb2dPolyline::subTransformBy(const WzGeMatrix3d& xform)
 void WzDb2dPolyline::subClose()
 {
     WzDbCurve::subClose();
-    WzDb2dPolylineImpl* p = p2Impl(this);
-    const bool changed = p->isSet(WzDbObjectImpl::kModified) || p->isSet(WzDbObjectImpl::kNewlyCreated);
-    if (!isWriteEnabled() || !changed || !p->m_pDatabase || p->m_id.isNull() || p->m_pDatabase->isReadingFile() ||
-        isErased())
-        return;
-    // Closing must not throw: vertices held before the polyline joined the
-    // database join it now, and the SEQEND is made when its class is there.
-    if (!p->holdsIds()) p->attachToDatabase();
-    if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) p->ensureSequenceEnd(this);
+    p2Impl(this)->finishClose(this);
 }
 
 void WzDb2dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInfo); }

@@ -155,13 +155,7 @@ WzResult WzDb3dPolyline::subTransformBy(const WzGeMatrix3d& xform)
 void WzDb3dPolyline::subClose()
 {
     WzDbCurve::subClose();
-    WzDb3dPolylineImpl* p = p3Impl(this);
-    const bool changed = p->isSet(WzDbObjectImpl::kModified) || p->isSet(WzDbObjectImpl::kNewlyCreated);
-    if (!isWriteEnabled() || !changed || !p->m_pDatabase || p->m_id.isNull() || p->m_pDatabase->isReadingFile() ||
-        isErased())
-        return;
-    if (!p->holdsIds()) p->attachToDatabase();
-    if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) p->ensureSequenceEnd(this);
+    p3Impl(this)->finishClose(this);
 }
 
 void WzDb3dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInfo); }

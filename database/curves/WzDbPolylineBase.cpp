@@ -246,3 +246,13 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
         return;
     }
 }
+
+void WzPolylineBaseImpl::finishClose(WzDbEntity* pPolyline)
+{
+    const bool changed = isSet(WzDbObjectImpl::kModified) || isSet(WzDbObjectImpl::kNewlyCreated);
+    if (!pPolyline->isWriteEnabled() || !changed || !m_pDatabase || m_id.isNull() || m_pDatabase->isReadingFile() ||
+        pPolyline->isErased())
+        return;
+    if (!holdsIds()) attachToDatabase();
+    if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) ensureSequenceEnd(pPolyline);
+}

@@ -112,6 +112,10 @@ public:
     // SEQEND (any case). A sequence cut by the end of the section or of the
     // stream is reported and closed with a new SEQEND.
     void readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler* pFiler);
+    // The close step of a changed, resident polyline outside a file read:
+    // vertices held before it joined the database join it now, and the
+    // SEQEND is made when its class is there. Never throws.
+    void finishClose(WzDbEntity* pPolyline);
 
     std::uint16_t m_polyFlags = 0;
     std::int16_t m_curveType = 0;
