@@ -25,6 +25,9 @@ class WzDbFilerController : public WzRxObject
     {
         kOwnedMark = 0x20,
         kHardPointerMark = 0x40,
+        // Every mark a load leaves on an id: these two and the stub's
+        // "read by the current loader" bit (WzDbStub::kAsRead).
+        kLoadMarks = 0x40000000 | kOwnedMark | kHardPointerMark,
     };
 
     // One owned object waiting to be read.

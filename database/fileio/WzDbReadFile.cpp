@@ -45,8 +45,7 @@ void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
         {
             WzStubBTree::Iterator it;
             for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())
-                it.current()->clearFlags(WzDbStub::kAsRead | WzDbFilerController::kOwnedMark |
-                                         WzDbFilerController::kHardPointerMark);
+                it.current()->clearFlags(WzDbFilerController::kLoadMarks);
         }
         catch (...)
         {
@@ -55,6 +54,8 @@ void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
     }
     pLoader->releaseReference();
 }
+static_assert((std::uint32_t(WzDbFilerController::kLoadMarks) & std::uint32_t(WzDbStub::kAsRead)) != 0,
+              "load marks include the as-read bit");
 
 WzRxObjectPtr readFromStreamHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool,
                                  const WzString& password)

@@ -657,7 +657,7 @@ void WzDbDxfLoader::readTables()
         {
             tableId = handleId;
             WzDbStub* pStub = tableId.stub();
-            if (WzDbObject* pBound = pStub->realObject())
+            if (pStub->realObject())
                 pTable = tableId.openOrThrow(WzDb::kForWrite, true);
             else
             {

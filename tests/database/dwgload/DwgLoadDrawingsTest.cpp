@@ -50,8 +50,7 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
         std::size_t marked = 0, stubs = 0;
         WzStubBTree::Iterator it;
         for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step(), ++stubs)
-            if (it.current()->isSet(WzDbStub::kAsRead | WzDbFilerController::kOwnedMark |
-                                    WzDbFilerController::kHardPointerMark))
+            if (it.current()->isSet(WzDbFilerController::kLoadMarks))
                 ++marked;
         EXPECT_GE(stubs, c.m_read);
         EXPECT_EQ(marked, 0u);

@@ -94,13 +94,22 @@ TEST_F(DwgLoadFixture, LayersOfEveryDrawingMatchTheirDxfTwins)
             SCOPED_TRACE(name);
             EXPECT_EQ(pLayer->isOff(), t.colour < 0);
             const WzCmColor colour = pLayer->color();
-            if (colour.colorMethod() == WzCmEntityColor::kByACI) EXPECT_EQ(int(colour.colorIndex()), std::abs(t.colour));
+            if (colour.colorMethod() == WzCmEntityColor::kByACI)
+            {
+                EXPECT_EQ(int(colour.colorIndex()), std::abs(t.colour));
+            }
             WzDbObjectPtr pLinetype = pLayer->linetypeObjectId().open(WzDb::kForRead);
             const auto* pLinetypeRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pLinetype.get());
             ASSERT_TRUE(pLinetypeRecord);
             EXPECT_EQ(upper(pLinetypeRecord->getName()), t.linetype);
-            if (pDb->impl()->m_loadedFileVersion >= 23) EXPECT_EQ(pLayer->lineWeight(), t.lineweight);
-            if (t.plottable >= 0) EXPECT_EQ(pLayer->isPlottable(), t.plottable == 1);
+            if (pDb->impl()->m_loadedFileVersion >= 23)
+            {
+                EXPECT_EQ(pLayer->lineWeight(), t.lineweight);
+            }
+            if (t.plottable >= 0)
+            {
+                EXPECT_EQ(pLayer->isPlottable(), t.plottable == 1);
+            }
             EXPECT_EQ(pLayer->isFrozen(), (t.flags & 1) != 0);
             EXPECT_EQ(pLayer->isLocked(), (t.flags & 4) != 0);
             ++layers;

@@ -209,7 +209,10 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         EXPECT_FALSE(dxf.m_entities.empty());
 
         // The entities are those of the file's own records.
-        if (fs::path(path).extension() == ".dxf") EXPECT_EQ(loadedCounts(dxf), recordCounts(path));
+        if (fs::path(path).extension() == ".dxf")
+        {
+            EXPECT_EQ(loadedCounts(dxf), recordCounts(path));
+        }
 
         // The binary 2018 example is an earlier save than its DWG.
         const fs::path twin = fs::path(path).replace_extension(".dwg");
@@ -238,11 +241,15 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         auto dxfTables = tableNames(r.db.get()), dwgTables = tableNames(d.db.get());
         for (const auto& [table, names] : dxfTables)
             if (!kFileMadeTables.count(table) && !kFileMadeTableOf.count({rel, table}) && !(early && table == "blocks"))
+            {
                 EXPECT_EQ(names, dwgTables[table]) << table;
+            }
         std::map<std::string, std::string> dwgHeader(dwg.m_header.begin(), dwg.m_header.end());
         for (const auto& [name, value] : dxf.m_header)
             if (!kFileMadeHeader.count(name) && !(early && name == "PSLTSCALE"))
+            {
                 EXPECT_TRUE(sameValue(value, dwgHeader[name])) << name << ": " << value << " / " << dwgHeader[name];
+            }
     }
     EXPECT_GT(twins, 30);
 }
