@@ -178,7 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (measured && (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
         !std::isfinite(hi.y) || !std::isfinite(hi.z)))
         std::abort();
-    while (proc->isClipping()) proc->popClipBoundary();
+    // Each pop takes its level off before the view is recomputed, so a
+    // singular view reported by the recomputation still ends the loop.
+    while (proc->isClipping())
+    {
+        try
+        {
+            proc->popClipBoundary();
+        }
+        catch (const WzError&)
+        {
+        }
+    }
     proc->modelInput().removeSource(model);
     proc->eyeInput().removeSource(eye);
     return 0;
