@@ -2,14 +2,14 @@
 // the engine: the dispatch by the first bytes, the DWG loaders of releases 13
 // to 2018 with their object map, classes, header and every object record, the
 // loader of the releases before 13 with its tables and entity lists, and the
-// recover mode of releases 13 to 2000. The first byte of an input chooses the
+// recover modes of the releases up to 2000. The first byte of an input chooses the
 // read (even: the host services' read, odd: their recover); the file is the
 // rest. A read ends with a database or a WzError; anything else is a finding.
 //
 // Seeds: the tiny hand-made files of fuzz/corpus/DwgReadFuzzer, and, when the
 // test drawings are found (WZ_TESTDATA or ../shared/testdata from the current
 // folder), the smallest DWG of each release, copied at start-up (behind a
-// mode byte: each for the read, those of 13 to 2000 also for the recover) into
+// mode byte: each for the read, those up to 2000 also for the recover) into
 // a temporary folder that is handed to the fuzzer as a further corpus folder.
 
 #include <cstddef>
@@ -66,9 +66,10 @@ void copySmallestDrawings()
         if (best.empty()) continue;
         std::ifstream in(best, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Recover mode reads releases 13 to 2000.
-        const bool recoverable =
-            std::strcmp(release, "r13") == 0 || std::strcmp(release, "r14") == 0 || std::strcmp(release, "2000") == 0;
+        // Recover mode reads the releases up to 2000.
+        const bool recoverable = std::strcmp(release, "2004") != 0 && std::strcmp(release, "2007") != 0 &&
+                                 std::strcmp(release, "2010") != 0 && std::strcmp(release, "2013") != 0 &&
+                                 std::strcmp(release, "2018") != 0;
         for (char mode : {'\0', '\1'})
         {
             if (mode && !recoverable) continue;

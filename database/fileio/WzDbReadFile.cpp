@@ -115,8 +115,7 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
         else if (!recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR12Loader);
         else
-            // The R12 recover loader is not built.
-            throw WzError(eNotInitializedYet);
+            pLoader = createLoaderOfRow(WzDbClass::WzDwgR12Recover);
         pLoader->setVersion(code, 0);
     }
     else

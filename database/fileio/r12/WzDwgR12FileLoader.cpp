@@ -575,6 +575,11 @@ WzDbObjectId WzDwgR12FileLoader::recordIdByIndex(int tableIndex, std::int32_t in
     return pTable->idAt(std::int16_t(index));
 }
 
+WzSmartPtr<WzDbSymbolTable> WzDwgR12FileLoader::openTableOfIndex(int tableIndex, int mode) const
+{
+    return openR12Table(database(), tableIndex, mode);
+}
+
 std::int32_t WzDwgR12FileLoader::regAppIndexByName(const WzString& name) const
 {
     if (name.isEmpty()) return -1;

@@ -217,6 +217,9 @@ protected:
     void readBlockDefinitions();
     void finishTables();
     bool isRecover() const noexcept { return m_bRecover; }
+    // The database's table of a table index, opened (109 "Missing symbol
+    // table" when the database has none).
+    WzSmartPtr<WzDbSymbolTable> openTableOfIndex(int tableIndex, int mode) const;
 
     // The stream positions a list has visited through jumps.
     std::vector<std::int64_t> m_jumpTargets;

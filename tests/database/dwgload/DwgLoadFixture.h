@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -43,6 +44,17 @@ protected:
     }
 
     static std::string testdata() { return std::string(WZ_TESTDATA); }
+
+    // The entities of model space in order.
+    static std::vector<WzDbObjectPtr> modelEntities(WzDbDatabase* pDb)
+    {
+        std::vector<WzDbObjectPtr> out;
+        WzDbObjectPtr pObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            out.push_back(it->objectId().open(WzDb::kForRead));
+        return out;
+    }
 
     // Every DWG of releases 13 to 2018 in the test data, sorted.
     static std::vector<std::string> allDrawings()

@@ -3,6 +3,7 @@
 // reports their damage calls for, or end with "Recovery failed".
 
 #include "DwgLoadFixture.h"
+#include "RecoverOutcome.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,51 +31,12 @@ Bytes readBytes(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Outcome
-{
-    WzDbDatabasePtr db;
-    WzResult error = 0;
-    std::vector<std::string> errors;  // "value | default"
-    std::vector<std::string> infos;
-    bool hasError(const std::string& value, const std::string& defaultValue) const
-    {
-        return std::find(errors.begin(), errors.end(), value + " | " + defaultValue) != errors.end();
-    }
-    bool hasInfo(const std::string& text) const { return std::find(infos.begin(), infos.end(), text) != infos.end(); }
-    std::string dump() const
-    {
-        std::string s = "error " + std::to_string(error) + "\n";
-        for (const auto& e : errors) s += "  E " + e + "\n";
-        for (const auto& i : infos) s += "  I " + i + "\n";
-        return s;
-    }
-};
+using Outcome = wztest::RecoverOutcome;
 
 class DwgRecoverTest : public DwgLoadFixture
 {
 protected:
-    Outcome recover(Bytes bytes)
-    {
-        Outcome out;
-        WzDbAuditInfo report;
-        WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
-        WzRxObjectPtr pNew = m_services.createDatabase(false);
-        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
-        out.error = wztest::thrownCode([&] { pDb->readFile(pStream.get(), false, &report); });
-        if (out.error == 0) out.db = pDb;
-        for (const WzAuditReportLine& line : report.reportLines())
-        {
-            if (line.kind == WzAuditReportLine::kInfo)
-                out.infos.push_back(wztest::narrow(line.name));
-            else
-            {
-                // Lines about one object (a record's owner) name the object.
-                out.errors.push_back(wztest::narrow(line.value) + " | " + wztest::narrow(line.defaultValue));
-            }
-        }
-        if (std::getenv("WZ_RECOVER_DUMP")) std::cerr << out.dump();
-        return out;
-    }
+    Outcome recover(Bytes bytes) { return wztest::recoverDrawing(m_services, std::move(bytes)); }
     Bytes example(const char* name) { return readBytes(testdata() + "/drawings/" + name); }
 };
 

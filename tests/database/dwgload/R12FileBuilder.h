@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "database/fileio/r12/WzDwgR12FileLoader.h"
+
 namespace wztest
 {
 // CRC-16/ARC (reflected 0xA001), computed here on its own.
@@ -231,5 +233,38 @@ inline std::vector<std::uint8_t> r12Record(int flags, const std::string& name, c
     if (version >= 14) r.i16(-1);
     r.raw(rest.b);
     return r.b;
+}
+
+// LAYER records: colour, linetype index (and one unused int16 from version 14 on).
+inline std::vector<std::uint8_t> layerRecord(const std::string& name, int colour, int flags = 0, int version = 16)
+{
+    R12Bytes rest;
+    rest.i16(colour).i16(-1);
+    if (version >= 14) rest.i16(0);
+    return r12Record(flags, name, rest, version);
+}
+
+// A file with layers "0" and "WALL" and nothing else.
+inline R12FileBuilder baseFile(const std::string& signature = "AC1009")
+{
+    R12FileBuilder f;
+    f.signature = signature;
+    const int v = f.version();
+    f.tables[kR12Layer].itemSize = v >= 14 ? 41 : 37;
+    f.tables[kR12Layer].records = {layerRecord("0", 7, 0, v), layerRecord("WALL", 3, 0, v)};
+    return f;
+}
+
+// A LINE record with both ends given in 3D (version 12 on) or 2D.
+inline R12Entity lineRecord(double x0, double y0, double z0, double x1, double y1, double z1, int version = 16)
+{
+    R12Entity e;
+    e.type = 1;
+    e.layer = 1;
+    e.body.f64(x0).f64(y0);
+    if (version >= 12) e.body.f64(z0);
+    e.body.f64(x1).f64(y1);
+    if (version >= 12) e.body.f64(z1);
+    return e;
 }
 } // namespace wztest

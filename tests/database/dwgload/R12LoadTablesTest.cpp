@@ -35,6 +35,9 @@ using wztest::R12Entity;
 using wztest::R12FileBuilder;
 using wztest::r12Record;
 using wztest::R12Table;
+using wztest::layerRecord;
+using wztest::baseFile;
+using wztest::lineRecord;
 
 // Exact components of a point read from a file.
 #define EXPECT_POINT(p, X, Y, Z)   \
@@ -46,39 +49,6 @@ using wztest::R12Table;
         EXPECT_EQ(q.z, (Z));       \
     } while (false)
 
-
-// LAYER records: colour, linetype index (and one unused int16 from version 14 on).
-std::vector<std::uint8_t> layerRecord(const std::string& name, int colour, int flags = 0, int version = 16)
-{
-    R12Bytes rest;
-    rest.i16(colour).i16(-1);
-    if (version >= 14) rest.i16(0);
-    return r12Record(flags, name, rest, version);
-}
-
-// A file with layers "0" and "WALL" and nothing else.
-R12FileBuilder baseFile(const std::string& signature = "AC1009")
-{
-    R12FileBuilder f;
-    f.signature = signature;
-    const int v = f.version();
-    f.tables[kR12Layer].itemSize = v >= 14 ? 41 : 37;
-    f.tables[kR12Layer].records = {layerRecord("0", 7, 0, v), layerRecord("WALL", 3, 0, v)};
-    return f;
-}
-
-// A LINE record with both ends given in 3D (version 12 on) or 2D.
-R12Entity lineRecord(double x0, double y0, double z0, double x1, double y1, double z1, int version = 16)
-{
-    R12Entity e;
-    e.type = 1;
-    e.layer = 1;
-    e.body.f64(x0).f64(y0);
-    if (version >= 12) e.body.f64(z0);
-    e.body.f64(x1).f64(y1);
-    if (version >= 12) e.body.f64(z1);
-    return e;
-}
 
 class R12TablesTest : public DwgLoadFixture
 {
@@ -111,16 +81,6 @@ protected:
             return e.code();
         }
         return eOk;
-    }
-    // The entities of model space in order.
-    static std::vector<WzDbObjectPtr> modelEntities(WzDbDatabase* pDb)
-    {
-        std::vector<WzDbObjectPtr> out;
-        WzDbObjectPtr pObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
-        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-            out.push_back(it->objectId().open(WzDb::kForRead));
-        return out;
     }
     static std::string className(const WzDbObjectPtr& p) { return wztest::narrow(p->dynamicClass()->className()); }
     template <class TImpl>
