@@ -263,6 +263,25 @@ TextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText,
     return key;
 }
 
+bool isFinitePoint(const WzGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool isFiniteVector(const WzGeVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Sizes and factors that place glyphs; a style with one that is not finite
+// measures nothing.
+bool hasFiniteScales(const WzGiTextStyle& style)
+{
+    return std::isfinite(style.textSize()) && std::isfinite(style.xScale()) &&
+           std::isfinite(style.obliquingAngle()) && std::isfinite(style.trackingPercent()) &&
+           std::isfinite(style.charSpacing());
+}
+
 std::int32_t textLength(const char16_t* pText, std::int32_t length)
 {
     if (length >= 0) return length;
@@ -293,6 +312,8 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
                                   const WzGeVector3d* pExtrusion) const
 {
     if (!pText || length == 0 || !pStyle || !pDestination) return;
+    // A place that is not finite would hand NaN points to the destination.
+    if (!isFinitePoint(position) || !isFiniteVector(u) || !isFiniteVector(v)) return;
     length = textLength(pText, length);
     if (length == 0) return;
     WzFontPtr pFont, pBig;
@@ -370,7 +391,7 @@ void WzGiDefaultContext::drawShape(WzGiConveyorGeometry* pDestination, const WzG
 void WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText,
                                      std::int32_t length, const WzGiTextStyle& style, std::uint32_t flags) const
 {
-    if (!pText || length == 0 || !pDraw) return;
+    if (!pText || length == 0 || !pDraw || !hasFiniteScales(style)) return;
     length = textLength(pText, length);
     if (length == 0) return;
     WzGiGeometry* pGeometry = pDraw->rawGeometry();
@@ -511,7 +532,7 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
 {
     minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
     if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
-    if (!pText) return;
+    if (!pText || !hasFiniteScales(style)) return;
     length = textLength(pText, length);
     const TextExtentsKey key = textExtentsKey(style, pText, length, flags);
     TextExtentsValue value;
@@ -526,6 +547,8 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
                                                                         const WzGiTextStyle& copy) {
         textExtents(pDraw, end, pText, length, copy, flags);
     });
+    // Sizes so large that the placement overflows measure nothing.
+    if (!isFinitePoint(value.minPoint) || !isFinitePoint(value.maxPoint) || !isFinitePoint(value.endPoint)) return;
     const WzGePoint3d end = value.endPoint;
     textExtentsCache().store(key, value);
     minPoint = value.minPoint;

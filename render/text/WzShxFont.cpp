@@ -979,7 +979,9 @@ WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, W
         }
         else
         {
-            if (hi.x != 0.0 || hi.y != 0.0)
+            // Only an empty glyph (both corners at the origin) has no box: a
+            // glyph left of or below the origin has its maximum there.
+            if (hi.x != 0.0 || hi.y != 0.0 || lo.x != 0.0 || lo.y != 0.0)
             {
                 const WzGePoint3d box[2] = {lo, hi};
                 pGeometry->polyline(2, box, &normal, -1);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
@@ -240,4 +241,70 @@ TEST_F(TextDrawTest, BuiltInTextFontMeasuresWithinItsHeight)
     ctx.shapeExtentsBox(shapes, 65, lo, hi);
     expectPoint(lo, WzGePoint3d(0, 0, 0));
     expectPoint(hi, WzGePoint3d(0, 0, 0));
+}
+
+TEST_F(TextDrawTest, GlyphsLeftOfAndBelowTheOriginKeepTheirExtents)
+{
+    // Shapes drawn wholly into the other quadrants: their boxes end at the
+    // origin (maximum or minimum there) and must still be measured.
+    struct Case
+    {
+        std::int8_t dx, dy;
+    };
+    for (const Case c : {Case{-4, -4}, Case{-3, 0}, Case{0, -2}, Case{-4, 2}, Case{3, -1}})
+    {
+        clearTextExtentsCache();
+        WzFontPtr pFont = fontOf(4, {Shape{65, "A", {8, std::uint8_t(c.dx), std::uint8_t(c.dy)}}});
+        const WzGiTextStyle style = styleWith(pFont.get(), nullptr, 2.0);
+        // Size 2 over above 4: half a unit per glyph unit.
+        const WzGePoint3d want0(std::min(0, int(c.dx)) * 0.5, std::min(0, int(c.dy)) * 0.5, 0);
+        const WzGePoint3d want1(std::max(0, int(c.dx)) * 0.5, std::max(0, int(c.dy)) * 0.5, 0);
+        WzGePoint3d lo, hi, end;
+        ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, &end);
+        expectPoint(lo, want0);
+        expectPoint(hi, want1);
+        expectPoint(end, WzGePoint3d(c.dx * 0.5, c.dy * 0.5, 0));
+        ctx.shapeExtentsBox(style, 65, lo, hi);
+        expectPoint(lo, want0);
+        expectPoint(hi, want1);
+    }
+}
+
+TEST_F(TextDrawTest, NonFiniteSizesAndAxesGiveNothingRatherThanNaN)
+{
+    WzFontPtr pFont = fontOf(4, {Shape{65, "A", {0x44}}});
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    // Measuring: a size that is not finite, or so large that the advances
+    // overflow, measures nothing and is not kept in the cache.
+    for (const double size : {nan, inf, -inf, 1e308})
+    {
+        const WzGiTextStyle style = styleWith(pFont.get(), nullptr, size);
+        const std::size_t cached = textExtentsCacheSize();
+        WzGePoint3d lo(1, 1, 1), hi(1, 1, 1), end(1, 1, 1);
+        ctx.textExtentsBox(style, u"AAAA", -1, 0, lo, hi, &end);
+        expectPoint(lo, WzGePoint3d(0, 0, 0));
+        expectPoint(hi, WzGePoint3d(0, 0, 0));
+        expectPoint(end, WzGePoint3d(0, 0, 0));
+        EXPECT_EQ(textExtentsCacheSize(), cached) << size;
+    }
+    // Drawing: a position or axis that is not finite draws nothing.
+    const WzGiTextStyle style = styleWith(pFont.get());
+    const WzGePoint3d p(1, 2, 3);
+    const WzGeVector3d u(0.6, 0.8, 0), v(-0.8, 0.6, 0);
+    struct Case
+    {
+        WzGePoint3d p;
+        WzGeVector3d u, v;
+    };
+    for (const Case& c : {Case{WzGePoint3d(nan, 0, 0), u, v}, Case{p, WzGeVector3d(inf, 0, 0), v},
+                          Case{p, u, WzGeVector3d(0, nan, 0)}})
+    {
+        RecordingSink sink;
+        ctx.drawText(&sink, c.p, c.u, c.v, u"AA", -1, false, &style, nullptr);
+        EXPECT_TRUE(sink.polylines.empty());
+    }
+    RecordingSink sink;
+    ctx.drawText(&sink, p, u, v, u"AA", -1, false, &style, nullptr);
+    EXPECT_EQ(sink.polylines.size(), 2u);
 }
