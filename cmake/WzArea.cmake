@@ -2,11 +2,11 @@
 # instead of once per translation unit (WZ_PCH).
 set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algorithm>)
 
-# Areas holding the readers the fuzz harnesses drive. Coverage instrumentation
-# adds about 40% to a sanitized compile, so areas the harnesses only pass
-# through (runtime, geometry) go without it; add an area when a harness starts
-# reading its input.
-set(WZ_FUZZ_AREAS database)
+# Areas holding the readers the fuzz harnesses drive (render: the shape-font
+# reader and the text iterator). Coverage instrumentation adds about 40% to a
+# sanitized compile, so areas the harnesses only pass through (runtime,
+# geometry) go without it; add an area when a harness starts reading its input.
+set(WZ_FUZZ_AREAS database render)
 
 # wz_precompile(TARGET header...): precompiled headers when WZ_PCH is on.
 function(wz_precompile target)
