@@ -55,6 +55,9 @@ struct ClipVertexLink : PoolTail<ClipVertexLink>
         kCrossing = 0x4,
         kHasParam = 0x40,
         kShapeMade = 0x8,
+        // Along the cut line the region runs on from this crossing (it does
+        // not end here); of crossings at one point the ending ones come first.
+        kOpens = 0x80,
     };
     int id = 0;
     int flags = 0;

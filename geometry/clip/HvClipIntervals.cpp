@@ -176,8 +176,13 @@ void releaseCrossings(ClipParamList& list)
 
 void insertCrossingMark(ClipLinkList& list, ClipVertexLink* p)
 {
-    insertOrdered(list.pFirst, list.pLast, p,
-                  [](const ClipVertexLink& a, const ClipVertexLink& b) { return a.param < b.param; });
+    // Crossings at one point (a vertex on the cut line) are ordered ending
+    // before opening, so that pairing them along the line keeps the region's
+    // pieces together.
+    insertOrdered(list.pFirst, list.pLast, p, [](const ClipVertexLink& a, const ClipVertexLink& b) {
+        if (a.param != b.param) return a.param < b.param;
+        return !(a.flags & ClipVertexLink::kOpens) && (b.flags & ClipVertexLink::kOpens);
+    });
 }
 
 void appendInterval(ClipIntervalList& list, ClipInterval* i) noexcept

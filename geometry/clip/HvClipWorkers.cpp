@@ -30,14 +30,34 @@ bool chainCrossesPlane(const ClipPlaneRecord& plane, const ClipChain& c) noexcep
 struct CutDirection
 {
     WzGeVector3d u;
+    // The normal the region lies to the left of (the first chain's).
+    WzGeVector3d n;
     bool bValid = false;
+    bool bNormal = false;
     const ClipPlaneRecord* pPlane = nullptr;
+
+    // Whether the region runs on along u from a crossing of the edge a -> b:
+    // the region lies to the left of its boundary about the normal.
+    bool opens(const WzGePoint3d& a, const WzGePoint3d& b, ClipChain& chain) noexcept
+    {
+        if (!bNormal)
+        {
+            n = chain.chainNormal();
+            bNormal = true;
+        }
+        return bValid && n.crossProduct(b - a).dotProduct(u) > 0;
+    }
 
     double param(const WzGePoint3d& x, ClipChain& chain) noexcept
     {
         if (!bValid)
         {
-            WzGeVector3d d = pPlane->normal.crossProduct(chain.chainNormal());
+            if (!bNormal)
+            {
+                n = chain.chainNormal();
+                bNormal = true;
+            }
+            WzGeVector3d d = pPlane->normal.crossProduct(n);
             double len = d.length();
             if (len <= 1e-300)
             {
@@ -82,11 +102,16 @@ void markAndSplit(ClipContext& ctx, const ClipPlaneRecord& plane, ClipChain& cha
         if ((va >= 0) != (vb >= 0))
         {
             ClipVertex* x = ctx.interpolateVertex(*a, *b, -va / (vb - va), true, true, true);
+            // A crossing at an end lying on the plane is that end exactly, so
+            // the two crossings made at such a vertex get one parameter.
+            if (va == 0) x->point = a->point;
+            else if (vb == 0) x->point = b->point;
             chain.insertVertexAfter(a, x);
             ClipVertexLink* m =
                 newMark(ctx, x, &chain, ClipVertexLink::kKept | ClipVertexLink::kCrossing | ClipVertexLink::kHasParam);
             if (!bMarkKept) m->flags &= ~ClipVertexLink::kKept;
             m->param = dir.param(x->point, chain);
+            if (dir.opens(a->point, b->point, chain)) m->flags |= ClipVertexLink::kOpens;
             insertCrossingMark(crossings, m);
             clipRelease(m);  // the list holds it
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -641,7 +642,9 @@ TEST(ClipWorkersTest, CutByAPlaneLeavesPairedCrossings)
     EXPECT_NE(cr.pFirst->param, cr.pLast->param);
     EXPECT_EQ(cr.pFirst->pPartner, cr.pLast->pVertex);
     EXPECT_EQ(cr.pLast->pPartner, cr.pFirst->pVertex);
-    EXPECT_EQ(cr.pFirst->flags, ClipVertexLink::kCrossing | ClipVertexLink::kHasParam);
+    // The region runs on from the first crossing along the cut and ends at the second.
+    EXPECT_EQ(cr.pFirst->flags, ClipVertexLink::kCrossing | ClipVertexLink::kHasParam | ClipVertexLink::kOpens);
+    EXPECT_EQ(cr.pLast->flags, ClipVertexLink::kCrossing | ClipVertexLink::kHasParam);
     for (ClipVertex* v = sq->pFirst; v; v = v->m_pNext) v->pMark = nullptr;
     cr.releaseAll();
     EXPECT_EQ(cutChainsByPlane(ctx, planeThrough(WzGePoint3d(9, 0, 0), WzGeVector3d(1, 0, 0)), sq, sq, cr, nullptr), -1);
@@ -847,5 +850,149 @@ TEST(ClipLogTest, ClippingErrorCarriesCode313AndItsMessage)
         EXPECT_EQ(e.context()->description(), WzString(u"Maxima calculation error."));
         EXPECT_TRUE(dynamic_cast<ClipException::ClipExceptionCtx*>(e.context()) != nullptr);
     }
+}
+}  // namespace ClipSpacePlaneTests
+
+namespace ClipSpacePlaneTests
+{
+TEST(ClipPlaneTest, VerticesExactlyOnThePlaneKeepTheAreasAddingUp)
+{
+    // Outlines in a tilted plane whose cut passes exactly through a vertex:
+    // a reflex corner of an M touching the plane from either side, and a
+    // hole whose corner touches the cut line from either side. The two
+    // crossings made at such a vertex coincide; paired with the wrong
+    // partners they lost a piece of the region.
+    const WzGeVector3d ax = unitOf(2, 1, -2), ay = unitOf(1, 2, 2);
+    const WzGeVector3d side = ay * -1.0;  // the cut runs along ax
+    auto at = [&](double s, double t) { return WzGePoint3d(1, -2, 3) + ax * s + ay * t; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> outline;
+        std::vector<std::pair<double, double>> hole;  // clockwise
+        std::pair<double, double> onPlane;
+        double areaBelow;  // of the region at t <= onPlane.t
+        double areaAbove;
+    };
+    const std::vector<Case> cases = {
+        {"M, valley on the cut", {{0, 0}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}, {}, {2, 2}, 8.0, 4.0},
+        {"M, first vertex on the cut", {{2, 2}, {0, 4}, {0, 0}, {4, 0}, {4, 4}}, {}, {2, 2}, 8.0, 4.0},
+        {"hole corner on the cut", {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}, {{1, 0}, {0, 1}, {1, 2}, {2, 1}}, {1, 0},
+         32.0, 30.0},
+        {"hole corner on the cut, below it", {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}, {{1, 0}, {2, -1}, {1, -2}, {0, -1}},
+         {1, 0}, 30.0, 32.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<WzGePoint3d> outline, hole;
+        for (const auto& q : c.outline) outline.push_back(at(q.first, q.second));
+        for (const auto& q : c.hole) hole.push_back(at(q.first, q.second));
+        // The cut is the line t = onPlane.t; the plane is taken through a
+        // vertex lying on it so that vertex's value is exactly 0.
+        WzGePoint3d through = at(c.onPlane.first, c.onPlane.second);
+        for (const WzGePoint3d& q : c.hole.empty() ? outline : hole)
+            if (std::fabs((q - through).dotProduct(side)) < 1e-9) through = q;
+        const ClipPlaneRecord below = planeThrough(through, side);
+        int onPlane = 0;
+        for (const WzGePoint3d& q : c.hole.empty() ? outline : hole) onPlane += below.value(q) == 0.0;
+        ASSERT_GE(onPlane, 1);
+        for (const bool bBelow : {true, false})
+        {
+            const ClipPlaneRecord pl = bBelow ? below : opposite(below);
+            Space1 s(pl);
+            ClipChainList list;
+            list.append(chainOf(s.space, outline));
+            if (!hole.empty())
+            {
+                list.append(chainOf(s.space, hole));
+                list.pLast->flags |= ClipChain::kHole;
+            }
+            s.space.clipPolygons(list);
+            EXPECT_NEAR(regionArea(list), bBelow ? c.areaBelow : c.areaAbove, 1e-9) << (bBelow ? "below" : "above");
+            for (ClipChain* k = list.pFirst; k; k = k->m_pNext)
+                for (ClipVertex* v = k->pFirst; v; v = v->m_pNext) EXPECT_GE(pl.value(v->point), -1e-9);
+            list.releaseAll();
+            EXPECT_FALSE(s.space.hasLiveRecords());
+        }
+    }
+}
+
+TEST(ClipPlaneTest, KeptAreasAddUpWithManyVerticesOnThePlane)
+{
+    // Lattice outlines (some with a repeated vertex, some with a hole well
+    // inside), flat or tilted, cut by x + y = 2 (normal not normalised):
+    // integer coordinates put many vertices and hole corners exactly on the
+    // plane. Kept areas of the plane and its opposite add up to the whole.
+    const ClipPlaneRecord cut{WzGePoint3d(1, 1, 0), WzGeVector3d(1, 1, 0), -2.0};
+    Lcg rng;
+    int compared = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        SCOPED_TRACE(round);
+        const bool bTilted = round % 2 != 0;
+        auto lattice = [&](double x, double y) { return WzGePoint3d(x, y, bTilted ? x - y : 0.0); };
+        std::vector<WzGePoint3d> outline;
+        std::vector<std::pair<double, double>> flat;
+        const int count = 3 + round % 9;
+        for (int i = 0; i < count; ++i)
+        {
+            const double a = 2 * kPi * i / count;
+            const double r = std::floor(rng.next(3, 7));
+            flat.emplace_back(std::round(1 + r * std::cos(a)), std::round(1 + r * std::sin(a)));
+            outline.push_back(lattice(flat.back().first, flat.back().second));
+            if (rng.next(0, 1) < 0.15) outline.push_back(outline.back());
+        }
+        std::vector<WzGePoint3d> hole;
+        if (round % 3 != 0)
+        {
+            const double hx = std::floor(rng.next(-1, 2)), hy = std::floor(rng.next(-1, 2)), w = std::floor(rng.next(1, 3));
+            // Clockwise, and only when well inside the outline (independent
+            // even-odd test and distance to the outline's edges).
+            const std::pair<double, double> corners[4] = {{hx, hy}, {hx, hy + w}, {hx + w, hy + w}, {hx + w, hy}};
+            bool bInside = true;
+            for (const auto& q : corners)
+            {
+                bool in = false;
+                double dist = 1e9;
+                for (std::size_t i = 0, j = flat.size() - 1; i < flat.size(); j = i++)
+                {
+                    const auto& a = flat[i];
+                    const auto& b = flat[j];
+                    if ((a.second > q.second) != (b.second > q.second) &&
+                        q.first < (b.first - a.first) * (q.second - a.second) / (b.second - a.second) + a.first)
+                        in = !in;
+                    const double ex = b.first - a.first, ey = b.second - a.second;
+                    const double t = std::clamp(((q.first - a.first) * ex + (q.second - a.second) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                    dist = std::min(dist, std::hypot(q.first - a.first - t * ex, q.second - a.second - t * ey));
+                }
+                bInside = bInside && in && dist > 0.25;
+            }
+            if (bInside)
+                for (const auto& q : corners) hole.push_back(lattice(q.first, q.second));
+        }
+        double whole = 0, kept = 0;
+        for (const ClipPlaneRecord& pl : {cut, opposite(cut)})
+        {
+            Space1 s(pl);
+            ClipChainList list;
+            list.append(chainOf(s.space, outline));
+            if (!hole.empty())
+            {
+                list.append(chainOf(s.space, hole));
+                list.pLast->flags |= ClipChain::kHole;
+            }
+            whole = regionArea(list);
+            s.space.clipPolygons(list);
+            kept += regionArea(list);
+            for (ClipChain* c = list.pFirst; c; c = c->m_pNext)
+                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(pl.value(v->point), -1e-12);
+            list.releaseAll();
+            EXPECT_FALSE(s.space.hasLiveRecords());
+        }
+        EXPECT_NEAR(kept, whole, 1e-9 * whole);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 600);
 }
 }  // namespace ClipSpacePlaneTests
