@@ -109,6 +109,38 @@ struct Space1
     }
     ~Space1() { space.removeShape(plane, true); }
 };
+
+// An outline and, when given, its hole.
+void appendRegion(ClipContext& ctx, ClipChainList& list, const std::vector<WzGePoint3d>& outline,
+                  const std::vector<WzGePoint3d>& hole)
+{
+    list.append(chainOf(ctx, outline));
+    if (hole.empty()) return;
+    list.append(chainOf(ctx, hole));
+    list.pLast->flags |= ClipChain::kHole;
+}
+
+// What a plane keeps of an outline (with an optional hole) plus what its
+// opposite keeps is the whole region; every kept vertex lies on its side.
+void expectKeptAreasAddUp(const ClipPlaneRecord& plane, const std::vector<WzGePoint3d>& outline,
+                          const std::vector<WzGePoint3d>& hole, double sideTol)
+{
+    double whole = 0, kept = 0;
+    for (const ClipPlaneRecord& pl : {plane, opposite(plane)})
+    {
+        Space1 s(pl);
+        ClipChainList list;
+        appendRegion(s.space, list, outline, hole);
+        whole = regionArea(list);
+        s.space.clipPolygons(list);
+        kept += regionArea(list);
+        for (ClipChain* c = list.pFirst; c; c = c->m_pNext)
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(pl.value(v->point), -sideTol);
+        list.releaseAll();
+        EXPECT_FALSE(s.space.hasLiveRecords());
+    }
+    EXPECT_NEAR(kept, whole, 1e-9 * whole);
+}
 }  // namespace
 
 // --------------------------------------------------------------- the space
@@ -526,26 +558,7 @@ TEST(ClipPlaneTest, KeptAreasOfAPlaneAndItsOppositeAddUp)
         std::vector<WzGePoint3d> hole = {at(-0.5, -0.5), at(-0.5, 0.7), at(0.6, 0.7), at(0.6, -0.5)};
         const WzGeVector3d n = unitOf(rng.next(-1, 1), rng.next(-1, 1), rng.next(-1, 1));
         const WzGePoint3d o = at(rng.next(-2, 2), rng.next(-2, 2));
-        double whole = 0, kept = 0;
-        for (const ClipPlaneRecord& pl : {planeThrough(o, n), opposite(planeThrough(o, n))})
-        {
-            Space1 s(pl);
-            ClipChainList list;
-            list.append(chainOf(s.space, outline));
-            if (bHole)
-            {
-                list.append(chainOf(s.space, hole));
-                list.pLast->flags |= ClipChain::kHole;
-            }
-            whole = regionArea(list);
-            s.space.clipPolygons(list);
-            kept += regionArea(list);
-            for (ClipChain* c = list.pFirst; c; c = c->m_pNext)
-                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(pl.value(v->point), -1e-9);
-            list.releaseAll();
-            EXPECT_FALSE(s.space.hasLiveRecords());
-        }
-        EXPECT_NEAR(kept, whole, 1e-9 * whole);
+        expectKeptAreasAddUp(planeThrough(o, n), outline, bHole ? hole : std::vector<WzGePoint3d>(), 1e-9);
     }
 }
 
@@ -902,12 +915,7 @@ TEST(ClipPlaneTest, VerticesExactlyOnThePlaneKeepTheAreasAddingUp)
             const ClipPlaneRecord pl = bBelow ? below : opposite(below);
             Space1 s(pl);
             ClipChainList list;
-            list.append(chainOf(s.space, outline));
-            if (!hole.empty())
-            {
-                list.append(chainOf(s.space, hole));
-                list.pLast->flags |= ClipChain::kHole;
-            }
+            appendRegion(s.space, list, outline, hole);
             s.space.clipPolygons(list);
             EXPECT_NEAR(regionArea(list), bBelow ? c.areaBelow : c.areaAbove, 1e-9) << (bBelow ? "below" : "above");
             for (ClipChain* k = list.pFirst; k; k = k->m_pNext)
@@ -971,26 +979,7 @@ TEST(ClipPlaneTest, KeptAreasAddUpWithManyVerticesOnThePlane)
             if (bInside)
                 for (const auto& q : corners) hole.push_back(lattice(q.first, q.second));
         }
-        double whole = 0, kept = 0;
-        for (const ClipPlaneRecord& pl : {cut, opposite(cut)})
-        {
-            Space1 s(pl);
-            ClipChainList list;
-            list.append(chainOf(s.space, outline));
-            if (!hole.empty())
-            {
-                list.append(chainOf(s.space, hole));
-                list.pLast->flags |= ClipChain::kHole;
-            }
-            whole = regionArea(list);
-            s.space.clipPolygons(list);
-            kept += regionArea(list);
-            for (ClipChain* c = list.pFirst; c; c = c->m_pNext)
-                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(pl.value(v->point), -1e-12);
-            list.releaseAll();
-            EXPECT_FALSE(s.space.hasLiveRecords());
-        }
-        EXPECT_NEAR(kept, whole, 1e-9 * whole);
+        expectKeptAreasAddUp(cut, outline, hole, 1e-12);
         ++compared;
     }
     EXPECT_EQ(compared, 600);
