@@ -282,11 +282,13 @@ bool hasFiniteScales(const WzGiTextStyle& style)
            std::isfinite(style.charSpacing());
 }
 
+// A length that runs past the terminating 0 is cut there (nothing beyond it
+// is read); -1 means up to the 0.
 std::int32_t textLength(const char16_t* pText, std::int32_t length)
 {
-    if (length >= 0) return length;
+    const std::int32_t limit = length >= 0 ? length : 0x7FFFFFFF;
     std::int32_t n = 0;
-    while (pText[n] && n < 0x7FFFFFFF) ++n;
+    while (n < limit && pText[n]) ++n;
     return n;
 }
 }  // namespace

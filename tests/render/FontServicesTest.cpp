@@ -1,8 +1,11 @@
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzDbFontServices.h"
@@ -197,6 +200,54 @@ TEST_F(FontServicesTest, LoadingFilesByExtension)
               pTable->defaultTextFont().get());
     // No TrueType engine: nothing for other extensions.
     EXPECT_FALSE(pTable->loadFontFile(WzString(u"/some/arial.ttf")));
+}
+
+TEST_F(FontServicesTest, PipesLinksAndCutFilesGiveTheDefaultOrNothing)
+{
+    FontFolder folder;
+    WzFontTable* pTable = fontTable();
+    auto wide = [](const std::filesystem::path& p) {
+        const std::string s = p.string();
+        return WzString(std::u16string(s.begin(), s.end()).c_str());
+    };
+    // A pipe (opening it would block until a writer comes), a link to it, a
+    // link to itself and a dangling link: never opened, the default text font.
+    const std::filesystem::path pipe = folder.dir / "pipe.shx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, folder.dir / "topipe.shx");
+    std::filesystem::create_symlink(folder.dir / "loop.shx", folder.dir / "loop.shx");
+    std::filesystem::create_symlink(folder.dir / "gone.shx", folder.dir / "dangling.shx");
+    for (const char* name : {"pipe.shx", "topipe.shx", "loop.shx", "dangling.shx"})
+        EXPECT_EQ(pTable->loadFontFile(wide(folder.dir / name)).get(), pTable->defaultTextFont().get()) << name;
+    // A link to a real font loads it.
+    const WzString real = folder.write("real.shx", kMainFont);
+    std::filesystem::create_symlink(folder.dir / "real.shx", folder.dir / "toreal.shx");
+    WzFontPtr pLinked = pTable->loadFontFile(wide(folder.dir / "toreal.shx"));
+    ASSERT_TRUE(pLinked);
+    EXPECT_TRUE(pLinked->holdsGlyph(u'A'));
+    EXPECT_NE(pLinked.get(), pTable->defaultTextFont().get());
+    // Every cut of a shape font and of a big font: nothing, the default, or
+    // a font whose glyphs draw finite points or fail alone.
+    for (const Bytes* pBytes : {&kMainFont, &kBigFont})
+        for (std::size_t n = 0; n < pBytes->size(); ++n)
+        {
+            SCOPED_TRACE(n);
+            const WzString cut = folder.write("cut.shx", Bytes(pBytes->begin(), pBytes->begin() + std::ptrdiff_t(n)));
+            WzFontPtr pFont = pTable->loadFontFile(cut);
+            if (!pFont || pFont.get() == pTable->defaultTextFont().get()) continue;
+            std::vector<std::uint16_t> codes;
+            pFont->listGlyphCodes(codes);
+            for (const std::uint16_t c : codes)
+            {
+                RecordingSink sink;
+                WzGeVector2d advance(7, 7);
+                const WzResult r = pFont->emitGlyph(c, advance, &sink, WzGlyphDrawOptions());
+                EXPECT_TRUE(r == eOk || r == eInvalidIndex || r == eCharacterNotFound) << r;
+                EXPECT_TRUE(std::isfinite(advance.x) && std::isfinite(advance.y));
+                for (const RecordedPolyline& pl : sink.polylines)
+                    for (const WzGePoint3d& q : pl.points) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+            }
+        }
 }
 
 TEST_F(FontServicesTest, StylesFindTheirFontsThroughTheHost)

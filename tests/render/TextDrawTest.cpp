@@ -308,3 +308,28 @@ TEST_F(TextDrawTest, NonFiniteSizesAndAxesGiveNothingRatherThanNaN)
     ctx.drawText(&sink, p, u, v, u"AA", -1, false, &style, nullptr);
     EXPECT_EQ(sink.polylines.size(), 2u);
 }
+
+TEST_F(TextDrawTest, LengthsRunningPastTheTerminatingZeroAreCutThere)
+{
+    // The text ends at its 0 whatever the length says: nothing beyond it is
+    // read, measured or taken into the cache key.
+    WzFontPtr pFont = fontOf(4, {Shape{65, "A", {0x44}}, Shape{88, "X", {0x14}}});
+    const WzGiTextStyle style = styleWith(pFont.get());
+    WzGePoint3d lo, hi, end, lo2, hi2, end2;
+    ctx.textExtentsBox(style, u"A", -1, 0, lo, hi, &end);
+    const std::size_t cached = textExtentsCacheSize();
+    const std::vector<char16_t> tail1 = {u'A', 0, u'X', u'X'};
+    ctx.textExtentsBox(style, tail1.data(), 4, 0, lo2, hi2, &end2);
+    expectPoint(lo2, lo);
+    expectPoint(hi2, hi);
+    expectPoint(end2, end);
+    EXPECT_EQ(textExtentsCacheSize(), cached);
+    // Exactly the characters and the 0 in the buffer, a length far beyond.
+    const std::vector<char16_t> exact = {u'A', 0};
+    ctx.textExtentsBox(style, exact.data(), 1000, 0, lo2, hi2, &end2);
+    expectPoint(hi2, hi);
+    RecordingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), exact.data(), 1000, false,
+                 &style, nullptr);
+    EXPECT_EQ(sink.polylines.size(), 1u);
+}
