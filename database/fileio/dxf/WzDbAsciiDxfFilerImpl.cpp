@@ -2,6 +2,7 @@
 // blocks of the stream into two reused buffers; codes and numbers are parsed
 // in place and text is converted only when a caller reads it.
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,21 @@ int asciiHexDigit(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// Digit values of every byte; 0x100 marks a byte that is no hex digit.
+const std::int16_t* hexDigitTable()
+{
+    static const auto table = [] {
+        std::array<std::int16_t, 256> t{};
+        for (int c = 0; c < 256; ++c)
+        {
+            const int d = asciiHexDigit(char(c));
+            t[std::size_t(c)] = std::int16_t(d < 0 ? 0x100 : d);
+        }
+        return t;
+    }();
+    return table.data();
 }
 
 bool isDxfAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
@@ -89,8 +105,11 @@ void WzDbAsciiDxfFilerImpl::readLine(std::string& out, std::size_t limit)
         const unsigned char* p = m_block.data() + m_pos;
         const std::size_t avail = m_len - m_pos;
         const std::size_t scan = limit ? std::min(avail, limit - out.size()) : avail;
-        std::size_t i = 0;
-        while (i < scan && p[i] != '\r' && p[i] != '\n') ++i;
+        // The line end by two vectorised searches: the first LF, then a CR
+        // before it (long hexadecimal lines make this the hot loop).
+        std::size_t i = scan;
+        if (const void* lf = std::memchr(p, '\n', scan)) i = std::size_t(static_cast<const unsigned char*>(lf) - p);
+        if (const void* cr = std::memchr(p, '\r', i)) i = std::size_t(static_cast<const unsigned char*>(cr) - p);
         out.append(reinterpret_cast<const char*>(p), i);
         m_pos += i;
         if (i < scan)
@@ -311,16 +330,20 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
         *out++ = std::uint8_t(d);
         --n;
     }
+    // Digits by table; any bad digit sets bit 8 of the running mark.
+    const std::int16_t* table = hexDigitTable();
+    int bad = 0;
     for (; p < e; p += 2)
     {
-        const int hi = asciiHexDigit(p[0]);
-        const int lo = asciiHexDigit(p[1]);
-        if (hi < 0 || lo < 0)
-        {
-            badValue(m_valueLineNumber);
-            return WzArray<std::uint8_t>();
-        }
-        *out++ = std::uint8_t(hi * 16 + lo);
+        const int hi = table[static_cast<unsigned char>(p[0])];
+        const int lo = table[static_cast<unsigned char>(p[1])];
+        bad |= hi | lo;
+        *out++ = std::uint8_t((hi << 4) | lo);
+    }
+    if (bad & 0x100)
+    {
+        badValue(m_valueLineNumber);
+        return WzArray<std::uint8_t>();
     }
     return bytes;
 }

@@ -144,6 +144,71 @@ TEST_F(DxfFilerTest, LineEndsReadAlike)
     EXPECT_EQ(text(f.filer.readStringValue()), "x");
 }
 
+// Lines longer than the reader's 64 KiB block, and line ends split across
+// its boundary, read as whole lines.
+TEST_F(DxfFilerTest, LinesAcrossTheReadBlockStayWhole)
+{
+    const std::size_t block = 64 * 1024;
+    for (const std::string end : {"\r\n", "\n", "\r"})
+    {
+        std::vector<std::size_t> lengths = {2 * block + 1};
+        for (std::size_t n = block - 8; n <= block + 1; ++n) lengths.push_back(n);
+        for (const std::size_t valueLength : lengths)
+        {
+            SCOPED_TRACE(std::to_string(valueLength) + (end == "\r\n" ? " CR LF" : end == "\n" ? " LF" : " CR"));
+            // "1" + end puts the value line at 1 + end.size().
+            std::string value(valueLength, 'v');
+            value.front() = 'a';
+            value.back() = 'z';
+            Over<WzDbAsciiDxfFilerImpl> f("1" + end + value + end + "2" + end + "next" + end);
+            EXPECT_EQ(f.filer.nextGroupCode(), 1);
+            EXPECT_EQ(text(f.filer.readStringValue()), value);
+            EXPECT_EQ(f.filer.nextGroupCode(), 2);
+            EXPECT_EQ(text(f.filer.readStringValue()), "next");
+            EXPECT_EQ(f.filer.lineNumber(), 4);
+        }
+    }
+}
+
+// Hexadecimal chunks: upper and lower case, an odd count (the first digit is
+// a byte alone), trailing blanks; a bad digit anywhere is a bad value naming
+// the line.
+TEST_F(DxfFilerTest, HexChunksDecodeOrNameTheirLine)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<int> bytes;  // empty with bad: refused
+        bool bad;
+    };
+    const Case cases[] = {{"00FFa5", {0x00, 0xFF, 0xA5}, false},
+                          {"abcDEF", {0xAB, 0xCD, 0xEF}, false},
+                          {"F12", {0x0F, 0x12}, false},
+                          {"1234 \t", {0x12, 0x34}, false},
+                          {"", {}, false},
+                          {"12G4", {}, true},
+                          {"G", {}, true},
+                          {"1 34", {}, true},
+                          {"123-", {}, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Over<WzDbAsciiDxfFilerImpl> f(std::string("1\na\n310\n") + c.line + "\n");
+        f.filer.nextGroupCode();
+        EXPECT_EQ(f.filer.nextGroupCode(), 310);
+        if (c.bad)
+        {
+            const WzError e = caught([&] { f.filer.readBinaryChunk(); });
+            EXPECT_EQ(e.code(), eBadDxfFile);
+            EXPECT_EQ(dxfErrorPlace(e), 4);
+            continue;
+        }
+        const WzArray<std::uint8_t> chunk = f.filer.readBinaryChunk();
+        ASSERT_EQ(chunk.length(), c.bytes.size());
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(chunk[std::uint32_t(i)], c.bytes[i]) << i;
+    }
+}
+
 TEST_F(DxfFilerTest, CodeLinesParseOrNameTheirLine)
 {
     struct Case
