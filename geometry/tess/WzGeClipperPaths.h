@@ -2,7 +2,7 @@
 // Conversion of double 2D points to the clipper's integer grid and back: the
 // points are centred on their box and scaled by a power of two so that the
 // largest coordinate is about 2^50, exactly representable both ways.
-// Private to geometry/tess.
+// Shared by the tessellation and the prism clipper.
 
 #include <cstdint>
 

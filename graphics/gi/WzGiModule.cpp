@@ -4,14 +4,18 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
+#include "graphics/gi/clip/WzGiOrthoPrismIntersector.h"
+#include "graphics/gi/clip/WzGiSpatialFilter.h"
 #include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
+#include "graphics/gi/hlr/WzGiHLRemover.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
 #include "runtime/WzAllocator.h"
@@ -145,6 +149,10 @@ WZ_GI_MODULE_MEMBERS(WzGiModelToViewProc, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiPolyline, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiOrthoClipperEx, WzGiOrthoClipper)
+WZ_GI_MODULE_MEMBERS(WzGiOrthoPrismIntersector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiSpatialFilter, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiHLRemover, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiPerspectivePreprocessor, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiMetafiler, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiGeometryMetafile, WzRxObject)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 
 class WzGiConveyorContext;
@@ -17,10 +18,20 @@ class WzGiOrthoClipper : public WzGiConveyorNode
 {
     WZ_RX_DECLARE_MEMBERS(WzGiOrthoClipper)
 
-    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
-
+    // A boundary polygon in XY (two points: opposite corners of an
+    // axis-parallel rectangle) with optional lower and upper Z limits.
+    virtual void setBoundary(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ, bool clipUpper,
+                             double upperZ) = 0;
+    virtual void setBoundary(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower, double lowerZ,
+                             bool clipUpper, double upperZ) = 0;
+    virtual void getBoundary(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ, bool& clipUpper,
+                             double& upperZ) const = 0;
     virtual void setDeviationSource(const WzGiDeviation* pDeviation) = 0;
+    virtual void setDeviationValues(const WzArray<double>& values) = 0;
+    virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;
 };
+
+using WzGiOrthoClipperPtr = WzSmartPtr<WzGiOrthoClipper>;
 
 class WzGiOrthoClipperEx : public WzGiOrthoClipper
 {

@@ -61,3 +61,36 @@ void WzGiOrthoClipperExImpl::flushSections(bool, bool, bool)
 {
     // No stage cuts anything yet, so no section geometry is ever collected.
 }
+
+void WzGiOrthoClipperExImpl::setBoundary(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ,
+                                         bool clipUpper, double upperZ)
+{
+    m_boundary = boundary;
+    m_clipLower = clipLower;
+    m_lowerZ = lowerZ;
+    m_clipUpper = clipUpper;
+    m_upperZ = upperZ;
+    m_stages.clear();
+    Stage stage;
+    stage.emptiesRegion = boundary.isEmpty() && !clipLower && !clipUpper;
+    m_stages.push_back(stage);
+    updateFlags();
+}
+
+void WzGiOrthoClipperExImpl::setBoundary(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower,
+                                         double lowerZ, bool clipUpper, double upperZ)
+{
+    WzArray<WzGePoint2d> points;
+    for (std::uint32_t i = 0; pPoints && i < numPoints; ++i) points.append(pPoints[i]);
+    setBoundary(points, clipLower, lowerZ, clipUpper, upperZ);
+}
+
+void WzGiOrthoClipperExImpl::getBoundary(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ,
+                                         bool& clipUpper, double& upperZ) const
+{
+    boundary = m_boundary;
+    clipLower = m_clipLower;
+    lowerZ = m_lowerZ;
+    clipUpper = m_clipUpper;
+    upperZ = m_upperZ;
+}

@@ -46,6 +46,19 @@ public:
     ~WzGiOrthoClipperExImpl() override;
 
     void setDeviationSource(const WzGiDeviation* pDeviation) override { m_pDeviation = pDeviation; }
+    void setDeviationValues(const WzArray<double>& values) override
+    {
+        m_deviationValues = values;
+        m_pDeviation = nullptr;
+    }
+    // One stage of the boundary, replacing all others: a boundary without
+    // points empties the region unless a front or back plane is given.
+    void setBoundary(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ, bool clipUpper,
+                     double upperZ) override;
+    void setBoundary(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower, double lowerZ,
+                     bool clipUpper, double upperZ) override;
+    void getBoundary(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ, bool& clipUpper,
+                     double& upperZ) const override;
     const WzGiDeviation* deviationSource() const noexcept { return m_pDeviation; }
 
     void pushClipBoundary(const WzGiClipBoundary& boundary, const WzGiAbstractClipBoundary* pAbstract,
@@ -77,6 +90,13 @@ private:
     std::vector<Stage> m_stages;
     std::uint16_t m_flags = 0;
     const WzGiDeviation* m_pDeviation = nullptr;
+    WzArray<double> m_deviationValues;
+    // The boundary last set, read back by getBoundary.
+    WzArray<WzGePoint2d> m_boundary;
+    bool m_clipLower = false;
+    bool m_clipUpper = false;
+    double m_lowerZ = 0;
+    double m_upperZ = 0;
     WzSmartPtr<WzStreamBuf> m_pLog;
     WzGiConveyorSectionOutputImpl m_sectionOutput;
 };

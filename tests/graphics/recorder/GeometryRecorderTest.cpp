@@ -13,6 +13,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/conveyor/GiModuleFixture.h"
+#include "runtime/WzError.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"

@@ -1,0 +1,153 @@
+#pragma once
+// The prism intersector node. Lines, rays and polylines are cut exactly;
+// curves, shapes and text are tessellated by the simplifier, the pieces
+// clipped into a recording, and either the primitive itself (wholly inside)
+// or the recording is sent on; polygons and faces are cut in their planes.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/gi/clip/WzGiClipEnvironment.h"
+#include "graphics/gi/clip/WzGiOrthoPrismIntersector.h"
+#include "graphics/gi/recorder/WzGiGeometryRecorder.h"
+#include "graphics/gi/recorder/WzGiRecordingReader.h"
+#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+
+
+// Polygons as point lists.
+using WzGiPolygonList = std::vector<std::vector<WzGePoint3d>>;
+
+class WzGiOrthoPrismIntersectorImpl
+    : public WzGiConveyorNodeImpl<WzGiOrthoPrismIntersectorImpl, WzGiOrthoPrismIntersector>,
+      public WzGiGeometrySimplifier
+{
+    using NodeBase = WzGiConveyorNodeImpl<WzGiOrthoPrismIntersectorImpl, WzGiOrthoPrismIntersector>;
+
+public:
+    enum StatusBits : std::uint32_t
+    {
+        kStatusCut = 8,
+    };
+
+    WzGiOrthoPrismIntersectorImpl();
+    ~WzGiOrthoPrismIntersectorImpl() override;
+
+    // --- node operations --------------------------------------------------------------
+    void set(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ, bool clipUpper,
+             double upperZ) override;
+    void set(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower, double lowerZ, bool clipUpper,
+             double upperZ) override;
+    void get(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ, bool& clipUpper,
+             double& upperZ) const override;
+    void setDeviationSource(const WzGiDeviation* pDeviation) override { setDeviation(pDeviation); }
+    void setDeviationValues(const WzArray<double>& values) override { setDeviation(values); }
+    void setDrawContext(WzGiConveyorContext* pContext) override;
+    std::uint32_t clipStatus() const override { return m_status; }
+    void resetClipStatus() override;
+    void replaceDestination(WzGiConveyorGeometry& destination) override { NodeBase::replaceDestination(destination); }
+    using WzGiGeometrySimplifier::drawContext;
+
+    // The own geometry while a prism is set, else the destination.
+    WzGiConveyorGeometry& conveyorTarget();
+
+    const WzGiClip::Environment& environment() const noexcept { return m_environment; }
+    const std::vector<WzGePoint2d>& boundaryPolygon() const noexcept { return m_boundaryPolygon; }
+    bool cutByCurveClip() const noexcept { return m_cutByCurveClip; }
+    bool cutByFaceClip() const noexcept { return m_cutByFaceClip; }
+
+    // Cuts a planar polygon by the prism into polygons; with both shell
+    // outputs a result with holes comes back as a shell there instead.
+    void clipPolygon(std::int32_t numPoints, const WzGePoint3d* pPoints, WzGiPolygonList& out,
+                     std::vector<WzGePoint3d>* pShellVertices = nullptr,
+                     std::vector<std::int32_t>* pShellFaces = nullptr);
+    // The shell against the Z planes alone; false (nothing sent) for a shell
+    // with holes that crosses a plane.
+    bool clipShellToZRange(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                           const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                           const WzGiVertexData* pVertexData);
+
+    // --- conveyor geometry --------------------------------------------------------------
+    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                      const WzGeVector3d* pExtrusion, std::int64_t baseSubEntMarker) override;
+    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                     const WzGeVector3d* pExtrusion) override;
+    void xlineProc(const WzGePoint3d& first, const WzGePoint3d& second) override;
+    void rayProc(const WzGePoint3d& base, const WzGePoint3d& through) override;
+    void xlineDirProc(const WzGePoint3d& base, const WzGeVector3d& direction) override;
+    void rayDirProc(const WzGePoint3d& base, const WzGeVector3d& direction) override;
+    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                  const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                  const WzGiVertexData* pVertexData) override;
+    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                   const WzGiVertexData* pVertexData) override;
+    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
+                       const WzGeVector3d* pExtrusion) override;
+    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                    const WzGeVector3d* pExtrusion) override;
+    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                        std::int32_t arcType, const WzGeVector3d* pExtrusion) override;
+    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
+                     const WzGeVector3d* pExtrusion) override;
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
+                      const WzGeVector3d* pExtrusion) override;
+    void nurbsProc(const WzGeNurbCurve3d& curve) override;
+    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                  const WzGeVector3d* pExtrusion) override;
+    void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   std::int32_t shapeNumber, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) override;
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                    bool transparency, double brightness, double contrast, double fade) override;
+    void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                      const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping) override;
+    void extentsProc(const WzGeExtents3d& extents, bool transform) override;
+    void boundaryInfoProc(const WzGeBoundBlock3d& block, std::uint32_t& flags) override;
+    std::int32_t queryProc(std::int32_t, void*) override { return 0; }
+    bool ttfCharProc(char16_t, const WzGePoint3d&, const WzGeBoundBlock3d*) override { return false; }
+
+    // --- simplifier outputs -------------------------------------------------------------
+    void polylineOut(std::uint32_t numPoints, const WzGePoint3d* pPoints) override;
+    void polygonOut(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal) override;
+    void triangleOut(const std::int32_t indices[3], const WzGeVector3d* pNormal) override;
+
+private:
+    void setPrism(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ, bool clipUpper, double upperZ);
+    void markCut() noexcept { m_status |= kStatusCut; }
+    // Lines and rays: the inside parts of P + tD over [r0, r1].
+    void clipLine(const WzGePoint3d& p, const WzGeVector3d& d0, double r0, double r1);
+    void emitRange(const WzGePoint3d& p, const WzGeVector3d& d0, const WzGeVector3d& d, double r0, double r1);
+    void emitSegment(const WzGePoint3d& a, const WzGePoint3d& b);
+    // Runs the simplifier's decomposition into the recording and sends on
+    // the primitive whole (nothing cut) or the recording.
+    template <class Simplify, class PassWhole>
+    void decompose(Simplify&& simplify, PassWhole&& passWhole);
+    void playRecording(std::uint64_t length);
+
+    // Faces.
+    void clipShellFaceByFace(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                             const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData,
+                             const WzGiFaceData* pFaceData, const WzGiVertexData* pVertexData);
+
+    std::vector<WzGePoint3d> m_pieceBuffer;
+    std::vector<WzGePoint3d> m_movedPoints;
+    WzGiClip::Environment m_environment;
+    WzGeVector3d m_clippedExtrusion;
+    std::vector<WzGePoint2d> m_boundaryPolygon;
+    bool m_cutByCurveClip = false;
+    bool m_cutByFaceClip = false;
+    bool m_producedLines = false;
+    bool m_producedPolylines = false;
+    bool m_producedPolygons = false;
+    bool m_producedFaces = false;
+    std::uint32_t m_status = 0;
+    WzGiGeometryRecorder m_recorder;
+    WzGiRecordingReader m_player;
+    // Scratch of the polygon operations.
+    WzGiPolygonList m_polygons;
+    std::vector<WzGePoint3d> m_shellVertices;
+    std::vector<std::int32_t> m_shellFaces;
+    std::vector<std::uint8_t> m_edgeVisibility;
+};

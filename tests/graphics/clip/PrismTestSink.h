@@ -1,0 +1,78 @@
+#pragma once
+// The conveyor test sink with rays and raster images recorded too, and
+// geometry helpers for checking clipped output against a prism.
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/conveyor/ConveyorTestSink.h"
+
+class PrismSink : public RecordingSink
+{
+public:
+    void rayProc(const WzGePoint3d& a, const WzGePoint3d& b) override
+    {
+        ConveyorCall call;
+        call.op = "ray";
+        call.points = {a, b};
+        calls.push_back(std::move(call));
+    }
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage*,
+                    const WzGePoint2d* pBoundary, std::uint32_t n, bool, double, double, double) override
+    {
+        ConveyorCall call;
+        call.op = "raster";
+        call.points.push_back(origin);
+        for (std::uint32_t i = 0; i < n; ++i) call.points.emplace_back(pBoundary[i].x, pBoundary[i].y, 0.0);
+        call.vector1 = u;
+        call.vector2 = v;
+        calls.push_back(std::move(call));
+    }
+    std::size_t count(const char* op) const
+    {
+        std::size_t n = 0;
+        for (const ConveyorCall& c : calls) n += c.op == op ? 1 : 0;
+        return n;
+    }
+};
+
+// Even-odd containment of a point in a closed polygon, or within tol of it.
+inline bool prismTestInside(const std::vector<WzGePoint2d>& poly, double x, double y, double tol)
+{
+    bool inside = false;
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& a = poly[i];
+        const WzGePoint2d& b = poly[(i + 1) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double len2 = ex * ex + ey * ey;
+        double t = len2 > 0 ? ((x - a.x) * ex + (y - a.y) * ey) / len2 : 0.0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        if (std::hypot(a.x + t * ex - x, a.y + t * ey - y) <= tol) return true;
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * ex / ey) inside = !inside;
+    }
+    return inside;
+}
+
+inline double prismTestLength(const std::vector<WzGePoint3d>& p)
+{
+    double s = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) s += p[i].distanceTo(p[i - 1]);
+    return s;
+}
+
+// Area of a planar polygon (length of the Newell normal / 2).
+inline double prismTestArea(const std::vector<WzGePoint3d>& p)
+{
+    double nx = 0, ny = 0, nz = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+    {
+        const WzGePoint3d& a = p[i];
+        const WzGePoint3d& b = p[(i + 1) % p.size()];
+        nx += (a.y - b.y) * (a.z + b.z);
+        ny += (a.z - b.z) * (a.x + b.x);
+        nz += (a.x - b.x) * (a.y + b.y);
+    }
+    return std::sqrt(nx * nx + ny * ny + nz * nz) / 2;
+}
