@@ -1,6 +1,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "geometry/base/WzGeSettings.h"
