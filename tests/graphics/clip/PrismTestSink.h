@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/base/WzGePoint2d.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 
 class PrismSink : public RecordingSink
