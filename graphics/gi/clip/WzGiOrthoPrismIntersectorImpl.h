@@ -54,6 +54,8 @@ public:
     const std::vector<WzGePoint2d>& boundaryPolygon() const noexcept { return m_boundaryPolygon; }
     bool cutByCurveClip() const noexcept { return m_cutByCurveClip; }
     bool cutByFaceClip() const noexcept { return m_cutByFaceClip; }
+    // Faces skipped for an index past the vertices, since construction.
+    std::uint64_t skippedFaces() const noexcept { return m_skippedFaces; }
 
     // Cuts a planar polygon by the prism into polygons; with both shell
     // outputs a result with holes comes back as a shell there instead.
@@ -127,6 +129,12 @@ private:
     void playRecording(std::uint64_t length);
 
     // Faces.
+    // A face with holes or more than four vertices: cut in its plane by the
+    // polygon clipper, appended to the output shell.
+    void clipComplexFace(std::uint32_t numVertices, const WzGePoint3d* pVertices, const std::int32_t* pFace,
+                         std::int32_t entries, const WzGiFaceData* pFaceData, std::int64_t faceIndex,
+                         std::vector<WzGePoint3d>& outVertices, std::vector<std::int32_t>& outFaces);
+    bool faceWithinPrism(const WzGePoint3d* pVertices, const std::int32_t* pFace, std::int32_t entries);
     void clipShellFaceByFace(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
                              const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData,
                              const WzGiFaceData* pFaceData, const WzGiVertexData* pVertexData);
@@ -143,6 +151,7 @@ private:
     bool m_producedPolygons = false;
     bool m_producedFaces = false;
     std::uint32_t m_status = 0;
+    std::uint64_t m_skippedFaces = 0;
     WzGiGeometryRecorder m_recorder;
     WzGiRecordingReader m_player;
     // Scratch of the polygon operations.

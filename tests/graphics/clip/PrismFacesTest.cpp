@@ -1,0 +1,234 @@
+// Shells, meshes and polygons cut by the prism with their edge, face and
+// vertex data, and the interpolation of vertex data at new vertices.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/clip/PrismTestSink.h"
+#include "graphics/conveyor/GiModuleFixture.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
+
+// Keeps the data arrays of every shell it gets.
+class PrismDataSink : public PrismSink
+{
+public:
+    struct Shell
+    {
+        std::vector<WzGePoint3d> vertices;
+        std::vector<std::int32_t> faces;
+        bool edgeData = false, faceData = false, vertexData = false;
+        std::vector<std::uint8_t> visibility;
+        std::vector<std::int16_t> edgeColors;
+        std::vector<WzGeVector3d> normals;
+    };
+    std::vector<Shell> shells;
+
+    void shellProc(std::uint32_t nv, const WzGePoint3d* pv, std::int32_t size, const std::int32_t* pFaces,
+                   const WzGiEdgeData* pEdges, const WzGiFaceData* pFaceData, const WzGiVertexData* pVertexData) override
+    {
+        Shell s;
+        s.vertices.assign(pv, pv + nv);
+        s.faces.assign(pFaces, pFaces + size);
+        std::size_t edges = 0;
+        for (std::int32_t i = 0; i < size; i += std::abs(pFaces[i]) + 1) edges += std::size_t(std::abs(pFaces[i]));
+        s.edgeData = pEdges != nullptr;
+        s.faceData = pFaceData != nullptr;
+        s.vertexData = pVertexData != nullptr;
+        if (pEdges && pEdges->visibility()) s.visibility.assign(pEdges->visibility(), pEdges->visibility() + edges);
+        if (pEdges && pEdges->colors()) s.edgeColors.assign(pEdges->colors(), pEdges->colors() + edges);
+        if (pVertexData && pVertexData->normals()) s.normals.assign(pVertexData->normals(), pVertexData->normals() + nv);
+        shells.push_back(std::move(s));
+    }
+};
+
+
+class PrismFacesTest : public GiModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        m_node.output().setDestination(m_sink);
+        WzArray<double> devs;
+        for (int i = 0; i < 5; ++i) devs.append(0.01);
+        m_node.setDeviationValues(devs);
+    }
+    WzStaticRxObject<WzGiOrthoPrismIntersectorImpl> m_node;
+    PrismDataSink m_sink;
+};
+
+namespace
+{
+WzArray<WzGePoint2d> facesPoints(std::initializer_list<WzGePoint2d> pts)
+{
+    WzArray<WzGePoint2d> a;
+    for (const WzGePoint2d& p : pts) a.append(p);
+    return a;
+}
+}  // namespace
+
+TEST_F(PrismFacesTest, ShellsAgainstTheZPlanes)
+{
+    const WzGePoint3d v[4] = {{0, 0, -1}, {4, 0, 1}, {4, 4, 1}, {0, 4, -1}};
+    const std::int32_t faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
+    // No prism: unchanged.
+    m_node.shellProc(4, v, 8, faces, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m_sink.shells.size(), 1u);
+    EXPECT_EQ(m_sink.shells[0].faces, std::vector<std::int32_t>(faces, faces + 8));
+    // Wholly above the upper plane: nothing.
+    m_sink.shells.clear();
+    m_node.set(WzArray<WzGePoint2d>(), false, 0, true, -5);
+    m_node.shellProc(4, v, 8, faces, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m_sink.shells.empty());
+    EXPECT_EQ(m_node.clipStatus() & 8u, 8u);
+    // The shared edge 0-2 crosses z = 0 once; both faces use that vertex.
+    m_sink.shells.clear();
+    m_node.set(WzArray<WzGePoint2d>(), true, 0, false, 0);
+    m_node.shellProc(4, v, 8, faces, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m_sink.shells.size(), 1u);
+    const PrismDataSink::Shell& s = m_sink.shells[0];
+    int onPlane = 0;
+    for (const WzGePoint3d& p : s.vertices)
+    {
+        EXPECT_GE(p.z, -1e-12);
+        onPlane += std::fabs(p.z) < 1e-12 && std::fabs(p.x - 2) < 1e-12 && std::fabs(p.y - 2) < 1e-12;
+    }
+    EXPECT_EQ(onPlane, 1);
+    // Two faces, the cut edges invisible.
+    ASSERT_FALSE(s.visibility.empty());
+    int invisible = 0;
+    for (std::uint8_t b : s.visibility) invisible += b == 0;
+    EXPECT_EQ(invisible, 2);
+}
+
+TEST_F(PrismFacesTest, QuadCutByBoundaryKeepsEdgeDataAndInterpolatesNormals)
+{
+    m_node.set(facesPoints({{-10, -10}, {2, 10}}), false, 0, false, 0);
+    const WzGePoint3d v[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    const std::int32_t faces[5] = {4, 0, 1, 2, 3};
+    const std::int16_t colors[4] = {1, 2, 3, 4};
+    const std::uint8_t visible[4] = {1, 1, 0, 1};
+    WzGiEdgeData edges;
+    edges.setColors(colors);
+    edges.setVisibility(visible);
+    const WzGeVector3d normals[4] = {{0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    WzGiVertexData vertexData;
+    vertexData.setNormals(normals);
+    m_node.shellProc(4, v, 5, faces, &edges, nullptr, &vertexData);
+    ASSERT_EQ(m_sink.shells.size(), 1u);
+    const PrismDataSink::Shell& s = m_sink.shells[0];
+    ASSERT_EQ(s.faces.size(), 5u);
+    ASSERT_EQ(s.edgeColors.size(), 4u);
+    ASSERT_EQ(s.normals.size(), s.vertices.size());
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const WzGePoint3d& a = s.vertices[std::size_t(s.faces[1 + k])];
+        const WzGePoint3d& b = s.vertices[std::size_t(s.faces[1 + (k + 1) % 4])];
+        if (std::fabs(a.x - 2) < 1e-12 && std::fabs(b.x - 2) < 1e-12)
+        {
+            EXPECT_EQ(s.visibility[k], 0);  // made by the cut
+            EXPECT_EQ(s.edgeColors[k], 0);
+        }
+        else if (std::fabs(a.y) < 1e-12 && std::fabs(b.y) < 1e-12)
+        {
+            EXPECT_EQ(s.edgeColors[k], 1);
+            EXPECT_EQ(s.visibility[k], 1);
+        }
+        else if (std::fabs(a.y - 4) < 1e-12 && std::fabs(b.y - 4) < 1e-12)
+        {
+            EXPECT_EQ(s.edgeColors[k], 3);
+            EXPECT_EQ(s.visibility[k], 0);
+        }
+    }
+    // New vertices at x = 2 get the normal halfway along their edge.
+    for (std::size_t i = 4; i < s.vertices.size(); ++i)
+    {
+        EXPECT_NEAR(s.vertices[i].x, 2, 1e-12);
+        EXPECT_NEAR(s.normals[i].x, 0.5, 1e-12);
+        EXPECT_NEAR(s.normals[i].z, 0.5, 1e-12);
+    }
+}
+
+TEST_F(PrismFacesTest, FiveVertexFaceDropsAllDataAndBadIndicesAreSkipped)
+{
+    m_node.set(facesPoints({{-10, -10}, {10, 10}}), false, 0, false, 0);
+    const WzGePoint3d v[6] = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {20, 20, 0}};
+    const std::int32_t faces[13] = {5, 0, 1, 2, 3, 4, 3, 0, 1, 9, 3, 0, 1};
+    const std::int16_t colors[11] = {};
+    WzGiEdgeData edges;
+    edges.setColors(colors);
+    m_node.shellProc(6, v, 12, faces, &edges, nullptr, nullptr);  // the last entry lies past the size
+    ASSERT_EQ(m_sink.shells.size(), 1u);
+    EXPECT_FALSE(m_sink.shells[0].edgeData);
+    EXPECT_FALSE(m_sink.shells[0].faceData);
+    EXPECT_FALSE(m_sink.shells[0].vertexData);
+    // The five-vertex face whole; the face naming vertex 9 is skipped; the
+    // list's last entry runs past its end and ends the walk.
+    EXPECT_EQ(m_node.skippedFaces(), 1u);
+    ASSERT_GE(m_sink.shells[0].faces.size(), 6u);
+    EXPECT_EQ(m_sink.shells[0].faces[0], 5);
+}
+
+TEST_F(PrismFacesTest, MeshCellsAndPolygonWithHole)
+{
+    m_node.set(facesPoints({{-1, -1}, {11, 8}}), false, 0, false, 0);
+    // A mesh drawn unfilled across the boundary: its edges, cut.
+    const WzGePoint3d grid[4] = {{9, 0, 0}, {13, 0, 0}, {9, 1, 0}, {13, 1, 0}};
+    m_node.meshProc(2, 2, grid, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m_sink.shells.empty());
+    ASSERT_FALSE(m_sink.calls.empty());
+    for (const ConveyorCall& c : m_sink.calls)
+        for (const WzGePoint3d& p : c.points) EXPECT_LE(p.x, 11 + 1e-9);
+    // A square with a square hole reached by a slot (even-odd), cut at the
+    // top: the result keeps the hole and arrives as a shell.
+    m_sink.shells.clear();
+    const WzGePoint3d keyhole[12] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0}, {3, 5, 0},
+                                     {3, 7, 0}, {7, 7, 0}, {7, 3, 0}, {3, 3, 0}, {3, 5, 0}, {0, 5, 0}};
+    m_node.polygonProc(12, keyhole, nullptr, nullptr);
+    ASSERT_EQ(m_sink.shells.size(), 1u);
+    bool hole = false;
+    for (std::size_t f = 0; f < m_sink.shells[0].faces.size(); f += std::size_t(std::abs(m_sink.shells[0].faces[f])) + 1)
+        hole = hole || m_sink.shells[0].faces[f] < 0;
+    EXPECT_TRUE(hole);
+}
+
+TEST(PrismInterpolation, TrianglesQuadsAndColours)
+{
+    const WzGePoint3d pos[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const WzGeVector3d normals[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    const WzCmEntityColor colors[4] = {WzCmEntityColor(0xC2000000u), WzCmEntityColor(0xC2FF0000u),
+                                       WzCmEntityColor(0xC2FF00FFu), WzCmEntityColor(0xC200FF00u)};
+    WzGiVertexData data;
+    data.setNormals(normals);
+    data.setTrueColors(colors);
+    const std::int32_t tri[3] = {0, 1, 2};
+    std::vector<WzGeVector3d> n;
+    std::vector<WzCmEntityColor> c;
+    std::vector<WzGePoint3d> m;
+    // On edge 0-1: halfway between its ends, the third vertex weightless;
+    // red halfway between 0 and 255 rounds to 128. Above the plane it is
+    // the value at the point's projection.
+    interpolateVertexData(n, c, m, &data, pos, tri, 3, {1, 0, 5});
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_TRUE(n[0].isEqualTo({0.5, 0.5, 0}));
+    EXPECT_EQ(c[0].color(), 0xC2800000u);
+    EXPECT_TRUE(m.empty());
+    // At a vertex: exactly its value.
+    interpolateVertexData(n, c, m, &data, pos, tri, 3, {2, 2, 0});
+    EXPECT_TRUE(n[1].isEqualTo({0, 0, 1}));
+    EXPECT_EQ(c[1].color(), 0xC2FF00FFu);
+    // A quadrilateral: the triangle that holds the point.
+    const std::int32_t quad[4] = {0, 1, 2, 3};
+    interpolateVertexData(n, c, m, &data, pos, quad, 4, {0, 1, 0});
+    EXPECT_TRUE(n[2].isEqualTo({1, 0.5, 0.5}));
+    // A face of fewer than three vertices: the nearest vertex's value.
+    interpolateVertexData(n, c, m, &data, pos, quad, 2, {1.9, 0.1, 0});
+    EXPECT_TRUE(n[3].isEqualTo({0, 1, 0}));
+    // No positions: the fixed values.
+    interpolateVertexData(n, c, m, &data, nullptr, nullptr, 0, {0, 0, 0});
+    EXPECT_TRUE(n[4].isEqualTo({0, 0, 0}));
+    EXPECT_EQ(c[4].color(), 0xC2FFFF00u);
+    EXPECT_EQ(InterpolateForCmEntityColor::fromComponents(255.5, -1, 300).color(), 0xC200FF2Cu);
+}
