@@ -51,7 +51,7 @@ void WzDbBaseHostAppServices::warning(const void* pContext, WzResult code)
     warning(pContext, ::formatMessage(static_cast<std::uint32_t>(code)));
 }
 
-WzRxObjectPtr WzDbBaseHostAppServices::newBitmapDevice()
+WzGsDevicePtr WzDbBaseHostAppServices::newBitmapDevice()
 {
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     if (!pLinker)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/WzGsDevice.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
 
@@ -70,7 +71,7 @@ class WzDbBaseHostAppServices : public WzRxObject
 
     // A bitmap device of the graphics module "WinOpenGL.hvv"; null when that
     // module is missing (as it is in this system) or anything on the way fails.
-    virtual WzRxObjectPtr newBitmapDevice();
+    virtual WzGsDevicePtr newBitmapDevice();
 };
 
 class WzTypefaceDescriptor;

@@ -8,6 +8,7 @@
 #include "runtime/WzEdCommandStack.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFontServices.h"
+#include "runtime/WzGsDevice.h"
 #include "runtime/WzGsModule.h"
 #include "runtime/WzMutex.h"
 #include "runtime/WzRxClass.h"
@@ -69,7 +70,7 @@ const KernelClass kKernelClasses[] = {
     WZ_NAMED(WzGiGradientBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiImageBackgroundTraits, WzGiDrawableTraits),
     WZ_NAMED(WzGiGroundPlaneBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiSkyBackgroundTraits, WzGiDrawableTraits),
     WZ_NAMED(WzGiIBLBackgroundTraits, WzGiDrawableTraits), WZ_NAMED(WzGiViewport, WzRxObject),
-    WZ_NAMED(WzGsDevice, WzRxObject), WZ_NAMED(WzGsView, WzRxObject), WZ_NAMED(WzGsModel, WzRxObject),
+    WZ_REAL(WzGsDevice), WZ_NAMED(WzGsView, WzRxObject), WZ_NAMED(WzGsModel, WzRxObject),
     WZ_NAMED(WzGsCache, WzRxObject), WZ_NAMED(WzGiSelfGdiDrawable, WzRxObject), WZ_NAMED(WzFont, WzRxObject),
     WZ_NAMED(WzGiMaterialTexture, WzRxObject), WZ_NAMED(WzGiImageTexture, WzGiMaterialTexture),
     WZ_NAMED(WzGiImageFileTexture, WzGiImageTexture), WZ_NAMED(WzGiRasterImageTexture, WzGiImageTexture),

@@ -10,6 +10,7 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
+#include "graphics/gs/WzGsModel.h"
 #include "graphics/gs/WzGsView.h"
 #include "runtime/WzRxInit.h"
 

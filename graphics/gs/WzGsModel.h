@@ -1,15 +1,17 @@
 #pragma once
-// The graphics model that caches what drawables draw. Only what the database
-// asks of it so far is declared; the model itself belongs to the graphics
-// system.
+// The graphics model that caches what drawables draw. The interface holds what
+// the database asks of it; the graphics system's model derives from it.
+
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxObject.h"
 
 class WzGiDrawable;
 class WzGiPathNode;
 
-class WzGsModel
+class WzGsModel : public WzRxObject
 {
-public:
-    virtual ~WzGsModel() = default;
+    WZ_RX_DECLARE_MEMBERS(WzGsModel)
+
     // Highlights (or ends the highlight of) the drawable at the end of the
     // path, the innermost link being the one given.
     virtual void highlight(const WzGiPathNode& path, bool bDoIt) = 0;
@@ -17,4 +19,9 @@ public:
     // nothing here.
     virtual void onAdded(WzGiDrawable* /*pAdded*/, WzGiDrawable* /*pParent*/) {}
     virtual void onRemoved(WzGiDrawable* /*pRemoved*/, WzGiDrawable* /*pParent*/) {}
+
+protected:
+    WzGsModel() = default;
 };
+
+using WzGsModelPtr = WzSmartPtr<WzGsModel>;

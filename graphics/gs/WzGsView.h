@@ -1,9 +1,12 @@
 #pragma once
-// A view of the graphics system. Only what the conveyor's end nodes read is
-// declared so far: the render mode the view draws in.
+// A view of the graphics system: what the conveyor's end nodes read of it (the
+// render mode and the world-to-device matrix), and the client information a
+// device passes when it creates or attaches a view. The graphics system's
+// view (WzGsViewImpl) implements it.
 
 #include <cstdint>
 
+#include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
@@ -32,4 +35,21 @@ class WzGsView : public WzRxObject
 
 protected:
     WzGsView() = default;
+};
+
+using WzGsViewPtr = WzSmartPtr<WzGsView>;
+
+// What a device tells a view about the viewport it shows.
+struct ViewClientInfo
+{
+    // Chosen by the client; the view's local index when flag 0x8 is set.
+    std::int32_t viewportIndex = -1;
+    // Carried and handed back unchanged.
+    std::int32_t windowIndex = 0;
+    // The database viewport the view shows (null when none).
+    WzDbObjectId viewportObject;
+    // The contextual colours of the viewport, or null.
+    WzRxObjectPtr contextualColors;
+    // Bits named by WzGsClientFlag (graphics/gs/WzGsFlags.h).
+    std::uint32_t flags = 0;
 };

@@ -430,7 +430,7 @@ TEST_F(CommonDataTest, HighlightHandsThePathOfOwnerAndEntityToTheModel)
 {
     WzDbEntityPtr p = newEntity(m_otherOwner);
     p->highlight();  // no graphics node: nothing happens
-    RecordingModel model;
+    WzStaticRxObject<RecordingModel> model;
     ModelNode node(&model);
     p->setGsNode(&node);
     p->highlight(true);

@@ -3,6 +3,8 @@
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzFontServices.h"
+#include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsView.h"
 #include "runtime/WzGsModule.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -44,8 +46,11 @@ public:
 };
 
 // A device object for the graphics module below.
-class FakeDevice : public WzRxObject
+class FakeDevice : public WzGsDevice
 {
+public:
+    WzSmartPtr<WzGsView> createView(const ViewClientInfo*, bool) override { return nullptr; }
+    WzSmartPtr<WzGsModel> createModel() override { return nullptr; }
 };
 
 class FakeModuleBase : public WzRxModule
@@ -60,13 +65,14 @@ class FakeGsModule : public WzGsModule
 public:
     void initApp() override {}
     void uninitApp() override {}
-    WzRxObjectPtr createBitmapDevice() override { return WzRxObjectImpl<FakeDevice, WzRxObject>::createObject(); }
+    WzGsDevicePtr createDevice() override { return createBitmapDevice(); }
+    WzGsDevicePtr createBitmapDevice() override { return WzRxObjectImpl<FakeDevice, WzGsDevice>::createObject(); }
 };
 
 class ThrowingGsModule : public FakeGsModule
 {
 public:
-    WzRxObjectPtr createBitmapDevice() override { throw WzError(eNotImplementedYet); }
+    WzGsDevicePtr createBitmapDevice() override { throw WzError(eNotImplementedYet); }
 };
 
 const WzStaticModuleEntry kNoModules[] = {{nullptr, nullptr}};
@@ -215,7 +221,7 @@ TEST_F(HostServiceDefaultsTest, BitmapDeviceComesFromTheGraphicsModuleOrIsNull)
     for (const Case& c : cases)
     {
         setStaticModuleMap(c.map);
-        WzRxObjectPtr device;
+        WzGsDevicePtr device;
         EXPECT_EQ(thrownCode([&] { device = services.newBitmapDevice(); }), 0) << c.what;
         EXPECT_EQ(static_cast<bool>(device), c.device) << c.what;
         if (device)

@@ -1,0 +1,129 @@
+#include "graphics/gs/module/WzGsModuleObject.h"
+
+#include <iterator>
+
+#include "graphics/gi/WzGiModule.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace
+{
+enum GsClassSlot : int
+{
+#define WZ_GS_CLASS(C, P) kGsSlot_##C,
+#include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_CLASS
+    kGsSlotCount
+};
+
+WzRxClass* g_gsClassSlots[kGsSlotCount] = {};
+WzRxModule* g_pGsModule = nullptr;
+bool g_gsGiTaken = false;
+
+struct GsClassRow
+{
+    const char16_t* name;
+    WzRxClass* (*parent)();
+};
+
+const GsClassRow kGsClassRows[kGsSlotCount] = {
+#define WZ_GS_CLASS(C, P) {u"" #C, &P::desc},
+#include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_CLASS
+};
+
+void registerGsClasses()
+{
+    int i = 0;
+    try
+    {
+        for (; i < kGsSlotCount; ++i)
+            rxInitClass(g_gsClassSlots[i], kGsClassRows[i].name, kGsClassRows[i].parent(), nullptr, 0, 0, 0, u"", u"",
+                        0);
+    }
+    catch (...)
+    {
+        while (i-- > 0) rxUninitClass(g_gsClassSlots[i]);
+        throw;
+    }
+}
+
+void unregisterGsClasses()
+{
+    for (int i = kGsSlotCount - 1; i >= 0; --i)
+        if (g_gsClassSlots[i]) rxUninitClass(g_gsClassSlots[i]);
+}
+
+WzRxModule* createGsModuleObject(const WzString& moduleName)
+{
+    return new WzRxStaticModule<WzGsModuleObject>(moduleName);
+}
+}  // namespace
+
+#define WZ_GS_CLASS(C, P)                                                                      \
+    WzRxClass* C::desc() { return g_gsClassSlots[kGsSlot_##C]; }                               \
+    WzRxClass* C::dynamicClass() const { return g_gsClassSlots[kGsSlot_##C]; }                 \
+    void C::rxInit()                                                                           \
+    {                                                                                          \
+        rxInitClass(g_gsClassSlots[kGsSlot_##C], u"" #C, P::desc(), nullptr, 0, 0, 0, u"", u"", 0); \
+    }                                                                                          \
+    void C::rxUninit() { rxUninitClass(g_gsClassSlots[kGsSlot_##C]); }                         \
+    WzRxObject* C::queryProtocol(const WzRxClass* pClass) const                                \
+    {                                                                                          \
+        if (WzRxObject* p = rxQueryLevel(this, g_gsClassSlots[kGsSlot_##C], pClass)) return p;  \
+        return P::queryProtocol(pClass);                                                       \
+    }
+#include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_CLASS
+
+void WzGsModuleObject::initApp()
+{
+    WzRxModule* pPrevious = g_pGsModule;
+    g_pGsModule = this;
+    g_gsGiTaken = wzGiModuleEntry() != nullptr;
+    try
+    {
+        registerGsClasses();
+    }
+    catch (...)
+    {
+        if (g_gsGiTaken) wzGiModuleRelease();
+        g_gsGiTaken = false;
+        g_pGsModule = pPrevious;
+        throw;
+    }
+}
+
+void WzGsModuleObject::uninitApp()
+{
+    unregisterGsClasses();
+    if (g_gsGiTaken) wzGiModuleRelease();
+    g_gsGiTaken = false;
+    g_pGsModule = nullptr;
+}
+
+WzRxModule* acquireGsModule()
+{
+    WzRxModule* pModule = g_pGsModule;
+    if (!pModule) pModule = getOrCreateModule(WzString(u"HV_Gs.dll"), &createGsModuleObject);
+    if (pModule) pModule->addReference();
+    return pModule;
+}
+
+void releaseGsModule()
+{
+    WzRxModule* pModule = g_pGsModule;
+    if (!pModule) throw WzError(eNotInitializedYet);
+    const WzString name = pModule->moduleName();
+    pModule->releaseReference();
+    if (pModule->referenceCount() == 0)
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(name);
+}
+
+WzRxModule* gsModule() noexcept
+{
+    return g_pGsModule;
+}

@@ -1,0 +1,415 @@
+#pragma once
+// The graphics system's view: one camera's picture of its drawables inside one
+// rectangle of its device. It keeps the camera, the viewport, the matrices
+// from world to device, the deviations, the frozen layers, the clip region, the
+// culling volume, per-overlay records and the per-view settings the vectorizer
+// reads. The vectorizing views derive from it and supply the passes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/WzGsView.h"
+#include "graphics/gs/culling/WzGsCullingVolume.h"
+#include "graphics/gs/device/WzGsOverlayDataContainer.h"
+#include "runtime/WzGsDevice.h"
+#include "runtime/WzMutex.h"
+
+class WzGiContext;
+class WzGsNode;
+class WzGsBaseModel;
+class WzGsBaseModelLocalIds;
+class WzGsBaseModule;
+class WzGsBaseVectorizeDevice;
+class WzGiVisualStyle;
+class WzGiVisualStyleDataContainer;
+class WzGsTransientViewportDrawable;
+
+// An entry of a view's drawable list.
+struct DrawableHolder
+{
+    WzDbObjectId drawableId;
+    WzGiDrawablePtr transientDrawable;
+    WzSmartPtr<WzGsBaseModel> model;
+    WzGsNode* rootNode = nullptr;
+    WzRxObjectPtr displayList;
+    WzGeExtents3d extents;
+    std::int32_t lineweight = 0;
+};
+
+class WzGsViewImpl : public WzGsView
+{
+    WZ_RX_DECLARE_MEMBERS(WzGsViewImpl)
+
+    // One overlay's record: the cached world-to-device matrix and the extents
+    // of what the overlay holds.
+    struct GsViewOverlayData
+    {
+        enum : std::uint32_t
+        {
+            kMatrixValid = 0x1,
+            kDepthRange = 0x2,  // the depth-range form of the projection, unused here
+        };
+        std::uint32_t flags = 0;
+        WzGeMatrix3d worldToDevice;
+        WzGeExtents3d extents;
+    };
+
+    WzGsViewImpl();
+    ~WzGsViewImpl() override;
+    WzGsViewImpl(const WzGsViewImpl&) = delete;
+    WzGsViewImpl& operator=(const WzGsViewImpl&) = delete;
+
+    // --- what the conveyor reads ---
+    RenderMode renderMode() const override { return static_cast<RenderMode>(m_renderMode); }
+    bool worldToDeviceMatrix(WzGeMatrix3d& xfm) const override;
+
+    // --- device and context ---
+    WzGsBaseVectorizeDevice* device() const noexcept { return m_pDevice; }
+    virtual WzGiContext* userGiContext() const;
+    // Stores the context when it differs and invalidates the view.
+    virtual void setUserGiContext(WzGiContext* pContext);
+    WzGsBaseModule* module() const noexcept { return m_pModule.get(); }
+    void setModule(WzGsBaseModule* pModule);
+
+    // --- viewport ---
+    virtual void setViewport(const WzGsDCRectDouble& rect);
+    virtual void setViewport(const WzGsDCRect& rect);
+    virtual void setViewport(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
+    virtual void viewport(WzGsDCRectDouble& rect) const { rect = m_dcRect; }
+    virtual void viewport(WzGsDCRect& rect) const;
+    virtual void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
+    void setDeviceFlip(bool flipX, bool flipY) noexcept;
+    bool deviceFlipX() const noexcept { return m_deviceFlipX; }
+    bool deviceFlipY() const noexcept { return m_deviceFlipY; }
+
+    // --- clip region (device polygons) ---
+    // WzError 5 for a negative count or counts whose sum differs from the points.
+    virtual void setViewportClipRegion(std::int32_t numPolygons, const std::int32_t* pCounts,
+                                       const WzGePoint2d* pPoints, std::size_t numPoints);
+    virtual void setViewportClipRegion(std::int32_t numPolygons, const std::int32_t* pCounts,
+                                       const WzGsDCPoint* pPoints, std::size_t numPoints);
+    virtual void viewportClipRegion(std::vector<std::int32_t>& counts, std::vector<WzGePoint2d>& points) const;
+    // Points rounded to the nearest integers, saturating at the 32-bit limits.
+    virtual void viewportClipRegion(std::vector<std::int32_t>& counts, std::vector<WzGsDCPoint>& points) const;
+    virtual bool pointInViewport(const WzGePoint2d& point) const;
+
+    // --- clip boundary ---
+    virtual void setViewportClipBoundary(const WzGiClipBoundary* pBoundary);
+    virtual const WzGiClipBoundary* viewportClipBoundary() const;
+
+    // --- border ---
+    virtual void setViewportBorderProperties(std::uint32_t color, std::int32_t weight);
+    virtual void viewportBorderProperties(std::uint32_t& color, std::int32_t& weight) const;
+    virtual void setViewportBorderVisibility(bool visible);
+    virtual bool isViewportBorderVisible() const { return (m_flags & kGsViewBorderVisible) != 0; }
+
+    // --- camera ---
+    // projection 1 = perspective, other values parallel; degenerate or
+    // non-finite input is ignored.
+    virtual void setView(const WzGePoint3d& position, const WzGePoint3d& target, const WzGeVector3d& upVector,
+                         double fieldWidth, double fieldHeight, int projection = 0);
+    virtual WzGePoint3d position() const { return m_position; }
+    virtual WzGePoint3d target() const { return m_target; }
+    virtual WzGeVector3d upVector() const { return m_upVector; }
+    virtual double lensLength() const { return m_lensLength; }
+    virtual void setLensLength(double lensLength);
+    virtual bool isPerspective() const { return (m_flags & kGsViewPerspective) != 0; }
+    // The effective field (widened to the viewport's aspect).
+    virtual double fieldWidth() const;
+    virtual double fieldHeight() const;
+    const WzGeVector3d& eyeVector() const noexcept { return m_eyeVector; }
+    const WzGeVector3d& xVector() const noexcept { return m_xVector; }
+    double focalDistance() const noexcept { return m_focalDistance; }
+    double storedFieldWidth() const noexcept { return m_fieldWidth; }
+    double storedFieldHeight() const noexcept { return m_fieldHeight; }
+
+    // --- front and back clipping (eye-space z) ---
+    virtual void setEnableFrontClip(bool enable);
+    virtual bool isFrontClipped() const { return (m_flags & kGsViewFrontClip) != 0; }
+    virtual void setFrontClip(double distance);
+    virtual double frontClip() const { return m_frontClip; }
+    virtual void setEnableBackClip(bool enable);
+    virtual bool isBackClipped() const { return (m_flags & kGsViewBackClip) != 0; }
+    virtual void setBackClip(double distance);
+    virtual double backClip() const { return m_backClip; }
+
+    // --- matrices ---
+    virtual WzGeMatrix3d viewingMatrix() const { return worldToEye(); }
+    virtual WzGeMatrix3d projectionMatrix() const { return projectionMatrix(0, 0xF); }
+    virtual WzGeMatrix3d screenMatrix() const;
+    virtual WzGeMatrix3d worldToDeviceMatrix() const { return worldToDeviceMatrix(0); }
+    using WzGsView::worldToDeviceMatrix;
+    const WzGeMatrix3d& eyeToWorld() const;
+    const WzGeMatrix3d& worldToEye() const;
+    WzGeMatrix3d perspectiveMatrix() const;
+    // Projection of an overlay with option bits 1 depth, 2 clip planes, 4
+    // perspective, 8 orientation.
+    WzGeMatrix3d projectionMatrix(std::uint32_t overlay, std::uint32_t options) const;
+    WzGeMatrix3d worldToDeviceMatrix(std::uint32_t overlay) const;
+    WzGeMatrix3d projectionScreenMatrix(std::uint32_t overlay) const;
+
+    // --- render mode ---
+    virtual void setMode(std::int32_t mode);
+    virtual std::int32_t mode() const { return m_renderMode; }
+    std::int32_t drawingMode() const noexcept { return m_drawingMode; }
+    bool mode1Option() const { return (m_flags & kGsViewMode1Option) != 0; }
+    virtual void setMode1Option(bool on);
+    bool mode2Option() const { return (m_flags & kGsViewMode2Option) != 0; }
+    virtual void setMode2Option(bool on);
+    bool plainOption() const { return (m_flags & kGsViewPlainOption) != 0; }
+    virtual void setPlainOption(bool on);
+
+    // --- drawables (the vectorizing views complete the list's handling) ---
+    virtual bool addDrawable(WzGiDrawable* pDrawable, WzGsModel* pModel);
+    virtual bool eraseDrawable(WzGiDrawable* pDrawable);
+    virtual void eraseAllDrawables();
+    virtual WzGsModel* modelOf(WzGiDrawable* pDrawable) const;
+    virtual void models(std::vector<WzGsBaseModel*>& out) const;
+    virtual bool isValid() const;
+    virtual void invalidateCachedGeometry();
+    virtual void notifyModelsOfView(bool begin);
+    virtual void clearInvalidMarks();
+    virtual void applyFrozenLayerChanges();
+    virtual const std::vector<WzDbObjectId>& changedFrozenLayers() const { return m_changedFrozenLayers; }
+    std::uint32_t drawableCount() const noexcept { return m_drawableCount; }
+    const std::vector<DrawableHolder>& drawables() const noexcept { return m_drawables; }
+    // The holder's drawable (opened by id through the view's context when persistent).
+    WzGiDrawablePtr drawableOf(const DrawableHolder& holder) const;
+
+    // --- passes (supplied by the vectorizing views; nothing here) ---
+    virtual void updateView() {}
+    virtual void geometryPass() {}
+    virtual void screenPass() {}
+    virtual std::uint32_t vectorizerCount() const { return 1; }
+
+    // --- invalidation ---
+    virtual void invalidate(const WzGsDCRect& rect);
+    virtual void invalidate();
+    // The area of world extents drawn by a model's drawable with a lineweight.
+    virtual void invalidate(const WzGeExtents3d& extents, const WzGsBaseModel* pModel, std::int32_t lineweight);
+    // The device's invalid rectangles of an overlay clipped to the view.
+    std::vector<WzGsDCRect> overlayInvalidRects(std::uint32_t overlay) const;
+
+    // --- frame rate, visibility, frozen layers ---
+    virtual void setFrameRate(double rate);
+    virtual bool isFrameRateSet() const { return m_frameRateSet; }
+    virtual double frameRate() const { return m_frameRate; }
+    virtual void clearFrameRate() { m_frameRateSet = false; }
+    virtual void hide() { m_flags |= kGsViewHidden; }
+    virtual void show() { m_flags &= ~kGsViewHidden; }
+    virtual bool isVisible() const { return (m_flags & kGsViewHidden) == 0; }
+    virtual void freezeLayer(WzDbObjectId layerId);
+    virtual void thawLayer(WzDbObjectId layerId);
+    virtual void clearFrozenLayers();
+    bool isLayerVisible(WzDbObjectId layerId) const;
+    const std::vector<WzDbObjectId>& frozenLayers() const noexcept { return m_frozenLayers; }
+
+    // --- navigation ---
+    virtual void dolly(double dx, double dy, double dz);
+    virtual void dolly(const WzGeVector3d& v) { dolly(v.x, v.y, v.z); }
+    virtual void roll(double angle);
+    virtual void orbit(double angleX, double angleY);
+    virtual void zoom(double factor);
+    virtual void pivot(double angleX, double angleY);
+    virtual void zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt);
+    virtual void zoomWindow(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
+    virtual bool pointInView(const WzGePoint3d& point) const;
+    virtual bool extentsInView(const WzGePoint3d& minPt, const WzGePoint3d& maxPt) const;
+
+    // --- lifecycle ---
+    virtual WzSmartPtr<WzGsViewImpl> cloneView(bool copyParameters = true, bool copyDrawables = true);
+    virtual void copyViewParameters(WzGsView* pTo) const;
+    virtual void attachToDevice(WzGsBaseVectorizeDevice* pDevice, const ViewClientInfo* pInfo);
+    // The device is going away: the view forgets it (its index goes with it).
+    void detachFromDevice() noexcept { m_pDevice = nullptr; }
+    // A copy of the client information with the view's local index.
+    virtual ViewClientInfo clientInfo() const;
+    const ViewClientInfo& storedClientInfo() const noexcept { return m_clientInfo; }
+    std::uint32_t localIndex() const noexcept { return m_localIndex; }
+    virtual bool isSameViewportAs(const WzGsViewImpl* pOther) const;
+    virtual bool modelsValid() const;
+
+    // --- scales, options, background, visual style ---
+    virtual void setPaperScaleRatio(double ratio);
+    virtual double paperScaleRatio() const { return m_paperScaleRatio; }
+    virtual void setSecondaryScale(double scale);
+    virtual double secondaryScale() const { return m_secondaryScale; }
+    virtual void setThreeStateOption(std::int32_t value);
+    std::int32_t threeStateOption() const;
+    virtual void setViewOption(bool on, std::uint32_t value);
+    bool viewOptionOn() const { return (m_flags & kGsViewOptionOn) != 0; }
+    std::uint32_t viewOption() const noexcept { return m_viewOption; }
+    virtual void setBackground(WzDbObjectId id);
+    virtual WzDbObjectId background() const { return m_background; }
+    virtual void setVisualStyle(WzDbObjectId id);
+    virtual WzDbObjectId visualStyle() const { return m_visualStyle; }
+
+    // --- lineweights ---
+    virtual void setLineweightToDcScale(double scale);
+    virtual double lineweightToDcScale() const { return m_lineweightToDcScale; }
+    virtual void setLineweightEnum(std::int32_t count, const std::uint8_t* pWidths);
+    const std::vector<std::uint8_t>& lineweightEnum() const noexcept { return m_lineweightEnum; }
+    // Pixel width of a lineweight; WzError_InvalidIndex past the table.
+    std::int32_t lineweightPixels(std::int32_t lineweight) const;
+    double scaledLineweight(double value) const { return value * m_lineweightToDcScale * 100.0; }
+
+    // --- overlays ---
+    std::uint32_t overlayMask() const noexcept { return m_overlays.allocatedMask(); }
+    bool useOverlay(std::uint32_t overlay) { return m_overlays.useOverlay(overlay); }
+    bool releaseOverlay(std::uint32_t overlay) { return m_overlays.releaseOverlay(overlay); }
+    void markOverlaysStale() const;
+    // overlay up to 12 names one overlay, a larger value is a mask.
+    void setOverlayExtents(std::uint32_t overlay, const WzGeExtents3d& extents, bool add);
+    WzGeExtents3d overlayExtents(std::uint32_t overlay) const;
+    virtual bool overlayDepthRange(double& maxZ, double& minZ) const { return overlayDepthRange(maxZ, minZ, 0); }
+    virtual bool overlayDepthRange(double& maxZ, double& minZ, std::uint32_t overlay) const;
+    virtual bool sceneDepthRange(double* /*pNear*/, double* /*pFar*/) const { return false; }
+    virtual std::int32_t extraPixelMargin() const { return 0; }
+
+    // --- geometry of the view on the device ---
+    void screenRect(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
+    void screenRectInt(WzGsDCRect& rect) const;
+    void screenRectRounded(WzGsDCPoint& lowerLeft, WzGsDCPoint& upperRight) const;
+    bool isViewportOnDevice() const;
+    void eyeFieldCorners(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
+    // Pixels per world unit along x and y at a point.
+    virtual void pixelsPerUnit(const WzGePoint3d& point, double result[2], bool usePerspective = true) const;
+    double subPixelLength() const;
+    bool toPerspective(WzGePoint3d& eyePoint) const;
+    bool fromPerspective(WzGePoint3d& point) const;
+    // 0, 90, 180 or 270 degrees.
+    std::int32_t deviceOrientation() const;
+    double viewportAspect() const;
+    double effectiveFieldWidth() const;
+    double effectiveFieldHeight() const;
+    double focalLength() const;
+
+    // --- deviations ---
+    // flag 0 the first deviation type, other values the others.
+    double deviationAt(std::int32_t flag, const WzGePoint3d& point) const;
+    void updateDeviations();
+    virtual double deviation(std::int32_t type, const WzGePoint3d& point, bool recompute) const;
+
+    // --- culling volume ---
+    virtual void updateCullingVolume();
+    virtual bool hasCullingVolume() const { return static_cast<bool>(m_cullingVolume); }
+    virtual bool cullingVolumeIntersects(const WzGeExtents3d& box) const;
+    virtual std::int32_t cullingVolumeClassify(const WzGeExtents3d& box) const;
+    virtual void transformCullingVolume(const WzGeMatrix3d& m);
+    WzGsCullingVolumePtr cullingVolumeRef() const { return m_cullingVolume; }
+
+    // --- model slots ---
+    // The view's slot in the model (its local index without a model), cached
+    // for the last model asked.
+    std::uint32_t viewportIndexFor(const WzGsBaseModel* pModel) const;
+    std::uint32_t modelViewSlot(const WzGsBaseModel* pModel) const;
+    // Called by a model's id table that gave this view an id.
+    void registerLocalIds(WzGsBaseModelLocalIds* pTable);
+    void onModelAttached(const WzGsBaseModel* pModel);
+    void onModelDetached(const WzGsBaseModel* pModel);
+
+    // --- members read by the vectorizer and the node cache ---
+    std::uint32_t flags() const noexcept { return m_flags; }
+    void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
+    double linetypeScaleFactor() const noexcept { return m_linetypeScaleFactor; }
+    void setLinetypeScaleFactor(double f) noexcept { m_linetypeScaleFactor = f; }
+    double alternateLinetypeScaleFactor() const noexcept { return m_alternateLinetypeScaleFactor; }
+    void setAlternateLinetypeScaleFactor(double f) noexcept { m_alternateLinetypeScaleFactor = f; }
+    std::uint32_t isolines() const noexcept { return m_isolines; }
+    void setIsolines(std::uint32_t n) noexcept { m_isolines = n; }
+    std::uint64_t bindingKey() const noexcept { return m_bindingKey; }
+    void setBindingKey(std::uint64_t key) noexcept { m_bindingKey = key; }
+    WzGsViewImpl* rootView() const noexcept { return m_pRootView; }
+    void setRootView(WzGsViewImpl* pView) noexcept { m_pRootView = pView; }
+    // Deviations kept snapped for every point (off by default).
+    bool snappedDeviations() const noexcept { return m_snappedDeviations; }
+    void setSnappedDeviations(bool on) noexcept { m_snappedDeviations = on; }
+
+protected:
+    // Clears the matrix caches, rebuilds the culling volume and invalidates.
+    void onCameraChanged();
+
+private:
+    void invalidateDeviceRect(const WzGsDCRect& rect);
+    void clipRegionDoubles(const std::vector<std::int32_t>& counts, std::vector<WzGePoint2d>&& points);
+    WzGeMatrix3d orientationMatrix() const;
+    void effectiveField(double& width, double& height) const;
+    void finishNavigation();
+    void zoomToField(const WzGeVector3d& shift, double width, double height);
+
+    WzSmartPtr<WzGsBaseModule> m_pModule;
+    std::vector<WzDbObjectId> m_appliedFrozenLayers;
+    std::vector<WzDbObjectId> m_changedFrozenLayers;
+    mutable std::uint32_t m_flags = kGsViewDefaultFlags;
+    std::uint32_t m_borderColor = 0;
+    std::int32_t m_borderWeight = 0;
+    double m_frontClip = 1.0;
+    double m_backClip = 0.0;
+    bool m_deviceFlipX = false;
+    bool m_deviceFlipY = true;
+    WzGsDCRectDouble m_dcRect{{0.0, 0.0}, {1.0, 1.0}};
+    WzGePoint2d m_vpLowerLeft{0.0, 0.0};
+    WzGePoint2d m_vpUpperRight{1.0, 1.0};
+    double m_fieldWidth = 1.0;
+    double m_fieldHeight = 1.0;
+    double m_lensLength = 50.0;
+    double m_focalDistance = 1.0;
+    WzGePoint3d m_position{0.0, 0.0, 1.0};
+    WzGePoint3d m_target{0.0, 0.0, 0.0};
+    WzGeVector3d m_upVector{0.0, 1.0, 0.0};
+    WzGeVector3d m_eyeVector{0.0, 0.0, 1.0};
+    WzGeVector3d m_xVector{1.0, 0.0, 0.0};
+    mutable WzGeMatrix3d m_eyeToWorldCache;
+    mutable WzGeMatrix3d m_worldToEyeCache;
+    std::vector<std::int32_t> m_clipCounts;
+    std::vector<WzGePoint2d> m_clipPoints;
+    double m_paperScaleRatio = 1.0;
+    double m_secondaryScale = 1.0;
+    double m_lineweightToDcScale = 1.0;
+    std::vector<std::uint8_t> m_lineweightEnum;
+    WzGsCullingVolumePtr m_cullingVolume;
+    std::shared_ptr<const WzGiClipBoundary> m_clipBoundary;
+    double m_deviations[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    std::uint32_t m_drawableCount = 0;
+    mutable WzMutex m_lock;
+    WzRxObjectPtr m_propertiesObject;
+    WzDbObjectId m_background;
+    WzDbObjectId m_visualStyle;
+    WzRxObjectPtr m_transientDrawable;
+    std::uint32_t m_viewOption = 1;
+    mutable WzGsOverlayDataContainer<GsViewOverlayData> m_overlays;
+    WzGsBaseVectorizeDevice* m_pDevice = nullptr;
+    ViewClientInfo m_clientInfo;
+    std::uint32_t m_localIndex = 0;
+    struct ModelIdCache
+    {
+        mutable const WzGsBaseModel* model = nullptr;
+        mutable std::uint32_t slot = 0;
+        std::vector<WzSmartPtr<WzGsBaseModelLocalIds>> tables;
+    } m_modelIdCache;
+    std::int32_t m_drawingMode = 2;
+    WzRxObjectPtr m_spareObject;
+    std::int32_t m_renderMode = 0;
+    std::vector<DrawableHolder> m_drawables;
+    std::vector<WzDbObjectId> m_frozenLayers;
+    bool m_frameRateSet = false;
+    double m_frameRate = 1.0;
+    WzSmartPtr<WzGiContext> m_userContext;
+    double m_linetypeScaleFactor = 1.0;
+    double m_alternateLinetypeScaleFactor = 1.0;
+    std::uint32_t m_isolines = 4;
+    std::uint64_t m_bindingKey = 0;
+    WzGsViewImpl* m_pRootView = nullptr;
+    bool m_snappedDeviations = false;
+};
+
+using WzGsViewImplPtr = WzSmartPtr<WzGsViewImpl>;

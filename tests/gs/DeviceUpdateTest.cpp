@@ -1,0 +1,304 @@
+// The device's update of a frame: which views are regenerated and drawn, in
+// which order, with what flags, and what happens when a pass fails or asks to
+// stop.
+
+#include <vector>
+
+#include "gs/support/GsFixture.h"
+#include "support/WzTestSupport.h"
+
+using namespace gstest;
+
+namespace
+{
+const WzGsDCRect kUpdateOutput{{0, 0}, {800, 600}};
+}  // namespace
+
+class DeviceUpdateTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        device->setUserGiContext(&context);
+    }
+    // Views named "A", "B", ... added in order, side by side with gaps between
+    // them (areas that touch count as overlapping), then the output size.
+    std::vector<WzSmartPtr<GsRecordingView>> addViews(int n)
+    {
+        std::vector<WzSmartPtr<GsRecordingView>> views;
+        for (int i = 0; i < n; ++i)
+        {
+            views.push_back(addView(std::string(1, static_cast<char>('A' + i))));
+            views.back()->setViewport(WzGePoint2d(0.25 * i, 0.0), WzGePoint2d(0.25 * i + 0.2, 1.0));
+        }
+        device->onSize(kUpdateOutput);
+        return views;
+    }
+};
+
+TEST_F(GsTest, DeviceWithoutViewsIsInvalidUntilTheFirstUpdate)
+{
+    EXPECT_FALSE(device->isValid());
+    WzGsDCRect updated{{1, 1}, {1, 1}};
+    device->onSize(WzGsDCRect{{640, 480}, {0, 0}});
+    device->update(&updated);
+    EXPECT_TRUE(device->isValid());
+    // The output rectangle in ascending order.
+    EXPECT_EQ(updated, (WzGsDCRect{{0, 0}, {640, 480}}));
+}
+
+TEST_F(DeviceUpdateTest, GeometryPassesThenScreenPassesInListOrder)
+{
+    const auto views = addViews(3);
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry A", "geometry B", "geometry C", "screen A", "screen B",
+                                                   "screen C"}));
+    // Three views regenerated together share the pass; the flag is restored after.
+    EXPECT_EQ(log.multiViewDuringPass, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(device->flags() & kGsDeviceMultiViewPass, 0u);
+    EXPECT_TRUE(device->isValid());
+    for (const auto& v : views) EXPECT_TRUE(v->isValid());
+    EXPECT_EQ(device->lastUpdateFailure().code, 0);
+
+    // Nothing out of date: nothing drawn.
+    log.clear();
+    device->update();
+    EXPECT_TRUE(log.calls.empty());
+
+    // One view invalidated: only it is regenerated, without the shared pass.
+    views[1]->invalidate();
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry B", "screen B"}));
+    EXPECT_EQ(log.multiViewDuringPass, (std::vector<bool>{false}));
+}
+
+TEST_F(DeviceUpdateTest, SingleStepDevicesUpdateEachViewOnce)
+{
+    device->partialUpdates = false;
+    for (int n : {1, 2})
+    {
+        SCOPED_TRACE(n);
+        device->eraseAllViews();
+        log.clear();
+        addViews(n);
+        device->update();
+        std::vector<std::string> expected{"update A"};
+        if (n == 2) expected.push_back("update B");
+        EXPECT_EQ(log.calls, expected);
+        EXPECT_EQ(log.multiViewDuringPass, std::vector<bool>(n, n == 2));
+        EXPECT_EQ(device->flags() & kGsDeviceMultiViewPass, 0u);
+        EXPECT_TRUE(device->isValid());
+    }
+}
+
+TEST_F(DeviceUpdateTest, AViewWhosePassThrowsIsRecordedAndTheNextStillDrawn)
+{
+    const auto views = addViews(3);
+    views[1]->throwInGeometry = eInvalidInput;
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry A", "geometry B", "geometry C", "screen A", "screen B",
+                                                   "screen C"}));
+    const WzGsUpdateFailure& failure = device->lastUpdateFailure();
+    EXPECT_EQ(failure.code, eInvalidInput);
+    EXPECT_EQ(wztest::narrow(failure.text), "Invalid input");
+    ASSERT_EQ(failure.failedViews.size(), 1u);
+    EXPECT_EQ(failure.failedViews[0].get(), views[1].get());
+    // The device is left valid, with no rectangle out of date.
+    EXPECT_FALSE(device->hasInvalidRects(kGsAllOverlays));
+    EXPECT_EQ(device->flags() & (kGsDeviceInvalid | kGsDeviceMultiViewPass), 0u);
+
+    // A failing screen pass is recorded the same way; the next update starts afresh.
+    views[1]->throwInGeometry = 0;
+    views[0]->throwInScreen = eNotApplicable;
+    device->invalidate();
+    log.clear();
+    device->update();
+    EXPECT_EQ(device->lastUpdateFailure().code, eNotApplicable);
+    EXPECT_EQ(log.calls.back(), "screen C");
+    views[0]->throwInScreen = 0;
+    device->invalidate();
+    device->update();
+    EXPECT_EQ(device->lastUpdateFailure().code, 0);
+    EXPECT_TRUE(device->lastUpdateFailure().failedViews.empty());
+}
+
+TEST_F(DeviceUpdateTest, AnAbortBetweenViewsKeepsTheRestForTheNextUpdate)
+{
+    const auto views = addViews(3);
+    device->update();
+    auto invalidateAll = [&] {
+        for (const auto& v : views) v->invalidate();
+        log.clear();
+    };
+
+    // Asked to stop during A's geometry pass: the views already collected are
+    // still regenerated, the screen pass stops before drawing anything, and
+    // everything stays out of date.
+    invalidateAll();
+    views[0]->abortAfterGeometry = &context;
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry A", "geometry B", "geometry C"}));
+    EXPECT_FALSE(device->isValid());
+    EXPECT_TRUE(device->hasInvalidRects(kGsAllOverlays));
+    for (const auto& v : views) EXPECT_FALSE(v->isValid());
+
+    // B stops the screen pass after itself: A drawn, B marked for another
+    // pass, C untouched.
+    views[0]->abortAfterGeometry = nullptr;
+    views[1]->abortAfterScreen = &context;
+    context.abort = false;
+    log.clear();
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry A", "geometry B", "geometry C", "screen A", "screen B"}));
+    EXPECT_EQ(views[0]->flags() & (kGsViewInvalid | kGsViewRegenNeeded), 0u);
+    EXPECT_EQ(views[1]->flags() & (kGsViewInvalid | kGsViewRegenNeeded), kGsViewInvalid | kGsViewRegenNeeded);
+    EXPECT_NE(views[2]->flags() & kGsViewInvalid, 0u);
+
+    views[1]->abortAfterScreen = nullptr;
+    context.abort = false;
+    log.clear();
+    // The aborted update kept its invalid rectangles, A's among them, so A is
+    // drawn again with the others.
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry A", "geometry B", "geometry C", "screen A", "screen B",
+                                                   "screen C"}));
+    EXPECT_TRUE(device->isValid());
+    EXPECT_FALSE(device->hasInvalidRects(kGsAllOverlays));
+}
+
+TEST_F(DeviceUpdateTest, HiddenAndOffDeviceViewsBecomeValidWithoutBeingDrawn)
+{
+    const auto views = addViews(2);
+    views[0]->hide();
+    // B lies wholly right of the output: regenerated, not drawn.
+    views[1]->setViewport(WzGePoint2d(2.0, 0.0), WzGePoint2d(3.0, 1.0));
+    EXPECT_FALSE(views[1]->isViewportOnDevice());
+    device->update();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"geometry B"}));
+    EXPECT_TRUE(views[1]->isValid());
+    EXPECT_EQ(views[0]->flags() & kGsViewInvalid, 0u);
+}
+
+TEST_F(DeviceUpdateTest, BackgroundAndPaletteInvalidateOnlyOnAChange)
+{
+    const auto views = addViews(2);
+    std::vector<std::uint32_t> palette(256);
+    for (std::uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    device->setLogicalPalette(palette.data(), 256);
+    EXPECT_TRUE(device->setBackgroundColor(0x123456));
+    device->update();
+    ASSERT_TRUE(device->isValid());
+
+    EXPECT_TRUE(device->setBackgroundColor(0x123456));
+    device->setLogicalPalette(palette.data(), 256);
+    EXPECT_TRUE(device->isValid());
+
+    palette[7] = 0xFF;
+    device->setLogicalPalette(palette.data(), 256);
+    EXPECT_FALSE(device->isValid());
+    for (const auto& v : views) EXPECT_FALSE(v->isValid());
+    std::uint32_t count = 0;
+    EXPECT_EQ(device->logicalPalette(count)[7], 0xFFu);
+    EXPECT_EQ(count, 256u);
+    EXPECT_EQ(device->backgroundForPalette(), 0x123456u);
+
+    device->update();
+    EXPECT_TRUE(device->setBackgroundColor(0));
+    for (const auto& v : views) EXPECT_FALSE(v->isValid());
+}
+
+TEST_F(DeviceUpdateTest, SizeAndFlipReachEveryView)
+{
+    const auto views = addViews(2);
+    device->update();
+    struct Case
+    {
+        WzGsDCRect rect;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {
+        {{{0, 600}, {800, 0}}, false, true},
+        {{{800, 0}, {0, 600}}, true, false},
+        {{{10, 20}, {300, 400}}, false, false},
+        {{{300, 400}, {10, 20}}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        device->onSize(c.rect);
+        WzGsDCRect stored;
+        device->getSize(stored);
+        EXPECT_EQ(stored, c.rect);
+        EXPECT_FALSE(device->isValid());
+        for (const auto& v : views)
+        {
+            WzGsDCRect vr;
+            v->viewport(vr);
+            EXPECT_EQ(vr, c.rect);
+            EXPECT_EQ(v->deviceFlipX(), c.flipX);
+            EXPECT_EQ(v->deviceFlipY(), c.flipY);
+            // A device that sets rectangle and flip together never turns its views.
+            EXPECT_EQ(v->deviceOrientation(), 0);
+        }
+        device->update();
+    }
+    device->onSizeReal(WzGsDCRectDouble{{-2.5, 2.5}, {3e10, -3e10}});
+    WzGsDCRect stored;
+    device->getSize(stored);
+    EXPECT_EQ(stored, (WzGsDCRect{{-3, 3}, {2147483647, -2147483647 - 1}}));
+}
+
+TEST_F(DeviceUpdateTest, ViewListEditsInvalidateTheViewsArea)
+{
+    auto views = addViews(2);
+    device->update();
+    // Adding a view already in the list changes nothing.
+    device->addView(views[0].get());
+    EXPECT_EQ(device->numViews(), 2u);
+    EXPECT_TRUE(device->isValid());
+
+    EXPECT_FALSE(device->eraseViewAt(device->numViews()));
+    // A view not in the list: true, and its area is still invalidated.
+    const auto stranger = newView("S");
+    stranger->setViewport(WzGePoint2d(0.5, 0.5), WzGePoint2d(0.75, 1.0));
+    stranger->setViewport(kUpdateOutput);
+    EXPECT_TRUE(device->eraseView(stranger.get()));
+    WzGsDCRect area;
+    stranger->screenRectInt(area);
+    EXPECT_EQ(device->invalidRects(0), std::vector<WzGsDCRect>{area});
+
+    device->update();
+    EXPECT_TRUE(device->eraseView(views[1].get()));
+    EXPECT_EQ(device->numViews(), 1u);
+    views[1]->screenRectInt(area);
+    EXPECT_EQ(device->invalidRects(0), std::vector<WzGsDCRect>{area});
+
+    // A view of another device is refused; so is an insertion past the end.
+    const WzGsDevicePtr other = s_pModule->createDevice();
+    const WzSmartPtr<WzGsView> foreign = other->createView();
+    EXPECT_EQ(wztest::thrownCode([&] { device->addView(foreign.get()); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([&] { device->insertView(5, stranger.get()); }), eInvalidIndex);
+    EXPECT_EQ(device->numViews(), 1u);
+    device->insertView(0, stranger.get());
+    EXPECT_EQ(device->viewAt(0), stranger.get());
+    EXPECT_EQ(device->viewAt(2), nullptr);
+}
+
+TEST_F(DeviceUpdateTest, PaperScaleAndViewportApplicationDataFlags)
+{
+    const auto views = addViews(2);
+    device->update();
+    EXPECT_EQ(device->flags() & (kGsDevicePaperScale | kGsDeviceViewportAppData), 0u);
+    views[1]->setPaperScaleRatio(1.0 + 2e-10);
+    ViewClientInfo info;
+    info.viewportObject = WzDbObjectId(reinterpret_cast<WzDbStub*>(0x1000));
+    const auto withObject = addView("V", &info);
+    context.appData = [](WzDbObjectId id) { return !id.isNull(); };
+    device->update();
+    EXPECT_NE(device->flags() & kGsDevicePaperScale, 0u);
+    EXPECT_NE(device->flags() & kGsDeviceViewportAppData, 0u);
+    views[1]->setPaperScaleRatio(1.0 + 5e-11);
+    context.appData = nullptr;
+    device->update();
+    EXPECT_EQ(device->flags() & (kGsDevicePaperScale | kGsDeviceViewportAppData), 0u);
+}

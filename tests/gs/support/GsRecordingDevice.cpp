@@ -1,0 +1,75 @@
+#include "gs/support/GsRecordingDevice.h"
+
+#include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace gstest
+{
+GsCallLog* GsRecordingModule::s_pLog = nullptr;
+
+void GsRecordingView::record(const char* what)
+{
+    if (m_pLog) m_pLog->calls.push_back(std::string(what) + " " + name);
+}
+
+void GsRecordingView::geometryPass()
+{
+    record("geometry");
+    if (m_pLog && device()) m_pLog->multiViewDuringPass.push_back((device()->flags() & kGsDeviceMultiViewPass) != 0);
+    if (throwInGeometry) throw WzError(throwInGeometry);
+    if (abortAfterGeometry) abortAfterGeometry->abort = true;
+}
+
+void GsRecordingView::screenPass()
+{
+    record("screen");
+    if (throwInScreen) throw WzError(throwInScreen);
+    if (abortAfterScreen) abortAfterScreen->abort = true;
+}
+
+void GsRecordingView::updateView()
+{
+    record("update");
+    if (m_pLog && device()) m_pLog->multiViewDuringPass.push_back((device()->flags() & kGsDeviceMultiViewPass) != 0);
+    if (throwInGeometry) throw WzError(throwInGeometry);
+    // A single-step update leaves the view valid unless asked to stop.
+    setFlags(flags() & ~(kGsViewInvalid | kGsViewRegenNeeded));
+    if (abortAfterGeometry) abortAfterGeometry->abort = true;
+}
+
+void GsRecordingDevice::onOverlayAdded(std::uint32_t overlay)
+{
+    if (m_pLog) m_pLog->calls.push_back("overlay+ " + std::to_string(overlay));
+}
+
+void GsRecordingDevice::onOverlayRemoved(std::uint32_t overlay)
+{
+    if (m_pLog) m_pLog->calls.push_back("overlay- " + std::to_string(overlay));
+}
+
+WzSmartPtr<WzGsBaseVectorizeDevice> GsRecordingModule::createDeviceObject()
+{
+    return WzRxObjectImpl<GsRecordingDevice, WzGsBaseVectorizeDevice>::createObject(s_pLog);
+}
+
+WzSmartPtr<WzGsViewImpl> GsRecordingModule::createViewObject(const ViewClientInfo*, bool)
+{
+    return WzRxObjectImpl<GsRecordingView, WzGsViewImpl>::createObject(s_pLog);
+}
+
+namespace
+{
+const char16_t kRecordingModuleName[] = u"GsRecording.hvv";
+}
+
+GsRecordingModule* loadRecordingModule()
+{
+    WzRxModule* p = getOrCreateModule(WzString(kRecordingModuleName), &wzCreateStaticModule<GsRecordingModule>);
+    return dynamic_cast<GsRecordingModule*>(p);
+}
+
+void unloadRecordingModule()
+{
+    if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(kRecordingModuleName));
+}
+}  // namespace gstest

@@ -1,0 +1,102 @@
+#pragma once
+// A device module whose devices and views write down what the graphics
+// system asks of them, for the graphics-system suites: pass calls in order
+// (with the device's multi-view flag as the pass saw it), overlay
+// notifications, and switches that make a pass throw or ask the next pass to
+// stop. A context whose answers the tests set goes with it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+
+namespace gstest
+{
+// What the recording devices and views were asked, in order. Entries read
+// "geometry <view>", "screen <view>", "update <view>" (a view's single-step
+// update), "overlay+ <n>", "overlay- <n>"; <view> is the view's name.
+struct GsCallLog
+{
+    std::vector<std::string> calls;
+    // The device's multi-view pass flag (0x400) during each geometry pass.
+    std::vector<bool> multiViewDuringPass;
+    void clear()
+    {
+        calls.clear();
+        multiViewDuringPass.clear();
+    }
+};
+
+// A drawing context whose abort, application-data, mode and circle zoom
+// answers the tests choose.
+class GsTestContext : public WzGiContext
+{
+public:
+    bool contextRegenAbort() const override { return abort; }
+    bool hasSynergyData(WzDbObjectId id) const override { return appData ? appData(id) : false; }
+    bool firstFlag() const override { return modeSwitch; }
+    std::int32_t circleZoomPercent(WzDbObjectId) const override { return circleZoom; }
+
+    bool abort = false;
+    std::function<bool(WzDbObjectId)> appData;
+    bool modeSwitch = false;
+    std::int32_t circleZoom = 100;
+};
+
+class GsRecordingView : public WzGsViewImpl
+{
+public:
+    explicit GsRecordingView(GsCallLog* pLog) : m_pLog(pLog) {}
+
+    void geometryPass() override;
+    void screenPass() override;
+    void updateView() override;
+
+    std::string name = "?";
+    // The pass of this kind throws WzError(code) when code is not 0.
+    WzResult throwInGeometry = 0;
+    WzResult throwInScreen = 0;
+    // After its geometry (screen) pass the view asks the context to stop.
+    GsTestContext* abortAfterGeometry = nullptr;
+    GsTestContext* abortAfterScreen = nullptr;
+
+private:
+    void record(const char* what);
+    GsCallLog* m_pLog;
+};
+
+class GsRecordingDevice : public WzGsBaseVectorizeDevice
+{
+public:
+    explicit GsRecordingDevice(GsCallLog* pLog) : m_pLog(pLog) {}
+    bool supportsPartialUpdate() const override { return partialUpdates; }
+    void onOverlayAdded(std::uint32_t overlay) override;
+    void onOverlayRemoved(std::uint32_t overlay) override;
+
+    bool partialUpdates = true;
+
+private:
+    GsCallLog* m_pLog;
+};
+
+class GsRecordingModule : public WzGsBaseModule
+{
+public:
+    // The log the module's devices and views write to (one per test fixture).
+    static GsCallLog* s_pLog;
+
+protected:
+    WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;
+    WzSmartPtr<WzGsViewImpl> createViewObject(const ViewClientInfo* pInfo, bool flag) override;
+};
+
+// Loads (and starts) the recording module under its name; the module then
+// holds the graphics system module.
+GsRecordingModule* loadRecordingModule();
+// Unloads it (and with it the graphics system module when nothing else holds it).
+void unloadRecordingModule();
+}  // namespace gstest
