@@ -315,3 +315,20 @@ TEST_F(ViewLifecycleTest, ViewportIndexIsCachedForTheLastModel)
     EXPECT_EQ(view->viewportIndexFor(a), 9u);
     EXPECT_EQ(view->viewportIndexFor(nullptr), view->localIndex());
 }
+
+TEST_F(ViewLifecycleTest, AViewOutlivingItsDeviceForgetsIt)
+{
+    WzGsDevicePtr other = s_pModule->createDevice();
+    WzSmartPtr<WzGsView> loose = other->createView();
+    auto* v = dynamic_cast<WzGsViewImpl*>(loose.get());
+    ASSERT_NE(v, nullptr);
+    other->addView(v);
+    EXPECT_EQ(v->device(), other.get());
+    other = nullptr;
+    EXPECT_EQ(v->device(), nullptr);
+    // Invalidating and destroying the view no longer reach the device.
+    v->setFlags(v->flags() & ~kGsViewInvalid);
+    v->invalidate();
+    EXPECT_NE(v->flags() & kGsViewInvalid, 0u);
+    loose = nullptr;
+}
