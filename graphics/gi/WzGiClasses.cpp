@@ -7,6 +7,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiVariant.h"
+#include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"

@@ -309,11 +309,24 @@ void WzGsViewImpl::setBackClip(double distance)
 
 // --- matrices ------------------------------------------------------------------------------
 
+void WzGsViewImpl::eyeAxes(WzGeVector3d& xAxis, WzGeVector3d& yAxis) const
+{
+    // The stored up vector keeps its length and may lean towards the view
+    // direction; the eye system uses unit axes so that neither scales nor
+    // shears the picture.
+    xAxis = m_xVector;
+    xAxis.normalizeGetLength(1e-300);
+    yAxis = m_eyeVector.crossProduct(xAxis);
+    yAxis.normalizeGetLength(1e-300);
+}
+
 const WzGeMatrix3d& WzGsViewImpl::eyeToWorld() const
 {
     if (!(m_flags & kGsViewEyeToWorldValid))
     {
-        m_eyeToWorldCache.setCoordSystem(m_target, m_xVector, m_upVector, m_eyeVector);
+        WzGeVector3d x, y;
+        eyeAxes(x, y);
+        m_eyeToWorldCache.setCoordSystem(m_target, x, y, m_eyeVector);
         m_flags |= kGsViewEyeToWorldValid;
     }
     return m_eyeToWorldCache;
@@ -705,9 +718,8 @@ void WzGsViewImpl::zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxP
                                     {minPt.x, maxPt.y, maxPt.z},
                                     {maxPt.x, minPt.y, maxPt.z},
                                     {maxPt.x, maxPt.y, minPt.z}};
-    WzGeVector3d xn = m_xVector, yn = m_upVector;
-    xn.normalizeGetLength(1e-300);
-    yn.normalizeGetLength(1e-300);
+    WzGeVector3d xn, yn;
+    eyeAxes(xn, yn);
     WzGeVector3d shift;
     double newWidth = 0.0, newHeight = 0.0;
     if (!isPerspective())
@@ -755,8 +767,7 @@ void WzGsViewImpl::zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxP
         const double t2 = ((pze - pzc) * ty + (pye - pyc)) / (2.0 * ty);
         const double Y = pyc + t2 * ty, Zy = pzc + t2;
         const double Z = std::max(Zx, Zy);
-        WzGePoint3d P(X, Y, Z);
-        P.transformBy(eyeToWorld());
+        const WzGePoint3d P = m_target + xn * X + yn * Y + m_eyeVector * Z;
         const double dz = (P - m_target).dotProduct(m_eyeVector);
         const WzGePoint3d onPlane = P - m_eyeVector * dz;
         shift = onPlane - m_target;
@@ -790,9 +801,8 @@ void WzGsViewImpl::zoomWindow(const WzGePoint2d& lowerLeft, const WzGePoint2d& u
         return;
     }
     const double w = std::fabs(p2.x - p1.x), h = std::fabs(p2.y - p1.y);
-    WzGeVector3d xn = m_xVector, yn = m_upVector;
-    xn.normalizeGetLength(1e-300);
-    yn.normalizeGetLength(1e-300);
+    WzGeVector3d xn, yn;
+    eyeAxes(xn, yn);
     const WzGeVector3d shift = xn * (std::min(p1.x, p2.x) + w / 2.0) + yn * (std::min(p1.y, p2.y) + h / 2.0);
     if (!camFinite(shift) || !(w > 0.0 || h > 0.0)) return;
     zoomToField(shift, w, h);
@@ -814,9 +824,8 @@ int camFrustumPlanes(const WzGsViewImpl& v, CamPlane planes[4])
 {
     const double f = v.focalLength();
     const WzGePoint3d apex = v.target() + v.eyeVector() * f;
-    WzGeVector3d up = v.upVector(), side = v.xVector();
-    up.normalizeGetLength(1e-300);
-    side.normalizeGetLength(1e-300);
+    WzGeVector3d side, up;
+    v.eyeAxes(side, up);
     const WzGeVector3d dir = -v.eyeVector();
     const double hx = v.effectiveFieldWidth() / 2.0 / f, hy = v.effectiveFieldHeight() / 2.0 / f;
     const WzGeVector3d edges[4][2] = {{dir + side * hx, up}, {dir - side * hx, -up}, {dir + up * hy, -side},

@@ -20,6 +20,7 @@
 #include "graphics/gs/WzGsView.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
+#include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzMutex.h"
 
@@ -30,7 +31,6 @@ class WzGsBaseModelLocalIds;
 class WzGsBaseModule;
 class WzGsBaseVectorizeDevice;
 class WzGiVisualStyle;
-class WzGiVisualStyleDataContainer;
 class WzGsTransientViewportDrawable;
 
 // An entry of a view's drawable list.
@@ -148,6 +148,9 @@ class WzGsViewImpl : public WzGsView
     virtual WzGeMatrix3d screenMatrix() const;
     virtual WzGeMatrix3d worldToDeviceMatrix() const { return worldToDeviceMatrix(0); }
     using WzGsView::worldToDeviceMatrix;
+    // The eye system's unit axes: x along xVector, y the up direction seen
+    // on the screen (perpendicular to the view direction).
+    void eyeAxes(WzGeVector3d& xAxis, WzGeVector3d& yAxis) const;
     const WzGeMatrix3d& eyeToWorld() const;
     const WzGeMatrix3d& worldToEye() const;
     WzGeMatrix3d perspectiveMatrix() const;
@@ -252,6 +255,16 @@ class WzGsViewImpl : public WzGsView
     virtual WzDbObjectId background() const { return m_background; }
     virtual void setVisualStyle(WzDbObjectId id);
     virtual WzDbObjectId visualStyle() const { return m_visualStyle; }
+    // A visual style given as data, kept in the view's transient drawable.
+    virtual void setVisualStyle(const WzGiVisualStyle& style);
+    virtual bool visualStyleData(WzGiVisualStyle& style) const;
+    WzGsTransientViewportDrawable* transientDrawable() const noexcept { return m_transientDrawable.get(); }
+    // Makes the properties object on first use (WzError 255 while its class is
+    // not registered); true when it exists.
+    bool updateProperties(std::uint32_t selection);
+    WzRxObjectPtr propertiesObjectRef() const;
+    // The context's application-data answer for the view's viewport object.
+    bool viewportHasAppData() const;
 
     // --- lineweights ---
     virtual void setLineweightToDcScale(double scale);
@@ -384,7 +397,7 @@ private:
     WzRxObjectPtr m_propertiesObject;
     WzDbObjectId m_background;
     WzDbObjectId m_visualStyle;
-    WzRxObjectPtr m_transientDrawable;
+    WzSmartPtr<WzGsTransientViewportDrawable> m_transientDrawable;
     std::uint32_t m_viewOption = 1;
     mutable WzGsOverlayDataContainer<GsViewOverlayData> m_overlays;
     WzGsBaseVectorizeDevice* m_pDevice = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+// Drawables of the graphics system that never reach a database: the one a
+// view keeps for the background and visual style it was given directly, and
+// the one a model keeps for its visual style value.
+
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiVisualStyle.h"
+
+class WzGsViewImpl;
+
+class WzGsTransientVisualStyleDrawable : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+
+    // The visual style value, null until one is given.
+    WzGiVisualStyleDataContainer* container() const noexcept { return m_container.get(); }
+    WzGiVisualStyleDataContainer& ensureContainer();
+
+private:
+    WzGsNode* m_pNode = nullptr;
+    WzSmartPtr<WzGiVisualStyleDataContainer> m_container;
+};
+
+class WzGsTransientViewportDrawable : public WzGsTransientVisualStyleDrawable
+{
+public:
+    explicit WzGsTransientViewportDrawable(WzGsViewImpl* pView) : m_pView(pView) {}
+    WzGsViewImpl* view() const noexcept { return m_pView; }
+
+private:
+    WzGsViewImpl* m_pView;
+};

@@ -1,0 +1,67 @@
+// The background and visual style a view uses when it shows no database
+// viewport, and the properties object that gathers them for drawing.
+
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gs/view/WzGsTransientViewportDrawable.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+
+namespace
+{
+// The class registered under a name, or null.
+WzRxClass* propsClassNamed(const char16_t* name)
+{
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    const WzRxObjectPtr pEntry = pDict ? pDict->getAt(WzString(name)) : WzRxObjectPtr();
+    return dynamic_cast<WzRxClass*>(pEntry.get());
+}
+}  // namespace
+
+void WzGsViewImpl::setVisualStyle(const WzGiVisualStyle& style)
+{
+    if (!m_transientDrawable)
+        m_transientDrawable = WzRxObjectImpl<WzGsTransientViewportDrawable>::createObject(this);
+    if (const WzGiVisualStyleDataContainer* p = m_transientDrawable->container())
+        if (p->isEqualTo(style)) return;
+    m_transientDrawable->ensureContainer().set(style);
+    invalidate();
+}
+
+bool WzGsViewImpl::visualStyleData(WzGiVisualStyle& style) const
+{
+    if (m_transientDrawable && m_transientDrawable->container())
+    {
+        style.set(*m_transientDrawable->container());
+        return true;
+    }
+    WzGiContext* pContext = userGiContext();
+    if (m_visualStyle.isNull() || !pContext) return false;
+    const WzGiDrawablePtr pObject = pContext->openDrawable(m_visualStyle);
+    // The collector of a visual style object's attributes comes with the
+    // graphics system's traits classes.
+    if (!propsClassNamed(u"WzGiVisualStyleTraitsImpl")) rxThrowNotInitialized();
+    return false;
+}
+
+bool WzGsViewImpl::updateProperties(std::uint32_t)
+{
+    if (!m_propertiesObject)
+    {
+        WzRxClass* pClass = propsClassNamed(u"WzGsViewportProperties");
+        if (!pClass) rxThrowNotInitialized();
+        m_propertiesObject = rxCreateObjectOf(pClass);
+    }
+    return static_cast<bool>(m_propertiesObject);
+}
+
+WzRxObjectPtr WzGsViewImpl::propertiesObjectRef() const
+{
+    return m_propertiesObject;
+}
+
+bool WzGsViewImpl::viewportHasAppData() const
+{
+    WzGiContext* pContext = userGiContext();
+    return pContext && pContext->hasSynergyData(m_clientInfo.viewportObject);
+}

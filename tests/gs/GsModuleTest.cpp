@@ -1,0 +1,115 @@
+// The device module base and the graphics system module: factories, module
+// reactors, and the graphics system module kept loaded while any device
+// module uses it.
+
+#include <string>
+#include <vector>
+
+#include "graphics/gs/module/WzGsModuleObject.h"
+#include "gs/support/GsFixture.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "support/WzTestSupport.h"
+
+using namespace gstest;
+
+namespace
+{
+class NoteReactor : public WzGsModuleReactor
+{
+public:
+    void onViewCreated(WzGsView* pView) override
+    {
+        notes.push_back(name + " created");
+        if (pRemove) pModule->removeReactor(pRemove);
+        (void)pView;
+    }
+    void onViewDestroying(WzGsView*) override { notes.push_back(name + " destroying"); }
+    void onModuleUnloading(WzGsModule*) override { notes.push_back(name + " unloading"); }
+
+    std::string name;
+    std::vector<std::string>& notes;
+    WzGsBaseModule* pModule = nullptr;
+    WzGsModuleReactor* pRemove = nullptr;
+    explicit NoteReactor(std::vector<std::string>& n) : notes(n) {}
+};
+
+WzSmartPtr<NoteReactor> makeReactor(const std::string& name, std::vector<std::string>& notes)
+{
+    WzSmartPtr<NoteReactor> r = WzRxObjectImpl<NoteReactor>::createObject(notes);
+    r->name = name;
+    return r;
+}
+}  // namespace
+
+TEST_F(GsTest, DevicesAndViewsKnowTheirModule)
+{
+    EXPECT_EQ(device->module(), s_pModule);
+    const auto v = newView("A");
+    EXPECT_EQ(v->module(), s_pModule);
+    EXPECT_EQ(v->device(), device.get());
+    EXPECT_EQ(s_pModule->createBitmapDevice(), nullptr);
+    // The classes are registered under their parents.
+    ASSERT_NE(WzGsBaseVectorizeDevice::desc(), nullptr);
+    EXPECT_EQ(WzGsBaseVectorizeDevice::desc()->parentClass(), WzGsDevice::desc());
+    EXPECT_EQ(WzGsViewImpl::desc()->parentClass(), WzGsView::desc());
+    EXPECT_EQ(WzGsBaseModule::desc()->parentClass(), WzGsModule::desc());
+    // The module answers its own class with itself.
+    const WzSmartPtr<WzGsBaseModule> asBase = checkedCast<WzGsBaseModule>(s_pModule);
+    EXPECT_EQ(asBase.get(), static_cast<WzGsBaseModule*>(s_pModule));
+}
+
+TEST_F(GsTest, ModuleReactorsHearViewsComeAndGo)
+{
+    std::vector<std::string> notes;
+    const auto a = makeReactor("a", notes);
+    const auto b = makeReactor("b", notes);
+    s_pModule->addReactor(a.get());
+    s_pModule->addReactor(a.get());
+    s_pModule->addReactor(b.get());
+    EXPECT_EQ(s_pModule->numReactors(), 2u);
+    s_pModule->removeReactor(makeReactor("stranger", notes).get());
+    EXPECT_EQ(s_pModule->numReactors(), 2u);
+
+    WzSmartPtr<GsRecordingView> v = newView("V");
+    EXPECT_EQ(notes, (std::vector<std::string>{"a created", "b created"}));
+    notes.clear();
+    v = nullptr;
+    EXPECT_EQ(notes, (std::vector<std::string>{"a destroying", "b destroying"}));
+
+    // A reactor that removes a later one in its call: the later one is not called.
+    notes.clear();
+    a->pModule = s_pModule;
+    a->pRemove = b.get();
+    v = newView("W");
+    EXPECT_EQ(notes, std::vector<std::string>{"a created"});
+    EXPECT_EQ(s_pModule->numReactors(), 1u);
+    s_pModule->removeReactor(a.get());
+    EXPECT_EQ(s_pModule->numReactors(), 0u);
+}
+
+TEST(GsModuleLifetimeTest, TheGraphicsSystemModuleLivesWhileADeviceModuleUsesIt)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services;
+    ASSERT_TRUE(rxInitialize(&services));
+    EXPECT_EQ(gsModule(), nullptr);
+    // Releasing before anything took the module is refused.
+    EXPECT_EQ(wztest::thrownCode([] { releaseGsModule(); }), eNotInitializedYet);
+    WzRxModule* first = getOrCreateModule(WzString(u"First.hvv"), &wzCreateStaticModule<GsRecordingModule>);
+    WzRxModule* second = getOrCreateModule(WzString(u"Second.hvv"), &wzCreateStaticModule<GsRecordingModule>);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(gsModule(), nullptr);
+    EXPECT_EQ(gsModule()->referenceCount(), 2u);
+    EXPECT_NE(WzGsViewImpl::desc(), nullptr);
+    std::vector<std::string> notes;
+    const auto r = makeReactor("r", notes);
+    dynamic_cast<GsRecordingModule*>(first)->addReactor(r.get());
+    rxDynamicLinker()->unloadModule(WzString(u"First.hvv"));
+    EXPECT_EQ(notes, std::vector<std::string>{"r unloading"});
+    ASSERT_NE(gsModule(), nullptr);
+    EXPECT_NE(WzGsViewImpl::desc(), nullptr);
+    rxDynamicLinker()->unloadModule(WzString(u"Second.hvv"));
+    EXPECT_EQ(gsModule(), nullptr);
+    EXPECT_EQ(WzGsViewImpl::desc(), nullptr);
+    rxUninitialize();
+}
