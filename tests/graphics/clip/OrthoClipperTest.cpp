@@ -54,11 +54,12 @@ protected:
 
 TEST_F(ClipNodeTest, RegisteredFormsCreateAndPassThrough)
 {
+    // The entry points outlive the nodes, whose destruction resets them.
+    WzGiConveyorEntryPoint a, b;
     auto pRemover = clipTestCreate<WzGiHLRemover>();
     auto pPerspective = clipTestCreate<WzGiPerspectivePreprocessor>();
     ASSERT_TRUE(pRemover);
     ASSERT_TRUE(pPerspective);
-    WzGiConveyorEntryPoint a, b;
     pRemover->input().addSource(a);
     pPerspective->input().addSource(b);
     pRemover->enable(true);
