@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "gs/support/GsFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -301,4 +302,95 @@ TEST_F(DeviceUpdateTest, PaperScaleAndViewportApplicationDataFlags)
     context.appData = nullptr;
     device->update();
     EXPECT_EQ(device->flags() & (kGsDevicePaperScale | kGsDeviceViewportAppData), 0u);
+}
+
+namespace
+{
+class LooseUpdateDrawable : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+};
+}  // namespace
+
+TEST_F(DeviceUpdateTest, DrawablesKeptInRenderTypeOrderWithFlag2)
+{
+    const auto views = addViews(1);
+    device->setFlags(device->flags() | kGsDeviceSortRenderTypes);
+    std::vector<WzGsModelPtr> models;
+    std::vector<WzGiDrawablePtr> drawables;
+    for (std::int32_t type : {0, -3, 1, -3})
+    {
+        models.push_back(device->createModel());
+        dynamic_cast<WzGsBaseModel*>(models.back().get())->setRenderType(type);
+        drawables.push_back(WzRxObjectImpl<LooseUpdateDrawable, WzGiDrawable>::createObject());
+        views[0]->addDrawable(drawables.back().get(), models.back().get());
+    }
+    std::vector<std::int32_t> order;
+    std::vector<const WzGiDrawable*> drawn;
+    for (const DrawableHolder& h : views[0]->drawables())
+    {
+        order.push_back(h.model->renderType());
+        drawn.push_back(h.transientDrawable.get());
+    }
+    EXPECT_EQ(order, (std::vector<std::int32_t>{-3, -3, 0, 1}));
+    // Equal types keep their order of addition.
+    EXPECT_EQ(drawn[0], drawables[1].get());
+    EXPECT_EQ(drawn[1], drawables[3].get());
+    std::vector<WzGsBaseModel*> distinct;
+    views[0]->models(distinct);
+    EXPECT_EQ(distinct.size(), 4u);
+    EXPECT_EQ(wztest::thrownCode([&] {
+                  dynamic_cast<WzGsBaseModel*>(models[0].get())->setRenderType(10);
+              }),
+              eInvalidInput);
+    views[0]->eraseAllDrawables();
+}
+
+TEST_F(DeviceUpdateTest, ModelCompatibilityAndUpdateManagers)
+{
+    const auto views = addViews(1);
+    const WzGsModelPtr model = device->createModel();
+    EXPECT_TRUE(device->isModelCompatible(model.get()));
+    const WzGiDrawablePtr d = WzRxObjectImpl<LooseUpdateDrawable, WzGiDrawable>::createObject();
+    views[0]->addDrawable(d.get(), model.get());
+    EXPECT_EQ(dynamic_cast<WzGsBaseModel*>(model.get())->firstViewDevice(), device.get());
+    const WzGsDevicePtr other = s_pModule->createDevice();
+    auto* otherDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(other.get());
+    EXPECT_TRUE(otherDevice->isModelCompatible(model.get()));
+    otherDevice->setFlags(otherDevice->flags() | kGsDeviceBlockRefNodes);
+    EXPECT_FALSE(otherDevice->isModelCompatible(model.get()));
+    otherDevice->setFlags(otherDevice->flags() | kGsDeviceRasterReserved);
+    otherDevice->setFlags(otherDevice->flags() & ~kGsDeviceBlockRefNodes);
+    EXPECT_TRUE(otherDevice->isModelCompatible(model.get()));
+
+    // A view whose model has not regenerated it refuses update management.
+    const WzRxObjectPtr manager = WzRxObjectImpl<LooseUpdateDrawable, WzGiDrawable>::createObject();
+    EXPECT_EQ(wztest::thrownCode([&] { device->setUpdateManager(manager.get()); }), eNotApplicable);
+    EXPECT_FALSE(device->updateManager(false));
+    device->update();
+    device->setUpdateManager(manager.get());
+    EXPECT_EQ(device->updateManager(false).get(), manager.get());
+    device->setUpdateManager(nullptr);
+    views[0]->eraseAllDrawables();
+}
+
+TEST_F(DeviceUpdateTest, TimedUpdatesAndMultithreadingRequests)
+{
+    addViews(2);
+    device->setOptions(kGsOptionTimedUpdate | kGsOptionRequestMtServices);
+    device->update();
+    EXPECT_GE(device->regenTimeGeometry(), 0.0);
+    EXPECT_GE(device->regenTimeScreen(), 0.0);
+    EXPECT_NEAR(device->regenTimeTotal(), device->regenTimeGeometry() + device->regenTimeScreen(), 1e-9);
+    // No thread pool: no services, whatever is asked.
+    EXPECT_EQ(device->mtServices(), nullptr);
+    // An update with a rectangle drops the one-shot request and the timing.
+    WzGsDCRect r;
+    device->invalidate();
+    device->update(&r);
+    EXPECT_EQ(device->options() & (kGsOptionRequestMtServices | kGsOptionTimedUpdate), 0u);
 }

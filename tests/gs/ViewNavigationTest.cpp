@@ -202,3 +202,13 @@ TEST_F(ViewNavigationTest, OrbitRollPivotAndDolly)
     EXPECT_TRUE(view->target().isEqualTo(WzGePoint3d(2, 2, 1), kTight));
     EXPECT_TRUE(view->upVector().isEqualTo(WzGeVector3d(0, 2, 0)));
 }
+
+TEST_F(ViewNavigationTest, PerspectivePointBoxOnlyCentres)
+{
+    view->setView(WzGePoint3d(0, 0, 80), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 40, 30, 1);
+    view->zoomExtents(WzGePoint3d(5, -7, 0), WzGePoint3d(5, -7, 0));
+    EXPECT_TRUE(view->target().isEqualTo(WzGePoint3d(5, -7, 0), kTight));
+    EXPECT_TRUE(view->position().isEqualTo(WzGePoint3d(5, -7, 80), kTight));
+    EXPECT_EQ(view->storedFieldWidth(), 40);
+    EXPECT_EQ(view->storedFieldHeight(), 30);
+}

@@ -57,6 +57,11 @@ private:
 };
 }  // namespace
 
+WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice&)
+{
+    return WzRxObjectPtr();
+}
+
 WzGsBaseVectorizeDevice::WzGsBaseVectorizeDevice()
     : m_userContext(DummyContext::instance()),
       m_transientManager(WzRxObjectImpl<WzGsTransientManagerImpl, WzRxObject>::createObject(this)),
@@ -211,8 +216,8 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
         {
             if (pUpdatedRect)
                 m_options &= ~kGsOptionRequestMtServices;
-            // No thread-pool service exists, so the multithreading services
-            // stay empty whatever the options ask.
+            else if ((m_options & (kGsOptionRequestMtServices | kGsOptionMtDisplay)) && !m_mtServices)
+                m_mtServices = createMtServices(*this);
             if (!pUpdatedRect && (m_options & kGsOptionTimedUpdate))
             {
                 m_regenTimeTotal = m_regenTimeGeometry = m_regenTimeScreen = 0.0;

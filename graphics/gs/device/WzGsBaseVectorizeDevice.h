@@ -164,6 +164,7 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     void setUserBreak(WzRxObject* pBreak) { m_userBreak = pBreak; }
     bool breakFlag() const noexcept { return m_breakFlag; }
     void setBreakFlag(bool on) noexcept { m_breakFlag = on; }
+    WzRxObject* mtServices() const noexcept { return m_mtServices.get(); }
     // Threads of the last multithreaded regeneration (none run in this system).
     std::uint32_t mtThreadCount() const noexcept { return m_mtThreadCount; }
     // The regeneration time the node cache accumulates (milliseconds).
@@ -218,3 +219,7 @@ private:
 };
 
 using WzGsBaseVectorizeDevicePtr = WzSmartPtr<WzGsBaseVectorizeDevice>;
+
+// The multithreaded regeneration services for a device: none without a
+// thread-pool service, which this system does not have.
+WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice& device);

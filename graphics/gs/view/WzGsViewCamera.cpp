@@ -720,6 +720,13 @@ void WzGsViewImpl::zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxP
                                     {maxPt.x, maxPt.y, minPt.z}};
     WzGeVector3d xn, yn;
     eyeAxes(xn, yn);
+    if (minPt.isEqualTo(maxPt, WzGeSettings::zeroTolerance))
+    {
+        // A point box only centres, in either projection.
+        const WzGeVector3d rel = minPt - m_target;
+        zoomToField(xn * rel.dotProduct(xn) + yn * rel.dotProduct(yn), m_fieldWidth, m_fieldHeight);
+        return;
+    }
     WzGeVector3d shift;
     double newWidth = 0.0, newHeight = 0.0;
     if (!isPerspective())
