@@ -274,3 +274,51 @@ TEST(GsHelpersTest, SlotManagerHandsBackTheLastFreedFirst)
     EXPECT_TRUE(s.isValid(1));
     EXPECT_FALSE(s.isValid(3));
 }
+
+TEST_F(ViewCameraTest, ScreenAndProjectionMatricesByTheirClosedForms)
+{
+    struct Case
+    {
+        WzGsDCRectDouble rect;
+        bool flipX, flipY;
+        WzGePoint2d vpLow, vpHigh;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {800, 600}}, false, false, {0, 0}, {1, 1}},
+        {{{0, 600}, {800, 0}}, false, true, {0.25, 0.5}, {0.75, 1.0}},
+        {{{800, 0}, {0, 600}}, true, false, {0.1, 0.2}, {0.3, 0.9}},
+        {{{-50, 300}, {250, -100}}, true, true, {0.0, 0.0}, {0.5, 0.5}},
+    };
+    for (const Case& c : cases)
+    {
+        view->setViewport(c.rect);
+        view->setDeviceFlip(c.flipX, c.flipY);
+        view->setViewport(c.vpLow, c.vpHigh);
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 12, 9, 0);
+        const double dx = std::fabs(c.rect.m_max.x - c.rect.m_min.x), dy = std::fabs(c.rect.m_max.y - c.rect.m_min.y);
+        const WzGeMatrix3d s = view->screenMatrix();
+        EXPECT_EQ(s(0, 0), c.flipX ? -dx : dx);
+        EXPECT_EQ(s(1, 1), c.flipY ? -dy : dy);
+        EXPECT_EQ(s(2, 2), -dy);
+        EXPECT_EQ(s(0, 3), c.flipX ? std::max(c.rect.m_min.x, c.rect.m_max.x) : std::min(c.rect.m_min.x, c.rect.m_max.x));
+        EXPECT_EQ(s(1, 3), c.flipY ? std::max(c.rect.m_min.y, c.rect.m_max.y) : std::min(c.rect.m_min.y, c.rect.m_max.y));
+        const WzGeMatrix3d p = view->projectionMatrix();
+        const double ew = view->effectiveFieldWidth(), eh = view->effectiveFieldHeight();
+        if (view->deviceOrientation() == 0)
+        {
+            EXPECT_NEAR(p(0, 0), (c.vpHigh.x - c.vpLow.x) / ew, 1e-15);
+            EXPECT_NEAR(p(1, 1), (c.vpHigh.y - c.vpLow.y) / eh, 1e-15);
+        }
+        EXPECT_NEAR(p(0, 3), (c.vpLow.x + c.vpHigh.x) / 2, 1e-15);
+        EXPECT_NEAR(p(1, 3), (c.vpLow.y + c.vpHigh.y) / 2, 1e-15);
+        // Near 0 and far 1 / s: depth scale s.
+        EXPECT_NEAR(p(2, 2), (c.vpHigh.y - c.vpLow.y) / eh, 1e-15);
+        // The field's centre lands on the centre of the view's area.
+        WzGePoint3d centre = WzGePoint3d::kOrigin;
+        centre.transformBy(view->worldToDeviceMatrix());
+        WzGePoint2d a, b;
+        view->screenRect(a, b);
+        EXPECT_NEAR(centre.x, (a.x + b.x) / 2, 1e-9);
+        EXPECT_NEAR(centre.y, (a.y + b.y) / 2, 1e-9);
+    }
+}
