@@ -332,3 +332,13 @@ TEST_F(ViewLifecycleTest, AViewOutlivingItsDeviceForgetsIt)
     EXPECT_NE(v->flags() & kGsViewInvalid, 0u);
     loose = nullptr;
 }
+
+TEST_F(ViewLifecycleTest, SelectionHandsDoublePointsOnWhileSelecting)
+{
+    const WzGsDCPoint points[] = {{10, 20}, {-30, 40}};
+    log.clear();
+    view->select(points, 2, nullptr, 3);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"select A 10,20 -30,40 3 selecting"});
+    EXPECT_EQ(view->flags() & kGsViewSelecting, 0u);
+    EXPECT_EQ(wztest::thrownCode([&] { view->select(points, -1, nullptr, 0); }), eInvalidInput);
+}

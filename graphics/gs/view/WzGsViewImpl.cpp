@@ -301,6 +301,24 @@ std::vector<WzGsDCRect> WzGsViewImpl::overlayInvalidRects(std::uint32_t overlay)
     return out;
 }
 
+void WzGsViewImpl::select(const WzGsDCPoint* pPoints, std::int32_t count, WzRxObject* pReactor, std::int32_t mode)
+{
+    if (count < 0 || (count > 0 && !pPoints)) throw WzError(eInvalidInput);
+    std::vector<WzGePoint2d> points(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) points[i] = WzGePoint2d(pPoints[i].x, pPoints[i].y);
+    m_flags |= kGsViewSelecting;
+    try
+    {
+        selectByPoints(points.data(), count, pReactor, mode);
+    }
+    catch (...)
+    {
+        m_flags &= ~kGsViewSelecting;
+        throw;
+    }
+    m_flags &= ~kGsViewSelecting;
+}
+
 // --- frame rate, frozen layers -----------------------------------------------------------------
 
 void WzGsViewImpl::setFrameRate(double rate)

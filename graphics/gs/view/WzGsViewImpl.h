@@ -188,6 +188,13 @@ class WzGsViewImpl : public WzGsView
     // The holder's drawable (opened by id through the view's context when persistent).
     WzGiDrawablePtr drawableOf(const DrawableHolder& holder) const;
 
+    // --- selection ---
+    // Device points to doubles, with the selecting flag set around the
+    // vectorizing view's selection.
+    virtual void select(const WzGsDCPoint* pPoints, std::int32_t count, WzRxObject* pReactor, std::int32_t mode);
+    virtual void selectByPoints(const WzGePoint2d* /*pPoints*/, std::int32_t /*count*/, WzRxObject* /*pReactor*/,
+                                std::int32_t /*mode*/) {}
+
     // --- passes (supplied by the vectorizing views; nothing here) ---
     virtual void updateView() {}
     virtual void geometryPass() {}

@@ -37,6 +37,17 @@ void GsRecordingView::updateView()
     if (abortAfterGeometry) abortAfterGeometry->abort = true;
 }
 
+void GsRecordingView::selectByPoints(const WzGePoint2d* pPoints, std::int32_t count, WzRxObject*, std::int32_t mode)
+{
+    if (!m_pLog) return;
+    std::string text = "select " + name;
+    for (std::int32_t i = 0; i < count; ++i)
+        text += " " + std::to_string(static_cast<long long>(pPoints[i].x)) + "," +
+                std::to_string(static_cast<long long>(pPoints[i].y));
+    text += " " + std::to_string(mode) + ((flags() & kGsViewSelecting) ? " selecting" : " idle");
+    m_pLog->calls.push_back(text);
+}
+
 void GsRecordingDevice::onOverlayAdded(std::uint32_t overlay)
 {
     if (m_pLog) m_pLog->calls.push_back("overlay+ " + std::to_string(overlay));

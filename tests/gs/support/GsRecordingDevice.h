@@ -18,7 +18,8 @@ namespace gstest
 {
 // What the recording devices and views were asked, in order. Entries read
 // "geometry <view>", "screen <view>", "update <view>" (a view's single-step
-// update), "overlay+ <n>", "overlay- <n>"; <view> is the view's name.
+// update), "select <view> <x,y>... <mode> selecting|idle", "overlay+ <n>",
+// "overlay- <n>"; <view> is the view's name.
 struct GsCallLog
 {
     std::vector<std::string> calls;
@@ -55,6 +56,8 @@ public:
     void geometryPass() override;
     void screenPass() override;
     void updateView() override;
+    void selectByPoints(const WzGePoint2d* pPoints, std::int32_t count, WzRxObject* pReactor,
+                        std::int32_t mode) override;
 
     std::string name = "?";
     // The pass of this kind throws WzError(code) when code is not 0.
