@@ -157,13 +157,6 @@ bool WzGiGeometrySimplifier::isFilled(bool& drawOutline) const
     return fillDecision(drawOutline, secondary);
 }
 
-bool WzGiGeometrySimplifier::isShellFilled(bool& drawOutline) const
-{
-    // The plain rule until shells get their own form of it.
-    bool secondary = false;
-    return fillDecision(drawOutline, secondary);
-}
-
 bool WzGiGeometrySimplifier::needsVertexNormals(const WzGiVertexData* pAttributes) const
 {
     return (m_renderMode == 4 || m_renderMode == 6) && (!pAttributes || !pAttributes->normals());

@@ -24,6 +24,7 @@ class WzGiConveyorContext;
 class WzGiDeviation;
 class WzGiHatchPattern;
 class WzGiMapperItemEntry;
+class WzGiShellTraitsApplier;
 class WzGiSubEntityTraits;
 
 class WzGiGeometrySimplifier : public WzGiConveyorGeometry
@@ -39,10 +40,12 @@ public:
     // Draw flags of the sub-entity traits the simplifier reads or sets.
     enum DrawFlags : std::uint32_t
     {
+        kDrawNoEdges = 0x8,
         kDrawFilledWithOutline = 0x10,
         kDrawSecondaryFill = 0x8000,
         kDrawText = 0x100000,
         kDrawPolygon = 0x800000,
+        kDrawNoHiddenEdges = 0x1000000,
         kDrawFillModeOverride = 0x2000000,
     };
 
@@ -79,8 +82,15 @@ public:
     bool fillDecision(bool& drawOutline, bool& secondaryFill) const;
     bool isFilled() const;
     bool isFilled(bool& drawOutline) const;
-    bool isShellFilled(bool& drawOutline) const;
+    // The rule of shells and meshes: whether faces are filled, and whether
+    // edges are drawn and faces filled in the secondary colour.
+    bool shellFillDecision(bool& drawEdges, bool& secondaryFill) const;
     bool needsVertexNormals(const WzGiVertexData* pAttributes) const;
+    // Per-vertex normals of a rows x columns mesh (both at least 1), averaged
+    // over the quads around each vertex, across the seam where the mesh is
+    // closed; zero where no quad reaches.
+    static void buildMeshVertexNormals(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                                       WzArray<WzGeVector3d>& normals);
 
     // Cached geometry, created on first use and kept until destruction.
     WzGeLineSeg2d& lineSeg2d();
@@ -223,6 +233,10 @@ protected:
     std::int32_t m_renderMode = 0;
 
 private:
+    // The second pass over a shell's edges; false when aborted.
+    bool drawSilhouetteEdges(std::int32_t faceListSize, const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData,
+                             const WzGiFaceData* pFaceData, WzGiShellTraitsApplier& applier);
+
     struct CachedGeometry;
     std::unique_ptr<CachedGeometry> m_pCached;
     // Scratch of the primitives (curve samples, pending polyline points,

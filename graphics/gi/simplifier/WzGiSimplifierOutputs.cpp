@@ -1,7 +1,6 @@
 // The simplifier's output operations: indexed outputs read the current vertex
 // list (every index checked), polygons become one-face shells, faces become
-// triangles. Also the plain shell and mesh handling that brings polygons down
-// to faces and edges.
+// triangles.
 
 #include <cmath>
 
@@ -12,6 +11,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTraitsGuards.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "graphics/gi/simplifier/WzGiFaceList.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiSimplifierScratch.h"
 #include "runtime/WzError.h"
@@ -40,44 +40,6 @@ bool diagonalSplitsQuad(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePo
     return at >= -tol && at <= length + tol;
 }
 
-// The end of the face starting at pos: its record and the hole records that
-// follow. Counts that run past the list are refused.
-std::int32_t faceEnd(const std::int32_t* pList, std::int32_t size, std::int32_t pos)
-{
-    const std::int32_t count = pList[pos];
-    if (count <= 0 || count > size - pos - 1) throw WzError(eInvalidIndex);
-    std::int32_t end = pos + 1 + count;
-    while (end < size && pList[end] < 0)
-    {
-        const std::int64_t holeCount = -std::int64_t(pList[end]);
-        if (holeCount > size - end - 1) throw WzError(eInvalidIndex);
-        end += 1 + std::int32_t(holeCount);
-    }
-    return end;
-}
-
-// Vertices of all loops of a face (the edges a triangulated face numbers).
-std::int32_t faceLoopVertices(const std::int32_t* pList, std::int32_t pos, std::int32_t end)
-{
-    std::int32_t total = 0;
-    while (pos < end)
-    {
-        const std::int32_t n = pList[pos] < 0 ? -pList[pos] : pList[pos];
-        total += n;
-        pos += 1 + n;
-    }
-    return total;
-}
-// Puts the vertex list of the caller back when a shell or mesh call ends,
-// also when it ends by an exception.
-struct CallerVertexList
-{
-    WzGiGeometrySimplifier& simplifier;
-    std::uint32_t count;
-    const WzGePoint3d* pList;
-    const WzGiVertexData* pAttributes;
-    ~CallerVertexList() { simplifier.setVertexData(count, pList, pAttributes); }
-};
 }  // namespace
 
 template <class Receiver>
@@ -273,7 +235,7 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
     WzArray<std::int32_t> edges;
     while (pos < faceListSize)
     {
-        const std::int32_t end = faceEnd(pFaceList, faceListSize, pos);
+        const std::int32_t end = WzGiFaceList::faceEnd(pFaceList, faceListSize, pos);
         const std::int32_t count = pFaceList[pos];
         const std::int32_t entries = end - pos;
         const std::int32_t* pFace = pFaceList + pos;
@@ -293,7 +255,7 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
         const std::int32_t firstEdge = edgeNumber;
         if (count > largestWhole || hasHoles)
         {
-            edgeNumber += faceLoopVertices(pFaceList, pos, end);
+            edgeNumber += WzGiFaceList::loopVertices(pFaceList, pos, end);
             WzGeVector3d normal;
             if (faceNormal(count, pFace + 1, normal))
             {
@@ -325,125 +287,4 @@ void WzGiGeometrySimplifier::shellFacesAsPolygonsOut(std::int32_t faceListSize, 
         ++faceIndex;
     }
     restorer.restore();
-}
-
-void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices,
-                                       std::int32_t faceListSize, const std::int32_t* pFaceList,
-                                       const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                                       const WzGiVertexData* pVertexData)
-{
-    if (!pVertices || !pFaceList || faceListSize <= 0) return;
-    // The caller's vertex list is current for the time of this shell.
-    const std::uint32_t savedCount = m_vertexCount;
-    const WzGePoint3d* pSavedList = m_pVertexList;
-    const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
-    setVertexData(numVertices, pVertices, pVertexData);
-    const CallerVertexList restorer{*this, savedCount, pSavedList, pSavedAttributes};
-    bool outline = true;
-    if (isShellFilled(outline))
-    {
-        // The default face output reduces to triangles, which come back here
-        // as one-face shells: those are drawn as outlines, else a device that
-        // draws only polylines would recurse without end.
-        if (m_inShellFaces)
-            outline = true;
-        else
-        {
-            struct FacesScope
-            {
-                bool& flag;
-                ~FacesScope() { flag = false; }
-            } scope{m_inShellFaces};
-            m_inShellFaces = true;
-            shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
-        }
-    }
-    if (outline) shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
-}
-
-void WzGiGeometrySimplifier::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
-                                           const WzGiEdgeData*, const WzGiFaceData* pFaceData)
-{
-    std::int32_t pos = 0;
-    std::int32_t faceIndex = 0;
-    while (pos < faceListSize)
-    {
-        const std::int32_t end = faceEnd(pFaceList, faceListSize, pos);
-        const WzGeVector3d* pNormal =
-            pFaceData && pFaceData->normals() ? &pFaceData->normals()[faceIndex] : nullptr;
-        shellFaceOut(end - pos, pFaceList + pos, pNormal);
-        pos = end;
-        ++faceIndex;
-    }
-}
-
-void WzGiGeometrySimplifier::shellEdgesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
-                                           const WzGiEdgeData*, const WzGiFaceData*)
-{
-    // Each loop as a closed polyline.
-    WzGiScratchLease<std::int32_t> loop(m_faceList);
-    std::int32_t pos = 0;
-    while (pos < faceListSize)
-    {
-        const std::int64_t signedCount = pFaceList[pos];
-        const std::int64_t count = signedCount < 0 ? -signedCount : signedCount;
-        if (count == 0 || count > faceListSize - pos - 1) throw WzError(eInvalidIndex);
-        loop->setLogicalLength(std::uint32_t(count + 1));
-        std::int32_t* pLoop = loop->asArrayPtr();
-        for (std::int64_t k = 0; k < count; ++k)
-            pLoop[k] = pFaceList[pos + 1 + k];
-        pLoop[count] = pFaceList[pos + 1];
-        indexedPolylineOut(std::uint32_t(count + 1), pLoop);
-        pos += std::int32_t(count) + 1;
-    }
-}
-
-void WzGiGeometrySimplifier::meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                                      const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                                      const WzGiVertexData* pVertexData)
-{
-    if (!pVertices || rows == 0 || columns == 0) return;
-    const std::uint64_t total = std::uint64_t(rows) * columns;
-    if (total > 0x7FFFFFFFu) throw WzError(eInvalidInput);
-    const std::uint32_t savedCount = m_vertexCount;
-    const WzGePoint3d* pSavedList = m_pVertexList;
-    const WzGiVertexData* pSavedAttributes = m_pVertexAttributes;
-    setVertexData(std::uint32_t(total), pVertices, pVertexData);
-    const CallerVertexList restorer{*this, savedCount, pSavedList, pSavedAttributes};
-    bool outline = true;
-    if (isShellFilled(outline)) meshFacesOut(rows, columns, pFaceData);
-    if (outline) meshEdgesOut(rows, columns, pEdgeData, pFaceData);
-}
-
-void WzGiGeometrySimplifier::meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData)
-{
-    std::uint32_t face = 0;
-    for (std::uint32_t i = 0; i + 1 < rows; ++i)
-        for (std::uint32_t j = 0; j + 1 < columns; ++j, ++face)
-        {
-            const std::int32_t a = std::int32_t(i * columns + j);
-            const std::int32_t quad[4] = {a, a + 1, a + std::int32_t(columns), a + std::int32_t(columns) + 1};
-            const WzGeVector3d* pNormal = pFaceData && pFaceData->normals() ? &pFaceData->normals()[face] : nullptr;
-            meshQuadOut(quad, pNormal);
-        }
-}
-
-void WzGiGeometrySimplifier::meshEdgesOut(std::uint32_t rows, std::uint32_t columns, const WzGiEdgeData*,
-                                          const WzGiFaceData*)
-{
-    // Each row and each column as a polyline.
-    WzArray<std::int32_t> indices;
-    indices.setLogicalLength(rows > columns ? rows : columns);
-    for (std::uint32_t i = 0; i < rows; ++i)
-    {
-        for (std::uint32_t j = 0; j < columns; ++j)
-            indices[j] = std::int32_t(i * columns + j);
-        indexedPolylineOut(columns, indices.asArrayPtr());
-    }
-    for (std::uint32_t j = 0; j < columns; ++j)
-    {
-        for (std::uint32_t i = 0; i < rows; ++i)
-            indices[i] = std::int32_t(i * columns + j);
-        indexedPolylineOut(rows, indices.asArrayPtr());
-    }
 }

@@ -25,7 +25,35 @@ namespace simplifier_test
 class KeepingTraits : public WzGiDummySubEntityTraits
 {
 public:
-    void setTrueColor(const WzCmEntityColor& c) override { trueColorValue = c; }
+    void setTrueColor(const WzCmEntityColor& c) override
+    {
+        trueColorValue = c;
+        ++colorSets;
+    }
+    void setColor(std::uint16_t index) override
+    {
+        trueColorValue.setColorIndex(index);
+        ++colorSets;
+    }
+    void setLayer(WzDbObjectId id) override
+    {
+        layerValue = id;
+        ++layerSets;
+    }
+    void setLineType(WzDbObjectId id) override { linetypeValue = id; }
+    void setMaterial(WzDbObjectId id) override { materialValue = id; }
+    void setMapper(const WzGiMapper* p) override
+    {
+        hasMapper = p != nullptr;
+        if (p) mapperValue = *p;
+        ++mapperSets;
+    }
+    void setSelectionGeom(bool b) override { selectionGeomValue = b; }
+    WzDbObjectId layer() const override { return layerValue; }
+    WzDbObjectId lineType() const override { return linetypeValue; }
+    WzDbObjectId material() const override { return materialValue; }
+    const WzGiMapper* mapper() const override { return hasMapper ? &mapperValue : nullptr; }
+    bool selectionGeom() const override { return selectionGeomValue; }
     void setSelectionMarker(std::int64_t m) override { marker = m; ++markerSets; }
     void setFillType(std::int32_t f) override { fill = f; }
     void setLineWeight(std::int32_t w) override { weight = w; }
@@ -50,6 +78,13 @@ public:
 
     WzCmEntityColor trueColorValue{std::uint32_t(0xC2000001)};
     WzCmEntityColor secondary{std::uint32_t(0xC2000005)};
+    int colorSets = 0;
+    WzDbObjectId layerValue, linetypeValue, materialValue;
+    int layerSets = 0;
+    bool hasMapper = false;
+    WzGiMapper mapperValue;
+    int mapperSets = 0;
+    bool selectionGeomValue = false;
     std::int64_t marker = -1;
     int markerSets = 0;
     std::int32_t fill = 2;
@@ -75,6 +110,7 @@ public:
     bool fillMode() const override { return fill; }
     bool quickTextMode() const override { return quickText; }
     bool textFillMode() const override { return textFill; }
+    std::uint32_t silhouetteFlags() const override { return silhouette; }
     void drawText(WzGiConveyorGeometry* pDest, const WzGePoint3d& pos, const WzGeVector3d& dir,
                   const WzGeVector3d& up, const char16_t* msg, std::int32_t len, bool raw, const WzGiTextStyle* pStyle,
                   const WzGeVector3d* pExtrusion) const override
@@ -99,6 +135,7 @@ public:
     bool fill = true;
     bool quickText = false;
     bool textFill = true;
+    std::uint32_t silhouette = 0;
     mutable int textCalls = 0;
     mutable int shapeCalls = 0;
     mutable std::uint32_t lastExtentsFlags = 0;
@@ -131,7 +168,7 @@ public:
         return effective;
     }
     void setEffectiveTraits(const WzGiSubEntityTraitsData&, const WzGeVector3d*) override {}
-    bool effectivelyVisible() const override { return true; }
+    bool effectivelyVisible() const override { return visible; }
     const WzGiDrawableDesc* currentDrawableDesc() const override { return nullptr; }
     const WzGiDrawable* currentDrawable() const override { return nullptr; }
     const WzGiViewport* giViewport() const override { return nullptr; }
@@ -158,6 +195,7 @@ public:
     mutable WzGiSubEntityTraitsData effective;
     FakeView view;
     bool hasView = true;
+    bool visible = true;
     int traitsModified = 0;
     int throwOnModified = 0;
     int textPlacements = 0;
