@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/clip/HvClipPositions.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "runtime/WzError.h"
@@ -105,7 +106,7 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
             {
                 if (!i->pStart || !i->pEnd) fail();
                 if (i->pStart->segment < 0 || i->pEnd->segment >= int(pts.size() - 1)) fail();
-                if (paramLess(*i->pEnd, *i->pStart)) fail();
+                if (isPositionBefore(*i->pEnd, *i->pStart)) fail();
                 for (const ClipParam* p : {i->pStart, i->pEnd})
                     check.expectKept(pointOnPolyline(pts.data(), p->segment, p->t));
             }

@@ -103,7 +103,8 @@ struct ClipVertex : PoolTail<ClipVertex>
     }
 };
 
-// A position along a primitive: (segment, t), ordered by segment, then t.
+// A position along a primitive: (segment, t), ordered by segment, then t
+// (HvClipPositions.h).
 struct ClipParam : PoolTail<ClipParam>
 {
     double t = 0.0;
@@ -114,11 +115,6 @@ struct ClipParam : PoolTail<ClipParam>
 
     void onRelease() noexcept { m_pNext = m_pPrev = nullptr; }
 };
-
-inline bool paramLess(const ClipParam& p, const ClipParam& q) noexcept
-{
-    return p.segment < q.segment || (p.segment == q.segment && p.t < q.t);
-}
 
 // A piece of a primitive; a null bound is unbounded on that side.
 struct ClipInterval : PoolTail<ClipInterval>

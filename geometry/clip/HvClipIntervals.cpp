@@ -1,5 +1,7 @@
 #include "geometry/clip/HvClipIntervals.h"
 
+#include "geometry/clip/HvClipPositions.h"
+
 #include <cmath>
 
 #include "geometry/base/WzGeInterval.h"
@@ -68,14 +70,14 @@ ClipParam* laterStart(ClipParam* a, ClipParam* b) noexcept
 {
     if (!a) return b;
     if (!b) return a;
-    return paramLess(*a, *b) ? b : a;
+    return isPositionAfter(*b, *a) ? b : a;
 }
 
 ClipParam* earlierEnd(ClipParam* a, ClipParam* b) noexcept
 {
     if (!a) return b;
     if (!b) return a;
-    return paramLess(*b, *a) ? b : a;
+    return isPositionBefore(*b, *a) ? b : a;
 }
 
 ClipInterval* makeInterval(ClipContext& ctx, ClipParam* s, ClipParam* e)
@@ -160,7 +162,7 @@ bool isSupportedCurve(const WzGeCurve3d* pCurve)
 
 void insertCrossing(ClipParamList& list, ClipParam* p)
 {
-    insertOrdered(list.pFirst, list.pLast, p, [](const ClipParam& a, const ClipParam& b) { return paramLess(a, b); });
+    insertOrdered(list.pFirst, list.pLast, p, [](const ClipParam& a, const ClipParam& b) { return isPositionBefore(a, b); });
 }
 
 void releaseCrossings(ClipParamList& list)
@@ -205,8 +207,8 @@ ClipInterval* splitInterval(ClipContext& ctx, ClipIntervalList& list, ClipInterv
     ClipInterval* pFollowing = I->m_pNext;
     ClipInterval* after = I;
     walkCrossings(pStart, pEnd, crossings, [&](ClipParam* s, ClipParam* e) {
-        if (s && b && paramLess(*b, *s)) return;  // wholly after I
-        if (e && a && paramLess(*e, *a)) return;  // wholly before I
+        if (s && b && isPositionBefore(*b, *s)) return;  // wholly after I
+        if (e && a && isPositionBefore(*e, *a)) return;  // wholly before I
         ClipInterval* piece = makeInterval(ctx, laterStart(a, s), earlierEnd(b, e));
         insertIntervalAfter(list, after, piece);
         after = piece;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "geometry/clip/HvClipPositions.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/clip/HvClipWorkers.h"
 
@@ -267,7 +268,7 @@ void ClipPlane::clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& s
                 x = after;
                 continue;
             }
-            if (!(x->flags & ClipChain::kSimpleKnown)) x->flags |= ClipChain::kSimpleKnown | ClipChain::kSimple;
+            if (!(x->flags & ClipChain::kSimpleKnown)) markChainChecked(*x);
             bSimple = (x->flags & ClipChain::kSimple) != 0;
         }
         if (bSimple)
