@@ -279,8 +279,9 @@ TEST_F(SimplifierShellTest, HostileFaceListsAndMeshSizes)
     // product past 32 bits is refused.
     const std::uint32_t minus1 = std::uint32_t(-1), minus2 = std::uint32_t(-2);
     const std::pair<std::uint32_t, std::uint32_t> nothing[] = {{0, 2}, {2, 0}, {minus1, 2}, {2, minus2}, {minus1, minus2}};
-    for (auto [r, c] : nothing)
+    for (const auto& rc : nothing)
     {
+        const std::uint32_t r = rc.first, c = rc.second;
         EXPECT_EQ(shellErrorOf([&] { shells.mesh(r, c, v); }), eOk) << r << " x " << c;
         EXPECT_TRUE(shells.out.empty()) << r << " x " << c;
     }
