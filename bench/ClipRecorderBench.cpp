@@ -15,7 +15,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
+#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 
 // Counted by the global operator new of the conveyor benchmark.
 std::uint64_t wzBenchHeapAllocations() noexcept;
@@ -103,15 +103,15 @@ void BM_RecorderReplay(benchmark::State& state)
     WzGiGeometryRecorder rec;
     for (int i = 0; i < kRecordsPerBatch; ++i) recordOne(rec, kind);
     const std::uint64_t end = rec.position();
-    WzGiRecordingReader reader;
+    WzGiGeometryPlayer player(rec.stream(), WzGiEmptyGeometry::kVoid());
     rec.rewind();
-    reader.play(rec.stream(), end, WzGiEmptyGeometry::kVoid());  // scratch warm
+    player.play(end);  // copies warm
     std::uint64_t allocs = 0, batches = 0;
     for (auto _ : state)
     {
         rec.rewind();
         const std::uint64_t before = wzBenchHeapAllocations();
-        reader.play(rec.stream(), end, WzGiEmptyGeometry::kVoid());
+        player.play(end);
         allocs += wzBenchHeapAllocations() - before;
         ++batches;
     }

@@ -21,7 +21,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
+#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 #include "runtime/WzError.h"
 #include "tests/graphics/recorder/RecorderCallLog.h"
 #include "tests/graphics/simplifier/FakePolyline.h"
@@ -478,7 +478,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t head = in.byte();
     in.raw = (head & 1) != 0;
     WzGiGeometryRecorder rec;
-    WzGiRecordingReader reader;
     if (head & 2)
     {
         // The rest of the input as a recording.
@@ -488,7 +487,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RecorderCallLog out;
         try
         {
-            reader.play(rec.stream(), end, out);
+            WzGiGeometryPlayer(rec.stream(), out).play(end);
         }
         catch (const WzError& e)
         {
@@ -509,7 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint64_t end = rec.position();
     rec.rewind();
-    reader.play(rec.stream(), end, replayed);
+    WzGiGeometryPlayer(rec.stream(), replayed).play(end);
     if (replayed.lines != direct.lines) fail();
     return 0;
 }

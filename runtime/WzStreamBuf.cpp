@@ -120,6 +120,13 @@ public:
     void writeByte(std::uint8_t byte) override { writeBytes(&byte, 1); }
     void writeBytes(const void* pSource, std::uint32_t nCount) override;
 
+    const std::uint8_t* contiguousBytes(std::uint64_t nBytes) override
+    {
+        if (!m_pCur || nBytes > m_nEnd - m_nPos) return nullptr;
+        const std::uint64_t nOff = m_nPos - m_pCur->nStart;
+        if (nBytes > m_nPageSize - nOff) return nullptr;
+        return m_pCur->data() + nOff;
+    }
     std::uint32_t pageSize() const override { return m_nPageSize; }
     void setPageSize(std::uint32_t nPageSize) override;
     void reserve(std::uint64_t nBytes) override;

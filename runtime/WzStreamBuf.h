@@ -59,6 +59,9 @@ class WzMemoryStream : public WzStreamBuf
     virtual void setPageSize(std::uint32_t nPageSize) = 0;
     // Appends pages until they hold at least nBytes.
     virtual void reserve(std::uint64_t nBytes) = 0;
+    // The bytes [position, position + nBytes) when they lie wholly in one page
+    // and before the end, so a reader can use them in place; else null.
+    virtual const std::uint8_t* contiguousBytes(std::uint64_t) { return nullptr; }
 
 protected:
     WzMemoryStream() = default;

@@ -190,7 +190,7 @@ void wzGiCountShellLoops(std::int32_t faceListSize, const std::int32_t* pFaceLis
     }
 }
 
-void WzGiShellDataCopy::copy(const WzGiEdgeData* pE, std::uint64_t e, const WzGiFaceData* pF, std::uint64_t f,
+void WzGiRecordShellData::copy(const WzGiEdgeData* pE, std::uint64_t e, const WzGiFaceData* pF, std::uint64_t f,
                              const WzGiVertexData* pV, std::uint64_t v)
 {
     MetaLayout layout(0);
@@ -497,99 +497,11 @@ void RecEdge::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const
 
 // --- lightweight polylines --------------------------------------------------------------------
 
-void WzGiRPlPlineProc::fill(const WzGiPolyline& source)
-{
-    const std::uint32_t n = source.numVerts();
-    m_entries.setLogicalLength(0);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        Entry e{};
-        e.type = source.segType(i);
-        source.getPointAt(i, e.start);
-        source.getPointAt(i + 1 < n ? i + 1 : 0, e.end);
-        e.bulge = source.getBulgeAt(i);
-        source.getWidthsAt(i, e.startWidth, e.endWidth);
-        m_entries.append(e);
-    }
-    m_closed = source.isClosed();
-    m_normal = source.normal();
-    m_thickness = source.thickness();
-    m_constantWidth = source.constantWidth();
-    m_hasWidths = source.hasWidth();
-    m_plinegen = source.hasPlinegen();
-    m_elevation = source.elevation();
-}
-
-const WzGiRPlPlineProc::Entry& WzGiRPlPlineProc::at(std::uint32_t index) const
-{
-    if (index >= m_entries.length()) throw WzError(eInvalidIndex);
-    return m_entries[index];
-}
-
-WzGePoint3d WzGiRPlPlineProc::lift(const WzGePoint2d& p) const
-{
-    WzGePoint3d q(p.x, p.y, m_elevation);
-    if (!(m_normal.x == 0.0 && m_normal.y == 0.0 && m_normal.z > 0.0))
-        q.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
-    return q;
-}
-
-WzGiPolyline::SegType WzGiRPlPlineProc::segType(std::uint32_t index) const
-{
-    return SegType(at(index).type);
-}
-
-void WzGiRPlPlineProc::getLineSegAt(std::uint32_t index, WzGeLineSeg3d& segment) const
-{
-    const Entry& e = at(index);
-    segment.set(lift(e.start), lift(e.end));
-}
-
-void WzGiRPlPlineProc::getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const
-{
-    const Entry& e = at(index);
-    segment.set(e.start, e.end);
-}
-
-void WzGiRPlPlineProc::getArcSegAt(std::uint32_t index, WzGeCircArc3d& arc) const
-{
-    const Entry& e = at(index);
-    WzGeCircArc2d a2;
-    getArcSegAt(index, a2);
-    WzGeInterval interval;
-    a2.getInterval(interval);
-    const WzGePoint2d mid = a2.evalPoint((interval.lowerBound() + interval.upperBound()) / 2);
-    arc.set(lift(e.start), lift(mid), lift(e.end));
-}
-
-void WzGiRPlPlineProc::getArcSegAt(std::uint32_t index, WzGeCircArc2d& arc) const
-{
-    const Entry& e = at(index);
-    arc.set(e.start, e.end, e.bulge, false);
-}
-
-void WzGiRPlPlineProc::getPointAt(std::uint32_t index, WzGePoint2d& point) const
-{
-    point = at(index).start;
-}
-
-double WzGiRPlPlineProc::getBulgeAt(std::uint32_t index) const
-{
-    return at(index).bulge;
-}
-
-void WzGiRPlPlineProc::getWidthsAt(std::uint32_t index, double& startWidth, double& endWidth) const
-{
-    const Entry& e = at(index);
-    startWidth = e.startWidth;
-    endWidth = e.endWidth;
-}
-
 RecPline::RecPline(const WzGiPolyline& polyline, const WzGeMatrix3d* pXform, std::uint32_t from, std::uint32_t count)
     : m_hasXform(pXform != nullptr), m_from(from), m_count(count)
 {
     if (pXform) m_xform = *pXform;
-    m_polyline.fill(polyline);
+    m_polyline.fillFrom(polyline);
 }
 
 void RecPline::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const

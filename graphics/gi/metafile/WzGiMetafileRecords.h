@@ -14,6 +14,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/gi/recorder/WzGiRPlPlineProc.h"
 #include "runtime/WzArray.h"
 
 class WzGeCurve2d;
@@ -167,13 +168,13 @@ private:
 
 // Copies of the per-edge, per-face and per-vertex arrays of a shell or
 // mesh, in one pool block; absent arrays stay null.
-class WzGiShellDataCopy
+class WzGiRecordShellData
 {
 public:
-    WzGiShellDataCopy() = default;
-    WzGiShellDataCopy(const WzGiShellDataCopy&) = delete;
-    WzGiShellDataCopy& operator=(const WzGiShellDataCopy&) = delete;
-    ~WzGiShellDataCopy() { wzGiRecordFree(m_pBlock); }
+    WzGiRecordShellData() = default;
+    WzGiRecordShellData(const WzGiRecordShellData&) = delete;
+    WzGiRecordShellData& operator=(const WzGiRecordShellData&) = delete;
+    ~WzGiRecordShellData() { wzGiRecordFree(m_pBlock); }
     void copy(const WzGiEdgeData* pEdges, std::uint64_t edges, const WzGiFaceData* pFaces, std::uint64_t faces,
               const WzGiVertexData* pVertices, std::uint64_t vertices);
     const WzGiEdgeData* edges() const noexcept { return m_hasEdges ? &m_edges : nullptr; }
@@ -200,7 +201,7 @@ public:
 private:
     std::uint32_t m_rows, m_columns;
     WzGePoint3d* m_pVertices = nullptr;
-    WzGiShellDataCopy m_data;
+    WzGiRecordShellData m_data;
 };
 
 class RecShell : public CBaseRecord
@@ -219,7 +220,7 @@ private:
     std::uint32_t m_edges = 0, m_faces = 0;
     WzGePoint3d* m_pVertices = nullptr;
     std::int32_t* m_pFaceList = nullptr;
-    WzGiShellDataCopy m_data;
+    WzGiRecordShellData m_data;
 };
 
 // Edges (sum of loop lengths) and faces (positive loops) of a face list
@@ -310,54 +311,6 @@ private:
     WzArray<WzGeCurve2d*> m_curves;
     WzGeMatrix3d m_xform;
     bool m_hasXform;
-};
-
-// A complete copy of a lightweight polyline as it was when recorded.
-class WzGiRPlPlineProc : public WzGiPolyline
-{
-public:
-    struct Entry
-    {
-        std::int32_t type;
-        WzGePoint2d start, end;
-        double bulge, startWidth, endWidth;
-    };
-
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-
-    // Copies everything the polyline answers.
-    void fill(const WzGiPolyline& source);
-
-    std::uint32_t numVerts() const override { return m_entries.length(); }
-    bool isClosed() const override { return m_closed; }
-    WzGeVector3d normal() const override { return m_normal; }
-    double thickness() const override { return m_thickness; }
-    double constantWidth() const override { return m_constantWidth; }
-    bool hasWidth() const override { return m_hasWidths != 0; }
-    bool hasPlinegen() const override { return m_plinegen != 0; }
-    double elevation() const override { return m_elevation; }
-    // Past the vertices: WzError 28 (also below for the other per-vertex answers).
-    SegType segType(std::uint32_t index) const override;
-    void getLineSegAt(std::uint32_t index, WzGeLineSeg3d& segment) const override;
-    void getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const override;
-    void getArcSegAt(std::uint32_t index, WzGeCircArc3d& arc) const override;
-    void getArcSegAt(std::uint32_t index, WzGeCircArc2d& arc) const override;
-    void getPointAt(std::uint32_t index, WzGePoint2d& point) const override;
-    double getBulgeAt(std::uint32_t index) const override;
-    void getWidthsAt(std::uint32_t index, double& startWidth, double& endWidth) const override;
-
-private:
-    const Entry& at(std::uint32_t index) const;
-    WzGePoint3d lift(const WzGePoint2d& p) const;
-
-    WzArray<Entry> m_entries;
-    bool m_closed = false;
-    WzGeVector3d m_normal = WzGeVector3d::kZAxis;
-    double m_thickness = 0.0, m_constantWidth = 0.0;
-    std::int32_t m_hasWidths = 0, m_plinegen = 0;
-    double m_elevation = 0.0;
 };
 
 class RecPline : public CBaseRecord

@@ -56,7 +56,7 @@ void writeArray(W&& write, const void* p, std::uint64_t n, std::uint32_t size)
 }
 }  // namespace
 
-WzGiGeometryRecorder::WzGiGeometryRecorder() : m_pStream(newMemoryStream(kPageSize)) {}
+WzGiGeometryRecorder::WzGiGeometryRecorder(std::uint32_t pageSize) : m_pStream(newMemoryStream(pageSize)) {}
 
 WzGiGeometryRecorder::~WzGiGeometryRecorder() = default;
 

@@ -49,7 +49,8 @@ public:
         kEdges = 41,
     };
 
-    WzGiGeometryRecorder();
+    // Pages of pageSize bytes (small pages make records straddle them).
+    explicit WzGiGeometryRecorder(std::uint32_t pageSize = kPageSize);
     ~WzGiGeometryRecorder() override;
     WzGiGeometryRecorder(const WzGiGeometryRecorder&) = delete;
     WzGiGeometryRecorder& operator=(const WzGiGeometryRecorder&) = delete;

@@ -4,7 +4,6 @@
 // as needed; `rewind` starts a new recording.
 
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
 #include "runtime/WzRxClass.h"
 
 class WzGiGeometryRecorderPlayer : public WzRxObject
@@ -33,7 +32,6 @@ public:
 
 private:
     WzGiGeometryRecorder m_recorder;
-    WzGiRecordingReader m_reader;
 };
 
 // Pseudo-constructor of the registered class.

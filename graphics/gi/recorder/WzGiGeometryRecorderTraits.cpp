@@ -2,7 +2,8 @@
 
 #include "graphics/gi/recorder/WzGiTraitRecords.h"
 
-WzGiGeometryRecorderTraits::WzGiGeometryRecorderTraits(WzGiConveyorContext* pContext)
+WzGiGeometryRecorderTraits::WzGiGeometryRecorderTraits(WzGiConveyorContext* pContext, std::uint32_t pageSize)
+    : WzGiGeometryRecorder(pageSize)
 {
     setContext(pContext);
 }

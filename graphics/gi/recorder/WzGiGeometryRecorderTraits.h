@@ -17,7 +17,8 @@ class WzGiGeometryRecorderTraits : public WzGiGeometryRecorder,
                                    public WzGiConveyorContextWrapper
 {
 public:
-    explicit WzGiGeometryRecorderTraits(WzGiConveyorContext* pContext = nullptr);
+    explicit WzGiGeometryRecorderTraits(WzGiConveyorContext* pContext = nullptr,
+                                        std::uint32_t pageSize = WzGiGeometryRecorder::kPageSize);
     ~WzGiGeometryRecorderTraits() override;
 
     // Wraps the context (and, with one, its traits); clears the changed bits.

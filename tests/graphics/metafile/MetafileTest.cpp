@@ -449,7 +449,7 @@ TEST_F(MetafileTest, RecordedPolylineCopyAnswersAndRefusesIndexesPastItsVertices
     pl.normalValue = WzGeVector3d(0, 0, -1);
     pl.elevationValue = 3.0;
     WzGiRPlPlineProc copy;
-    copy.fill(pl);
+    copy.fillFrom(pl);
     EXPECT_EQ(copy.numVerts(), 2u);
     EXPECT_EQ(copy.getBulgeAt(0), 1.0);
     double w0 = 0, w1 = 0;

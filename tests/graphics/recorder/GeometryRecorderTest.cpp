@@ -17,11 +17,14 @@
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
+#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
+#include "graphics/gi/recorder/WzGiRPlPlineProc.h"
 #include "graphics/gi/recorder/WzGiTraitRecords.h"
 #include "graphics/recorder/RecorderCallLog.h"
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
+#include "graphics/gi/simplifier/WzGiShellDataCopy.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -233,12 +236,11 @@ TEST(GeometryRecorderTest, EveryRecordKindReplaysAsTheSameCall)
         c.call(rec);
     }
     ASSERT_EQ(direct.lines.size(), cases.size());
-    WzGiRecordingReader reader;
     RecorderCallLog replayed;
     const std::uint64_t end = rec.position();
     EXPECT_GT(end, 2u * WzGiGeometryRecorder::kPageSize);
     rec.rewind();
-    reader.play(rec.stream(), end, replayed);
+    WzGiGeometryPlayer(rec.stream(), replayed).play(end);
     ASSERT_EQ(replayed.lines.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(replayed.lines[i], direct.lines[i]) << cases[i].name;
     EXPECT_EQ(rec.position(), end);
@@ -252,7 +254,7 @@ TEST(GeometryRecorderTest, EveryRecordKindReplaysAsTheSameCall)
         c.call(rec);
         const std::uint64_t n = rec.position();
         rec.rewind();
-        reader.play(rec.stream(), n, back);
+        WzGiGeometryPlayer(rec.stream(), back).play(n);
         ASSERT_EQ(back.lines.size(), 1u) << c.name;
         EXPECT_EQ(back.lines[0], one.lines[0]) << c.name;
     }
@@ -328,7 +330,7 @@ TEST(GeometryRecorderTest, ExtrusionsNearZeroAndEmptyTextsReplayInTheirStoredFor
     expected.textProc(kP[0], kN, kE, u"", 0, false, nullptr, nullptr);  // an empty text stores length 0
     const std::uint64_t end = rec.position();
     rec.rewind();
-    WzGiRecordingReader().play(rec.stream(), end, out);
+    WzGiGeometryPlayer(rec.stream(), out).play(end);
     EXPECT_EQ(out.lines, expected.lines);
 }
 
@@ -346,9 +348,8 @@ WzResult replayError(WzGiGeometryRecorder& rec, RecorderCallLog& out, bool bTrai
     rec.rewind();
     try
     {
-        WzGiRecordingReader reader;
-        if (bTraits) reader.playWithTraits(rec.stream(), end, &out, nullptr, nullptr);
-        else reader.play(rec.stream(), end, out);
+        if (bTraits) WzGiGeometryPlayerTraits(rec.stream(), out, nullptr, nullptr, nullptr).play(end);
+        else WzGiGeometryPlayer(rec.stream(), out).play(end);
     }
     catch (const WzError& e)
     {
@@ -489,7 +490,7 @@ TEST(GeometryRecorderTraitsTest, KeptValuesChangedBitsAndRecords)
         WzGiGeometryRecorderTraits target(nullptr);
         const std::uint64_t end = rec.position();
         rec.rewind();
-        WzGiRecordingReader().playWithTraits(rec.stream(), end, nullptr, &target, nullptr);
+        WzGiGeometryPlayerTraits(rec.stream(), WzGiEmptyGeometry::kVoid(), nullptr, &target, nullptr).play(end);
         EXPECT_EQ(target.changedFlags(), c.bit);
         EXPECT_TRUE(c.check(target));
     }
@@ -513,7 +514,7 @@ TEST(GeometryRecorderTraitsTest, KeptValuesChangedBitsAndRecords)
     RecorderCallLog geom;
     const std::uint64_t end = rec.position();
     rec.rewind();
-    WzGiRecordingReader().playWithTraits(rec.stream(), end, &geom, &dest.traitsObject, &dest);
+    WzGiGeometryPlayerTraits(rec.stream(), geom, &dest, &dest.traitsObject, nullptr).play(end);
     EXPECT_TRUE(dest.traitsObject.hasPlane);
     EXPECT_EQ(dest.traitsObject.marker, 42);
     EXPECT_EQ(dest.traitsModified, 1);
@@ -560,4 +561,289 @@ TEST_F(GiModuleTest, GeometryRecorderPlayerIsRegisteredAndReplaysTwice)
     pPlayer->play(out);
     ASSERT_EQ(out.lines.size(), 1u);
     EXPECT_EQ(out.lines[0].rfind("ray", 0), 0u);
+}
+
+// ---------------------------------------------------------------- players
+
+namespace
+{
+WzResult shellErrorOfPlay(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return eOk;
+}
+
+// Every byte of a stream, from its start.
+std::vector<std::uint8_t> allBytes(WzStreamBuf& stream, std::uint64_t end)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
+    stream.rewind();
+    if (end) stream.readBytes(bytes.data(), static_cast<std::uint32_t>(end));
+    return bytes;
+}
+
+// Every trait setter once, and the notification.
+void setEveryTrait(WzGiGeometryRecorderTraits& rec)
+{
+    static const WzGiMapper mapper;
+    static const WzGiLineStyleModifiers mods;
+    const WzGeVector3d plane(0, 0.6, 0.8);
+    rec.setColor(5);
+    rec.setTrueColor(WzCmEntityColor(0xC2102030u));
+    rec.setLayer(WzDbObjectId(fakeStub(7)));
+    rec.setLineType(WzDbObjectId(fakeStub(8)));
+    rec.setSelectionMarker(-77);
+    rec.setFillType(1);
+    rec.setFillPlane(&plane);
+    rec.setFillPlane(nullptr);
+    rec.setLineWeight(50);
+    rec.setLineTypeScale(2.5);
+    rec.setThickness(-2);
+    rec.setPlotStyleName(3, WzDbObjectId(fakeStub(9)));
+    rec.onTraitsModified();
+    rec.setMaterial(WzDbObjectId(fakeStub(10)));
+    rec.setMapper(&mapper);
+    rec.setVisualStyle(WzDbObjectId(fakeStub(11)));
+    rec.setTransparency(0x020000FFu);
+    rec.setDrawFlags(0x80);
+    rec.setSelectionGeom(true);
+    rec.setShadowFlags(2);
+    rec.setSectionable(true);
+    rec.setSelectionFlags(0xA5);
+    rec.setSecondaryTrueColor(WzCmEntityColor(0xC2000009u));
+    rec.setLineStyleModifiers(&mods);
+    rec.setFill(reinterpret_cast<const WzGiFill*>(std::uintptr_t(0x6000)));
+}
+}  // namespace
+
+// Every record kind, geometry and traits, recorded on pages of 64 bytes (so
+// that arrays straddle pages) and played into a second traits recorder,
+// through a scratch holder and without one: the same bytes.
+TEST(GeometryPlayerTest, EveryKindSurvivesTheRoundTrip)
+{
+    const std::vector<RecorderCase> cases = recorderCases();
+    for (std::uint32_t pageSize : {64u, WzGiGeometryRecorder::kPageSize})
+        for (bool withScratch : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(pageSize) + (withScratch ? " scratch" : " own copies"));
+            WzGiGeometryRecorderTraits source(nullptr, pageSize);
+            setEveryTrait(source);
+            for (const RecorderCase& c : cases)
+                c.call(source);
+            setEveryTrait(source);
+            const std::uint64_t end = source.position();
+            WzGiGeometryRecorderTraits copy;
+            WzGiShellDataCopy scratch;
+            WzGiGeometryPlayerTraits player(source.stream(), copy, &copy, &copy, withScratch ? &scratch : nullptr);
+            EXPECT_EQ(player.play(end), end);
+            ASSERT_EQ(copy.position(), end);
+            EXPECT_EQ(allBytes(copy.stream(), end), allBytes(source.stream(), end));
+            // The holder lent its arrays for one record at a time.
+            EXPECT_TRUE(scratch.vertices.isEmpty());
+            EXPECT_EQ(scratch.faceDataPointer, nullptr);
+            EXPECT_EQ(scratch.faceData.normals(), nullptr);
+        }
+}
+
+// The geometry player reads from the stream's position, plays a record that
+// straddles the end whole, and answers the position reached; the traits
+// player starts from the beginning.
+TEST(GeometryPlayerTest, PlayFromPositionToEnd)
+{
+    WzGiGeometryRecorder rec;
+    rec.xlineProc(kP[0], kP[1]);
+    const std::uint64_t first = rec.position();
+    rec.rayProc(kP[1], kP[2]);
+    const std::uint64_t end = rec.position();
+    {
+        RecorderCallLog out;
+        rec.seek(static_cast<std::int64_t>(first), kSeekFromStart);
+        EXPECT_EQ(WzGiGeometryPlayer(rec.stream(), out).play(end), end);
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].rfind("ray", 0), 0u);
+    }
+    {
+        RecorderCallLog out;
+        rec.rewind();
+        EXPECT_EQ(WzGiGeometryPlayer(rec.stream(), out).play(first + 1), end);
+        EXPECT_EQ(out.lines.size(), 2u);
+    }
+    {
+        RecorderCallLog out;
+        rec.seek(0, kSeekFromEnd);
+        EXPECT_EQ(WzGiGeometryPlayerTraits(rec.stream(), out, nullptr, nullptr, nullptr).playAll(), end);
+        EXPECT_EQ(out.lines.size(), 2u);
+        EXPECT_EQ(WzGiGeometryPlayer(rec.stream(), out).play(end), end);  // already at the end
+        EXPECT_EQ(WzGiGeometryPlayerTraits(rec.stream(), out, nullptr, nullptr, nullptr).play(0), 0u);
+        EXPECT_EQ(out.lines.size(), 2u);
+    }
+}
+
+// Kinds 25 and 30 are refused by both players; with null traits, trait
+// records are consumed and the geometry still arrives; null traits with a
+// context take the context's.
+TEST(GeometryPlayerTest, TraitKindsAndNullTraits)
+{
+    for (std::uint32_t kind : {25u, 30u, 34u, 54u, 0xFFFFFFFFu})
+    {
+        WzGiGeometryRecorder rec;
+        rawWords(rec, {kind, 0, 0, 0});
+        const std::uint64_t end = rec.position();
+        RecorderCallLog out;
+        rec.rewind();
+        EXPECT_EQ(shellErrorOfPlay([&] { WzGiGeometryPlayer(rec.stream(), out).play(end); }), eInvalidInput) << kind;
+        EXPECT_EQ(shellErrorOfPlay([&] { WzGiGeometryPlayerTraits(rec.stream(), out, nullptr, nullptr, nullptr).play(end); }),
+                  eInvalidInput)
+            << kind;
+    }
+    WzGiGeometryRecorderTraits rec;
+    setEveryTrait(rec);
+    rec.circleProc(kP[0], 2, kN, nullptr);
+    const std::uint64_t end = rec.position();
+    RecorderCallLog out;
+    EXPECT_EQ(WzGiGeometryPlayerTraits(rec.stream(), out, nullptr, nullptr, nullptr).play(end), end);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_EQ(out.lines[0].rfind("circle", 0), 0u);
+
+    simplifier_test::FakeConveyorContext ctx;
+    WzGiGeometryPlayerTraits(rec.stream(), out, &ctx, nullptr, nullptr).play(end);
+    EXPECT_EQ(ctx.traitsObject.marker, -77);
+    EXPECT_EQ(ctx.traitsObject.weight, 50);
+    EXPECT_EQ(ctx.traitsModified, 1);
+}
+
+// ---------------------------------------------------------------- recorded polyline
+
+TEST(RecordedPolylineTest, FilledFromAPolyline)
+{
+    struct Row
+    {
+        const char* what;
+        bool closed;
+        int vertices;
+        std::uint32_t records;
+    };
+    for (const Row& r : {Row{"closed triangle", true, 3, 3}, Row{"open three", false, 3, 3},
+                         Row{"open one", false, 1, 1}, Row{"open none", false, 0, 0}, Row{"closed none", true, 0, 0}})
+    {
+        SCOPED_TRACE(r.what);
+        // Segment 0 is an arc; the others are lines that still report a bulge.
+        struct LinesAfterTheFirst : simplifier_test::FakePolyline
+        {
+            SegType segType(std::uint32_t i) const override
+            {
+                const SegType t = FakePolyline::segType(i);
+                return t == kArc && i > 0 ? kLine : t;
+            }
+        } source;
+        for (int i = 0; i < r.vertices; ++i)
+        {
+            simplifier_test::FakePolyline::Vertex v;
+            v.p = WzGePoint2d(1.5 * i, 0.5 * i * i - 1);
+            v.bulge = i == 0 ? 0.4 : 0.7;
+            source.verts.push_back(v);
+        }
+        source.closed = r.closed;
+        WzGiRPlPlineProc copy;
+        copy.fillFrom(source);
+        ASSERT_EQ(copy.numVerts(), r.records);
+        EXPECT_EQ(copy.isClosed(), r.closed);
+        for (std::uint32_t i = 0; i < r.records; ++i)
+        {
+            WzGePoint2d p;
+            copy.getPointAt(i, p);
+            EXPECT_TRUE(p.isEqualTo(source.verts[i].p)) << i;
+            WzGeLineSeg2d seg;
+            copy.getLineSegAt(i, seg);
+            EXPECT_TRUE(seg.endPoint().isEqualTo(source.verts[(i + 1) % r.records].p)) << i;
+        }
+        if (r.records)
+        {
+            // The last record ends at vertex 0: closing the loop, or supplying
+            // the last vertex of an open polyline with bulge and widths 0.
+            WzGeLineSeg2d last;
+            copy.getLineSegAt(r.records - 1, last);
+            EXPECT_TRUE(last.endPoint().isEqualTo(source.verts[0].p));
+        }
+        if (r.records >= 3)
+        {
+            EXPECT_EQ(copy.getBulgeAt(0), 0.4);
+            EXPECT_EQ(copy.getBulgeAt(1), 0.0);
+        }
+        if (!r.closed && r.records)
+        {
+            double w0 = 1, w1 = 1;
+            copy.getWidthsAt(r.records - 1, w0, w1);
+            EXPECT_EQ(w0, 0.0);
+            EXPECT_EQ(w1, 0.0);
+            EXPECT_EQ(copy.getBulgeAt(r.records - 1), 0.0);
+        }
+        EXPECT_EQ(shellErrorOfPlay([&] { copy.segType(r.records); }), eInvalidIndex);
+        EXPECT_EQ(shellErrorOfPlay([&] {
+                      WzGePoint2d p;
+                      copy.getPointAt(r.records, p);
+                  }),
+                  eInvalidIndex);
+    }
+}
+
+// Widths survive the recording; a polyline read back knows it has widths
+// from them (the recorded form carries no flag), and an arc keeps its bulge
+// while a line reported with one gets 0.
+TEST(RecordedPolylineTest, WidthsAndBulgesAfterTheRoundTrip)
+{
+    for (double width : {0.0, 1e-11, 0.25})
+    {
+        simplifier_test::FakePolyline source;
+        for (int i = 0; i < 3; ++i)
+        {
+            simplifier_test::FakePolyline::Vertex v;
+            v.p = WzGePoint2d(2.0 * i, i == 1 ? 1.0 : 0.0);
+            v.bulge = i == 0 ? 0.5 : 0.0;
+            v.w0 = i == 1 ? width : 0.0;
+            v.w1 = i == 1 ? width : 0.0;
+            source.verts.push_back(v);
+        }
+        WzGiGeometryRecorder rec;
+        rec.plineProc(source, nullptr, 0, 0);
+        const std::uint64_t end = rec.position();
+        struct Sink : RecorderCallLog
+        {
+            void plineProc(const WzGiPolyline& p, const WzGeMatrix3d*, std::uint32_t, std::uint32_t) override
+            {
+                hasWidth = p.hasWidth();
+                double a = 0, b = 0;
+                p.getWidthsAt(1, a, b);
+                widthOne = a;
+                bulgeZero = p.getBulgeAt(0);
+                verts = p.numVerts();
+            }
+            bool hasWidth = true;
+            double widthOne = -1, bulgeZero = 0;
+            std::uint32_t verts = 0;
+        } sink;
+        rec.rewind();
+        WzGiGeometryPlayer(rec.stream(), sink).play(end);
+        EXPECT_EQ(sink.hasWidth, width > 1e-10) << width;
+        EXPECT_EQ(sink.widthOne, width);
+        EXPECT_EQ(sink.bulgeZero, 0.5);
+        EXPECT_EQ(sink.verts, 3u);
+    }
+    // A record count past the bytes left is refused before anything is sized.
+    WzGiGeometryRecorder rec;
+    std::uint8_t head[254] = {};
+    head[53] = 0xFF;  // count 0xFF000000 after closed, normal, thickness, width, plinegen and elevation
+    rec.stream().writeBytes(head, sizeof(head));
+    const std::uint64_t end = rec.position();
+    rec.rewind();
+    WzGiRPlPlineProc copy;
+    EXPECT_EQ(shellErrorOfPlay([&] { copy.readFrom(rec.stream(), end); }), eInvalidInput);
+    EXPECT_EQ(copy.numVerts(), 0u);
 }

@@ -1,26 +1,24 @@
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
+#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "geometry/curves/WzGeCircArc2d.h"
-#include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "geometry/curves/WzGeLineSeg2d.h"
-#include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
+#include "graphics/gi/recorder/WzGiRPlPlineProc.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
 #include "graphics/gi/recorder/WzGiTraitRecords.h"
+#include "graphics/gi/simplifier/WzGiShellDataCopy.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
@@ -29,93 +27,34 @@ using namespace WzGiRecordBits;
 
 namespace
 {
-// A lightweight polyline over the segment records of a recording.
-class WzGiRecordedPolyline : public WzGiPolyline
+// Extrusions are always recorded; a zero one stands for none.
+bool isRecordedZero(const WzGeVector3d& v) noexcept
 {
-public:
-    void addReference() override {}
-    void releaseReference() override {}
+    return v.isZeroLength();
+}
 
-    std::uint32_t numVerts() const override { return m_n; }
-    bool isClosed() const override { return m_bClosed; }
-    WzGeVector3d normal() const override { return m_normal; }
-    double thickness() const override { return m_thickness; }
-    double constantWidth() const override { return m_constantWidth; }
-    bool hasWidth() const override
-    {
-        for (std::uint32_t i = 0; i < m_n; ++i)
-            if (m_pSeg[i].startWidth != 0 || m_pSeg[i].endWidth != 0) return true;
-        return false;
-    }
-    bool hasPlinegen() const override { return m_bPlinegen; }
-    double elevation() const override { return m_elevation; }
-    SegType segType(std::uint32_t i) const override
-    {
-        return i < m_n ? static_cast<SegType>(m_pSeg[i].type) : kEmpty;
-    }
-    void getLineSegAt(std::uint32_t i, WzGeLineSeg3d& s) const override
-    {
-        if (i < m_n) s.set(lift(m_pSeg[i].start), lift(m_pSeg[i].end));
-    }
-    void getLineSegAt(std::uint32_t i, WzGeLineSeg2d& s) const override
-    {
-        if (i < m_n) s.set(m_pSeg[i].start, m_pSeg[i].end);
-    }
-    void getArcSegAt(std::uint32_t i, WzGeCircArc3d& arc) const override
-    {
-        if (i >= m_n) return;
-        WzGeCircArc2d a2;
-        getArcSegAt(i, a2);
-        WzGeInterval iv;
-        a2.getInterval(iv);
-        const WzGePoint2d mid = a2.evalPoint((iv.lowerBound() + iv.upperBound()) / 2);
-        arc.set(lift(m_pSeg[i].start), lift(mid), lift(m_pSeg[i].end));
-    }
-    void getArcSegAt(std::uint32_t i, WzGeCircArc2d& arc) const override
-    {
-        if (i < m_n) arc.set(m_pSeg[i].start, m_pSeg[i].end, m_pSeg[i].bulge, false);
-    }
-    void getPointAt(std::uint32_t i, WzGePoint2d& p) const override
-    {
-        if (i < m_n) p = m_pSeg[i].start;
-    }
-    double getBulgeAt(std::uint32_t i) const override { return i < m_n ? m_pSeg[i].bulge : 0.0; }
-    void getWidthsAt(std::uint32_t i, double& w0, double& w1) const override
-    {
-        w0 = i < m_n ? m_pSeg[i].startWidth : 0.0;
-        w1 = i < m_n ? m_pSeg[i].endWidth : 0.0;
-    }
-
-    WzGePoint3d lift(const WzGePoint2d& p) const
-    {
-        WzGePoint3d q(p.x, p.y, m_elevation);
-        return q.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
-    }
-
-    bool m_bClosed = false;
-    WzGeVector3d m_normal;
-    double m_thickness = 0, m_constantWidth = 0, m_elevation = 0;
-    bool m_bPlinegen = false;
-    std::uint32_t m_n = 0;
-    const WzGiRecordedSegment* m_pSeg = nullptr;
-};
-
-bool isZeroVector(const WzGeVector3d& v) noexcept
+// Kinds whose arrays go to the traits player's scratch holder.
+bool usesScratch(std::uint32_t kind) noexcept
 {
-    return std::fabs(v.x) <= 1e-10 && std::fabs(v.y) <= 1e-10 && std::fabs(v.z) <= 1e-10;
+    using R = WzGiGeometryRecorder;
+    return kind == R::kPolyline || kind == R::kPolygon || kind == R::kMesh || kind == R::kShell ||
+           kind == R::kTtfPolyDraw;
 }
 }  // namespace
 
-struct WzGiRecordingReader::Source
+struct WzGiGeometryPlayer::Source
 {
     WzStreamBuf& s;
+    WzMemoryStream* pPaged;
     std::uint64_t pos;
-    std::uint64_t end;
+    std::uint64_t end;  // records start before it
+    std::uint64_t limit;  // the stream's size: a record straddling the end is read whole
+    std::vector<std::vector<std::uint8_t>>& buffers;
     std::size_t slot = 0;
 
     void read(void* p, std::uint64_t n)
     {
-        if (n > end - pos) throw WzError(eUnexpectedEndOfFile);
+        if (n > limit - pos) throw WzError(eUnexpectedEndOfFile);
         auto* b = static_cast<std::uint8_t*>(p);
         while (n)
         {
@@ -138,73 +77,143 @@ struct WzGiRecordingReader::Source
     // A count of elements of `size` bytes must fit in what is left.
     void need(std::int64_t count, std::uint64_t size) const
     {
-        if (count < 0 || static_cast<std::uint64_t>(count) > (end - pos) / size) throw WzError(eInvalidInput);
+        if (count < 0 || static_cast<std::uint64_t>(count) > (limit - pos) / size) throw WzError(eInvalidInput);
+    }
+    // The next free copy buffer of at least `bytes` bytes.
+    void* buffer(std::uint64_t bytes)
+    {
+        if (slot >= buffers.size()) buffers.resize(slot + 1);
+        std::vector<std::uint8_t>& b = buffers[slot++];
+        if (b.size() < bytes) b.resize(static_cast<std::size_t>(bytes));
+        return b.data();
+    }
+    // n elements: in place when they lie wholly in the current page of a
+    // paged memory stream at an address fit for T, else copied into `pInto`
+    // (a scratch holder's array) or a buffer of the player. Null for none.
+    template <class T>
+    const T* array(std::uint64_t n, WzArray<T>* pInto)
+    {
+        need(static_cast<std::int64_t>(n), sizeof(T));
+        if (n == 0) return nullptr;
+        const std::uint64_t bytes = n * sizeof(T);
+        if (pPaged)
+        {
+            const std::uint8_t* p = pPaged->contiguousBytes(bytes);
+            if (p && reinterpret_cast<std::uintptr_t>(p) % alignof(T) == 0)
+            {
+                s.seek(static_cast<std::int64_t>(bytes), kSeekFromCurrent);
+                pos += bytes;
+                return reinterpret_cast<const T*>(p);
+            }
+        }
+        if (pInto)
+        {
+            pInto->setLogicalLength(static_cast<std::uint32_t>(n));
+            T* p = pInto->asArrayPtr();
+            read(p, bytes);
+            return p;
+        }
+        void* p = buffer(bytes);
+        read(p, bytes);
+        return static_cast<const T*>(p);
+    }
+    void readPolyline(WzGiRPlPlineProc& polyline)
+    {
+        polyline.readFrom(s, limit);
+        pos = s.position();
     }
 };
 
-WzGiRecordingReader::WzGiRecordingReader() = default;
-WzGiRecordingReader::~WzGiRecordingReader() = default;
-
-void* WzGiRecordingReader::scratch(std::size_t slot, std::uint64_t n, std::uint32_t size)
+WzGiGeometryPlayer::WzGiGeometryPlayer(WzStreamBuf& stream, WzGiConveyorGeometry& destination) noexcept
+    : m_stream(stream), m_destination(destination)
 {
-    if (slot >= m_scratch.size()) m_scratch.resize(slot + 1);
-    std::vector<std::uint8_t>& b = m_scratch[slot];
-    // One spare byte pair keeps a text's terminator.
-    const std::size_t bytes = static_cast<std::size_t>(n * size) + 2;
-    if (b.size() < bytes) b.resize(bytes);
-    return b.data();
 }
 
-void WzGiRecordingReader::play(WzStreamBuf& stream, std::uint64_t end, WzGiConveyorGeometry& destination)
+WzGiGeometryPlayer::~WzGiGeometryPlayer() = default;
+
+std::uint64_t WzGiGeometryPlayer::play(std::uint64_t end)
 {
-    Source src{stream, stream.position(), end};
-    run(src, destination, false, nullptr, nullptr);
+    Source src{m_stream, dynamic_cast<WzMemoryStream*>(&m_stream), m_stream.position(), end, m_stream.size(),
+               m_buffers};
+    while (src.pos < src.end)
+    {
+        const std::uint32_t kind = src.get<std::uint32_t>();
+        src.slot = 0;
+        if (isWzGiTraitRecord(kind)) throw WzError(eInvalidInput);
+        playGeometry(src, kind, nullptr);
+    }
+    return src.pos;
 }
 
-void WzGiRecordingReader::playWithTraits(WzStreamBuf& stream, std::uint64_t end, WzGiConveyorGeometry* pDestination,
-                                         WzGiSubEntityTraits* pTraits, WzGiConveyorContext* pContext)
+WzGiGeometryPlayerTraits::WzGiGeometryPlayerTraits(WzStreamBuf& stream, WzGiConveyorGeometry& destination,
+                                                   WzGiConveyorContext* pContext, WzGiSubEntityTraits* pTraits,
+                                                   WzGiShellDataCopy* pScratch)
+    : m_player(stream, destination),
+      m_stream(stream),
+      m_pContext(pContext),
+      m_pTraits(pTraits ? pTraits : pContext ? &pContext->subEntityTraits() : nullptr),
+      m_pScratch(pScratch)
 {
-    Source src{stream, stream.position(), end};
-    run(src, pDestination ? *pDestination : WzGiEmptyGeometry::kVoid(), true, pTraits, pContext);
 }
 
-void WzGiRecordingReader::run(Source& src, WzGiConveyorGeometry& geom, bool bTraits, WzGiSubEntityTraits* pTraits,
-                              WzGiConveyorContext* pContext)
+std::uint64_t WzGiGeometryPlayerTraits::playAll()
 {
+    return play(m_stream.size());
+}
+
+std::uint64_t WzGiGeometryPlayerTraits::play(std::uint64_t end)
+{
+    m_stream.rewind();
+    WzGiGeometryPlayer::Source src{m_stream, dynamic_cast<WzMemoryStream*>(&m_stream), 0, end, m_stream.size(),
+                                   m_player.m_buffers};
     while (src.pos < src.end)
     {
         const std::uint32_t kind = src.get<std::uint32_t>();
         src.slot = 0;
         if (isWzGiTraitRecord(kind))
         {
-            if (!bTraits || !playTrait(src, kind, pTraits, pContext)) throw WzError(eInvalidInput);
+            if (!playTrait(src, kind)) throw WzError(eInvalidInput);
             continue;
         }
-        playGeometry(src, kind, geom);
+        if (!m_pScratch || !usesScratch(kind))
+        {
+            m_player.playGeometry(src, kind, nullptr);
+            continue;
+        }
+        // The holder lends its arrays for this record only.
+        struct Release
+        {
+            WzGiShellDataCopy& holder;
+            ~Release()
+            {
+                holder.unbind();
+                holder.clear(nullptr, nullptr, nullptr);
+            }
+        } release{*m_pScratch};
+        m_player.playGeometry(src, kind, m_pScratch);
     }
+    return src.pos;
 }
 
-bool WzGiRecordingReader::playTrait(Source& src, std::uint32_t kind, WzGiSubEntityTraits* t,
-                                   WzGiConveyorContext* pContext)
+bool WzGiGeometryPlayerTraits::playTrait(WzGiGeometryPlayer::Source& src, std::uint32_t kind)
 {
+    WzGiSubEntityTraits* t = m_pTraits;
     auto id = [&] { return WzDbObjectId(reinterpret_cast<WzDbStub*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>()))); };
     auto ptr = [&] { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())); };
     switch (kind)
     {
     case kTraitColor:
     {
-        const std::uint8_t form = src.get<std::uint8_t>();
-        if (form == 0)
+        if (src.get<std::uint8_t>() == 0)
         {
             const std::uint16_t index = src.get<std::uint16_t>();
             if (t) t->setColor(index);
         }
-        else if (form == 1)
+        else
         {
             const WzCmEntityColor c(src.get<std::uint32_t>());
             if (t) t->setTrueColor(c);
         }
-        else return false;
         return true;
     }
     case kTraitLayer: { const WzDbObjectId v = id(); if (t) t->setLayer(v); return true; }
@@ -230,7 +239,7 @@ bool WzGiRecordingReader::playTrait(Source& src, std::uint32_t kind, WzGiSubEnti
         return true;
     }
     case kTraitModified:
-        if (pContext) pContext->onTraitsModified();
+        if (m_pContext) m_pContext->onTraitsModified();
         return true;
     case kTraitMaterial: { const WzDbObjectId v = id(); if (t) t->setMaterial(v); return true; }
     case kTraitMapper: { const void* p = ptr(); if (t) t->setMapper(static_cast<const WzGiMapper*>(p)); return true; }
@@ -263,79 +272,81 @@ bool WzGiRecordingReader::playTrait(Source& src, std::uint32_t kind, WzGiSubEnti
     }
 }
 
-void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConveyorGeometry& geom)
+void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShellDataCopy* pScratch)
 {
     using R = WzGiGeometryRecorder;
-    auto points = [&](std::int64_t n) -> const WzGePoint3d* {
-        src.need(n, 24);
-        if (n == 0) return nullptr;
-        auto* p = static_cast<WzGePoint3d*>(scratch(src.slot++, std::uint64_t(n), 24));
-        src.read(p, std::uint64_t(n) * 24);
-        return p;
-    };
-    auto array = [&](std::uint64_t n, std::uint32_t size) -> void* {
-        src.need(static_cast<std::int64_t>(n), size);
-        void* p = scratch(src.slot++, n, size);
-        src.read(p, n * size);
-        return p;
-    };
+    WzGiConveyorGeometry& geom = m_destination;
     auto extrusion = [&](WzGeVector3d& v) -> const WzGeVector3d* {
         v = src.vector();
-        return isZeroVector(v) ? nullptr : &v;
+        return isRecordedZero(v) ? nullptr : &v;
     };
     auto ptr = [&] { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())); };
-    // A block of per-element data: its count is 0 or the element count.
+    // A block of per-element data: its count is 0 or the element count, so
+    // that the destination never reads past an array.
     auto blockCount = [&](std::uint64_t expected) -> std::uint32_t {
         const std::uint32_t count = src.get<std::uint32_t>();
         if (count != 0 && count != expected) throw WzError(eInvalidInput);
         return count;
     };
+    WzGiShellDataCopy* s = pScratch;
     auto edgeBlock = [&](std::uint64_t expected, WzGiEdgeData& d) -> const WzGiEdgeData* {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
-        if (m & kEdgeColors) d.setColors(static_cast<const std::int16_t*>(array(n, 2)));
-        if (m & kEdgeTrueColors) d.setTrueColors(static_cast<const WzCmEntityColor*>(array(n, 4)));
-        if (m & kEdgeLayers) d.setLayers(static_cast<const WzDbObjectId*>(array(n, 8)));
-        if (m & kEdgeLinetypes) d.setLinetypes(static_cast<const WzDbObjectId*>(array(n, 8)));
-        if (m & kEdgeMarkers) d.setSelectionMarkers(static_cast<const std::int64_t*>(array(n, 8)));
-        if (m & kEdgeVisibility) d.setVisibility(static_cast<const std::uint8_t*>(array(n, 1)));
+        if (m & kEdgeColors) d.setColors(src.array(n, s ? &s->edgeColors : nullptr));
+        if (m & kEdgeTrueColors) d.setTrueColors(src.array(n, s ? &s->edgeTrueColors : nullptr));
+        if (m & kEdgeLayers) d.setLayers(src.array(n, s ? &s->edgeLayers : nullptr));
+        if (m & kEdgeLinetypes) d.setLinetypes(src.array(n, s ? &s->edgeLinetypes : nullptr));
+        if (m & kEdgeMarkers) d.setSelectionMarkers(src.array(n, s ? &s->edgeSelectionMarkers : nullptr));
+        if (m & kEdgeVisibility) d.setVisibility(src.array(n, s ? &s->edgeVisibility : nullptr));
         return &d;
     };
     auto faceBlock = [&](std::uint64_t expected, WzGiFaceData& d) -> const WzGiFaceData* {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
-        if (m & kFaceColors) d.setColors(static_cast<const std::int16_t*>(array(n, 2)));
-        if (m & kFaceTrueColors) d.setTrueColors(static_cast<const WzCmEntityColor*>(array(n, 4)));
-        if (m & kFaceLayers) d.setLayers(static_cast<const WzDbObjectId*>(array(n, 8)));
-        if (m & kFaceMarkers) d.setSelectionMarkers(static_cast<const std::int64_t*>(array(n, 8)));
-        if (m & kFaceNormals) d.setNormals(static_cast<const WzGeVector3d*>(array(n, 24)));
-        if (m & kFaceVisibility) d.setVisibility(static_cast<const std::uint8_t*>(array(n, 1)));
-        if (m & kFaceMaterials) d.setMaterials(static_cast<const WzDbObjectId*>(array(n, 8)));
-        if (m & kFaceMappers) d.setMappers(static_cast<const WzGiMapper*>(array(n, 144)));
-        if (m & kFaceTransparency) d.setTransparency(static_cast<const std::uint32_t*>(array(n, 4)));
+        if (m & kFaceColors) d.setColors(src.array(n, s ? &s->faceColors : nullptr));
+        if (m & kFaceTrueColors) d.setTrueColors(src.array(n, s ? &s->faceTrueColors : nullptr));
+        if (m & kFaceLayers) d.setLayers(src.array(n, s ? &s->faceLayers : nullptr));
+        if (m & kFaceMarkers) d.setSelectionMarkers(src.array(n, s ? &s->faceSelectionMarkers : nullptr));
+        // Normals come before the visibilities in the stream.
+        if (m & kFaceNormals) d.setNormals(src.array(n, s ? &s->faceNormals : nullptr));
+        if (m & kFaceVisibility) d.setVisibility(src.array(n, s ? &s->faceVisibility : nullptr));
+        if (m & kFaceMaterials) d.setMaterials(src.array(n, s ? &s->faceMaterials : nullptr));
+        if (m & kFaceMappers) d.setMappers(src.array(n, s ? &s->faceMappers : nullptr));
+        if (m & kFaceTransparency) d.setTransparency(src.array(n, s ? &s->faceTransparencies : nullptr));
         return &d;
     };
     auto vertexBlock = [&](std::uint64_t expected, WzGiVertexData& d) -> const WzGiVertexData* {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
-        d.setOrientationFlag(src.get<std::uint16_t>());
-        if (m & kVertexNormals) d.setNormals(static_cast<const WzGeVector3d*>(array(n, 24)));
-        if (m & kVertexTrueColors) d.setTrueColors(static_cast<const WzCmEntityColor*>(array(n, 4)));
-        if (m & kVertexMappingCoords) d.setMappingCoords(static_cast<const WzGePoint3d*>(array(n, 24)));
+        d.setOrientationFlag(src.get<std::int16_t>());
+        if (m & kVertexNormals) d.setNormals(src.array(n, s ? &s->vertexNormals : nullptr));
+        if (m & kVertexTrueColors) d.setTrueColors(src.array(n, s ? &s->vertexTrueColors : nullptr));
+        if (m & kVertexMappingCoords) d.setMappingCoords(src.array(n, s ? &s->vertexMappingCoords : nullptr));
         return &d;
     };
-    // Text: a negative stored length replays as -1 with the stored characters.
+    auto points = [&](std::int64_t n) -> const WzGePoint3d* {
+        src.need(n, sizeof(WzGePoint3d));
+        return src.array(std::uint64_t(n), s ? &s->vertices : nullptr);
+    };
+    // Text: a negative stored length plays back as -1 with the stored characters.
     auto text = [&](std::int32_t& length) -> const char16_t* {
         const std::int32_t stored = src.get<std::int32_t>();
         const std::int64_t n = stored < 0 ? -static_cast<std::int64_t>(stored) : stored;
         src.need(n, 2);
-        auto* p = static_cast<char16_t*>(scratch(src.slot++, std::uint64_t(n), 2));
+        auto* p = static_cast<char16_t*>(src.buffer(std::uint64_t(n) * 2 + 2));
         src.read(p, std::uint64_t(n) * 2);
         p[n] = 0;
         length = stored < 0 ? -1 : stored;
+        return p;
+    };
+    // Arrays that are always copied.
+    auto copied = [&](std::uint64_t n, std::uint32_t size) -> void* {
+        src.need(static_cast<std::int64_t>(n), size);
+        void* p = src.buffer(n * size);
+        src.read(p, n * size);
         return p;
     };
 
@@ -401,15 +412,8 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
     }
     case R::kPline:
     {
-        WzGiRecordedPolyline pl;
-        pl.m_bClosed = src.get<std::uint8_t>() != 0;
-        pl.m_normal = src.vector();
-        pl.m_thickness = src.get<double>();
-        pl.m_constantWidth = src.get<double>();
-        pl.m_bPlinegen = src.get<std::uint8_t>() != 0;
-        pl.m_elevation = src.get<double>();
-        pl.m_n = src.get<std::uint32_t>();
-        pl.m_pSeg = static_cast<const WzGiRecordedSegment*>(array(pl.m_n, 64));
+        WzGiRPlPlineProc pl;
+        src.readPolyline(pl);
         const bool bXfm = src.get<std::uint8_t>() != 0;
         WzGeMatrix3d m;
         if (bXfm) src.read(&m, 128);
@@ -453,12 +457,12 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
         const WzGePoint3d* p = points(nv);
         const std::uint32_t size = src.get<std::uint32_t>();
         if (size > 0x7FFFFFFFu) throw WzError(eInvalidInput);
-        const auto* pList = size ? static_cast<const std::int32_t*>(array(size, 4)) : nullptr;
+        const std::int32_t* pList = src.array(size, s ? &s->faceList : nullptr);
         const WzGiFaceListCounts counts = wzGiCountFaceList(size, pList);
         WzGiFaceData fd;
         if (kind == R::kTtfPolyDraw)
         {
-            const auto* pTypes = static_cast<const std::uint8_t*>(array(nv, 1));
+            const std::uint8_t* pTypes = src.array<std::uint8_t>(nv, nullptr);
             const WzGiFaceData* pF = faceBlock(counts.faces, fd);
             geom.ttfPolyDrawProc(nv, p, size, pList, pTypes, pF);
             return;
@@ -510,11 +514,11 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
     {
         const std::int32_t degree = src.get<std::int32_t>();
         const std::int32_t nKnots = src.get<std::int32_t>();
-        const auto* pKnots = static_cast<const double*>(array(nKnots < 0 ? ~0ull : std::uint64_t(nKnots), 8));
+        const auto* pKnots = static_cast<const double*>(copied(nKnots < 0 ? ~0ull : std::uint64_t(nKnots), 8));
         const std::int32_t nCtrl = src.get<std::int32_t>();
-        const WzGePoint3d* pCtrl = points(nCtrl);
+        const auto* pCtrl = static_cast<const WzGePoint3d*>(copied(nCtrl < 0 ? ~0ull : std::uint64_t(nCtrl), 24));
         const std::int32_t nWeights = src.get<std::int32_t>();
-        const auto* pWeights = static_cast<const double*>(array(nWeights < 0 ? ~0ull : std::uint64_t(nWeights), 8));
+        const auto* pWeights = static_cast<const double*>(copied(nWeights < 0 ? ~0ull : std::uint64_t(nWeights), 8));
         const WzGeKnotVector knots(nKnots, pKnots, 1e-9);
         const WzGeNurbCurve3d curve(degree, knots, pCtrl, nCtrl, nWeights ? pWeights : nullptr, nWeights, false);
         geom.nurbsProc(curve);
@@ -545,7 +549,7 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
         const WzGeVector3d u = src.vector(), v = src.vector();
         const auto* pImage = static_cast<const WzGiRasterImage*>(ptr());
         const std::uint32_t n = src.get<std::uint32_t>();
-        const auto* pBoundary = n ? static_cast<const WzGePoint2d*>(array(n, 16)) : nullptr;
+        const WzGePoint2d* pBoundary = src.array<WzGePoint2d>(n, nullptr);
         const bool transparency = src.get<std::uint8_t>() != 0;
         const double a = src.get<double>(), b = src.get<double>(), f = src.get<double>();
         geom.rasterProc(o, u, v, pImage, pBoundary, n, transparency, a, b, f);
@@ -585,11 +589,11 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
         const WzGePoint3d* p = points(n);
         const std::uint32_t m = src.get<std::uint32_t>();
         const bool any = n != 0;
-        const auto* pColors = any && (m & kPointColors) ? static_cast<const WzCmEntityColor*>(array(n, 4)) : nullptr;
-        const auto* pTransp = any && (m & kPointTransparency) ? static_cast<const std::uint32_t*>(array(n, 4)) : nullptr;
-        const auto* pNormals = any && (m & kPointNormals) ? static_cast<const WzGeVector3d*>(array(n, 24)) : nullptr;
-        const auto* pExtr = any && (m & kPointExtrusions) ? static_cast<const WzGeVector3d*>(array(n, 24)) : nullptr;
-        const auto* pMarkers = any && (m & kPointMarkers) ? static_cast<const std::int64_t*>(array(n, 8)) : nullptr;
+        const auto* pColors = any && (m & kPointColors) ? src.array<WzCmEntityColor>(n, nullptr) : nullptr;
+        const auto* pTransp = any && (m & kPointTransparency) ? src.array<std::uint32_t>(n, nullptr) : nullptr;
+        const auto* pNormals = any && (m & kPointNormals) ? src.array<WzGeVector3d>(n, nullptr) : nullptr;
+        const auto* pExtr = any && (m & kPointExtrusions) ? src.array<WzGeVector3d>(n, nullptr) : nullptr;
+        const auto* pMarkers = any && (m & kPointMarkers) ? src.array<std::int64_t>(n, nullptr) : nullptr;
         geom.polypointProc(n, p, pColors, pTransp, pNormals, pExtr, pMarkers, size);
         return;
     }
@@ -605,13 +609,13 @@ void WzGiRecordingReader::playGeometry(Source& src, std::uint32_t kind, WzGiConv
     {
         const std::uint32_t n = src.get<std::uint32_t>();
         src.need(n, 8);
-        m_edges.setLogicalLength(0);
+        m_curves.setLogicalLength(0);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_edges.append(reinterpret_cast<WzGeCurve2d*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())));
+            m_curves.append(reinterpret_cast<WzGeCurve2d*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())));
         const bool bXfm = src.get<std::uint8_t>() != 0;
         WzGeMatrix3d m;
         if (bXfm) src.read(&m, 128);
-        geom.edgeProc(m_edges, bXfm ? &m : nullptr);
+        geom.edgeProc(m_curves, bXfm ? &m : nullptr);
         return;
     }
     default: throw WzError(eInvalidInput);
