@@ -12,6 +12,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -280,7 +281,7 @@ void WzGiOrthoPrismIntersectorImpl::playRecording(std::uint64_t length)
 {
     if (length == 0) return;
     m_recorder.rewind();
-    m_player.play(m_recorder.stream(), length, destinationGeometry());
+    WzGiGeometryPlayer(m_recorder.stream(), destinationGeometry()).play(length);
     m_recorder.rewind();
 }
 

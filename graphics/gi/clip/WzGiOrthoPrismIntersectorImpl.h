@@ -10,7 +10,6 @@
 #include "graphics/gi/clip/WzGiClipEnvironment.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersector.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "graphics/gi/recorder/WzGiRecordingReader.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 
 
@@ -153,7 +152,6 @@ private:
     std::uint32_t m_status = 0;
     std::uint64_t m_skippedFaces = 0;
     WzGiGeometryRecorder m_recorder;
-    WzGiRecordingReader m_player;
     // Scratch of the polygon operations.
     WzGiPolygonList m_polygons;
     std::vector<WzGePoint3d> m_shellVertices;

@@ -15,7 +15,7 @@
 #include "geometry/tess/WzGeNestedLoops.h"
 #include "geometry/tess/WzGePolygonSplit.h"
 #include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiEdgeLineStandIn.h"
+#include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
 
@@ -341,7 +341,7 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
                 for (std::int32_t k = 0; k < n; ++k)
                 {
                     if (p.isEqualTo(pVertices[pFace[k]], tol)) vertex = pFace[k];
-                    if (WzGiClipStandIn::isSegmentOnLine(pVertices[pFace[k]], pVertices[pFace[(k + 1) % n]], p, q))
+                    if (WzGiClippedFace::isSegmentOnLine(pVertices[pFace[k]], pVertices[pFace[(k + 1) % n]], p, q))
                         edge = k;
                 }
                 if (edge >= 0) out.addEdge(pEdgeData, std::size_t(firstEdge + edge));

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiEdgeLineStandIn.h"
+#include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
 
 namespace
 {
@@ -19,7 +19,12 @@ void interpWeights(const WzGePoint3d& f, const WzGePoint3d& g, const WzGePoint3d
     const double area = e1.crossProduct(e2).length();
     if (!(area > kInterpTol * std::sqrt(d00 * d11)) || !(area > 0))
     {
-        WzGiClipStandIn::collinearWeights(p, f, g, h, w);
+        const WzGePoint3d triangle[3] = {f, g, h};
+        WzGePoint3d weights;
+        WzGiClippedFace::nearestPairWeights(p, triangle, weights);
+        w[0] = weights.x;
+        w[1] = weights.y;
+        w[2] = weights.z;
         return;
     }
     const double d20 = q.dotProduct(e1), d21 = q.dotProduct(e2);

@@ -12,6 +12,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gs/WzGsView.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -191,7 +192,7 @@ void wzGiCountShellLoops(std::int32_t faceListSize, const std::int32_t* pFaceLis
 }
 
 void WzGiRecordShellData::copy(const WzGiEdgeData* pE, std::uint64_t e, const WzGiFaceData* pF, std::uint64_t f,
-                             const WzGiVertexData* pV, std::uint64_t v)
+                               const WzGiVertexData* pV, std::uint64_t v)
 {
     MetaLayout layout(0);
     auto n = [](const void* p, std::uint64_t count) { return p ? count : 0; };
