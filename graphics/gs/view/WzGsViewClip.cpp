@@ -1,6 +1,7 @@
 // The view's clip region (device polygons), its clip boundary record and its
 // culling volume.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
