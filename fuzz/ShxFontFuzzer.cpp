@@ -1,16 +1,22 @@
 // Reads arbitrary bytes as an SHX file and draws every listed shape in the
 // four glyph slots, with and without a sequence handle, a big font also with
-// a companion main font. Every advance and every point drawn must be finite;
-// a read past the data must surface as WzError 28 and nothing else.
+// a companion main font; then a string of its shapes is measured and drawn
+// by the default drawing context (the font as main font, or as big font
+// beside the built-in one). Every advance, box and point drawn must be
+// finite; a read past the data must surface as WzError 28 and nothing else.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "graphics/gi/WzGiModule.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "render/text/WzFontTable.h"
+#include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzShxFont.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
@@ -53,8 +59,53 @@ bool startRuntime()
 {
     static WzStaticRxObject<RxSystemServicesImpl> s_services;
     rxInitialize(&s_services);
+    wzGiModuleEntry();
     registerFontClasses();
     return true;
+}
+
+bool finitePoint(const WzGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The font's shapes as one string, measured and drawn with the font as the
+// style's font and, for a big font, as its big font.
+void measureAndDraw(WzShxFont* pShx, const std::vector<std::uint16_t>& codes)
+{
+    std::u16string text;
+    for (const std::uint16_t c : codes)
+    {
+        if (!c) continue;
+        if (c > 0xFF && (pShx->kindFlags() & kFontBig))
+        {
+            text.push_back(char16_t(c >> 8));
+            text.push_back(char16_t(c & 0xFF));
+        }
+        else text.push_back(char16_t(c));
+    }
+    if (text.empty()) return;
+    const bool bBig = (pShx->kindFlags() & kFontBig) != 0;
+    WzGiTextStyle style;
+    style.set(WzString(u"fuzz.shx"), WzString(), 2.5, 0.75, 0.2, 1.0, false, false, false, false, false);
+    style.setLoadedFont(WzRxObjectPtr(bBig ? fontTable()->defaultTextFont().get() : static_cast<WzFont*>(pShx)));
+    style.setLoadedBigFont(WzRxObjectPtr(bBig ? static_cast<WzFont*>(pShx) : nullptr));
+    style.setFontsLoaded(true);
+    style.setShxFont(true);
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    for (const std::uint32_t flags : {0u, 4u, 8u, 0x18u})
+    {
+        WzGePoint3d lo, hi, end;
+        ctx.textExtentsBox(style, text.c_str(), std::int32_t(text.size()), flags, lo, hi, &end);
+        if (!finitePoint(lo) || !finitePoint(hi) || !finitePoint(end)) fail();
+    }
+    WzGePoint3d lo, hi;
+    ctx.shapeExtentsBox(style, codes.back(), lo, hi);
+    if (!finitePoint(lo) || !finitePoint(hi)) fail();
+    CheckingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(1, 2, 3), WzGeVector3d(0.6, 0.8, 0), WzGeVector3d(-0.8, 0.6, 0), text.c_str(),
+                 std::int32_t(text.size()), false, &style, nullptr);
+    clearTextExtentsCache();
 }
 }  // namespace
 
@@ -107,5 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     pShx->setCompanion(nullptr);
+    measureAndDraw(pShx, codes);
     return 0;
 }

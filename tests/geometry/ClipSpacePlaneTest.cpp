@@ -688,6 +688,55 @@ TEST(ClipWorkersTest, BoxOutlines)
     clipRelease(out);
 }
 
+TEST(ClipWorkersTest, OrderingKeepsCoincidentChains)
+{
+    // Chains that lie on one another contain each other (their vertices are
+    // on the other's boundary): no chain is without a container, yet every
+    // chain comes back. Even-odd, a loop and its twin cancel out.
+    ClipContext ctx;
+    const WzGeVector3d ax = unitOf(1, -2, 2), ay = unitOf(2, 2, 1);
+    auto at = [&](double s, double t) { return WzGePoint3d(4, 1, -3) + ax * s + ay * t; };
+    auto loop = [&](std::vector<std::pair<double, double>> pts) {
+        std::vector<WzGePoint3d> p;
+        for (const auto& q : pts) p.push_back(at(q.first, q.second));
+        return chainOf(ctx, p);
+    };
+    const std::vector<std::pair<double, double>> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const std::vector<std::pair<double, double>> turned = {{2, 2}, {0, 2}, {0, 0}, {2, 0}};
+    const std::vector<std::pair<double, double>> reversed = {{0, 2}, {2, 2}, {2, 0}, {0, 0}};
+    const std::vector<std::pair<double, double>> apart = {{5, 0}, {6, 0}, {6, 1}, {5, 1}};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::pair<double, double>>> chains;
+    };
+    const Case cases[] = {
+        {"twins", {square, square}},
+        {"twin starting elsewhere", {square, turned}},
+        {"reversed twin", {square, reversed}},
+        {"three coincident and one apart", {square, apart, turned, reversed}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipChainList list;
+        for (const auto& pts : c.chains) list.append(loop(pts));
+        orderChainsByContainment(list, ctx, 1e-10);
+        EXPECT_EQ(list.size(), int(c.chains.size()));
+        int vertices = 0, outer = 0;
+        for (ClipChain* k = list.pFirst; k; k = k->m_pNext)
+        {
+            vertices += k->vertexCount();
+            outer += !(k->flags & ClipChain::kHole);
+        }
+        EXPECT_EQ(vertices, 4 * int(c.chains.size()));
+        EXPECT_GE(outer, 1);
+        EXPECT_FALSE(list.pFirst->flags & ClipChain::kHole);
+        list.releaseAll();
+        EXPECT_FALSE(ctx.hasLiveRecords());
+    }
+}
+
 TEST(ClipWorkersTest, OrderingByContainment)
 {
     ClipContext ctx;
