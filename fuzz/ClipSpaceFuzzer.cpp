@@ -10,14 +10,20 @@
 // Checks: every kept piece of a polyline, line, ray or arc and every vertex of
 // a kept polygon lies on the kept side of every plane (within a tolerance
 // scaled by the coordinates), when no input value exceeds 1e12; no pooled record is
-// left referenced once the results are released. Errors reported as WzError
+// left referenced once the results are released. A sixth command makes a
+// simple polygon (grid points ordered by angle around a centre inside their
+// kernel, with an optional square hole well inside): on the grid, the areas
+// kept by the first plane and by its opposite add up to the whole (grid
+// values put many vertices exactly on the plane). Errors reported as WzError
 // are allowed; anything else aborts.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geometry/clip/HvClipPositions.h"
@@ -85,11 +91,107 @@ struct Checker
     }
 };
 
+// Area of a planar loop: half the length of the sum of Pi x Pi+1.
+double loopArea(const ClipChain& c)
+{
+    WzGeVector3d s(0, 0, 0);
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const WzGePoint3d& a = v->point;
+        const WzGePoint3d& b = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
+        s += WzGeVector3d(a.x, a.y, a.z).crossProduct(WzGeVector3d(b.x, b.y, b.z));
+    }
+    return s.length() / 2;
+}
+
+double regionArea(const ClipChainList& list)
+{
+    double a = 0;
+    for (const ClipChain* c = list.pFirst; c; c = c->m_pNext) a += (c->flags & ClipChain::kHole) ? -loopArea(*c) : loopArea(*c);
+    return a;
+}
+
+// A simple polygon in z = 0 from grid points: ordered by angle around the
+// centre, which must lie in their kernel (no angular gap of half a turn);
+// the hole, when it fits well inside, is a clockwise square around the centre.
+bool simplePolygon(Input& in, std::vector<WzGePoint3d>& outline, std::vector<WzGePoint3d>& hole)
+{
+    const WzGePoint3d c(in.value(), in.value(), 0);
+    std::vector<std::pair<double, WzGePoint3d>> byAngle;
+    const int n = 3 + in.byte() % 10;
+    for (int k = 0; k < n; ++k)
+    {
+        const WzGePoint3d p(in.value(), in.value(), 0);
+        if (p.x == c.x && p.y == c.y) continue;
+        byAngle.emplace_back(std::atan2(p.y - c.y, p.x - c.x), p);
+    }
+    std::sort(byAngle.begin(), byAngle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < byAngle.size(); ++k)
+    {
+        if (k > 0 && byAngle[k].first == byAngle[k - 1].first) return false;
+        const double next = k + 1 < byAngle.size() ? byAngle[k + 1].first : byAngle[0].first + 2 * 3.14159265358979323846;
+        if (next - byAngle[k].first >= 3.1) return false;
+        outline.push_back(byAngle[k].second);
+    }
+    if (outline.size() < 3) return false;
+    const double h = double(in.byte() % 4) / 8;  // half the hole's side; 0: none
+    if (h == 0) return true;
+    // Well inside: the centre's distance to every edge exceeds the hole's diagonal.
+    for (std::size_t k = 0; k < outline.size(); ++k)
+    {
+        const WzGePoint3d& a = outline[k];
+        const WzGePoint3d& b = outline[(k + 1) % outline.size()];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double d = std::fabs(ex * (c.y - a.y) - ey * (c.x - a.x)) / std::hypot(ex, ey);
+        if (!(d > 2 * h)) return true;
+    }
+    hole = {WzGePoint3d(c.x - h, c.y - h, 0), WzGePoint3d(c.x - h, c.y + h, 0), WzGePoint3d(c.x + h, c.y + h, 0),
+            WzGePoint3d(c.x + h, c.y - h, 0)};
+    return true;
+}
+
+void checkAreasAddUp(Input& in, const ClipPlaneRecord& plane)
+{
+    std::vector<WzGePoint3d> outline, hole;
+    if (!simplePolygon(in, outline, hole)) return;
+    // A plane holding the polygon keeps all of it on both sides.
+    if (plane.normal.x == 0 && plane.normal.y == 0) return;
+    double whole = 0, kept = 0;
+    for (const ClipPlaneRecord& pl : {plane, ClipPlaneRecord{plane.origin, -plane.normal, -plane.d}})
+    {
+        ClipSpace space;
+        ClipPlane* p = space.createPlane(pl, false, nullptr, nullptr);
+        space.addShape(p);
+        ClipChainList chains;
+        for (const std::vector<WzGePoint3d>* pLoop : {&outline, &hole})
+        {
+            if (pLoop->empty()) continue;
+            ClipChain* c = space.newChain();
+            for (const WzGePoint3d& q : *pLoop) c->appendVertex(space.newVertex(q));
+            if (pLoop == &hole) c->flags |= ClipChain::kHole;
+            chains.append(c);
+        }
+        whole = regionArea(chains);
+        space.clipPolygons(chains);
+        kept += regionArea(chains);
+        chains.releaseAll();
+        space.removeShape(p, true);
+        if (space.hasLiveRecords()) fail();
+    }
+    if (std::fabs(kept - whole) > 1e-9 * whole + 1e-12) fail();
+}
+
 void runCommands(Input& in, ClipSpace& space, Checker& check)
 {
     for (int steps = 0; in.more() && steps < 64; ++steps)
     {
-        const std::uint8_t op = in.byte() % 5;
+        const std::uint8_t op = in.byte() % 6;
+        if (op == 5)
+        {
+            // Grid values only: raw doubles are far from exact.
+            if (!in.raw) checkAreasAddUp(in, check.planes.front());
+            continue;
+        }
         ClipIntervalList list;
         switch (op)
         {
