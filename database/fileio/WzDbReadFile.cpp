@@ -1,3 +1,4 @@
+#include "database/annotation/WzDbAnnotationScaleState.h"
 #include "database/fileio/WzDbReadFile.h"
 
 #include <cctype>
@@ -176,6 +177,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         };
         if (!fromDxf) oldLinetypeScaling();
         if (!partial) finishLoading();
+        if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (fromDxf) oldLinetypeScaling();
     }
     catch (...)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "database/annotation/WzDbScale.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarErrors.h"
@@ -213,6 +214,23 @@ void WzDbDatabase::setTEXTSIZE(double value)
                     &WzDbDatabaseImpl::notifyChanged_TEXTSIZE, &wzHvWrite_Double);
 }
 
+void WzDbDatabase::storeCANNOSCALE(WzDbAnnotationScale* pScale)
+{
+    syncScaleCollections(scaleListDictionaryId(true));
+    const WzDbAnnotationScalePtr pOld(static_cast<WzDbAnnotationScale*>(m_pDbImpl->m_CANNOSCALE.get()));
+    // No unchanged test: storing the current scale notifies and records again.
+    runSetterSteps(
+        this, u"CANNOSCALE", 139, &WzDbDatabaseImpl::notifyWillChange_CANNOSCALE,
+        &WzDbDatabaseImpl::notifyChanged_CANNOSCALE,
+        [&](WzDbDwgFiler* pFiler) { pFiler->writeString(pOld ? pOld->name() : WzString()); },
+        [&] { m_pDbImpl->setCurrentAnnotationScale(pScale); });
+}
+
+void WzDbDatabase::setCANNOSCALE(WzDbAnnotationScale* pScale)
+{
+    storeCANNOSCALE(pScale);
+}
+
 void WzDbDatabase::setCMLEADERSTYLE(const WzDbObjectId& value)
 {
     static constexpr const char16_t* pName = u"CMLEADERSTYLE";
@@ -318,6 +336,15 @@ void WzDbDatabase::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
     case 9: setTEXTSTYLE(pFiler->readHardPointerId()); return;
     case 10: setTEXTSIZE(pFiler->readDouble()); return;
     case 138: setCMLEADERSTYLE(pFiler->readHardPointerId()); return;
+    case 139:
+    {
+        const WzString name = pFiler->readString();
+        WzDbAnnotationScalePtr pScale;
+        if (WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(this))
+            pScale = checkedCast<WzDbAnnotationScale>(pScales->getContext(name).get());
+        setCANNOSCALE(pScale.get());
+        return;
+    }
     case -3:
         // A plain mark record replays as a mark record again.
         writeUndoMarkRecord();

@@ -27,4 +27,10 @@ public:
     virtual int deepCloneContext() const = 0;
     // Fills the pair of pair.m_key; false when the key is not mapped.
     virtual bool compute(WzDbIdPair& pair) const = 0;
+    // The block of the external reference being bound or attached; null
+    // otherwise.
+    virtual WzDbObjectId xrefBlockId() const { return WzDbObjectId(); }
+    // How records whose names clash are cloned (2: the clone merges into the
+    // existing record).
+    virtual int duplicateRecordCloning() const { return 0; }
 };

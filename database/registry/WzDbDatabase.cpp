@@ -1,3 +1,4 @@
+#include "database/annotation/WzDbAnnotationScaleState.h"
 #include "database/registry/WzDbDatabase.h"
 
 #include "database/objectmodel/WzDbErrors.h"
@@ -315,6 +316,7 @@ WzDbDatabase::WzDbDatabase() : WzDbObject(new WzDbDatabaseImpl()), m_pDbImpl(sta
     pImpl->m_pOwnStub->setObject(this);
     pImpl->m_pOwnStub->setFlags(WzDbStub::kDatabaseSelf);
     pImpl->m_pUnitsFormatter->bind(this);
+    wzMakeObjectContextManager(this);
 }
 
 WzDbDatabase::~WzDbDatabase()

@@ -26,6 +26,9 @@ class WzStreamBuf;
 
 class WzDwgSecuritySettings;
 
+class WzDbObjectContextManager;
+class WzDbAnnotationScale;
+
 class WzDbDatabase : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDatabase)
@@ -181,6 +184,22 @@ class WzDbDatabase : public WzDbObject
     WzDbObjectId mleaderStyleDictionaryId(bool create);
     WzDbObjectId plotStyleNameDictionaryId(bool create);
     WzDbObjectId scaleListDictionaryId(bool create);
+
+    // --- annotation scales ------------------------------------------------------------
+    // The object-context manager made with the database; it holds the
+    // collections "ACDB_ANNOTATIONSCALES" and "ACDB_ANNOTATIONSCALE_VIEW_COLLECTION".
+    WzSmartPtr<WzDbObjectContextManager> objectContextManager() const;
+    // The current annotation scale, resolved on first use: the scale list is
+    // made and mirrored into the collections, then the scale the "CANNOSCALE"
+    // dictionary variable names, else "1:1", else the first scale.
+    WzSmartPtr<WzDbAnnotationScale> resolveCannoscale();
+    WzSmartPtr<WzDbAnnotationScale> currentAnnotationScale();
+    // Stores the scale as CANNOSCALE (notifications and undo, opcode 139
+    // with the old scale's name); it becomes the scale collection's current
+    // context. Viewports keep no scale of their own yet, so every space
+    // stores it in the database.
+    virtual void setCANNOSCALE(WzDbAnnotationScale* pScale);
+    void storeCANNOSCALE(WzDbAnnotationScale* pScale);
     WzDbObjectId detailViewStyleDictionaryId(bool create);
     WzDbObjectId sectionViewStyleDictionaryId(bool create);
 

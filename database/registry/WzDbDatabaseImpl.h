@@ -31,6 +31,7 @@ class WzDbFilerController;
 class WzDbUnitsFormatterImpl;
 class WzDateTime;
 class WzDbSymbolTable;
+class WzDbAnnotationScale;
 
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
@@ -113,6 +114,13 @@ public:
     // back and stores 0 in ANNOTATIVEDWG directly.
     void raiseAnnotativeCount();
     void lowerAnnotativeCount();
+    // The current annotation scale is the CANNOSCALE member; storing one also
+    // makes it the current context of the scale collection (whose answer is
+    // returned). Null clears both.
+    WzResult setCurrentAnnotationScale(WzDbAnnotationScale* pScale);
+    // The object-context manager (a WzDbObjectContextManager), made with the
+    // database.
+    WzRxObjectPtr m_pObjectContextManager;
 
     // --- notifications to the database reactors (over a snapshot) ---------
     void notifyHeaderVarWillChange(const WzDbDatabase* pDb, const WzString& name) const;

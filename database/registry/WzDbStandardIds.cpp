@@ -2,6 +2,7 @@
 // looked up again while the cache is null or erased, and the named
 // dictionaries made on demand.
 
+#include "database/annotation/WzDbScale.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbObjectClasses.h"
@@ -178,8 +179,9 @@ WzDbObjectId namedDictionaryId(WzDbDatabase* pDb, const NamedDictionary& row, bo
         break;
     }
     case Content::kDefaultScales:
-        // The default annotation scales come with the scale classes.
         pNamed = nullptr;
+        pNew = nullptr;
+        addDefaultScales(pDb);
         break;
     case Content::kEmpty: break;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "database/annotation/WzDbAnnotationScaleState.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarConverters.h"

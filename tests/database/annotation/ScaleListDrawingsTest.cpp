@@ -1,0 +1,114 @@
+// The scale list of every shared drawing that has one, read from the DWG and
+// from its DXF twin: the same names, units and unit-scale flags, each name
+// with its SCALE record of the twin's text; CANNOSCALE resolved from the file.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "../DwgObjectMap.h"
+#include "../dwgload/DwgLoadFixture.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryVar.h"
+
+namespace scale_list_drawings_test
+{
+using Scales = std::map<std::string, std::tuple<double, double, bool>>;
+
+// The SCALE records of the twin's text: name, paper, drawing, unit flag.
+Scales twinScales(const std::vector<std::pair<int, std::string>>& pairs)
+{
+    Scales out;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0 || pairs[i].second != "SCALE") continue;
+        std::string name;
+        double paper = 1, drawing = 1;
+        bool unit = false;
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
+        {
+            const auto& [code, value] = pairs[k];
+            if (code == 300) name = value;
+            if (code == 140) paper = std::stod(value);
+            if (code == 141) drawing = std::stod(value);
+            if (code == 290) unit = std::stoi(value) != 0;
+        }
+        out[name] = {paper, drawing, unit};
+    }
+    return out;
+}
+
+Scales databaseScales(WzDbDatabase* pDb)
+{
+    Scales out;
+    const WzDbObjectId listId = pDb->scaleListDictionaryId(false);
+    if (listId.isNull()) return out;
+    const WzDbDictionaryPtr pList = checkedCast<WzDbDictionary>(listId.openOrThrow(WzDb::kForRead).get());
+    for (WzDbDictionaryIteratorPtr it = pList->newIterator(1); !it->done(); it->next())
+    {
+        const WzDbObjectPtr p = it->getObject(WzDb::kForRead);
+        const WzDbScalePtr pScale = tryCast<WzDbScale>(p.get());
+        if (!pScale)
+        {
+            ADD_FAILURE() << "entry " << wztest::narrow(it->name()) << " is no scale";
+            continue;
+        }
+        out[wztest::narrow(pScale->scaleName())] = {pScale->paperUnits(), pScale->drawingUnits(),
+                                                     pScale->isUnitScale()};
+    }
+    return out;
+}
+
+TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
+{
+    int drawings = 0, withSeventeen = 0, withThirtyThree = 0;
+    for (const std::string& path : allDrawings())
+    {
+        const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
+        if (!std::filesystem::exists(dxf)) continue;
+        const auto pairs = wztest::readDxfPairs(dxf);
+        const Scales want = twinScales(pairs);
+        if (want.empty()) continue;
+        SCOPED_TRACE(path);
+        const WzDbDatabasePtr pDwg = read(path);
+        const WzDbDatabasePtr pDxf = read(dxf);
+        ASSERT_TRUE(pDwg);
+        ASSERT_TRUE(pDxf);
+        const Scales fromDwg = databaseScales(pDwg.get());
+        const Scales fromDxf = databaseScales(pDxf.get());
+        // sample_2000.dwg holds no scale list (its file has no SCALE class);
+        // its DXF twin was written with one.
+        if (path.size() >= 15 && path.compare(path.size() - 15, 15, "sample_2000.dwg") == 0)
+            EXPECT_TRUE(fromDwg.empty());
+        else
+            EXPECT_EQ(fromDwg, want);
+        EXPECT_EQ(fromDxf, want);
+        withSeventeen += want.size() == 17;
+        withThirtyThree += want.size() == 33;
+        for (WzDbDatabase* pDb : {pDwg.get(), pDxf.get()})
+        {
+            if (databaseScales(pDb).empty()) continue;
+            // Both collections mirror the list; CANNOSCALE names a listed
+            // scale: the variable's when it names one, else "1:1".
+            WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb);
+            ASSERT_TRUE(pScales);
+            EXPECT_EQ(pScales->contexts().size(), want.size());
+            EXPECT_EQ(annotationScaleViewCollection(pDb)->contexts().size(), want.size());
+            const WzDbAnnotationScalePtr pCurrent = pDb->currentAnnotationScale();
+            ASSERT_TRUE(pCurrent);
+            std::string expected = "1:1";
+            if (const WzDbDictionaryVarPtr pVar = openDictionaryVariable(pDb, WzString(u"CANNOSCALE"), WzDb::kForRead))
+                if (want.count(wztest::narrow(pVar->value()))) expected = wztest::narrow(pVar->value());
+            EXPECT_EQ(wztest::narrow(pCurrent->name()), expected);
+            EXPECT_FALSE(pCurrent->contextId().isNull());
+        }
+        ++drawings;
+    }
+    EXPECT_GE(drawings, 25);
+    EXPECT_GE(withSeventeen, 5);
+    EXPECT_GE(withThirtyThree, 10);
+}
+} // namespace scale_list_drawings_test
