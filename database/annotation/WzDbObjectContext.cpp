@@ -190,7 +190,9 @@ WzResult WzDbAnnotationScaleCollection::setCurrentContext(const WzDbObjectContex
 
 WzResult WzDbAnnotationScaleCollection::addContext(WzDbObjectContext* pContext)
 {
-    if (!pContext || !pContext->queryProtocol(contextClass())) return eInvalidInput;
+    if (!pContext) return eInvalidInput;
+    // The class query adds a reference of its own.
+    if (!WzRxObjectPtr(pContext->queryProtocol(contextClass()), kWzAttach)) return eInvalidInput;
     const WzString name = pContext->name();
     if (name.isEmpty()) return eInvalidInput;
     if (m_contexts.count(name)) return eOk;

@@ -305,7 +305,8 @@ WzResult WzDbScale::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbScale"))) return eOk;
     WzDbAnnotationScaleData& s = static_cast<WzDbScaleImpl*>(m_pImpl)->m_scale;
-    while (!pFiler->atEndOfObject())
+    // The extended data after the fields stays for the object base.
+    while (!pFiler->isAtEndOfData())
     {
         switch (pFiler->nextGroupCode())
         {

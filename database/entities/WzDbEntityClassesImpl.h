@@ -33,14 +33,20 @@ public:
 
 class WzDbFcfImpl : public WzDbEntityImpl
 {
+public:
+    WzDbFcfImpl() { makeContextDataSet(); }
 };
 
 class WzDbLeaderImpl : public WzDbEntityImpl
 {
+public:
+    WzDbLeaderImpl() { makeContextDataSet(); }
 };
 
 class WzDbMTextImpl : public WzDbEntityImpl
 {
+public:
+    WzDbMTextImpl() { makeContextDataSet(); }
 };
 
 class WzDbOle2FrameImpl : public WzDbEntityImpl
@@ -67,6 +73,7 @@ struct WzDbDimensionData
 class WzDbDimensionImpl : public WzDbEntityImpl
 {
 public:
+    WzDbDimensionImpl() { makeContextDataSet(); }
     WzDbDimensionData m_data;
 };
 
@@ -138,6 +145,7 @@ struct WzDbHatchPatternLine
 class WzDbHatchImpl : public WzDbEntityImpl
 {
 public:
+    WzDbHatchImpl() { makeContextDataSet(); }
     WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);  // 210
     double m_elevation = 0.0;                             // z of 10
     WzString m_patternName;                               // 2 ("SOLID" is written for solid fill)

@@ -3,6 +3,7 @@
 // style, visual styles, visibility and lineweight, in the DWG file form (by
 // version code), the raw form of the in-memory filers and the DXF forms.
 
+#include "database/annotation/WzDbContextDataSet.h"
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
@@ -137,9 +138,10 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
             pFiler->writeInt32(std::int32_t(n));
             if (n) pFiler->writeBytes(pImpl->m_graphicsData.asArrayPtr(), n);
         }
-        // Context data is written only by entities that keep a holder; its
-        // form belongs to the holder.
-        pFiler->writeBool(false);
+        // Entities that keep context data write their set after the flag.
+        const WzDbContextDataSet* pSet = wzContextDataSet(this);
+        pFiler->writeBool(pSet != nullptr);
+        if (pSet) pSet->writeToFiler(pFiler);
         return;
     }
 
@@ -322,8 +324,9 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
         if (pFiler->readBool())
         {
             // Context data of unknown length cannot be passed over.
-            if (!pImpl->contextDataHolder()) throw WzError(eObjectImproperlyRead);
-            throw WzError(eNotImplementedYet);
+            WzDbContextDataSet* pSet = pImpl->contextDataSet();
+            if (!pSet) throw WzError(eObjectImproperlyRead);
+            pSet->readFromFiler(this, pFiler);
         }
         return eOk;
     }

@@ -1,6 +1,7 @@
 // Common operations of entity implementations: default linetype and
 // material, stored graphics data, entity links and the planar normal.
 
+#include "database/annotation/WzDbContextDataSet.h"
 #include <cmath>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -13,10 +14,17 @@ bool WzDbEntityImpl::hasNoEntityLinks() const
     return m_pEntityLinks == nullptr;
 }
 
-WzRxObject* WzDbEntityImpl::contextDataHolder() const
+WzDbEntityImpl::~WzDbEntityImpl()
 {
-    return m_pContextDataHolder.get();
+    delete m_pContextDataSet;
 }
+
+void WzDbEntityImpl::makeContextDataSet()
+{
+    if (!m_pContextDataSet) m_pContextDataSet = new WzDbContextDataSet();
+}
+
+void WzDbEntityImpl::applyContextData(WzDbObject*, const WzDbObjectContextData*, const WzDbObjectContextData*) {}
 
 WzDbObjectId WzDbEntityImpl::linetypeId()
 {

@@ -14,6 +14,8 @@
 class WzGeMatrix3d;
 class WzDbDxfFiler;
 class WzMaterialMapping;
+class WzDbContextDataSet;
+class WzDbObjectContextData;
 
 class WzDbEntityImpl : public WzDbObjectImpl
 {
@@ -29,7 +31,7 @@ public:
 
     // A new entity's graphics count as changed until it is first closed.
     WzDbEntityImpl() { setFlags(kGraphicsChanged); }
-    ~WzDbEntityImpl() override = default;
+    ~WzDbEntityImpl() override;
 
     // Keeps the graphics-changed bit in step with the modified bit: a
     // modified entity must be drawn again, and its cached material mapping
@@ -49,8 +51,23 @@ public:
     // True while no previous/next entity pair is held (files up to R2000
     // keep one per entity).
     virtual bool hasNoEntityLinks() const;
-    // The annotation-scale context data holder; no new reference, null when none.
-    virtual WzRxObject* contextDataHolder() const;
+    // The per-scale context data of the entity (annotative kinds make one
+    // when constructed); null for other entities.
+    WzDbContextDataSet* objectContextData() const override { return m_pContextDataSet; }
+    WzDbContextDataSet* contextDataSet() const { return m_pContextDataSet; }
+    // Gives the entity an empty context data set (the annotative kinds).
+    void makeContextDataSet();
+    // The context data of the current annotation scale, else the default
+    // data; null without database or scale data. While the database reads a
+    // file no scale is looked for.
+    WzSmartPtr<WzDbObjectContextData> currentScaleContextData(const WzDbObject* pEntity) const;
+    // Drops the later entries of the scale list that repeat an earlier scale
+    // (the default flag stays with the earlier entry).
+    void dropDuplicateScaleContexts(WzDbObject* pEntity, int format);
+    // The entity's own properties take the values of the context data; the
+    // previous data are those they held until then. Nothing here.
+    virtual void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                                  const WzDbObjectContextData* pPrevious);
     // The linetype id; an entity without one takes (and keeps) its database's
     // ByLayer linetype. Null without database.
     virtual WzDbObjectId linetypeId();
@@ -122,7 +139,8 @@ public:
     WzDbObjectId m_layerId;
     WzDbObjectId m_visualStyleIds[3];
     WzArray<std::uint8_t> m_graphicsData;
-    WzRxObjectPtr m_pContextDataHolder;
+    // Owned; null for entities that keep no context data.
+    WzDbContextDataSet* m_pContextDataSet = nullptr;
     // Previous and next entity of older files, shared between copies.
     std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> m_pEntityLinks;
     // Material mapping read from the xdata (valid while kMaterialMappingCached).

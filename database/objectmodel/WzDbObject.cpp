@@ -1,3 +1,4 @@
+#include "database/annotation/WzDbContextDataSet.h"
 #include "database/objectmodel/WzDbObject.h"
 
 #include "database/audit/WzAuditInfo.h"
@@ -317,10 +318,13 @@ WzResult WzDbObject::subOpen(int)
 
 void WzDbObject::subClose()
 {
-    if (!m_pImpl->objectContextData()) return;
-    requireReadOpen();
-    // The annotation-scale data holder writes itself into the extension
-    // dictionary with the drawing context; no holder exists yet.
+    WzDbContextDataSet* pSet = m_pImpl->objectContextData();
+    // A set that was never read from its storage holds nothing to write;
+    // reading a drawing writes nothing back.
+    if (!pSet || !pSet->isRead() || !isWriteEnabled() || !(isModified() || isNewlyCreated())) return;
+    WzDbDatabase* pDb = database();
+    if (!pDb || pDb->impl()->isReadingFile()) return;
+    pSet->writeToExtensionDictionary(this);
 }
 
 WzResult WzDbObject::subErase(bool)

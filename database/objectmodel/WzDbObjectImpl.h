@@ -23,6 +23,7 @@ class WzDbDictionary;
 class WzDbObjectReactor;
 class WzGsNode;
 class WzRxDictionary;
+class WzDbContextDataSet;
 
 using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
 
@@ -71,7 +72,7 @@ public:
     // Receives changes of owned objects; nothing here.
     virtual void ownedObjectModified(WzDbObject* pOwned);
     // The object's annotation-scale data holder; null here.
-    virtual WzRxObject* objectContextData() const { return nullptr; }
+    virtual WzDbContextDataSet* objectContextData() const { return nullptr; }
     // The checks of the object's own data behind WzDbObject::audit; the base
     // data (extension dictionary, persistent reactors, extended data) has its
     // checks with the audit of the whole drawing. Nothing here.

@@ -74,6 +74,8 @@ public:
 class WzDbTextImpl : public WzDb2dEntityImpl
 {
 public:
+    // Text keeps per-scale data (so do attributes and definitions).
+    WzDbTextImpl() { makeContextDataSet(); }
     WzDbObjectId m_textStyleId;
     double m_widthFactor = 1.0;
     // Radians.
@@ -100,6 +102,7 @@ class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 class WzDbBlockReferenceImpl : public WzDbEntityImpl
 {
 public:
+    WzDbBlockReferenceImpl() { makeContextDataSet(); }
     WzDbObjectId m_blockRecordId;
     WzGePoint3d m_position;
     double m_scale[3] = {1.0, 1.0, 1.0};

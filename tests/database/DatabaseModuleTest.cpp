@@ -415,7 +415,10 @@ TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
     // Placeholder extensions do not answer the interface, so none is attached.
     EXPECT_EQ(extOf(u"AcDbText"), nullptr);
     WzRxObjectPtr pText = createObjectOfClass(WzString(u"AcDbText"));
-    EXPECT_EQ(pText->queryProtocol(pInterface), nullptr);
+    // The text answers with the default extension every object has.
+    const WzRxObjectPtr pAnswer(pText->queryProtocol(pInterface), kWzAttach);
+    ASSERT_NE(extOf(u"AcDbObject"), nullptr);
+    EXPECT_EQ(pAnswer.get(), extOf(u"AcDbObject"));
 
     // Once the extension classes create real extensions, they are attached.
     const char16_t* const built[] = {u"WzDbObjectContextTextPE", u"WzDbObjectContextAngDimPE"};

@@ -84,7 +84,7 @@ TEST(EntityImplData, GraphicsDataAndLinks)
     EXPECT_TRUE(entity.hasNoEntityLinks());
     entity.m_pEntityLinks = std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>();
     EXPECT_FALSE(entity.hasNoEntityLinks());
-    EXPECT_EQ(entity.contextDataHolder(), nullptr);
+    EXPECT_EQ(entity.contextDataSet(), nullptr);
 }
 
 TEST(EntityImplData, NormalAndThicknessUnderTransforms)

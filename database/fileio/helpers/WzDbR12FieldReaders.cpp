@@ -10,6 +10,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"

@@ -9,7 +9,9 @@
 
 #include "../DwgObjectMap.h"
 #include "../dwgload/DwgLoadFixture.h"
+#include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContext.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
@@ -110,5 +112,66 @@ TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
     EXPECT_GE(drawings, 25);
     EXPECT_GE(withSeventeen, 5);
     EXPECT_GE(withThirtyThree, 10);
+}
+// The context-data storage of every object: manager dictionary id -> number
+// of objects in its collection dictionaries.
+std::size_t storedContextData(WzDbDatabase* pDb, int& owners)
+{
+    std::size_t count = 0;
+    owners = 0;
+    WzStubBTree::Iterator it;
+    for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
+    {
+        WzDbObjectPtr pObject;
+        if (WzDbObjectId(it.current()).openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        const WzDbObjectId ext = pObject->extensionDictionary();
+        WzDbObjectPtr pExt;
+        if (ext.isNull() || ext.openObject(pExt, WzDb::kForRead, false) != eOk) continue;
+        const WzDbDictionaryPtr pExtDict = tryCast<WzDbDictionary>(pExt.get());
+        if (!pExtDict) continue;
+        const WzDbObjectPtr pManager = pExtDict->openAt(WzString(u"AcDbContextDataManager"), WzDb::kForRead);
+        const WzDbDictionaryPtr pManagerDict = tryCast<WzDbDictionary>(pManager.get());
+        if (!pManagerDict) continue;
+        ++owners;
+        for (auto c = pManagerDict->newIterator(1); !c->done(); c->next())
+        {
+            const WzDbDictionaryPtr pList = tryCast<WzDbDictionary>(c->getObject(WzDb::kForRead).get());
+            if (pList) count += pList->numEntries();
+        }
+        // The set of an entity that keeps one reads from the storage without
+        // writing: data of classes not built stays out of it.
+        if (const WzDbContextDataSet* pSet = wzContextDataSet(pObject.get()))
+        {
+            for (const auto& [name, pList] : pSet->collections())
+            {
+                EXPECT_TRUE(pList->isEmpty());
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(DwgLoadFixture, LeaderDrawingsKeepTheirContextDataStorage)
+{
+    int drawings = 0;
+    for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"})
+        for (const char* extension : {".dwg", ".dxf"})
+        {
+            const std::string path = testdata() + "/drawings/" + release + "/Leader" + extension;
+            if (!std::filesystem::exists(path)) continue;
+            SCOPED_TRACE(path);
+            const WzDbDatabasePtr pDb = read(path);
+            ASSERT_TRUE(pDb);
+            int owners = 0;
+            const std::size_t first = storedContextData(pDb.get(), owners);
+            EXPECT_GE(owners, 1);
+            EXPECT_GE(first, 1u);
+            // Looking again finds the same: nothing was removed by reading.
+            int again = 0;
+            EXPECT_EQ(storedContextData(pDb.get(), again), first);
+            EXPECT_EQ(again, owners);
+            ++drawings;
+        }
+    EXPECT_EQ(drawings, 12);
 }
 } // namespace scale_list_drawings_test

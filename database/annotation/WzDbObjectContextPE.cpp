@@ -1,0 +1,184 @@
+#include "database/annotation/WzDbObjectContextPE.h"
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbObjectContextInterface, WzRxObject, WzDbObjectContextInterface)
+WZ_DB_DEFINE_MEMBERS(WzDbObjectContextDefaultPE, WzDbObjectContextInterface, WzDbObjectContextDefaultPE)
+WZ_DB_DEFINE_CREATOR(WzDbObjectContextDefaultPE, &WzDbObjectContextDefaultPE::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbObjectContextPE, WzDbObjectContextInterface, WzDbObjectContextPE)
+
+namespace
+{
+WzDbContextDataList* listOf(const WzDbObject* pObject, const WzDbObjectContext* pContext, WzDbContextDataSet** ppSet)
+{
+    WzDbContextDataSet* pSet = wzContextDataSet(pObject);
+    if (ppSet) *ppSet = pSet;
+    if (!pSet || !pContext) return nullptr;
+    return pSet->findCollection(pContext->collectionName());
+}
+} // namespace
+
+WzRxObjectPtr WzDbObjectContextDefaultPE::pseudoConstructor()
+{
+    return WzRxObjectPtr(WzRxObjectImpl<WzDbObjectContextDefaultPE>::createObject());
+}
+
+WzResult WzDbObjectContextDefaultPE::addContext(WzDbObject*, WzDbObjectContext*) const
+{
+    return eNotApplicable;
+}
+
+WzResult WzDbObjectContextDefaultPE::removeContext(WzDbObject*, const WzDbObjectContext*) const
+{
+    return eNotApplicable;
+}
+
+bool WzDbObjectContextPE::supportsCollection(const WzDbObject* pObject, const WzString& collectionName) const
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
+    return pSet && pSet->findCollection(collectionName) != nullptr;
+}
+
+bool WzDbObjectContextPE::hasContext(const WzDbObject* pObject, const WzDbObjectContext* pContext) const
+{
+    const WzDbContextDataList* pList = listOf(pObject, pContext, nullptr);
+    return pList && pList->hasContext(pContext);
+}
+
+WzResult WzDbObjectContextPE::addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const
+{
+    WzDbContextDataSet* pSet = nullptr;
+    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    if (!pSet) return eNotImplementedYet;
+    if (!pContext) return eInvalidInput;
+    if (!pList)
+    {
+        auto pNew = std::make_unique<WzDbContextDataList>(pContext->collectionName());
+        pList = pNew.get();
+        pSet->addCollection(std::move(pNew));
+    }
+    if (pList->hasContext(pContext)) return eOk;
+    const WzDbObjectContextDataPtr pDefault = pList->defaultData();
+    const WzDbObjectContextPtr pDefaultContext = pDefault ? pDefault->context() : nullptr;
+    const WzDbObjectContextDataPtr pData =
+        createContextData(pObject, pContext, pDefault ? pDefaultContext.get() : pContext);
+    if (!pData) return eNotApplicable;
+    if (pList->isEmpty()) pData->setIsDefault(true);
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    pList->add(pData.get());
+    if (pObject->isDatabaseResident()) pSet->writeToExtensionDictionary(pObject);
+    return eOk;
+}
+
+WzResult WzDbObjectContextPE::removeContext(WzDbObject* pObject, const WzDbObjectContext* pContext) const
+{
+    WzDbContextDataSet* pSet = nullptr;
+    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    if (!pSet || !pList) return eNotImplementedYet;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    if (pContext->collectionName().compareNoCase(WzString(kWzAnnotationScalesCollection)) != 0)
+        return pList->remove(pContext);
+    const WzDbObjectContextDataPtr pOldDefault = pList->defaultData();
+    const WzResult result = pList->remove(pContext);
+    const WzDbObjectContextDataPtr pNewDefault = pList->defaultData();
+    if (result == eOk && pNewDefault && pNewDefault != pOldDefault)
+        if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject)))
+            pImpl->applyContextData(pObject, pNewDefault.get(), pOldDefault.get());
+    return result;
+}
+
+WzResult WzDbObjectContextPE::setDefaultContext(WzDbObject* pObject, const WzDbObjectContext* pContext) const
+{
+    WzDbContextDataSet* pSet = nullptr;
+    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    if (!pSet) return eNotImplementedYet;
+    if (pList) pList->setDefault(pContext);
+    return eOk;
+}
+
+WzDbObjectContextDataPtr WzDbObjectContextPE::getDefaultContextData(const WzDbObject* pObject,
+                                                                    const WzString& collectionName) const
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(collectionName) : nullptr;
+    if (!pList) return nullptr;
+    if (WzDbObjectContextDataPtr p = pList->defaultData()) return p;
+    return pList->isEmpty() ? nullptr : pList->entry(0).m_pData;
+}
+
+WzDbObjectContextDataPtr WzDbObjectContextPE::getContextData(const WzDbObject* pObject,
+                                                             const WzDbObjectContext* pContext) const
+{
+    const WzDbContextDataList* pList = listOf(pObject, pContext, nullptr);
+    return pList ? pList->dataFor(pContext) : nullptr;
+}
+
+WzDbObjectContextInterfacePtr queryObjectContextInterface(const WzDbObject* pObject)
+{
+    if (!pObject || !WzDbObjectContextInterface::desc()) return nullptr;
+    return tryCast<WzDbObjectContextInterface>(pObject);
+}
+
+// --- the entity's side -----------------------------------------------------------------
+
+WzDbObjectContextDataPtr WzDbEntityImpl::currentScaleContextData(const WzDbObject* pEntity) const
+{
+    WzDbDatabase* pDb = pEntity ? pEntity->database() : nullptr;
+    if (!pDb) return nullptr;
+    const WzDbContextDataSet* pSet = wzContextDataSet(pEntity);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    if (!pList || pList->isEmpty()) return nullptr;
+    WzDbObjectContextPtr pScale;
+    if (!pDb->impl()->isReadingFile())
+    {
+        if (pDb->getTILEMODE())
+        {
+            if (WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb))
+                pScale = pScales->currentContext(pEntity);
+        }
+        else
+            pScale = WzDbObjectContextPtr(pDb->currentAnnotationScale().get());
+    }
+    if (pScale)
+        if (WzDbObjectContextDataPtr p = pList->dataFor(pScale.get())) return p;
+    return pList->defaultData();
+}
+
+void WzDbEntityImpl::dropDuplicateScaleContexts(WzDbObject*, int)
+{
+    WzDbContextDataList* pList =
+        m_pContextDataSet ? m_pContextDataSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    if (!pList) return;
+    std::vector<WzDbContextDataEntry> kept;
+    for (std::size_t i = 0; i < pList->size(); ++i)
+    {
+        const WzDbContextDataEntry& e = pList->entry(i);
+        const WzDbObjectContextPtr pContext = e.m_pData ? e.m_pData->context() : nullptr;
+        WzDbContextDataEntry* pEarlier = nullptr;
+        if (pContext)
+            for (WzDbContextDataEntry& k : kept)
+            {
+                const WzDbObjectContextPtr pOther = k.m_pData ? k.m_pData->context() : nullptr;
+                if (pOther && pOther->contextId() == pContext->contextId()) pEarlier = &k;
+                if (pEarlier) break;
+            }
+        if (!pEarlier)
+        {
+            kept.push_back(e);
+            continue;
+        }
+        if (e.m_pData->isDefault() && !pEarlier->m_pData->isDefault()) pEarlier->m_pData->setIsDefault(true);
+    }
+    if (kept.size() == pList->size()) return;
+    pList->clear();
+    for (WzDbContextDataEntry& e : kept)
+    {
+        // Entries keep their stored ids.
+        pList->add(e.m_pData.get());
+        pList->entry(pList->size() - 1).m_dataId = e.m_dataId;
+    }
+}
