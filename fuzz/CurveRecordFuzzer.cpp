@@ -2,7 +2,8 @@
 // arc, ellipse, point, lightweight polyline, spline, 2D and 3D polylines,
 // their vertices, SEQEND), from its common entity data on, then uses what was
 // read: curve queries, transforms, drawing, and a write and read back through
-// the copy filer. Layout of an input: one byte choosing the version code (19
+// the copy filer. Two object records go the same way: the annotation scale
+// (SCALE) and the base of the per-scale context data (choices 12 and 13). Layout of an input: one byte choosing the version code (19
 // to 33; up to 23 the owned vertices come as first/last links, later as an id
 // list), one byte choosing the class (low three bits, plus bits 0x20 and 0x40
 // for the classes after the seventh) and the filer kind (bit 0x10: copy, else
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "database/annotation/WzDbObjectContextData.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
@@ -51,10 +54,12 @@ public:
 
 WzDbDatabase* g_pDb = nullptr;
 
-WzDbEntityPtr newCurveEntity(int which)
+WzDbObjectPtr newRecordObject(int which)
 {
-    switch (which % 12)
+    switch (which % 14)
     {
+    case 12: return WzDbScale::createObject().get();
+    case 13: return WzDbAnnotScaleObjectContextData::createObject().get();
     case 7: return WzDb2dPolyline::createObject().get();
     case 8: return WzDb2dVertex::createObject().get();
     case 9: return WzDb3dPolyline::createObject().get();
@@ -68,6 +73,30 @@ WzDbEntityPtr newCurveEntity(int which)
     case 5: return WzDbPolyline::createObject().get();
     case 6: return WzDbSpline::createObject().get();
     default: return WzDbLine::createObject().get();
+    }
+}
+
+// What a scale or context data read must answer without failing.
+void useObject(WzDbObject* pObject)
+{
+    if (auto* pScale = dynamic_cast<WzDbScale*>(pObject))
+    {
+        const double ratio = pScale->scaleRatio();
+        if (!std::isfinite(ratio)) std::abort();
+        pScale->scaleName();
+    }
+    if (auto* pData = dynamic_cast<WzDbObjectContextData*>(pObject))
+    {
+        double ratio = 0.0;
+        try
+        {
+            if (pData->getScale(ratio) == eOk && !std::isfinite(ratio)) std::abort();
+        }
+        catch (const WzError&)
+        {
+            // A scale id naming an object of another class is refused.
+        }
+        pData->context();
     }
 }
 
@@ -108,6 +137,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex, WzDbClass::AcDb3dPolyline,
                              WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd})
         wzDbRegisterClass(id);
+    for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
+                             WzDbClass::AcDbAnnotScaleObjectContextData})
+        wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
     g_pDb = pDb.detach();
@@ -127,19 +159,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
-    WzDbEntityPtr pEntity = newCurveEntity((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
+    WzDbObjectPtr pEntity = newRecordObject((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
     g_pDb->addObject(pEntity.get());
     try
     {
         if (pEntity->readDwgFields(&s) == eOk && !pEntity->isErased())
         {
             if (auto* pCurve = dynamic_cast<WzDbCurve*>(pEntity.get())) useCurve(pCurve);
-            WzGeExtents3d extents;
-            pEntity->getGeomExtents(extents);
-            WzStaticRxObject<WzGiDummySubEntityTraits> traits;
-            WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
-            pEntity->worldDraw(&draw);
-            pEntity->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
+            if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
+            {
+                WzGeExtents3d extents;
+                pDrawn->getGeomExtents(extents);
+                WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+                WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+                pDrawn->worldDraw(&draw);
+                pDrawn->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
+            }
+            useObject(pEntity.get());
             // Whatever was read writes and reads back.
             WzUInt8Array copy;
             FuzzStream w;
@@ -154,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.m_version = s.m_version;
             r.m_pDb = g_pDb;
             r.openRead(copy);
-            WzDbEntityPtr pBack = newCurveEntity((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
+            WzDbObjectPtr pBack = newRecordObject((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
             g_pDb->addObject(pBack.get());
             pBack->readDwgFields(&r);
             pBack->erase();

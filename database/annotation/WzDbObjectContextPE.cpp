@@ -129,8 +129,11 @@ WzDbObjectContextDataPtr WzDbEntityImpl::currentScaleContextData(const WzDbObjec
 {
     WzDbDatabase* pDb = pEntity ? pEntity->database() : nullptr;
     if (!pDb) return nullptr;
+    // Runs for every accessor of an annotative entity while drawing: no
+    // allocation, one pass over the entity's scales.
+    static const WzString kScales(kWzAnnotationScalesCollection);
     const WzDbContextDataSet* pSet = wzContextDataSet(pEntity);
-    const WzDbContextDataList* pList = pSet ? pSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(kScales) : nullptr;
     if (!pList || pList->isEmpty()) return nullptr;
     WzDbObjectContextPtr pScale;
     if (!pDb->impl()->isReadingFile())

@@ -241,7 +241,8 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbId
     if (taken && !sameValued.isNull())
     {
         pair.m_value = sameValued;
-        if (mapping.duplicateRecordCloning() != 2)
+        // The clone merges into that scale: it is not added to the list.
+        if (mapping.duplicateRecordCloning() != 2 && !objectId().isNull())
             if (WzDbDatabase* pDest = mapping.destDb()) setOwnerId(pDest->objectId());
         return;
     }

@@ -18,6 +18,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "runtime/WzError.h"
 
 namespace annotation_scales_test
@@ -422,5 +423,60 @@ TEST_F(AnnotationScalesTest, ScaleDxfFields)
     ASSERT_EQ(pPlain->readDxfFields(&h), eOk);
     EXPECT_TRUE(pPlain->scaleName().isEmpty());
     EXPECT_EQ(pPlain->drawingUnits(), 1.0);
+}
+// A mapping of a clone into this drawing, with or without an external
+// reference's block.
+class TestMapping : public WzDbIdMapping
+{
+public:
+    explicit TestMapping(WzDbDatabase* pDb) : m_pDb(pDb) {}
+    WzDbDatabase* origDb() const override { return m_pDb; }
+    WzDbDatabase* destDb() const override { return m_pDb; }
+    int deepCloneContext() const override { return m_context; }
+    bool compute(WzDbIdPair&) const override { return false; }
+    WzDbObjectId xrefBlockId() const override { return m_xrefBlock; }
+    WzDbDatabase* m_pDb;
+    int m_context = 0;
+    WzDbObjectId m_xrefBlock;
+};
+
+TEST_F(AnnotationScalesTest, ClonesTakeFreeNamesOrMergeIntoSameValuedScales)
+{
+    TestMapping plain(m_pDb.get()), xref(m_pDb.get());
+    xref.m_xrefBlock = m_pDb->modelSpaceBlockId();
+    auto place = [&](const char16_t* name, double drawing, const TestMapping& mapping, WzDbIdPair& pair) {
+        const WzDbScalePtr pClone = WzDbScale::createObject();
+        pClone->setScaleName(WzString(name));
+        pClone->setDrawingUnits(drawing);
+        const WzDbDictionaryPtr pList = scaleList(WzDb::kForWrite);
+        pClone->appendToOwner(pair, pList.get(), mapping);
+        return pClone;
+    };
+    // Same name, same units: mapped onto the existing scale, not added.
+    const std::uint32_t before = scaleList()->numEntries();
+    WzDbIdPair pair;
+    place(u"1:50", 50, plain, pair);
+    EXPECT_EQ(pair.m_value, scales()->getContext(WzString(u"1:50"))->contextId());
+    EXPECT_EQ(scaleList()->numEntries(), before);
+    // Other units and an external reference: "_XREF", then "_XREF(2)".
+    WzDbIdPair second;
+    WzDbScalePtr pPlaced = place(u"1:50", 49, xref, second);
+    EXPECT_EQ(narrow(pPlaced->scaleName()), "1:50_XREF");
+    EXPECT_EQ(scaleList()->numEntries(), before + 1);
+    EXPECT_EQ(narrow(scaleList()->nameAt(pPlaced->objectId())).substr(0, 2), "*A");
+    WzDbIdPair third;
+    pPlaced = place(u"1:50", 48, xref, third);
+    EXPECT_EQ(narrow(pPlaced->scaleName()), "1:50_XREF(2)");
+    // A free name gets "_XREF" too, unless a same-valued one is there.
+    WzDbIdPair fourth;
+    pPlaced = place(u"A", 3, plain, fourth);
+    EXPECT_EQ(narrow(pPlaced->scaleName()), "A_XREF");
+    WzDbIdPair fifth;
+    place(u"A", 3, plain, fifth);
+    EXPECT_EQ(fifth.m_value, pPlaced->objectId());
+    // Owners other than dictionaries are refused.
+    WzDbIdPair sixth;
+    const WzDbScalePtr pClone = WzDbScale::createObject();
+    EXPECT_EQ(thrownCode([&] { pClone->appendToOwner(sixth, pClone.get(), plain); }), eInvalidOwnerObject);
 }
 } // namespace annotation_scales_test

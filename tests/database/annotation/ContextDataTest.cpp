@@ -508,6 +508,26 @@ TEST_F(ContextDataTest, PurgeKeepsTheLastDefaultAtTheFront)
     EXPECT_EQ(pList->setDefault(scale(u"1:4").get()), eKeyNotFound);
 }
 
+TEST_F(ContextDataTest, DuplicateScalesAreDroppedKeepingTheDefault)
+{
+    const WzSmartPtr<TestAnno> p = newResident(2.0);
+    m_pe.addContext(p.get(), scale(u"1:1").get());
+    m_pe.addContext(p.get(), scale(u"1:2").get());
+    WzDbContextDataList* pList = scalesOf(p.get());
+    pList->entry(0).m_pData->setIsDefault(false);
+    const WzSmartPtr<TestData> pRepeat = checkedCast<TestData>(TestData::create().get());
+    pRepeat->setContext(scale(u"1:1").get());
+    pRepeat->setIsDefault(true);
+    pList->add(pRepeat.get());
+    ASSERT_EQ(pList->size(), 3u);
+    const WzDbObjectId firstId = pList->entry(0).m_dataId;
+    p->impl()->dropDuplicateScaleContexts(p.get(), 0);
+    ASSERT_EQ(pList->size(), 2u);
+    EXPECT_EQ(pList->entry(0).m_dataId, firstId);
+    EXPECT_TRUE(pList->entry(0).m_pData->isDefault());
+    EXPECT_TRUE(pList->entry(1).m_pData->matchesContext(scale(u"1:2").get()));
+}
+
 // --- the annotative flag ---------------------------------------------------------------
 
 TEST_F(ContextDataTest, AnnotativeXDataWriterRepairsTheGroup)
