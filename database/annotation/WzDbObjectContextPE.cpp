@@ -13,7 +13,7 @@ WZ_DB_DEFINE_MEMBERS(WzDbObjectContextPE, WzDbObjectContextInterface, WzDbObject
 
 namespace
 {
-WzDbContextDataList* listOf(const WzDbObject* pObject, const WzDbObjectContext* pContext, WzDbContextDataSet** ppSet)
+WzDbContextDataList* contextListOf(const WzDbObject* pObject, const WzDbObjectContext* pContext, WzDbContextDataSet** ppSet)
 {
     WzDbContextDataSet* pSet = wzContextDataSet(pObject);
     if (ppSet) *ppSet = pSet;
@@ -45,14 +45,14 @@ bool WzDbObjectContextPE::supportsCollection(const WzDbObject* pObject, const Wz
 
 bool WzDbObjectContextPE::hasContext(const WzDbObject* pObject, const WzDbObjectContext* pContext) const
 {
-    const WzDbContextDataList* pList = listOf(pObject, pContext, nullptr);
+    const WzDbContextDataList* pList = contextListOf(pObject, pContext, nullptr);
     return pList && pList->hasContext(pContext);
 }
 
 WzResult WzDbObjectContextPE::addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const
 {
     WzDbContextDataSet* pSet = nullptr;
-    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    WzDbContextDataList* pList = contextListOf(pObject, pContext, &pSet);
     if (!pSet) return eNotImplementedYet;
     if (!pContext) return eInvalidInput;
     if (!pList)
@@ -77,7 +77,7 @@ WzResult WzDbObjectContextPE::addContext(WzDbObject* pObject, WzDbObjectContext*
 WzResult WzDbObjectContextPE::removeContext(WzDbObject* pObject, const WzDbObjectContext* pContext) const
 {
     WzDbContextDataSet* pSet = nullptr;
-    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    WzDbContextDataList* pList = contextListOf(pObject, pContext, &pSet);
     if (!pSet || !pList) return eNotImplementedYet;
     WzDbObject::requireWriteOpen(pObject, true, true);
     if (pContext->collectionName().compareNoCase(WzString(kWzAnnotationScalesCollection)) != 0)
@@ -94,7 +94,7 @@ WzResult WzDbObjectContextPE::removeContext(WzDbObject* pObject, const WzDbObjec
 WzResult WzDbObjectContextPE::setDefaultContext(WzDbObject* pObject, const WzDbObjectContext* pContext) const
 {
     WzDbContextDataSet* pSet = nullptr;
-    WzDbContextDataList* pList = listOf(pObject, pContext, &pSet);
+    WzDbContextDataList* pList = contextListOf(pObject, pContext, &pSet);
     if (!pSet) return eNotImplementedYet;
     if (pList) pList->setDefault(pContext);
     return eOk;
@@ -113,7 +113,7 @@ WzDbObjectContextDataPtr WzDbObjectContextPE::getDefaultContextData(const WzDbOb
 WzDbObjectContextDataPtr WzDbObjectContextPE::getContextData(const WzDbObject* pObject,
                                                              const WzDbObjectContext* pContext) const
 {
-    const WzDbContextDataList* pList = listOf(pObject, pContext, nullptr);
+    const WzDbContextDataList* pList = contextListOf(pObject, pContext, nullptr);
     return pList ? pList->dataFor(pContext) : nullptr;
 }
 
