@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbHandle.h"
@@ -20,6 +21,12 @@ namespace
 WzDbSortentsTableImpl* sortentsImplOf(const WzDbObject* pTable)
 {
     return static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+}
+
+// A sort handle as the audit shows it: upper-case hexadecimal in parentheses.
+WzString sortHandleText(std::uint64_t handle)
+{
+    return WzString(u"(") + WzDbHandle(handle).toHexString() + u")";
 }
 
 WzSmartPtr<WzDbBlockTableRecord> openSortedBlock(const WzDbObjectId& id)
@@ -167,6 +174,62 @@ void WzDbSortentsTableImpl::refreshDrawOrder()
     while (bucket != m_entriesBySortHandle.end()) takeBucket();
 }
 
+void WzDbSortentsTableImpl::discardDrawOrder()
+{
+    captureExplicitEntries();
+    clearDrawOrder();
+}
+
+void WzDbSortentsTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
+{
+    WzDbObjectImpl::audit(pObject, pAudit);
+    if (!pAudit) return;
+    const bool fix = pAudit->fixErrors();
+    const WzDbObjectPtr pBlock = ownerBlockId().open(WzDb::kForRead, false);
+    if (!pBlock || !hasProtocol<WzDbBlockTableRecord>(pBlock.get()))
+    {
+        pAudit->errorsFound(1);
+        pAudit->reportError(pObject, formatMessageArgs(708, WzDbObjectId::handleText(m_block).chars()),
+                            WzString(messageText(508)), WzString(messageText(529)));
+        if (!fix) return;
+        const WzDbObjectPtr pOwner = ownerId().openOrThrow(WzDb::kForRead, false);
+        if (!hasProtocol<WzDbDictionary>(pOwner.get()))
+            throw WzError_NotThatKindOfClass(pOwner->dynamicClass(), WzDbDictionary::desc());
+        const WzDbObjectPtr pOwnerBlock = pOwner->ownerId().open(WzDb::kForRead, false);
+        if (!pOwnerBlock || !hasProtocol<WzDbBlockTableRecord>(pOwnerBlock.get())) return;
+        m_block = pOwnerBlock->objectId();
+        pAudit->errorsFixed(1);
+    }
+    refreshDrawOrder();
+    if (m_drawOrder.empty()) return;
+    std::int32_t duplicateRuns = 0;
+    std::uint64_t next = m_drawOrder.front().m_sortHandle;
+    std::size_t i = 0;
+    while (i < m_drawOrder.size())
+    {
+        std::size_t end = i + 1;
+        while (end < m_drawOrder.size() && m_drawOrder[end].m_sortHandle == m_drawOrder[i].m_sortHandle) ++end;
+        if (fix && m_drawOrder[i].m_sortHandle < next) m_drawOrder[i].m_sortHandle = next++;
+        if (end - i > 1)
+        {
+            pAudit->reportError(pObject, formatMessageArgs(509, sortHandleText(m_drawOrder[i + 1].m_sortHandle).chars()),
+                                WzString(messageText(564)),
+                                formatMessageArgs(509, sortHandleText(next).chars()));
+            ++duplicateRuns;
+            if (fix)
+                for (std::size_t k = i + 1; k < end; ++k) m_drawOrder[k].m_sortHandle = m_drawOrder[k - 1].m_sortHandle + 1;
+        }
+        next = m_drawOrder[end - 1].m_sortHandle + 1;
+        i = end;
+    }
+    if (duplicateRuns == 0) return;
+    pAudit->errorsFound(duplicateRuns);
+    if (!fix) return;
+    pAudit->errorsFixed(duplicateRuns);
+    clearExplicitEntries();
+    ++m_drawOrderGeneration;
+}
+
 // --- table ------------------------------------------------------------------------------
 
 WzDbSortentsTable::WzDbSortentsTable(WzDbSortentsTableImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -199,7 +262,53 @@ void WzDbSortentsTable::setSortHandle(const WzDbObjectId& entity, std::uint64_t 
     WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
     pImpl->captureExplicitEntries();
     pImpl->recordSortHandle(sortHandle, entity);
-    pImpl->m_drawOrder.clear();
+    pImpl->clearDrawOrder();
+}
+
+void WzDbSortentsTable::sortIdsByDrawOrder(WzDbObjectIdArray& ids) const
+{
+    requireReadOpen();
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    pImpl->captureExplicitEntries();
+    const std::uint32_t n = ids.length();
+    if (n < 2) return;
+    std::vector<std::pair<std::uint64_t, WzDbObjectId>> keyed;
+    keyed.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) keyed.emplace_back(pImpl->sortKey(ids[i]), ids[i]);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::uint32_t i = 0; i < n; ++i) ids[i] = keyed[i].second;
+}
+
+void WzDbSortentsTable::reorderWithinSlots(const WzDbObjectIdArray& ids)
+{
+    requireWriteOpen(true, true);
+    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
+    pImpl->refreshDrawOrder();
+    if (pImpl->m_drawOrder.empty()) return;
+    pImpl->captureExplicitEntries();
+    // Every place is found before any is changed. Ids sharing a key take
+    // the places that follow under that key, so none is lost or doubled.
+    std::vector<std::size_t> places;
+    places.reserve(ids.length());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbSortentsTableImpl::DrawOrderEntry key{pImpl->sortKey(ids[i]), WzDbObjectId()};
+        auto it = std::lower_bound(pImpl->m_drawOrder.begin(), pImpl->m_drawOrder.end(), key,
+                                   WzDbSortentsTableImpl::drawOrderLess);
+        if (it == pImpl->m_drawOrder.end() || it->m_sortHandle > key.m_sortHandle) throw WzError(eKeyNotFound);
+        std::size_t place = std::size_t(it - pImpl->m_drawOrder.begin());
+        while (std::find(places.begin(), places.end(), place) != places.end())
+        {
+            ++place;
+            if (place >= pImpl->m_drawOrder.size() || pImpl->m_drawOrder[place].m_sortHandle != key.m_sortHandle)
+                throw WzError(eKeyNotFound);
+        }
+        places.push_back(place);
+    }
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 0; i < places.size(); ++i) pImpl->m_drawOrder[places[i]].m_entity = ids[std::uint32_t(i)];
+    pImpl->clearExplicitEntries();
+    ++pImpl->m_drawOrderGeneration;
 }
 
 WzResult WzDbSortentsTable::readDwgFields(WzDbDwgFiler* pFiler)
@@ -208,7 +317,7 @@ WzResult WzDbSortentsTable::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
     WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
-    pImpl->m_drawOrder.clear();
+    pImpl->clearDrawOrder();
     pImpl->clearExplicitEntries();
     const std::int32_t count = pFiler->readInt32();
     if (count < 0) throw WzError(eObjectImproperlyRead);
@@ -303,10 +412,18 @@ WzDbObjectIteratorPtr WzDbSortedEntitiesIterator::createObject(WzDbSortentsTable
 
 WzDbSortentsTableImpl* WzDbSortedEntitiesIterator::table() const noexcept { return sortentsImplOf(m_pTable.get()); }
 
+void WzDbSortedEntitiesIterator::refresh()
+{
+    table()->refreshDrawOrder();
+    m_generation = table()->m_drawOrderGeneration;
+}
+
+bool WzDbSortedEntitiesIterator::isCurrent() const noexcept { return m_generation == table()->m_drawOrderGeneration; }
+
 void WzDbSortedEntitiesIterator::start(bool forward, bool skipErased)
 {
     WzDbSortentsTableImpl* pImpl = table();
-    pImpl->refreshDrawOrder();
+    refresh();
     m_bForward = forward;
     m_bSkipErased = skipErased;
     m_position = forward ? 0 : std::int64_t(pImpl->m_drawOrder.size()) - 1;
@@ -315,6 +432,8 @@ void WzDbSortedEntitiesIterator::start(bool forward, bool skipErased)
 
 bool WzDbSortedEntitiesIterator::done() const
 {
+    // A walk whose draw order was discarded or rebuilt under it ends.
+    if (!isCurrent()) return true;
     const std::int64_t size = std::int64_t(table()->m_drawOrder.size());
     return m_position < 0 || m_position >= size;
 }
@@ -358,6 +477,7 @@ bool WzDbSortedEntitiesIterator::seekObject(const WzDbObject* pObject)
 bool WzDbSortedEntitiesIterator::seekId(const WzDbObjectId& id)
 {
     WzDbSortentsTableImpl* pImpl = table();
+    if (!isCurrent()) return true;
     if (id.isNull())
         m_position = 0;
     else

@@ -29,6 +29,16 @@ public:
 
     // Builds the draw order from the block's entities when it is empty.
     void refreshDrawOrder();
+    // The block's entity list changed: the explicit entries are kept and the
+    // draw order is rebuilt at its next use. Walks standing in the old order
+    // end.
+    void discardDrawOrder();
+    // Empties the draw order without capturing (reads, reordering).
+    void clearDrawOrder() noexcept
+    {
+        m_drawOrder.clear();
+        ++m_drawOrderGeneration;
+    }
     // Records the entries of the draw order whose sort handle is not the
     // entity's own handle, once.
     void captureExplicitEntries();
@@ -40,6 +50,9 @@ public:
     // The block: the stored id when valid, else the owner of the owning dictionary.
     WzDbObjectId ownerBlockId();
     static bool drawOrderLess(const DrawOrderEntry& a, const DrawOrderEntry& b) noexcept;
+    // The block must be a block table record; sort handles repeated in the
+    // draw order are reported and, when fixing, renumbered upwards.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     static std::uint64_t ownHandle(const WzDbObjectId& id) noexcept;
 
     // Explicit entries by the entity's own handle.
@@ -48,6 +61,9 @@ public:
     bool m_bEntriesCaptured = false;
     std::vector<DrawOrderEntry> m_drawOrder;
     WzDbObjectId m_block;
+    // Raised whenever the draw order is emptied or rebuilt, so that a walk
+    // can tell that its position no longer means anything.
+    std::uint64_t m_drawOrderGeneration = 0;
 };
 
 class WzDbSortentsTable : public WzDbObject
@@ -63,6 +79,12 @@ class WzDbSortentsTable : public WzDbObject
     // Draws the entity under another entity's handle (it then comes right
     // after that entity).
     void setSortHandle(const WzDbObjectId& entity, std::uint64_t sortHandle);
+    // Sorts the ids into draw order by their sort keys (not stable: equal
+    // keys end in any order).
+    void sortIdsByDrawOrder(WzDbObjectIdArray& ids) const;
+    // Gives the entities the draw-order places they hold, reassigned in the
+    // order of the array; 26 for an id without a place (nothing changes).
+    void reorderWithinSlots(const WzDbObjectIdArray& ids);
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -96,10 +118,16 @@ public:
 private:
     WzDbSortentsTableImpl* table() const noexcept;
     void passSkipped(bool forward, bool skipErased);
+    // Rebuilds the table's order when needed and notes which order the
+    // position belongs to.
+    void refresh();
+    // Whether the draw order is still the one the position was taken in.
+    bool isCurrent() const noexcept;
 
     WzSmartPtr<WzDbSortentsTable> m_pTable;
     // Position in the draw order; -1 is before the first entry.
     std::int64_t m_position = 0;
     bool m_bForward = true;
     bool m_bSkipErased = true;
+    std::uint64_t m_generation = 0;
 };

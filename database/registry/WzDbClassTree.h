@@ -18,6 +18,7 @@
 #include "database/curves/WzDbSpline.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 
 
 #define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)     \

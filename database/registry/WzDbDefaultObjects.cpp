@@ -138,7 +138,7 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
         auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()));
         pStyleImpl->setMeasurementDefaults(measurement);
         pImpl->m_textStyleStandardId = addDefaultRecord(pImpl->m_textStyleTableId, pStyle.get(), u"Standard");
-        pStyleImpl->m_fileName = WzString(u"txt");
+        pStyleImpl->setFileName(nullptr, WzString(u"txt"));
 
         registerAppName(WzString(u"ACAD"));
         if (nextHandle().value() == 0x13) pImpl->m_HANDSEED = 0x14;

@@ -158,7 +158,7 @@ void WzDbDatabaseImpl::checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit
                 checkedCast<WzDbSymbolTableRecord>(newCheckedObject(WzDbClass::AcDbTextStyleTableRecord).get());
             auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()));
             pStyleImpl->setMeasurementDefaults(measurement);
-            pStyleImpl->m_fileName = WzString(u"txt");
+            pStyleImpl->setFileName(nullptr, WzString(u"txt"));
             standardId = addNamedRecord(pStyles.get(), pStyle.get(), WzString(u"Standard"));
         }
     }

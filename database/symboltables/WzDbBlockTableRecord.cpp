@@ -358,8 +358,7 @@ WzDbObjectIteratorPtr WzDbBlockTableRecord::newSortedEntityIterator(bool atBegin
             if (pImpl->stateSet(WzDbBlockTableRecordImpl::kEntitiesChanged))
             {
                 auto* pTableImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
-                pTableImpl->captureExplicitEntries();
-                pTableImpl->m_drawOrder.clear();
+                pTableImpl->discardDrawOrder();
                 pImpl->setState(WzDbBlockTableRecordImpl::kEntitiesChanged, false);
             }
             return WzDbSortedEntitiesIterator::createObject(pTable.get(), pImpl->m_id, atBeginning, skipErased);
@@ -414,8 +413,7 @@ void refreshBlockDrawOrder(const WzDbObjectId& blockId)
     const WzSmartPtr<WzDbSortentsTable> pTable = pBlock->sortentsTable(false);
     if (!pTable) return;
     auto* pTableImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
-    pTableImpl->captureExplicitEntries();
-    pTableImpl->m_drawOrder.clear();
+    pTableImpl->discardDrawOrder();
 }
 } // namespace
 

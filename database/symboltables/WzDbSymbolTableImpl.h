@@ -249,6 +249,9 @@ public:
 
     // Record flags of DXF group 70, without checks.
     std::uint8_t flags() const noexcept { return m_flags; }
+    // The flags the DXF writers file as group 70 (kinds that keep bits
+    // elsewhere add them).
+    virtual std::uint8_t recordFlags() const { return m_flags; }
     void setFlags(std::uint8_t flags) noexcept { m_flags = flags; }
     bool isXrefDependent() const noexcept { return (m_flags & kXrefDependent) != 0; }
     // Stores the xref block id; bit 0x10 follows whether it is null.

@@ -473,7 +473,7 @@ void WzDbSymbolTableRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzString name = pImpl->nameForFiling();
     if (name.isEmpty() && !pImpl->mayFileEmptyName()) throw WzError(eInvalidSymbolTableName);
     pFiler->writeString(2, name);
-    if (!hasProtocol<WzDbBlockTableRecord>(this)) pFiler->writeInt16(70, std::int16_t(pImpl->m_flags & 0xBF));
+    if (!hasProtocol<WzDbBlockTableRecord>(this)) pFiler->writeInt16(70, std::int16_t(pImpl->recordFlags() & 0xBF));
     pImpl->writeDxfKindFields(this, pFiler);
 }
 
@@ -481,7 +481,7 @@ void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     pFiler->writeString(2, pImpl->nameForFiling());
-    pFiler->writeInt16(70, std::int16_t(pImpl->m_flags & 0xBF));
+    pFiler->writeInt16(70, std::int16_t(pImpl->recordFlags() & 0xBF));
     pImpl->writeDxfKindFieldsR12(this, pFiler);
 }
 

@@ -55,6 +55,15 @@ public:
     void setBigFontFileName(const WzString& bigFontName);
     void setFont(const WzString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
     void font(WzString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+    // The TrueType typeface and its whole description word as a drawing
+    // files them; the font and big-font file names stay.
+    void setTrueTypeDescription(const WzString& typeface, std::uint32_t descriptor)
+    {
+        m_typeface = typeface;
+        m_fontDescriptor = descriptor;
+        setFlag(kShxFont, typeface.isEmpty());
+        setFlag(kFontsLoaded, false);
+    }
 
     void setTextSize(double size) noexcept { m_textSize = size; }
     void setXScale(double xScale) noexcept { m_xScale = xScale > 0.0 ? xScale : 1.0; }

@@ -469,6 +469,173 @@ TEST_F(BlockTableRecordTest, SortedIterationFollowsTheDrawOrderTable)
     EXPECT_EQ(walk(pBlock->newSortedEntityIterator()).size(), 3u);
 }
 
+// Entities appended with chosen own handles (the handle seed is raised
+// before each), returned in the order given.
+std::vector<WzDbObjectId> appendWithHandles(WzDbDatabase* pDb, WzDbBlockTableRecord* pBlock,
+                                            std::initializer_list<std::uint64_t> handles)
+{
+    std::vector<WzDbObjectId> ids;
+    for (std::uint64_t h : handles)
+    {
+        pDb->impl()->m_HANDSEED = h;
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        ids.push_back(pBlock->appendEntity(p.get()));
+        EXPECT_EQ(ids.back().handleRef().value(), h);
+    }
+    return ids;
+}
+
+TEST_F(BlockTableRecordTest, DrawOrderByExplicitSortHandlesBothWaysAndSeek)
+{
+    struct Case
+    {
+        std::uint64_t bSort;  // B's explicit sort handle
+        std::vector<int> forward;
+    };
+    // A 0x30, B 0x20, C 0x40; B drawn under 0x31 (between A and C) or under
+    // A's own handle (after A, which owns it).
+    for (const Case& c : {Case{0x31, {0, 1, 2}}, Case{0x30, {0, 1, 2}}, Case{0x41, {0, 2, 1}}, Case{0x1, {1, 0, 2}}})
+    {
+        SCOPED_TRACE(c.bSort);
+        WzDbBlockTableRecordPtr pBlock = addBlock((u"Order" + std::u16string(1, char16_t(u'A' + c.bSort % 20))).c_str());
+        const std::uint64_t base = m_pDb->nextHandle().value() + 0x100;
+        // Appended B first, so the list is not in handle order for A.
+        std::vector<WzDbObjectId> bac = appendWithHandles(m_pDb.get(), pBlock.get(), {base + 0x20, base + 0x30, base + 0x40});
+        const std::vector<WzDbObjectId> abc = {bac[1], bac[0], bac[2]};
+        WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+        pTable->setSortHandle(abc[1], c.bSort < 0x10 ? c.bSort : base + c.bSort);
+        pTable.release();
+        std::vector<WzDbObjectId> want;
+        for (int i : c.forward) want.push_back(abc[std::size_t(i)]);
+        EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), want);
+        WzDbObjectIteratorPtr pBack = pBlock->newSortedEntityIterator(false, true);
+        std::vector<WzDbObjectId> back;
+        for (; !pBack->done(); pBack->step(false, true)) back.push_back(pBack->objectId());
+        EXPECT_EQ(back, std::vector<WzDbObjectId>(want.rbegin(), want.rend()));
+        if (c.bSort == 0x30)
+        {
+            // B's key is A's handle: seeking B stands on A.
+            WzDbObjectIteratorPtr pIt = pBlock->newSortedEntityIterator();
+            EXPECT_TRUE(pIt->seekId(abc[1]));
+            EXPECT_EQ(pIt->objectId(), abc[0]);
+        }
+    }
+}
+
+TEST_F(BlockTableRecordTest, AWalkEndsWhenItsDrawOrderIsDiscardedOrRebuilt)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Stale");
+    std::vector<WzDbObjectId> ids;
+    for (int i = 0; i < 4; ++i)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        ids.push_back(pBlock->appendEntity(p.get()));
+    }
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    pTable->setSortHandle(ids[0], ids[3].handleRef().value());
+    WzDbObjectIteratorPtr pOld = pBlock->newSortedEntityIterator();
+    ASSERT_FALSE(pOld->done());
+    pOld->step(true, true);
+    ASSERT_FALSE(pOld->done());
+    // The entity list changes; a new walk discards the order under the old one.
+    WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+    ids.push_back(pBlock->appendEntity(p.get()));
+    WzDbObjectIteratorPtr pNew = pBlock->newSortedEntityIterator();
+    EXPECT_TRUE(pOld->done());
+    EXPECT_TRUE(pOld->objectId().isNull());
+    pOld->step(true, true);
+    EXPECT_TRUE(pOld->done());
+    EXPECT_EQ(walk(pNew), (std::vector<WzDbObjectId>{ids[1], ids[2], ids[3], ids[0], ids[4]}));
+    // Reordering in place also ends a standing walk; a restart takes the new order.
+    WzDbObjectIteratorPtr pStanding = pBlock->newSortedEntityIterator();
+    pTable->reorderWithinSlots(idArray({ids[4], ids[1]}));
+    EXPECT_TRUE(pStanding->done());
+    pStanding->start(true, true);
+    EXPECT_EQ(walk(pStanding), (std::vector<WzDbObjectId>{ids[4], ids[2], ids[3], ids[0], ids[1]}));
+}
+
+TEST_F(BlockTableRecordTest, SortingIdsAndReorderingWithinSlots)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Slots");
+    std::vector<WzDbObjectId> ids;
+    for (int i = 0; i < 4; ++i)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        ids.push_back(pBlock->appendEntity(p.get()));
+    }
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    // Without explicit entries: by own handle.
+    WzDbObjectIdArray some = idArray({ids[3], ids[0], ids[2]});
+    pTable->sortIdsByDrawOrder(some);
+    EXPECT_EQ(some, idArray({ids[0], ids[2], ids[3]}));
+    // The first drawn last: its key is above every other.
+    pTable->setSortHandle(ids[0], ids[3].handleRef().value() + 1);
+    some = idArray({ids[0], ids[3], ids[1]});
+    pTable->sortIdsByDrawOrder(some);
+    EXPECT_EQ(some, idArray({ids[1], ids[3], ids[0]}));
+    // An id of another block has no place: 26, and the order stays.
+    WzDbBlockTableRecordPtr pOther = addBlock(u"Elsewhere");
+    WzDbEntityPtr pStranger(new WzDbEntity(), kWzAttach);
+    const WzDbObjectId stranger = pOther->appendEntity(pStranger.get());
+    const std::vector<WzDbObjectId> before = walk(pBlock->newSortedEntityIterator());
+    try
+    {
+        pTable->reorderWithinSlots(idArray({ids[1], stranger}));
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eKeyNotFound);
+    }
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), before);
+    // Swapping two places keeps every entity once.
+    pTable->reorderWithinSlots(idArray({ids[0], ids[1]}));
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), (std::vector<WzDbObjectId>{ids[0], ids[2], ids[3], ids[1]}));
+    // The entries written back are the reordered ones: ids[1] now carries
+    // the key ids[0] had.
+    WzDbObjectIdArray all = idArray({ids[0], ids[1], ids[2], ids[3]});
+    pTable->sortIdsByDrawOrder(all);
+    EXPECT_EQ(all, idArray({ids[0], ids[2], ids[3], ids[1]}));
+}
+
+TEST_F(BlockTableRecordTest, DrawOrderAuditRenumbersRepeatedSortHandles)
+{
+    for (bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix);
+        WzDbBlockTableRecordPtr pBlock = addBlock(fix ? u"AuditFix" : u"AuditLook");
+        std::vector<WzDbObjectId> ids;
+        for (int i = 0; i < 4; ++i)
+        {
+            WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+            ids.push_back(pBlock->appendEntity(p.get()));
+        }
+        WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+        for (int i = 0; i < 3; ++i) pTable->setSortHandle(ids[std::size_t(i)], 5);
+        pTable->setSortHandle(ids[3], 6);
+        WzAuditInfo audit;
+        audit.setFixErrors(fix);
+        pTable->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), 1);
+        EXPECT_EQ(audit.fixCount(), fix ? 1 : 0);
+        bool seen = false;
+        for (const WzAuditReportLine& line : audit.reportLines())
+            if (line.validation == WzString(u"Duplicate keys were found"))
+            {
+                seen = true;
+                EXPECT_EQ(line.value, WzString(u"(5)"));
+                EXPECT_EQ(line.defaultValue, WzString(u"(5)"));
+            }
+        EXPECT_TRUE(seen);
+        // The entries written from now on carry the renumbered handles 5, 6, 7, 8.
+        auto* pImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+        pImpl->captureExplicitEntries();
+        std::vector<std::uint64_t> handles;
+        for (const auto& entry : pImpl->m_entriesByEntity) handles.push_back(entry.second.m_sortHandle);
+        EXPECT_EQ(handles, fix ? (std::vector<std::uint64_t>{5, 6, 7, 8}) : (std::vector<std::uint64_t>{5, 5, 5, 6}));
+    }
+}
+
 TEST_F(BlockTableRecordTest, DwgFieldsByFilerKindAndVersion)
 {
     struct Case

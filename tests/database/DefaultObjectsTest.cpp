@@ -114,7 +114,7 @@ TEST_F(DefaultObjectsTest, NewDrawingHandles)
         const WzDbObjectPtr pStyle = p->m_textStyleStandardId.openOrThrow(WzDb::kForRead);
         const auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()));
         EXPECT_EQ(pStyleImpl->m_priorSize, measurement ? 2.5 : 0.2);
-        EXPECT_EQ(pStyleImpl->m_fileName, WzString(u"txt"));
+        EXPECT_EQ(pStyleImpl->m_style.fileName(), WzString(u"txt"));
         const WzDbObjectPtr pDim = p->m_DIMSTYLE.openOrThrow(WzDb::kForRead);
         const auto* pDimImpl = static_cast<WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pDim.get()));
         EXPECT_EQ(pDimImpl->m_DIMTXSTY, p->m_textStyleStandardId);

@@ -92,7 +92,7 @@ TEST_F(DefaultTablesCheckTest, MissingLinetypeTableIsMadeWithItsThreeRecordsSile
     EXPECT_TRUE(table(p->m_viewportTableId)->has(WzString(u"*Active")));
     EXPECT_EQ(names(p->m_regAppTableId), (std::vector<std::string>{"ACAD"}));
     const WzDbObjectPtr pStyle = p->m_TEXTSTYLE.openOrThrow(WzDb::kForRead);
-    EXPECT_EQ(static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->m_fileName,
+    EXPECT_EQ(static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->m_style.fileName(),
               WzString(u"txt"));
     // A second pass finds nothing to do.
     KeptAudit audit;

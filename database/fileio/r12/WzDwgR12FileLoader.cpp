@@ -667,7 +667,7 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
             auto pStyle = checkedCast<WzDbSymbolTableRecord>(pNew.get());
             auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle));
             pStyleImpl->setMeasurementDefaults(0);
-            pStyleImpl->m_fileName = WzString(u"txt");
+            pStyleImpl->setFileName(nullptr, WzString(u"txt"));
             static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->assignName(WzString(u"Standard"));
             standard = pStyles->add(pStyle);
         }

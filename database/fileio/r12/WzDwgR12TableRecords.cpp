@@ -19,6 +19,7 @@
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "runtime/WzError.h"
 
@@ -218,14 +219,16 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     case kR12Style:
     {
         auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(pImpl);
-        pStyleImpl->m_textSize = pFiler->readDouble();
-        pStyleImpl->m_widthFactor = pFiler->readDouble();
-        pStyleImpl->m_oblique = pFiler->readDouble();
-        pStyleImpl->m_generationFlags = std::uint8_t(pFiler->readUInt8() & 0x06);
-        pStyleImpl->m_priorSize = pFiler->readDouble();
-        pStyleImpl->m_fileName = readFixedName(pFiler, 64);
-        if (!(pImpl->m_flags & WzDbTextStyleTableRecordImpl::kShapeFile))
-            pStyleImpl->m_bigFontFileName = readFixedName(pFiler, 64);
+        // The shape-file and vertical bits belong to the drawing style.
+        pStyleImpl->setRecordFlags(pImpl->m_flags);
+        WzGiTextStyle& style = pStyleImpl->m_style;
+        style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Text size"));
+        style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, nullptr, u"Width factor"));
+        style.setObliquingAngle(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Obliquing angle"));
+        setTextStyleGenerationFlags(style, pFiler->readUInt8());
+        pStyleImpl->m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, nullptr, u"Last height");
+        pStyleImpl->setFileName(nullptr, readFixedName(pFiler, 64));
+        if (!pStyleImpl->isShapeFile()) pStyleImpl->setBigFontFileName(readFixedName(pFiler, 64));
         break;
     }
     case kR12View:

@@ -435,8 +435,8 @@ TEST_F(R12TablesTest, RecordFieldsOfTheEdgeCases)
         if (!pStyle->isShapeFile()) continue;
         shapeFound = true;
         EXPECT_TRUE(pStyle->nameCopy().isEmpty());
-        EXPECT_EQ(wztest::narrow(pStyle->m_fileName), "shapes");
-        EXPECT_TRUE(pStyle->m_bigFontFileName.isEmpty());
+        EXPECT_EQ(wztest::narrow(pStyle->m_style.fileName()), "shapes");
+        EXPECT_TRUE(pStyle->m_style.bigFontFileName().isEmpty());
     }
     EXPECT_TRUE(shapeFound);
 

@@ -1,0 +1,24 @@
+#include "database/symboltables/WzDbRecordReadChecks.h"
+
+#include <cmath>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "runtime/WzError.h"
+#include "runtime/WzString.h"
+
+double finiteFieldValue(double value, double fallback, const WzRxObject* pRecord, WzDbFiler* pFiler,
+                        const char16_t* what)
+{
+    if (std::isfinite(value)) return value;
+    const WzDbFilerController* pController = pFiler ? pFiler->controller() : nullptr;
+    if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
+    {
+        pAudit->errorsFound(1);
+        pAudit->errorsFixed(1);
+        pAudit->reportError(pRecord, formatMessageArgs(509, what), WzString(messageText(508)),
+                            formatMessageArgs(513, fallback));
+    }
+    return fallback;
+}

@@ -1,0 +1,538 @@
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+
+#include <cmath>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbObjectId.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbRecordReadChecks.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiTextStyleTraits.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbTextStyleTableRecord, WzDbSymbolTableRecord, AcDbTextStyleTableRecord)
+
+namespace
+{
+WzDbTextStyleTableRecordImpl* styleImplOf(const WzDbObject* pRecord)
+{
+    return static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+}
+
+// A name without a three-letter extension is an SHX file.
+WzString withDefaultExtension(const WzString& name)
+{
+    if (name.isEmpty()) return name;
+    const int n = name.getLength();
+    if (n > 3 && name.chars()[n - 4] == u'.') return name;
+    return name + WzString(u".shx");
+}
+
+constexpr std::uint16_t kStyleFlagBits = WzGiTextStyle::kShapeFile | WzGiTextStyle::kVertical;
+} // namespace
+
+// --- generation flags ----------------------------------------------------------------------
+
+std::int16_t textStyleGenerationFlags(const WzGiTextStyle& style) noexcept
+{
+    return std::int16_t((style.isBackward() ? 2 : 0) + (style.isUpsideDown() ? 4 : 0));
+}
+
+void setTextStyleGenerationFlags(WzGiTextStyle& style, std::int32_t flags) noexcept
+{
+    style.setBackward((flags & 2) != 0);
+    style.setUpsideDown((flags & 4) != 0);
+}
+
+// --- implementation record -----------------------------------------------------------------
+
+WzDbTextStyleTableRecordImpl::WzDbTextStyleTableRecordImpl() = default;
+
+std::uint8_t WzDbTextStyleTableRecordImpl::recordFlags() const
+{
+    return std::uint8_t(m_flags | (m_style.flags() & kStyleFlagBits));
+}
+
+void WzDbTextStyleTableRecordImpl::setRecordFlags(std::uint32_t flags) noexcept
+{
+    m_flags = std::uint8_t(flags & 0xFA);
+    m_style.setShapeFile((flags & kShapeFile) != 0);
+    m_style.setVertical((flags & kVertical) != 0);
+}
+
+void WzDbTextStyleTableRecordImpl::setMeasurementDefaults(std::int32_t measurement)
+{
+    m_style.setFileName(WzString());
+    m_style.setBigFontFileName(WzString());
+    m_style.setTextSize(0.0);
+    m_style.setObliquingAngle(0.0);
+    m_style.setXScale(1.0);
+    m_style.setBackward(false);
+    m_style.setUpsideDown(false);
+    m_priorSize = measurement ? 2.5 : 0.2;
+}
+
+WzString WzDbTextStyleTableRecordImpl::fontEntryName() const
+{
+    // No host lookup of TrueType files yet: a typeface registers the file name.
+    if (!m_style.typeface().isEmpty()) return m_style.fileName();
+    return withDefaultExtension(m_style.fileName());
+}
+
+WzString WzDbTextStyleTableRecordImpl::bigFontEntryName() const
+{
+    return withDefaultExtension(m_style.bigFontFileName());
+}
+
+void WzDbTextStyleTableRecordImpl::updateFileEntries(bool track)
+{
+    m_fontFile.setTrackedFileName(fontEntryName(), m_pDatabase, track && m_pDatabase);
+    m_bigFontFile.setTrackedFileName(bigFontEntryName(), m_pDatabase, track && m_pDatabase);
+}
+
+void WzDbTextStyleTableRecordImpl::unregisterFileEntries()
+{
+    m_fontFile.trackFileName(true, m_pDatabase);
+    m_bigFontFile.trackFileName(true, m_pDatabase);
+}
+
+void WzDbTextStyleTableRecordImpl::setFileName(WzDbObject* pRecord, const WzString& name)
+{
+    // The style's own setter drops the typeface and description.
+    const WzString bigFont = m_style.bigFontFileName();
+    m_style.setFileName(name);
+    m_style.setBigFontFileName(bigFont);
+    m_style.setFontsLoaded(false);
+    if (pRecord) writeTrueTypeXData(pRecord);
+    m_fontFile.setTrackedFileName(fontEntryName(), m_pDatabase, m_pDatabase != nullptr);
+}
+
+void WzDbTextStyleTableRecordImpl::setBigFontFileName(const WzString& name)
+{
+    const WzString typeface = m_style.typeface();
+    const std::uint32_t descriptor = m_style.fontDescriptor();
+    m_style.setBigFontFileName(name);
+    if (!typeface.isEmpty() || descriptor != 0) m_style.setTrueTypeDescription(typeface, descriptor);
+    m_style.setFontsLoaded(false);
+    m_bigFontFile.setTrackedFileName(bigFontEntryName(), m_pDatabase, m_pDatabase != nullptr);
+}
+
+void WzDbTextStyleTableRecordImpl::writeTrueTypeXData(WzDbObject* pRecord) const
+{
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    if (!m_style.typeface().isEmpty() || m_style.fontDescriptor() != 0)
+    {
+        const WzResBufPtr pFace = WzResBuf::newStringBuffer(1000, m_style.typeface());
+        pFace->setNextBuffer(WzResBuf::newInt32Buffer(1071, std::int32_t(m_style.fontDescriptor())).get());
+        pHead->setNextBuffer(pFace.get());
+    }
+    else if (!pRecord->xData(WzString(u"ACAD")))
+        return;
+    pRecord->setXData(pHead.get());
+}
+
+void WzDbTextStyleTableRecordImpl::readTrueTypeXData(const WzDbObject* pRecord)
+{
+    WzString typeface = m_style.typeface();
+    std::uint32_t descriptor = m_style.fontDescriptor();
+    bool found = false;
+    for (WzResBufPtr p = pRecord->xData(WzString(u"ACAD")); p; p = p->next())
+    {
+        if (p->typeCode() == 1000)
+        {
+            typeface = p->stringValue();
+            found = true;
+        }
+        else if (p->typeCode() == 1071)
+        {
+            descriptor = std::uint32_t(p->int32Value());
+            found = true;
+        }
+    }
+    if (found) m_style.setTrueTypeDescription(typeface, descriptor);
+}
+
+void WzDbTextStyleTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    m_style.setShapeFile(pFiler->readBool());
+    m_style.setVertical(pFiler->readBool());
+    m_style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Text size"));
+    m_style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Width factor"));
+    m_style.setObliquingAngle(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Obliquing angle"));
+    setTextStyleGenerationFlags(m_style, pFiler->readUInt8());
+    m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, pFiler, u"Last height");
+    m_style.setFileName(pFiler->readString());
+    m_style.setBigFontFileName(pFiler->readString());
+    m_style.setFontsLoaded(false);
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        const std::uint32_t descriptor = std::uint32_t(pFiler->readInt32());
+        const WzString typeface = pFiler->readString();
+        if (!typeface.isEmpty() || descriptor != 0) m_style.setTrueTypeDescription(typeface, descriptor);
+        return;
+    }
+    readTrueTypeXData(pRecord);
+    updateFileEntries(true);
+}
+
+void WzDbTextStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+{
+    pFiler->writeBool(isShapeFile());
+    pFiler->writeBool(m_style.isVertical());
+    pFiler->writeDouble(m_style.textSize());
+    pFiler->writeDouble(m_style.xScale());
+    pFiler->writeDouble(m_style.obliquingAngle());
+    pFiler->writeUInt8(std::uint8_t(textStyleGenerationFlags(m_style)));
+    pFiler->writeDouble(m_priorSize);
+    pFiler->writeString(m_style.fileName());
+    pFiler->writeString(m_style.bigFontFileName());
+    if (pFiler->kind() == WzDbFiler::FileFiler) return;
+    pFiler->writeInt32(std::int32_t(m_style.fontDescriptor()));
+    pFiler->writeString(m_style.typeface());
+}
+
+void WzDbTextStyleTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
+{
+    // Group 70 replaces the flag byte whole: the style's bits join it first.
+    m_flags = recordFlags();
+}
+
+void WzDbTextStyleTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
+{
+    switch (groupCode)
+    {
+    case 3:
+        setFileName(nullptr, pFiler->readStringValue());
+        break;
+    case 4:
+        setBigFontFileName(pFiler->readStringValue());
+        break;
+    case 40:
+        m_style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Text size"));
+        break;
+    case 41:
+        m_style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Width factor"));
+        break;
+    case 42:
+        m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, pFiler, u"Last height");
+        break;
+    case 50:
+        m_style.setObliquingAngle(finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Obliquing angle"));
+        break;
+    case 71:
+        setTextStyleGenerationFlags(m_style, pFiler->readInt16());
+        break;
+    default:
+        break;
+    }
+}
+
+void WzDbTextStyleTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
+{
+    setRecordFlags(m_flags);
+}
+
+void WzDbTextStyleTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
+{
+    writeDxfKindFieldsR12(pRecord, pFiler);
+}
+
+void WzDbTextStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    pFiler->writeDouble(40, m_style.textSize());
+    pFiler->writeDouble(41, m_style.xScale());
+    pFiler->writeAngle(50, m_style.obliquingAngle());
+    pFiler->writeInt16(71, textStyleGenerationFlags(m_style));
+    pFiler->writeDouble(42, m_priorSize);
+    pFiler->writeString(3, m_style.fileName());
+    pFiler->writeString(4, m_style.bigFontFileName());
+}
+
+void WzDbTextStyleTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
+{
+    WzDbSymbolTableRecordImpl::audit(pRecord, pAudit);
+    if (!pAudit) return;
+    const bool fix = pAudit->fixErrors();
+    auto report = [&](const WzString& value, const WzString& validation, double fixedValue) {
+        pAudit->errorsFound(1);
+        pAudit->reportError(pRecord, value, validation, formatMessageArgs(513, fixedValue));
+        if (fix) pAudit->errorsFixed(1);
+    };
+    // Negated tests let NaN fail them too.
+    if (!(m_priorSize >= 0.0))
+    {
+        report(formatMessageArgs(649, m_priorSize), WzString(messageText(499)), 0.0);
+        if (fix) m_priorSize = 0.0;
+    }
+    const double width = m_style.xScale();
+    if (!(width >= 0.01 && width <= 100.0))
+    {
+        report(formatMessageArgs(650, width), formatMessageArgs(504, 0.01, 100.0), 1.0);
+        if (fix) m_style.setXScale(1.0);
+    }
+    const double height = m_style.textSize();
+    if (height != 0.0 && !(height > 1e-10))
+    {
+        report(formatMessageArgs(651, height), WzString(messageText(499)), 0.0);
+        if (fix) m_style.setTextSize(0.0);
+    }
+}
+
+// --- record ----------------------------------------------------------------------------------
+
+WzDbTextStyleTableRecord::WzDbTextStyleTableRecord(WzDbTextStyleTableRecordImpl* pImpl) noexcept
+    : WzDbSymbolTableRecord(pImpl)
+{
+}
+
+bool WzDbTextStyleTableRecord::isShapeFile() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->isShapeFile();
+}
+
+void WzDbTextStyleTableRecord::setIsShapeFile(bool on)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setShapeFile(on);
+}
+
+bool WzDbTextStyleTableRecord::isVertical() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.isVertical();
+}
+
+void WzDbTextStyleTableRecord::setIsVertical(bool on)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setVertical(on);
+}
+
+double WzDbTextStyleTableRecord::textHeight() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.textSize();
+}
+
+void WzDbTextStyleTableRecord::setTextHeight(double height)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setTextSize(height);
+}
+
+double WzDbTextStyleTableRecord::widthFactor() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.xScale();
+}
+
+void WzDbTextStyleTableRecord::setWidthFactor(double factor)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setXScale(factor);
+}
+
+double WzDbTextStyleTableRecord::obliquingAngle() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.obliquingAngle();
+}
+
+double WzDbTextStyleTableRecord::setObliquingAngle(double angle)
+{
+    requireWriteOpen();
+    return styleImplOf(this)->m_style.setObliquingAngle(angle);
+}
+
+bool WzDbTextStyleTableRecord::isBackwards() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.isBackward();
+}
+
+void WzDbTextStyleTableRecord::setBackwards(bool on)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setBackward(on);
+}
+
+bool WzDbTextStyleTableRecord::isUpsideDown() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.isUpsideDown();
+}
+
+void WzDbTextStyleTableRecord::setUpsideDown(bool on)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_style.setUpsideDown(on);
+}
+
+double WzDbTextStyleTableRecord::lastHeight() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_priorSize;
+}
+
+void WzDbTextStyleTableRecord::setLastHeight(double height)
+{
+    requireWriteOpen();
+    styleImplOf(this)->m_priorSize = height;
+}
+
+WzString WzDbTextStyleTableRecord::fileName() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.fileName();
+}
+
+void WzDbTextStyleTableRecord::setFileName(const WzString& name)
+{
+    requireWriteOpen();
+    styleImplOf(this)->setFileName(this, name);
+}
+
+WzString WzDbTextStyleTableRecord::bigFontFileName() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_style.bigFontFileName();
+}
+
+void WzDbTextStyleTableRecord::setBigFontFileName(const WzString& name)
+{
+    requireWriteOpen();
+    styleImplOf(this)->setBigFontFileName(name);
+}
+
+void WzDbTextStyleTableRecord::font(WzString& typeface, bool& bold, bool& italic, int& charset,
+                                    int& pitchAndFamily) const
+{
+    requireReadOpen();
+    styleImplOf(this)->m_style.font(typeface, bold, italic, charset, pitchAndFamily);
+}
+
+void WzDbTextStyleTableRecord::setFont(const WzString& typeface, bool bold, bool italic, int charset,
+                                       int pitchAndFamily)
+{
+    requireWriteOpen();
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    WzGiTextStyle& style = pImpl->m_style;
+    // Only the named bits of the description change.
+    const std::uint32_t kept = style.fontDescriptor() & ~(WzGiTextStyle::kBoldBit | WzGiTextStyle::kItalicBit |
+                                                          WzGiTextStyle::kCharsetMask |
+                                                          WzGiTextStyle::kPitchAndFamilyMask);
+    const std::uint32_t descriptor =
+        kept | (std::uint32_t(pitchAndFamily) & WzGiTextStyle::kPitchAndFamilyMask) |
+        ((std::uint32_t(charset) << 8) & WzGiTextStyle::kCharsetMask) | (italic ? WzGiTextStyle::kItalicBit : 0u) |
+        (bold ? WzGiTextStyle::kBoldBit : 0u);
+    style.setTrueTypeDescription(typeface, descriptor);
+    style.setFontsLoaded(false);
+    pImpl->m_fontFile.setTrackedFileName(pImpl->fontEntryName(), pImpl->m_pDatabase, pImpl->m_pDatabase != nullptr);
+    pImpl->writeTrueTypeXData(this);
+}
+
+void WzDbTextStyleTableRecord::setDefaults(bool metric)
+{
+    requireWriteOpen();
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    WzGiTextStyle& style = pImpl->m_style;
+    style.setTextSize(0.0);
+    style.setObliquingAngle(0.0);
+    style.setXScale(1.0);
+    style.setBackward(false);
+    style.setUpsideDown(false);
+    pImpl->m_priorSize = metric ? 2.5 : 0.2;
+}
+
+std::int32_t WzDbTextStyleTableRecord::changeCount() const
+{
+    requireReadOpen();
+    return styleImplOf(this)->m_changeCount;
+}
+
+std::uint32_t WzDbTextStyleTableRecord::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    requireReadOpen();
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    if (WzDbDatabase* pDb = pImpl->m_pDatabase)
+    {
+        pImpl->m_style.loadFonts(pDb);
+        pImpl->m_style.setCodePage(pDb->impl()->m_DWGCODEPAGE);
+    }
+    if (auto* pStyleTraits = dynamic_cast<WzGiTextStyleTraits*>(pTraits)) pStyleTraits->setTextStyle(pImpl->m_style);
+    return 0;
+}
+
+void WzDbTextStyleTableRecord::subClose()
+{
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    const bool reading = pDb && pDb->isReadingFile();
+    if (isWriteEnabled())
+    {
+        if (pDb && !reading && isNewlyCreated() && !isUndoing() && !isErased())
+            pImpl->m_priorSize = pDb->impl()->m_TEXTSIZE;
+        if (isModified())
+        {
+            if (pDb && !reading && !isNewlyCreated()) ++pImpl->m_changeCount;
+            pImpl->m_fontFile.registerTrackedFileName(pDb);
+            pImpl->m_bigFontFile.registerTrackedFileName(pDb);
+            pImpl->m_style.setFontsLoaded(false);
+        }
+    }
+    WzDbSymbolTableRecord::subClose();
+}
+
+WzResult WzDbTextStyleTableRecord::subErase(bool erasing)
+{
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    if (WzDbDatabase* pDb = pImpl->m_pDatabase)
+    {
+        if (erasing)
+        {
+            const WzDbObjectId self = objectId();
+            if (self == pDb->firstTextStyleId() || self == pDb->impl()->m_TEXTSTYLE) return eObjectCantBeErased;
+            pImpl->unregisterFileEntries();
+        }
+        else
+        {
+            pImpl->m_fontFile.trackFileName(false, pDb);
+            pImpl->m_bigFontFile.trackFileName(false, pDb);
+        }
+    }
+    return WzDbSymbolTableRecord::subErase(erasing);
+}
+
+WzResult WzDbTextStyleTableRecord::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbSymbolTableRecord::readDxf(pFiler);
+    if (result != eOk || pFiler->kind() != WzDbFiler::FileFiler) return result;
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(this);
+    pImpl->readTrueTypeXData(this);
+    pImpl->updateFileEntries(true);
+    return result;
+}
+
+// --- drawing style hand-over -------------------------------------------------------------------
+
+bool fillGiTextStyleFromId(const WzDbObjectId& id, WzGiTextStyle& style)
+{
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead, true);
+    if (!pObject || !hasProtocol<WzDbTextStyleTableRecord>(pObject.get())) return false;
+    WzDbTextStyleTableRecordImpl* pImpl = styleImplOf(pObject.get());
+    if (WzDbDatabase* pDb = pImpl->m_pDatabase; pDb && !pImpl->m_style.fontsLoaded())
+    {
+        pImpl->m_style.loadFonts(pDb);
+        pImpl->m_style.setCodePage(pDb->impl()->m_DWGCODEPAGE);
+    }
+    style = pImpl->m_style;
+    style.setStyleName(pImpl->nameCopy());
+    return true;
+}
