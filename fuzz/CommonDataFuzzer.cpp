@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the readers of common object and entity data,
 // extended data blocks, result buffers and block table records. Layout of an
 // input: one byte choosing the version code (19 to 33), one byte choosing the
-// reader (bit 0x40: a block record, 0x80: a layer record) and the filer kind (0x10 copy, 0x20 undo,
-// else file), then the record's bytes read through a DWG stream.
+// reader (bit 0x40: a block record, 0x80: a layer record, both: by bits 0-1
+// a text style, viewport or view record or a draw-order table) and the filer
+// kind (0x10 copy, 0x20 undo, else file), then the record's bytes read
+// through a DWG stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbDatabase::rxInit();
     WzResBuf::rxInit();
     for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
-                             WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord})
+                             WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord,
+                             WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbAbstractViewTableRecord,
+                             WzDbClass::AcDbViewportTableRecord, WzDbClass::AcDbViewTableRecord,
+                             WzDbClass::AcDbSortentsTable})
         wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -109,6 +114,23 @@ void fuzzBlockRecord(FuzzStream& s)
     pBlock->erase();
 }
 
+// What was read is audited with fixing and written again by the same kind
+// and version.
+void auditAndWriteAgain(WzDbObject* pObject, const FuzzStream& s)
+{
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    WzDbObjectImpl::getImpl(pObject)->audit(pObject, &audit);
+    WzUInt8Array bytes;
+    FuzzStream w;
+    w.m_kind = s.m_kind;
+    w.m_version = s.m_version;
+    w.m_pDb = g_pDb;
+    w.openWrite(bytes);
+    pObject->writeDwgFields(&w);
+    w.closeWrite();
+}
+
 // A layer record read by any kind and version, then used: its values asked,
 // audited and written again.
 void fuzzLayerRecord(FuzzStream& s)
@@ -123,22 +145,31 @@ void fuzzLayerRecord(FuzzStream& s)
         pLayer->isPlottable();
         pLayer->transparency();
         pLayer->description();
-        WzDbAuditInfo audit;
-        audit.setFixErrors(true);
-        WzDbObjectImpl::getImpl(pLayer.get())->audit(pLayer.get(), &audit);
-        WzUInt8Array bytes;
-        FuzzStream w;
-        w.m_kind = s.m_kind;
-        w.m_version = s.m_version;
-        w.m_pDb = g_pDb;
-        w.openWrite(bytes);
-        pLayer->writeDwgFields(&w);
-        w.closeWrite();
+        auditAndWriteAgain(pLayer.get(), s);
     }
     catch (const WzError&)
     {
     }
     pLayer->erase();
+}
+
+// A text style, viewport or view record or a draw-order table read by any
+// kind and version, then used: audited (fixing) and written again.
+void fuzzViewKindRecord(FuzzStream& s, int kind)
+{
+    static const WzDbClass::Id kRows[] = {WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewportTableRecord,
+                                          WzDbClass::AcDbViewTableRecord, WzDbClass::AcDbSortentsTable};
+    const WzDbObjectPtr pObject = checkedCast<WzDbObject>(wzDbClassDesc(kRows[kind & 3])->createObject().get());
+    g_pDb->addObject(pObject.get());
+    try
+    {
+        pObject->readDwgFields(&s);
+        auditAndWriteAgain(pObject.get(), s);
+    }
+    catch (const WzError&)
+    {
+    }
+    pObject->erase();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -154,6 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
+    if ((data[1] & 0xC0) == 0xC0)
+    {
+        fuzzViewKindRecord(s, data[1] & 3);
+        s.closeWrite();
+        return 0;
+    }
     if (data[1] & 0x80)
     {
         fuzzLayerRecord(s);

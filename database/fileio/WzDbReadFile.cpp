@@ -14,6 +14,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
@@ -179,6 +180,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) finishLoading();
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (fromDxf) oldLinetypeScaling();
+        if (!partial) restoreViewRecordsAfterLoad(this);
     }
     catch (...)
     {

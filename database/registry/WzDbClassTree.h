@@ -19,6 +19,8 @@
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 
 
 #define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)     \
@@ -50,7 +52,11 @@ class WzDbVXTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbVXTableRecord)
 
-    // The ids the record files as DXF 338 and 348; null at construction.
+    bool isViewportOn() const;
+    void setViewportOn(bool on);
+
+    // The ids the record files as DXF 338 (the viewport entity) and 348 (the
+    // next record in layout order); null at construction.
     WzDbObjectId m_id338;
     WzDbObjectId m_id348;
 

@@ -6,6 +6,7 @@
 
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -122,44 +123,4 @@ public:
 };
 
 // --- symbol table records
-class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl {};
-// The view data the R12 reader fills; the view classes add the rest.
-class WzDbAbstractViewTableRecordImpl : public WzDbSymbolTableRecordImpl
-{
-public:
-    WzGePoint2d m_center;
-    double m_height = 1.0;
-    double m_width = 1.0;
-    WzGeVector3d m_viewDirection{0.0, 0.0, 1.0};
-    WzGePoint3d m_target;
-    double m_lensLength = 50.0;
-    double m_twist = 0.0;
-    double m_frontClip = 0.0;
-    double m_backClip = 0.0;
-    std::int16_t m_viewMode = 0;
-    std::int16_t m_renderMode = 0;
-};
-class WzDbViewportTableRecordImpl : public WzDbAbstractViewTableRecordImpl
-{
-public:
-    WzGePoint2d m_lowerLeft;
-    WzGePoint2d m_upperRight{1.0, 1.0};
-    std::int16_t m_circleZoom = 1000;
-    bool m_fastZoom = true;
-    std::int16_t m_ucsIcon = 3;
-    bool m_snapOn = false;
-    bool m_gridOn = false;
-    std::int16_t m_snapStyle = 0;
-    std::int16_t m_snapIsoPair = 0;
-    double m_snapAngle = 0.0;
-    WzGePoint2d m_snapBase;
-    WzGePoint2d m_snapSpacing{0.5, 0.5};
-    WzGePoint2d m_gridSpacing{0.5, 0.5};
-};
-class WzDbViewTableRecordImpl : public WzDbAbstractViewTableRecordImpl
-{
-public:
-    bool m_bCameraPlottable = false;  // DXF 73
-    WzDbObjectId m_liveSectionId;     // DXF 334
-    WzDbObjectId m_cameraId;
-};
+

@@ -2,6 +2,7 @@
 // drawing its fixed handles (1 to 0x1A, 4 and 0x13 left out), and the reduced
 // forms that R12 readers start from.
 
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
@@ -197,6 +198,7 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
     {
         const WzSmartPtr<WzDbSymbolTableRecord> pActive =
             newDefault<WzDbSymbolTableRecord>(WzDbClass::AcDbViewportTableRecord);
+        static_cast<WzDbViewportTableRecordImpl*>(WzDbObjectImpl::getImpl(pActive.get()))->setDefaults(measurement != 0);
         addDefaultRecord(pImpl->m_viewportTableId, pActive.get(), u"*Active");
         pImpl->m_visualStyleDictId =
             putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_VISUALSTYLE", WzDbClass::AcDbDictionary);

@@ -146,10 +146,15 @@ public:
     bool isValidRecordClass(const WzRxClass* pClass) const override;
 };
 
-// The viewport-entity-header table takes any record and keeps the base's name.
+// The viewport-entity-header table takes any record; several records share
+// the empty name. The second record added is named "1"; others are appended
+// unchecked.
 class WzDbVXTableImpl : public WzDbSymbolTableImpl
 {
+public:
+    WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
 };
+
 
 // Shape-file styles are kept by entry only: no name checks, no index element.
 class WzDbTextStyleTableImpl : public WzDbSymbolTableImpl
@@ -167,6 +172,11 @@ public:
     const char16_t* tableName() const override;
     // Several viewports share a name ("*Active").
     bool needsUniqueName(const WzDbSymbolTableRecord*) const override { return false; }
+    // Viewport records only; the name must not be empty; a new record goes
+    // before records of the same name in the index.
+    WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
+    // Takes back the 2007 fields older files keep under the records' corner keys.
+    void restoreAfterLoad(WzDbObject* pTable, int format, int version) override;
     WzDbObjectIdArray m_items;
 };
 
@@ -312,6 +322,23 @@ public:
     std::uint8_t m_flags = 0;
     WzDbObjectId m_xrefBlockId;
     WzString m_name;
+};
+
+// A viewport-entity header record: flag 0x01 is the viewport's on state; the
+// record's ids (viewport entity, next record) are held by the interface.
+class WzDbVXTableRecordImpl : public WzDbSymbolTableRecordImpl
+{
+public:
+    int firstInvalidCharacter(const WzString&, bool) const override { return -1; }
+    bool mayFileEmptyName() const override { return true; }
+    bool skipsNameAudit() const override { return true; }
+    void rename(WzDbObject* pRecord, const WzString& name) override;
+    void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
+    void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+    // DWG loads: a record whose viewport id is null or names another class
+    // is reported and skipped.
+    void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
 };
 
 // The block table's walk: model space, paper space, then the entries.

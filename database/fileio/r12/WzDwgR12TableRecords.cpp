@@ -240,7 +240,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pView->m_viewDirection = pFiler->readVector3d();
         if (v >= 12)
         {
-            pView->m_viewMode = std::int16_t(pFiler->readInt16() ^ 0x10);
+            pView->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
             pView->m_target = pFiler->readPoint3d();
             pView->m_lensLength = pFiler->readDouble();
             pView->m_twist = pFiler->readDouble();
@@ -248,7 +248,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             pView->m_backClip = pFiler->readDouble();
             std::int16_t render = pFiler->readInt16();
             if (render > 6) render = 0;
-            pView->m_renderMode = render;
+            pView->m_renderMode = std::uint8_t(render < 0 ? 0 : render);
         }
         break;
     }
@@ -280,18 +280,21 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pVport->m_lensLength = pFiler->readDouble();
         pVport->m_frontClip = pFiler->readDouble();
         pVport->m_backClip = pFiler->readDouble();
-        pVport->m_viewMode = std::int16_t(pFiler->readInt16() ^ 0x10);
+        pVport->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
         pVport->m_circleZoom = pFiler->readInt16();
         pVport->m_fastZoom = pFiler->readInt16() != 0;
-        pVport->m_ucsIcon = pFiler->readInt16();
+        const std::int16_t icon = pFiler->readInt16();
+        pVport->m_ucsIconVisible = (icon & 1) != 0;
+        pVport->m_ucsIconAtOrigin = (icon & 2) != 0;
         pVport->m_snapOn = pFiler->readInt16() != 0;
         pVport->m_gridOn = pFiler->readInt16() != 0;
-        pVport->m_snapStyle = pFiler->readInt16();
+        pVport->m_isometricSnap = pFiler->readInt16() != 0;
         pVport->m_snapIsoPair = pFiler->readInt16();
         pVport->m_snapAngle = pFiler->readDouble();
         pVport->m_snapBase = pFiler->readPoint2d();
-        pVport->m_snapSpacing = pFiler->readPoint2d();
-        pVport->m_gridSpacing = pFiler->readPoint2d();
+        const WzGePoint2d snap = pFiler->readPoint2d(), grid = pFiler->readPoint2d();
+        pVport->m_snapIncrements = WzGeVector2d(snap.x, snap.y);
+        pVport->m_gridIncrements = WzGeVector2d(grid.x, grid.y);
         const bool inside = lower.x >= 0.0 && lower.y >= 0.0 && upper.x <= 1.0 && upper.y <= 1.0 && lower.x >= 0.0 &&
                             upper.x >= 0.0 && lower.x <= 1.0 && lower.y <= 1.0 && lower.x < upper.x && lower.y < upper.y;
         if (!inside)

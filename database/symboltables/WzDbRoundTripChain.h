@@ -1,0 +1,29 @@
+#pragma once
+// The "ACAD_XREC_ROUNDTRIP" xrecord of an object's extension dictionary, as
+// the load conversions of the view records take their entries out of it:
+// opened for write when present, and afterwards left with what remains, or
+// erased (with an extension dictionary left empty) when nothing does.
+
+#include "database/objects/WzDbXrecord.h"
+#include "runtime/WzResBuf.h"
+
+class WzDbObject;
+
+class RoundTripXrecord
+{
+public:
+    explicit RoundTripXrecord(WzDbObject* pObject);
+    bool isOpen() const noexcept { return m_pXrecord != nullptr; }
+    // The xrecord's data (null when empty or unreadable).
+    WzResBufPtr chain() const;
+    // Stores what remains, or erases the xrecord when nothing does.
+    void finish(const WzResBufPtr& remaining);
+
+private:
+    WzDbObject* m_pObject;
+    WzDbXrecordPtr m_pXrecord;
+};
+
+// A malformed round-trip entry was cut out: reported to the host's warnings
+// (68 "Invalid ResBuf"), the load goes on.
+void reportRoundTripCut(const WzDbObject* pObject, const WzString& entry);

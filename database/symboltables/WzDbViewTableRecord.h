@@ -1,0 +1,29 @@
+#pragma once
+// Named views: a view of model or paper space with its own view parameters,
+// optionally a saved UCS, a camera entity that shows it and whether that
+// camera is plotted.
+
+#include "database/symboltables/WzDbAbstractViewTableRecord.h"
+
+class WzDbViewTableRecordImpl;
+
+class WzDbViewTableRecord : public WzDbAbstractViewTableRecord
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbViewTableRecord)
+
+    bool isPaperspaceView() const;
+    void setIsPaperspaceView(bool on);
+    bool isUcsAssociatedToView() const;
+    // The UCS values stay stored.
+    void disassociateUcsFromView();
+    bool isCameraPlottable() const;
+    void setIsCameraPlottable(bool on);
+    WzDbObjectId liveSection() const;
+    void setLiveSection(const WzDbObjectId& id);
+    WzDbObjectId cameraId() const;
+    void setCameraId(const WzDbObjectId& id);
+
+protected:
+    explicit WzDbViewTableRecord(WzDbViewTableRecordImpl* pImpl) noexcept;
+};
+using WzDbViewTableRecordPtr = WzSmartPtr<WzDbViewTableRecord>;

@@ -1,0 +1,603 @@
+#include "database/symboltables/WzDbViewportTableRecord.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbRecordReadChecks.h"
+#include "database/symboltables/WzDbRoundTripChain.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
+#include "database/symboltables/WzDbViewportCorners.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbViewportTableRecord, WzDbAbstractViewTableRecord, AcDbViewportTableRecord)
+
+namespace
+{
+WzDbViewportTableRecordImpl* vportImplOf(const WzDbObject* pRecord)
+{
+    return static_cast<WzDbViewportTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+}
+
+// The view width of a new viewport: its height over this aspect.
+constexpr double kDefaultAspect = 0.5068493151;
+
+void setBit(bool& flag, std::int32_t value, std::int32_t bit)
+{
+    flag = (value & bit) != 0;
+}
+
+bool inUnitSquare(const WzGePoint2d& p)
+{
+    return p.x >= 0.0 && p.x <= 1.0 && p.y >= 0.0 && p.y <= 1.0;
+}
+
+// "%04.3f" written the same in every locale.
+void appendFixed3(std::string& out, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    // Width 4 with zero padding (after a sign).
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits < 4) text.insert(negative ? 1 : 0, 4 - digits, '0');
+    out += text;
+    out += '_';
+}
+} // namespace
+
+WzString viewportRecordKeyName(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight)
+{
+    std::string key = "VTR_";
+    for (double v : {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y}) appendFixed3(key, v);
+    return WzString(key.c_str());
+}
+
+// --- implementation record -----------------------------------------------------------------
+
+WzDbViewportTableRecordImpl::WzDbViewportTableRecordImpl()
+{
+    m_height = 9.0;
+    m_width = 9.0 / kDefaultAspect;
+    m_center = WzGePoint2d(10.42990654205607, 4.5);
+    m_ucsAssociated = true;
+}
+
+int WzDbViewportTableRecordImpl::firstInvalidCharacter(const WzString& name, bool) const
+{
+    if (name.compareNoCase(WzString(u"*Active")) == 0) return -1;
+    return WzDbSymbolTableRecordImpl::firstInvalidCharacter(name, false);
+}
+
+void WzDbViewportTableRecordImpl::rename(WzDbObject* pRecord, const WzString& name)
+{
+    // Names may repeat: no duplicate test, only the index is sorted again.
+    assignName(name);
+    const WzDbObjectPtr pOwner = pRecord->ownerId().open(WzDb::kForWrite);
+    if (WzDbSymbolTable* pTable = tryCast<WzDbSymbolTable>(pOwner.get()).get())
+        static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
+}
+
+void WzDbViewportTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    WzDbAbstractViewTableRecordImpl::readDwgKindFields(pRecord, pFiler);
+    const int version = pFiler->fileVersion();
+    m_lowerLeft = pFiler->readPoint2d();
+    m_upperRight = pFiler->readPoint2d();
+    m_viewMode = std::uint8_t(pFiler->readBool() ? (m_viewMode | kUcsFollow) : (m_viewMode & ~kUcsFollow));
+    m_circleZoom = pFiler->readInt16();
+    m_fastZoom = pFiler->readBool();
+    m_ucsIconVisible = pFiler->readBool();
+    m_ucsIconAtOrigin = pFiler->readBool();
+    m_gridOn = pFiler->readBool();
+    m_gridIncrements = pFiler->readVector2d();
+    m_snapOn = pFiler->readBool();
+    m_isometricSnap = pFiler->readBool();
+    m_snapIsoPair = pFiler->readInt16();
+    if (version != 26)
+    {
+        m_snapAngle = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Snap angle");
+        m_snapBase = pFiler->readPoint2d();
+    }
+    m_snapIncrements = pFiler->readVector2d();
+    if (version > 21)
+    {
+        m_ucsIconThirdFlag = pFiler->readBool();
+        m_ucsAssociated = pFiler->readBool();
+        m_ucsOrigin = pFiler->readPoint3d();
+        m_ucsXAxis = pFiler->readVector3d();
+        m_ucsYAxis = pFiler->readVector3d();
+        m_elevation = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Elevation");
+        m_orthographicUcsType = pFiler->readInt16();
+        m_namedUcsId = pFiler->readHardPointerId();
+        m_baseUcsId = pFiler->readHardPointerId();
+    }
+    checkTilemodeViewportCorners(pRecord, pFiler, m_lowerLeft, m_upperRight);
+    if (version > 25)
+    {
+        m_gridFlags = pFiler->readInt16();
+        m_gridMajor = std::uint16_t(pFiler->readInt16());
+    }
+    if (pFiler->kind() == WzDbFiler::PageFiler)
+    {
+        std::uint64_t raw = 0;
+        pFiler->readBytes(&raw, sizeof raw);
+        m_pBoundGsView = reinterpret_cast<void*>(static_cast<std::uintptr_t>(raw));
+    }
+}
+
+void WzDbViewportTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
+{
+    WzDbAbstractViewTableRecordImpl::writeDwgKindFields(pRecord, pFiler);
+    const int version = pFiler->fileVersion();
+    pFiler->writePoint2d(m_lowerLeft);
+    pFiler->writePoint2d(m_upperRight);
+    pFiler->writeBool((m_viewMode & kUcsFollow) != 0);
+    pFiler->writeInt16(m_circleZoom);
+    pFiler->writeBool(m_fastZoom);
+    pFiler->writeBool(m_ucsIconVisible);
+    pFiler->writeBool(m_ucsIconAtOrigin);
+    pFiler->writeBool(m_gridOn);
+    pFiler->writeVector2d(m_gridIncrements);
+    pFiler->writeBool(m_snapOn);
+    pFiler->writeBool(m_isometricSnap);
+    pFiler->writeInt16(m_snapIsoPair);
+    if (version != 26)
+    {
+        pFiler->writeDouble(m_snapAngle);
+        pFiler->writePoint2d(m_snapBase);
+    }
+    pFiler->writeVector2d(m_snapIncrements);
+    if (version > 21)
+    {
+        pFiler->writeBool(m_ucsIconThirdFlag);
+        pFiler->writeBool(m_ucsAssociated);
+        pFiler->writePoint3d(m_ucsOrigin);
+        pFiler->writeVector3d(m_ucsXAxis);
+        pFiler->writeVector3d(m_ucsYAxis);
+        pFiler->writeDouble(m_elevation);
+        pFiler->writeInt16(std::int16_t(m_orthographicUcsType));
+        pFiler->writeSoftPointerId(m_namedUcsId);
+        pFiler->writeSoftPointerId(m_baseUcsId);
+    }
+    if (version > 25)
+    {
+        pFiler->writeInt16(m_gridFlags);
+        pFiler->writeInt16(std::int16_t(m_gridMajor));
+    }
+    if (pFiler->kind() == WzDbFiler::PageFiler)
+    {
+        const std::uint64_t raw = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m_pBoundGsView));
+        pFiler->writeBytes(&raw, sizeof raw);
+    }
+}
+
+void WzDbViewportTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* pFiler)
+{
+    m_dxfHeight = m_height;
+    // The R12 layout has no UCS-per-viewport switch: such viewports follow
+    // the drawing's UCS.
+    if (pFiler->fileVersion() <= 12) m_ucsAssociated = false;
+}
+
+void WzDbViewportTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
+{
+    switch (code)
+    {
+    case 10: m_lowerLeft = pFiler->readPoint2d(); break;
+    case 11: m_upperRight = pFiler->readPoint2d(); break;
+    case 12: m_center = pFiler->readPoint2d(); break;
+    case 13: m_snapBase = pFiler->readPoint2d(); break;
+    case 14: m_snapIncrements = pFiler->readVector2d(); break;
+    case 15: m_gridIncrements = pFiler->readVector2d(); break;
+    case 16: m_viewDirection = pFiler->readVector3d(); break;
+    case 17: m_target = pFiler->readPoint3d(); break;
+    case 40:
+        m_height = finiteFieldValue(pFiler->readDouble(), 9.0, pRecord, pFiler, u"View height");
+        m_dxfHeight = m_height;
+        break;
+    case 41:
+        // The aspect ratio: the width follows from the height read so far.
+        m_width = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Aspect ratio") * m_dxfHeight;
+        break;
+    case 42: m_lensLength = finiteFieldValue(pFiler->readDouble(), 50.0, pRecord, pFiler, u"Lens length"); break;
+    case 43: m_frontClip = pFiler->readDouble(); break;
+    case 44: m_backClip = pFiler->readDouble(); break;
+    case 50: m_snapAngle = pFiler->readAngle(); break;
+    case 51: m_twist = pFiler->readAngle(); break;
+    case 60: m_gridFlags = pFiler->readInt16(); break;
+    case 61: m_gridMajor = std::uint16_t(pFiler->readInt16()); break;
+    case 63:
+        pFiler->pushBackGroup();
+        m_ambientLightColor.readDxf(pFiler, 1);
+        break;
+    case 65: m_ucsAssociated = pFiler->readInt16() == 1; break;
+    case 68: m_dxfValue68 = pFiler->readInt16(); break;
+    case 69: m_dxfValue69 = pFiler->readInt16(); break;
+    case 71: m_viewMode = std::uint8_t((pFiler->readInt16() & 0xFF) ^ 0x10); break;
+    case 72: m_circleZoom = pFiler->readInt16(); break;
+    case 73: m_fastZoom = pFiler->readInt16() == 1; break;
+    case 74:
+    {
+        const std::int32_t value = pFiler->readInt16();
+        setBit(m_ucsIconVisible, value, 1);
+        setBit(m_ucsIconAtOrigin, value, 2);
+        if (pFiler->fileVersion() > 12) setBit(m_ucsIconThirdFlag, value, 4);
+        break;
+    }
+    case 75: m_snapOn = pFiler->readInt16() == 1; break;
+    case 76: m_gridOn = pFiler->readInt16() == 1; break;
+    case 77: m_isometricSnap = pFiler->readInt16() == 1; break;
+    case 78: m_snapIsoPair = pFiler->readInt16(); break;
+    case 79: m_orthographicUcsType = pFiler->readInt16(); break;
+    case 110: m_ucsOrigin = pFiler->readPoint3d(); break;
+    case 111: m_ucsXAxis = pFiler->readVector3d(); break;
+    case 112: m_ucsYAxis = pFiler->readVector3d(); break;
+    case 141: m_brightness = pFiler->readDouble(); break;
+    case 142: m_contrast = pFiler->readDouble(); break;
+    case 146: m_elevation = pFiler->readDouble(); break;
+    case 281:
+    {
+        const std::uint8_t mode = pFiler->readUInt8();
+        m_renderMode = mode >= 7 ? 0 : mode;
+        break;
+    }
+    case 282: m_defaultLightingType = pFiler->readUInt8(); break;
+    case 292: m_defaultLightingOn = pFiler->readBool(); break;
+    case 332: m_backgroundId = pFiler->readObjectId(); break;
+    case 345: m_namedUcsId = pFiler->readObjectId(); break;
+    case 346: m_baseUcsId = pFiler->readObjectId(); break;
+    case 348: m_visualStyleId = pFiler->readObjectId(); break;
+    case 361: m_sunId = pFiler->readObjectId(); break;
+    default: break;
+    }
+}
+
+void WzDbViewportTableRecordImpl::endDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler)
+{
+    checkTilemodeViewportCorners(pRecord, pFiler, m_lowerLeft, m_upperRight);
+}
+
+void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
+{
+    writeDxfKindFieldsR12(pRecord, pFiler);
+    const int version = pFiler->fileVersion();
+    if (version <= 21) return;
+    const bool defaults = pFiler->includesDefaultValues();
+    auto writeId = [&](int code, const WzDbObjectId& id) {
+        if (!id.isNull() || defaults) pFiler->writeObjectId(code, id);
+    };
+    pFiler->writeUInt8(281, m_renderMode);
+    pFiler->writeInt16(65, m_ucsAssociated ? 1 : 0);
+    pFiler->writePoint3d(110, m_ucsOrigin, 16);
+    pFiler->writeVector3d(111, m_ucsXAxis, 16);
+    pFiler->writeVector3d(112, m_ucsYAxis, 16);
+    writeId(345, m_namedUcsId);
+    if (m_orthographicUcsType != 0 && !m_baseUcsId.isNull()) pFiler->writeObjectId(346, m_baseUcsId);
+    pFiler->writeInt16(79, std::int16_t(m_orthographicUcsType));
+    pFiler->writeDouble(146, m_elevation);
+    if (version < 26) return;
+    writeId(332, m_backgroundId);
+    writeId(348, m_visualStyleId);
+    pFiler->writeInt16(60, m_gridFlags);
+    pFiler->writeInt16(61, std::int16_t(m_gridMajor));
+    pFiler->writeBool(292, m_defaultLightingOn);
+    pFiler->writeUInt8(282, m_defaultLightingType);
+    pFiler->writeDouble(141, m_brightness);
+    pFiler->writeDouble(142, m_contrast);
+    m_ambientLightColor.writeDxf(pFiler, 1);
+    writeId(361, m_sunId);
+}
+
+void WzDbViewportTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    const bool r12 = pFiler->fileVersion() <= 12;
+    pFiler->writePoint2d(10, m_lowerLeft);
+    pFiler->writePoint2d(11, m_upperRight);
+    pFiler->writePoint2d(12, m_center);
+    pFiler->writePoint2d(13, m_snapBase);
+    pFiler->writeVector2d(14, m_snapIncrements);
+    pFiler->writeVector2d(15, m_gridIncrements);
+    pFiler->writeVector3d(16, m_viewDirection);
+    pFiler->writePoint3d(17, m_target);
+    pFiler->writeDouble(40, m_height);
+    pFiler->writeDouble(41, m_height == 0.0 ? 0.0 : m_width / m_height);
+    pFiler->writeDouble(42, m_lensLength);
+    pFiler->writeDouble(43, m_frontClip);
+    pFiler->writeDouble(44, m_backClip);
+    pFiler->writeAngle(50, m_snapAngle);
+    pFiler->writeAngle(51, m_twist);
+    pFiler->writeInt16(71, std::int16_t(m_viewMode ^ 0x10));
+    pFiler->writeInt16(72, m_circleZoom);
+    pFiler->writeInt16(73, m_fastZoom ? 1 : 0);
+    pFiler->writeInt16(74, std::int16_t((m_ucsIconVisible ? 1 : 0) + (m_ucsIconAtOrigin ? 2 : 0) +
+                                        (!r12 && m_ucsIconThirdFlag ? 4 : 0)));
+    pFiler->writeInt16(75, m_snapOn ? 1 : 0);
+    pFiler->writeInt16(76, m_gridOn ? 1 : 0);
+    pFiler->writeInt16(77, m_isometricSnap ? 1 : 0);
+    pFiler->writeInt16(78, m_snapIsoPair);
+}
+
+void WzDbViewportTableRecordImpl::setDefaults(bool metric)
+{
+    m_upperRight = WzGePoint2d(1.0, 1.0);
+    m_snapAngle = 0.0;
+    m_dxfValue68 = m_dxfValue69 = 0;
+    m_snapIsoPair = 0;
+    m_fastZoom = m_ucsIconVisible = m_ucsIconAtOrigin = true;
+    m_gridOn = m_snapOn = m_isometricSnap = m_ucsIconThirdFlag = false;
+    m_ucsAssociated = true;
+    m_lensLength = 50.0;
+    m_circleZoom = 100;
+    m_ucsXAxis = WzGeVector3d(1.0, 0.0, 0.0);
+    m_ucsYAxis = WzGeVector3d(0.0, 1.0, 0.0);
+    m_viewDirection = WzGeVector3d(0.0, 0.0, 1.0);
+    m_ambientLightColor.setColorIndex(250);
+    m_center = metric ? WzGePoint2d(344.1869158878504, 148.5) : WzGePoint2d(10.42990654205607, 4.5);
+    m_height = metric ? 297.0 : 9.0;
+    const double step = metric ? 10.0 : 0.5;
+    m_snapIncrements = WzGeVector2d(step, step);
+    m_gridIncrements = WzGeVector2d(step, step);
+    m_width = m_height / kDefaultAspect;
+}
+
+void WzDbViewportTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
+{
+    WzDbAbstractViewTableRecordImpl::audit(pRecord, pAudit);
+    if (!pAudit) return;
+    const bool fix = pAudit->fixErrors();
+    const double d = m_pDatabase && m_pDatabase->impl()->m_MEASUREMENT == 1 ? 10.0 : 0.5;
+    std::int32_t count = 0;
+    auto report = [&](const WzString& value, const WzString& validation, const WzString& defaultText) {
+        ++count;
+        pAudit->reportError(pRecord, value, validation, defaultText);
+    };
+    // Negated tests let NaN fail them too.
+    if (!(m_snapIncrements.x >= 1e-13))
+    {
+        report(formatMessageArgs(598, m_snapIncrements.x), WzString(messageText(498)), formatMessageArgs(513, d));
+        if (fix) m_snapIncrements.x = m_snapIncrements.y >= 1e-13 ? m_snapIncrements.y : d;
+    }
+    if (!(m_snapIncrements.y >= 1e-13))
+    {
+        report(formatMessageArgs(599, m_snapIncrements.y), WzString(messageText(498)), formatMessageArgs(513, d));
+        if (fix) m_snapIncrements.y = m_snapIncrements.x;
+    }
+    if (!(m_gridIncrements.x >= 0.0))
+    {
+        report(formatMessageArgs(600, m_gridIncrements.x), WzString(messageText(499)), formatMessageArgs(513, 0.0));
+        if (fix) m_gridIncrements.x = 0.0;
+    }
+    if (!(m_gridIncrements.y >= 0.0))
+    {
+        report(formatMessageArgs(601, m_gridIncrements.y), WzString(messageText(499)), formatMessageArgs(513, 0.0));
+        if (fix) m_gridIncrements.y = 0.0;
+    }
+    auto auditAxis = [&](WzGeVector3d& axis, std::uint32_t message, const WzGeVector3d& unit) {
+        const double length = axis.length();
+        const bool zero = !(length > 1e-10);
+        if (!zero && std::fabs(length - 1.0) <= 1e-10) return;
+        report(WzString(messageText(message)), WzString(), WzString(messageText(617)));
+        if (fix) axis = zero ? unit : axis / length;
+    };
+    auditAxis(m_ucsXAxis, 612, WzGeVector3d(1.0, 0.0, 0.0));
+    auditAxis(m_ucsYAxis, 613, WzGeVector3d(0.0, 1.0, 0.0));
+    if (!(std::fabs(m_ucsXAxis.dotProduct(m_ucsYAxis)) <= 1e-10))
+    {
+        report(WzString(messageText(613)), WzString(), WzString(messageText(729)));
+        if (fix) m_ucsYAxis = m_ucsXAxis.perpVector();
+    }
+    if (!(std::fabs(m_center.x) <= 1e100 && std::fabs(m_center.y) <= 1e100))
+    {
+        report(formatMessageArgs(615, m_center.x, m_center.y), WzString(messageText(508)), WzString(messageText(616)));
+        if (fix)
+        {
+            m_center = WzGePoint2d();
+            pAudit->noteViewReset();
+        }
+    }
+    if (count == 0) return;
+    pAudit->errorsFound(count);
+    if (fix) pAudit->errorsFixed(count);
+}
+
+void WzDbViewportTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format, int version)
+{
+    WzDbAbstractViewTableRecordImpl::restoreAfterLoad(pRecord, format, version);
+    RoundTripXrecord roundTrip(pRecord);
+    if (roundTrip.isOpen())
+    {
+        WzResBufPtr head = roundTrip.chain();
+        WzResBuf* pBefore = nullptr;
+        WzResBufPtr p = head;
+        for (; p; pBefore = p.get(), p = p->next())
+            if (p->typeCode() == 102 && p->stringValue() == WzString(u"UCS")) break;
+        if (p)
+        {
+            // The block's items in order; values are stored as read, so a
+            // block cut short keeps what came before the fault.
+            WzResBufPtr q = p->next();
+            auto expect = [&](int code) {
+                if (!q || q->typeCode() != code) throw WzError(eInvalidResBuf);
+                WzResBufPtr item = q;
+                q = q->next();
+                return item;
+            };
+            bool valid = true;
+            try
+            {
+                m_ucsIconThirdFlag = expect(74)->int16Value() != 0;
+                m_ucsAssociated = expect(71)->int16Value() != 0;
+                m_ucsOrigin = expect(10)->point3dValue<WzGePoint3d>();
+                m_ucsXAxis = expect(10)->point3dValue<WzGeVector3d>();
+                m_ucsYAxis = expect(10)->point3dValue<WzGeVector3d>();
+                m_elevation = expect(146)->doubleValue();
+                if (q && q->typeCode() == 340) m_namedUcsId = expect(340)->objectId(m_pDatabase);
+                if (q && q->typeCode() == 341) m_baseUcsId = expect(341)->objectId(m_pDatabase);
+                m_orthographicUcsType = expect(79)->int16Value();
+                const WzResBufPtr view = expect(102);
+                if (view->stringValue() != WzString(u"VIEW")) throw WzError(eInvalidResBuf);
+                const std::int32_t mode = expect(281)->int16Value();
+                m_renderMode = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
+            }
+            catch (const WzError&)
+            {
+                valid = false;
+            }
+            if (valid)
+            {
+                if (pBefore)
+                    pBefore->setNextBuffer(q.get());
+                else
+                    head = q;
+            }
+            else
+            {
+                reportRoundTripCut(pRecord, WzString(u"UCS"));
+                if (pBefore)
+                    pBefore->setNextBuffer(nullptr);
+                else
+                    head = WzResBufPtr();
+            }
+        }
+        roundTrip.finish(head);
+    }
+    assignVisualStyle(pRecord, version);
+}
+
+// --- record ----------------------------------------------------------------------------------
+
+WzDbViewportTableRecord::WzDbViewportTableRecord(WzDbViewportTableRecordImpl* pImpl) noexcept
+    : WzDbAbstractViewTableRecord(pImpl)
+{
+}
+
+#define WZ_VPORT_GET(Type, Getter, expr)             \
+    Type WzDbViewportTableRecord::Getter() const     \
+    {                                                \
+        requireReadOpen();                           \
+        const auto* pImpl = vportImplOf(this);       \
+        return expr;                                 \
+    }
+#define WZ_VPORT_PROP(Type, Getter, Setter, member)  \
+    WZ_VPORT_GET(Type, Getter, pImpl->member)        \
+    void WzDbViewportTableRecord::Setter(Type value) \
+    {                                                \
+        requireWriteOpen();                          \
+        vportImplOf(this)->member = value;           \
+    }
+#define WZ_VPORT_PROP_REF(Type, Getter, Setter, member)     \
+    WZ_VPORT_GET(Type, Getter, pImpl->member)               \
+    void WzDbViewportTableRecord::Setter(const Type& value) \
+    {                                                       \
+        requireWriteOpen();                                 \
+        vportImplOf(this)->member = value;                  \
+    }
+
+WZ_VPORT_GET(WzGePoint2d, lowerLeftCorner, pImpl->m_lowerLeft)
+WZ_VPORT_GET(WzGePoint2d, upperRightCorner, pImpl->m_upperRight)
+WZ_VPORT_GET(bool, ucsFollowMode, (pImpl->m_viewMode & WzViInfo::kUcsFollow) != 0)
+WZ_VPORT_PROP(std::int16_t, circleSides, setCircleSides, m_circleZoom)
+WZ_VPORT_PROP(bool, fastZoomsEnabled, setFastZoomsEnabled, m_fastZoom)
+WZ_VPORT_PROP(bool, iconEnabled, setIconEnabled, m_ucsIconVisible)
+WZ_VPORT_PROP(bool, iconAtOrigin, setIconAtOrigin, m_ucsIconAtOrigin)
+WZ_VPORT_PROP(bool, gridEnabled, setGridEnabled, m_gridOn)
+WZ_VPORT_PROP_REF(WzGeVector2d, gridIncrements, setGridIncrements, m_gridIncrements)
+WZ_VPORT_PROP(bool, snapEnabled, setSnapEnabled, m_snapOn)
+WZ_VPORT_PROP(bool, isometricSnapEnabled, setIsometricSnapEnabled, m_isometricSnap)
+WZ_VPORT_PROP(std::int16_t, snapPair, setSnapPair, m_snapIsoPair)
+WZ_VPORT_PROP(double, snapAngle, setSnapAngle, m_snapAngle)
+WZ_VPORT_PROP_REF(WzGePoint2d, snapBase, setSnapBase, m_snapBase)
+WZ_VPORT_PROP_REF(WzGeVector2d, snapIncrements, setSnapIncrements, m_snapIncrements)
+WZ_VPORT_PROP(bool, isUcsSavedWithViewport, setUcsPerViewport, m_ucsAssociated)
+WZ_VPORT_GET(std::int16_t, gridMajor, std::int16_t(pImpl->m_gridMajor))
+WZ_VPORT_GET(void*, gsView, pImpl->m_pBoundGsView)
+
+#undef WZ_VPORT_GET
+#undef WZ_VPORT_PROP
+#undef WZ_VPORT_PROP_REF
+
+void WzDbViewportTableRecord::setLowerLeftCorner(const WzGePoint2d& point)
+{
+    if (!inUnitSquare(point)) throw WzError(eInvalidInput);
+    requireWriteOpen();
+    vportImplOf(this)->m_lowerLeft = point;
+}
+
+void WzDbViewportTableRecord::setUpperRightCorner(const WzGePoint2d& point)
+{
+    if (!inUnitSquare(point)) throw WzError(eInvalidInput);
+    requireWriteOpen();
+    vportImplOf(this)->m_upperRight = point;
+}
+
+void WzDbViewportTableRecord::setUcsFollowMode(bool on)
+{
+    requireWriteOpen();
+    std::uint8_t& mode = vportImplOf(this)->m_viewMode;
+    mode = std::uint8_t(on ? (mode | WzViInfo::kUcsFollow) : (mode & ~WzViInfo::kUcsFollow));
+}
+
+void WzDbViewportTableRecord::setGridMajor(std::int16_t count)
+{
+    requireWriteOpen();
+    vportImplOf(this)->m_gridMajor = std::uint16_t(count);
+}
+
+bool WzDbViewportTableRecord::gridFlag(std::int16_t bit) const
+{
+    requireReadOpen();
+    const bool set = (vportImplOf(this)->m_gridFlags & bit) != 0;
+    return bit == 1 || bit == 4 ? !set : set;
+}
+
+void WzDbViewportTableRecord::setGridFlag(std::int16_t bit, bool on)
+{
+    requireWriteOpen();
+    const bool set = bit == 1 || bit == 4 ? !on : on;
+    std::int16_t& flags = vportImplOf(this)->m_gridFlags;
+    flags = std::int16_t(set ? (flags | bit) : (flags & ~bit));
+}
+
+void WzDbViewportTableRecord::setGsView(void* pView)
+{
+    requireReadOpen();
+    vportImplOf(this)->m_pBoundGsView = pView;
+}
+
+void WzDbViewportTableRecord::setDefaults(bool metric)
+{
+    requireWriteOpen();
+    vportImplOf(this)->setDefaults(metric);
+}
+
+void WzDbViewportTableRecord::subClose()
+{
+    WzDbViewportTableRecordImpl* pImpl = vportImplOf(this);
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (pDb && isWriteEnabled() && !pDb->isReadingFile() && !isUndoing())
+    {
+        if (isModified() && pDb->impl()->m_TILEMODE)
+        {
+            const WzDbObjectPtr pOwner = ownerId().open(WzDb::kForRead);
+            const WzSmartPtr<WzDbViewportTable> pTable = tryCast<WzDbViewportTable>(pOwner.get());
+            if (pTable && pTable->activeRecordId() == objectId() && pImpl->m_ucsAssociated)
+            {
+                // The active viewport's own UCS is the drawing's.
+                pDb->impl()->m_ELEVATION = pImpl->m_elevation;
+                const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE ? pImpl->m_orthographicUcsType : 0;
+                pDb->setUCS(pImpl->m_ucsOrigin, pImpl->m_ucsXAxis, pImpl->m_ucsYAxis, pImpl->m_namedUcsId, type);
+            }
+        }
+        // A new viewport shows the 2D wireframe style (never created here).
+        if (isNewlyCreated() && pImpl->m_visualStyleId.isNull())
+            pImpl->m_visualStyleId = visualStyleIdByName(this, u"2dWireframe");
+    }
+    WzDbAbstractViewTableRecord::subClose();
+}
