@@ -23,12 +23,13 @@ struct DrawOrderSetup
 {
     DrawOrderSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
+        // Another benchmark of the run may have registered the classes.
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
                                  WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord,
                                  WzDbClass::AcDbSortentsTable, WzDbClass::AcDbDictionary})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
         m_pDb->impl()->m_blockTableId = m_pDb->addObject(WzDbBlockTable::createObject().get());
         m_blocks[0] = makeBlock(u"Ordered", false, false);

@@ -110,16 +110,27 @@ void WzDbSortentsTableImpl::refreshDrawOrder()
 {
     if (!m_drawOrder.empty()) return;
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = openSortedBlock(ownerBlockId());
-    // The block's ids in handle order: runs already in order are merged, so a
-    // list in handle order costs one pass.
+    // The block's ids in handle order: runs already in order (rising, or
+    // falling and then turned round) are merged, so a list in handle order,
+    // or in reverse, costs one pass.
     std::vector<WzDbObjectId> ids;
-    std::vector<std::size_t> runStarts{0};
     const WzDbObjectIteratorPtr pIterator = pBlock->newIterator(true, false);
-    for (; !pIterator->done(); pIterator->step(true, false))
+    for (; !pIterator->done(); pIterator->step(true, false)) ids.push_back(pIterator->objectId());
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0; i < ids.size();)
     {
-        const WzDbObjectId id = pIterator->objectId();
-        if (!ids.empty() && ownHandle(id) < ownHandle(ids.back())) runStarts.push_back(ids.size());
-        ids.push_back(id);
+        runStarts.push_back(i);
+        std::size_t j = i + 1;
+        if (j < ids.size() && ownHandle(ids[j]) < ownHandle(ids[i]))
+        {
+            while (j < ids.size() && ownHandle(ids[j]) < ownHandle(ids[j - 1])) ++j;
+            std::reverse(ids.begin() + std::ptrdiff_t(i), ids.begin() + std::ptrdiff_t(j));
+        }
+        else
+        {
+            while (j < ids.size() && ownHandle(ids[j]) >= ownHandle(ids[j - 1])) ++j;
+        }
+        i = j;
     }
     if (ids.empty()) return;
     auto byHandle = [](const WzDbObjectId& a, const WzDbObjectId& b) { return ownHandle(a) < ownHandle(b); };

@@ -522,6 +522,27 @@ TEST_F(BlockTableRecordTest, DrawOrderByExplicitSortHandlesBothWaysAndSeek)
     }
 }
 
+TEST_F(BlockTableRecordTest, FallingAndMixedEntityListsWalkInHandleOrder)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Mixed");
+    auto* pImpl = implOf(pBlock.get());
+    // Six entities in handle order h0..h5, listed h2 h1 h0 h3 h5 h4: a
+    // falling run, a rising one and a falling pair.
+    std::vector<WzDbObjectId> ids;
+    for (int i = 0; i < 6; ++i)
+    {
+        WzDbEntityPtr p(new WzDbEntity(), kWzAttach);
+        ids.push_back(m_pDb->addObject(p.get(), pBlock->objectId()));
+    }
+    for (int i : {2, 1, 0, 3, 5, 4}) pImpl->insertAtIndex(99, ids[std::size_t(i)]);
+    std::vector<WzDbObjectId> listed;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, false); !it->done(); it->step(true, false))
+        listed.push_back(it->objectId());
+    ASSERT_EQ(listed, (std::vector<WzDbObjectId>{ids[2], ids[1], ids[0], ids[3], ids[5], ids[4]}));
+    pBlock->sortentsTable(true);
+    EXPECT_EQ(walk(pBlock->newSortedEntityIterator()), ids);
+}
+
 TEST_F(BlockTableRecordTest, AWalkEndsWhenItsDrawOrderIsDiscardedOrRebuilt)
 {
     WzDbBlockTableRecordPtr pBlock = addBlock(u"Stale");
