@@ -26,6 +26,30 @@ void linkEnvRing(std::vector<RingNode>& ring)
 }
 }  // namespace
 
+WzArray<WzGePoint2d> pointArray(std::uint32_t numPoints, const WzGePoint2d* pPoints)
+{
+    WzArray<WzGePoint2d> points;
+    for (std::uint32_t i = 0; pPoints && i < numPoints; ++i) points.append(pPoints[i]);
+    return points;
+}
+
+bool pointsBox(std::uint32_t numPoints, const WzGePoint3d* pPoints, WzGePoint3d& lo, WzGePoint3d& hi) noexcept
+{
+    if (!numPoints || !pPoints) return false;
+    lo = hi = pPoints[0];
+    for (std::uint32_t i = 1; i < numPoints; ++i)
+    {
+        const WzGePoint3d& p = pPoints[i];
+        lo.x = std::min(lo.x, p.x);
+        lo.y = std::min(lo.y, p.y);
+        lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x);
+        hi.y = std::max(hi.y, p.y);
+        hi.z = std::max(hi.z, p.z);
+    }
+    return true;
+}
+
 // --- reactors ------------------------------------------------------------------------
 
 void PolylineClipReactor::addVertex(const WzGePoint3d& point, std::int32_t index)
@@ -305,6 +329,56 @@ int Environment::classifyLine(const WzGePoint3d& p, const WzGeVector3d& d, doubl
     findCrossings(p, d, -kEnvHuge, t1, m_ring.size(), &m_ring[0], *this);
     if (m_crossings.empty()) return kLineHidden;
     return int(std::min<std::size_t>(m_crossings.size(), 0x7FFFFFFF));
+}
+
+// --- boxes -------------------------------------------------------------------------------
+
+namespace
+{
+// Whether the segment ab meets the closed box (slab test).
+bool envSegmentMeetsBox(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint3d& lo,
+                        const WzGePoint3d& hi) noexcept
+{
+    double t0 = 0, t1 = 1;
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double p[2] = {a.x, a.y};
+    const double mins[2] = {lo.x, lo.y}, maxs[2] = {hi.x, hi.y};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (d[k] == 0)
+        {
+            if (p[k] < mins[k] || p[k] > maxs[k]) return false;
+            continue;
+        }
+        double ta = (mins[k] - p[k]) / d[k], tb = (maxs[k] - p[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+}  // namespace
+
+Environment::BoxClass Environment::classifyBox(const WzGePoint3d& lo, const WzGePoint3d& hi)
+{
+    if (!(lo.x <= hi.x) || !(lo.y <= hi.y) || !(lo.z <= hi.z)) return kBoxUnknown;
+    if (m_emptyRegion) return kBoxOutside;
+    if ((hasLower() && hi.z < m_lowerZ - m_zTolerance) || (hasUpper() && lo.z > m_upperZ + m_zTolerance))
+        return kBoxOutside;
+    const bool zInside = (!hasLower() || lo.z > m_lowerZ) && (!hasUpper() || hi.z < m_upperZ);
+    if (m_ring.empty()) return zInside ? kBoxInside : kBoxUnknown;
+    const double t = m_xyTolerance;
+    if (hi.x < m_minX - t || lo.x > m_maxX + t || hi.y < m_minY - t || lo.y > m_maxY + t) return kBoxOutside;
+    if (!zInside) return kBoxUnknown;
+    if (isRectangle())
+        return lo.x > m_minX && hi.x < m_maxX && lo.y > m_minY && hi.y < m_maxY ? kBoxInside : kBoxUnknown;
+    // Inside a polygon: its corners are, and no boundary edge comes near it.
+    const WzGePoint3d lg(lo.x - t, lo.y - t, 0), hg(hi.x + t, hi.y + t, 0);
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+        if (envSegmentMeetsBox(m_points[i], m_points[(i + 1) % m_points.size()], lg, hg)) return kBoxUnknown;
+    if (!isPointInside(WzGePoint3d(lo.x, lo.y, 0))) return kBoxUnknown;
+    return kBoxInside;
 }
 
 // --- polylines ---------------------------------------------------------------------------

@@ -18,6 +18,11 @@ class WzGiConveyorGeometry;
 
 namespace WzGiClip
 {
+// The points as an array.
+WzArray<WzGePoint2d> pointArray(std::uint32_t numPoints, const WzGePoint2d* pPoints);
+// The box of the points; false when there are none.
+bool pointsBox(std::uint32_t numPoints, const WzGePoint3d* pPoints, WzGePoint3d& lo, WzGePoint3d& hi) noexcept;
+
 // A vertex of a boundary ring; the last node's next is the first.
 struct RingNode
 {
@@ -182,6 +187,15 @@ public:
     // which then stand sorted in crossings().
     int classifyLine(const WzGePoint3d& p, const WzGeVector3d& d, double& t0, double& t1);
     int clipPolyline(std::uint32_t numPoints, const WzGePoint3d* pPoints, Reactor& reactor);
+    // Where an axis-aligned box lies: kBoxInside (everything in it is kept
+    // whole), kBoxOutside (nothing in it is kept) or kBoxUnknown.
+    enum BoxClass : int
+    {
+        kBoxUnknown = -1,
+        kBoxOutside = 0,
+        kBoxInside = 1,
+    };
+    BoxClass classifyBox(const WzGePoint3d& lo, const WzGePoint3d& hi);
     // The segment's [r0, r1] against the Z planes; false when nothing is left.
     bool clipSegmentZ(const WzGePoint3d& start, double dz, double& r0, double& r1) const noexcept;
 

@@ -1,6 +1,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 
 #include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/clip/WzGiClipEnvironment.h"
 #include "runtime/WzError.h"
 
 WzRxObjectPtr wzGiCreateOrthoClipperEx()
@@ -80,9 +81,7 @@ void WzGiOrthoClipperExImpl::setBoundary(const WzArray<WzGePoint2d>& boundary, b
 void WzGiOrthoClipperExImpl::setBoundary(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower,
                                          double lowerZ, bool clipUpper, double upperZ)
 {
-    WzArray<WzGePoint2d> points;
-    for (std::uint32_t i = 0; pPoints && i < numPoints; ++i) points.append(pPoints[i]);
-    setBoundary(points, clipLower, lowerZ, clipUpper, upperZ);
+    setBoundary(WzGiClip::pointArray(numPoints, pPoints), clipLower, lowerZ, clipUpper, upperZ);
 }
 
 void WzGiOrthoClipperExImpl::getBoundary(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ,

@@ -5,23 +5,12 @@
 #include <limits>
 
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/clip/WzGiClipEnvironment.h"
+#include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// A helper node made through its registered class.
-template <class T>
-WzSmartPtr<T> clipperCreateHelper()
-{
-    WzRxClass* pClass = T::desc();
-    if (!pClass) throw WzError(eNotInitializedYet);
-    WzRxObjectPtr pObject = pClass->createObject();
-    if (!pObject) throw WzError(eNotInitializedYet);
-    T* p = dynamic_cast<T*>(pObject.get());
-    if (!p) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), T::desc());
-    return WzSmartPtr<T>(p);
-}
-
 bool clipperParallel(double ax, double ay, double bx, double by) noexcept
 {
     const double tol = WzGeSettings::defaultTolerance.vectorValue;
@@ -49,8 +38,8 @@ WzRxObjectPtr wzGiCreateOrthoClipper()
 }
 
 WzGiOrthoClipperImpl::WzGiOrthoClipperImpl()
-    : m_pIntersector(clipperCreateHelper<WzGiOrthoPrismIntersector>()),
-      m_pFilter(clipperCreateHelper<WzGiSpatialFilter>())
+    : m_pIntersector(wzGiCreateByClass<WzGiOrthoPrismIntersector>()),
+      m_pFilter(wzGiCreateByClass<WzGiSpatialFilter>())
 {
     m_pIntersector->input().addSource(m_connectorA.output());
     m_pFilter->input().addSource(m_connectorB.output());
@@ -118,9 +107,7 @@ void WzGiOrthoClipperImpl::setBoundary(const WzArray<WzGePoint2d>& boundary, boo
 void WzGiOrthoClipperImpl::setBoundary(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower,
                                        double lowerZ, bool clipUpper, double upperZ)
 {
-    WzArray<WzGePoint2d> points;
-    for (std::uint32_t i = 0; pPoints && i < numPoints; ++i) points.append(pPoints[i]);
-    setBoundary(points, clipLower, lowerZ, clipUpper, upperZ);
+    setBoundary(WzGiClip::pointArray(numPoints, pPoints), clipLower, lowerZ, clipUpper, upperZ);
 }
 
 void WzGiOrthoClipperImpl::getBoundary(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ,

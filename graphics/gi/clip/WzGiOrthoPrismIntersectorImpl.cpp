@@ -66,13 +66,7 @@ void WzGiOrthoPrismIntersectorImpl::set(const WzArray<WzGePoint2d>& boundary, bo
 void WzGiOrthoPrismIntersectorImpl::set(std::uint32_t numPoints, const WzGePoint2d* pPoints, bool clipLower,
                                         double lowerZ, bool clipUpper, double upperZ)
 {
-    WzArray<WzGePoint2d> points;
-    if (pPoints)
-    {
-        points.reserve(numPoints);
-        for (std::uint32_t i = 0; i < numPoints; ++i) points.append(pPoints[i]);
-    }
-    setPrism(points, clipLower, lowerZ, clipUpper, upperZ);
+    setPrism(WzGiClip::pointArray(numPoints, pPoints), clipLower, lowerZ, clipUpper, upperZ);
 }
 
 void WzGiOrthoPrismIntersectorImpl::get(WzArray<WzGePoint2d>& boundary, bool& clipLower, double& lowerZ,
@@ -165,6 +159,12 @@ void WzGiOrthoPrismIntersectorImpl::polylineProc(std::uint32_t numPoints, const 
         }
         return;
     }
+    switch (classifyPoints(numPoints, pPoints, nullptr))
+    {
+    case WzGiClip::Environment::kBoxInside: dest.polylineProc(numPoints, pPoints, pNormal, pExtrusion, baseSubEntMarker); return;
+    case WzGiClip::Environment::kBoxOutside: m_cutByCurveClip = true; markCut(); return;
+    default: break;
+    }
     WzGiClip::PolylineClipReactor reactor(dest, m_pieceBuffer, pNormal, pExtrusion, baseSubEntMarker);
     const int result = m_environment.clipPolyline(numPoints, pPoints, reactor);
     m_pieceBuffer.clear();
@@ -178,6 +178,12 @@ void WzGiOrthoPrismIntersectorImpl::polylineProc(std::uint32_t numPoints, const 
 void WzGiOrthoPrismIntersectorImpl::polylineOut(std::uint32_t numPoints, const WzGePoint3d* pPoints)
 {
     if (numPoints == 0 || !pPoints) return;
+    switch (classifyPoints(numPoints, pPoints, nullptr))
+    {
+    case WzGiClip::Environment::kBoxInside: destinationGeometry().polylineProc(numPoints, pPoints, nullptr, nullptr, -1); return;
+    case WzGiClip::Environment::kBoxOutside: m_cutByCurveClip = true; markCut(); return;
+    default: break;
+    }
     m_pieceBuffer.clear();
     WzGiClip::PolylineClipReactor reactor(destinationGeometry(), m_pieceBuffer, nullptr, nullptr, -1);
     const int result = m_environment.clipPolyline(numPoints, pPoints, reactor);
@@ -187,6 +193,21 @@ void WzGiOrthoPrismIntersectorImpl::polylineOut(std::uint32_t numPoints, const W
         m_cutByCurveClip = true;
         markCut();
     }
+}
+
+WzGiClip::Environment::BoxClass WzGiOrthoPrismIntersectorImpl::classifyPoints(std::uint32_t numPoints,
+                                                                              const WzGePoint3d* pPoints,
+                                                                              const WzGeVector3d* pSweep)
+{
+    WzGePoint3d lo, hi;
+    if (!WzGiClip::pointsBox(numPoints, pPoints, lo, hi)) return WzGiClip::Environment::kBoxUnknown;
+    if (pSweep)
+    {
+        const WzGePoint3d lo2 = lo + *pSweep, hi2 = hi + *pSweep;
+        lo = WzGePoint3d(std::min(lo.x, lo2.x), std::min(lo.y, lo2.y), std::min(lo.z, lo2.z));
+        hi = WzGePoint3d(std::max(hi.x, hi2.x), std::max(hi.y, hi2.y), std::max(hi.z, hi2.z));
+    }
+    return m_environment.classifyBox(lo, hi);
 }
 
 // --- lines and rays ----------------------------------------------------------------------
@@ -285,16 +306,9 @@ void WzGiOrthoPrismIntersectorImpl::playRecording(std::uint64_t length)
     m_recorder.rewind();
 }
 
-template <class Simplify, class PassWhole>
-void WzGiOrthoPrismIntersectorImpl::decompose(Simplify&& simplify, PassWhole&& passWhole)
+template <class Simplify>
+void WzGiOrthoPrismIntersectorImpl::record(Simplify&& simplify)
 {
-    // Issued inside another decomposition: its pieces join that recording
-    // and their cuts count for it.
-    if (&destinationGeometry() == &m_recorder)
-    {
-        simplify();
-        return;
-    }
     WzGiConveyorGeometry& saved = destinationGeometry();
     m_recorder.rewind();
     NodeBase::replaceDestination(m_recorder);
@@ -311,6 +325,19 @@ void WzGiOrthoPrismIntersectorImpl::decompose(Simplify&& simplify, PassWhole&& p
         throw;
     }
     NodeBase::replaceDestination(saved);
+}
+
+template <class Simplify, class PassWhole>
+void WzGiOrthoPrismIntersectorImpl::decompose(Simplify&& simplify, PassWhole&& passWhole)
+{
+    // Issued inside another decomposition: its pieces join that recording
+    // and their cuts count for it.
+    if (&destinationGeometry() == &m_recorder)
+    {
+        simplify();
+        return;
+    }
+    record(simplify);
     if (!m_cutByCurveClip && !m_cutByFaceClip)
     {
         m_recorder.rewind();
@@ -386,22 +413,9 @@ void WzGiOrthoPrismIntersectorImpl::textProc(const WzGePoint3d& position, const 
         simplify();
         return;
     }
-    WzGiConveyorGeometry& saved = destinationGeometry();
-    m_recorder.rewind();
-    NodeBase::replaceDestination(m_recorder);
-    m_cutByCurveClip = m_cutByFaceClip = false;
     m_producedLines = m_producedPolylines = m_producedPolygons = m_producedFaces = false;
-    try
-    {
-        simplify();
-    }
-    catch (...)
-    {
-        NodeBase::replaceDestination(saved);
-        m_recorder.rewind();
-        throw;
-    }
-    NodeBase::replaceDestination(saved);
+    record(simplify);
+    WzGiConveyorGeometry& saved = destinationGeometry();
     const std::uint64_t recorded = m_recorder.position();
     if (!m_cutByCurveClip && !m_cutByFaceClip)
     {
@@ -490,6 +504,12 @@ void WzGiOrthoPrismIntersectorImpl::polygonProc(std::uint32_t numPoints, const W
 {
     m_producedPolygons = true;
     if (numPoints == 0 || !pPoints || numPoints > 0x7FFFFFFFu) return;
+    switch (classifyPoints(numPoints, pPoints, pExtrusion))
+    {
+    case WzGiClip::Environment::kBoxInside: destinationGeometry().polygonProc(numPoints, pPoints, pNormal, pExtrusion); return;
+    case WzGiClip::Environment::kBoxOutside: m_cutByFaceClip = true; markCut(); return;
+    default: break;
+    }
     WzGiPolygonList polygons;
     std::vector<WzGePoint3d> shellVertices;
     std::vector<std::int32_t> shellFaces;

@@ -117,10 +117,17 @@ public:
 private:
     void setPrism(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ, bool clipUpper, double upperZ);
     void markCut() noexcept { m_status |= kStatusCut; }
+    // The box of the points (swept along the vector) against the prism.
+    WzGiClip::Environment::BoxClass classifyPoints(std::uint32_t numPoints, const WzGePoint3d* pPoints,
+                                                   const WzGeVector3d* pSweep);
     // Lines and rays: the inside parts of P + tD over [r0, r1].
     void clipLine(const WzGePoint3d& p, const WzGeVector3d& d0, double r0, double r1);
     void emitRange(const WzGePoint3d& p, const WzGeVector3d& d0, const WzGeVector3d& d, double r0, double r1);
     void emitSegment(const WzGePoint3d& a, const WzGePoint3d& b);
+    // Runs the simplifier's decomposition into the recording, the cut flags
+    // cleared first.
+    template <class Simplify>
+    void record(Simplify&& simplify);
     // Runs the simplifier's decomposition into the recording and sends on
     // the primitive whole (nothing cut) or the recording.
     template <class Simplify, class PassWhole>

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <polyclipping/clipper.hpp>
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneOfPoints.h"
-#include "geometry/tess/WzGeClipperPaths.h"
 #include "geometry/tess/WzGeNestedLoops.h"
 #include "geometry/tess/WzGePolygonSplit.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "graphics/gi/clip/WzGiPrismContours.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 
 namespace
@@ -108,58 +107,14 @@ bool polyWithinRegion(const std::vector<WzGePoint2d>& outline, const std::vector
     return true;
 }
 
-struct PolyContour
-{
-    std::vector<WzGePoint2d> points;
-    bool hole = false;
-};
-
-// The intersection of two closed outlines (even-odd each) as contours with
-// hole flags, outer loops before the holes they hold.
-void polyIntersect(const std::vector<WzGePoint2d>& subject, const std::vector<WzGePoint2d>& clip,
-                   std::vector<PolyContour>& out)
-{
-    double minX = subject[0].x, maxX = minX, minY = subject[0].y, maxY = minY;
-    for (const auto* pList : {&subject, &clip})
-        for (const WzGePoint2d& p : *pList)
-        {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    WzGeClipperGrid grid;
-    if (!grid.fit(minX, minY, maxX, maxY)) return;
-    auto toPath = [&](const std::vector<WzGePoint2d>& pts) {
-        ClipperLib::Path path;
-        path.reserve(pts.size());
-        for (const WzGePoint2d& p : pts) path.emplace_back(grid.toX(p.x), grid.toY(p.y));
-        return path;
-    };
-    ClipperLib::Clipper clipper;
-    clipper.AddPath(toPath(subject), ClipperLib::ptSubject, true);
-    clipper.AddPath(toPath(clip), ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    for (ClipperLib::PolyNode* pNode = tree.GetFirst(); pNode; pNode = pNode->GetNext())
-    {
-        if (pNode->Contour.size() < 3) continue;
-        PolyContour c;
-        c.hole = pNode->IsHole();
-        c.points.reserve(pNode->Contour.size());
-        for (const ClipperLib::IntPoint& ip : pNode->Contour) c.points.emplace_back(grid.fromX(ip.X), grid.fromY(ip.Y));
-        out.push_back(std::move(c));
-    }
-}
-
 // The contours as one shell (faces with holes) in the plane's frame.
-bool polySetToShell(const std::vector<PolyContour>& contours, const WzGeMatrix3d& planeToWorld,
+bool polySetToShell(const std::vector<WzGiPrismContour>& contours, const WzGeMatrix3d& planeToWorld,
                     std::vector<WzGePoint3d>& vertices, std::vector<std::int32_t>& faces)
 {
     WzArray<WzArray<WzGePoint2d>> loops;
     double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
     bool first = true;
-    for (const PolyContour& c : contours)
+    for (const WzGiPrismContour& c : contours)
     {
         WzArray<WzGePoint2d> loop;
         for (const WzGePoint2d& p : c.points)
@@ -261,8 +216,8 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
             {
                 m_cutByFaceClip = true;
                 markCut();
-                std::vector<PolyContour> contours;
-                if (!m_environment.isEmptyRegion()) polyIntersect(region, outline, contours);
+                std::vector<WzGiPrismContour> contours;
+                if (!m_environment.isEmptyRegion()) wzGiIntersectLoops({region}, {outline}, false, contours);
                 const WzGiConveyorContext* pContext = drawContext();
                 if (contours.size() == 1 && pContext && (pContext->contextFlags() & 0x400u))
                 {
@@ -294,10 +249,10 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
                 if (pShellVertices && pShellFaces)
                 {
                     const bool holes =
-                        std::any_of(contours.begin(), contours.end(), [](const PolyContour& c) { return c.hole; });
+                        std::any_of(contours.begin(), contours.end(), [](const WzGiPrismContour& c) { return c.hole; });
                     if (holes && polySetToShell(contours, planeToWorld, *pShellVertices, *pShellFaces)) return;
                 }
-                for (const PolyContour& c : contours)
+                for (const WzGiPrismContour& c : contours)
                 {
                     const std::size_t s = c.points.size();
                     std::vector<WzGePoint3d> polygon(s);

@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <polyclipping/clipper.hpp>
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneOfPoints.h"
-#include "geometry/tess/WzGeClipperPaths.h"
 #include "geometry/tess/WzGeNestedLoops.h"
 #include "geometry/tess/WzGePolygonSplit.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "graphics/gi/clip/WzGiPrismContours.h"
 #include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
 
 namespace
@@ -208,6 +207,32 @@ bool shellNextFace(const std::int32_t* pList, std::int32_t size, std::int32_t po
     return true;
 }
 
+// Calls visit(face, first edge, face index) for every face (positive count)
+// of the list whose indices lie within the vertices; returns how many faces
+// were skipped for naming a vertex past them.
+template <class Visit>
+std::uint64_t forEachShellFace(std::uint32_t numVertices, std::int32_t faceListSize, const std::int32_t* pFaceList,
+                               Visit&& visit)
+{
+    std::uint64_t skipped = 0;
+    std::int64_t edgeCounter = 0, faceCounter = 0;
+    ShellFace face;
+    for (std::int32_t pos = 0; shellNextFace(pFaceList, faceListSize, pos, numVertices, face); pos = face.end)
+    {
+        const std::int64_t firstEdge = edgeCounter;
+        edgeCounter += face.edges;
+        if (face.count <= 0) continue;
+        const std::int64_t faceIndex = faceCounter++;
+        if (!face.valid)
+        {
+            ++skipped;
+            continue;
+        }
+        visit(face, firstEdge, faceIndex);
+    }
+    return skipped;
+}
+
 double shellSide(double z, bool hasLower, double lowerZ, bool hasUpper, double upperZ) noexcept
 {
     if (hasLower && z < lowerZ) return -1;
@@ -284,6 +309,18 @@ void WzGiOrthoPrismIntersectorImpl::shellProc(std::uint32_t numVertices, const W
 {
     m_producedFaces = true;
     if (numVertices == 0 || faceListSize <= 0 || !pVertices || !pFaceList) return;
+    switch (classifyPoints(numVertices, pVertices, nullptr))
+    {
+    case WzGiClip::Environment::kBoxInside:
+        destinationGeometry().shellProc(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData,
+                                        pVertexData);
+        return;
+    case WzGiClip::Environment::kBoxOutside:
+        m_cutByFaceClip = true;
+        markCut();
+        return;
+    default: break;
+    }
     if (!m_environment.hasPolygon() && !m_environment.isEmptyRegion() &&
         clipShellToZRange(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData))
         return;
@@ -298,21 +335,10 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
     ShellRebuild out;
     for (std::uint32_t i = 0; i < numVertices; ++i) out.addVertex(pVertices[i], pVertexData, std::int32_t(i));
     bool anyComplex = false;
-    std::int64_t edgeCounter = 0, faceCounter = 0;
-    ShellFace face;
     std::vector<WzGePoint3d> points;
-    for (std::int32_t pos = 0; shellNextFace(pFaceList, faceListSize, pos, numVertices, face); pos = face.end)
-    {
-        const std::int64_t firstEdge = edgeCounter;
-        edgeCounter += face.edges;
-        if (face.count <= 0) continue;
-        const std::int64_t faceIndex = faceCounter++;
-        if (!face.valid)
-        {
-            ++m_skippedFaces;
-            m_cutByFaceClip = true;
-            continue;
-        }
+    const std::uint64_t skipped = forEachShellFace(numVertices, faceListSize, pFaceList, [&](const ShellFace& face,
+                                                                                            std::int64_t firstEdge,
+                                                                                            std::int64_t faceIndex) {
         const std::int32_t n = face.count;
         const std::int32_t* pFace = pFaceList + face.start + 1;
         if (n > 4 || face.holes)
@@ -320,7 +346,7 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
             anyComplex = true;
             clipComplexFace(numVertices, pVertices, pFaceList + face.start, face.end - face.start, pFaceData, faceIndex,
                             out.vertices, out.faces);
-            continue;
+            return;
         }
         points.resize(std::size_t(n));
         for (std::int32_t i = 0; i < n; ++i) points[std::size_t(i)] = pVertices[pFace[i]];
@@ -350,6 +376,11 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
                 out.faces.push_back(vertex);
             }
         }
+    });
+    if (skipped)
+    {
+        m_skippedFaces += skipped;
+        m_cutByFaceClip = true;
     }
     if (m_cutByFaceClip) markCut();
     out.send(destinationGeometry(), pEdgeData, pFaceData, pVertexData, !anyComplex);
@@ -495,39 +526,16 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
         if (m_environment.hasLower()) cut(m_environment.lowerZ(), false);
     }
     // The face within the region, by the polygon clipper.
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const auto& loop : loops)
-        for (const WzGePoint2d& p : loop)
-        {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    WzGeClipperGrid grid;
-    if (!grid.fit(minX, minY, maxX, maxY)) return;
-    ClipperLib::Clipper clipper;
-    for (const auto& loop : loops)
-    {
-        ClipperLib::Path path;
-        for (const WzGePoint2d& p : loop) path.emplace_back(grid.toX(p.x), grid.toY(p.y));
-        clipper.AddPath(path, ClipperLib::ptSubject, true);
-    }
-    for (const WzGePolygon2d& r : regions)
-    {
-        ClipperLib::Path path;
-        for (const WzGePoint2d& p : r) path.emplace_back(grid.toX(p.x), grid.toY(p.y));
-        clipper.AddPath(path, ClipperLib::ptClip, true);
-    }
-    ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    WzGiPrismLoops clipLoops;
+    for (const WzGePolygon2d& r : regions) clipLoops.emplace_back(r.begin(), r.end());
+    std::vector<WzGiPrismContour> result;
+    wzGiIntersectLoops(loops, clipLoops, true, result);
     WzArray<WzArray<WzGePoint2d>> contours;
-    for (ClipperLib::PolyNode* pNode = tree.GetFirst(); pNode; pNode = pNode->GetNext())
+    for (const WzGiPrismContour& c : result)
     {
-        if (pNode->Contour.size() < 3) continue;
-        WzArray<WzGePoint2d> c;
-        for (const ClipperLib::IntPoint& ip : pNode->Contour) c.append(WzGePoint2d(grid.fromX(ip.X), grid.fromY(ip.Y)));
-        contours.append(c);
+        WzArray<WzGePoint2d> loop;
+        for (const WzGePoint2d& p : c.points) loop.append(p);
+        contours.append(loop);
     }
     if (contours.isEmpty())
     {
@@ -597,25 +605,15 @@ bool WzGiOrthoPrismIntersectorImpl::clipShellToZRange(std::uint32_t numVertices,
     std::vector<std::int32_t> vertexMap(numVertices, -1);
     // Crossings of an edge (smaller index first) with the lower and upper plane.
     std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> splits;
-    std::int64_t edgeCounter = 0, faceCounter = 0;
-    ShellFace face;
     struct OutPoint
     {
         std::int32_t vertex;
         std::int64_t edge;  // input edge of the output edge ending here; -1 a cut edge
     };
     std::vector<OutPoint> loop;
-    for (std::int32_t pos = 0; shellNextFace(pFaceList, faceListSize, pos, numVertices, face); pos = face.end)
-    {
-        const std::int64_t firstEdge = edgeCounter;
-        edgeCounter += face.edges;
-        if (face.count <= 0) continue;
-        const std::int64_t faceIndex = faceCounter++;
-        if (!face.valid)
-        {
-            ++m_skippedFaces;
-            continue;
-        }
+    m_skippedFaces += forEachShellFace(numVertices, faceListSize, pFaceList, [&](const ShellFace& face,
+                                                                                 std::int64_t firstEdge,
+                                                                                 std::int64_t faceIndex) {
         const std::int32_t n = face.count;
         const std::int32_t* pFace = pFaceList + face.start + 1;
         auto crossing = [&](std::int32_t a, std::int32_t b, bool upper) {
@@ -650,7 +648,7 @@ bool WzGiOrthoPrismIntersectorImpl::clipShellToZRange(std::uint32_t numVertices,
             if (sb != 0) loop.push_back({crossing(a, b, sb > 0), edge});
             else loop.push_back({mapped(b), edge});
         }
-        if (loop.empty()) continue;
+        if (loop.empty()) return;
         out.faces.push_back(std::int32_t(loop.size()));
         out.addFace(pFaceData, std::size_t(faceIndex));
         for (std::size_t i = 0; i < loop.size(); ++i)
@@ -661,7 +659,7 @@ bool WzGiOrthoPrismIntersectorImpl::clipShellToZRange(std::uint32_t numVertices,
             if (next.edge >= 0) out.addEdge(pEdgeData, std::size_t(next.edge));
             else out.addCutEdge(pEdgeData);
         }
-    }
+    });
     out.send(dest, pEdgeData, pFaceData, pVertexData, true);
     return true;
 }

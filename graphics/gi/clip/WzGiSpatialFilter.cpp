@@ -4,6 +4,7 @@
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -28,13 +29,7 @@ WzGiSpatialFilterImpl::WzGiSpatialFilterImpl()
       m_insideOutput(m_pInsideDestination), m_crossingOutput(m_pCrossingDestination),
       m_outsideOutput(m_pOutsideDestination)
 {
-    WzRxClass* pClass = WzGiExtAccum::desc();
-    if (!pClass) throw WzError(eNotInitializedYet);
-    WzRxObjectPtr pObject = pClass->createObject();
-    if (!pObject) throw WzError(eNotInitializedYet);
-    WzGiExtAccum* pAccumulator = dynamic_cast<WzGiExtAccum*>(pObject.get());
-    if (!pAccumulator) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzGiExtAccum::desc());
-    m_pAccumulator = pAccumulator;
+    m_pAccumulator = wzGiCreateByClass<WzGiExtAccum>();
     m_pAccumulator->input().addSource(m_measureConnector.output());
 }
 

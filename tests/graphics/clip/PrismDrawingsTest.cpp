@@ -3,7 +3,7 @@
 // as it does without the clipper (infinite lines cut to the rectangle, text
 // aside); with half of it every point that arrives lies in that half.
 
-#include "graphics/vectorizer/VectorizerFixture.h"
+#include "graphics/vectorizer/DrawingsFixture.h"
 
 #include <cmath>
 
@@ -19,49 +19,15 @@
 
 namespace prism_drawings_test
 {
-class PrismDatabaseContext : public DummyContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    WzGiDrawablePtr openDrawable(WzDbObjectId id) override
-    {
-        WzDbObjectPtr p = id.open(WzDb::kForRead);
-        return WzGiDrawablePtr(dynamic_cast<WzGiDrawable*>(p.get()));
-    }
-    WzDbDatabase* pDb = nullptr;
-};
-
-class PrismDrawingsTest : public GiRuntimeTest
+class PrismDrawingsTest : public DrawingsTestBase
 {
 protected:
-    static void SetUpTestSuite() {}
-    static void TearDownTestSuite() {}
-    void SetUp() override
-    {
-        m_savedHooks = hostAppHooks();
-        WzHostAppHooks hooks = m_savedHooks;
-        wzDbSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&m_system);
-        m_services.setMeterQuiet(true);
-    }
-    void TearDown() override
-    {
-        engineUninitialize();
-        setHostAppHooks(m_savedHooks);
-    }
-    WzDbDatabasePtr read(const std::string& path)
-    {
-        WzRxObjectPtr p = m_services.readFile(
-            WzString(reinterpret_cast<const char16_t*>(std::u16string(path.begin(), path.end()).c_str())));
-        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
-    }
     // Draws every model-space entity into the geometry; the box of what
     // the entities measure goes to pBox.
     void drawModelSpace(WzDbDatabase* pDb, WzGiConveyorGeometry& geometry, WzGeExtents3d* pBox,
                         WzGiOrthoClipper* pClipper = nullptr)
     {
-        WzStaticRxObject<PrismDatabaseContext> context;
+        WzStaticRxObject<DrawingsDatabaseContext> context;
         context.pDb = pDb;
         WzGiBaseVectorizer vect;
         vect.setContext(&context);
@@ -97,9 +63,6 @@ protected:
         if (pClipper) pClipper->input().removeSource(vect.output());
     }
 
-    WzStaticRxObject<RxSystemServicesImpl> m_system;
-    WzStaticRxObject<HvHostAppServices> m_services;
-    WzHostAppHooks m_savedHooks;
 };
 
 bool prismComparable(const ConveyorCall& c)

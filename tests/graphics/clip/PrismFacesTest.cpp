@@ -7,6 +7,7 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
+#include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
@@ -231,4 +232,65 @@ TEST(PrismInterpolation, TrianglesQuadsAndColours)
     EXPECT_TRUE(n[4].isEqualTo({0, 0, 0}));
     EXPECT_EQ(c[4].color(), 0xC2FFFF00u);
     EXPECT_EQ(InterpolateForCmEntityColor::fromComponents(255.5, -1, 300).color(), 0xC200FF2Cu);
+}
+
+
+TEST_F(PrismFacesTest, ClipPolygonTable)
+{
+    WzGiPolygonList out;
+    const WzGePoint3d square[4] = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
+    // No prism: the polygon itself, status untouched.
+    m_node.clipPolygon(4, square, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(m_node.clipStatus(), 0u);
+
+    // A lifted corner: not planar, nothing.
+    out.clear();
+    const WzGePoint3d bent[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1e-3}, {0, 1, 0}};
+    m_node.set(facesPoints({{-5, -5}, {5, 5}}), false, 0, false, 0);
+    m_node.clipPolygon(4, bent, out);
+    EXPECT_TRUE(out.empty());
+
+    // Wholly below the lower plane: nothing, status 8.
+    m_node.resetClipStatus();
+    m_node.set(facesPoints({{-5, -5}, {5, 5}}), true, 1, false, 0);
+    m_node.clipPolygon(4, square, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(m_node.clipStatus(), 8u);
+
+    // A vertical polygon across a triangle boundary: the parts above and
+    // below the inside part of its trace, cut by the planes.
+    out.clear();
+    m_node.resetClipStatus();
+    m_node.set(facesPoints({{0, 0}, {4, 0}, {0, 4}}), true, -1, true, 1);
+    const WzGePoint3d wall[4] = {{-2, 1, -3}, {6, 1, -3}, {6, 1, 3}, {-2, 1, 3}};
+    m_node.clipPolygon(4, wall, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(prismTestArea(out[0]), 3 * 2, 1e-9);  // x from 0 to 3, z from -1 to 1
+    for (const WzGePoint3d& p : out[0])
+    {
+        EXPECT_GE(p.x, -1e-9);
+        EXPECT_LE(p.x, 3 + 1e-9);
+        EXPECT_LE(std::fabs(p.z), 1 + 1e-9);
+    }
+    EXPECT_EQ(m_node.clipStatus(), 8u);
+
+    // Context flag 0x400: one cut contour keeps the input's turn and starts
+    // at the first input vertex that survives past the contour's start.
+    simplifier_test::FakeConveyorContext context;
+    context.flags = 0x400;
+    m_node.setDrawContext(&context);
+    m_node.set(facesPoints({{2, -5}, {10, 5}}), false, 0, false, 0);
+    const WzGePoint3d cw[4] = {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}};
+    out.clear();
+    m_node.clipPolygon(4, cw, out);
+    ASSERT_EQ(out.size(), 1u);
+    const std::vector<WzGePoint3d>& c = out[0];
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_TRUE(c[0].isEqualTo({4, 4, 0}) || c[0].isEqualTo({4, 0, 0}));
+    double turn = 0;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        turn += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+    EXPECT_LT(turn, 0);  // clockwise, as the input
+    m_node.setDrawContext(nullptr);
 }

@@ -4,7 +4,7 @@
 // property dump beside the drawing; extents by drawing agree with the
 // entity's own geometric extents.
 
-#include "VectorizerFixture.h"
+#include "DrawingsFixture.h"
 
 #include <cmath>
 #include <fstream>
@@ -56,19 +56,6 @@ std::vector<double> dumpNumbers(const std::string& text)
     }
     return out;
 }
-
-// A drawing context over a database: drawables open by id.
-class DatabaseContext : public DummyContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    WzGiDrawablePtr openDrawable(WzDbObjectId id) override
-    {
-        WzDbObjectPtr p = id.open(WzDb::kForRead);
-        return WzGiDrawablePtr(dynamic_cast<WzGiDrawable*>(p.get()));
-    }
-    WzDbDatabase* pDb = nullptr;
-};
 
 // Records the numbers of every primitive, in call order.
 class NumbersSink : public vect_test::LoggingSink
@@ -127,36 +114,7 @@ public:
     }
 };
 
-class VectorizerDrawingsTest : public GiRuntimeTest
-{
-protected:
-    static void SetUpTestSuite() {}
-    static void TearDownTestSuite() {}
-    void SetUp() override
-    {
-        m_savedHooks = hostAppHooks();
-        WzHostAppHooks hooks = m_savedHooks;
-        wzDbSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&m_system);
-        m_services.setMeterQuiet(true);
-    }
-    void TearDown() override
-    {
-        engineUninitialize();
-        setHostAppHooks(m_savedHooks);
-    }
-    WzDbDatabasePtr read(const std::string& path)
-    {
-        WzRxObjectPtr p = m_services.readFile(
-            WzString(reinterpret_cast<const char16_t*>(std::u16string(path.begin(), path.end()).c_str())));
-        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
-    }
-
-    WzStaticRxObject<RxSystemServicesImpl> m_system;
-    WzStaticRxObject<HvHostAppServices> m_services;
-    WzHostAppHooks m_savedHooks;
-};
+using VectorizerDrawingsTest = DrawingsTestBase;
 
 void expectNumbers(const std::vector<double>& ours, const std::vector<double>& dumped, const std::string& where)
 {
@@ -267,7 +225,7 @@ TEST_F(VectorizerDrawingsTest, PerEntityDrawingsReachTheSinkAsDumpedAndMeasureTh
             ASSERT_TRUE(dump.count("ObjectName"));
             WzDbDatabasePtr pDb = read(base + ".dwg");
             ASSERT_TRUE(pDb);
-            WzStaticRxObject<DatabaseContext> context;
+            WzStaticRxObject<DrawingsDatabaseContext> context;
             context.pDb = pDb.get();
             NumbersSink sink;
             WzGiBaseVectorizer vect;
