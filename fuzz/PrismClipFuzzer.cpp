@@ -82,15 +82,17 @@ public:
     void shellProc(std::uint32_t nv, const WzGePoint3d* p, std::int32_t size, const std::int32_t* faces,
                    const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
     {
-        for (std::int32_t i = 0; i < size;)
+        // Shells wholly inside (or with the clipper idle) pass as they came,
+        // face lists the input's own: only what they name within the
+        // vertices is checked.
+        for (std::int64_t i = 0; i < size;)
         {
-            const std::int32_t m = std::abs(faces[i]);
-            if (i + 1 + m > size) std::abort();
-            for (std::int32_t k = 0; k < m; ++k)
+            const std::int64_t m = std::llabs(std::int64_t(faces[i]));
+            if (i + 1 + m > size) break;
+            for (std::int64_t k = 0; k < m; ++k)
             {
                 const std::int32_t v = faces[i + 1 + k];
-                if (v < 0 || std::uint32_t(v) >= nv) std::abort();
-                check(p[v]);
+                if (v >= 0 && std::uint32_t(v) < nv) check(p[v]);
             }
             i += 1 + m;
         }

@@ -427,7 +427,9 @@ int Environment::clipPolyline(std::uint32_t n, const WzGePoint3d* pts, Reactor& 
             closeOpen(i);
             continue;
         }
-        std::size_t firstCrossing = 0;
+        // Crossings count in polygon mode only (the list may hold another
+        // search's).
+        std::size_t firstCrossing = m_crossings.size();
         bool insideAtR0 = true;
         if (polygonMode)
         {
@@ -443,6 +445,7 @@ int Environment::clipPolyline(std::uint32_t n, const WzGePoint3d* pts, Reactor& 
                 closeOpen(i);
                 continue;
             }
+            firstCrossing = 0;
             while (firstCrossing < m_crossings.size() && m_crossings[firstCrossing] < r0) ++firstCrossing;
             // A segment without XY extent has all its crossings behind it.
             if (!(std::hypot(d.x, d.y) > WzGeSettings::defaultTolerance.vectorValue)) firstCrossing = m_crossings.size();

@@ -444,6 +444,8 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
         for (std::int32_t i = 0; i < n; ++i) outer[std::size_t(i)] = pVertices[pFace[1 + i]];
         const WzGeStatus status = geFitPlaneToPoints(outer.data(), n, plane, tol);
         if (status != kGeOk && status != kGeNonCoplanar) return;
+        // Through the first vertex, as every projection below assumes.
+        plane.set(pVertices[pFace[1]], plane.normal());
     }
     const WzGeVector3d normal = plane.normal();
     const WzGeMatrix3d planeToWorld = WzGeMatrix3d::planeToWorld(plane);
@@ -490,10 +492,9 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
         }
         region = loops[0];
     }
-    WzGePolygon2d regionArray;
-    for (const WzGePoint2d& p : region) regionArray.append(p);
-    WzArray<WzGePolygon2d> regions;
-    regions.append(regionArray);
+    // The face within the region, by the polygon clipper.
+    std::vector<WzGiPrismContour> result;
+    wzGiIntersectLoops(loops, {region}, false, result);
     const bool parallel = normal.isParallelTo(WzGeVector3d::kZAxis, tol);
     const WzGePoint3d origin3 = pVertices[pFace[1]];
     if (parallel)
@@ -507,29 +508,58 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
     }
     else if (m_environment.hasUpper() || m_environment.hasLower())
     {
-        // Lines of constant height in the plane, and the uphill direction.
+        // Lines of constant height in the plane, and the uphill direction;
+        // each plane keeps a half-plane, taken as a wide quad across the
+        // face (a split of a boundary that crosses itself would not keep
+        // its even-odd inside).
         WzGeVector3d up = normal.crossProduct(WzGeVector3d::kZAxis).crossProduct(normal);
         if (up.z < 0) up = -up;
         up = up.normal();
         WzGePoint3d dirEnd = origin3 + up;
         dirEnd.transformBy(worldToPlane);
         const WzGePoint2d o2 = to2d(origin3);
-        const WzGeVector2d up2(dirEnd.x - o2.x, dirEnd.y - o2.y);
+        WzGeVector2d up2(dirEnd.x - o2.x, dirEnd.y - o2.y);
+        const double len2 = up2.length();
         auto cut = [&](double h, bool keepBelow) {
+            if (result.empty() || !(len2 > 0)) return;
             const double t = (h - origin3.z) / up.z;
             const WzGePoint2d at(o2.x + up2.x * t, o2.y + up2.y * t);
-            WzArray<WzGePolygon2d> kept;
-            if (splitPolygonsByLine(regions, kept, at, keepBelow ? -up2 : up2, tol)) m_cutByFaceClip = true;
-            regions = kept;
+            const WzGeVector2d k = (keepBelow ? -up2 : up2) / len2;
+            const WzGeVector2d along(-k.y, k.x);
+            double lo = 1e300, hi = -1e300, minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+            for (const WzGiPrismContour& c : result)
+                for (const WzGePoint2d& p : c.points)
+                {
+                    const double d = (p.x - at.x) * k.x + (p.y - at.y) * k.y;
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
+                    minX = std::min(minX, p.x);
+                    maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y);
+                    maxY = std::max(maxY, p.y);
+                }
+            if (lo >= -kShellPlaneTol) return;  // wholly on the kept side
+            m_cutByFaceClip = true;
+            if (hi <= kShellPlaneTol)
+            {
+                result.clear();
+                return;
+            }
+            const double size = std::hypot(maxX - minX, maxY - minY) + 1.0;
+            const WzGePoint2d mid((minX + maxX) / 2, (minY + maxY) / 2);
+            const double s0 = (mid.x - at.x) * along.x + (mid.y - at.y) * along.y;
+            const WzGePoint2d c0(at.x + along.x * s0, at.y + along.y * s0);
+            const std::vector<WzGePoint2d> quad = {c0 - along * (2 * size), c0 + along * (2 * size),
+                                                   c0 + along * (2 * size) + k * (4 * size),
+                                                   c0 - along * (2 * size) + k * (4 * size)};
+            WzGiPrismLoops subject;
+            for (const WzGiPrismContour& c : result) subject.push_back(c.points);
+            result.clear();
+            wzGiIntersectLoops(subject, {quad}, false, result);
         };
         if (m_environment.hasUpper()) cut(m_environment.upperZ(), true);
         if (m_environment.hasLower()) cut(m_environment.lowerZ(), false);
     }
-    // The face within the region, by the polygon clipper.
-    WzGiPrismLoops clipLoops;
-    for (const WzGePolygon2d& r : regions) clipLoops.emplace_back(r.begin(), r.end());
-    std::vector<WzGiPrismContour> result;
-    wzGiIntersectLoops(loops, clipLoops, true, result);
     WzArray<WzArray<WzGePoint2d>> contours;
     for (const WzGiPrismContour& c : result)
     {

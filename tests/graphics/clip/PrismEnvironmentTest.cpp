@@ -293,6 +293,23 @@ TEST(PrismEnvironment, SegmentsAgainstConvexPolygonClosedForm)
     }
 }
 
+TEST(PrismEnvironment, RectangleIgnoresCrossingsOfAnotherSearch)
+{
+    // A search along some other line leaves parameters in the list; the
+    // rectangle's slab clip must not take them for its own.
+    Environment env;
+    env.set(envPoints({{-0.5, -2.25}, {2.25, -1.125}}), -1.375, Environment::kNoUpper, 1e-9);
+    env.crossings() = {0.25, 0.5};
+    PieceReactor r;
+    const WzGePoint3d seg[2] = {{1.25, 0.375, 1}, {-0.375, -1.875, -2.5}};
+    EXPECT_EQ(env.clipPolyline(2, seg, r), WzGiClip::kPolylineCut);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    ASSERT_EQ(r.pieces[0].size(), 2u);
+    // From y = -1.125 down to z = -1.375: t from 2/3 to 19/28.
+    EXPECT_NEAR(r.pieces[0][0].y, -1.125, 1e-12);
+    EXPECT_NEAR(r.pieces[0][1].z, -1.375, 1e-12);
+}
+
 TEST(PrismEnvironment, CoincidentBoundaryKeepsNothing)
 {
     Environment env;
