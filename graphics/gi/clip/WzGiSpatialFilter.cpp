@@ -101,6 +101,8 @@ void WzGiSpatialFilterImpl::removeSource(WzGiConveyorOutput& source)
         if (m_sources[i] == &source)
         {
             m_sources.removeAt(i);
+            // As every node does: a removed source feeds nothing.
+            source.setDestination(WzGiEmptyGeometry::kVoid());
             return;
         }
 }

@@ -72,7 +72,7 @@ public:
     void setDeviationValues(const WzArray<double>& values) override { setDeviation(values); }
 
     void addSource(WzGiConveyorOutput& source) override;
-    // The removed source keeps its destination.
+    // The removed source is reset to the empty geometry.
     void removeSource(WzGiConveyorOutput& source) override;
 
     bool enabled() const noexcept;

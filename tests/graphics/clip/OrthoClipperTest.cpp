@@ -180,7 +180,7 @@ TEST_F(ClipNodeTest, FilterBoxClassification)
     filter.input().addSource(src);
     EXPECT_EQ(&src.destination(), &outside);
     filter.input().removeSource(src);
-    EXPECT_EQ(&src.destination(), &outside);
+    EXPECT_EQ(&src.destination(), &WzGiEmptyGeometry::kVoid());
 }
 
 class IntersectorTest : public GiModuleTest
