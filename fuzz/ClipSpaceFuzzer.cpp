@@ -31,6 +31,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
+#include "tests/geometry/ClipRegionArea.h"
 
 namespace
 {
@@ -91,25 +92,7 @@ struct Checker
     }
 };
 
-// Area of a planar loop: half the length of the sum of Pi x Pi+1.
-double loopArea(const ClipChain& c)
-{
-    WzGeVector3d s(0, 0, 0);
-    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
-    {
-        const WzGePoint3d& a = v->point;
-        const WzGePoint3d& b = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
-        s += WzGeVector3d(a.x, a.y, a.z).crossProduct(WzGeVector3d(b.x, b.y, b.z));
-    }
-    return s.length() / 2;
-}
-
-double regionArea(const ClipChainList& list)
-{
-    double a = 0;
-    for (const ClipChain* c = list.pFirst; c; c = c->m_pNext) a += (c->flags & ClipChain::kHole) ? -loopArea(*c) : loopArea(*c);
-    return a;
-}
+using ClipRegionArea::regionArea;
 
 // A simple polygon in z = 0 from grid points: ordered by angle around the
 // centre, which must lie in their kernel (no angular gap of half a turn);

@@ -16,6 +16,7 @@
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "runtime/WzStreamBuf.h"
+#include "tests/geometry/ClipRegionArea.h"
 
 namespace ClipSpacePlaneTests
 {
@@ -42,27 +43,8 @@ ClipChain* chainOf(ClipContext& ctx, const std::vector<WzGePoint3d>& pts)
     return c;
 }
 
-// Area of a planar loop: half the length of Σ Pi × Pi+1 (independent of the
-// engine's normal computation).
-double loopArea(const ClipChain& c)
-{
-    WzGeVector3d s(0, 0, 0);
-    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
-    {
-        const WzGePoint3d& a = v->point;
-        const WzGePoint3d& b = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
-        s += WzGeVector3d(a.x, a.y, a.z).crossProduct(WzGeVector3d(b.x, b.y, b.z));
-    }
-    return s.length() / 2;
-}
-
-// Outer loops count positive, holes negative.
-double regionArea(const ClipChainList& list)
-{
-    double a = 0;
-    for (const ClipChain* c = list.pFirst; c; c = c->m_pNext) a += (c->flags & ClipChain::kHole) ? -loopArea(*c) : loopArea(*c);
-    return a;
-}
+using ClipRegionArea::loopArea;
+using ClipRegionArea::regionArea;
 
 // Deterministic pseudo-random numbers in [lo, hi).
 struct Lcg
