@@ -144,6 +144,8 @@ void Environment::set(const WzArray<WzGePoint2d>& boundary, double lowerZ, doubl
         // and no direction to search crossings along.
         m_emptyRegion = m_extentsSize.x == 0 && m_extentsSize.y == 0;
     }
+    // A lower plane above the upper one leaves no room between them.
+    if (hasLower() && hasUpper() && m_lowerZ > m_upperZ) m_emptyRegion = true;
     double zScale = 0;
     if (hasLower() && hasUpper()) zScale = std::max(std::fabs(m_lowerZ), std::fabs(m_upperZ));
     else if (hasLower()) zScale = std::fabs(m_lowerZ);

@@ -151,7 +151,8 @@ public:
     const WzArray<WzGePoint2d>& boundary() const noexcept { return m_boundary; }
     bool hasPolygon() const noexcept { return !m_ring.empty(); }
     bool isRectangle() const noexcept { return m_boundary.length() == 2; }
-    // A boundary whose points all coincide: nothing lies inside.
+    // A boundary whose points all coincide, or a lower plane above the
+    // upper one: nothing lies inside.
     bool isEmptyRegion() const noexcept { return m_emptyRegion; }
     bool hasLower() const noexcept { return m_lowerZ != kNoLower; }
     bool hasUpper() const noexcept { return m_upperZ != kNoUpper; }

@@ -321,4 +321,9 @@ TEST(PrismEnvironment, CoincidentBoundaryKeepsNothing)
     double t0 = -1e300, t1 = 1e300;
     EXPECT_EQ(env.classifyLine(seg[0], WzGeVector3d(1, 1, 0), t0, t1), WzGiClip::kLineHidden);
     EXPECT_FALSE(env.isPointInside({1, 1, 0}));
+    // Planes the wrong way round keep nothing either.
+    env.set(WzArray<WzGePoint2d>(), -10.125, -12.25, 1e-9);
+    EXPECT_TRUE(env.isEmptyRegion());
+    const WzGePoint3d down[2] = {{0, 0, 0}, {0, 0, -20}};
+    EXPECT_EQ(env.clipPolyline(2, down, r), WzGiClip::kPolylineOutside);
 }
