@@ -394,3 +394,34 @@ TEST_F(DeviceUpdateTest, TimedUpdatesAndMultithreadingRequests)
     device->update(&r);
     EXPECT_EQ(device->options() & (kGsOptionRequestMtServices | kGsOptionTimedUpdate), 0u);
 }
+
+TEST_F(DeviceUpdateTest, AViewErasedDuringAnUpdateIsNotDrawnAndOneAddedWaitsForTheNext)
+{
+    for (const bool partial : {true, false})
+    {
+        SCOPED_TRACE(partial ? "two passes" : "single step");
+        device->eraseAllViews();
+        device->partialUpdates = partial;
+        const auto views = addViews(3);
+        WzSmartPtr<GsRecordingView> late = newView("D");
+        views[0]->duringGeometry = [&] {
+            device->eraseView(views[1].get());
+            device->addView(late.get());
+        };
+        log.clear();
+        device->update();
+        const std::vector<std::string> first = partial
+                                                   ? std::vector<std::string>{"geometry A", "geometry C", "screen A",
+                                                                              "screen C"}
+                                                   : std::vector<std::string>{"update A", "update C"};
+        EXPECT_EQ(log.calls, first);
+        EXPECT_EQ(device->numViews(), 3u);
+        // The view added during the update is drawn by the next one.
+        views[0]->duringGeometry = nullptr;
+        EXPECT_FALSE(late->isValid());
+        log.clear();
+        device->update();
+        EXPECT_EQ(log.calls, partial ? (std::vector<std::string>{"geometry D", "screen D"})
+                                     : (std::vector<std::string>{"update D"}));
+    }
+}

@@ -18,6 +18,14 @@ WzGePoint3d camMap(const WzGeMatrix3d& m, WzGePoint3d p)
 {
     return p.transformBy(m);
 }
+
+bool camMatrixFinite(const WzGeMatrix3d& m)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(m(i, j))) return false;
+    return true;
+}
 }  // namespace
 
 class ViewCameraTest : public GsTest
@@ -320,5 +328,82 @@ TEST_F(ViewCameraTest, ScreenAndProjectionMatricesByTheirClosedForms)
         view->screenRect(a, b);
         EXPECT_NEAR(centre.x, (a.x + b.x) / 2, 1e-9);
         EXPECT_NEAR(centre.y, (a.y + b.y) / 2, 1e-9);
+    }
+}
+
+// Camera input that is finite but whose differences, sizes or products leave
+// the range of a double: the view keeps a finite picture.
+TEST_F(ViewCameraTest, CameraWhoseEyeDistanceOverflowsIsIgnored)
+{
+    const WzGePoint3d pos(3, -2, 7), tgt(1, 1, 1);
+    const WzGeVector3d up(0.3, 0.9, 0.1);
+    view->setView(pos, tgt, up, 40, 30, 0);
+    // Both points finite, their distance is not.
+    view->setView(WzGePoint3d(1.5e308, 1e307, 0), WzGePoint3d(-1.5e308, 0, 0), WzGeVector3d(0.2, 0.1, 1), 10, 10, 0);
+    EXPECT_TRUE(view->position().isEqualTo(pos));
+    EXPECT_TRUE(view->target().isEqualTo(tgt));
+    EXPECT_TRUE(std::isfinite(view->focalDistance()));
+    EXPECT_TRUE(camMatrixFinite(view->worldToDeviceMatrix(0u)));
+}
+
+TEST_F(ViewCameraTest, HugeFieldsKeepAFiniteFocalLength)
+{
+    // Closed form: lens / 42 * sqrt(w^2 + h^2) of the effective field; the
+    // device is 800 x 600, so a 1.2e308 x 0.9e308 field is its own effective
+    // field and the diagonal is 1.5e308.
+    view->setView(WzGePoint3d(3, -2, 7), WzGePoint3d(1, 1, 1), WzGeVector3d(0.3, 0.9, 0.1), 1.2e308, 0.9e308, 1);
+    view->setLensLength(42.0);
+    EXPECT_NEAR(view->focalLength() / 1.5e308, 1.0, 1e-12);
+}
+
+TEST_F(ViewCameraTest, ZoomToExtentsOfABoxWiderThanDoublesIsIgnored)
+{
+    const WzGePoint3d pos(0, 0, 10), tgt(0, 0, 0);
+    view->setView(pos, tgt, WzGeVector3d(0, 1, 0), 40, 30, 0);
+    device->update();
+    // Finite corners whose span overflows.
+    view->zoomExtents(WzGePoint3d(-1.5e308, -1, 0), WzGePoint3d(1.5e308, 1, 0));
+    EXPECT_TRUE(std::isfinite(view->storedFieldWidth()));
+    EXPECT_TRUE(std::isfinite(view->storedFieldHeight()));
+    EXPECT_TRUE(std::isfinite(view->target().x));
+    EXPECT_TRUE(camMatrixFinite(view->worldToDeviceMatrix(0u)));
+    // A huge but representable box is fitted: closed form of the field.
+    view->zoomExtents(WzGePoint3d(-4e307, -3e307, 0), WzGePoint3d(4e307, 3e307, 0));
+    EXPECT_NEAR(view->storedFieldWidth() / 8e307, 1.0, 1e-12);
+    EXPECT_NEAR(view->storedFieldHeight() / 6e307, 1.0, 1e-12);
+    EXPECT_TRUE(camMatrixFinite(view->worldToDeviceMatrix(0u)));
+}
+
+TEST_F(ViewCameraTest, NavigationThatWouldOverflowChangesNothing)
+{
+    const WzGePoint3d pos(3, -2, 7), tgt(1, 1, 1);
+    const WzGeVector3d up(0.3, 0.9, 0.1);
+    for (const int projection : {0, 1})
+    {
+        SCOPED_TRACE(projection);
+        struct Step
+        {
+            const char* what;
+            void (*apply)(WzGsViewImpl&);
+        };
+        const Step steps[] = {
+            {"zoom out by a subnormal factor", [](WzGsViewImpl& v) { v.zoom(1e-320); }},
+            {"dolly past the range", [](WzGsViewImpl& v) { v.dolly(1e308, -1e308, 1e308); }},
+        };
+        for (const Step& s : steps)
+        {
+            SCOPED_TRACE(s.what);
+            view->setView(pos, tgt, up, 40, 30, projection);
+            view->setView(WzGePoint3d(1.6e308, 0, 0), WzGePoint3d(1.5e308, 0, 0), WzGeVector3d(0, 0.6, 0.8), 40,
+                          30, projection);
+            s.apply(*view);
+            s.apply(*view);
+            EXPECT_TRUE(std::isfinite(view->position().x) && std::isfinite(view->position().y) &&
+                        std::isfinite(view->position().z));
+            EXPECT_TRUE(std::isfinite(view->target().x) && std::isfinite(view->target().y) &&
+                        std::isfinite(view->target().z));
+            EXPECT_TRUE(std::isfinite(view->storedFieldWidth()) && std::isfinite(view->storedFieldHeight()));
+            EXPECT_TRUE(camMatrixFinite(view->worldToDeviceMatrix(0u)));
+        }
     }
 }

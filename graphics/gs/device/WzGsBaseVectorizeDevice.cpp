@@ -247,6 +247,7 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
             for (const auto& v : views)
             {
                 if (regenAbort()) break;
+                if (!isListed(v.get())) continue;
                 if (!v->isVisible() || !v->isViewportOnDevice() || v->isValid()) continue;
                 try
                 {
@@ -278,8 +279,17 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
     }
 }
 
+bool WzGsBaseVectorizeDevice::isListed(const WzGsViewImpl* pView) const noexcept
+{
+    for (const auto& v : m_views)
+        if (v.get() == pView) return true;
+    return false;
+}
+
 void WzGsBaseVectorizeDevice::updateGeometry()
 {
+    m_passViews = m_views;
+    m_passViewsHeld = true;
     const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_views;
     std::vector<WzGsViewImpl*> collected;
     for (const auto& v : views)
@@ -302,6 +312,7 @@ void WzGsBaseVectorizeDevice::updateGeometry()
         MultiViewPassScope scope(*this, collected.size() >= 2);
         for (WzGsViewImpl* v : collected)
         {
+            if (!isListed(v)) continue;
             try
             {
                 v->geometryPass();
@@ -318,11 +329,13 @@ void WzGsBaseVectorizeDevice::updateGeometry()
 void WzGsBaseVectorizeDevice::updateScreen()
 {
     // No device of the system displays views in parallel (no thread pool).
-    const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_views;
+    const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_passViewsHeld ? m_passViews : m_views;
+    m_passViews.clear();
+    m_passViewsHeld = false;
     for (const auto& v : views)
     {
         if (regenAbort()) break;
-        if (v->isValid()) continue;
+        if (!isListed(v.get()) || v->isValid()) continue;
         if (v->isVisible() && v->isViewportOnDevice())
         {
             try

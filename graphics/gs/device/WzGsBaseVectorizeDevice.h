@@ -101,6 +101,8 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     virtual void invalidateOverlays(std::uint32_t mask);
     virtual void updateGeometry();
     virtual void updateScreen();
+    // Whether the view is still in the list (one pass may erase another's view).
+    bool isListed(const WzGsViewImpl* pView) const noexcept;
     virtual std::int32_t renderTypeIndex(std::int32_t renderType) const { return renderType + 3; }
     virtual std::uint32_t renderTypeToOverlay(std::int32_t renderType) const;
     virtual bool supportsParallelDisplay() const { return false; }
@@ -189,6 +191,10 @@ private:
     WzSmartPtr<WzGsBaseModule> m_pModule;
     WzSlotManager m_viewIds;
     std::vector<WzSmartPtr<WzGsViewImpl>> m_views;
+    // The views the geometry pass of the running update walked: the screen
+    // pass draws no view added after it (its geometry was never made).
+    std::vector<WzSmartPtr<WzGsViewImpl>> m_passViews;
+    bool m_passViewsHeld = false;
     std::vector<std::uint32_t> m_logicalPalette;
     std::uint32_t m_backgroundColor = 0;
     WzGsDCRect m_outputRect;

@@ -16,6 +16,7 @@ void GsRecordingView::geometryPass()
 {
     record("geometry");
     if (m_pLog && device()) m_pLog->multiViewDuringPass.push_back((device()->flags() & kGsDeviceMultiViewPass) != 0);
+    if (duringGeometry) duringGeometry();
     if (throwInGeometry) throw WzError(throwInGeometry);
     if (abortAfterGeometry) abortAfterGeometry->abort = true;
 }
@@ -31,6 +32,7 @@ void GsRecordingView::updateView()
 {
     record("update");
     if (m_pLog && device()) m_pLog->multiViewDuringPass.push_back((device()->flags() & kGsDeviceMultiViewPass) != 0);
+    if (duringGeometry) duringGeometry();
     if (throwInGeometry) throw WzError(throwInGeometry);
     // A single-step update leaves the view valid unless asked to stop.
     setFlags(flags() & ~(kGsViewInvalid | kGsViewRegenNeeded));

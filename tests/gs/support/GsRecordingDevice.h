@@ -66,6 +66,9 @@ public:
     // After its geometry (screen) pass the view asks the context to stop.
     GsTestContext* abortAfterGeometry = nullptr;
     GsTestContext* abortAfterScreen = nullptr;
+    // Run during this view's geometry pass or single-step update (to edit the
+    // device's view list in the middle of an update).
+    std::function<void()> duringGeometry;
 
 private:
     void record(const char* what);
