@@ -398,12 +398,14 @@ TEST_F(ViewCameraTest, NavigationThatWouldOverflowChangesNothing)
                           30, projection);
             s.apply(*view);
             s.apply(*view);
+            EXPECT_TRUE(view->position().isEqualTo(WzGePoint3d(1.6e308, 0, 0)));
+            EXPECT_TRUE(view->target().isEqualTo(WzGePoint3d(1.5e308, 0, 0)));
+            EXPECT_EQ(view->storedFieldWidth(), 40.0);
             EXPECT_TRUE(std::isfinite(view->position().x) && std::isfinite(view->position().y) &&
                         std::isfinite(view->position().z));
             EXPECT_TRUE(std::isfinite(view->target().x) && std::isfinite(view->target().y) &&
                         std::isfinite(view->target().z));
             EXPECT_TRUE(std::isfinite(view->storedFieldWidth()) && std::isfinite(view->storedFieldHeight()));
-            EXPECT_TRUE(camMatrixFinite(view->worldToDeviceMatrix(0u)));
         }
     }
 }

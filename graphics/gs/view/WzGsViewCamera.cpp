@@ -181,7 +181,8 @@ void WzGsViewImpl::setView(const WzGePoint3d& position, const WzGePoint3d& targe
         return;
     const WzGeVector3d eye = position - target;
     const WzGeTolerance small(1e-12, 1e-12);
-    if (eye.length() <= 1e-12 || upVector.length() <= 1e-12 || eye.isParallelTo(upVector, small) ||
+    // Finite points whose distance overflows are ignored too.
+    if (!(eye.length() > 1e-12) || !camFinite(eye.length()) || upVector.length() <= 1e-12 || eye.isParallelTo(upVector, small) ||
         fieldWidth < 0.0 || fieldHeight < 0.0 || (fieldWidth <= 1e-12 && fieldHeight <= 1e-12))
         return;
     markOverlaysStale();
@@ -274,7 +275,7 @@ double WzGsViewImpl::focalLength() const
 {
     double w, h;
     effectiveField(w, h);
-    return m_lensLength / 42.0 * std::sqrt(w * w + h * h);
+    return m_lensLength / 42.0 * std::hypot(w, h);
 }
 
 // --- clipping values -----------------------------------------------------------------------
@@ -583,6 +584,8 @@ void WzGsViewImpl::dolly(double dx, double dy, double dz)
 {
     if (!camFinite(dx) || !camFinite(dy) || !camFinite(dz)) return;
     const WzGeVector3d move = m_xVector * dx + m_upVector * dy + m_eyeVector * dz;
+    // A move that leaves the range of a double changes nothing.
+    if (!camFinite(m_position + move) || !camFinite(m_target + move)) return;
     m_position += move;
     m_target += move;
     finishNavigation();
@@ -596,71 +599,49 @@ void WzGsViewImpl::roll(double angle)
     finishNavigation();
 }
 
-void WzGsViewImpl::orbit(double angleX, double angleY)
+// Turns the view direction about the x then the up vector: orbit keeps the
+// target and moves the camera, pivot keeps the camera and moves the target.
+void WzGsViewImpl::turnCamera(double angleX, double angleY, bool keepTarget)
 {
     if (!camFinite(angleX) || !camFinite(angleY)) return;
-    auto offset = [this]() {
+    auto turn = [&](double angle, const WzGeVector3d& axis, bool aboutX) {
+        markOverlaysStale();
         WzGeVector3d v = m_position - m_target;
         if (v.isZeroLength()) v = m_eyeVector * m_focalDistance;
-        return v;
+        v.rotateBy(angle, axis);
+        m_eyeVector = v;
+        m_focalDistance = m_eyeVector.normalizeGetLength(1e-300);
+        if (aboutX)
+            m_upVector.rotateBy(angle, m_xVector);
+        else
+            m_xVector = m_upVector.crossProduct(m_eyeVector);
+        if (keepTarget)
+            m_position = m_target + v;
+        else
+            m_target = m_position - v;
     };
-    if (angleX != 0.0)
-    {
-        markOverlaysStale();
-        WzGeVector3d v = offset();
-        v.rotateBy(angleX, m_xVector);
-        m_eyeVector = v;
-        m_focalDistance = m_eyeVector.normalizeGetLength(1e-300);
-        m_upVector.rotateBy(angleX, m_xVector);
-        m_position = m_target + v;
-    }
-    if (angleY != 0.0)
-    {
-        markOverlaysStale();
-        WzGeVector3d v = offset();
-        v.rotateBy(angleY, m_upVector);
-        m_eyeVector = v;
-        m_focalDistance = m_eyeVector.normalizeGetLength(1e-300);
-        m_xVector = m_upVector.crossProduct(m_eyeVector);
-        m_position = m_target + v;
-    }
+    if (angleX != 0.0) turn(angleX, m_xVector, true);
+    if (angleY != 0.0) turn(angleY, m_upVector, false);
     if (angleX != 0.0 || angleY != 0.0) finishNavigation();
+}
+
+void WzGsViewImpl::orbit(double angleX, double angleY)
+{
+    turnCamera(angleX, angleY, true);
 }
 
 void WzGsViewImpl::pivot(double angleX, double angleY)
 {
-    if (!camFinite(angleX) || !camFinite(angleY)) return;
-    auto offset = [this]() {
-        WzGeVector3d v = m_position - m_target;
-        if (v.isZeroLength()) v = m_eyeVector * m_focalDistance;
-        return v;
-    };
-    if (angleX != 0.0)
-    {
-        markOverlaysStale();
-        WzGeVector3d v = offset();
-        v.rotateBy(angleX, m_xVector);
-        m_eyeVector = v;
-        m_focalDistance = m_eyeVector.normalizeGetLength(1e-300);
-        m_upVector.rotateBy(angleX, m_xVector);
-        m_target = m_position - v;
-    }
-    if (angleY != 0.0)
-    {
-        markOverlaysStale();
-        WzGeVector3d v = offset();
-        v.rotateBy(angleY, m_upVector);
-        m_eyeVector = v;
-        m_focalDistance = m_eyeVector.normalizeGetLength(1e-300);
-        m_xVector = m_upVector.crossProduct(m_eyeVector);
-        m_target = m_position - v;
-    }
-    if (angleX != 0.0 || angleY != 0.0) finishNavigation();
+    turnCamera(angleX, angleY, false);
 }
 
 void WzGsViewImpl::zoom(double factor)
 {
     if (!(factor > 0.0) || !std::isfinite(factor)) return;
+    // A factor whose field or camera distance leaves the range of a double
+    // changes nothing.
+    const WzGePoint3d position0 = m_position, target0 = m_target;
+    const double width0 = m_fieldWidth, height0 = m_fieldHeight;
     if (!isPerspective())
     {
         m_fieldWidth /= factor;
@@ -690,6 +671,12 @@ void WzGsViewImpl::zoom(double factor)
             m_fieldHeight *= 1.0 / factor;
             m_position = m_target - d * (reach / factor);
         }
+    }
+    if (!camFinite(m_position) || !camFinite(m_target) || !camFinite(m_fieldWidth) || !camFinite(m_fieldHeight))
+    {
+        m_position = position0, m_target = target0;
+        m_fieldWidth = width0, m_fieldHeight = height0;
+        return;
     }
     finishNavigation();
 }
@@ -780,9 +767,10 @@ void WzGsViewImpl::zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxP
         shift = onPlane - m_target;
         newWidth = m_fieldWidth * std::fabs(dz) / f;
         newHeight = m_fieldHeight * std::fabs(dz) / f;
-        if (!camFinite(shift) || !camFinite(newWidth) || !camFinite(newHeight) || !(newWidth > 0.0 || newHeight > 0.0))
-            return;
+        if (!(newWidth > 0.0 || newHeight > 0.0)) return;
     }
+    // A box whose span leaves the range of a double changes nothing.
+    if (!camFinite(shift) || !camFinite(newWidth) || !camFinite(newHeight)) return;
     zoomToField(shift, newWidth, newHeight);
 }
 

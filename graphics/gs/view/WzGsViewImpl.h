@@ -364,6 +364,7 @@ private:
     WzGeMatrix3d orientationMatrix() const;
     void effectiveField(double& width, double& height) const;
     void finishNavigation();
+    void turnCamera(double angleX, double angleY, bool keepTarget);
     void zoomToField(const WzGeVector3d& shift, double width, double height);
 
     WzSmartPtr<WzGsBaseModule> m_pModule;
