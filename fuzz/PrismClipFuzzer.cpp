@@ -112,11 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool s_started = startPrismRuntime();
     if (!s_started) return 0;
     PrismFuzzReader in(data, size);
+    // The entry point and sink outlive the clipper, which detaches from them
+    // when it goes.
+    WzGiConveyorEntryPoint entry;
+    PrismCheckSink sink;
     WzRxObjectPtr pObject = WzGiOrthoClipper::desc()->createObject();
     WzGiOrthoClipperPtr pClipper(dynamic_cast<WzGiOrthoClipper*>(pObject.get()));
     if (!pClipper) return 0;
-    WzGiConveyorEntryPoint entry;
-    PrismCheckSink sink;
     pClipper->input().addSource(entry);
     pClipper->output().setDestination(sink);
     WzArray<double> devs;

@@ -498,7 +498,11 @@ WzResult WzDbTextStyleTableRecord::subErase(bool erasing)
         if (erasing)
         {
             const WzDbObjectId self = objectId();
-            if (self == pDb->firstTextStyleId() || self == pDb->impl()->m_TEXTSTYLE) return eObjectCantBeErased;
+            if (self == pDb->impl()->m_TEXTSTYLE) return eObjectCantBeErased;
+            // The first style of the table stays; a database without a
+            // readable style table has none to keep.
+            if (pDb->textStyleTableId().open(WzDb::kForRead) && self == pDb->firstTextStyleId())
+                return eObjectCantBeErased;
             pImpl->unregisterFileEntries();
         }
         else

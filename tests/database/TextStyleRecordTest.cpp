@@ -214,6 +214,17 @@ TEST_F(TextStyleRecordTest, AuditWithAndWithoutFixing)
     EXPECT_EQ(audit.errorCount(), 1);
 }
 
+// A style in a database that has no style table (a record read on its own)
+// erases like any object.
+TEST_F(TextStyleRecordTest, AStyleErasesInADatabaseWithoutAStyleTable)
+{
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    const WzDbObjectPtr p =
+        checkedCast<WzDbObject>(wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject().get());
+    pDb->addObject(p.get());
+    EXPECT_EQ(thrownCode([&] { EXPECT_EQ(p->erase(true), eOk); }), eOk);
+}
+
 TEST_F(TextStyleRecordTest, StandardCannotBeErasedAndHandOverNamesTheStyle)
 {
     const WzDbObjectId standard = m_pDb->textStyleTableId().isNull() ? WzDbObjectId() : m_pImpl->m_TEXTSTYLE;

@@ -1,6 +1,7 @@
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -251,7 +252,12 @@ void WzDwgR12FileLoader::readHeader()
     blocksSize = f.readInt32() & 0x3FFFFFFF;
     extrasStart = f.readInt32();
     extrasSize = f.readInt32() & 0x3FFFFFFF;
-    if (extrasStart == 0) extrasStart = blocksStart + blocksSize;
+    if (extrasStart == 0)
+    {
+        // Addresses past 2 GB lie outside any such file: the extra section stays unknown.
+        const std::int64_t end = std::int64_t(blocksStart) + blocksSize;
+        extrasStart = end <= std::numeric_limits<std::int32_t>::max() ? std::int32_t(end) : 0;
+    }
     auto readDescriptor = [&](int index) {
         R12TableDescriptor& d = tables[index];
         d.itemSize = f.readInt16();
@@ -848,7 +854,8 @@ void WzDwgR12FileLoader::runLoad()
     readHeader();
     {
         const std::uint64_t total =
-            std::uint64_t(std::uint32_t(extrasSize)) + std::uint32_t(blocksSize) + std::uint32_t(entitiesEnd - entitiesStart);
+            std::uint64_t(std::uint32_t(extrasSize)) + std::uint32_t(blocksSize) +
+            std::uint64_t(std::int64_t(entitiesEnd) - std::int64_t(entitiesStart));
         progressStep = total / 100 + 1;
         progressLeft = std::int64_t(progressStep);
     }
@@ -971,7 +978,8 @@ void WzDwgR12FileLoader::readEntityList(const WzDbObjectId& paper, const WzDbObj
     listEnd = endPosition;
     m_jumpTargets.clear();
     // A list reads at most the bytes of the sections it may visit.
-    m_readBudget = std::uint64_t(std::max<std::int64_t>(0, entitiesEnd - entitiesStart)) + std::uint32_t(blocksSize) +
+    m_readBudget = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(entitiesEnd) - entitiesStart)) +
+                   std::uint32_t(blocksSize) +
                    std::uint32_t(extrasSize);
     WzStreamBuf* pStream = stream();
     WzDbDatabase* pDb = database();

@@ -271,6 +271,20 @@ TEST_F(R12RecoverTest, DamagedCopiesOfSharedDrawingsRecoverOrFail)
              for (int i = 0; i < 40; ++i) b[es + random() % (ee - es)] = std::uint8_t(random());
          }},
         {"header addresses zeroed", [](Bytes& b) { std::fill(b.begin() + 20, b.begin() + 44, 0); }},
+        // Start far below, end far above: their distance does not fit 32 bits.
+        // Blocks just below 2 GB, no extra section address: their end does not fit 32 bits.
+        {"blocks ending past 2 GB",
+         [](Bytes& b) {
+             const std::uint8_t blocks[4] = {0xF0, 0xFF, 0xFF, 0x7F}, size[4] = {0x00, 0x10, 0x00, 0x40};
+             std::copy(blocks, blocks + 4, b.begin() + 28);
+             std::copy(size, size + 4, b.begin() + 32);
+             std::fill(b.begin() + 36, b.begin() + 40, 0);
+         }},
+        {"entity addresses 3 GB apart",
+         [](Bytes& b) {
+             b[23] = 0xA0;
+             b[27] = 0x60;
+         }},
     };
     for (const Damage& d : damages)
     {
