@@ -3,6 +3,7 @@
 // the eye.
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -313,11 +314,19 @@ bool WzGiGeometrySimplifier::drawSilhouetteEdges(std::int32_t faceListSize, cons
     if (vertexCount > m_vertexCount) throw WzError(eInvalidIndex);
     std::vector<std::int32_t> representative(vertexCount);
     {
-        std::vector<std::int32_t> order(vertexCount);
-        std::iota(order.begin(), order.end(), 0);
+        // Points that are not finite weld to nothing: left in, they would
+        // break the ordering of the sort and keep true copies apart.
+        std::vector<std::int32_t> order;
+        order.reserve(vertexCount);
+        for (std::size_t k = 0; k < vertexCount; ++k)
+        {
+            const WzGePoint3d& p = m_pVertexList[k];
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) order.push_back(std::int32_t(k));
+        }
         std::iota(representative.begin(), representative.end(), 0);
-        weldByAxisRuns(m_pVertexList, order, 0, vertexCount, 0, WzGeSettings::defaultTolerance.vectorValue,
-                       representative);
+        if (!order.empty())
+            weldByAxisRuns(m_pVertexList, order, 0, order.size(), 0, WzGeSettings::defaultTolerance.vectorValue,
+                           representative);
     }
 
     // Group the edges that are not plainly visible by geometric edge.

@@ -567,6 +567,31 @@ TEST_F(SimplifierShellTest, SilhouetteCases)
     }
 }
 
+// A vertex that is not a number sits between the copies of the shared
+// edge's ends: the copies still weld, so two triangles facing the eye draw
+// no silhouette, and the unusable vertex welds to nothing.
+TEST_F(SimplifierShellTest, SilhouetteWeldSkipsNonFiniteVertices)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    // A, B, C, a NaN vertex, B', A', D; then an infinite one.
+    const WzGePoint3d points[8] = {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {nan, nan, nan},
+                                   {2, 1, 0}, {0, 0, 0}, {2, -1, 0}, {inf, 0, 0}};
+    const std::int32_t list[12] = {3, 0, 1, 2, 3, 4, 5, 6, 3, 3, 7, 2};
+    const std::uint8_t visibility[9] = {2, 1, 1, 2, 1, 1, 1, 1, 1};
+    FakeConveyorContext ctx;
+    ctx.view.mode = WzGsView::kHiddenLine;
+    ctx.giContextObject.silhouette = 1;
+    ctx.traitsObject.flagsValue = 0x10;
+    ShellRecorder s;
+    s.pContext = &ctx;
+    s.setDrawContext(&ctx);
+    WzGiEdgeData edges;
+    edges.setVisibility(visibility);
+    s.shell(8, points, 12, list, &edges);
+    EXPECT_EQ(sharedEdgesDrawn(s), 0u);
+}
+
 // Face normals from the face data decide instead of the loops' own.
 TEST_F(SimplifierShellTest, SilhouettesByGivenFaceNormals)
 {
