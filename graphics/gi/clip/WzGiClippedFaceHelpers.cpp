@@ -1,5 +1,7 @@
 #include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "geometry/base/WzGeTolerance.h"
@@ -20,6 +22,24 @@ bool onPlane(const WzGeVector3d& normal, const WzGePoint3d& q, const WzGePoint3d
     const double value = (normal.x * q.x + normal.y * q.y + normal.z * q.z) -
                          (normal.x * origin.x + normal.y * origin.y + normal.z * origin.z);
     return nearZero(value);
+}
+
+// Squared distances of far apart points overflow (even their differences
+// can): measured in units of a power of two near the largest coordinate,
+// which keeps their order and ratios exactly.
+void hugeSquaredDistances(const WzGePoint3d& point, const WzGePoint3d triangle[3], double s[3]) noexcept
+{
+    double largest = std::max({std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+    for (int k = 0; k < 3; ++k)
+        largest = std::max({largest, std::fabs(triangle[k].x), std::fabs(triangle[k].y), std::fabs(triangle[k].z)});
+    if (!std::isfinite(largest) || largest == 0) return;
+    const int shift = -std::ilogb(largest) - 2;
+    auto scaled = [shift](const WzGePoint3d& p) {
+        return WzGePoint3d(std::ldexp(p.x, shift), std::ldexp(p.y, shift), std::ldexp(p.z, shift));
+    };
+    const WzGePoint3d q = scaled(point);
+    for (int k = 0; k < 3; ++k)
+        s[k] = (scaled(triangle[k]) - q).lengthSqrd();
 }
 }  // namespace
 
@@ -64,8 +84,10 @@ void nearestPairWeights(const WzGePoint3d& point, const WzGePoint3d triangle[3],
             weights = WzGePoint3d(k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0);
             return;
         }
-    const double s[3] = {(triangle[0] - point).lengthSqrd(), (triangle[1] - point).lengthSqrd(),
-                         (triangle[2] - point).lengthSqrd()};
+    double s[3] = {(triangle[0] - point).lengthSqrd(), (triangle[1] - point).lengthSqrd(),
+                   (triangle[2] - point).lengthSqrd()};
+    if (!(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(s[2])))
+        hugeSquaredDistances(point, triangle, s);
     int a = 0, b = 1, c = 2;
     if (s[0] > s[1])
     {

@@ -54,6 +54,12 @@ TEST(ClippedFaceHelpersTest, NearestPairWeights)
         {"halfway between 0 and 2", {0.5, 0, 0}, {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}, 0.5, 0, 0.5},
         {"all equally far", {0, 0, 1}, {{1, 0, 1}, {0, 1, 1}, {-1, 0, 1}}, 0.5, 0.5, 0},
         {"equal to vertices 0 and 1: the lower", {2, 2, 2}, {{2, 2, 2}, {2, 2, 2}, {0, 0, 0}}, 1, 0, 0},
+        // Squared distances past the range of a double keep their order and
+        // ratios: 16, 4 and 9 (times 1e400) along a slanted line.
+        {"squares too large for a double", {1.8e200, 0, 2.4e200},
+         {{-0.6e200, 0, -0.8e200}, {0.6e200, 0, 0.8e200}, {0, 0, 0}}, 0, 9.0 / 13, 4.0 / 13},
+        {"differences too large for a double", {1e308, 0, 0}, {{-1.5e308, 0, 0}, {1.5e308, 0, 0}, {0, 0, 0}}, 0, 0.8,
+         0.2},
     };
     for (const Row& r : rows)
     {
