@@ -2,7 +2,9 @@
 # Sets everything up (idempotent), then builds and runs everything CI checks:
 #  1. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build-asan/): the test suites with ctest, then each fuzz harness of fuzz/
-#     for a fixed, short number of inputs on its seed corpus;
+#     for a fixed, short number of inputs on its seed corpus, from a fixed
+#     random seed so that a run can be repeated (longer sessions with other
+#     seeds are for finding faults, not for CI);
 #  2. what ./run.sh builds (g++, release, in build/), and the client run once;
 #  3. the test suites named *ThreadSafetyTest under ThreadSanitizer (build-tsan/,
 #     only the test executables that have such suites).
@@ -41,7 +43,7 @@ case "$sanitize" in
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
       LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        "build-asan/fuzz/$n" -runs=20000 -max_len=1024 "$seeds" >"$log" 2>&1 || rc=$?
+        "build-asan/fuzz/$n" -runs=20000 -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
       if [ $rc -eq 0 ]; then
         echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
       else

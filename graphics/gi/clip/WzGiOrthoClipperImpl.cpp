@@ -76,14 +76,40 @@ void WzGiOrthoClipperImpl::rewire()
     m_pFilter->outsideOutput().setDestination(WzGiEmptyGeometry::kVoid());
 }
 
+namespace
+{
+// Whether every point of a boundary lies on the line through its first two
+// distinct points (relative to their distances, so the scale does not matter).
+bool clipperBoundaryOnOneLine(const WzArray<WzGePoint2d>& boundary)
+{
+    const std::uint32_t n = boundary.length();
+    const WzGePoint2d& origin = boundary[0];
+    std::uint32_t i = 1;
+    while (i < n && boundary[i].x == origin.x && boundary[i].y == origin.y) ++i;
+    if (i == n) return true;
+    const double dx = boundary[i].x - origin.x, dy = boundary[i].y - origin.y;
+    const double length = std::hypot(dx, dy);
+    for (++i; i < n; ++i)
+    {
+        const double px = boundary[i].x - origin.x, py = boundary[i].y - origin.y;
+        if (std::fabs(dx * py - dy * px) > 1e-12 * length * std::hypot(px, py)) return false;
+    }
+    return true;
+}
+} // namespace
+
 void WzGiOrthoClipperImpl::setBoundary(const WzArray<WzGePoint2d>& boundary, bool clipLower, double lowerZ,
                                        bool clipUpper, double upperZ)
 {
     m_pIntersector->set(boundary, clipLower, lowerZ, clipUpper, upperZ);
     const std::uint32_t n = boundary.length();
     m_bRectangle = n == 2 || (n == 4 && clipperAxisRectangle(boundary));
-    // Two corners given from top left to bottom right describe no area.
-    m_bDropAll = n == 2 && boundary[1].x > boundary[0].x && boundary[0].y > boundary[1].y;
+    // Two corners given from top left to bottom right, or sharing an x or a
+    // y, describe no area, and neither do three or more points on one line:
+    // nothing is inside.
+    m_bDropAll = (n == 2 && ((boundary[1].x > boundary[0].x && boundary[0].y > boundary[1].y) ||
+                             boundary[1].x == boundary[0].x || boundary[1].y == boundary[0].y)) ||
+                 (n >= 3 && clipperBoundaryOnOneLine(boundary));
     double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
     for (std::uint32_t i = 0; i < n; ++i)
     {

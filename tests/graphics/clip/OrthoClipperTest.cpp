@@ -150,6 +150,35 @@ TEST_F(ClipNodeTest, TopLeftToBottomRightDropsAll)
     EXPECT_EQ(m_sink.count("polyline"), 1u);
 }
 
+// A boundary whose points all lie on one line encloses nothing: a mesh whose
+// edges run along that line beyond its ends keeps nothing (a fuzz input).
+TEST_F(ClipNodeTest, ABoundaryOnOneLineDropsAll)
+{
+    const WzGePoint2d corner(6.375, 6.375);
+    m_pClipper->setBoundary(clipTestPoints({{0, 0}, corner, corner, corner, corner}), true, -1.0, true, 2.0);
+    EXPECT_TRUE(impl().dropsAll());
+    WzGePoint3d mesh[8] = {{6.375, 6.375, 6.375}, {6.375, 6.375, 6.375}, {6.375, -15.75, -15.625}, {-16, -16, -16},
+                           {-16, -16, -16},       {-16, -16, -16},       {-16, -16, -16},          {-16, -16, -16}};
+    in().meshProc(4, 2, mesh, nullptr, nullptr, nullptr);
+    const WzGePoint3d along[2] = {{-3, -1.5, 0}, {9, 4.5, 1}};
+    m_pClipper->setBoundary(clipTestPoints({{-2, -1}, {4, 2}, {10, 5}}), false, 0, false, 0);
+    EXPECT_TRUE(impl().dropsAll());
+    in().polylineProc(2, along, nullptr, nullptr, -1);
+    EXPECT_TRUE(m_sink.calls.empty());
+    // Two corners sharing an x or a y make a rectangle without area.
+    for (const WzGePoint2d& other : {WzGePoint2d(-16, -16), WzGePoint2d(-16, 4), WzGePoint2d(3, -16)})
+    {
+        m_pClipper->setBoundary(clipTestPoints({{-16, -16}, other}), false, 0, false, 0);
+        EXPECT_TRUE(impl().dropsAll());
+        const WzGePoint3d corner[4] = {{-16, -16, -16}, {-16, -16, -16}, {-16, -16, -16}, {-16, -16, -16}};
+        in().meshProc(2, 2, corner, nullptr, nullptr, nullptr);
+    }
+    EXPECT_TRUE(m_sink.calls.empty());
+    // Off the line by a little more than rounding: a thin triangle keeps what lies inside.
+    m_pClipper->setBoundary(clipTestPoints({{-2, -1}, {4, 2.001}, {10, 5}}), false, 0, false, 0);
+    EXPECT_FALSE(impl().dropsAll());
+}
+
 TEST_F(ClipNodeTest, FilterBoxClassification)
 {
     WzGiSpatialFilterImpl& filter = *dynamic_cast<WzGiSpatialFilterImpl*>(&impl().filter());
