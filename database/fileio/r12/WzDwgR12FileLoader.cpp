@@ -31,25 +31,7 @@ WZ_DB_DEFINE_CREATOR(WzDwgR12Loader, &WzDwgR12Loader::pseudoConstructor)
 
 namespace
 {
-constexpr std::uint16_t kR12RecordCrcSeed = 0xC0C1;
 constexpr std::uint16_t kR12HeaderCrcXor = 0x6718;
-// The entity types the header check accepts.
-bool isR12EntityType(int type) { return type >= 1 && type <= 24 && type != 5 && type != 6 && type != 10; }
-
-// The record class created for each table index.
-const WzDbClass::Id kR12RecordClass[kR12TableCount] = {
-    WzDbClass::kCount,
-    WzDbClass::AcDbBlockTableRecord,
-    WzDbClass::AcDbLinetypeTableRecord,
-    WzDbClass::AcDbLayerTableRecord,
-    WzDbClass::AcDbTextStyleTableRecord,
-    WzDbClass::AcDbViewTableRecord,
-    WzDbClass::AcDbUCSTableRecord,
-    WzDbClass::AcDbViewportTableRecord,
-    WzDbClass::AcDbRegAppTableRecord,
-    WzDbClass::AcDbDimStyleTableRecord,
-    WzDbClass::AcDbVXTableRecord,
-};
 
 WzDbObjectId r12TableId(WzDbDatabase* pDb, int tableIndex)
 {
@@ -108,6 +90,26 @@ WzSmartPtr<WzDbSymbolTable> openR12Table(WzDbDatabase* pDb, int tableIndex, int 
     return checkedCast<WzDbSymbolTable>(id.openOrThrow(mode).get());
 }
 } // namespace
+
+bool isR12EntityType(int type) noexcept { return type >= 1 && type <= 24 && type != 5 && type != 6 && type != 10; }
+
+WzDbClass::Id r12RecordClassOf(int tableIndex) noexcept
+{
+    static constexpr WzDbClass::Id kClasses[kR12TableCount] = {
+        WzDbClass::kCount,
+        WzDbClass::AcDbBlockTableRecord,
+        WzDbClass::AcDbLinetypeTableRecord,
+        WzDbClass::AcDbLayerTableRecord,
+        WzDbClass::AcDbTextStyleTableRecord,
+        WzDbClass::AcDbViewTableRecord,
+        WzDbClass::AcDbUCSTableRecord,
+        WzDbClass::AcDbViewportTableRecord,
+        WzDbClass::AcDbRegAppTableRecord,
+        WzDbClass::AcDbDimStyleTableRecord,
+        WzDbClass::AcDbVXTableRecord,
+    };
+    return kClasses[tableIndex];
+}
 
 // --- filer ------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "database/fileio/WzFlatFiler.h"
 #include "database/fileio/WzDwgInController.h"
 #include "database/objectmodel/WzDbObjectId.h"
+#include "database/registry/WzDbClassTable.h"
 #include "runtime/WzString.h"
 
 class WzDbEntity;
@@ -36,6 +37,14 @@ enum R12TableIndex : int
     kR12Vx = 10,
     kR12TableCount = 11,
 };
+
+// The CRC register's start value for each entity record (version 14 on).
+constexpr std::uint16_t kR12RecordCrcSeed = 0xC0C1;
+
+// The record class of a table index (valid indexes only).
+WzDbClass::Id r12RecordClassOf(int tableIndex) noexcept;
+// Whether a record may start with the type code (1-4, 7-9, 11-24).
+bool isR12EntityType(int type) noexcept;
 
 // One table of the file: its descriptor and what its records became.
 struct R12TableDescriptor

@@ -13,6 +13,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgR12Recover, WzDwgR12FileLoader, WzDwgR12Recover)
@@ -31,21 +32,11 @@ const std::uint8_t kR12EntitiesEndSentinel[32] = {0x3B, 0x91, 0x97, 0xAB, 0x07, 
                                                   0x7A, 0xD5, 0x23, 0x6B, 0xFE, 0xDB, 0xEF, 0xB3, 0xF0, 0xC7, 0x3E,
                                                   0x6D, 0xA6, 0xC9, 0xB6, 0x24, 0x5C, 0x4C, 0x6F, 0x32, 0xCB};
 
-constexpr std::uint16_t kR12RecoverCrcSeed = 0xC0C1;
-
-// The record class of each table index (row 0 unused).
-const WzDbClass::Id kR12RecordClasses[kR12TableCount] = {
-    WzDbClass::AcDbBlockTableRecord,   WzDbClass::AcDbBlockTableRecord,    WzDbClass::AcDbLinetypeTableRecord,
-    WzDbClass::AcDbLayerTableRecord,   WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewTableRecord,
-    WzDbClass::AcDbUCSTableRecord,     WzDbClass::AcDbViewportTableRecord, WzDbClass::AcDbRegAppTableRecord,
-    WzDbClass::AcDbDimStyleTableRecord, WzDbClass::AcDbVXTableRecord,
-};
-
-const char16_t* r12RecordClassName(int tableIndex)
+WzString r12RecordClassName(int tableIndex)
 {
-    if (tableIndex <= 0 || tableIndex >= kR12TableCount) return u"";
-    WzRxClass* pClass = wzDbClassDesc(kR12RecordClasses[tableIndex]);
-    return pClass ? pClass->className().chars() : u"";
+    if (tableIndex <= 0 || tableIndex >= kR12TableCount) return WzString();
+    WzRxClass* pClass = wzDbClassDesc(r12RecordClassOf(tableIndex));
+    return pClass ? pClass->className() : WzString();
 }
 
 // The class names of the entity types, for the reports (empty outside 1-24).
@@ -81,9 +72,6 @@ const char16_t* r12EntityClassName(int type)
     return type >= 1 && type <= 24 ? names[type] : u"";
 }
 
-// The type codes a record may start with (1-4, 7-9, 11-24).
-bool isR12RecordType(int type) { return type >= 1 && type <= 24 && type != 5 && type != 6 && type != 10; }
-
 std::uint64_t loadLe(const std::uint8_t* p, int n)
 {
     std::uint64_t v = 0;
@@ -91,12 +79,6 @@ std::uint64_t loadLe(const std::uint8_t* p, int n)
     return v;
 }
 
-WzString hexHandle(std::uint64_t value)
-{
-    WzString text;
-    text.format(u"%llX", static_cast<unsigned long long>(value));
-    return text;
-}
 } // namespace
 
 WzRxObjectPtr WzDwgR12Recover::pseudoConstructor() { return WzRxObjectImpl<WzDwgR12Recover>::createObject(); }
@@ -224,7 +206,7 @@ void WzDwgR12Recover::readTable(int tableIndex)
     }
     catch (const WzError&)
     {
-        reportSkip(formatMessageArgs(802, r12RecordClassName(tableIndex)));
+        reportSkip(formatMessageArgs(802, r12RecordClassName(tableIndex).chars()));
     }
 }
 
@@ -238,7 +220,7 @@ void WzDwgR12Recover::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, WzD
     catch (const WzError& e)
     {
         const WzString text = e.description();
-        reportSkip(formatMessageArgs(803, r12RecordClassName(tableIndex), int(number), text.chars()));
+        reportSkip(formatMessageArgs(803, r12RecordClassName(tableIndex).chars(), int(number), text.chars()));
     }
 }
 
@@ -279,12 +261,12 @@ bool WzDwgR12Recover::findNextEntity()
             if (m_scanBudget == 0) return false;
             --m_scanBudget;
             pStream->seek(at, kSeekFromStart);
-            if (!isR12RecordType(pStream->readByte() & 0x7F)) continue;
+            if (!isR12EntityType(pStream->readByte() & 0x7F)) continue;
             // The candidate record: type, flags, length, body and CRC, all
             // before the end of the list.
             if (at + 4 > end) continue;
             pStream->seek(at, kSeekFromStart);
-            pCrc->setCrc(kR12RecoverCrcSeed);
+            pCrc->setCrc(kR12RecordCrcSeed);
             std::uint8_t head[4];
             pStream->readBytes(head, sizeof(head));
             const std::int64_t n = std::int16_t(loadLe(head + 2, 2));
@@ -322,8 +304,8 @@ void WzDwgR12Recover::addObjectWithHandle(WzDbObject* pObject, std::uint64_t han
     {
     }
     database()->addObject(pObject, WzDbObjectId::kNull);
-    const WzString text = hexHandle(pObject->objectId().handleRef().value());
-    reportRecoverError(formatMessageArgs(805, hexHandle(handle).chars()), text, text);
+    const WzString text = handleToHexText(pObject->objectId().handleRef().value());
+    reportRecoverError(formatMessageArgs(805, handleToHexText(handle).chars()), text, text);
 }
 
 bool WzDwgR12Recover::seekTo(std::int64_t position, const WzString& label)
@@ -349,7 +331,7 @@ WzDbObjectId WzDwgR12Recover::recordIdByIndex(int tableIndex, std::int32_t index
     WzSmartPtr<WzDbSymbolTable> pTable = openTableOfIndex(tableIndex, WzDb::kForWrite);
     const WzDbObjectId existing = pTable->getAt(name);
     if (!existing.isNull()) return existing;
-    WzRxObjectPtr pNew = wzDbClassDesc(kR12RecordClasses[tableIndex])->createObject();
+    WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
     auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pNew.get());
     if (!pRecord) throw WzError(eNotThatKindOfClass);
     static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->assignName(name);

@@ -25,20 +25,6 @@
 
 namespace
 {
-const WzDbClass::Id kR12RecordClassOf[kR12TableCount] = {
-    WzDbClass::kCount,
-    WzDbClass::AcDbBlockTableRecord,
-    WzDbClass::AcDbLinetypeTableRecord,
-    WzDbClass::AcDbLayerTableRecord,
-    WzDbClass::AcDbTextStyleTableRecord,
-    WzDbClass::AcDbViewTableRecord,
-    WzDbClass::AcDbUCSTableRecord,
-    WzDbClass::AcDbViewportTableRecord,
-    WzDbClass::AcDbRegAppTableRecord,
-    WzDbClass::AcDbDimStyleTableRecord,
-    WzDbClass::AcDbVXTableRecord,
-};
-
 WzDbSymbolTableRecordImpl* recordImplOf(WzDbSymbolTableRecord* pRecord)
 {
     return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
@@ -77,7 +63,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
                                          std::int32_t number)
 {
     WzDbDatabase* pDb = database();
-    WzRxObjectPtr pNew = wzDbClassDesc(kR12RecordClassOf[tableIndex])->createObject();
+    WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
     auto pRecord = checkedCast<WzDbSymbolTableRecord>(pNew.get());
     WzDbSymbolTableRecordImpl* pImpl = recordImplOf(pRecord);
     const int v = version();

@@ -25,11 +25,6 @@ namespace dwg_recover_test
 {
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 using Outcome = wztest::RecoverOutcome;
 
@@ -37,7 +32,7 @@ class DwgRecoverTest : public DwgLoadFixture
 {
 protected:
     Outcome recover(Bytes bytes) { return wztest::recoverDrawing(m_services, std::move(bytes)); }
-    Bytes example(const char* name) { return readBytes(testdata() + "/drawings/" + name); }
+    Bytes example(const char* name) { return wztest::fileBytes(testdata() + "/drawings/" + name); }
 };
 
 // Where the sections and records of a 13-2000 file lie, read the simple way.
@@ -270,7 +265,7 @@ TEST_F(DwgRecoverTest, TruncatedCopiesRecoverOrFailWith170)
                 std::ofstream out(path, std::ios::binary);
                 out.write(reinterpret_cast<const char*>(original.data()), std::streamsize(n));
             }
-            const Outcome out = recover(readBytes(path.string()));
+            const Outcome out = recover(wztest::fileBytes(path.string()));
             if (out.error == 0)
             {
                 ++recovered;

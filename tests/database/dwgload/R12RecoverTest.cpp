@@ -37,11 +37,6 @@ const std::uint8_t kSecondHeaderSentinel[64] = {
 constexpr std::size_t kEntitiesStartAt = 20;
 constexpr std::size_t kCecolorAt = 795;
 
-Bytes readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Lines' start x in model-space order.
 std::vector<double> lineStarts(const std::vector<WzDbObjectPtr>& entities)
@@ -230,7 +225,7 @@ TEST_F(R12RecoverTest, SharedDrawingsRecoverLikeTheyLoad)
         const std::string path = testdata() + "/drawings/" + name;
         WzDbDatabasePtr pLoaded = read(path);
         ASSERT_TRUE(pLoaded);
-        const RecoverOutcome out = recover(readBytes(path));
+        const RecoverOutcome out = recover(wztest::fileBytes(path));
         ASSERT_EQ(out.error, eOk) << out.dump();
         EXPECT_TRUE(out.errors.empty()) << out.dump();
         EXPECT_TRUE(out.hasInfo("Total errors found during recover: 0.")) << out.dump();
@@ -244,7 +239,7 @@ TEST_F(R12RecoverTest, SharedDrawingsRecoverLikeTheyLoad)
 TEST_F(R12RecoverTest, DamagedCopiesOfSharedDrawingsRecoverOrFail)
 {
     const std::string path = testdata() + "/drawings/r11/entities-2d.dwg";
-    const Bytes original = readBytes(path);
+    const Bytes original = wztest::fileBytes(path);
     ASSERT_GT(original.size(), 4096u);
     struct Damage
     {

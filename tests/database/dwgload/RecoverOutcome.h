@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,6 +36,13 @@ struct RecoverOutcome
         return s;
     }
 };
+
+// The whole file (empty when it cannot be read).
+inline std::vector<std::uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // Reads the bytes with an audit info, which asks the read for recover mode.
 template <class TServices>
