@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/base/WzGeTolerance.h"
@@ -113,6 +114,49 @@ void weldByAxisRuns(const WzGePoint3d* pPoints, std::vector<std::int32_t>& indic
         runStart = k;
     }
 }
+
+// Cells of the looser weld: points within it of each other lie in the same
+// or neighbouring cells. Far coordinates share the outermost cells; every
+// point that is not a number shares one cell of its own.
+struct WeldCell
+{
+    std::int64_t x, y, z;
+};
+
+constexpr double kOutermostCell = 1152921504606846976.0;  // 2^60: neighbours stay representable
+constexpr std::int64_t kNotANumberCell = std::int64_t(1) << 61;
+
+WeldCell weldCell(const WzGePoint3d& p)
+{
+    auto cell = [](double v) -> std::int64_t {
+        if (std::isnan(v)) return kNotANumberCell;
+        const double c = std::floor(v / kSilhouetteWeld);
+        return std::int64_t(std::clamp(c, -kOutermostCell, kOutermostCell));
+    };
+    return {cell(p.x), cell(p.y), cell(p.z)};
+}
+
+// One end's welded vertex and the other end's cell.
+struct EdgeEndKey
+{
+    std::int32_t home;
+    WeldCell far;
+    bool operator==(const EdgeEndKey& o) const noexcept
+    {
+        return home == o.home && far.x == o.far.x && far.y == o.far.y && far.z == o.far.z;
+    }
+};
+
+struct EdgeEndKeyHash
+{
+    std::size_t operator()(const EdgeEndKey& k) const noexcept
+    {
+        std::uint64_t h = std::uint64_t(std::uint32_t(k.home)) * 0x9E3779B97F4A7C15ull;
+        for (std::int64_t v : {k.far.x, k.far.y, k.far.z})
+            h = (h ^ std::uint64_t(v)) * 0xFF51AFD7ED558CCDull + (h >> 29);
+        return std::size_t(h ^ (h >> 32));
+    }
+};
 
 int facingSign(const WzGeVector3d& normal, const WzGeVector3d& eye)
 {
@@ -329,34 +373,51 @@ bool WzGiGeometrySimplifier::drawSilhouetteEdges(std::int32_t faceListSize, cons
                            representative);
     }
 
-    // Group the edges that are not plainly visible by geometric edge.
+    // Group the edges that are not plainly visible by geometric edge. An
+    // edge looks only at the groups filed under its first end's welded
+    // vertex and a cell next to its other end, so a fan of many faces
+    // around one vertex costs a fixed number of lookups per edge.
     std::vector<SilhouetteLoop> loops;
     std::vector<std::vector<SilhouetteEdge>> groups;
-    std::vector<std::vector<std::uint32_t>> groupsAt(vertexCount);
+    std::unordered_map<EdgeEndKey, std::vector<std::uint32_t>, EdgeEndKeyHash> groupsNear;
     const WzGeTolerance weld(WzGeSettings::defaultTolerance.vectorValue, kSilhouetteWeld);
+    auto file = [&](std::uint32_t g, std::int32_t home, std::int32_t away) {
+        std::vector<std::uint32_t>& bucket = groupsNear[EdgeEndKey{representative[std::size_t(home)],
+                                                                   weldCell(m_pVertexList[away])}];
+        if (bucket.empty() || bucket.back() != g) bucket.push_back(g);
+    };
     auto record = [&](const SilhouetteEdge& entry) {
         const WzGePoint3d& p = m_pVertexList[entry.first];
         const WzGePoint3d& q = m_pVertexList[entry.second];
         const std::int32_t home = representative[std::size_t(entry.first)];
-        for (std::uint32_t g : groupsAt[std::size_t(home)])
-            for (const SilhouetteEdge& other : groups[g])
-            {
-                const bool samePair = (other.first == entry.first && other.second == entry.second) ||
-                                      (other.first == entry.second && other.second == entry.first);
-                const WzGePoint3d& a = m_pVertexList[other.first];
-                const WzGePoint3d& b = m_pVertexList[other.second];
-                if (samePair || (a.isEqualTo(p, weld) && b.isEqualTo(q, weld)) ||
-                    (a.isEqualTo(q, weld) && b.isEqualTo(p, weld)))
+        const WeldCell far = weldCell(q);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz)
                 {
-                    groups[g].push_back(entry);
-                    return;
+                    const auto found = groupsNear.find(EdgeEndKey{home, {far.x + dx, far.y + dy, far.z + dz}});
+                    if (found == groupsNear.end()) continue;
+                    for (std::uint32_t g : found->second)
+                        for (const SilhouetteEdge& other : groups[g])
+                        {
+                            const bool samePair = (other.first == entry.first && other.second == entry.second) ||
+                                                  (other.first == entry.second && other.second == entry.first);
+                            const WzGePoint3d& a = m_pVertexList[other.first];
+                            const WzGePoint3d& b = m_pVertexList[other.second];
+                            if (samePair || (a.isEqualTo(p, weld) && b.isEqualTo(q, weld)) ||
+                                (a.isEqualTo(q, weld) && b.isEqualTo(p, weld)))
+                            {
+                                groups[g].push_back(entry);
+                                file(g, entry.first, entry.second);
+                                file(g, entry.second, entry.first);
+                                return;
+                            }
+                        }
                 }
-            }
         const std::uint32_t g = std::uint32_t(groups.size());
         groups.push_back({entry});
-        groupsAt[std::size_t(home)].push_back(g);
-        const std::int32_t away = representative[std::size_t(entry.second)];
-        if (away != home) groupsAt[std::size_t(away)].push_back(g);
+        file(g, entry.first, entry.second);
+        file(g, entry.second, entry.first);
     };
     std::uint32_t edge = 0;
     std::int32_t pos = 0;

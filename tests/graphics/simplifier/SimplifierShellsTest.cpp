@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "ShellRecorder.h"
 #include "SimplifierFixture.h"
@@ -590,6 +591,53 @@ TEST_F(SimplifierShellTest, SilhouetteWeldSkipsNonFiniteVertices)
     edges.setVisibility(visibility);
     s.shell(8, points, 12, list, &edges);
     EXPECT_EQ(sharedEdgesDrawn(s), 0u);
+}
+
+// A flat fan of many triangles around one vertex, every spoke a silhouette
+// edge shared by two faces that both face the eye. Each triangle has its
+// own copies of the corners; a triangle's copy of its second spoke's end
+// sits a little apart from its neighbour's. Within the silhouette weld every
+// spoke pairs with its neighbour's and none is drawn; beyond it those spokes
+// find no partner and each copy is drawn alone.
+TEST_F(SimplifierShellTest, SilhouetteFanPairsEverySpoke)
+{
+    constexpr int kFaces = 96;
+    const struct
+    {
+        double spread;
+        std::size_t spokesDrawn;
+    } cases[] = {{0.0, 0}, {1e-6, 0}, {1e-3, 2 * (kFaces - 1)}};
+    for (const auto& c : cases)
+    {
+        std::vector<WzGePoint3d> points;
+        std::vector<std::int32_t> list;
+        std::vector<std::uint8_t> visibility;
+        auto spoke = [](int i) {
+            const double a = 2 * 3.141592653589793 * i / kFaces + 0.3;
+            return WzGePoint3d(5 * std::cos(a) + 1, 5 * std::sin(a) - 2, 0);
+        };
+        for (int i = 0; i < kFaces; ++i)
+        {
+            const std::int32_t base = std::int32_t(points.size());
+            points.emplace_back(1, -2, 0);
+            points.push_back(spoke(i));
+            const double t = 0.7 * i, spread = i + 1 < kFaces ? c.spread : 0.0;
+            points.push_back(spoke(i + 1) + WzGeVector3d(spread * std::cos(t), spread * std::sin(t), 0));
+            list.insert(list.end(), {3, base, base + 1, base + 2});
+            visibility.insert(visibility.end(), {2, 1, 2});
+        }
+        FakeConveyorContext ctx;
+        ctx.view.mode = WzGsView::kHiddenLine;
+        ctx.giContextObject.silhouette = 1;
+        ctx.traitsObject.flagsValue = 0x10;
+        ShellRecorder s;
+        s.pContext = &ctx;
+        s.setDrawContext(&ctx);
+        WzGiEdgeData edges;
+        edges.setVisibility(visibility.data());
+        s.shell(std::uint32_t(points.size()), points.data(), std::int32_t(list.size()), list.data(), &edges);
+        EXPECT_EQ(s.count(ShellOut::kEdge), kFaces + c.spokesDrawn) << c.spread;
+    }
 }
 
 // Face normals from the face data decide instead of the loops' own.
