@@ -97,14 +97,13 @@ private:
 class SysVarLineWeightCheck
 {
 public:
-    SysVarLineWeightCheck(const char16_t* pName, const WzDbDatabase* pDb, std::int32_t value) noexcept
-        : m_pName(pName), m_pDb(pDb), m_value(value) {}
+    SysVarLineWeightCheck(const char16_t* pName, const WzDbDatabase* /*pDb*/, std::int32_t value) noexcept
+        : m_pName(pName), m_value(value) {}
     // The 24 standard lineweights; -1, -2 and -3 too unless onlyRealWeights.
     void check(bool onlyRealWeights) const;
 
 private:
     const char16_t* m_pName;
-    const WzDbDatabase* m_pDb;
     std::int32_t m_value;
 };
 

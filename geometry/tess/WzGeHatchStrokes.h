@@ -56,15 +56,16 @@ private:
 class WzGeNonEqualStepHatchStrokes : public WzGeHatchStrokes
 {
 public:
-    WzGeNonEqualStepHatchStrokes(double firstPosition, const WzArray<double>& positions) noexcept
-        : m_firstPosition(firstPosition), m_positions(positions)
+    // The first position is taken for callers' sake; the lines come from the
+    // positions alone.
+    WzGeNonEqualStepHatchStrokes(double /*firstPosition*/, const WzArray<double>& positions) noexcept
+        : m_positions(positions)
     {
     }
     double firstLine(double x) override;
     double nextLine(double x) override;
 
 private:
-    double m_firstPosition; // kept for callers; the operations do not use it
     WzArray<double> m_positions;
 };
 
