@@ -13,6 +13,8 @@
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
 #include "graphics/gi/hlr/WzGiHLRemover.h"
+#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
@@ -157,6 +159,10 @@ WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiMetafiler, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiGeometryMetafile, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiGeometryRecorderPlayer, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiLinetypeApplier, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiLinetyper, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiDgLinetyper, WzGiLinetyper)
+WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 
 // --- module --------------------------------------------------------------------------
 
@@ -169,10 +175,12 @@ void WzGiModule::initApp()
     createRecordAllocators();
     try
     {
+        wzGiCreateDefaultDashes();
         registerGiModuleClasses();
     }
     catch (...)
     {
+        wzGiDestroyDefaultDashes();
         wzSpatialIndexModuleRelease(m_pSpatialIndex);
         m_pSpatialIndex = nullptr;
         g_pGiModule = pPrevious;
@@ -187,6 +195,7 @@ void WzGiModule::uninitApp()
 {
     removeThreadReactor(&g_giThreadReactor);
     unregisterGiModuleClasses();
+    wzGiDestroyDefaultDashes();
     destroyRecordAllocators();
     wzSpatialIndexModuleRelease(m_pSpatialIndex);
     m_pSpatialIndex = nullptr;

@@ -67,7 +67,10 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
         {u"WzGiSectionGeometryClipConnector", u"WzGiConveyorNode", true},
         {u"WzGiTranslationXform", u"WzGiXformOptimizer", true},
         {u"WzGiDgLinetypeTraits", u"WzGiDrawableTraits", false},
-        {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", false},
+        {u"WzGiLinetypeApplier", u"WzRxObject", true},
+        {u"WzGiLinetyper", u"WzGiConveyorNode", true},
+        {u"WzGiDgLinetyper", u"WzGiLinetyper", false},
+        {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", true},
         {u"WzGiMapperRenderItem", u"WzGiMapperItem", false},
         {u"WzGiGeometryRecorderPlayer", u"WzRxObject", true},
     };
