@@ -7,6 +7,8 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include <memory>
+
 #include "runtime/WzArray.h"
 #include "runtime/WzRxObject.h"
 
@@ -44,6 +46,11 @@ public:
     virtual int type() const { return kWzGiClipBoundaryNormal; }
     // The section geometry output a section boundary carries, or null.
     virtual WzGiSectionGeometryOutput* sectionGeometryOutput() const { return nullptr; }
+    // A copy that owns its own data (kept by logs of clip pushes).
+    virtual std::unique_ptr<WzGiAbstractClipBoundary> clone() const
+    {
+        return std::make_unique<WzGiAbstractClipBoundary>(*this);
+    }
 };
 
 // Planes of a live section and the output its cut geometry goes to.
@@ -52,6 +59,10 @@ class WzGiSectionClipBoundary : public WzGiAbstractClipBoundary
 public:
     int type() const override { return kWzGiClipBoundarySection; }
     WzGiSectionGeometryOutput* sectionGeometryOutput() const override { return m_pOutput; }
+    std::unique_ptr<WzGiAbstractClipBoundary> clone() const override
+    {
+        return std::make_unique<WzGiSectionClipBoundary>(*this);
+    }
 
     struct Plane
     {

@@ -29,6 +29,18 @@ enum WzGiDeviationType : std::int32_t
     kWzGiMaxDevForFacet = 4,
 };
 
+// A lineweight override in force while drawing: flag 1 carries a lineweight
+// scale (with the pixel width derived from it), flag 2 two line style codes.
+// The neutral entry changes nothing.
+struct WzGiLineweightOverrideEntry
+{
+    std::uint32_t flags = 0;
+    double scale = 1.0;
+    double pixelWidth = 1.0;
+    std::uint32_t lineStyleCode1 = 2;
+    std::uint32_t lineStyleCode2 = 2;
+};
+
 class WzGiDeviation
 {
 public:
@@ -72,4 +84,6 @@ public:
     // The owner's mode flags.
     virtual std::uint32_t contextFlags() const { return 0; }
     virtual double reservedScale21() const { return 1.0; }
+    // The lineweight override in force, or null when there is none.
+    virtual const WzGiLineweightOverrideEntry* lineweightOverride() const { return nullptr; }
 };

@@ -145,3 +145,10 @@ void WzGsBaseModel::checkViewProps(WzGsViewImpl*)
 {
     // The records of view properties come with the node cache.
 }
+
+void WzGsBaseModel::viewsOfModel(std::vector<WzGsViewImpl*>& out) const
+{
+    out.clear();
+    out.reserve(m_views.size());
+    for (const Use& u : m_views) out.push_back(static_cast<WzGsViewImpl*>(const_cast<void*>(u.object)));
+}

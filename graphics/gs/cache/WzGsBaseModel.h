@@ -26,6 +26,15 @@ public:
     WzGsBaseModel();
     ~WzGsBaseModel() override;
 
+    // The model's flag word (0x1: long transaction in a view; 0x2 linetypes
+    // allowed; 0x4 selectable; 0x10 ignores the view's 3D clipping; 0x20 the
+    // model transform is the identity).
+    std::uint32_t modelFlags() const noexcept { return m_modelFlags; }
+    void setModelFlags(std::uint32_t bits, bool on) noexcept
+    {
+        m_modelFlags = on ? (m_modelFlags | bits) : (m_modelFlags & ~bits);
+    }
+
     virtual void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawableFn = fn; }
     OpenDrawableFn openDrawableFn() const noexcept { return m_openDrawableFn; }
     void highlight(const WzGiPathNode&, bool) override {}
@@ -48,6 +57,10 @@ public:
     // The device of the first view showing the model, or null.
     WzGsBaseVectorizeDevice* firstViewDevice() const;
     std::uint32_t viewCount(const WzGsViewImpl* pView) const;
+    // The views showing the model, in the order they came.
+    void viewsOfModel(std::vector<WzGsViewImpl*>& out) const;
+    // Number of devices whose views show the model.
+    std::uint32_t deviceCount() const noexcept { return static_cast<std::uint32_t>(m_devices.size()); }
 
     // View records: one flag word per local view id.
     std::uint32_t numViewProps() const noexcept { return static_cast<std::uint32_t>(m_viewProps.size()); }
@@ -71,6 +84,7 @@ private:
     void ensureRecord(std::uint32_t slot);
 
     OpenDrawableFn m_openDrawableFn = nullptr;
+    std::uint32_t m_modelFlags = 0x2 | 0x4 | 0x20;
     std::vector<Use> m_views;
     std::vector<Use> m_devices;
     std::vector<std::uint32_t> m_viewProps;

@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "graphics/gi/WzGiModule.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
@@ -13,7 +15,7 @@ namespace
 {
 enum GsClassSlot : int
 {
-#define WZ_GS_CLASS(C, P) kGsSlot_##C,
+#define WZ_GS_CLASS(C, P, F) kGsSlot_##C,
 #include "graphics/gs/module/WzGsClasses.def"
 #undef WZ_GS_CLASS
     kGsSlotCount
@@ -27,10 +29,11 @@ struct GsClassRow
 {
     const char16_t* name;
     WzRxClass* (*parent)();
+    WzPseudoConstructor create;
 };
 
 const GsClassRow kGsClassRows[kGsSlotCount] = {
-#define WZ_GS_CLASS(C, P) {u"" #C, &P::desc},
+#define WZ_GS_CLASS(C, P, F) {u"" #C, &P::desc, F},
 #include "graphics/gs/module/WzGsClasses.def"
 #undef WZ_GS_CLASS
 };
@@ -41,8 +44,8 @@ void registerGsClasses()
     try
     {
         for (; i < kGsSlotCount; ++i)
-            rxInitClass(g_gsClassSlots[i], kGsClassRows[i].name, kGsClassRows[i].parent(), nullptr, 0, 0, 0, u"", u"",
-                        0);
+            rxInitClass(g_gsClassSlots[i], kGsClassRows[i].name, kGsClassRows[i].parent(), kGsClassRows[i].create, 0,
+                        0, 0, u"", u"", 0);
     }
     catch (...)
     {
@@ -63,12 +66,12 @@ WzRxModule* createGsModuleObject(const WzString& moduleName)
 }
 }  // namespace
 
-#define WZ_GS_CLASS(C, P)                                                                      \
+#define WZ_GS_CLASS(C, P, F)                                                                   \
     WzRxClass* C::desc() { return g_gsClassSlots[kGsSlot_##C]; }                               \
     WzRxClass* C::dynamicClass() const { return g_gsClassSlots[kGsSlot_##C]; }                 \
     void C::rxInit()                                                                           \
     {                                                                                          \
-        rxInitClass(g_gsClassSlots[kGsSlot_##C], u"" #C, P::desc(), nullptr, 0, 0, 0, u"", u"", 0); \
+        rxInitClass(g_gsClassSlots[kGsSlot_##C], u"" #C, P::desc(), F, 0, 0, 0, u"", u"", 0);       \
     }                                                                                          \
     void C::rxUninit() { rxUninitClass(g_gsClassSlots[kGsSlot_##C]); }                         \
     WzRxObject* C::queryProtocol(const WzRxClass* pClass) const                                \

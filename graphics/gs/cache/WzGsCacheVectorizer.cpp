@@ -1,0 +1,50 @@
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+
+#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+
+WzGsCacheVectorizer::~WzGsCacheVectorizer() = default;
+
+WzGiWorldGeometry& WzGsCacheVectorizer::logTarget() { return giVectorizer(); }
+
+bool WzGsCacheVectorizer::currentMarkerObject(std::int64_t&) const { return false; }
+
+bool WzGsCacheVectorizer::passAborted() const
+{
+    return const_cast<WzGsCacheVectorizer*>(this)->giVectorizer().regenAbort();
+}
+
+void WzGsCacheVectorizer::setChildSelectionMarker(std::int64_t marker) { giVectorizer().setSelectionMarkerValue(marker); }
+
+void WzGsCacheVectorizer::setRecording(bool on)
+{
+    setGsFlags(kRecordTransformClip, on);
+    if (!on) m_log.reset();
+}
+
+void WzGsCacheVectorizer::logPushTransform(const WzGeMatrix3d& xfm)
+{
+    if (!isRecording()) return;
+    if (!m_log) m_log = std::make_unique<WzGsTransformClipLog>();
+    m_log->pushTransform(xfm);
+}
+
+void WzGsCacheVectorizer::logPopTransform()
+{
+    if (!isRecording()) return;
+    if (!m_log) m_log = std::make_unique<WzGsTransformClipLog>();
+    m_log->popTransform();
+}
+
+void WzGsCacheVectorizer::logPushClip(const WzGiClipBoundary& boundary, const WzGiAbstractClipBoundary* pAbstract)
+{
+    if (!isRecording()) return;
+    if (!m_log) m_log = std::make_unique<WzGsTransformClipLog>();
+    m_log->pushClip(boundary, pAbstract);
+}
+
+void WzGsCacheVectorizer::logPopClip()
+{
+    if (!isRecording()) return;
+    if (!m_log) m_log = std::make_unique<WzGsTransformClipLog>();
+    m_log->popClip();
+}

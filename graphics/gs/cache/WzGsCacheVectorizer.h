@@ -1,0 +1,116 @@
+#pragma once
+// What the node cache asks of the vectorizer of a view while it updates and
+// displays nodes: the graphics-system vectorizer implements it. The state the
+// cache hands to the vectorizer (current update state, transform and clip
+// log, traits marks, gathered view dependencies, display state) is kept here,
+// so a vectorizer only answers for its view, its flag word and its descriptor
+// stack.
+
+#include <cstdint>
+#include <memory>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "graphics/gs/cache/WzGsTransformClipLog.h"
+
+class WzError;
+class WzGiBaseVectorizer;
+class WzGiDrawableDesc;
+class WzGiWorldGeometry;
+class WzGsUpdateState;
+class WzGsViewImpl;
+class WzRxObject;
+
+class WzGsCacheVectorizer
+{
+public:
+    // Bits of the vectorizer's flag word that the cache reads or sets.
+    enum Flags : std::uint32_t
+    {
+        kSelectionPass = 0x4,
+        kSpatialQuery = 0x20,
+        kStateFlag40 = 0x80,  // copied into each update state made (its flag 0x40)
+        kQueryChildren = 0x400,
+        kHighlightAll = 0x800,
+        kDisplayFilterA = 0x80000,
+        kDisplayFilterB = 0x100000,
+        kRecordTransformClip = 0x800000,
+    };
+    // Bits of the display state word.
+    enum DisplayState : std::uint32_t
+    {
+        kDisplayLayerTraits = 0x1,
+        kDisplayEntityFlag = 0x2,
+        kDisplayHighlightDevice = 0x4,
+    };
+
+    virtual ~WzGsCacheVectorizer();
+
+    // --- answered by the vectorizer ---------------------------------------------------
+    // The base vectorizer the drawables draw into.
+    virtual WzGiBaseVectorizer& giVectorizer() = 0;
+    virtual WzGsViewImpl* cacheView() const = 0;
+    // The flag word shared with the base vectorizer.
+    virtual std::uint32_t gsFlags() const = 0;
+    virtual void setGsFlags(std::uint32_t bits, bool on) = 0;
+    // The head of the stack of descriptors of the drawables being drawn.
+    virtual WzGiDrawableDesc*& drawableDescHead() = 0;
+    // Where a log is replayed and unwound: the vectorizer's world geometry.
+    virtual WzGiWorldGeometry& logTarget();
+    // The marker of the current marker object, when there is one.
+    virtual bool currentMarkerObject(std::int64_t& marker) const;
+    // The three words of the extra traits record, or null without one.
+    virtual const std::uint64_t* extraTraits() const { return nullptr; }
+    // The pass is to stop.
+    virtual bool passAborted() const;
+    // Selection marker of the geometry drawn next.
+    virtual void setChildSelectionMarker(std::int64_t marker);
+    // The vectorizer re-enters a state (its traits and descriptor) it left
+    // for a nested one, or enters a state below the previous one.
+    virtual void reenterState(WzGsUpdateState&) {}
+    virtual void enterState(WzGsUpdateState&, WzGsUpdateState* /*pPrevious*/) {}
+    // One drawable failed; the pass goes on.
+    virtual void reportDrawableError(WzDbObjectId /*id*/, const WzError& /*error*/) {}
+    // Live section geometry of the container in the pass (null: none).
+    virtual void setSectionGeometry(WzRxObject* /*pGeometry*/, bool /*multipleViewports*/) {}
+    // Index of the vectorizer among the workers of a view (0: the view's own).
+    virtual std::uint32_t workerIndex() const { return 0; }
+    // Bit of this vectorizer in a node's visibility mask.
+    std::uint32_t workerBit() const { return 1u << (workerIndex() % 32u); }
+
+    // --- kept for the cache --------------------------------------------------------------
+    WzGsUpdateState* currentUpdateState() const noexcept { return m_pCurrentState; }
+    virtual void setCurrentUpdateState(WzGsUpdateState* pState) { m_pCurrentState = pState; }
+
+    // Recording of model transform and clip pushes (flag 0x800000); off
+    // deletes the log.
+    void setRecording(bool on);
+    bool isRecording() const { return (gsFlags() & kRecordTransformClip) != 0; }
+    WzGsTransformClipLogPtr& transformClipLog() noexcept { return m_log; }
+    // Called by the vectorizer's pushes and pops while recording.
+    void logPushTransform(const WzGeMatrix3d& xfm);
+    void logPopTransform();
+    void logPushClip(const WzGiClipBoundary& boundary, const WzGiAbstractClipBoundary* pAbstract);
+    void logPopClip();
+
+    // The two traits marks: the effective traits changed (0), the block
+    // traits changed (1).
+    bool traitsMark(int which) const noexcept { return m_traitsMarks[which & 1]; }
+    void setTraitsMark(int which, bool on) noexcept { m_traitsMarks[which & 1] = on; }
+
+    // View dependencies gathered from the drawables drawn.
+    std::uint32_t awareFlags() const noexcept { return m_awareFlags; }
+    void setAwareFlags(std::uint32_t flags) noexcept { m_awareFlags = flags; }
+    void addAwareFlags(std::uint32_t flags) noexcept { m_awareFlags |= flags; }
+
+    std::uint32_t displayState() const noexcept { return m_displayState; }
+    void setDisplayState(std::uint32_t state) noexcept { m_displayState = state; }
+
+    void setHighlighted(bool on) { setGsFlags(kHighlightAll, on); }
+
+private:
+    WzGsUpdateState* m_pCurrentState = nullptr;
+    WzGsTransformClipLogPtr m_log;
+    bool m_traitsMarks[2] = {false, false};
+    std::uint32_t m_awareFlags = 0;
+    std::uint32_t m_displayState = 0;
+};

@@ -1,0 +1,216 @@
+#include "graphics/gs/cache/WzGsUpdateState.h"
+
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "runtime/WzMutex.h"
+
+namespace
+{
+bool severalThreadsForState() noexcept { return globalThreadCounter().count() >= 2; }
+}  // namespace
+
+// --- traits copy ---------------------------------------------------------------------------
+
+WzGsTraitsCopy::WzGsTraitsCopy(const WzGiSubEntityTraitsData& source) : m_data(source)
+{
+    if (source.m_pMapper)
+    {
+        m_mapper = *source.m_pMapper;
+        m_data.m_pMapper = &m_mapper;
+    }
+    if (source.m_pLineStyleModifiers)
+    {
+        m_modifiers = *source.m_pLineStyleModifiers;
+        m_data.m_pLineStyleModifiers = &m_modifiers;
+    }
+    if (source.m_pFill)
+    {
+        WzRxObjectPtr pClone = source.m_pFill->cloneObject();
+        m_pFill = WzGiFillPtr(dynamic_cast<WzGiFill*>(pClone.get()));
+        m_data.m_pFill = m_pFill.get();
+    }
+}
+
+// --- shared reference chain -------------------------------------------------------------
+
+WzGsSharedRefChain::WzGsSharedRefChain(WzGsSharedRefChain* pParent, const void* pSharedReference,
+                                       std::uintptr_t* pOwnerSlot)
+    : m_pParent(pParent),
+      m_pRoot(pParent ? pParent->m_pRoot : this),
+      m_pSharedReference(pSharedReference),
+      m_pOwnerSlot(pOwnerSlot)
+{
+    if (!pParent && globalThreadCounter().count() > 1) m_pMutex = std::make_unique<std::mutex>();
+}
+
+bool WzGsSharedRefChain::claim(std::uintptr_t owner)
+{
+    WzGsSharedRefChain* pRoot = m_pRoot;
+    std::unique_lock<std::mutex> guard;
+    if (severalThreadsForState())
+    {
+        if (!pRoot->m_pMutex) pRoot->m_pMutex = std::make_unique<std::mutex>();
+        guard = std::unique_lock<std::mutex>(*pRoot->m_pMutex);
+    }
+    for (WzGsSharedRefChain* p = this; p; p = p->m_pParent)
+        if (p->m_pOwnerSlot && *p->m_pOwnerSlot != 0 && *p->m_pOwnerSlot != owner) return false;
+    for (WzGsSharedRefChain* p = this; p; p = p->m_pParent)
+        if (p->m_pOwnerSlot) *p->m_pOwnerSlot = owner;
+    return true;
+}
+
+// --- update state ---------------------------------------------------------------------------
+
+WzGsUpdateState::WzGsUpdateState(WzGsUpdateRoot& root) : m_pRoot(&root)
+{
+    WzGsUpdateContext* pContext = root.context();
+    if (pContext && (pContext->vectorizer().gsFlags() & WzGsCacheVectorizer::kStateFlag40)) m_flags |= kVectorizerFlag80;
+}
+
+WzGsUpdateState::WzGsUpdateState(WzGsUpdateContext& context, const void* pSharedReference,
+                                 std::uintptr_t* pOwnerSlot)
+    : m_pRoot(&context.root()), m_pParent(context.currentState())
+{
+    WzGsUpdateState* pParent = m_pParent.get();
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    if (pParent)
+    {
+        m_depth = pParent->m_depth + 1;
+        m_flags |= pParent->m_flags & (kInherited1 | kViewDependent);
+    }
+    if (context.flags() & WzGsUpdateContext::kSkipStatic) m_flags |= kSkipStatic;
+    if (vect.gsFlags() & WzGsCacheVectorizer::kStateFlag40) m_flags |= kVectorizerFlag80;
+
+    // The descriptor stands for the drawable on top of the vectorizer's
+    // stack, linked into the path of the parent level; a level drawn for the
+    // same drawable as its parent links past it, so the path holds it once.
+    if (const WzGiDrawableDesc* pTop = vect.drawableDescHead())
+    {
+        m_descriptor.m_id = pTop->m_id;
+        m_descriptor.m_pDrawable = pTop->m_pDrawable;
+        m_descriptor.m_flags = pTop->m_flags;
+    }
+    std::int64_t marker = 0;
+    m_descriptor.m_marker = vect.currentMarkerObject(marker) ? marker : 0;
+    if (pParent && pParent->m_depth > 0)
+    {
+        const bool same = !m_descriptor.m_id.isNull() && pParent->m_descriptor.m_id == m_descriptor.m_id;
+        m_descriptor.m_pParent = same ? pParent->m_descriptor.m_pParent : &pParent->m_descriptor;
+    }
+
+    if (pSharedReference)
+    {
+        m_pOwnChain = std::make_unique<WzGsSharedRefChain>(pParent ? pParent->m_pChain : nullptr, pSharedReference,
+                                                           pOwnerSlot);
+        m_pChain = m_pOwnChain.get();
+    }
+    else if (pParent)
+        m_pChain = pParent->m_pChain;
+}
+
+WzGsUpdateState::~WzGsUpdateState() = default;
+
+void WzGsUpdateState::mergeResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex,
+                                   std::uint32_t awareFlags)
+{
+    std::unique_lock<std::mutex> guard(m_resultLock, std::defer_lock);
+    if (severalThreadsForState()) guard.lock();
+    m_awareFlags |= awareFlags;
+    if (extents.isValidExtents()) m_extents.addExtents(extents);
+    if (lineweightIndex > m_maxLineweightIndex) m_maxLineweightIndex = lineweightIndex;
+}
+
+void WzGsUpdateState::setTraits(const WzGiSubEntityTraitsData* pTraits, const WzGiSubEntityTraitsData* pBlockTraits,
+                                bool inheritBlockTraits, const std::uint64_t* pExtra)
+{
+    WzGsUpdateState* pParent = m_pParent.get();
+    m_pOwnTraits.reset();
+    m_pOwnBlockTraits.reset();
+    m_flags &= ~(kOwnsTraits | kOwnsBlockTraits | kHasExtra);
+    if (pParent)
+    {
+        if (pTraits)
+        {
+            m_pOwnTraits = std::make_unique<WzGsTraitsCopy>(*pTraits);
+            m_pTraits = &m_pOwnTraits->data();
+            m_flags |= kOwnsTraits;
+        }
+        else
+            m_pTraits = pParent->m_pTraits;
+        if (inheritBlockTraits)
+            m_pBlockTraits = pParent->m_pBlockTraits;
+        else if (pBlockTraits)
+        {
+            m_pOwnBlockTraits = std::make_unique<WzGsTraitsCopy>(*pBlockTraits);
+            m_pBlockTraits = &m_pOwnBlockTraits->data();
+            m_flags |= kOwnsBlockTraits;
+        }
+        else
+            m_pBlockTraits = nullptr;
+    }
+    else
+    {
+        // A root state always keeps its own copy.
+        if (pTraits)
+        {
+            m_pOwnTraits = std::make_unique<WzGsTraitsCopy>(*pTraits);
+            m_pTraits = &m_pOwnTraits->data();
+        }
+        else
+            m_pTraits = nullptr;
+        m_flags |= kOwnsTraits;
+    }
+    if (pExtra)
+    {
+        m_extra[0] = pExtra[0];
+        m_extra[1] = pExtra[1];
+        m_extra[2] = pExtra[2];
+        m_flags |= kHasExtra;
+    }
+}
+
+void WzGsUpdateState::onLastRelease()
+{
+    WzGsUpdateState* pParent = m_pParent.get();
+    WzGsUpdateContext* pContext = m_pRoot ? m_pRoot->context() : nullptr;
+    // The results go to the parent level: the context moves there first.
+    if (pParent && pContext && pContext->currentState() != pParent) pContext->switchTo(pParent);
+    // Each callback may look at what the later ones left.
+    for (std::size_t i = m_releaseCallbacks.size(); i-- > 0;)
+        m_releaseCallbacks[i].second(m_releaseCallbacks[i].first, *this);
+    m_releaseCallbacks.clear();
+    // Without a multithreaded queue nothing takes the handed-over objects.
+    m_handedOver.clear();
+    delete this;
+}
+
+// --- root state ------------------------------------------------------------------------------
+
+WzGsRootState::WzGsRootState(WzGsUpdateRoot& root) : WzGsUpdateState(root) {}
+
+WzGsRefPtr<WzGsRootState> WzGsRootState::createRootState(WzGsUpdateRoot& root)
+{
+    return WzGsRefPtr<WzGsRootState>::adopt(new WzGsRootState(root));
+}
+
+void WzGsRootState::setRootTraits(const WzGiSubEntityTraitsData* pTraits, const std::uint64_t* pExtra,
+                                  const WzGeMatrix3d& xfm)
+{
+    m_modelTransform = xfm;
+    setTraits(pTraits, nullptr, false, pExtra);
+}
+
+void WzGsRootState::setSpatialIndex(WzSiSpatialIndex* pIndex) noexcept { m_pSpatialIndex = pIndex; }
+
+// --- path ------------------------------------------------------------------------------------
+
+bool isOnPath(const WzGiPathNode* pPath, const WzGiDrawable* pDrawable)
+{
+    if (!pDrawable || !pDrawable->isPersistent()) return false;
+    const WzDbObjectId id = pDrawable->id();
+    if (id.isNull()) return false;
+    for (const WzGiPathNode* p = pPath; p; p = p->parent())
+        if (p->persistentDrawableId() == id) return true;
+    return false;
+}

@@ -1,0 +1,247 @@
+#pragma once
+// The update state of one level of nesting of a view's update pass over a
+// container: it gathers what the nodes updated at that level produce
+// (extents, view dependencies, largest lineweight index), keeps the drawable
+// descriptor of the level in the path of drawables, snapshots of the traits in
+// force when the level was entered, the log of transform and clip pushes made
+// under it, and the callbacks that deliver its results when it goes.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiFill.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gi/WzMaterialMapping.h"
+#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gs/cache/WzGsTransformClipLog.h"
+#include "runtime/WzRxObject.h"
+
+class WzGsUpdateContext;
+class WzGsUpdateRoot;
+class WzSiSpatialIndex;
+
+// Base of counted states: the count starts at 1; the release that brings it
+// to 0 calls onLastRelease, which deletes the object unless a class says
+// otherwise.
+class RefCountImp
+{
+public:
+    virtual ~RefCountImp() = default;
+    void addRef() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void release()
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) onLastRelease();
+    }
+    std::uint32_t refCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+
+protected:
+    RefCountImp() = default;
+    RefCountImp(const RefCountImp&) = delete;
+    RefCountImp& operator=(const RefCountImp&) = delete;
+    virtual void onLastRelease() { delete this; }
+
+private:
+    std::atomic<std::uint32_t> m_refs{1};
+};
+
+// Counted pointer to a RefCountImp; adopts the creation reference when asked.
+template <class T>
+class WzGsRefPtr
+{
+public:
+    WzGsRefPtr() noexcept = default;
+    WzGsRefPtr(T* p) noexcept : m_p(p) { if (m_p) m_p->addRef(); }
+    static WzGsRefPtr adopt(T* p) noexcept
+    {
+        WzGsRefPtr r;
+        r.m_p = p;
+        return r;
+    }
+    WzGsRefPtr(const WzGsRefPtr& o) noexcept : WzGsRefPtr(o.m_p) {}
+    WzGsRefPtr(WzGsRefPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    WzGsRefPtr& operator=(WzGsRefPtr o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    ~WzGsRefPtr() { reset(); }
+    void reset()
+    {
+        if (T* p = std::exchange(m_p, nullptr)) p->release();
+    }
+    T* get() const noexcept { return m_p; }
+    T* operator->() const noexcept { return m_p; }
+    T& operator*() const noexcept { return *m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A copy of a traits record that owns what the record points at (mapper,
+// line style modifiers, fill), so later changes of the source do not reach it.
+class WzGsTraitsCopy
+{
+public:
+    explicit WzGsTraitsCopy(const WzGiSubEntityTraitsData& source);
+    WzGsTraitsCopy(const WzGsTraitsCopy&) = delete;
+    WzGsTraitsCopy& operator=(const WzGsTraitsCopy&) = delete;
+    const WzGiSubEntityTraitsData& data() const noexcept { return m_data; }
+
+private:
+    WzGiSubEntityTraitsData m_data;
+    WzGiMapper m_mapper;
+    WzGiLineStyleModifiers m_modifiers;
+    WzGiFillPtr m_pFill;
+};
+
+// A node of the chain of shared block references a state is drawn under.
+// `ownerSlot` is the owner field of the reference's shared definition (null
+// for a reference without one).
+class WzGsSharedRefChain
+{
+public:
+    WzGsSharedRefChain(WzGsSharedRefChain* pParent, const void* pSharedReference, std::uintptr_t* pOwnerSlot);
+    WzGsSharedRefChain(const WzGsSharedRefChain&) = delete;
+    WzGsSharedRefChain& operator=(const WzGsSharedRefChain&) = delete;
+
+    WzGsSharedRefChain* parent() const noexcept { return m_pParent; }
+    WzGsSharedRefChain* root() noexcept { return m_pRoot; }
+    const void* sharedReference() const noexcept { return m_pSharedReference; }
+    bool isMarked() const noexcept { return m_mark.load(std::memory_order_acquire); }
+    void setMark(bool on) noexcept { m_mark.store(on, std::memory_order_release); }
+
+    // Makes `owner` the owner of every definition on the chain up to the
+    // root; false (nothing changed) when one of them has another owner.
+    bool claim(std::uintptr_t owner);
+
+private:
+    WzGsSharedRefChain* m_pParent;
+    WzGsSharedRefChain* m_pRoot;
+    const void* m_pSharedReference;
+    std::uintptr_t* m_pOwnerSlot;
+    std::atomic<bool> m_mark{false};
+    std::unique_ptr<std::mutex> m_pMutex;
+};
+
+class WzGsUpdateState : public RefCountImp
+{
+public:
+    enum Flags : std::uint32_t
+    {
+        kInherited1 = 0x1,
+        kOwnsTraits = 0x2,
+        kOwnsBlockTraits = 0x4,
+        kHasExtra = 0x8,
+        kSkipStatic = 0x10,
+        kViewDependent = 0x20,
+        kVectorizerFlag80 = 0x40,
+    };
+    using ReleaseFn = void (*)(void* pArgument, WzGsUpdateState& state);
+
+    // A child of the context's current state; with a shared reference
+    // (its definition's owner field in pOwnerSlot) the state opens a new
+    // node of the shared-reference chain.
+    WzGsUpdateState(WzGsUpdateContext& context, const void* pSharedReference = nullptr,
+                    std::uintptr_t* pOwnerSlot = nullptr);
+    ~WzGsUpdateState() override;
+
+    std::uint32_t flags() const noexcept { return m_flags; }
+    void setFlags(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    std::uint32_t depth() const noexcept { return m_depth; }
+    WzGsUpdateRoot* root() const noexcept { return m_pRoot; }
+    WzGsUpdateState* parent() const noexcept { return m_pParent.get(); }
+    WzSiSpatialIndex* spatialIndex() const noexcept { return m_pSpatialIndex; }
+
+    // Results gathered under the state.
+    const WzGeExtents3d& extents() const noexcept { return m_extents; }
+    std::uint32_t maxLineweightIndex() const noexcept { return m_maxLineweightIndex; }
+    std::uint32_t awareFlags() const noexcept { return m_awareFlags; }
+    // Merges results into the block (under its lock while several threads run).
+    void mergeResults(const WzGeExtents3d& extents, std::uint32_t lineweightIndex, std::uint32_t awareFlags);
+
+    WzGsSharedRefChain* sharedChain() const noexcept { return m_pChain; }
+    bool isShareable() const noexcept { return m_shareable; }
+    void setShareable(bool on) noexcept { m_shareable = on; }
+
+    // The descriptor of the drawable of this level in the path of drawables.
+    WzGiDrawableDesc& descriptor() noexcept { return m_descriptor; }
+    const WzGiDrawableDesc& descriptor() const noexcept { return m_descriptor; }
+
+    // Traits in force when the level was entered (null when none were given).
+    const WzGiSubEntityTraitsData* traits() const noexcept { return m_pTraits; }
+    const WzGiSubEntityTraitsData* blockTraits() const noexcept { return m_pBlockTraits; }
+    const std::uint64_t* extra() const noexcept { return (m_flags & kHasExtra) ? m_extra : nullptr; }
+    void setTraits(const WzGiSubEntityTraitsData* pTraits, const WzGiSubEntityTraitsData* pBlockTraits,
+                   bool inheritBlockTraits, const std::uint64_t* pExtra);
+
+    WzGsTransformClipLogPtr& log() noexcept { return m_pLog; }
+
+    // Called in reverse order of registration when the last reference goes.
+    void addReleaseCallback(void* pArgument, ReleaseFn fn) { m_releaseCallbacks.emplace_back(pArgument, fn); }
+    std::size_t releaseCallbackCount() const noexcept { return m_releaseCallbacks.size(); }
+    void setRetryHook(void* pArgument, ReleaseFn fn) noexcept { m_retryHook = {pArgument, fn}; }
+    // Objects handed to the multithreaded queue when the state goes.
+    std::vector<WzRxObjectPtr>& handedOver() noexcept { return m_handedOver; }
+
+protected:
+    // A state without parent (the root state of a pass).
+    explicit WzGsUpdateState(WzGsUpdateRoot& root);
+    void onLastRelease() override;
+
+    WzSiSpatialIndex* m_pSpatialIndex = nullptr;
+
+private:
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_depth = 0;
+    WzGsUpdateRoot* m_pRoot;
+    WzGsRefPtr<WzGsUpdateState> m_pParent;
+    WzGeExtents3d m_extents;
+    std::uint32_t m_maxLineweightIndex = 0;
+    std::uint32_t m_awareFlags = 0;
+    std::mutex m_resultLock;
+    WzGsSharedRefChain* m_pChain = nullptr;
+    std::unique_ptr<WzGsSharedRefChain> m_pOwnChain;
+    bool m_shareable = true;
+    WzGiDrawableDesc m_descriptor;
+    const WzGiSubEntityTraitsData* m_pTraits = nullptr;
+    const WzGiSubEntityTraitsData* m_pBlockTraits = nullptr;
+    std::unique_ptr<WzGsTraitsCopy> m_pOwnTraits;
+    std::unique_ptr<WzGsTraitsCopy> m_pOwnBlockTraits;
+    WzGsTransformClipLogPtr m_pLog;
+    std::uint64_t m_extra[3] = {0, 0, 0};
+    std::vector<std::pair<void*, ReleaseFn>> m_releaseCallbacks;
+    std::pair<void*, ReleaseFn> m_retryHook{nullptr, nullptr};
+    std::vector<WzRxObjectPtr> m_handedOver;
+};
+
+using WzGsUpdateStatePtr = WzGsRefPtr<WzGsUpdateState>;
+
+// The state that starts each pass of a view over a container: it knows the
+// container's spatial index for the view and the model transform of the pass.
+class WzGsRootState : public WzGsUpdateState
+{
+public:
+    static WzGsRefPtr<WzGsRootState> createRootState(WzGsUpdateRoot& root);
+
+    const WzGeMatrix3d& modelTransform() const noexcept { return m_modelTransform; }
+    void setRootTraits(const WzGiSubEntityTraitsData* pTraits, const std::uint64_t* pExtra, const WzGeMatrix3d& xfm);
+    // The container's spatial index for the view of the pass.
+    void setSpatialIndex(WzSiSpatialIndex* pIndex) noexcept;
+
+private:
+    explicit WzGsRootState(WzGsUpdateRoot& root);
+
+    WzGeMatrix3d m_modelTransform;
+};
+
+// True when the persistent drawable is on the path (from the given link
+// through its parents); false for a drawable without id.
+bool isOnPath(const WzGiPathNode* pPath, const WzGiDrawable* pDrawable);

@@ -1,0 +1,404 @@
+// The log of transform and clip pushes, update states and the update context:
+// cancelling pairs, replay and unwind, descriptor links, release order, error
+// handling of child updates and the rules that gather extents.
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsFixture.h"
+
+namespace gstest
+{
+namespace
+{
+// One step of a test log: T push transform, t pop transform, C push clip,
+// A push clip with an abstract boundary, c pop clip.
+void applyLogSteps(WzGsTransformClipLog& log, const std::string& steps)
+{
+    WzGiClipBoundary boundary;
+    WzGiSectionClipBoundary abstractBoundary;
+    double k = 1.0;
+    for (const char s : steps)
+    {
+        switch (s)
+        {
+        case 'T':
+        {
+            WzGeMatrix3d m;
+            m(0, 3) = k++;
+            log.pushTransform(m);
+            break;
+        }
+        case 't': log.popTransform(); break;
+        case 'C': log.pushClip(boundary, nullptr); break;
+        case 'A': log.pushClip(boundary, &abstractBoundary); break;
+        case 'c': log.popClip(); break;
+        default: break;
+        }
+    }
+}
+
+std::vector<std::uint32_t> codesOf(const std::string& steps)
+{
+    WzGsTransformClipLog log;
+    applyLogSteps(log, steps);
+    return log.codes();
+}
+}  // namespace
+
+TEST(TransformClipLog, PushesAndPopsCancelOnlyDirectlyAfterTheirPush)
+{
+    struct Row
+    {
+        const char* steps;
+        std::vector<std::uint32_t> codes;
+    };
+    const Row rows[] = {
+        {"TCct", {}},
+        {"t", {1}},
+        {"c", {3}},
+        {"TCT", {0, 2, 0}},
+        {"TCt", {0, 2, 1}},
+        {"TtCc", {}},
+        {"CTc", {2, 0, 3}},
+        {"Tc", {0, 3}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(codesOf(r.steps), r.codes) << r.steps;
+}
+
+TEST(TransformClipLog, UnwindPopsWhatIsStillPushedLastFirst)
+{
+    struct Row
+    {
+        const char* steps;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        // A pop without its push is dropped; the transform is still popped.
+        {"Tc", {"T-"}},
+        {"TC", {"C-", "T-"}},
+        {"CTt", {"C-"}},
+        {"TCt", {"C-"}},
+        {"c", {}},
+        {"t", {}},
+        {"TTCTc", {"T-", "T-", "T-"}},
+    };
+    for (const Row& r : rows)
+    {
+        WzGsTransformClipLog log;
+        applyLogSteps(log, r.steps);
+        WzStaticRxObject<GsLogGeometry> g;
+        log.unwind(g);
+        EXPECT_EQ(g.calls, r.calls) << r.steps;
+    }
+}
+
+TEST(TransformClipLog, ReplayFollowsTheCodesWithTheirMatricesAndAbstractBoundaries)
+{
+    WzGsTransformClipLog log;
+    applyLogSteps(log, "TATCt");
+    WzStaticRxObject<GsLogGeometry> g;
+    log.replay(g);
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"T+", "C+a", "T+", "C+", "T-"}));
+    ASSERT_EQ(g.matrices.size(), 2u);
+    EXPECT_EQ(g.matrices[0](0, 3), 1.0);
+    EXPECT_EQ(g.matrices[1](0, 3), 2.0);
+
+    // A copy keeps the clip records without their abstract boundaries.
+    WzGsTransformClipLog copy(log);
+    WzStaticRxObject<GsLogGeometry> g2;
+    copy.replay(g2);
+    EXPECT_EQ(g2.calls, (std::vector<std::string>{"T+", "C+", "T+", "C+", "T-"}));
+
+    WzGsTransformClipLog empty;
+    WzStaticRxObject<GsLogGeometry> g3;
+    empty.replay(g3);
+    empty.unwind(g3);
+    EXPECT_TRUE(g3.calls.empty());
+}
+
+// --- states and context -------------------------------------------------------------------------
+
+class UpdateTestNode : public WzGsNode
+{
+public:
+    void drawableDestroyed() override {}
+    WzGsModel* model() const override { return pModel; }
+    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
+    {
+        ++updates;
+        if (onUpdate) onUpdate(context);
+    }
+    bool extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& ext) const override
+    {
+        if (pView || !hasExtents) return false;
+        ext = extents;
+        return true;
+    }
+    std::uint32_t maxLineweight() const override { return lineweight; }
+    std::uint32_t awareFlags(std::uint32_t) const override { return aware; }
+    bool isReference() const override { return reference; }
+    void setVisibilityMask(std::uint32_t mask) override { visibility = mask; }
+
+    WzGsModel* pModel = nullptr;
+    std::function<void(WzGsUpdateContext&)> onUpdate;
+    int updates = 0;
+    bool hasExtents = true;
+    WzGeExtents3d extents;
+    std::uint32_t lineweight = 0;
+    std::uint32_t aware = 0;
+    bool reference = false;
+    std::uint32_t visibility = 0;
+};
+
+namespace
+{
+WzGeExtents3d box(double x0, double y0, double x1, double y1)
+{
+    return WzGeExtents3d(WzGePoint3d(x0, y0, -1.0), WzGePoint3d(x1, y1, 2.0));
+}
+}  // namespace
+
+class UpdateContextTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        view = addView("v");
+        vect.pView = view.get();
+        container.setFlags(WzGsNode::kContainer);
+        container.pModel = model.get();
+        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
+        context = std::make_unique<WzGsUpdateContext>(vect, *root);
+    }
+    void TearDown() override
+    {
+        context.reset();
+        root.reset();
+        view = nullptr;
+        model = nullptr;
+        GsTest::TearDown();
+    }
+    UpdateTestNode child(const WzGeExtents3d& ext)
+    {
+        UpdateTestNode n;
+        n.pModel = model.get();
+        n.extents = ext;
+        return n;
+    }
+
+    WzSmartPtr<GsRecordingView> view;
+    WzGsBaseModelPtr model;
+    GsCacheTestVectorizer vect;
+    UpdateTestNode container;
+    std::unique_ptr<WzGsUpdateRoot> root;
+    std::unique_ptr<WzGsUpdateContext> context;
+};
+
+// The container node argument of updateChild: any non-null pointer means
+// "inside a container" (it is only compared with null here).
+std::uintptr_t g_containerTag = 0;
+WzGsContainerNode* const kInContainer = reinterpret_cast<WzGsContainerNode*>(&g_containerTag);
+
+TEST_F(UpdateContextTest, AFailingChildIsReportedAndItsSiblingsStillUpdate)
+{
+    UpdateTestNode a = child(box(0, 0, 1, 1));
+    UpdateTestNode b = child(box(5, 5, 6, 6));
+    UpdateTestNode c = child(box(-3, 2, -2, 4));
+    b.onUpdate = [](WzGsUpdateContext&) { throw WzError(eInvalidInput); };
+    UpdateTestNode d = child(box(0, 0, 1, 1));
+    d.onUpdate = [](WzGsUpdateContext&) { throw std::runtime_error("boom"); };
+
+    EXPECT_TRUE(context->updateChild(a, kInContainer, nullptr));
+    EXPECT_TRUE(context->updateChild(b, kInContainer, nullptr));
+    EXPECT_TRUE(context->updateChild(c, kInContainer, nullptr));
+    EXPECT_TRUE(context->updateChild(d, kInContainer, nullptr));
+    ASSERT_EQ(vect.errors.size(), 2u);
+    EXPECT_EQ(vect.errors[0], u"Invalid input");
+    EXPECT_EQ(vect.errors[1], u"Unknown error");
+    EXPECT_EQ(a.visibility, 0x7fffffffu);
+    EXPECT_EQ(c.visibility, 0x7fffffffu);
+    // a and c are gathered; the failed children add nothing.
+    EXPECT_EQ(context->extents().minPoint().x, -3.0);
+    EXPECT_EQ(context->extents().maxPoint().x, 1.0);
+    EXPECT_EQ(context->extents().maxPoint().y, 4.0);
+}
+
+TEST_F(UpdateContextTest, WithoutAContainerErrorsReachTheCaller)
+{
+    UpdateTestNode a = child(box(0, 0, 1, 1));
+    a.onUpdate = [](WzGsUpdateContext&) { throw WzError(eInvalidInput); };
+    EXPECT_THROW(context->updateChild(a, nullptr, nullptr), WzError);
+    UpdateTestNode b = child(box(0, 0, 1, 1));
+    b.onUpdate = [](WzGsUpdateContext&) { throw std::bad_alloc(); };
+    EXPECT_THROW(context->updateChild(b, kInContainer, nullptr), std::bad_alloc);
+    EXPECT_TRUE(vect.errors.empty());
+    EXPECT_EQ(b.visibility, 0u);
+}
+
+TEST_F(UpdateContextTest, AnAbortedPassAnswersFalseWithTheGatheredDependencies)
+{
+    UpdateTestNode a = child(box(0, 0, 1, 1));
+    vect.abortNow = true;
+    vect.setAwareFlags(0x48);
+    EXPECT_FALSE(context->updateChild(a, kInContainer, nullptr));
+    EXPECT_EQ(context->awareFlags() & 0x48u, 0x48u);
+    EXPECT_EQ(a.visibility, 0u);
+}
+
+TEST_F(UpdateContextTest, ViewDependentNodesInAContainerAddNoExtentsUnlessTheyAreReferences)
+{
+    struct Row
+    {
+        std::uint32_t aware;
+        bool inContainer;
+        bool reference;
+        std::uint32_t nodeFlags;
+        bool extentsAdded;
+    };
+    const Row rows[] = {
+        {0x400000, true, false, 0, false},
+        {0x400000, false, false, 0, true},
+        {0x400000, true, true, 0, true},
+        {0x400000, true, true, 0x400000, false},
+        {0x000001, true, false, 0, true},
+    };
+    for (const Row& r : rows)
+    {
+        WzGsUpdateRoot rootRow(view.get(), &container);
+        WzGsUpdateContext ctx(vect, rootRow);
+        UpdateTestNode n = child(box(2, 3, 4, 5));
+        n.aware = r.aware;
+        n.reference = r.reference;
+        n.setFlags(r.nodeFlags);
+        n.lineweight = 35;
+        ctx.addNodeExtents(n, 0, r.inContainer);
+        EXPECT_EQ(ctx.awareFlags(), r.aware);
+        EXPECT_EQ(ctx.maxLineweightIndex(), 35u);
+        EXPECT_EQ(ctx.extents().isValidExtents(), r.extentsAdded) << r.aware << " " << r.inContainer;
+    }
+}
+
+TEST_F(UpdateContextTest, FlushWithoutExtentsStillMergesFlagsAndLineweight)
+{
+    WzGsUpdateState& state = *context->currentState();
+    UpdateTestNode n = child(box(0, 0, 1, 1));
+    n.hasExtents = true;
+    n.extents = WzGeExtents3d();  // invalid
+    n.aware = 0x10;
+    n.lineweight = 7;
+    context->addNodeExtents(n, 0, false);
+    context->flushInto(state);
+    EXPECT_FALSE(state.extents().isValidExtents());
+    EXPECT_EQ(state.awareFlags(), 0x10u);
+    EXPECT_EQ(state.maxLineweightIndex(), 7u);
+    EXPECT_EQ(context->awareFlags(), 0u);
+}
+
+TEST_F(UpdateContextTest, ReleaseCallbacksRunInReverseOrder)
+{
+    std::vector<int> order;
+    struct Arg
+    {
+        std::vector<int>* order;
+        int id;
+    };
+    Arg a{&order, 1};
+    Arg b{&order, 2};
+    Arg c{&order, 3};
+    auto fn = [](void* p, WzGsUpdateState&) {
+        auto* arg = static_cast<Arg*>(p);
+        arg->order->push_back(arg->id);
+    };
+    auto* pState = new WzGsUpdateState(*context);
+    pState->addReleaseCallback(&a, fn);
+    pState->addReleaseCallback(&b, fn);
+    pState->addReleaseCallback(&c, fn);
+    pState->release();
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(UpdateContextTest, DescriptorsLinkIntoTheParentLevelOncePerDrawable)
+{
+    WzDbStub* stubs = nullptr;
+    (void)stubs;
+    WzGiDrawableDesc top;
+    vect.drawableDescHead() = &top;
+    // A child of the root state starts a new path.
+    WzGsUpdateStatePtr first = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    EXPECT_EQ(first->depth(), 1u);
+    EXPECT_EQ(first->descriptor().m_pParent, nullptr);
+    context->setCurrentState(first.get(), false);
+
+    // A child of a deeper state links into that state's descriptor.
+    WzGsUpdateStatePtr second = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    EXPECT_EQ(second->depth(), 2u);
+    EXPECT_EQ(second->descriptor().m_pParent, &first->descriptor());
+    vect.drawableDescHead() = nullptr;
+    context->setCurrentState(&root->rootState(), false);
+}
+
+TEST_F(UpdateContextTest, SwitchBetweenSiblingsUnwindsOneAndReplaysTheOther)
+{
+    WzGsUpdateStatePtr parent = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    parent->log() = std::make_unique<WzGsTransformClipLog>();
+    applyLogSteps(*parent->log(), "T");
+    context->setCurrentState(parent.get(), false);
+    WzGsUpdateStatePtr a = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    WzGsUpdateStatePtr b = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    a->log() = std::make_unique<WzGsTransformClipLog>();
+    applyLogSteps(*a->log(), "TC");
+    b->log() = std::make_unique<WzGsTransformClipLog>();
+    applyLogSteps(*b->log(), "A");
+    context->setCurrentState(a.get(), false);
+    vect.logGeometry.calls.clear();
+    vect.entered.clear();
+
+    context->switchTo(b.get());
+    EXPECT_EQ(context->currentState(), b.get());
+    // a's clip and transform are popped, b's clip pushed; the parent's
+    // transform is left alone.
+    EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"C-", "T-", "C+a"}));
+    EXPECT_EQ(vect.entered, (std::vector<std::string>{"re", "in"}));
+    context->setCurrentState(&root->rootState(), false);
+}
+
+TEST_F(UpdateContextTest, SettingTheCurrentStateHandsResultsToTheStateLeft)
+{
+    WzGsUpdateStatePtr childState = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+    context->setCurrentState(childState.get(), false);
+    context->addResults(box(1, 1, 2, 2), 9);
+    context->setCurrentState(&root->rootState(), false);
+    EXPECT_EQ(childState->maxLineweightIndex(), 9u);
+    EXPECT_EQ(childState->extents().maxPoint().x, 2.0);
+    EXPECT_EQ(vect.currentUpdateState(), &root->rootState());
+}
+
+TEST_F(UpdateContextTest, ASharedChainClaimFailsForAnotherOwner)
+{
+    std::uintptr_t ownerA = 0;
+    std::uintptr_t ownerB = 5;
+    WzGsUpdateStatePtr outer = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, &ownerA, &ownerA));
+    context->setCurrentState(outer.get(), false);
+    WzGsUpdateStatePtr inner = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, &ownerB, &ownerB));
+    ASSERT_NE(inner->sharedChain(), nullptr);
+    EXPECT_EQ(inner->sharedChain()->root(), outer->sharedChain());
+    EXPECT_FALSE(inner->sharedChain()->claim(1));
+    EXPECT_EQ(ownerA, 0u);
+    ownerB = 0;
+    EXPECT_TRUE(inner->sharedChain()->claim(1));
+    EXPECT_EQ(ownerA, 1u);
+    EXPECT_EQ(ownerB, 1u);
+    context->setCurrentState(&root->rootState(), false);
+}
+}  // namespace gstest
