@@ -9,7 +9,6 @@
 namespace
 {
 constexpr double kLinetyperTol = 1e-10;
-constexpr bool kDashOutputBuilt = false;
 constexpr std::uint32_t kReadBits = kWzGiLinetypeByBlock | kWzGiLinetypeByLayer | kWzGiLinetypeContinuous;
 constexpr std::uint32_t kNodeBits = kWzGiLinetyperDisabled | kWzGiLinetyperCacheOn;
 
@@ -45,8 +44,7 @@ bool WzGiLinetyperImpl::passesThrough() const noexcept
 
 WzGiConveyorGeometry* WzGiLinetyperImpl::optionalGeometry()
 {
-    // Until the dash output is in place every linetype is drawn continuous.
-    if (passesThrough() || !kDashOutputBuilt) return nullptr;
+    if (passesThrough()) return nullptr;
     return static_cast<WzGiGeometrySimplifier*>(this);
 }
 
@@ -199,7 +197,3 @@ bool WzGiLinetyperImpl::isAborted()
 {
     return m_pContext && m_pContext->regenAbort();
 }
-
-void WzGiLinetyperImpl::addDot(double) {}
-void WzGiLinetyperImpl::addSegment(double, double) {}
-void WzGiLinetyperImpl::addShapeOrText(double, const WzGiLinetypeDash&) {}

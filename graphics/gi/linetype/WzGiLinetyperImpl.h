@@ -20,6 +20,7 @@
 
 class WzGeCurve3d;
 class WzGeLineSeg3d;
+class LinetypeWidthEvaluator;
 
 class WzGiLinetyperImpl : public WzGiConveyorNodeImpl<WzGiLinetyperImpl, WzGiLinetyper>,
                           public WzGiGeometrySimplifier,
@@ -108,7 +109,139 @@ public:
     void addShapeOrText(double param, const WzGiLinetypeDash& dash) override;
     bool isAborted() override;
 
+    // --- conveyor geometry: the primitives that carry lines ------------------------------
+    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm = nullptr, std::uint32_t fromIndex = 0,
+                   std::uint32_t numSegs = 0) override;
+    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr,
+                      const WzGeVector3d* pExtrusion = nullptr, std::int64_t baseSubEntMarker = -1) override;
+    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr,
+                     const WzGeVector3d* pExtrusion = nullptr) override;
+    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                    const WzGeVector3d* pExtrusion = nullptr) override;
+    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
+                       const WzGeVector3d* pExtrusion = nullptr) override;
+    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType = 0,
+                     const WzGeVector3d* pExtrusion = nullptr) override;
+    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                        std::int32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides = nullptr,
+                      std::uint32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
+    void nurbsProc(const WzGeNurbCurve3d& curve) override;
+    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                  const WzGiEdgeData* pEdgeData = nullptr, const WzGiFaceData* pFaceData = nullptr,
+                  const WzGiVertexData* pVertexData = nullptr) override;
+    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
+                   const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
+    void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
+    // Passed on unchanged.
+    void xlineProc(const WzGePoint3d& a, const WzGePoint3d& b) override { destinationGeometry().xlineProc(a, b); }
+    void rayProc(const WzGePoint3d& a, const WzGePoint3d& b) override { destinationGeometry().rayProc(a, b); }
+    void xlineDirProc(const WzGePoint3d& a, const WzGeVector3d& b) override
+    {
+        destinationGeometry().xlineDirProc(a, b);
+    }
+    void rayDirProc(const WzGePoint3d& a, const WzGeVector3d& b) override { destinationGeometry().rayDirProc(a, b); }
+    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                  const WzGeVector3d* pExtrusion = nullptr) override
+    {
+        destinationGeometry().textProc(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion);
+    }
+    void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   std::int32_t shapeNumber, const WzGiTextStyle* pStyle,
+                   const WzGeVector3d* pExtrusion = nullptr) override
+    {
+        destinationGeometry().shapeProc(position, direction, upVector, shapeNumber, pStyle, pExtrusion);
+    }
+    void rasterProc(const WzGePoint3d& a, const WzGeVector3d& b, const WzGeVector3d& c, const WzGiRasterImage* d,
+                    const WzGePoint2d* e, std::uint32_t f, bool g, double h, double i, double j) override
+    {
+        destinationGeometry().rasterProc(a, b, c, d, e, f, g, h, i, j);
+    }
+    void metafileProc(const WzGePoint3d& a, const WzGeVector3d& b, const WzGeVector3d& c, const WzGiMetafile* d,
+                      bool e, bool f) override
+    {
+        destinationGeometry().metafileProc(a, b, c, d, e, f);
+    }
+    void extentsProc(const WzGeExtents3d& extents, bool bTransform) override
+    {
+        destinationGeometry().extentsProc(extents, bTransform);
+    }
+    void ttfPolyDrawProc(std::uint32_t a, const WzGePoint3d* b, std::uint32_t c, const std::int32_t* d,
+                         const std::uint8_t* e, const WzGiFaceData* f = nullptr) override
+    {
+        destinationGeometry().ttfPolyDrawProc(a, b, c, d, e, f);
+    }
+    void boundaryInfoProc(const WzGeBoundBlock3d& block, std::uint32_t& flags) override
+    {
+        destinationGeometry().boundaryInfoProc(block, flags);
+    }
+    void polypointProc(std::uint32_t a, const WzGePoint3d* b, const WzCmEntityColor* c, const std::uint32_t* d,
+                       const WzGeVector3d* e, const WzGeVector3d* f, const std::int64_t* g, std::int32_t h) override
+    {
+        destinationGeometry().polypointProc(a, b, c, d, e, f, g, h);
+    }
+    void rowOfDotsProc(std::uint32_t a, const WzGePoint3d& b, const WzGeVector3d& c) override
+    {
+        destinationGeometry().rowOfDotsProc(a, b, c);
+    }
+    void edgeProc(const WzArray<WzGeCurve2d*>& a, const WzGeMatrix3d* b = nullptr) override
+    {
+        destinationGeometry().edgeProc(a, b);
+    }
+
 private:
+    // The closed mode handed to apply: "A" keeps the node's field, "B" asks
+    // the curve; both are 1 under scale to fit.
+    int closedModeA() const noexcept;
+    int closedModeB() const noexcept;
+    // Lays the pattern along the current curve (set here for the call).
+    // pBase: the curve a length-scaled or caching view walks over.
+    bool applyCurve(const WzGeCurve3d& curve, int closedMode, const WzGeCurve3d* pBase = nullptr);
+    void setNormalFrom(const WzGeVector3d* pNormal);
+    void computeNormal(std::uint32_t count, const WzGePoint3d* pPoints);
+    void forwardLineString(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                           const WzGeVector3d* pExtrusion, std::int64_t marker);
+    void setMarker(std::int64_t marker);
+    // Dash output helpers.
+    const WzGeVector3d* normalOut() const noexcept { return &m_normal; }
+    void outline(WzArray<WzGePoint3d>& points, const WzArray<double>& params);
+    void segmentOn(const WzGeCurve3d& curve, double t0, double t1);
+    bool setShapeStyle(WzDbObjectId styleId);
+    void directionAndUp(const WzGeVector3d& direction, double scale, WzGeVector3d& d, WzGeVector3d& u);
+    // Polyline ways.
+    void plinePerSegment(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t first,
+                         std::uint32_t end, bool noTransform, bool conformal, bool hasConstantWidth);
+    void plineComposite(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t first,
+                        std::uint32_t end, bool closedWhole, bool noTransform);
+    void plineFlattened(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t first,
+                        std::uint32_t end, bool closedWhole, bool noTransform, bool hasConstantWidth);
+    WzGePoint3d plinePoint(const WzGiPolyline& polyline, std::uint32_t index, const WzGeMatrix3d* pXfm) const;
+
+    // Per-primitive state, set at the start of each operation.
+    const WzGeVector3d* m_pExtrusion = nullptr;
+    WzGeVector3d m_extrusionValue;
+    bool m_bNoNormal = true;
+    WzGeVector3d m_normal;
+    WzArray<WzGePoint3d> m_workPoints;
+    WzArray<double> m_workParams;
+    WzArray<WzGeVector3d> m_workDerivatives;
+    WzGeVector3d m_frameDirection, m_frameSide, m_frameNormal;
+    std::int32_t m_frameSegment = -1;
+    std::int32_t m_closedMode = WzGiLinetypeApplier::kOpen;
+    bool m_bNormalPreset = false;
+    const WzGeCurve3d* m_pCurve = nullptr;
+    const WzGeCurve3d* m_pCurveBase = nullptr;
+    double m_startWidth = 0.0;
+    double m_endWidth = 0.0;
+    bool m_bNoWidth = true;
+    bool m_bConstantPlinegenWidths = false;
+    bool m_bFirstOfWalk = true;
+    LinetypeWidthEvaluator* m_pWidthEvaluator = nullptr;
+    std::unique_ptr<WzGeLineSeg3d> m_pLineSeg;
+
     struct CacheEntry
     {
         std::uint32_t state = 0;

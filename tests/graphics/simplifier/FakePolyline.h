@@ -83,8 +83,11 @@ public:
         return q.transformBy(WzGeMatrix3d::planeToWorld(normalValue));
     }
 
+    bool hasPlinegen() const override { return plinegen; }
+
     std::vector<Vertex> verts;
     bool closed = false;
+    bool plinegen = false;
     WzGeVector3d normalValue = WzGeVector3d::kZAxis;
     double thicknessValue = 0;
     double constant = 0;
