@@ -77,6 +77,15 @@ WzGeMatrix3d WzGiModelToViewProcImpl::invert(const WzGeMatrix3d& m)
     return m.inverse();
 }
 
+bool WzGiModelToViewProcImpl::invertInto(const WzGeMatrix3d& m, WzGeMatrix3d& inverse)
+{
+    // A singular matrix is reported by the geometry library's handler; when
+    // the handler returns, its stand-in answer is not kept as the inverse.
+    const double d = m.det();
+    inverse = invert(m);
+    return std::isfinite(d) && std::fabs(d) >= 1e-300;
+}
+
 void WzGiModelToViewProcImpl::setDrawContext(WzGiConveyorContext* pContext)
 {
     m_modelXform.setDrawContext(pContext);
@@ -142,21 +151,13 @@ void WzGiModelToViewProcImpl::setWorldToEyeTransform(const WzGeMatrix3d& xfm)
 
 const WzGeMatrix3d& WzGiModelToViewProcImpl::eyeToWorldTransform()
 {
-    if (!(m_flags & kEyeToWorldValid))
-    {
-        m_eyeToWorld = invert(m_worldToEye);
-        m_flags |= kEyeToWorldValid;
-    }
+    if (!(m_flags & kEyeToWorldValid) && invertInto(m_worldToEye, m_eyeToWorld)) m_flags |= kEyeToWorldValid;
     return m_eyeToWorld;
 }
 
 const WzGeMatrix3d& WzGiModelToViewProcImpl::eyeToModelTransform()
 {
-    if (!(m_flags & kEyeToModelValid))
-    {
-        m_eyeToModel = invert(m_modelToEye);
-        m_flags |= kEyeToModelValid;
-    }
+    if (!(m_flags & kEyeToModelValid) && invertInto(m_modelToEye, m_eyeToModel)) m_flags |= kEyeToModelValid;
     return m_eyeToModel;
 }
 
@@ -184,8 +185,13 @@ const WzGeMatrix3d& WzGiModelToViewProcImpl::worldToModelTransform()
 {
     if (!(m_flags & kWorldToModelValid))
     {
-        m_worldToModel = m_modelStack.empty() ? WzGeMatrix3d::kIdentity : invert(m_modelStack.back());
-        m_flags |= kWorldToModelValid;
+        if (m_modelStack.empty())
+        {
+            m_worldToModel = WzGeMatrix3d::kIdentity;
+            m_flags |= kWorldToModelValid;
+        }
+        else if (invertInto(m_modelStack.back(), m_worldToModel))
+            m_flags |= kWorldToModelValid;
     }
     return m_worldToModel;
 }

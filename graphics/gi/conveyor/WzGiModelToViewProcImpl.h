@@ -128,6 +128,8 @@ private:
     void setSectionGeometryOutput(WzGiSectionGeometryOutput* pOutput);
     void sectionUpdate();
     WzGeMatrix3d invert(const WzGeMatrix3d& m);
+    // The inverse into the cache slot; false for a singular matrix.
+    bool invertInto(const WzGeMatrix3d& m, WzGeMatrix3d& inverse);
 
     WzGiDeviationImpl m_modelDeviation;
     WzGiDeviationImpl m_eyeDeviation;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeSettings.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiClipBoundary.h"
@@ -124,6 +125,43 @@ TEST_F(ModelToViewProcTest, InversesAreComputedOnceUntilTheirSourceChanges)
     // A new W without a model transform: eye-to-model is eye-to-world.
     p.proc->setWorldToEyeTransform(WzGeMatrix3d::translation({0, 0, 3}));
     expectNear(asPt(p.proc->eyeToModelTransform().translation()), {0, 0, -3});
+}
+
+TEST_F(ModelToViewProcTest, SingularMatrixLeavesItsInverseUncached)
+{
+    Processor p;
+    WzGiModelToViewProcImpl& impl = p.impl();
+    WzGeMatrix3d flat;
+    flat.entry[2][2] = 0.0;  // everything onto z = 0
+    p.proc->pushModelTransform(flat);
+    // The default handler throws 147, and nothing is cached.
+    try
+    {
+        p.proc->worldToModelTransform();
+        ADD_FAILURE();
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eDegenerateGeometry);
+    }
+    // A host handler that returns: the stand-in answer is not kept, so every
+    // later query reports again instead of answering a stale inverse.
+    const WzGeSettings::ErrorHandler saved = WzGeSettings::errorHandler;
+    static int s_reports = 0;
+    s_reports = 0;
+    WzGeSettings::errorHandler = [](WzResult) { ++s_reports; };
+    const std::uint32_t start = impl.inversionCount();
+    p.proc->worldToModelTransform();
+    p.proc->worldToModelTransform();
+    p.proc->eyeToModelTransform();
+    p.proc->eyeToModelTransform();
+    WzGeSettings::errorHandler = saved;
+    EXPECT_EQ(impl.inversionCount(), start + 4);
+    EXPECT_EQ(s_reports, 4);
+    // Popped: the identity again, cached.
+    p.proc->popModelTransform();
+    EXPECT_TRUE(p.proc->worldToModelTransform().isEqualTo(WzGeMatrix3d::kIdentity));
+    EXPECT_TRUE(p.proc->eyeToModelTransform().isEqualTo(WzGeMatrix3d::kIdentity));
 }
 
 TEST_F(ModelToViewProcTest, PushAndPopRestoreTheDirectRoute)
