@@ -4,6 +4,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiTextExtentsCache.h"
 #include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersector.h"
 #include "graphics/gi/clip/WzGiSpatialFilter.h"
@@ -176,11 +177,13 @@ void WzGiModule::initApp()
     try
     {
         wzGiCreateDefaultDashes();
+        WzGiTextExtentsCache::create();
         registerGiModuleClasses();
     }
     catch (...)
     {
         wzGiDestroyDefaultDashes();
+        WzGiTextExtentsCache::destroy();
         wzSpatialIndexModuleRelease(m_pSpatialIndex);
         m_pSpatialIndex = nullptr;
         g_pGiModule = pPrevious;
@@ -196,6 +199,7 @@ void WzGiModule::uninitApp()
     removeThreadReactor(&g_giThreadReactor);
     unregisterGiModuleClasses();
     wzGiDestroyDefaultDashes();
+    WzGiTextExtentsCache::destroy();
     destroyRecordAllocators();
     wzSpatialIndexModuleRelease(m_pSpatialIndex);
     m_pSpatialIndex = nullptr;
@@ -231,12 +235,18 @@ WzGiModule* wzGiModule() noexcept
     return g_pGiModule;
 }
 
-void WzGiThreadCounterReactor::threadsAdded(std::uint32_t, const std::uint32_t*, std::uint32_t)
+void WzGiThreadCounterReactor::threadsAdded(std::uint32_t nThreads, const std::uint32_t* pThreadIds,
+                                            std::uint32_t flags)
 {
-    // No allocator or linetype state here keeps per-thread data yet.
+    // Worker threads get text extents tables of their own.
+    if ((flags & 0x6u) && pThreadIds) WzGiTextExtentsCache::instance().addThreads(nThreads, pThreadIds);
 }
 
-void WzGiThreadCounterReactor::threadsRemoved(std::uint32_t, const std::uint32_t*, std::uint32_t) {}
+void WzGiThreadCounterReactor::threadsRemoved(std::uint32_t nThreads, const std::uint32_t* pThreadIds,
+                                              std::uint32_t)
+{
+    if (pThreadIds) WzGiTextExtentsCache::instance().removeThreads(nThreads, pThreadIds);
+}
 
 // --- functions kept with the module ----------------------------------------------------
 

@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiTextExtentsCache.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiXformImpl.h"
@@ -24,7 +23,6 @@ namespace
 {
 constexpr double kTextMaxOblique = 1.4835298641951802;  // 85 degrees
 constexpr double kTextTwoPi = 6.283185307179586;
-constexpr std::size_t kTextExtentsCacheLimit = 2000;
 
 double aboveOrOne(const WzFont* pFont)
 {
@@ -127,140 +125,24 @@ struct TextPlacement
     }
 };
 
-// --- the text extents cache ----------------------------------------------------------
-
-struct TextExtentsKey
+// The cache key of a measurement: the style's font descriptor and names,
+// its file names and the values that change a measurement.
+WzGiTextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                  std::uint32_t flags)
 {
-    std::uint64_t hash = 0;
-    std::u16string text;
-    std::uint32_t descriptorFlags = 0;
-    std::u16string typeface;
-    std::u16string fileName;
-    std::int32_t codePage = 0;
-    std::u16string bigFontFileName;
-    std::u16string styleName;
     TextExtentsStyleData values;
-
-    bool operator==(const TextExtentsKey&) const = default;
-};
-
-struct TextExtentsKeyHash
-{
-    std::size_t operator()(const TextExtentsKey& k) const noexcept { return std::size_t(k.hash); }
-};
-
-struct TextExtentsValue
-{
-    WzGePoint3d minPoint;
-    WzGePoint3d maxPoint;
-    WzGePoint3d endPoint;
-};
-
-class TextExtentsCache
-{
-public:
-    bool find(const TextExtentsKey& key, TextExtentsValue& value)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        auto it = m_index.find(key);
-        if (it == m_index.end()) return false;
-        m_order.splice(m_order.begin(), m_order, it->second);
-        value = it->second->second;
-        return true;
-    }
-    void store(const TextExtentsKey& key, const TextExtentsValue& value)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        auto it = m_index.find(key);
-        if (it != m_index.end())
-        {
-            it->second->second = value;
-            m_order.splice(m_order.begin(), m_order, it->second);
-            return;
-        }
-        m_order.emplace_front(key, value);
-        m_index.emplace(key, m_order.begin());
-        while (m_order.size() > kTextExtentsCacheLimit)
-        {
-            m_index.erase(m_order.back().first);
-            m_order.pop_back();
-        }
-    }
-    std::size_t size()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_order.size();
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_index.clear();
-        m_order.clear();
-    }
-
-private:
-    using Entry = std::pair<TextExtentsKey, TextExtentsValue>;
-    std::mutex m_lock;
-    std::list<Entry> m_order;
-    std::unordered_map<TextExtentsKey, std::list<Entry>::iterator, TextExtentsKeyHash> m_index;
-};
-
-TextExtentsCache& textExtentsCache()
-{
-    static TextExtentsCache cache;
-    return cache;
-}
-
-struct Fnv1a
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    void bytes(const void* p, std::size_t n)
-    {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            h ^= b[i];
-            h *= 0x100000001b3ull;
-        }
-    }
-    template <class T>
-    void value(const T& v)
-    {
-        bytes(&v, sizeof(v));
-    }
-};
-
-std::u16string textOf(const WzString& s)
-{
-    return std::u16string(s.chars(), std::size_t(s.getLength()));
-}
-
-TextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
-                              std::uint32_t flags)
-{
-    TextExtentsKey key;
-    key.text.assign(pText, std::size_t(length));
-    key.descriptorFlags = style.fontDescriptor();
-    key.typeface = textOf(style.typeface());
-    key.fileName = textOf(style.fileName());
-    key.codePage = style.codePage();
-    key.bigFontFileName = textOf(style.bigFontFileName());
-    key.styleName = textOf(style.styleName());
-    fillTextExtentsStyleData(key.values, style, flags);
-    Fnv1a f;
-    f.value(key.values.textSize);
-    f.value(key.values.widthFactor);
-    f.value(key.values.obliqueAngle);
-    f.value(key.values.tracking);
-    f.value(key.values.charSpacing);
-    f.value(key.values.requestFlags);
-    f.value(key.values.styleFlags);
-    f.bytes(key.text.data(), key.text.size() * 2);
-    f.bytes(key.typeface.data(), key.typeface.size() * 2);
-    f.bytes(key.fileName.data(), key.fileName.size() * 2);
-    f.value(key.descriptorFlags);
-    key.hash = f.h;
-    return key;
+    fillTextExtentsStyleData(values, style, flags);
+    WzGiTextExtentsKey::Metrics metrics;
+    metrics.textSize = values.textSize;
+    metrics.widthFactor = values.widthFactor;
+    metrics.obliqueAngle = values.obliqueAngle;
+    metrics.tracking = values.tracking;
+    metrics.charSpacing = values.charSpacing;
+    metrics.rawFlag = std::int32_t(values.requestFlags);
+    metrics.flags = values.styleFlags;
+    return WzGiTextExtentsKey(pText, length, std::int32_t(style.fontDescriptor()), style.typeface(),
+                              style.fileName(), style.codePage(), style.bigFontFileName(), style.styleName(),
+                              metrics);
 }
 
 bool isFinitePoint(const WzGePoint3d& p)
@@ -295,12 +177,12 @@ std::int32_t textLength(const char16_t* pText, std::int32_t length)
 
 std::size_t textExtentsCacheSize()
 {
-    return textExtentsCache().size();
+    return WzGiTextExtentsCache::instance().mainTable().size();
 }
 
 void clearTextExtentsCache()
 {
-    textExtentsCache().clear();
+    WzGiTextExtentsCache::instance().clear();
 }
 
 void WzGiDefaultContext::defaultTextStyle(WzGiTextStyle& style) const
@@ -536,23 +418,23 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
     if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
     if (!pText || !hasFiniteScales(style)) return;
     length = textLength(pText, length);
-    const TextExtentsKey key = textExtentsKey(style, pText, length, flags);
-    TextExtentsValue value;
-    if (textExtentsCache().find(key, value))
+    const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags);
+    WzGiTextExtentsValue value;
+    if (WzGiTextExtentsCache::instance().lookup(key, value))
     {
         minPoint = value.minPoint;
         maxPoint = value.maxPoint;
-        if (pEndPos) *pEndPos = value.endPoint;
+        if (pEndPos) *pEndPos = value.endPosition;
         return;
     }
-    value.endPoint = measure(style, value.minPoint, value.maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end,
+    value.endPosition = measure(style, value.minPoint, value.maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end,
                                                                         const WzGiTextStyle& copy) {
         textExtents(pDraw, end, pText, length, copy, flags);
     });
     // Sizes so large that the placement overflows measure nothing.
-    if (!isFinitePoint(value.minPoint) || !isFinitePoint(value.maxPoint) || !isFinitePoint(value.endPoint)) return;
-    const WzGePoint3d end = value.endPoint;
-    textExtentsCache().store(key, value);
+    if (!isFinitePoint(value.minPoint) || !isFinitePoint(value.maxPoint) || !isFinitePoint(value.endPosition)) return;
+    const WzGePoint3d end = value.endPosition;
+    WzGiTextExtentsCache::instance().store(key, value);
     minPoint = value.minPoint;
     maxPoint = value.maxPoint;
     if (pEndPos) *pEndPos = end;

@@ -1,0 +1,156 @@
+#pragma once
+// The process-wide cache of measured text: bounded least-recently-used
+// tables keyed by the text and its style. While one thread works, one table
+// serves without locking; threads the graphics module announces get tables
+// of their own, and other threads share a locked table. Made when the
+// graphics module starts (or on first use) and destroyed when it stops.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzString.h"
+
+// What a measurement depends on. Built once per measurement; the hash is
+// computed when the key is made.
+class WzGiTextExtentsKey
+{
+public:
+    // The style values that change a measurement, bytewise: every one of
+    // the 48 bytes is set.
+    struct Metrics
+    {
+        double textSize = 0.0;
+        double widthFactor = 0.0;
+        double obliqueAngle = 0.0;
+        double tracking = 0.0;
+        double charSpacing = 0.0;
+        std::int32_t rawFlag = 0;
+        std::uint16_t flags = 0;
+        std::uint16_t zero = 0;
+    };
+    static_assert(sizeof(Metrics) == 48, "the metrics are hashed and compared as 48 bytes");
+
+    WzGiTextExtentsKey() = default;
+    // The text is borrowed when the length is -1 or its whole length (a
+    // copy is made when the key is stored), else the first length
+    // characters are copied now.
+    WzGiTextExtentsKey(const char16_t* pText, std::int32_t length, std::int32_t styleFlags,
+                       const WzString& descriptorName1, const WzString& descriptorName2, std::int32_t descriptorValue,
+                       const WzString& fileName1, const WzString& fileName2, const Metrics& metrics);
+    WzGiTextExtentsKey(const WzGiTextExtentsKey& other);
+    WzGiTextExtentsKey& operator=(const WzGiTextExtentsKey& other);
+
+    std::uint64_t hash() const noexcept { return m_hash; }
+    const char16_t* text() const noexcept { return m_bOwnsText ? m_textCopy.c_str() : m_pText; }
+    bool ownsText() const noexcept { return m_bOwnsText; }
+    // Makes the key hold its own characters.
+    void takeText();
+    std::uint64_t computeHash() const;
+    // Strict order: hash, style flags, text, file names, descriptor names,
+    // descriptor value, metrics bytes.
+    int compare(const WzGiTextExtentsKey& other) const;
+    bool operator<(const WzGiTextExtentsKey& other) const { return compare(other) < 0; }
+    bool operator==(const WzGiTextExtentsKey& other) const { return compare(other) == 0; }
+
+private:
+    std::uint64_t m_hash = 0;
+    const char16_t* m_pText = u"";
+    bool m_bOwnsText = false;
+    std::int32_t m_styleFlags = 0;
+    WzString m_descriptorName1;
+    WzString m_descriptorName2;
+    std::int32_t m_descriptorValue = 0;
+    WzString m_fileName1;
+    WzString m_fileName2;
+    std::u16string m_textCopy;
+    Metrics m_metrics;
+};
+
+struct WzGiTextExtentsValue
+{
+    WzGePoint3d minPoint;
+    WzGePoint3d maxPoint;
+    WzGePoint3d endPosition;
+};
+
+// One bounded table, most recently used first.
+class WzGiTextExtentsLruCache
+{
+public:
+    explicit WzGiTextExtentsLruCache(std::size_t capacity) : m_capacity(capacity) {}
+    ~WzGiTextExtentsLruCache();
+    WzGiTextExtentsLruCache(const WzGiTextExtentsLruCache&) = delete;
+    WzGiTextExtentsLruCache& operator=(const WzGiTextExtentsLruCache&) = delete;
+
+    bool lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value);
+    // The key must own its text.
+    void insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value);
+    std::size_t size() const noexcept { return m_map.size(); }
+    std::size_t capacity() const noexcept { return m_capacity; }
+    void clear();
+
+private:
+    struct Entry
+    {
+        Entry* pPrevious = nullptr;
+        Entry* pNext = nullptr;
+        WzGiTextExtentsValue value;
+        WzGiTextExtentsKey key;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const WzGiTextExtentsKey& k) const noexcept { return std::size_t(k.hash()); }
+    };
+    void unlink(Entry* p) noexcept;
+    void pushFront(Entry* p) noexcept;
+
+    std::unordered_map<WzGiTextExtentsKey, Entry*, KeyHash> m_map{8};
+    Entry* m_pHead = nullptr;
+    Entry* m_pTail = nullptr;
+    std::size_t m_capacity;
+};
+
+class WzGiTextExtentsCache
+{
+public:
+    static constexpr std::size_t kTableCapacity = 2000;
+    static constexpr std::size_t kSharedCapacity = 1000;
+
+    // The cache, made when there is none.
+    static WzGiTextExtentsCache& instance();
+    static void create();
+    static void destroy() noexcept;
+
+    bool lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value);
+    void store(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value);
+    void addThreads(std::uint32_t count, const std::uint32_t* pThreadIds);
+    void removeThreads(std::uint32_t count, const std::uint32_t* pThreadIds);
+
+    // For tests and tools.
+    std::vector<std::uint32_t> threadIds() const;
+    std::size_t spareCount() const;
+    WzGiTextExtentsLruCache& mainTable() noexcept { return m_main; }
+    WzGiTextExtentsLruCache& sharedTable() noexcept { return m_shared; }
+    // The table a thread uses, or null.
+    WzGiTextExtentsLruCache* threadTable(std::uint32_t threadId) const;
+    void clear();
+
+    WzGiTextExtentsCache() = default;
+    ~WzGiTextExtentsCache();
+    WzGiTextExtentsCache(const WzGiTextExtentsCache&) = delete;
+    WzGiTextExtentsCache& operator=(const WzGiTextExtentsCache&) = delete;
+
+private:
+    WzGiTextExtentsLruCache* ownTable();
+
+    std::vector<std::pair<std::uint32_t, WzGiTextExtentsLruCache*>> m_threads;  // descending ids
+    std::vector<WzGiTextExtentsLruCache*> m_spares;
+    mutable std::mutex m_tablesLock;
+    WzGiTextExtentsLruCache m_main{kTableCapacity};
+    WzGiTextExtentsLruCache m_shared{kSharedCapacity};
+    std::mutex m_sharedLock;
+};

@@ -1,0 +1,148 @@
+// The text extents cache: keys (hash, order, owned text), the bounded tables
+// and the tables of announced threads.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "graphics/gi/WzGiTextExtentsCache.h"
+
+namespace extents_cache_test
+{
+WzGiTextExtentsKey::Metrics metrics(double size = 2.5)
+{
+    WzGiTextExtentsKey::Metrics m;
+    m.textSize = size;
+    m.widthFactor = 1.0;
+    m.flags = 0x20;
+    return m;
+}
+
+WzGiTextExtentsKey key(const char16_t* text, const WzString& file1 = WzString(u"txt.shx"), double size = 2.5)
+{
+    return WzGiTextExtentsKey(text, -1, 7, WzString(u"Arial"), WzString(u"arial.ttf"), 0, file1, WzString(u"Standard"),
+                              metrics(size));
+}
+
+WzGiTextExtentsValue value(double x)
+{
+    WzGiTextExtentsValue v;
+    v.minPoint = WzGePoint3d(0, -x, 0);
+    v.maxPoint = WzGePoint3d(x, x, 0);
+    v.endPosition = WzGePoint3d(x + 1, 0, 0);
+    return v;
+}
+
+TEST(TextExtentsKey, HashIsFnv1aOverMetricsTextNamesAndFlags)
+{
+    const WzGiTextExtentsKey k = key(u"AB");
+    // An independent computation of the specified byte order.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto feed = [&](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    };
+    const WzGiTextExtentsKey::Metrics m = metrics();
+    feed(&m, 48);
+    feed(u"AB", 4);
+    feed(u"Arial", 10);
+    feed(u"arial.ttf", 18);
+    const std::int32_t flags = 7;
+    feed(&flags, 4);
+    EXPECT_EQ(k.hash(), h);
+    EXPECT_EQ(k.computeHash(), h);
+}
+
+TEST(TextExtentsKey, SameHashOtherFileNameIsAnotherKey)
+{
+    const WzGiTextExtentsKey a = key(u"AB", WzString(u"one.shx"));
+    const WzGiTextExtentsKey b = key(u"AB", WzString(u"two.shx"));
+    EXPECT_EQ(a.hash(), b.hash());
+    EXPECT_FALSE(a == b);
+    EXPECT_NE(a < b, b < a);
+    WzGiTextExtentsLruCache table(10);
+    table.insert(a, value(1));
+    WzGiTextExtentsValue v;
+    EXPECT_FALSE(table.lookup(b, v));
+    table.insert(b, value(2));
+    ASSERT_TRUE(table.lookup(a, v));
+    EXPECT_EQ(v.maxPoint.x, 1.0);
+    ASSERT_TRUE(table.lookup(b, v));
+    EXPECT_EQ(v.maxPoint.x, 2.0);
+}
+
+TEST(TextExtentsKey, TextPassedWithLengthMinusOneIsCopiedWhenStored)
+{
+    auto buffer = std::make_unique<char16_t[]>(4);
+    std::memcpy(buffer.get(), u"XYZ", 8);
+    WzGiTextExtentsKey k(buffer.get(), -1, 0, WzString(), WzString(), 0, WzString(), WzString(), metrics());
+    EXPECT_FALSE(k.ownsText());
+    EXPECT_EQ(k.text(), buffer.get());
+    WzGiTextExtentsLruCache table(10);
+    table.insert(k, value(3));
+    buffer.reset();
+    WzGiTextExtentsValue v;
+    const WzGiTextExtentsKey probe(u"XYZ", -1, 0, WzString(), WzString(), 0, WzString(), WzString(), metrics());
+    ASSERT_TRUE(table.lookup(probe, v));
+    EXPECT_EQ(v.maxPoint.x, 3.0);
+    // A shorter length copies the first characters at once.
+    const WzGiTextExtentsKey part(u"XYZW", 3, 0, WzString(), WzString(), 0, WzString(), WzString(), metrics());
+    EXPECT_TRUE(part.ownsText());
+    EXPECT_TRUE(part == probe);
+}
+
+TEST(TextExtentsLruCache, The2001stTextEvictsTheLeastRecentlyUsed)
+{
+    WzGiTextExtentsLruCache table(WzGiTextExtentsCache::kTableCapacity);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 2001; ++i)
+    {
+        std::string s = "t" + std::to_string(i);
+        texts.emplace_back(s.begin(), s.end());
+    }
+    for (int i = 0; i < 2000; ++i) table.insert(key(texts[i].c_str()), value(i));
+    WzGiTextExtentsValue v;
+    // Text 0 looked up just before: it stays, text 1 goes.
+    ASSERT_TRUE(table.lookup(key(texts[0].c_str()), v));
+    table.insert(key(texts[2000].c_str()), value(2000));
+    EXPECT_EQ(table.size(), 2000u);
+    EXPECT_TRUE(table.lookup(key(texts[0].c_str()), v));
+    EXPECT_FALSE(table.lookup(key(texts[1].c_str()), v));
+    EXPECT_TRUE(table.lookup(key(texts[2].c_str()), v));
+    EXPECT_TRUE(table.lookup(key(texts[2000].c_str()), v));
+    EXPECT_EQ(v.maxPoint.x, 2000.0);
+}
+
+TEST(TextExtentsCache, AnnouncedThreadsKeepDescendingOrderAndReuseTables)
+{
+    WzGiTextExtentsCache cache;
+    cache.store(key(u"main"), value(5));
+    const std::uint32_t first[] = {7, 3, 9};
+    cache.addThreads(3, first);
+    EXPECT_EQ(cache.threadIds(), (std::vector<std::uint32_t>{9, 7, 3}));
+    // The first announced thread inherits the main table with its entries.
+    WzGiTextExtentsLruCache* pSeven = cache.threadTable(7);
+    EXPECT_EQ(pSeven, &cache.mainTable());
+    const std::uint32_t again[] = {3};
+    cache.addThreads(1, again);
+    EXPECT_EQ(cache.threadIds().size(), 3u);
+    // Removing a thread and announcing another reuses its table and entries.
+    WzGiTextExtentsLruCache* pNine = cache.threadTable(9);
+    pNine->insert(key(u"nine"), value(9));
+    const std::uint32_t gone[] = {9};
+    cache.removeThreads(1, gone);
+    EXPECT_EQ(cache.spareCount(), 1u);
+    const std::uint32_t next[] = {11};
+    cache.addThreads(1, next);
+    EXPECT_EQ(cache.threadTable(11), pNine);
+    EXPECT_EQ(cache.spareCount(), 0u);
+    WzGiTextExtentsValue v;
+    EXPECT_TRUE(cache.threadTable(11)->lookup(key(u"nine"), v));
+    EXPECT_EQ(cache.threadIds(), (std::vector<std::uint32_t>{11, 7, 3}));
+    // With one thread working, the main table serves.
+    EXPECT_TRUE(cache.lookup(key(u"main"), v));
+    EXPECT_EQ(v.maxPoint.x, 5.0);
+}
+}  // namespace extents_cache_test
