@@ -1,5 +1,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeWidth.h"
 
+#include <cmath>
+
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"

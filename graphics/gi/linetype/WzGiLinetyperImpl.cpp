@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/curves/WzGeLineSeg3d.h"
+
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
