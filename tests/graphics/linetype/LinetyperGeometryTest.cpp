@@ -523,10 +523,18 @@ TEST_F(LinetyperTextTest, UprightTextOnARightToLeftSegmentIsFlipped)
     layText(WzLinetypeDash::kUpright, 0.0, WzGePoint3d(10, 0, 0), WzGePoint3d(0, 0, 0));
     const std::vector<ConveyorCall> texts = sink.of("text");
     ASSERT_FALSE(texts.empty());
-    // Reads left to right.
-    EXPECT_GT(texts[0].vector1.x, 0.0);
-    EXPECT_LT(texts[0].vector2.y * 1.0, 1e-12 + 1.0);
-    EXPECT_NEAR(texts[0].vector2.y, 1.0, 1e-12);
+    // Reads left to right, moved to the far end of its width and to the
+    // mirrored offset: the first dash ends at x = 8.5, the text there would
+    // start at 8.4 and run left; it now ends there.
+    EXPECT_NEAR(vdist(texts[0].vector1, WzGeVector3d(1, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(vdist(texts[0].vector2, WzGeVector3d(0, 1, 0)), 0.0, 1e-12);
+    const double w = (texts[0].flags & WzGiTextStyle::kShxFont) ? 2.0 : 0.0;
+    EXPECT_NEAR(texts[0].points[0].distanceTo(WzGePoint3d(8.4 - w, 0.2, 0)), 0.0, 1e-9);
+    // Left to right it is not turned.
+    sink.clear();
+    layText(WzLinetypeDash::kUpright, 0.0, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 0, 0));
+    ASSERT_FALSE(sink.of("text").empty());
+    EXPECT_NEAR(sink.of("text")[0].points[0].distanceTo(WzGePoint3d(1.6, 0.2, 0)), 0.0, 1e-9);
 }
 
 TEST_F(LinetyperTextTest, StyleThatDoesNotOpenSkipsTheText)
