@@ -28,9 +28,11 @@ public:
         double obliqueAngle = 0.0;
         double tracking = 0.0;
         double charSpacing = 0.0;
-        std::int32_t rawFlag = 0;
-        std::uint16_t flags = 0;
+        std::uint32_t requestFlags = 0;  // the raw-text request
+        std::uint16_t styleFlags = 0;
         std::uint16_t zero = 0;
+
+        bool operator==(const Metrics&) const = default;
     };
     static_assert(sizeof(Metrics) == 48, "the metrics are hashed and compared as 48 bytes");
 

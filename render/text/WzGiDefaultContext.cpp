@@ -130,16 +130,8 @@ struct TextPlacement
 WzGiTextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
                                   std::uint32_t flags)
 {
-    TextExtentsStyleData values;
-    fillTextExtentsStyleData(values, style, flags);
     WzGiTextExtentsKey::Metrics metrics;
-    metrics.textSize = values.textSize;
-    metrics.widthFactor = values.widthFactor;
-    metrics.obliqueAngle = values.obliqueAngle;
-    metrics.tracking = values.tracking;
-    metrics.charSpacing = values.charSpacing;
-    metrics.rawFlag = std::int32_t(values.requestFlags);
-    metrics.flags = values.styleFlags;
+    fillTextExtentsStyleData(metrics, style, flags);
     return WzGiTextExtentsKey(pText, length, std::int32_t(style.fontDescriptor()), style.typeface(),
                               style.fileName(), style.codePage(), style.bigFontFileName(), style.styleName(),
                               metrics);

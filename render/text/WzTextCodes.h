@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "graphics/gi/WzGiTextExtentsCache.h"
 #include "runtime/WzString.h"
 
 class WzDbHostAppServices;
@@ -30,18 +31,7 @@ bool isCjkCharacter(char16_t ch);
 WzString lookupFontMap(const WzString& fontName, WzDbHostAppServices* pServices, bool extended);
 
 // The style part of a text extents cache key.
-struct TextExtentsStyleData
-{
-    double textSize = 0.0;
-    double widthFactor = 0.0;
-    double obliqueAngle = 0.0;
-    double tracking = 0.0;
-    double charSpacing = 0.0;
-    std::uint32_t requestFlags = 0;
-    std::uint16_t styleFlags = 0;
-
-    bool operator==(const TextExtentsStyleData&) const = default;
-};
+using TextExtentsStyleData = WzGiTextExtentsKey::Metrics;
 
 TextExtentsStyleData& fillTextExtentsStyleData(TextExtentsStyleData& record, const WzGiTextStyle& style,
                                                std::uint32_t requestFlags);

@@ -16,7 +16,7 @@ WzGiTextExtentsKey::Metrics metrics(double size = 2.5)
     WzGiTextExtentsKey::Metrics m;
     m.textSize = size;
     m.widthFactor = 1.0;
-    m.flags = 0x20;
+    m.styleFlags = 0x20;
     return m;
 }
 

@@ -201,6 +201,15 @@ private:
     // pBase: the curve a length-scaled or caching view walks over.
     bool applyCurve(const WzGeCurve3d& curve, int closedMode, const WzGeCurve3d* pBase = nullptr);
     void setNormalFrom(const WzGeVector3d* pNormal);
+    // Circles, arcs and ellipses laid as true curves (options 1 and 2);
+    // pCircleAt: where the circle deviation is asked for the applier.
+    void layTrueCurve(const WzGeCurve3d& curve, const WzGeVector3d& normal, const WzGeVector3d* pExtrusion,
+                      const WzGePoint3d* pCircleAt, const WzGeCurve3d* pBase = nullptr);
+    // Sends a fill in the secondary colour with lineweight 0.
+    template <class F>
+    void inSecondaryColor(F send);
+    // Dots at both ends of a segment the pattern does not fit.
+    void dotsAtEnds(const WzGeLineSeg3d& segment);
     void computeNormal(std::uint32_t count, const WzGePoint3d* pPoints);
     void forwardLineString(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
                            const WzGeVector3d* pExtrusion, std::int64_t marker);

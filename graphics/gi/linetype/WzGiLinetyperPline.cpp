@@ -63,6 +63,16 @@ WzGePoint3d WzGiLinetyperImpl::plinePoint(const WzGiPolyline& polyline, std::uin
     return p;
 }
 
+void WzGiLinetyperImpl::dotsAtEnds(const WzGeLineSeg3d& segment)
+{
+    WzGeInterval interval(1e-12);
+    segment.getInterval(interval);
+    m_pCurve = &segment;
+    addDot(interval.lowerBound());
+    addDot(interval.upperBound());
+    m_pCurve = nullptr;
+}
+
 void WzGiLinetyperImpl::plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
                                   std::uint32_t endIndex)
 {
@@ -181,15 +191,7 @@ void WzGiLinetyperImpl::plinePerSegment(const WzGiPolyline& polyline, const WzGe
                                                                      polyline.normal(), noTransform ? nullptr : pXfm);
             EvaluatorScope evaluator(m_pWidthEvaluator, std::move(pEvaluator));
             if (!noTransform) segment.transformBy(*pXfm);
-            if (!applyCurve(segment, closedMode))
-            {
-                WzGeInterval interval(1e-12);
-                segment.getInterval(interval);
-                m_pCurve = &segment;
-                addDot(interval.lowerBound());
-                addDot(interval.upperBound());
-                m_pCurve = nullptr;
-            }
+            if (!applyCurve(segment, closedMode)) dotsAtEnds(segment);
         }
         else if (type == WzGiPolyline::kArc)
         {
@@ -229,15 +231,7 @@ void WzGiLinetyperImpl::plinePerSegment(const WzGiPolyline& polyline, const WzGe
             const WzGePoint3d p = plinePoint(polyline, end - 1, noTransform ? nullptr : pXfm);
             WzGeLineSeg3d segment(p, p);
             EvaluatorScope evaluator(m_pWidthEvaluator, nullptr);
-            if (!applyCurve(segment, closedMode))
-            {
-                WzGeInterval interval(1e-12);
-                segment.getInterval(interval);
-                m_pCurve = &segment;
-                addDot(interval.lowerBound());
-                addDot(interval.upperBound());
-                m_pCurve = nullptr;
-            }
+            if (!applyCurve(segment, closedMode)) dotsAtEnds(segment);
         }
     }
 }

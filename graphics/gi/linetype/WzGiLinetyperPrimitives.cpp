@@ -47,6 +47,38 @@ void neverFill(WzGiTraitsSaver& scope, WzGiSubEntityTraits* pTraits, const WzGeV
 }
 }  // namespace
 
+template <class F>
+void WzGiLinetyperImpl::inSecondaryColor(F send)
+{
+    if (!m_pTraits)
+    {
+        send();
+        return;
+    }
+    // The fill goes out in the secondary colour without lineweight.
+    const WzCmEntityColor color = m_pTraits->trueColor();
+    const std::int32_t weight = m_pTraits->lineWeight();
+    struct Restore
+    {
+        WzGiLinetyperImpl& self;
+        WzCmEntityColor color;
+        std::int32_t weight;
+        ~Restore()
+        {
+            self.m_pTraits->setTrueColor(color);
+            self.m_pTraits->setLineWeight(weight);
+        }
+    };
+    {
+        Restore restore{*this, color, weight};
+        m_pTraits->setTrueColor(m_pTraits->secondaryTrueColor());
+        m_pTraits->setLineWeight(0);
+        if (m_pContext) m_pContext->onTraitsModified();
+        send();
+    }
+    if (m_pContext) m_pContext->onTraitsModified();
+}
+
 int WzGiLinetyperImpl::closedModeA() const noexcept
 {
     return (m_state & kWzGiLinetypeScaleToFit) ? int(WzGiLinetypeApplier::kClosed) : m_closedMode;
@@ -213,27 +245,8 @@ void WzGiLinetyperImpl::polygonProc(std::uint32_t numPoints, const WzGePoint3d* 
         destinationGeometry().polygonProc(numPoints, pPoints, pNormal, pExtrusion);
         return;
     }
-    if (fill && secondary && m_pTraits)
-    {
-        const WzCmEntityColor color = m_pTraits->trueColor();
-        const std::int32_t weight = m_pTraits->lineWeight();
-        m_pTraits->setTrueColor(m_pTraits->secondaryTrueColor());
-        m_pTraits->setLineWeight(0);
-        if (m_pContext) m_pContext->onTraitsModified();
-        try
-        {
-            destinationGeometry().polygonProc(numPoints, pPoints, pNormal, pExtrusion);
-        }
-        catch (...)
-        {
-            m_pTraits->setTrueColor(color);
-            m_pTraits->setLineWeight(weight);
-            throw;
-        }
-        m_pTraits->setTrueColor(color);
-        m_pTraits->setLineWeight(weight);
-        if (m_pContext) m_pContext->onTraitsModified();
-    }
+    if (fill && secondary)
+        inSecondaryColor([&] { destinationGeometry().polygonProc(numPoints, pPoints, pNormal, pExtrusion); });
     WzArray<WzGePoint3d> points;
     for (std::uint32_t i = 0; i < numPoints; ++i) points.append(pPoints[i]);
     if (numPoints >= 3 && !pPoints[numPoints - 1].isEqualTo(pPoints[0])) points.append(pPoints[0]);
@@ -251,30 +264,44 @@ void WzGiLinetyperImpl::polygonProc(std::uint32_t numPoints, const WzGePoint3d* 
     scope.restore();
 }
 
+void WzGiLinetyperImpl::layTrueCurve(const WzGeCurve3d& curve, const WzGeVector3d& normal,
+                                      const WzGeVector3d* pExtrusion, const WzGePoint3d* pCircleAt,
+                                      const WzGeCurve3d* pBase)
+{
+    WzGiTraitsSaver scope(m_pContext, m_pTraits);
+    neverFill(scope, m_pTraits, pExtrusion);
+    m_normal = normal;
+    m_bNoNormal = false;
+    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
+    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
+    if (pCircleAt) m_pApplier->setDeviation(deviation(kWzGiMaxDevForCircle, *pCircleAt));
+    applyCurve(curve, closedModeB(), pBase);
+    scope.restore();
+}
+
+namespace
+{
+// The arc through three points; false when they admit none.
+bool linetypeArcThrough(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, WzGeCircArc3d& arc)
+{
+    WzGeArcStatus status = kStatusOk;
+    arc.set(a, b, c, status);
+    return status == kStatusOk && arc.radius() > 0.0 && std::isfinite(arc.radius());
+}
+}  // namespace
+
 void WzGiLinetyperImpl::circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
                                    const WzGeVector3d* pExtrusion)
 {
     if (passesThrough())
-    {
         destinationGeometry().circleProc(center, radius, normal, pExtrusion);
-        return;
-    }
-    if (!m_option1)
+    else if (!m_option1)
     {
         LinetyperValueScope<std::int32_t> closed(m_closedMode, WzGiLinetypeApplier::kClosed);
         WzGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion);
-        return;
     }
-    WzGiTraitsSaver scope(m_pContext, m_pTraits);
-    neverFill(scope, m_pTraits, pExtrusion);
-    setNormalFrom(&normal);
-    m_bNoNormal = false;
-    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
-    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
-    const WzGeCircArc3d circle(center, normal, radius);
-    m_pApplier->setDeviation(deviation(kWzGiMaxDevForCircle, center));
-    applyCurve(circle, closedModeB());
-    scope.restore();
+    else
+        layTrueCurve(WzGeCircArc3d(center, normal, radius), normal, pExtrusion, &center);
 }
 
 void WzGiLinetyperImpl::circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
@@ -291,28 +318,14 @@ void WzGiLinetyperImpl::circle3ptProc(const WzGePoint3d& first, const WzGePoint3
         WzGiGeometrySimplifier::circle3ptProc(first, second, third, pExtrusion);
         return;
     }
-    WzGiTraitsSaver scope(m_pContext, m_pTraits);
-    neverFill(scope, m_pTraits, pExtrusion);
     WzGeCircArc3d arc;
-    WzGeArcStatus status = kStatusOk;
-    arc.set(first, second, third, status);
-    const bool ok = status == kStatusOk;
-    if (!ok || !(arc.radius() > 0.0) || !std::isfinite(arc.radius()))
+    if (!linetypeArcThrough(first, second, third, arc))
     {
         const WzGePoint3d points[4] = {first, second, third, first};
         polylineProc(4, points, nullptr, pExtrusion, -1);
-        scope.restore();
         return;
     }
-    const WzGeCircArc3d circle(arc.center(), arc.normal(), arc.radius());
-    setNormalFrom(nullptr);
-    m_normal = arc.normal();
-    m_bNoNormal = false;
-    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
-    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
-    m_pApplier->setDeviation(deviation(kWzGiMaxDevForCircle, first));
-    applyCurve(circle, closedModeB());
-    scope.restore();
+    layTrueCurve(WzGeCircArc3d(arc.center(), arc.normal(), arc.radius()), arc.normal(), pExtrusion, &first);
 }
 
 void WzGiLinetyperImpl::circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
@@ -320,26 +333,17 @@ void WzGiLinetyperImpl::circArcProc(const WzGePoint3d& center, double radius, co
                                     const WzGeVector3d* pExtrusion)
 {
     if (passesThrough())
-    {
         destinationGeometry().circArcProc(center, radius, normal, startVector, sweepAngle, arcType, pExtrusion);
-        return;
-    }
-    WzGiTraitsSaver scope(m_pContext, m_pTraits);
-    if (!m_option1)
+    else if (!m_option1)
     {
+        WzGiTraitsSaver scope(m_pContext, m_pTraits);
         WzGiGeometrySimplifier::circArcProc(center, radius, normal, startVector, sweepAngle, arcType, pExtrusion);
         scope.restore();
-        return;
     }
-    neverFill(scope, m_pTraits, pExtrusion);
-    const WzGeCircArc3d arc(center, normal, startVector.normal(), radius, 0.0, sweepAngle);
-    m_normal = normal;
-    m_bNoNormal = false;
-    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
-    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
-    m_pApplier->setDeviation(deviation(kWzGiMaxDevForCircle, center));
-    applyCurve(arc, closedModeB());
-    scope.restore();
+    else
+        // The arc type takes no part: no chord or sector lines.
+        layTrueCurve(WzGeCircArc3d(center, normal, startVector.normal(), radius, 0.0, sweepAngle), normal,
+                     pExtrusion, &center);
 }
 
 void WzGiLinetyperImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
@@ -355,49 +359,23 @@ void WzGiLinetyperImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint
         WzGiGeometrySimplifier::circArc3ptProc(start, point, end, arcType, pExtrusion);
         return;
     }
-    WzGiTraitsSaver scope(m_pContext, m_pTraits);
-    neverFill(scope, m_pTraits, pExtrusion);
     WzGeCircArc3d arc;
-    WzGeArcStatus status = kStatusOk;
-    arc.set(start, point, end, status);
-    const bool ok = status == kStatusOk;
-    if (!ok || !(arc.radius() > 0.0) || !std::isfinite(arc.radius()))
-    {
+    if (!linetypeArcThrough(start, point, end, arc))
         polylineProc(1, &start, nullptr, pExtrusion, -1);
-        scope.restore();
-        return;
-    }
-    m_normal = arc.normal();
-    m_bNoNormal = false;
-    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
-    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
-    m_pApplier->setDeviation(deviation(kWzGiMaxDevForCircle, point));
-    applyCurve(arc, closedModeB());
-    scope.restore();
+    else
+        layTrueCurve(arc, arc.normal(), pExtrusion, &point);
 }
 
 void WzGiLinetyperImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides,
                                      std::uint32_t arcType, const WzGeVector3d* pExtrusion)
 {
     if (passesThrough())
-    {
         destinationGeometry().ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion);
-        return;
-    }
-    if (!m_option2)
-    {
+    else if (!m_option2)
         WzGiGeometrySimplifier::ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion);
-        return;
-    }
-    WzGiTraitsSaver scope(m_pContext, m_pTraits);
-    neverFill(scope, m_pTraits, pExtrusion);
-    const WzGeCachingCurve3d curve(&arc, deviation(kWzGiMaxDevForCurve, arc.center()));
-    m_normal = arc.normal();
-    m_bNoNormal = false;
-    LinetyperValueScope<const WzGeVector3d*> extrusion(m_pExtrusion, pExtrusion);
-    LinetyperValueScope<bool> noWidth(m_bNoWidth, true);
-    applyCurve(curve, closedModeB(), &arc);
-    scope.restore();
+    else
+        layTrueCurve(WzGeCachingCurve3d(&arc, deviation(kWzGiMaxDevForCurve, arc.center())), arc.normal(),
+                     pExtrusion, nullptr, &arc);
 }
 
 void WzGiLinetyperImpl::nurbsProc(const WzGeNurbCurve3d& nurbs)
@@ -478,27 +456,10 @@ void WzGiLinetyperImpl::shellProc(std::uint32_t numVertices, const WzGePoint3d* 
         return;
     }
     if (secondaryFill)
-    {
-        const WzCmEntityColor color = m_pTraits->trueColor();
-        const std::int32_t weight = m_pTraits->lineWeight();
-        m_pTraits->setTrueColor(m_pTraits->secondaryTrueColor());
-        m_pTraits->setLineWeight(0);
-        if (m_pContext) m_pContext->onTraitsModified();
-        try
-        {
+        inSecondaryColor([&] {
             destinationGeometry().shellProc(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData,
                                             pVertexData);
-        }
-        catch (...)
-        {
-            m_pTraits->setTrueColor(color);
-            m_pTraits->setLineWeight(weight);
-            throw;
-        }
-        m_pTraits->setTrueColor(color);
-        m_pTraits->setLineWeight(weight);
-        if (m_pContext) m_pContext->onTraitsModified();
-    }
+        });
     setVertexData(numVertices, pVertices, pVertexData);
     shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
 }

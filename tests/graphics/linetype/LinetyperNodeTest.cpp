@@ -280,7 +280,10 @@ TEST_F(LinetypeRedirTest, SourcesFollowTheLinetype)
     {
         const std::uint32_t state = redir().setLinetype(idOf(p), 1, 0);
         WzGiConveyorGeometry* pExpected = redir().optionalGeometry();
-        if (state & 0x238000) EXPECT_EQ(pExpected, nullptr);
+        if (state & 0x238000)
+        {
+            EXPECT_EQ(pExpected, nullptr);
+        }
         if (!pExpected) pExpected = &redirSink;
         EXPECT_EQ(&redirSource.destination(), pExpected);
         EXPECT_EQ(&redirSource2.destination(), pExpected);
