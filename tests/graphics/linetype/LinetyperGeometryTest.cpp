@@ -582,3 +582,35 @@ TEST(LinetypeWidthEvaluators, ClosedForms)
 }
 }  // namespace
 }  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+TEST_F(LinetyperGeometryTest, HostileCoordinatesLayAtMostTheWholeCurve)
+{
+    use({1, -1});
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d a, b, c;
+    } cases[] = {
+        {"NaN end", {0, 0, 0}, {nan, 1, 0}, {2, 2, 0}},
+        {"infinite end", {0, 0, 0}, {HUGE_VAL, 1, 0}, {2, 2, 0}},
+        {"huge but finite", {0, 0, 0}, {1e300, 0, 0}, {1e300, 1e300, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        const WzGePoint3d two[2] = {c.a, c.b};
+        in().polylineProc(2, two, nullptr, nullptr, -1);
+        const WzGePoint3d three[3] = {c.a, c.b, c.c};
+        in().polylineProc(3, three, nullptr, nullptr, -1);
+        // Over 10 000 repetitions or no length: each string whole or as dots.
+        EXPECT_LE(sink.calls.size(), 6u);
+    }
+}
+}  // namespace
+}  // namespace linetype_test
