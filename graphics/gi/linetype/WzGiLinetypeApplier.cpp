@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCurve3d.h"
@@ -211,7 +212,7 @@ bool WzGiLinetypeApplierImpl::prepare()
 
 void WzGiLinetypeApplierImpl::reportShapeOrText(double param, std::uint32_t i)
 {
-    WzGiLinetypeDash dash = m_linetype.m_dashes[i];
+    WzGiLinetypeDash dash = std::as_const(m_linetype.m_dashes)[i];
     dash.m_shapeScale *= m_effectiveScale;
     dash.m_offsetX *= m_effectiveScale;
     dash.m_offsetY *= m_effectiveScale;
@@ -220,10 +221,12 @@ void WzGiLinetypeApplierImpl::reportShapeOrText(double param, std::uint32_t i)
 
 void WzGiLinetypeApplierImpl::walk()
 {
-    const std::uint32_t count = m_linetype.m_dashes.length();
+    // Read only: the dash array stays shared with the linetyper's copy.
+    const WzGiLinetypeDashes& dashes = m_linetype.m_dashes;
+    const std::uint32_t count = dashes.length();
     const double end = m_interval.upperBound();
     double cur = m_interval.lowerBound();
-    const bool firstGap = m_linetype.m_dashes[0].m_length < 0.0;
+    const bool firstGap = dashes[0].m_length < 0.0;
     const double budget = kMaxRepetitions * double(count);
     double laid = 0.0;
     int countdown = 10;
@@ -291,7 +294,7 @@ void WzGiLinetypeApplierImpl::walk()
                         if (dot) m_pTaker->addDot(cur);
                     }
                 }
-                if (isShapeOrText(m_linetype.m_dashes[i]) && next <= end) reportShapeOrText(next, i);
+                if (isShapeOrText(dashes[i]) && next <= end) reportShapeOrText(next, i);
                 cur = next;
                 if (next >= end)
                 {

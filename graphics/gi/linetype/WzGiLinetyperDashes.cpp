@@ -2,7 +2,9 @@
 // current curve becomes dots, line strings, arcs, circles, wide outlines,
 // shapes and text for the destination.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc3d.h"
@@ -33,6 +35,111 @@ WzGeVector3d turnedAbout(WzGeVector3d v, double angle, const WzGeVector3d& axis)
 }
 }  // namespace
 
+void WzGiLinetyperImpl::preparePieces(const WzGeCurve3d& curve)
+{
+    m_pPiecesOf = nullptr;
+    m_pieceStarts.setLogicalLength(0);
+    m_pieceLengths.setLogicalLength(0);
+    m_pieceLowers.setLogicalLength(0);
+    m_pieces = WzArray<WzSharedPtr<WzGeCurve3d>>();
+    const WzGeEntityKind kind = curve.type();
+    if (kind == kCompositeCrv3d)
+    {
+        static_cast<const WzGeCompositeCurve3d&>(curve).getCurveList(m_pieces);
+        double start = 0.0;
+        for (std::uint32_t i = 0; i < m_pieces.length(); ++i)
+        {
+            WzGeInterval interval;
+            m_pieces[i]->getInterval(interval);
+            const double length = m_pieces[i]->lengthBetween(interval.lowerBound(), interval.upperBound());
+            m_pieceStarts.append(start);
+            m_pieceLengths.append(length);
+            m_pieceLowers.append(interval.lowerBound());
+            start += length;
+        }
+        m_pPiecesOf = &curve;
+    }
+    else if (kind == kPolyline3d)
+    {
+        const auto& polyline = static_cast<const WzGePolyline3d&>(curve);
+        const int n = polyline.numFitPoints();
+        double param = 0.0;
+        WzGePoint3d previous;
+        for (int i = 0; i < n; ++i)
+        {
+            const WzGePoint3d p = polyline.vertexAt(i);
+            if (i > 0) param += p.distanceTo(previous);
+            m_pieceStarts.append(param);
+            previous = p;
+        }
+        m_pPiecesOf = &curve;
+    }
+}
+
+int WzGiLinetyperImpl::compositeLocal(const WzGeCompositeCurve3d& composite, double t, double& local)
+{
+    if (&composite != m_pPiecesOf || m_pieces.isEmpty())
+    {
+        int index = -1;
+        local = composite.globalToLocalParam(t, index);
+        return index;
+    }
+    const double* pStarts = m_pieceStarts.asArrayPtr();
+    const std::uint32_t n = m_pieceStarts.length();
+    std::uint32_t i = std::uint32_t(std::upper_bound(pStarts, pStarts + n, t) - pStarts);
+    i = i == 0 ? 0 : i - 1;
+    // A component without length takes no parameter of its own.
+    const WzArray<double>& lengths = m_pieceLengths;
+    while (lengths[i] == 0.0 && i + 1 < n) ++i;
+    local = lengths[i] == 0.0 ? std::as_const(m_pieceLowers)[i]
+                              : std::as_const(m_pieces)[i]->paramAtLength(std::as_const(m_pieceLowers)[i],
+                                                                          t - pStarts[i], true, 1e-10);
+    return int(i);
+}
+
+WzGePoint3d WzGiLinetyperImpl::curvePoint(const WzGeCurve3d& curve, double t, WzArray<WzGeVector3d>* pDerivatives)
+{
+    if (&curve == m_pPiecesOf && curve.type() == kCompositeCrv3d)
+    {
+        double local = 0.0;
+        const int i = compositeLocal(static_cast<const WzGeCompositeCurve3d&>(curve), t, local);
+        if (i >= 0)
+        {
+            const WzGeCurve3d& piece = *std::as_const(m_pieces)[std::uint32_t(i)];
+            return pDerivatives ? piece.evalPoint(local, 1, *pDerivatives) : piece.evalPoint(local);
+        }
+    }
+    return pDerivatives ? curve.evalPoint(t, 1, *pDerivatives) : curve.evalPoint(t);
+}
+
+void WzGiLinetyperImpl::polylineSamples(const WzGePolyline3d& polyline, double t0, double t1)
+{
+    m_workPoints.setLogicalLength(0);
+    m_workParams.setLogicalLength(0);
+    if (&polyline != m_pPiecesOf)
+    {
+        polyline.getSamplePoints(t0, t1, 0.0, m_workPoints, &m_workParams);
+        return;
+    }
+    // The ends and the vertices strictly between them (a repeated vertex
+    // twice, at one parameter).
+    const double* pStarts = m_pieceStarts.asArrayPtr();
+    const std::uint32_t n = m_pieceStarts.length();
+    m_workPoints.append(polyline.evalPoint(t0));
+    m_workParams.append(t0);
+    for (std::uint32_t j = std::uint32_t(std::upper_bound(pStarts, pStarts + n, t0) - pStarts);
+         j < n && pStarts[j] < t1; ++j)
+    {
+        m_workPoints.append(polyline.vertexAt(int(j)));
+        m_workParams.append(pStarts[j]);
+    }
+    if (t1 > t0)
+    {
+        m_workPoints.append(polyline.evalPoint(t1));
+        m_workParams.append(t1);
+    }
+}
+
 void WzGiLinetyperImpl::setMarker(std::int64_t marker)
 {
     if (!m_pTraits) return;
@@ -62,11 +169,12 @@ void WzGiLinetyperImpl::addDot(double t)
         const auto* pComposite = static_cast<const WzGeCompositeCurve3d*>(m_pCurve);
         if (m_pContext && (m_pContext->contextFlags() & 0x40u))
         {
-            int index = -1;
-            const double local = pComposite->globalToLocalParam(t, index);
+            double local = 0.0;
+            const int index = compositeLocal(*pComposite, t, local);
             if (index < 0) return;
-            WzArray<WzSharedPtr<WzGeCurve3d>> components;
-            pComposite->getCurveList(components);
+            WzArray<WzSharedPtr<WzGeCurve3d>> list;
+            if (pComposite != m_pPiecesOf) pComposite->getCurveList(list);
+            const WzArray<WzSharedPtr<WzGeCurve3d>>& components = pComposite == m_pPiecesOf ? m_pieces : list;
             setMarker(index + 1);
             if (m_pWidthEvaluator) m_pWidthEvaluator->setComponentIndex(index);
             const WzGeCurve3d* pSaved = m_pCurve;
@@ -84,7 +192,7 @@ void WzGiLinetyperImpl::addDot(double t)
             return;
         }
     }
-    const WzGePoint3d p = (m_pCurveBase ? m_pCurveBase : m_pCurve)->evalPoint(t);
+    const WzGePoint3d p = curvePoint(*(m_pCurveBase ? m_pCurveBase : m_pCurve), t);
     WzGiTraitsSaver scope(m_pContext, m_pTraits);
     if (!m_bNoWidth && m_pWidthEvaluator)
     {
@@ -209,9 +317,7 @@ void WzGiLinetyperImpl::segmentOn(const WzGeCurve3d& curve, double t0, double t1
     if (kind == kPolyline3d)
     {
         const auto* pPolyline = static_cast<const WzGePolyline3d*>(&curve);
-        m_workPoints.setLogicalLength(0);
-        m_workParams.setLogicalLength(0);
-        pPolyline->getSamplePoints(t0, t1, 0.0, m_workPoints, &m_workParams);
+        polylineSamples(*pPolyline, t0, t1);
         if (wideWithEvaluator)
         {
             WzGeInterval interval;
@@ -260,12 +366,14 @@ void WzGiLinetyperImpl::segmentOn(const WzGeCurve3d& curve, double t0, double t1
     if (kind == kCompositeCrv3d)
     {
         const auto* pComposite = static_cast<const WzGeCompositeCurve3d*>(&curve);
-        int i0 = -1, i1 = -1;
-        const double l0 = pComposite->globalToLocalParam(t0, i0);
-        const double l1 = pComposite->globalToLocalParam(t1, i1);
+        double l0 = 0.0, l1 = 0.0;
+        const int i0 = compositeLocal(*pComposite, t0, l0);
+        const int i1 = compositeLocal(*pComposite, t1, l1);
         if (i0 < 0 || i1 < 0) return;
-        WzArray<WzSharedPtr<WzGeCurve3d>> components;
-        pComposite->getCurveList(components);
+        // Read only: a written element would copy the shared list.
+        WzArray<WzSharedPtr<WzGeCurve3d>> list;
+        if (pComposite != m_pPiecesOf) pComposite->getCurveList(list);
+        const WzArray<WzSharedPtr<WzGeCurve3d>>& components = pComposite == m_pPiecesOf ? m_pieces : list;
         const std::uint32_t flags = m_pContext ? m_pContext->contextFlags() : 0u;
         const bool markers = (flags & 0x40u) != 0;
         const auto bounds = [&](int i, double& lo, double& hi) {
@@ -406,7 +514,7 @@ void WzGiLinetyperImpl::addShapeOrText(double t, const WzGiLinetypeDash& dash)
     }
     else
     {
-        p = pFrameCurve->evalPoint(t, 1, m_workDerivatives);
+        p = curvePoint(*pFrameCurve, t, &m_workDerivatives);
         direction = m_workDerivatives.length() ? m_workDerivatives[0].normal() : WzGeVector3d(1, 0, 0);
         normal = m_bNoNormal ? direction.crossProduct(direction.perpVector()) : m_normal;
         side = normal.crossProduct(direction);

@@ -20,6 +20,8 @@
 
 class WzGeCurve3d;
 class WzGeLineSeg3d;
+class WzGeCompositeCurve3d;
+class WzGePolyline3d;
 class LinetypeWidthEvaluator;
 
 class WzGiLinetyperImpl : public WzGiConveyorNodeImpl<WzGiLinetyperImpl, WzGiLinetyper>,
@@ -208,6 +210,17 @@ private:
     // Sends a fill in the secondary colour with lineweight 0.
     template <class F>
     void inSecondaryColor(F send);
+    // The parameters of the current curve's pieces, made once per curve so
+    // that each dash finds its piece by bisection: a composite's component
+    // starts, a polyline's vertex parameters.
+    void preparePieces(const WzGeCurve3d& curve);
+    // The component of a composite parameter and its own parameter; -1 when
+    // there is none.
+    int compositeLocal(const WzGeCompositeCurve3d& composite, double t, double& local);
+    // The point (and first derivative when asked) of the current curve.
+    WzGePoint3d curvePoint(const WzGeCurve3d& curve, double t, WzArray<WzGeVector3d>* pDerivatives = nullptr);
+    // A polyline's points between two parameters with their parameters.
+    void polylineSamples(const WzGePolyline3d& polyline, double t0, double t1);
     // Dots at both ends of a segment the pattern does not fit.
     void dotsAtEnds(const WzGeLineSeg3d& segment);
     void computeNormal(std::uint32_t count, const WzGePoint3d* pPoints);
@@ -243,6 +256,11 @@ private:
     bool m_bNormalPreset = false;
     const WzGeCurve3d* m_pCurve = nullptr;
     const WzGeCurve3d* m_pCurveBase = nullptr;
+    const WzGeCurve3d* m_pPiecesOf = nullptr;
+    WzArray<double> m_pieceStarts;
+    WzArray<double> m_pieceLengths;
+    WzArray<double> m_pieceLowers;
+    WzArray<WzSharedPtr<WzGeCurve3d>> m_pieces;
     double m_startWidth = 0.0;
     double m_endWidth = 0.0;
     bool m_bNoWidth = true;

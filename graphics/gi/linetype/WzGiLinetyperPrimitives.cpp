@@ -99,10 +99,13 @@ bool WzGiLinetyperImpl::applyCurve(const WzGeCurve3d& curve, int closedMode, con
         {
             self.m_pCurve = nullptr;
             self.m_pCurveBase = nullptr;
+            self.m_pPiecesOf = nullptr;
+            self.m_pieces = WzArray<WzSharedPtr<WzGeCurve3d>>();
         }
     } release{*this};
     m_pCurve = &curve;
     m_pCurveBase = pBase;
+    preparePieces(pBase ? *pBase : curve);
     m_bFirstOfWalk = true;
     return m_pApplier->apply(curve, *this, closedMode);
 }
