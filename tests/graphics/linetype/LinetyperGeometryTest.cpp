@@ -614,3 +614,53 @@ TEST_F(LinetyperGeometryTest, HostileCoordinatesLayAtMostTheWholeCurve)
 }
 }  // namespace
 }  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+TEST_F(LinetyperGeometryTest, EllipsesWithOption2AreDashedAsEllipticalArcs)
+{
+    use({1, -1});
+    const WzGeEllipArc3d ellipse(WzGePoint3d(1, 2, 3), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 5.0, 2.0);
+    in().ellipArcProc(ellipse, nullptr, 0, nullptr);
+    // Tessellated: line strings.
+    EXPECT_TRUE(sink.of("ellipArc").empty());
+    EXPECT_FALSE(sink.of("polyline").empty());
+    sink.clear();
+    node().setOption2(true);
+    in().ellipArcProc(ellipse, nullptr, 0, nullptr);
+    const std::vector<ConveyorCall> arcs = sink.of("ellipArc");
+    // About 23.0 units round, closed: n = floor(L / 2 + 0.5) pieces.
+    ASSERT_GE(arcs.size(), 11u);
+    ASSERT_LE(arcs.size(), 12u);
+    EXPECT_TRUE(sink.of("polyline").empty());
+    for (const ConveyorCall& c : arcs)
+    {
+        ASSERT_TRUE(c.ellipse.has_value());
+        EXPECT_NEAR(c.ellipse->majorRadius(), 5.0, 1e-12);
+    }
+}
+
+TEST_F(LinetyperGeometryTest, CacheOnKeepsRoutingBetweenPassingThroughLinetypes)
+{
+    FakeLinetypeRecord continuous, byLayer;
+    continuous.flags = 0x20000;
+    byLayer.flags = 0x10000;
+    context.records.add(continuous);
+    context.records.add(byLayer);
+    node().enableCache();
+    node().setLinetype(idOf(&continuous), 1, 0);
+    ASSERT_EQ(&in(), static_cast<WzGiConveyorGeometry*>(&sink));
+    // Both words pass through: the sources are not relinked.
+    source.setDestination(WzGiEmptyGeometry::kVoid());
+    node().setLinetype(idOf(&byLayer), 1, 0);
+    EXPECT_EQ(&in(), &WzGiEmptyGeometry::kVoid());
+    // A dashed linetype relinks to the node.
+    use({1, -1});
+    node().enableCache();
+    node().setLinetype(idOf(&record), 2, 0);
+    EXPECT_EQ(&in(), static_cast<WzGiConveyorGeometry*>(static_cast<WzGiGeometrySimplifier*>(&node())));
+}
+}  // namespace
+}  // namespace linetype_test
