@@ -1,6 +1,7 @@
 #include "graphics/gi/WzGiTextExtentsCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -8,8 +9,16 @@
 
 namespace
 {
-std::unique_ptr<WzGiTextExtentsCache> g_pTextExtentsCache;
+// Read without a lock on every measurement; made and freed under one.
+std::atomic<WzGiTextExtentsCache*> g_pTextExtentsCache{nullptr};
 std::mutex g_textExtentsCacheMaking;
+
+// A cache made on first use outside the graphics module's lifetime goes at
+// exit (declared after the lock it takes).
+struct TextExtentsCacheReaper
+{
+    ~TextExtentsCacheReaper() { WzGiTextExtentsCache::destroy(); }
+} g_textExtentsCacheReaper;
 
 struct ExtentsFnv
 {
@@ -175,20 +184,22 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
 
 WzGiTextExtentsCache& WzGiTextExtentsCache::instance()
 {
+    if (WzGiTextExtentsCache* p = g_pTextExtentsCache.load(std::memory_order_acquire)) return *p;
     create();
-    return *g_pTextExtentsCache;
+    return *g_pTextExtentsCache.load(std::memory_order_acquire);
 }
 
 void WzGiTextExtentsCache::create()
 {
     std::lock_guard<std::mutex> guard(g_textExtentsCacheMaking);
-    if (!g_pTextExtentsCache) g_pTextExtentsCache = std::make_unique<WzGiTextExtentsCache>();
+    if (!g_pTextExtentsCache.load(std::memory_order_relaxed))
+        g_pTextExtentsCache.store(new WzGiTextExtentsCache(), std::memory_order_release);
 }
 
 void WzGiTextExtentsCache::destroy() noexcept
 {
     std::lock_guard<std::mutex> guard(g_textExtentsCacheMaking);
-    g_pTextExtentsCache.reset();
+    delete g_pTextExtentsCache.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 WzGiTextExtentsCache::~WzGiTextExtentsCache()
