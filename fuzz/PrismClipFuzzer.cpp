@@ -42,11 +42,6 @@ class PrismCheckSink : public WzGiEmptyGeometry
 public:
     std::vector<WzGePoint2d> boundary;
     bool lower = false, upper = false;
-    // Off while an edge-on polygon (one whose points lie on one vertical
-    // plane) is clipped: that path still lets points outside through (an open
-    // fault, reproducers in the issue), so only finiteness and the Z planes
-    // are checked for it.
-    bool checkXY = true;
     double lowerZ = 0, upperZ = 0;
 
     void check(const WzGePoint3d& p) const
@@ -55,7 +50,7 @@ public:
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
         if (lower && p.z < lowerZ - tol) std::abort();
         if (upper && p.z > upperZ + tol) std::abort();
-        if (boundary.empty() || !checkXY) return;
+        if (boundary.empty()) return;
         bool inside = false;
         const std::size_t n = boundary.size();
         for (std::size_t i = 0; i < n; ++i)
@@ -103,18 +98,6 @@ public:
         }
     }
 };
-
-// Whether the points' traces on XY lie on one line (or coincide).
-bool edgeOnPolygon(const std::vector<WzGePoint3d>& pts)
-{
-    std::size_t i = 1;
-    while (i < pts.size() && pts[i].x == pts[0].x && pts[i].y == pts[0].y) ++i;
-    if (i >= pts.size()) return true;
-    const double dx = pts[i].x - pts[0].x, dy = pts[i].y - pts[0].y;
-    for (++i; i < pts.size(); ++i)
-        if (dx * (pts[i].y - pts[0].y) - dy * (pts[i].x - pts[0].x) != 0.0) return false;
-    return true;
-}
 
 bool startPrismRuntime()
 {
@@ -194,13 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             switch (kind % 4)
             {
             case 0: geom.polylineProc(n, pts.data(), nullptr, nullptr, -1); break;
-            case 1:
-            {
-                sink.checkXY = !edgeOnPolygon(pts);
-                geom.polygonProc(n, pts.data(), nullptr, nullptr);
-                sink.checkXY = true;
-                break;
-            }
+            case 1: geom.polygonProc(n, pts.data(), nullptr, nullptr); break;
             case 2:
             {
                 faces.clear();

@@ -190,60 +190,45 @@ int clipSegmentByPolygon(const WzGeLineSeg2d& segment, const WzGePolygon2d& poly
         return splitDist(p, e) < splitDist(q, e);
     });
     const std::size_t n = pts.size();
-    // Last point of the place (run of points closer than tp) starting at i.
-    auto placeEnd = [&](std::size_t i) {
-        while (i + 1 < n && splitDist(pts[i], pts[i + 1]) < tp) ++i;
-        return i;
-    };
+    // Places: runs of points closer than tp to their successor (a touch when
+    // a run holds more than one point), as [first, last] indices.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t i = 0; i < n;)
+    {
+        std::size_t last = i;
+        while (last + 1 < n && splitDist(pts[last], pts[last + 1]) < tp) ++last;
+        places.emplace_back(i, last);
+        i = last + 1;
+    }
     const std::uint32_t polyCount = k;
     const WzGePoint2d* poly = polygon.asArrayPtr();
-    auto where = [&](const WzGePoint2d& p) { return pointInPolygon(p, poly, polyCount, tol); };
-    auto mid = [&](std::size_t i) {
-        return WzGePoint2d((pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2);
-    };
-    std::size_t j = placeEnd(0);
-    if (j + 1 >= n) return result;
-    std::size_t start;
-    switch (where(pts[j]))
+    // Every stretch between two neighbouring places lies wholly on one side
+    // of the boundary (or along it), so its midpoint tells which; the pieces
+    // are the runs of stretches that are inside or on the boundary. A touch at
+    // a vertex with outside on both sides keeps nothing, one with inside on
+    // both sides does not break the piece.
+    const std::size_t stretches = places.size() - 1;
+    std::size_t s = 0;
+    out.reserve(out.length() + std::uint32_t(places.size()));
+    while (s < stretches)
     {
-    case 1:
-        start = j;
-        break;
-    case 2:
-        start = where(mid(j)) == 0 ? j + 1 : j;
-        break;
-    default:
-        start = j + 1;
-        if (n == 2) result = 1;
-        break;
-    }
-    out.reserve(out.length() + std::uint32_t(n));
-    std::size_t t = start;
-    while (t + 1 < n)
-    {
-        t = placeEnd(t);
-        std::size_t a = t + 1;
-        if (a >= n) break;
-        const std::size_t placeStart = a;
-        a = placeEnd(a);
-        if (a > placeStart)
+        auto covered = [&](std::size_t i) {
+            const WzGePoint2d& a = pts[places[i].second];
+            const WzGePoint2d& b = pts[places[i + 1].first];
+            return pointInPolygon(WzGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2), poly, polyCount, tol) != 0;
+        };
+        if (!covered(s))
         {
-            // A touch: the piece goes on while the stretch after it is inside.
-            while (a + 1 < n)
-            {
-                if (where(mid(a)) == 0) break;
-                if (a + 1 == n - 1)
-                {
-                    a = a + 1;
-                    break;
-                }
-                const std::size_t s = a + 1;
-                a = placeEnd(s);
-                if (a == s) break;
-            }
+            if (n == 2) result = 1;
+            ++s;
+            continue;
         }
-        out.append(WzGeLineSeg2d(pts[t], pts[a]));
-        t = a + 1;
+        std::size_t t = s + 1;
+        while (t < stretches && covered(t)) ++t;
+        const WzGePoint2d& from = s == 0 ? e : pts[places[s].second];
+        const WzGePoint2d& to = t == stretches ? f : pts[places[t].first];
+        out.append(WzGeLineSeg2d(from, to));
+        s = t;
     }
     return result;
 }

@@ -261,6 +261,11 @@ TEST(GePolygonSplitTest, SegmentByPolygonTable)
         {"from inside out", {2, 2}, {6, 2}, 1, {{{2, 2}, {4, 2}}}},
         {"through a vertex", {-1, -1}, {5, 5}, 1, {{{0, 0}, {4, 4}}}},
         {"too short", {1, 1}, {1, 1 + 1e-12}, 0, {}},
+        // Touching a corner from outside, in either direction: nothing.
+        {"touching a corner", {2, 6}, {6, 2}, 1, {}},
+        {"touching a corner backwards", {6, 2}, {2, 6}, 1, {}},
+        {"along an edge and beyond", {-3, 4}, {2, 4}, 1, {{{0, 4}, {2, 4}}}},
+        {"from a corner outwards", {4, 4}, {7, 5}, 1, {}},
     };
     for (const Case& c : cases)
     {
@@ -282,6 +287,22 @@ TEST(GePolygonSplitTest, SegmentByPolygonTable)
     ASSERT_EQ(out.length(), 1u);
     EXPECT_NEAR(out[0].startPoint().x, 0, 1e-12);
     EXPECT_NEAR(out[0].endPoint().x, 4, 1e-12);
+    // Touches at two reflex vertices, and a line across the teeth.
+    const auto teeth = poly2({{0, 0}, {6, 0}, {6, 4}, {5, 4}, {4, 2}, {3, 4}, {2, 2}, {1, 4}, {0, 4}});
+    out.setLogicalLength(0);
+    EXPECT_EQ(clipSegmentByPolygon(WzGeLineSeg2d({-1, 2}, {7, 2}), teeth, out, WzGeTolerance(1e-10, 1e-9)), 1);
+    ASSERT_EQ(out.length(), 1u);  // both touches have inside on each side
+    EXPECT_NEAR(out[0].startPoint().x, 0, 1e-12);
+    EXPECT_NEAR(out[0].endPoint().x, 6, 1e-12);
+    out.setLogicalLength(0);
+    EXPECT_EQ(clipSegmentByPolygon(WzGeLineSeg2d({-1, 3}, {7, 3}), teeth, out, WzGeTolerance(1e-10, 1e-9)), 1);
+    const double ends[3][2] = {{0, 1.5}, {2.5, 3.5}, {4.5, 6}};
+    ASSERT_EQ(out.length(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(out[i].startPoint().x, ends[i][0], 1e-12);
+        EXPECT_NEAR(out[i].endPoint().x, ends[i][1], 1e-12);
+    }
 }
 
 // Cuts through vertices and along edges of polygons in a tilted plane: the two

@@ -278,10 +278,12 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
     {
         // Edge-on: the polygon's trace on XY is a line; strips over its
         // inside parts keep what lies above and below them.
-        const double len2 = normal.x * normal.x + normal.y * normal.y;
-        const double s0 = (normal.z * pPoints[0].z) / len2;
-        const WzGePoint2d base(pPoints[0].x + s0 * normal.x, pPoints[0].y + s0 * normal.y);
-        const WzGeVector2d dir(-normal.y, normal.x);
+        // The trace is taken at the polygon's own height: a plane that leans
+        // by up to the fit's tolerance meets z = 0 away from the polygon's
+        // footprint when the polygon lies far from it.
+        const double len = std::hypot(normal.x, normal.y);
+        const WzGePoint2d base(pPoints[0].x, pPoints[0].y);
+        const WzGeVector2d dir(-normal.y / len, normal.x / len);
         double tMin = 0, tMax = 0;
         const WzGePolygon2d boundary = [&] {
             WzGePolygon2d b;
@@ -305,8 +307,12 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
         for (const WzGeLineSeg2d& seg : inside)
         {
             const WzGePoint2d s = seg.startPoint(), e = seg.endPoint();
-            const WzGeVector3d along(e.x - s.x, e.y - s.y, 0.0);
-            if (along.isZeroLength()) continue;
+            // A unit normal, so that the planes' tolerance is a distance
+            // however short the piece.
+            WzGeVector3d along(e.x - s.x, e.y - s.y, 0.0);
+            const double alongLength = along.length();
+            if (!(alongLength > 0)) continue;
+            along /= alongLength;
             WzArray<WzGePolygon3d> first, second;
             int cut = splitPolygonByPlane(input, first, WzGePoint3d(s.x, s.y, 0.0), along, planeTol);
             cut |= splitPolygonsByPlane(first, second, WzGePoint3d(e.x, e.y, 0.0), -along, planeTol);

@@ -294,3 +294,85 @@ TEST_F(PrismFacesTest, ClipPolygonTable)
     EXPECT_LT(turn, 0);  // clockwise, as the input
     m_node.setDrawContext(nullptr);
 }
+
+// Polygons in vertical planes: what is kept lies over the inside part of
+// their trace on XY. Traces that only touch the boundary at a vertex keep
+// nothing; touches at reflex vertices do not break a piece; a sliver at a
+// corner keeps exactly the sliver.
+TEST_F(PrismFacesTest, EdgeOnPolygonsKeepOnlyWhatLiesOverTheInsideOfTheirTrace)
+{
+    // Rotations about the origin give directions off the axes.
+    auto rot = [](double a, double x, double y) {
+        return WzGePoint2d(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+    };
+    // A rectangular wall over the trace from `from` along `dir` (unit), for
+    // s in [s0, s1] and z in [z0, z1].
+    auto wall = [](WzGePoint2d from, WzGeVector2d dir, double s0, double s1, double z0, double z1) {
+        const WzGePoint2d a = from + dir * s0, b = from + dir * s1;
+        return std::vector<WzGePoint3d>{{a.x, a.y, z0}, {b.x, b.y, z0}, {b.x, b.y, z1}, {a.x, a.y, z1}};
+    };
+    const double th = 0.37;
+    const WzGeVector2d ux(std::cos(th), std::sin(th));
+    const std::vector<WzGePoint2d> notch = {rot(th, 0, 0), rot(th, 4, 0), rot(th, 4, 4), rot(th, 2, 2),
+                                            rot(th, 0, 4)};
+    // The sliver: the trace x + y = d cuts the corner (0, 0) of [0, 10]^2.
+    const double d = 1e-6;
+    const WzGeVector2d diag = WzGeVector2d(1, -1).normal();
+    const WzGePoint2d mid(d / 2, d / 2);
+    std::vector<WzGePoint3d> sliver = wall(mid, diag, -10, 10, -1, 1);
+    // An extra top vertex just past the sliver's end (where y = 0).
+    const WzGePoint2d past = mid + diag * (d / std::sqrt(2.0) + 1e-3);
+    sliver.insert(sliver.begin() + 3, WzGePoint3d(past.x, past.y, 1));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<WzGePoint2d> boundary;
+        std::vector<WzGePoint3d> polygon;
+        double area;
+    } cases[] = {
+        {"trace touching a rectangle's corner (fuzz)",
+         {{-4, -4}, {-11.875, -11.875}},
+         {{-11.875, -11.875, -11.875}, {-11.875, -11.875, -11.875}, {-11.875, -11.875, -11.625},
+          {-11.875, -11.875, -11.875}, {-11.875, -11.875, -11.875}, {-16, 4.625, -16}},
+         0},
+        {"trace touching a triangle with repeated points at a vertex (fuzz)",
+         {{-2.875, -2}, {-1.625, 10.625}, {10.625, 10.625}, {10.625, 10.625}, {10.625, 10.625}},
+         {{10.625, 10.625, 10.625}, {10.625, 10.625, -5.5}, {-5.375, -5.375, -5.375}, {-16, -16, -16}},
+         0},
+        {"trace touching a vertex, slanted",
+         {{0, 0}, {4, 1}, {1, 3}},
+         wall({4, 1}, WzGeVector2d(1, -3).normal(), -5, 5, -2, 2),
+         0},
+        {"trace through a reflex vertex", notch, wall(rot(th, 0, 2), ux, -3, 7, -1, 1), 4 * 2},
+        {"trace across both prongs", notch, wall(rot(th, 0, 3), ux, -3, 7, -1, 1), 2 * 2},
+        {"sliver at a corner", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, sliver, d * std::sqrt(2.0) * 2},
+        {"trace along an edge, only its inside part", notch, wall(rot(th, 0, 0), ux, -3, 2, -1, 1), 2 * 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzArray<WzGePoint2d> boundary;
+        for (const WzGePoint2d& p : c.boundary) boundary.append(p);
+        m_node.set(boundary, false, 0, false, 0);
+        m_node.resetClipStatus();
+        std::vector<WzGePoint2d> region = c.boundary;
+        if (region.size() == 2)
+            region = {region[0], {region[0].x, region[1].y}, region[1], {region[1].x, region[0].y}};
+        WzGiPolygonList out;
+        m_node.clipPolygon(std::int32_t(c.polygon.size()), c.polygon.data(), out);
+        double area = 0;
+        for (const std::vector<WzGePoint3d>& piece : out)
+        {
+            area += prismTestArea(piece);
+            for (const WzGePoint3d& p : piece)
+                EXPECT_TRUE(prismTestInside(region, p.x, p.y, 1e-9)) << p.x << ", " << p.y << ", " << p.z;
+        }
+        EXPECT_NEAR(area, c.area, 1e-9 * std::max(1.0, c.area)) << out.size() << " pieces";
+        if (c.area == 0)
+        {
+            EXPECT_TRUE(out.empty());
+        }
+        EXPECT_EQ(m_node.clipStatus(), 8u);
+    }
+}
