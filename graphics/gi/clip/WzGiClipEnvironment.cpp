@@ -37,9 +37,11 @@ bool pointsBox(std::uint32_t numPoints, const WzGePoint3d* pPoints, WzGePoint3d&
 {
     if (!numPoints || !pPoints) return false;
     lo = hi = pPoints[0];
-    for (std::uint32_t i = 1; i < numPoints; ++i)
+    for (std::uint32_t i = 0; i < numPoints; ++i)
     {
         const WzGePoint3d& p = pPoints[i];
+        // min and max would pass over a value that is not a number.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         lo.z = std::min(lo.z, p.z);
@@ -389,10 +391,12 @@ int Environment::clipPolyline(std::uint32_t n, const WzGePoint3d* pts, Reactor& 
 {
     if (n == 0 || !pts) return kPolylineOutside;
     if (m_emptyRegion) return kPolylineOutside;
+    auto finite = [](const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     if (n == 1)
     {
         const WzGePoint3d& p = pts[0];
-        const bool inside = (!hasLower() || p.z > m_lowerZ) && (!hasUpper() || p.z < m_upperZ) && isPointInside(p);
+        const bool inside = finite(p) && (!hasLower() || p.z > m_lowerZ) && (!hasUpper() || p.z < m_upperZ) &&
+                            isPointInside(p);
         if (!inside) return kPolylineOutside;
         reactor.addSinglePoint(p, 0);
         return kPolylineInside;
@@ -423,7 +427,9 @@ int Environment::clipPolyline(std::uint32_t n, const WzGePoint3d* pts, Reactor& 
         const WzGePoint3d& s = pts[i];
         const WzGeVector3d d(pts[i + 1].x - s.x, pts[i + 1].y - s.y, pts[i + 1].z - s.z);
         double r0 = 0, r1 = 1;
-        if (!clipSegmentZ(s, d.z, r0, r1) || !(r0 < 1 && r1 > 0))
+        // A segment from or to a point that is not a number has no place to
+        // be kept in: the polyline breaks there.
+        if (!finite(s) || !finite(pts[i + 1]) || !clipSegmentZ(s, d.z, r0, r1) || !(r0 < 1 && r1 > 0))
         {
             dropped = true;
             closeOpen(i);

@@ -20,7 +20,7 @@ namespace WzGiClip
 {
 // The points as an array.
 WzArray<WzGePoint2d> pointArray(std::uint32_t numPoints, const WzGePoint2d* pPoints);
-// The box of the points; false when there are none.
+// The box of the points; false when there are none or one is not finite.
 bool pointsBox(std::uint32_t numPoints, const WzGePoint3d* pPoints, WzGePoint3d& lo, WzGePoint3d& hi) noexcept;
 
 // A vertex of a boundary ring; the last node's next is the first.

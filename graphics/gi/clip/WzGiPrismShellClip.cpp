@@ -321,7 +321,12 @@ void WzGiOrthoPrismIntersectorImpl::shellProc(std::uint32_t numVertices, const W
         return;
     default: break;
     }
-    if (!m_environment.hasPolygon() && !m_environment.isEmptyRegion() &&
+    // A vertex that is not a number fails the plane fit of every face that
+    // uses it; the Z-only path would pass such faces on.
+    bool finite = true;
+    for (std::uint32_t i = 0; i < numVertices && finite; ++i)
+        finite = std::isfinite(pVertices[i].x) && std::isfinite(pVertices[i].y) && std::isfinite(pVertices[i].z);
+    if (finite && !m_environment.hasPolygon() && !m_environment.isEmptyRegion() &&
         clipShellToZRange(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData))
         return;
     clipShellFaceByFace(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData);

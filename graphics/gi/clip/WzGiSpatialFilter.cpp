@@ -1,5 +1,7 @@
 #include "graphics/gi/clip/WzGiSpatialFilter.h"
 
+#include <cmath>
+
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
@@ -10,6 +12,17 @@
 namespace
 {
 const WzGeExtents3d kFilterEmptyBox(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+
+// Whether every point is a number: the measured box passes over points
+// that are not, so a primitive holding one is handed to the crossing output,
+// whose clipping drops them.
+bool filterAllFinite(std::uint64_t numPoints, const WzGePoint3d* pPoints) noexcept
+{
+    for (std::uint64_t i = 0; pPoints && i < numPoints; ++i)
+        if (!std::isfinite(pPoints[i].x) || !std::isfinite(pPoints[i].y) || !std::isfinite(pPoints[i].z))
+            return false;
+    return true;
+}
 
 // Filter context flags that ask for a decomposition first.
 constexpr std::uint32_t kFilterSplitPlines = 1;
@@ -167,12 +180,23 @@ void WzGiSpatialFilterImpl::polylineProc(std::uint32_t numPoints, const WzGePoin
                                          const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion,
                                          std::int64_t baseSubEntMarker)
 {
+    if (!filterAllFinite(numPoints, pPoints))
+    {
+        if (WzGiConveyorGeometry* p = pick(kCrossing))
+            p->polylineProc(numPoints, pPoints, pNormal, pExtrusion, baseSubEntMarker);
+        return;
+    }
     WZ_FILTER_ROUTE(polylineProc(numPoints, pPoints, pNormal, pExtrusion, baseSubEntMarker))
 }
 
 void WzGiSpatialFilterImpl::polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints,
                                         const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion)
 {
+    if (!filterAllFinite(numPoints, pPoints))
+    {
+        if (WzGiConveyorGeometry* p = pick(kCrossing)) p->polygonProc(numPoints, pPoints, pNormal, pExtrusion);
+        return;
+    }
     WZ_FILTER_ROUTE(polygonProc(numPoints, pPoints, pNormal, pExtrusion))
 }
 
@@ -180,6 +204,12 @@ void WzGiSpatialFilterImpl::meshProc(std::uint32_t rows, std::uint32_t columns, 
                                      const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
                                      const WzGiVertexData* pVertexData)
 {
+    if (!filterAllFinite(std::uint64_t(rows) * columns, pVertices))
+    {
+        if (WzGiConveyorGeometry* p = pick(kCrossing))
+            p->meshProc(rows, columns, pVertices, pEdgeData, pFaceData, pVertexData);
+        return;
+    }
     WZ_FILTER_ROUTE(meshProc(rows, columns, pVertices, pEdgeData, pFaceData, pVertexData))
 }
 
@@ -188,6 +218,12 @@ void WzGiSpatialFilterImpl::shellProc(std::uint32_t numVertices, const WzGePoint
                                       const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
                                       const WzGiVertexData* pVertexData)
 {
+    if (!filterAllFinite(numVertices, pVertices))
+    {
+        if (WzGiConveyorGeometry* p = pick(kCrossing))
+            p->shellProc(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData);
+        return;
+    }
     WZ_FILTER_ROUTE(shellProc(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData, pVertexData))
 }
 

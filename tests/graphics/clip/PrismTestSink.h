@@ -3,6 +3,7 @@
 // geometry helpers for checking clipped output against a prism.
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/base/WzGePoint2d.h"
@@ -76,4 +77,22 @@ inline double prismTestArea(const std::vector<WzGePoint3d>& p)
         nz += (a.x - b.x) * (a.y + b.y);
     }
     return std::sqrt(nx * nx + ny * ny + nz * nz) / 2;
+}
+
+// The points a call draws: a shell's vertices its faces name, else all.
+inline std::vector<WzGePoint3d> prismUsedPoints(const ConveyorCall& c)
+{
+    if (c.op != "shell") return c.points;
+    std::vector<WzGePoint3d> used;
+    for (std::size_t i = 0; i < c.faces.size();)
+    {
+        const std::size_t m = std::size_t(std::abs(c.faces[i]));
+        for (std::size_t k = 1; k <= m && i + k < c.faces.size(); ++k)
+        {
+            const std::int32_t v = c.faces[i + k];
+            if (v >= 0 && std::size_t(v) < c.points.size()) used.push_back(c.points[std::size_t(v)]);
+        }
+        i += m + 1;
+    }
+    return used;
 }
