@@ -112,7 +112,21 @@ void WzGiOrthoPrismIntersectorImpl::polylineProc(std::uint32_t numPoints, const 
             zMin = std::min(zMin, pPoints[i].z);
             zMax = std::max(zMax, pPoints[i].z);
         }
-        if (zMax - zMin > m_environment.xyTolerance())
+        // An extrusion with a part across Z sweeps the pieces sideways, out
+        // of the boundary they were cut to: made faces, it is cut as a whole.
+        bool sideways = false;
+        if (m_environment.hasPolygon() && std::hypot(pExtrusion->x, pExtrusion->y) > m_environment.xyTolerance())
+        {
+            switch (classifyPoints(numPoints, pPoints, pExtrusion))
+            {
+            case WzGiClip::Environment::kBoxInside:
+                dest.polylineProc(numPoints, pPoints, pNormal, pExtrusion, baseSubEntMarker);
+                return;
+            case WzGiClip::Environment::kBoxOutside: m_cutByCurveClip = true; markCut(); return;
+            default: sideways = true; break;
+            }
+        }
+        if (sideways || zMax - zMin > m_environment.xyTolerance())
         {
             // Not flat: the simplifier makes faces of it, which come back
             // through the face operations.
@@ -509,6 +523,19 @@ void WzGiOrthoPrismIntersectorImpl::polygonProc(std::uint32_t numPoints, const W
     case WzGiClip::Environment::kBoxInside: destinationGeometry().polygonProc(numPoints, pPoints, pNormal, pExtrusion); return;
     case WzGiClip::Environment::kBoxOutside: m_cutByFaceClip = true; markCut(); return;
     default: break;
+    }
+    // The pieces would go on with the whole extrusion: one with a part
+    // across Z sweeps them out of the boundary, one along Z past a plane.
+    // Made faces (caps and sides), the solid is cut as a whole.
+    WzGePoint3d lo, hi;
+    if (pExtrusion && std::isfinite(pExtrusion->x) && std::isfinite(pExtrusion->y) && std::isfinite(pExtrusion->z) &&
+        WzGiClip::pointsBox(numPoints, pPoints, lo, hi) &&
+        ((m_environment.hasPolygon() && std::hypot(pExtrusion->x, pExtrusion->y) > m_environment.xyTolerance()) ||
+         (m_environment.hasLower() && lo.z + std::min(pExtrusion->z, 0.0) < m_environment.lowerZ()) ||
+         (m_environment.hasUpper() && hi.z + std::max(pExtrusion->z, 0.0) > m_environment.upperZ())))
+    {
+        WzGiGeometrySimplifier::polygonProc(numPoints, pPoints, pNormal, pExtrusion);
+        return;
     }
     WzGiPolygonList polygons;
     std::vector<WzGePoint3d> shellVertices;
