@@ -2,8 +2,11 @@
 // then polylines, polygons, shells with arbitrary face lists and meshes.
 // What reaches the end must lie in the prism (within a small tolerance):
 // every polyline and polygon point, every shell vertex a face uses, every
-// mesh vertex. Layout: boundary point count, flags, planes, points, then one
-// byte per primitive followed by its arguments (missing bytes read as zero).
+// mesh vertex; lines, rays and circles are checked the same way, and the
+// far end of an extrusion too. Layout: boundary point count, flags, planes,
+// with flag 4 a scale and an offset byte (huge, tiny and far coordinates),
+// points, then one byte per primitive followed by its arguments (missing
+// bytes read as zero).
 
 #include <cmath>
 #include <cstddef>
@@ -28,10 +31,21 @@ public:
     std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     // Values on a grid of eighths between -16 and 16, so that vertices and
     // edges often coincide exactly.
-    double number() { return (int(byte()) - 128) / 8.0; }
+    double number() { return m_offset + (int(byte()) - 128) / 8.0 * m_scale; }
     WzGePoint3d point() { return {number(), number(), number()}; }
+    // Values scaled by 2^-30 to 2^30 and moved by up to 16 * 2^47.
+    void readTransform()
+    {
+        m_scale = std::ldexp(1.0, int(byte() % 61) - 30);
+        const std::uint8_t o = byte();
+        m_offset = std::ldexp((int(byte()) - 128) / 8.0, int(o % 48));
+    }
+    double scale() const { return m_scale; }
+    double offset() const { return m_offset; }
 
 private:
+    double m_scale = 1;
+    double m_offset = 0;
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
@@ -43,10 +57,11 @@ public:
     std::vector<WzGePoint2d> boundary;
     bool lower = false, upper = false;
     double lowerZ = 0, upperZ = 0;
+    double tol = 1e-6;
 
-    void check(const WzGePoint3d& p) const
+    void check(const WzGePoint3d& p) const { check(p, tol); }
+    void check(const WzGePoint3d& p, double tol) const
     {
-        const double tol = 1e-6;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
         if (lower && p.z < lowerZ - tol) std::abort();
         if (upper && p.z > upperZ + tol) std::abort();
@@ -65,14 +80,49 @@ public:
         }
         if (!inside) std::abort();
     }
-    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
+    // Points and, swept by an extrusion, their far ends.
+    void checkSwept(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pExtrusion) const
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            check(p[i]);
+            if (pExtrusion) check(p[i] + *pExtrusion);
+        }
+    }
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d* pExtrusion,
                       std::int64_t) override
     {
-        for (std::uint32_t i = 0; i < n; ++i) check(p[i]);
+        checkSwept(n, p, pExtrusion);
     }
-    void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*) override
+    void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d* pExtrusion) override
     {
-        for (std::uint32_t i = 0; i < n; ++i) check(p[i]);
+        checkSwept(n, p, pExtrusion);
+    }
+    // Infinite lines and rays leave every boundary and every pair of planes
+    // sloped against them; what may remain unbounded is checked at its base
+    // and far along.
+    void checkUnbounded(const WzGePoint3d& base, const WzGeVector3d& d, bool both) const
+    {
+        check(base);
+        const double len = d.length();
+        if (!std::isfinite(len)) std::abort();
+        if (len == 0) return;  // passed on as it came: a point
+        const WzGeVector3d far = d * (1e6 * (1 + std::fabs(base.x) + std::fabs(base.y) + std::fabs(base.z)) / len);
+        check(base + far, tol * 1e6);
+        if (both) check(base - far, tol * 1e6);
+    }
+    void xlineProc(const WzGePoint3d& a, const WzGePoint3d& b) override { checkUnbounded(a, b - a, true); }
+    void rayProc(const WzGePoint3d& a, const WzGePoint3d& b) override { checkUnbounded(a, b - a, false); }
+    // A curve passed whole lay inside as tessellated: sampled, it may bulge
+    // out by the deviation (0.1) or, tessellated coarsely, a part of its radius.
+    void circleProc(const WzGePoint3d& c, double r, const WzGeVector3d& normal, const WzGeVector3d*) override
+    {
+        const WzGeVector3d u = normal.perpVector().normal(), v = normal.normal().crossProduct(u);
+        for (int i = 0; i < 64; ++i)
+        {
+            const double a = i * (6.283185307179586 / 64);
+            check(c + u * (r * std::cos(a)) + v * (r * std::sin(a)), tol + 0.2 + 0.1 * r);
+        }
     }
     void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData*,
                   const WzGiFaceData*, const WzGiVertexData*) override
@@ -129,8 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.byte();
     sink.lower = flags & 1;
     sink.upper = flags & 2;
+    if (flags & 4) in.readTransform();
     sink.lowerZ = in.number();
     sink.upperZ = in.number();
+    // Within what the clipper keeps to (relative 1e-9 of the coordinates,
+    // a grid of 2^50 steps) with room to spare.
+    sink.tol = 1e-6 * in.scale() + 1e-8 * (std::fabs(in.offset()) + 17 * in.scale());
     WzArray<WzGePoint2d> boundary;
     for (int i = 0; i < count; ++i) boundary.append(WzGePoint2d(in.number(), in.number()));
     try
@@ -161,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool allSame = !sink.boundary.empty();
     for (const WzGePoint2d& p : sink.boundary) allSame = allSame && p.isEqualTo(sink.boundary[0]);
-    if (allSame) sink.boundary = {{1e9, 1e9}, {1e9 + 1, 1e9}, {1e9, 1e9 + 1}};  // nothing may arrive
+    if (allSame) sink.boundary = {{1e300, 1e300}, {1e300, 1e300}, {1e300, 1e300}};  // nothing may arrive
 
     WzGiConveyorGeometry& geom = entry.geometry();
     std::vector<WzGePoint3d> pts;
@@ -174,6 +228,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t i = 0; i < n; ++i) pts.push_back(in.point());
         try
         {
+            if (kind >= 0xC0)
+            {
+                // Lines, rays, circles, extruded polylines and polygons,
+                // and points that are not numbers.
+                const WzGePoint3d a = pts.empty() ? in.point() : pts[0];
+                const WzGePoint3d b = pts.size() < 2 ? in.point() : pts[1];
+                const WzGeVector3d d = b - a;
+                switch (kind % 8)
+                {
+                case 0: geom.xlineProc(a, b); break;
+                case 1: geom.rayProc(a, b); break;
+                case 2: geom.xlineDirProc(a, d); break;
+                case 3: geom.rayDirProc(a, d); break;
+                case 4:
+                    if (!d.isZeroLength()) geom.circleProc(a, (1 + n) * in.scale(), d, nullptr);
+                    break;
+                case 5: geom.polylineProc(n, pts.data(), nullptr, &d, std::int64_t(n) - 1); break;
+                case 6: geom.polygonProc(n, pts.data(), nullptr, &d); break;
+                default:
+                    // Without a prism the clipper is out of the chain and
+                    // passes everything as it came.
+                    if (count == 0 && !sink.lower && !sink.upper) break;
+                    if (n)
+                    {
+                        const double nan = std::nan("");
+                        (n % 3 == 0 ? pts[n / 2].x : n % 3 == 1 ? pts[n / 2].y : pts[n / 2].z) = nan;
+                        if (n & 1) geom.polylineProc(n, pts.data(), nullptr, nullptr, -1);
+                        else geom.polygonProc(n, pts.data(), nullptr, nullptr);
+                    }
+                    else
+                    {
+                        geom.xlineProc(a, WzGePoint3d(b.x, std::nan(""), b.z));
+                    }
+                    break;
+                }
+                continue;
+            }
             switch (kind % 4)
             {
             case 0: geom.polylineProc(n, pts.data(), nullptr, nullptr, -1); break;

@@ -1,6 +1,7 @@
 #include "graphics/gi/clip/WzGiPrismContours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <polyclipping/clipper.hpp>
 
 #include "geometry/tess/WzGeClipperPaths.h"
@@ -35,6 +36,20 @@ void wzGiIntersectLoops(const WzGiPrismLoops& subject, const WzGiPrismLoops& cli
     for (ClipperLib::PolyNode* pNode = tree.GetFirst(); pNode; pNode = pNode->GetNext())
     {
         if (pNode->Contour.size() < 3) continue;
+        // A sliver a few grid steps wide is where the loops only touch
+        // (a face resting on the boundary from outside): no area to keep.
+        double area2 = 0, perimeter = 0;
+        const ClipperLib::Path& path = pNode->Contour;
+        for (std::size_t i = 0, n = path.size(); i < n; ++i)
+        {
+            const ClipperLib::IntPoint& a = path[i];
+            const ClipperLib::IntPoint& b = path[(i + 1) % n];
+            const double ax = double(a.X - path[0].X), ay = double(a.Y - path[0].Y);
+            const double bx = double(b.X - path[0].X), by = double(b.Y - path[0].Y);
+            area2 += ax * by - bx * ay;
+            perimeter += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        }
+        if (std::fabs(area2) <= 8 * perimeter) continue;
         WzGiPrismContour c;
         c.hole = pNode->IsHole();
         c.points.reserve(pNode->Contour.size());

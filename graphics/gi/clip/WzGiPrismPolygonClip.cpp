@@ -58,22 +58,6 @@ int polyInputTurn(const std::vector<WzGePoint2d>& p) noexcept
     return polyTurn(p[c], p[next], p[prev]);
 }
 
-double polyCross(const WzGePoint2d& o, const WzGePoint2d& a, const WzGePoint2d& b) noexcept
-{
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// Whether the segments cross at a point inside both (touching is not).
-bool polyProperCrossing(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c, const WzGePoint2d& d,
-                        double tol) noexcept
-{
-    const double lab = std::hypot(b.x - a.x, b.y - a.y), lcd = std::hypot(d.x - c.x, d.y - c.y);
-    const double d1 = polyCross(c, d, a), d2 = polyCross(c, d, b);
-    const double d3 = polyCross(a, b, c), d4 = polyCross(a, b, d);
-    const double t1 = tol * lcd, t2 = tol * lab;
-    return ((d1 > t1 && d2 < -t1) || (d1 < -t1 && d2 > t1)) && ((d3 > t2 && d4 < -t2) || (d3 < -t2 && d4 > t2));
-}
-
 // 1 inside, 0 outside, -1 within the tolerance of an edge.
 int polyPointInPolygon(const WzGePoint2d& pt, const std::vector<WzGePoint2d>& poly, double tol) noexcept
 {
@@ -93,17 +77,49 @@ int polyPointInPolygon(const WzGePoint2d& pt, const std::vector<WzGePoint2d>& po
     return inside ? 1 : 0;
 }
 
-// The outline lies within the region: no boundary edge crosses it and no
-// vertex lies outside, so the intersection is the outline itself.
+// The outline lies within the region: every part of every edge between the
+// places where it meets the boundary lies inside or on it. The region being
+// one simple loop, whatever the outline encloses is then inside too, and the
+// intersection is the outline itself. (Vertices and edges that only touch
+// the boundary do not tell: a triangle can rest on two boundary edges from
+// outside.)
 bool polyWithinRegion(const std::vector<WzGePoint2d>& outline, const std::vector<WzGePoint2d>& region, double tol)
 {
     for (const WzGePoint2d& p : outline)
         if (polyPointInPolygon(p, region, tol) == 0) return false;
     const std::size_t n = outline.size(), m = region.size();
+    std::vector<double> cuts;
     for (std::size_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& a = outline[i];
+        const WzGePoint2d& b = outline[(i + 1) % n];
+        const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+        if (!(len2 > 0)) continue;
+        cuts.assign({0.0, 1.0});
         for (std::size_t j = 0; j < m; ++j)
-            if (polyProperCrossing(outline[i], outline[(i + 1) % n], region[j], region[(j + 1) % m], 0.0))
-                return false;
+        {
+            const WzGePoint2d& c = region[j];
+            const WzGePoint2d& d = region[(j + 1) % m];
+            // Where the boundary's vertex comes nearest, and where its edge
+            // crosses the line; extra cuts only make the parts shorter.
+            cuts.push_back(std::clamp(((c.x - a.x) * ex + (c.y - a.y) * ey) / len2, 0.0, 1.0));
+            const double fx = d.x - c.x, fy = d.y - c.y;
+            const double den = ex * fy - ey * fx;
+            if (den != 0)
+            {
+                const double t = ((c.x - a.x) * fy - (c.y - a.y) * fx) / den;
+                const double u = ((c.x - a.x) * ey - (c.y - a.y) * ex) / den;
+                if (u >= -1e-9 && u <= 1 + 1e-9 && t > 0 && t < 1) cuts.push_back(t);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+        {
+            if (!(cuts[k + 1] > cuts[k])) continue;
+            const double t = (cuts[k] + cuts[k + 1]) / 2;
+            if (polyPointInPolygon(WzGePoint2d(a.x + t * ex, a.y + t * ey), region, tol) == 0) return false;
+        }
+    }
     return true;
 }
 
