@@ -270,24 +270,33 @@ void WzGiOrthoPrismIntersectorImpl::clipLine(const WzGePoint3d& p, const WzGeVec
         emitRange(p, d0, d, r0, r1);
         return;
     }
-    const std::vector<double>& crossings = m_environment.crossings();
-    std::size_t k = 0;
-    while (k < crossings.size() && crossings[k] < r0) ++k;
-    bool inside = (k & 1) != 0;
-    double start = r0;
-    for (; k < crossings.size(); ++k)
+    // The boundary is closed: the line lies outside before its first
+    // crossing and after its last, and each stretch between two crossings
+    // (or a finite end of the range) lies on one side, which its midpoint
+    // tells. (Counting crossings goes wrong where rounding loses or doubles
+    // one, and then sent a ray off to infinity.) The point test reuses the
+    // crossing list: work on a copy. The search stopped at r1.
+    std::vector<double> cuts = m_environment.crossings();
+    if (!prismInfinite(r0)) cuts.push_back(r0);
+    if (!prismInfinite(r1)) cuts.push_back(r1);
+    std::sort(cuts.begin(), cuts.end());
+    bool open = false;
+    double pieceStart = 0, pieceEnd = 0;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
     {
-        const double q = std::min(crossings[k], r1);
-        if (inside && q > start) emitSegment(prismPointAt(p, d, start), prismPointAt(p, d, q));
-        inside = !inside;
-        start = q;
+        const double a = std::max(cuts[k], r0), b = std::min(cuts[k + 1], r1);
+        if (!(a < b) || !m_environment.isPointInside(prismPointAt(p, d, a + (b - a) / 2))) continue;
+        if (open && a <= pieceEnd)
+        {
+            pieceEnd = b;
+            continue;
+        }
+        if (open) emitSegment(prismPointAt(p, d, pieceStart), prismPointAt(p, d, pieceEnd));
+        open = true;
+        pieceStart = a;
+        pieceEnd = b;
     }
-    if (inside && r1 > start)
-    {
-        // Only a line that the boundary does not close off ends here.
-        if (prismInfinite(r1)) emitRange(p, d0, d, start, r1);
-        else emitSegment(prismPointAt(p, d, start), prismPointAt(p, d, r1));
-    }
+    if (open) emitSegment(prismPointAt(p, d, pieceStart), prismPointAt(p, d, pieceEnd));
 }
 
 void WzGiOrthoPrismIntersectorImpl::xlineProc(const WzGePoint3d& first, const WzGePoint3d& second)

@@ -6,9 +6,101 @@
 
 #include "geometry/tess/WzGeClipperPaths.h"
 
-void wzGiIntersectLoops(const WzGiPrismLoops& subject, const WzGiPrismLoops& clip, bool clipNonZero,
+namespace
+{
+struct ContoursBox
+{
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+};
+
+ContoursBox contoursBox(const WzGiPrismLoops& loops) noexcept
+{
+    ContoursBox b;
+    for (const auto& loop : loops)
+        for (const WzGePoint2d& p : loop)
+        {
+            b.minX = std::min(b.minX, p.x);
+            b.maxX = std::max(b.maxX, p.x);
+            b.minY = std::min(b.minY, p.y);
+            b.maxY = std::max(b.maxY, p.y);
+        }
+    return b;
+}
+
+// The loops cut to the box, one side at a time. Where a loop runs outside,
+// the cut leaves a path along the box's side, which adds no area inside it.
+WzGiPrismLoops contoursCropped(const WzGiPrismLoops& loops, const ContoursBox& b)
+{
+    WzGiPrismLoops out;
+    std::vector<WzGePoint2d> cur, next;
+    for (const auto& loop : loops)
+    {
+        cur = loop;
+        for (int side = 0; side < 4 && cur.size() >= 3; ++side)
+        {
+            // Signed distance inside the side (>= 0 is kept).
+            auto keep = [&](const WzGePoint2d& p) {
+                switch (side)
+                {
+                case 0: return p.x - b.minX;
+                case 1: return b.maxX - p.x;
+                case 2: return p.y - b.minY;
+                default: return b.maxY - p.y;
+                }
+            };
+            next.clear();
+            for (std::size_t i = 0, n = cur.size(); i < n; ++i)
+            {
+                const WzGePoint2d& p = cur[i];
+                const WzGePoint2d& q = cur[(i + 1) % n];
+                const double dp = keep(p), dq = keep(q);
+                if (dp >= 0) next.push_back(p);
+                if ((dp >= 0) != (dq >= 0))
+                {
+                    const double t = dp / (dp - dq);
+                    WzGePoint2d x(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+                    // Exactly on the side, so that the paths along it match.
+                    if (side < 2) x.x = side == 0 ? b.minX : b.maxX;
+                    else x.y = side == 2 ? b.minY : b.maxY;
+                    next.push_back(x);
+                }
+            }
+            cur.swap(next);
+        }
+        if (cur.size() >= 3) out.push_back(cur);
+    }
+    return out;
+}
+
+// The box grown by a hundredth of its size, so that the other operand's cut
+// paths lie outside everything of this one.
+ContoursBox contoursGrown(const ContoursBox& b) noexcept
+{
+    const double m = 0.01 * ((b.maxX - b.minX) + (b.maxY - b.minY));
+    return {b.minX - m, b.minY - m, b.maxX + m, b.maxY + m};
+}
+
+bool contoursWithin(const ContoursBox& inner, const ContoursBox& outer) noexcept
+{
+    return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY &&
+           inner.maxY <= outer.maxY;
+}
+}  // namespace
+
+void wzGiIntersectLoops(const WzGiPrismLoops& subjectIn, const WzGiPrismLoops& clipIn, bool clipNonZero,
                         std::vector<WzGiPrismContour>& out)
 {
+    // Each operand is cut to the other's box first: a boundary projected
+    // into a steep plane reaches far beyond the face, and the grid of the
+    // polygon clipper spans whatever it is given.
+    const ContoursBox subjectBox = contoursBox(subjectIn), clipBox = contoursBox(clipIn);
+    const ContoursBox subjectRoom = contoursGrown(subjectBox), clipRoom = contoursGrown(clipBox);
+    WzGiPrismLoops subjectCut, clipCut;
+    const bool cutSubject = !contoursWithin(subjectBox, clipRoom), cutClip = !contoursWithin(clipBox, subjectRoom);
+    if (cutSubject) subjectCut = contoursCropped(subjectIn, clipRoom);
+    if (cutClip) clipCut = contoursCropped(clipIn, subjectRoom);
+    const WzGiPrismLoops& subject = cutSubject ? subjectCut : subjectIn;
+    const WzGiPrismLoops& clip = cutClip ? clipCut : clipIn;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (const WzGiPrismLoops* pSet : {&subject, &clip})
         for (const auto& loop : *pSet)

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
@@ -193,5 +195,177 @@ TEST_F(PrismHostileTest, FacesRestingOnTheBoundary)
     {
         EXPECT_EQ(m_sink.calls[0].points[std::size_t(i)].x, below[i].x);
         EXPECT_EQ(m_sink.calls[0].points[std::size_t(i)].y, below[i].y);
+    }
+}
+
+// A polygon leaning off the vertical by 1e-7 is cut in its own plane, where
+// the boundary projects ten million times longer: the cut keeps to the
+// boundary as closely as for any other plane, and keeps the area over the
+// inside part of the trace.
+TEST_F(PrismHostileTest, NearlyVerticalPolygonsKeepToTheBoundary)
+{
+    const WzArray<WzGePoint2d> pentagon = hostilePoints({{0, 0}, {10, 0}, {12, 6}, {5, 11}, {-2, 6}});
+    const std::vector<WzGePoint2d> region(pentagon.begin(), pentagon.end());
+    m_pClipper->setBoundary(pentagon, false, 0, false, 0);
+    const double a = 0.3, lean = 1e-7;
+    const WzGeVector3d u(std::cos(a), std::sin(a), 0), v(-lean * std::sin(a), lean * std::cos(a), 1);
+    const WzGePoint3d base(5, 5, 0);
+    auto at = [&](double s, double t) { return base + u * s + v * t; };
+    const WzGePoint3d quad[4] = {at(-20, -10), at(20, -10), at(20, 10), at(-20, 10)};
+    in().polygonProc(4, quad, nullptr, nullptr);
+    double area = 0;
+    for (const ConveyorCall& c : m_sink.calls)
+    {
+        area += hostileFilledArea(c);
+        for (const WzGePoint3d& p : prismUsedPoints(c))
+            EXPECT_TRUE(prismTestInside(region, p.x, p.y, 1e-9)) << p.x << ", " << p.y << ", " << p.z;
+    }
+    // The trace through (5, 5) along u: where it leaves the pentagon on
+    // either side, by an independent search along the line.
+    auto inside = [&](double s) { return prismTestInside(region, 5 + s * u.x, 5 + s * u.y, 0); };
+    auto edge = [&](double lo, double hi) {
+        for (int i = 0; i < 200; ++i)
+        {
+            const double mid = (lo + hi) / 2;
+            (inside(mid) == inside(lo) ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const double length = edge(0, 20) - edge(0, -20);
+    EXPECT_NEAR(area, length * 20 * v.length(), 1e-4);
+}
+
+// Infinite lines against a boundary far smaller than the clipper's
+// tolerance at its distance from the origin: the boundary is closed, so what
+// comes out is bounded, never a ray or a line. Also at ordinary sizes, in
+// both directions and through vertices.
+TEST_F(PrismHostileTest, LinesThroughAClosedBoundaryComeOutBounded)
+{
+    const WzGePoint2d shape[5] = {{0, 0}, {10, 0}, {12, 6}, {5, 11}, {-2, 6}};
+    for (const double s : {1.0, 1e-3, 1.5e-9})
+    {
+        SCOPED_TRACE(s);
+        const WzGePoint2d c(-768, -768);
+        WzArray<WzGePoint2d> boundary;
+        for (const WzGePoint2d& p : shape) boundary.append(WzGePoint2d(c.x + s * p.x, c.y + s * p.y));
+        m_pClipper->setBoundary(boundary, false, 0, false, 0);
+        m_sink.calls.clear();
+        auto at = [&](double x, double y) { return WzGePoint3d(c.x + s * x, c.y + s * y, 0); };
+        in().xlineProc(at(0, 5), at(1, 5.3));
+        in().xlineProc(at(1, 5.3), at(0, 5));
+        in().xlineProc(at(10, 0), at(5, 11));  // through two vertices
+        in().rayProc(at(5, 5), at(6, 4));
+        in().xlineDirProc(at(-2, 6), WzGeVector3d(s, 0, 0));  // along a vertex row
+        for (const ConveyorCall& c2 : m_sink.calls)
+        {
+            EXPECT_EQ(c2.op, "polyline");
+            for (const WzGePoint3d& p : c2.points)
+            {
+                EXPECT_GE(p.x, c.x - 3 * s - 1e-6);
+                EXPECT_LE(p.x, c.x + 13 * s + 1e-6);
+            }
+        }
+        if (s == 1.0)
+        {
+            // The first line from (-1.4.., ...) to the far edge: both
+            // directions give the same length; the ray from (5, 5) inside.
+            ASSERT_EQ(m_sink.calls.size(), 5u);
+            EXPECT_NEAR(prismTestLength(m_sink.calls[0].points), prismTestLength(m_sink.calls[1].points), 1e-12);
+            EXPECT_NEAR(prismTestLength(m_sink.calls[2].points), std::hypot(5, 11), 1e-9);
+        }
+    }
+}
+
+// One region, many spellings: clockwise or counter-clockwise, starting
+// anywhere, with a repeated vertex or an extra vertex in the middle of an
+// edge, a rectangle by two corners or by four. The same primitives keep the
+// same lengths and areas under each spelling.
+TEST_F(PrismHostileTest, BoundarySpellingsKeepTheSame)
+{
+    std::mt19937 rng(5301);
+    std::uniform_real_distribution<double> coord(-3, 15), height(-2, 2);
+    struct Prim
+    {
+        int kind;
+        std::vector<WzGePoint3d> p;
+    };
+    std::vector<Prim> prims;
+    for (int i = 0; i < 300; ++i)
+    {
+        Prim q{i % 4, {}};
+        const int n = q.kind == 0 ? 3 : q.kind == 3 ? 2 : q.kind == 1 ? 3 : 4;
+        // Points on the eighths grid so that vertices and edges meet exactly.
+        for (int k = 0; k < n; ++k)
+            q.p.emplace_back(std::round(coord(rng) * 8) / 8, std::round(coord(rng) * 8) / 8,
+                             q.kind == 2 ? 0.0 : std::round(height(rng) * 8) / 8);
+        if (q.kind == 2) q.p[3] = q.p[0] + (q.p[2] - q.p[1]);  // a parallelogram
+        prims.push_back(std::move(q));
+    }
+    auto measure = [&](const WzArray<WzGePoint2d>& boundary) {
+        m_pClipper->setBoundary(boundary, true, -1, true, 1.5);
+        m_sink.calls.clear();
+        const std::int32_t quadFace[5] = {4, 0, 1, 2, 3};
+        for (const Prim& q : prims)
+        {
+            switch (q.kind)
+            {
+            case 0: in().polylineProc(3, q.p.data(), nullptr, nullptr, -1); break;
+            case 1: in().polygonProc(3, q.p.data(), nullptr, nullptr); break;
+            case 2: in().shellProc(4, q.p.data(), 5, quadFace, nullptr, nullptr, nullptr); break;
+            default: in().xlineProc(q.p[0], q.p[1]); break;
+            }
+        }
+        double length = 0, area = 0;
+        for (const ConveyorCall& c : m_sink.calls)
+        {
+            if (c.op == "polyline") length += prismTestLength(c.points);
+            area += hostileFilledArea(c);
+        }
+        return std::make_pair(length, area);
+    };
+    auto spell = [](std::vector<WzGePoint2d> pts, bool reverse, std::size_t start, int repeat, int split) {
+        if (split >= 0)
+        {
+            const WzGePoint2d a = pts[std::size_t(split)], b = pts[(std::size_t(split) + 1) % pts.size()];
+            pts.insert(pts.begin() + split + 1, WzGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2));
+        }
+        if (repeat >= 0) pts.insert(pts.begin() + repeat, pts[std::size_t(repeat)]);
+        if (reverse) std::reverse(pts.begin(), pts.end());
+        std::rotate(pts.begin(), pts.begin() + std::ptrdiff_t(start % pts.size()), pts.end());
+        WzArray<WzGePoint2d> a;
+        for (const WzGePoint2d& p : pts) a.append(p);
+        return a;
+    };
+    const std::vector<WzGePoint2d> star = {{0, 0}, {6, 2}, {12, 0}, {10, 6}, {12, 12}, {6, 8}, {0, 12}, {2, 6}};
+    const auto base = measure(spell(star, false, 0, -1, -1));
+    EXPECT_GT(base.first, 10);
+    EXPECT_GT(base.second, 10);
+    const struct
+    {
+        bool reverse;
+        std::size_t start;
+        int repeat, split;
+    } variants[] = {{true, 0, -1, -1}, {false, 3, -1, -1}, {true, 5, -1, -1}, {false, 0, 2, -1},
+                    {true, 1, 7, -1},  {false, 0, -1, 1},  {true, 4, 3, 6},   {false, 6, 0, 0}};
+    for (const auto& v : variants)
+    {
+        SCOPED_TRACE(testing::Message() << v.reverse << " " << v.start << " " << v.repeat << " " << v.split);
+        const auto m = measure(spell(star, v.reverse, v.start, v.repeat, v.split));
+        EXPECT_NEAR(m.first, base.first, 1e-9 * base.first);
+        EXPECT_NEAR(m.second, base.second, 1e-9 * base.second);
+    }
+    // A rectangle by two corners (either pair of opposite corners) and by
+    // its four corners either way round.
+    const auto rect = measure(hostilePoints({{1, 2}, {9, 10}}));
+    const WzArray<WzGePoint2d> rects[] = {
+        hostilePoints({{9, 10}, {1, 2}}), hostilePoints({{1, 2}, {9, 2}, {9, 10}, {1, 10}}),
+        hostilePoints({{1, 10}, {9, 10}, {9, 2}, {1, 2}}), hostilePoints({{1, 2}, {9, 2}, {9, 2}, {9, 10}, {1, 10}}),
+        hostilePoints({{1, 2}, {5, 2}, {9, 2}, {9, 10}, {1, 10}})};
+    for (const WzArray<WzGePoint2d>& r : rects)
+    {
+        SCOPED_TRACE(r.length());
+        const auto m = measure(r);
+        EXPECT_NEAR(m.first, rect.first, 1e-9 * rect.first);
+        EXPECT_NEAR(m.second, rect.second, 1e-9 * rect.second);
     }
 }
