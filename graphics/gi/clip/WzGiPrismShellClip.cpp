@@ -520,10 +520,12 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
         WzGeVector3d up = normal.crossProduct(WzGeVector3d::kZAxis).crossProduct(normal);
         if (up.z < 0) up = -up;
         up = up.normal();
-        WzGePoint3d dirEnd = origin3 + up;
-        dirEnd.transformBy(worldToPlane);
+        // The direction taken as a vector: the difference of two far points
+        // mapped one by one keeps only their rounding's worth of it.
+        WzGeVector3d upInPlane = up;
+        upInPlane.transformBy(worldToPlane);
         const WzGePoint2d o2 = to2d(origin3);
-        WzGeVector2d up2(dirEnd.x - o2.x, dirEnd.y - o2.y);
+        WzGeVector2d up2(upInPlane.x, upInPlane.y);
         const double len2 = up2.length();
         auto cut = [&](double h, bool keepBelow) {
             if (result.empty() || !(len2 > 0)) return;

@@ -369,3 +369,27 @@ TEST_F(PrismHostileTest, BoundarySpellingsKeepTheSame)
         EXPECT_NEAR(m.second, rect.second, 1e-9 * rect.second);
     }
 }
+
+// A face with more than four vertices far from the origin, tilted, cut by
+// an upper plane through its middle: the cut runs at the plane's height
+// (within the clipper's tolerance there) and keeps half the face.
+TEST_F(PrismHostileTest, FarComplexFacesAreCutAtThePlanesHeight)
+{
+    const double r = 1e8;
+    const WzGePoint3d centre(1.7e10, 1.71e10, 1.72e10);
+    const WzGeVector3d u = WzGeVector3d(0.6, 0.8, 0).normal(), v = WzGeVector3d(-0.8 * 0.5, 0.6 * 0.5, 0.866).normal();
+    std::vector<WzGePoint3d> hexagon;
+    for (int i = 0; i < 6; ++i)
+        hexagon.push_back(centre + u * (r * std::cos(i * M_PI / 3)) + v * (r * std::sin(i * M_PI / 3 + 0.1)));
+    const std::int32_t face[7] = {6, 0, 1, 2, 3, 4, 5};
+    m_pClipper->setBoundary(hostilePoints({{1.6e10, 1.6e10}, {1.8e10, 1.8e10}}), false, 0, true, centre.z);
+    in().shellProc(6, hexagon.data(), 7, face, nullptr, nullptr, nullptr);
+    double area = 0;
+    for (const ConveyorCall& c : m_sink.calls)
+    {
+        area += hostileFilledArea(c);
+        for (const WzGePoint3d& p : prismUsedPoints(c)) EXPECT_LE(p.z, centre.z + 1e-9 * centre.z) << p.z - centre.z;
+    }
+    // The plane through the centre halves the (centrally symmetric) hexagon.
+    EXPECT_NEAR(area, prismTestArea(hexagon) / 2, 1e-9 * prismTestArea(hexagon));
+}
