@@ -61,12 +61,16 @@ WzGiTextExtentsKey::WzGiTextExtentsKey(const char16_t* pText, std::int32_t lengt
       m_descriptorValue(descriptorValue), m_fileName1(fileName1), m_fileName2(fileName2), m_metrics(metrics)
 {
     if (!pText) pText = u"";
-    const std::size_t own = unitsOf(pText);
-    if (length < 0 || std::size_t(length) == own)
+    // A given length may end the text without a terminating 0 after it:
+    // nothing past it is read. Text cut short by a 0 is borrowed up to it.
+    std::size_t own = 0;
+    if (length >= 0)
+        while (own < std::size_t(length) && pText[own]) ++own;
+    if (length < 0 || own < std::size_t(length))
         m_pText = pText;
     else
     {
-        m_textCopy.assign(pText, std::min(own, std::size_t(length)));
+        m_textCopy.assign(pText, own);
         m_bOwnsText = true;
     }
     m_hash = computeHash();

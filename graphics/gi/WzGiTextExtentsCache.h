@@ -37,9 +37,9 @@ public:
     static_assert(sizeof(Metrics) == 48, "the metrics are hashed and compared as 48 bytes");
 
     WzGiTextExtentsKey() = default;
-    // The text is borrowed when the length is -1 or its whole length (a
-    // copy is made when the key is stored), else the first length
-    // characters are copied now.
+    // The text is borrowed when the length is -1 or reaches past its
+    // terminating 0 (a copy is made when the key is stored), else the first
+    // length characters are copied now: nothing past them is read.
     WzGiTextExtentsKey(const char16_t* pText, std::int32_t length, std::int32_t styleFlags,
                        const WzString& descriptorName1, const WzString& descriptorName2, std::int32_t descriptorValue,
                        const WzString& fileName1, const WzString& fileName2, const Metrics& metrics);

@@ -91,6 +91,17 @@ TEST(TextExtentsKey, TextPassedWithLengthMinusOneIsCopiedWhenStored)
     const WzGiTextExtentsKey part(u"XYZW", 3, 0, WzString(), WzString(), 0, WzString(), WzString(), metrics());
     EXPECT_TRUE(part.ownsText());
     EXPECT_TRUE(part == probe);
+    // A buffer holding exactly its length, with no 0 after it, is read no
+    // further (the sanitizer catches a read past it); a length past a 0
+    // stops at the 0.
+    auto exact = std::make_unique<char16_t[]>(3);
+    std::memcpy(exact.get(), u"XYZ", 6);
+    const WzGiTextExtentsKey unterminated(exact.get(), 3, 0, WzString(), WzString(), 0, WzString(), WzString(),
+                                          metrics());
+    EXPECT_TRUE(unterminated == probe);
+    const WzGiTextExtentsKey pastZero(u"XYZ", 7, 0, WzString(), WzString(), 0, WzString(), WzString(), metrics());
+    EXPECT_FALSE(pastZero.ownsText());
+    EXPECT_TRUE(pastZero == probe);
 }
 
 TEST(TextExtentsLruCache, The2001stTextEvictsTheLeastRecentlyUsed)
