@@ -175,7 +175,9 @@ bool WzGiLinetypeApplierImpl::prepare()
     m_effectiveScale = m_scale;
     const double pattern = m_scale * m_cache.patternLength;
     if (!std::isfinite(length) || !std::isfinite(pattern)) return false;
-    if (std::fabs(pattern) <= kApplierTol || length < pattern) return false;
+    // A stored length below zero (a damaged record) counts as no length: the
+    // repetition count would come out negative and only the tail advance.
+    if (!(pattern > kApplierTol) || length < pattern) return false;
     const std::uint32_t dashCount = m_linetype.m_dashes.length();
     if (m_bClosed)
     {
@@ -304,7 +306,9 @@ void WzGiLinetypeApplierImpl::walk()
                 }
             }
         }
-        // The tail stands in for the skipped or shortened last element.
+        // The tail stands in for the skipped or shortened last element; it
+        // counts as one, so that passes laying nothing else stay bounded.
+        if (++laid > budget) return;
         double next = cur;
         if (m_startOffset > 0.0)
         {

@@ -16,6 +16,17 @@ double linearWidth(double t, double length, double w0, double w1) noexcept
     const double f = t / length;
     return (1.0 - f) * w0 + f * w1;
 }
+
+// The inverse of a matrix that has one; a projection (no inverse) leaves the
+// identity in its place.
+bool inverseIfAny(const WzGeMatrix3d* pMatrix, WzGeMatrix3d& inverse)
+{
+    if (!pMatrix) return false;
+    const double det = pMatrix->det();
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-300)) return false;
+    inverse = pMatrix->inverse();
+    return true;
+}
 }  // namespace
 
 LineSegWidthEvaluator::LineSegWidthEvaluator(double startWidth, double endWidth, const WzGeLineSeg3d& segment,
@@ -38,7 +49,7 @@ CircArcWidthEvaluator::CircArcWidthEvaluator(double startWidth, double endWidth,
                                              const WzGeMatrix3d* pMatrix, double paramLength)
     : m_startWidth(startWidth), m_endWidth(endWidth), m_arc(arc), m_pMatrix(pMatrix), m_paramLength(paramLength)
 {
-    if (pMatrix) m_inverse = pMatrix->inverse();
+    inverseIfAny(pMatrix, m_inverse);
     const double diameter = 2.0 * arc.radius();
     if (m_startWidth > diameter) m_startWidth = diameter;
     if (m_endWidth > diameter) m_endWidth = diameter;
@@ -59,9 +70,8 @@ CurveWidthEvaluator::CurveWidthEvaluator(double width, const WzGeCurve3d& curve,
     : m_width(width), m_curve(curve), m_pMatrix(pMatrix), m_pNormal(pNormal)
 {
     if (pNormal) m_curveNormal = *pNormal;
-    if (pMatrix && std::fabs(pMatrix->det()) > 1e-300)
+    if (inverseIfAny(pMatrix, m_inverse))
     {
-        m_inverse = pMatrix->inverse();
         m_curveNormal.transformBy(m_inverse);
         const double len = m_curveNormal.length();
         if (len > WzGeSettings::defaultTolerance.vectorValue) m_curveNormal /= len;

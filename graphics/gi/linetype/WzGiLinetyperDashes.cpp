@@ -489,6 +489,11 @@ void WzGiLinetyperImpl::directionAndUp(const WzGeVector3d& direction, double sca
 void WzGiLinetyperImpl::addShapeOrText(double t, const WzGiLinetypeDash& dash)
 {
     if (!m_pCurve) return;
+    // A damaged record's shape or text that cannot be placed is left out; the
+    // dashes around it are drawn.
+    if (!std::isfinite(dash.m_shapeScale) || !std::isfinite(dash.m_rotation) || !std::isfinite(dash.m_offsetX) ||
+        !std::isfinite(dash.m_offsetY))
+        return;
     WzGePoint3d p;
     WzGeVector3d direction, side, normal;
     const WzGeCurve3d* pFrameCurve = m_pCurveBase ? m_pCurveBase : m_pCurve;

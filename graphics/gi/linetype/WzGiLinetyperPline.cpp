@@ -209,6 +209,9 @@ void WzGiLinetyperImpl::plinePerSegment(const WzGiPolyline& polyline, const WzGe
             const double r = arc.radius();
             double w = (m_startWidth + m_endWidth) * 0.25;
             if (w > r) w = r;
+            // A negative constant width counts as none here, as a negative
+            // vertex width does: the walked length stays positive.
+            if (!(w > 0.0)) w = 0.0;
             const WzGeLengthScaledCurve3d walked(&current, (r + w) / r);
             std::unique_ptr<LinetypeWidthEvaluator> pEvaluator;
             if (withEvaluator)

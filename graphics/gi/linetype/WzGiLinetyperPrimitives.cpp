@@ -285,6 +285,16 @@ void WzGiLinetyperImpl::layTrueCurve(const WzGeCurve3d& curve, const WzGeVector3
 namespace
 {
 // The arc through three points; false when they admit none.
+bool linetypeFinite(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool linetypeFinite(const WzGeVector3d& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 bool linetypeArcThrough(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, WzGeCircArc3d& arc)
 {
     WzGeArcStatus status = kStatusOk;
@@ -303,7 +313,8 @@ void WzGiLinetyperImpl::circleProc(const WzGePoint3d& center, double radius, con
         LinetyperValueScope<std::int32_t> closed(m_closedMode, WzGiLinetypeApplier::kClosed);
         WzGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion);
     }
-    else
+    else if (std::isfinite(radius) && linetypeFinite(center) && linetypeFinite(normal))
+        // As without the linetype, a circle that is not a number draws nothing.
         layTrueCurve(WzGeCircArc3d(center, normal, radius), normal, pExtrusion, &center);
 }
 
@@ -321,6 +332,8 @@ void WzGiLinetyperImpl::circle3ptProc(const WzGePoint3d& first, const WzGePoint3
         WzGiGeometrySimplifier::circle3ptProc(first, second, third, pExtrusion);
         return;
     }
+    // As without the linetype, points that are not numbers draw nothing.
+    if (!linetypeFinite(first) || !linetypeFinite(second) || !linetypeFinite(third)) return;
     WzGeCircArc3d arc;
     if (!linetypeArcThrough(first, second, third, arc))
     {
@@ -344,9 +357,13 @@ void WzGiLinetyperImpl::circArcProc(const WzGePoint3d& center, double radius, co
         scope.restore();
     }
     else
-        // The arc type takes no part: no chord or sector lines.
-        layTrueCurve(WzGeCircArc3d(center, normal, startVector.normal(), radius, 0.0, sweepAngle), normal,
-                     pExtrusion, &center);
+    {
+        // The same arc as without the linetype; the arc type takes no part:
+        // no chord or sector lines.
+        WzGeCircArc3d arc;
+        if (arcOfCall(center, radius, normal, startVector, sweepAngle, arc))
+            layTrueCurve(arc, normal, pExtrusion, &center);
+    }
 }
 
 void WzGiLinetyperImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
@@ -362,6 +379,7 @@ void WzGiLinetyperImpl::circArc3ptProc(const WzGePoint3d& start, const WzGePoint
         WzGiGeometrySimplifier::circArc3ptProc(start, point, end, arcType, pExtrusion);
         return;
     }
+    if (!linetypeFinite(start) || !linetypeFinite(point) || !linetypeFinite(end)) return;
     WzGeCircArc3d arc;
     if (!linetypeArcThrough(start, point, end, arc))
         polylineProc(1, &start, nullptr, pExtrusion, -1);

@@ -108,6 +108,11 @@ public:
     // Samples of a closed curve, filled or outlined by the fill rule.
     void closedCurveOut(const WzArray<WzGePoint3d>& points, const WzGeVector3d& normal,
                         const WzGeVector3d* pExtrusion);
+    // The arc of an arc call: a turn or more either way is the circle once,
+    // and the start vector counts by its direction in the arc's plane. False,
+    // leaving the arc alone, when a number is not finite.
+    static bool arcOfCall(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                          const WzGeVector3d& startVector, double sweepAngle, WzGeCircArc3d& arc);
     // The cached arc through three points, or the points drawn as they are.
     bool arcThroughPoints(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
                           const WzGeVector3d* pExtrusion);

@@ -103,13 +103,12 @@ void WzGiGeometrySimplifier::circle3ptProc(const WzGePoint3d& first, const WzGeP
     fullCircleOut(second, normal, pExtrusion);
 }
 
-void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                                         const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
-                                         const WzGeVector3d* pExtrusion)
+bool WzGiGeometrySimplifier::arcOfCall(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                                       const WzGeVector3d& startVector, double sweepAngle, WzGeCircArc3d& arc)
 {
     if (!std::isfinite(radius) || !std::isfinite(sweepAngle) || !finitePoint(center) || !finiteVector(normal) ||
         !finiteVector(startVector))
-        return;
+        return false;
     // A turn or more either way draws the whole circle once (a negative
     // whole turn would otherwise reduce to an empty sweep).
     if (std::fabs(sweepAngle) >= kWzGeTwoPi) sweepAngle = kWzGeTwoPi;
@@ -122,8 +121,16 @@ void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radiu
         const WzGeVector3d unit = normal / normalLength;
         reference -= unit * reference.dotProduct(unit);
     }
-    WzGeCircArc3d& arc = circArc3d();
     arc.set(center, normal, reference, radius, 0.0, sweepAngle);
+    return true;
+}
+
+void WzGiGeometrySimplifier::circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                                         const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
+                                         const WzGeVector3d* pExtrusion)
+{
+    WzGeCircArc3d& arc = circArc3d();
+    if (!arcOfCall(center, radius, normal, startVector, sweepAngle, arc)) return;
     const double d = deviation(kWzGiMaxDevForCircle, center);
     if (!(std::fabs(radius) > d))
     {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLine3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
@@ -302,6 +303,84 @@ TEST_F(LinetypeApplierTest, CachedPatternLengthAndVisibleDash)
     EXPECT_FALSE(applier->hasVisibleDash());
     EXPECT_EQ(applier->linetype().m_dashes.length(), 1u);
     EXPECT_EQ(applier->linetypeScale(), 3.0);
+}
+}  // namespace
+}  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+// Arc length of a curve between two parameters by Simpson's rule on the
+// first derivative: an independent check of the applier's length queries.
+double arcLengthBetween(const WzGeCurve3d& curve, double a, double b)
+{
+    const int n = 2000;
+    const double h = (b - a) / n;
+    double sum = 0.0;
+    WzArray<WzGeVector3d> d;
+    for (int i = 0; i <= n; ++i)
+    {
+        curve.evalPoint(a + i * h, 1, d);
+        const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        sum += w * d[0].length();
+    }
+    return sum * h / 3.0;
+}
+
+TEST_F(LinetypeApplierTest, NegativeStoredPatternLengthLaysNoEndlessTail)
+{
+    // A damaged record: the stored length is negative. The repetition count
+    // comes out negative, no element is laid, and only the tail (half a
+    // nearly empty dash) would advance each pass.
+    WzGiLinetype lt = pattern({1e-9, -1e-9});
+    lt.m_patternLength = -1.0;
+    lt.m_flags = WzGiLinetype::kPatternLengthValid;
+    applier->setLinetype(lt, 1.0);
+    ASSERT_TRUE(applier->apply(line(10), taker, WzGiLinetypeApplier::kOpen));
+    EXPECT_LE(taker.pieces.size(), 20000u + 4u);
+    for (const Piece& p : taker.pieces)
+    {
+        EXPECT_GE(p.from, 0.0);
+        EXPECT_LE(p.to, 1.0);
+    }
+}
+
+TEST_F(LinetypeApplierTest, DashEndsOnCurvesMatchTheirArcLength)
+{
+    // Open curves with parameters that are not lengths, or not from 0: each
+    // reported parameter must lie at the arc length the open fit predicts.
+    // Pattern 2, -1 (P = 3), start offset (R + 2) / 2.
+    const WzGeVector3d normal = WzGeVector3d(1, -2, 2).normal();
+    const WzGeCircArc3d arc(WzGePoint3d(3, -1, 2), normal, normal.perpVector(), 4.0, 1.0, 5.3);
+    const WzGeEllipArc3d ellipse(WzGePoint3d(-2, 1, 0.5), WzGeVector3d(1, 1, 0).normal(),
+                                 WzGeVector3d(0, 0, 1), 7.0, 2.5, 0.3, 4.9);
+    const WzGeCurve3d* curves[] = {&arc, &ellipse};
+    for (const WzGeCurve3d* pCurve : curves)
+    {
+        SCOPED_TRACE(pCurve == &arc ? "arc" : "ellipse");
+        taker.pieces.clear();
+        WzGeInterval interval;
+        pCurve->getInterval(interval);
+        const double lower = interval.lowerBound();
+        const double length = arcLengthBetween(*pCurve, lower, interval.upperBound());
+        applier->setDeviation(1e-9);
+        applier->setLinetype(pattern({2, -1}), 1.0);
+        ASSERT_TRUE(applier->apply(*pCurve, taker, WzGiLinetypeApplier::kOpen));
+        const double n = std::floor(length / 3.0);
+        const double start = (length - 3.0 * n + 2.0) / 2.0;
+        const std::vector<Piece> segs = taker.of(Piece::kSegment);
+        ASSERT_EQ(segs.size(), std::size_t(n) + 1);
+        // The ellipse measures its length along its samples.
+        const double tol = pCurve == &arc ? 1e-6 : 1e-4;
+        for (std::size_t k = 0; k < segs.size(); ++k)
+        {
+            const double from = k == 0 ? 0.0 : start + 1.0 + 3.0 * double(k - 1);
+            const double to = k + 1 == segs.size() ? length : start + 3.0 * double(k);
+            EXPECT_NEAR(arcLengthBetween(*pCurve, lower, segs[k].from), from, tol) << k;
+            EXPECT_NEAR(arcLengthBetween(*pCurve, lower, segs[k].to), to, tol) << k;
+        }
+    }
 }
 }  // namespace
 }  // namespace linetype_test

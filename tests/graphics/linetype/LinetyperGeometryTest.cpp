@@ -13,6 +13,7 @@
 #include "graphics/gi/linetype/WzGiLinetyperImpl.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "graphics/simplifier/FakePolyline.h"
+#include "runtime/WzError.h"
 
 namespace linetype_test
 {
@@ -661,6 +662,185 @@ TEST_F(LinetyperGeometryTest, CacheOnKeepsRoutingBetweenPassingThroughLinetypes)
     node().enableCache();
     node().setLinetype(idOf(&record), 2, 0);
     EXPECT_EQ(&in(), static_cast<WzGiConveyorGeometry*>(static_cast<WzGiGeometrySimplifier*>(&node())));
+}
+}  // namespace
+}  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+bool finiteVec(const WzGeVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finiteCall(const ConveyorCall& c)
+{
+    for (const WzGePoint3d& p : c.points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    if (c.normal && !finiteVec(*c.normal)) return false;
+    return finiteVec(c.vector1) && finiteVec(c.vector2) && std::isfinite(c.value) && std::isfinite(c.sweep);
+}
+
+// Total angle the sink's arcs and circles cover.
+double coveredSweep(const std::vector<ConveyorCall>& calls)
+{
+    double total = 0.0;
+    for (const ConveyorCall& c : calls)
+    {
+        if (c.op == "circArc") total += c.sweep;
+        if (c.op == "circle") total += 2 * kPiG;
+    }
+    return total;
+}
+
+TEST_F(LinetyperGeometryTest, TrueArcStartVectorCountsByItsDirectionInThePlane)
+{
+    // A start vector with a part along the normal: the arc stays in its
+    // plane and starts where the vector points within it.
+    use({1, -1e-6});
+    node().setOption1(true);
+    const WzGePoint3d center(2, -1, 3);
+    const WzGeVector3d normal = WzGeVector3d(1, 2, 2).normal();
+    const WzGeVector3d inPlane = normal.perpVector().normal();
+    const WzGeVector3d startVector = inPlane * 2.0 + normal * 5.0;
+    in().circArcProc(center, 3.0, normal, startVector, kPiG, 0, nullptr);
+    const std::vector<ConveyorCall> arcs = sink.of("circArc");
+    ASSERT_FALSE(arcs.empty());
+    for (const ConveyorCall& c : arcs)
+    {
+        ASSERT_TRUE(c.normal.has_value());
+        EXPECT_NEAR(c.normal->dotProduct(normal), 1.0, 1e-12);
+        // Each piece starts on the circle, in the plane.
+        EXPECT_NEAR(c.vector1.dotProduct(normal), 0.0, 1e-9);
+        EXPECT_NEAR(c.vector1.length(), 3.0, 1e-9);
+    }
+    EXPECT_NEAR((arcs.front().vector1 - inPlane * 3.0).length(), 0.0, 1e-9);
+    EXPECT_NEAR(coveredSweep(sink.calls), kPiG, 1e-4);
+}
+
+TEST_F(LinetyperGeometryTest, TrueArcSweepsBeyondATurnDrawTheCircleOnce)
+{
+    // As without the linetype: a turn or more either way is the circle once.
+    const WzGeVector3d normal = WzGeVector3d(0, -1, 1).normal();
+    struct Case
+    {
+        double sweep;
+        double covered;
+    } cases[] = {{2 * kPiG, 2 * kPiG}, {-2 * kPiG, 2 * kPiG}, {3 * kPiG, 2 * kPiG}, {-7.0, 2 * kPiG},
+                 {1e300, 2 * kPiG},    {kPiG / 2, kPiG / 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sweep);
+        sink.clear();
+        use({1, -1e-6});
+        node().setOption1(true);
+        in().circArcProc(WzGePoint3d(1, 1, 1), 1.0, normal, normal.perpVector(), c.sweep, 0, nullptr);
+        EXPECT_NEAR(coveredSweep(sink.calls), c.covered, 1e-4);
+        for (const ConveyorCall& call : sink.calls) EXPECT_TRUE(finiteCall(call)) << call.op;
+    }
+}
+
+TEST_F(LinetyperGeometryTest, TrueArcsAndCirclesThatAreNotNumbersDrawNothingInfinite)
+{
+    const double nan = std::nan("");
+    const WzGeVector3d z(0, 0, 1), x(1, 0, 0);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d center;
+        double radius;
+        WzGeVector3d normal, start;
+        double sweep;
+        bool degenerate;  // may be refused with an error, as without the linetype
+    } cases[] = {
+        {"NaN radius", {0, 0, 0}, nan, z, x, 1.0, false},
+        {"infinite radius", {0, 0, 0}, HUGE_VAL, z, x, 1.0, false},
+        {"NaN sweep", {0, 0, 0}, 1.0, z, x, nan, false},
+        {"NaN centre", {nan, 0, 0}, 1.0, z, x, 1.0, false},
+        {"infinite normal", {0, 0, 0}, 1.0, {HUGE_VAL, 0, 1}, x, 1.0, false},
+        {"NaN start vector", {0, 0, 0}, 1.0, z, {nan, 1, 0}, 1.0, false},
+        {"zero start vector", {0, 0, 0}, 1.0, z, {0, 0, 0}, 1.0, true},
+        {"start vector along the normal", {0, 0, 0}, 1.0, z, {0, 0, 2}, 1.0, true},
+        {"zero normal", {0, 0, 0}, 1.0, {0, 0, 0}, x, 1.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        use({0.1, -0.1});
+        node().setOption1(true);
+        try
+        {
+            in().circArcProc(c.center, c.radius, c.normal, c.start, c.sweep, 0, nullptr);
+            in().circleProc(c.center, c.radius, c.normal, nullptr);
+            in().circle3ptProc(c.center, c.center + c.start, c.center + c.normal, nullptr);
+            in().circArc3ptProc(c.center, c.center + c.start, c.center + c.normal, 0, nullptr);
+        }
+        catch (const WzError&)
+        {
+            EXPECT_TRUE(c.degenerate);
+        }
+        for (const ConveyorCall& call : sink.calls) EXPECT_TRUE(finiteCall(call)) << call.op;
+        EXPECT_LE(sink.calls.size(), 200u);
+    }
+}
+
+TEST_F(LinetyperPlineTest, WideArcsUnderAFlatteningMatrixAndNegativeWidths)
+{
+    // A projection onto the XY plane has no inverse; widths still travel
+    // with the dashes and everything sent is finite.
+    WzGeMatrix3d flatten;
+    flatten.entry[2][2] = 0.0;
+    simplifier_test::FakePolyline pl;
+    pl.verts = {{{-10, 0}, -1.0, 2, 3}, {{10, 0}, 0, 1, 1}, {{10, 5}}};
+    use({1, -1});
+    ASSERT_NO_THROW(in().plineProc(pl, &flatten, 0, 0));
+    EXPECT_FALSE(sink.of("polygon").empty());
+    for (const ConveyorCall& call : sink.calls) EXPECT_TRUE(finiteCall(call)) << call.op;
+    // A negative constant width on an arc of radius 1 walks no curve of
+    // negative length.
+    sink.clear();
+    simplifier_test::FakePolyline small;
+    small.verts = {{{-1, 0}, -1.0}, {{1, 0}}};
+    small.constant = -4.0;
+    use({0.1, -0.1});
+    ASSERT_NO_THROW(in().plineProc(small, nullptr, 0, 0));
+    const std::size_t pieces = sink.calls.size();
+    EXPECT_GE(pieces, 10u);
+    for (const ConveyorCall& call : sink.calls) EXPECT_TRUE(finiteCall(call)) << call.op;
+}
+
+TEST_F(LinetyperTextTest, TextWhoseNumbersAreNotNumbersIsNotPlaced)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* name;
+        double rotation, scale, offsetX;
+    } cases[] = {{"NaN rotation", nan, 1.0, 0.1}, {"NaN scale", 0.0, nan, 0.1}, {"infinite offset", 0.0, 1.0, HUGE_VAL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        WzLinetypeDash d = dash(2);
+        d.m_flags = std::int16_t(WzLinetypeDash::kText);
+        d.m_text = WzString(u"AB");
+        d.m_rotation = c.rotation;
+        d.m_shapeScale = c.scale;
+        d.m_offsetX = c.offsetX;
+        d.m_pStyleId = idOf(&style).stub();
+        record.dashes = {d, dash(-1)};
+        record.flags = 0;
+        node().clearCache();
+        node().setLinetype(idOf(&record), 1, 0);
+        const WzGePoint3d pts[2] = {{0, 0, 0}, {10, 0, 0}};
+        in().polylineProc(2, pts, nullptr, nullptr, -1);
+        // The dashes are still drawn.
+        EXPECT_FALSE(sink.of("polyline").empty());
+        for (const ConveyorCall& call : sink.calls) EXPECT_TRUE(finiteCall(call)) << call.op;
+    }
 }
 }  // namespace
 }  // namespace linetype_test
