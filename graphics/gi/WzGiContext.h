@@ -57,7 +57,8 @@ class WzGiContext : public WzRxObject
     virtual void plotStyleTable() {}
     virtual bool reservedFlag27() const { return false; }
     virtual bool contextRegenAbort() const { return false; }
-    virtual std::uint32_t reservedMode29() const { return 0; }
+    // 0 without a plot style table, 1 colour-dependent, 2 named.
+    virtual std::uint32_t plotStyleMode() const { return 0; }
     // 30, 31: fill a plot style record (the plot styles' own type).
     virtual void plotStyleByName(WzDbObjectId, void*) const {}
     virtual void plotStyleByColor(std::int32_t, void*) const {}

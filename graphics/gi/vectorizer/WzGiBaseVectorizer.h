@@ -308,8 +308,17 @@ public:
                      const WzGiSelfGdiDrawable*) override {}
 
 protected:
-    // Where world primitives go (the model-to-view node's model input).
-    WzGiConveyorGeometry& worldOut() const noexcept { return m_worldEntry.geometry(); }
+    // Where world primitives go: the model-to-view node's model input, or
+    // the route an owner chose for them (setWorldRoute).
+    WzGiConveyorGeometry& worldOut() const noexcept
+    {
+        return m_pWorldRoute ? m_pWorldRoute->destination() : m_worldEntry.geometry();
+    }
+    // The model-to-view node's model input, whatever the route.
+    WzGiConveyorGeometry& directOut() const noexcept { return m_worldEntry.geometry(); }
+    // World primitives go to the output's destination instead (null: back
+    // to the model-to-view node); the output must outlive its use.
+    void setWorldRoute(WzGiConveyorOutput* pRoute) noexcept { m_pWorldRoute = pRoute; }
     // The steps every primitive passes: visible, not aborted, then the
     // owner is told; false drops the primitive.
     bool startGeometry();
@@ -368,6 +377,7 @@ private:
     WzGiModelToViewProcPtr m_pModelToView;
     WzGiXformPtr m_pXform;
     WzGiConveyorConnector m_output;
+    WzGiConveyorOutput* m_pWorldRoute = nullptr;
     bool m_clippedAway = false;
     ViewportDraw* m_pViewportDraw;
     // Scratch of primitives, reused from call to call.

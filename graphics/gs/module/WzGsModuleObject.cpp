@@ -7,6 +7,7 @@
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDynamicLinker.h"

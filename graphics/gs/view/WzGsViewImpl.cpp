@@ -10,6 +10,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/WzGsHelpers.h"
+#include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -405,6 +406,18 @@ WzGiDrawablePtr WzGsViewImpl::drawableOf(const DrawableHolder& holder) const
     if (holder.transientDrawable) return holder.transientDrawable;
     if (WzGiContext* pContext = userGiContext()) return pContext->openDrawable(holder.drawableId);
     return WzGiDrawablePtr();
+}
+
+WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
+{
+    if (!holder.model || holder.rootNode) return holder.rootNode;
+    const WzGiDrawablePtr pDrawable = drawableOf(holder);
+    if (!pDrawable) return nullptr;
+    WzGsNode* pNode = pDrawable->gsNode();
+    if (!pNode || pNode->model() != holder.model.get()) return nullptr;
+    // Transient drawables never keep a cached root node.
+    if (pDrawable->isPersistent()) holder.rootNode = pNode;
+    return pNode;
 }
 
 bool WzGsViewImpl::addDrawable(WzGiDrawable* pDrawable, WzGsModel* pModel)

@@ -187,6 +187,17 @@ class WzGsViewImpl : public WzGsView
     const std::vector<DrawableHolder>& drawables() const noexcept { return m_drawables; }
     // The holder's drawable (opened by id through the view's context when persistent).
     WzGiDrawablePtr drawableOf(const DrawableHolder& holder) const;
+    // The node of a holder with a model: its cached root node, else the node
+    // its drawable keeps for that model (cached for a persistent drawable).
+    WzGsNode* rootNodeOf(DrawableHolder& holder) const;
+    // The list as a pass of the view's vectorizer walks and updates it.
+    std::vector<DrawableHolder>& drawablesForPass() noexcept { return m_drawables; }
+    // Exchanges the frozen-layer list without invalidating anything (a pass
+    // draws extents with no layer frozen and puts the list back).
+    void swapFrozenLayers(std::vector<WzDbObjectId>& other) noexcept { m_frozenLayers.swap(other); }
+    // Exchanges the lineweight table without invalidating anything (the
+    // viewport border draws with a table of its own for a moment).
+    void swapLineweightEnum(std::vector<std::uint8_t>& other) noexcept { m_lineweightEnum.swap(other); }
 
     // --- selection ---
     // Device points to doubles, with the selecting flag set around the

@@ -1,11 +1,33 @@
 #include "gs/support/GsRecordingDevice.h"
 
+#include "gs/support/GsVectorView.h"
+
 #include "runtime/WzError.h"
 #include "runtime/WzRxDynamicLinker.h"
 
 namespace gstest
 {
 GsCallLog* GsRecordingModule::s_pLog = nullptr;
+bool GsRecordingModule::s_vectorViews = false;
+
+WzGiDrawablePtr GsTestContext::openDrawable(WzDbObjectId id)
+{
+    for (const auto& entry : drawables)
+        if (entry.first.stub() == id.stub()) return entry.second;
+    return WzGiDrawablePtr();
+}
+
+void GsTestContext::plotStyleByColor(std::int32_t index, void* pValues) const
+{
+    ++styleLookups;
+    if (styleByColor && pValues) styleByColor(index, *static_cast<WzPsPlotStyleValues*>(pValues));
+}
+
+void GsTestContext::plotStyleByName(WzDbObjectId id, void* pValues) const
+{
+    ++styleLookups;
+    if (styleByName && pValues) styleByName(id, *static_cast<WzPsPlotStyleValues*>(pValues));
+}
 
 void GsRecordingView::record(const char* what)
 {
@@ -67,6 +89,7 @@ WzSmartPtr<WzGsBaseVectorizeDevice> GsRecordingModule::createDeviceObject()
 
 WzSmartPtr<WzGsViewImpl> GsRecordingModule::createViewObject(const ViewClientInfo*, bool)
 {
+    if (s_vectorViews) return WzRxObjectImpl<GsVectorView, WzGsViewImpl>::createObject(s_pLog);
     return WzRxObjectImpl<GsRecordingView, WzGsViewImpl>::createObject(s_pLog);
 }
 

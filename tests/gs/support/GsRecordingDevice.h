@@ -12,6 +12,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 
 namespace gstest
@@ -46,6 +47,20 @@ public:
     std::function<bool(WzDbObjectId)> appData;
     bool modeSwitch = false;
     std::int32_t circleZoom = 100;
+
+    // Persistent drawables the context opens by id, the plot style mode and
+    // the plot styles it answers (by colour index and by name id).
+    WzGiDrawablePtr openDrawable(WzDbObjectId id) override;
+    std::uint32_t plotStyleMode() const override { return psMode; }
+    void plotStyleByColor(std::int32_t index, void* pValues) const override;
+    void plotStyleByName(WzDbObjectId id, void* pValues) const override;
+    double commonLinetypeScale() const override { return linetypeScale; }
+    std::vector<std::pair<WzDbObjectId, WzGiDrawablePtr>> drawables;
+    std::uint32_t psMode = 0;
+    std::function<void(std::int32_t, WzPsPlotStyleValues&)> styleByColor;
+    std::function<void(WzDbObjectId, WzPsPlotStyleValues&)> styleByName;
+    mutable int styleLookups = 0;
+    double linetypeScale = 1.0;
 };
 
 class GsRecordingView : public WzGsViewImpl
@@ -94,6 +109,8 @@ class GsRecordingModule : public WzGsBaseModule
 public:
     // The log the module's devices and views write to (one per test fixture).
     static GsCallLog* s_pLog;
+    // Views are vectorizing views (GsVectorView) while this is set.
+    static bool s_vectorViews;
 
 protected:
     WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;

@@ -1,0 +1,166 @@
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+
+#include <algorithm>
+
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+
+WzGsBaseVectorizeView::~WzGsBaseVectorizeView() = default;
+
+// --- borrowing ----------------------------------------------------------------------------------
+
+WzGsBaseVectorizeView::Borrow::Borrow(WzGsBaseVectorizeView& view, bool forScreen, bool numbered, bool begin)
+    : m_view(view), m_p(view.obtainVectorizer(forScreen))
+{
+    if (!m_p) return;
+    try
+    {
+        if (numbered)
+        {
+            WzGsBaseVectorizeDevice* pDevice = view.device();
+            m_p->setVectorizerId(pDevice ? pDevice->vectorizerIdCounter().fetch_add(1) : 0);
+        }
+        if (begin)
+        {
+            m_p->beginViewPass();
+            m_begun = true;
+        }
+    }
+    catch (...)
+    {
+        m_p->setVectorizerId(0);
+        view.releaseVectorizer(m_p);
+        throw;
+    }
+}
+
+WzGsBaseVectorizeView::Borrow::~Borrow()
+{
+    if (!m_p) return;
+    if (m_begun)
+    {
+        try
+        {
+            m_p->endViewPass();
+        }
+        catch (...)
+        {
+            // The pass's own exception (or none) is what leaves.
+        }
+    }
+    m_p->setVectorizerId(0);
+    WzGsBaseVectorizeDevice* pDevice = m_view.device();
+    if (pDevice && !(pDevice->flags() & kGsDeviceParallelScreenPass)) pDevice->vectorizerIdCounter().store(0);
+    m_view.releaseVectorizer(m_p);
+}
+
+// --- passes ---------------------------------------------------------------------------------------
+
+void WzGsBaseVectorizeView::geometryPass()
+{
+    Borrow v(*this, false, false);
+    if (!v.get()) return;
+    notifyModelsOfView(true);
+    v.get()->updateDrawables(true);
+}
+
+void WzGsBaseVectorizeView::screenPass()
+{
+    Borrow v(*this, true, true);
+    if (!v.get()) return;
+    v.get()->beforeDisplay();
+    v.get()->displayDrawables(false);
+    v.get()->drawViewportBorder();
+}
+
+void WzGsBaseVectorizeView::updateView()
+{
+    applyFrozenLayerChanges();
+    if (!(flags() & kGsViewInvalid))
+    {
+        setFlags(flags() & ~kGsViewRegenNeeded);
+        return;
+    }
+    clearInvalidMarks();
+    Borrow v(*this, true, true);
+    if (!v.get()) return;
+    notifyModelsOfView(true);
+    v.get()->vectorizeView();
+    if (v.get()->regenAbort())
+        setFlags(flags() | kGsViewInvalid | kGsViewRegenNeeded);
+    else
+        setFlags(flags() & ~(kGsViewInvalid | kGsViewRegenNeeded));
+}
+
+void WzGsBaseVectorizeView::prepareGeometry()
+{
+    if (device()) device()->updateGeometry();
+}
+
+void WzGsBaseVectorizeView::selectByPoints(const WzGePoint2d*, std::int32_t, WzRxObject*, std::int32_t)
+{
+    if (!isValid() && device() && device()->supportsPartialUpdate()) prepareGeometry();
+    // Selection through the graphics cache comes with the cache's selection
+    // pass; the vectorizer is borrowed and given back meanwhile.
+    Borrow v(*this, false, false, false);
+}
+
+bool WzGsBaseVectorizeView::isLayoutDrawable(const DrawableHolder&) const
+{
+    return false;
+}
+
+bool WzGsBaseVectorizeView::viewExtents(WzGeExtents3d& extents)
+{
+    WzGsBaseVectorizeDevice* pDevice = device();
+    if (pDevice && !pDevice->isValid() && pDevice->supportsPartialUpdate()) prepareGeometry();
+    // Drawables standing for another layout are set aside, last first.
+    std::vector<std::pair<std::size_t, DrawableHolder>> aside;
+    std::vector<DrawableHolder>& list = drawablesForPass();
+    for (std::size_t i = list.size(); i-- > 0;)
+        if (isLayoutDrawable(list[i]))
+        {
+            aside.emplace_back(i, std::move(list[i]));
+            list.erase(list.begin() + std::ptrdiff_t(i));
+        }
+    const bool deviceWasValid = pDevice && !(pDevice->flags() & kGsDeviceInvalid);
+    struct Restore
+    {
+        WzGsBaseVectorizeView& view;
+        std::vector<std::pair<std::size_t, DrawableHolder>>& aside;
+        WzGsBaseVectorizeDevice* pDevice;
+        bool wasValid;
+        ~Restore()
+        {
+            std::vector<DrawableHolder>& list = view.drawablesForPass();
+            for (std::size_t k = aside.size(); k-- > 0;)
+            {
+                const std::size_t at = std::min(aside[k].first, list.size());
+                list.insert(list.begin() + std::ptrdiff_t(at), std::move(aside[k].second));
+            }
+            if (pDevice && wasValid) pDevice->setFlags(pDevice->flags() & ~kGsDeviceInvalid);
+        }
+    } restore{*this, aside, pDevice, deviceWasValid};
+    Borrow v(*this, false, false, false);
+    return v.get() && v.get()->measureViewExtents(extents);
+}
+
+bool WzGsBaseVectorizeView::overlayDepthRange(double& maxZ, double& minZ, std::uint32_t overlay) const
+{
+    const WzGeExtents3d box = overlayExtents(overlay);
+    if (!box.isValidExtents()) return false;
+    const WzGeExtents3d eye = [&] {
+        WzGeExtents3d e = box;
+        e.transformBy(worldToEye());
+        return e;
+    }();
+    maxZ = eye.maxPoint().z;
+    minZ = eye.minPoint().z;
+    return true;
+}
+
+// --- the registered view ------------------------------------------------------------------------
+
+WzRxObjectPtr wzGsCreateViewVectorizer()
+{
+    return WzRxObjectPtr(WzRxObjectImpl<WzGsBaseViewVectorizer, WzGsViewImpl>::createObject());
+}

@@ -1,0 +1,808 @@
+#include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzRxClass.h"
+
+namespace
+{
+// The drawing flag that keeps a top-level drawable from the context filter.
+constexpr std::uint32_t kVectDrawFlagSkipFilter = 0x2;
+// The filter's flag word: the drawable is nested.
+constexpr std::uint32_t kVectFilterNested = 0x1000000;
+
+// The box of a box's eight corners after a transform.
+WzGeExtents3d vectTransformedBox(const WzGeExtents3d& box, const WzGeMatrix3d& m)
+{
+    WzGeExtents3d out;
+    const WzGePoint3d& a = box.minPoint();
+    const WzGePoint3d& b = box.maxPoint();
+    for (int i = 0; i < 8; ++i)
+        out.addPoint(m.multiplyPoint(WzGePoint3d((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z)));
+    return out;
+}
+}  // namespace
+
+// Around each entry of a pass: the view's clip boundary, the model's
+// linetype switch and the render type; undone in reverse order.
+class WzGsBaseVectorizer::DrawableScope
+{
+public:
+    DrawableScope(WzGsBaseVectorizer& v, WzGsBaseModel* pModel, bool applyViewClip) : m_v(v)
+    {
+        WzGsViewImpl* pView = v.m_pView;
+        if (applyViewClip && pView && pView->viewportClipBoundary() &&
+            (!pModel || !(pModel->modelFlags() & 0x10)))
+        {
+            m_boundary = *pView->viewportClipBoundary();
+            v.pushClipBoundary(&m_boundary, nullptr);
+            m_clipPushed = true;
+        }
+        if (pModel && !(pModel->modelFlags() & 0x2) && v.linetypeRedirection().enabled())
+        {
+            v.linetypeRedirection().disable();
+            m_linetypeDisabled = true;
+        }
+        const WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
+        const std::int32_t type = pModel ? pModel->renderType() : (pDevice ? pDevice->defaultRenderType() : 0);
+        if (type != v.renderType())
+        {
+            v.setRenderType(type);
+            if (pDevice && (pDevice->flags() & kGsDeviceOverlaysPerRenderType))
+                v.setOverlay(pDevice->renderTypeToOverlay(type));
+        }
+    }
+    ~DrawableScope()
+    {
+        if (m_linetypeDisabled) m_v.linetypeRedirection().enable();
+        if (m_clipPushed) m_v.popClipBoundary();
+    }
+    DrawableScope(const DrawableScope&) = delete;
+    DrawableScope& operator=(const DrawableScope&) = delete;
+
+private:
+    WzGsBaseVectorizer& m_v;
+    WzGiClipBoundary m_boundary;
+    bool m_clipPushed = false;
+    bool m_linetypeDisabled = false;
+};
+
+// --- construction -----------------------------------------------------------------------------
+
+WzGsBaseVectorizer::WzGsBaseVectorizer()
+{
+    m_pNodeExtAccum = wzGiCreateByClass<WzGsExtAccum>();
+}
+
+WzGsBaseVectorizer::~WzGsBaseVectorizer()
+{
+    setRecording(false);
+    if (m_pDrawableExtAccum)
+    {
+        m_pDrawableExtAccum->input().removeSource(outputBranch().secondOutput());
+        m_pDrawableExtAccum->setDrawContext(nullptr);
+    }
+    m_pNodeExtAccum->input().removeSource(outputBranch().secondOutput());
+    m_pNodeExtAccum->setDrawContext(nullptr);
+}
+
+WzGsExtAccum& WzGsBaseVectorizer::drawableAccumulator()
+{
+    if (!m_pDrawableExtAccum) m_pDrawableExtAccum = wzGiCreateByClass<WzGsExtAccum>();
+    return *m_pDrawableExtAccum;
+}
+
+// --- attaching and passes ----------------------------------------------------------------------
+
+void WzGsBaseVectorizer::setView(WzGsViewImpl* pView)
+{
+    bindView(pView);
+}
+
+void WzGsBaseVectorizer::beginViewPass()
+{
+    m_traitsChangedFlag = false;
+    beginViewVectorization();
+    m_viewportAppData = m_pView && m_pView->viewportHasAppData();
+    m_percentBits = 0;
+    if (!m_pContext->firstFlag())
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::int32_t p = m_pContext->fadingIntensityPercentage(k);
+            m_percentages[k] = p < 0 ? 0u : std::uint32_t(p);
+            if (m_percentages[k] != 0) m_percentBits |= 1u << k;
+        }
+    const WzGsBaseVectorizeDevice* pDevice = boundDevice();
+    m_timeLimitActive = false;
+    if (m_pView && m_pView->isFrameRateSet() && pDevice && (pDevice->flags() & kGsDeviceFrameRateLimit) &&
+        m_pView->frameRate() > 0.0)
+    {
+        m_timeLimitActive = true;
+        m_timeLimit = 1.0 / m_pView->frameRate();
+        m_timerStart = std::chrono::steady_clock::now();
+    }
+}
+
+void WzGsBaseVectorizer::endViewPass()
+{
+    endViewVectorization();
+    m_timeLimitActive = false;
+}
+
+bool WzGsBaseVectorizer::isTimeLimitExceeded()
+{
+    if (m_timeLimitActive && !m_timeLimitExceeded)
+    {
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_timerStart).count();
+        if (elapsed > m_timeLimit) m_timeLimitExceeded = true;
+    }
+    return m_timeLimitExceeded;
+}
+
+void WzGsBaseVectorizer::setOverlay(std::uint32_t overlay)
+{
+    m_overlay = overlay;
+    m_flags &= ~kOptOutputTransformCached;
+}
+
+WzGsNode* WzGsBaseVectorizer::entryNode(DrawableHolder& holder)
+{
+    return m_pView ? m_pView->rootNodeOf(holder) : nullptr;
+}
+
+void WzGsBaseVectorizer::updateNode(WzGsNode& node)
+{
+    m_traits = WzGiSubEntityTraitsData();
+    setAllTraitsChanged();
+    WzGsUpdateRoot root(m_pView, &node);
+    WzGsUpdateContext context(*this, root);
+    node.update(context, nullptr, nullptr);
+}
+
+void WzGsBaseVectorizer::updateDrawables(bool regenerate)
+{
+    if (!m_pView) return;
+    m_pView->setOverlayExtents(kGsAllOverlays, WzGeExtents3d(), false);
+    WzGsExtAccum& acc = drawableAccumulator();
+    acc.setDrawContext(this);
+    std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        if (regenAbort()) break;
+        updateEntry(list[i], regenerate);
+    }
+}
+
+void WzGsBaseVectorizer::drawIntoAccumulator(const DrawableHolder& holder, bool worldSpace)
+{
+    WzGiConveyorOutput& main = deviceOutput();
+    WzGiConveyorGeometry& savedMain = main.destination();
+    const WzGeMatrix3d savedEyeToOutput = eyeToOutputTransform();
+    const std::uint32_t savedFlags = m_flags;
+    std::vector<WzDbObjectId> frozen;
+    m_pView->swapFrozenLayers(frozen);
+    struct Restore
+    {
+        WzGsBaseVectorizer& v;
+        WzGiConveyorOutput& main;
+        WzGiConveyorGeometry& savedMain;
+        const WzGeMatrix3d& eyeToOutput;
+        std::uint32_t flags;
+        std::vector<WzDbObjectId>& frozen;
+        bool world;
+        ~Restore()
+        {
+            main.setDestination(savedMain);
+            if (world) v.setEyeToOutputTransform(eyeToOutput);
+            v.m_flags = (v.m_flags & ~kOptDirectDraw) | (flags & kOptDirectDraw);
+            v.m_pView->swapFrozenLayers(frozen);
+        }
+    } restore{*this, main, savedMain, savedEyeToOutput, savedFlags, frozen, worldSpace};
+    if (worldSpace) setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+    main.setDestination(WzGiEmptyGeometry::kVoid());
+    m_flags |= kOptDirectDraw;
+    const WzGiDrawablePtr pDrawable = m_pView->drawableOf(holder);
+    if (pDrawable) draw(pDrawable.get());
+}
+
+void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
+{
+    WzGsExtAccum& acc = drawableAccumulator();
+    acc.resetExtents(WzGeExtents3d());
+    WzGsBaseVectorizeDevice* pDevice = boundDevice();
+    WzGsBaseModel* pModel = h.model.get();
+    const std::uint32_t overlay = pDevice ? pDevice->overlayOf(pModel) : 0u;
+    const std::int32_t type = pModel ? pModel->renderType() : (pDevice ? pDevice->defaultRenderType() : 0);
+    if (!regenerate && (m_flags & kOptMainRenderTypeOnly) &&
+        (!pDevice || !(pDevice->flags() & kGsDeviceOverlaysPerRenderType)) && type != 0)
+        return;
+    WzGsNode* pNode = entryNode(h);
+    {
+        DrawableScope scope(*this, pModel, !h.drawableId.isNull());
+        const std::int32_t regen = m_pView->drawingMode();
+        const bool viewAware = regen == 2 || regen == 3 || regen == 4;
+        if (pNode && regenerate)
+        {
+            WzGsBaseModel* const pSavedModel = m_pCurrentModel;
+            const std::uint32_t savedFlags = m_flags;
+            m_pCurrentModel = dynamic_cast<WzGsBaseModel*>(pNode->model());
+            m_pNodeExtAccum->setView(viewAware ? m_pView : nullptr);
+            m_pNodeExtAccum->input().addSource(branchOutput());
+            m_pNodeExtAccum->setDrawContext(this);
+            m_flags |= kOptNodeDrawing | kOptNodeDisplayList;
+            struct Restore
+            {
+                WzGsBaseVectorizer& v;
+                WzGsBaseModel* pModel;
+                std::uint32_t flags;
+                ~Restore()
+                {
+                    v.m_pNodeExtAccum->input().removeSource(v.branchOutput());
+                    v.m_flags = (v.m_flags & ~(kOptNodeDrawing | kOptNodeDisplayList)) |
+                                (flags & (kOptNodeDrawing | kOptNodeDisplayList));
+                    v.m_pCurrentModel = pModel;
+                }
+            } restore{*this, pSavedModel, savedFlags};
+            updateNode(*pNode);
+            WzGeExtents3d e;
+            if (pNode->extentsInView(m_pView, e) && e.isValidExtents())
+            {
+                h.extents = e;
+                h.lineweight = std::int32_t(pNode->maxLineweight());
+                acc.addExtents(e);
+                acc.raiseMaxLineweight(h.lineweight);
+            }
+        }
+        else
+        {
+            m_flags &= ~kOptNodeDisplayList;
+            h.displayList = metafileCreate();
+            if (h.displayList)
+            {
+                acc.setView(regenerate && viewAware ? m_pView : nullptr);
+                acc.input().addSource(outputBranch().secondOutput());
+                struct Detach
+                {
+                    WzGsExtAccum& acc;
+                    WzGiConveyorOutput& source;
+                    ~Detach() { acc.input().removeSource(source); }
+                } detach{acc, outputBranch().secondOutput()};
+                if (regenerate)
+                {
+                    const std::uint32_t saved = m_flags & kOptNodeDrawing;
+                    m_flags &= ~kOptNodeDrawing;
+                    WzRxObjectPtr pList = h.displayList;
+                    metafileBegin(pList.get());
+                    try
+                    {
+                        const WzGiDrawablePtr pDrawable = m_pView->drawableOf(h);
+                        if (pDrawable) draw(pDrawable.get());
+                    }
+                    catch (...)
+                    {
+                        metafileEnd(pList.get());
+                        m_flags |= saved;
+                        throw;
+                    }
+                    metafileEnd(pList.get());
+                    m_flags |= saved;
+                }
+                else
+                {
+                    h.displayList = nullptr;
+                    drawIntoAccumulator(h, false);
+                }
+                if (!(m_pView->flags() & kGsViewInvalid) && h.extents.isValidExtents())
+                    m_pView->invalidate(h.extents, pModel, h.lineweight);
+                if (!regenAbort())
+                {
+                    WzGeExtents3d e;
+                    if (acc.getExtents(e) && e.isValidExtents())
+                    {
+                        // Measured where primitives leave: taken back to the world.
+                        const WzGeMatrix3d toWorld =
+                            modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse();
+                        h.extents = vectTransformedBox(e, toWorld);
+                        h.lineweight = acc.maxLineweight();
+                        if (!(m_pView->flags() & kGsViewInvalid)) m_pView->invalidate(h.extents, pModel, h.lineweight);
+                    }
+                    else
+                    {
+                        h.extents = WzGeExtents3d();
+                        h.lineweight = 0;
+                    }
+                }
+            }
+            else
+            {
+                acc.setView(nullptr);
+                acc.input().addSource(outputBranch().secondOutput());
+                struct Detach
+                {
+                    WzGsExtAccum& acc;
+                    WzGiConveyorOutput& source;
+                    ~Detach() { acc.input().removeSource(source); }
+                } detach{acc, outputBranch().secondOutput()};
+                drawIntoAccumulator(h, true);
+            }
+        }
+    }
+    WzGeExtents3d e;
+    if (acc.getExtents(e) && e.isValidExtents())
+    {
+        if (!h.displayList && !pNode) m_pView->setOverlayExtents(overlay, e, true);
+        else m_pView->setOverlayExtents(overlay, h.extents.isValidExtents() ? h.extents : e, true);
+    }
+}
+
+void WzGsBaseVectorizer::displayEntry(DrawableHolder& h, bool withUpdate, WzGsDisplayContext& context)
+{
+    WzGsNode* pNode = entryNode(h);
+    const WzGsBaseVectorizeDevice* pDevice = boundDevice();
+    if (pDevice && (pDevice->flags() & kGsDeviceOverlaysPerRenderType) && !(pDevice->flags() & kGsDeviceDisplayAll) &&
+        pDevice->overlayState(pDevice->overlayOf(h.model.get())) == 0)
+        return;
+    DrawableScope scope(*this, h.model.get(), withUpdate && !h.drawableId.isNull());
+    if (pNode)
+    {
+        WzGsBaseModel* const pSavedModel = m_pCurrentModel;
+        const std::uint32_t savedFlags = m_flags;
+        struct Restore
+        {
+            WzGsBaseVectorizer& v;
+            WzGsBaseModel* pModel;
+            std::uint32_t flags;
+            ~Restore()
+            {
+                v.m_flags = (v.m_flags & ~(kOptNodeDrawing | kOptNodeDisplayList)) |
+                            (flags & (kOptNodeDrawing | kOptNodeDisplayList));
+                v.m_pCurrentModel = pModel;
+            }
+        } restore{*this, pSavedModel, savedFlags};
+        m_flags |= kOptNodeDrawing | kOptNodeDisplayList;
+        m_pCurrentModel = dynamic_cast<WzGsBaseModel*>(pNode->model());
+        if (withUpdate) updateNode(*pNode);
+        pNode->display(context);
+        return;
+    }
+    m_flags &= ~kOptNodeDisplayList;
+    if (h.displayList)
+    {
+        const WzRxObjectPtr pList = h.displayList;
+        h.displayList = nullptr;
+        metafilePlay(pList.get());
+        return;
+    }
+    const WzGiDrawablePtr pDrawable = m_pView->drawableOf(h);
+    if (pDrawable) draw(pDrawable.get());
+}
+
+void WzGsBaseVectorizer::displayDrawables(bool withUpdate)
+{
+    if (!m_pView) return;
+    WzGsDisplayContext context(*this);
+    std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
+    for (std::size_t i = 0; i < list.size(); ++i) displayEntry(list[i], withUpdate, context);
+    m_timeLimitExceeded = false;
+}
+
+void WzGsBaseVectorizer::vectorizeView()
+{
+    if (m_pView && m_pView->sceneDepthRange(nullptr, nullptr))
+    {
+        updateDrawables(true);
+        beforeDisplay();
+        displayDrawables(false);
+    }
+    else
+    {
+        beforeDisplay();
+        displayDrawables(true);
+    }
+    drawViewportBorder();
+}
+
+bool WzGsBaseVectorizer::measureViewExtents(WzGeExtents3d& extents)
+{
+    if (!m_pView) return false;
+    WzGiConveyorOutput& main = deviceOutput();
+    WzGiConveyorGeometry& savedMain = main.destination();
+    const std::uint32_t savedFlags = m_flags;
+    const WzGsBaseVectorizeDevice* pDevice = boundDevice();
+    const bool saveOverlay = !pDevice || (pDevice->flags() & kGsDeviceOverlaysPerRenderType);
+    const WzGeExtents3d savedOverlay0 = m_pView->overlayExtents(0);
+    struct Restore
+    {
+        WzGsBaseVectorizer& v;
+        WzGiConveyorOutput& main;
+        WzGiConveyorGeometry& savedMain;
+        std::uint32_t flags;
+        bool overlay;
+        const WzGeExtents3d& overlay0;
+        ~Restore()
+        {
+            main.setDestination(savedMain);
+            if (overlay) v.m_pView->setOverlayExtents(0, overlay0, false);
+            v.m_flags = flags;
+        }
+    } restore{*this, main, savedMain, savedFlags, saveOverlay, savedOverlay0};
+    main.setDestination(WzGiEmptyGeometry::kVoid());
+    m_flags = kOptMainRenderTypeOnly | kOptNodeDrawing;
+    beginViewPass();
+    struct End
+    {
+        WzGsBaseVectorizer& v;
+        WzGeMatrix3d eyeToOutput;
+        ~End()
+        {
+            v.setEyeToOutputTransform(eyeToOutput);
+            v.endViewPass();
+        }
+    } end{*this, eyeToOutputTransform()};
+    setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+    m_pView->notifyModelsOfView(false);
+    updateDrawables(false);
+    const WzGeExtents3d e = m_pView->overlayExtents(0);
+    if (!e.isValidExtents()) return false;
+    extents = vectTransformedBox(e, m_pView->worldToEye());
+    const WzGeVector3d d = extents.maxPoint() - extents.minPoint();
+    return d.x + d.y + d.z > WzGeSettings::defaultTolerance.pointValue;
+}
+
+// --- hooks -----------------------------------------------------------------------------------------
+
+bool WzGsBaseVectorizer::hasViewClipBoundary() const
+{
+    return m_pView && m_pView->viewportClipBoundary() != nullptr;
+}
+
+bool WzGsBaseVectorizer::forwardViewQuery() const
+{
+    if (m_flags & kOptMainRenderTypeOnly) return false;
+    return m_pView && m_pView->modelsValid();
+}
+
+WzGiConveyorOutput& WzGsBaseVectorizer::output()
+{
+    return outputBranch().output();
+}
+
+WzGiConveyorOutput& WzGsBaseVectorizer::deviceOutput()
+{
+    return outputBranch().output();
+}
+
+WzGiConveyorOutput& WzGsBaseVectorizer::branchOutput()
+{
+    return outputBranch().secondOutput();
+}
+
+WzGeMatrix3d WzGsBaseVectorizer::outputTransform()
+{
+    return modelToDeviceMatrix();
+}
+
+void WzGsBaseVectorizer::reportDrawableError(WzDbObjectId id, const WzError& error)
+{
+    ++m_errorCount;
+    if (m_errors.size() < kKeptErrors) m_errors.push_back(DrawableError{error.code(), id});
+}
+
+bool WzGsBaseVectorizer::drawPropertiesObject(bool, std::uint32_t)
+{
+    // The viewport-properties object draws itself once it can be drawn.
+    return false;
+}
+
+void WzGsBaseVectorizer::forwardToView(const WzGiVisualStyle& style)
+{
+    if (m_pView) m_pView->setVisualStyle(style);
+}
+
+// --- drawing --------------------------------------------------------------------------------------
+
+bool WzGsBaseVectorizer::regenAbort() const
+{
+    if (m_flags & kOptNoAbort) return false;
+    return WzGiBaseVectorizerImpl::regenAbort();
+}
+
+bool WzGsBaseVectorizer::isDragging() const
+{
+    // Devices carry no property dictionary yet: never dragging.
+    return false;
+}
+
+void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
+{
+    if (pDrawable && !regenAbort())
+    {
+        const WzDbObjectId id = pDrawable->id();
+        // A block that inserts itself, or nesting without end, is refused
+        // and reported instead of dropped in silence.
+        if (m_depth >= kMaxDrawNesting)
+        {
+            reportDrawableError(id, WzError(eOutOfRange));
+            return;
+        }
+        for (const WzGiDrawableDesc* p = m_pTop; p; p = p->m_pParent)
+            if (id.isNull() ? (p->m_id.isNull() && p->m_pDrawable == pDrawable) : p->m_id.stub() == id.stub())
+            {
+                reportDrawableError(id, WzError(eEntityReferencesItself));
+                return;
+            }
+    }
+    WzGiBaseVectorizerImpl::draw(pDrawable);
+}
+
+bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
+{
+    if (m_flags & kFlagViewportAppData) m_options2 |= 0x4000000;
+    // The drawing context leaves out persistent drawables of viewports that
+    // carry the application's data (other than its own objects).
+    const WzGiDrawableDesc* pDesc = m_pTop;
+    if (m_viewportAppData && pDesc)
+    {
+        const WzGiDrawableDesc* pParent = pDesc->m_pParent;
+        bool filter = true;
+        std::uint32_t word = flags;
+        if (m_flags & kOptNodeDisplayList)
+        {
+            if (pParent) word |= kVectFilterNested;
+        }
+        else if (pParent)
+        {
+            if (!(!pParent->m_pParent && (pParent->m_flags & 2))) word |= kVectFilterNested;
+        }
+        else if (flags & kVectDrawFlagSkipFilter)
+            filter = false;
+        if (filter && !(word & kVectFilterNested) && pDrawable->isPersistent())
+        {
+            const WzRxClass* pClass = pDrawable->dynamicClass();
+            if (!pClass || pClass->className() != WzString(u"AcModelDocObj")) return true;
+        }
+    }
+    const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
+    bool done = true;
+    try
+    {
+        done = WzGiBaseVectorizerImpl::doDraw(flags, pDrawable);
+    }
+    catch (const WzGsDrawCancelException&)
+    {
+        m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
+        throw;
+    }
+    catch (const WzError& error)
+    {
+        reportDrawableError(pDrawable->id(), error);
+    }
+    catch (...)
+    {
+        reportDrawableError(pDrawable->id(), WzError(WzString(u"Unknown error")));
+    }
+    // Output switched off for an invisible part comes back for what follows.
+    if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
+    {
+        deviceOutput().setDestination(*m_pSavedMainDestination);
+        m_pSavedMainDestination = nullptr;
+    }
+    m_flags &= ~(kOptOutputOff | kOptNotSelectable);
+    if (m_pSavedSecondDestination && !(effectiveTraits().m_drawFlags & 0x200000))
+    {
+        branchOutput().setDestination(*m_pSavedSecondDestination);
+        m_pSavedSecondDestination = nullptr;
+    }
+    m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
+    return done;
+}
+
+void WzGsBaseVectorizer::onTraitsApplied()
+{
+    const WzGiSubEntityTraitsData& e = effectiveTraits();
+    // Draw when normal (1), select when normal (2), draw and select when
+    // highlighted (4, 8).
+    std::uint32_t mask = 15;
+    if (e.m_flags & 0x100) mask = 10;
+    if (e.m_flags & 0x1) mask &= ~10u;
+    if (e.m_flags & 0x2) mask &= ~1u;
+    if (m_flags & kOptHighlighted) mask >>= 2;
+    const bool draw = (mask & 1) != 0;
+    const bool outputOn = !(m_flags & kOptOutputOff);
+    if (draw != outputOn)
+    {
+        if (!draw)
+        {
+            m_flags |= kOptOutputOff;
+            if (!usesNodeExtents())
+            {
+                m_pSavedMainDestination = &deviceOutput().destination();
+                deviceOutput().setDestination(WzGiEmptyGeometry::kVoid());
+            }
+        }
+        else
+        {
+            m_flags &= ~kOptOutputOff;
+            if (!usesNodeExtents() && m_pSavedMainDestination)
+            {
+                deviceOutput().setDestination(*m_pSavedMainDestination);
+                m_pSavedMainDestination = nullptr;
+            }
+        }
+    }
+    if ((e.m_flags & 0xFF) == 2 && !usesNodeExtents()) m_options2 |= 0x10000000;
+    if (e.m_drawFlags & 0x10000) m_options2 |= 0x100000;
+    if (e.m_drawFlags & 0x200000)
+    {
+        m_options2 |= 0x400000;
+        if ((m_flags & kOptDirectDraw) && !m_pSavedSecondDestination)
+        {
+            m_pSavedSecondDestination = &branchOutput().destination();
+            branchOutput().setDestination(WzGiEmptyGeometry::kVoid());
+        }
+    }
+    else if ((m_flags & kOptDirectDraw) && m_pSavedSecondDestination)
+    {
+        branchOutput().setDestination(*m_pSavedSecondDestination);
+        m_pSavedSecondDestination = nullptr;
+    }
+}
+
+void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
+{
+    if (marker == selectionMarker()) return;
+    WzGiBaseVectorizerImpl::setSelectionMarker(marker);
+}
+
+void WzGsBaseVectorizer::setTraitsChanged(std::uint32_t bits, bool on)
+{
+    m_traitsChangedFlag = true;
+    WzGiBaseVectorizerImpl::setTraitsChanged(bits, on);
+}
+
+void WzGsBaseVectorizer::setAllTraitsChanged()
+{
+    m_traitsChangedFlag = true;
+    WzGiBaseVectorizerImpl::setAllTraitsChanged();
+}
+
+void WzGsBaseVectorizer::applyTraitsRecord(const WzGiSubEntityTraitsData& record)
+{
+    setEffectiveTraits(record, nullptr);
+}
+
+void WzGsBaseVectorizer::enterUpdateState(WzGsUpdateState& state, WzGsUpdateState* pPrevious)
+{
+    if (m_options2 & 0x20000)
+    {
+        m_traits = WzGiSubEntityTraitsData();
+        setAllTraitsChanged();
+    }
+    m_options2 = 0;
+    if (&state != pPrevious) setCurrentUpdateState(&state);
+    m_traitsChangedFlag = false;
+}
+
+// --- the viewport border ---------------------------------------------------------------------------
+
+void WzGsBaseVectorizer::drawViewportBorder()
+{
+    if (!m_pView || m_pContext->firstFlag() || !m_pView->isViewportBorderVisible()) return;
+    WzGsViewImpl& view = *m_pView;
+    const std::uint32_t savedFlags = m_flags;
+    m_flags |= kOptNodeDrawing | kOptBorder;
+    std::uint32_t colorRef = 0;
+    std::int32_t weight = 0;
+    view.viewportBorderProperties(colorRef, weight);
+    effectiveTraits();
+    m_traits = WzGiSubEntityTraitsData();
+    setAllTraitsChanged();
+    // The colour reference keeps red in its lowest byte.
+    setTrueColor(WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | ((colorRef & 0xFF) << 16) |
+                                 (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF)));
+    WzGiDrawableDesc desc;
+    desc.m_pParent = m_pTop;
+    desc.m_id = view.storedClientInfo().viewportObject;
+    m_pTop = &desc;
+
+    // The border weight goes into entry 0 of the view's lineweight table
+    // (the 0.00 mm lineweight) for the time of the call.
+    const std::int32_t savedLineweight = m_traits.m_lineWeight;
+    setLineWeight(0);
+    std::vector<std::uint8_t> table = view.lineweightEnum();
+    if (table.empty()) table.push_back(0);
+    table[0] = static_cast<std::uint8_t>(std::clamp(weight, 0, 255));
+    view.swapLineweightEnum(table);
+    setAllTraitsChanged();
+
+    struct Restore
+    {
+        WzGsBaseVectorizer& v;
+        WzGsViewImpl& view;
+        std::int32_t lineweight;
+        std::vector<std::uint8_t>& table;
+        WzGiDrawableDesc& desc;
+        std::uint32_t flags;
+        ~Restore()
+        {
+            v.setLineWeight(lineweight);
+            view.swapLineweightEnum(table);
+            v.m_pTop = desc.m_pParent;
+            v.m_flags = flags;
+        }
+    } restore{*this, view, savedLineweight, table, desc, savedFlags};
+
+    std::vector<std::int32_t> counts;
+    std::vector<WzGePoint2d> points;
+    view.viewportClipRegion(counts, points);
+    std::vector<std::vector<WzGePoint3d>> contours;
+    if (!counts.empty())
+    {
+        const std::uint32_t viewFlags = view.flags();
+        view.setFlags(viewFlags & ~kGsViewPerspective);
+        WzGeMatrix3d toEye;
+        try
+        {
+            toEye = (view.screenMatrix() * view.projectionMatrix()).inverse();
+        }
+        catch (...)
+        {
+            view.setFlags(viewFlags);
+            throw;
+        }
+        view.setFlags(viewFlags);
+        std::size_t at = 0;
+        for (const std::int32_t n : counts)
+        {
+            if (n <= 0) continue;
+            if (at + std::size_t(n) > points.size()) throw WzError(eInvalidIndex);
+            std::vector<WzGePoint3d> c;
+            for (std::int32_t k = 0; k < n; ++k)
+            {
+                WzGePoint3d p = toEye.multiplyPoint(WzGePoint3d(points[at + k].x, points[at + k].y, 0.0));
+                p.z = 0.0;
+                if (view.isPerspective()) view.fromPerspective(p);
+                c.push_back(p);
+            }
+            c.push_back(c.front());
+            contours.push_back(std::move(c));
+            at += std::size_t(n);
+        }
+    }
+    else
+    {
+        WzGePoint2d ll, ur;
+        view.eyeFieldCorners(ll, ur);
+        contours.push_back({WzGePoint3d(ll.x, ll.y, 0.0), WzGePoint3d(ll.x, ur.y, 0.0), WzGePoint3d(ur.x, ur.y, 0.0),
+                            WzGePoint3d(ur.x, ll.y, 0.0), WzGePoint3d(ll.x, ll.y, 0.0)});
+    }
+    for (const std::vector<WzGePoint3d>& c : contours)
+    {
+        WzRxObjectPtr pList = (savedFlags & kOptNodeDisplayList) ? metafileCreate() : WzRxObjectPtr();
+        if (pList)
+        {
+            metafileBegin(pList.get());
+            polylineEye(std::uint32_t(c.size()), c.data());
+            metafileEnd(pList.get());
+            metafilePlay(pList.get());
+        }
+        else
+            polylineEye(std::uint32_t(c.size()), c.data());
+    }
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The vectorizer of a graphics-system view: it walks the view's drawables,
+// lets the node of each drawable update or display itself, records and
+// replays display lists for drawables without a node, gathers extents per
+// drawable and per overlay, draws the viewport border, draws each drawable
+// with the drawing-context filter and error containment, answers layer traits
+// from the model's layer nodes, and answers what the node cache asks of it.
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsExtAccum.h"
+#include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
+#include "runtime/WzError.h"
+
+class WzGsBaseModel;
+class WzGsNode;
+struct DrawableHolder;
+
+// Thrown by a drawable or a node to end the pass it runs in.
+class WzGsDrawCancelException
+{
+};
+
+class WzGsBaseVectorizer : public WzGiBaseVectorizerImpl, public WzGsCacheVectorizer
+{
+public:
+    // Bits of the option word (shared with the base's flag word).
+    enum Option : std::uint32_t
+    {
+        kOptNodeDrawing = 0x4,
+        kOptBorder = 0x8,
+        kOptNodeDisplayList = 0x400,
+        kOptHighlighted = 0x800,
+        kOptNoAbort = 0x1000,
+        kOptSelectionDone = 0x4000,
+        kOptMainRenderTypeOnly = 0x8000,
+        kOptOutputOff = 0x10000,
+        kOptNotSelectable = 0x20000,
+        kOptOutputTransformCached = 0x40000,
+        kOptDirectDraw = 0x80000,
+        kOptSectionDrawing = 0x200000,
+        kOptSectionTransparency = 0x400000,
+        kOptRecordTransforms = 0x800000,
+    };
+    // How many drawable errors are kept with their code and drawable.
+    static constexpr std::size_t kKeptErrors = 8;
+    // Nesting deeper than this is refused (and reported).
+    static constexpr int kMaxDrawNesting = kMaxNesting;
+
+    struct DrawableError
+    {
+        WzResult code = 0;
+        WzDbObjectId drawableId;
+    };
+
+    WzGsBaseVectorizer();
+    ~WzGsBaseVectorizer() override;
+
+    // --- attaching and passes ------------------------------------------------------------------
+    // Attaches the vectorizer to its view.
+    virtual void setView(WzGsViewImpl* pView);
+    virtual void beginViewPass();
+    virtual void endViewPass();
+    virtual void updateDrawables(bool regenerate);
+    virtual void displayDrawables(bool withUpdate);
+    virtual void vectorizeView();
+    virtual void beforeDisplay() {}
+    virtual void drawViewportBorder();
+    // Fills the box with the world extents of what the view draws, in eye
+    // coordinates; true when they are of noticeable size.
+    virtual bool measureViewExtents(WzGeExtents3d& extents);
+    virtual void setRenderType(std::int32_t renderType) { m_renderType = renderType; }
+    virtual void setOverlay(std::uint32_t overlay);
+    virtual bool isTimeLimitExceeded();
+    std::int32_t renderType() const noexcept { return m_renderType; }
+    std::uint32_t overlay() const noexcept { return m_overlay; }
+    std::int32_t vectorizerId() const noexcept { return m_vectorizerId; }
+    void setVectorizerId(std::int32_t id) noexcept { m_vectorizerId = id; }
+    std::uint32_t percentage(int which) const noexcept { return m_percentages[which % 3]; }
+    bool viewportHasAppData() const noexcept { return m_viewportAppData; }
+
+    // --- display lists (none in this class) ---------------------------------------------------
+    virtual WzRxObjectPtr metafileCreate() { return WzRxObjectPtr(); }
+    virtual void metafileBegin(WzRxObject* /*pList*/) {}
+    virtual void metafileEnd(WzRxObject* /*pList*/) {}
+    virtual void metafilePlay(WzRxObject* /*pList*/) {}
+
+    // --- hooks of output devices ----------------------------------------------------------------
+    virtual bool hasViewClipBoundary() const;
+    virtual bool forwardViewQuery() const;
+    virtual void materialChanged(WzDbObjectId /*materialId*/, WzRxObject* /*pEntry*/) {}
+    virtual bool usesNodeExtents() const { return false; }
+    // The output whose primitives reach the device.
+    virtual WzGiConveyorOutput& deviceOutput();
+    virtual WzGiConveyorOutput& branchOutput();
+    virtual void setOutputTransform(const WzGeMatrix3d&) {}
+    virtual WzGeMatrix3d outputTransform();
+    // Counts the error and keeps the first few (code and drawable).
+    void reportDrawableError(WzDbObjectId id, const WzError& error) override;
+    virtual bool drawPropertiesObject(bool flag, std::uint32_t kinds);
+    virtual void forwardToView(const WzGiVisualStyle& style);
+    WzGiConveyorOutput& output() override;
+
+    std::uint32_t drawableErrorCount() const noexcept { return m_errorCount; }
+    const std::vector<DrawableError>& drawableErrors() const noexcept { return m_errors; }
+    void clearDrawableErrors() noexcept
+    {
+        m_errorCount = 0;
+        m_errors.clear();
+    }
+
+    // --- drawing ----------------------------------------------------------------------------------
+    bool regenAbort() const override;
+    bool isDragging() const override;
+    void draw(WzGiDrawable* pDrawable) override;
+    bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;
+    void onTraitsApplied() override;
+    void setSelectionMarker(std::int64_t marker) override;
+    WzGsBaseModel* currentModel() const noexcept { return m_pCurrentModel; }
+
+    // --- traits ------------------------------------------------------------------------------------
+    void setTraitsChanged(std::uint32_t bits, bool on) override;
+    void setAllTraitsChanged() override;
+    // Sets every trait of a record through the traits setters.
+    void applyTraitsRecord(const WzGiSubEntityTraitsData& record);
+
+    // --- what the node cache asks -------------------------------------------------------------
+    WzGiBaseVectorizer& giVectorizer() override { return *this; }
+    WzGsViewImpl* cacheView() const override { return m_pView; }
+    std::uint32_t gsFlags() const override { return m_flags; }
+    void setGsFlags(std::uint32_t bits, bool on) override { setVectFlags(bits, on); }
+    WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
+    bool passAborted() const override { return regenAbort(); }
+    void reenterState(WzGsUpdateState& state) override { enterUpdateState(state, nullptr); }
+    void enterState(WzGsUpdateState& state, WzGsUpdateState* pPrevious) override
+    {
+        enterUpdateState(state, pPrevious);
+    }
+    std::uint32_t workerIndex() const override { return std::uint32_t(m_vectorizerId); }
+
+protected:
+    // The drawable scope around each entry of a pass.
+    class DrawableScope;
+    // The node of an entry (cached in the entry for a persistent drawable).
+    WzGsNode* entryNode(DrawableHolder& holder);
+    // Draws the entry's drawable straight into the view, nothing reaching
+    // the device; its extents go to the drawable accumulator.
+    void drawIntoAccumulator(const DrawableHolder& holder, bool worldSpace);
+    void enterUpdateState(WzGsUpdateState& state, WzGsUpdateState* pPrevious);
+    WzGsExtAccum& drawableAccumulator();
+
+    WzGsBaseModel* m_pCurrentModel = nullptr;
+    WzGsExtAccumPtr m_pNodeExtAccum;
+    WzGsExtAccumPtr m_pDrawableExtAccum;
+
+private:
+    void updateEntry(DrawableHolder& holder, bool regenerate);
+    void displayEntry(DrawableHolder& holder, bool withUpdate, class WzGsDisplayContext& context);
+    void updateNode(WzGsNode& node);
+
+    std::int32_t m_renderType = 0;
+    std::uint32_t m_overlay = 0;
+    std::int32_t m_vectorizerId = 0;
+    double m_timeLimit = 1.0;
+    std::chrono::steady_clock::time_point m_timerStart;
+    bool m_timeLimitActive = false;
+    bool m_timeLimitExceeded = false;
+    std::uint32_t m_percentages[3] = {0, 0, 0};
+    std::uint32_t m_percentBits = 0;
+    bool m_viewportAppData = false;
+    WzGiConveyorGeometry* m_pSavedMainDestination = nullptr;
+    WzGiConveyorGeometry* m_pSavedSecondDestination = nullptr;
+    std::uint32_t m_errorCount = 0;
+    std::vector<DrawableError> m_errors;
+    bool m_traitsChangedFlag = false;
+};

@@ -1,0 +1,200 @@
+#pragma once
+// A vectorizing view for the graphics-system suites: what its vectorizer
+// sends to the device is written down primitive by primitive, in device
+// coordinates, with the pen (plot-style colour, lineweights, fill), the
+// lineweight override in force and the selection marker. On request it makes
+// display lists as the raster device does: a geometry metafile filled by the
+// metafiler at the device output, played back into the device. Hand-made
+// drawables whose world draw runs a function go with it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+
+namespace gstest
+{
+struct GsCallLog;
+
+// One primitive as it reached the device.
+struct GsPrimitive
+{
+    std::string kind;  // "polyline", "polygon", "xline", "ray", "circle", "mesh", "shell", ...
+    std::vector<WzGePoint3d> points;
+    std::uint32_t rgb = 0;           // pen colour 0xRRGGBB
+    std::uint16_t colorPolicy = 0;   // of the pen
+    std::int32_t lineweight = 0;     // effective traits
+    double penLineweight = 0.0;      // of the pen (millimetres)
+    std::uint16_t fillStyle = 0;     // of the pen
+    bool hasOverride = false;
+    WzGiLineweightOverrideEntry lineweightOverride;
+    std::int64_t marker = 0;
+};
+
+class GsPrimitiveRecorder : public WzGiConveyorGeometry
+{
+public:
+    explicit GsPrimitiveRecorder(WzGiBaseVectorizerImpl& vectorizer) : m_v(vectorizer) {}
+    std::vector<GsPrimitive> primitives;
+
+    void plineProc(const WzGiPolyline&, const WzGeMatrix3d*, std::uint32_t, std::uint32_t) override
+    {
+        record("pline", 0, nullptr);
+    }
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
+                      std::int64_t) override
+    {
+        record("polyline", n, p);
+    }
+    void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*) override
+    {
+        record("polygon", n, p);
+    }
+    void xlineProc(const WzGePoint3d& a, const WzGePoint3d& b) override
+    {
+        const WzGePoint3d p[2] = {a, b};
+        record("xline", 2, p);
+    }
+    void rayProc(const WzGePoint3d& a, const WzGePoint3d& b) override
+    {
+        const WzGePoint3d p[2] = {a, b};
+        record("ray", 2, p);
+    }
+    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData*,
+                  const WzGiFaceData*, const WzGiVertexData*) override
+    {
+        record("mesh", rows * columns, p);
+    }
+    void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t, const std::int32_t*, const WzGiEdgeData*,
+                   const WzGiFaceData*, const WzGiVertexData*) override
+    {
+        record("shell", n, p);
+    }
+    void circle3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, const WzGeVector3d*) override
+    {
+        const WzGePoint3d p[3] = {a, b, c};
+        record("circle", 3, p);
+    }
+    void circleProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d*) override
+    {
+        record("circle", 1, &c);
+    }
+    void circArc3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t,
+                        const WzGeVector3d*) override
+    {
+        const WzGePoint3d p[3] = {a, b, c};
+        record("arc", 3, p);
+    }
+    void circArcProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d&, double, std::int32_t,
+                     const WzGeVector3d*) override
+    {
+        record("arc", 1, &c);
+    }
+    void ellipArcProc(const WzGeEllipArc3d&, const WzGePoint3d*, std::uint32_t, const WzGeVector3d*) override
+    {
+        record("ellipse", 0, nullptr);
+    }
+    void nurbsProc(const WzGeNurbCurve3d&) override { record("nurbs", 0, nullptr); }
+    void textProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
+                  const WzGiTextStyle*, const WzGeVector3d*) override
+    {
+        record("text", 1, &p);
+    }
+    void shapeProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, std::int32_t, const WzGiTextStyle*,
+                   const WzGeVector3d*) override
+    {
+        record("shape", 1, &p);
+    }
+    void rasterProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
+                    const WzGePoint2d*, std::uint32_t, bool, double, double, double) override
+    {
+        record("raster", 1, &p);
+    }
+    void metafileProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
+                      bool) override
+    {
+        record("metafile", 1, &p);
+    }
+    void polypointProc(std::uint32_t n, const WzGePoint3d* p, const WzCmEntityColor*, const std::uint32_t*,
+                       const WzGeVector3d*, const WzGeVector3d*, const std::int64_t*, std::int32_t) override
+    {
+        record("points", n, p);
+    }
+    void rowOfDotsProc(std::uint32_t, const WzGePoint3d& p, const WzGeVector3d&) override { record("dots", 1, &p); }
+    void edgeProc(const WzArray<WzGeCurve2d*>&, const WzGeMatrix3d*) override { record("edge", 0, nullptr); }
+
+private:
+    void record(const char* kind, std::uint32_t n, const WzGePoint3d* p);
+    WzGiBaseVectorizerImpl& m_v;
+};
+
+class GsVectorView : public WzGsBaseViewVectorizer
+{
+public:
+    explicit GsVectorView(GsCallLog* pLog);
+    ~GsVectorView() override;
+
+    std::vector<GsPrimitive>& primitives() noexcept { return m_recorder.primitives; }
+    // Display lists are made only while this is set.
+    bool displayLists = false;
+    int listsMade = 0;
+    int listsPlayed = 0;
+    // Passes run, in order ("geometry", "screen", "update").
+    std::vector<std::string> passes;
+
+    WzRxObjectPtr metafileCreate() override;
+    void metafileBegin(WzRxObject* pList) override;
+    void metafileEnd(WzRxObject* pList) override;
+    void metafilePlay(WzRxObject* pList) override;
+    void onTraitsApplied() override;
+    void beginViewPass() override;
+    void geometryPass() override;
+    void screenPass() override;
+    void updateView() override;
+    // Which drawables the extents query leaves out as standing for another
+    // layout object (none without a test).
+    std::function<bool(const DrawableHolder&)> layoutTest;
+    bool isLayoutDrawable(const DrawableHolder& holder) const override
+    {
+        return layoutTest ? layoutTest(holder) : false;
+    }
+
+private:
+    GsPrimitiveRecorder m_recorder;
+    WzGiMetafilerPtr m_pMetafiler;
+    bool m_recording = false;
+};
+
+// A drawable whose world draw runs a function; persistent when given an id.
+class GsTestDrawable : public WzGiDrawable
+{
+public:
+    using DrawFn = std::function<void(WzGiWorldDraw*)>;
+    explicit GsTestDrawable(DrawFn fn, WzDbObjectId id = WzDbObjectId()) : m_fn(std::move(fn)), m_id(id) {}
+    ~GsTestDrawable() override;
+    bool isPersistent() const override { return !m_id.isNull(); }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (m_fn) m_fn(pWd);
+        return true;
+    }
+    int draws = 0;
+
+private:
+    DrawFn m_fn;
+    WzDbObjectId m_id;
+    WzGsNode* m_pNode = nullptr;
+};
+
+using GsTestDrawablePtr = WzSmartPtr<GsTestDrawable>;
+GsTestDrawablePtr makeTestDrawable(GsTestDrawable::DrawFn fn, WzDbObjectId id = WzDbObjectId());
+}  // namespace gstest
