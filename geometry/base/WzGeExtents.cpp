@@ -3,7 +3,6 @@
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "geometry/base/WzSiExtent3d.h"
 
 namespace
 {
@@ -118,34 +117,4 @@ WzGeExtentsRelation WzGeExtents2d::intersectWith(const WzGeExtents2d& other,
     if (b0.x <= a0.x && b0.y <= a0.y && b1.x >= a1.x && b1.y >= a1.y)
         return kRelationInside;
     return kRelationOverlap;
-}
-
-void WzSi::Extent3d::halve(int axis, bool keepLowerHalf) noexcept
-{
-    double* lo;
-    double* hi;
-    switch (axis)
-    {
-    case 0: lo = &m_min.x; hi = &m_max.x; break;
-    case 1: lo = &m_min.y; hi = &m_max.y; break;
-    case 2: lo = &m_min.z; hi = &m_max.z; break;
-    default: return;
-    }
-    if (keepLowerHalf)
-        *hi = (*lo + *hi) * 0.5;
-    else
-        *lo = (*hi + *lo) * 0.5;
-}
-
-void WzSi::Extent3d::makeCubic(bool planar) noexcept
-{
-    if (m_min.isEqualTo(m_max))
-        return;
-    double side = std::fmax(m_max.x - m_min.x, m_max.y - m_min.y);
-    if (!planar && m_max.z - m_min.z > side)
-        side = m_max.z - m_min.z;
-    m_max.x = m_min.x + side;
-    m_max.y = m_min.y + side;
-    if (!planar)
-        m_max.z = m_min.z + side;
 }

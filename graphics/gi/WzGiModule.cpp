@@ -20,7 +20,7 @@
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
-#include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
+#include "geometry/spatialindex/WzSiModuleObject.h"
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"

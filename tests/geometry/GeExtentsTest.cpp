@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "geometry/base/WzSiExtent3d.h"
+#include "geometry/spatialindex/WzSiExtent3d.h"
 
 namespace
 {

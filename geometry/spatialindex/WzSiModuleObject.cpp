@@ -1,10 +1,15 @@
-#include "graphics/gs/spatialindex/WzSpatialIndexModule.h"
+#include "geometry/spatialindex/WzSiModuleObject.h"
 
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "runtime/WzRxDynamicLinker.h"
+
+void WzSiModuleObject::initApp() { WzSiSpatialIndex::rxInit(); }
+
+void WzSiModuleObject::uninitApp() { WzSiSpatialIndex::rxUninit(); }
 
 WzRxModule* wzCreateSpatialIndexModule(const WzString& moduleName)
 {
-    return new WzRxStaticModule<WzSpatialIndexModule>(moduleName);
+    return new WzRxStaticModule<WzSiModuleObject>(moduleName);
 }
 
 WzRxModule* wzSpatialIndexModuleEntry()

@@ -1,14 +1,14 @@
 #pragma once
-// The spatial index module "HV_SpatialIndex.dll". Loading it registers
-// nothing yet: the node cache's spatial index fills it in.
+// The spatial index module "HV_SpatialIndex.dll": loading it registers the
+// class "WzSiSpatialIndex", unloading unregisters it.
 
 #include "runtime/WzRxModule.h"
 
-class WzSpatialIndexModule : public WzRxModule
+class WzSiModuleObject : public WzRxModule
 {
 public:
-    void initApp() override {}
-    void uninitApp() override {}
+    void initApp() override;
+    void uninitApp() override;
 };
 
 // Entry of the module in the static module map.
