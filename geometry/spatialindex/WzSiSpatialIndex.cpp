@@ -74,6 +74,10 @@ struct SiNode
     SiNode* low = nullptr;
     SiNode* high = nullptr;
     SiList items;
+    // Where the node splits (with children only). Kept rather than taken
+    // again from the root box: halving a root that grew large and shrank
+    // again rounds differently from the halving the entities were placed by.
+    double mid = 0.0;
 
     bool isLeaf() const noexcept { return low == nullptr; }
     bool isEmptyLeaf() const noexcept { return low == nullptr && items.empty(); }
@@ -99,6 +103,14 @@ double siCoord(const WzGePoint3d& p, int axis) noexcept { return axis == 0 ? p.x
 void siSetCoord(WzGePoint3d& p, int axis, double v) noexcept
 {
     (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
+}
+
+// The half of a box on one side of a split.
+void siCut(Extent3d& box, int axis, double mid, bool keepLow) noexcept
+{
+    WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+    siSetCoord(keepLow ? hi : lo, axis, mid);
+    box.set(lo, hi);
 }
 
 // Written so that a NaN anywhere fails: such boxes stay out of the tree. An
@@ -179,6 +191,13 @@ private:
         return (siCoord(box.minPoint(), axis) + siCoord(box.maxPoint(), axis)) * 0.5;
     }
     void recomputeTolerance() noexcept;
+    // makeCubic, keeping the box it had: min plus the side may round below max.
+    void cube(Extent3d& box) const noexcept
+    {
+        const Extent3d before = box;
+        box.makeCubic(m_planar);
+        box.addExtents(before);
+    }
     bool rootContains(const Extent3d& root, const Extent3d& box) const noexcept;
     bool isDegenerate(const Extent3d& box) const noexcept;
     void buildPending();
@@ -248,7 +267,7 @@ void IndexImpl::buildPending()
         SiList().swap(m_pendingItems);
         return;
     }
-    m_rootBox.makeCubic(m_planar);
+    cube(m_rootBox);
     recomputeTolerance();
     const double half = m_rootBox.minPoint().distanceTo(m_rootBox.maxPoint()) * 0.5;
     WzGePoint3d lo = m_rootBox.minPoint(), hi = m_rootBox.maxPoint();
@@ -304,12 +323,14 @@ bool IndexImpl::growRootFor(const Extent3d& box)
         {
             pNew->low = m_pRoot;
             pNew->high = pEmpty;
+            pNew->mid = hi;
             siSetCoord(mx, a, hi + (hi - lo));
         }
         else
         {
             pNew->low = pEmpty;
             pNew->high = m_pRoot;
+            pNew->mid = lo;
             siSetCoord(mn, a, lo - (hi - lo));
         }
         m_pRoot = pNew;
@@ -343,12 +364,12 @@ void IndexImpl::insert(WzSiEntity* pEntity)
     if (!m_rootBox.isValidExtents())
     {
         m_rootBox = box;
-        m_rootBox.makeCubic(m_planar);
+        cube(m_rootBox);
     }
     else if (isDegenerate(m_rootBox))
     {
         m_rootBox.addExtents(box);
-        m_rootBox.makeCubic(m_planar);
+        cube(m_rootBox);
     }
     else if (!growRootFor(box))
     {
@@ -368,14 +389,14 @@ void IndexImpl::place(SiNode* pNode, Extent3d nodeBox, int axis, std::uint32_t d
             siAppend(pNode->items, pEntity, 200);
             return;
         }
-        const SiSide s = side(entityBox, midpoint(nodeBox, axis), axis);
+        const SiSide s = side(entityBox, pNode->isLeaf() ? midpoint(nodeBox, axis) : pNode->mid, axis);
         if (s == kSiStraddle)
         {
             siAppend(pNode->items, pEntity, 200);
             return;
         }
         if (pNode->isLeaf()) split(pNode, nodeBox, axis, depth);
-        nodeBox.halve(axis, s == kSiLow);
+        siCut(nodeBox, axis, pNode->mid, s == kSiLow);
         pNode = s == kSiLow ? pNode->low : pNode->high;
         axis = nextAxis(axis);
         ++depth;
@@ -388,9 +409,10 @@ void IndexImpl::split(SiNode* pNode, const Extent3d& nodeBox, int axis, std::uin
     SiList old;
     old.swap(pNode->items);
     const double mid = midpoint(nodeBox, axis);
+    pNode->mid = mid;
     Extent3d lowBox = nodeBox, highBox = nodeBox;
-    lowBox.halve(axis, true);
-    highBox.halve(axis, false);
+    siCut(lowBox, axis, mid, true);
+    siCut(highBox, axis, mid, false);
     Extent3d box;
     for (WzSiEntity* p : old)
     {
@@ -487,14 +509,14 @@ bool IndexImpl::guidedRemove(const WzSiEntity* pEntity, const Extent3d& box)
             found = true;
             break;
         }
-        const SiSide s = pNode->isLeaf() ? kSiStraddle : side(box, midpoint(nodeBox, axis), axis);
+        const SiSide s = pNode->isLeaf() ? kSiStraddle : side(box, pNode->mid, axis);
         if (s == kSiStraddle)
         {
             found = exhaustiveRemove(pNode, pEntity);
             break;
         }
         path.push_back(pNode);
-        nodeBox.halve(axis, s == kSiLow);
+        siCut(nodeBox, axis, pNode->mid, s == kSiLow);
         pNode = s == kSiLow ? pNode->low : pNode->high;
         axis = nextAxis(axis);
     }
@@ -510,10 +532,11 @@ void IndexImpl::collapseRoot() noexcept
         const bool dropHigh = !dropLow && m_pRoot->high->isEmptyLeaf() && !m_pRoot->low->isEmptyLeaf();
         if (!dropLow && !dropHigh) break;
         SiNode* pKeep = dropLow ? m_pRoot->high : m_pRoot->low;
+        const double mid = m_pRoot->mid;
         delete (dropLow ? m_pRoot->low : m_pRoot->high);
         delete m_pRoot;
         m_pRoot = pKeep;
-        m_rootBox.halve(m_rootAxis, dropHigh);
+        siCut(m_rootBox, m_rootAxis, mid, dropHigh);
         m_rootAxis = nextAxis(m_rootAxis);
         recomputeTolerance();
     }
@@ -609,8 +632,8 @@ void IndexImpl::query(const WzSiShape& shape, WzSiVisitor& visitor)
             if (!f.node->isLeaf())
             {
                 Extent3d lowBox = f.box, highBox = f.box;
-                lowBox.halve(f.axis, true);
-                highBox.halve(f.axis, false);
+                siCut(lowBox, f.axis, f.node->mid, true);
+                siCut(highBox, f.axis, f.node->mid, false);
                 const int next = nextAxis(f.axis);
                 stack.push_back({f.node->high, highBox, next});
                 stack.push_back({f.node->low, lowBox, next});

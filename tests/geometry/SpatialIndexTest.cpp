@@ -371,6 +371,25 @@ TEST(SpatialIndexTest, BoxStickingOutWithinTheToleranceStillGrowsTheRoot)
     EXPECT_TRUE(got.has(&out));
 }
 
+// Splits stay where entities were placed by, though a root that grew far and
+// shrank again would halve to slightly different places.
+TEST(SpatialIndexTest, RootThatGrewAndShrankStillLeadsToEveryEntity)
+{
+    WzSiSpatialIndexPtr index = newIndex(6, 30, 1);
+    readOnce(*index);
+    BoxEntity small({0, 0, 0}, {1e-9, 1e-9, 1e-9}), a({8.5, 8.5, 8.5}, {17, 38, 38}),
+        b({0, -14.75, -16.5}, {30, 15.25, 13.5}), far1({-17.75, 1e9, -29.5}, {-17.75, 1e9, -29.5}),
+        far2({1e9, 8.5, 8.5}, {1e9, 17, 17}), far3({-3e8, -7e8, -9e8}, {-3e8, -7e8, -9e8});
+    for (BoxEntity* e : {&small, &a, &b, &far1, &far2, &far3}) index->insert(e);
+    for (BoxEntity* e : {&far3, &far2, &far1, &b, &a}) EXPECT_TRUE(index->remove(e));
+    Collector got;
+    index->query(siBox(-1e-9, -1e-9, -1e-9, 0, 0, 0), got);
+    EXPECT_TRUE(got.has(&small));
+    EXPECT_TRUE(index->remove(&small));
+    WzGeExtents3d root;
+    EXPECT_FALSE(index->extents(root));
+}
+
 TEST(SpatialIndexTest, TinyRootAndDistantEntityEndWithoutDeepGrowth)
 {
     WzSiSpatialIndexPtr index = newIndex();
@@ -421,8 +440,11 @@ TEST(SpatialIndexTest, RandomOperationsAgreeWithBruteForce)
         std::uniform_int_distribution<int> op(0, 9);
         auto randomBox = [&](BoxEntity& e)
         {
-            const WzGePoint3d lo(pos(rng), pos(rng), pos(rng));
-            e.box = siBox(lo.x, lo.y, lo.z, lo.x + size(rng), lo.y + size(rng), lo.z + size(rng));
+            // One draw per statement: argument order is the compiler's choice.
+            double v[6];
+            for (double& d : v) d = pos(rng);
+            for (int i = 3; i < 6; ++i) v[i] = v[i - 3] + size(rng);
+            e.box = siBox(v[0], v[1], v[2], v[3], v[4], v[5]);
             e.hasBox = op(rng) != 0;
         };
         for (int step = 0; step < 1500; ++step)
@@ -451,16 +473,31 @@ TEST(SpatialIndexTest, RandomOperationsAgreeWithBruteForce)
                 Collector got;
                 index->query(shape, got);
                 const WzGeTolerance loose(1e-6, 1e-6);
+                // Nothing here is far or hostile: nothing is set aside but
+                // the entities without boxes.
+                Collector aside;
+                index->query(WzSi::noSpace(), aside);
+                for (auto& [p, n] : aside.count) EXPECT_FALSE(static_cast<BoxEntity*>(p)->hasBox) << step;
                 for (BoxEntity* e : live)
+                {
                     if (!e->hasBox || shape.intersects(e->box, planar, WzGeTolerance(0, 0)))
+                    {
                         EXPECT_TRUE(got.has(e)) << step;
+                    }
+                }
                 for (auto& [p, n] : got.count)
                 {
                     BoxEntity* e = static_cast<BoxEntity*>(p);
                     ASSERT_TRUE(live.count(e)) << step;
                     EXPECT_EQ(n, 1) << step;
-                    if (e->hasBox) EXPECT_TRUE(shape.intersects(e->box, planar, loose)) << step;
-                    if (got.flags[p]) EXPECT_TRUE(e->hasBox && shape.contains(e->box, planar, loose)) << step;
+                    if (e->hasBox)
+                    {
+                        EXPECT_TRUE(shape.intersects(e->box, planar, loose)) << step;
+                    }
+                    if (got.flags[p])
+                    {
+                        EXPECT_TRUE(e->hasBox && shape.contains(e->box, planar, loose)) << step;
+                    }
                 }
             }
         }
