@@ -1,0 +1,529 @@
+#include "graphics/rasterdevice/CIMGRenderSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/rasterdevice/HvDeviceRounding.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResultCodes.h"
+
+std::int32_t hvRoundToInt(double value)
+{
+    if (!(value > -2147483648.5 && value < 2147483647.5))
+        throw WzError(eAnArithmeticOverflow);
+    return hvRoundDevice(value);
+}
+
+namespace {
+
+// Kept pens and brushes; past this many the oldest go.
+constexpr std::size_t kMaxKeptGdipObjects = 32;
+
+struct ImgGuardRect
+{
+    double minX, minY, maxX, maxY;
+};
+
+ImgGuardRect imgGuardRect(int width, int height)
+{
+    const double g = CIMGRenderSurface::kGuardBand;
+    return {-g, -g, width + g, height + g};
+}
+
+// Cohen-Sutherland: the segment cut to the rectangle, each cut point found
+// from the end that lies inside the band along that axis (a parameter along
+// the whole segment would lose a short inner part of a very long segment).
+// False when nothing is left; moved0/moved1 tell which end was cut.
+int imgOutCode(const ImgGuardRect& r, double x, double y)
+{
+    return (x < r.minX ? 1 : 0) | (x > r.maxX ? 2 : 0) | (y < r.minY ? 4 : 0) | (y > r.maxY ? 8 : 0);
+}
+
+bool imgClipSegment(const ImgGuardRect& r, double& x0, double& y0, double& x1, double& y1, bool& moved0,
+                    bool& moved1)
+{
+    moved0 = moved1 = false;
+    int c0 = imgOutCode(r, x0, y0), c1 = imgOutCode(r, x1, y1);
+    for (int step = 0; step < 8; ++step)
+    {
+        if (!(c0 | c1))
+            return true;
+        if (c0 & c1)
+            return false;
+        const bool first = c0 != 0;
+        const int code = first ? c0 : c1;
+        double x, y;
+        if (code & 1 || code & 2)
+        {
+            x = code & 1 ? r.minX : r.maxX;
+            y = y0 + (y1 - y0) * ((x - x0) / (x1 - x0));
+        }
+        else
+        {
+            y = code & 4 ? r.minY : r.maxY;
+            x = x0 + (x1 - x0) * ((y - y0) / (y1 - y0));
+        }
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        if (first)
+        {
+            x0 = x;
+            y0 = y;
+            moved0 = true;
+            c0 = imgOutCode(r, x0, y0);
+        }
+        else
+        {
+            x1 = x;
+            y1 = y;
+            moved1 = true;
+            c1 = imgOutCode(r, x1, y1);
+        }
+    }
+    // Rounding kept a cut point a hair outside: it is on the band's edge.
+    x0 = std::clamp(x0, r.minX, r.maxX);
+    x1 = std::clamp(x1, r.minX, r.maxX);
+    y0 = std::clamp(y0, r.minY, r.maxY);
+    y1 = std::clamp(y1, r.minY, r.maxY);
+    return true;
+}
+
+// One Sutherland-Hodgman step: keeps the side where coordinate axis (0 x,
+// 1 y) times sign is at most limit times sign.
+void imgClipPolygonEdge(const std::vector<double>& in, std::vector<double>& out, int axis, double limit,
+                        double sign)
+{
+    out.clear();
+    const std::size_t n = in.size() / 2;
+    if (n == 0)
+        return;
+    auto inside = [&](std::size_t i) { return sign * in[2 * i + axis] <= sign * limit; };
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::size_t j = (i + 1) % n;
+        const bool inI = inside(i), inJ = inside(j);
+        if (inI)
+        {
+            out.push_back(in[2 * i]);
+            out.push_back(in[2 * i + 1]);
+        }
+        if (inI != inJ)
+        {
+            const double a = in[2 * i + axis], b = in[2 * j + axis];
+            const double t = (limit - a) / (b - a);
+            const int other = 1 - axis;
+            const double o = in[2 * i + other] + t * (in[2 * j + other] - in[2 * i + other]);
+            double pt[2];
+            pt[axis] = limit;
+            pt[other] = o;
+            out.push_back(pt[0]);
+            out.push_back(pt[1]);
+        }
+    }
+}
+
+} // namespace
+
+CIMGRenderSurface::~CIMGRenderSurface()
+{
+    attachGraphics(nullptr, 0, 0);
+}
+
+void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight)
+{
+    releaseKept();
+    clearSavedClips();
+    if (m_pPath)
+    {
+        GdipDeletePath(m_pPath);
+        m_pPath = nullptr;
+    }
+    m_pGraphics = pGraphics;
+    m_imageWidth = pGraphics ? imageWidth : 0;
+    m_imageHeight = pGraphics ? imageHeight : 0;
+    if (m_pGraphics)
+        check(GdipSetSmoothingMode(m_pGraphics, WzGdipSmoothingModeNone));
+}
+
+bool CIMGRenderSurface::check(GpStatus status) noexcept
+{
+    if (status == WzGdipOk)
+        return true;
+    m_report.lastStatus = status;
+    if (m_report.failedCalls++ == 0)
+        m_report.firstFailedStatus = status;
+    return false;
+}
+
+void CIMGRenderSurface::noteSwallowedError(std::int32_t code) noexcept
+{
+    if (m_report.swallowedErrors++ == 0)
+        m_report.firstSwallowedError = code;
+}
+
+void CIMGRenderSurface::releaseKept() noexcept
+{
+    for (const KeptPen& p : m_pens)
+        GdipDeletePen(p.pPen);
+    m_pens.clear();
+    for (const KeptBrush& b : m_brushes)
+        GdipDeleteBrush(b.pBrush);
+    m_brushes.clear();
+}
+
+void CIMGRenderSurface::clearSavedClips() noexcept
+{
+    for (GpRegion* pRegion : m_savedClips)
+        GdipDeleteRegion(pRegion);
+    m_savedClips.clear();
+}
+
+GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
+{
+    // Widths under one pixel (0 included) draw one pixel wide.
+    if (!(width >= 1.0f))
+        width = 1.0f;
+    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    for (const KeptPen& p : m_pens)
+        if (p.color == argb && p.width == width)
+            return p.pPen;
+    GpPen* pPen = nullptr;
+    if (!check(GdipCreatePen1(argb, width, WzGdipUnitWorld, &pPen)) || !pPen)
+        return nullptr;
+    if (m_pens.size() >= kMaxKeptGdipObjects)
+    {
+        GdipDeletePen(m_pens.front().pPen);
+        m_pens.erase(m_pens.begin());
+    }
+    m_pens.push_back({argb, width, pPen});
+    return pPen;
+}
+
+GpBrush* CIMGRenderSurface::brushFor(std::uint32_t colorRef)
+{
+    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    for (const KeptBrush& b : m_brushes)
+        if (b.color == argb)
+            return b.pBrush;
+    GpSolidFill* pBrush = nullptr;
+    if (!check(GdipCreateSolidFill(argb, &pBrush)) || !pBrush)
+        return nullptr;
+    if (m_brushes.size() >= kMaxKeptGdipObjects)
+    {
+        GdipDeleteBrush(m_brushes.front().pBrush);
+        m_brushes.erase(m_brushes.begin());
+    }
+    m_brushes.push_back({argb, pBrush});
+    return pBrush;
+}
+
+GpPath* CIMGRenderSurface::scratchPath()
+{
+    if (!m_pPath)
+    {
+        if (!check(GdipCreatePath(WzGdipFillModeAlternate, &m_pPath)))
+            return m_pPath = nullptr;
+    }
+    else if (!check(GdipResetPath(m_pPath)))
+        return nullptr;
+    return m_pPath;
+}
+
+std::uint32_t CIMGRenderSurface::lineColor() const noexcept
+{
+    if (m_settings.colorMode != 0)
+        return CIMGRenderSettings::colorTableEntry(0);
+    if (currentColor == CIMGRenderSettings::colorTableEntry(m_settings.backgroundIndex))
+        return CIMGRenderSettings::colorTableEntry(m_settings.backgroundIndex == 0 ? 7 : 0);
+    return currentColor;
+}
+
+std::uint32_t CIMGRenderSurface::takeFillColor() noexcept
+{
+    currentColor = lineColor();
+    return currentColor;
+}
+
+float CIMGRenderSurface::linePenWidth(bool closed) const noexcept
+{
+    float width;
+    if (m_settings.useLineweights)
+        width = closed ? static_cast<float>(lineWeight) / 100.0f : static_cast<float>(lineWeight);
+    else
+        // An index past the table takes the thin width of the loop sets.
+        width = currentColorIndex < CIMGRenderSettings::kPenWidthCount
+                    ? static_cast<float>(CIMGRenderSettings::penWidth(currentColorIndex))
+                    : 0.1f;
+    return width > 50.0f ? 0.1f : width;
+}
+
+float CIMGRenderSurface::polygonSetPenWidth() const noexcept
+{
+    if (currentColorIndex >= CIMGRenderSettings::kPenWidthCount)
+        return 0.1f;
+    const std::int32_t width = CIMGRenderSettings::penWidth(currentColorIndex);
+    return width > 2 ? 0.1f : static_cast<float>(width);
+}
+
+bool CIMGRenderSurface::toImage(std::uint32_t count, const WzGePoint3d* pPoints, std::vector<double>& xy)
+{
+    xy.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const double x = pPoints[i].x, y = pPoints[i].y;
+        if (!std::isfinite(x) || !std::isfinite(y))
+        {
+            noteDroppedPrimitive();
+            xy.clear();
+            return false;
+        }
+        xy.push_back(x);
+        xy.push_back(m_imageHeight - y);
+    }
+    return true;
+}
+
+void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef,
+                                          float width)
+{
+    const std::size_t n = xy.size() / 2;
+    if (!m_pGraphics || n == 0 || (n == 1 && !closed))
+        return;
+    const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
+    GpPen* pPen = nullptr;
+    m_run.clear();
+    bool runEndsExact = false;
+    auto flush = [&] {
+        if (m_run.size() >= 2)
+        {
+            if (!pPen)
+                pPen = penFor(colorRef, width);
+            if (pPen)
+                check(GdipDrawLinesI(m_pGraphics, pPen, m_run.data(), static_cast<int>(m_run.size())));
+        }
+        m_run.clear();
+    };
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t s = 0; s < segments; ++s)
+    {
+        const std::size_t i = s, j = (s + 1) % n;
+        double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * j], y1 = xy[2 * j + 1];
+        bool moved0 = false, moved1 = false;
+        if (!imgClipSegment(guard, x0, y0, x1, y1, moved0, moved1))
+        {
+            flush();
+            runEndsExact = false;
+            continue;
+        }
+        const GpPoint a{hvRoundDevice(x0), hvRoundDevice(y0)};
+        const GpPoint b{hvRoundDevice(x1), hvRoundDevice(y1)};
+        if (!(runEndsExact && !moved0 && !m_run.empty()))
+        {
+            flush();
+            m_run.push_back(a);
+        }
+        m_run.push_back(b);
+        runEndsExact = !moved1;
+    }
+    flush();
+}
+
+bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count)
+{
+    const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
+    m_clipA.assign(pXy, pXy + 2 * count);
+    imgClipPolygonEdge(m_clipA, m_clipB, 0, guard.maxX, 1.0);
+    imgClipPolygonEdge(m_clipB, m_clipA, 0, guard.minX, -1.0);
+    imgClipPolygonEdge(m_clipA, m_clipB, 1, guard.maxY, 1.0);
+    imgClipPolygonEdge(m_clipB, m_clipA, 1, guard.minY, -1.0);
+    const std::size_t n = m_clipA.size() / 2;
+    if (n < 3)
+        return false;
+    m_run.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        m_run.push_back({hvRoundDevice(m_clipA[2 * i]), hvRoundDevice(m_clipA[2 * i + 1])});
+    return check(GdipAddPathPolygonI(m_pPath, m_run.data(), static_cast<int>(n)));
+}
+
+void CIMGRenderSurface::fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef)
+{
+    if (!m_pGraphics || !scratchPath() || !addImagePolygon(xy.data(), xy.size() / 2))
+        return;
+    GpBrush* pBrush = brushFor(colorRef);
+    if (!pBrush)
+        return;
+    GpRegion* pRegion = nullptr;
+    if (!check(GdipCreateRegionPath(m_pPath, &pRegion)))
+        return;
+    check(GdipFillRegion(m_pGraphics, pBrush, pRegion));
+    GdipDeleteRegion(pRegion);
+}
+
+void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    if (count < 2 || !toImage(count, pPoints, m_xy))
+        return;
+    strokeImagePoints(m_xy, false, lineColor(), linePenWidth(false));
+}
+
+void CIMGRenderSurface::gdipDrawClosedPolyline(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    if (count < 1 || !toImage(count, pPoints, m_xy))
+        return;
+    strokeImagePoints(m_xy, true, lineColor(), linePenWidth(true));
+}
+
+void CIMGRenderSurface::gdipDrawExtrudedPolyline(std::uint32_t count, const WzGePoint3d* pPoints,
+                                                 const WzGeVector3d& extrusion)
+{
+    if (count < 1 || !toImage(count, pPoints, m_xy))
+        return;
+    if (!std::isfinite(extrusion.x) || !std::isfinite(extrusion.y))
+    {
+        noteDroppedPrimitive();
+        return;
+    }
+    const std::uint32_t color = lineColor();
+    const float width = linePenWidth(false);
+    // Image y grows downwards.
+    const double ex = extrusion.x, ey = -extrusion.y;
+    auto line = [&](double xa, double ya, double xb, double yb) {
+        m_xy2.assign({xa, ya, xb, yb});
+        strokeImagePoints(m_xy2, false, color, width);
+    };
+    line(m_xy[0], m_xy[1], m_xy[0] + ex, m_xy[1] + ey);
+    for (std::uint32_t i = 1; i < count; ++i)
+    {
+        const double px = m_xy[2 * i - 2], py = m_xy[2 * i - 1], cx = m_xy[2 * i], cy = m_xy[2 * i + 1];
+        line(px, py, cx, cy);
+        line(cx, cy, cx + ex, cy + ey);
+        line(cx + ex, cy + ey, px + ex, py + ey);
+    }
+}
+
+void CIMGRenderSurface::gdipFillPolygon(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    if (count < 3 || !toImage(count, pPoints, m_xy))
+        return;
+    const std::uint32_t color = takeFillColor();
+    fillImagePolygon(m_xy, color);
+    if (outlineAfterFill)
+        strokeImagePoints(m_xy, false, color, 0.01f);
+}
+
+void CIMGRenderSurface::gdipFillWithBackground(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    if (count < 3 || !toImage(count, pPoints, m_xy))
+        return;
+    // The background colour itself: the contrast rule would paint the blank black.
+    currentColor = CIMGRenderSettings::colorTableEntry(m_settings.backgroundIndex);
+    fillImagePolygon(m_xy, currentColor);
+}
+
+void CIMGRenderSurface::gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy)
+{
+    if (count < 3 || !pXy)
+        return;
+    m_xy.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        m_xy.push_back(pXy[2 * i]);
+        m_xy.push_back(static_cast<double>(m_imageHeight) - pXy[2 * i + 1]);
+    }
+    const std::uint32_t color = takeFillColor();
+    fillImagePolygon(m_xy, color);
+    if (outlineAfterFill)
+        strokeImagePoints(m_xy, false, color, 0.01f);
+}
+
+void CIMGRenderSurface::gdipPolygonSet(std::uint32_t pointCount, const WzGePoint3d* pPoints, std::uint32_t loopCount,
+                                       const std::int32_t* pCounts, bool clip)
+{
+    if (!m_pGraphics || !scratchPath())
+        return;
+    std::uint32_t first = 0;
+    for (std::uint32_t loop = 0; loop < loopCount; ++loop)
+    {
+        const std::int64_t n = pCounts[loop] > 0 ? pCounts[loop] : 0;
+        if (first + n > pointCount)
+            break;
+        if (n >= 3 && toImage(static_cast<std::uint32_t>(n), pPoints + first, m_xy))
+            addImagePolygon(m_xy.data(), m_xy.size() / 2);
+        first += static_cast<std::uint32_t>(n);
+    }
+    if (clip)
+        check(GdipSetClipPath(m_pGraphics, m_pPath, WzGdipCombineModeIntersect));
+    else if (fill)
+    {
+        if (GpBrush* pBrush = brushFor(takeFillColor()))
+            check(GdipFillPath(m_pGraphics, pBrush, m_pPath));
+    }
+    else if (GpPen* pPen = penFor(lineColor(), polygonSetPenWidth()))
+        check(GdipDrawPath(m_pGraphics, pPen, m_pPath));
+}
+
+void CIMGRenderSurface::gdipSaveClip()
+{
+    if (!m_pGraphics)
+        return;
+    GpRegion* pRegion = nullptr;
+    if (!check(GdipCreateRegion(&pRegion)))
+        return;
+    if (!check(GdipGetClip(m_pGraphics, pRegion)))
+    {
+        GdipDeleteRegion(pRegion);
+        return;
+    }
+    try
+    {
+        m_savedClips.push_back(pRegion);
+    }
+    catch (...)
+    {
+        GdipDeleteRegion(pRegion);
+        throw;
+    }
+}
+
+void CIMGRenderSurface::gdipRestoreClip()
+{
+    if (m_savedClips.empty())
+    {
+        gdipResetClip();
+        return;
+    }
+    GpRegion* pRegion = m_savedClips.back();
+    m_savedClips.pop_back();
+    if (m_pGraphics)
+        check(GdipSetClipRegion(m_pGraphics, pRegion, WzGdipCombineModeReplace));
+    GdipDeleteRegion(pRegion);
+}
+
+void CIMGRenderSurface::gdipResetClip()
+{
+    if (m_pGraphics)
+        check(GdipSetClipRectI(m_pGraphics, 0, 0, m_imageWidth, m_imageHeight, WzGdipCombineModeReplace));
+}
+
+GpBitmap* CIMGRenderSurface::convertToGray(GpBitmap* pSource)
+{
+    std::uint32_t width = 0, height = 0;
+    if (!pSource || GdipGetImageWidth(pSource, &width) != WzGdipOk ||
+        GdipGetImageHeight(pSource, &height) != WzGdipOk)
+        return nullptr;
+    GpBitmap* pGray = nullptr;
+    if (GdipCreateBitmapFromScan0(static_cast<int>(width), static_cast<int>(height), 0, WzGdipPixelFormat32bppARGB,
+                                  nullptr, &pGray) != WzGdipOk)
+        return nullptr;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            ARGB c = 0xFF000000u;
+            if (GdipBitmapGetPixel(pSource, static_cast<int>(x), static_cast<int>(y), &c) != WzGdipOk)
+                c = 0xFF000000u;
+            const double red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+            const auto g = static_cast<std::uint32_t>(0.59 * green + 0.30 * red + 0.11 * blue);
+            GdipBitmapSetPixel(pGray, static_cast<int>(x), static_cast<int>(y), 0xFF000000u | g << 16 | g << 8 | g);
+        }
+    return pGray;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The drawing half of a render context: the conversion settings and the
+// GDI+ operations through which the raster device's geometry output draws
+// lines, outlines, fills and clips into the image bitmap. Device coordinates
+// are pixels with y growing upwards; a device point (x, y) lands on the
+// image pixel (x, height - y), both rounded half away from zero.
+//
+// Before anything reaches GDI+, primitives holding a coordinate that is not
+// a number are dropped (and counted) and geometry is cut to a guard band
+// around the image, so the library only sees coordinates near the image.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/rasterdevice/CIMGRenderSettings.h"
+#include "platform/gdiplus/WzGdiPlus.h"
+
+// What went wrong while drawing, for the converter's report: nothing is lost
+// silently.
+struct CIMGDrawReport
+{
+    GpStatus lastStatus = WzGdipOk;      // of the last failed GDI+ call
+    std::uint32_t failedCalls = 0;        // GDI+ calls whose status was not 0
+    GpStatus firstFailedStatus = WzGdipOk;
+    std::uint32_t droppedPrimitives = 0;  // coordinates that are not numbers
+    std::uint32_t swallowedErrors = 0;    // errors the geometry output caught
+    std::int32_t firstSwallowedError = 0;
+};
+
+class CIMGRenderSurface
+{
+public:
+    // Pixels beyond the image that cut geometry may reach: wider than any pen.
+    static constexpr double kGuardBand = 256.0;
+
+    CIMGRenderSurface() = default;
+    virtual ~CIMGRenderSurface();
+    CIMGRenderSurface(const CIMGRenderSurface&) = delete;
+    CIMGRenderSurface& operator=(const CIMGRenderSurface&) = delete;
+
+    CIMGRenderSettings& settings() noexcept { return m_settings; }
+    const CIMGRenderSettings& settings() const noexcept { return m_settings; }
+    void setBackgroundIndex(int index) { m_settings.setBackgroundIndex(index); }
+
+    // The graphics of the bitmap drawn into, of that many pixels; null
+    // detaches. Kept pens, brushes and saved clips go with the old graphics.
+    void attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight);
+    GpGraphics* graphics() const noexcept { return m_pGraphics; }
+    int imageWidth() const noexcept { return m_imageWidth; }
+    int imageHeight() const noexcept { return m_imageHeight; }
+
+    // --- the state the drawing reads (set by the geometry output) -------------
+    std::uint32_t currentColor = 0;       // COLORREF
+    std::uint16_t currentColorIndex = 7;
+    std::int32_t lineWeight = 0;
+    bool fill = false;
+    bool outlineAfterFill = false;
+
+    // --- drawing ----------------------------------------------------------------
+    void gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
+    void gdipDrawClosedPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
+    void gdipDrawExtrudedPolyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d& extrusion);
+    void gdipFillPolygon(std::uint32_t count, const WzGePoint3d* pPoints);
+    void gdipFillWithBackground(std::uint32_t count, const WzGePoint3d* pPoints);
+    // Integer device points, x and y in turn (2 * count values).
+    void gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy);
+    // Loops of counts[i] points each, taken in turn from the pointCount
+    // points (a loop running past them ends the set). Loops of fewer than 3
+    // points are passed over. With clip, the clip becomes its intersection
+    // with the loops; else they are filled (fill set) or outlined.
+    void gdipPolygonSet(std::uint32_t pointCount, const WzGePoint3d* pPoints, std::uint32_t loopCount,
+                        const std::int32_t* pCounts, bool clip);
+
+    // --- clipping ---------------------------------------------------------------
+    // Saves the current clip on the clip stack.
+    void gdipSaveClip();
+    // Puts back the clip saved last (and forgets it); the whole image when
+    // nothing is saved.
+    void gdipRestoreClip();
+    // The clip becomes the whole image (the stack is kept).
+    void gdipResetClip();
+    std::size_t savedClipCount() const noexcept { return m_savedClips.size(); }
+
+    // Colour rules, as COLORREF.
+    std::uint32_t lineColor() const noexcept;
+    // The same rule; the colour also becomes currentColor.
+    std::uint32_t takeFillColor() noexcept;
+    // Pen widths in pixels before the one-pixel floor.
+    float linePenWidth(bool closed) const noexcept;
+    float polygonSetPenWidth() const noexcept;
+
+    // The failure counts; counting errors caught by callers.
+    const CIMGDrawReport& report() const noexcept { return m_report; }
+    void noteSwallowedError(std::int32_t code) noexcept;
+    void noteDroppedPrimitive() noexcept { ++m_report.droppedPrimitives; }
+    void resetReport() noexcept { m_report = CIMGDrawReport(); }
+
+    // The colour-mode pass: a new 32-bit ARGB bitmap of the source's size in
+    // grey (0.30 R + 0.59 G + 0.11 B); unreadable pixels count as black. Null
+    // when the bitmap cannot be made; the caller disposes of it.
+    static GpBitmap* convertToGray(GpBitmap* pSource);
+
+private:
+    struct KeptPen
+    {
+        ARGB color;
+        float width;
+        GpPen* pPen;
+    };
+    struct KeptBrush
+    {
+        ARGB color;
+        GpBrush* pBrush;
+    };
+
+    bool check(GpStatus status) noexcept;
+    GpPen* penFor(std::uint32_t colorRef, float width);
+    GpBrush* brushFor(std::uint32_t colorRef);
+    void releaseKept() noexcept;
+    void clearSavedClips() noexcept;
+    // Device points to image coordinates; false (and counted) when one is not
+    // a number.
+    bool toImage(std::uint32_t count, const WzGePoint3d* pPoints, std::vector<double>& xy);
+    // Lines through image coordinates, cut to the guard band.
+    void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width);
+    // One polygon of image coordinates, cut to the guard band, into the path.
+    bool addImagePolygon(const double* pXy, std::size_t count);
+    void fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef);
+    GpPath* scratchPath();
+
+    CIMGRenderSettings m_settings;
+    GpGraphics* m_pGraphics = nullptr;
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
+    CIMGDrawReport m_report;
+    std::vector<KeptPen> m_pens;
+    std::vector<KeptBrush> m_brushes;
+    std::vector<GpRegion*> m_savedClips;
+    GpPath* m_pPath = nullptr;
+    // Scratch reused from call to call.
+    std::vector<double> m_xy;
+    std::vector<double> m_xy2;
+    std::vector<double> m_clipA;
+    std::vector<double> m_clipB;
+    std::vector<GpPoint> m_run;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// The flat GDI+ functions the engine draws with, declared here for the
+// system's libgdiplus (text is UTF-16, WCHAR = char16_t). Only what the raster
+// output uses is declared; callers add what they need next to it.
+
+#include <cstdint>
+
+extern "C" {
+
+typedef int GpStatus;  // 0 is Ok
+typedef float REAL;
+typedef std::uint32_t ARGB;
+typedef int PixelFormat;
+typedef char16_t WCHAR;
+
+enum : GpStatus
+{
+    WzGdipOk = 0,
+    WzGdipGenericError = 1,
+    WzGdipInvalidParameter = 2,
+    WzGdipOutOfMemory = 3,
+};
+
+// Opaque objects of the library; a bitmap is an image.
+struct GpGraphics;
+struct GpImage;
+typedef GpImage GpBitmap;
+struct GpPen;
+struct GpBrush;
+typedef GpBrush GpSolidFill;
+struct GpPath;
+struct GpRegion;
+
+struct GpPoint
+{
+    int X;
+    int Y;
+};
+struct GpPointF
+{
+    REAL X;
+    REAL Y;
+};
+struct GpRect
+{
+    int X;
+    int Y;
+    int Width;
+    int Height;
+};
+
+struct GdiplusStartupInput
+{
+    std::uint32_t GdiplusVersion;
+    void* DebugEventCallback;
+    int SuppressBackgroundThread;
+    int SuppressExternalCodecs;
+};
+struct GdiplusStartupOutput
+{
+    void* NotificationHook;
+    void* NotificationUnhook;
+};
+
+struct BitmapData
+{
+    std::uint32_t Width;
+    std::uint32_t Height;
+    int Stride;
+    PixelFormat PixelFormat;
+    void* Scan0;
+    std::uintptr_t Reserved;
+};
+
+constexpr PixelFormat WzGdipPixelFormat32bppARGB = 0x26200A;
+constexpr int WzGdipFillModeAlternate = 0;
+constexpr int WzGdipFillModeWinding = 1;
+constexpr int WzGdipUnitWorld = 0;
+constexpr int WzGdipUnitPixel = 2;
+constexpr int WzGdipCombineModeReplace = 0;
+constexpr int WzGdipCombineModeIntersect = 1;
+constexpr int WzGdipSmoothingModeNone = 3;
+constexpr int WzGdipPixelOffsetModeNone = 3;
+constexpr int WzGdipPixelOffsetModeHalf = 4;
+constexpr std::uint32_t WzGdipImageLockModeRead = 1;
+constexpr std::uint32_t WzGdipImageLockModeWrite = 2;
+
+GpStatus GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+void GdiplusShutdown(std::uintptr_t token);
+
+GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format, std::uint8_t* scan0,
+                                   GpBitmap** bitmap);
+GpStatus GdipDisposeImage(GpImage* image);
+GpStatus GdipGetImageWidth(GpImage* image, std::uint32_t* width);
+GpStatus GdipGetImageHeight(GpImage* image, std::uint32_t* height);
+GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);
+GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color);
+GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, std::uint32_t flags, PixelFormat format,
+                            BitmapData* lockedData);
+GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* lockedData);
+
+GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
+GpStatus GdipDeleteGraphics(GpGraphics* graphics);
+GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color);
+GpStatus GdipSetSmoothingMode(GpGraphics* graphics, int mode);
+GpStatus GdipSetPixelOffsetMode(GpGraphics* graphics, int mode);
+
+GpStatus GdipCreatePen1(ARGB color, REAL width, int unit, GpPen** pen);
+GpStatus GdipDeletePen(GpPen* pen);
+GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
+GpStatus GdipDeleteBrush(GpBrush* brush);
+
+GpStatus GdipCreatePath(int fillMode, GpPath** path);
+GpStatus GdipDeletePath(GpPath* path);
+GpStatus GdipResetPath(GpPath* path);
+GpStatus GdipAddPathPolygonI(GpPath* path, const GpPoint* points, int count);
+GpStatus GdipAddPathLine2I(GpPath* path, const GpPoint* points, int count);
+
+GpStatus GdipCreateRegion(GpRegion** region);
+GpStatus GdipCreateRegionPath(GpPath* path, GpRegion** region);
+GpStatus GdipCloneRegion(GpRegion* region, GpRegion** clone);
+GpStatus GdipDeleteRegion(GpRegion* region);
+
+GpStatus GdipDrawLineI(GpGraphics* graphics, GpPen* pen, int x1, int y1, int x2, int y2);
+GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, int count);
+GpStatus GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
+GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
+GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
+
+GpStatus GdipSetClipPath(GpGraphics* graphics, GpPath* path, int combineMode);
+GpStatus GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, int combineMode);
+GpStatus GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, int combineMode);
+GpStatus GdipGetClip(GpGraphics* graphics, GpRegion* region);
+GpStatus GdipResetClip(GpGraphics* graphics);
+
+} // extern "C"

@@ -1,0 +1,359 @@
+// Pixels the render surface's GDI+ operations put into the image: positions,
+// colours, pen widths, fills and clips, probed against what the rules give.
+
+#include <cmath>
+#include <limits>
+
+#include "RasterFixture.h"
+#include "runtime/WzError.h"
+
+using namespace rastertest;
+
+namespace
+{
+class RenderSurfaceTest : public RasterTest
+{
+};
+
+TEST_F(RenderSurfaceTest, HorizontalLineLandsOnRowHeightMinusYAndLeavesItsNeighbours)
+{
+    polyline(pts({{5, 10}, {40, 10}}));
+    const int row = kHeight - 10;
+    for (int x = 5; x <= 40; ++x)
+        EXPECT_EQ(image(x, row), kRed) << x;
+    for (int x = 0; x < kWidth; ++x)
+    {
+        EXPECT_EQ(image(x, row - 1), kBlack) << x;
+        EXPECT_EQ(image(x, row + 1), kBlack) << x;
+    }
+    EXPECT_EQ(image(4, row), kBlack);
+    EXPECT_EQ(image(41, row), kBlack);
+    EXPECT_EQ(countImage(kRed), 36);
+}
+
+TEST_F(RenderSurfaceTest, SlantedLineKeepsToItsIdealCourse)
+{
+    // An arbitrary direction with |slope| < 1: one or two pixels per column
+    // (a one-pixel pen stroked across a slant), each near the exact line
+    // between the rounded end points.
+    const double x0 = 3, y0 = 5, x1 = 59, y1 = 37;
+    polyline(pts({{x0, y0}, {x1, y1}}));
+    for (int x = 4; x <= 58; ++x)
+    {
+        int count = 0;
+        const double idealRow = kHeight - (y0 + (x - x0) * (y1 - y0) / (x1 - x0));
+        for (int y = 0; y < kHeight; ++y)
+            if (image(x, y) == kRed)
+            {
+                EXPECT_LE(std::fabs(y - idealRow), 1.0) << x << "," << y;
+                ++count;
+            }
+        EXPECT_GE(count, 1) << x;
+        EXPECT_LE(count, 2) << x;
+    }
+    EXPECT_EQ(countColumn(1, kRed), 0);
+    EXPECT_EQ(countColumn(61, kRed), 0);
+}
+
+TEST_F(RenderSurfaceTest, DeviceRowZeroLandsOnePastTheLastRow)
+{
+    polyline(pts({{2, 0}, {30, 0}}));
+    EXPECT_EQ(countImage(kRed), 0);
+    polyline(pts({{2, 1}, {30, 1}}));
+    EXPECT_EQ(countRow(kHeight - 1, kRed), 29);
+    // Rounding half away from zero: image row 2.5 goes to 3, -0.4 to 0.
+    surface.currentColor = colorRef(0, 0, 255);
+    polyline(pts({{2, kHeight - 2.5}, {30, kHeight - 2.5}}));
+    EXPECT_EQ(countRow(3, kBlue), 29);
+    surface.currentColor = colorRef(0, 255, 0);
+    polyline(pts({{2, kHeight + 0.4}, {30, kHeight + 0.4}}));
+    EXPECT_EQ(countRow(0, kGreen), 29);
+}
+
+struct ContrastCase
+{
+    int background;
+    int colorMode;
+    std::uint32_t color;
+    ARGB expected;
+};
+
+TEST_F(RenderSurfaceTest, LineAndFillColoursFollowTheContrastRule)
+{
+    const ContrastCase cases[] = {
+        {7, 0, colorRef(255, 255, 255), kBlack},  // white on white: black
+        {0, 0, colorRef(0, 0, 0), kWhite},        // black on black: white
+        {3, 0, colorRef(0, 255, 0), kBlack},      // green on green: black
+        {7, 0, colorRef(255, 0, 0), kRed},
+        {0, 0, colorRef(0, 0, 255), kBlue},
+        {0, 1, colorRef(255, 0, 0), kBlack},      // colour mode: black
+        {5, 1, colorRef(0, 0, 255), kBlack},
+    };
+    for (const ContrastCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "background " << c.background << " mode " << c.colorMode);
+        surface.setBackgroundIndex(c.background);
+        surface.settings().colorMode = c.colorMode;
+        const ARGB background = surface.settings().backgroundArgb;
+        ASSERT_EQ(bitmap.clear(c.expected == background ? kRed : background), 0);
+        surface.currentColor = c.color;
+        polyline(pts({{2, 40}, {20, 40}}));
+        EXPECT_EQ(device(10, 40), c.expected);
+        surface.currentColor = c.color;
+        const auto triangle = pts({{30, 5}, {60, 5}, {30, 30}});
+        surface.gdipFillPolygon(3, triangle.data());
+        EXPECT_EQ(device(35, 10), c.expected);
+        // The fill's colour is written back.
+        EXPECT_EQ(CIMGRenderSettings::argbOf(surface.currentColor), c.expected);
+    }
+}
+
+TEST_F(RenderSurfaceTest, CoordinatesFarOutsideStillCrossTheImage)
+{
+    polyline(pts({{-1e7, 20}, {1e7, 20}}));
+    EXPECT_EQ(countRow(kHeight - 20, kRed), kWidth);
+    surface.currentColor = colorRef(0, 0, 255);
+    polyline(pts({{-1e7, -1e7}, {1e7, 1e7}}));
+    for (int v = 5; v < 40; v += 7)
+        EXPECT_EQ(device(v, v), kBlue) << v;
+    // 1e300 is cut to the band as well.
+    surface.currentColor = colorRef(0, 255, 0);
+    polyline(pts({{1e300, 30}, {10, 30}}));
+    EXPECT_EQ(countRow(kHeight - 30, kGreen), kWidth - 10);
+    EXPECT_EQ(surface.report().droppedPrimitives, 0u);
+}
+
+TEST_F(RenderSurfaceTest, PointsThatAreNotNumbersDropThePrimitiveAndAreCounted)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    polyline(pts({{2, 10}, {nan, 10}, {30, 10}}));
+    const auto filled = pts({{2, 2}, {40, 2}, {inf, 30}});
+    surface.gdipFillPolygon(3, filled.data());
+    surface.gdipDrawClosedPolyline(3, filled.data());
+    surface.gdipDrawExtrudedPolyline(2, pts({{2, 2}, {20, 2}}).data(), WzGeVector3d(nan, 0, 0));
+    EXPECT_EQ(countImage(kBlack), kWidth * kHeight);
+    EXPECT_EQ(surface.report().droppedPrimitives, 4u);
+}
+
+struct WidthCase
+{
+    const char* name;
+    int useLineweights;
+    std::int32_t lineWeight;
+    bool closed;
+    int penTableWidth;
+    int expectedRows;
+};
+
+TEST_F(RenderSurfaceTest, PenWidthsFollowLineWeightsOrThePenTable)
+{
+    const WidthCase cases[] = {
+        {"weight 30 open", 1, 30, false, 1, 30},
+        {"weight 30 closed", 1, 30, true, 1, 1},   // 0.3 pixel: one pixel
+        {"weight 60 open", 1, 60, false, 1, 1},    // above 50: 0.1
+        {"weight 0 open", 1, 0, false, 1, 1},
+        {"table 5 open", 0, 0, false, 5, 5},
+        {"table 5 closed", 0, 0, true, 5, 5},
+        {"table 51", 0, 0, false, 51, 1},
+    };
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    for (const WidthCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        surface.settings().useLineweights = c.useLineweights;
+        surface.lineWeight = c.lineWeight;
+        CIMGRenderSettings::setPenWidth(1, c.penTableWidth);
+        surface.currentColorIndex = 1;
+        if (c.closed)
+            surface.gdipDrawClosedPolyline(4, pts({{0, 24}, {63, 24}, {63, 24}, {0, 24}}).data());
+        else
+            polyline(pts({{0, 24}, {63, 24}}));
+        EXPECT_EQ(countColumn(32, kRed), c.expectedRows);
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+}
+
+TEST_F(RenderSurfaceTest, PolygonSetOutlinesStayThinAndIndexesPastTheTableDoNotReadIt)
+{
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    CIMGRenderSettings::setPenWidth(1, 5);
+    surface.settings().useLineweights = 0;
+    surface.currentColorIndex = 1;
+    polyline(pts({{0, 10}, {63, 10}}));
+    EXPECT_EQ(countColumn(32, kRed), 5);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    const auto square = pts({{10, 10}, {50, 10}, {50, 40}, {10, 40}});
+    const std::int32_t counts[] = {4};
+    surface.gdipPolygonSet(4, square.data(), 1, counts, false);
+    EXPECT_EQ(countColumn(30, kRed), 2);  // top and bottom edge, one pixel each
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    surface.currentColorIndex = 300;
+    polyline(pts({{0, 10}, {63, 10}}));
+    EXPECT_EQ(countColumn(32, kRed), 1);
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+}
+
+TEST_F(RenderSurfaceTest, LoopsOfFewerThanThreePointsArePassedOverWithTheirPoints)
+{
+    surface.fill = true;
+    // Counts 2, 4: one loop of the last four points.
+    const auto points = pts({{0, 0}, {63, 47}, {20, 10}, {40, 10}, {40, 30}, {20, 30}});
+    const std::int32_t counts[] = {2, 4};
+    surface.gdipPolygonSet(6, points.data(), 2, counts, false);
+    EXPECT_EQ(device(30, 20), kRed);
+    EXPECT_EQ(device(10, 20), kBlack);
+    EXPECT_EQ(device(50, 40), kBlack);
+    // A count past the points ends the set; negative counts add nothing.
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    const std::int32_t hostile[] = {-5, 4, 1000};
+    surface.gdipPolygonSet(6, points.data() + 2, 3, hostile, false);
+    EXPECT_EQ(device(30, 20), kRed);
+}
+
+TEST_F(RenderSurfaceTest, FillsWithAndWithoutOutlineAfterFill)
+{
+    // A thin sliver: only the outline lines give it pixels along its edge.
+    const auto sliver = pts({{5, 20}, {60, 20}, {60, 20.4}});
+    surface.gdipFillPolygon(3, sliver.data());
+    const int withoutOutline = countRow(kHeight - 20, kRed);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    surface.outlineAfterFill = true;
+    surface.gdipFillPolygon(3, sliver.data());
+    EXPECT_EQ(countRow(kHeight - 20, kRed), 56);
+    EXPECT_LE(withoutOutline, 56);
+    // A square's inside is filled either way.
+    const auto square = pts({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    surface.outlineAfterFill = false;
+    surface.gdipFillPolygon(4, square.data());
+    for (int x = 11; x < 30; x += 3)
+        for (int y = 11; y < 30; y += 3)
+            EXPECT_EQ(device(x, y), kRed) << x << "," << y;
+    EXPECT_EQ(device(35, 15), kBlack);
+    // Fewer than three points fill nothing.
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    surface.gdipFillPolygon(2, square.data());
+    EXPECT_EQ(countImage(kRed), 0);
+}
+
+TEST_F(RenderSurfaceTest, BackgroundFillUsesTheBackgroundColourItself)
+{
+    surface.setBackgroundIndex(7);
+    ASSERT_EQ(bitmap.clear(kRed), 0);
+    surface.currentColor = colorRef(0, 0, 255);
+    const auto square = pts({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    surface.gdipFillWithBackground(4, square.data());
+    EXPECT_EQ(device(20, 20), kWhite);
+    EXPECT_EQ(surface.currentColor, colorRef(255, 255, 255));
+    EXPECT_EQ(device(40, 20), kRed);
+}
+
+TEST_F(RenderSurfaceTest, DevicePolygonsAndExtrudedPolylines)
+{
+    const std::int32_t xy[] = {10, 10, 30, 10, 30, 30, 10, 30};
+    surface.gdipFillDevicePolygon(4, xy);
+    EXPECT_EQ(device(20, 20), kRed);
+    EXPECT_EQ(device(31, 20), kBlack);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    // Points (5,5), (25,5) extruded by (0,20): the four sides of a rectangle.
+    surface.gdipDrawExtrudedPolyline(2, pts({{5, 5}, {25, 5}}).data(), WzGeVector3d(0, 20, 0));
+    EXPECT_EQ(device(5, 15), kRed);   // p0 to p0 + e
+    EXPECT_EQ(device(25, 15), kRed);  // p1 to p1 + e
+    EXPECT_EQ(device(15, 5), kRed);   // p0 to p1
+    EXPECT_EQ(device(15, 25), kRed);  // the extruded edge
+    EXPECT_EQ(device(15, 15), kBlack);
+}
+
+TEST_F(RenderSurfaceTest, ClipsNestAndRestoreTheOuterOne)
+{
+    const auto outer = pts({{10, 10}, {50, 10}, {50, 40}, {10, 40}});
+    const auto inner = pts({{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    const std::int32_t four[] = {4};
+    surface.gdipSaveClip();
+    surface.gdipPolygonSet(4, outer.data(), 1, four, true);
+    surface.gdipSaveClip();
+    surface.gdipPolygonSet(4, inner.data(), 1, four, true);
+    polyline(pts({{0, 25}, {63, 25}}));
+    // Inside the clip's pixels, and nothing outside it.
+    for (int x = 0; x < kWidth; ++x)
+    {
+        if (x < 20 || x > 30)
+        {
+            EXPECT_NE(device(x, 25), kRed) << x;
+        }
+        else if (x > 20 && x < 30)
+        {
+            EXPECT_EQ(device(x, 25), kRed) << x;
+        }
+    }
+    surface.gdipRestoreClip();
+    surface.currentColor = colorRef(0, 0, 255);
+    polyline(pts({{0, 35}, {63, 35}}));
+    for (int x = 0; x < kWidth; ++x)
+    {
+        if (x < 10 || x > 50)
+        {
+            EXPECT_NE(device(x, 35), kBlue) << x;
+        }
+        else if (x > 10 && x < 50)
+        {
+            EXPECT_EQ(device(x, 35), kBlue) << x;
+        }
+    }
+    surface.gdipRestoreClip();
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    surface.currentColor = colorRef(0, 255, 0);
+    polyline(pts({{0, 5}, {63, 5}}));
+    EXPECT_EQ(countRow(kHeight - 5, kGreen), kWidth);
+    // Popping an empty stack gives the whole image.
+    surface.gdipPolygonSet(4, inner.data(), 1, four, true);
+    surface.gdipRestoreClip();
+    polyline(pts({{0, 7}, {63, 7}}));
+    EXPECT_EQ(countRow(kHeight - 7, kGreen), kWidth);
+}
+
+TEST_F(RenderSurfaceTest, BackgroundIndexOutsideTheTableIsRefused)
+{
+    for (int bad : {-1, 256, 100000})
+    {
+        try
+        {
+            surface.setBackgroundIndex(bad);
+            ADD_FAILURE() << bad;
+        }
+        catch (const WzError& e)
+        {
+            EXPECT_EQ(e.code(), 5) << bad;
+        }
+        EXPECT_EQ(surface.settings().backgroundIndex, 0);
+    }
+    surface.setBackgroundIndex(255);
+    EXPECT_EQ(surface.settings().backgroundArgb, 0xFFFFFFFFu);
+    surface.setBackgroundIndex(250);
+    EXPECT_EQ(surface.settings().backgroundArgb, 0xFF545454u);
+}
+
+TEST_F(RenderSurfaceTest, GreyPassWeighsTheChannels)
+{
+    ASSERT_EQ(bitmap.clear(0xFF6496C8u), 0);  // r 100, g 150, b 200
+    GpBitmap* pGray = CIMGRenderSurface::convertToGray(bitmap.bitmap());
+    ASSERT_NE(pGray, nullptr);
+    ARGB c = 0;
+    ASSERT_EQ(GdipBitmapGetPixel(pGray, 7, 9, &c), 0);
+    const std::uint32_t g = static_cast<std::uint32_t>(0.59 * 150 + 0.30 * 100 + 0.11 * 200);  // 140
+    EXPECT_EQ(c, 0xFF000000u | g << 16 | g << 8 | g);
+    GdipDisposeImage(pGray);
+    EXPECT_EQ(CIMGRenderSurface::convertToGray(nullptr), nullptr);
+}
+
+TEST_F(RenderSurfaceTest, WithoutGraphicsNothingIsDrawnOrCounted)
+{
+    surface.attachGraphics(nullptr, 0, 0);
+    polyline(pts({{0, 5}, {63, 5}}));
+    surface.gdipSaveClip();
+    surface.gdipRestoreClip();
+    EXPECT_EQ(surface.report().failedCalls, 0u);
+    EXPECT_EQ(countImage(kBlack), kWidth * kHeight);
+}
+}  // namespace
