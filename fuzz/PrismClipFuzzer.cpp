@@ -183,8 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sink.lowerZ = in.number();
     sink.upperZ = in.number();
     // Within what the clipper keeps to (relative 1e-9 of the coordinates,
-    // a grid of 2^50 steps) with room to spare.
-    sink.tol = 1e-6 * in.scale() + 1e-8 * (std::fabs(in.offset()) + 17 * in.scale());
+    // a grid of 2^50 steps, and its fixed tolerances: 1e-8 to a plane, 1e-10
+    // between points, which geometry smaller than a unit comes down to) with
+    // room to spare.
+    sink.tol = 1e-6 * in.scale() + 1e-8 * (std::fabs(in.offset()) + 17 * in.scale()) + 1e-7;
     WzArray<WzGePoint2d> boundary;
     for (int i = 0; i < count; ++i) boundary.append(WzGePoint2d(in.number(), in.number()));
     try

@@ -47,7 +47,13 @@ WzGeStatus geFitPlaneToPoints(const WzGePoint3d* points, std::int32_t count, WzG
     if (!(m > d.lengthSqrd() * tp * tp))
         return kGeDegenerate;
     const double dl = d.length() * tp;
-    plane.set(S + d * 0.5, best.normal(WzGeTolerance(dl, dl)));
+    // At the edge of the test above, rounding can leave the length at the
+    // tolerance: such points are as good as collinear.
+    WzGeStatus unit = kGeOk;
+    best.normalize(WzGeTolerance(dl, dl), unit);
+    if (unit != kGeOk)
+        return kGeDegenerate;
+    plane.set(S + d * 0.5, best);
     for (int i = 0; i < count; ++i)
     {
         const double dist = plane.signedDistanceTo(points[i]);

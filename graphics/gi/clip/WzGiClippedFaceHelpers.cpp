@@ -106,4 +106,24 @@ void nearestPairWeights(const WzGePoint3d& point, const WzGePoint3d triangle[3],
     w[c] = 0.0;
     weights = WzGePoint3d(w[0], w[1], w[2]);
 }
+
+double lengthTolerance(std::uint32_t count, const WzGePoint3d* pPoints, double fixed)
+{
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, far = 0.0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const double c[3] = {pPoints[i].x, pPoints[i].y, pPoints[i].z};
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!std::isfinite(c[k])) continue;
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+            far = std::max(far, std::fabs(c[k]));
+        }
+    }
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k)
+        if (hi[k] >= lo[k]) size = std::max(size, hi[k] - lo[k]);
+    return std::max(fixed * std::min(1.0, size), far * 1e-14);
+}
 }  // namespace WzGiClippedFace

@@ -1,8 +1,11 @@
 #pragma once
-// Two pure helpers of the ortho prism intersector for faces it clips: which
+// Pure helpers of the ortho prism intersector for faces it clips: which
 // edge of the input face a clipped edge lies along (so that it takes over
-// that edge's attributes), and blend weights of a new vertex against a face
-// triangle whose third vertex lies on the line through the other two.
+// that edge's attributes), blend weights of a new vertex against a face
+// triangle whose third vertex lies on the line through the other two, and
+// the length tolerance of the geometry being cut.
+
+#include <cstdint>
 
 #include "geometry/base/WzGePoint3d.h"
 
@@ -18,4 +21,11 @@ bool isSegmentOnLine(const WzGePoint3d& p1, const WzGePoint3d& p2, const WzGePoi
 // a vertex the point equals (the lowest such), else the two nearest vertices
 // share 1 by the other's squared distance and the farthest gets 0.
 void nearestPairWeights(const WzGePoint3d& point, const WzGePoint3d triangle[3], WzGePoint3d& weights);
+
+// The length tolerance for cutting geometry spanned by these points: the
+// fixed one, shrunk in proportion when they span less than a unit (a face a
+// hundred millionth across lay wholly within the fixed tolerance of a cut
+// line), never below the rounding of their coordinates. Points that are not
+// numbers are left out.
+double lengthTolerance(std::uint32_t count, const WzGePoint3d* pPoints, double fixed);
 }  // namespace WzGiClippedFace

@@ -158,6 +158,9 @@ private:
     bool m_producedFaces = false;
     std::uint32_t m_status = 0;
     std::uint64_t m_skippedFaces = 0;
+    // Lengths below this count as zero while faces of the current shell are
+    // cut: the fixed tolerance, shrunk for a shell smaller than a unit.
+    double m_shellTol = 1e-8;
     WzGiGeometryRecorder m_recorder;
     // Scratch of the polygon operations.
     WzGiPolygonList m_polygons;

@@ -10,6 +10,7 @@
 #include "geometry/surfaces/WzGePlaneOfPoints.h"
 #include "geometry/tess/WzGeNestedLoops.h"
 #include "geometry/tess/WzGePolygonSplit.h"
+#include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/clip/WzGiPrismContours.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
@@ -193,7 +194,8 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
                                                 std::vector<std::int32_t>* pShellFaces)
 {
     if (numPoints < 3 || !pPoints) return;
-    const WzGeTolerance planeTol(kPolyPlaneTol, kPolyPlaneTol);
+    const double lengthTol = WzGiClippedFace::lengthTolerance(std::uint32_t(numPoints), pPoints, kPolyPlaneTol);
+    const WzGeTolerance planeTol(lengthTol, lengthTol);
     WzGePlane fitted;
     if (geFitPlaneToPoints(pPoints, numPoints, fitted, planeTol) != kGeOk) return;
     WzGeVector3d normal = fitted.normal();

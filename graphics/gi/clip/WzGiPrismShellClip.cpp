@@ -21,6 +21,7 @@
 namespace
 {
 constexpr double kShellPlaneTol = 1e-8;
+
 const WzCmEntityColor kShellCutColor(0xC2000000u);
 
 // The output of a rebuilt shell: vertices with their data, the face list and
@@ -339,6 +340,7 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
 {
     ShellRebuild out;
     for (std::uint32_t i = 0; i < numVertices; ++i) out.addVertex(pVertices[i], pVertexData, std::int32_t(i));
+    m_shellTol = WzGiClippedFace::lengthTolerance(numVertices, pVertices, kShellPlaneTol);
     bool anyComplex = false;
     std::vector<WzGePoint3d> points;
     const std::uint64_t skipped = forEachShellFace(numVertices, faceListSize, pFaceList, [&](const ShellFace& face,
@@ -357,7 +359,7 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
         for (std::int32_t i = 0; i < n; ++i) points[std::size_t(i)] = pVertices[pFace[i]];
         WzGiPolygonList polygons;
         clipPolygon(n, points.data(), polygons);
-        const WzGeTolerance tol(kShellPlaneTol, kShellPlaneTol);
+        const WzGeTolerance tol(m_shellTol, m_shellTol);
         for (const std::vector<WzGePoint3d>& polygon : polygons)
         {
             const std::size_t m = polygon.size();
@@ -435,7 +437,7 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
     }
     m_cutByFaceClip = true;
     const std::int32_t n = pFace[0];
-    const WzGeTolerance tol(kShellPlaneTol, kShellPlaneTol);
+    const WzGeTolerance tol(m_shellTol, m_shellTol);
     WzGePlane plane;
     const WzGeVector3d* pGiven =
         pFaceData && pFaceData->normals() ? &pFaceData->normals()[faceIndex] : nullptr;
@@ -545,14 +547,16 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
                     minY = std::min(minY, p.y);
                     maxY = std::max(maxY, p.y);
                 }
-            if (lo >= -kShellPlaneTol) return;  // wholly on the kept side
+            if (lo >= -m_shellTol) return;  // wholly on the kept side
             m_cutByFaceClip = true;
-            if (hi <= kShellPlaneTol)
+            if (hi <= m_shellTol)
             {
                 result.clear();
                 return;
             }
-            const double size = std::hypot(maxX - minX, maxY - minY) + 1.0;
+            // Wide enough to cover the face, and no wider: a quad far larger
+            // than a tiny face takes the clipper's precision with it.
+            const double size = std::hypot(maxX - minX, maxY - minY);
             const WzGePoint2d mid((minX + maxX) / 2, (minY + maxY) / 2);
             const double s0 = (mid.x - at.x) * along.x + (mid.y - at.y) * along.y;
             const WzGePoint2d c0(at.x + along.x * s0, at.y + along.y * s0);

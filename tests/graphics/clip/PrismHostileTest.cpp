@@ -393,3 +393,47 @@ TEST_F(PrismHostileTest, FarComplexFacesAreCutAtThePlanesHeight)
     // The plane through the centre halves the (centrally symmetric) hexagon.
     EXPECT_NEAR(area, prismTestArea(hexagon) / 2, 1e-9 * prismTestArea(hexagon));
 }
+
+TEST_F(PrismHostileTest, TinyFacesAreCutAtThePlanesHeight)
+{
+    // Faces far smaller than a unit, tilted, near and off the origin: the
+    // plane through their centre keeps the lower half, as for any size.
+    struct Case
+    {
+        double r;
+        WzGePoint3d centre;
+        int sides;
+    };
+    const Case cases[] = {
+        {1e-8, {3e-8, 2e-8, 1e-8}, 6}, {1e-8, {3e-8, 2e-8, 1e-8}, 4}, {1e-5, {-2e-5, 1e-5, 3e-5}, 6},
+        {1e-5, {-2e-5, 1e-5, 3e-5}, 4}, {1e-8, {1.0, 2.0, 3.0}, 6},
+    };
+    const WzGeVector3d u = WzGeVector3d(0.6, 0.8, 0).normal(), v = WzGeVector3d(-0.8 * 0.5, 0.6 * 0.5, 0.866).normal();
+    for (const Case& c : cases)
+    {
+        m_sink.calls.clear();
+        std::vector<WzGePoint3d> face;
+        std::vector<std::int32_t> list = {c.sides};
+        for (int i = 0; i < c.sides; ++i)
+        {
+            const double a = i * 2 * M_PI / c.sides;
+            face.push_back(c.centre + u * (c.r * std::cos(a)) + v * (c.r * std::sin(a + 0.1)));
+            list.push_back(i);
+        }
+        m_pClipper->setBoundary(hostilePoints({{c.centre.x - 10 * c.r, c.centre.y - 10 * c.r},
+                                               {c.centre.x + 10 * c.r, c.centre.y + 10 * c.r}}),
+                                false, 0, true, c.centre.z);
+        in().shellProc(std::uint32_t(face.size()), face.data(), std::int32_t(list.size()), list.data(), nullptr,
+                       nullptr, nullptr);
+        double area = 0;
+        for (const ConveyorCall& call : m_sink.calls)
+        {
+            area += hostileFilledArea(call);
+            for (const WzGePoint3d& p : prismUsedPoints(call))
+                EXPECT_LE(p.z, c.centre.z + 1e-6 * c.r) << "r " << c.r << " sides " << c.sides << " above by "
+                                                        << p.z - c.centre.z;
+        }
+        // Each face is centrally symmetric (even sides): the plane halves it.
+        EXPECT_NEAR(area, prismTestArea(face) / 2, 1e-6 * prismTestArea(face)) << "r " << c.r << " sides " << c.sides;
+    }
+}
