@@ -8,6 +8,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -119,6 +120,8 @@ void WzGsBaseVectorizeDevice::setUserGiContext(WzGiContext* pContext)
     for (const auto& v : m_views) v->setUserGiContext(pContext);
     m_userContext = pContext ? pContext : DummyContext::instance();
     m_sectionGeometryManager = m_userContext->sectionGeometryManager();
+    // Protocol classes registered since the last context are picked up.
+    resolveProtocolClasses();
 }
 
 void WzGsBaseVectorizeDevice::invalidateRect(const WzGsDCRect& rect)

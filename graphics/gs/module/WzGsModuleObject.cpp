@@ -5,6 +5,7 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
@@ -91,6 +92,7 @@ void WzGsModuleObject::initApp()
     try
     {
         registerGsClasses();
+        resolveProtocolClasses();
     }
     catch (...)
     {
@@ -103,6 +105,7 @@ void WzGsModuleObject::initApp()
 
 void WzGsModuleObject::uninitApp()
 {
+    releaseProtocolClasses();
     unregisterGsClasses();
     if (g_gsGiTaken) wzGiModuleRelease();
     g_gsGiTaken = false;

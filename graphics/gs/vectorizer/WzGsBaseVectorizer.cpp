@@ -5,6 +5,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"

@@ -17,6 +17,7 @@
 #include "runtime/WzError.h"
 
 class WzGsBaseModel;
+class WzGiVisualStyle;
 class WzGsNode;
 struct DrawableHolder;
 

@@ -523,7 +523,8 @@ bool WzGsViewImpl::isValid() const
         {
             if (!h.model) continue;
             const std::uint32_t s = viewportIndexFor(h.model.get());
-            if (!h.model->isViewPropsValid(s))
+            const WzGsNode* pRoot = rootNodeOf(const_cast<DrawableHolder&>(h));
+            if (!h.model->isViewPropsValid(s) || (pRoot && (pRoot->flags() & WzGsNode::kChanged)))
             {
                 m_flags |= kGsViewRegenNeeded;
                 return false;
@@ -558,12 +559,13 @@ void WzGsViewImpl::notifyModelsOfView(bool begin)
 void WzGsViewImpl::clearInvalidMarks()
 {
     if (m_drawableCount == 0) return;
-    for (const DrawableHolder& h : m_drawables)
+    for (DrawableHolder& h : m_drawables)
     {
         if (!h.model) continue;
         const std::uint32_t s = viewportIndexFor(h.model.get());
         if (s < h.model->numViewProps())
             h.model->setViewPropsFlags(s, h.model->viewPropsFlags(s) & ~WzGsBaseModel::kViewPropsInvalid);
+        if (WzGsNode* pRoot = rootNodeOf(h)) pRoot->setFlagBits(WzGsNode::kChanged, false);
     }
 }
 

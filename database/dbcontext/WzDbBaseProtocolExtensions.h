@@ -1,0 +1,39 @@
+#pragma once
+// The protocol extensions through which the graphics system asks database
+// objects about their database, layout and block references without
+// depending on the database classes. The database registers implementations
+// on its classes under the names "WzDbBaseDatabasePE", "WzDbBaseLayoutPE" and
+// "WzDbBaseBlockRefPE"; the graphics system finds them by those names.
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxObject.h"
+
+class WzDbDatabase;
+
+class WzDbBaseDatabasePE : public WzRxObject
+{
+public:
+    // The host application services of a database object (null for other
+    // objects).
+    virtual WzRxObject* hostAppServices(const WzRxObject* pObject) const = 0;
+    // The database held by the id's stub (null for a null id).
+    virtual WzDbDatabase* databaseOfId(WzDbObjectId id) const = 0;
+    // The current long transaction of the object's database (null: none).
+    virtual WzDbObjectId currentLongTransaction(const WzRxObject* pObject) const = 0;
+};
+
+class WzDbBaseLayoutPE : public WzRxObject
+{
+public:
+    // The block table record the layout presents.
+    virtual WzDbObjectId blockTableRecordId(const WzRxObject* pLayout) const = 0;
+};
+
+class WzDbBaseBlockRefPE : public WzRxObject
+{
+public:
+    // True for every object the extension is registered for.
+    virtual bool isBlockReference(const WzRxObject* pObject) const = 0;
+    // The object's class is exactly the multiple block reference class.
+    virtual bool isMInsert(const WzRxObject* pObject) const = 0;
+};

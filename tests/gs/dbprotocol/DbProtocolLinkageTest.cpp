@@ -1,0 +1,138 @@
+// The graphics system's linkage to database behaviour: protocol classes
+// resolved by name (also when registered late), extensions found on a parent
+// class, and the accessors' answers without any database classes.
+
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "gs/support/GsFixture.h"
+#include "runtime/WzError.h"
+
+using namespace gstest;
+
+namespace
+{
+class LinkLayoutPE : public WzDbBaseLayoutPE
+{
+public:
+    WzDbObjectId blockTableRecordId(const WzRxObject*) const override { return record; }
+    WzDbObjectId record;
+};
+
+class LinkBlockRefPE : public WzDbBaseBlockRefPE
+{
+public:
+    bool isBlockReference(const WzRxObject*) const override { return accepts; }
+    bool isMInsert(const WzRxObject*) const override { return minsert; }
+    bool accepts = true;
+    bool minsert = true;
+};
+
+// An object of a class registered for the test.
+class LinkObject : public WzRxObject
+{
+public:
+    explicit LinkObject(WzRxClass* pClass) : m_pClass(pClass) {}
+    WzRxClass* dynamicClass() const override { return m_pClass; }
+    void addReference() override {}
+    void releaseReference() override {}
+
+private:
+    WzRxClass* m_pClass;
+};
+}  // namespace
+
+class DbProtocolLinkageTest : public GsTest
+{
+protected:
+    void TearDown() override
+    {
+        releaseProtocolClasses();
+        for (auto it = m_classes.rbegin(); it != m_classes.rend(); ++it) deleteRxClass(*it);
+        m_classes.clear();
+        resolveProtocolClasses();
+        GsTest::TearDown();
+    }
+    WzRxClass* addClass(const char16_t* name, WzRxClass* pParent)
+    {
+        WzRxClass* p = newRxClass(WzString(name), pParent);
+        m_classes.push_back(p);
+        return p;
+    }
+    std::vector<WzRxClass*> m_classes;
+};
+
+TEST_F(DbProtocolLinkageTest, WithoutDatabaseClassesEveryAccessorAnswersNone)
+{
+    WzRxClass* pClass = addClass(u"GsLinkLoneClass", WzRxObject::desc());
+    LinkObject object(pClass);
+    resolveProtocolClasses();
+    EXPECT_EQ(protocolClass(kGsPeLayout), nullptr);
+    EXPECT_EQ(databasePE(&object), nullptr);
+    EXPECT_EQ(layoutPE(&object), nullptr);
+    EXPECT_EQ(blockRefPE(&object), nullptr);
+    EXPECT_EQ(annotationScalePE(&object), nullptr);
+    EXPECT_EQ(hostAppServicesOf(&object), nullptr);
+    EXPECT_FALSE(isLayoutOfOtherRecord(&object));
+    bool other = true;
+    EXPECT_FALSE(isBlockReference(&object, &other));
+    EXPECT_TRUE(other);  // untouched
+    EXPECT_EQ(layoutPE(nullptr), nullptr);
+    // Null ids: no database, no owner, erased.
+    EXPECT_EQ(idStubDatabase(WzDbObjectId()), nullptr);
+    EXPECT_TRUE(idStubOwner(WzDbObjectId()).isNull());
+    EXPECT_TRUE(isIdErased(WzDbObjectId()));
+    EXPECT_FALSE(isRedirected(WzDbObjectId()));
+}
+
+TEST_F(DbProtocolLinkageTest, AParentClassExtensionIsFoundAndLateClassesArePickedUp)
+{
+    WzRxClass* pLayoutProtocol = addClass(u"WzDbBaseLayoutPE", WzRxObject::desc());
+    WzRxClass* pParent = addClass(u"GsLinkParent", WzRxObject::desc());
+    WzRxClass* pChild = addClass(u"GsLinkChild", pParent);
+    WzRxClass* pGrandChild = addClass(u"GsLinkGrandChild", pChild);
+    const WzSmartPtr<LinkLayoutPE> pLayout = WzRxObjectImpl<LinkLayoutPE>::createObject();
+    pParent->addProtocolExtension(pLayoutProtocol, pLayout.get());
+    resolveProtocolClasses();
+    ASSERT_EQ(protocolClass(kGsPeLayout), pLayoutProtocol);
+
+    LinkObject grandChild(pGrandChild), parent(pParent);
+    EXPECT_EQ(layoutPE(&grandChild), pLayout.get());
+    EXPECT_EQ(layoutPE(&parent), pLayout.get());
+    // The record differs from the object (which has no id): a layout of
+    // another record; with no record it is the object's own.
+    pLayout->record = WzDbObjectId(reinterpret_cast<WzDbStub*>(0x4242));
+    EXPECT_TRUE(isLayoutOfOtherRecord(&grandChild));
+    pLayout->record = WzDbObjectId();
+    EXPECT_FALSE(isLayoutOfOtherRecord(&grandChild));
+
+    // A nearer class's extension wins over the parent's.
+    const WzSmartPtr<LinkLayoutPE> pNear = WzRxObjectImpl<LinkLayoutPE>::createObject();
+    pChild->addProtocolExtension(pLayoutProtocol, pNear.get());
+    EXPECT_EQ(layoutPE(&grandChild), pNear.get());
+    EXPECT_EQ(layoutPE(&parent), pLayout.get());
+
+    // A protocol class registered after the first resolution is found by the
+    // next one; the resolved entries keep their descriptors.
+    WzRxClass* pBlockRefProtocol = addClass(u"WzDbBaseBlockRefPE", WzRxObject::desc());
+    const WzSmartPtr<LinkBlockRefPE> pBlockRef = WzRxObjectImpl<LinkBlockRefPE>::createObject();
+    pChild->addProtocolExtension(pBlockRefProtocol, pBlockRef.get());
+    bool minsert = false;
+    EXPECT_FALSE(isBlockReference(&grandChild, &minsert));
+    resolveProtocolClasses();
+    EXPECT_EQ(protocolClass(kGsPeLayout), pLayoutProtocol);
+    EXPECT_EQ(protocolClass(kGsPeBlockRef), pBlockRefProtocol);
+    EXPECT_TRUE(isBlockReference(&grandChild, &minsert));
+    EXPECT_TRUE(minsert);
+    EXPECT_FALSE(isBlockReference(&parent, &minsert));
+    pBlockRef->accepts = false;
+    minsert = false;
+    EXPECT_FALSE(isBlockReference(&grandChild, &minsert));
+    EXPECT_FALSE(minsert);
+
+    pChild->removeProtocolExtension(pBlockRefProtocol);
+    pChild->removeProtocolExtension(pLayoutProtocol);
+    pParent->removeProtocolExtension(pLayoutProtocol);
+    releaseProtocolClasses();
+    EXPECT_EQ(protocolClass(kGsPeLayout), nullptr);
+    EXPECT_EQ(layoutPE(&grandChild), nullptr);
+}

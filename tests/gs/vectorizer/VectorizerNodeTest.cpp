@@ -1,0 +1,112 @@
+// Drawables with a graphics model go through their node: the update pass
+// updates it and takes its extents, the display pass displays it; a node
+// marked changed makes the view invalid until its marks are cleared.
+
+#include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+using namespace gstest;
+
+namespace
+{
+// A node that draws its drawable when displayed and knows a fixed box.
+class StandInNode : public WzGsNode
+{
+public:
+    StandInNode(WzGsModel* pModel, GsTestDrawable* pDrawable) : m_pModel(pModel), m_pDrawable(pDrawable) {}
+    WzGsModel* model() const override { return m_pModel; }
+    void drawableDestroyed() override { m_pDrawable = nullptr; }
+    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
+    {
+        ++updates;
+        updatedInView = context.view();
+        nodeDrawingDuringUpdate = (context.vectorizer().gsFlags() & 0x404) == 0x404;
+    }
+    void display(WzGsDisplayContext& context) override
+    {
+        ++displays;
+        if (m_pDrawable) context.vectorizer().giVectorizer().draw(m_pDrawable);
+    }
+    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d& extents) const override
+    {
+        extents = box;
+        return true;
+    }
+    std::uint32_t maxLineweight() const override { return 53; }
+
+    int updates = 0;
+    int displays = 0;
+    const WzGsViewImpl* updatedInView = nullptr;
+    bool nodeDrawingDuringUpdate = false;
+    WzGeExtents3d box{WzGePoint3d(-7, -3, 0), WzGePoint3d(9, 11, 2)};
+
+private:
+    WzGsModel* m_pModel;
+    GsTestDrawable* m_pDrawable;
+};
+}  // namespace
+
+class VectorizerNodeTest : public VectorizerTest
+{
+};
+
+TEST_F(VectorizerNodeTest, NodesUpdateInTheGeometryPassAndDisplayInTheScreenPass)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d p[2] = {{-4, 1, 0}, {6, 2, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+    });
+    StandInNode node(pModel.get(), d.get());
+    d->setGsNode(&node);
+    view->addDrawable(d.get(), pModel.get());
+    device->update();
+    EXPECT_EQ(node.updates, 1);
+    EXPECT_EQ(node.displays, 1);
+    EXPECT_EQ(node.updatedInView, view.get());
+    EXPECT_TRUE(node.nodeDrawingDuringUpdate);
+    // Drawn once, by the node's display.
+    EXPECT_EQ(d->draws, 1);
+    ASSERT_EQ(ofKind("polyline").size(), 1u);
+    // The node's extents are the entry's and the overlay's.
+    const DrawableHolder& h = view->drawables()[0];
+    EXPECT_EQ(h.lineweight, 53);
+    EXPECT_DOUBLE_EQ(h.extents.maxPoint().y, 11);
+    const WzGeExtents3d overlay = view->overlayExtents(0);
+    ASSERT_TRUE(overlay.isValidExtents());
+    EXPECT_DOUBLE_EQ(overlay.minPoint().x, -7);
+    EXPECT_DOUBLE_EQ(overlay.maxPoint().z, 2);
+    // Bits 4 and 0x400 are back to what they were.
+    EXPECT_EQ(view->gsFlags() & 0x404u, 0u);
+    EXPECT_EQ(view->currentModel(), nullptr);
+    d->setGsNode(nullptr);
+}
+
+TEST_F(VectorizerNodeTest, AChangedRootNodeInvalidatesTheViewUntilItsMarksAreCleared)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    const GsTestDrawablePtr d = makeTestDrawable(nullptr);
+    StandInNode node(pModel.get(), d.get());
+    d->setGsNode(&node);
+    view->addDrawable(d.get(), pModel.get());
+    device->update();
+    EXPECT_TRUE(view->isValid());
+    node.setFlagBits(WzGsNode::kChanged, true);
+    EXPECT_FALSE(view->isValid());
+    EXPECT_TRUE(view->flags() & kGsViewRegenNeeded);
+    view->clearInvalidMarks();
+    EXPECT_FALSE(node.flags() & WzGsNode::kChanged);
+    view->setFlags(view->flags() & ~kGsViewRegenNeeded);
+    EXPECT_TRUE(view->isValid());
+    // A node of another model is not the drawable's root node.
+    const WzSmartPtr<WzGsModel> pOther = device->createModel();
+    view->eraseAllDrawables();
+    StandInNode stranger(pOther.get(), d.get());
+    d->setGsNode(&stranger);
+    view->addDrawable(d.get(), pModel.get());
+    EXPECT_EQ(view->rootNodeOf(view->drawablesForPass()[0]), nullptr);
+    d->setGsNode(nullptr);
+}
