@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 
 WzGsBaseVectorizeView::~WzGsBaseVectorizeView() = default;

@@ -108,6 +108,7 @@ WzGsExtAccum& WzGsBaseVectorizer::drawableAccumulator()
 void WzGsBaseVectorizer::setView(WzGsViewImpl* pView)
 {
     bindView(pView);
+    m_playMode = 0;
 }
 
 void WzGsBaseVectorizer::beginViewPass()
@@ -696,8 +697,44 @@ void WzGsBaseVectorizer::enterUpdateState(WzGsUpdateState& state, WzGsUpdateStat
         setAllTraitsChanged();
     }
     m_options2 = 0;
-    if (&state != pPrevious) setCurrentUpdateState(&state);
+    if (&state != pPrevious)
+    {
+        setByBlockTraits(state.blockTraits());
+        if (!state.blockTraits() || (state.flags() & WzGsUpdateState::kOwnsBlockTraits))
+        {
+            m_traits = WzGiSubEntityTraitsData();
+            setAllTraitsChanged();
+        }
+    }
+    // Between a state and its own child the saved traits are taken again.
+    const bool related =
+        pPrevious && ((state.parent() == pPrevious && (state.flags() & WzGsUpdateState::kOwnsTraits)) ||
+                      (pPrevious->parent() == &state && (pPrevious->flags() & WzGsUpdateState::kOwnsTraits)));
+    if ((m_traitsChangedFlag || related) && state.traits()) applyTraitsRecord(*state.traits());
+    const WzGiDrawableDesc& desc = state.descriptor();
+    const bool named = !desc.m_id.isNull() || desc.m_pDrawable;
+    setSelectionMarkerValue(named ? desc.m_marker : 0);
+    setCurrentUpdateState(&state);
     m_traitsChangedFlag = false;
+    setVectFlags(WzGsCacheVectorizer::kStateFlag40, (state.flags() & WzGsUpdateState::kVectorizerFlag80) != 0);
+}
+
+bool WzGsBaseVectorizer::traitsChangedFlag() const noexcept
+{
+    return m_traitsChangedFlag;
+}
+
+void WzGsBaseVectorizer::playWithMode(WzRxObject* pList, std::int32_t mode)
+{
+    const std::int32_t saved = m_playMode;
+    m_playMode = mode;
+    struct Restore
+    {
+        std::int32_t& slot;
+        std::int32_t value;
+        ~Restore() { slot = value; }
+    } restore{m_playMode, saved};
+    metafilePlay(pList);
 }
 
 // --- the viewport border ---------------------------------------------------------------------------

@@ -128,6 +128,14 @@ public:
     void setAllTraitsChanged() override;
     // Sets every trait of a record through the traits setters.
     void applyTraitsRecord(const WzGiSubEntityTraitsData& record);
+    // Traits changed since the node cache last saved a state.
+    bool traitsChangedFlag() const noexcept;
+    // Replays a display list with a play mode (the old mode comes back).
+    void playWithMode(WzRxObject* pList, std::int32_t mode);
+    std::int32_t playMode() const noexcept { return m_playMode; }
+    // Non-zero: one display list per layer run; 0: a single one (-1 unset).
+    std::int32_t layerSplitMode() const noexcept { return m_layerSplitMode; }
+    void setLayerSplitMode(std::int32_t mode) noexcept { m_layerSplitMode = mode; }
 
     // --- what the node cache asks -------------------------------------------------------------
     WzGiBaseVectorizer& giVectorizer() override { return *this; }
@@ -178,4 +186,6 @@ private:
     std::uint32_t m_errorCount = 0;
     std::vector<DrawableError> m_errors;
     bool m_traitsChangedFlag = false;
+    std::int32_t m_playMode = 0;
+    std::int32_t m_layerSplitMode = -1;
 };

@@ -73,6 +73,7 @@ void GsVectorView::metafilePlay(WzRxObject* pList)
     auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);
     if (!pMetafile) return;
     ++listsPlayed;
+    playModes.push_back(playMode());
     pMetafile->play(deviceOutput().destination(), *this);
 }
 

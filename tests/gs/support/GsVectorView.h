@@ -144,6 +144,8 @@ public:
     bool displayLists = false;
     int listsMade = 0;
     int listsPlayed = 0;
+    // The play mode in force at each play.
+    std::vector<std::int32_t> playModes;
     // Passes run, in order ("geometry", "screen", "update").
     std::vector<std::string> passes;
 

@@ -110,3 +110,48 @@ TEST_F(VectorizerNodeTest, AChangedRootNodeInvalidatesTheViewUntilItsMarksAreCle
     EXPECT_EQ(view->rootNodeOf(view->drawablesForPass()[0]), nullptr);
     d->setGsNode(nullptr);
 }
+
+TEST_F(VectorizerNodeTest, EnteringAnUpdateStateTakesItsSavedTraits)
+{
+    WzGsBaseVectorizer& v = *view;
+    v.beginViewPass();
+    WzGsUpdateRoot root(view.get(), nullptr);
+    WzGsUpdateContext context(v, root);
+    WzGsUpdateStatePtr child = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    WzGiSubEntityTraitsData saved;
+    saved.m_color = WzCmEntityColor(0xC2123456u);
+    saved.m_lineWeight = 70;
+    child->setTraits(&saved, nullptr, false, nullptr);
+    child->setFlags(WzGsUpdateState::kVectorizerFlag80, true);
+    // The traits changed since the last save: the saved ones are taken.
+    v.setTraitsChanged(kWzGiColorChanged, true);
+    ASSERT_TRUE(v.traitsChangedFlag());
+    v.enterState(*child, &root.rootState());
+    EXPECT_EQ(v.trueColor().color(), 0xC2123456u);
+    EXPECT_EQ(v.lineWeight(), 70);
+    EXPECT_FALSE(v.traitsChangedFlag());
+    EXPECT_EQ(v.currentUpdateState(), child.get());
+    EXPECT_TRUE(v.gsFlags() & WzGsCacheVectorizer::kStateFlag40);
+    // Unchanged traits and unrelated states: nothing is taken again.
+    v.setColor(3);
+    WzGsUpdateStatePtr other = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    other->setTraits(&saved, nullptr, false, nullptr);
+    v.setTraitsChanged(0, true);
+    v.enterState(*other, nullptr);
+    v.enterState(*other, other.get());
+    v.setCurrentUpdateState(nullptr);
+    v.endViewPass();
+}
+
+TEST_F(VectorizerNodeTest, PlayModeHoldsOnlyWhileAListPlays)
+{
+    WzGsBaseVectorizer& v = *view;
+    view->displayLists = true;
+    const WzRxObjectPtr pList = v.metafileCreate();
+    ASSERT_TRUE(pList);
+    EXPECT_EQ(v.playMode(), 0);
+    v.playWithMode(pList.get(), 3);
+    EXPECT_EQ(view->playModes, std::vector<std::int32_t>{3});
+    EXPECT_EQ(v.playMode(), 0);
+    EXPECT_EQ(v.layerSplitMode(), -1);
+}

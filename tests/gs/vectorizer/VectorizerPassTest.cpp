@@ -369,3 +369,38 @@ TEST_F(VectorizerPassTest, XlinesAndRaysAreCutToTheView)
     passExpectNear(r.points.front(), toDevice(10, -10));
     passExpectNear(r.points.back(), toDevice(30, -50));
 }
+
+TEST_F(VectorizerPassTest, ViewportsWithApplicationDataLeaveOutPersistentDrawables)
+{
+    ViewClientInfo info;
+    info.viewportObject = passId(0x9000);
+    context.appData = [](WzDbObjectId id) { return id.stub() == reinterpret_cast<WzDbStub*>(0x9000); };
+    const WzSmartPtr<WzGsView> p = device->createView(&info, false);
+    WzSmartPtr<GsVectorView> v(dynamic_cast<GsVectorView*>(p.get()));
+    ASSERT_TRUE(v);
+    device->addView(v.get());
+    v->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+    const WzDbObjectId id = passId(0x9100);
+    auto drawFn = [](WzGiWorldDraw* pWd) {
+        const WzGePoint3d q[2] = {{0, 0, 0}, {1, 1, 0}};
+        pWd->geometry().polyline(2, q, nullptr, -1);
+    };
+    const GsTestDrawablePtr persistent = makeTestDrawable(drawFn, id);
+    const GsTestDrawablePtr transient = makeTestDrawable(drawFn);
+    context.drawables.emplace_back(id, WzGiDrawablePtr(persistent.get()));
+    v->addDrawable(persistent.get(), nullptr);
+    v->addDrawable(transient.get(), nullptr);
+    v->screenPass();
+    EXPECT_TRUE(static_cast<WzGsBaseVectorizer&>(*v).viewportHasAppData());
+    EXPECT_EQ(persistent->draws, 0);
+    EXPECT_EQ(transient->draws, 1);
+    EXPECT_EQ(v->primitives().size(), 1u);
+    // Without the application's data both are drawn.
+    context.appData = nullptr;
+    v->primitives().clear();
+    v->screenPass();
+    EXPECT_EQ(persistent->draws, 1);
+    EXPECT_EQ(v->primitives().size(), 2u);
+    v->eraseAllDrawables();
+    context.drawables.clear();
+}
