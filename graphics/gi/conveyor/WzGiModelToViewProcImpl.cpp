@@ -143,8 +143,12 @@ void WzGiModelToViewProcImpl::setWorldToEyeTransform(const WzGeMatrix3d& xfm)
     if (!m_modelStack.empty()) m_flags &= ~kEyeToModelValid;
     else
     {
+        // Cached only when the world-to-eye transform has an inverse.
         m_eyeToModel = eyeToWorldTransform();
-        m_flags |= kEyeToModelValid;
+        if (m_flags & kEyeToWorldValid)
+            m_flags |= kEyeToModelValid;
+        else
+            m_flags &= ~kEyeToModelValid;
     }
     update();
 }

@@ -164,6 +164,33 @@ TEST_F(ModelToViewProcTest, SingularMatrixLeavesItsInverseUncached)
     EXPECT_TRUE(p.proc->eyeToModelTransform().isEqualTo(WzGeMatrix3d::kIdentity));
 }
 
+TEST_F(ModelToViewProcTest, SingularWorldToEyeLeavesBothEyeInversesUncached)
+{
+    // Without a model transform eye-to-model is eye-to-world: a world-to-eye
+    // transform without inverse must leave both uncached, also under a host
+    // handler that returns.
+    Processor p;
+    WzGiModelToViewProcImpl& impl = p.impl();
+    WzGeMatrix3d flat;
+    flat.entry[1][1] = 0.0;
+    const WzGeSettings::ErrorHandler saved = WzGeSettings::errorHandler;
+    static int s_singularReports = 0;
+    s_singularReports = 0;
+    WzGeSettings::errorHandler = [](WzResult) { ++s_singularReports; };
+    p.proc->setWorldToEyeTransform(flat);
+    const int afterSet = s_singularReports;
+    const std::uint32_t start = impl.inversionCount();
+    p.proc->eyeToModelTransform();
+    p.proc->eyeToWorldTransform();
+    WzGeSettings::errorHandler = saved;
+    EXPECT_EQ(impl.inversionCount(), start + 2);
+    EXPECT_EQ(s_singularReports, afterSet + 2);
+    // An invertible one again: both answer its inverse.
+    p.proc->setWorldToEyeTransform(WzGeMatrix3d::translation({0, 0, 4}));
+    expectNear(asPt(p.proc->eyeToModelTransform().translation()), {0, 0, -4});
+    expectNear(asPt(p.proc->eyeToWorldTransform().translation()), {0, 0, -4});
+}
+
 TEST_F(ModelToViewProcTest, PushAndPopRestoreTheDirectRoute)
 {
     Processor p;
