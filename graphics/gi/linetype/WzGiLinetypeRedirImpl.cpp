@@ -32,7 +32,7 @@ void WzGiLinetypeRedirImpl::forBoth(F f)
 
 WzGiConveyorGeometry& WzGiLinetypeRedirImpl::target()
 {
-    WzGiConveyorGeometry* pGeometry = m_pActive->optionalGeometry();
+    WzGiConveyorGeometry* pGeometry = optionalGeometry();
     return pGeometry ? *pGeometry : *m_state.m_pDestination;
 }
 
@@ -81,6 +81,8 @@ void WzGiLinetypeRedirImpl::setDeviation(const WzArray<double>& deviations)
 std::uint32_t WzGiLinetypeRedirImpl::setLinetype(WzDbObjectId linetypeId, double scale, double threshold)
 {
     const std::uint32_t state = m_pClassic->setLinetype(linetypeId, scale, threshold);
+    const bool wasDrawnContinuous = m_bDrawnContinuous;
+    m_bDrawnContinuous = false;
     if (state & kWzGiLinetypeSymbolBased)
     {
         if (m_mode != kSymbolBased)
@@ -96,10 +98,15 @@ std::uint32_t WzGiLinetypeRedirImpl::setLinetype(WzDbObjectId linetypeId, double
             }
         }
         if (m_mode == kSymbolBased) return m_pActive->setLinetype(linetypeId, scale, threshold);
-        m_state.repointSources(*m_state.m_pDestination);
+        m_bDrawnContinuous = true;
+        relink();
         return state | kWzGiLinetypeContinuous;
     }
-    if (m_mode != kClassic) setMode(kClassic);
+    if (m_mode != kClassic)
+        setMode(kClassic);
+    else if (wasDrawnContinuous)
+        // Back from the continuous stand-in: the classic linetyper's routing.
+        relink();
     return state;
 }
 

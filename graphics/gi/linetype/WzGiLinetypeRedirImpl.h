@@ -28,7 +28,10 @@ public:
     bool option1() const override { return m_pActive->option1(); }
     void setOption2(bool bOn) override;
     bool option2() const override { return m_pActive->option2(); }
-    WzGiConveyorGeometry* optionalGeometry() override { return m_pActive->optionalGeometry(); }
+    WzGiConveyorGeometry* optionalGeometry() override
+    {
+        return m_bDrawnContinuous ? nullptr : m_pActive->optionalGeometry();
+    }
     void enableCache() override;
     void disableCache() override;
     bool isCacheEnabled() const override { return m_pActive->isCacheEnabled(); }
@@ -82,6 +85,9 @@ private:
     WzGiDgLinetyperPtr m_pSymbol;
     WzGiLinetyper* m_pActive = nullptr;
     std::int32_t m_mode = kClassic;
+    // A symbol-based linetype without its linetyper: the sources feed the
+    // destination until the next linetype, whatever relinks meanwhile.
+    bool m_bDrawnContinuous = false;
     WzGiConveyorContext* m_pContext = nullptr;
     const WzGiDeviation* m_pDeviation = nullptr;
     WzArray<double> m_deviations;

@@ -317,6 +317,33 @@ TEST_F(LinetypeRedirTest, SymbolBasedLinetypeIsDrawnContinuousWithoutItsLinetype
     EXPECT_EQ(&redirSource.destination(), &redirSink);
 }
 
+TEST_F(LinetypeRedirTest, SymbolBasedFallbackStaysContinuousThroughLaterRelinking)
+{
+    // After a dashed linetype, a symbol-based one without its linetyper is
+    // drawn continuous; relinking for a new destination, a new source or
+    // enabling must not route the sources back to the classic linetyper,
+    // which still holds the dashed pattern.
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    redir().setLinetype(idOf(&symbol), 1, 0);
+    ASSERT_EQ(&redirSource.destination(), &redirSink);
+    redir().output().setDestination(redirSink);
+    redir().enable();
+    WzGiConveyorEntryPoint late;
+    redir().input().addSource(late);
+    for (WzGiConveyorEntryPoint* p : {&redirSource, &redirSource2, &late})
+        EXPECT_EQ(&p->destination(), &redirSink);
+    EXPECT_EQ(redir().optionalGeometry(), nullptr);
+    const WzGePoint3d pts[2] = {{0, 0, 0}, {50, 0, 0}};
+    redirSink.clear();
+    redirSource.destination().polylineProc(2, pts, nullptr, nullptr, -1);
+    ASSERT_EQ(redirSink.calls.size(), 1u);
+    EXPECT_EQ(redirSink.calls[0].points.size(), 2u);
+    redir().input().removeSource(late);
+    // The next classic linetype routes through the linetyper again.
+    redir().setLinetype(idOf(&dashed), 2, 0);
+    EXPECT_NE(&redirSource.destination(), &redirSink);
+}
+
 TEST_F(LinetypeRedirTest, OtherModeValuesChangeNoLinetyper)
 {
     redir().setMode(7);
