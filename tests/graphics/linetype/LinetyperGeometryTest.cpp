@@ -844,3 +844,39 @@ TEST_F(LinetyperTextTest, TextWhoseNumbersAreNotNumbersIsNotPlaced)
 }
 }  // namespace
 }  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+TEST_F(LinetyperGeometryTest, DashesFarFromTheOriginKeepTheirLengths)
+{
+    // A three-point string (7 then 6 units, 13 in all) under 2, -1: open fit
+    // n = 4, R = 1, start offset 1.5; the dashes hold their lengths wherever
+    // the string lies.
+    for (const double offset : {0.0, 1e6, 1e9, -3e11})
+    {
+        SCOPED_TRACE(offset);
+        sink.clear();
+        use({2, -1});
+        const WzGeVector3d shift = WzGeVector3d(1, -2, 0.5) * offset;
+        const WzGePoint3d pts[3] = {WzGePoint3d(0, 0, 0) + shift, WzGePoint3d(7, 0, 0) + shift,
+                                    WzGePoint3d(7, 6, 0) + shift};
+        in().polylineProc(3, pts, nullptr, nullptr, -1);
+        const std::vector<ConveyorCall> lines = sink.of("polyline");
+        const double expected[] = {1.5, 2, 2, 2, 1.5};
+        ASSERT_EQ(lines.size(), 5u);
+        const double tol = 1e-15 * std::fabs(offset) * 8 + 1e-9;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            double drawn = 0;
+            for (std::size_t k = 1; k < lines[i].points.size(); ++k)
+                drawn += lines[i].points[k].distanceTo(lines[i].points[k - 1]);
+            EXPECT_NEAR(drawn, expected[i], tol) << i;
+        }
+        // The third dash, from 5.5 to 7.5, turns the corner at 7.
+        EXPECT_EQ(lines[2].points.size(), 3u);
+    }
+}
+}  // namespace
+}  // namespace linetype_test
