@@ -82,7 +82,19 @@ void startFuzzRuntime()
     (void)s_started;
 }
 
-class FuzzLinetypeRecord : public WzGiDrawable
+// A record a drawing context opens by id; only its attribute step differs.
+class FuzzRecord : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+};
+
+class FuzzLinetypeRecord : public FuzzRecord
 {
 public:
     std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override
@@ -94,18 +106,12 @@ public:
         }
         return 0;
     }
-    bool isPersistent() const override { return true; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
-    void addReference() override {}
-    void releaseReference() override {}
 
     std::vector<WzLinetypeDash> dashes;
     double patternLength = 0.0;
 };
 
-class FuzzStyleRecord : public WzGiDrawable
+class FuzzStyleRecord : public FuzzRecord
 {
 public:
     std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override
@@ -113,12 +119,6 @@ public:
         if (auto* p = dynamic_cast<WzGiTextStyleTraits*>(pTraits)) p->setTextStyle(style);
         return 0;
     }
-    bool isPersistent() const override { return true; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
-    void addReference() override {}
-    void releaseReference() override {}
 
     WzGiTextStyle style;
 };
