@@ -1,0 +1,203 @@
+// Drawables through a view of the raster device into the bitmap: where their
+// lines and fills land, their colours, the view's clip, and what the view
+// leaves out (layouts and viewports nested in another drawable, render modes
+// it does not run).
+
+#include <functional>
+
+#include "RasterFixture.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxInit.h"
+#include "runtime/WzString.h"
+
+using namespace rastertest;
+
+namespace
+{
+// A drawable whose world draw runs a function, of a chosen class.
+class ViewTestDrawable : public WzGiDrawable
+{
+public:
+    using DrawFn = std::function<void(WzGiWorldDraw*)>;
+    explicit ViewTestDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
+    WzRxClass* dynamicClass() const override { return pClass ? pClass : WzGiDrawable::dynamicClass(); }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (m_fn) m_fn(pWd);
+        return true;
+    }
+    WzRxClass* pClass = nullptr;
+
+private:
+    DrawFn m_fn;
+    WzGsNode* m_pNode = nullptr;
+};
+
+WzSmartPtr<ViewTestDrawable> viewDrawable(ViewTestDrawable::DrawFn fn)
+{
+    return WzSmartPtr<ViewTestDrawable>(WzRxObjectImpl<ViewTestDrawable>::createObject(std::move(fn)));
+}
+
+// A coloured polyline through world points.
+WzSmartPtr<ViewTestDrawable> viewLine(std::uint16_t color, std::vector<WzGePoint3d> points)
+{
+    return viewDrawable([color, points](WzGiWorldDraw* pWd) {
+        pWd->subEntityTraits().setColor(color);
+        pWd->geometry().polyline(std::uint32_t(points.size()), points.data(), nullptr, -1);
+    });
+}
+
+class ViewOutputTest : public RasterTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_services));
+        s_pModule = hvLoadWinGDIModule();
+        ASSERT_NE(s_pModule, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        s_pModule = nullptr;
+        hvUnloadWinGDIModule();
+        rxUninitialize();
+    }
+    void SetUp() override
+    {
+        RasterTest::SetUp();
+        const WzGsDevicePtr p = s_pModule->createDevice();
+        device = WzSmartPtr<HvGsGDIVectorizeDevicePDF>(dynamic_cast<HvGsGDIVectorizeDevicePDF*>(p.get()));
+        ASSERT_TRUE(device);
+        std::uint32_t palette[256];
+        for (int i = 0; i < 256; ++i)
+            palette[i] = CIMGRenderSettings::colorTableEntry(i);
+        device->setLogicalPalette(palette, 256);
+        device->setBackgroundColor(0);
+        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
+        view = WzSmartPtr<HvGDIVectorizeViewPDF>(dynamic_cast<HvGDIVectorizeViewPDF*>(v.get()));
+        ASSERT_TRUE(view);
+        device->addView(view.get());
+        // y grows upwards on the device: (0, 0) is the image's lower left.
+        device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});
+        view->setRenderContext(&surface);
+        // The field matches the device: world (x, y) lands on device (x + 32, y + 24).
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        view = nullptr;
+        device = nullptr;
+        RasterTest::TearDown();
+    }
+    // Image pixel of a world point by the closed form of the set-up.
+    ARGB world(double x, double y) const
+    {
+        return image(static_cast<int>(x + kWidth / 2.0), static_cast<int>(kHeight - (y + kHeight / 2.0)));
+    }
+
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    static HvWinGDIModuleImage* s_pModule;
+    WzSmartPtr<HvGsGDIVectorizeDevicePDF> device;
+    WzSmartPtr<HvGDIVectorizeViewPDF> view;
+};
+WzStaticRxObject<RxSystemServicesImpl> ViewOutputTest::s_services;
+HvWinGDIModuleImage* ViewOutputTest::s_pModule = nullptr;
+
+TEST_F(ViewOutputTest, LinesLandWhereTheViewMapsThemInTheirColours)
+{
+    const auto red = viewLine(1, {{-20, 5, 0}, {20, 5, 0}});
+    const auto blue = viewLine(5, {{-7, -15, 0}, {-7, 15, 0}});
+    view->addDrawable(red.get(), nullptr);
+    view->addDrawable(blue.get(), nullptr);
+    device->update();
+    for (int x = -18; x <= 18; x += 4)
+        EXPECT_EQ(world(x, 5), kRed) << x;
+    for (int y = -14; y <= 14; y += 3)
+    {
+        if (y != 5)
+        {
+            EXPECT_EQ(world(-7, y), kBlue) << y;
+        }
+    }
+    EXPECT_EQ(world(25, 5), kBlack);
+    EXPECT_EQ(world(0, -20), kBlack);
+    EXPECT_EQ(surface.report().failedCalls, 0u);
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    view->eraseAllDrawables();
+}
+
+TEST_F(ViewOutputTest, AColourLikeTheBackgroundIsDrawnInContrast)
+{
+    // Black on background 0 draws white; reduced output draws one pixel wide.
+    const auto black = viewLine(0, {{-20, -10, 0}, {20, -10, 0}});
+    const auto white = viewLine(7, {{-20, 10, 0}, {20, 10, 0}});
+    view->addDrawable(black.get(), nullptr);
+    view->addDrawable(white.get(), nullptr);
+    device->update();
+    EXPECT_EQ(world(0, -10), kWhite);
+    EXPECT_EQ(world(0, 10), kWhite);
+    EXPECT_EQ(countColumn(kWidth / 2, kWhite), 2);
+    view->eraseAllDrawables();
+}
+
+TEST_F(ViewOutputTest, FilledPolygonsFillAndNestedViewportsAreLeftOut)
+{
+    WzRxClass* pViewport = newRxClass(WzString(u"AcDbViewport"), WzGiDrawable::desc());
+    const auto nested = viewDrawable([](WzGiWorldDraw*) {});
+    nested->pClass = pViewport;
+    const auto square = viewDrawable([&](WzGiWorldDraw* pWd) {
+        pWd->subEntityTraits().setColor(3);
+        pWd->subEntityTraits().setFillType(1);
+        const WzGePoint3d p[4] = {{-25, -15, 0}, {-5, -15, 0}, {-5, 5, 0}, {-25, 5, 0}};
+        pWd->geometry().polygon(4, p);
+        // A viewport drawn inside this drawable is not drawn at all.
+        pWd->geometry().draw(nested.get());
+    });
+    int nestedDraws = 0;
+    const auto counting = viewDrawable([&](WzGiWorldDraw*) { ++nestedDraws; });
+    counting->pClass = pViewport;
+    const auto outer = viewDrawable([&](WzGiWorldDraw* pWd) { pWd->geometry().draw(counting.get()); });
+    view->addDrawable(square.get(), nullptr);
+    view->addDrawable(outer.get(), nullptr);
+    device->update();
+    EXPECT_EQ(world(-15, -5), kGreen);
+    EXPECT_EQ(world(5, -5), kBlack);
+    EXPECT_EQ(nestedDraws, 0);
+    view->eraseAllDrawables();
+    deleteRxClass(pViewport);
+}
+
+TEST_F(ViewOutputTest, TheViewClipsToItsRectangleAndRunsModesZeroAndOne)
+{
+    // The view covers the left half of the device: a line across the whole
+    // device stops at the view's edge (one pixel of growth allowed).
+    view->setViewport(WzGePoint2d(0, 0), WzGePoint2d(0.5, 1));
+    const auto across = viewLine(1, {{-1000, 0, 0}, {1000, 0, 0}});
+    view->addDrawable(across.get(), nullptr);
+    device->update();
+    const int row = kHeight - kHeight / 2;
+    EXPECT_EQ(image(2, row), kRed);
+    for (int x = kWidth / 2 + 2; x < kWidth; ++x)
+        EXPECT_NE(image(x, row), kRed) << x;
+    view->eraseAllDrawables();
+    struct ModeCase
+    {
+        std::int32_t asked, runs;
+    };
+    for (const ModeCase& c : {ModeCase{0, 0}, ModeCase{1, 1}, ModeCase{2, 1}, ModeCase{4, 1}, ModeCase{6, 1}})
+    {
+        view->setMode(c.asked);
+        EXPECT_EQ(view->mode(), c.runs) << c.asked;
+    }
+}
+}  // namespace
