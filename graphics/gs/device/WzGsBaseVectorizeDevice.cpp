@@ -197,6 +197,13 @@ void WzGsBaseVectorizeDevice::clearAllInvalid()
     m_overlays.setInvalidMask(0);
 }
 
+void WzGsBaseVectorizeDevice::recordDrawableError(WzResult code, WzDbObjectId drawableId)
+{
+    ++m_lastFailure.drawableErrors;
+    if (m_lastFailure.firstDrawableErrors.size() < WzGsUpdateFailure::kKeptDrawableFailures)
+        m_lastFailure.firstDrawableErrors.push_back(WzGsUpdateFailure::DrawableFailure{code, drawableId});
+}
+
 void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
 {
     m_lastFailure = WzGsUpdateFailure();

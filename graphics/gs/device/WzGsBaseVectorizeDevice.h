@@ -50,6 +50,16 @@ struct WzGsUpdateFailure
     WzString text;
     // The views whose pass failed (skipped; later views were still drawn).
     std::vector<WzGsViewPtr> failedViews;
+    // Drawables that failed while the views drew (each pass counts its own),
+    // and the first few of them with their error.
+    struct DrawableFailure
+    {
+        WzResult code = 0;
+        WzDbObjectId drawableId;
+    };
+    static constexpr std::size_t kKeptDrawableFailures = 8;
+    std::uint32_t drawableErrors = 0;
+    std::vector<DrawableFailure> firstDrawableErrors;
 };
 
 class WzGsBaseVectorizeDevice : public WzGsDevice
@@ -174,6 +184,8 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     void addRegenTime(double ms) noexcept { m_accumulatedRegenTime += ms; }
     // What the last update could not do.
     const WzGsUpdateFailure& lastUpdateFailure() const noexcept { return m_lastFailure; }
+    // A view's vectorizer reports a drawable that failed to draw.
+    void recordDrawableError(WzResult code, WzDbObjectId drawableId);
 
 protected:
     // The context's abort answer.

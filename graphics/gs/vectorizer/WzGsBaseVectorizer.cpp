@@ -499,6 +499,7 @@ void WzGsBaseVectorizer::reportDrawableError(WzDbObjectId id, const WzError& err
 {
     ++m_errorCount;
     if (m_errors.size() < kKeptErrors) m_errors.push_back(DrawableError{error.code(), id});
+    if (WzGsBaseVectorizeDevice* pDevice = boundDevice()) pDevice->recordDrawableError(error.code(), id);
 }
 
 bool WzGsBaseVectorizer::drawPropertiesObject(bool, std::uint32_t)

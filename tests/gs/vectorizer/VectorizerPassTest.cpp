@@ -176,7 +176,11 @@ TEST_F(VectorizerPassTest, OneFailingDrawableDoesNotStopTheOthers)
     passExpectNear(ofKind("polyline")[2].points[0], toDevice(-30, 5));
     ASSERT_GE(view->drawableErrorCount(), 1u);
     EXPECT_EQ(view->drawableErrors()[0].code, eInvalidInput);
+    // The update itself succeeded; the device's record counts the drawable.
     EXPECT_EQ(device->lastUpdateFailure().code, 0);
+    EXPECT_EQ(device->lastUpdateFailure().drawableErrors, view->drawableErrorCount());
+    ASSERT_FALSE(device->lastUpdateFailure().firstDrawableErrors.empty());
+    EXPECT_EQ(device->lastUpdateFailure().firstDrawableErrors[0].code, eInvalidInput);
 
     // An error that is not a WzError counts as an unknown error.
     view->eraseAllDrawables();
