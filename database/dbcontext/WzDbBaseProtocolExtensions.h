@@ -37,3 +37,17 @@ public:
     // The object's class is exactly the multiple block reference class.
     virtual bool isMInsert(const WzRxObject* pObject) const = 0;
 };
+
+class WzAbstractViewPE : public WzRxObject
+{
+public:
+    // The annotation scale object of a viewport (null: none).
+    virtual WzDbObjectId annotationScale(const WzRxObject* pViewport) const = 0;
+};
+
+class WzDbBaseAnnotationScalePE : public WzRxObject
+{
+public:
+    // The scale of an annotation scale object; false when it gives none.
+    virtual bool scale(const WzRxObject* pScale, double& scale) const = 0;
+};

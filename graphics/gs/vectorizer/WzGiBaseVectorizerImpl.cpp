@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -732,9 +734,16 @@ void WzGiBaseVectorizerImpl::prepareOutput()
 
 double WzGiBaseVectorizerImpl::annotationScaleFactor() const
 {
-    // The scale comes through the viewport's abstract-view extension, which
-    // no database drawing context provides yet.
-    return 1.0;
+    if (!m_pView) return 1.0;
+    const WzGiDrawablePtr pViewport = m_pContext->openDrawable(m_pView->storedClientInfo().viewportObject);
+    const auto* pView = dynamic_cast<const WzAbstractViewPE*>(abstractViewPE(pViewport.get()));
+    if (!pView) return 1.0;
+    const WzGiDrawablePtr pScaleObject = m_pContext->openDrawable(pView->annotationScale(pViewport.get()));
+    const auto* pScale = dynamic_cast<const WzDbBaseAnnotationScalePE*>(annotationScalePE(pScaleObject.get()));
+    double scale = 0.0;
+    if (!pScale || !pScale->scale(pScaleObject.get(), scale) || !(std::fabs(scale) > 1e-10) || !std::isfinite(scale))
+        return 1.0;
+    return 1.0 / scale;
 }
 
 // --- geometry ------------------------------------------------------------------------------------------

@@ -139,8 +139,10 @@ public:
     WzGiConveyorEmbranchment& outputBranch() const noexcept { return *m_pOutputBranch; }
     WzGiLinetypeRedir& linetypeRedirection() const noexcept { return *m_pLinetypeRedir; }
     WzGiOrthoClipper& infiniteLineClipper() const noexcept { return *m_pInfiniteLineClipper; }
-    // The annotation scale of the view's viewport (1.0 without one).
+    // The inverse of the annotation scale of the view's viewport (1.0
+    // without one); the conveyor context's scale query answers it.
     double annotationScaleFactor() const;
+    double reservedScale21() const override { return annotationScaleFactor(); }
     // Runs after effective traits were (re)computed and before the next
     // primitive leaves: the view vectorizer switches its outputs here.
     virtual void onTraitsApplied() {}
