@@ -166,14 +166,20 @@ std::uint32_t WzGiLinetyperImpl::setLinetype(WzDbObjectId linetypeId, double sca
             readLinetype(linetypeId);
             CacheEntry entry;
             entry.state = m_state & ~kNodeBits;
-            entry.scaleRatio = std::fabs(m_effectiveScale - scale) > kLinetyperTol ? m_effectiveScale / scale : 1.0;
+            // The record's own factor on the scale, compared as a ratio: a
+            // difference below the tolerance at a tiny scale is still a
+            // factor. At a scale of 0 (or not a number) no factor shows, and
+            // the entry is not kept.
+            const bool ratioShows = std::isfinite(scale) && scale != 0.0 && std::isfinite(m_effectiveScale);
+            entry.scaleRatio = ratioShows ? m_effectiveScale / scale : 1.0;
+            if (std::fabs(entry.scaleRatio - 1.0) <= kLinetyperTol) entry.scaleRatio = 1.0;
             if (!(m_state & kWzGiLinetypeSymbolBased))
             {
                 if (!(m_state & kWzGiLinetypeContinuous)) entry.read = m_linetype;
                 m_pApplier->setLinetype(m_linetype, m_effectiveScale);
                 entry.normalised = m_pApplier->linetype();
             }
-            m_cache.emplace(linetypeId.stub(), entry);
+            if (ratioShows) m_cache.emplace(linetypeId.stub(), entry);
         }
         else
         {

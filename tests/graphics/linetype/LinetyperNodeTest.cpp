@@ -141,6 +141,26 @@ TEST_F(LinetyperNodeTest, CacheKeepsTheRecordsScaleRatio)
     EXPECT_EQ(node().setLinetype(idOf(&dashed), -5, 0), 0x220000u);
 }
 
+TEST_F(LinetyperNodeTest, CacheMetFirstAtATinyOrZeroScaleKeepsTheRecordsRatio)
+{
+    // The record triples the scale. Met first at a scale where the product
+    // differs from it by less than the tolerance (or at 0, where no ratio
+    // shows), a later scale must still come out tripled, as without the
+    // cache.
+    dashed.scaleFactor = 3.0;
+    for (const double first : {1e-12, 0.0, 1e-300})
+    {
+        SCOPED_TRACE(first);
+        node().enableCache();
+        node().clearCache();
+        node().setLinetype(idOf(&dashed), first, 0);
+        node().setLinetype(idOf(&fitted), 1, 0);
+        node().setLinetype(idOf(&dashed), 5, 0);
+        EXPECT_DOUBLE_EQ(node().effectiveLinetypeScale(), 15.0);
+        EXPECT_DOUBLE_EQ(node().applier().linetypeScale(), 15.0);
+    }
+}
+
 TEST_F(LinetyperNodeTest, EnableAndDisableCache)
 {
     node().enableCache();
