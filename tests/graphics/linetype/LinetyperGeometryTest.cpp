@@ -880,3 +880,52 @@ TEST_F(LinetyperGeometryTest, DashesFarFromTheOriginKeepTheirLengths)
 }
 }  // namespace
 }  // namespace linetype_test
+
+namespace linetype_test
+{
+namespace
+{
+// Arc length of an elliptical arc between two of its parameters (Simpson).
+double ellipseLength(const WzGeEllipArc3d& e, double a, double b)
+{
+    const int n = 2000;
+    const double h = (b - a) / n;
+    double sum = 0.0;
+    WzArray<WzGeVector3d> d;
+    for (int i = 0; i <= n; ++i)
+    {
+        e.evalPoint(a + i * h, 1, d);
+        sum += ((i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0)) * d[0].length();
+    }
+    return sum * h / 3.0;
+}
+
+TEST_F(LinetyperGeometryTest, EllipseDashesHaveTheFittedArcLength)
+{
+    // A full tilted ellipse under 1, -1 with option2: a whole number n of
+    // repetitions stretched to its length L; each dash and gap L / 2n.
+    use({1, -1});
+    node().setOption2(true);
+    const WzGeVector3d major = WzGeVector3d(1, 1, 1).normal();
+    const WzGeVector3d minor = major.perpVector().normal();
+    const WzGeEllipArc3d ellipse(WzGePoint3d(-3, 2, 7), major, minor, 5.0, 3.0);
+    in().ellipArcProc(ellipse, nullptr, 0, nullptr);
+    const std::vector<ConveyorCall> arcs = sink.of("ellipArc");
+    const double length = ellipseLength(ellipse, 0.0, 2 * kPiG);
+    const double n = std::floor(length / 2 + 0.5);
+    ASSERT_EQ(arcs.size(), std::size_t(n));
+    double previousEnd = 0.0;
+    for (std::size_t i = 0; i < arcs.size(); ++i)
+    {
+        WzGeInterval interval;
+        arcs[i].ellipse->getInterval(interval);
+        // Within the deviation's share of the length (0.01 of 5 units).
+        EXPECT_NEAR(ellipseLength(ellipse, interval.lowerBound(), interval.upperBound()), length / (2 * n), 2e-3)
+            << i;
+        EXPECT_NEAR(ellipseLength(ellipse, previousEnd, interval.lowerBound()), i == 0 ? 0.0 : length / (2 * n), 2e-3)
+            << i;
+        previousEnd = interval.upperBound();
+    }
+}
+}  // namespace
+}  // namespace linetype_test
