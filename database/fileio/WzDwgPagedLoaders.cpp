@@ -4,6 +4,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzStreamWithCrc.h"
+#include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/paged/WzDwgPagedLimits.h"
 #include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR18FileController.h"
@@ -254,7 +255,8 @@ void WzDwgFileLoader::runPagedSequence(const PagedFileHeader& header, bool bIs20
             setStream(p);
             loadObjFreeSpace();
         }
-        // "AcDb:AcDsPrototype_1b": the data storage reader keeps nothing yet.
+        if (version() >= 31)
+            if (WzStreamBuf* p = optional(u"AcDb:AcDsPrototype_1b")) WzDs::readDataStorageSection(database(), auditInfo(), p);
     }
     setStream(pRaw.get());
 }

@@ -11,6 +11,7 @@
 #include "database/fileio/WzDwgLoadCounts.h"
 #include "database/fileio/WzDwgPreview.h"
 #include "database/fileio/WzDwgSecuritySettings.h"
+#include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
 #include "database/header/WzDbHeaderVarTypes.h"
@@ -234,6 +235,8 @@ public:
     // file's auxiliary header kept beside it (offsets 7 and 83).
     WzDwgPreview m_thumbnail;
     std::int32_t m_auxHeaderValues[2] = {0, 0};
+    // Data attached to objects by handle (ACIS models, thumbnails of 2013+ files).
+    WzDsDataStore m_dataStore;
     WzString m_fileName;
     WzDbObjectId m_anonymousHolderBlockId;
     WzDbObject* m_pHolderObject = nullptr;
