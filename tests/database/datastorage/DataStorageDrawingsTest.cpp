@@ -126,7 +126,10 @@ TEST_F(DataStorageDrawingsTest, EveryNewerDrawingReadsItsDataStorage)
         }
         EXPECT_TRUE(kinds.count("AcDb_Thumbnail_Schema=0"));
         EXPECT_EQ(store.m_schemas.size(), 4 + kinds.size());
-        if (store.entryCount(1)) EXPECT_TRUE(kinds.count("AcDb3DSolid_ASM_Data=1"));
+        if (store.entryCount(1))
+        {
+            EXPECT_TRUE(kinds.count("AcDb3DSolid_ASM_Data=1"));
+        }
         EXPECT_GE(store.entryCount(0), 1u);
         EXPECT_EQ(store.m_search.size(), kinds.size());
     }
@@ -171,9 +174,13 @@ TEST_F(DataStorageDrawingsTest, DwgAndDxfTwinsHoldTheSameData)
                 EXPECT_FALSE(dxfData[i].empty());
                 if (key.first == 0 && twin.thumbnailsApart) continue;
                 if (key.first == 1 && twin.modelsApart)
+                {
                     EXPECT_EQ(it->second[i].size(), dxfData[i].size());
+                }
                 else
+                {
                     EXPECT_TRUE(it->second[i] == dxfData[i]);
+                }
             }
         }
     }

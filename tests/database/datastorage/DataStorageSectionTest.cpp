@@ -204,7 +204,10 @@ TEST_F(DataStorageSectionTest, LeadingValueDecidesInlineOrPaged)
         }
         EXPECT_EQ(code, 0);
         EXPECT_EQ(m_store.hasData(1, 0x99), c.kept);
-        if (c.kept) EXPECT_EQ(data(1, 0x99), Bytes(8, 0x70));
+        if (c.kept)
+        {
+            EXPECT_EQ(data(1, 0x99), Bytes(8, 0x70));
+        }
     }
 }
 
@@ -410,9 +413,13 @@ TEST_F(DataStorageSectionTest, TruncatedSectionsFailCleanly)
         SCOPED_TRACE(cut);
         const int code = failureOf(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
         if (cut >= used)
+        {
             EXPECT_EQ(code, 0);
+        }
         else
+        {
             EXPECT_TRUE(code == int(eUnexpectedEndOfFile) || code == int(eInvalidIndex)) << code;
+        }
     }
 }
 // Host services that keep their warnings.
