@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "DsSectionWriter.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 
@@ -21,15 +22,6 @@ namespace ds_drawings_test
 using Bytes = std::vector<std::uint8_t>;
 using Key = std::pair<int, std::uint64_t>;
 
-Bytes dsStreamBytes(WzStreamBuf* p)
-{
-    Bytes out;
-    if (!p) return out;
-    p->rewind();
-    out.resize(std::size_t(p->size()));
-    if (!out.empty()) p->readBytes(out.data(), std::uint32_t(out.size()));
-    return out;
-}
 
 std::string trimmed(std::string s)
 {
@@ -84,7 +76,7 @@ std::map<Key, std::vector<Bytes>> storeRecords(WzDsDataStore& store)
     std::map<Key, std::vector<Bytes>> out;
     for (int kind = 0; kind < 2; ++kind)
         for (std::uint64_t handle : store.handles(kind))
-            out[{kind, handle}].push_back(dsStreamBytes(store.getData(kind, handle).get()));
+            out[{kind, handle}].push_back(dstest::streamBytes(store.getData(kind, handle).get()));
     return out;
 }
 

@@ -25,15 +25,6 @@ Bytes bytesOf(const char* text)
     return Bytes(text, text + std::strlen(text));
 }
 
-Bytes streamBytes(WzStreamBuf* p)
-{
-    Bytes out;
-    if (!p) return out;
-    p->rewind();
-    out.resize(std::size_t(p->size()));
-    if (!out.empty()) p->readBytes(out.data(), std::uint32_t(out.size()));
-    return out;
-}
 
 class DataStorageSectionTest : public DwgLoadFixture
 {
@@ -70,7 +61,7 @@ protected:
         return 0;
     }
 
-    Bytes data(int kind, std::uint64_t handle) { return streamBytes(m_store.getData(kind, handle).get()); }
+    Bytes data(int kind, std::uint64_t handle) { return dstest::streamBytes(m_store.getData(kind, handle).get()); }
 
     // Thumbnail and ACIS schemas, an unknown third one, and records of each
     // kind inline and paged (pages out of order), with records to skip.
@@ -234,7 +225,7 @@ TEST_F(DataStorageSectionTest, FileLocatorsReadOnEveryCallAndStay)
         WzStreamBufPtr p = m_store.getData(1, 0x40);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->position(), 0u);
-        EXPECT_EQ(streamBytes(p.get()), bytesOf("first-second-third"));
+        EXPECT_EQ(dstest::streamBytes(p.get()), bytesOf("first-second-third"));
         EXPECT_EQ(data(1, 0x2A), bytesOf("400 0 1 0"));
     }
     EXPECT_EQ(m_store.entryCount(1), 2u);
@@ -270,7 +261,7 @@ TEST_F(DataStorageSectionTest, StoreHandsInMemoryDataOverBeforeLocators)
     m_store.putBytes(0, 5, mine.data(), mine.size());
     WzStreamBufPtr p = m_store.getData(0, 5);
     m_store.clearLocatedData();
-    EXPECT_EQ(streamBytes(p.get()), mine);
+    EXPECT_EQ(dstest::streamBytes(p.get()), mine);
     try
     {
         m_store.getData(2, 0x20);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/WzStreamBuf.h"
+
 namespace dstest
 {
 struct PropertyDef
@@ -47,6 +49,17 @@ struct RecordDef
     // Written to "datidx" with segment index 0.
     bool segmentZero = false;
 };
+
+// The whole content of a stream (empty for none).
+inline std::vector<std::uint8_t> streamBytes(WzStreamBuf* p)
+{
+    std::vector<std::uint8_t> out;
+    if (!p) return out;
+    p->rewind();
+    out.resize(std::size_t(p->size()));
+    if (!out.empty()) p->readBytes(out.data(), std::uint32_t(out.size()));
+    return out;
+}
 
 inline RecordDef record(std::uint64_t handle, std::int32_t schema, std::vector<std::uint8_t> data = {})
 {
