@@ -38,6 +38,14 @@ HvGsGDIVectorizeDevicePDF* HvGDIVectorizeViewPDF::gdiDevice() const
     return dynamic_cast<HvGsGDIVectorizeDevicePDF*>(device());
 }
 
+std::uint32_t HvGDIVectorizeViewPDF::maxRegenThreads() const
+{
+    const HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
+    if (!pDevice || !pDevice->deviceProps().multithreadEnabled())
+        return 1;
+    return pDevice->deviceProps().maxRegenThreads;
+}
+
 void HvGDIVectorizeViewPDF::setRenderContext(CIMGRenderSurface* pSurface)
 {
     m_pRenderContext = pSurface;

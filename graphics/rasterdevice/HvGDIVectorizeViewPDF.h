@@ -27,8 +27,10 @@ public:
     void endViewPass() override;
     void onTraitsApplied() override;
     void draw(WzGiDrawable* pDrawable) override;
-    // Regeneration runs on the caller's thread only.
-    std::uint32_t maxRegenThreads() const { return 1; }
+    // 1 unless the device's "EnableMultithread" is on, then its
+    // "MaxRegenThreads". Regeneration still runs on the caller's thread: the
+    // view hands out its own vectorizer only.
+    std::uint32_t maxRegenThreads() const;
 
 private:
     HvGsGDIVectorizeDevicePDF* gdiDevice() const;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF() = default;
+HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF()
+    : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(WzCommonDeviceProps::kGdiDevice))
+{
+}
 
 HvGsGDIVectorizeDevicePDF::~HvGsGDIVectorizeDevicePDF()
 {
@@ -31,18 +34,18 @@ void HvGsGDIVectorizeDevicePDF::onSize(const WzGsDCRect& rect)
                              std::max(r.m_min.x, r.m_max.x), std::min(r.m_min.y, r.m_max.y));
 }
 
-void HvGsGDIVectorizeDevicePDF::updateScreen()
+void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
 {
     // One paint: the geometry's GDI state is made for it and given back after
     // it, also when a view throws.
     m_geometry.setColor(backgroundColor());
     m_geometry.attachDc(0);
-    m_geometry.setReducedOutput(m_reducedOutput);
-    m_geometry.setDragging(m_dragging);
+    m_geometry.setReducedOutput(m_pProps->doubleBufferEnabled);
+    m_geometry.setDragging(m_pProps->drawDragging);
     struct PaintEnd
     {
         HvGiGDIGeometryPDF& geometry;
         ~PaintEnd() { geometry.releaseGdiObjects(); }
     } end{m_geometry};
-    WzGsBaseVectorizeDevice::updateScreen();
+    WzGsBaseVectorizeDevice::update(pUpdatedRect);
 }

@@ -2,12 +2,14 @@
 // The raster device: a vectorizing device whose views end their conveyors in
 // the device's own geometry output, which draws into the render surface's
 // GDI+ bitmap. It has no window and no device context; each screen pass is
-// one paint of the geometry output's GDI state, bracketed here.
+// one paint of the geometry output's GDI state, bracketed here: views draw
+// in the geometry pass as well as in the screen pass.
 
 #include <cstdint>
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"
+#include "graphics/rasterdevice/WzCommonDeviceProps.h"
 
 class HvGsGDIVectorizeDevicePDF : public WzGsBaseVectorizeDevice
 {
@@ -19,20 +21,21 @@ public:
     // The surface every view of the device draws into (not owned).
     void setRenderContext(CIMGRenderSurface* pSurface) noexcept { m_geometry.setRenderContext(pSurface); }
 
-    // Switches of the properties: reduced output is on unless turned off.
-    void setReducedOutputSwitch(bool on) noexcept { m_reducedOutput = on; }
-    bool reducedOutputSwitch() const noexcept { return m_reducedOutput; }
-    void setDraggingSwitch(bool on) noexcept { m_dragging = on; }
+    // The device's properties: "DoubleBufferEnabled" is the geometry
+    // output's reduced output (on unless turned off), "DrawDragging" its
+    // dragging switch; both are read at every screen pass.
+    WzRxObjectPtr properties() override { return WzRxObjectPtr(m_pProps.get()); }
+    WzCommonDeviceProps& deviceProps() noexcept { return *m_pProps; }
+    const WzCommonDeviceProps& deviceProps() const noexcept { return *m_pProps; }
     // Views remove hidden lines only with this option, which stays off.
     bool hiddenLineOption() const noexcept { return false; }
 
     bool setBackgroundColor(std::uint32_t color) override;
     void setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count) override;
     void onSize(const WzGsDCRect& rect) override;
-    void updateScreen() override;
+    void update(WzGsDCRect* pUpdatedRect = nullptr) override;
 
 private:
     HvGiGDIGeometryPDF m_geometry;
-    bool m_reducedOutput = true;
-    bool m_dragging = false;
+    WzCommonDevicePropsPtr m_pProps;
 };

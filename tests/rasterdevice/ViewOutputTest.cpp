@@ -15,6 +15,7 @@
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
+#include "runtime/WzVariant.h"
 
 using namespace rastertest;
 
@@ -199,5 +200,48 @@ TEST_F(ViewOutputTest, TheViewClipsToItsRectangleAndRunsModesZeroAndOne)
         view->setMode(c.asked);
         EXPECT_EQ(view->mode(), c.runs) << c.asked;
     }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, RegenerationThreadsFollowTheDeviceProperties)
+{
+    WzRxObjectPtr pProps = device->properties();
+    auto* pDict = dynamic_cast<WzRxDictionary*>(pProps.get());
+    ASSERT_NE(pDict, nullptr);
+    auto set = [&](const char16_t* name, bool b) {
+        WzRxVariantPtr v = WzRxVariant::createObject();
+        v->setBool(b);
+        pDict->putAt(WzString(name), v.get());
+    };
+    EXPECT_EQ(view->maxRegenThreads(), 1u);
+    WzRxVariantPtr two = WzRxVariant::createObject();
+    two->setInt16(2);
+    pDict->putAt(WzString(u"MaxRegenThreads"), two.get());
+    EXPECT_EQ(view->maxRegenThreads(), 1u);  // multithreading off: 1 whatever the count
+    set(u"EnableMultithread", true);
+    EXPECT_EQ(view->maxRegenThreads(), 2u);
+    set(u"EnableMultithread", false);
+    EXPECT_EQ(view->maxRegenThreads(), 1u);
+}
+
+TEST_F(ViewOutputTest, ReducedOutputFollowsDoubleBufferEnabledAtEachPaint)
+{
+    const auto red = viewLine(1, {{-20, 5, 0}, {20, 5, 0}});
+    view->addDrawable(red.get(), nullptr);
+    device->update();
+    EXPECT_TRUE(device->geometry().reducedOutput());
+    EXPECT_EQ(device->geometry().linetype(), HvGiGDIGeometryPDF::kDottedLinetype);
+    WzRxVariantPtr off = WzRxVariant::createObject();
+    off->setBool(false);
+    dynamic_cast<WzRxDictionary*>(device->properties().get())->putAt(WzString(u"DoubleBufferEnabled"), off.get());
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    device->invalidate();
+    device->update();
+    EXPECT_FALSE(device->geometry().reducedOutput());
+    EXPECT_EQ(device->geometry().linetype(), 0);
+    EXPECT_EQ(world(0, 5), kRed);
+    view->eraseAllDrawables();
 }
 }  // namespace
