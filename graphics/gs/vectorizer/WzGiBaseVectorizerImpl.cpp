@@ -354,7 +354,7 @@ void WzGiBaseVectorizerImpl::adjustEffectiveTraits(WzGiSubEntityTraitsData& e) c
 {
     auto* self = const_cast<WzGiBaseVectorizerImpl*>(this);
     // A fill plane fills only when it faces the viewer.
-    if ((m_flags & kFlagFillPlane) && !(m_flags & 0x10) && e.m_fillType == 1 && m_pView && m_pView->mode() == 0)
+    if ((m_flags & kFlagFillPlane) && !(m_flags & kFlagKeepFillType) && e.m_fillType == 1 && m_pView && m_pView->mode() == 0)
     {
         m_viewDependencies |= kDepViewDirection;
         WzGeVector3d n = m_fillPlaneNormal;

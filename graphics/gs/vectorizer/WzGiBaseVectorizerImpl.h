@@ -48,6 +48,7 @@ public:
     enum Flag : std::uint32_t
     {
         kFlagAbortChecked = 0x1,
+        kFlagKeepFillType = 0x10,  // fill planes are not tested against the view
         kFlagLayerLinetype = 0x80,
         kFlagFillPlane = 0x100,
         kFlagNoLinetype = 0x200,

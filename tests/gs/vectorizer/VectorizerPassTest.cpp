@@ -408,3 +408,36 @@ TEST_F(VectorizerPassTest, ViewportsWithApplicationDataLeaveOutPersistentDrawabl
     v->eraseAllDrawables();
     context.drawables.clear();
 }
+
+TEST_F(VectorizerPassTest, TheTimeLimitHoldsUntilTheEndOfTheDisplayPass)
+{
+    WzGsBaseVectorizer& v = *view;
+    // Without the device's frame-rate flag a frame rate sets no limit.
+    view->setFrameRate(1e9);
+    v.beginViewPass();
+    EXPECT_FALSE(v.isTimeLimitExceeded());
+    v.endViewPass();
+    // With it, a limit of a nanosecond is spent by anything at all, and stays
+    // spent until a display pass ends.
+    device->setFlags(device->flags() | kGsDeviceFrameRateLimit);
+    v.beginViewPass();
+    const GsTestDrawablePtr d = passPolyline({{-1, -1, 0}, {1, 1, 0}});
+    view->addDrawable(d.get(), nullptr);
+    v.updateDrawables(true);
+    EXPECT_TRUE(v.isTimeLimitExceeded());
+    view->clearFrameRate();
+    EXPECT_TRUE(v.isTimeLimitExceeded());
+    v.displayDrawables(false);
+    v.endViewPass();
+    EXPECT_FALSE(v.isTimeLimitExceeded());
+}
+
+TEST_F(VectorizerPassTest, AViewWithoutDrawablesOnlyResetsExtentsAndDrawsItsBorder)
+{
+    view->setOverlayExtents(0, WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)), false);
+    view->setViewportBorderVisibility(true);
+    device->update();
+    EXPECT_FALSE(view->overlayExtents(0).isValidExtents());
+    ASSERT_EQ(view->primitives().size(), 1u);
+    EXPECT_EQ(view->primitives()[0].points.size(), 5u);
+}
