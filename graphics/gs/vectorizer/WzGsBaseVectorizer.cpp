@@ -673,6 +673,40 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
     WzGiBaseVectorizerImpl::setSelectionMarker(marker);
 }
 
+void WzGsBaseVectorizer::pushModelTransform(const WzGeMatrix3d& xfm)
+{
+    logPushTransform(xfm);
+    WzGiBaseVectorizerImpl::pushModelTransform(xfm);
+}
+
+void WzGsBaseVectorizer::pushModelTransform(const WzGeVector3d& normal)
+{
+    pushModelTransform(WzGeMatrix3d::planeToWorld(normal));
+}
+
+void WzGsBaseVectorizer::popModelTransform()
+{
+    logPopTransform();
+    WzGiBaseVectorizerImpl::popModelTransform();
+}
+
+void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
+{
+    if (pBoundary) logPushClip(*pBoundary, pAbstract);
+    WzGiBaseVectorizerImpl::pushClipBoundary(pBoundary, pAbstract);
+}
+
+void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary)
+{
+    pushClipBoundary(pBoundary, nullptr);
+}
+
+void WzGsBaseVectorizer::popClipBoundary()
+{
+    logPopClip();
+    WzGiBaseVectorizerImpl::popClipBoundary();
+}
+
 void WzGsBaseVectorizer::setTraitsChanged(std::uint32_t bits, bool on)
 {
     m_traitsChangedFlag = true;

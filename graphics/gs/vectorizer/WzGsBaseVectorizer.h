@@ -121,6 +121,14 @@ public:
     bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;
     void onTraitsApplied() override;
     void setSelectionMarker(std::int64_t marker) override;
+    // Model transforms and clip boundaries are also logged while the
+    // option bit 0x800000 (recording) is set.
+    void pushModelTransform(const WzGeMatrix3d& xfm) override;
+    void pushModelTransform(const WzGeVector3d& normal) override;
+    void popModelTransform() override;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract) override;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override;
+    void popClipBoundary() override;
     WzGsBaseModel* currentModel() const noexcept { return m_pCurrentModel; }
 
     // --- traits ------------------------------------------------------------------------------------

@@ -155,3 +155,37 @@ TEST_F(VectorizerNodeTest, PlayModeHoldsOnlyWhileAListPlays)
     EXPECT_EQ(v.playMode(), 0);
     EXPECT_EQ(v.layerSplitMode(), -1);
 }
+
+TEST_F(VectorizerNodeTest, RecordingLogsTransformsAndClipsAndAPushAndItsPopCancel)
+{
+    WzGsBaseVectorizer& v = *view;
+    v.beginViewPass();
+    WzGeMatrix3d a, b;
+    a.setToTranslation(WzGeVector3d(3, -2, 1));
+    b.setToTranslation(WzGeVector3d(-7, 5, 0));
+    // Not recording: nothing is logged.
+    v.pushModelTransform(a);
+    v.popModelTransform();
+    EXPECT_FALSE(v.transformClipLog());
+    v.setRecording(true);
+    v.pushModelTransform(a);
+    v.pushModelTransform(b);
+    v.popModelTransform();
+    ASSERT_TRUE(v.transformClipLog());
+    EXPECT_EQ(v.transformClipLog()->codes(), std::vector<std::uint32_t>{WzGsTransformClipLog::kPushTransform});
+    ASSERT_EQ(v.transformClipLog()->matrices().size(), 1u);
+    EXPECT_TRUE(v.transformClipLog()->matrices()[0].isEqualTo(a));
+    // The geometry still saw both pushes: the modelling matrix is a alone.
+    EXPECT_TRUE(v.currentModelToWorld().isEqualTo(a));
+    WzGiClipBoundary boundary;
+    boundary.m_Points.append(WzGePoint2d(-10, -10));
+    boundary.m_Points.append(WzGePoint2d(10, 10));
+    v.pushClipBoundary(&boundary);
+    EXPECT_EQ(v.transformClipLog()->clipCount(), 1u);
+    v.popClipBoundary();
+    v.popModelTransform();
+    EXPECT_TRUE(v.transformClipLog()->isEmpty());
+    v.setRecording(false);
+    EXPECT_FALSE(v.transformClipLog());
+    v.endViewPass();
+}
