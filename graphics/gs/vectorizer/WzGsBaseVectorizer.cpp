@@ -14,6 +14,8 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzRxClass.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzVariant.h"
 
 namespace
 {
@@ -523,8 +525,15 @@ bool WzGsBaseVectorizer::regenAbort() const
 
 bool WzGsBaseVectorizer::isDragging() const
 {
-    // Devices carry no property dictionary yet: never dragging.
-    return false;
+    WzGsBaseVectorizeDevice* pDevice = boundDevice();
+    if (!pDevice) return false;
+    const WzRxObjectPtr pProperties = pDevice->properties();
+    const auto* pDictionary = dynamic_cast<const WzRxDictionary*>(pProperties.get());
+    if (!pDictionary || !pDictionary->has(WzString(u"DrawDragging"))) return false;
+    const WzRxObjectPtr pValue = pDictionary->getAt(WzString(u"DrawDragging"));
+    const auto* pVariant = dynamic_cast<const WzRxVariant*>(pValue.get());
+    if (!pVariant || pVariant->kind() != WzVariant::kBool) return false;
+    return pVariant->asBool();
 }
 
 void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)

@@ -99,6 +99,9 @@ public:
     void onOverlayRemoved(std::uint32_t overlay) override;
 
     bool partialUpdates = true;
+    // The device's property dictionary (none unless a test sets one).
+    WzRxObjectPtr properties() override { return props; }
+    WzRxObjectPtr props;
 
 private:
     GsCallLog* m_pLog;

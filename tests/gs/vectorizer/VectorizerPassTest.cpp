@@ -7,6 +7,8 @@
 
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzVariant.h"
 
 using namespace gstest;
 
@@ -440,4 +442,25 @@ TEST_F(VectorizerPassTest, AViewWithoutDrawablesOnlyResetsExtentsAndDrawsItsBord
     EXPECT_FALSE(view->overlayExtents(0).isValidExtents());
     ASSERT_EQ(view->primitives().size(), 1u);
     EXPECT_EQ(view->primitives()[0].points.size(), 5u);
+}
+
+TEST_F(VectorizerPassTest, DraggingIsTheDevicesDrawDraggingProperty)
+{
+    const WzGsBaseVectorizer& v = *view;
+    EXPECT_FALSE(v.isDragging());  // no properties
+    const WzRxDictionaryPtr pProps = newRxDictionary();
+    device->props = pProps.get();
+    EXPECT_FALSE(v.isDragging());  // no such property
+    WzRxVariantPtr pValue = WzRxVariant::createObject();
+    pValue->setBool(true);
+    pProps->putAt(WzString(u"DrawDragging"), pValue.get());
+    EXPECT_TRUE(v.isDragging());
+    pValue->setBool(false);
+    EXPECT_FALSE(v.isDragging());
+    // A value of another type answers false.
+    WzRxVariantPtr pNumber = WzRxVariant::createObject();
+    pNumber->setInt64(1);
+    pProps->putAt(WzString(u"DrawDragging"), pNumber.get());
+    EXPECT_FALSE(v.isDragging());
+    device->props = nullptr;
 }
