@@ -6,6 +6,9 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzVariant.h"
+#include "support/WzTestSupport.h"
 
 using namespace gstest;
 
@@ -135,4 +138,17 @@ TEST_F(DbProtocolLinkageTest, AParentClassExtensionIsFoundAndLateClassesArePicke
     releaseProtocolClasses();
     EXPECT_EQ(protocolClass(kGsPeLayout), nullptr);
     EXPECT_EQ(layoutPE(&grandChild), nullptr);
+}
+
+TEST_F(DbProtocolLinkageTest, ANameBoundToSomethingElseIsRefused)
+{
+    const WzRxDictionaryPtr pClasses = rxClassDictionary();
+    ASSERT_TRUE(pClasses);
+    WzRxVariantPtr pStranger = WzRxVariant::createObject();
+    pClasses->putAt(WzString(u"WzDbBaseHatchPE"), pStranger.get());
+    EXPECT_EQ(wztest::thrownCode([] { resolveProtocolClasses(); }), eNotThatKindOfClass);
+    EXPECT_EQ(protocolClass(kGsPeHatch), nullptr);
+    pClasses->remove(WzString(u"WzDbBaseHatchPE"));
+    resolveProtocolClasses();
+    EXPECT_EQ(protocolClass(kGsPeHatch), nullptr);
 }
