@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
+
 HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF()
     : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(WzCommonDeviceProps::kGdiDevice))
 {
@@ -48,4 +50,18 @@ void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
         ~PaintEnd() { geometry.releaseGdiObjects(); }
     } end{m_geometry};
     WzGsBaseVectorizeDevice::update(pUpdatedRect);
+}
+
+void HvGsGDIVectorizeDevicePDF::getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect)
+{
+    // Without a device context there is neither a target format nor pixels.
+    class NoDcCallback : public WzGiSnapshotImageCallback
+    {
+    public:
+        WzGiRasterImagePtr makeSnapshotImage() override { return WzGiRasterImagePtr(); }
+        WzGiRasterImagePtr grabScreenRect(const WzGsDCRect&, bool) override { return WzGiRasterImagePtr(); }
+    } callback;
+    WzGsDCRect output;
+    getSize(output);
+    image = WzRxObjectPtr(wzGiSnapshot(callback, rect, output).get());
 }

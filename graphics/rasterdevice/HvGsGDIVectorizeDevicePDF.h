@@ -34,6 +34,9 @@ public:
     void setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count) override;
     void onSize(const WzGsDCRect& rect) override;
     void update(WzGsDCRect* pUpdatedRect = nullptr) override;
+    // A snapshot of a rectangle of the output: the device has no device
+    // context to read pixels back from, so the image is all zero.
+    void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override;
 
 private:
     HvGiGDIGeometryPDF m_geometry;

@@ -3,10 +3,12 @@
 // leaves out (layouts and viewports nested in another drawable, render modes
 // it does not run).
 
+#include <algorithm>
 #include <functional>
 
 #include "RasterFixture.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
@@ -243,5 +245,21 @@ TEST_F(ViewOutputTest, ReducedOutputFollowsDoubleBufferEnabledAtEachPaint)
     EXPECT_EQ(device->geometry().linetype(), 0);
     EXPECT_EQ(world(0, 5), kRed);
     view->eraseAllDrawables();
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, TheDeviceSnapshotHasTheRectanglesSizeAndNoPixels)
+{
+    WzRxObjectPtr image;
+    device->getSnapshot(image, WzGsDCRect{{0, 0}, {100, 50}});
+    auto* pImage = dynamic_cast<WzGiRasterImage*>(image.get());
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->pixelWidth(), 100u);
+    EXPECT_EQ(pImage->pixelHeight(), 50u);
+    EXPECT_EQ(pImage->scanLineSize(), 300u);
+    const std::uint8_t* p = pImage->scanLinesPointer();
+    EXPECT_EQ(std::count(p, p + 300 * 50, 0), 300 * 50);
 }
 }  // namespace
