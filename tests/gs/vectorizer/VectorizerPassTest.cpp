@@ -464,3 +464,32 @@ TEST_F(VectorizerPassTest, DraggingIsTheDevicesDrawDraggingProperty)
     EXPECT_FALSE(v.isDragging());
     device->props = nullptr;
 }
+
+TEST_F(VectorizerPassTest, PerspectiveViewsShrinkWhatLiesFartherAway)
+{
+    view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100, 1);
+    ASSERT_TRUE(view->isPerspective());
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d near[2] = {{0, 0, 0}, {20, 10, 0}};
+        const WzGePoint3d far[2] = {{0, 0, -5}, {20, 10, -5}};
+        pWd->geometry().polyline(2, near, nullptr, -1);
+        pWd->geometry().polyline(2, far, nullptr, -1);
+    });
+    view->addDrawable(d.get(), nullptr);
+    device->update();
+    const std::vector<GsPrimitive> lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 2u);
+    // The target stays in the middle of the device at any depth.
+    passExpectNear(lines[0].points[0], WzGePoint3d(100, 100, 0));
+    passExpectNear(lines[1].points[0], WzGePoint3d(100, 100, 0));
+    // The same offset lies nearer the middle when it lies farther away.
+    const double nearDx = lines[0].points[1].x - 100, farDx = lines[1].points[1].x - 100;
+    const double nearDy = 100 - lines[0].points[1].y, farDy = 100 - lines[1].points[1].y;
+    EXPECT_GT(nearDx, 0);
+    EXPECT_GT(farDx, 0);
+    EXPECT_LT(farDx, nearDx);
+    EXPECT_LT(farDy, nearDy);
+    // Both keep the direction of the offset (2 : 1).
+    EXPECT_NEAR(nearDx / nearDy, 2.0, 1e-9);
+    EXPECT_NEAR(farDx / farDy, 2.0, 1e-9);
+}
