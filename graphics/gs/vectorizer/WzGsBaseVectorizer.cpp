@@ -68,7 +68,20 @@ public:
     ~DrawableScope()
     {
         if (m_linetypeDisabled) m_v.linetypeRedirection().enable();
-        if (m_clipPushed) m_v.popClipBoundary();
+        if (!m_clipPushed) return;
+        // A drawable that popped more boundaries than it pushed took the
+        // view's boundary with it: nothing is left to pop, which is counted
+        // as that drawable's error rather than thrown from here.
+        try
+        {
+            if (m_v.modelToViewProc().isClipping())
+                m_v.popClipBoundary();
+            else
+                m_v.reportDrawableError(WzDbObjectId(), WzError(eNotApplicable));
+        }
+        catch (...)
+        {
+        }
     }
     DrawableScope(const DrawableScope&) = delete;
     DrawableScope& operator=(const DrawableScope&) = delete;

@@ -493,3 +493,32 @@ TEST_F(VectorizerPassTest, PerspectiveViewsShrinkWhatLiesFartherAway)
     EXPECT_NEAR(nearDx / nearDy, 2.0, 1e-9);
     EXPECT_NEAR(farDx / farDy, 2.0, 1e-9);
 }
+
+TEST_F(VectorizerPassTest, ADrawablePoppingTheViewsClipBoundaryIsReportedNotFatal)
+{
+    WzGiClipBoundary boundary;
+    boundary.m_Points.append(WzGePoint2d(-20, -20));
+    boundary.m_Points.append(WzGePoint2d(20, 20));
+    view->setViewportClipBoundary(&boundary);
+    const WzDbObjectId id = passId(0x7100);
+    const GsTestDrawablePtr popper = makeTestDrawable(
+        [](WzGiWorldDraw* pWd) {
+            pWd->geometry().popClipBoundary();  // the view's boundary
+            pWd->geometry().popClipBoundary();  // nothing left: an error of this drawable
+        },
+        id);
+    const GsTestDrawablePtr after = passPolyline({{-30, 0, 0}, {30, 0, 0}});
+    context.drawables.emplace_back(id, WzGiDrawablePtr(popper.get()));
+    view->addDrawable(popper.get(), nullptr);
+    view->addDrawable(after.get(), nullptr);
+    view->clearDrawableErrors();
+    view->geometryPass();
+    EXPECT_EQ(view->drawableErrorCount(), 2u);
+    EXPECT_EQ(after->draws, 1);
+    // Later passes draw as before.
+    view->primitives().clear();
+    view->setViewportClipBoundary(nullptr);
+    view->screenPass();
+    EXPECT_EQ(ofKind("polyline").size(), 1u);
+    context.drawables.clear();
+}
