@@ -599,6 +599,9 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         }
     }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
+    // What the drawable pushes and leaves is popped after it, so that it
+    // does not move or cut the drawables that follow.
+    const std::uint32_t transformDepth = m_transformDepth, clipDepth = m_clipDepth;
     bool done = true;
     try
     {
@@ -606,11 +609,13 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     }
     catch (const WzGsDrawCancelException&)
     {
+        popLeftovers(transformDepth, clipDepth);
         m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
         throw;
     }
     catch (const std::bad_alloc&)
     {
+        popLeftovers(transformDepth, clipDepth);
         m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
         throw;
     }
@@ -622,6 +627,7 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     {
         reportDrawableError(pDrawable->id(), WzError(WzString(u"Unknown error")));
     }
+    if (popLeftovers(transformDepth, clipDepth)) reportDrawableError(pDrawable->id(), WzError(eInvalidInput));
     // Output switched off for an invisible part comes back for what follows.
     if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
     {
@@ -699,6 +705,7 @@ void WzGsBaseVectorizer::pushModelTransform(const WzGeMatrix3d& xfm)
 {
     logPushTransform(xfm);
     WzGiBaseVectorizerImpl::pushModelTransform(xfm);
+    ++m_transformDepth;
 }
 
 void WzGsBaseVectorizer::pushModelTransform(const WzGeVector3d& normal)
@@ -710,12 +717,15 @@ void WzGsBaseVectorizer::popModelTransform()
 {
     logPopTransform();
     WzGiBaseVectorizerImpl::popModelTransform();
+    if (m_transformDepth) --m_transformDepth;
 }
 
 void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
 {
-    if (pBoundary) logPushClip(*pBoundary, pAbstract);
+    if (!pBoundary) return;
+    logPushClip(*pBoundary, pAbstract);
     WzGiBaseVectorizerImpl::pushClipBoundary(pBoundary, pAbstract);
+    ++m_clipDepth;
 }
 
 void WzGsBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary)
@@ -727,6 +737,15 @@ void WzGsBaseVectorizer::popClipBoundary()
 {
     logPopClip();
     WzGiBaseVectorizerImpl::popClipBoundary();
+    if (m_clipDepth) --m_clipDepth;
+}
+
+bool WzGsBaseVectorizer::popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth)
+{
+    const bool any = m_transformDepth > transformDepth || m_clipDepth > clipDepth;
+    while (m_clipDepth > clipDepth) popClipBoundary();
+    while (m_transformDepth > transformDepth) popModelTransform();
+    return any;
 }
 
 void WzGsBaseVectorizer::setTraitsChanged(std::uint32_t bits, bool on)

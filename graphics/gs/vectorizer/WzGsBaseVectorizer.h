@@ -178,6 +178,8 @@ private:
     void updateEntry(DrawableHolder& holder, bool regenerate);
     void displayEntry(DrawableHolder& holder, bool withUpdate, class WzGsDisplayContext& context);
     void updateNode(WzGsNode& node);
+    // Pops what a drawable pushed and left; true when there was something.
+    bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
 
     std::int32_t m_renderType = 0;
     std::uint32_t m_overlay = 0;
@@ -194,6 +196,9 @@ private:
     std::uint32_t m_errorCount = 0;
     std::vector<DrawableError> m_errors;
     bool m_traitsChangedFlag = false;
+    // Model transforms and clip boundaries pushed and not yet popped.
+    std::uint32_t m_transformDepth = 0;
+    std::uint32_t m_clipDepth = 0;
     std::int32_t m_playMode = 0;
     std::int32_t m_layerSplitMode = -1;
 };

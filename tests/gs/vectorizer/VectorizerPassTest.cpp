@@ -522,3 +522,29 @@ TEST_F(VectorizerPassTest, ADrawablePoppingTheViewsClipBoundaryIsReportedNotFata
     EXPECT_EQ(ofKind("polyline").size(), 1u);
     context.drawables.clear();
 }
+
+TEST_F(VectorizerPassTest, WhatADrawablePushesAndLeavesIsPoppedAfterIt)
+{
+    WzGiClipBoundary tiny;
+    tiny.m_Points.append(WzGePoint2d(100, 100));
+    tiny.m_Points.append(WzGePoint2d(101, 101));
+    const GsTestDrawablePtr leaver = makeTestDrawable([&tiny](WzGiWorldDraw* pWd) {
+        WzGeMatrix3d m;
+        m.setToTranslation(WzGeVector3d(13, -4, 0));
+        pWd->geometry().pushModelTransform(m);
+        pWd->geometry().pushModelTransform(WzGeVector3d(0, 0, 1));
+        pWd->geometry().pushClipBoundary(&tiny);
+    });
+    const GsTestDrawablePtr next = passPolyline({{-5, 2, 0}, {6, -1, 0}});
+    view->addDrawable(leaver.get(), nullptr);
+    view->addDrawable(next.get(), nullptr);
+    view->clearDrawableErrors();
+    view->screenPass();
+    const std::vector<GsPrimitive> lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    passExpectNear(lines[0].points[0], toDevice(-5, 2));
+    passExpectNear(lines[0].points[1], toDevice(6, -1));
+    ASSERT_EQ(view->drawableErrorCount(), 1u);
+    EXPECT_EQ(view->drawableErrors()[0].code, eInvalidInput);
+    EXPECT_TRUE(static_cast<WzGsBaseVectorizer&>(*view).currentModelToWorld().isEqualTo(WzGeMatrix3d()));
+}
