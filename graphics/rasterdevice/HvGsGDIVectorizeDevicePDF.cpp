@@ -4,8 +4,8 @@
 
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
 
-HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF()
-    : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(WzCommonDeviceProps::kGdiDevice))
+HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::DeviceKind kind)
+    : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(kind))
 {
 }
 

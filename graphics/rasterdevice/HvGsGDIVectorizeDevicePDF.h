@@ -14,7 +14,8 @@
 class HvGsGDIVectorizeDevicePDF : public WzGsBaseVectorizeDevice
 {
 public:
-    HvGsGDIVectorizeDevicePDF();
+    HvGsGDIVectorizeDevicePDF() : HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::kGdiDevice) {}
+    explicit HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::DeviceKind kind);
     ~HvGsGDIVectorizeDevicePDF() override;
 
     HvGiGDIGeometryPDF& geometry() noexcept { return m_geometry; }

@@ -1,6 +1,7 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzString.h"
@@ -13,6 +14,16 @@ WzSmartPtr<WzGsBaseVectorizeDevice> HvWinGDIModuleImage::createDeviceObject()
 WzSmartPtr<WzGsViewImpl> HvWinGDIModuleImage::createViewObject(const ViewClientInfo*, bool)
 {
     return WzRxObjectImpl<HvGDIVectorizeViewPDF, WzGsViewImpl>::createObject();
+}
+
+WzSmartPtr<WzGsBaseVectorizeDevice> HvWinGDIModuleImage::createBitmapDeviceObject()
+{
+    return WzRxObjectImpl<HvGsGDIBitmapVectorizeDeviceImage, WzGsBaseVectorizeDevice>::createObject();
+}
+
+WzSmartPtr<WzGsViewImpl> HvWinGDIModuleImage::createBitmapViewObject(const ViewClientInfo* pInfo, bool flag)
+{
+    return createViewObject(pInfo, flag);
 }
 
 HvWinGDIModuleImage* hvLoadWinGDIModule()

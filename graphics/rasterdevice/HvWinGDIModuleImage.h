@@ -1,6 +1,6 @@
 #pragma once
-// The raster device module "WinGDIIMG": makes the raster device and its
-// views.
+// The raster device module "WinGDIIMG": makes the raster device, its bitmap
+// form and their views.
 
 #include "graphics/gs/module/WzGsBaseModule.h"
 
@@ -12,6 +12,8 @@ public:
 protected:
     WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;
     WzSmartPtr<WzGsViewImpl> createViewObject(const ViewClientInfo* pInfo, bool flag) override;
+    WzSmartPtr<WzGsBaseVectorizeDevice> createBitmapDeviceObject() override;
+    WzSmartPtr<WzGsViewImpl> createBitmapViewObject(const ViewClientInfo* pInfo, bool flag) override;
 };
 
 // Loads the module under its name (made on first use); null when the

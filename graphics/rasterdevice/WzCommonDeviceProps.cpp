@@ -17,6 +17,8 @@ enum class HvPropKind : std::uint8_t
     kObject,
     kInt64,
     kInt32,
+    kRasterImage,
+    kBitsPerPixel,
 };
 
 struct HvPropDesc
@@ -40,9 +42,12 @@ constexpr HvPropDesc kHvProps[] = {
     {u"WindowHDC1", HvPropKind::kInt64, 0},
     {u"WindowHWND1", HvPropKind::kInt64, 0},
     {u"DPI1", HvPropKind::kInt32, 0},
+    {u"RasterImage", HvPropKind::kRasterImage, 0},
+    {u"BitPerPixel", HvPropKind::kBitsPerPixel, 0},
 };
 constexpr std::uint32_t kHvCommonPropCount = 9;
 constexpr std::uint32_t kHvGdiPropCount = 12;
+constexpr std::uint32_t kHvBitmapPropCount = 14;
 
 bool* hvBoolField(WzCommonDeviceProps& p, std::uint32_t id)
 {
@@ -68,7 +73,7 @@ WzCommonDeviceProps::~WzCommonDeviceProps() = default;
 
 std::uint32_t WzCommonDeviceProps::numEntries() const
 {
-    return m_kind == kGdiDevice ? kHvGdiPropCount : kHvCommonPropCount;
+    return m_kind == kBitmapDevice ? kHvBitmapPropCount : m_kind == kGdiDevice ? kHvGdiPropCount : kHvCommonPropCount;
 }
 
 std::uint32_t WzCommonDeviceProps::indexOf(const WzString& key) const
@@ -93,6 +98,8 @@ WzRxObjectPtr WzCommonDeviceProps::getAtIndex(std::uint32_t id) const
     const HvPropDesc& d = kHvProps[id];
     if (d.kind == HvPropKind::kObject)
         return colorConverter;
+    if (d.kind == HvPropKind::kRasterImage)
+        return rasterImage;
     WzRxVariantPtr pValue = WzRxVariant::createObject();
     auto& self = const_cast<WzCommonDeviceProps&>(*this);
     switch (d.kind)
@@ -102,7 +109,9 @@ WzRxObjectPtr WzCommonDeviceProps::getAtIndex(std::uint32_t id) const
     case HvPropKind::kUInt16: pValue->setInt16(static_cast<std::int16_t>(maxRegenThreads)); break;
     case HvPropKind::kInt64: pValue->setInt64(id == 9 ? windowHdc : windowHwnd); break;
     case HvPropKind::kInt32: pValue->setInt32(dpi); break;
-    case HvPropKind::kObject: break;
+    case HvPropKind::kBitsPerPixel: pValue->setInt32(static_cast<std::int32_t>(currentBitsPerPixel)); break;
+    case HvPropKind::kObject:
+    case HvPropKind::kRasterImage: break;
     }
     return WzRxObjectPtr(pValue.get());
 }
@@ -123,6 +132,8 @@ WzRxObjectPtr WzCommonDeviceProps::putAtIndex(std::uint32_t id, WzRxObject* pObj
         colorConverter = WzRxObjectPtr(pObject);
         return previous;
     }
+    if (d.kind == HvPropKind::kRasterImage)
+        return previous;  // accepted and ignored
     const auto* pValue = dynamic_cast<const WzRxVariant*>(pObject);
     if (!pValue)
         throw WzError(eNotThatKindOfClass);
@@ -145,7 +156,16 @@ WzRxObjectPtr WzCommonDeviceProps::putAtIndex(std::uint32_t id, WzRxObject* pObj
         (id == 9 ? windowHdc : windowHwnd) = hvVariantInteger(*pValue, WzVariant::kInt64);
         break;
     case HvPropKind::kInt32: dpi = static_cast<std::int32_t>(hvVariantInteger(*pValue, WzVariant::kInt32)); break;
-    case HvPropKind::kObject: break;
+    case HvPropKind::kBitsPerPixel:
+    {
+        const std::int64_t bits = hvVariantInteger(*pValue, WzVariant::kInt32);
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            throw WzError(eInvalidInput);
+        requestedBitsPerPixel = static_cast<std::uint32_t>(bits);
+        break;
+    }
+    case HvPropKind::kObject:
+    case HvPropKind::kRasterImage: break;
     }
     return previous;
 }

@@ -18,7 +18,8 @@ public:
     enum DeviceKind : std::uint8_t
     {
         kCommonOnly,
-        kGdiDevice,  // adds "WindowHDC1", "WindowHWND1", "DPI1"
+        kGdiDevice,     // adds "WindowHDC1", "WindowHWND1", "DPI1"
+        kBitmapDevice,  // then adds "RasterImage", "BitPerPixel"
     };
     enum OptionBits : std::uint8_t
     {
@@ -41,6 +42,12 @@ public:
     std::int64_t windowHdc = 0;   // stored, never used as a handle here
     std::int64_t windowHwnd = 0;  // stored, never used as a handle here
     std::int32_t dpi = 0;
+    // The bitmap device's: its image (read only: writes are ignored), the
+    // depth asked for its next update (only DIB depths are taken, else
+    // WzError 5) and the depth it has (0 before the first update).
+    WzRxObjectPtr rasterImage;
+    std::uint32_t requestedBitsPerPixel = 24;
+    std::uint32_t currentBitsPerPixel = 0;
 
     bool multithreadEnabled() const noexcept { return (options & kOptMultithread) != 0; }
 

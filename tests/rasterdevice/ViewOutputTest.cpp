@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "runtime/WzFileStreams.h"
@@ -261,5 +262,87 @@ TEST_F(ViewOutputTest, TheDeviceSnapshotHasTheRectanglesSizeAndNoPixels)
     EXPECT_EQ(pImage->scanLineSize(), 300u);
     const std::uint8_t* p = pImage->scanLinesPointer();
     EXPECT_EQ(std::count(p, p + 300 * 50, 0), 300 * 50);
+}
+}  // namespace
+
+namespace
+{
+// The bitmap device of the module, sized, with the colour table as palette.
+class BitmapDeviceTest : public ViewOutputTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewOutputTest::SetUp();
+        const WzGsDevicePtr p = s_pModule->createBitmapDevice();
+        bitmapDevice = WzSmartPtr<HvGsGDIBitmapVectorizeDeviceImage>(
+            dynamic_cast<HvGsGDIBitmapVectorizeDeviceImage*>(p.get()));
+        ASSERT_TRUE(bitmapDevice);
+        std::uint32_t palette[256];
+        for (int i = 0; i < 256; ++i)
+            palette[i] = CIMGRenderSettings::colorTableEntry(i);
+        bitmapDevice->setLogicalPalette(palette, 256);
+        props = dynamic_cast<WzRxDictionary*>(bitmapDevice->properties().get());
+        ASSERT_NE(props, nullptr);
+    }
+    void TearDown() override
+    {
+        props = nullptr;
+        bitmapDevice = nullptr;
+        ViewOutputTest::TearDown();
+    }
+    WzSmartPtr<HvGsGDIBitmapVectorizeDeviceImage> bitmapDevice;
+    WzRxDictionary* props = nullptr;
+};
+
+TEST_F(BitmapDeviceTest, BeforeItsFirstUpdateTheImageIsEmpty)
+{
+    EXPECT_EQ(props->numEntries(), 14u);
+    EXPECT_TRUE(props->keyAt(12) == u"RasterImage");
+    EXPECT_TRUE(props->keyAt(13) == u"BitPerPixel");
+    WzRxObjectPtr pImage = props->getAt(WzString(u"RasterImage"));
+    auto* pRaster = dynamic_cast<WzGiRasterImage*>(pImage.get());
+    ASSERT_NE(pRaster, nullptr);
+    EXPECT_EQ(pRaster->pixelWidth(), 0u);
+    EXPECT_EQ(pRaster->pixelHeight(), 0u);
+    EXPECT_EQ(pRaster->colorDepth(), 0u);
+    EXPECT_EQ(dynamic_cast<WzRxVariant*>(props->getAt(WzString(u"BitPerPixel")).get())->asInt32(), 0);
+    // Writing the image changes nothing; an empty output cannot be updated.
+    props->putAt(WzString(u"RasterImage"), WzRxVariant::createObject().get());
+    EXPECT_EQ(props->getAt(WzString(u"RasterImage")).get(), pImage.get());
+    EXPECT_THROW(bitmapDevice->update(), WzError);
+}
+
+TEST_F(BitmapDeviceTest, EightBitsGiveAPaletteTableAndTheFormatStaysTwentyFourBit)
+{
+    WzRxVariantPtr eight = WzRxVariant::createObject();
+    eight->setInt32(8);
+    props->putAt(WzString(u"BitPerPixel"), eight.get());
+    WzRxVariantPtr twelve = WzRxVariant::createObject();
+    twelve->setInt32(12);
+    EXPECT_THROW(props->putAt(WzString(u"BitPerPixel"), twelve.get()), WzError);
+    bitmapDevice->onSize(WzGsDCRect{{0, 0}, {101, 30}});
+    bitmapDevice->update();
+    auto* pRaster = dynamic_cast<WzGiRasterImage*>(props->getAt(WzString(u"RasterImage")).get());
+    ASSERT_NE(pRaster, nullptr);
+    EXPECT_EQ(pRaster->pixelWidth(), 101u);
+    EXPECT_EQ(pRaster->pixelHeight(), 30u);
+    EXPECT_EQ(pRaster->colorDepth(), 8u);
+    EXPECT_EQ(pRaster->scanLineSize(), 104u);
+    EXPECT_EQ(pRaster->numColors(), 256u);
+    EXPECT_EQ(pRaster->color(1), 0x000000FFu);  // red in the low byte
+    EXPECT_EQ(pRaster->color(5), 0x00FF0000u);  // blue
+    EXPECT_THROW(pRaster->color(256), WzError);
+    EXPECT_EQ(pRaster->pixelFormat(), (WzGiRasterImage::PixelFormat{16, 8, 8, 8, 0, 8, 0, 0, 24}));
+    EXPECT_EQ(dynamic_cast<WzRxVariant*>(props->getAt(WzString(u"BitPerPixel")).get())->asInt32(), 8);
+    // Its snapshot reads the DIB: a rectangle half outside lands at its offset.
+    const_cast<std::uint8_t*>(pRaster->scanLinesPointer())[0] = 0x5A;  // pixel (0, 0)
+    WzRxObjectPtr snap;
+    bitmapDevice->getSnapshot(snap, WzGsDCRect{{-2, -1}, {3, 4}});
+    auto* pSnap = dynamic_cast<WzGiRasterImage*>(snap.get());
+    ASSERT_NE(pSnap, nullptr);
+    EXPECT_EQ(pSnap->colorDepth(), 8u);
+    EXPECT_EQ(pSnap->scanLinesPointer()[pSnap->scanLineSize() * 1 + 2], 0x5A);
+    EXPECT_EQ(pSnap->scanLinesPointer()[0], 0);
 }
 }  // namespace
