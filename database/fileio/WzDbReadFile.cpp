@@ -9,6 +9,7 @@
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
@@ -181,6 +182,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (fromDxf) oldLinetypeScaling();
         if (!partial) restoreViewRecordsAfterLoad(this);
+        if (!partial) restoreLayoutsAfterLoad(this);
     }
     catch (...)
     {

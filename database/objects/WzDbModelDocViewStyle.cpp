@@ -2,6 +2,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbModelDocViewStyle, WzDbObject, AcDbModelDocViewStyle)

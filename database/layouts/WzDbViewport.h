@@ -1,0 +1,289 @@
+#pragma once
+// The viewport entity: a rectangle in a paper-space layout block through
+// which a view of model space is shown. Its number and whether it is on come
+// from its place in its layout's viewport lists (WzDbLayout).
+
+#include <cstdint>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/proxies/WzViInfo.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "runtime/WzResBuf.h"
+#include "runtime/WzString.h"
+
+class WzGsView;
+class WzDbLayout;
+
+class WzDbViewportImpl : public WzDbEntityImpl, public WzViInfo
+{
+public:
+    // Status flags (DXF 90).
+    enum : std::uint32_t
+    {
+        kPerspective = 0x1,
+        kFrontClip = 0x2,
+        kBackClip = 0x4,
+        kUcsFollow = 0x8,
+        kFrontClipNotAtEye = 0x10,
+        kUcsIconVisible = 0x20,
+        kUcsIconAtOrigin = 0x40,
+        kFastZoom = 0x80,
+        kSnapOn = 0x100,
+        kGridOn = 0x200,
+        kIsometricSnap = 0x400,
+        kHiddenPlot = 0x800,
+        kViewControlA = 0x4000,
+        kViewControlB = 0x8000,
+        kNonRectClip = 0x10000,
+        kOff = 0x20000,
+        kGridDisplay1 = 0x40000,
+        kGridDisplay2 = 0x80000,
+        kGridDisplay4 = 0x100000,
+        kGridDisplay8 = 0x200000,
+        kDefaultStatus = 0x88060,
+    };
+
+    WzDbViewportImpl() { m_height = -1.0; }
+
+    bool hasStatus(std::uint32_t bit) const noexcept { return (m_status & bit) != 0; }
+    void setStatus(std::uint32_t bit, bool on) noexcept { m_status = on ? (m_status | bit) : (m_status & ~bit); }
+    // Appends a layer id once.
+    void addFrozenLayer(const WzDbObjectId& id);
+
+    // After a load: the R12 "MVIEW" view data of the "ACAD" extended data,
+    // the round-trip record of older files, frozen layers that are no layers,
+    // and a visual style for older files.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The view data of the "MVIEW" group taken into the fields; what follows
+    // it is cut off when it is damaged. Answers the chain to keep.
+    WzResBufPtr takeMviewData(WzDbObject* pObject, const WzResBufPtr& chain);
+    // Takes the "UCS", "NONRECTVIEWCLIP", "NEWVIEWCONTROL" and later
+    // sections out of a round-trip chain; answers what is left.
+    WzResBufPtr takeRoundTripSections(WzDbObject* pObject, WzResBufPtr chain);
+
+    WzDbObjectId m_vxRecordId;
+    WzGePoint3d m_centerPoint;
+    double m_width = 0.0;
+    double m_viewportHeight = 0.0;
+    WzGePoint2d m_snapBase;
+    WzGeVector2d m_snapIncrements{0.5, 0.5};
+    WzGeVector2d m_gridIncrements{0.0, 0.0};
+    double m_snapAngle = 0.0;
+    std::uint16_t m_circleZoom = 100;
+    WzDbObjectIdArray m_frozenLayers;
+    WzDbObjectId m_clipEntityId;
+    std::uint32_t m_status = kDefaultStatus;
+    WzString m_plotStyleSheet;
+    bool m_ucsPerViewport = true;
+    bool m_group74 = false;
+    std::int16_t m_snapIsoPair = 0;
+    std::int16_t m_statusAsRead = -1;
+    std::int16_t m_numberAsRead = -1;
+    std::int16_t m_shadePlotMode = 0;
+    WzDbObjectId m_shadePlotId;
+    WzGsView* m_pGsView = nullptr;
+    bool m_layoutUpdatePending = false;
+};
+
+class WzDbViewport : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbViewport)
+
+    static WzSmartPtr<WzDbViewport> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // Getters: 61 unless open for read; setters: the write-open step (62).
+    WzGePoint3d centerPoint() const;
+    void setCenterPoint(const WzGePoint3d& point);
+    double width() const;
+    // Below 1e-50: 5 "Invalid input".
+    void setWidth(double width);
+    double height() const;
+    void setHeight(double height);
+    WzGePoint3d viewTarget() const;
+    void setViewTarget(const WzGePoint3d& target);
+    WzGeVector3d viewDirection() const;
+    void setViewDirection(const WzGeVector3d& direction);
+    double viewHeight() const;
+    void setViewHeight(double height);
+    WzGePoint2d viewCenter() const;
+    void setViewCenter(const WzGePoint2d& center);
+    double twistAngle() const;
+    void setTwistAngle(double angle);
+    double lensLength() const;
+    void setLensLength(double length);
+    double frontClipDistance() const;
+    void setFrontClipDistance(double distance);
+    double backClipDistance() const;
+    void setBackClipDistance(double distance);
+    std::uint16_t circleSides() const;
+    void setCircleSides(std::uint16_t sides);
+    double snapAngle() const;
+    void setSnapAngle(double angle);
+    WzGePoint2d snapBasePoint() const;
+    void setSnapBasePoint(const WzGePoint2d& base);
+    WzGeVector2d snapIncrement() const;
+    // Either component below 1e-13: nothing happens (no write-open).
+    void setSnapIncrement(const WzGeVector2d& increment);
+    std::int16_t snapIsoPair() const;
+    void setSnapIsoPair(std::int16_t pair);
+    WzGeVector2d gridIncrement() const;
+    void setGridIncrement(const WzGeVector2d& increment);
+    std::int16_t gridMajor() const;
+    void setGridMajor(std::int16_t major);
+    WzString plotStyleSheet() const;
+    void setPlotStyleSheet(const WzString& name);
+    bool isUcsSavedWithViewport() const;
+    void setUcsPerViewport(bool on);
+    double elevation() const;
+    void setElevation(double elevation);
+    std::uint8_t renderMode() const;
+    // Above 6 stores 0.
+    void setRenderMode(std::uint8_t mode);
+    WzDbObjectId background() const;
+    void setBackground(const WzDbObjectId& id);
+    // The visual style of the view shown (not the entity's own styles).
+    WzDbObjectId visualStyle() const;
+    WzResult setVisualStyle(const WzDbObjectId& id, int index = 0, bool doSubents = true) override;
+    bool isDefaultLightingOn() const;
+    void setDefaultLightingOn(bool on);
+    std::uint8_t defaultLightingType() const;
+    void setDefaultLightingType(std::uint8_t type);
+    double brightness() const;
+    void setBrightness(double value);
+    double contrast() const;
+    void setContrast(double value);
+    WzCmColor ambientLightColor() const;
+    void setAmbientLightColor(const WzCmColor& color);
+    std::int16_t shadePlot() const;
+    // Mode 2 sets the hidden-line plot bit, any other mode clears it.
+    void setShadePlot(std::int16_t mode);
+    void setShadePlotWithId(std::int16_t mode, const WzDbObjectId& id);
+    WzDbObjectId shadePlotObjectId() const;
+    std::uint32_t statusFlags() const;
+    WzDbObjectId sunId() const;
+    WzDbObjectId vxRecordId() const;
+    // The UCS part.
+    const WzUCSInfo& ucsInfo() const;
+    bool hasGroup74Flag() const;
+
+    bool isPerspectiveOn() const;
+    void setPerspectiveOn();
+    void setPerspectiveOff();
+    bool isFrontClipOn() const;
+    void setFrontClipOn();
+    void setFrontClipOff();
+    bool isBackClipOn() const;
+    void setBackClipOn();
+    void setBackClipOff();
+    bool isUcsFollowOn() const;
+    void setUcsFollowOn();
+    void setUcsFollowOff();
+    bool isFrontClipAtEye() const;
+    void setFrontClipAtEye();
+    void setFrontClipNotAtEye();
+    bool isUcsIconVisible() const;
+    void setUcsIconVisible();
+    void setUcsIconInvisible();
+    bool isUcsIconAtOrigin() const;
+    void setUcsIconAtOrigin();
+    void setUcsIconAtCorner();
+    bool isFastZoomOn() const;
+    void setFastZoomOn();
+    void setFastZoomOff();
+    bool isSnapOn() const;
+    void setSnapOn();
+    void setSnapOff();
+    bool isGridOn() const;
+    void setGridOn();
+    void setGridOff();
+    bool isSnapIsometric() const;
+    void setSnapIsometric();
+    void setSnapStandard();
+    bool isHiddenPlot() const;
+    void setHiddenPlotOn();
+    void setHiddenPlotOff();
+    bool isNonRectClipOn() const;
+    bool gridDisplayBit1Clear() const;
+    void setGridDisplayBit1Clear(bool clear);
+    bool gridDisplayBit2() const;
+    void setGridDisplayBit2(bool on);
+    bool gridDisplayBit4Clear() const;
+    void setGridDisplayBit4Clear(bool clear);
+    bool gridDisplayBit8() const;
+    void setGridDisplayBit8(bool on);
+
+    void getUcs(WzGePoint3d& origin, WzGeVector3d& xAxis, WzGeVector3d& yAxis) const;
+    // 148 "Invalid axis" unless the axes are perpendicular.
+    void setUcs(const WzGePoint3d& origin, const WzGeVector3d& xAxis, const WzGeVector3d& yAxis);
+
+    // Height over view height, guarded: 0 for height 0, +-1e300 when the
+    // quotient would overflow.
+    double customScale() const;
+    // Not above 1e-10: 5.
+    void setCustomScale(double scale);
+    // The first standard scale type whose factor matches (1 custom).
+    std::int16_t standardScale() const;
+    // Types 2 to 34; type 0 needs the view's extents (not built: 3); other
+    // types 5.
+    void setStandardScale(std::int16_t type);
+
+    bool isLayerFrozenInViewport(const WzDbObjectId& layerId) const;
+    void freezeLayersInViewport(const WzDbObjectIdArray& layerIds);
+    void thawAllLayersInViewport();
+    // Appends the listed layers that are not erased.
+    void getFrozenLayerList(WzDbObjectIdArray& layerIds) const;
+    const WzDbObjectIdArray& frozenLayers() const;
+
+    // Off bit clear and a positive place in the layout's list.
+    bool isOn() const;
+    // The 1-based place in the layout's list; -1 when not there, erased, or
+    // off (except the overall viewport).
+    std::int16_t number() const;
+    void setOn();
+    void setOff();
+
+    WzDbObjectId nonRectClipEntityId() const;
+    // A viewport (this one or another) is refused: the id stays null.
+    void setNonRectClipEntityId(const WzDbObjectId& id);
+
+    WzGsView* gsView() const;
+    void setGsView(WzGsView* pView) const;
+
+    // The layout of the owner block; null when the owner is no layout block.
+    WzDbObjectId layoutId() const;
+    bool isOverallViewport() const;
+    // Bits 1 (not a plan view), 2 (render mode not 0), 4 (perspective) of
+    // the overall viewport; 0 for every other viewport.
+    int nonPlanFlags() const;
+    void resetToPlanView(int flags);
+
+    // The rectangle in paper space.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+    void subClose() override;
+
+protected:
+    explicit WzDbViewport(WzDbViewportImpl* pImpl) noexcept;
+};
+
+using WzDbViewportPtr = WzSmartPtr<WzDbViewport>;
+
+// The viewport's place in its layout's list A (1-based), counting only ids
+// that are not erased when skipErased; -1 when it is not there, when the
+// layout cannot be opened, or (skipErased off) when the viewport is erased.
+int viewportPositionInLayout(const WzDbViewport* pViewport, bool skipErased);
+// 0 when off, without layout or without live viewports; otherwise its rank
+// among the layout's viewports that are on, in activity order, counted up
+// to MAXACTVP; -1 past that.
+int viewportStatusInLayout(const WzDbViewport* pViewport);
+// Puts a closed viewport into its layout's lists.
+void addViewportToLayout(const WzDbViewport* pViewport);
