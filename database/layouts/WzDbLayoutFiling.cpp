@@ -218,7 +218,7 @@ WzResult WzDbLayout::readDxfFields(WzDbDxfFiler* pFiler)
         }
         case 345: p->m_namedUcsId = pFiler->readObjectId(); break;
         case 346: p->m_baseUcsId = pFiler->readObjectId(); break;
-        default: pFiler->readResBuf(); break;
+        default: break;
         }
     }
     if (pFiler->kind() == WzDbFiler::FileFiler) rebuildViewportLists();

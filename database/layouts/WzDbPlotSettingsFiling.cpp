@@ -198,7 +198,7 @@ WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
         case 77: p->m_shadePlotResLevel = pFiler->readInt16(); break;
         case 78: p->m_shadePlotCustomDpi = pFiler->readInt16(); break;
         case 333: p->m_shadePlotId = pFiler->readObjectId(); break;
-        default: pFiler->readResBuf(); break;
+        default: break;
         }
     }
     return eOk;

@@ -383,7 +383,10 @@ void WzDbViewport::resetToPlanView(int flags)
 void WzDbViewport::subClose()
 {
     auto* p = static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(this));
-    if (p->m_layoutUpdatePending && !objectId().isNull())
+    // A new viewport, or one switched on outside the lists, joins its
+    // layout's lists when it closes.
+    const bool joins = p->m_layoutUpdatePending || (isNewlyCreated() && isWriteEnabled() && !ownerId().isNull());
+    if (joins && !objectId().isNull())
     {
         p->m_layoutUpdatePending = false;
         try

@@ -271,7 +271,10 @@ TEST_F(DwgLoadFixture, ViewportsMatchTheirTwins)
                               {282, [&] { return double(p->defaultLightingType()); }},
                               {141, [&] { return p->brightness(); }},
                               {142, [&] { return p->contrast(); }}});
-            if (g.count(348)) EXPECT_EQ(p->visualStyle(), idOfHandle(pDb.get(), groupText(g, 348)));
+            if (g.count(348))
+            {
+                EXPECT_EQ(p->visualStyle(), idOfHandle(pDb.get(), groupText(g, 348)));
+            }
             ++viewports;
         }
     }
