@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "runtime/WzRxObject.h"
 
 class WzGsModel;
 class WzGsBaseModel;
@@ -16,7 +19,27 @@ class WzGsViewImpl;
 class WzGeExtents3d;
 class WzSiSpatialIndex;
 
-class WzGsNode
+// What a drawable can hold in its node slot: data the graphics system caches
+// for it. Caches are owned by their model, never by references: counting
+// does nothing and the count is always 1.
+class WzGsCache : public WzRxObject
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    // The model the cache belongs to (null while it belongs to none).
+    virtual WzGsModel* model() const { return nullptr; }
+    // Forgets the drawable without detaching from it.
+    virtual void clearDrawable() {}
+    virtual bool extents(WzGeExtents3d& /*extents*/) const { return false; }
+};
+
+// The node base. Everything a drawable calls is inline here, so code below
+// the graphics system (the database) can hold nodes; linking into a model and
+// reaching the drawable are defined with the model.
+class WzGsNode : public WzGsCache
 {
 public:
     // What nodeType answers; also the index of the model's list of the node.
@@ -39,11 +62,30 @@ public:
         kChanged = 0x80000000u,
     };
 
-    virtual ~WzGsNode() = default;
-    // The model the node belongs to (null while it belongs to none).
-    virtual WzGsModel* model() const { return nullptr; }
-    // The drawable the node caches is being destroyed: the node must forget it.
-    virtual void drawableDestroyed() = 0;
+    // Bits of the flag word of node classes that the container reads.
+    enum ClassFlags : std::uint32_t
+    {
+        kValid = 0x80,          // container: every list valid; entity: extents valid
+        kLongTransaction = 0x100,
+        kSerial = 0x400,        // container: per-viewport records; entity: not an entity
+    };
+
+    ~WzGsNode() override = default;
+    WzGsModel* model() const override { return m_pModel; }
+    void clearDrawable() override
+    {
+        m_underlyingId = WzDbObjectId();
+        m_pUnderlying = nullptr;
+    }
+    // The drawable the node caches is being destroyed: the node forgets it
+    // and will not detach from it.
+    virtual void drawableDestroyed()
+    {
+        clearDrawable();
+        m_flags &= ~kAttached;
+    }
+    // Drops every cached object, before the node is deleted or re-purposed.
+    virtual void destroy() {}
 
     virtual NodeType nodeType() const { return kEntityNode; }
     // Drops cached content that depends on the reasons, for the view (all
@@ -68,11 +110,14 @@ public:
     }
     // With a view: the extents of the node in that view (false: none known);
     // without: the node's own extents.
-    virtual bool extentsInView(const WzGsViewImpl* /*pView*/, WzGeExtents3d& /*extents*/) const { return false; }
+    virtual bool extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& ext) const
+    {
+        return pView ? false : extents(ext);
+    }
     // The largest lineweight of the node's geometry.
     virtual std::uint32_t maxLineweight() const { return 0; }
     // The drawable's id when the node stands for a persistent drawable.
-    virtual WzDbObjectId persistentId() const { return WzDbObjectId(); }
+    virtual WzDbObjectId persistentId() const { return m_underlyingId; }
     // View dependencies of what the node drew for a view index.
     virtual std::uint32_t awareFlags(std::uint32_t /*viewIndex*/) const { return 0; }
     // True for block reference nodes (their contents are nested nodes).
@@ -87,6 +132,50 @@ public:
     bool isPersistent() const noexcept { return (m_flags & kPersistent) != 0; }
     bool isHighlighted() const noexcept { return (m_flags & kHighlighted) != 0; }
 
+    // Links of the model's list of the node's type.
+    WzGsNode* prevNode() const noexcept { return m_pPrev; }
+    WzGsNode* nextNode() const noexcept { return m_pNext; }
+    void setPrevNode(WzGsNode* p) noexcept { m_pPrev = p; }
+    void setNextNode(WzGsNode* p) noexcept { m_pNext = p; }
+    // The drawable held by pointer (null for one held by id).
+    WzGiDrawable* underlyingPointer() const noexcept { return m_pUnderlying; }
+    bool hasUnderlying() const noexcept { return m_pUnderlying || !m_underlyingId.isNull(); }
+
+    // Stores the node in the drawable and links it into its model's list; a
+    // drawable without id marks the node changed as a whole.
+    void attachToDrawable(WzGiDrawable* pDrawable);
+    // The drawable, opened by id through the model when it is held by id.
+    WzGiDrawablePtr underlyingDrawable() const;
+    // Clears the drawable's node slot when it holds this node; forgets it.
+    void detachFromDrawable();
+
 protected:
+    WzGsNode() = default;
+    // The drawable is held by id when it has one, else by pointer (not counted).
+    WzGsNode(WzGsModel* pModel, WzGiDrawable* pDrawable) : m_pModel(pModel)
+    {
+        if (pDrawable && pDrawable->isPersistent())
+        {
+            m_underlyingId = pDrawable->id();
+            m_flags |= kPersistent;
+        }
+        else
+        {
+            m_pUnderlying = pDrawable;
+        }
+    }
+    // For the destructors of node classes (the base destructor stays inline).
+    void detachIfAttached()
+    {
+        if (m_flags & kAttached) detachFromDrawable();
+    }
+
     std::uint32_t m_flags = 0;
+
+private:
+    WzGsNode* m_pPrev = nullptr;
+    WzGsNode* m_pNext = nullptr;
+    WzGsModel* m_pModel = nullptr;
+    WzDbObjectId m_underlyingId;
+    WzGiDrawable* m_pUnderlying = nullptr;
 };

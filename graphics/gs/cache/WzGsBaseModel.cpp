@@ -1,15 +1,229 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
 WzGsBaseModel::WzGsBaseModel()
-    : m_localIds(WzRxObjectImpl<WzGsBaseModelLocalIdsImpl, WzGsBaseModelLocalIds>::createObject())
+    : m_pHelper(std::make_unique<WzGsModelHelper>(*this)),
+      m_localIds(WzRxObjectImpl<WzGsBaseModelLocalIdsImpl, WzGsBaseModelLocalIds>::createObject())
 {
 }
 
-WzGsBaseModel::~WzGsBaseModel() = default;
+WzGsBaseModel::~WzGsBaseModel() { deleteAllNodes(); }
+
+// --- nodes ------------------------------------------------------------------------------------
+
+namespace
+{
+// Traits handed to set-attributes to learn a drawable's flags.
+class GsModelFlagsProbe : public WzGiDrawableTraits
+{
+};
+}  // namespace
+
+WzGsNode* WzGsBaseModel::nodeForDrawable(WzGiDrawable* pDrawable)
+{
+    if (!pDrawable) return nullptr;
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    WzGsNode* pHeld = pDrawable->gsNode();
+    if (pHeld && pHeld->model() == this) return pHeld;
+    WzStaticRxObject<GsModelFlagsProbe> probe;
+    const std::uint32_t attrs = pDrawable->setAttributes(&probe);
+    if (attrs & 0x2) return createNode(kContainerNode, pDrawable, true);
+    // Light kinds and material drawables get entity nodes until light and
+    // material nodes are built.
+    WzGsNode* pNode = createNode(kEntityNode, pDrawable, false);
+    pNode->attachToDrawable(pDrawable);
+    return pNode;
+}
+
+WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable, bool attach)
+{
+    switch (kind)
+    {
+    case kContainerNode: return new WzGsContainerNode(this, pDrawable, attach);
+    case kEntityNode: return new WzGsEntityNode(this, pDrawable, attach);
+    case kBlockNode:
+    case kLayerNode:
+    case kMaterialNode:
+    case kLightNode:
+    case kBlockReferenceNode:
+    case kMInsertBlockNode: throw WzError(eNotImplementedYet);
+    default: throw WzError(WzString(u"unexpected gs node type"));
+    }
+}
+
+void WzGsBaseModel::addNode(WzGsNode* pNode)
+{
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    WzGsNode*& head = m_nodes[pNode->nodeType()];
+    if (head) head->setPrevNode(pNode);
+    pNode->setNextNode(head);
+    pNode->setPrevNode(nullptr);
+    head = pNode;
+}
+
+void WzGsBaseModel::detachNode(WzGsNode* pNode)
+{
+    if (!pNode) return;
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    WzGsNode*& head = m_nodes[pNode->nodeType()];
+    if (WzGsNode* pNext = pNode->nextNode()) pNext->setPrevNode(pNode->prevNode());
+    if (WzGsNode* pPrev = pNode->prevNode())
+        pPrev->setNextNode(pNode->nextNode());
+    else if (head == pNode)
+        head = pNode->nextNode();
+    if (pNode->nodeType() == WzGsNode::kLayerNode && m_layerNodeCount > 0) --m_layerNodeCount;
+    delete pNode;
+}
+
+void WzGsBaseModel::deleteAllNodes()
+{
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    for (WzGsNode*& head : m_nodes)
+    {
+        for (WzGsNode* p = head; p;)
+        {
+            WzGsNode* pNext = p->nextNode();
+            delete p;
+            p = pNext;
+        }
+        head = nullptr;
+    }
+    m_layerNodeCount = 0;
+}
+
+void WzGsBaseModel::processChangedLayers()
+{
+    // The changed-layer list fills with layer nodes; none are made yet.
+}
+
+void WzGsBaseModel::propagateLayerChanges(WzGsBaseVectorizeDevice*, WzGsViewImpl*) { processChangedLayers(); }
+
+// --- settings ---------------------------------------------------------------------------------
+
+bool WzGsBaseModel::setTransform(const WzGeMatrix3d& xfm)
+{
+    bool same = true;
+    const double tol = WzGeSettings::defaultTolerance.pointValue;
+    for (unsigned r = 0; r < 4 && same; ++r)
+        for (unsigned c = 0; c < 4 && same; ++c)
+            same = std::fabs(xfm(r, c) - m_transform(r, c)) <= tol;
+    if (same) return false;
+    m_transform = xfm;
+    const WzGeMatrix3d identity;
+    bool isIdentity = true;
+    for (unsigned r = 0; r < 4 && isIdentity; ++r)
+        for (unsigned c = 0; c < 4 && isIdentity; ++c)
+            isIdentity = std::fabs(xfm(r, c) - identity(r, c)) <= tol;
+    setModelFlags(0x20, isIdentity);
+    return notifyPropertyModified(kTransformProperty);
+}
+
+void WzGsBaseModel::setBackground(WzDbObjectId id)
+{
+    if (id == m_background) return;
+    m_background = id;
+    notifyPropertyModified(kBackgroundProperty);
+}
+
+void WzGsBaseModel::setVisualStyle(WzDbObjectId id)
+{
+    if (id == m_visualStyleId) return;
+    m_visualStyleId = id;
+    notifyPropertyModified(kVisualStyleProperty);
+}
+
+void WzGsBaseModel::addModelReactor(WzGsModelReactor* pReactor)
+{
+    if (!pReactor) return;
+    if (std::find(m_modelReactors.begin(), m_modelReactors.end(), pReactor) == m_modelReactors.end())
+        m_modelReactors.push_back(pReactor);
+    if (auto* pBase = dynamic_cast<WzGsBaseModelReactor*>(pReactor))
+        if (std::find(m_baseModelReactors.begin(), m_baseModelReactors.end(), pBase) == m_baseModelReactors.end())
+            m_baseModelReactors.push_back(pBase);
+}
+
+void WzGsBaseModel::removeModelReactor(WzGsModelReactor* pReactor)
+{
+    m_modelReactors.erase(std::remove(m_modelReactors.begin(), m_modelReactors.end(), pReactor),
+                          m_modelReactors.end());
+    m_baseModelReactors.erase(std::remove(m_baseModelReactors.begin(), m_baseModelReactors.end(),
+                                          dynamic_cast<WzGsBaseModelReactor*>(pReactor)),
+                              m_baseModelReactors.end());
+}
+
+bool WzGsBaseModel::notifyPropertyModified(std::uint32_t kind)
+{
+    for (WzGsBaseModelReactor* p : m_baseModelReactors)
+        if (!p->onPropertyModified(this, kind)) return false;
+    return true;
+}
+
+bool WzGsBaseModel::sectioningInputAccepted(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal) const
+{
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) length += points[i].distanceTo(points[i - 1]);
+    // Written so that a length that is not a number is refused too.
+    if (!(length > WzGeSettings::defaultTolerance.pointValue)) return false;
+    return !normal.isZeroLength();
+}
+
+void WzGsBaseModel::sectioningChanged()
+{
+    // The section geometry comes with the drawing context; nothing is made
+    // or dropped before it.
+    notifyPropertyModified(kSectioningProperty);
+}
+
+void WzGsBaseModel::setEnableSectioning(bool on)
+{
+    if (on == m_sectioning.enabled) return;
+    m_sectioning.enabled = on;
+    sectioningChanged();
+}
+
+bool WzGsBaseModel::setSectioning(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal, double top,
+                                  double bottom)
+{
+    if (!sectioningInputAccepted(points, normal)) return false;
+    if (!(std::fabs(top - bottom) > 1e-10)) return false;
+    m_sectioning.useTop = m_sectioning.useBottom = true;
+    m_sectioning.points = points;
+    m_sectioning.normal = normal;
+    m_sectioning.top = top;
+    m_sectioning.bottom = bottom;
+    sectioningChanged();
+    return true;
+}
+
+bool WzGsBaseModel::setSectioning(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal)
+{
+    if (!sectioningInputAccepted(points, normal)) return false;
+    m_sectioning.useTop = m_sectioning.useBottom = false;
+    m_sectioning.points = points;
+    m_sectioning.normal = normal;
+    sectioningChanged();
+    return true;
+}
+
+void WzGsBaseModel::setSectioningVisualStyle(WzDbObjectId id)
+{
+    if (id == m_sectioning.visualStyle) return;
+    m_sectioning.visualStyle = id;
+    m_sectioning.ownVisualStyle = !id.isNull();
+    sectioningChanged();
+}
 
 std::uint32_t WzGsBaseModel::localViewId(WzGsViewImpl* pView, const WzGsViewImpl* pShareWith)
 {

@@ -1,18 +1,27 @@
 #pragma once
-// The graphics system's model: the least the device and the views need of it
-// so far (the node cache completes it): the id table that numbers its views,
-// its render type, the views and devices that show it, one record per view
-// slot with its invalid mark, and the callback that opens drawables by id.
+// The graphics system's model: one cached node per drawable, kept in five
+// lists by node type; the id table that numbers its views, its render type,
+// the views and devices that show it, one record per view slot with its
+// change word, the callback that opens drawables by id, and the settings that
+// apply to all of its drawables (transform, render mode override,
+// background, visual style, sectioning) with the reactors told of them.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 
 class WzGsViewImpl;
 class WzGsBaseVectorizeDevice;
+class WzGsModelHelper;
+class WzGsModelReactor;
+class WzGsBaseModelReactor;
 
 class WzGsBaseModel : public WzGsModel
 {
@@ -23,8 +32,103 @@ public:
     // is invalid.
     static constexpr std::uint32_t kViewPropsInvalid = 0x80000000u;
 
+    // What createNode makes: the node types and the entity kinds beside them.
+    enum CreationKind : std::uint32_t
+    {
+        kBlockNode = 0,
+        kContainerNode = 1,
+        kLayerNode = 2,
+        kEntityNode = 3,
+        kMaterialNode = 4,
+        kLightNode = 6,
+        kBlockReferenceNode = 7,
+        kMInsertBlockNode = 8,
+    };
+    // Kinds of notifyPropertyModified.
+    enum PropertyKind : std::uint32_t
+    {
+        kTransformProperty = 0,
+        kRenderTypeProperty = 1,
+        kBackgroundProperty = 2,
+        kVisualStyleProperty = 3,
+        kSectioningProperty = 4,
+    };
+    static constexpr std::int32_t kNoRenderModeOverride = 7;
+
     WzGsBaseModel();
     ~WzGsBaseModel() override;
+
+    // --- nodes ------------------------------------------------------------------------
+    // The drawable's node in this model, made on first request: a container
+    // for a drawable that contains others (set-attributes bit 0x2), else an
+    // entity node. A node of another model in the drawable is replaced in the
+    // drawable's slot; that model keeps its node.
+    WzGsNode* nodeForDrawable(WzGiDrawable* pDrawable);
+    // Makes a node of a kind (attached to the drawable when asked). Kinds
+    // that are not built yet raise 3 "Not implemented yet"; unknown kinds
+    // "unexpected gs node type".
+    virtual WzGsNode* createNode(std::uint32_t kind, WzGiDrawable* pDrawable, bool attach);
+    // Links the node at the head of its type's list.
+    void addNode(WzGsNode* pNode);
+    // Unlinks and deletes the node.
+    virtual void detachNode(WzGsNode* pNode);
+    // Deletes every node of every list (block nodes first).
+    virtual void deleteAllNodes();
+    WzGsNode* firstNode(WzGsNode::NodeType type) const noexcept { return m_nodes[type]; }
+    std::uint32_t layerNodeCount() const noexcept { return m_layerNodeCount; }
+    // Layer changes: nothing is listed until layer nodes exist.
+    virtual void processChangedLayers();
+    virtual void propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGsViewImpl* pView);
+
+    // --- settings -----------------------------------------------------------------------
+    // False (nothing told) when equal within the global tolerance; flag 0x20
+    // follows whether the matrix is the identity.
+    virtual bool setTransform(const WzGeMatrix3d& xfm);
+    const WzGeMatrix3d& transform() const noexcept { return m_transform; }
+    virtual void setRenderModeOverride(std::int32_t mode) { m_renderModeOverride = mode; }
+    std::int32_t renderModeOverride() const noexcept { return m_renderModeOverride; }
+    virtual void setBackground(WzDbObjectId id);
+    WzDbObjectId background() const noexcept { return m_background; }
+    virtual void setVisualStyle(WzDbObjectId id);
+    WzDbObjectId visualStyle() const noexcept { return m_visualStyleId; }
+    void setModelFlag2(bool on) noexcept { setModelFlags(0x2, on); }
+    bool modelFlag2() const noexcept { return (m_modelFlags & 0x2) != 0; }
+    void setModelFlag4(bool on) noexcept { setModelFlags(0x4, on); }
+    bool modelFlag4() const noexcept { return (m_modelFlags & 0x4) != 0; }
+    void setModelFlag8(bool on) noexcept { setModelFlags(0x8, on); }
+    bool modelFlag8() const noexcept { return (m_modelFlags & 0x8) != 0; }
+    void setModelFlag10(bool on) noexcept { setModelFlags(0x10, on); }
+
+    // Sectioning: refused (false, nothing changes) for points whose path is
+    // not longer than the tolerance, a zero normal, or top and bottom within
+    // 1e-10 of each other.
+    virtual void setEnableSectioning(bool on);
+    bool isSectioningEnabled() const noexcept { return m_sectioning.enabled; }
+    virtual bool setSectioning(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal, double top,
+                               double bottom);
+    virtual bool setSectioning(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal);
+    virtual void setSectioningVisualStyle(WzDbObjectId id);
+    struct Sectioning
+    {
+        bool enabled = false;
+        bool useTop = false;
+        bool useBottom = false;
+        bool ownVisualStyle = false;
+        std::vector<WzGePoint3d> points;
+        WzGeVector3d normal;
+        double top = 0.0;
+        double bottom = 0.0;
+        WzDbObjectId visualStyle;
+    };
+    const Sectioning& sectioning() const noexcept { return m_sectioning; }
+
+    // Reactors: a reactor that is also a base-model reactor is listed twice.
+    virtual void addModelReactor(WzGsModelReactor* pReactor);
+    virtual void removeModelReactor(WzGsModelReactor* pReactor);
+    // Every base-model reactor's property hook in order; false at the first veto.
+    virtual bool notifyPropertyModified(std::uint32_t kind);
+
+    WzGsModelHelper& helper() const noexcept { return *m_pHelper; }
 
     // The model's flag word (0x1: long transaction in a view; 0x2 linetypes
     // allowed; 0x4 selectable; 0x10 ignores the view's 3D clipping; 0x20 the
@@ -83,8 +187,21 @@ private:
     static void dropUse(std::vector<Use>& uses, const void* p);
     void ensureRecord(std::uint32_t slot);
 
+    bool sectioningInputAccepted(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal) const;
+    void sectioningChanged();
+
     OpenDrawableFn m_openDrawableFn = nullptr;
-    std::uint32_t m_modelFlags = 0x2 | 0x4 | 0x20;
+    WzGsNode* m_nodes[5] = {};
+    std::uint32_t m_layerNodeCount = 0;
+    std::uint32_t m_modelFlags = 0x2 | 0x4 | 0x8 | 0x20;
+    std::int32_t m_renderModeOverride = kNoRenderModeOverride;
+    WzGeMatrix3d m_transform;
+    WzDbObjectId m_background;
+    WzDbObjectId m_visualStyleId;
+    Sectioning m_sectioning;
+    std::vector<WzGsModelReactor*> m_modelReactors;
+    std::vector<WzGsBaseModelReactor*> m_baseModelReactors;
+    std::unique_ptr<WzGsModelHelper> m_pHelper;
     std::vector<Use> m_views;
     std::vector<Use> m_devices;
     std::vector<std::uint32_t> m_viewProps;

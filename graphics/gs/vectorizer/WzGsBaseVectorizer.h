@@ -16,6 +16,7 @@
 #include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
 #include "runtime/WzError.h"
 
+class WzGiVisualStyle;
 class WzGsBaseModel;
 class WzGiVisualStyle;
 class WzGsNode;

@@ -1,0 +1,231 @@
+// Node cache: a container of many hand-made children updated the first time
+// (listing, node creation, spatial index build) and again unchanged (it must
+// touch no child); the spatial index filled in bulk and queried; how often a
+// frame finds the nodes it asks for already made.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "geometry/spatialindex/WzSiExtent3d.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+class BenchChild : public WzGiDrawable
+{
+public:
+    ~BenchChild() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    std::uint32_t subDrawableFlags() override { return 1; }
+    WzResult bounds(WzGeExtents3d& e) const override
+    {
+        ++boundsCalls;
+        e = box;
+        return 0;
+    }
+    WzGsNode* node = nullptr;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    WzGeExtents3d box;
+    mutable std::uint64_t boundsCalls = 0;
+};
+
+class BenchBlock : public BenchChild
+{
+public:
+    BenchBlock() { attributes = kDrawableUsesNesting; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (auto& c : children) pWd->geometry().draw(c.get());
+        return true;
+    }
+    std::vector<std::unique_ptr<WzStaticRxObject<BenchChild>>> children;
+};
+
+class BenchCacheVectorizer : public WzGiBaseVectorizer, public WzGsCacheVectorizer
+{
+public:
+    WzGiBaseVectorizer& giVectorizer() override { return *this; }
+    WzGsViewImpl* cacheView() const override { return pView; }
+    std::uint32_t gsFlags() const override { return flagsWord; }
+    void setGsFlags(std::uint32_t bits, bool on) override { flagsWord = on ? (flagsWord | bits) : (flagsWord & ~bits); }
+    WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
+    WzGsViewImpl* pView = nullptr;
+    std::uint32_t flagsWord = 0;
+};
+
+// Runtime, a model, a view and a block of n children on a grid.
+struct NodeCacheScene
+{
+    explicit NodeCacheScene(std::size_t n)
+    {
+        rxInitialize(&services);
+        model = WzRxObjectImpl<WzGsBaseModel>::createObject();
+        view = WzRxObjectImpl<WzGsViewImpl>::createObject();
+        block = std::make_unique<WzStaticRxObject<BenchBlock>>();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            auto c = std::make_unique<WzStaticRxObject<BenchChild>>();
+            const double x = double(i % 1000) * 2.0, y = double(i / 1000) * 2.0;
+            c->box = WzGeExtents3d(WzGePoint3d(x, y, 0), WzGePoint3d(x + 1.5, y + 1.5, 0.5));
+            block->children.push_back(std::move(c));
+        }
+    }
+    ~NodeCacheScene()
+    {
+        model = nullptr;
+        block.reset();
+        view = nullptr;
+        rxUninitialize();
+    }
+    WzGsContainerNode* container() { return static_cast<WzGsContainerNode*>(model->nodeForDrawable(block.get())); }
+    void update(WzGsContainerNode* pContainer)
+    {
+        BenchCacheVectorizer vect;
+        vect.pView = view.get();
+        WzGsUpdateRoot root(view.get(), pContainer);
+        WzGsUpdateContext context(vect, root);
+        pContainer->update(context, nullptr, nullptr);
+    }
+
+    WzStaticRxObject<RxSystemServicesImpl> services;
+    WzSmartPtr<WzGsBaseModel> model;
+    WzSmartPtr<WzGsViewImpl> view;
+    std::unique_ptr<WzStaticRxObject<BenchBlock>> block;
+};
+
+// Listing, node creation and the index build of a new container.
+void BM_ContainerFirstUpdate(benchmark::State& state)
+{
+    NodeCacheScene scene(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+    {
+        WzGsContainerNode* pContainer = scene.container();
+        scene.update(pContainer);
+        WzGeExtents3d ext;
+        pContainer->getVpData(0, false)->spatialIndex->extents(ext);
+        benchmark::DoNotOptimize(ext);
+        state.PauseTiming();
+        scene.model->deleteAllNodes();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ContainerFirstUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An unchanged container: one awareness test, no child touched.
+void BM_ContainerSecondUpdate(benchmark::State& state)
+{
+    NodeCacheScene scene(static_cast<std::size_t>(state.range(0)));
+    WzGsContainerNode* pContainer = scene.container();
+    scene.update(pContainer);
+    const std::uint64_t before = scene.block->children.front()->boundsCalls;
+    for (auto _ : state) scene.update(pContainer);
+    state.counters["childTouches"] = double(scene.block->children.front()->boundsCalls - before);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ContainerSecondUpdate)->Arg(100000);
+
+// A frame that asks the model for the node of every child again.
+void BM_NodeForDrawableHits(benchmark::State& state)
+{
+    NodeCacheScene scene(static_cast<std::size_t>(state.range(0)));
+    scene.update(scene.container());
+    std::uint64_t calls = 0, hits = 0;
+    for (auto _ : state)
+        for (auto& c : scene.block->children)
+        {
+            WzGsNode* pBefore = c->node;
+            hits += scene.model->nodeForDrawable(c.get()) == pBefore ? 1 : 0;
+            ++calls;
+        }
+    state.counters["hitRate"] = calls ? double(hits) / double(calls) : 0.0;
+    state.SetItemsProcessed(std::int64_t(calls));
+}
+BENCHMARK(BM_NodeForDrawableHits)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+struct BenchBox final : WzSiEntity
+{
+    bool extents(WzGeExtents3d& out) const override
+    {
+        out = box;
+        return true;
+    }
+    WzGeExtents3d box;
+};
+
+std::vector<BenchBox> benchBoxes(std::size_t n)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(0, 1000), size(0, 3);
+    std::vector<BenchBox> out(n);
+    for (BenchBox& b : out)
+    {
+        const double x = pos(rng), y = pos(rng), z = pos(rng) * 0.01;
+        const double w = size(rng), h = size(rng);
+        b.box = WzGeExtents3d(WzGePoint3d(x, y, z), WzGePoint3d(x + w, y + h, z + 0.1));
+    }
+    return out;
+}
+
+void BM_SpatialIndexBulkInsert(benchmark::State& state)
+{
+    std::vector<BenchBox> boxes = benchBoxes(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+    {
+        WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+        for (BenchBox& b : boxes) index->insert(&b);
+        WzGeExtents3d ext;
+        index->extents(ext);  // the first read builds the tree
+        benchmark::DoNotOptimize(ext);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SpatialIndexBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+struct BenchCounter final : WzSiVisitor
+{
+    void visit(WzSiEntity*, bool) override { ++n; }
+    std::uint64_t n = 0;
+};
+
+// Query boxes of 20 x 20 units over a 1000 x 1000 field (about 0.05% each).
+void BM_SpatialIndexQuery(benchmark::State& state)
+{
+    std::vector<BenchBox> boxes = benchBoxes(static_cast<std::size_t>(state.range(0)));
+    WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+    for (BenchBox& b : boxes) index->insert(&b);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(0, 980);
+    BenchCounter counter;
+    std::uint64_t queries = 0;
+    for (auto _ : state)
+    {
+        const double x = pos(rng), y = pos(rng);
+        index->query(WzSi::Extent3d(WzGePoint3d(x, y, -1), WzGePoint3d(x + 20, y + 20, 20)), counter);
+        ++queries;
+    }
+    state.counters["hitsPerQuery"] = queries ? double(counter.n) / double(queries) : 0.0;
+    state.SetItemsProcessed(std::int64_t(queries));
+}
+BENCHMARK(BM_SpatialIndexQuery)->Arg(100000);
+}  // namespace

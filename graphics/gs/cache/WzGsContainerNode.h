@@ -1,0 +1,135 @@
+#pragma once
+// The node of a drawable that consists of other drawables (a layout's block):
+// per viewport of the model (or one record shared by all) the draw list of
+// its children's entity nodes in drawing order with a spatial index over
+// them, their accumulated extents and largest lineweight, and per viewport
+// the view properties the children's recordings depend on. The update pass
+// lists the children through the drawable, keeps the list in drawing order,
+// and updates only what view changes or invalidation made stale.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "runtime/WzMutex.h"
+
+class WzGsBaseModel;
+class WzGsEntityNode;
+class WzGsViewImpl;
+
+class WzGsContainerNode : public WzGsNode
+{
+public:
+    // Container bits of the node flag word.
+    enum ContainerFlags : std::uint32_t
+    {
+        kAllValid = 0x80,
+        kInLongTransaction = 0x100,
+        kViewStateSaved = 0x200,
+        kPerViewport = 0x400,
+    };
+    // Bit 31 of an awareness entry: the viewport's children are invalid.
+    static constexpr std::uint32_t kChildrenInvalid = 0x80000000u;
+
+    // One viewport's (or every viewport's) draw list and what it gathered.
+    struct VpData
+    {
+        enum : std::uint32_t
+        {
+            kValid = 0x80,
+            kOwnViewport = 0x400,
+        };
+        VpData();
+        WzGsEntityNode* firstEntity = nullptr;
+        WzGsEntityNode* lastEntity = nullptr;
+        std::vector<WzGsNode*> lights;
+        WzSiSpatialIndexPtr spatialIndex;
+        WzGsEntityNode* resumeEntity = nullptr;
+        std::uint32_t entityCount = 0;
+        std::int32_t erasedCount = 0;
+        std::uint32_t nonEntityCount = 0;
+        std::uint32_t highlightedCount = 0;
+        WzGeExtents3d extents;
+        std::int32_t maxChildLineweight = 0;
+        std::uint32_t flags = 0;
+    };
+    using VpDataPtr = std::shared_ptr<VpData>;
+
+    WzGsContainerNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach);
+    ~WzGsContainerNode() override;
+
+    NodeType nodeType() const override { return kContainerNode; }
+    // The union of every record's extents; false when empty.
+    bool extents(WzGeExtents3d& box) const override;
+    // With a view: marks that viewport stale when the mask meets its
+    // awareness (0x20000 always does). Without: every list is emptied.
+    void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
+    void propagateLayerChanges(WzGsViewImpl* pView);
+    // Every listed child is destroyed and deleted by the model.
+    void destroy() override;
+
+    // --- children ----------------------------------------------------------------------
+    // A drawable drawn by the container's drawable (view given) or added under
+    // it (no view; placeByDrawOrder for one that came back from erasure).
+    void addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pView, bool placeByDrawOrder);
+    // A child erased: unlinked at once when first, else marked for purgeErased.
+    void removeChildNode(WzGsNode* pNode);
+    // Lists the children through the drawable; false when the pass aborted.
+    bool collectChildren(WzGsUpdateContext& context);
+    void updateChildren(WzGsUpdateContext& context);
+    void updateSingleThreaded(WzGsUpdateContext& context);
+    void purgeErased();
+    void appendChild(std::uint32_t viewport, WzGsEntityNode* pNode);
+    void mergeChildExtents(WzGsUpdateContext& context);
+    // Draw-order rebuild: appends the drawable's node at the list's end.
+    void relinkInDrawOrder(WzGiDrawable* pDrawable);
+    // An entity node for a drawable that reports itself as one (set-attributes
+    // bit 0x1), else null.
+    WzGsEntityNode* createEntityNode(WzGiDrawable* pDrawable);
+    // Light nodes are not built: nothing is listed, so nothing is removed.
+    void removeLights(WzGsNode* pOwner, std::int32_t viewport);
+
+    // --- records -----------------------------------------------------------------------
+    std::uint32_t vpDataCount() const noexcept;
+    VpData* getVpData(std::uint32_t viewport, bool create);
+    VpData* ensureVpData(std::uint32_t viewport);
+    const WzGeExtents3d& vpExtents(std::uint32_t viewport);
+    std::uint32_t viewportIndexFor(const WzGsViewImpl* pView, bool force) const;
+    void setChildrenValid(bool valid, std::int32_t viewport);
+    void setChildrenAwareness(std::uint32_t viewport, std::uint32_t mask);
+    bool childrenRegenDraw(std::uint32_t viewport) const;
+    void setVpValid(std::uint32_t viewport, bool valid);
+    void clearVpValid();
+    std::uint32_t countListsHolding(const WzGsEntityNode* pNode) const;
+    bool highlightChildren(std::uint32_t count, bool on, bool wholeBranch);
+    void clearChildrenInvalid();
+    const std::vector<std::uint32_t>& vpAwareness() const noexcept { return m_vpAwareness; }
+    const WzGsViewportsInUse& viewportsInUse() const noexcept { return m_viewportsInUse; }
+    // The draw list of a viewport, in order (at most entityCount nodes).
+    std::vector<WzGsEntityNode*> drawList(std::uint32_t viewport);
+
+    WzGsBaseModel* baseModel() const noexcept;
+
+private:
+    VpDataPtr makeVpData(bool shared) const;
+    void growAwareness(std::uint32_t viewport);
+    void resetRecord(VpData& record, std::uint32_t viewport, bool destroyChildren);
+    void rebuildDrawOrder(WzGsUpdateContext& context, VpData& record, std::uint32_t viewport);
+    // Resizes a node's links so viewport fits (one link in shared mode).
+    void fitLinks(WzGsEntityNode* pNode, std::uint32_t viewport) const;
+
+    std::vector<VpDataPtr> m_vpData;
+    VpDataPtr m_sharedVpData;
+    std::vector<std::uint32_t> m_vpAwareness;
+    WzGsViewportsInUse m_viewportsInUse;
+    WzMutexAux m_lightsMutex;
+    // Set while a draw-order rebuild runs: where its display container relinks.
+    VpData* m_pRelinkRecord = nullptr;
+    std::uint32_t m_relinkViewport = 0;
+    std::vector<WzGsEntityNode*>* m_pRelinked = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "graphics/gs/cache/WzGsModelHelper.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "geometry/base/WzGeSettings.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+
+void WzGsModelHelper::setDatabaseMultithreaded(bool on, std::uint32_t threads)
+{
+    if (on == ((m_flags & kDatabaseMultithreaded) != 0)) return;
+    m_threadCount = on ? threads : 0;
+    setFlags(kDatabaseMultithreaded, on);
+}
+
+void WzGsModelHelper::fillViewProps(WzGsViewPropsRecord& record, const WzGsViewImpl& view)
+{
+    record.viewportId = view.storedClientInfo().viewportObject;
+    record.viewportObject = nullptr;
+    record.regenClass = view.drawingMode();
+    record.renderMode = view.mode();
+    record.worldToEye = view.worldToEye();
+    record.position = view.position();
+    record.target = view.target();
+    record.upVector = view.upVector();
+    record.direction = view.position() - view.target();
+    // Deviations at the world origin, or at the eye in perspective.
+    WzGePoint3d at = WzGePoint3d::kOrigin;
+    if (view.isPerspective()) at.transformBy(view.eyeToWorld());
+    for (std::int32_t kind = 0; kind < 5; ++kind) record.deviations[kind] = view.deviationAt(kind, at);
+    WzGePoint3d eyeTarget = view.target();
+    eyeTarget.transformBy(view.worldToEye());
+    const double hw = view.fieldWidth() * 0.5, hh = view.fieldHeight() * 0.5;
+    record.fieldMin = WzGePoint2d(eyeTarget.x - hw, eyeTarget.y - hh);
+    record.fieldMax = WzGePoint2d(eyeTarget.x + hw, eyeTarget.y + hh);
+    record.frontClip = view.isFrontClipped() ? view.frontClip() : DBL_MAX;
+    record.backClip = view.isBackClipped() ? view.backClip() : DBL_MAX;
+    record.frozenLayers = view.frozenLayers();
+    record.scale = view.secondaryScale();
+    record.device = view.device();
+    record.further1 = nullptr;
+    record.further2 = nullptr;
+    record.visualStyle = view.visualStyle();
+    record.changeFlags = 0;
+}
+
+namespace
+{
+bool gsPropsMatricesDiffer(const WzGeMatrix3d& a, const WzGeMatrix3d& b)
+{
+    const double tol = WzGeSettings::defaultTolerance.vectorValue;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (!(std::fabs(a(r, c) - b(r, c)) <= tol)) return true;
+    return false;
+}
+
+bool gsPropsVectorsDiffer(const WzGeVector3d& a, const WzGeVector3d& b)
+{
+    const double tol = WzGeSettings::defaultTolerance.vectorValue;
+    return !(std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol);
+}
+}  // namespace
+
+std::uint32_t WzGsModelHelper::compareViewProps(const WzGsViewPropsRecord& a, const WzGsViewPropsRecord& b)
+{
+    if (a.regenClass == 0 || b.regenClass == 0) return kGsPropEverything;
+    std::uint32_t bits = 0;
+    if (a.viewportId != b.viewportId || a.viewportObject != b.viewportObject) bits |= kGsPropViewport;
+    if (a.regenClass != b.regenClass) bits |= kGsPropRegenClass;
+    if (a.renderMode != b.renderMode) bits |= kGsPropRenderMode;
+    if (gsPropsMatricesDiffer(a.worldToEye, b.worldToEye)) bits |= kGsPropWorldToEye;
+    if (a.deviations[0] != b.deviations[0]) bits |= kGsPropDeviation;
+    if (!a.position.isEqualTo(b.position)) bits |= kGsPropPosition;
+    if (!a.target.isEqualTo(b.target)) bits |= kGsPropTarget;
+    if (gsPropsVectorsDiffer(a.upVector, b.upVector)) bits |= kGsPropUpVector;
+    if (gsPropsVectorsDiffer(a.direction, b.direction)) bits |= kGsPropDirection;
+    if (!a.fieldMin.isEqualTo(b.fieldMin) || !a.fieldMax.isEqualTo(b.fieldMax)) bits |= kGsPropField;
+    if (a.frontClip != b.frontClip || a.backClip != b.backClip) bits |= kGsPropClips;
+    if (a.frozenLayers != b.frozenLayers) bits |= kGsPropFrozenLayers;
+    if (a.scale != b.scale) bits |= kGsPropScale;
+    if (a.device != b.device) bits |= kGsPropDevice;
+    if (a.further1 != b.further1) bits |= kGsPropFurther1;
+    if (a.further2 != b.further2) bits |= kGsPropFurther2;
+    if (a.visualStyle != b.visualStyle) bits |= kGsPropVisualStyle;
+    return bits;
+}
+
+void WzGsModelHelper::collectModelViewports(WzGsViewportsInUse& record) const
+{
+    record.clear();
+    std::vector<WzGsViewImpl*> views;
+    m_model.viewsOfModel(views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) record.add((*it)->viewportIndexFor(&m_model));
+}

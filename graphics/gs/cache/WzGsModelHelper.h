@@ -1,0 +1,106 @@
+#pragma once
+// What a graphics model shares with the rest of the graphics system without
+// holding it in its own fields: its lazily made locks, the multithreaded
+// regeneration switch, the view property snapshot (filling one from a view
+// and comparing two), and the viewports a drawable that is not a container
+// is shown in.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzMutex.h"
+
+class WzGsBaseModel;
+class WzGsViewImpl;
+struct WzGsViewportsInUse;
+
+// What a view looked like when the model's nodes were last brought up to date.
+struct WzGsViewPropsRecord
+{
+    WzDbObjectId viewportId;
+    const void* viewportObject = nullptr;
+    // Never 0 in a filled record: 0 marks an empty one.
+    std::int32_t regenClass = 0;
+    std::int32_t renderMode = 0;
+    WzGeMatrix3d worldToEye;
+    WzGePoint3d position;
+    WzGePoint3d target;
+    WzGeVector3d upVector;
+    WzGeVector3d direction;
+    WzGePoint2d fieldMin;
+    WzGePoint2d fieldMax;
+    double deviations[5] = {0, 0, 0, 0, 0};
+    double frontClip = 0.0;
+    double backClip = 0.0;
+    std::vector<WzDbObjectId> frozenLayers;
+    double scale = 1.0;
+    const void* device = nullptr;
+    const void* further1 = nullptr;
+    const void* further2 = nullptr;
+    WzDbObjectId visualStyle;
+    std::uint32_t changeFlags = 0;
+};
+
+// Difference bits of two snapshots.
+enum WzGsViewPropsBit : std::uint32_t
+{
+    kGsPropViewport = 0x1,
+    kGsPropRegenClass = 0x2,
+    kGsPropRenderMode = 0x4,
+    kGsPropWorldToEye = 0x8,
+    kGsPropDeviation = 0x40,
+    kGsPropPosition = 0x800,
+    kGsPropTarget = 0x1000,
+    kGsPropUpVector = 0x2000,
+    kGsPropDirection = 0x4000,
+    kGsPropField = 0x8000,
+    kGsPropClips = 0x10000,
+    kGsPropFrozenLayers = 0x20000,
+    kGsPropScale = 0x40000,
+    kGsPropDevice = 0x1000000,
+    kGsPropFurther1 = 0x2000000,
+    kGsPropFurther2 = 0x4000000,
+    kGsPropVisualStyle = 0x8000000,
+    kGsPropEverything = 0x1FFFFFFF,
+};
+
+class WzGsModelHelper
+{
+public:
+    enum Flags : std::uint32_t
+    {
+        kMultithreadedPass = 0x1,
+        kDatabaseMultithreaded = 0x2,
+    };
+
+    explicit WzGsModelHelper(WzGsBaseModel& model) : m_model(model) {}
+    WzGsModelHelper(const WzGsModelHelper&) = delete;
+    WzGsModelHelper& operator=(const WzGsModelHelper&) = delete;
+
+    WzGsBaseModel& model() const noexcept { return m_model; }
+    WzMutexAux& nodeListLock() noexcept { return m_nodeListLock; }
+    WzMutexAux& layerNodeLock() noexcept { return m_layerNodeLock; }
+    std::uint32_t flags() const noexcept { return m_flags; }
+    void setFlags(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    std::uint32_t threadCount() const noexcept { return m_threadCount; }
+    // Nothing when on equals flag 0x2; the thread count follows; flag 0x2 := on.
+    // (The database's own multithreaded mode comes with its protocol.)
+    void setDatabaseMultithreaded(bool on, std::uint32_t threads);
+
+    static void fillViewProps(WzGsViewPropsRecord& record, const WzGsViewImpl& view);
+    // 0x1FFFFFFF when either record is empty, else the difference bits.
+    static std::uint32_t compareViewProps(const WzGsViewPropsRecord& stored, const WzGsViewPropsRecord& fresh);
+    // Emptied, then the model's index in each of its views, last view first.
+    void collectModelViewports(WzGsViewportsInUse& record) const;
+
+private:
+    WzGsBaseModel& m_model;
+    WzMutexAux m_nodeListLock;
+    WzMutexAux m_layerNodeLock;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_threadCount = 0;
+};
