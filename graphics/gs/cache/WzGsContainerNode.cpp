@@ -1,6 +1,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -657,7 +658,18 @@ void WzGsContainerNode::update(WzGsUpdateContext& context, WzGsContainerNode*, W
                                  (m_vpAwareness[v] & 0x80000u);
     if (skipValid && !awareOfChildren) return;
     context.setFlags(WzGsUpdateContext::kSkipStatic, !regen);
-    updateSingleThreaded(context);
+    WzGsBaseVectorizeDevice* pDevice = pView->device();
+    if (pDevice && (pDevice->regenFlags() & 0x10))
+    {
+        const auto start = std::chrono::steady_clock::now();
+        updateSingleThreaded(context);
+        pDevice->addRegenTime(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    else
+    {
+        updateSingleThreaded(context);
+    }
     context.setFlags(WzGsUpdateContext::kSkipStatic, false);
 }
 
@@ -782,9 +794,58 @@ void WzGsContainerNode::invalidate(WzGsContainerNode*, WzGsViewImpl* pView, std:
         return;
     }
     m_vpAwareness.clear();
+    restoreViewState();
     const std::uint32_t n = vpDataCount();
     for (std::uint32_t c = 0; c < n; ++c)
         if (VpData* r = getVpData(c, false)) resetRecord(*r, c, false);
+}
+
+void WzGsContainerNode::saveViewState()
+{
+    if (m_flags & kViewStateSaved) restoreViewState();
+    WzGsBaseModel* pModel = baseModel();
+    if (!pModel || pModel->numViewProps() == 0) return;
+    std::vector<WzGsViewImpl*> views;
+    pModel->viewsOfModel(views);
+    const void* pOwner = nullptr;
+    for (WzGsViewImpl* pView : views)
+        if (pView->device())
+        {
+            pOwner = pView->device()->dynamicClass();
+            break;
+        }
+    if (!pOwner) return;
+    // Nothing to keep when every record is empty.
+    bool anyFilled = false;
+    for (std::uint32_t i = 0; i < pModel->numViewProps(); ++i)
+        anyFilled = anyFilled || !(pModel->viewPropsFlags(i) & 0x80000000u);
+    if (!anyFilled) return;
+    if (m_flags & kPerViewport) throw WzError(eNotApplicable);
+    m_savedView.inUse = m_viewportsInUse;
+    m_savedView.records.clear();
+    for (std::uint32_t i = 0; i < pModel->numViewProps(); ++i) m_savedView.records.push_back(pModel->viewPropsFlags(i));
+    m_savedView.owner = pOwner;
+    if (m_flags & kAllValid)
+        m_vpAwareness.clear();
+    else
+        invalidate(nullptr, nullptr, 0);
+    // Children would keep their recordings for reuse here; entity nodes
+    // record nothing yet.
+    for (WzGsEntityNode* p : drawList(0))
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+    m_flags |= kViewStateSaved;
+}
+
+void WzGsContainerNode::restoreViewState()
+{
+    if (!(m_flags & kViewStateSaved)) return;
+    if (m_flags & kPerViewport) throw WzError(eNotApplicable);
+    m_savedView.inUse.clear();
+    m_savedView.records.clear();
+    m_savedView.owner = nullptr;
+    for (WzGsEntityNode* p : drawList(0))
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+    m_flags &= ~kViewStateSaved;
 }
 
 void WzGsContainerNode::destroy()

@@ -91,6 +91,11 @@ public:
     // An entity node for a drawable that reports itself as one (set-attributes
     // bit 0x1), else null.
     WzGsEntityNode* createEntityNode(WzGiDrawable* pDrawable);
+    // A snapshot of the model's view records while another layout is active
+    // (children keep their recordings); per-viewport containers: 4 "Not
+    // applicable".
+    void saveViewState();
+    void restoreViewState();
     // Light nodes are not built: nothing is listed, so nothing is removed.
     void removeLights(WzGsNode* pOwner, std::int32_t viewport);
 
@@ -128,6 +133,12 @@ private:
     std::vector<std::uint32_t> m_vpAwareness;
     WzGsViewportsInUse m_viewportsInUse;
     WzMutexAux m_lightsMutex;
+    struct SavedViewState
+    {
+        WzGsViewportsInUse inUse;
+        std::vector<std::uint32_t> records;
+        const void* owner = nullptr;
+    } m_savedView;
     // Set while a draw-order rebuild runs: where its display container relinks.
     VpData* m_pRelinkRecord = nullptr;
     std::uint32_t m_relinkViewport = 0;

@@ -379,6 +379,38 @@ TEST_F(ContainerNodeTest, RecordsAndAwarenessBookkeeping)
     EXPECT_FALSE(container->flags() & WzGsContainerNode::kAllValid);
 }
 
+TEST_F(ContainerNodeTest, ViewStateSnapshotNeedsAFilledRecordAndASharedContainer)
+{
+    draw({0, 1});
+    update();
+    // No record of the model's views yet: nothing kept.
+    container->saveViewState();
+    EXPECT_FALSE(container->flags() & WzGsContainerNode::kViewStateSaved);
+    model->attachView(view.get());
+    const std::uint32_t v = view->viewportIndexFor(model.get());
+    container->saveViewState();
+    EXPECT_FALSE(container->flags() & WzGsContainerNode::kViewStateSaved) << "every record still empty";
+    model->setViewPropsFlags(v, 0);
+    container->saveViewState();
+    EXPECT_TRUE(container->flags() & WzGsContainerNode::kViewStateSaved);
+    // A valid container only forgets its awareness; its list stays.
+    EXPECT_TRUE(container->vpAwareness().empty());
+    EXPECT_EQ(list(), nodesOf({0, 1}));
+    container->invalidate(nullptr, nullptr, 0);
+    EXPECT_FALSE(container->flags() & WzGsContainerNode::kViewStateSaved);
+
+    container->setFlagBits(WzGsContainerNode::kPerViewport, true);
+    try
+    {
+        container->saveViewState();
+        ADD_FAILURE();
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eNotApplicable);
+    }
+}
+
 TEST_F(ContainerNodeTest, HighlightedChildrenCountInTheSharedRecord)
 {
     EXPECT_TRUE(container->highlightChildren(2, true, false));
