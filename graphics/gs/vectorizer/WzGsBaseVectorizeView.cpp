@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 
 WzGsBaseVectorizeView::~WzGsBaseVectorizeView() = default;
@@ -105,9 +106,10 @@ void WzGsBaseVectorizeView::selectByPoints(const WzGePoint2d*, std::int32_t, WzR
     Borrow v(*this, false, false, false);
 }
 
-bool WzGsBaseVectorizeView::isLayoutDrawable(const DrawableHolder&) const
+bool WzGsBaseVectorizeView::isLayoutDrawable(const DrawableHolder& holder) const
 {
-    return false;
+    const WzGiDrawablePtr pDrawable = drawableOf(holder);
+    return pDrawable && isLayoutOfOtherRecord(pDrawable.get());
 }
 
 bool WzGsBaseVectorizeView::viewExtents(WzGeExtents3d& extents)

@@ -35,8 +35,8 @@ public:
     virtual WzGsBaseVectorizer* obtainVectorizer(bool forScreen) = 0;
     virtual void releaseVectorizer(WzGsBaseVectorizer* pVectorizer) = 0;
 
-    // A drawable standing for another layout object (left out of the extents).
-    // None is known until the layout protocol is resolved.
+    // A drawable standing for another layout object (left out of the
+    // extents): its layout extension names a record other than itself.
     virtual bool isLayoutDrawable(const DrawableHolder& holder) const;
 
 protected:

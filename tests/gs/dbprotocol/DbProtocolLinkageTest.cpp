@@ -5,6 +5,7 @@
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/support/GsFixture.h"
+#include "gs/support/GsVectorView.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzVariant.h"
@@ -151,4 +152,60 @@ TEST_F(DbProtocolLinkageTest, ANameBoundToSomethingElseIsRefused)
     pClasses->remove(WzString(u"WzDbBaseHatchPE"));
     resolveProtocolClasses();
     EXPECT_EQ(protocolClass(kGsPeHatch), nullptr);
+}
+
+TEST_F(DbProtocolLinkageTest, ViewExtentsLeaveOutDrawablesOfAnotherLayoutRecord)
+{
+    GsRecordingModule::s_vectorViews = true;
+    const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+    GsRecordingModule::s_vectorViews = false;
+    WzSmartPtr<GsVectorView> view(dynamic_cast<GsVectorView*>(p.get()));
+    ASSERT_TRUE(view);
+    device->addView(view.get());
+    device->onSize(WzGsDCRect{{0, 200}, {200, 0}});
+    view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+
+    WzRxClass* pLayoutProtocol = addClass(u"WzDbBaseLayoutPE", WzRxObject::desc());
+    WzRxClass* pLayoutClass = addClass(u"GsLinkLayout", WzRxObject::desc());
+    const WzSmartPtr<LinkLayoutPE> pLayout = WzRxObjectImpl<LinkLayoutPE>::createObject();
+    pLayout->record = WzDbObjectId(reinterpret_cast<WzDbStub*>(0x8800));
+    pLayoutClass->addProtocolExtension(pLayoutProtocol, pLayout.get());
+    resolveProtocolClasses();
+
+    // A layout-like drawable far away, and a line near the origin.
+    class LayoutDrawable : public GsTestDrawable
+    {
+    public:
+        explicit LayoutDrawable(WzRxClass* pClass)
+            : GsTestDrawable([](WzGiWorldDraw* pWd) {
+                  const WzGePoint3d q[2] = {{500, 500, 0}, {900, 700, 0}};
+                  pWd->geometry().polyline(2, q, nullptr, -1);
+              }),
+              m_pClass(pClass)
+        {
+        }
+        WzRxClass* dynamicClass() const override { return m_pClass; }
+
+    private:
+        WzRxClass* m_pClass;
+    };
+    const WzGiDrawablePtr pFar(WzRxObjectImpl<LayoutDrawable>::createObject(pLayoutClass));
+    const GsTestDrawablePtr line = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d q[2] = {{-3, -4, 0}, {5, 6, 0}};
+        pWd->geometry().polyline(2, q, nullptr, -1);
+    });
+    view->addDrawable(pFar.get(), nullptr);
+    view->addDrawable(line.get(), nullptr);
+    WzGeExtents3d e;
+    ASSERT_TRUE(view->viewExtents(e));
+    EXPECT_NEAR(e.maxPoint().x, 5, 1e-9);
+    EXPECT_NEAR(e.minPoint().y, -4, 1e-9);
+    ASSERT_EQ(view->drawables().size(), 2u);
+    EXPECT_EQ(view->drawables()[0].transientDrawable.get(), pFar.get());
+    // With the layout naming itself (no record) it counts.
+    pLayout->record = WzDbObjectId();
+    ASSERT_TRUE(view->viewExtents(e));
+    EXPECT_NEAR(e.maxPoint().x, 900, 1e-9);
+    view->eraseAllDrawables();
+    pLayoutClass->removeProtocolExtension(pLayoutProtocol);
 }

@@ -159,11 +159,11 @@ public:
     void screenPass() override;
     void updateView() override;
     // Which drawables the extents query leaves out as standing for another
-    // layout object (none without a test).
+    // layout object (the view's own test without one).
     std::function<bool(const DrawableHolder&)> layoutTest;
     bool isLayoutDrawable(const DrawableHolder& holder) const override
     {
-        return layoutTest ? layoutTest(holder) : false;
+        return layoutTest ? layoutTest(holder) : WzGsBaseViewVectorizer::isLayoutDrawable(holder);
     }
 
 private:
