@@ -16,25 +16,6 @@ public:
     WzRxObjectPtr m_pHeld;
 };
 
-class WzDbAttributeImpl : public WzDbTextImpl
-{
-public:
-    // The embedded multiline text of a multiline attribute, when set.
-    WzRxObjectPtr m_pMText;
-    WzString m_text;
-    WzString m_tag;
-    std::int16_t m_fieldLength = 0;
-    // 1 invisible, 2 constant, 4 verify, 8 preset.
-    std::uint8_t m_attributeFlags = 0;
-};
-
-class WzDbAttributeDefinitionImpl : public WzDbAttributeImpl
-{
-public:
-    WzString m_prompt;
-    std::uint8_t m_flags = 0;
-};
-
 class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
 {
 public:

@@ -6,7 +6,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbText.h"
+#include "database/text/WzDbText.h"
 #include "database/fileio/WzDwgFileSectionsInfo.h"
 #include "database/fileio/WzDwgModularNumbers.h"
 #include "database/fileio/WzDwgRecover.h"

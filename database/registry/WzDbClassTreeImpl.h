@@ -8,6 +8,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -71,26 +72,6 @@ public:
     double m_oblique = 0.0;
     std::int16_t m_shapeNumber = 0;
     WzDbObjectId m_styleId;
-};
-class WzDbTextImpl : public WzDb2dEntityImpl
-{
-public:
-    // Text keeps per-scale data (so do attributes and definitions).
-    WzDbTextImpl() { makeContextDataSet(); }
-    WzDbObjectId m_textStyleId;
-    double m_widthFactor = 1.0;
-    // Radians.
-    double m_oblique = 0.0;
-    WzString m_textString;
-    // 2 mirrored in X, 4 mirrored in Y.
-    std::int16_t m_generationFlags = 0;
-    // DXF group 73.
-    std::uint8_t m_verticalMode = 0;
-    WzGePoint3d m_position;        // DXF 10
-    WzGePoint3d m_alignmentPoint;  // DXF 11
-    double m_height = 0.0;         // DXF 40
-    double m_rotation = 0.0;       // DXF 50
-    std::int16_t m_horizontalMode = 0;  // DXF 72
 };
 class WzDbTraceImpl : public WzDb2dEntityImpl
 {

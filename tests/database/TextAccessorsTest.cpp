@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ObjectModelFixture.h"
-#include "database/entities/WzDbText.h"
+#include "database/text/WzDbText.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "geometry/base/WzGeVector3d.h"

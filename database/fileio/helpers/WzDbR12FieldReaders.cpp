@@ -49,14 +49,10 @@ void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzD
     {
         // Only backwards and upside down come from the record.
         const std::uint8_t flags = pFiler->readUInt8();
-        pImpl->m_generationFlags = std::int16_t((pImpl->m_generationFlags & ~0x06) | (flags & 0x06));
+        pImpl->m_generationFlags = std::uint8_t((pImpl->m_generationFlags & ~0x06) | (flags & 0x06));
     }
-    if (has(5)) pImpl->m_horizontalMode = pFiler->readInt8();
-    if (has(6))
-    {
-        const WzGePoint2d p = pFiler->readPoint2d();
-        pImpl->m_alignmentPoint = WzGePoint3d(p.x, p.y, pContext->entity.elevation);
-    }
+    if (has(5)) pImpl->m_horizontalMode = pFiler->readUInt8();
+    if (has(6)) pImpl->m_alignmentPoint = pFiler->readPoint2d();
     unsigned next = 7;
     if (v >= 12)
     {

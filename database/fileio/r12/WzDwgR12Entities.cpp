@@ -281,7 +281,9 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         pResult = newR12Entity(type == 7 ? WzDbClass::AcDbText
                                          : (type == 15 ? WzDbClass::AcDbAttributeDefinition : WzDbClass::AcDbAttribute));
         auto* p = r12EntityImpl<WzDbTextImpl>(pResult.get());
-        p->m_position = r12Point2(pFiler, elev);
+        const WzGePoint3d at = r12Point2(pFiler, elev);
+        p->m_position = WzGePoint2d(at.x, at.y);
+        p->m_elevation = at.z;
         p->m_height = pFiler->readDouble();
         p->m_textString = pFiler->readString();
         if (type != 7)
@@ -289,8 +291,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             auto* pAtt = static_cast<WzDbAttributeImpl*>(p);
             if (type == 15) static_cast<WzDbAttributeDefinitionImpl*>(p)->m_prompt = pFiler->readString();
             pAtt->m_tag = pFiler->readString();
-            pAtt->m_attributeFlags = pFiler->readUInt8();
-            if (type == 15) static_cast<WzDbAttributeDefinitionImpl*>(p)->m_flags = pAtt->m_attributeFlags;
+            pAtt->m_flags = std::uint8_t(pFiler->readUInt8() & 0x0F);
             if (opts & 0x01) pAtt->m_fieldLength = pFiler->readInt8();
         }
         p->m_thickness = entity.thickness;

@@ -12,7 +12,7 @@
 #include <iostream>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbText.h"
+#include "database/text/WzDbText.h"
 #include "database/fileio/WzDbRecover.h"
 #include "database/fileio/WzDwgRecover.h"
 #include "database/fileio/WzStreamWithCrc.h"

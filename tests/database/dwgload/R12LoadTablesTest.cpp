@@ -515,7 +515,9 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     const auto* pText = impl<WzDbTextImpl>(entities[3]);
     EXPECT_EQ(wztest::narrow(pText->m_textString), "hello");
     EXPECT_EQ(pText->m_rotation, 0.5);
-    EXPECT_POINT(pText->m_alignmentPoint, 7.0, 8.0, 0.0);
+    EXPECT_EQ(pText->m_alignmentPoint.x, 7.0);
+    EXPECT_EQ(pText->m_alignmentPoint.y, 8.0);
+    EXPECT_EQ(pText->m_elevation, 0.0);
     EXPECT_EQ(pText->m_widthFactor, 1.0);
     EXPECT_EQ(pText->m_oblique, 0.0);
     EXPECT_EQ(pText->m_generationFlags, 0);

@@ -1,0 +1,137 @@
+#include "database/annotation/WzDbTextObjectContextData.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/text/WzDbText.h"
+#include "database/text/WzDbTextImpl.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbTextObjectContextData, WzDbAnnotScaleObjectContextData, AcDbTextObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbTextObjectContextData, &WzDbTextObjectContextData::pseudoConstructor)
+
+namespace
+{
+WzDbTextObjectContextDataImpl* textDataRead(const WzDbTextObjectContextData* p)
+{
+    return static_cast<WzDbTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+WzDbTextObjectContextDataImpl* textDataWrite(const WzDbTextObjectContextData* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<WzDbTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbTextObjectContextData::WzDbTextObjectContextData(WzDbTextObjectContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbTextObjectContextData> WzDbTextObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbTextObjectContextData, WzDbTextObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbTextObjectContextData::pseudoConstructor()
+{
+    return WzRxObjectPtr(createObject());
+}
+
+WzSmartPtr<WzDbTextObjectContextData> WzDbTextObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbTextObjectContextData>(pClass->createObject().get());
+}
+
+WzGePoint2d WzDbTextObjectContextData::alignmentPoint() const { return textDataRead(this)->m_alignmentPoint; }
+std::int16_t WzDbTextObjectContextData::horizontalMode() const { return textDataRead(this)->m_horizontalMode; }
+WzGePoint2d WzDbTextObjectContextData::position() const { return textDataRead(this)->m_position; }
+double WzDbTextObjectContextData::rotation() const { return textDataRead(this)->m_rotation; }
+void WzDbTextObjectContextData::setAlignmentPoint(const WzGePoint2d& point) { textDataWrite(this)->m_alignmentPoint = point; }
+void WzDbTextObjectContextData::setHorizontalMode(std::int16_t mode) { textDataWrite(this)->m_horizontalMode = mode; }
+void WzDbTextObjectContextData::setPosition(const WzGePoint2d& point) { textDataWrite(this)->m_position = point; }
+void WzDbTextObjectContextData::setRotation(double angle) { textDataWrite(this)->m_rotation = angle; }
+
+void WzDbTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pText = dynamic_cast<const WzDbText*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbTextImpl*>(WzDbObject::requireReadOpen(pText));
+        WzDbTextObjectContextDataImpl* p = textDataWrite(this);
+        p->m_horizontalMode = s->m_horizontalMode;
+        p->m_rotation = s->m_rotation;
+        p->m_alignmentPoint = s->m_alignmentPoint;
+        p->m_position = s->m_position;
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbTextObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    const WzDbTextObjectContextDataImpl* s = textDataRead(pData);
+    auto* p = static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl);
+    p->m_horizontalMode = s->m_horizontalMode;
+    p->m_rotation = s->m_rotation;
+    p->m_alignmentPoint = s->m_alignmentPoint;
+    p->m_position = s->m_position;
+}
+
+void WzDbTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    const WzDbTextObjectContextDataImpl* p = textDataRead(this);
+    pFiler->writeInt16(p->m_horizontalMode);
+    pFiler->writeDouble(p->m_rotation);
+    pFiler->writePoint2d(p->m_position);
+    pFiler->writePoint2d(p->m_alignmentPoint);
+}
+
+WzResult WzDbTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl);
+    p->m_horizontalMode = pFiler->readInt16();
+    p->m_rotation = pFiler->readDouble();
+    p->m_position = pFiler->readPoint2d();
+    p->m_alignmentPoint = pFiler->readPoint2d();
+    return eOk;
+}
+
+void WzDbTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    const WzDbTextObjectContextDataImpl* p = textDataRead(this);
+    pFiler->writeInt16(70, p->m_horizontalMode);
+    pFiler->writeAngle(50, p->m_rotation);
+    pFiler->writePoint2d(10, p->m_position);
+    pFiler->writePoint2d(11, p->m_alignmentPoint);
+}
+
+WzResult WzDbTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl);
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 70: p->m_horizontalMode = pFiler->readInt16(); break;
+        case 50: p->m_rotation = pFiler->readAngle(); break;
+        case 10: p->m_position = pFiler->readPoint2d(); break;
+        case 11: p->m_alignmentPoint = pFiler->readPoint2d(); break;
+        case -1: return eOk;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbTextObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}

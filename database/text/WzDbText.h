@@ -1,0 +1,99 @@
+#pragma once
+// The single-line text entity: one string in one text style along a
+// baseline, placed by its position and, for every justification but
+// left/baseline, by an alignment point from which the position follows.
+// Annotative texts keep position, alignment point, rotation and horizontal
+// mode per annotation scale; the accessors read and write those of the
+// current scale.
+
+#include <cstdint>
+
+#include "database/entities/WzDbEntity.h"
+#include "runtime/WzString.h"
+
+class WzGeVector3d;
+class WzGePoint3d;
+class WzDbTextImpl;
+class WzGiViewportDraw;
+
+class WzDbText : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbText)
+
+    WzDbText();
+    static WzSmartPtr<WzDbText> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // --- placement (scale aware) ------------------------------------------------------
+    // World points: the OCS point at the elevation, through the normal.
+    WzGePoint3d position() const;
+    void setPosition(const WzGePoint3d& position);
+    WzGePoint3d alignmentPoint() const;
+    void setAlignmentPoint(const WzGePoint3d& point);
+    double rotation() const;
+    // Above 1e16 stores 0.
+    void setRotation(double angle);
+    int horizontalMode() const;
+    void setHorizontalMode(int mode);
+    // The height at the current annotation scale.
+    double height() const;
+    // 5 "Invalid input" for a height not above 0.
+    void setHeight(double height);
+
+    // --- plain fields -----------------------------------------------------------------
+    // The normal divided by its length; 5 "Invalid input" for a length not
+    // above the vector tolerance.
+    void setNormal(const WzGeVector3d& normal);
+    WzGeVector3d normal() const;
+    double thickness() const;
+    void setThickness(double thickness);
+    // The angle by whole turns into [-pi, pi); 5 beyond 85 degrees either way
+    // (and for a non-finite angle), before anything changes.
+    void setOblique(double angle);
+    double oblique() const;
+    // Stored without a check.
+    void setWidthFactor(double factor);
+    void setWidthFactorRaw(double factor);
+    double widthFactor() const;
+    bool isMirroredInX() const;
+    void setMirroredInX(bool on);
+    bool isMirroredInY() const;
+    void setMirroredInY(bool on);
+    WzString textString() const;
+    // "\U+" escapes become the characters they name; a "TEXT" field goes.
+    void setTextString(const WzString& text);
+    // A text without database takes the database of the id.
+    void setTextStyle(const WzDbObjectId& styleId);
+    WzDbObjectId textStyle() const;
+    int verticalMode() const;
+    void setVerticalMode(int mode);
+    bool isDefaultAlignment() const;
+
+    // --- entity operations --------------------------------------------------------------
+    bool isPlanar() const override { return true; }
+    // The plane through the position with the normal; planarity 1.
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    // A null style takes TEXTSTYLE; a height of 0 takes TEXTSIZE.
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    void subClose() override;
+    // Same class: common properties, extended data and the text's fields.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbText(WzDbTextImpl* pImpl) noexcept;
+    // The text's own groups of writeDxfFields: the first "AcDbText" block
+    // and, when withSecond, the second with the vertical mode.
+    void writeTextDxfGroups(WzDbDxfFiler* pFiler, bool withSecond) const;
+};
+
+using WzDbTextPtr = WzSmartPtr<WzDbText>;
+
+// The class's creation function (registered for "AcDbText").
+WzRxObjectPtr wzDbCreate_AcDbText();

@@ -1,0 +1,113 @@
+#pragma once
+// The data records of single-line text, attributes and attribute definitions:
+// the definition's record derives from the attribute's, which derives from
+// the text's. Points are kept in the text's own coordinate system (its
+// normal), both at the elevation.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzString.h"
+
+class WzAuditInfo;
+class WzDbText;
+class WzDbTextObjectContextData;
+class WzGeMatrix3d;
+
+class WzDbTextImpl : public WzDb2dEntityImpl
+{
+public:
+    // Text keeps per-scale data (so do attributes and definitions).
+    WzDbTextImpl() { makeContextDataSet(); }
+
+    // Generation flag bits that are ever stored.
+    static constexpr std::uint8_t kBackward = 0x02;
+    static constexpr std::uint8_t kUpsideDown = 0x04;
+    static constexpr std::uint8_t kMirrorBits = kBackward | kUpsideDown;
+
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+    // The string that measuring and alignment use.
+    virtual WzString displayString(const WzDbText* pText) const;
+    // Stores an OCS point in the scale data and/or the record (see
+    // WzDbText::setPosition); elevation := z.
+    virtual void setPositionForContext(WzDbText* pText, const WzGePoint3d& ocsPoint,
+                                       WzDbTextObjectContextData* pData, bool isAlignment);
+    // "\U+" escapes become characters; a "TEXT" field of the object goes.
+    virtual void setTextString(WzDbObject* pObject, const WzString& text);
+    // Whether the text draws once per viewport (annotative).
+    virtual bool drawsPerViewport(const WzDbObject* pObject) const;
+
+    // Whether the entity carries annotation-scale data and the annotative flag.
+    static bool isAnnotative(const WzDbEntityImpl* pRecord);
+    // The text style, a null id replaced by (and stored as) the database's
+    // first text style; null without database.
+    WzDbObjectId resolvedStyleId();
+    // The copy step used when a text is made from an attribute: entity data,
+    // text fields and the annotation-scale data.
+    void copyTextFrom(WzDbObject* pTarget, const WzDbText* pSource);
+    // Whether the alignment is other than left/baseline.
+    bool isAligned() const noexcept
+    {
+        return (m_verticalMode >= 1 && m_verticalMode <= 3 && m_horizontalMode <= 5) ||
+               (m_verticalMode == 0 && m_horizontalMode >= 1 && m_horizontalMode <= 5);
+    }
+
+    WzDbObjectId m_textStyleId;
+    double m_elevation = 0.0;
+    double m_height = 0.0;
+    double m_rotation = 0.0;
+    double m_widthFactor = 1.0;
+    // Radians.
+    double m_oblique = 0.0;
+    WzGePoint2d m_position;        // DXF 10
+    WzGePoint2d m_alignmentPoint;  // DXF 11
+    WzString m_textString;
+    // Modification count of the style the alignment was last computed for.
+    std::uint32_t m_styleStamp = 0;
+    std::uint8_t m_generationFlags = 0;
+    std::uint8_t m_horizontalMode = 0;  // DXF 72
+    std::uint8_t m_verticalMode = 0;    // DXF 73
+};
+
+class WzDbAttributeImpl : public WzDbTextImpl
+{
+public:
+    enum Flag : std::uint8_t
+    {
+        kInvisible = 0x01,
+        kConstant = 0x02,
+        kVerify = 0x04,
+        kPreset = 0x08,
+        kLockPosition = 0x10,
+    };
+
+    bool drawsPerViewport(const WzDbObject* pObject) const override;
+
+    // The single-line position a multiline attribute had in an older file.
+    WzGePoint3d m_savedPosition;
+    WzString m_tag;
+    // The embedded multiline text of a multiline attribute, when set.
+    WzRxObjectPtr m_pMText;
+    std::int16_t m_fieldLength = 0;
+    std::uint8_t m_version = 0;
+    // 1 single line, 2 multiline attribute, 4 multiline definition.
+    std::uint8_t m_mtextType = 1;
+    WzDbObjectId m_annotativeAppId;
+    bool m_savedPositionValid = false;
+    std::uint8_t m_flags = 0;
+    // Set by the owning reference while it draws the attribute per viewport.
+    bool m_inOwnerViewportPass = false;
+};
+
+class WzDbAttributeDefinitionImpl : public WzDbAttributeImpl
+{
+public:
+    WzString displayString(const WzDbText* pText) const override;
+
+    WzString m_prompt;
+    std::uint8_t m_definitionVersion = 0;
+};

@@ -1,0 +1,267 @@
+// The single-line texts of real drawings hold what their DXF twins say. The
+// twin's groups are read here on their own (not through the engine's DXF
+// reader) and every TEXT of the twin is looked up by handle in the drawing
+// read from DWG, from the ASCII DXF and, where there is one, from the binary
+// DXF: string, points in the text's own coordinates, elevation, height,
+// angles, width, style, mirroring, justification, normal and thickness. The
+// R12 DXF twins (without handles in the older releases) are matched by string
+// and position.
+
+#include "../DwgObjectMap.h"
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/text/WzDbText.h"
+#include "database/text/WzDbTextImpl.h"
+
+namespace text_twins_test
+{
+constexpr double kTwinPi = 3.14159265358979323846;
+
+// One record of the twin: its kind and its groups in order.
+struct TwinRecord
+{
+    std::string kind;
+    std::vector<std::pair<int, std::string>> groups;
+    std::uint64_t handle = 0;
+
+    // The first group of the code in the text's own part (before the
+    // attribute's subclass), or nothing.
+    std::optional<std::string> text(int code) const
+    {
+        for (const auto& [c, v] : groups)
+        {
+            if (c == 100 && (v == "AcDbAttribute" || v == "AcDbAttributeDefinition")) break;
+            if (c == 1001) break;
+            if (c == code) return v;
+        }
+        return std::nullopt;
+    }
+    double number(int code, double fallback) const
+    {
+        const auto v = text(code);
+        return v ? std::stod(*v) : fallback;
+    }
+};
+
+std::vector<TwinRecord> twinTexts(const std::string& path)
+{
+    const auto pairs = wztest::readDxfPairs(path);
+    std::vector<TwinRecord> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0 || pairs[i].second != "TEXT") continue;
+        TwinRecord r;
+        r.kind = pairs[i].second;
+        for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
+        {
+            r.groups.push_back(pairs[j]);
+            if (pairs[j].first == 5 && r.handle == 0) r.handle = std::stoull(pairs[j].second, nullptr, 16);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The twin's 8-bit text of releases before 2007 is in the drawing's code
+// page (Latin here); later twins are UTF-8.
+std::string twinString(const std::string& value, bool utf8)
+{
+    if (utf8) return value;
+    std::string out;
+    for (unsigned char c : value)
+    {
+        if (c < 0x80)
+            out += char(c);
+        else
+        {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+struct Form
+{
+    const char* name;
+    WzDbDatabasePtr db;
+};
+
+class TextTwinsTest : public DwgLoadFixture
+{
+protected:
+    // The texts of a database by handle (all handles below the seed).
+    static std::map<std::uint64_t, WzDbObjectPtr> textsOf(WzDbDatabase* pDb)
+    {
+        std::map<std::uint64_t, WzDbObjectPtr> out;
+        const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
+        for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
+        {
+            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+            if (id.isNull()) continue;
+            WzDbObjectPtr p;
+            if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
+            if (dynamic_cast<WzDbText*>(p.get())) out[h] = p;
+        }
+        return out;
+    }
+
+    static void compare(const TwinRecord& twin, const WzDbText* pText, bool utf8, const std::string& where)
+    {
+        const auto* p = static_cast<const WzDbTextImpl*>(WzDbObjectImpl::getImpl(pText));
+        EXPECT_EQ(wztest::narrow(pText->dynamicClass()->className()), "AcDbText") << where;
+        EXPECT_EQ(wztest::narrow(p->m_textString), twinString(twin.text(1).value_or(""), utf8)) << where;
+        const auto near = [&](double ours, double want, const char* what) {
+            EXPECT_NEAR(ours, want, 1e-9 * std::max(1.0, std::fabs(want))) << where << " " << what;
+        };
+        near(p->m_position.x, twin.number(10, 0.0), "x");
+        near(p->m_position.y, twin.number(20, 0.0), "y");
+        // The elevation comes from the last point group.
+        const bool hasAlignment = twin.text(11).has_value();
+        const double z = hasAlignment && twin.text(31) ? twin.number(31, 0.0) : twin.number(30, twin.number(38, 0.0));
+        near(p->m_elevation, z, "elevation");
+        if (hasAlignment)
+        {
+            near(p->m_alignmentPoint.x, twin.number(11, 0.0), "alignment x");
+            near(p->m_alignmentPoint.y, twin.number(21, 0.0), "alignment y");
+        }
+        near(p->m_height, twin.number(40, 0.0), "height");
+        near(p->m_rotation, twin.number(50, 0.0) * kTwinPi / 180.0, "rotation");
+        near(p->m_widthFactor, twin.number(41, 1.0), "width");
+        near(p->m_oblique, twin.number(51, 0.0) * kTwinPi / 180.0, "oblique");
+        near(p->m_thickness, twin.number(39, 0.0), "thickness");
+        near(p->m_normal.x, twin.number(210, 0.0), "normal x");
+        near(p->m_normal.y, twin.number(220, 0.0), "normal y");
+        near(p->m_normal.z, twin.number(230, 1.0), "normal z");
+        EXPECT_EQ(p->m_generationFlags, int(twin.number(71, 0.0))) << where;
+        EXPECT_EQ(p->m_horizontalMode, int(twin.number(72, 0.0))) << where;
+        EXPECT_EQ(p->m_verticalMode, int(twin.number(73, 0.0))) << where;
+        WzDbDatabase* pDb = p->m_pDatabase;
+        ASSERT_TRUE(pDb) << where;
+        const WzDbObjectId style = p->m_textStyleId.isNull() ? pDb->firstTextStyleId() : p->m_textStyleId;
+        if (const auto name = twin.text(7))
+            EXPECT_EQ(upper(wztest::narrow(symbolRecordName(style))), upper(*name)) << where;
+        else
+            EXPECT_EQ(style, pDb->firstTextStyleId()) << where;
+    }
+};
+
+TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
+{
+    const char* const names[] = {"example_r13",  "example_r14",     "example_2000",      "example_2004",
+                                 "example_2007", "example_2010",    "example_2013",      "example_2018",
+                                 "2010/gh209_1", "2000/entities-2d", "2000/entities-3d", "sample_2000",
+                                 "sample_2018",  "2018/LiveSection1", "2000/TS1"};
+    int compared = 0;
+    for (const char* name : names)
+    {
+        const std::string base = testdata() + "/drawings/" + name;
+        SCOPED_TRACE(name);
+        const std::vector<TwinRecord> twins = twinTexts(base + ".dxf");
+        ASSERT_FALSE(twins.empty());
+        const auto version = wztest::readDxfPairs(base + ".dxf");
+        std::string acadver;
+        for (std::size_t i = 0; i + 1 < version.size(); ++i)
+            if (version[i].second == "$ACADVER") acadver = version[i + 1].second;
+        const bool utf8 = acadver >= "AC1021";
+        std::vector<Form> forms = {{"dwg", read(base + ".dwg")}, {"dxf", read(base + ".dxf")}};
+        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", read(base + ".dxfb")});
+        for (const Form& form : forms)
+        {
+            ASSERT_TRUE(form.db) << form.name;
+            const auto texts = textsOf(form.db.get());
+            // Every text read has its twin.
+            for (const auto& [handle, pText] : texts)
+            {
+                if (pText->dynamicClass()->className() != WzString(u"AcDbText")) continue;
+                EXPECT_TRUE(std::any_of(twins.begin(), twins.end(),
+                                        [h = handle](const TwinRecord& t) { return t.handle == h; }))
+                    << name << "." << form.name << " handle " << handle;
+            }
+            for (const TwinRecord& twin : twins)
+            {
+                const std::string where = std::string(name) + "." + form.name + " handle " + std::to_string(twin.handle);
+                const auto it = texts.find(twin.handle);
+                // The binary twin of 2018 was saved from a smaller drawing.
+                if (it == texts.end() && std::string(form.name) == "dxfb") continue;
+                ASSERT_NE(it, texts.end()) << where;
+                compare(twin, static_cast<const WzDbText*>(it->second.get()), utf8, where);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 45);
+}
+
+// The drawing the texts are checked against by name: its one text as the
+// property list gives it.
+TEST_F(TextTwinsTest, TheTextOfTs1IsWhereItsPropertyListPutsIt)
+{
+    for (const char* ext : {".dwg", ".dxf"})
+    {
+        WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1" + ext);
+        ASSERT_TRUE(pDb) << ext;
+        WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(0x22A)).open(WzDb::kForRead);
+        const auto* pText = dynamic_cast<WzDbText*>(pObject.get());
+        ASSERT_TRUE(pText) << ext;
+        EXPECT_EQ(wztest::narrow(pText->textString()), "some text");
+        const WzGePoint3d at = pText->position();
+        EXPECT_NEAR(at.x, 24.826, 5e-4);
+        EXPECT_NEAR(at.y, 57.7467, 5e-5);
+        EXPECT_EQ(at.z, 0.0);
+        EXPECT_EQ(pText->height(), 0.2);
+        // A text without a style group names the first style by a null id.
+        const WzDbObjectId style = pText->textStyle().isNull() ? pDb->firstTextStyleId() : pText->textStyle();
+        EXPECT_EQ(wztest::narrow(symbolRecordName(style)), "Standard");
+    }
+}
+
+// R12 twins: every TEXT read through the R12 readers matches a text of the
+// same string and place, and holds the twin's values.
+TEST_F(TextTwinsTest, TextsOfR12DxfFilesHoldTheirGroups)
+{
+    int compared = 0;
+    for (const char* name : {"example_r12", "r9/entities", "r10/entities", "r11/entities-2d", "r2.6/entities"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name + ".dxf";
+        const std::vector<TwinRecord> twins = twinTexts(path);
+        ASSERT_FALSE(twins.empty());
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const auto texts = textsOf(pDb.get());
+        for (const TwinRecord& twin : twins)
+        {
+            const WzDbText* pMatch = nullptr;
+            for (const auto& [h, p] : texts)
+            {
+                const auto* q = static_cast<const WzDbTextImpl*>(WzDbObjectImpl::getImpl(p.get()));
+                if (p->dynamicClass()->className() != WzString(u"AcDbText")) continue;
+                if (twin.handle && h != twin.handle) continue;
+                if (std::fabs(q->m_position.x - twin.number(10, 0.0)) > 1e-9 ||
+                    std::fabs(q->m_position.y - twin.number(20, 0.0)) > 1e-9)
+                    continue;
+                if (wztest::narrow(q->m_textString) != twinString(twin.text(1).value_or(""), false)) continue;
+                pMatch = static_cast<const WzDbText*>(p.get());
+            }
+            ASSERT_TRUE(pMatch) << name << " " << twin.text(1).value_or("");
+            compare(twin, pMatch, false, std::string(name) + " " + twin.text(1).value_or(""));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+} // namespace text_twins_test
