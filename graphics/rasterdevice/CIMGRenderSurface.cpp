@@ -349,14 +349,10 @@ void CIMGRenderSurface::fillImagePolygon(const std::vector<double>& xy, std::uin
 {
     if (!m_pGraphics || !scratchPath() || !addImagePolygon(xy.data(), xy.size() / 2))
         return;
-    GpBrush* pBrush = brushFor(colorRef);
-    if (!pBrush)
-        return;
-    GpRegion* pRegion = nullptr;
-    if (!check(GdipCreateRegionPath(m_pPath, &pRegion)))
-        return;
-    check(GdipFillRegion(m_pGraphics, pBrush, pRegion));
-    GdipDeleteRegion(pRegion);
+    // Filling the path gives the pixels of a region made from it (alternate
+    // mode, no antialiasing) without making the region.
+    if (GpBrush* pBrush = brushFor(colorRef))
+        check(GdipFillPath(m_pGraphics, pBrush, m_pPath));
 }
 
 void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints)

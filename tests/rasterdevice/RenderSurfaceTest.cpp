@@ -357,3 +357,50 @@ TEST_F(RenderSurfaceTest, WithoutGraphicsNothingIsDrawnOrCounted)
     EXPECT_EQ(countImage(kBlack), kWidth * kHeight);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(RenderSurfaceTest, FillsGiveThePixelsOfARegionFill)
+{
+    // Reference: the polygon made a region and filled, straight through GDI+.
+    HvRasterBitmap reference;
+    ASSERT_EQ(reference.create(kWidth, kHeight, kBlack), 0);
+    GdipSetSmoothingMode(reference.graphics(), WzGdipSmoothingModeNone);
+    GpSolidFill* pBrush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(kRed, &pBrush), 0);
+    const std::vector<std::vector<std::pair<double, double>>> polygons = {
+        {{3, 4}, {50, 9}, {20, 40}},                      // triangle
+        {{5, 5}, {60, 40}, {60, 5}, {5, 40}},             // bow tie (crossing edges)
+        {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {30, 25}, {30, 5}},  // concave, edges overlapping
+        {{-30, -20}, {90, 20}, {10, 70}},                 // reaching past the image
+    };
+    for (const auto& poly : polygons)
+    {
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        ASSERT_EQ(reference.clear(kBlack), 0);
+        std::vector<WzGePoint3d> points;
+        std::vector<GpPoint> imagePoints;
+        for (const auto& p : poly)
+        {
+            points.emplace_back(p.first, p.second, 0.0);
+            imagePoints.push_back({static_cast<int>(p.first), static_cast<int>(kHeight - p.second)});
+        }
+        surface.gdipFillPolygon(static_cast<std::uint32_t>(points.size()), points.data());
+        GpPath* pPath = nullptr;
+        ASSERT_EQ(GdipCreatePath(WzGdipFillModeAlternate, &pPath), 0);
+        GdipAddPathPolygonI(pPath, imagePoints.data(), static_cast<int>(imagePoints.size()));
+        GpRegion* pRegion = nullptr;
+        ASSERT_EQ(GdipCreateRegionPath(pPath, &pRegion), 0);
+        GdipFillRegion(reference.graphics(), pBrush, pRegion);
+        GdipDeleteRegion(pRegion);
+        GdipDeletePath(pPath);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                differing += image(x, y) != reference.pixel(x, y);
+        EXPECT_EQ(differing, 0) << poly.size();
+        EXPECT_GT(countImage(kRed), 0);
+    }
+    GdipDeleteBrush(pBrush);
+}
+}  // namespace
