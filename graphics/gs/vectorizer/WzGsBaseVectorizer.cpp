@@ -56,6 +56,12 @@ public:
             v.linetypeRedirection().disable();
             m_linetypeDisabled = true;
         }
+        // The model's own transform (flag 0x20 marks the identity).
+        if (pModel && !(pModel->modelFlags() & 0x20))
+        {
+            v.pushModelTransform(pModel->transform());
+            m_transformPushed = true;
+        }
         const WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
         const std::int32_t type = pModel ? pModel->renderType() : (pDevice ? pDevice->defaultRenderType() : 0);
         if (type != v.renderType())
@@ -67,6 +73,16 @@ public:
     }
     ~DrawableScope()
     {
+        if (m_transformPushed)
+        {
+            try
+            {
+                m_v.popModelTransform();
+            }
+            catch (...)
+            {
+            }
+        }
         if (m_linetypeDisabled) m_v.linetypeRedirection().enable();
         if (!m_clipPushed) return;
         // A drawable that popped more boundaries than it pushed took the
@@ -91,6 +107,7 @@ private:
     WzGiClipBoundary m_boundary;
     bool m_clipPushed = false;
     bool m_linetypeDisabled = false;
+    bool m_transformPushed = false;
 };
 
 // --- construction -----------------------------------------------------------------------------

@@ -189,3 +189,30 @@ TEST_F(VectorizerNodeTest, RecordingLogsTransformsAndClipsAndAPushAndItsPopCance
     EXPECT_FALSE(v.transformClipLog());
     v.endViewPass();
 }
+
+TEST_F(VectorizerNodeTest, AModelsTransformMovesItsDrawables)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel.get());
+    ASSERT_NE(pBase, nullptr);
+    WzGeMatrix3d m;
+    m.setToTranslation(WzGeVector3d(-11, 7.5, 0));
+    ASSERT_TRUE(pBase->setTransform(m));
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d p[2] = {{2, -3, 0}, {9, 4, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+    });
+    // A stand-in node displays the drawable within the model's scope.
+    StandInNode node(pModel.get(), d.get());
+    d->setGsNode(&node);
+    view->addDrawable(d.get(), pModel.get());
+    device->update();
+    const std::vector<GsPrimitive> lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].points[0].x, 2 * (2 - 11) + 100, 1e-9);
+    EXPECT_NEAR(lines[0].points[0].y, 100 - 2 * (-3 + 7.5), 1e-9);
+    EXPECT_NEAR(lines[0].points[1].x, 2 * (9 - 11) + 100, 1e-9);
+    // The transform is gone after the pass.
+    EXPECT_TRUE(view->currentModelToWorld().isEqualTo(WzGeMatrix3d()));
+    d->setGsNode(nullptr);
+}
