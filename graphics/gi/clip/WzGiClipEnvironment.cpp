@@ -291,7 +291,9 @@ void Environment::findCrossings(const WzGePoint3d& p, const WzGeVector3d& d, dou
         {
             const double ex = b.x - a.x, ey = b.y - a.y;
             const double den = d.y * ex - d.x * ey;
-            if (std::fabs(den) > kEnvParallel)
+            // Parallel by the angle between them, whatever their lengths (at
+            // a size of 1e-5 every crossing product fell below a fixed bound).
+            if (std::fabs(den) > kEnvParallel * len * std::hypot(ex, ey))
             {
                 const double u = (d.x * (a.y - p.y) - d.y * (a.x - p.x)) / den;
                 const double t = ((a.y - p.y) * ex - (a.x - p.x) * ey) / den;

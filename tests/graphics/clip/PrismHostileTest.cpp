@@ -437,3 +437,38 @@ TEST_F(PrismHostileTest, TinyFacesAreCutAtThePlanesHeight)
         EXPECT_NEAR(area, prismTestArea(face) / 2, 1e-6 * prismTestArea(face)) << "r " << c.r << " sides " << c.sides;
     }
 }
+
+TEST_F(PrismHostileTest, PolylineVertexAboveABoundaryVertexIsCut)
+{
+    // A concave boundary with notches, and a polyline one of whose vertices
+    // lies straight above a notch corner (same x) but outside: found by the
+    // fuzz harness at a size of 1e-5, checked here at that size and at 1.
+    const double bx[8] = {1.6689300537109375e-05, 3.0279159545898438e-05, -4.291534423828125e-06,
+                          -1.0251998901367188e-05, -7.8678131103515625e-06, -1.1682510375976562e-05,
+                          -1.2636184692382812e-05, -1.3113021850585938e-05};
+    const double by[8] = {9.5367431640625e-06, -6.4373016357421875e-06, -7.8678131103515625e-06,
+                          -1.0728836059570312e-05, -1.1444091796875e-05, -1.0728836059570312e-05,
+                          -1.4066696166992188e-05, -1.0728836059570312e-05};
+    const double px[6] = {-1.430511474609375e-06, -1.1682510375976562e-05, -6.4373016357421875e-06,
+                          -4.76837158203125e-06, -1.9073486328125e-05, -3.814697265625e-06};
+    const double py[6] = {-1.4781951904296875e-05, -7.152557373046875e-06, -1.9073486328125e-05,
+                          -1.8835067749023438e-05, -3.0040740966796875e-05, -3.814697265625e-06};
+    for (const double s : {1.0, 1e5})
+    {
+        m_sink.calls.clear();
+        std::vector<WzGePoint2d> region;
+        WzArray<WzGePoint2d> boundary;
+        for (int i = 0; i < 8; ++i)
+        {
+            region.emplace_back(bx[i] * s, by[i] * s);
+            boundary.append(region.back());
+        }
+        m_pClipper->setBoundary(boundary, false, 0, false, 0);
+        std::vector<WzGePoint3d> line;
+        for (int i = 0; i < 6; ++i) line.emplace_back(px[i] * s, py[i] * s, 0.0);
+        in().polylineProc(6, line.data(), nullptr, nullptr, -1);
+        for (const ConveyorCall& c : m_sink.calls)
+            for (const WzGePoint3d& p : prismUsedPoints(c))
+                EXPECT_TRUE(prismTestInside(region, p.x, p.y, 1e-9 * s)) << "size " << s << ": " << p.x << ", " << p.y;
+    }
+}
