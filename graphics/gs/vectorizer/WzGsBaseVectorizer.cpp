@@ -41,7 +41,8 @@ WzGeExtents3d vectTransformedBox(const WzGeExtents3d& box, const WzGeMatrix3d& m
 class WzGsBaseVectorizer::DrawableScope
 {
 public:
-    DrawableScope(WzGsBaseVectorizer& v, WzGsBaseModel* pModel, bool applyViewClip) : m_v(v)
+    DrawableScope(WzGsBaseVectorizer& v, WzGsBaseModel* pModel, bool applyViewClip, bool applyRenderMode = true)
+        : m_v(v)
     {
         WzGsViewImpl* pView = v.m_pView;
         if (applyViewClip && pView && pView->viewportClipBoundary() &&
@@ -62,6 +63,14 @@ public:
             v.pushModelTransform(pModel->transform());
             m_transformPushed = true;
         }
+        // The model's own render mode, when it has one other than the view's.
+        if (applyRenderMode && pModel && pView && pModel->renderModeOverride() != WzGsBaseModel::kNoRenderModeOverride &&
+            pModel->renderModeOverride() != pView->mode())
+        {
+            m_savedMode = pModel->renderModeOverride();
+            pView->swapRenderMode(m_savedMode);
+            m_modeSwapped = true;
+        }
         const WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
         const std::int32_t type = pModel ? pModel->renderType() : (pDevice ? pDevice->defaultRenderType() : 0);
         if (type != v.renderType())
@@ -73,6 +82,7 @@ public:
     }
     ~DrawableScope()
     {
+        if (m_modeSwapped) m_v.m_pView->swapRenderMode(m_savedMode);
         if (m_transformPushed)
         {
             try
@@ -108,6 +118,8 @@ private:
     bool m_clipPushed = false;
     bool m_linetypeDisabled = false;
     bool m_transformPushed = false;
+    bool m_modeSwapped = false;
+    std::int32_t m_savedMode = 0;
 };
 
 // --- construction -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 
@@ -621,25 +622,32 @@ void WzGsViewImpl::setMode(std::int32_t mode)
     else
         m_flags &= ~kGsViewMode1Option;
     m_renderMode = mode;
+    m_drawingMode = drawingModeOf(mode);
+    invalidate();
+}
+
+std::int32_t WzGsViewImpl::drawingModeOf(std::int32_t mode) noexcept
+{
     switch (mode)
     {
     case 2:
-        m_drawingMode = 3;
-        break;
+        return 3;
     case 3:
     case 4:
     case 5:
     case 6:
-        m_drawingMode = 4;
-        break;
+        return 4;
     case -1:
-        m_drawingMode = 7;
-        break;
+        return 7;
     default:
-        m_drawingMode = 2;
-        break;
+        return 2;
     }
-    invalidate();
+}
+
+void WzGsViewImpl::swapRenderMode(std::int32_t& mode) noexcept
+{
+    std::swap(m_renderMode, mode);
+    m_drawingMode = drawingModeOf(m_renderMode);
 }
 
 void WzGsViewImpl::setMode1Option(bool on)

@@ -198,6 +198,11 @@ class WzGsViewImpl : public WzGsView
     // Exchanges the lineweight table without invalidating anything (the
     // viewport border draws with a table of its own for a moment).
     void swapLineweightEnum(std::vector<std::uint8_t>& other) noexcept { m_lineweightEnum.swap(other); }
+    // Exchanges the render mode (and its drawing code) without invalidating
+    // anything: a model's own render mode holds while its drawables draw.
+    void swapRenderMode(std::int32_t& mode) noexcept;
+    // The drawing code of a render mode (3 hidden line, 4 shaded, 7 none, else 2).
+    static std::int32_t drawingModeOf(std::int32_t mode) noexcept;
 
     // --- selection ---
     // Device points to doubles, with the selecting flag set around the

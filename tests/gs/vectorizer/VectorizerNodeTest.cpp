@@ -216,3 +216,36 @@ TEST_F(VectorizerNodeTest, AModelsTransformMovesItsDrawables)
     EXPECT_TRUE(view->currentModelToWorld().isEqualTo(WzGeMatrix3d()));
     d->setGsNode(nullptr);
 }
+
+TEST_F(VectorizerNodeTest, AModelsRenderModeHoldsWhileItsDrawablesDraw)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel.get());
+    ASSERT_NE(pBase, nullptr);
+    pBase->setRenderModeOverride(2);
+    std::vector<std::int32_t> seen;
+    const GsTestDrawablePtr d = makeTestDrawable([&seen](WzGiWorldDraw* pWd) { seen.push_back(pWd->regenType()); });
+    const GsTestDrawablePtr plain = makeTestDrawable([&seen](WzGiWorldDraw* pWd) { seen.push_back(pWd->regenType()); });
+    StandInNode node(pModel.get(), d.get());
+    d->setGsNode(&node);
+    view->addDrawable(d.get(), pModel.get());
+    view->addDrawable(plain.get(), nullptr);
+    device->update();
+    const std::uint32_t flagsBefore = view->flags() & kGsViewInvalid;
+    view->screenPass();
+    // Hidden line (drawing code 3) for the model's drawable, the view's own
+    // 2D mode (2) for the other; the view keeps its mode and stays valid.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], 3);
+    EXPECT_EQ(seen.back(), 2);
+    EXPECT_EQ(view->mode(), 0);
+    EXPECT_EQ(view->drawingMode(), 2);
+    EXPECT_EQ(view->flags() & kGsViewInvalid, flagsBefore);
+    // No override: the view's mode.
+    pBase->setRenderModeOverride(WzGsBaseModel::kNoRenderModeOverride);
+    seen.clear();
+    view->screenPass();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], 2);
+    d->setGsNode(nullptr);
+}
