@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
@@ -17,12 +20,51 @@ constexpr std::uint32_t kHvFillKeepingDrawFlags = 0x108010;
 // The vectorizer's flag of a pass that draws only the main render type.
 constexpr std::uint32_t kHvMainRenderTypeOnly = 0x8000;
 
+// A recorded TrueType text: the filled box of its extents and its glyphs,
+// each its own list. Played, it draws the box when the text is under one
+// pixel high on the playing view's device (and no plot is generated), else
+// the glyphs; what it skips it simply does not play, so the list plays the
+// same every time, also after a record threw.
+class HvTextBoxRecord : public WzGiGeometryMetafile::Record
+{
+public:
+    HvTextBoxRecord(const WzGeVector3d& size, WzGiGeometryMetafilePtr pBox, WzGiGeometryMetafilePtr pGlyphs)
+        : m_size(size), m_pBox(std::move(pBox)), m_pGlyphs(std::move(pGlyphs))
+    {
+    }
+    void play(WzGiConveyorGeometry& geometry, WzGiConveyorContext& context) const override
+    {
+        bool small = false;
+        if (const auto* pView = dynamic_cast<const HvGDIVectorizeViewPDF*>(&context))
+        {
+            WzGeVector3d d = m_size;
+            d.transformBy(pView->worldToDeviceMatrix(0));
+            small = std::hypot(d.x, d.y) < 1.0 && !context.giContext().isPlotGeneration();
+        }
+        (small ? m_pBox : m_pGlyphs)->play(geometry, context);
+    }
+    std::uint64_t memoryUsage() const override
+    {
+        return sizeof(*this) + m_pBox->memoryUsage() + m_pGlyphs->memoryUsage();
+    }
+
+private:
+    WzGeVector3d m_size;
+    WzGiGeometryMetafilePtr m_pBox;
+    WzGiGeometryMetafilePtr m_pGlyphs;
+};
+
 } // namespace
 
-HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF() = default;
+HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF() : m_pMetafiler(wzGiCreateByClass<WzGiMetafiler>()) {}
 
 HvGDIVectorizeViewPDF::~HvGDIVectorizeViewPDF()
 {
+    if (m_pMetafiler)
+    {
+        m_pMetafiler->setDrawContext(nullptr);
+        m_pMetafiler->setMetafile(nullptr);
+    }
     if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
     {
         HvGiGDIGeometryPDF& geometry = pDevice->geometry();
@@ -96,6 +138,12 @@ void HvGDIVectorizeViewPDF::endViewPass()
 void HvGDIVectorizeViewPDF::onTraitsApplied()
 {
     WzGsBaseViewVectorizer::onTraitsApplied();
+    // While a list is recorded only the list hears of traits.
+    if (m_pRecording)
+    {
+        m_pMetafiler->saveTraits();
+        return;
+    }
     HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
     if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly))
         return;
@@ -144,4 +192,102 @@ void HvGDIVectorizeViewPDF::draw(WzGiDrawable* pDrawable)
         }
     }
     WzGsBaseViewVectorizer::draw(pDrawable);
+}
+
+WzRxObjectPtr HvGDIVectorizeViewPDF::metafileCreate()
+{
+    if (!m_recordsDisplayLists || !m_pMetafiler)
+        return WzRxObjectPtr();
+    return WzRxObjectPtr(WzGiGeometryMetafile::create().get());
+}
+
+void HvGDIVectorizeViewPDF::metafileBegin(WzRxObject* pList)
+{
+    auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);
+    if (!pMetafile || !m_pMetafiler || m_pRecording)
+        return;
+    m_pMetafiler->setDrawContext(this);
+    m_pMetafiler->setMetafile(pMetafile);
+    m_pMetafiler->input().addSource(deviceOutput());
+    m_pRecording = pMetafile;
+    // The first primitive records the traits it is drawn with.
+    setAllTraitsChanged();
+}
+
+void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
+{
+    if (!m_pRecording || dynamic_cast<WzGiGeometryMetafile*>(pList) != m_pRecording)
+        return;
+    m_pMetafiler->flush(true);
+    m_pMetafiler->input().removeSource(deviceOutput());
+    m_pMetafiler->setMetafile(nullptr);
+    m_pRecording = nullptr;
+    if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+        deviceOutput().setDestination(pDevice->geometry());
+}
+
+void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
+{
+    auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);
+    if (!pMetafile)
+        return;
+    pMetafile->play(deviceOutput().destination(), *this);
+}
+
+void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d& normal,
+                                 const WzGeVector3d& direction, const char16_t* pMsg, std::int32_t length, bool raw,
+                                 const WzGiTextStyle& style)
+{
+    // The box goes with TrueType text recorded in a list, drawn as it is in
+    // mode 0, not quick, without thickness.
+    if (!m_pRecording || style.isShxFont() || mode() != 0 || giContext().quickTextMode() ||
+        std::fabs(effectiveTraits().m_thickness) > 1e-10)
+    {
+        WzGsBaseViewVectorizer::text(position, normal, direction, pMsg, length, raw, style);
+        return;
+    }
+    WzGeVector3d u, v;
+    textVectors(normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(), style.isBackward(),
+                style.isUpsideDown(), u, v);
+    WzGePoint3d low, high;
+    giContext().textExtentsBox(style, pMsg, length, raw ? 1u : 0u, low, high, nullptr);
+    const double ul = u.length(), vl = v.length();
+    const WzGeVector3d across = ul > 0.0 && std::isfinite(ul) ? u / ul : WzGeVector3d(1, 0, 0);
+    const WzGeVector3d up = vl > 0.0 && std::isfinite(vl) ? v / vl : WzGeVector3d(0, 1, 0);
+    const WzGeVector3d size = up * (high.y - low.y);
+    const WzGePoint3d corner = position + across * low.x + up * low.y;
+    const WzGePoint3d box[4] = {corner, corner + size, corner + size + across * (high.x - low.x),
+                                corner + across * (high.x - low.x)};
+
+    WzGiGeometryMetafile* pMain = m_pRecording;
+    WzGiGeometryMetafilePtr pBox = WzGiGeometryMetafile::create();
+    WzGiGeometryMetafilePtr pGlyphs = WzGiGeometryMetafile::create();
+    struct BackToMain
+    {
+        HvGDIVectorizeViewPDF& view;
+        WzGiGeometryMetafile* pMain;
+        ~BackToMain()
+        {
+            view.m_pMetafiler->flush(true);
+            view.m_pMetafiler->addToMetafile(pMain);
+            // The next primitive of the main list records its traits anew.
+            view.setAllTraitsChanged();
+        }
+    } back{*this, pMain};
+    m_pMetafiler->flush(true);
+    m_pMetafiler->setMetafile(pBox.get());
+    setAllTraitsChanged();
+    {
+        const std::int32_t fillType = subEntityTraits().fillType();
+        subEntityTraits().setFillType(1);
+        polygon(4, box);
+        subEntityTraits().setFillType(fillType);
+    }
+    m_pMetafiler->flush(true);
+    m_pMetafiler->setMetafile(pGlyphs.get());
+    setAllTraitsChanged();
+    WzGsBaseViewVectorizer::text(position, normal, direction, pMsg, length, raw, style);
+    m_pMetafiler->flush(true);
+    m_pMetafiler->addToMetafile(pMain);
+    m_pMetafiler->addRecord(new HvTextBoxRecord(size, std::move(pBox), std::move(pGlyphs)));
 }

@@ -5,8 +5,15 @@
 // rectangle; every traits change is turned into the output's colour,
 // lineweight, linetype and fill style; layouts and viewports met inside
 // another drawable are not drawn; render modes above 1 run as 1.
+//
+// With display lists on, drawables are recorded once and played back. A
+// TrueType text recorded into a list carries a box of its extents: when the
+// list is played and the text is under one pixel high, the box is drawn
+// filled instead of the glyphs.
 
 #include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
 class CIMGRenderSurface;
@@ -27,6 +34,17 @@ public:
     void endViewPass() override;
     void onTraitsApplied() override;
     void draw(WzGiDrawable* pDrawable) override;
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
+              const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style) override;
+    using WzGsBaseViewVectorizer::text;
+
+    // Display lists are made while this is on (off at construction).
+    void setRecordsDisplayLists(bool on) noexcept { m_recordsDisplayLists = on; }
+    bool recordsDisplayLists() const noexcept { return m_recordsDisplayLists; }
+    WzRxObjectPtr metafileCreate() override;
+    void metafileBegin(WzRxObject* pList) override;
+    void metafileEnd(WzRxObject* pList) override;
+    void metafilePlay(WzRxObject* pList) override;
     // 1 unless the device's "EnableMultithread" is on, then its
     // "MaxRegenThreads". Regeneration still runs on the caller's thread: the
     // view hands out its own vectorizer only.
@@ -37,4 +55,7 @@ private:
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     bool m_clipPushed = false;
+    bool m_recordsDisplayLists = false;
+    WzGiMetafilerPtr m_pMetafiler;
+    WzGiGeometryMetafile* m_pRecording = nullptr;
 };

@@ -48,6 +48,8 @@ public:
     // depth, with the logical palette as colour table below 16 bits; then
     // the update. WzError 5 for an empty output rectangle.
     void update(WzGsDCRect* pUpdatedRect = nullptr) override;
+    // Its views update one at a time.
+    bool supportsPartialUpdate() const override { return false; }
     // The DIB's pixels of the rectangle (nothing draws into them here).
     void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override;
     HvGsDIBRasterImage& image() noexcept { return *m_pImage; }

@@ -31,6 +31,8 @@ public:
     // Views remove hidden lines only with this option, which stays off.
     bool hiddenLineOption() const noexcept { return false; }
 
+    // Updates run the geometry pass and then the screen pass.
+    bool supportsPartialUpdate() const override { return true; }
     bool setBackgroundColor(std::uint32_t color) override;
     void setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count) override;
     void onSize(const WzGsDCRect& rect) override;

@@ -9,6 +9,8 @@
 #include "RasterFixture.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiRasterImage.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
@@ -344,5 +346,84 @@ TEST_F(BitmapDeviceTest, EightBitsGiveAPaletteTableAndTheFormatStaysTwentyFourBi
     EXPECT_EQ(pSnap->colorDepth(), 8u);
     EXPECT_EQ(pSnap->scanLinesPointer()[pSnap->scanLineSize() * 1 + 2], 0x5A);
     EXPECT_EQ(pSnap->scanLinesPointer()[0], 0);
+}
+}  // namespace
+
+namespace
+{
+class TextBoxTest : public ViewOutputTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewOutputTest::SetUp();
+        context.addReference();
+        device->setUserGiContext(&context);
+        view->setRecordsDisplayLists(true);
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        device->setUserGiContext(nullptr);
+        ViewOutputTest::TearDown();
+    }
+    // One TrueType text at (-10, 5) whose extents are 20 wide and `height` high.
+    WzSmartPtr<ViewTestDrawable> ttfText(double height)
+    {
+        context.boxMin = WzGePoint3d(0, 0, 0);
+        context.boxMax = WzGePoint3d(20, height, 0);
+        return viewDrawable([height](WzGiWorldDraw* pWd) {
+            pWd->subEntityTraits().setColor(1);
+            WzGiTextStyle style;
+            style.setTrueTypeDescription(WzString(u"Arial"), 0);
+            style.setTextSize(height);
+            pWd->geometry().text(WzGePoint3d(-10, 5, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), u"AB", 2,
+                                 false, style);
+            // Something drawn after the text keeps its own traits.
+            pWd->subEntityTraits().setColor(5);
+            const WzGePoint3d line[2] = {{-20, -10, 0}, {20, -10, 0}};
+            pWd->geometry().polyline(2, line, nullptr, -1);
+        });
+    }
+    int redInTextRows() const
+    {
+        int n = 0;
+        for (int y = 4; y <= 7; ++y)
+            for (int x = -12; x <= 12; ++x)
+                n += world(x, y) == kRed;
+        return n;
+    }
+    WzStaticRxObject<simplifier_test::FakeGiContext> context;
+};
+
+TEST_F(TextBoxTest, TextUnderOnePixelIsReplayedAsItsBoxEveryTime)
+{
+    const auto text = ttfText(0.5);
+    view->addDrawable(text.get(), nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        EXPECT_GE(redInTextRows(), 15);
+        EXPECT_EQ(world(0, -10), kBlue);
+    }
+}
+
+TEST_F(TextBoxTest, TextOfTwoPixelsIsReplayedAsGlyphsWithoutTheBox)
+{
+    const auto text = ttfText(2.0);
+    view->addDrawable(text.get(), nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        // The drawing context draws no glyphs: nothing where the text is.
+        EXPECT_EQ(redInTextRows(), 0);
+        EXPECT_EQ(world(0, -10), kBlue);
+    }
 }
 }  // namespace
