@@ -1,5 +1,6 @@
 #include "database/fileio/datastorage/WzDsObjects.h"
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/registry/WzDbClassTable.h"
@@ -348,5 +349,53 @@ void Schema::attachToDatabase()
     WzSmartPtr<Schema> pThis(this);
     pStore->m_schemas.push_back(pThis);
     pStore->m_schemaMap[m_id] = pThis;
+}
+
+// --- the section ------------------------------------------------------------------------
+
+void readDxfDataStorage(WzDbDxfFiler* pFiler, WzDbDatabase* pDb, WzDsDataStore* pStore, WzDbAuditInfo* pAudit)
+{
+    if (!pFiler) throw WzError(eNullObjectPointer);
+    if (pFiler->nextGroupCode() != 70) throw WzError(eInvalidGroupCode);
+    pFiler->readInt16();
+    if (pFiler->nextGroupCode() != 71) throw WzError(eInvalidGroupCode);
+    pFiler->readInt16();
+    for (;;)
+    {
+        if (pFiler->nextGroupCode() != 0) throw WzError(eInvalidGroupCode);
+        const WzString word = pFiler->readStringValue();
+        if (word == WzString(u"ENDSEC")) return;
+        WzRxClass* pClass = word == WzString(u"ACDSRECORD")   ? Record::desc()
+                            : word == WzString(u"ACDSSCHEMA") ? Schema::desc()
+                                                              : nullptr;
+        const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
+        auto* pObject = dynamic_cast<Object*>(pMade.get());
+        auto step = [&](auto&& fn) {
+            try
+            {
+                fn();
+            }
+            catch (const WzError& e)
+            {
+                if (!pAudit) throw;
+                pAudit->errorsFound(1);
+                pAudit->reportError(word, e.description(), WzString(), WzString(u"Kept as read"));
+            }
+        };
+        if (pObject)
+        {
+            pObject->setDatabase(pDb);
+            pObject->setDataStore(pStore);
+            step([&] { pObject->readDxf(pFiler); });
+        }
+        // The rest of the object is passed over, up to the next group 0.
+        for (;;)
+        {
+            if (pFiler->atEndOfFile()) throw WzError(eUnexpectedEndOfFile);
+            if (pFiler->nextGroupCode() == 0) break;
+        }
+        pFiler->pushBackGroup();
+        if (pObject) step([&] { pObject->attachToDatabase(); });
+    }
 }
 } // namespace WzDs

@@ -15,6 +15,7 @@
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
 
+class WzDbAuditInfo;
 class WzDbDatabase;
 class WzDbDxfFiler;
 class WzDsDataStore;
@@ -176,4 +177,12 @@ private:
 
 // The data kind of a schema name (exact comparison), -1 for other names.
 int dataKindOfSchemaName(const WzString& name);
+
+// The DXF section "ACDSDATA" after its name: groups 70 and 71, then objects
+// up to "ENDSEC" (67 when a group is missing or an entry does not start with
+// group 0). Each "ACDSSCHEMA" and "ACDSRECORD" reads its fields and attaches
+// to the store (pStore, else the database's); other objects are passed
+// over. With an audit a failing object is reported and kept as far as it
+// was read; without one the failure ends the reading.
+void readDxfDataStorage(WzDbDxfFiler* pFiler, WzDbDatabase* pDb, WzDsDataStore* pStore, WzDbAuditInfo* pAudit);
 } // namespace WzDs

@@ -11,6 +11,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzProxyClass.h"
+#include "database/fileio/datastorage/WzDsObjects.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -1001,22 +1002,7 @@ void WzDbDxfLoader::readThumbnailSection(WzDwgPreview& preview)
 
 void WzDbDxfLoader::readDataStorage()
 {
-    // No data-storage readers exist: the section is passed over, and said so.
-    WzDbCommonDxfFilerImpl* f = m_pFiler;
-    if (f->nextGroupCode() != 70) throw WzError(eInvalidGroupCode);
-    f->readInt16();
-    if (f->nextGroupCode() != 71) throw WzError(eInvalidGroupCode);
-    f->readInt16();
-    for (;;)
-    {
-        const WzString word = recordStart();
-        if (word == WzString(u"ENDSEC")) break;
-        skipToNextRecord();
-    }
-    if (WzDbAuditInfo* pAudit = auditInfo())
-        pAudit->reportInfo(WzString(u"ACDSDATA section not read."));
-    else
-        dxfWarn(database(), WzString(u"ACDSDATA section not read."));
+    WzDs::readDxfDataStorage(m_pFiler, database(), nullptr, auditInfo());
 }
 
 // --- after the sections -----------------------------------------------------------------

@@ -14,7 +14,9 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 #include "DsSectionWriter.h"
+#include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 
 namespace ds_drawings_test
@@ -78,6 +80,33 @@ std::map<Key, std::vector<Bytes>> storeRecords(WzDsDataStore& store)
         for (std::uint64_t handle : store.handles(kind))
             out[{kind, handle}].push_back(dstest::streamBytes(store.getData(kind, handle).get()));
     return out;
+}
+
+class DsDxfController : public WzDbFilerController
+{
+};
+
+// The store filled from a DXF file's ACDSDATA section by the ASCII filer
+// placed after the section's name, without the loader.
+std::map<Key, std::vector<Bytes>> dxfStoreRecords(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name = text.find("\nACDSDATA");
+    if (name == std::string::npos) return {};
+    const std::size_t after = text.find('\n', name + 1) + 1;
+    WzMemoryStreamPtr pStream = newMemoryStream();
+    pStream->writeBytes(text.data(), std::uint32_t(text.size()));
+    WzStaticRxObject<DsDxfController> controller;
+    controller.setStream(pStream.get());
+    controller.setVersion(31, 0);
+    WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+    filer.setController(&controller);
+    filer.seek(std::int64_t(after), 0);
+    WzDsDataStore store;
+    WzDs::readDxfDataStorage(&filer, nullptr, &store, nullptr);
+    EXPECT_EQ(store.m_schemas.size(), store.m_schemaMap.size());
+    return storeRecords(store);
 }
 
 class DataStorageDrawingsTest : public DwgLoadFixture
@@ -149,32 +178,53 @@ TEST_F(DataStorageDrawingsTest, DwgAndDxfTwinsHoldTheSameData)
         WzDbDatabasePtr pDb = read((root / (std::string(twin.name) + ".dwg")).string());
         ASSERT_TRUE(pDb);
         const auto fromDwg = storeRecords(pDb->impl()->m_dataStore);
-        const auto fromDxf = scanDxfRecords((root / (std::string(twin.name) + ".dxf")).string());
-        ASSERT_FALSE(fromDxf.empty());
-        std::set<Key> dwgKeys, dxfKeys;
-        for (const auto& e : fromDwg) dwgKeys.insert(e.first);
-        for (const auto& e : fromDxf) dxfKeys.insert(e.first);
-        EXPECT_EQ(dwgKeys, dxfKeys);
-        for (const auto& [key, dxfData] : fromDxf)
+        const std::string dxf = (root / (std::string(twin.name) + ".dxf")).string();
+        // The DXF twice: scanned as text, and read by the DXF form's reader.
+        for (const auto& fromDxf : {scanDxfRecords(dxf), dxfStoreRecords(dxf)})
         {
-            auto it = fromDwg.find(key);
-            if (it == fromDwg.end()) continue;
-            SCOPED_TRACE(std::to_string(key.first) + " " + std::to_string(key.second));
-            ASSERT_EQ(it->second.size(), dxfData.size());
-            for (std::size_t i = 0; i < dxfData.size(); ++i)
+            ASSERT_FALSE(fromDxf.empty());
+            std::set<Key> dwgKeys, dxfKeys;
+            for (const auto& e : fromDwg) dwgKeys.insert(e.first);
+            for (const auto& e : fromDxf) dxfKeys.insert(e.first);
+            EXPECT_EQ(dwgKeys, dxfKeys);
+            for (const auto& [key, dxfData] : fromDxf)
             {
-                EXPECT_FALSE(dxfData[i].empty());
-                if (key.first == 0 && twin.thumbnailsApart) continue;
-                if (key.first == 1 && twin.modelsApart)
+                auto it = fromDwg.find(key);
+                if (it == fromDwg.end()) continue;
+                SCOPED_TRACE(std::to_string(key.first) + " " + std::to_string(key.second));
+                ASSERT_EQ(it->second.size(), dxfData.size());
+                for (std::size_t i = 0; i < dxfData.size(); ++i)
                 {
-                    EXPECT_EQ(it->second[i].size(), dxfData[i].size());
-                }
-                else
-                {
-                    EXPECT_TRUE(it->second[i] == dxfData[i]);
+                    EXPECT_FALSE(dxfData[i].empty());
+                    if (key.first == 0 && twin.thumbnailsApart) continue;
+                    if (key.first == 1 && twin.modelsApart)
+                    {
+                        EXPECT_EQ(it->second[i].size(), dxfData[i].size());
+                    }
+                    else
+                    {
+                        EXPECT_TRUE(it->second[i] == dxfData[i]);
+                    }
                 }
             }
         }
     }
+}
+
+TEST_F(DataStorageDrawingsTest, DxfLoaderFillsTheStore)
+{
+    // The whole DXF loader: the section's schemas and records reach the store.
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2018.dxf");
+    ASSERT_TRUE(pDb);
+    WzDsDataStore& store = pDb->impl()->m_dataStore;
+    EXPECT_EQ(store.m_schemas.size(), 6u);
+    EXPECT_EQ(store.m_schemaMap.size(), 6u);
+    ASSERT_TRUE(store.m_schemaMap.count(1));
+    const auto& records = store.m_schemaMap[1]->m_records;
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].m_attributeSchemaId, 5);
+    EXPECT_EQ(wztest::narrow(records[3].m_propertyName), "AcDbDs::ID");
+    const auto fromDxf = scanDxfRecords(testdata() + "/drawings/example_2018.dxf");
+    EXPECT_EQ(storeRecords(store), fromDxf);
 }
 } // namespace ds_drawings_test
