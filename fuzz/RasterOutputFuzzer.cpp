@@ -7,6 +7,10 @@
 // not numbers; counts and face lists come from the bytes.
 // Each input is a sequence of operations: one byte chooses the operation,
 // the bytes after it are its arguments.
+// An input whose first byte has its top bit set goes through a view of the
+// raster device instead: the bytes become a drawable's polylines, polygons
+// and TrueType texts (of any extents), drawn by a device update with display
+// lists on or off, under a camera whose field comes from the bytes.
 // Checks: errors reported as WzError are allowed, anything else aborts; after
 // the paint every clip push is popped, and no GDI object outlives the paint.
 
@@ -16,7 +20,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include <functional>
+
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
@@ -220,6 +234,115 @@ void rasterFuzzOne(RasterInput& in, HvGiGDIGeometryPDF& geo, CIMGRenderSurface& 
         break;
     }
 }
+// A drawable whose world draw runs the decoded primitives.
+class RasterFuzzDrawable : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (draw)
+            draw(pWd);
+        return true;
+    }
+    std::function<void(WzGiWorldDraw*)> draw;
+
+private:
+    WzGsNode* m_pNode = nullptr;
+};
+
+// Extents the bytes chose for every text.
+class RasterFuzzGiContext : public DummyContext
+{
+public:
+    void textExtentsBox(const WzGiTextStyle&, const char16_t*, std::int32_t, std::uint32_t, WzGePoint3d& low,
+                        WzGePoint3d& high, WzGePoint3d*) const override
+    {
+        low = boxLow;
+        high = boxHigh;
+    }
+    WzGePoint3d boxLow, boxHigh;
+};
+
+void rasterFuzzThroughAView(RasterInput& in, CIMGRenderSurface& surface)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    static HvWinGDIModuleImage* s_pModule = [] {
+        rxInitialize(&s_services);
+        return hvLoadWinGDIModule();
+    }();
+    if (!s_pModule)
+        rasterFuzzFail();
+    WzStaticRxObject<RasterFuzzGiContext> context;
+    context.boxLow = in.point();
+    context.boxHigh = in.point();
+    WzGsDevicePtr pDevice = s_pModule->createDevice();
+    auto* pGdi = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get());
+    if (!pGdi)
+        rasterFuzzFail();
+    pGdi->setUserGiContext(&context);
+    WzSmartPtr<WzGsView> pView = pDevice->createView(nullptr, false);
+    auto* pGdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(pView.get());
+    if (!pGdiView)
+        rasterFuzzFail();
+    pDevice->addView(pView.get());
+    pDevice->onSize(WzGsDCRect{{0, 0}, {64, 64}});
+    std::uint32_t palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = CIMGRenderSettings::colorTableEntry(i);
+    pDevice->setLogicalPalette(palette, 256);
+    pGdiView->setRenderContext(&surface);
+    pGdiView->setRecordsDisplayLists(in.byte() % 2);
+    pGdiView->setMode(in.byte() % 8);
+    const double field = in.coord();
+    WzStaticRxObject<RasterFuzzDrawable> drawable;
+    std::vector<std::uint8_t> script(in.data + in.pos, in.data + in.size);
+    drawable.draw = [&script](WzGiWorldDraw* pWd) {
+        RasterInput s{script.data(), script.size()};
+        std::vector<WzGePoint3d> points;
+        for (int op = 0; op < 32 && s.more(); ++op)
+        {
+            pWd->subEntityTraits().setColor(s.byte());
+            pWd->subEntityTraits().setFillType(s.byte() % 2 ? 1 : 2);
+            const std::uint8_t kind = s.byte() % 3;
+            points.clear();
+            const int n = s.byte() % 16;
+            for (int i = 0; i < n; ++i)
+                points.push_back(s.point());
+            if (kind == 0)
+                pWd->geometry().polyline(std::uint32_t(points.size()), points.data(), nullptr, -1);
+            else if (kind == 1)
+                pWd->geometry().polygon(std::uint32_t(points.size()), points.data());
+            else
+            {
+                WzGiTextStyle style;
+                style.setTrueTypeDescription(WzString(u"Arial"), 0);
+                style.setTextSize(s.coord());
+                pWd->geometry().text(s.point(), WzGeVector3d(0, 0, 1), WzGeVector3d(s.coord(), s.coord(), 0), u"Ab",
+                                     2, false, style);
+            }
+        }
+    };
+    try
+    {
+        pGdiView->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), field, field);
+        pGdiView->addDrawable(&drawable, nullptr);
+        pDevice->update();
+        pDevice->invalidate();
+        pDevice->update();
+    }
+    catch (const WzError&)
+    {
+    }
+    pGdiView->eraseAllDrawables();
+    pDevice->eraseAllViews();
+    pDevice->setUserGiContext(nullptr);
+    if (surface.savedClipCount() != 0)
+        rasterFuzzFail();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -240,6 +363,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         geo.setOutputRect(0, 64, 64, 0);
         geo.attachDc(0);
         RasterInput in{data, size};
+        if (size > 0 && (data[0] & 0x80))
+        {
+            in.byte();
+            rasterFuzzThroughAView(in, surface);
+        }
         for (int op = 0; op < 64 && in.more(); ++op)
         {
             try
