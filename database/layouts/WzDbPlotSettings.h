@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzString.h"
 
 class WzDbPlotSettingsImpl : public WzDbObjectImpl
@@ -73,6 +74,9 @@ public:
     // Stores the device name; a name ending in ".pc3" (case counts) is also
     // tracked as a plot configuration file dependency.
     void trackPlotConfigName(const WzString& name, WzDbDatabase* pDb, bool track);
+    // The shade plot values of a round-trip chain: "SHADEPLOTID" 330, then
+    // "SHADEPLOT" 70 with the resolution level and DPI two and four items on.
+    void takeShadePlotData(const WzResBufPtr& head);
     // The shade plot values an older file kept in the round-trip xrecord.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // Before an older version is written: the shade plot values go to the

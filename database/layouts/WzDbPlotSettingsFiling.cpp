@@ -249,33 +249,34 @@ void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 // --- conversions for older versions ------------------------------------------------------------
 
-void WzDbPlotSettingsImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+void WzDbPlotSettingsImpl::takeShadePlotData(const WzResBufPtr& head)
 {
-    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
-    RoundTripXrecord roundTrip(pObject);
-    if (!roundTrip.isOpen()) return;
     // Each item is checked before it is used: a damaged chain gives what
-    // can be read and the record goes anyway.
-    const WzResBufPtr head = roundTrip.chain();
-    WzResBufPtr at = head;
+    // can be read.
     auto afterMarker = [](WzResBufPtr p) {
         while (p && p->typeCode() != 102) p = p->next();
         return p ? p->next() : WzResBufPtr();
     };
-    at = afterMarker(at);
+    WzResBufPtr at = afterMarker(head);
     if (at && at->typeCode() == 330)
     {
         m_shadePlotId = at->objectId(m_pDatabase);
         at = afterMarker(at);
     }
-    if (at && at->typeCode() == 70)
-    {
-        const WzResBufPtr level = at->next() ? at->next()->next() : WzResBufPtr();
-        const WzResBufPtr dpi = level && level->next() ? level->next()->next() : WzResBufPtr();
-        m_shadePlotMode = at->int16Value();
-        if (level && level->typeCode() == 70) m_shadePlotResLevel = level->int16Value();
-        if (dpi && dpi->typeCode() == 70) m_shadePlotCustomDpi = dpi->int16Value();
-    }
+    if (!at || at->typeCode() != 70) return;
+    const WzResBufPtr level = at->next() ? at->next()->next() : WzResBufPtr();
+    const WzResBufPtr dpi = level && level->next() ? level->next()->next() : WzResBufPtr();
+    m_shadePlotMode = at->int16Value();
+    if (level && level->typeCode() == 70) m_shadePlotResLevel = level->int16Value();
+    if (dpi && dpi->typeCode() == 70) m_shadePlotCustomDpi = dpi->int16Value();
+}
+
+void WzDbPlotSettingsImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    RoundTripXrecord roundTrip(pObject);
+    if (!roundTrip.isOpen()) return;
+    takeShadePlotData(roundTrip.chain());
     roundTrip.finish(WzResBufPtr());
 }
 

@@ -8,10 +8,14 @@
 #include "../DwgObjectMap.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
+#include "database/layouts/WzDbModelerFiling.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -930,5 +934,151 @@ TEST_F(DwgLoadFixture, AnR12ViewportTakesItsViewFromItsMviewData)
     const WzResBufPtr acad = pViewport->xData(WzString(u"ACAD"));
     for (WzResBufPtr p = acad; p; p = p->next())
         EXPECT_FALSE(p->typeCode() == 1000 && p->stringValue() == WzString(u"MVIEW"));
+}
+} // namespace layout_objects_test
+
+namespace layout_objects_test
+{
+// Writes the plot settings, layouts and viewports of two example drawings
+// as inputs of the layout record fuzz harness into the folder named by
+// WZ_SEED_DIR (run on demand with --gtest_also_run_disabled_tests): version
+// byte, kind byte, then the record as a file filer writes it.
+TEST_F(DwgLoadFixture, DISABLED_WriteLayoutFuzzSeeds)
+{
+    const char* pDir = std::getenv("WZ_SEED_DIR");
+    ASSERT_NE(pDir, nullptr);
+    int n = 0;
+    for (const auto& [name, version] : {std::pair<const char*, int>{"example_2000", 23}, {"example_2018", 33},
+                                        {"example_r14", 21}})
+    {
+        WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name + ".dwg");
+        ASSERT_TRUE(pDb);
+        for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false)})
+        {
+            const WzDbObjectPtr pDictObject = id.open(WzDb::kForRead);
+            auto* pDict = dynamic_cast<WzDbDictionary*>(pDictObject.get());
+            if (!pDict) continue;
+            for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+            {
+                const WzDbObjectPtr pObject = it->objectId().openOrThrow(WzDb::kForRead);
+                auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
+                std::vector<WzDbObjectPtr> objects = {pObject};
+                if (pLayout)
+                    for (const WzDbObjectId& vp : pLayout->viewportIds()) objects.push_back(vp.openOrThrow(WzDb::kForRead));
+                for (const WzDbObjectPtr& p : objects)
+                {
+                    WzUInt8Array bytes;
+                    common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, pDb.get());
+                    w.openWrite(bytes);
+                    p->writeDwgFields(&w);
+                    w.closeWrite();
+                    const int kind = dynamic_cast<WzDbViewport*>(p.get()) ? 2 : dynamic_cast<WzDbLayout*>(p.get()) ? 1 : 0;
+                    std::ofstream out(std::string(pDir) + "/" + name + "_" + std::to_string(++n) + ".bin", std::ios::binary);
+                    out.put(char(version - 19));
+                    out.put(char(kind));
+                    out.write(reinterpret_cast<const char*>(bytes.asArrayPtr()), std::streamsize(bytes.length()));
+                }
+            }
+        }
+    }
+}
+} // namespace layout_objects_test
+
+namespace layout_objects_test
+{
+TEST_F(DwgLoadFixture, ModelVersionsFollowTheFileVersion)
+{
+    const std::pair<int, std::int32_t> cases[] = {{16, 106}, {21, 106}, {22, 400}, {23, 400}, {24, 20800}, {25, 20800},
+                                                  {26, 21200}, {27, 21200}, {28, 21500}, {30, 21500}, {31, 21800},
+                                                  {33, 22300}};
+    for (const auto& [version, model] : cases)
+    {
+        common_data_test::KindDwgFiler file(WzDbFiler::FileFiler, version, nullptr);
+        EXPECT_EQ(acisVersionForFiler(&file), model) << version;
+        common_data_test::KindDwgFiler copy(WzDbFiler::CopyFiler, version, nullptr);
+        EXPECT_EQ(acisVersionForFiler(&copy), 0) << version;
+    }
+    for (int bad : {32, 34, 99})
+    {
+        common_data_test::KindDwgFiler file(WzDbFiler::FileFiler, bad, nullptr);
+        EXPECT_EQ(thrownCode([&] { acisVersionForFiler(&file); }), eInvalidInput) << bad;
+    }
+    // Empty bodies: any in-memory filer; a file filer only when the host allows.
+    EXPECT_TRUE(allowsEmptyModelerData(nullptr, WzDbFiler::CopyFiler));
+    EXPECT_FALSE(allowsEmptyModelerData(nullptr, WzDbFiler::FileFiler));
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbPlotSettingsPtr p = WzDbPlotSettings::createObject();
+    pDb->addObject(p.get());
+    ASSERT_TRUE(pDb->appServices());
+    pDb->appServices()->setAllowSavingEmptyAcisObjects(false);
+    EXPECT_FALSE(allowsEmptyModelerData(p.get(), WzDbFiler::FileFiler));
+    pDb->appServices()->setAllowSavingEmptyAcisObjects(true);
+    EXPECT_TRUE(allowsEmptyModelerData(p.get(), WzDbFiler::FileFiler));
+    pDb->appServices()->setAllowSavingEmptyAcisObjects(false);
+}
+
+TEST_F(DwgLoadFixture, ShadePlotRoundTripChainsGiveWhatCanBeRead)
+{
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    WzResBufPtr id = WzResBuf::newBuffer(330);
+    id->setObjectId(pDb->layerTableId());
+    struct Case
+    {
+        const char* what;
+        WzResBufPtr chain;
+        std::int16_t mode, level, dpi;
+        bool object;
+    };
+    const Case cases[] = {
+        {"whole", chainOfItems({str(102, u"SHADEPLOTID"), id, str(102, u"SHADEPLOT"), i16(70, 3),
+                                str(102, u"SHADEPLOTRESLEVEL"), i16(70, 4), str(102, u"SHADEPLOTCUSTOMDPI"), i16(70, 600)}),
+         3, 4, 600, true},
+        {"no id", chainOfItems({str(102, u"SHADEPLOT"), i16(70, 1), str(102, u"SHADEPLOTRESLEVEL"), i16(70, 0)}), 1, 0, 300,
+         false},
+        {"level of another kind", chainOfItems({str(102, u"SHADEPLOT"), i16(70, 2), str(102, u"X"), dbl(40, 1.0)}), 2, 2, 300,
+         false},
+        {"cut after the marker", chainOfItems({str(102, u"SHADEPLOT")}), 0, 2, 300, false},
+        {"no marker", chainOfItems({i16(70, 5)}), 0, 2, 300, false},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbPlotSettingsPtr p = WzDbPlotSettings::createObject();
+        pDb->addObject(p.get());
+        auto* s = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        s->takeShadePlotData(c.chain);
+        EXPECT_EQ(s->m_shadePlotMode, c.mode) << c.what;
+        EXPECT_EQ(s->m_shadePlotResLevel, c.level) << c.what;
+        EXPECT_EQ(s->m_shadePlotCustomDpi, c.dpi) << c.what;
+        EXPECT_EQ(!s->m_shadePlotId.isNull(), c.object) << c.what;
+    }
+}
+
+TEST_F(DwgLoadFixture, LayoutAuditFindsAForeignOverallViewportAndAWrongModelFlag)
+{
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    const LayoutWithViewports l(pDb.get(), {1, 2});
+    const LayoutWithViewports other(pDb.get(), {1});
+    l.layout()->rebuildViewportLists();
+    // The first id of list A stands in another block; the model flag is set.
+    layoutImpl(l.layout())->m_listA[0] = other.ids()[0];
+    l.layout()->setModelType(true);
+    for (bool fix : {false, true})
+    {
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        WzDbObjectImpl::getImpl(l.layout())->audit(l.layout(), &audit);
+        EXPECT_EQ(audit.errorCount(), 2) << fix;
+        EXPECT_EQ(audit.fixCount(), fix ? 2 : 0);
+    }
+    // Fixed: the flag follows the block, and the lists are rebuilt.
+    EXPECT_FALSE(l.layout()->isModelType());
+    EXPECT_EQ(l.layout()->overallViewportId(), l.ids()[0]);
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    WzDbObjectImpl::getImpl(l.layout())->audit(l.layout(), &again);
+    EXPECT_EQ(again.errorCount(), 0);
 }
 } // namespace layout_objects_test
