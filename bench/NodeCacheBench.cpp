@@ -18,6 +18,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
@@ -79,6 +80,8 @@ struct NodeCacheScene
     explicit NodeCacheScene(std::size_t n)
     {
         rxInitialize(&services);
+        // The graphics modules register the classes vectorizers are made of.
+        acquireGsModule();
         model = WzRxObjectImpl<WzGsBaseModel>::createObject();
         view = WzRxObjectImpl<WzGsViewImpl>::createObject();
         block = std::make_unique<WzStaticRxObject<BenchBlock>>();
@@ -95,6 +98,7 @@ struct NodeCacheScene
         model = nullptr;
         block.reset();
         view = nullptr;
+        releaseGsModule();
         rxUninitialize();
     }
     WzGsContainerNode* container() { return static_cast<WzGsContainerNode*>(model->nodeForDrawable(block.get())); }

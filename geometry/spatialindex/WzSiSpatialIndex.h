@@ -32,7 +32,8 @@ class WzSiSpatialIndex : public WzRxObject
     // removed. An entity whose extents changed since it was inserted is still
     // taken out of the index, but the answer is false.
     virtual bool remove(WzSiEntity* pEntity) = 0;
-    // Reports to the visitor every entity that may touch the shape.
+    // Reports to the visitor every entity that may touch the shape. The
+    // visitor must not change the index while it is told.
     virtual void query(const WzSiShape& shape, WzSiVisitor& visitor) = 0;
     // Empties the index and returns it to bulk-load mode.
     virtual void clear() = 0;

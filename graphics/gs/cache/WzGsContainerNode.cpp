@@ -375,6 +375,9 @@ WzGsEntityNode* WzGsContainerNode::createEntityNode(WzGiDrawable* pDrawable)
 
 void WzGsContainerNode::addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pView, bool placeByDrawOrder)
 {
+    // A drawable that draws itself is not its own child (its slot would
+    // change hands to an entity node).
+    if (!pDrawable || pDrawable->gsNode() == this) return;
     m_flags |= kChanged;
     std::uint32_t c = 0;
     if (pView)

@@ -167,6 +167,15 @@ TEST_F(ContainerNodeTest, ListsChildrenInDrawingOrderAndSkipsThoseThatAreNoEntit
     ASSERT_TRUE(container->getVpData(0, false)->spatialIndex->extents(indexed));
 }
 
+TEST_F(ContainerNodeTest, BlockDrawingItselfIsNotItsOwnChild)
+{
+    block.children = {&children[0], &block, &children[1]};
+    update();
+    EXPECT_EQ(list(), nodesOf({0, 1}));
+    EXPECT_EQ(block.node, container);
+    EXPECT_EQ(model->nodeForDrawable(&block), container);
+}
+
 TEST_F(ContainerNodeTest, SecondUpdateOfAnUnchangedContainerTouchesNoChild)
 {
     draw({0, 1, 2});
