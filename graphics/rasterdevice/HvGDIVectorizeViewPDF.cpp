@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
@@ -122,6 +123,19 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     geometry.pushClipRect(std::min(rect.m_min.x, rect.m_max.x), std::min(rect.m_min.y, rect.m_max.y),
                           std::max(rect.m_min.x, rect.m_max.x), std::max(rect.m_min.y, rect.m_max.y));
     m_clipPushed = true;
+    // A clip region of the viewport narrows it further (popped with the rectangle).
+    std::vector<std::int32_t> counts;
+    std::vector<WzGePoint2d> region;
+    viewportClipRegion(counts, region);
+    if (!counts.empty())
+    {
+        std::vector<WzGePoint3d> points;
+        points.reserve(region.size());
+        for (const WzGePoint2d& p : region)
+            points.emplace_back(p.x, p.y, 0.0);
+        geometry.setClipPolygons(static_cast<std::uint32_t>(points.size()), points.data(), counts.data(),
+                                 static_cast<std::uint32_t>(counts.size()));
+    }
 }
 
 void HvGDIVectorizeViewPDF::endViewPass()

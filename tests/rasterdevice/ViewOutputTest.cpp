@@ -427,3 +427,40 @@ TEST_F(TextBoxTest, TextOfTwoPixelsIsReplayedAsGlyphsWithoutTheBox)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, AViewportClipRegionNarrowsTheViewsClip)
+{
+    // A triangle of device pixels: (10, 10), (50, 10), (10, 40).
+    const std::int32_t counts[] = {3};
+    const WzGsDCPoint corners[] = {{10, 10}, {50, 10}, {10, 40}};
+    view->setViewportClipRegion(1, counts, corners, 3);
+    // Horizontal lines across the whole device at device rows 12 and 35.
+    const auto low = viewLine(1, {{-100, 12 - 24, 0}, {100, 12 - 24, 0}});
+    const auto high = viewLine(1, {{-100, 35 - 24, 0}, {100, 35 - 24, 0}});
+    view->addDrawable(low.get(), nullptr);
+    view->addDrawable(high.get(), nullptr);
+    device->update();
+    // Row 12 runs inside from x 10 to about 47, row 35 from 10 to about 16.
+    for (int x = 0; x < kWidth; ++x)
+    {
+        const double rightAt12 = 50 - (12 - 10) * 40.0 / 30.0, rightAt35 = 50 - (35 - 10) * 40.0 / 30.0;
+        const ARGB at12 = image(x, kHeight - 12), at35 = image(x, kHeight - 35);
+        if (x < 9 || x > rightAt12 + 1)
+        {
+            EXPECT_NE(at12, kRed) << x;
+        }
+        if (x > 11 && x < rightAt12 - 1)
+        {
+            EXPECT_EQ(at12, kRed) << x;
+        }
+        if (x < 9 || x > rightAt35 + 1)
+        {
+            EXPECT_NE(at35, kRed) << x;
+        }
+    }
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    view->eraseAllDrawables();
+}
+}  // namespace
