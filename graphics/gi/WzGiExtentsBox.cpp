@@ -45,13 +45,15 @@ bool wzGiArcBox(const WzGePoint3d& center, double radius, const WzGeVector3d& no
         wzGiCircleBox(center, radius, normal, box);
     else
     {
-        // A negative sweep runs the other way round the normal.
-        const WzGeVector3d n = sweepAngle < 0.0 ? -normal.normal() : normal.normal();
+        // As the arc is drawn: a negative sweep (above a whole turn) runs the
+        // rest of the turn counter-clockwise, so -pi/2 is three quarters.
+        if (sweepAngle < 0.0) sweepAngle += kBoxTwoPi;
+        const WzGeVector3d n = normal.normal();
         const WzGeVector3d x = (startVector - n * startVector.dotProduct(n)).normal();
         if (!wzGiIsFinite(x) || x.isZeroLength()) return false;
         const WzGeVector3d y = n.crossProduct(x);
         const double r = std::fabs(radius);
-        addConjugateArcBox(center, x * r, y * r, 0.0, std::fabs(sweepAngle), box);
+        addConjugateArcBox(center, x * r, y * r, 0.0, sweepAngle, box);
     }
     if (arcType == 1) wzGiAddPoint(box, center);
     return true;

@@ -128,6 +128,43 @@ TEST_F(ClipNodeTest, RoutingTable)
     }
 }
 
+TEST_F(ClipNodeTest, ArcsWithNegativeSweepsAreMeasuredAsDrawn)
+{
+    // A sweep of -pi/2 draws three quarters of the circle counter-clockwise
+    // from the start vector; the quarter below the start lies inside the
+    // rectangle, the drawn arc leaves it. It must be cut, not passed whole.
+    WzArray<double> devs;
+    for (int i = 0; i < 5; ++i) devs.append(0.01);
+    m_pClipper->setDeviationValues(devs);
+    struct Case
+    {
+        WzArray<WzGePoint2d> boundary;
+        WzGeVector3d normal;
+        double sweep;
+    } cases[] = {
+        {clipTestPoints({{-0.5, -2}, {2, 0.5}}), WzGeVector3d::kZAxis, -M_PI / 2},
+        {clipTestPoints({{-0.5, -2}, {2, -2}, {2, 0.5}, {-0.5, 0.5}}), WzGeVector3d::kZAxis, -M_PI / 2},
+        {clipTestPoints({{-0.5, -0.5}, {2, -0.5}, {2, 2}, {-0.5, 2}}), -WzGeVector3d::kZAxis, -M_PI / 2},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+    {
+        const Case& c = cases[k];
+        m_pClipper->setBoundary(c.boundary, false, 0, false, 0);
+        m_sink.clear();
+        in().circArcProc({0, 0, 0}, 1.0, c.normal, {1, 0, 0}, c.sweep, 0, nullptr);
+        ASSERT_FALSE(m_sink.calls.empty()) << k;
+        for (const ConveyorCall& call : m_sink.calls)
+        {
+            EXPECT_EQ(call.op, "polyline") << k;
+            for (const WzGePoint3d& p : call.points)
+            {
+                EXPECT_GE(p.x, -0.5 - 1e-9) << k;
+                EXPECT_LE(p.x, 2 + 1e-9) << k;
+            }
+        }
+    }
+}
+
 TEST_F(ClipNodeTest, TopLeftToBottomRightDropsAll)
 {
     m_pClipper->setBoundary(clipTestPoints({{0, 10}, {10, 0}}), false, 0, false, 0);

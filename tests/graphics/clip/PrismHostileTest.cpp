@@ -472,3 +472,27 @@ TEST_F(PrismHostileTest, PolylineVertexAboveABoundaryVertexIsCut)
                 EXPECT_TRUE(prismTestInside(region, p.x, p.y, 1e-9 * s)) << "size " << s << ": " << p.x << ", " << p.y;
     }
 }
+
+// Small triangles away from the origin, in both orientations (their
+// orientation summed about the origin comes out 0 or of either sign): a
+// string through one keeps exactly the chord inside it.
+TEST_F(PrismHostileTest, SmallFarBoundariesInBothOrientations)
+{
+    for (const double offset : {0.0, 1e4, -3e3})
+        for (const double size : {1e-3, 1e-4})
+            for (const bool reversed : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << offset << " " << size << " " << reversed);
+                const WzGePoint2d a(offset, offset), b(offset + size, offset),
+                    c(offset + size * 0.3, offset + size * 0.7);
+                const WzArray<WzGePoint2d> boundary = reversed ? hostilePoints({c, b, a}) : hostilePoints({a, b, c});
+                m_pClipper->setBoundary(boundary, false, 0, false, 0);
+                m_sink.clear();
+                // Through the middle height: the chord there is half the base.
+                const double y = offset + size * 0.35;
+                const WzGePoint3d pts[3] = {{offset - size, y, 0}, {offset + size * 0.5, y, 0},
+                                            {offset + size * 2, y, 0}};
+                in().polylineProc(3, pts, nullptr, nullptr, -1);
+                EXPECT_NEAR(keptLength(), size * 0.5, size * 1e-3);
+            }
+}

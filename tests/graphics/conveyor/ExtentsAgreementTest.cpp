@@ -275,10 +275,15 @@ TEST(ArcBox, MatchesTheArcExtents)
         WzGeExtents3d library;
         WzGeCircArc3d(c, n, ref, r, 0.0, sweep).getGeomExtents(library);
         expectBox(closed, library.minPoint(), library.maxPoint(), 1e-9 * (1 + r));
-        // The same arc swept backwards about the opposite normal.
-        WzGeExtents3d backwards;
-        ASSERT_TRUE(wzGiArcBox(c, r, -n, ref, -sweep, 0, backwards));
-        expectBox(backwards, library.minPoint(), library.maxPoint(), 1e-9 * (1 + r));
+        // A negative sweep is drawn as the rest of the turn counter-clockwise:
+        // the arc of sweep s is also spelled s - 2 pi.
+        WzGeExtents3d complement;
+        ASSERT_TRUE(wzGiArcBox(c, r, n, ref, sweep - 2 * M_PI, 0, complement));
+        expectBox(complement, library.minPoint(), library.maxPoint(), 1e-9 * (1 + r));
+        WzGeExtents3d drawnBackwards, libraryBackwards;
+        ASSERT_TRUE(wzGiArcBox(c, r, n, ref, -sweep, 0, drawnBackwards));
+        WzGeCircArc3d(c, n, ref, r, 0.0, -sweep).getGeomExtents(libraryBackwards);
+        expectBox(drawnBackwards, libraryBackwards.minPoint(), libraryBackwards.maxPoint(), 1e-9 * (1 + r));
     }
 }
 }  // namespace extents_agreement_test
