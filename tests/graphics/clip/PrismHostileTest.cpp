@@ -496,3 +496,31 @@ TEST_F(PrismHostileTest, SmallFarBoundariesInBothOrientations)
                 EXPECT_NEAR(keptLength(), size * 0.5, size * 1e-3);
             }
 }
+
+// A pentagon under a millionth of a unit across, 32 units from the origin,
+// cutting an eight-point string that runs through it (a fuzz finding): what
+// comes out lies in the pentagon.
+TEST_F(PrismHostileTest, TinyFarBoundaryCutsAStringThroughIt)
+{
+    const WzArray<WzGePoint2d> boundary =
+        hostilePoints({{-32.00000052899122, -32.000000059604645},
+                       {-32.000000052154064, -32.00000033527613},
+                       {-32.00000011920929, -32.00000014156103},
+                       {-32.00000024586916, -32.00000016391277},
+                       {-32.00000091642141, -31.999999821186066}});
+    m_pClipper->setBoundary(boundary, false, 0, false, 0);
+    const WzGePoint3d pts[8] = {{-32.000000171363354, -32.00000011920929, -32.00000009685755},
+                                {-31.99999936670065, -31.99999936670065, -31.99999936670065},
+                                {-31.99999936670065, -31.99999936670065, -31.99999936670065},
+                                {-32.000000305473804, -31.99999936670065, -31.99999936670065},
+                                {-31.99999936670065, -31.99999936670065, -31.99999936670065},
+                                {-31.99999936670065, -31.99999936670065, -31.99999936670065},
+                                {-31.99999936670065, -32.000000327825546, -32.000000320374966},
+                                {-32.000000320374966, -32.000000320374966, -31.999999821186066}};
+    in().polylineProc(8, pts, nullptr, nullptr, -1);
+    const std::vector<WzGePoint2d> poly(boundary.begin(), boundary.end());
+    // Within the clipper's tolerance, 1e-9 of the coordinates.
+    for (const ConveyorCall& c : m_sink.calls)
+        for (const WzGePoint3d& p : c.points)
+            EXPECT_TRUE(prismTestInside(poly, p.x, p.y, 4e-8)) << c.op << " " << p.x << " " << p.y;
+}
