@@ -195,7 +195,10 @@ void WzGiOrthoPrismIntersectorImpl::clipPolygon(std::int32_t numPoints, const Wz
 {
     if (numPoints < 3 || !pPoints) return;
     const double lengthTol = WzGiClippedFace::lengthTolerance(std::uint32_t(numPoints), pPoints, kPolyPlaneTol);
-    const WzGeTolerance planeTol(lengthTol, lengthTol);
+    // Directions never get a looser tolerance than the fixed one: far from
+    // the origin the length tolerance reaches whole units, and as a vector
+    // tolerance it took every normal for the Z axis.
+    const WzGeTolerance planeTol(std::min(kPolyPlaneTol, lengthTol), lengthTol);
     WzGePlane fitted;
     if (geFitPlaneToPoints(pPoints, numPoints, fitted, planeTol) != kGeOk) return;
     WzGeVector3d normal = fitted.normal();

@@ -359,7 +359,7 @@ void WzGiOrthoPrismIntersectorImpl::clipShellFaceByFace(std::uint32_t numVertice
         for (std::int32_t i = 0; i < n; ++i) points[std::size_t(i)] = pVertices[pFace[i]];
         WzGiPolygonList polygons;
         clipPolygon(n, points.data(), polygons);
-        const WzGeTolerance tol(m_shellTol, m_shellTol);
+        const WzGeTolerance tol(std::min(kShellPlaneTol, m_shellTol), m_shellTol);
         for (const std::vector<WzGePoint3d>& polygon : polygons)
         {
             const std::size_t m = polygon.size();
@@ -437,7 +437,10 @@ void WzGiOrthoPrismIntersectorImpl::clipComplexFace(std::uint32_t numVertices, c
     }
     m_cutByFaceClip = true;
     const std::int32_t n = pFace[0];
-    const WzGeTolerance tol(m_shellTol, m_shellTol);
+    // Directions never get a looser tolerance than the fixed one: the length
+    // tolerance reaches whole units far from the origin, where every normal
+    // passed for parallel to Z.
+    const WzGeTolerance tol(std::min(kShellPlaneTol, m_shellTol), m_shellTol);
     WzGePlane plane;
     const WzGeVector3d* pGiven =
         pFaceData && pFaceData->normals() ? &pFaceData->normals()[faceIndex] : nullptr;

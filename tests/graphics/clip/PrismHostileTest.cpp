@@ -524,3 +524,57 @@ TEST_F(PrismHostileTest, TinyFarBoundaryCutsAStringThroughIt)
         for (const WzGePoint3d& p : c.points)
             EXPECT_TRUE(prismTestInside(poly, p.x, p.y, 4e-8)) << c.op << " " << p.x << " " << p.y;
 }
+
+// Far from the origin (7e14, coordinates on a grid of 2^21): a polygon cut
+// by the upper plane alone keeps below it, within the clipper's relative
+// tolerance.
+TEST_F(PrismHostileTest, FarPolygonCutByTheUpperPlane)
+{
+    const double o = 721279594266624.0;
+    const WzArray<WzGePoint2d> boundary = hostilePoints(
+        {{721279598460928.0, 721279619694592.0}, {o, o}, {721279646171136.0, 721279646171136.0},
+         {721279646171136.0, 721279646171136.0}, {721279646171136.0, 721279640403968.0},
+         {721279599247360.0, 721279604490240.0}, {721279623626752.0, 721279611305984.0},
+         {721279625199616.0, 721279594790912.0}});
+    WzArray<double> devs;
+    for (int i = 0; i < 5; ++i) devs.append(0.1);
+    m_pClipper->setDeviationValues(devs);
+    m_pClipper->setBoundary(boundary, false, 0, true, o);
+    const WzGePoint3d pts[8] = {{721279606849536.0, 721279594790912.0, 721279595315200.0},
+                                {721279623626752.0, 721279627821056.0, 721279623626752.0},
+                                {721279646171136.0, 721279638306816.0, 721279661113344.0},
+                                {721279595053056.0, 721279594266624.0, 721279594790912.0},
+                                {721279625723904.0, 721279652986880.0, 721279629393920.0},
+                                {721279629918208.0, 721279629918208.0, 721279627821056.0},
+                                {721279636209664.0, 721279646171136.0, 721279646171136.0},
+                                {721279646171136.0, 721279613403136.0, 721279646171136.0}};
+    const WzGePoint3d before[8] = {{721279632015360.0, 721279594528768.0, 721279640403968.0},
+                                   {721279595315200.0, 721279623626752.0, 721279657181184.0},
+                                   {721279627821056.0, 721279640403968.0, 721279623626752.0},
+                                   {721279627821056.0, 721279646171136.0, 721279607111680.0},
+                                   {721279608684544.0, 721279617073152.0, 721279626248192.0},
+                                   {721279611568128.0, 721279625723904.0, 721279614976000.0},
+                                   {721279619956736.0, 721279622053888.0, 721279620743168.0},
+                                   {721279606849536.0, 721279607635968.0, 721279622578176.0}};
+    in().polylineProc(8, before, nullptr, nullptr, -1);
+    in().polygonProc(8, pts, nullptr, nullptr);
+    const double h = 721279661113344.0;
+    const WzGePoint3d above[6] = {{721279645646848.0, 721279646171136.0, 721279646171136.0},
+                                  {h, h, h}, {h, h, h}, {h, 721279611305984.0, h}, {h, h, h},
+                                  {h, h, 721279646171136.0}};
+    const WzGeVector3d up = above[1] - above[0];
+    in().polygonProc(6, above, nullptr, &up);
+    const WzGePoint3d at[6] = {{721279640403968.0, 721279632015360.0, 721279627821056.0},
+                               {721279623626752.0, 721279611305984.0, 721279627821056.0},
+                               {o, o, o}, {o, o, o}, {o, o, o}, {o, o, o}};
+    const WzGeVector3d along = at[1] - at[0];
+    in().polygonProc(6, at, nullptr, &along);
+    for (const ConveyorCall& c : m_sink.calls)
+    {
+        for (const WzGePoint3d& p : c.points) EXPECT_LE(p.z, o + 1e-8 * o) << c.op << " " << p.z - o;
+        if (c.extrusion)
+        {
+            for (const WzGePoint3d& p : c.points) EXPECT_LE(p.z + c.extrusion->z, o + 1e-8 * o) << c.op;
+        }
+    }
+}
