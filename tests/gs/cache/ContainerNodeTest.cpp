@@ -420,6 +420,58 @@ TEST_F(ContainerNodeTest, ViewStateSnapshotNeedsAFilledRecordAndASharedContainer
     }
 }
 
+TEST_F(ContainerNodeTest, EntityLinksSplitPerViewportAndFoldBack)
+{
+    auto* a = static_cast<WzGsEntityNode*>(model->createNode(WzGsBaseModel::kEntityNode, &children[0], true));
+    auto* b = static_cast<WzGsEntityNode*>(model->createNode(WzGsBaseModel::kEntityNode, &children[1], true));
+    a->setNextEntity(7, b);  // one link serves every viewport
+    a->setVpFlag(4, WzGsEntityNode::kInList, true);
+    EXPECT_EQ(a->nextEntity(0), b);
+    EXPECT_EQ(a->linkCount(), 1u);
+
+    a->setViewportCount(3);
+    EXPECT_EQ(a->linkCount(), 4u);
+    EXPECT_EQ(a->nextEntity(0), b);
+    EXPECT_TRUE(a->vpFlag(0, WzGsEntityNode::kInList));
+    EXPECT_EQ(a->nextEntity(3), nullptr);
+    EXPECT_FALSE(a->vpFlag(2, WzGsEntityNode::kInList));
+    EXPECT_THROW(a->nextEntity(4), WzError);
+    EXPECT_THROW(a->setVpFlag(9, WzGsEntityNode::kInList, true), WzError);
+    a->setNextEntity(2, a);
+    a->setVpFlag(0, WzGsEntityNode::kInList, false);
+    a->setViewportCount(0);
+    EXPECT_EQ(a->linkCount(), 1u);
+    EXPECT_EQ(a->nextEntity(2), b) << "viewport 0's link is the one kept";
+    EXPECT_FALSE(a->flags() & WzGsEntityNode::kInList);
+
+    b->moveSingleLinkTo(2);
+    EXPECT_EQ(b->linkCount(), 3u);
+    EXPECT_EQ(b->nextEntity(0), nullptr);
+}
+
+TEST_F(ContainerNodeTest, ChildErasedFromTwoViewportListsIsDeletedWithTheLastList)
+{
+    WzSmartPtr<GsRecordingView> second = addView("w");
+    block.worldAnswer = false;
+    draw({0, 1, 2});
+    update();
+    update(second.get());
+    WzGsNode* pMiddle = children[1].node;
+    container->removeChildNode(pMiddle);
+    EXPECT_EQ(list(), nodesOf({0, 1, 2}));
+    EXPECT_EQ(list(second.get()), nodesOf({0, 1, 2}));
+    draw({0, 2});
+    // One update purges every record: the node is unlinked from the first
+    // list while the second still holds it, and deleted with the second.
+    update();
+    EXPECT_EQ(list(), nodesOf({0, 2}));
+    EXPECT_EQ(list(second.get()), nodesOf({0, 2}));
+    EXPECT_EQ(children[1].node, nullptr);
+    EXPECT_EQ(modelEntityNodes(), 2);
+    update(second.get());
+    EXPECT_EQ(list(second.get()), nodesOf({0, 2}));
+}
+
 TEST_F(ContainerNodeTest, HighlightedChildrenCountInTheSharedRecord)
 {
     EXPECT_TRUE(container->highlightChildren(2, true, false));
