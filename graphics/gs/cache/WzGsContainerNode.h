@@ -16,6 +16,7 @@
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "runtime/WzMutex.h"
+#include "runtime/WzRxClass.h"
 
 class WzGsBaseModel;
 class WzGsEntityNode;
@@ -23,7 +24,9 @@ class WzGsViewImpl;
 
 class WzGsContainerNode : public WzGsNode
 {
-public:
+    // Registered by the graphics system module (no pseudo-constructor).
+    WZ_RX_DECLARE_MEMBERS(WzGsContainerNode)
+
     // Container bits of the node flag word.
     enum ContainerFlags : std::uint32_t
     {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "graphics/gi/WzGiModule.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"

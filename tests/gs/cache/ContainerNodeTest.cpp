@@ -472,6 +472,15 @@ TEST_F(ContainerNodeTest, ChildErasedFromTwoViewportListsIsDeletedWithTheLastLis
     EXPECT_EQ(list(second.get()), nodesOf({0, 2}));
 }
 
+TEST_F(ContainerNodeTest, ClassIsRegisteredOnceWithTheModule)
+{
+    ASSERT_NE(WzGsContainerNode::desc(), nullptr);
+    EXPECT_TRUE(WzGsContainerNode::desc()->className() == WzString(u"WzGsContainerNode"));
+    EXPECT_EQ(container->dynamicClass(), WzGsContainerNode::desc());
+    EXPECT_EQ(tryCast<WzGsContainerNode>(container).get(), container);
+    EXPECT_THROW(WzGsContainerNode::rxInit(), WzError);
+}
+
 TEST_F(ContainerNodeTest, HighlightedChildrenCountInTheSharedRecord)
 {
     EXPECT_TRUE(container->highlightChildren(2, true, false));
