@@ -648,9 +648,10 @@ void HvGiGDIGeometryPDF::collectGradientTriangle(const gdi::GradientTriangle& fi
 {
     const std::int64_t left = m_outputRect[0], high = m_outputRect[1], right = m_outputRect[2],
                        low = m_outputRect[3];
-    // Each cut leaves pieces that straddle fewer lines: a small budget holds.
+    // Each cut leaves three pieces that straddle fewer lines: four lines make
+    // at most 1 + 3 + 9 + 27 + 81 pieces to look at.
     std::vector<gdi::GradientTriangle> pending{first};
-    int budget = 64;
+    int budget = 121;
     while (!pending.empty() && budget-- > 0)
     {
         const gdi::GradientTriangle t = pending.back();

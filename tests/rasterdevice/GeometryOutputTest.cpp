@@ -502,3 +502,49 @@ TEST_F(GeometryOutputTest, FilteredPolygonsAreBlankedSkippedOrFilled)
     deleteRxClass(pWipeout);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(GeometryOutputTest, AGradientTriangleOverTheWholeBandKeepsEveryPieceInside)
+{
+    // A triangle far past all four cutting lines: its pieces stay within the
+    // lines, and together they still cover the whole output rectangle.
+    geo.setOutputRect(0, 100, 100, 0);
+    const WzGePoint3d vertices[] = {{-1e6, -1e6, 0}, {1e6, -1e6, 0}, {0, 1e6, 0}};
+    WzCmEntityColor colors[3] = {WzCmEntityColor(0xC2FF0000u), WzCmEntityColor(0xC200FF00u),
+                                 WzCmEntityColor(0xC20000FFu)};
+    WzGiVertexData data;
+    data.setTrueColors(colors);
+    geo.prepareGradientVertices(3, vertices, &data);
+    geo.collectGradientTriangle({0, 1, 2});
+    const auto& v = geo.gradientVertices();
+    for (const gdi::GradientTriangle& t : geo.gradientTriangles())
+        for (std::uint32_t k : {t.vertex1, t.vertex2, t.vertex3})
+        {
+            EXPECT_GE(v[k].x, -4000 - 1);
+            EXPECT_LE(v[k].x, 4100 + 1);
+            EXPECT_GE(v[k].y, -4000 - 1);
+            EXPECT_LE(v[k].y, 4100 + 1);
+        }
+    // Points of the rectangle, each inside some piece (barycentric test).
+    auto covered = [&](double px, double py) {
+        for (const gdi::GradientTriangle& t : geo.gradientTriangles())
+        {
+            const double ax = v[t.vertex1].x, ay = v[t.vertex1].y, bx = v[t.vertex2].x, by = v[t.vertex2].y;
+            const double cx = v[t.vertex3].x, cy = v[t.vertex3].y;
+            const double d = (by - cy) * (ax - cx) + (cx - bx) * (ay - cy);
+            if (d == 0)
+                continue;
+            const double l1 = ((by - cy) * (px - cx) + (cx - bx) * (py - cy)) / d;
+            const double l2 = ((cy - ay) * (px - cx) + (ax - cx) * (py - cy)) / d;
+            if (l1 >= -1e-9 && l2 >= -1e-9 && l1 + l2 <= 1 + 1e-9)
+                return true;
+        }
+        return false;
+    };
+    for (int x = 0; x <= 100; x += 10)
+        for (int y = 0; y <= 100; y += 10)
+            EXPECT_TRUE(covered(x + 0.5, y + 0.5)) << x << "," << y;
+    geo.flushGradientTriangles();
+}
+}  // namespace
