@@ -464,3 +464,47 @@ TEST_F(ViewOutputTest, AViewportClipRegionNarrowsTheViewsClip)
     view->eraseAllDrawables();
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, EachViewStartsFromThePaintsClip)
+{
+    // Two views side by side; each draws a line across the whole device and
+    // is clipped to its own half only, whatever the other view pushed.
+    view->setViewport(WzGePoint2d(0, 0), WzGePoint2d(0.5, 1));
+    const WzSmartPtr<WzGsView> v2 = device->createView(nullptr, false);
+    auto* pRight = dynamic_cast<HvGDIVectorizeViewPDF*>(v2.get());
+    ASSERT_NE(pRight, nullptr);
+    device->addView(pRight);
+    device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});  // sizes the new view too
+    pRight->setRenderContext(&surface);
+    pRight->setViewport(WzGePoint2d(0.5, 0), WzGePoint2d(1, 1));
+    pRight->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth / 2.0, kHeight);
+    const auto left = viewLine(1, {{-1000, 10, 0}, {1000, 10, 0}});
+    const auto right = viewLine(5, {{-1000, -10, 0}, {1000, -10, 0}});
+    view->addDrawable(left.get(), nullptr);
+    pRight->addDrawable(right.get(), nullptr);
+    device->update();
+    // Where the lines land depends on how each view fits its field; what
+    // matters is which half holds their pixels.
+    int redLeft = 0, redRight = 0, blueLeft = 0, blueRight = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const ARGB c = image(x, y);
+            redLeft += c == kRed && x <= kWidth / 2;
+            redRight += c == kRed && x > kWidth / 2 + 1;
+            blueLeft += c == kBlue && x < kWidth / 2 - 1;
+            blueRight += c == kBlue && x >= kWidth / 2;
+        }
+    EXPECT_GE(redLeft, kWidth / 2 - 2);
+    EXPECT_EQ(redRight, 0);
+    EXPECT_GE(blueRight, kWidth / 2 - 2);
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    EXPECT_EQ(device->geometry().savedDcCount(), 0u);
+    view->eraseAllDrawables();
+    pRight->eraseAllDrawables();
+    device->eraseView(pRight);
+}
+}  // namespace
