@@ -2,10 +2,13 @@
 // reactors, and the graphics system module kept loaded while any device
 // module uses it.
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "graphics/gs/module/WzGsModuleObject.h"
+#include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+#include "runtime/WzRxDictionary.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "support/WzTestSupport.h"
@@ -111,5 +114,65 @@ TEST(GsModuleLifetimeTest, TheGraphicsSystemModuleLivesWhileADeviceModuleUsesIt)
     rxDynamicLinker()->unloadModule(WzString(u"Second.hvv"));
     EXPECT_EQ(gsModule(), nullptr);
     EXPECT_EQ(WzGsViewImpl::desc(), nullptr);
+    rxUninitialize();
+}
+
+namespace
+{
+// Every class the graphics system module registers, by its registered name.
+const char16_t* const kGsModuleClassNames[] = {
+#define WZ_GS_CLASS(C, P, F) u"" #C,
+#include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_CLASS
+};
+
+// How many of the module's classes the class dictionary holds.
+int registeredGsClassCount()
+{
+    int n = 0;
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    for (const char16_t* name : kGsModuleClassNames)
+        if (pDict && dynamic_cast<WzRxClass*>(pDict->getAt(WzString(name)).get())) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(GsModuleLifetimeTest, TheLastReleaseUnregistersEveryClassEvenOneAlreadyGone)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services2;
+    ASSERT_TRUE(rxInitialize(&services2));
+    const int all = static_cast<int>(std::size(kGsModuleClassNames));
+    EXPECT_EQ(registeredGsClassCount(), 0);
+    // Two acquisitions register once; the first release keeps everything.
+    ASSERT_NE(acquireGsModule(), nullptr);
+    ASSERT_NE(acquireGsModule(), nullptr);
+    EXPECT_EQ(registeredGsClassCount(), all);
+    EXPECT_EQ(gsModule()->referenceCount(), 2u);
+    releaseGsModule();
+    EXPECT_EQ(registeredGsClassCount(), all);
+    releaseGsModule();
+    EXPECT_EQ(gsModule(), nullptr);
+    EXPECT_EQ(registeredGsClassCount(), 0);
+
+    // Acquiring again registers every name anew (no 313).
+    EXPECT_EQ(wztest::thrownCode([] { ASSERT_NE(acquireGsModule(), nullptr); }), 0);
+    EXPECT_EQ(registeredGsClassCount(), all);
+
+    // A class removed before the module stops is skipped; the others go.
+    WzGiSpotLightTraitsImpl::rxUninit();
+    WzGsBaseModule::rxUninit();
+    EXPECT_EQ(registeredGsClassCount(), all - 2);
+    EXPECT_EQ(wztest::thrownCode([] { releaseGsModule(); }), 0);
+    EXPECT_EQ(gsModule(), nullptr);
+    EXPECT_EQ(registeredGsClassCount(), 0);
+    EXPECT_EQ(WzGiPointLightTraitsImpl::desc(), nullptr);
+    EXPECT_EQ(WzGsViewImpl::desc(), nullptr);
+
+    // And the module starts again with every class.
+    EXPECT_EQ(wztest::thrownCode([] { ASSERT_NE(acquireGsModule(), nullptr); }), 0);
+    EXPECT_EQ(registeredGsClassCount(), all);
+    EXPECT_NE(WzGiSpotLightTraitsImpl::desc(), nullptr);
+    releaseGsModule();
+    EXPECT_EQ(registeredGsClassCount(), 0);
     rxUninitialize();
 }

@@ -1,0 +1,14 @@
+#include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+
+#include <cmath>
+#include <numbers>
+
+bool WzGiSpotLightTraitsImpl::setHotspotAndFalloff(double hotspot, double falloff)
+{
+    // Written so that NaN fails every comparison and is refused.
+    const auto inRange = [](double angle) { return angle >= 0.0 && angle / std::numbers::pi * 180.0 <= 160.0; };
+    if (!(inRange(hotspot) && inRange(falloff) && hotspot <= falloff)) return false;
+    m_data.m_hotspot = hotspot;
+    m_data.m_falloff = falloff;
+    return true;
+}

@@ -1,0 +1,269 @@
+// Traits objects of lights, backgrounds and render settings: made through the
+// class registry the graphics system module fills, their defaults, and the
+// checked hotspot and falloff of a spot light.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "graphics/gs/module/WzGsModuleObject.h"
+#include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+#include "runtime/WzRxInit.h"
+#include "runtime/WzFileStreams.h"
+#include "support/WzTestSupport.h"
+
+class RenderTraitsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_traitsServices));
+        ASSERT_NE(acquireGsModule(), nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        releaseGsModule();
+        rxUninitialize();
+    }
+
+    // A new object of the class registered under `name`, as T.
+    template <class T>
+    static WzSmartPtr<T> make(const char16_t* name)
+    {
+        const WzRxObjectPtr p = createObjectOfClass(WzString(name));
+        return WzSmartPtr<T>(dynamic_cast<T*>(p.get()));
+    }
+
+    static WzStaticRxObject<RxSystemServicesImpl> s_traitsServices;
+};
+WzStaticRxObject<RxSystemServicesImpl> RenderTraitsTest::s_traitsServices;
+
+namespace
+{
+struct TraitsClassCase
+{
+    const char16_t* name;
+    const char16_t* parent;
+    int drawableType;  // 0: the class keeps none
+};
+
+const TraitsClassCase kTraitsClassCases[] = {
+    {u"WzGiPointLightTraitsImpl", u"WzGiPointLightTraits", 2},
+    {u"WzGiSpotLightTraitsImpl", u"WzGiSpotLightTraits", 3},
+    {u"WzGiDistantLightTraitsImpl", u"WzGiDistantLightTraits", 1},
+    {u"WzGiWebLightTraitsImpl", u"WzGiWebLightTraits", 10},
+    {u"WzGiLightTraitsVpDepImpl", u"WzGiLightTraitsVpDep", -1},
+    {u"WzGiSolidBackgroundTraitsImpl", u"WzGiSolidBackgroundTraits", 5},
+    {u"WzGiGradientBackgroundTraitsImpl", u"WzGiGradientBackgroundTraits", 6},
+    {u"WzGiImageBackgroundTraitsImpl", u"WzGiImageBackgroundTraits", 7},
+    {u"WzGiGroundPlaneBackgroundTraitsImpl", u"WzGiGroundPlaneBackgroundTraits", 8},
+    {u"WzGiIBLBackgroundTraitsImpl", u"WzGiIBLBackgroundTraits", 12},
+    {u"WzGiVisualStyleTraitsImpl", u"WzGiVisualStyleTraits", 0},
+    {u"WzGiRenderEnvironmentTraitsImpl", u"WzGiRenderEnvironmentTraits", 0},
+    {u"WzGiRenderSettingsTraitsImpl", u"WzGiRenderSettingsTraits", 0},
+    {u"WzGiMentalRayRenderSettingsTraitsImpl", u"WzGiMentalRayRenderSettingsTraits", 0},
+    {u"WzGiRapidRTRenderSettingsTraitsImpl", u"WzGiRapidRTRenderSettingsTraits", 0},
+};
+
+// The type code of any traits object that keeps one, else 0.
+int drawableTypeOf(const WzRxObject* p)
+{
+    if (auto* q = dynamic_cast<const WzGiLightTraitsImpl<WzGiPointLightTraits, WzGiPointLightTraitsData>*>(p))
+        return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiLightTraitsImpl<WzGiWebLightTraits, WzGiWebLightTraitsData>*>(p))
+        return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiSpotLightTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiDistantLightTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiLightTraitsVpDepImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiSolidBackgroundTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiGradientBackgroundTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiImageBackgroundTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiGroundPlaneBackgroundTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiIBLBackgroundTraitsImpl*>(p)) return q->drawableType();
+    return 0;
+}
+}  // namespace
+
+TEST_F(RenderTraitsTest, EachClassIsMadeByItsDescriptorUnderItsInterface)
+{
+    for (const TraitsClassCase& c : kTraitsClassCases)
+    {
+        SCOPED_TRACE(static_cast<int>(&c - kTraitsClassCases));
+        const WzSmartPtr<WzRxObject> p = make<WzRxObject>(c.name);
+        ASSERT_TRUE(p);
+        // One reference: the pointer's own.
+        EXPECT_EQ(p->referenceCount(), 1u);
+        ASSERT_NE(p->dynamicClass(), nullptr);
+        EXPECT_EQ(p->dynamicClass()->className(), WzString(c.name));
+        ASSERT_NE(p->dynamicClass()->parentClass(), nullptr);
+        EXPECT_EQ(p->dynamicClass()->parentClass()->className(), WzString(c.parent));
+        // Asking for its interface answers the object itself.
+        const WzRxClass* pInterface = p->dynamicClass()->parentClass();
+        EXPECT_EQ(p->queryProtocol(pInterface), p.get());
+        EXPECT_EQ(p->queryProtocol(WzGiDrawableTraits::desc()), p.get());
+        EXPECT_EQ(drawableTypeOf(p.get()), c.drawableType);
+    }
+}
+
+TEST_F(RenderTraitsTest, NewObjectsHoldTheirDefaults)
+{
+    const WzCmEntityColor black(0xC2000000u);
+    const auto point = make<WzGiPointLightTraits>(u"WzGiPointLightTraitsImpl");
+    ASSERT_TRUE(point);
+    EXPECT_FALSE(point->isOn());
+    EXPECT_EQ(point->intensity(), 0.0);
+    EXPECT_EQ(point->lightColor(), black);
+    EXPECT_EQ(point->physicalIntensity(), 1500.0);
+    EXPECT_EQ(point->lampColor(), (WzGiLampColor{1.0, 1.0, 1.0}));
+    const WzGiLightAttenuation att = point->attenuation();
+    EXPECT_EQ(att.m_type, 0);
+    EXPECT_FALSE(att.m_useLimits);
+    EXPECT_EQ(att.m_startLimit, 1.0);
+    EXPECT_EQ(att.m_endLimit, 10.0);
+    const WzGiShadowParameters sh = point->shadowParameters();
+    EXPECT_TRUE(sh.m_shadowsOn);
+    EXPECT_EQ(sh.m_softness, 1);
+    EXPECT_EQ(sh.m_mapSize, 256);
+    EXPECT_EQ(sh.m_sixteenBitValue, 16);
+    EXPECT_EQ(sh.m_thirtyTwoBitValue, 4);
+
+    const auto web = make<WzGiWebLightTraits>(u"WzGiWebLightTraitsImpl");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->webCode1(), 3);
+    EXPECT_EQ(web->physicalIntensity(), 1500.0);
+    EXPECT_TRUE(web->webFileName().isEmpty());
+
+    const auto spot = make<WzGiSpotLightTraits>(u"WzGiSpotLightTraitsImpl");
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(spot->hotspot(), 0.0);
+    EXPECT_EQ(spot->falloff(), 0.0);
+
+    const auto env = make<WzGiRenderEnvironmentTraits>(u"WzGiRenderEnvironmentTraitsImpl");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->fogColor(), WzCmEntityColor(0xC2808080u));
+    EXPECT_EQ(env->farDistance(), 100.0);
+    EXPECT_EQ(env->fogDensityFar(), 100.0);
+
+    const auto mr = make<WzGiMentalRayRenderSettingsTraits>(u"WzGiMentalRayRenderSettingsTraitsImpl");
+    ASSERT_TRUE(mr);
+    int minSamples = 7, maxSamples = 7;
+    mr->sampling(minSamples, maxSamples);
+    EXPECT_EQ(minSamples, -1);
+    EXPECT_EQ(maxSamples, 0);
+    EXPECT_EQ(mr->memoryLimit(), 1048);
+    EXPECT_EQ(mr->tileSize(), 32);
+    EXPECT_TRUE(mr->materialEnabled());
+    EXPECT_FALSE(mr->diagnosticBackgroundEnabled());
+    EXPECT_EQ(mr->modelScaleFactor(), 1.0);
+    int reflection = 0, refraction = 0, sum = 0;
+    mr->rayTraceDepth(reflection, refraction, sum);
+    EXPECT_EQ(reflection * 100 + refraction * 10 + sum, 224);
+
+    const auto rrt = make<WzGiRapidRTRenderSettingsTraits>(u"WzGiRapidRTRenderSettingsTraitsImpl");
+    ASSERT_TRUE(rrt);
+    EXPECT_EQ(rrt->renderLevel(), 1);
+    EXPECT_EQ(rrt->filterWidth(), 1.0f);
+
+    const auto gradient = make<WzGiGradientBackgroundTraits>(u"WzGiGradientBackgroundTraitsImpl");
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->colorMiddle(), black);
+}
+
+TEST_F(RenderTraitsTest, ValuesSetTogetherAreReadBackEachInItsPlace)
+{
+    // Mixed types in one call: a swapped or shared field shows here.
+    const auto mr = make<WzGiMentalRayRenderSettingsTraits>(u"WzGiMentalRayRenderSettingsTraitsImpl");
+    ASSERT_TRUE(mr);
+    mr->setSamplingFilter(3, 2.5, 0.75);
+    mr->setSamplingContrastColor(0.2f, 0.4f, 0.6f, 0.8f);
+    mr->setFGRadiusState(true, false, true);
+    mr->setDiagnosticGridMode(2, 7.5f);
+    int type = 0;
+    double width = 0.0, height = 0.0;
+    mr->samplingFilter(type, width, height);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(width, 2.5);
+    EXPECT_EQ(height, 0.75);
+    float r = 0, g = 0, b = 0, a = 0;
+    mr->samplingContrastColor(r, g, b, a);
+    EXPECT_EQ(r, 0.2f);
+    EXPECT_EQ(g, 0.4f);
+    EXPECT_EQ(b, 0.6f);
+    EXPECT_EQ(a, 0.8f);
+    bool minOn = false, maxOn = true, inPixels = false;
+    mr->fgRadiusState(minOn, maxOn, inPixels);
+    EXPECT_TRUE(minOn);
+    EXPECT_FALSE(maxOn);
+    EXPECT_TRUE(inPixels);
+    int gridMode = 0;
+    float spacing = 0.0f;
+    mr->diagnosticGridMode(gridMode, spacing);
+    EXPECT_EQ(gridMode, 2);
+    EXPECT_EQ(spacing, 7.5f);
+    // The base settings and the renderer's own values are separate fields.
+    mr->setShadowsEnabled(false);
+    EXPECT_TRUE(mr->shadowMapsEnabled());
+
+    // A light's record is copied whole.
+    const auto vp = make<WzGiLightTraitsVpDep>(u"WzGiLightTraitsVpDepImpl");
+    ASSERT_TRUE(vp);
+    WzGiShadowParameters sh;
+    sh.m_shadowsOn = false;
+    sh.m_mapSize = 1024;
+    sh.m_extra[2] = 0x0123456789ABCDEFull;
+    vp->setShadowParameters(sh);
+    vp->setViewportIndex(4);
+    EXPECT_EQ(vp->shadowParameters(), sh);
+    EXPECT_EQ(vp->viewportIndex(), 4);
+}
+
+namespace
+{
+struct HotspotCase
+{
+    double hotspot;
+    double falloff;
+    bool accepted;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Applied in order to one spot light; a refused pair must leave the previous one.
+const HotspotCase kHotspotCases[] = {
+    {0.4, 0.5, true},
+    {0.5, 0.4, false},        // hotspot wider than falloff
+    {0.1, 2.8, false},        // about 160.4 degrees
+    {0.3, 0.3, true},         // equal angles
+    {0.0, 2.79, true},        // about 159.9 degrees
+    {-0.01, 0.5, false},
+    {0.2, -0.1, false},
+    {kNaN, 0.5, false},
+    {0.2, kNaN, false},
+    {kNaN, kNaN, false},
+    {0.2, kInf, false},
+    {-kInf, 0.5, false},
+    {0.25, 0.6, true},
+};
+}  // namespace
+
+TEST_F(RenderTraitsTest, HotspotAndFalloffAreStoredOnlyWhenOrderedAndWithinRange)
+{
+    const auto spot = make<WzGiSpotLightTraits>(u"WzGiSpotLightTraitsImpl");
+    ASSERT_TRUE(spot);
+    double hotspot = 0.0, falloff = 0.0;
+    for (const HotspotCase& c : kHotspotCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.hotspot << ", " << c.falloff);
+        EXPECT_EQ(spot->setHotspotAndFalloff(c.hotspot, c.falloff), c.accepted);
+        if (c.accepted)
+        {
+            hotspot = c.hotspot;
+            falloff = c.falloff;
+        }
+        EXPECT_EQ(spot->hotspot(), hotspot);
+        EXPECT_EQ(spot->falloff(), falloff);
+    }
+}
