@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "graphics/gi/WzGiRenderTraits.h"
 #include "gs/support/GsFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -249,6 +250,28 @@ TEST_F(ViewSettingsTest, OptionsScalesAndWhatInvalidates)
     EXPECT_FALSE(invalidatedSinceUpdate());
 }
 
+namespace
+{
+// A visual style object as the database keeps it: it hands its style (or
+// none) to the traits in its attribute step.
+class VsStyleObject : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        ++calls;
+        if (auto* p = dynamic_cast<WzGiVisualStyleTraits*>(pTraits)) p->setVisualStyle(pStyle);
+        return 0;
+    }
+    const WzGiVisualStyle* pStyle = nullptr;
+    int calls = 0;
+};
+}  // namespace
+
 TEST_F(ViewSettingsTest, VisualStyleGivenAsData)
 {
     WzStaticRxObject<WzGiVisualStyleDataContainer> style;
@@ -271,11 +294,24 @@ TEST_F(ViewSettingsTest, VisualStyleGivenAsData)
     EXPECT_EQ(wztest::thrownCode([&] { out.trait(58); }), eInvalidIndex);
 
     // A view given neither data nor a style object has none to hand back; one
-    // naming a style object needs the traits collector of the graphics system.
+    // naming a style object asks the object in its attribute step, and has
+    // none when the object cannot be opened or hands over no style.
     const auto other = addView("B");
     EXPECT_FALSE(other->visualStyleData(out));
-    other->setVisualStyle(WzDbObjectId(reinterpret_cast<WzDbStub*>(0x80)));
-    EXPECT_EQ(wztest::thrownCode([&] { other->visualStyleData(out); }), eNotInitializedYet);
+    const WzDbObjectId styleId(reinterpret_cast<WzDbStub*>(0x80));
+    other->setVisualStyle(styleId);
+    EXPECT_FALSE(other->visualStyleData(out));
+    const WzSmartPtr<VsStyleObject> styleObject = WzRxObjectImpl<VsStyleObject>::createObject();
+    context.drawables.emplace_back(styleId, WzGiDrawablePtr(styleObject.get()));
+    EXPECT_FALSE(other->visualStyleData(out));
+    EXPECT_EQ(styleObject->calls, 1);
+    WzStaticRxObject<WzGiVisualStyleDataContainer> held;
+    held.setType(5);
+    held.setTrait(3, value, 2);
+    styleObject->pStyle = &held;
+    EXPECT_TRUE(other->visualStyleData(out));
+    EXPECT_TRUE(out.isEqualTo(held));
+    EXPECT_FALSE(out.isEqualTo(style));
     EXPECT_EQ(wztest::thrownCode([&] { other->updateProperties(0); }), eNotInitializedYet);
     EXPECT_FALSE(other->propertiesObjectRef());
 }

@@ -2,6 +2,7 @@
 // viewport, and the properties object that gathers them for drawing.
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -38,10 +39,18 @@ bool WzGsViewImpl::visualStyleData(WzGiVisualStyle& style) const
     WzGiContext* pContext = userGiContext();
     if (m_visualStyle.isNull() || !pContext) return false;
     const WzGiDrawablePtr pObject = pContext->openDrawable(m_visualStyle);
-    // The collector of a visual style object's attributes comes with the
-    // graphics system's traits classes.
-    if (!propsClassNamed(u"WzGiVisualStyleTraitsImpl")) rxThrowNotInitialized();
-    return false;
+    // The style object hands its style to a traits collector in its
+    // attribute step; the collector comes with the graphics system module.
+    WzRxClass* pClass = propsClassNamed(u"WzGiVisualStyleTraitsImpl");
+    if (!pClass) rxThrowNotInitialized();
+    const WzRxObjectPtr pCollector = rxCreateObjectOf(pClass);
+    auto* pTraits = dynamic_cast<WzGiVisualStyleTraits*>(pCollector.get());
+    if (!pObject || !pTraits) return false;
+    pObject->setAttributes(pTraits);
+    const WzGiVisualStyle* pStyle = pTraits->visualStyle();
+    if (!pStyle) return false;
+    style.set(*pStyle);
+    return true;
 }
 
 bool WzGsViewImpl::updateProperties(std::uint32_t)
