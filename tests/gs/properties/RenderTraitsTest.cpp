@@ -101,8 +101,8 @@ TEST_F(RenderTraitsTest, EachClassIsMadeByItsDescriptorUnderItsInterface)
         EXPECT_EQ(p->dynamicClass()->parentClass()->className(), WzString(c.parent));
         // Asking for its interface answers the object itself.
         const WzRxClass* pInterface = p->dynamicClass()->parentClass();
-        EXPECT_EQ(p->queryProtocol(pInterface), p.get());
-        EXPECT_EQ(p->queryProtocol(WzGiDrawableTraits::desc()), p.get());
+        EXPECT_EQ(WzRxObjectPtr(p->queryProtocol(pInterface), kWzAttach).get(), p.get());
+        EXPECT_EQ(WzRxObjectPtr(p->queryProtocol(WzGiDrawableTraits::desc()), kWzAttach).get(), p.get());
         EXPECT_EQ(drawableTypeOf(p.get()), c.drawableType);
     }
 }
