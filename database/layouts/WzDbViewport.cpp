@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -407,4 +411,73 @@ WzResult WzDbViewport::subGetGeomExtents(WzGeExtents3d& extents) const
     const WzGePoint3d& c = p->m_centerPoint;
     extents.set(WzGePoint3d(c.x - hw, c.y - hh, c.z), WzGePoint3d(c.x + hw, c.y + hh, c.z));
     return extents.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+namespace
+{
+constexpr const char16_t* kViewportScaleKey = u"ASDK_XREC_ANNOTATION_SCALE_INFO";
+} // namespace
+
+WzSmartPtr<WzDbScale> WzDbViewport::annotationScale() const
+{
+    requireReadOpen();
+    WzDbDatabase* pDb = database();
+    if (!pDb) return WzSmartPtr<WzDbScale>();
+    const WzDbObjectId dictId = extensionDictionary();
+    if (dictId.isNull()) return WzSmartPtr<WzDbScale>();
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open(WzDb::kForRead).get());
+    if (!pDict) return WzSmartPtr<WzDbScale>();
+    const WzDbXrecordPtr pXrec = tryCast<WzDbXrecord>(pDict->getAt(WzString(kViewportScaleKey)).open(WzDb::kForRead).get());
+    if (!pXrec) return WzSmartPtr<WzDbScale>();
+    WzResult status = eOk;
+    for (WzResBufPtr p = pXrec->dataChain(&status); p; p = p->next())
+    {
+        if (p->typeCode() != 340) continue;
+        const WzDbObjectPtr pObject = p->objectId(pDb).open(WzDb::kForRead);
+        return WzSmartPtr<WzDbScale>(dynamic_cast<WzDbScale*>(pObject.get()));
+    }
+    return WzSmartPtr<WzDbScale>();
+}
+
+WzResult WzDbViewport::setAnnotationScale(const WzDbAnnotationScale* pScale)
+{
+    requireWriteOpen();
+    WzDbDatabase* pDb = database();
+    if (!pDb || !pScale) return eInvalidInput;
+    const WzString name = pScale->name();
+    const WzDbDictionaryPtr pList =
+        checkedCast<WzDbDictionary>(pDb->scaleListDictionaryId(true).openOrThrow(WzDb::kForRead).get());
+    WzDbObjectId found;
+    for (WzDbDictionaryIteratorPtr it = pList->newIterator(1); !it->done() && found.isNull(); it->next())
+    {
+        const WzDbObjectPtr pEntry = it->objectId().open(WzDb::kForRead);
+        if (auto* pEntryScale = dynamic_cast<WzDbScale*>(pEntry.get()); pEntryScale && pEntryScale->scaleName() == name)
+            found = it->objectId();
+    }
+    if (found.isNull()) return eInvalidInput;
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(this, WzString(kViewportScaleKey), true, 1);
+    const WzResBufPtr head = WzResBuf::newInt32Buffer(90, 1);
+    const WzResBufPtr id = WzResBuf::newBuffer(340);
+    id->setObjectId(found);
+    head->setNextBuffer(id.get());
+    pXrec->setDataChain(head.get());
+    return eOk;
+}
+
+bool WzDbViewport::isWireframePlot() const
+{
+    const WzDbViewportImpl* p = vpRead(this);
+    if (p->m_shadePlotId.isNull()) return p->m_renderMode <= 1;
+    WzDbObjectPtr pObject;
+    try
+    {
+        pObject = p->m_shadePlotId.open(WzDb::kForRead);
+    }
+    catch (const WzError&)
+    {
+        return true;
+    }
+    if (!pObject) return true;
+    const WzRxClass* pRender = g_wzDbClassSlots[WzDbClass::AcDbRenderSettings];
+    return !(pRender && pObject->dynamicClass()->isDerivedFrom(pRender));
 }

@@ -14,6 +14,8 @@
 #include "runtime/WzString.h"
 
 class WzGsView;
+class WzDbScale;
+class WzDbAnnotationScale;
 class WzDbLayout;
 
 class WzDbViewportImpl : public WzDbEntityImpl, public WzViInfo
@@ -248,6 +250,19 @@ class WzDbViewport : public WzDbEntity
     WzDbObjectId nonRectClipEntityId() const;
     // A viewport (this one or another) is refused: the id stays null.
     void setNonRectClipEntityId(const WzDbObjectId& id);
+
+    // The scale named by the first 340 item of the viewport's
+    // "ASDK_XREC_ANNOTATION_SCALE_INFO" xrecord; null without database,
+    // xrecord or item.
+    WzSmartPtr<WzDbScale> annotationScale() const;
+    // Remembers the scale of the scale list named exactly like the given one
+    // (90 1, 340 its id); 5 when the list has none of that name.
+    WzResult setAnnotationScale(const WzDbAnnotationScale* pScale);
+
+    // Without a shade plot object: render mode 0 or 1. With one: false for
+    // render settings; a visual style (not readable yet) counts as wireframe.
+    bool isWireframePlot() const;
+    bool isShadedPlot() const { return !isWireframePlot(); }
 
     WzGsView* gsView() const;
     void setGsView(WzGsView* pView) const;

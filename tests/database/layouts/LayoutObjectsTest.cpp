@@ -15,6 +15,8 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/layouts/WzDbModelerFiling.h"
+#include "database/annotation/WzDbScale.h"
+#include "database/symboltables/WzDbViewInfoXrecords.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
@@ -1080,5 +1082,82 @@ TEST_F(DwgLoadFixture, LayoutAuditFindsAForeignOverallViewportAndAWrongModelFlag
     again.setFixErrors(true);
     WzDbObjectImpl::getImpl(l.layout())->audit(l.layout(), &again);
     EXPECT_EQ(again.errorCount(), 0);
+}
+} // namespace layout_objects_test
+
+namespace layout_objects_test
+{
+TEST_F(DwgLoadFixture, ViewportsRememberAnAnnotationScaleOfTheScaleList)
+{
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    WzDbAnnotationScaleCollection* pCollection = annotationScaleCollection(pDb.get());
+    ASSERT_TRUE(pCollection);
+    const LayoutWithViewports l(pDb.get(), {1, 2});
+    const WzDbViewportPtr p = l.open(1, WzDb::kForWrite);
+    // Nothing remembered: no scale; the xrecord resolver falls back to the
+    // unit scale.
+    EXPECT_FALSE(p->annotationScale());
+    const WzDbAnnotationScalePtr pUnit = annotationScaleFromXrecord(p.get(), WzString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"));
+    ASSERT_TRUE(pUnit);
+    EXPECT_EQ(wztest::narrow(pUnit->name()), "1:1");
+
+    const WzDbObjectContextPtr pHalf = pCollection->getContext(WzString(u"1:2"));
+    ASSERT_TRUE(pHalf);
+    EXPECT_EQ(p->setAnnotationScale(checkedCast<WzDbAnnotationScale>(pHalf.get()).get()), eOk);
+    ASSERT_TRUE(p->annotationScale());
+    EXPECT_EQ(wztest::narrow(p->annotationScale()->scaleName()), "1:2");
+    EXPECT_EQ(wztest::narrow(annotationScaleFromXrecord(p.get(), WzString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))->name()),
+              "1:2");
+    // A scale whose name the list does not hold (case counts) is refused.
+    const WzDbAnnotationScalePtr pOther = WzDbAnnotationScale::createObject();
+    WzDbAnnotationScaleData data = pOther->data();
+    data.m_name = WzString(u"1:2 ");
+    pOther->setData(data);
+    EXPECT_EQ(p->setAnnotationScale(pOther.get()), eInvalidInput);
+    EXPECT_EQ(wztest::narrow(p->annotationScale()->scaleName()), "1:2");
+}
+
+TEST_F(DwgLoadFixture, ViewInfoXrecordsTieAViewToAnotherObject)
+{
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbPlotSettingsPtr pView = WzDbPlotSettings::createObject();
+    pDb->addObject(pView.get());
+    EXPECT_FALSE(viewInfoXrecord(pView.get(), false));
+    EXPECT_TRUE(viewInfoLinkedId(pView.get()).isNull());
+    const WzDbXrecordPtr pXrec = viewInfoXrecord(pView.get(), true);
+    ASSERT_TRUE(pXrec);
+    EXPECT_EQ(codesOf(pXrec->dataChain()), (std::vector<int>{290, 292, 293, 294}));
+    EXPECT_TRUE(viewInfoLinkedId(pView.get()).isNull());
+    WzResBufPtr link = WzResBuf::newBuffer(330);
+    link->setObjectId(pDb->layoutDictionaryId(false));
+    // A 330 after the 293 item is no tie; one before it is.
+    pXrec->setDataChain(chainOfItems({WzResBuf::newBoolBuffer(290, false), WzResBuf::newBoolBuffer(293, false), link}).get());
+    EXPECT_TRUE(viewInfoLinkedId(pView.get()).isNull());
+    WzResBufPtr first = WzResBuf::newBuffer(330);
+    first->setObjectId(pDb->layoutDictionaryId(false));
+    pXrec->setDataChain(chainOfItems({WzResBuf::newBoolBuffer(290, false), first, WzResBuf::newBoolBuffer(293, false)}).get());
+    EXPECT_EQ(viewInfoLinkedId(pView.get()), pDb->layoutDictionaryId(false));
+}
+} // namespace layout_objects_test
+
+namespace layout_objects_test
+{
+TEST_F(DwgLoadFixture, WireframePlotsFollowTheRenderModeWithoutAShadePlotObject)
+{
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbViewportPtr p = WzDbViewport::createObject();
+    pDb->addObject(p.get());
+    for (std::uint8_t mode = 0; mode <= 6; ++mode)
+    {
+        p->setRenderMode(mode);
+        EXPECT_EQ(p->isWireframePlot(), mode <= 1) << int(mode);
+        EXPECT_EQ(p->isShadedPlot(), mode > 1) << int(mode);
+    }
+    // An object that is no render settings (here a table) plots as wireframe.
+    p->setShadePlotWithId(5, pDb->layerTableId());
+    EXPECT_TRUE(p->isWireframePlot());
 }
 } // namespace layout_objects_test
