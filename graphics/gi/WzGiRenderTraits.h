@@ -57,6 +57,30 @@ struct WzGiLampColor
     bool operator==(const WzGiLampColor&) const = default;
 };
 
+// Sky settings of a sun, handed on unchanged by a sky background. A new
+// record is all zero with black colours; the sun's own defaults are its
+// business.
+struct WzGiSkyParameters
+{
+    bool m_setting70 = false;
+    double m_setting40 = 0.0;
+    double m_setting41 = 0.0;
+    double m_setting42 = 0.0;
+    double m_setting43 = 0.0;
+    WzCmEntityColor m_color62{kWzGiTraitsBlack};
+    WzCmEntityColor m_color63{kWzGiTraitsBlack};
+    bool m_setting71 = false;
+    double m_setting44 = 0.0;
+    double m_setting45 = 0.0;
+    double m_setting46 = 0.0;
+    double m_setting47 = 0.0;
+    std::int16_t m_setting72 = 0;
+    WzGeVector3d m_sunDirection{0.0, 0.0, 0.0};
+    double m_setting120 = 0.0;
+    double m_setting128 = 0.0;
+    bool operator==(const WzGiSkyParameters&) const = default;
+};
+
 // ---------------------------------------------------------------- tables
 
 #define WZ_GI_STANDARD_LIGHT_TRAITS(X)                                        \
@@ -133,6 +157,8 @@ struct WzGiLampColor
     X(WzCmEntityColor, colorUndergroundAzimuth, setColorUndergroundAzimuth, WzCmEntityColor(kWzGiTraitsBlack)) \
     X(WzCmEntityColor, colorGroundPlaneNear, setColorGroundPlaneNear, WzCmEntityColor(kWzGiTraitsBlack))     \
     X(WzCmEntityColor, colorGroundPlaneFar, setColorGroundPlaneFar, WzCmEntityColor(kWzGiTraitsBlack))
+
+#define WZ_GI_SKY_BACKGROUND_TRAITS(X) X(WzGiSkyParameters, skyParameters, setSkyParameters, {})
 
 #define WZ_GI_IBL_BACKGROUND_TRAITS(X)                                        \
     X(bool, enable, setEnable, false)                                         \
@@ -296,6 +322,7 @@ WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiSolidBackgroundTraits, WZ_GI_SOLID_BACKGROUND
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiGradientBackgroundTraits, WZ_GI_GRADIENT_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiImageBackgroundTraits, WZ_GI_IMAGE_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiGroundPlaneBackgroundTraits, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS)
+WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiSkyBackgroundTraits, WZ_GI_SKY_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiIBLBackgroundTraits, WZ_GI_IBL_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiRenderEnvironmentTraits, WZ_GI_RENDER_ENVIRONMENT_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiVisualStyleTraits, WZ_GI_VISUAL_STYLE_TRAITS)
@@ -364,6 +391,7 @@ WZ_GI_DECLARE_TRAITS_RECORD(WzGiSolidBackgroundTraitsData, WZ_GI_SOLID_BACKGROUN
 WZ_GI_DECLARE_TRAITS_RECORD(WzGiGradientBackgroundTraitsData, WZ_GI_GRADIENT_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_RECORD(WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_RECORD(WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS)
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiSkyBackgroundTraitsData, WZ_GI_SKY_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_RECORD(WzGiIBLBackgroundTraitsData, WZ_GI_IBL_BACKGROUND_TRAITS)
 #undef WZ_GI_DECLARE_TRAITS_RECORD
 

@@ -143,6 +143,8 @@ WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiImageBackgroundTraitsImpl, WzGiImageBackground
                               WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS, 7)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiGroundPlaneBackgroundTraitsImpl, WzGiGroundPlaneBackgroundTraits,
                               WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS, 8)
+WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiSkyBackgroundTraitsImpl, WzGiSkyBackgroundTraits, WzGiSkyBackgroundTraitsData,
+                              WZ_GI_SKY_BACKGROUND_TRAITS, 11)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiIBLBackgroundTraitsImpl, WzGiIBLBackgroundTraits, WzGiIBLBackgroundTraitsData,
                               WZ_GI_IBL_BACKGROUND_TRAITS, 12)
 #undef WZ_GI_DECLARE_BACKGROUND_IMPL

@@ -59,6 +59,7 @@ const TraitsClassCase kTraitsClassCases[] = {
     {u"WzGiGradientBackgroundTraitsImpl", u"WzGiGradientBackgroundTraits", 6},
     {u"WzGiImageBackgroundTraitsImpl", u"WzGiImageBackgroundTraits", 7},
     {u"WzGiGroundPlaneBackgroundTraitsImpl", u"WzGiGroundPlaneBackgroundTraits", 8},
+    {u"WzGiSkyBackgroundTraitsImpl", u"WzGiSkyBackgroundTraits", 11},
     {u"WzGiIBLBackgroundTraitsImpl", u"WzGiIBLBackgroundTraits", 12},
     {u"WzGiVisualStyleTraitsImpl", u"WzGiVisualStyleTraits", 0},
     {u"WzGiRenderEnvironmentTraitsImpl", u"WzGiRenderEnvironmentTraits", 0},
@@ -81,6 +82,7 @@ int drawableTypeOf(const WzRxObject* p)
     if (auto* q = dynamic_cast<const WzGiGradientBackgroundTraitsImpl*>(p)) return q->drawableType();
     if (auto* q = dynamic_cast<const WzGiImageBackgroundTraitsImpl*>(p)) return q->drawableType();
     if (auto* q = dynamic_cast<const WzGiGroundPlaneBackgroundTraitsImpl*>(p)) return q->drawableType();
+    if (auto* q = dynamic_cast<const WzGiSkyBackgroundTraitsImpl*>(p)) return q->drawableType();
     if (auto* q = dynamic_cast<const WzGiIBLBackgroundTraitsImpl*>(p)) return q->drawableType();
     return 0;
 }
@@ -205,6 +207,23 @@ TEST_F(RenderTraitsTest, ValuesSetTogetherAreReadBackEachInItsPlace)
     // The base settings and the renderer's own values are separate fields.
     mr->setShadowsEnabled(false);
     EXPECT_TRUE(mr->shadowMapsEnabled());
+
+    // The sky record travels whole, from a new all-zero record on.
+    const auto sky = make<WzGiSkyBackgroundTraits>(u"WzGiSkyBackgroundTraitsImpl");
+    ASSERT_TRUE(sky);
+    const WzGiSkyParameters fresh = sky->skyParameters();
+    EXPECT_EQ(fresh.m_color62, WzCmEntityColor(0xC2000000u));
+    EXPECT_EQ(fresh.m_setting44, 0.0);
+    EXPECT_EQ(fresh.m_setting72, 0);
+    WzGiSkyParameters given;
+    given.m_setting70 = true;
+    given.m_setting43 = 0.1;
+    given.m_color63 = WzCmEntityColor(0xC2010205u);
+    given.m_setting72 = 8;
+    given.m_sunDirection = WzGeVector3d(0.35, 1.0, -0.25);
+    given.m_setting128 = 1.0;
+    sky->setSkyParameters(given);
+    EXPECT_EQ(sky->skyParameters(), given);
 
     // A light's record is copied whole.
     const auto vp = make<WzGiLightTraitsVpDep>(u"WzGiLightTraitsVpDepImpl");
