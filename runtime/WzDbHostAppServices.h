@@ -53,6 +53,10 @@ struct WzHostAppHooks
     // Entry function of the drawing-database module, made at start-up under
     // the name "HV_Db.dll".
     WzRxModule* (*databaseModuleEntry)(const WzString& moduleName) = nullptr;
+    // Loading and unloading of the database root module ("HV_DbRoot.dll"),
+    // which the database module loads first and unloads last.
+    void (*loadRootModule)() = nullptr;
+    void (*unloadRootModule)() = nullptr;
 };
 
 void setHostAppHooks(const WzHostAppHooks& hooks);

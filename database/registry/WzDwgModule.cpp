@@ -241,11 +241,22 @@ void WzDwgModule::initModule()
 
     // The modules whose classes the database classes build on, when the
     // component links them in (never loaded from elsewhere).
+    // The graphics interface comes first: the root module attaches to its
+    // classes.
     if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
     {
-        m_pRootModule = pLinker->loadModule(WzString(u"HV_DbRoot.dll"), true);
         // Held once however often this module starts.
         if (!m_pGiModule) m_pGiModule = wzGiModuleEntry();
+        const WzHostAppHooks& hooks = hostAppHooks();
+        if (hooks.loadRootModule && hooks.unloadRootModule && !m_pfnUnloadRoot)
+        {
+            hooks.loadRootModule();
+            m_pfnUnloadRoot = hooks.unloadRootModule;
+        }
+        else if (!m_pfnUnloadRoot)
+        {
+            m_pRootModule = pLinker->loadModule(WzString(u"HV_DbRoot.dll"), true);
+        }
     }
 
     registerDatabaseClasses();
@@ -282,9 +293,21 @@ void WzDwgModule::uninitModule()
     }
     wzSetDictionaryHasIdHook(nullptr);
     unregisterDatabaseClasses();
+    m_pRootModule = nullptr;
+    if (const auto unload = m_pfnUnloadRoot)
+    {
+        m_pfnUnloadRoot = nullptr;
+        // Best effort, like the other modules' ends.
+        try
+        {
+            unload();
+        }
+        catch (const WzError&)
+        {
+        }
+    }
     if (m_pGiModule) wzGiModuleRelease();
     m_pGiModule = nullptr;
-    m_pRootModule = nullptr;
     g_pCurrentModule = nullptr;
 }
 

@@ -101,6 +101,8 @@ private:
     Attachment* m_pAttached = nullptr;
     WzDbDwgClassMap m_classMap;
     WzSmartPtr<WzRxModule> m_pRootModule;
+    // Set while the root module was loaded through the host hooks: how it goes.
+    void (*m_pfnUnloadRoot)() = nullptr;
     // The graphics interface module, loaded while this one runs.
     WzRxModule* m_pGiModule = nullptr;
 };

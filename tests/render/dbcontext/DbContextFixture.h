@@ -1,0 +1,29 @@
+#pragma once
+// The engine started as the component starts it: the database module, which
+// loads the root module of the render library, and host services that read
+// drawings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
+
+class DbContextEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new database with the default objects.
+    WzDbDatabasePtr newDatabase();
+    // A drawing of the shared test data ("drawings/example_2000.dwg").
+    WzDbDatabasePtr readDrawing(const std::string& relativePath);
+
+    WzStaticRxObject<RxSystemServicesImpl> m_system;
+    WzStaticRxObject<HvHostAppServices> m_services;
+    WzHostAppHooks m_savedHooks;
+};
