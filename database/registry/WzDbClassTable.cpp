@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filedependencies/WzFileDependencyManager.h"

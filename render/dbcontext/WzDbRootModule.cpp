@@ -2,10 +2,13 @@
 
 #include <iterator>
 
+#include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/objects/WzDbUnderlayItem.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/text/WzDbFontServices.h"
+#include "render/views/WzAbstractViewPeForGsView.h"
+#include "render/views/WzViewExtentsMeasurer.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"

@@ -6,7 +6,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/symboltables/WzDbAbstractViewportData.h"
+#include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
@@ -105,8 +105,8 @@ std::int16_t WzGiContextForDbDatabase::viewportCircleZoomPercent(WzDbObjectId vi
     const WzDbObjectPtr pViewport = viewportId.open(WzDb::kForRead);
     if (!pViewport) return 100;
     const WzDbAbstractViewportData* pData = abstractViewportDataOf(pViewport.get());
-    if (!pData) rxThrowNotThatKindOfClass(pViewport.get(), registeredClassNamed(u"WzDbAbstractViewportData"));
-    return pData->circleZoomPercent(pViewport.get());
+    if (!pData) rxThrowNotThatKindOfClass(pViewport.get(), WzDbAbstractViewportData::desc());
+    return static_cast<std::int16_t>(pData->circleSides(pViewport.get()));
 }
 
 bool WzGiContextForDbDatabase::ttfFillMode() const

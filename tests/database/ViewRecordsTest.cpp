@@ -12,7 +12,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbXrecord.h"
-#include "database/symboltables/WzDbAbstractViewportData.h"
+#include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
@@ -488,9 +488,9 @@ TEST_F(ViewRecordsTest, ViewportSettingsCopyBetweenViewAndViewportRecords)
     ASSERT_TRUE(pViewData && pVportData);
     // A view keeps none of the viewport settings, only the shared ones.
     pViewData->copyViewportSettings(pView.get(), pVport.get());
-    EXPECT_EQ(pViewData->circleZoomPercent(pView.get()), 100);
+    EXPECT_EQ(pViewData->circleSides(pView.get()), 100);
     EXPECT_EQ(pViewData->gridMajor(pView.get()), 5);
-    EXPECT_TRUE(pViewData->snapIncrements(pView.get()).isEqualTo(WzGeVector2d(1, 1)));
+    EXPECT_TRUE(pViewData->snapIncrement(pView.get()).isEqualTo(WzGeVector2d(1, 1)));
     EXPECT_EQ(pView->brightness(), 40.0);
     // The other way the viewport takes the view's fixed answers.
     pVportData->copyViewportSettings(pVport.get(), pView.get());
@@ -503,7 +503,9 @@ TEST_F(ViewRecordsTest, ViewportSettingsCopyBetweenViewAndViewportRecords)
     WzDbObjectPtr pLayer = m_pImpl->m_layerZeroId.openOrThrow(WzDb::kForRead);
     EXPECT_FALSE(abstractViewportDataOf(pLayer.get()));
     EXPECT_THROW(pVportData->copyViewportSettings(pVport.get(), pLayer.get()), WzError);
-    // The UCS of the viewport goes to the view, which then has one.
+    // The UCS of the viewport goes to the view, which then has one (a
+    // viewport record that keeps its own UCS gives that one).
+    pVport->setUcsPerViewport(true);
     pVport->setUcs(WzGePoint3d(1, 1, 0), WzGeVector3d(0, 1, 0), WzGeVector3d(-1, 0, 0));
     pVport->setElevation(3.0);
     pViewData->setUcs(pView.get(), pVport.get());
@@ -516,13 +518,18 @@ TEST_F(ViewRecordsTest, NavigationDisplaySettingAndTemporaryWriteAccess)
 {
     const WzDbObjectId id = addView(u"Nav")->objectId();
     WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
-    EXPECT_EQ(WzDbAbstractViewportData::navVcDisplay(p.get()), 3);
-    EXPECT_EQ(WzDbAbstractViewportData::setNavVcDisplay(p.get(), 4), eOutOfRange);
-    EXPECT_EQ(WzDbAbstractViewportData::navVcDisplay(p.get()), 3);
-    EXPECT_EQ(WzDbAbstractViewportData::setNavVcDisplay(p.get(), 1), eOk);
-    EXPECT_EQ(WzDbAbstractViewportData::navVcDisplay(p.get()), 1);
-    EXPECT_EQ(WzDbAbstractViewportData::setNavVcDisplay(p.get(), 0), eOk);
-    EXPECT_EQ(WzDbAbstractViewportData::navVcDisplay(p.get()), 0);
+    const WzDbAbstractViewportData* pData = abstractViewportDataOf(p.get());
+    ASSERT_TRUE(pData);
+    EXPECT_EQ(pData->navCubeDisplay(p.get()), 3);
+    EXPECT_EQ(pData->setNavCubeDisplay(p.get(), 4), eOutOfRange);
+    EXPECT_EQ(pData->setNavCubeDisplay(p.get(), -1), eOutOfRange);
+    EXPECT_EQ(pData->navCubeDisplay(p.get()), 3);
+    EXPECT_EQ(pData->setNavCubeDisplay(p.get(), 1), eOk);
+    EXPECT_EQ(pData->navCubeDisplay(p.get()), 1);
+    EXPECT_EQ(pData->setNavCubeDisplay(p.get(), -1), eOutOfRange);
+    EXPECT_EQ(pData->navCubeDisplay(p.get()), 1);
+    EXPECT_EQ(pData->setNavCubeDisplay(p.get(), 0), eOk);
+    EXPECT_EQ(pData->navCubeDisplay(p.get()), 0);
     p = nullptr;
     // A record open for read is written through temporary access and is
     // open for read again afterwards.

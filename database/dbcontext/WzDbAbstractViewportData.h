@@ -1,0 +1,113 @@
+#pragma once
+// The view protocol of database viewports: the abstract view operations plus
+// the settings only database viewports carry (UCS per viewport and UCS
+// follow, circle sides, grid, snap, UCS icon, brightness, contrast, ambient
+// light, the linked graphics view, the view cube display), so that one
+// viewport's settings can be copied to another without knowing their
+// classes.
+//
+// Implementations here: the camera and render settings that view and
+// viewport records share (stored in the abstract view record), the viewport
+// record (rectangle, model-space UCS, grid and snap, model-space extents)
+// and the named view (its own UCS association, fixed answers for what it
+// does not keep). Setters of the shared settings take temporary write
+// access; the viewport record's own setters need it open for write.
+
+#include <cstdint>
+
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "runtime/WzCmColor.h"
+
+class WzGsView;
+
+class WzDbAbstractViewportData : public WzAbstractViewPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbAbstractViewportData)
+
+    // Copies every viewport setting of the source (through its own
+    // interface; 63 when it has none).
+    virtual void copyViewportSettings(WzRxObject* obj, const WzRxObject* source) const;
+    virtual bool isUcsSavedWithViewport(const WzRxObject* obj) const = 0;
+    virtual void setUcsPerViewport(WzRxObject* obj, bool on) const = 0;
+    virtual bool isUcsFollowModeOn(const WzRxObject* obj) const = 0;
+    virtual void setUcsFollowModeOn(WzRxObject* obj, bool on) const = 0;
+    virtual std::uint16_t circleSides(const WzRxObject* obj) const = 0;
+    virtual void setCircleSides(WzRxObject* obj, std::uint16_t sides) const = 0;
+    virtual bool isGridOn(const WzRxObject* obj) const = 0;
+    virtual void setGridOn(WzRxObject* obj, bool on) const = 0;
+    virtual WzGeVector2d gridIncrement(const WzRxObject* obj) const = 0;
+    virtual void setGridIncrement(WzRxObject* obj, const WzGeVector2d& increment) const = 0;
+    virtual bool isGridBoundToLimits(const WzRxObject* obj) const = 0;
+    virtual void setGridBoundToLimits(WzRxObject* obj, bool on) const = 0;
+    virtual bool isGridAdaptive(const WzRxObject* obj) const = 0;
+    virtual void setGridAdaptive(WzRxObject* obj, bool on) const = 0;
+    virtual bool isGridSubdivisionRestricted(const WzRxObject* obj) const = 0;
+    virtual void setGridSubdivisionRestricted(WzRxObject* obj, bool on) const = 0;
+    virtual bool isGridFollow(const WzRxObject* obj) const = 0;
+    virtual void setGridFollow(WzRxObject* obj, bool on) const = 0;
+    virtual std::uint16_t gridMajor(const WzRxObject* obj) const = 0;
+    virtual void setGridMajor(WzRxObject* obj, std::uint16_t count) const = 0;
+    virtual bool isUcsIconVisible(const WzRxObject* obj) const = 0;
+    virtual void setUcsIconVisible(WzRxObject* obj, bool on) const = 0;
+    virtual bool isUcsIconAtOrigin(const WzRxObject* obj) const = 0;
+    virtual void setUcsIconAtOrigin(WzRxObject* obj, bool on) const = 0;
+    virtual bool isSnapOn(const WzRxObject* obj) const = 0;
+    virtual void setSnapOn(WzRxObject* obj, bool on) const = 0;
+    virtual bool isSnapIsometric(const WzRxObject* obj) const = 0;
+    virtual void setSnapIsometric(WzRxObject* obj, bool on) const = 0;
+    virtual double snapAngle(const WzRxObject* obj) const = 0;
+    virtual void setSnapAngle(WzRxObject* obj, double angle) const = 0;
+    virtual WzGePoint2d snapBase(const WzRxObject* obj) const = 0;
+    virtual void setSnapBase(WzRxObject* obj, const WzGePoint2d& base) const = 0;
+    virtual WzGeVector2d snapIncrement(const WzRxObject* obj) const = 0;
+    virtual void setSnapIncrement(WzRxObject* obj, const WzGeVector2d& increment) const = 0;
+    virtual std::uint16_t snapIsoPair(const WzRxObject* obj) const = 0;
+    virtual void setSnapIsoPair(WzRxObject* obj, std::uint16_t pair) const = 0;
+    virtual double brightness(const WzRxObject* obj) const = 0;
+    virtual void setBrightness(WzRxObject* obj, double value) const = 0;
+    virtual double contrast(const WzRxObject* obj) const = 0;
+    virtual void setContrast(WzRxObject* obj, double value) const = 0;
+    virtual WzCmColor ambientLightColor(const WzRxObject* obj) const = 0;
+    virtual void setAmbientLightColor(WzRxObject* obj, const WzCmColor& color) const = 0;
+    virtual WzDbObjectId sunId(const WzRxObject* obj) const = 0;
+    // The linked graphics view (not counted); a transient link set with read
+    // access only.
+    virtual WzGsView* gsView(const WzRxObject* obj) const = 0;
+    virtual void setGsView(WzRxObject* obj, WzGsView* pView) const = 0;
+    // The "ACAD_NAV_VCDISPLAY" extended data (1070), 3 without it.
+    virtual std::int16_t navCubeDisplay(const WzRxObject* obj) const;
+    // 145 "Out of range" outside 0 to 3 (nothing changes); else 0.
+    virtual WzResult setNavCubeDisplay(WzRxObject* obj, std::int16_t value) const;
+};
+
+// The viewport data of a view record, a viewport record (or any object whose
+// class carries the protocol), or null.
+const WzDbAbstractViewportData* abstractViewportDataOf(const WzRxObject* pObject);
+
+// The static implementations (attached by the database module to the
+// record classes).
+WzRxObject* wzViewRecordViewportData();
+WzRxObject* wzViewportRecordViewportData();
+
+// Write access for the length of a scope: an object open only for read is
+// upgraded and brought back to read on every exit; one already open for
+// write (or not a database object) is left alone.
+WzDbObjectPtr beginTemporaryWriteOpen(WzDbObject* pObject);
+void endTemporaryWriteOpen(WzDbObjectPtr& holder);
+
+// Measures what a viewport of a database shows: a temporary graphics view
+// showing the block, with the view object's camera, measured in its eye
+// coordinates. Registered by the module that can draw (255 without it).
+class WzViewExtentsService
+{
+public:
+    virtual ~WzViewExtentsService() = default;
+    // False when the view measured nothing; the view's world-to-eye matrix
+    // is handed back either way.
+    virtual bool measure(WzDbDatabase* pDb, const WzDbObjectId& viewportId, const WzDbObjectId& blockId,
+                         const WzRxObject* pViewObject, WzGeBoundBlock3d& extents,
+                         WzGeMatrix3d& worldToEye) const = 0;
+};
+void setViewExtentsService(const WzViewExtentsService* pService) noexcept;
+const WzViewExtentsService* viewExtentsService() noexcept;
