@@ -111,7 +111,7 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext
     bool reservedQueryA() const noexcept { return false; }
     // 0 without a plot style table; 1 colour-dependent, 2 named.
     std::uint32_t plotStyleType() const;
-    std::uint32_t reservedMode29() const override { return plotStyleType(); }
+    std::uint32_t plotStyleMode() const override { return plotStyleType(); }
     void plotStyleByNameId(WzDbObjectId nameId, WzPsPlotStyleData& data) const;
     void plotStyleByColorIndex(std::int32_t colorIndex, WzPsPlotStyleData& data) const;
     void plotStyleByName(WzDbObjectId id, void* pData) const override

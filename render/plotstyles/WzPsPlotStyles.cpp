@@ -21,19 +21,7 @@ const WzRxKernelClassBinding kServiceBindings[] = {
 [[maybe_unused]] const bool g_serviceClassesBound =
     rxBindKernelClasses(kServiceBindings, std::size(kServiceBindings));
 
-WzPsPlotStyleData makeDefaultRecord() noexcept
-{
-    WzPsPlotStyleData data;
-    data.color = WzCmEntityColor((std::uint32_t{WzCmEntityColor::kByColor} << 24) | 0xFFFFFFu);
-    return data;
-}
 } // namespace
-
-const WzPsPlotStyleData& WzPsPlotStyleData::defaultRecord() noexcept
-{
-    static const WzPsPlotStyleData s_default = makeDefaultRecord();
-    return s_default;
-}
 
 #define WZ_PS_BOUND_MEMBERS(C, P, SLOT)                                            \
     WzRxClass* C::desc() { return SLOT; }                                          \

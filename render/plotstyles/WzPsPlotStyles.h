@@ -6,34 +6,15 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmEntityColor.h"
+#include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 #include "runtime/WzRxModule.h"
 #include "runtime/WzRxObject.h"
 
 class WzStreamBuf;
 class WzString;
 
-struct WzPsPlotStyleData
-{
-    WzCmEntityColor color;
-    std::int16_t colorPolicy = 1;
-    std::uint8_t physicalPen = 0;
-    std::int16_t screening = 100;
-    std::int16_t virtualPen = -1;
-    std::int16_t linetype = -1;
-    std::int16_t adaptiveLinetype = 31;
-    std::int16_t lineJoin = 73;
-    std::int16_t lineEnd = 4;
-    std::int16_t fillStyle = 5;
-    double linePatternSize = 0.0;
-    // A plot style fills in its 1-based index into the table's lineweight
-    // list; the drawing context turns it into the lineweight itself.
-    double lineweight = -1.0;
-
-    // The record a lookup that finds nothing hands out: true-colour white,
-    // the table defaults above.
-    static const WzPsPlotStyleData& defaultRecord() noexcept;
-};
+// The record a plot style fills (the values the view's pen takes).
+using WzPsPlotStyleData = WzPsPlotStyleValues;
 
 class WzPsPlotStyle : public WzRxObject
 {

@@ -6,6 +6,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
@@ -266,6 +268,15 @@ void WzAbstractViewPeForGsView::setFrozenLayers(WzRxObject* obj, const WzDbObjec
 bool WzAbstractViewPeForGsView::viewExtents(const WzRxObject* obj, WzGeBoundBlock3d& extents) const
 {
     const WzGsViewImpl* pView = gsViewOf(obj);
+    // A vectorizing view measures what it draws.
+    if (auto* pVectorizing = dynamic_cast<WzGsBaseVectorizeView*>(const_cast<WzGsViewImpl*>(pView)))
+    {
+        WzGeExtents3d eye;
+        if (!pVectorizing->viewExtents(eye) || !eye.isValidExtents()) return false;
+        extents.set(eye.minPoint(), eye.maxPoint());
+        return true;
+    }
+    // A plain view: the bounds of its drawables.
     const WzGeMatrix3d toEye = pView->viewingMatrix();
     bool any = false;
     for (const auto& holder : pView->drawables())

@@ -41,7 +41,7 @@ public:
     {
         if (!m_fills) return false;
         data.color = WzCmEntityColor(m_color);
-        data.screening = 42;
+        data.screen = 42;
         data.lineweight = m_index;
         return true;
     }
@@ -90,11 +90,7 @@ WzSmartPtr<FakeTable> fakeTable()
 
 bool sameRecord(const WzPsPlotStyleData& a, const WzPsPlotStyleData& b)
 {
-    return a.color == b.color && a.colorPolicy == b.colorPolicy && a.physicalPen == b.physicalPen &&
-           a.screening == b.screening && a.virtualPen == b.virtualPen && a.linetype == b.linetype &&
-           a.adaptiveLinetype == b.adaptiveLinetype && a.lineJoin == b.lineJoin && a.lineEnd == b.lineEnd &&
-           a.fillStyle == b.fillStyle && a.linePatternSize == b.linePatternSize &&
-           (a.lineweight == b.lineweight || (std::isnan(a.lineweight) && std::isnan(b.lineweight)));
+    return a == b;
 }
 
 // A plot style services module handing out the table it was given.
@@ -194,7 +190,7 @@ TEST_F(ContextForDbDatabaseTest, WithoutADatabaseEveryQueryAnswersItsDefault)
     const WzGiContext* gi = ctx.get();
     EXPECT_EQ(gi->numberOfIsolines(), 4u);
     EXPECT_EQ(gi->commonLinetypeScale(), 1.0);
-    EXPECT_EQ(gi->reservedMode29(), 1u);
+    EXPECT_EQ(gi->plotStyleMode(), 1u);
 }
 
 TEST_F(ContextForDbDatabaseTest, SettingsComeFromTheHeaderAndTheHostServices)
@@ -430,7 +426,7 @@ TEST_F(ContextForDbDatabaseTest, PlotStylesByColourIndex)
         WzPsPlotStyleData out;
         ctx->plotStyleByColorIndex(colorIndex, out);
         EXPECT_EQ(out.color.color(), 0xC3000000u | static_cast<std::uint32_t>(colorIndex));
-        EXPECT_EQ(out.screening, 42);
+        EXPECT_EQ(out.screen, 42);
         EXPECT_EQ(out.lineweight, c.expected);
         ++colorIndex;
     }

@@ -496,7 +496,6 @@ TEST_F(AbstractViewTest, EyeSystemInvertsOverRandomCameras)
         }
         // Copied from record to graphics view and back, unchanged.
         const WzAbstractViewPE& gsPE = *abstractViewOf(gs.get());
-        const WzAbstractViewPE& vpPE = *abstractViewOf(vport.get());
         gsPE.setView(gs.get(), vport.get());
         EXPECT_TRUE(sameCamera(cameraOf(gsPE, gs.get()), set, 1e-9));
         const WzAbstractViewPE& viewPE = *abstractViewOf(view.get());
