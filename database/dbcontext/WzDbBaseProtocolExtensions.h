@@ -3,8 +3,10 @@
 // objects about their database, layout and block references without
 // depending on the database classes. The database registers implementations
 // on its classes under the names "WzDbBaseDatabasePE", "WzDbBaseLayoutPE" and
-// "WzDbBaseBlockRefPE"; the graphics system finds them by those names.
+// "WzDbBaseBlockRefPE"; the graphics system finds them by those names. The
+// abstract view protocol ("WzAbstractViewPE") has its own header.
 
+#include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "runtime/WzRxObject.h"
 
@@ -38,12 +40,6 @@ public:
     virtual bool isMInsert(const WzRxObject* pObject) const = 0;
 };
 
-class WzAbstractViewPE : public WzRxObject
-{
-public:
-    // The annotation scale object of a viewport (null: none).
-    virtual WzDbObjectId annotationScale(const WzRxObject* pViewport) const = 0;
-};
 
 class WzDbBaseAnnotationScalePE : public WzRxObject
 {

@@ -738,7 +738,7 @@ double WzGiBaseVectorizerImpl::annotationScaleFactor() const
     const WzGiDrawablePtr pViewport = m_pContext->openDrawable(m_pView->storedClientInfo().viewportObject);
     const auto* pView = dynamic_cast<const WzAbstractViewPE*>(abstractViewPE(pViewport.get()));
     if (!pView) return 1.0;
-    const WzGiDrawablePtr pScaleObject = m_pContext->openDrawable(pView->annotationScale(pViewport.get()));
+    const WzGiDrawablePtr pScaleObject = m_pContext->openDrawable(pView->annotationScaleId(pViewport.get()));
     const auto* pScale = dynamic_cast<const WzDbBaseAnnotationScalePE*>(annotationScalePE(pScaleObject.get()));
     double scale = 0.0;
     if (!pScale || !pScale->scale(pScaleObject.get(), scale) || !(std::fabs(scale) > 1e-10) || !std::isfinite(scale))

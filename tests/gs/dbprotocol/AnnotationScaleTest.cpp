@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
@@ -14,10 +15,12 @@ using namespace gstest;
 
 namespace
 {
-class ScaleViewPE : public WzAbstractViewPE
+// A view protocol whose only answer that matters here is the scale (the
+// named view's protocol answers the rest).
+class ScaleViewPE : public WzDbAbstractViewportDataForDbViewTabRec
 {
 public:
-    WzDbObjectId annotationScale(const WzRxObject*) const override { return scaleId; }
+    WzDbObjectId annotationScaleId(const WzRxObject*) const override { return scaleId; }
     WzDbObjectId scaleId;
 };
 
