@@ -19,6 +19,7 @@
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzString;
