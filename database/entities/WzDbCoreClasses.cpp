@@ -12,8 +12,6 @@
 WZ_DB_CORE_CREATOR(AcDbBlockReference, WzDbBlockReference, WzDbBlockReferenceImpl)
 WZ_DB_CORE_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
 WZ_DB_CORE_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)
-WZ_DB_CORE_CREATOR(AcDbAttribute, WzDbAttribute, WzDbAttributeImpl)
-WZ_DB_CORE_CREATOR(AcDbAttributeDefinition, WzDbAttributeDefinition, WzDbAttributeDefinitionImpl)
 WZ_DB_CORE_CREATOR(AcDbAlignedDimension, WzDbAlignedDimension, WzDbAlignedDimensionImpl)
 WZ_DB_CORE_CREATOR(AcDb3PointAngularDimension, WzDb3PointAngularDimension, WzDb3PointAngularDimensionImpl)
 WZ_DB_CORE_CREATOR(AcDb2LineAngularDimension, WzDb2LineAngularDimension, WzDb2LineAngularDimensionImpl)

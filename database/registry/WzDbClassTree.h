@@ -7,7 +7,7 @@
 // from the class table rows.
 
 #include "database/entities/WzDbEntityClasses.h"
-#include "database/text/WzDbText.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"

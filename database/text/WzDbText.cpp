@@ -18,6 +18,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzCharMapper.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbText, WzDbEntity, AcDbText)
@@ -224,6 +225,27 @@ void WzDbText::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
 void WzDbText::subClose()
 {
     WzDbEntity::subClose();
+    // A text changed while open is aligned again (not while undone, erased or
+    // read from a file; a text outside a database has nothing to measure with).
+    WzDbTextImpl* p = static_cast<WzDbTextImpl*>(m_pImpl);
+    if (!p->isSet(0x80) || isUndoing() || p->m_pDatabase == nullptr || p->m_pDatabase->isReadingFile()) return;
+    if (m_pImpl->m_id.isNull() || m_pImpl->m_id.isErased()) return;
+    // Closing runs where nothing may be thrown (a pointer's release): a text
+    // that cannot be aligned (data of another class for its scale, a
+    // negative advance) stays as it is and the host is told.
+    try
+    {
+        adjustAlignment(nullptr);
+    }
+    catch (const WzError& e)
+    {
+        if (WzDbHostAppServices* pServices = p->m_pDatabase->appServices())
+        {
+            WzString text(u"Text not aligned: ");
+            text += e.description();
+            pServices->warning(text);
+        }
+    }
 }
 
 void WzDbText::copyContentsFrom(const WzRxObject* pSource)

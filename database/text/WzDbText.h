@@ -9,10 +9,11 @@
 #include <cstdint>
 
 #include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzArray.h"
 #include "runtime/WzString.h"
 
 class WzGeVector3d;
-class WzGePoint3d;
 class WzDbTextImpl;
 class WzGiViewportDraw;
 
@@ -69,6 +70,16 @@ class WzDbText : public WzDbEntity
     void setVerticalMode(int mode);
     bool isDefaultAlignment() const;
 
+    // --- alignment ----------------------------------------------------------------------
+    // Derives the position (aligned and fit: rotation and height or width
+    // factor) from the alignment point, the measured string and the modes;
+    // a left/baseline text only resets its alignment point. 122 without a
+    // database (the argument's, else the text's).
+    virtual void adjustAlignment(WzDbDatabase* pDb = nullptr);
+    // The four corners of the measured string: upper left, upper right,
+    // lower left, lower right.
+    void getBoundingPoints(WzArray<WzGePoint3d>& points) const;
+
     // --- entity operations --------------------------------------------------------------
     bool isPlanar() const override { return true; }
     // The plane through the position with the normal; planarity 1.
@@ -91,6 +102,9 @@ protected:
     // The text's own groups of writeDxfFields: the first "AcDbText" block
     // and, when withSecond, the second with the vertical mode.
     void writeTextDxfGroups(WzDbDxfFiler* pFiler, bool withSecond) const;
+    // The text's R12 groups; attributes file their vertical mode as 74, so
+    // group 73 (their field length) is left to them.
+    void writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const;
 };
 
 using WzDbTextPtr = WzSmartPtr<WzDbText>;

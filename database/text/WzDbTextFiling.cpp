@@ -397,6 +397,11 @@ WzResult WzDbText::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDbText::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
+    writeTextR12Groups(pFiler, true);
+}
+
+void WzDbText::writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const
+{
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
     const int v = pFiler->fileVersion();
     if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
@@ -431,5 +436,5 @@ void WzDbText::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     else if (p->m_verticalMode != 0 && v > 13)
         pFiler->writePoint3d(11, alignment);
     if (v > 11 && wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    if (v > 13 && p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
+    if (withVertical && v > 13 && p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
 }

@@ -28,6 +28,12 @@ public:
     static constexpr std::uint8_t kMirrorBits = kBackward | kUpsideDown;
 
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Round-trip data of older files, big-font text of older DWG files, the
+    // alignment of DXF texts when the host asks for it, repeated scales.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Strips strike-through codes for formats before 2013 and keeps the
+    // original in the round-trip record of the extension dictionary.
+    virtual void decomposeForSave(WzDbObject* pObject, int format, int version);
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;
     // The string that measuring and alignment use.
@@ -49,6 +55,11 @@ public:
     // The copy step used when a text is made from an attribute: entity data,
     // text fields and the annotation-scale data.
     void copyTextFrom(WzDbObject* pTarget, const WzDbText* pSource);
+    // The displayed string in the text's style at sizeFactor times its
+    // height: glyph box, its height and width (negative when mirrored that
+    // way) and the font's descent.
+    void measureText(const WzDbText* pText, double sizeFactor, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                     double& height, double& width, double& descent);
     // Whether the alignment is other than left/baseline.
     bool isAligned() const noexcept
     {

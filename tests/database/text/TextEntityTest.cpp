@@ -15,6 +15,9 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
@@ -343,5 +346,88 @@ TEST_F(TextEntityTest, AuditReplacesShapeFileAndMissingStyles)
     q->audit(&quiet);
     EXPECT_EQ(quiet.errorCount(), 0);
     EXPECT_EQ(q->textStyle(), m_pDb->firstTextStyleId());
+}
+} // namespace text_entity_test
+
+namespace text_entity_test
+{
+// Saving to a 2010 file strips strike-through codes and keeps the original
+// in a round-trip record; loading puts it back when the check sum matches
+// and erases only an entity the text owns.
+TEST_F(TextEntityTest, StrikeThroughRoundTripsThroughTheExtensionDictionary)
+{
+    const WzDbTextPtr p = newText();
+    p->setTextString(WzString(u"a%%Kb%%%c%%kd"));
+    rec(p.get())->decomposeForSave(p.get(), 0, 29);
+    EXPECT_EQ(narrow(p->textString()), "ab%%%cd");
+    ASSERT_FALSE(p->extensionDictionary().isNull());
+    // A line owned by the text and one owned elsewhere, named in the record.
+    WzDbObjectPtr pOwnedHolder = checkedCast<WzDbObject>(wzDbClassDesc(WzDbClass::AcDbLine)->createObject().get());
+    const WzDbObjectId owned = m_pDb->addObject(pOwnedHolder.get(), p->objectId());
+    WzDbObjectPtr pStrangerHolder =
+        checkedCast<WzDbObject>(wzDbClassDesc(WzDbClass::AcDbLine)->createObject().get());
+    const WzDbObjectId stranger = m_pDb->addObject(pStrangerHolder.get(), m_pDb->modelSpaceBlockId());
+    {
+        const WzDbDictionaryPtr pDict =
+            checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow(WzDb::kForRead).get());
+        const auto pRecord = checkedCast<WzDbXrecord>(pDict->openAt(WzString(u"ACAD_XREC_ROUNDTRIP"), WzDb::kForWrite).get());
+        const WzResBufPtr pChain = pRecord->dataChain();
+        ASSERT_TRUE(pChain);
+        EXPECT_EQ(pChain->typeCode(), 102);
+        // The check sum of "ab%%%cd", place times code.
+        const char* stripped = "ab%%%cd";
+        double sum = 0.0;
+        for (int i = 0; stripped[i]; ++i) sum += (i + 1) * double(stripped[i]);
+        EXPECT_EQ(pChain->next()->doubleValue(), sum);
+        const WzResBufPtr pLast = WzResBuf::lastInChain(pChain.get());
+        const WzResBufPtr p340 = WzResBuf::newBuffer(340);
+        p340->setObjectIdValue(owned.handleRef().value());
+        const WzResBufPtr p340b = WzResBuf::newBuffer(340);
+        p340b->setObjectIdValue(stranger.handleRef().value());
+        pLast->setNextBuffer(p340.get());
+        p340->setNextBuffer(p340b.get());
+        pRecord->setDataChain(pChain.get());
+    }
+    pOwnedHolder = nullptr;
+    pStrangerHolder = nullptr;
+    rec(p.get())->restoreAfterLoad(p.get(), 0, 33);
+    EXPECT_EQ(narrow(p->textString()), "a%%Kb%%%c%%kd");
+    EXPECT_TRUE(owned.isErased());
+    EXPECT_FALSE(stranger.isErased());
+    EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
+
+    // A check sum that does not match keeps the text.
+    const WzDbTextPtr q = newText();
+    q->setTextString(WzString(u"x%%ky"));
+    rec(q.get())->decomposeForSave(q.get(), 0, 27);
+    q->setTextString(WzString(u"changed"));
+    rec(q.get())->restoreAfterLoad(q.get(), 0, 27);
+    EXPECT_EQ(narrow(q->textString()), "changed");
+    // Nothing to strip, or a 2013 file: no record.
+    const WzDbTextPtr r = newText();
+    r->setTextString(WzString(u"%%k"));
+    rec(r.get())->decomposeForSave(r.get(), 0, 31);
+    EXPECT_TRUE(r->extensionDictionary().isNull());
+}
+
+TEST_F(TextEntityTest, DxfTextsAreAlignedAfterLoadingOnlyWhenTheHostAsks)
+{
+    for (bool ask : {false, true})
+        for (int format : {0, 1})
+        {
+            const WzDbTextPtr p = newText();
+            p->setHeight(1.0);
+            p->setTextString(WzString(u"AB"));
+            p->setHorizontalMode(2);
+            p->setAlignmentPoint(WzGePoint3d(5.0, 6.0, 0.0));
+            rec(p.get())->m_position = WzGePoint2d(-1.0, -1.0);
+            m_services.setDxfTextAdjustAlignment(ask);
+            rec(p.get())->restoreAfterLoad(p.get(), format, 27);
+            // Nothing measures here: a right text sits on its alignment point.
+            const bool aligned = ask && format == 1;
+            EXPECT_TRUE(p->position().isEqualTo(aligned ? WzGePoint3d(5.0, 6.0, 0.0) : WzGePoint3d(-1.0, -1.0, 0.0)))
+                << ask << format;
+        }
+    m_services.setDxfTextAdjustAlignment(false);
 }
 } // namespace text_entity_test

@@ -1,9 +1,11 @@
-// The single-line texts of real drawings hold what their DXF twins say. The
+// The single-line texts, attributes and attribute definitions of real
+// drawings hold what their DXF twins say. The
 // twin's groups are read here on their own (not through the engine's DXF
 // reader) and every TEXT of the twin is looked up by handle in the drawing
 // read from DWG, from the ASCII DXF and, where there is one, from the binary
 // DXF: string, points in the text's own coordinates, elevation, height,
-// angles, width, style, mirroring, justification, normal and thickness. The
+// angles, width, style, mirroring, justification, normal and thickness; tag,
+// flags, lock, field length and prompt of attributes and definitions. The
 // R12 DXF twins (without handles in the older releases) are matched by string
 // and position.
 
@@ -43,6 +45,26 @@ struct TwinRecord
         }
         return std::nullopt;
     }
+    // The last group of the code in the attribute's part (R12 records have
+    // no subclasses: their whole list), or nothing.
+    std::optional<std::string> attribute(int code) const
+    {
+        std::optional<std::string> out;
+        bool inPart = kind == "TEXT" ? false : !hasMarkers();
+        for (const auto& [c, v] : groups)
+        {
+            if (c == 100 && (v == "AcDbAttribute" || v == "AcDbAttributeDefinition")) inPart = true;
+            if (c == 1001) break;
+            if (inPart && c == code) out = v;
+        }
+        return out;
+    }
+    bool hasMarkers() const
+    {
+        for (const auto& [c, v] : groups)
+            if (c == 100) return true;
+        return false;
+    }
     double number(int code, double fallback) const
     {
         const auto v = text(code);
@@ -56,7 +78,8 @@ std::vector<TwinRecord> twinTexts(const std::string& path)
     std::vector<TwinRecord> out;
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
-        if (pairs[i].first != 0 || pairs[i].second != "TEXT") continue;
+        if (pairs[i].first != 0) continue;
+        if (pairs[i].second != "TEXT" && pairs[i].second != "ATTRIB" && pairs[i].second != "ATTDEF") continue;
         TwinRecord r;
         r.kind = pairs[i].second;
         for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
@@ -122,7 +145,10 @@ protected:
     static void compare(const TwinRecord& twin, const WzDbText* pText, bool utf8, const std::string& where)
     {
         const auto* p = static_cast<const WzDbTextImpl*>(WzDbObjectImpl::getImpl(pText));
-        EXPECT_EQ(wztest::narrow(pText->dynamicClass()->className()), "AcDbText") << where;
+        const char* const className = twin.kind == "TEXT"     ? "AcDbText"
+                                      : twin.kind == "ATTRIB" ? "AcDbAttribute"
+                                                              : "AcDbAttributeDefinition";
+        EXPECT_EQ(wztest::narrow(pText->dynamicClass()->className()), className) << where;
         EXPECT_EQ(wztest::narrow(p->m_textString), twinString(twin.text(1).value_or(""), utf8)) << where;
         const auto near = [&](double ours, double want, const char* what) {
             EXPECT_NEAR(ours, want, 1e-9 * std::max(1.0, std::fabs(want))) << where << " " << what;
@@ -148,14 +174,43 @@ protected:
         near(p->m_normal.z, twin.number(230, 1.0), "normal z");
         EXPECT_EQ(p->m_generationFlags, int(twin.number(71, 0.0))) << where;
         EXPECT_EQ(p->m_horizontalMode, int(twin.number(72, 0.0))) << where;
-        EXPECT_EQ(p->m_verticalMode, int(twin.number(73, 0.0))) << where;
+        if (twin.kind == "TEXT")
+        {
+            EXPECT_EQ(p->m_verticalMode, int(twin.number(73, 0.0))) << where;
+        }
+        else
+        {
+            const auto* a = static_cast<const WzDbAttributeImpl*>(p);
+            const auto v = twin.attribute(74);
+            EXPECT_EQ(p->m_verticalMode, v ? std::stoi(*v) : 0) << where;
+            EXPECT_EQ(wztest::narrow(a->m_tag), twin.attribute(2).value_or("")) << where;
+            EXPECT_EQ(a->m_flags & 0x0F, std::stoi(twin.attribute(70).value_or("0"))) << where;
+            if (const auto lock = twin.attribute(280))
+            {
+                EXPECT_EQ((a->m_flags & 0x10) != 0, *lock != "0") << where;
+            }
+            if (const auto length = twin.attribute(73))
+            {
+                EXPECT_EQ(a->m_fieldLength, std::stoi(*length)) << where;
+            }
+            if (twin.kind == "ATTDEF")
+            {
+                EXPECT_EQ(wztest::narrow(static_cast<const WzDbAttributeDefinitionImpl*>(p)->m_prompt),
+                          twin.attribute(3).value_or(""))
+                    << where;
+            }
+        }
         WzDbDatabase* pDb = p->m_pDatabase;
         ASSERT_TRUE(pDb) << where;
         const WzDbObjectId style = p->m_textStyleId.isNull() ? pDb->firstTextStyleId() : p->m_textStyleId;
         if (const auto name = twin.text(7))
+        {
             EXPECT_EQ(upper(wztest::narrow(symbolRecordName(style))), upper(*name)) << where;
+        }
         else
+        {
             EXPECT_EQ(style, pDb->firstTextStyleId()) << where;
+        }
     }
 };
 
@@ -186,7 +241,6 @@ TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
             // Every text read has its twin.
             for (const auto& [handle, pText] : texts)
             {
-                if (pText->dynamicClass()->className() != WzString(u"AcDbText")) continue;
                 EXPECT_TRUE(std::any_of(twins.begin(), twins.end(),
                                         [h = handle](const TwinRecord& t) { return t.handle == h; }))
                     << name << "." << form.name << " handle " << handle;
@@ -203,7 +257,7 @@ TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
             }
         }
     }
-    EXPECT_GT(compared, 45);
+    EXPECT_GT(compared, 120);
 }
 
 // The drawing the texts are checked against by name: its one text as the
@@ -249,7 +303,10 @@ TEST_F(TextTwinsTest, TextsOfR12DxfFilesHoldTheirGroups)
             for (const auto& [h, p] : texts)
             {
                 const auto* q = static_cast<const WzDbTextImpl*>(WzDbObjectImpl::getImpl(p.get()));
-                if (p->dynamicClass()->className() != WzString(u"AcDbText")) continue;
+                const bool sameKind = (twin.kind == "TEXT") == (p->dynamicClass()->className() == WzString(u"AcDbText")) &&
+                                      (twin.kind == "ATTDEF") ==
+                                          (p->dynamicClass()->className() == WzString(u"AcDbAttributeDefinition"));
+                if (!sameKind) continue;
                 if (twin.handle && h != twin.handle) continue;
                 if (std::fabs(q->m_position.x - twin.number(10, 0.0)) > 1e-9 ||
                     std::fabs(q->m_position.y - twin.number(20, 0.0)) > 1e-9)
@@ -262,6 +319,6 @@ TEST_F(TextTwinsTest, TextsOfR12DxfFilesHoldTheirGroups)
             ++compared;
         }
     }
-    EXPECT_GT(compared, 20);
+    EXPECT_GT(compared, 40);
 }
 } // namespace text_twins_test

@@ -1,0 +1,384 @@
+// DWG, DXF and R12 DXF fields of attributes and attribute definitions: the
+// text's fields first, then the attribute part and the definition's.
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/mtext/WzDbTextStyleRef.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
+#include "database/text/WzDbTextScale.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr std::uint8_t kLowFlags = 0x0F;
+
+WzDbAttributeImpl* attributeRecord(const WzDbText* p)
+{
+    return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+void takeLowFlags(WzDbAttributeImpl* p, int value)
+{
+    p->m_flags = std::uint8_t((p->m_flags & ~kLowFlags) | (value & kLowFlags));
+}
+
+void setLock(WzDbAttributeImpl* p, bool on)
+{
+    p->m_flags = std::uint8_t(on ? p->m_flags | WzDbAttributeImpl::kLockPosition
+                                 : p->m_flags & ~WzDbAttributeImpl::kLockPosition);
+}
+
+// The multiline form of 2018 files needs the multiline text's own fields,
+// which are not read yet: the text part stays, the rest of the record is
+// left unread and the host is told.
+void warnMultilineSkipped(WzDbDwgFiler* pFiler)
+{
+    WzDbDatabase* pDb = pFiler->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(WzString(u"Multiline attribute read as single-line text; its tag and flags are not read"));
+}
+
+// The attribute part of the DWG record; false when the multiline form stops it.
+bool readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
+{
+    const int version = pFiler->fileVersion();
+    if (version > 27) p->m_version = pFiler->readUInt8();
+    if (version > 31)
+    {
+        p->m_mtextType = pFiler->readUInt8();
+        if (p->m_mtextType != 1)
+        {
+            warnMultilineSkipped(pFiler);
+            return false;
+        }
+        p->m_pMText = nullptr;
+    }
+    p->m_tag = pFiler->readString();
+    p->m_fieldLength = pFiler->readInt16();
+    takeLowFlags(p, pFiler->readUInt8());
+    if (version > 25) setLock(p, pFiler->readBool());
+    return true;
+}
+
+void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbAttributeImpl* p)
+{
+    const int version = pFiler->fileVersion();
+    if (version > 27) pFiler->writeUInt8(p->m_version);
+    // Without the multiline text's fields every attribute is written single-line.
+    if (version > 31) pFiler->writeUInt8(1);
+    pFiler->writeString(p->m_tag);
+    pFiler->writeInt16(p->m_fieldLength);
+    pFiler->writeUInt8(std::uint8_t(p->m_flags & kLowFlags));
+    if (version > 25) pFiler->writeBool((p->m_flags & WzDbAttributeImpl::kLockPosition) != 0);
+}
+
+// Skips the groups of an embedded multiline text (read with the multiline
+// text's filing once it exists) up to the object's end or its extended data.
+void skipEmbeddedObject(WzDbDxfFiler* pFiler)
+{
+    const WzDbFiler::Kind kind = pFiler->kind();
+    if (kind != WzDbFiler::FileFiler && kind != WzDbFiler::BagFiler) return;
+    if (!pFiler->atEmbeddedObjectStart()) return;
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+        if (pFiler->nextGroupCode() == -1) break;
+}
+
+void writeAttributeTail(WzDbDxfFiler* pFiler, const WzDbText* pText, const WzDbAttributeImpl* p)
+{
+    const int version = pFiler->fileVersion();
+    if (version > 25) pFiler->writeInt8(280, (p->m_flags & WzDbAttributeImpl::kLockPosition) ? 1 : 0);
+    if (pFiler->kind() == WzDbFiler::FileFiler && version > 31)
+    {
+        pFiler->writeInt16(71, 1);
+        pFiler->writeInt16(72, 0);
+        pFiler->writePoint3d(11, pText->alignmentPoint());
+    }
+}
+
+// The whole R12 group list of an attribute or a definition.
+WzResult readAttributeR12(WzDbText* pText, WzDbDxfFiler* pFiler, WzDbAttributeDefinitionImpl* pDefinition)
+{
+    pText->requireWriteOpen(true, true);
+    WzDbAttributeImpl* p = attributeRecord(pText);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    setLock(p, false);
+    WzGePoint3d position(p->m_position.x, p->m_position.y, 0.0), alignment(p->m_alignmentPoint.x, p->m_alignmentPoint.y, 0.0);
+    WzGeVector3d normal(0.0, 0.0, 0.0);
+    double elevation = p->m_elevation, e38 = 0.0;
+    bool seen30 = false;
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 1: p->m_textString = pFiler->readStringValue(); break;
+        case 2: p->m_tag = pFiler->readStringValue(); break;
+        case 3:
+            if (pDefinition)
+                pDefinition->m_prompt = pFiler->readStringValue();
+            else
+                p->readDxfGroup(pText, pFiler, code, nullptr);
+            break;
+        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
+        case 10:
+            if (bag)
+            {
+                position = pFiler->readPoint3d();
+                elevation = position.z;
+                seen30 = true;
+            }
+            else
+                position.x = pFiler->readDouble();
+            break;
+        case 20: position.y = pFiler->readDouble(); break;
+        case 30:
+            elevation = pFiler->readDouble();
+            seen30 = true;
+            break;
+        case 11:
+            if (bag)
+                alignment = pFiler->readPoint3d();
+            else
+                alignment.x = pFiler->readDouble();
+            break;
+        case 21: alignment.y = pFiler->readDouble(); break;
+        case 31: elevation = pFiler->readDouble(); break;
+        case 38: e38 = pFiler->readDouble(); break;
+        case 40: p->m_height = pFiler->readDouble(); break;
+        case 41:
+        {
+            const double width = pFiler->readDouble();
+            p->m_widthFactor = std::isfinite(width) ? width : 1.0;
+            break;
+        }
+        case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); break;
+        case 51:
+        {
+            const double oblique = pFiler->readAngle();
+            p->m_oblique = std::isfinite(oblique) ? oblique : 0.0;
+            break;
+        }
+        case 67: break;
+        case 70: takeLowFlags(p, pFiler->readInt16()); break;
+        case 71:
+            p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
+                                                (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
+            break;
+        case 72: p->m_horizontalMode = std::uint8_t(pFiler->readInt16()); break;
+        case 73: p->m_fieldLength = pFiler->readInt16(); break;
+        case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
+        case 210:
+            if (bag)
+                normal = pFiler->readVector3d();
+            else
+                normal.x = pFiler->readDouble();
+            break;
+        case 220: normal.y = pFiler->readDouble(); break;
+        case 230: normal.z = pFiler->readDouble(); break;
+        default: p->readDxfGroup(pText, pFiler, code, nullptr); break;
+        }
+    }
+    if (!wzcurves::isFinite(position) || !wzcurves::isFinite(alignment) || !std::isfinite(elevation) ||
+        !std::isfinite(e38) || !std::isfinite(p->m_thickness))
+        return eObjectImproperlyRead;
+    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
+        p->m_normal = wzcurves::validatedNormal(normal, pFiler, p);
+    if (!seen30 && std::fabs(e38) > 1e-10) elevation = e38;
+    p->m_position = WzGePoint2d(position.x, position.y);
+    p->m_alignmentPoint = WzGePoint2d(alignment.x, alignment.y);
+    p->m_elevation = elevation;
+    if (!(p->m_height > 0.0) && p->m_pDatabase) p->m_height = p->m_pDatabase->getTEXTSIZE();
+    return eOk;
+}
+} // namespace
+
+// --- attribute ------------------------------------------------------------------------------------
+
+WzResult WzDbAttribute::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbText::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    readAttributeDwg(pFiler, attributeRecord(this));
+    return eOk;
+}
+
+void WzDbAttribute::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbText::writeDwgFields(pFiler);
+    writeAttributeDwg(pFiler, attributeRecord(this));
+}
+
+WzResult WzDbAttribute::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbText::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    WzDbAttributeImpl* p = attributeRecord(this);
+    const int version = pFiler->fileVersion();
+    if (pFiler->atSubclassData(WzString(u"AcDbAttribute")))
+    {
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == -1) break;
+            switch (code)
+            {
+            case 2: p->m_tag = pFiler->readStringValue(); break;
+            case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
+            case 11: pFiler->readPoint3d(); break;
+            case 41:
+            {
+                const double width = pFiler->readDouble();
+                p->m_widthFactor = std::isfinite(width) ? width : 1.0;
+                break;
+            }
+            case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); break;
+            case 51:
+            {
+                const double oblique = pFiler->readAngle();
+                p->m_oblique = std::isfinite(oblique) ? oblique : 0.0;
+                break;
+            }
+            case 70: takeLowFlags(p, pFiler->readInt16()); break;
+            case 71:
+                if (version < 32)
+                    p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
+                                                        (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
+                else
+                    p->m_mtextType = std::uint8_t(pFiler->readInt16());
+                break;
+            case 72:
+                if (version < 32) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
+                break;
+            case 73: p->m_fieldLength = pFiler->readInt16(); break;
+            case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
+            case 210: break;
+            case 280: setLock(p, pFiler->readInt16() != 0); break;
+            default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+            }
+        }
+    }
+    skipEmbeddedObject(pFiler);
+    return eOk;
+}
+
+void WzDbAttribute::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    writeTextDxfGroups(pFiler, false);
+    const WzDbAttributeImpl* p = attributeRecord(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbAttribute"));
+    pFiler->writeString(2, p->m_tag);
+    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
+    if (pFiler->kind() == WzDbFiler::BagFiler) pFiler->writeInt16(73, p->m_fieldLength);
+    if (p->m_verticalMode != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(74, p->m_verticalMode);
+    writeAttributeTail(pFiler, this, p);
+}
+
+WzResult WzDbAttribute::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    return readAttributeR12(this, pFiler, nullptr);
+}
+
+void WzDbAttribute::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    writeTextR12Groups(pFiler, false);
+    const WzDbAttributeImpl* p = attributeRecord(this);
+    pFiler->writeString(2, p->m_tag);
+    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
+    if (pFiler->fileVersion() > 11 && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+}
+
+// --- definition ------------------------------------------------------------------------------------
+
+WzResult WzDbAttributeDefinition::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbText::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
+    if (!readAttributeDwg(pFiler, p)) return eOk;
+    if (pFiler->fileVersion() > 27) p->m_definitionVersion = pFiler->readUInt8();
+    p->m_prompt = pFiler->readString();
+    return eOk;
+}
+
+void WzDbAttributeDefinition::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbText::writeDwgFields(pFiler);
+    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
+    writeAttributeDwg(pFiler, p);
+    if (pFiler->fileVersion() > 27) pFiler->writeUInt8(p->m_definitionVersion);
+    pFiler->writeString(p->m_prompt);
+}
+
+WzResult WzDbAttributeDefinition::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbText::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
+    if (pFiler->atSubclassData(WzString(u"AcDbAttributeDefinition")))
+    {
+        while (!pFiler->atEndOfSubclass())
+        {
+            switch (pFiler->nextGroupCode())
+            {
+            case -1: return eOk;
+            case 2: p->m_tag = pFiler->readStringValue(); break;
+            case 3: p->m_prompt = pFiler->readStringValue(); break;
+            case 11: pFiler->readPoint3d(); break;
+            case 70: takeLowFlags(p, pFiler->readInt16()); break;
+            case 71: p->m_mtextType = std::uint8_t(pFiler->readInt16()); break;
+            case 73: p->m_fieldLength = pFiler->readInt16(); break;
+            case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
+            case 280: setLock(p, pFiler->readInt16() != 0); break;
+            default: break;
+            }
+        }
+    }
+    skipEmbeddedObject(pFiler);
+    return eOk;
+}
+
+void WzDbAttributeDefinition::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    writeTextDxfGroups(pFiler, false);
+    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
+    const int version = pFiler->fileVersion();
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    pFiler->writeSubclassMarker(WzString(u"AcDbAttributeDefinition"));
+    pFiler->writeString(3, p->m_prompt);
+    pFiler->writeString(2, p->m_tag);
+    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
+    if (version > 19 && bag) pFiler->writeInt16(73, p->m_fieldLength);
+    if (version > 19 && (bag || p->m_verticalMode != 0 || pFiler->wantsDefaultValues()))
+        pFiler->writeInt16(74, p->m_verticalMode);
+    writeAttributeTail(pFiler, this, p);
+}
+
+WzResult WzDbAttributeDefinition::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    return readAttributeR12(this, pFiler, static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this)));
+}
+
+void WzDbAttributeDefinition::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    writeTextR12Groups(pFiler, false);
+    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
+    pFiler->writeString(3, p->m_prompt);
+    pFiler->writeString(2, p->m_tag);
+    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
+    if (pFiler->fileVersion() > 13 && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+}

@@ -1,0 +1,204 @@
+// The DWG, DXF and R12 DXF forms of attributes and attribute definitions:
+// the version bytes and the lock flag by release, the 2018 type byte (a
+// multiline attribute keeps its text part), the meaning of groups 71 and 72
+// before and after 2018, and the elevation groups of R12 files.
+
+#include "TextFixture.h"
+
+#include "database/text/WzDbAttribute.h"
+
+namespace attribute_filing_test
+{
+using common_data_test::KindDwgFiler;
+using text_test::TextTest;
+
+class AttributeFilingTest : public TextTest
+{
+protected:
+    WzDbAttributePtr newAttribute() { return resident(WzDbAttribute::createObject()); }
+    WzDbAttributeDefinitionPtr newDefinition() { return resident(WzDbAttributeDefinition::createObject()); }
+    static WzDbAttributeImpl* attr(const WzDbText* p)
+    {
+        return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    void fill(WzDbText* p)
+    {
+        p->setHeight(1.5);
+        p->setTextString(WzString(u"value"));
+        p->setTextStyle(m_other);
+        p->setVerticalMode(2);
+        p->setHorizontalMode(1);
+        WzDbAttributeImpl* a = attr(p);
+        a->m_tag = WzString(u"TAG");
+        a->m_fieldLength = 7;
+        a->m_flags = 0x1F;
+        a->m_version = 3;
+    }
+};
+
+TEST_F(AttributeFilingTest, DwgRecordsRoundTripByRelease)
+{
+    for (int version : {19, 23, 25, 27, 29, 31, 33})
+    {
+        WzDbAttributeDefinitionPtr p = newDefinition();
+        fill(p.get());
+        p->setPrompt(WzString(u"Enter"));
+        static_cast<WzDbAttributeDefinitionImpl*>(attr(p.get()))->m_definitionVersion = 2;
+        WzDbAttributeDefinitionPtr q = newDefinition();
+        ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler, version),
+                  eOk)
+            << version;
+        EXPECT_EQ(q->tag(), WzString(u"TAG")) << version;
+        EXPECT_EQ(q->prompt(), WzString(u"Enter")) << version;
+        EXPECT_EQ(q->fieldLength(), 7) << version;
+        EXPECT_EQ(q->textString(), WzString(u"value")) << version;
+        EXPECT_EQ(q->verticalMode(), 2);
+        // The lock flag travels from 2007 on, the version bytes from 2010 on.
+        EXPECT_EQ(attr(q.get())->m_flags, version > 25 ? 0x1F : 0x0F) << version;
+        EXPECT_EQ(attr(q.get())->m_version, version > 27 ? 3 : 0) << version;
+        EXPECT_EQ(static_cast<WzDbAttributeDefinitionImpl*>(attr(q.get()))->m_definitionVersion, version > 27 ? 2 : 0);
+    }
+}
+
+TEST_F(AttributeFilingTest, OlderDwgLeavesTheLockFlagAlone)
+{
+    WzDbAttributePtr p = newAttribute();
+    fill(p.get());
+    WzDbAttributePtr q = newAttribute();
+    attr(q.get())->m_flags = 0x10;
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 25), WzDbFiler::FileFiler, 25), eOk);
+    EXPECT_TRUE(q->lockPositionInBlock());
+    attr(p.get())->m_flags = 0x01;
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 27), WzDbFiler::FileFiler, 27), eOk);
+    EXPECT_FALSE(q->lockPositionInBlock());
+    EXPECT_TRUE(q->isInvisible());
+}
+
+// A 2018 record of type 1 drops a multiline text left from before; another
+// type keeps the text part and reads no further.
+TEST_F(AttributeFilingTest, The2018TypeByteDecidesTheForm)
+{
+    WzDbAttributePtr p = newAttribute();
+    fill(p.get());
+    WzDbAttributePtr q = newAttribute();
+    attr(q.get())->m_pMText = WzRxObjectPtr(WzDbText::createObject());
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 33), WzDbFiler::FileFiler, 33), eOk);
+    EXPECT_FALSE(q->isMTextAttribute());
+    EXPECT_EQ(attr(q.get())->m_mtextType, 1);
+    EXPECT_EQ(q->tag(), WzString(u"TAG"));
+
+    // Hand-made: the text part of p, version byte, type 2, then bytes of a
+    // multiline text the reader must not take for a tag.
+    WzUInt8Array bytes;
+    {
+        KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        p->WzDbText::writeDwgFields(&w);
+        w.writeUInt8(0);
+        w.writeUInt8(2);
+        w.writeString(WzString(u"not a tag"));
+        w.closeWrite();
+    }
+    WzDbAttributePtr r = newAttribute();
+    ASSERT_EQ(readDwg(r.get(), bytes, WzDbFiler::FileFiler, 33), eOk);
+    EXPECT_EQ(r->textString(), WzString(u"value"));
+    EXPECT_EQ(r->textStyle(), m_other);
+    EXPECT_EQ(attr(r.get())->m_mtextType, 2);
+    EXPECT_TRUE(r->tag().isEmpty());
+}
+
+TEST_F(AttributeFilingTest, DxfGroups71And72ChangeMeaningIn2018)
+{
+    const std::string groups = "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
+                               "100\nAcDbAttribute\n2\nT\n70\n9\n71\n4\n72\n2\n73\n5\n74\n3\n280\n1\n";
+    WzDbAttributePtr p = newAttribute();
+    ASSERT_EQ(readDxf(p.get(), groups, 31), eOk);
+    EXPECT_EQ(rec(p.get())->m_generationFlags, 4);
+    EXPECT_EQ(rec(p.get())->m_horizontalMode, 2);
+    EXPECT_EQ(attr(p.get())->m_mtextType, 1);
+    EXPECT_EQ(p->fieldLength(), 5);
+    EXPECT_EQ(p->verticalMode(), 3);
+    EXPECT_EQ(attr(p.get())->m_flags, 0x19);
+    WzDbAttributePtr q = newAttribute();
+    ASSERT_EQ(readDxf(q.get(), groups, 33), eOk);
+    EXPECT_EQ(rec(q.get())->m_generationFlags, 0);
+    EXPECT_EQ(rec(q.get())->m_horizontalMode, 0);
+    EXPECT_EQ(attr(q.get())->m_mtextType, 4);
+    EXPECT_EQ(q->tag(), WzString(u"T"));
+}
+
+TEST_F(AttributeFilingTest, DxfEmbeddedMultilineGroupsAreSkipped)
+{
+    WzDbAttributeDefinitionPtr p = newDefinition();
+    ASSERT_EQ(readDxf(p.get(),
+                      "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
+                      "100\nAcDbAttributeDefinition\n3\nask\n2\nT\n70\n0\n71\n4\n72\n0\n11\n1\n21\n2\n31\n0\n"
+                      "101\nEmbedded Object\n10\n5\n20\n5\n30\n0\n40\n2\n1\nmultiline\n",
+                      33),
+              eOk);
+    EXPECT_EQ(p->prompt(), WzString(u"ask"));
+    EXPECT_EQ(p->textString(), WzString(u"v"));
+    EXPECT_EQ(rec(p.get())->m_height, 1.0);
+    EXPECT_EQ(attr(p.get())->m_mtextType, 4);
+}
+
+TEST_F(AttributeFilingTest, DxfOutputReadsBack)
+{
+    for (int version : {23, 33})
+    {
+        WzDbAttributeDefinitionPtr p = newDefinition();
+        fill(p.get());
+        p->setPrompt(WzString(u"Enter"));
+        const std::string written = writtenDxf(p.get(), version);
+        EXPECT_EQ(groupValues(written, 100),
+                  (std::vector<std::string>{"AcDbEntity", "AcDbText", "AcDbAttributeDefinition"}));
+        WzDbAttributeDefinitionPtr q = newDefinition();
+        ASSERT_EQ(readDxf(q.get(), written, version), eOk) << written;
+        EXPECT_EQ(q->tag(), WzString(u"TAG"));
+        EXPECT_EQ(q->prompt(), WzString(u"Enter"));
+        EXPECT_EQ(q->verticalMode(), 2);
+        // The lock flag is written from 2007 on.
+        EXPECT_EQ(attr(q.get())->m_flags, version > 25 ? 0x1F : 0x0F);
+        EXPECT_EQ(q->horizontalMode(), 1);
+    }
+}
+
+TEST_F(AttributeFilingTest, R12ElevationGroupsAndTheLockFlag)
+{
+    struct Case
+    {
+        const char* groups;
+        double elevation;
+    } cases[] = {
+        {"10\n1\n20\n2\n30\n5\n", 5.0},
+        {"10\n1\n20\n2\n38\n2\n", 2.0},
+        {"10\n1\n20\n2\n30\n5\n38\n2\n", 5.0},
+        {"10\n1\n20\n2\n30\n5\n11\n3\n21\n4\n31\n6\n", 6.0},
+    };
+    for (const auto& c : cases)
+    {
+        WzDbAttributePtr p = newAttribute();
+        attr(p.get())->m_flags = 0x10;
+        ASSERT_EQ(readDxf(p.get(), std::string("8\n0\n") + c.groups + "40\n0\n1\nv\n2\nT\n70\n1\n73\n4\n74\n1\n", 12),
+                  eOk)
+            << c.groups;
+        EXPECT_EQ(rec(p.get())->m_elevation, c.elevation) << c.groups;
+        EXPECT_FALSE(p->lockPositionInBlock());
+        EXPECT_TRUE(p->isInvisible());
+        EXPECT_EQ(p->fieldLength(), 4);
+        EXPECT_EQ(p->verticalMode(), 1);
+        EXPECT_EQ(rec(p.get())->m_height, m_pDb->getTEXTSIZE());
+    }
+    // The R12 output keeps 73 for the field length: the vertical mode goes in 74.
+    WzDbAttributePtr p = newAttribute();
+    fill(p.get());
+    const std::string written = writtenDxf(p.get(), 15);
+    EXPECT_TRUE(groupValues(written, 73).empty());
+    EXPECT_EQ(groupValues(written, 74), std::vector<std::string>{"     2"});
+    WzDbAttributePtr q = newAttribute();
+    ASSERT_EQ(readDxf(q.get(), written, 15), eOk);
+    EXPECT_EQ(q->tag(), WzString(u"TAG"));
+    EXPECT_EQ(q->verticalMode(), 2);
+    EXPECT_EQ(attr(q.get())->m_flags, 0x0F);
+}
+} // namespace attribute_filing_test
