@@ -218,6 +218,13 @@ class WzDbDatabase : public WzDbObject
     WzDbObjectId modelSpaceBlockId();
     WzDbObjectId paperSpaceBlockId();
     // False when the name is registered already; else adds it.
+    // Data storage: the standard schemas, pairs and search data built anew
+    // in the data store (the dictionary form's six record ids, or none);
+    // the dictionaries and six empty xrecords of the dictionary form; the
+    // dictionary form itself, for a file format without a data-storage section.
+    void buildDataStorageSchemas(const WzDbObjectIdArray* pRecordIds = nullptr);
+    WzDbObjectIdArray createDataStorageDictionaries();
+    void decomposeDataStorage();
     bool registerAppName(const WzString& name);
     // "Standard" of "ACAD_MLINESTYLE" (2 for an empty dictionary); the text
     // style "Standard" and the dimension style "Standard" or, for metric
