@@ -7,22 +7,12 @@
 // abstract view protocol ("WzAbstractViewPE") has its own header.
 
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;
 
-class WzDbBaseDatabasePE : public WzRxObject
-{
-public:
-    // The host application services of a database object (null for other
-    // objects).
-    virtual WzRxObject* hostAppServices(const WzRxObject* pObject) const = 0;
-    // The database held by the id's stub (null for a null id).
-    virtual WzDbDatabase* databaseOfId(WzDbObjectId id) const = 0;
-    // The current long transaction of the object's database (null: none).
-    virtual WzDbObjectId currentLongTransaction(const WzRxObject* pObject) const = 0;
-};
 
 class WzDbBaseLayoutPE : public WzRxObject
 {

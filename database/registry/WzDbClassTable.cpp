@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/dbcontext/WzDbViewRecordsViewportData.h"
+#include "database/dbcontext/WzDbViewportViewportData.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filedependencies/WzFileDependencyManager.h"

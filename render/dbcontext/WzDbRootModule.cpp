@@ -8,6 +8,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
+#include "render/views/WzDbDatabasePE.h"
 #include "render/views/WzViewExtentsMeasurer.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "runtime/WzDbHostAppServices.h"

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "database/layouts/WzDbLayout.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "render/plotstyles/WzPsPlotStyles.h"
 #include "render/text/WzGiDefaultContext.h"
@@ -22,7 +23,7 @@ class WzGsView;
 class WzStreamBuf;
 struct ViewClientInfo;
 
-class WzGiContextForDbDatabase : public WzGiDefaultContext
+class WzGiContextForDbDatabase : public WzGiDefaultContext, public WzDbPaperBackgroundSource
 {
     WZ_RX_DECLARE_MEMBERS(WzGiContextForDbDatabase)
 
@@ -163,7 +164,7 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext
 
     // The background colour of the palette (red in the low byte); white
     // until set.
-    std::uint32_t paletteBackground() const noexcept { return m_paletteBackground; }
+    std::uint32_t paletteBackground() const noexcept override { return m_paletteBackground; }
     void setPaletteBackground(std::uint32_t color) noexcept { m_paletteBackground = color; }
 
     // --- plot styles ---

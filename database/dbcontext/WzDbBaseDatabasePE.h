@@ -1,0 +1,105 @@
+#pragma once
+// How code that must not depend on the database classes (the graphics
+// system, font services, drawing contexts, output devices) works with a
+// drawing database: the extension "WzDbBaseDatabasePE" of the database class,
+// called with the database (or an object, or an id) first.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxObject.h"
+#include "runtime/WzString.h"
+
+class WzDbDatabase;
+class WzDbDatabaseReactor;
+class WzGiContext;
+class WzGiTextStyle;
+class WzGsDevice;
+class WzRxIterator;
+struct WzGiLinetype;
+
+class WzDbBaseDatabasePE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseDatabasePE)
+
+    // Told when a database goes away (external references unloading).
+    class DatabaseUnloadReactor
+    {
+    public:
+        virtual ~DatabaseUnloadReactor() = default;
+        virtual void databaseGoingAway(const WzDbDatabase* pDb) = 0;
+    };
+
+    // Line type description flags.
+    enum : std::uint32_t
+    {
+        kLinetypeByBlock = 0x1,
+        kLinetypeByLayer = 0x2,
+        kLinetypePatternValid = 0x4,
+    };
+
+    // The host application services of a database (null for other objects).
+    virtual WzRxObject* hostAppServices(const WzRxObject* pDb) const = 0;
+    // The drawing's file name (empty for a new drawing).
+    virtual WzString fileName(const WzRxObject* pDb) const = 0;
+    // A drawing context bound to the database with its reactor (255 while
+    // its class is not registered).
+    virtual WzRxObjectPtr createGiContext(WzRxObject* pDb) const = 0;
+    // Appends the names of the named views belonging to the layout and, per
+    // view, its upper-right then lower-left corner.
+    virtual void namedViewsOfLayout(WzRxObject* pDb, WzDbObjectId layoutId, std::vector<WzString>& names,
+                                    std::vector<WzGePoint3d>& corners) const = 0;
+    // The layout helpers' set-up (3 until the layout helpers are wired).
+    virtual WzRxObjectPtr setupActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext) const = 0;
+    virtual WzRxObjectPtr setupLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext,
+                                           WzDbObjectId layoutId) const = 0;
+    virtual void setupPalette(WzGsDevice* pDevice, WzGiContext* pContext, WzDbObjectId layoutId,
+                              std::uint32_t background) const = 0;
+    // The layer table's records, erased ones skipped.
+    virtual WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const = 0;
+    // The visual style of the name (the dictionary is not made); null when none.
+    virtual WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const = 0;
+    virtual WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const = 0;
+    // The layout of the model-space block.
+    virtual WzDbObjectId modelLayoutId(WzRxObject* pDb) const = 0;
+    // The layout a viewport (record or entity) shows: the model layout for a
+    // viewport record and a floating viewport; null for other objects.
+    virtual WzDbObjectId layoutOfViewport(WzRxObject* pDb, WzDbObjectId viewportId) const = 0;
+    virtual WzString fingerprintGuid(WzRxObject* pDb) const = 0;
+    virtual WzString versionGuid(WzRxObject* pDb) const = 0;
+    virtual std::int32_t insertionUnits(WzRxObject* pDb) const = 0;
+    virtual std::int32_t measurement(WzRxObject* pDb) const = 0;
+    // The pattern of a line type, scaled for the current annotation scale in
+    // model space; false (and an empty pattern) when it cannot be opened.
+    virtual bool linetypeById(WzDbObjectId linetypeId, WzGiLinetype& linetype) const = 0;
+    virtual bool textStyleById(WzDbObjectId textStyleId, WzGiTextStyle& style) const = 0;
+    // The id of a database object (61 unless open for read); null otherwise.
+    virtual WzDbObjectId idOfObject(const WzRxObject* pObject) const = 0;
+    virtual WzDbObjectId idForHandle(WzRxObject* pDb, std::uint64_t handle) const = 0;
+    virtual std::uint64_t handleOfId(WzDbObjectId id) const = 0;
+    virtual WzDbDatabase* databaseOfId(WzDbObjectId id) const = 0;
+    virtual WzDbObjectId ownerOfId(WzDbObjectId id) const = 0;
+    virtual std::int32_t codePage(WzRxObject* pDb) const = 0;
+    virtual WzDbObjectId modelSpaceBlockId(WzRxObject* pDb) const = 0;
+    virtual WzDbObjectId paperSpaceBlockId(WzRxObject* pDb) const = 0;
+    // The layout of the active space.
+    virtual WzDbObjectId currentLayoutId(WzRxObject* pDb) const = 0;
+    virtual WzDbObjectId xrefBlockId(WzRxObject* pDb) const = 0;
+    virtual void setMultiThreadedMode(WzRxObject* pDb, bool on) const = 0;
+    virtual bool objectHasOpenFlag1(const WzRxObject* pObject) const = 0;
+    // Opened for read (not erased ones); null when it cannot be opened.
+    virtual WzRxObjectPtr openObject(WzDbObjectId id) const = 0;
+    // The current long transaction of the object's database (null: none).
+    virtual WzDbObjectId currentLongTransaction(const WzRxObject* pDb) const = 0;
+    // With no reactor given, one that tells the notifier; it joins the
+    // database's reactors. The caller keeps the returned reference until it
+    // removes it or the database is gone.
+    virtual WzSmartPtr<WzDbDatabaseReactor> addDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor,
+                                                                     DatabaseUnloadReactor* pNotifier) const = 0;
+    virtual void removeDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor) const = 0;
+    // Holds a place: 3.
+    virtual void unimplementedOperation() const = 0;
+};

@@ -1,0 +1,414 @@
+#include "render/views/WzDbDatabasePE.h"
+
+#include <cmath>
+
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseReactor.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
+#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+
+namespace
+{
+WzStaticRxObject<WzDbDatabasePE> g_databasePE;
+
+WzRxObjectPtr handOutDatabasePE()
+{
+    return WzRxObjectPtr(&g_databasePE);
+}
+
+WzDbDatabase* databaseOf(const WzRxObject* pDb)
+{
+    if (!pDb) throw WzError(eNotThatKindOfClass);
+    auto* p = dynamic_cast<WzDbDatabase*>(const_cast<WzRxObject*>(pDb));
+    if (!p) rxThrowNotThatKindOfClass(pDb, WzDbDatabase::desc());
+    return p;
+}
+
+bool isOfClass(const WzDbObject* pObject, WzDbClass::Id id)
+{
+    const WzRxClass* pClass = wzDbClassDesc(id);
+    return pObject && pClass && pObject->dynamicClass() && pObject->dynamicClass()->isDerivedFrom(pClass);
+}
+
+// The layout a block presents (null when the block does not open).
+WzDbObjectId layoutOfBlock(const WzDbObjectId& blockId)
+{
+    const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    return pBlock ? pBlock->getLayoutId() : WzDbObjectId();
+}
+
+// Tells the notifier when the database goes away; nothing else.
+class XrefUnloadReactor : public WzDbDatabaseReactor
+{
+public:
+    explicit XrefUnloadReactor(WzDbBaseDatabasePE::DatabaseUnloadReactor* pNotifier) : m_pNotifier(pNotifier) {}
+    void databaseGoingAway(const WzDbDatabase* pDb) override
+    {
+        if (m_pNotifier) m_pNotifier->databaseGoingAway(pDb);
+    }
+
+private:
+    WzDbBaseDatabasePE::DatabaseUnloadReactor* m_pNotifier;
+};
+
+// Layers walked as runtime objects, each opened for read.
+class LayerIterator : public WzRxIterator
+{
+public:
+    explicit LayerIterator(WzDbSymbolTableIteratorPtr pIter) : m_pIter(std::move(pIter)) {}
+    bool done() const override { return !m_pIter || m_pIter->done(); }
+    bool next() override
+    {
+        if (done()) return false;
+        m_pIter->step(true, true);
+        return !done();
+    }
+    WzRxObjectPtr object() const override
+    {
+        if (done()) return WzRxObjectPtr();
+        return m_pIter->getRecordId().open(WzDb::kForRead);
+    }
+
+private:
+    WzDbSymbolTableIteratorPtr m_pIter;
+};
+} // namespace
+
+WZ_RX_DEFINE_MEMBERS_CONS(WzDbDatabasePE, WzDbBaseDatabasePE, &handOutDatabasePE)
+
+void registerDatabasePE()
+{
+    WzDbBaseDatabasePE::rxInit();
+    try
+    {
+        WzDbDatabasePE::rxInit();
+    }
+    catch (...)
+    {
+        WzDbBaseDatabasePE::rxUninit();
+        throw;
+    }
+}
+
+void unregisterDatabasePE()
+{
+    WzDbDatabasePE::rxUninit();
+    WzDbBaseDatabasePE::rxUninit();
+}
+
+WzRxObject* WzDbDatabasePE::hostAppServices(const WzRxObject* pDb) const
+{
+    const auto* p = dynamic_cast<const WzDbDatabase*>(pDb);
+    return p ? p->appServices() : nullptr;
+}
+
+WzString WzDbDatabasePE::fileName(const WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getFilename();
+}
+
+WzRxObjectPtr WzDbDatabasePE::createGiContext(WzRxObject* pDb) const
+{
+    WzDbDatabase* p = databaseOf(pDb);
+    const WzSmartPtr<WzGiContextForDbDatabase> pContext = createInstance<WzGiContextForDbDatabase>();
+    if (!pContext) throw WzError(eNotInitializedYet);
+    pContext->setDatabase(p, true);
+    return WzRxObjectPtr(pContext.get());
+}
+
+void WzDbDatabasePE::namedViewsOfLayout(WzRxObject* pDb, WzDbObjectId layoutId, std::vector<WzString>& names,
+                                        std::vector<WzGePoint3d>& corners) const
+{
+    WzDbDatabase* p = databaseOf(pDb);
+    const WzDbObjectPtr pTableObject = p->viewTableId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    const WzDbObjectId modelLayout = layoutOfBlock(p->modelSpaceBlockId());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
+    {
+        const WzDbObjectPtr pObject = it->getRecordId().openOrThrow(WzDb::kForRead);
+        const WzSmartPtr<WzDbViewTableRecord> pView = checkedCast<WzDbViewTableRecord>(pObject.get());
+        // View records keep no layout of their own yet: model views belong to
+        // the model layout.
+        const bool belongs = !pView->isPaperspaceView() && layoutId == modelLayout;
+        if (!belongs) continue;
+        const WzSmartPtr<WzAbstractViewPE> pe = checkedAbstractViewOf(pView.get());
+        const WzGePoint3d t = pe->target(pView.get());
+        const double w = pe->fieldWidth(pView.get()), h = pe->fieldHeight(pView.get());
+        names.push_back(pView->getName());
+        corners.emplace_back(t.x + w / 2, t.y + h / 2, 0.0);
+        corners.emplace_back(t.x - w / 2, t.y - h / 2, 0.0);
+    }
+}
+
+// The layout helpers wire these.
+WzRxObjectPtr WzDbDatabasePE::setupActiveLayoutViews(WzGsDevice*, WzGiContext*) const
+{
+    throw WzError(eNotImplementedYet);
+}
+
+WzRxObjectPtr WzDbDatabasePE::setupLayoutViews(WzGsDevice*, WzGiContext*, WzDbObjectId) const
+{
+    throw WzError(eNotImplementedYet);
+}
+
+void WzDbDatabasePE::setupPalette(WzGsDevice*, WzGiContext*, WzDbObjectId, std::uint32_t) const
+{
+    throw WzError(eNotImplementedYet);
+}
+
+WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const
+{
+    const WzDbObjectPtr pTableObject = databaseOf(pDb)->layerTableId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    return WzRxObjectImpl<LayerIterator, WzRxIterator>::createObject(pTable->newIterator(true, true));
+}
+
+WzDbObjectId WzDbDatabasePE::visualStyleId(WzRxObject* pDb, const WzString& name) const
+{
+    const WzDbObjectPtr pDictObject = databaseOf(pDb)->visualStyleDictionaryId(false).open(WzDb::kForRead);
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pDictObject.get());
+    WzDbObjectId id;
+    return pDict && pDict->getAt(name, id) ? id : WzDbObjectId();
+}
+
+WzDbObjectId WzDbDatabasePE::findLayoutNamed(WzRxObject* pDb, const WzString& name) const
+{
+    const WzDbObjectPtr pDictObject = databaseOf(pDb)->layoutDictionaryId(true).open(WzDb::kForRead);
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pDictObject.get());
+    WzDbObjectId id;
+    return pDict && pDict->getAt(name, id) ? id : WzDbObjectId();
+}
+
+WzDbObjectId WzDbDatabasePE::modelLayoutId(WzRxObject* pDb) const
+{
+    const WzDbObjectPtr pObject = databaseOf(pDb)->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbBlockTableRecord>(pObject.get())->getLayoutId();
+}
+
+WzDbObjectId WzDbDatabasePE::layoutOfViewport(WzRxObject* pDb, WzDbObjectId viewportId) const
+{
+    WzDbDatabase* p = databaseOf(pDb);
+    const WzDbObjectPtr pViewport = viewportId.open(WzDb::kForRead);
+    if (!pViewport) return WzDbObjectId();
+    WzDbObjectId blockId;
+    if (hasProtocol<WzDbViewportTableRecord>(pViewport.get()))
+        blockId = p->modelSpaceBlockId();
+    else if (isOfClass(pViewport.get(), WzDbClass::AcDbViewport))
+        blockId = pViewport->ownerId();
+    if (blockId.isNull()) return WzDbObjectId();
+    const WzDbObjectId layoutId = layoutOfBlock(blockId);
+    const WzDbObjectPtr pLayoutObject = layoutId.open(WzDb::kForRead);
+    const WzSmartPtr<WzDbLayout> pLayout = tryCast<WzDbLayout>(pLayoutObject.get());
+    if (!pLayout) return WzDbObjectId();
+    // A viewport of a paper layout other than its overall one shows model
+    // space.
+    if (pLayout->blockTableRecordId() != p->modelSpaceBlockId() && pLayout->overallViewportId() != viewportId)
+        return layoutOfBlock(p->modelSpaceBlockId());
+    return layoutId;
+}
+
+WzString WzDbDatabasePE::fingerprintGuid(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getFINGERPRINTGUID();
+}
+
+WzString WzDbDatabasePE::versionGuid(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getVERSIONGUID();
+}
+
+std::int32_t WzDbDatabasePE::insertionUnits(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getINSUNITS();
+}
+
+std::int32_t WzDbDatabasePE::measurement(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getMEASUREMENT();
+}
+
+bool WzDbDatabasePE::linetypeById(WzDbObjectId linetypeId, WzGiLinetype& linetype) const
+{
+    const auto clear = [&linetype] {
+        linetype.m_patternLength = 0.0;
+        linetype.m_flags &= ~(kLinetypePatternValid | kLinetypeByLayer);
+        linetype.m_dashes.setLogicalLength(0);
+    };
+    const WzDbObjectPtr pObject = linetypeId.open(WzDb::kForRead);
+    if (!pObject)
+    {
+        clear();
+        return false;
+    }
+    const WzSmartPtr<WzDbLinetypeTableRecord> pRecord = checkedCast<WzDbLinetypeTableRecord>(pObject.get());
+    WzDbDatabase* pDb = pRecord->database();
+    const bool byLayer = pDb && linetypeId == pDb->byLayerLinetypeId();
+    const bool byBlock = pDb && linetypeId == pDb->byBlockLinetypeId();
+    // In model space with MSLTSCALE on, patterns follow the annotation scale.
+    double divisor = 1.0;
+    if (pDb && !byLayer && !byBlock && pDb->getTILEMODE() && pDb->getMSLTSCALE())
+    {
+        double scale = 1.0;
+        const WzDbAnnotationScalePtr pScale = pDb->currentAnnotationScale();
+        if (pScale && pScale->scaleRatio(scale) == eOk)
+            divisor = std::isfinite(scale) && std::fabs(scale) > 1e-10 ? scale : 1.0;
+    }
+    const double length = pRecord->patternLength() / divisor;
+    linetype.m_patternLength = length;
+    if (std::fabs(length) > 1e-10)
+        linetype.m_flags |= kLinetypePatternValid;
+    else
+        linetype.m_flags &= ~kLinetypePatternValid;
+    const std::uint32_t count = pRecord->dashCount();
+    WzGiLinetypeDashes dashes;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        WzGiLinetypeDash dash = pRecord->dashAt(i);
+        dash.m_length /= divisor;
+        dash.m_offsetX /= divisor;
+        dash.m_offsetY /= divisor;
+        dash.m_shapeScale /= divisor;
+        dashes.append(dash);
+    }
+    if (count > 0)
+    {
+        linetype.m_dashes = dashes;
+        linetype.m_flags &= ~kLinetypePatternValid;
+    }
+    else
+    {
+        linetype.m_patternLength = 0.0;
+        linetype.m_flags &= ~kLinetypePatternValid;
+        linetype.m_dashes.setLogicalLength(0);
+    }
+    linetype.m_flags &= ~(kLinetypeByLayer | kLinetypeByBlock);
+    if (byLayer)
+        linetype.m_flags |= kLinetypeByLayer;
+    else if (byBlock)
+        linetype.m_flags |= kLinetypeByBlock;
+    return true;
+}
+
+bool WzDbDatabasePE::textStyleById(WzDbObjectId textStyleId, WzGiTextStyle& style) const
+{
+    if (textStyleId.isNull()) return false;
+    const WzDbObjectPtr pObject = textStyleId.open(WzDb::kForRead);
+    if (!pObject) return false;
+    checkedCast<WzDbTextStyleTableRecord>(pObject.get());
+    return fillGiTextStyleFromId(textStyleId, style);
+}
+
+WzDbObjectId WzDbDatabasePE::idOfObject(const WzRxObject* pObject) const
+{
+    const auto* p = dynamic_cast<const WzDbObject*>(pObject);
+    if (!p) return WzDbObjectId();
+    if (!p->isReadEnabled()) throw WzError(eNotOpenedForRead);
+    return p->objectId();
+}
+
+WzDbObjectId WzDbDatabasePE::idForHandle(WzRxObject* pDb, std::uint64_t handle) const
+{
+    return databaseOf(pDb)->objectIdForHandle(WzDbHandle(handle), false);
+}
+
+std::uint64_t WzDbDatabasePE::handleOfId(WzDbObjectId id) const
+{
+    return id.isNull() ? 0 : id.stub()->handle().value();
+}
+
+WzDbDatabase* WzDbDatabasePE::databaseOfId(WzDbObjectId id) const
+{
+    return id.isNull() ? nullptr : id.stub()->database();
+}
+
+WzDbObjectId WzDbDatabasePE::ownerOfId(WzDbObjectId id) const
+{
+    return id.isNull() ? WzDbObjectId() : id.stub()->ownerId();
+}
+
+std::int32_t WzDbDatabasePE::codePage(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->getDWGCODEPAGE();
+}
+
+WzDbObjectId WzDbDatabasePE::modelSpaceBlockId(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->modelSpaceBlockId();
+}
+
+WzDbObjectId WzDbDatabasePE::paperSpaceBlockId(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->paperSpaceBlockId();
+}
+
+WzDbObjectId WzDbDatabasePE::currentLayoutId(WzRxObject* pDb) const
+{
+    WzDbDatabase* p = databaseOf(pDb);
+    return layoutOfBlock(p->getTILEMODE() ? p->modelSpaceBlockId() : p->paperSpaceBlockId());
+}
+
+WzDbObjectId WzDbDatabasePE::xrefBlockId(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->xrefBlockId();
+}
+
+void WzDbDatabasePE::setMultiThreadedMode(WzRxObject* pDb, bool on) const
+{
+    if (!pDb) return;
+    databaseOf(pDb)->setMultiThreadedMode(on ? 1 : 0);
+}
+
+bool WzDbDatabasePE::objectHasOpenFlag1(const WzRxObject* pObject) const
+{
+    const auto* p = dynamic_cast<const WzDbObject*>(pObject);
+    const WzDbObjectImpl* pImpl = p ? WzDbObjectImpl::getImpl(p) : nullptr;
+    return pImpl && pImpl->isSet(0x1);
+}
+
+WzRxObjectPtr WzDbDatabasePE::openObject(WzDbObjectId id) const
+{
+    return WzRxObjectPtr(id.open(WzDb::kForRead).get());
+}
+
+WzDbObjectId WzDbDatabasePE::currentLongTransaction(const WzRxObject* pDb) const
+{
+    // No long transaction is ever started here: the manager has none.
+    if (pDb) databaseOf(pDb);
+    return WzDbObjectId();
+}
+
+WzSmartPtr<WzDbDatabaseReactor> WzDbDatabasePE::addDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor,
+                                                                         DatabaseUnloadReactor* pNotifier) const
+{
+    WzDbDatabase* p = databaseOf(pDb);
+    WzSmartPtr<WzDbDatabaseReactor> pHeld(pReactor);
+    if (!pHeld) pHeld = WzRxObjectImpl<XrefUnloadReactor, WzDbDatabaseReactor>::createObject(pNotifier);
+    p->addReactor(pHeld.get());
+    return pHeld;
+}
+
+void WzDbDatabasePE::removeDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor) const
+{
+    databaseOf(pDb)->removeReactor(pReactor);
+}
+
+void WzDbDatabasePE::unimplementedOperation() const
+{
+    throw WzError(eNotImplementedYet);
+}

@@ -1,0 +1,299 @@
+// The database's extension for code that does not know the database classes:
+// found on the database class, named views of a layout against the DXF twin,
+// the layout of a viewport, line types under an annotation scale, ids and
+// handles, layers and the unload reactor.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
+#include "database/sysvars/WzSysVarRegistry.h"
+#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/views/WzDbDatabasePE.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+#include "support/WzTestSupport.h"
+#include "tests/render/dbcontext/DbContextFixture.h"
+
+namespace dbpe_test
+{
+using wztest::narrow;
+using wztest::thrownCode;
+
+class DatabasePETest : public DbContextEngineTest
+{
+protected:
+    static const WzDbBaseDatabasePE* peOf(const WzDbDatabase* pDb)
+    {
+        // The extension objects are static: no reference needs keeping.
+        return tryCast<WzDbBaseDatabasePE>(pDb).get();
+    }
+};
+
+struct CountingNotifier : WzDbBaseDatabasePE::DatabaseUnloadReactor
+{
+    void databaseGoingAway(const WzDbDatabase* pDb) override
+    {
+        last = pDb;
+        ++count;
+    }
+    const WzDbDatabase* last = nullptr;
+    int count = 0;
+};
+
+TEST_F(DatabasePETest, TheDatabaseClassCarriesTheStaticExtension)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    ASSERT_NE(pe, nullptr);
+    EXPECT_EQ(pe->referenceCount(), 1u);
+    EXPECT_EQ(pe->hostAppServices(db.get()), db->appServices());
+    EXPECT_EQ(pe->hostAppServices(nullptr), nullptr);
+    EXPECT_TRUE(pe->fileName(db.get()).isEmpty());
+    EXPECT_EQ(pe->measurement(db.get()), db->getMEASUREMENT());
+    EXPECT_EQ(pe->insertionUnits(db.get()), db->getINSUNITS());
+    EXPECT_EQ(pe->codePage(db.get()), db->getDWGCODEPAGE());
+    EXPECT_EQ(pe->modelSpaceBlockId(db.get()), db->modelSpaceBlockId());
+    EXPECT_EQ(pe->paperSpaceBlockId(db.get()), db->paperSpaceBlockId());
+    // Another object in place of the database is refused by its class.
+    WzDbObjectPtr layer = db->layerZeroId().openOrThrow();
+    EXPECT_EQ(thrownCode([&] { pe->fileName(layer.get()); }), eNotThatKindOfClass);
+    // The layout helpers are not wired yet.
+    EXPECT_EQ(thrownCode([&] { pe->setupActiveLayoutViews(nullptr, nullptr); }), eNotImplementedYet);
+    EXPECT_EQ(thrownCode([&] { pe->unimplementedOperation(); }), eNotImplementedYet);
+
+    // A drawing context bound with its reactor.
+    const WzRxObjectPtr pContext = pe->createGiContext(db.get());
+    auto* ctx = dynamic_cast<WzGiContextForDbDatabase*>(pContext.get());
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->database(), db.get());
+    EXPECT_NE(ctx->options() & 0x20u, 0u);
+    ctx->setDatabase(nullptr);
+}
+
+TEST_F(DatabasePETest, IdsHandlesAndObjects)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    const WzDbObjectId layer0 = db->layerZeroId();
+    const std::uint64_t h = pe->handleOfId(layer0);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(pe->idForHandle(db.get(), h), layer0);
+    EXPECT_TRUE(pe->idForHandle(db.get(), 0xFFFFFF01ull).isNull());
+    EXPECT_EQ(pe->databaseOfId(layer0), db.get());
+    EXPECT_EQ(pe->ownerOfId(layer0), db->layerTableId());
+    EXPECT_EQ(pe->handleOfId(WzDbObjectId()), 0u);
+    EXPECT_EQ(pe->databaseOfId(WzDbObjectId()), nullptr);
+    EXPECT_TRUE(pe->ownerOfId(WzDbObjectId()).isNull());
+    const WzRxObjectPtr opened = pe->openObject(layer0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(pe->idOfObject(opened.get()), layer0);
+    EXPECT_TRUE(pe->idOfObject(db->appServices()).isNull());
+    EXPECT_FALSE(pe->openObject(WzDbObjectId()));
+
+    // Layers walk as opened records.
+    int layers = 0;
+    for (WzSmartPtr<WzRxIterator> it = pe->layers(db.get()); !it->done(); it->next())
+    {
+        ASSERT_TRUE(it->object());
+        ++layers;
+    }
+    EXPECT_GE(layers, 1);
+    EXPECT_TRUE(pe->visualStyleId(db.get(), WzString(u"NoSuchStyle")).isNull());
+}
+
+TEST_F(DatabasePETest, UnloadReactorTellsTheNotifierOnce)
+{
+    WzDbDatabasePtr db = newDatabase();
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    CountingNotifier notifier;
+    const WzSmartPtr<WzDbDatabaseReactor> reactor = pe->addDatabaseUnloadReactor(db.get(), nullptr, &notifier);
+    ASSERT_TRUE(reactor);
+    const WzDbDatabase* raw = db.get();
+    db = nullptr;
+    EXPECT_EQ(notifier.count, 1);
+    EXPECT_EQ(notifier.last, raw);
+
+    // Removed before the database goes: nothing is told.
+    db = newDatabase();
+    CountingNotifier quiet;
+    const WzSmartPtr<WzDbDatabaseReactor> second = pe->addDatabaseUnloadReactor(db.get(), nullptr, &quiet);
+    pe->removeDatabaseUnloadReactor(db.get(), second.get());
+    db = nullptr;
+    EXPECT_EQ(quiet.count, 0);
+}
+
+TEST_F(DatabasePETest, LayoutOfViewportAndModelLayout)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    const WzDbObjectId model = pe->modelLayoutId(db.get());
+    ASSERT_FALSE(model.isNull());
+    EXPECT_EQ(pe->findLayoutNamed(db.get(), WzString(u"Model")), model);
+    EXPECT_TRUE(pe->findLayoutNamed(db.get(), WzString(u"No such layout")).isNull());
+    WzDbObjectPtr table = db->viewportTableId().openOrThrow();
+    const WzDbObjectId active = checkedCast<WzDbViewportTable>(table.get())->activeRecordId();
+    EXPECT_EQ(pe->layoutOfViewport(db.get(), active), model);
+    // Neither viewport nor record, and nothing at all: none.
+    EXPECT_TRUE(pe->layoutOfViewport(db.get(), db->layerZeroId()).isNull());
+    EXPECT_TRUE(pe->layoutOfViewport(db.get(), WzDbObjectId()).isNull());
+    // An entity that is no viewport (the first of model space): none.
+    {
+        WzDbObjectPtr block = db->modelSpaceBlockId().openOrThrow();
+        const WzDbObjectIteratorPtr it = static_cast<WzDbBlockTableRecord*>(block.get())->newIterator();
+        ASSERT_FALSE(it->done());
+        EXPECT_TRUE(pe->layoutOfViewport(db.get(), it->objectId()).isNull());
+    }
+    // Paper layouts: the overall viewport shows its layout, the others model
+    // space.
+    const WzDbDatabasePtr paper = readDrawing("drawings/2004/material.dwg");
+    ASSERT_TRUE(paper);
+    const WzDbObjectId paperModel = pe->modelLayoutId(paper.get());
+    int overall = 0, floating = 0;
+    WzDbObjectPtr dictObject = paper->layoutDictionaryId(false).openOrThrow();
+    for (WzDbDictionaryIteratorPtr it = static_cast<WzDbDictionary*>(dictObject.get())->newIterator(); !it->done();
+         it->next())
+    {
+        WzDbObjectPtr layoutObject = it->objectId().openOrThrow();
+        const WzSmartPtr<WzDbLayout> layout = tryCast<WzDbLayout>(layoutObject.get());
+        if (!layout || layout->objectId() == paperModel) continue;
+        const WzDbObjectIdArray ids = layout->viewportIds();
+        for (std::uint32_t i = 0; i < ids.length(); ++i)
+        {
+            const bool isOverall = ids[i] == layout->overallViewportId();
+            EXPECT_EQ(pe->layoutOfViewport(paper.get(), ids[i]), isOverall ? layout->objectId() : paperModel);
+            (isOverall ? overall : floating) += 1;
+        }
+    }
+    EXPECT_GT(overall, 0);
+    EXPECT_GT(floating, 0);
+}
+
+// The groups of the named view of a name in an ASCII DXF.
+std::multimap<int, std::string> viewGroups(const std::string& path, const std::string& name)
+{
+    std::ifstream in(path);
+    std::string code, value;
+    bool inView = false;
+    std::multimap<int, std::string> current;
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const int c = std::stoi(code);
+        if (c == 0)
+        {
+            if (inView)
+            {
+                auto it = current.find(2);
+                if (it != current.end() && it->second == name) return current;
+            }
+            inView = value == "VIEW";
+            current.clear();
+            continue;
+        }
+        if (inView) current.emplace(c, value);
+    }
+    return {};
+}
+
+TEST_F(DatabasePETest, NamedViewsOfTheModelLayoutMatchTheTwin)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const auto g = viewGroups(std::string(WZ_TESTDATA) + "/drawings/example_2000.dxf", "TEST");
+    ASSERT_FALSE(g.empty());
+    const auto num = [&g](int code) { return std::stod(g.find(code)->second); };
+    // A view straight down without twist: the visible centre is the target
+    // moved by the view centre.
+    ASSERT_EQ(num(11), 0.0);
+    ASSERT_EQ(num(21), 0.0);
+    ASSERT_EQ(num(50), 0.0);
+    const double cx = num(12) + num(10), cy = num(22) + num(20), w = num(41), h = num(40);
+
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    std::vector<WzString> names;
+    std::vector<WzGePoint3d> corners;
+    pe->namedViewsOfLayout(db.get(), pe->modelLayoutId(db.get()), names, corners);
+    ASSERT_EQ(corners.size(), 2 * names.size());
+    std::size_t found = names.size();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (narrow(names[i]) == "TEST") found = i;
+    ASSERT_LT(found, names.size());
+    const WzGePoint3d upperRight = corners[2 * found], lowerLeft = corners[2 * found + 1];
+    EXPECT_NEAR(upperRight.x, cx + w / 2, 1e-6);
+    EXPECT_NEAR(upperRight.y, cy + h / 2, 1e-6);
+    EXPECT_NEAR(lowerLeft.x, cx - w / 2, 1e-6);
+    EXPECT_NEAR(lowerLeft.y, cy - h / 2, 1e-6);
+    EXPECT_EQ(upperRight.z, 0.0);
+    // Another layout holds none of the model views; the lists only grow.
+    pe->namedViewsOfLayout(db.get(), WzDbObjectId(), names, corners);
+    EXPECT_EQ(corners.size(), 2 * names.size());
+}
+
+TEST_F(DatabasePETest, LinetypePatternFollowsTheAnnotationScale)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    // A dashed line type: 0.5 drawn, 0.25 gap.
+    WzDbObjectId dashedId;
+    {
+        WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+        p->setName(WzString(u"DASHED62"));
+        p->setDashCount(2);
+        p->setDashLengthAt(0, 0.5);
+        p->setDashLengthAt(1, -0.25);
+        p->setPatternLength(0.75);
+        WzDbObjectPtr table = db->linetypeTableId().openOrThrow(WzDb::kForWrite);
+        dashedId = checkedCast<WzDbSymbolTable>(table.get())->add(p.get());
+    }
+    struct Case
+    {
+        const char16_t* scale;
+        bool tilemode;
+        double factor;
+    };
+    // MSLTSCALE off: patterns keep their size.
+    const Case cases[] = {{u"1:1", true, 1.0}, {u"1:2", true, 2.0}, {u"1:2", false, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(narrow(WzString(c.scale)));
+        setSysVarByName(db.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(1, WzString(c.scale)).get());
+        db->setMSLTSCALE(c.tilemode);
+        WzGiLinetype lt;
+        ASSERT_TRUE(pe->linetypeById(dashedId, lt));
+        EXPECT_DOUBLE_EQ(lt.m_patternLength, 0.75 * c.factor);
+        ASSERT_EQ(lt.m_dashes.length(), 2u);
+        EXPECT_DOUBLE_EQ(lt.m_dashes[0].m_length, 0.5 * c.factor);
+        EXPECT_DOUBLE_EQ(lt.m_dashes[1].m_length, -0.25 * c.factor);
+        EXPECT_EQ(lt.m_flags & 0x3u, 0u);
+    }
+    // ByLayer: its flag; an id that opens nothing: an empty pattern.
+    WzGiLinetype byLayer;
+    ASSERT_TRUE(pe->linetypeById(db->byLayerLinetypeId(), byLayer));
+    EXPECT_EQ(byLayer.m_flags & 0x3u, 0x2u);
+    WzGiLinetype none;
+    none.m_patternLength = 3;
+    EXPECT_FALSE(pe->linetypeById(WzDbObjectId(), none));
+    EXPECT_EQ(none.m_patternLength, 0.0);
+    EXPECT_EQ(none.m_dashes.length(), 0u);
+    // A record of another class is refused.
+    EXPECT_EQ(thrownCode([&] {
+                  WzGiLinetype other;
+                  pe->linetypeById(db->layerZeroId(), other);
+              }),
+              eNotThatKindOfClass);
+}
+} // namespace dbpe_test
