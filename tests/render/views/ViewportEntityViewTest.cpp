@@ -104,8 +104,10 @@ TEST_F(ViewportEntityViewTest, ViewportsOfRealDrawingsMatchTheirTwins)
         const WzDbDatabasePtr db = readDrawing(std::string(base) + ".dwg");
         ASSERT_TRUE(db);
         int checked = 0;
-        for (const auto& [handle, g] : twins)
+        for (const auto& entry : twins)
         {
+            const std::string& handle = entry.first;
+            const std::multimap<int, std::string>& g = entry.second;
             SCOPED_TRACE(handle);
             const auto num = [&g](int code) {
                 auto it = g.find(code);
