@@ -43,6 +43,11 @@ class WzDbAttribute : public WzDbText
     std::int16_t fieldLength() const { return WzDbAttributeFields::fieldLength(this); }
     bool isMTextAttribute() const { return WzDbAttributeFields::isMTextAttribute(this); }
 
+    // Drawn by ATTMODE (without database: 1) and visibility; per viewport
+    // while annotative or drawn by an annotative reference.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+
     // Text fields, then the attribute's.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -79,6 +84,12 @@ class WzDbAttributeDefinition : public WzDbText
     void setLockPositionInBlock(bool on) { WzDbAttributeFields::setFlag(this, 0x10, on); }
     std::int16_t fieldLength() const { return WzDbAttributeFields::fieldLength(this); }
     bool isMTextAttribute() const { return WzDbAttributeFields::isMTextAttribute(this); }
+
+    // The tag outside blocks, the value of a shown constant definition in a
+    // block, nothing for the others (which are also flagged invisible).
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
 
     // Text fields, the attribute part, then the definition's.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -82,6 +82,9 @@ class WzDbText : public WzDbEntity
 
     // --- entity operations --------------------------------------------------------------
     bool isPlanar() const override { return true; }
+    // One text primitive; an annotative text leaves displays to each viewport.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
     // The plane through the position with the normal; planarity 1.
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     // A null style takes TEXTSTYLE; a height of 0 takes TEXTSIZE.

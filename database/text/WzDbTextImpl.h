@@ -15,6 +15,8 @@ class WzAuditInfo;
 class WzDbText;
 class WzDbTextObjectContextData;
 class WzGeMatrix3d;
+class WzGiCommonDraw;
+class WzGiGeometry;
 
 class WzDbTextImpl : public WzDb2dEntityImpl
 {
@@ -60,6 +62,13 @@ public:
     // way) and the font's descent.
     void measureText(const WzDbText* pText, double sizeFactor, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
                      double& height, double& width, double& descent);
+    // Aligns again when the style's change count moved since the last time
+    // (the text open for write; world drawing calls it).
+    void adjustIfStyleChanged(WzDbText* pText);
+    // Draws the string as the text's primitive (annotative: at the scale of
+    // the pass, nothing when the pass has no data for it).
+    void drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
+                  const WzDbText* pText);
     // Whether the alignment is other than left/baseline.
     bool isAligned() const noexcept
     {
@@ -118,6 +127,15 @@ class WzDbAttributeDefinitionImpl : public WzDbAttributeImpl
 {
 public:
     WzString displayString(const WzDbText* pText) const override;
+
+    enum Show
+    {
+        kShowTag,
+        kShowValue,
+        kShowNothing,
+    };
+    // What the definition shows in a pass (the draw's database, else its own).
+    int whatToShow(WzGiCommonDraw* pDraw) const;
 
     WzString m_prompt;
     std::uint8_t m_definitionVersion = 0;

@@ -25,6 +25,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "runtime/WzStreamBuf.h"
 
 namespace curve_test
@@ -194,6 +195,10 @@ struct Primitive
     WzGeEllipArc3d ellipse;
     int controlPoints = 0;
     std::uint32_t plineVertices = 0;
+    // Text primitives: the direction, the string and the drawing style.
+    WzGeVector3d direction;
+    WzString text;
+    WzGiTextStyle style;
 };
 
 template <class TBase>
@@ -273,6 +278,18 @@ public:
         Primitive p;
         p.kind = "nurbs";
         p.controlPoints = curve.numControlPoints();
+        prims.push_back(p);
+    }
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
+              const char16_t* pMsg, std::int32_t length, bool, const WzGiTextStyle& style) override
+    {
+        Primitive p;
+        p.kind = "text";
+        p.points.push_back(position);
+        p.normal = normal;
+        p.direction = direction;
+        p.text = WzString(pMsg, length < 0 ? 0 : int(length));
+        p.style = style;
         prims.push_back(p);
     }
     void pline(const WzGiPolyline& pl, std::uint32_t, std::uint32_t) override

@@ -1,0 +1,281 @@
+// Drawing of single-line text, attributes and attribute definitions: one text
+// primitive with the drawing style of the text's style record, sized for the
+// annotation scale of the pass, turned to the screen for paper-oriented
+// texts; what attributes and definitions show by ATTMODE and place.
+
+#include <cmath>
+
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContextPE.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextDraw.h"
+#include "database/text/WzDbTextImpl.h"
+#include "database/text/WzDbTextScale.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+const WzString& scalesCollection()
+{
+    static const WzString kName(kWzAnnotationScalesCollection);
+    return kName;
+}
+
+WzDbDatabase* drawDatabase(WzGiCommonDraw* pDraw)
+{
+    WzGiContext* pContext = pDraw ? pDraw->context() : nullptr;
+    return pContext ? pContext->database() : nullptr;
+}
+
+const WzDbContextDataList* scaleList(const WzDbObject* pObject)
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
+    return pSet ? pSet->findCollection(scalesCollection()) : nullptr;
+}
+
+WzDbObjectContextDataPtr defaultData(const WzDbObject* pObject)
+{
+    if (const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pObject))
+        if (const auto pPE = tryCast<WzDbObjectContextPE>(pInterface.get()))
+            return pPE->getDefaultContextData(pObject, scalesCollection());
+    const WzDbContextDataList* pList = scaleList(pObject);
+    if (!pList || pList->isEmpty()) return nullptr;
+    if (WzDbObjectContextDataPtr p = pList->defaultData()) return p;
+    return pList->entry(0).m_pData;
+}
+
+// The attribute display mode of the draw's database; 1 without one.
+int attributeMode(WzDbDatabase* pDb)
+{
+    return pDb ? pDb->getATTMODE() : 1;
+}
+} // namespace
+
+namespace wztext
+{
+WzDbObjectContextPtr annotationScaleForDraw(WzGiCommonDraw* pDraw, const WzDbObject* pObject)
+{
+    WzDbDatabase* pDb = drawDatabase(pDraw);
+    if (!pDb) return nullptr;
+    // The scale of a paper-space viewport comes with the viewport entity;
+    // until it does, every pass uses the drawing's current scale.
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb);
+    return pScales ? pScales->currentContext(pObject) : nullptr;
+}
+
+bool contextDataForDraw(WzGiCommonDraw* pDraw, const WzDbObject* pObject, WzDbObjectContextDataPtr& data,
+                        double* pRatio, bool keepDefault)
+{
+    WzDbDatabase* pDb = drawDatabase(pDraw);
+    if (!pDb) return false;
+    const WzDbObjectContextPtr pScale = annotationScaleForDraw(pDraw, pObject);
+    const WzDbContextDataList* pList = scaleList(pObject);
+    data = pScale && pList ? pList->dataFor(pScale.get()) : nullptr;
+    if (!data)
+    {
+        const bool allVisible = pDb->getTILEMODE() ? pDb->getANNOALLVISIBLE() : false;
+        bool fallBack = pDraw->regenType() > 4 || allVisible;
+        if (!fallBack)
+            if (const auto* pPE = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE()))
+                fallBack = pPE->annotativeDataFlag(pObject);
+        if (fallBack) data = defaultData(pObject);
+        if (!data) return false;
+    }
+    if (pRatio)
+    {
+        double s = 0.0;
+        *pRatio = 1.0;
+        if (!(!keepDefault && data->isDefault()) && data->getScale(s) == eOk && std::fabs(s) > 1e-10)
+        {
+            double d = 1.0;
+            const WzDbObjectContextDataPtr pDefault = defaultData(pObject);
+            if (!pDefault || pDefault->getScale(d) != eOk) d = 1.0;
+            *pRatio = d / s;
+        }
+    }
+    return true;
+}
+
+bool hasPaperOrientation(const WzDbObject* pObject)
+{
+    const WzResBufPtr pData = pObject->xData(WzString(u"AcadAnnoPO"));
+    const WzResBufPtr pItem = pData ? pData->next() : nullptr;
+    return pItem && pItem->typeCode() == 1070 && pItem->int16Value() == 1;
+}
+} // namespace wztext
+
+// --- the text ------------------------------------------------------------------------------------
+
+void WzDbTextImpl::adjustIfStyleChanged(WzDbText* pText)
+{
+    WzDbObjectPtr pStyleObject;
+    const WzDbObjectId styleId = resolvedStyleId();
+    if (styleId.isNull() || styleId.openObject(pStyleObject, WzDb::kForRead, false) != eOk) return;
+    const auto pStyle = tryCast<WzDbTextStyleTableRecord>(pStyleObject.get());
+    if (!pStyle) return;
+    const std::uint32_t count = std::uint32_t(pStyle->changeCount());
+    if (count == m_styleStamp || !isAligned() || !m_pDatabase || !pText->isWriteEnabled()) return;
+    pText->adjustAlignment(nullptr);
+    m_styleStamp = count;
+    clearFlags(0x80);
+}
+
+void WzDbTextImpl::drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
+                            const WzDbText* pText)
+{
+    WzDbDatabase* pDb = drawDatabase(pDraw);
+    if (!pDb) pDb = m_pDatabase;
+    WzGiTextStyle style;
+    fillGiTextStyleFromId(resolvedStyleId(), style);
+    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
+
+    WzDbTextObjectContextDataPtr pData;
+    double size = std::fabs(m_height);
+    if (annotative && drawsPerViewport(pText))
+    {
+        WzDbObjectContextDataPtr pAny;
+        double ratio = 1.0;
+        if (!wztext::contextDataForDraw(pDraw, pText, pAny, &ratio, false)) return;
+        size = ratio * m_height;
+        if (pAny && !pAny->isDefault()) pData = tryCast<WzDbTextObjectContextData>(pAny.get());
+    }
+    if (size == 0.0 && pDb) size = pDb->getTEXTSIZE();
+    style.setTextSize(size);
+    style.setXScale(std::fabs(m_widthFactor));
+    style.setObliquingAngle(m_oblique);
+    style.setUpsideDown((m_generationFlags & kUpsideDown) || style.isUpsideDown());
+    style.setBackward((((m_generationFlags & kBackward) != 0) || style.isBackward()) != (m_widthFactor < -1e-10));
+
+    const double rotation = pData ? pData->rotation() : m_rotation;
+    const WzGePoint2d at = pData ? pData->position() : m_position;
+    WzGeVector3d direction(1.0, 0.0, 0.0);
+    if (std::fabs(rotation) < 1e16) direction = WzGeVector3d(std::cos(rotation), std::sin(rotation), 0.0);
+    direction.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
+    WzGePoint3d position = wzcurves::ecsToWorld(m_normal, WzGePoint3d(at.x, at.y, m_elevation));
+    WzGeVector3d normal = m_normal;
+
+    if (annotative && pDraw->regenType() < 5 && wztext::hasPaperOrientation(pText))
+    {
+        const int horizontal = pData ? pData->horizontalMode() : m_horizontalMode;
+        if (std::fabs(rotation) > 1e-10 && (horizontal != 0 || m_verticalMode != 0))
+        {
+            const WzGePoint2d a2 = pData ? pData->alignmentPoint() : m_alignmentPoint;
+            const WzGePoint3d A = wzcurves::ecsToWorld(m_normal, WzGePoint3d(a2.x, a2.y, m_elevation));
+            const double dx = A.x - position.x, dy = A.y - position.y;
+            const double c = std::cos(-rotation), s = std::sin(-rotation);
+            position.x = A.x - (dx * c - dy * s);
+            position.y = A.y - (dx * s + dy * c);
+        }
+        normal = WzGeVector3d(0.0, 0.0, 1.0);
+        direction = WzGeVector3d(1.0, 0.0, 0.0);
+        if (pDb && !pDb->getTILEMODE())
+            if (auto* pViewportDraw = dynamic_cast<WzGiViewportDraw*>(pDraw))
+            {
+                const WzGeMatrix3d eyeToModel = pViewportDraw->viewport().eyeToModelTransform();
+                normal.transformBy(eyeToModel);
+                direction.transformBy(eyeToModel);
+            }
+    }
+    geometry.text(position, normal, direction, text.chars(), std::int32_t(text.getLength()), false, style);
+}
+
+bool WzDbText::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
+    const bool annotative = WzDbTextImpl::isAnnotative(p);
+    if (annotative && pWd->regenType() < kWzGiForExtents) return false;
+    p->adjustIfStyleChanged(this);
+    // Fields are not kept yet: the text string is drawn as it is.
+    p->drawText(pWd->geometry(), pWd, p->m_textString, annotative, this);
+    return true;
+}
+
+void WzDbText::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
+    p->drawText(pVd->geometry(), pVd, p->m_textString, true, this);
+}
+
+// --- attributes --------------------------------------------------------------------------------
+
+bool WzDbAttribute::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbAttributeImpl* p = static_cast<WzDbAttributeImpl*>(WzDbObject::requireReadOpen(this));
+    const int mode = attributeMode(drawDatabase(pWd));
+    if (mode == 0 || (mode == 1 && (p->m_flags & WzDbAttributeImpl::kInvisible))) return true;
+    const bool perViewport = p->m_inOwnerViewportPass || p->drawsPerViewport(this);
+    if (perViewport && pWd->regenType() < 5) return false;
+    p->drawText(pWd->geometry(), pWd, p->m_textString, perViewport, this);
+    return true;
+}
+
+void WzDbAttribute::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    WzDbText::subViewportDraw(pVd);
+}
+
+// --- definitions ---------------------------------------------------------------------------------
+
+int WzDbAttributeDefinitionImpl::whatToShow(WzGiCommonDraw* pDraw) const
+{
+    WzDbDatabase* pDb = pDraw ? drawDatabase(pDraw) : nullptr;
+    if (!pDb) pDb = m_pDatabase;
+    const WzDbObjectId owner = ownerId();
+    if (owner.isNull()) return kShowTag;
+    // In a space the tag shows (the value would with a field, not kept yet).
+    if (pDb && (owner == pDb->modelSpaceBlockId() || owner == pDb->paperSpaceBlockId())) return kShowTag;
+    if (!(m_flags & kConstant)) return kShowNothing;
+    const int mode = attributeMode(pDb);
+    return mode == 2 || (mode == 1 && !(m_flags & kInvisible)) ? kShowValue : kShowNothing;
+}
+
+bool WzDbAttributeDefinition::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(WzDbObject::requireReadOpen(this));
+    switch (p->whatToShow(pWd))
+    {
+    case WzDbAttributeDefinitionImpl::kShowTag:
+    {
+        const bool annotative = WzDbTextImpl::isAnnotative(p);
+        if (annotative && pWd->regenType() < 5) return false;
+        p->drawText(pWd->geometry(), pWd, p->m_tag, annotative, this);
+        return true;
+    }
+    case WzDbAttributeDefinitionImpl::kShowValue: return WzDbText::subWorldDraw(pWd);
+    default: return true;
+    }
+}
+
+void WzDbAttributeDefinition::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(WzDbObject::requireReadOpen(this));
+    switch (p->whatToShow(pVd))
+    {
+    case WzDbAttributeDefinitionImpl::kShowTag: p->drawText(pVd->geometry(), pVd, p->m_tag, true, this); break;
+    case WzDbAttributeDefinitionImpl::kShowValue: WzDbText::subViewportDraw(pVd); break;
+    default: break;
+    }
+}
+
+std::uint32_t WzDbAttributeDefinition::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    std::uint32_t flags = WzDbText::subSetAttributes(pTraits);
+    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(WzDbObject::requireReadOpen(this));
+    if ((flags & 0x10u) || !p->m_pDatabase) return flags;
+    const WzDbObjectId owner = p->ownerId();
+    WzDbDatabase* pDb = p->m_pDatabase;
+    if (owner.isNull() || owner == pDb->modelSpaceBlockId() || owner == pDb->paperSpaceBlockId()) return flags;
+    const int mode = attributeMode(pDb);
+    const bool shownConstant = (p->m_flags & WzDbAttributeImpl::kConstant) &&
+                               (mode == 2 || (mode == 1 && !(p->m_flags & WzDbAttributeImpl::kInvisible)));
+    return shownConstant ? flags : flags | 0x10u;
+}
