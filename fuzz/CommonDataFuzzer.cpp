@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzDwgStream.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -29,22 +29,6 @@
 
 namespace
 {
-class FuzzStream : public WzDwgStream
-{
-public:
-    Kind kind() const override { return m_kind; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-    Kind m_kind = FileFiler;
-    int m_version = 23;
-    WzDbDatabase* m_pDb = nullptr;
-};
-
 WzDbDatabase* g_pDb = nullptr;
 } // namespace
 
@@ -83,7 +67,7 @@ public:
 // A block record read by any kind and version, then used: its entities
 // walked (older files' links resolved with their guards), its extents asked,
 // audited and written again.
-void fuzzBlockRecord(FuzzStream& s)
+void fuzzBlockRecord(FuzzDwgStream& s)
 {
     WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
     g_pDb->addObject(pBlock.get());
@@ -99,7 +83,7 @@ void fuzzBlockRecord(FuzzStream& s)
         audit.setFixErrors(true);
         pBlock->audit(&audit);
         WzUInt8Array bytes;
-        FuzzStream w;
+        FuzzDwgStream w;
         w.m_kind = WzDbFiler::CopyFiler;
         w.m_version = s.m_version;
         w.m_pDb = g_pDb;
@@ -116,13 +100,13 @@ void fuzzBlockRecord(FuzzStream& s)
 
 // What was read is audited with fixing and written again by the same kind
 // and version.
-void auditAndWriteAgain(WzDbObject* pObject, const FuzzStream& s)
+void auditAndWriteAgain(WzDbObject* pObject, const FuzzDwgStream& s)
 {
     WzDbAuditInfo audit;
     audit.setFixErrors(true);
     WzDbObjectImpl::getImpl(pObject)->audit(pObject, &audit);
     WzUInt8Array bytes;
-    FuzzStream w;
+    FuzzDwgStream w;
     w.m_kind = s.m_kind;
     w.m_version = s.m_version;
     w.m_pDb = g_pDb;
@@ -133,7 +117,7 @@ void auditAndWriteAgain(WzDbObject* pObject, const FuzzStream& s)
 
 // A layer record read by any kind and version, then used: its values asked,
 // audited and written again.
-void fuzzLayerRecord(FuzzStream& s)
+void fuzzLayerRecord(FuzzDwgStream& s)
 {
     const WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
     g_pDb->addObject(pLayer.get());
@@ -155,7 +139,7 @@ void fuzzLayerRecord(FuzzStream& s)
 
 // A text style, viewport or view record or a draw-order table read by any
 // kind and version, then used: audited (fixing) and written again.
-void fuzzViewKindRecord(FuzzStream& s, int kind)
+void fuzzViewKindRecord(FuzzDwgStream& s, int kind)
 {
     static const WzDbClass::Id kRows[] = {WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewportTableRecord,
                                           WzDbClass::AcDbViewTableRecord, WzDbClass::AcDbSortentsTable};
@@ -179,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
 
-    FuzzStream s;
+    FuzzDwgStream s;
     s.m_version = 19 + data[0] % 15;
     s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : (data[1] & 0x20) ? WzDbFiler::UndoFiler : WzDbFiler::FileFiler;
     s.m_pDb = g_pDb;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzDwgStream.h"
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDb2dPolyline.h"
@@ -25,7 +26,6 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -36,22 +36,6 @@
 
 namespace
 {
-class FuzzStream : public WzDwgStream
-{
-public:
-    Kind kind() const override { return m_kind; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-    Kind m_kind = FileFiler;
-    int m_version = 23;
-    WzDbDatabase* m_pDb = nullptr;
-};
-
 WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
@@ -153,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
 
-    FuzzStream s;
+    FuzzDwgStream s;
     s.m_version = 19 + data[0] % 15;
     s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : WzDbFiler::FileFiler;
     s.m_pDb = g_pDb;
@@ -178,14 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             useObject(pEntity.get());
             // Whatever was read writes and reads back.
             WzUInt8Array copy;
-            FuzzStream w;
+            FuzzDwgStream w;
             w.m_kind = WzDbFiler::CopyFiler;
             w.m_version = s.m_version;
             w.m_pDb = g_pDb;
             w.openWrite(copy);
             pEntity->writeDwgFields(&w);
             w.closeWrite();
-            FuzzStream r;
+            FuzzDwgStream r;
             r.m_kind = WzDbFiler::CopyFiler;
             r.m_version = s.m_version;
             r.m_pDb = g_pDb;

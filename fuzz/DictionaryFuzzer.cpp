@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzDwgStream.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
@@ -18,23 +18,6 @@
 
 namespace
 {
-class FuzzStream : public WzDwgStream
-{
-public:
-    Kind kind() const override { return m_kind; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = m_maintenance;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-    Kind m_kind = FileFiler;
-    int m_version = 23;
-    int m_maintenance = 0;
-    WzDbDatabase* m_pDb = nullptr;
-};
-
 WzDbDatabase* g_pDb = nullptr;
 
 const WzDbFiler::Kind kKinds[] = {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler,
@@ -95,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         else
         {
-            FuzzStream s;
+            FuzzDwgStream s;
             s.m_version = 16 + data[0] % 18;
             s.m_maintenance = data[0] >> 5;
             s.m_kind = kKinds[data[1] % 4];
@@ -107,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // What was read writes and reads back.
         WzUInt8Array bytes;
-        FuzzStream w;
+        FuzzDwgStream w;
         w.m_kind = WzDbFiler::UndoFiler;
         w.m_pDb = g_pDb;
         w.openWrite(bytes);
@@ -115,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.closeWrite();
         WzDbDictionaryPtr pBack = WzDbDictionary::createObject();
         g_pDb->addObject(pBack.get());
-        FuzzStream r;
+        FuzzDwgStream r;
         r.m_kind = WzDbFiler::UndoFiler;
         r.m_pDb = g_pDb;
         r.openRead(bytes);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/fileio/WzDwgStream.h"
+#include "fuzz/FuzzDwgStream.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbClassTable.h"
@@ -28,22 +28,6 @@
 
 namespace
 {
-class LayoutFuzzStream : public WzDwgStream
-{
-public:
-    Kind kind() const override { return m_kind; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-    Kind m_kind = FileFiler;
-    int m_version = 23;
-    WzDbDatabase* m_pDb = nullptr;
-};
-
 WzDbDatabase* g_pLayoutDb = nullptr;
 
 WzDbObjectPtr newLayoutRecordObject(int which)
@@ -206,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
 
-    LayoutFuzzStream s;
+    FuzzDwgStream s;
     s.m_version = 19 + data[0] % 15;
     s.m_kind = (data[1] & 0x10) ? WzDbFiler::CopyFiler : WzDbFiler::FileFiler;
     s.m_pDb = g_pLayoutDb;
@@ -220,14 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             useLayoutObject(pObject.get());
             WzUInt8Array copy;
-            LayoutFuzzStream w;
+            FuzzDwgStream w;
             w.m_kind = WzDbFiler::CopyFiler;
             w.m_version = s.m_version;
             w.m_pDb = g_pLayoutDb;
             w.openWrite(copy);
             pObject->writeDwgFields(&w);
             w.closeWrite();
-            LayoutFuzzStream r;
+            FuzzDwgStream r;
             r.m_kind = WzDbFiler::CopyFiler;
             r.m_version = s.m_version;
             r.m_pDb = g_pLayoutDb;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzDwgStream.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
@@ -21,22 +21,6 @@
 
 namespace
 {
-class XrecFuzzStream : public WzDwgStream
-{
-public:
-    Kind kind() const override { return m_kind; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-    Kind m_kind = FileFiler;
-    int m_version = 23;
-    WzDbDatabase* m_pDb = nullptr;
-};
-
 WzDbDatabase* g_pXrecDb = nullptr;
 
 const WzDbFiler::Kind kXrecKinds[] = {WzDbFiler::FileFiler,  WzDbFiler::CopyFiler,      WzDbFiler::UndoFiler,
@@ -78,7 +62,7 @@ void useXrecord(WzDbXrecord* pXrec, int version)
     for (int target : {23, 33})
     {
         WzUInt8Array bytes;
-        XrecFuzzStream w;
+        FuzzDwgStream w;
         w.m_kind = WzDbFiler::CopyFiler;
         w.m_version = target;
         w.m_pDb = g_pXrecDb;
@@ -87,7 +71,7 @@ void useXrecord(WzDbXrecord* pXrec, int version)
         w.closeWrite();
         WzDbXrecordPtr pBack = WzDbXrecord::createObject();
         g_pXrecDb->addObject(pBack.get());
-        XrecFuzzStream r;
+        FuzzDwgStream r;
         r.m_kind = WzDbFiler::CopyFiler;
         r.m_version = target;
         r.m_pDb = g_pXrecDb;
@@ -176,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         else
         {
-            XrecFuzzStream s;
+            FuzzDwgStream s;
             s.m_version = version;
             s.m_kind = kXrecKinds[data[1] % 8];
             s.m_pDb = g_pXrecDb;
