@@ -1,5 +1,7 @@
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 
+#include "graphics/gi/WzGiModule.h"
+#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
 
@@ -30,6 +32,22 @@ void metaRelease(std::uint32_t index, void* pBlock) noexcept
 
 // The table exists from the start; the module takes it down and makes it again.
 [[maybe_unused]] const bool g_recordPoolsMade = (createRecordAllocators(), true);
+
+namespace
+{
+WzRxObjectPtr metaNewGeometryMetafileObject()
+{
+    return WzGiGeometryMetafile::create();
+}
+}  // namespace
+
+// The graphics interface's rows create through these once this library is
+// linked. The binding lives here and names the metafiler's creator, so that
+// a program linking the geometry metafile always links the metafiler too:
+// a static library drops an object file nothing refers to, and with it any
+// start-up code of its own.
+[[maybe_unused]] const bool g_metafileClassesBound =
+    (wzGiBindMetafileClasses(&wzGiNewMetafilerObject, &metaNewGeometryMetafileObject), true);
 
 void* wzGiRecordAlloc(std::size_t nBytes)
 {

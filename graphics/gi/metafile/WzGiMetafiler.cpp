@@ -10,20 +10,6 @@
 
 namespace
 {
-WzRxObjectPtr metaCreateMetafiler()
-{
-    return rxCreateCounted<WzGiMetafilerImpl>();
-}
-
-WzRxObjectPtr metaCreateMetafile()
-{
-    return WzGiGeometryMetafile::create();
-}
-
-// The module's rows create through these once this library is linked.
-[[maybe_unused]] const bool g_metafileClassesBound =
-    (wzGiBindMetafileClasses(&metaCreateMetafiler, &metaCreateMetafile), true);
-
 bool metaSameOpt(const WzGiOptVector& a, const WzGeVector3d* b)
 {
     if (!a.ptr || !b) return !a.ptr && !b;
@@ -454,4 +440,9 @@ void WzGiMetafilerImpl::edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeM
 {
     flushParts(kFlushTraits | kFlushPolylines | kFlushShells);
     if (m_pMetafile) add(new RecEdge(edges, pXform));
+}
+
+WzRxObjectPtr wzGiNewMetafilerObject()
+{
+    return rxCreateCounted<WzGiMetafilerImpl>();
 }

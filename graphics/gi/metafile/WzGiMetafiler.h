@@ -174,3 +174,7 @@ private:
     WzGiPoolArray<WzGeVector3d> m_shellNormals;
     WzGiPoolArray<std::uint8_t> m_shellFlags;
 };
+
+// A new metafiler, for the graphics interface's class row (bound when the
+// geometry metafile, which every user of recorded display lists links, starts).
+WzRxObjectPtr wzGiNewMetafilerObject();

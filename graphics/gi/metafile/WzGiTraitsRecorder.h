@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/vectorizer/WzGiSubEntityTraitsForData.h"
 
