@@ -52,7 +52,8 @@ class WzDbBaseDatabasePE : public WzRxObject
     // view, its upper-right then lower-left corner.
     virtual void namedViewsOfLayout(WzRxObject* pDb, WzDbObjectId layoutId, std::vector<WzString>& names,
                                     std::vector<WzGePoint3d>& corners) const = 0;
-    // The layout helpers' set-up (3 until the layout helpers are wired).
+    // The layout helpers' set-up: the views of the current layout or of a
+    // layout on a device, and the device's palette for a layout.
     virtual WzRxObjectPtr setupActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext) const = 0;
     virtual WzRxObjectPtr setupLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext,
                                            WzDbObjectId layoutId) const = 0;

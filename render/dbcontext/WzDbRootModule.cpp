@@ -6,6 +6,7 @@
 #include "database/objects/WzDbHyperlink.h"
 #include "database/objects/WzDbUnderlayItem.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
 #include "render/views/WzDbDatabasePE.h"

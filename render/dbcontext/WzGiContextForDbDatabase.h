@@ -152,6 +152,8 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext, public WzDbPaperBack
     bool isHelperViewModeB() const noexcept { return (m_options & kHelperViewModeB) != 0; }
     bool isModelLineweightRefresh() const noexcept { return (m_options & kModelLineweightRefresh) != 0; }
     std::uint32_t options() const noexcept { return m_options; }
+    // Sets or clears option bits (the layout helpers read them).
+    void setOptions(std::uint32_t bits, bool on) noexcept { setOption(bits, on); }
 
     // --- contextual colours of views ---
     // Copies the viewport id into the record and clears its window id; with

@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/layout/WzDbLayoutViews.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -156,20 +157,21 @@ void WzDbDatabasePE::namedViewsOfLayout(WzRxObject* pDb, WzDbObjectId layoutId, 
     }
 }
 
-// The layout helpers wire these.
-WzRxObjectPtr WzDbDatabasePE::setupActiveLayoutViews(WzGsDevice*, WzGiContext*) const
+WzRxObjectPtr WzDbDatabasePE::setupActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext) const
 {
-    throw WzError(eNotImplementedYet);
+    return WzRxObjectPtr(buildActiveLayoutViews(pDevice, pContext).get());
 }
 
-WzRxObjectPtr WzDbDatabasePE::setupLayoutViews(WzGsDevice*, WzGiContext*, WzDbObjectId) const
+WzRxObjectPtr WzDbDatabasePE::setupLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext,
+                                               WzDbObjectId layoutId) const
 {
-    throw WzError(eNotImplementedYet);
+    return WzRxObjectPtr(buildLayoutViews(layoutId, pDevice, pContext).get());
 }
 
-void WzDbDatabasePE::setupPalette(WzGsDevice*, WzGiContext*, WzDbObjectId, std::uint32_t) const
+void WzDbDatabasePE::setupPalette(WzGsDevice* pDevice, WzGiContext* pContext, WzDbObjectId layoutId,
+                                  std::uint32_t background) const
 {
-    throw WzError(eNotImplementedYet);
+    applyLayoutPalette(pDevice, pContext, layoutId, background);
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const

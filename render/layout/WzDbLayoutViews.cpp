@@ -1,0 +1,160 @@
+#include "render/layout/WzDbLayoutViews.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/layout/WzGsLayoutHelperImpl.h"
+#include "runtime/WzCmEntityColor.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+WzGiContextForDbDatabase* layoutViewsContext(WzGiContext* pContext)
+{
+    auto* p = dynamic_cast<WzGiContextForDbDatabase*>(pContext);
+    if (!p) rxThrowNotThatKindOfClass(pContext, WzGiContextForDbDatabase::desc());
+    if (!p->database()) throw WzError(eNoDatabase);
+    return p;
+}
+
+WzSmartPtr<WzDbLayout> openLayoutForViews(const WzDbObjectId& layoutId)
+{
+    const WzDbObjectPtr p = layoutId.openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbLayout>(p.get());
+}
+
+WzDbObjectId layoutIdOfViewBlock(const WzDbObjectId& blockId)
+{
+    const WzDbObjectPtr p = blockId.openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+}
+
+double hostLineweightDisplayScale(WzDbDatabase* pDb)
+{
+    const WzDbHostAppServices* pServices = pDb->appServices();
+    return pServices ? pServices->getLWDISPSCALE() : 0.55;
+}
+
+WzGsLayoutHelperPtr buildModelSpaceViews(WzGsDevice* pDevice, WzGiContextForDbDatabase* pContext)
+{
+    pDevice->setUserGiContext(pContext);
+    WzDbDatabase* pDb = pContext->database();
+    const WzDbObjectId layoutId = layoutIdOfViewBlock(pDb->modelSpaceBlockId());
+    // A new database's model block may not be tied to its layout yet: the
+    // viewport table then names the current viewport.
+    const WzSmartPtr<WzDbLayout> pLayout = layoutId.isNull() ? WzSmartPtr<WzDbLayout>() : openLayoutForViews(layoutId);
+    const WzGsModelLayoutHelperPtr pHelper = createModelLayoutHelper(pDevice, layoutId);
+    WzGsModel* pModel = pHelper->gsModel();
+
+    const WzDbObjectPtr pTableObject = pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    const bool plot = pContext->isPlotGeneration();
+    const bool lineweights = !plot && pDb->getLWDISPLAY();
+    std::vector<std::uint8_t> table;
+    if (!plot) makeLineweightPixelTable(table, hostLineweightDisplayScale(pDb));
+
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
+    {
+        const WzDbObjectPtr pRecordObject = it->getRecordId().openOrThrow(WzDb::kForRead);
+        const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pRecordObject.get());
+        if (!pRecord || pRecord->getName().compareNoCase(WzString(u"*Active")) != 0) continue;
+        ViewClientInfo info;
+        pContext->initViewContextualColors(pRecordObject->objectId(), info);
+        const WzSmartPtr<WzGsView> pView = pHelper->createView(&info, false);
+        pHelper->addView(pView.get());
+        checkedAbstractViewOf(pView.get())->setView(pView.get(), pRecordObject.get());
+        WzGsViewImpl* pGs = gsViewImpl(pView.get());
+        const WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        pGs->addDrawable(pBlock.get(), pModel);
+        if (lineweights)
+            pGs->setLineweightEnum(static_cast<std::int32_t>(table.size()), table.data());
+        else
+            pGs->setLineweightToDcScale(0.0);
+        pGs->setViewportBorderVisibility(false);
+        if (plot)
+        {
+            // Plot generation gets exactly one view, over the whole device.
+            pGs->setViewport(WzGePoint2d(0.0, 0.0), WzGePoint2d(1.0, 1.0));
+            break;
+        }
+    }
+    if (pLayout)
+        pHelper->setActiveViewportById(pLayout->currentViewportId());
+    else
+        pHelper->setActiveViewportById(checkedCast<WzDbViewportTable>(pTableObject.get())->activeRecordId());
+    enableModelViewLinks(pHelper.get());
+    return WzGsLayoutHelperPtr(pHelper.get());
+}
+
+WzGsLayoutHelperPtr buildPaperSpaceViews(WzGsDevice*, const WzDbObjectId&, WzGiContextForDbDatabase*)
+{
+    throw WzError(eNotImplementedYet);
+}
+}  // namespace
+
+void enableViewLinks(WzGsLayoutHelper* pHelper)
+{
+    if (auto* p = dynamic_cast<WzGsModelLayoutHelper*>(pHelper)) enableModelViewLinks(p);
+    if (auto* p = dynamic_cast<WzGsPaperLayoutHelper*>(pHelper)) enablePaperViewLinks(p);
+}
+
+void enablePaperViewLinks(WzGsPaperLayoutHelper*) {}
+
+WzGsLayoutHelperPtr buildActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext)
+{
+    WzGiContextForDbDatabase* pDbContext = layoutViewsContext(pContext);
+    if (!pDevice) throw WzError(eNullObjectPointer);
+    WzDbDatabase* pDb = pDbContext->database();
+    if (pDb->getTILEMODE()) return buildModelSpaceViews(pDevice, pDbContext);
+    const WzDbObjectPtr pBlock = pDb->paperSpaceBlockId().open(WzDb::kForRead);
+    const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
+    if (!pRecord) return WzGsLayoutHelperPtr();
+    return buildPaperSpaceViews(pDevice, pRecord->getLayoutId(), pDbContext);
+}
+
+WzGsLayoutHelperPtr buildLayoutViews(const WzDbObjectId& layoutId, WzGsDevice* pDevice, WzGiContext* pContext)
+{
+    WzGiContextForDbDatabase* pDbContext = layoutViewsContext(pContext);
+    if (!pDevice) throw WzError(eNullObjectPointer);
+    const WzSmartPtr<WzDbLayout> pLayout = openLayoutForViews(layoutId);
+    if (pLayout->blockTableRecordId() == pDbContext->database()->modelSpaceBlockId())
+        return buildModelSpaceViews(pDevice, pDbContext);
+    return buildPaperSpaceViews(pDevice, layoutId, pDbContext);
+}
+
+void applyLayoutPalette(WzGsDevice* pDevice, WzGiContext* pContext, const WzDbObjectId& layoutId,
+                        std::uint32_t background)
+{
+    if (!pDevice) throw WzError(eNullObjectPointer);
+    bool paper = false;
+    WzGiContextForDbDatabase* pDbContext = nullptr;
+    if (!layoutId.isNull())
+    {
+        const WzSmartPtr<WzDbLayout> pLayout = openLayoutForViews(layoutId);
+        WzDbDatabase* pDb = layoutId.database();
+        paper = pLayout->blockTableRecordId() != pDb->modelSpaceBlockId();
+        pDbContext = dynamic_cast<WzGiContextForDbDatabase*>(pContext);
+    }
+    else
+    {
+        pDbContext = layoutViewsContext(pContext);
+        paper = !pDbContext->database()->getTILEMODE();
+    }
+    const std::uint32_t bg = (background >> 24) != 0 ? (background & 0xFFFFFFu) : (paper ? 0xFFFFFFu : 0u);
+    std::uint32_t palette[256];
+    std::copy_n(WzCmEntityColor::outputPalette(bg), 256, palette);
+    palette[0] = bg;
+    pDevice->setLogicalPalette(palette, 256);
+    if (pDbContext) pDbContext->setPaletteBackground(bg);
+    pDevice->setBackgroundColor(paper ? 0xADAEADu : bg);
+}

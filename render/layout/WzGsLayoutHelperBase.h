@@ -1,0 +1,120 @@
+#pragma once
+// The device side both helpers share: every device operation the helper does
+// not serve itself goes to the underlying device unchanged, and the helper
+// operations that only read the shared state.
+
+#include <cmath>
+
+#include "database/objectmodel/WzDbObject.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "render/layout/WzGsLayoutHelperImpl.h"
+#include "runtime/WzError.h"
+
+template <class TInterface>
+class WzGsLayoutHelperBase : public TInterface
+{
+public:
+    // --- forwarded device operations ---
+    WzRxObjectPtr properties() override { return dev()->properties(); }
+    WzGiContext* userGiContext() const override { return dev()->userGiContext(); }
+    void setUserGiContext(WzGiContext* pContext) override { dev()->setUserGiContext(pContext); }
+    void invalidateRect(const WzGsDCRect& rect) override { dev()->invalidateRect(rect); }
+    void invalidate() override { dev()->invalidate(); }
+    bool isValid() const override { return dev()->isValid(); }
+    void update(WzGsDCRect* pRect = nullptr) override { dev()->update(pRect); }
+    // The double rectangle goes through the helper's own integer operation.
+    void onSizeReal(const WzGsDCRectDouble& rect) override
+    {
+        const auto round = [](double v) {
+            if (!std::isfinite(v)) return 0;
+            v = std::round(v);
+            return v > 2147483647.0 ? 2147483647 : (v < -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v));
+        };
+        this->onSize(WzGsDCRect{{round(rect.m_min.x), round(rect.m_min.y)}, {round(rect.m_max.x), round(rect.m_max.y)}});
+    }
+    void onSize(const WzGsDCRect& rect) override { dev()->onSize(rect); }
+    void getSizeReal(WzGsDCRectDouble& rect) const override
+    {
+        WzGsDCRect r;
+        this->getSize(r);
+        rect = WzGsDCRectDouble{{double(r.m_min.x), double(r.m_min.y)}, {double(r.m_max.x), double(r.m_max.y)}};
+    }
+    void getSize(WzGsDCRect& rect) const override { dev()->getSize(rect); }
+    void onRealizeForegroundPalette() override { dev()->onRealizeForegroundPalette(); }
+    void onRealizeBackgroundPalette() override { dev()->onRealizeBackgroundPalette(); }
+    void onDisplayChange(std::int32_t bits, std::int32_t x, std::int32_t y) override
+    {
+        dev()->onDisplayChange(bits, x, y);
+    }
+    WzSmartPtr<WzGsView> createView(const ViewClientInfo* pInfo = nullptr, bool flag = false) override
+    {
+        return dev()->createView(pInfo, flag);
+    }
+    WzSmartPtr<WzGsModel> createModel() override { return dev()->createModel(); }
+    bool isModelCompatible(WzGsModel* pModel) const override { return dev()->isModelCompatible(pModel); }
+    std::uint32_t numViews() const override { return dev()->numViews(); }
+    WzGsView* viewAt(std::uint32_t index) const override { return dev()->viewAt(index); }
+    bool setBackgroundColor(std::uint32_t color) override { return dev()->setBackgroundColor(color); }
+    std::uint32_t backgroundColor() const override { return dev()->backgroundColor(); }
+    void setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count) override
+    {
+        dev()->setLogicalPalette(pColors, count);
+    }
+    const std::uint32_t* logicalPalette(std::uint32_t& count) const override { return dev()->logicalPalette(count); }
+    void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override { dev()->getSnapshot(image, rect); }
+
+    // --- helper operations on the shared state ---
+    WzDbObjectId layoutId() const override { return m_int.layoutId; }
+    WzSmartPtr<WzGsView> activeView() const override
+    {
+        if (!m_int.device || m_int.activeViewIndex < 0) return WzSmartPtr<WzGsView>();
+        return WzSmartPtr<WzGsView>(m_int.viewAt(static_cast<std::uint32_t>(m_int.activeViewIndex)));
+    }
+    void makeViewActive(WzGsView* pView) override
+    {
+        const std::int32_t i = m_int.indexOf(pView);
+        if (!pView || i < 0) throw WzError(eInvalidInput);
+        m_int.activeViewIndex = i;
+    }
+    WzGsModel* gsModel() const override { return m_int.gsModel.get(); }
+    WzGsDevicePtr underlyingDevice() const override { return m_int.device; }
+    bool setActiveViewportById(const WzDbObjectId& viewportId) override
+    {
+        const std::uint32_t n = m_int.viewCount();
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (WzGsLayoutHelperInt::viewportIdOf(m_int.viewAt(i)) == viewportId)
+            {
+                this->makeViewActive(m_int.viewAt(i));
+                return true;
+            }
+        return false;
+    }
+    void restoreViewportLinks() override
+    {
+        const std::uint32_t n = m_int.viewCount();
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            WzGsView* pView = m_int.viewAt(i);
+            const WzDbObjectPtr pViewport = WzGsLayoutHelperInt::viewportIdOf(pView).open(WzDb::kForRead);
+            if (pViewport) setViewportGsView(pViewport.get(), pView);
+        }
+    }
+    // No device of this system saves its state, and no filer exists for it.
+    bool supportsLayoutState() override { return false; }
+    bool saveLayoutState(WzStreamBuf*) override { return false; }
+    bool loadLayoutState(WzStreamBuf*) override { return false; }
+
+    WzGsLayoutHelperInt& state() noexcept { return m_int; }
+    const WzGsLayoutHelperInt& state() const noexcept { return m_int; }
+
+protected:
+    WzGsDevice* dev() const
+    {
+        // A helper whose database went away has no device left.
+        if (!m_int.device) throw WzError(eNoDatabase);
+        return m_int.device.get();
+    }
+
+    WzGsLayoutHelperInt m_int;
+    WzGsLinkReactorList m_links;
+};
