@@ -70,8 +70,9 @@ TEST_F(DatabasePETest, TheDatabaseClassCarriesTheStaticExtension)
     // Another object in place of the database is refused by its class.
     WzDbObjectPtr layer = db->layerZeroId().openOrThrow();
     EXPECT_EQ(thrownCode([&] { pe->fileName(layer.get()); }), eNotThatKindOfClass);
-    // The layout helpers are not wired yet.
-    EXPECT_EQ(thrownCode([&] { pe->setupActiveLayoutViews(nullptr, nullptr); }), eNotImplementedYet);
+    // The layout set-up needs a drawing context bound to a database.
+    EXPECT_EQ(thrownCode([&] { pe->setupActiveLayoutViews(nullptr, nullptr); }), eNotThatKindOfClass);
+    EXPECT_EQ(thrownCode([&] { pe->setupPalette(nullptr, nullptr, WzDbObjectId(), 0); }), eNullObjectPointer);
     EXPECT_EQ(thrownCode([&] { pe->unimplementedOperation(); }), eNotImplementedYet);
 
     // A drawing context bound with its reactor.
