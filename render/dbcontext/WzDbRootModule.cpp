@@ -12,6 +12,7 @@
 #include "render/views/WzDbDatabasePE.h"
 #include "render/views/WzViewExtentsMeasurer.h"
 #include "render/text/WzGiDefaultContext.h"
+#include "render/text/WzTextExtentsMeasurer.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"

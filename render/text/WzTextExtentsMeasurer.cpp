@@ -1,0 +1,56 @@
+#include "render/text/WzTextExtentsMeasurer.h"
+
+#include <cmath>
+
+#include "database/text/WzDbTextMeasure.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/text/WzFont.h"
+#include "runtime/WzString.h"
+
+namespace
+{
+class ContextTextMeasurer : public WzDbTextMeasurer
+{
+public:
+    void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,
+                 WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const override
+    {
+        // A context for this call only: bound without a reactor, so that it
+        // finds the database's fonts and leaves no trace on the database.
+        WzStaticRxObject<WzGiContextForDbDatabase> context;
+        context.setDatabase(pDb, false);
+        struct Unbind
+        {
+            WzGiContextForDbDatabase& context;
+            ~Unbind() { context.setDatabase(nullptr, false); }
+        } unbind{context};
+        context.textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, pEnd);
+    }
+    double descentRatio(const WzGiTextStyle& style, bool bigFont) const override
+    {
+        return fontDescentRatio(style, bigFont);
+    }
+};
+
+const ContextTextMeasurer g_textMeasurer;
+} // namespace
+
+double fontDescentRatio(const WzGiTextStyle& style, bool bigFont)
+{
+    const WzFontPtr pFont = tryCast<WzFont>((bigFont ? style.loadedBigFont() : style.loadedFont()).get());
+    if (!pFont) return 0.0;
+    const double above = pFont->heightAbove(), below = pFont->depthBelow();
+    if (!std::isfinite(above) || !std::isfinite(below) || std::fabs(above) <= 1e-10) return 0.0;
+    return std::fabs(below) / above;
+}
+
+void registerTextExtentsMeasurer()
+{
+    setTextMeasurer(&g_textMeasurer);
+}
+
+void unregisterTextExtentsMeasurer()
+{
+    if (&textMeasurer() == &g_textMeasurer) setTextMeasurer(nullptr);
+}
