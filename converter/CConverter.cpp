@@ -1,0 +1,619 @@
+#include "converter/CConverter.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "converter/CQuarvelApp.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "platform/WzFileSystem.h"
+#include "platform/WzPlatformText.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace
+{
+WzString toWzString(const std::u16string& text) { return WzString(text.c_str(), static_cast<int>(text.size())); }
+
+std::u16string fromWzString(const WzString& text)
+{
+    return std::u16string(text.chars(), static_cast<std::size_t>(text.getLength()));
+}
+
+bool equalNoCase(const std::u16string& a, const std::u16string& b)
+{
+    return wz::platform::compareNoCase(a.c_str(), b.c_str()) == 0;
+}
+
+std::u16string decimal(long long value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+
+// Whether anything is at the path (a file, folder, pipe, ...).
+bool pathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path), error);
+}
+
+// The path as the file system names it.
+std::string nativePath(const std::u16string& path) { return wz::platform::utf16ToUtf8(path); }
+
+// True for a path whose text after the last '.' (trailing blanks cut) is
+// "dwf" in any case.
+bool isDwfPath(const std::u16string& path)
+{
+    std::u16string copy = path;
+    while (!copy.empty() && wz::platform::isWideSpace(copy.back())) copy.pop_back();
+    const std::size_t dot = copy.rfind(u'.');
+    return dot != std::u16string::npos && equalNoCase(copy.substr(dot + 1), u"dwf");
+}
+
+// The block of the space TILEMODE makes active.
+WzDbObjectId activeSpaceBlockId(WzDbDatabase* pDb)
+{
+    return pDb->getTILEMODE() ? pDb->modelSpaceBlockId() : pDb->paperSpaceBlockId();
+}
+
+// Width and height of the active space's bounds in drawing units; 0 for a
+// side below 1e-6 (an empty space or one that cannot be measured).
+std::pair<double, double> activeSpaceSize(WzDbDatabase* pDb)
+{
+    WzGeExtents3d box(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+    try
+    {
+        const WzDbObjectPtr pObject = activeSpaceBlockId(pDb).open(WzDb::kForRead);
+        if (auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get()))
+        {
+            WzGeExtents3d measured;
+            if (pBlock->getGeomExtents(measured) == eOk) box = measured;
+        }
+    }
+    catch (const WzError&)
+    {
+    }
+    double width = box.maxPoint().x - box.minPoint().x;
+    double height = box.maxPoint().y - box.minPoint().y;
+    if (!(width >= 1e-6) || !std::isfinite(width)) width = 0.0;
+    if (!(height >= 1e-6) || !std::isfinite(height)) height = 0.0;
+    return {width, height};
+}
+
+// The layout dictionary of the database, opened for read.
+WzSmartPtr<WzDbDictionary> openLayoutDictionary(WzDbDatabase* pDb)
+{
+    const WzDbObjectPtr pObject = pDb->layoutDictionaryId(true).open(WzDb::kForRead);
+    WzSmartPtr<WzDbDictionary> pDict(dynamic_cast<WzDbDictionary*>(pObject.get()));
+    if (!pDict) throw WzError(eNotThatKindOfClass);
+    return pDict;
+}
+
+// Makes the layout current: the model layout turns TILEMODE on, the paper
+// layout whose block is the paper-space block turns it off. False for a
+// layout that needs the layouts' own switching.
+bool makeLayoutCurrent(WzDbDatabase* pDb, const WzDbObjectId& layoutId)
+{
+    const WzDbObjectPtr pObject = layoutId.open(WzDb::kForRead);
+    auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
+    if (!pLayout) return false;
+    const WzDbObjectId blockId = pLayout->blockTableRecordId();
+    if (blockId == pDb->modelSpaceBlockId()) return pDb->setTILEMODE(true) == eOk || pDb->getTILEMODE();
+    if (blockId == pDb->paperSpaceBlockId()) return pDb->setTILEMODE(false) == eOk || !pDb->getTILEMODE();
+    return false;
+}
+} // namespace
+
+std::u16string formatPrompt(const char16_t* pattern, const std::u16string& argument)
+{
+    std::u16string text(pattern);
+    const std::size_t at = text.find(u"%s");
+    if (at != std::u16string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+CQuarvelAppReference::CQuarvelAppReference() { CQuarvelApp::instance().InitInstance(); }
+CQuarvelAppReference::~CQuarvelAppReference() { CQuarvelApp::instance().ExitInstance(); }
+
+CConverter::CConverter() = default;
+CConverter::~CConverter() = default;
+
+IConverterPtr createConverter() { return IConverterPtr(new WzComObject<CConverter>()); }
+
+const char* convResultName(ConvResult r) noexcept
+{
+    switch (r)
+    {
+    case ConvResult::kOk: return "ok";
+    case ConvResult::kFalse: return "false";
+    case ConvResult::kException: return "failed";
+    case ConvResult::kInvalidArg: return "invalid argument";
+    case ConvResult::kPointer: return "null pointer";
+    case ConvResult::kPartial: return "partial image";
+    }
+    return "unknown";
+}
+
+ConvResult CConverter::fail(std::u16string text)
+{
+    m_prompt = std::move(text);
+    return ConvResult::kException;
+}
+
+ConvResult CConverter::refuse(std::u16string text)
+{
+    m_prompt = std::move(text);
+    return ConvResult::kInvalidArg;
+}
+
+// --- version and units names ---------------------------------------------------------
+
+std::u16string CConverter::versionName(int code)
+{
+    switch (code)
+    {
+    case 9: return u"R2.5";
+    case 10: return u"R2.6";
+    case 11: return u"R9";
+    case 13: return u"R10";
+    case 16: return u"R12/R11";
+    case 19: return u"R13";
+    case 20: return u"R14 beta";
+    case 21: return u"R14";
+    case 22: return u"R15 beta";
+    case 23: return u"R15";
+    case 24: return u"R2004 beta";
+    case 25: return u"R2004";
+    case 26:
+    case 27: return u"R2007";
+    case 28:
+    case 29: return u"R2010";
+    case 30:
+    case 31: return u"R2014";
+    case 32:
+    case 33: return u"R2018";
+    default: return u"unknown";
+    }
+}
+
+std::u16string CConverter::unitsName(int insunits)
+{
+    static const char16_t* const kNames[] = {
+        u"No units",    u"Inches",     u"Feet",       u"Miles",       u"Millimeters",
+        u"Centimeters", u"Meters",     u"Kilometers", u"Microinches", u"Mils",
+        u"Yards",       u"Angstroms",  u"Nanometers", u"Microns",     u"Decimeters",
+        u"Decameters",  u"Hectometers", u"Gigameters", u"Astronomical Units", u"Light Years",
+        u"Parsecs"};
+    return insunits >= 0 && insunits <= 20 ? kNames[insunits] : u"No units";
+}
+
+// --- loading ------------------------------------------------------------------------
+
+WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
+{
+    MyServices& services = CQuarvelApp::instance().services();
+    services.setPassword(m_password);
+    WzSmartPtr<WzDbDatabase> pDb;
+    try
+    {
+        if (isDwfPath(path))
+        {
+            // A failed import is a failed load: the empty database it leaves
+            // holds nothing of the file.
+            if (!m_context.importDwf(path, pDb)) pDb = nullptr;
+            return pDb;
+        }
+        const WzRxObjectPtr pObject = services.readFile(toWzString(path), 0, false, 0x40, WzString());
+        pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+        return pDb;
+    }
+    catch (const WzError&)
+    {
+    }
+    catch (...)
+    {
+        return WzSmartPtr<WzDbDatabase>();
+    }
+    try
+    {
+        WzRxSystemServices* pSystem = rxSystemServices();
+        if (!pSystem) return WzSmartPtr<WzDbDatabase>();
+        const WzSmartPtr<WzStreamBuf> pStream = pSystem->createFile(toWzString(path), 0x80000000u, 0x40, 3);
+        if (!pStream) return WzSmartPtr<WzDbDatabase>();
+        const WzRxObjectPtr pObject = services.recoverFile(pStream.get(), nullptr, WzString());
+        pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+    }
+    catch (...)
+    {
+        pDb = nullptr;
+    }
+    return pDb;
+}
+
+ConvResult CConverter::loadDrawingViews()
+{
+    m_loaded = 0;
+    m_viewNames.clear();
+    m_viewSizes.clear();
+    const std::string native = nativePath(m_inputPath);
+    if (m_inputPath.empty() || !pathExists(native))
+        return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
+    // Directories, pipes and devices are never opened: nothing may block on them.
+    if (!wz::platform::isReadableRegularFile(native))
+        return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+    WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
+    if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+    try
+    {
+        const WzSmartPtr<WzDbDictionary> pDict = openLayoutDictionary(pDb.get());
+        m_version = versionName(pDb->sourceFileVersion());
+        m_units = unitsName(static_cast<int>(pDb->getINSUNITS()));
+        const WzDbObjectId modelSpace = pDb->modelSpaceBlockId();
+        bool measured = false;
+        std::pair<double, double> size{0.0, 0.0};
+        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
+        {
+            const WzDbObjectPtr pObject = it->getObject(WzDb::kForRead);
+            auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
+            if (!pLayout) throw WzError(eNotThatKindOfClass);
+            if (pLayout->blockTableRecordId() == modelSpace && pLayout->mediaName().getLength() == 0) continue;
+            // Every view has the size of the active space: measured once.
+            if (!measured)
+            {
+                size = activeSpaceSize(pDb.get());
+                measured = true;
+            }
+            m_viewNames.insert(m_viewNames.begin(), fromWzString(it->name()));
+            m_viewSizes.insert(m_viewSizes.begin(), size);
+        }
+        m_loaded = 1;
+    }
+    catch (const WzError&)
+    {
+        m_loaded = 0;
+        return fail(formatPrompt(u"Load file %s's views failure!", m_inputPath));
+    }
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_InputFile(const std::u16string& path)
+{
+    m_inputPath = path;
+    try
+    {
+        return loadDrawingViews();
+    }
+    catch (...)
+    {
+        m_loaded = 0;
+        return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+    }
+}
+
+// --- views ----------------------------------------------------------------------------
+
+std::int32_t CConverter::findViewIndex(const std::u16string& name) const
+{
+    for (std::size_t i = 0; i < m_viewNames.size(); ++i)
+        if (equalNoCase(m_viewNames[i], name)) return static_cast<std::int32_t>(i + 1);
+    return 0;
+}
+
+ConvResult CConverter::get_ViewCount(std::int32_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = static_cast<std::int32_t>(m_viewNames.size());
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_ViewName(std::int32_t index, std::optional<std::u16string>* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    if (index >= 1 && static_cast<std::size_t>(index) <= m_viewNames.size())
+        *pVal = m_viewNames[static_cast<std::size_t>(index - 1)];
+    else
+        *pVal = std::nullopt;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::viewSize(const ConvView* pView, bool width, double* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    if (m_loaded != 1 || !pView) return ConvResult::kFalse;
+    std::int32_t index = 0;
+    if (const auto* pName = std::get_if<std::u16string>(pView))
+        index = std::max<std::int32_t>(findViewIndex(*pName), 1);
+    else if (const auto* pNarrow = std::get_if<std::string>(pView))
+        index = std::max<std::int32_t>(findViewIndex(wz::platform::utf8ToUtf16(*pNarrow)), 1);
+    else if (const auto* pIndex = std::get_if<std::int32_t>(pView))
+        index = *pIndex;
+    else
+        return ConvResult::kFalse;
+    if (index < 1 || static_cast<std::size_t>(index) > m_viewSizes.size()) return ConvResult::kFalse;
+    const auto& size = m_viewSizes[static_cast<std::size_t>(index - 1)];
+    *pVal = width ? size.first : size.second;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_ViewWidth(const ConvView* pView, double* pVal) { return viewSize(pView, true, pVal); }
+ConvResult CConverter::get_ViewHeight(const ConvView* pView, double* pVal) { return viewSize(pView, false, pVal); }
+
+ConvResult CConverter::get_Version(std::u16string* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_version;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Units(std::u16string* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_units;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Prompt(std::u16string* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_prompt;
+    return ConvResult::kOk;
+}
+
+// --- settings ----------------------------------------------------------------------------
+
+ConvResult CConverter::put_ImageFormat(std::int16_t format)
+{
+    // A format outside 0..4 is kept: the conversion then reports it.
+    m_context.settings().imageFormat = format;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_ZoomType(std::int16_t type)
+{
+    m_context.settings().zoomType = type;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::setImageSize(std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || width > CIMGRender::kMaxImageSide || height < 1 || height > CIMGRender::kMaxImageSide)
+        return refuse(u"The image width and height must be in the range 1 to " + decimal(CIMGRender::kMaxImageSide));
+    if (std::int64_t(width) * height > CIMGRender::kMaxImagePixels)
+        return refuse(u"The image may hold at most " + decimal(CIMGRender::kMaxImagePixels) + u" pixels");
+    m_context.settings().width = width;
+    m_context.settings().height = height;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_Height(std::int32_t pixels) { return setImageSize(m_context.settings().width, pixels); }
+ConvResult CConverter::put_Width(std::int32_t pixels) { return setImageSize(pixels, m_context.settings().height); }
+
+ConvResult CConverter::put_Background(std::int32_t index)
+{
+    if (index < 0 || index > 255) return refuse(u"The background color index must be in the range 0 to 255");
+    m_backgroundCopy = index;
+    m_context.setBackgroundIndex(index);
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::AddFontPath(const std::u16string& folder)
+{
+    CQuarvelApp::instance().addFontPath(folder);
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_ColorMode(std::int32_t mode)
+{
+    m_context.settings().colorMode = mode;
+    if (mode != 0)
+    {
+        m_backgroundCopy = 7;
+        m_context.setBackgroundIndex(7);
+    }
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_PenWidth(std::int16_t index, std::int16_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    if (static_cast<std::uint16_t>(index) > 255) return fail(u"The color index must be in the  range (1~266)");
+    *pVal = static_cast<std::int16_t>(CIMGRenderSettings::penWidth(index));
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_PenWidth(std::int16_t index, std::int16_t width)
+{
+    if (static_cast<std::uint16_t>(index) > 255) return fail(u"The color index must be in the  range (1~266)");
+    CIMGRenderSettings::setPenWidth(index, width);
+    m_context.settings().useLineweights = 0;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_DPI(std::int16_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    // Reading the resolution switches to sizing by it, as writing does.
+    m_context.settings().dpiSizing = 1;
+    *pVal = static_cast<std::int16_t>(m_context.settings().dpi);
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_DPI(std::int16_t dpi)
+{
+    if (dpi < 1 || dpi > 10000) return refuse(u"The DPI must be in the range 1 to 10000");
+    m_context.settings().dpiSizing = 1;
+    m_context.settings().dpi = dpi;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Heightmm(double* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_context.settings().heightMm;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_Heightmm(double mm)
+{
+    if (!std::isfinite(mm) || !(mm > 0.0)) return refuse(u"The height in millimetres must be a finite number above 0");
+    m_context.settings().heightMm = mm;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Widthmm(double* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_context.settings().widthMm;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_Widthmm(double mm)
+{
+    if (!std::isfinite(mm) || !(mm > 0.0)) return refuse(u"The width in millimetres must be a finite number above 0");
+    m_context.settings().widthMm = mm;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_quality(std::int32_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_context.settings().quality;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_quality(std::int32_t quality)
+{
+    if (quality < 0 || quality > 100) return refuse(u"The JPEG quality must be in the range 0 to 100");
+    m_context.settings().quality = quality;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_RotateType(std::int16_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = static_cast<std::int16_t>(m_context.settings().rotateType);
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_RotateType(std::int16_t type)
+{
+    m_context.settings().rotateType = type;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::AddExcudeLayer(const std::u16string& layer)
+{
+    m_context.settings().excludedLayers.push_back(wz::platform::utf16ToUtf8(layer));
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_UsePlotSize(std::int16_t* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = static_cast<std::int16_t>(m_context.settings().usePlotSize);
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_UsePlotSize(std::int16_t on)
+{
+    m_context.settings().usePlotSize = on;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Password(std::u16string* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_password;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::put_Password(const std::u16string& password)
+{
+    m_password = password;
+    return ConvResult::kOk;
+}
+
+// --- converting ------------------------------------------------------------------------
+
+bool CConverter::selectLayout(WzDbDatabase* pDb, const std::u16string& viewName)
+{
+    if (viewName.empty()) return true;
+    try
+    {
+        const WzSmartPtr<WzDbDictionary> pDict = openLayoutDictionary(pDb);
+        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
+            if (equalNoCase(fromWzString(it->name()), viewName)) return makeLayoutCurrent(pDb, it->objectId());
+    }
+    catch (const WzError&)
+    {
+    }
+    return false;
+}
+
+ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvView* pView)
+{
+    if (m_loaded == 0)
+    {
+        if (m_prompt.empty()) m_prompt = u"No drawing is loaded!";
+        return ConvResult::kException;
+    }
+    std::u16string viewName;
+    if (pView)
+    {
+        if (const auto* pName = std::get_if<std::u16string>(pView))
+            viewName = *pName;
+        else if (const auto* pNarrow = std::get_if<std::string>(pView))
+            viewName = wz::platform::utf8ToUtf16(*pNarrow);
+        else if (const auto* pIndex = std::get_if<std::int32_t>(pView))
+        {
+            if (*pIndex < 1 || static_cast<std::size_t>(*pIndex) > m_viewNames.size())
+                return fail(u"The view index " + decimal(*pIndex) + u" is out of the range 1 to " +
+                            decimal(static_cast<long long>(m_viewNames.size())));
+            viewName = m_viewNames[static_cast<std::size_t>(*pIndex - 1)];
+        }
+    }
+    m_context.setBackgroundIndex(m_backgroundCopy);
+    try
+    {
+        WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
+        if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+        if (!selectLayout(pDb.get(), viewName)) return fail(formatPrompt(u"No layout is named %s!", viewName));
+        std::u16string drawError;
+        const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);
+        switch (status)
+        {
+        case 0:
+            m_prompt.clear();
+            break;
+        case 3: return fail(u"OutOfMemory ");
+        case 10: return fail(u"Output Path not Found!");
+        case 13: return fail(u"Unknown Image Format!");
+        default: return fail(u"Convert File failure!");
+        }
+        if (!drawError.empty())
+        {
+            m_prompt = u"The image was saved, but drawing it failed: " + drawError;
+            return ConvResult::kPartial;
+        }
+        return ConvResult::kOk;
+    }
+    catch (const WzError& e)
+    {
+        return fail(u"Convert File failure! " + fromWzString(e.description()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail(u"OutOfMemory ");
+    }
+    catch (...)
+    {
+        return fail(u"Convert File failure!");
+    }
+}

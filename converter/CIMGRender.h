@@ -1,0 +1,75 @@
+#pragma once
+// The render context of one converter: the drawing context bound to the
+// database being converted, the conversion settings and the GDI+ drawing
+// into the image (its drawing half, CIMGRenderSurface). It sizes the image,
+// measures the drawing, hides excluded layers, sets up the views of the
+// layout for the image and renders and saves one layout.
+
+#include <cstdint>
+#include <string>
+
+#include "geometry/base/WzGePoint3d.h"
+#include "graphics/rasterdevice/CIMGRenderSurface.h"
+#include "render/dbcontext/WzGiContextForDbDatabase.h"
+
+class WzDbDatabase;
+class WzDbBlockReference;
+class WzGsDevice;
+
+class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface
+{
+public:
+    // Largest image side and pixel count the settings accept.
+    static constexpr std::int32_t kMaxImageSide = 32768;
+    static constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;
+
+    CIMGRender();
+    ~CIMGRender() override;
+
+    // The context lives inside its converter: no counting.
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    // --- sizing -----------------------------------------------------------------------
+    // With DPI sizing on: width and height from the DPI and the millimetre
+    // sizes (the pixel width follows heightMm, the pixel height widthMm) or
+    // the plot paper size; sides saturate at 0 and 2^31 - 1.
+    void applyDpiSize();
+    // With the plot-size switch on: the plot paper size (model space) or the
+    // plot window (paper space) of the active layout; 1 when on, else 0.
+    int computePlotSize(WzDbDatabase* pDb);
+
+    // --- layers -------------------------------------------------------------------------
+    bool isExcludedLayer(const std::u16string& name) const;
+    // Turns the excluded layers of the database off.
+    void hideExcludedLayers(WzDbDatabase* pDb);
+
+    // --- DWF -------------------------------------------------------------------------
+    // A new database filled by the DWF import module; false when the module
+    // is missing or the import threw (the new database is kept in rpDb).
+    bool importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb);
+
+    // --- converting ------------------------------------------------------------------------
+    // Draws the current layout of the database and saves the image under the
+    // output name (made by imageOutputName). The GDI+ status of the save, or
+    // 9 when nothing could be drawn. An error while drawing leaves what was
+    // drawn in the image and its text in drawError.
+    int renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError);
+
+    // --- the plot window and paper (kept from conversion to conversion) ----------------
+    WzGePoint3d plotWindowMin;
+    WzGePoint3d plotWindowMax;
+    double plotPaperHeight = 200.0;
+    double plotPaperWidth = 300.0;
+};
+
+// The file name an image of the format is saved under: the last '.' and
+// exactly three characters after it are cut, then the format's extension is
+// appended (".bmp", ".jpg", ".gif", ".png", ".tif"; nothing for another
+// format).
+std::u16string imageOutputName(const std::u16string& name, int imageFormat);
+// The encoder MIME type of a format; null outside 0..4.
+const char16_t* imageMimeType(int imageFormat);
+// The GDI+ rotate-and-flip type of a rotate code (0 for unknown codes).
+int rotateFlipType(int rotateType);

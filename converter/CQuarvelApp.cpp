@@ -1,0 +1,181 @@
+#include "converter/CQuarvelApp.h"
+
+#include <algorithm>
+
+#include "database/registry/WzDwgModule.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "platform/WzFileSystem.h"
+#include "platform/WzPlatformText.h"
+#include "platform/WzProfileSettings.h"
+#include "render/dbcontext/WzDbRootModule.h"
+#include "runtime/WzFileSearch.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace
+{
+// Only modules linked into this program can be listed: the map ends with the
+// null entry.
+const WzStaticModuleEntry kConverterModules[] = {
+    {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
+    {nullptr, nullptr},
+};
+
+bool sameNoCase(const std::u16string& a, const std::u16string& b)
+{
+    return wz::platform::compareNoCase(a.c_str(), b.c_str()) == 0;
+}
+
+std::u16string upperCopy(std::u16string text)
+{
+    if (!text.empty()) wz::platform::makeUpper(text.data(), static_cast<int>(text.size()));
+    return text;
+}
+
+// The last path component (either separator): names a drawing gives are
+// only ever looked for by their bare name in the font folders.
+std::u16string bareName(const std::u16string& name)
+{
+    const std::size_t cut = name.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? name : name.substr(cut + 1);
+}
+
+std::u16string trimRight(std::u16string text)
+{
+    while (!text.empty() && wz::platform::isWideSpace(text.back())) text.pop_back();
+    return text;
+}
+
+WzString toWz(const std::u16string& text) { return WzString(text.c_str(), static_cast<int>(text.size())); }
+
+std::u16string fromWz(const WzString& text)
+{
+    return std::u16string(text.chars(), static_cast<std::size_t>(text.getLength()));
+}
+
+// The file under the folder (names matched without regard to case), or empty.
+std::u16string findInFolder(const std::u16string& folder, const std::u16string& name)
+{
+    const std::string found = wz::platform::findRegularFileNoCase(wz::platform::utf16ToUtf8(folder),
+                                                                  wz::platform::utf16ToUtf8(name));
+    return found.empty() ? std::u16string() : wz::platform::utf8ToUtf16(found);
+}
+} // namespace
+
+const WzStaticModuleEntry* converterModuleMap() noexcept { return kConverterModules; }
+
+// --- MyServices -----------------------------------------------------------------
+
+MyServices::MyServices()
+{
+    setMeterQuiet(true);
+    const wz::platform::WzProfileSettings settings =
+        wz::platform::readProfileSettings(wz::platform::profileSettingsPath());
+    setFontFolders(settings.fontFolders);
+    setSupportFolders(settings.supportFolders);
+}
+
+WzString MyServices::findFile(const WzString& fileName, WzRxObject* pDatabase, int hint)
+{
+    const WzString found = HvHostAppServices::findFile(fileName, pDatabase, hint);
+    if (found.getLength() > 0) return found;
+    if (hint != 1 && hint != 2 && hint != 3 && hint != 6 && hint != 8) return WzString();
+    std::u16string name = bareName(fromWz(fileName));
+    if (name.empty() || name == u"." || name == u"..") return WzString();
+    const std::u16string ext = name.size() >= 4 ? upperCopy(name.substr(name.size() - 4)) : std::u16string();
+    if (ext != u".SHX" && ext != u".PAT" && ext != u".TTF" && ext != u".TTC") name += u".shx";
+    std::u16string lastTried;
+    for (const std::u16string& entry : CQuarvelApp::instance().fontFolders())
+    {
+        const std::u16string folder = trimRight(entry);
+        if (folder.empty()) continue;
+        lastTried = folder;
+        const std::u16string path = findInFolder(folder, name);
+        if (!path.empty()) return toWz(path);
+    }
+    if (ext == u".TTF" && !lastTried.empty())
+    {
+        const std::u16string path = findInFolder(lastTried, name.substr(0, name.size() - 4) + u".TTC");
+        if (!path.empty()) return toWz(path);
+    }
+    return WzString();
+}
+
+bool MyServices::getPassword(const WzString&, WzString& password)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_password.empty()) return false;
+    password = toWz(m_password);
+    return true;
+}
+
+void MyServices::setPassword(const std::u16string& password)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_password = password;
+}
+
+std::u16string MyServices::password() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_password;
+}
+
+// --- CQuarvelApp ------------------------------------------------------------------
+
+CQuarvelApp& CQuarvelApp::instance()
+{
+    static CQuarvelApp app;
+    return app;
+}
+
+bool CQuarvelApp::InitInstance()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_count == 0)
+    {
+        m_savedHooks = hostAppHooks();
+        WzHostAppHooks hooks = m_savedHooks;
+        wzDbSetHostAppHooks(hooks);
+        wzRenderSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        setStaticModuleMap(kConverterModules);
+        engineInitialize(&m_system);
+    }
+    ++m_count;
+    return true;
+}
+
+void CQuarvelApp::ExitInstance()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_count == 0) return;
+    if (--m_count == 0)
+    {
+        hvUnloadWinGDIModule();
+        engineUninitialize();
+        setStaticModuleMap(nullptr);
+        setHostAppHooks(m_savedHooks);
+    }
+}
+
+int CQuarvelApp::instanceCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_count;
+}
+
+bool CQuarvelApp::addFontPath(const std::u16string& folder)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const bool known = std::any_of(m_fontFolders.begin(), m_fontFolders.end(),
+                                   [&](const std::u16string& f) { return sameNoCase(f, folder); });
+    if (known) return false;
+    m_fontFolders.push_back(folder);
+    return true;
+}
+
+std::vector<std::u16string> CQuarvelApp::fontFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_fontFolders;
+}

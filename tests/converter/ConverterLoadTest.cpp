@@ -1,0 +1,172 @@
+// Loading a drawing through InputFile: the views listed (reverse key order,
+// one size for all), version and units, and the failures: missing files,
+// folders, pipes, unreadable bytes and DWF input without its import module.
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "converter/CConverter.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+std::vector<std::u16string> viewNames(IConverter& c)
+{
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 1; i <= viewCount(c); ++i)
+    {
+        std::optional<std::u16string> name;
+        c.get_ViewName(i, &name);
+        names.push_back(name.value_or(u"<null>"));
+    }
+    return names;
+}
+
+TEST(ConverterLoadTest, ADrawingListsItsLayoutsInReverseKeyOrderAllOfOneSize)
+{
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dwg"))), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_TRUE(prompt(*c).empty());
+    const std::vector<std::u16string> expected = {u"Model", u"Layout2", u"Layout1"};
+    EXPECT_EQ(viewNames(*c), expected);
+    std::u16string version, units;
+    c->get_Version(&version);
+    c->get_Units(&units);
+    EXPECT_EQ(version, u"R15");
+    EXPECT_EQ(units, u"Millimeters");
+    double w1 = 0, h1 = 0;
+    const ConvView first = std::int32_t(1);
+    ASSERT_EQ(c->get_ViewWidth(&first, &w1), ConvResult::kOk);
+    ASSERT_EQ(c->get_ViewHeight(&first, &h1), ConvResult::kOk);
+    EXPECT_GT(w1, 1.0);
+    EXPECT_GT(h1, 1.0);
+    for (std::int32_t i = 2; i <= 3; ++i)
+    {
+        double w = 0, h = 0;
+        const ConvView v = i;
+        c->get_ViewWidth(&v, &w);
+        c->get_ViewHeight(&v, &h);
+        EXPECT_EQ(w, w1);
+        EXPECT_EQ(h, h1);
+    }
+}
+
+TEST(ConverterLoadTest, ViewsAreFoundByIndexOrByNameInAnyCase)
+{
+    IConverterPtr c = createConverter();
+    const ConvView byIndex = std::int32_t(1);
+    double w = -1;
+    // Before any drawing every view answers false.
+    EXPECT_EQ(c->get_ViewWidth(&byIndex, &w), ConvResult::kFalse);
+    EXPECT_EQ(w, -1);
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/sample_2000.dwg"))), ConvResult::kOk) << u8(prompt(*c));
+    struct Case
+    {
+        ConvView view;
+        ConvResult result;
+    };
+    const Case cases[] = {
+        {std::u16string(u"lAyOuT1"), ConvResult::kOk},
+        {std::string("MODEL"), ConvResult::kOk},
+        // A name no view has answers for view 1.
+        {std::u16string(u"NoSuchLayout"), ConvResult::kOk},
+        {std::int32_t(3), ConvResult::kOk},
+        {std::int32_t(0), ConvResult::kFalse},
+        {std::int32_t(4), ConvResult::kFalse},
+        {std::int32_t(-1), ConvResult::kFalse},
+        {2.0, ConvResult::kFalse},
+        {std::monostate(), ConvResult::kFalse},
+    };
+    for (const Case& k : cases)
+    {
+        double width = -1, height = -1;
+        EXPECT_EQ(c->get_ViewWidth(&k.view, &width), k.result) << k.view.index();
+        EXPECT_EQ(c->get_ViewHeight(&k.view, &height), k.result) << k.view.index();
+        if (k.result == ConvResult::kOk)
+        {
+            EXPECT_EQ(width, 270.0);
+            EXPECT_EQ(height, 280.0);
+        }
+        else
+        {
+            EXPECT_EQ(width, -1);
+        }
+    }
+    EXPECT_EQ(c->get_ViewWidth(nullptr, &w), ConvResult::kFalse);
+    std::optional<std::u16string> name = u"x";
+    EXPECT_EQ(c->get_ViewName(0, &name), ConvResult::kOk);
+    EXPECT_FALSE(name.has_value());
+    EXPECT_EQ(c->get_ViewName(4, &name), ConvResult::kOk);
+    EXPECT_FALSE(name.has_value());
+}
+
+TEST(ConverterLoadTest, FailedLoadsReportWhyAndEmptyTheViews)
+{
+    ScratchFolder scratch;
+    {
+        std::ofstream(scratch.file("noise.dwg"), std::ios::binary) << "AC1015 this is not a drawing at all";
+        std::ofstream(scratch.file("empty.dxf"), std::ios::binary);
+        // A DWF file: the import module is not part of the program.
+        std::ofstream(scratch.file("plan.DWF "), std::ios::binary) << "(DWF V06.00)PK";
+    }
+    ASSERT_EQ(::mkfifo(scratch.file("pipe.dwg").c_str(), 0600), 0);
+    const std::string missing = scratch.file("missing.dwg");
+    struct Case
+    {
+        std::string path;
+        std::u16string prompt;
+    };
+    const Case cases[] = {
+        {missing, u"The file " + u16(missing) + u" is not existence!"},
+        {"", u"The file  is not existence!"},
+        {scratch.path().string(), u"Load file " + u16(scratch.path().string()) + u" failure!"},
+        {scratch.file("pipe.dwg"), u"Load file " + u16(scratch.file("pipe.dwg")) + u" failure!"},
+        {scratch.file("noise.dwg"), u"Load file " + u16(scratch.file("noise.dwg")) + u" failure!"},
+        {scratch.file("empty.dxf"), u"Load file " + u16(scratch.file("empty.dxf")) + u" failure!"},
+        {scratch.file("plan.DWF "), u"Load file " + u16(scratch.file("plan.DWF ")) + u" failure!"},
+    };
+    for (const Case& k : cases)
+    {
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dwg"))), ConvResult::kOk);
+        ASSERT_EQ(viewCount(*c), 3);
+        EXPECT_EQ(c->put_InputFile(u16(k.path)), ConvResult::kException) << k.path;
+        EXPECT_EQ(prompt(*c), k.prompt) << k.path;
+        EXPECT_EQ(viewCount(*c), 0) << k.path;
+        EXPECT_FALSE(static_cast<CConverter&>(*c).loaded()) << k.path;
+        const ConvView view = std::int32_t(1);
+        double w = 0;
+        EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kFalse) << k.path;
+        EXPECT_EQ(c->Convert(u16(scratch.file("out")), nullptr), ConvResult::kException) << k.path;
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("out.gif"))) << k.path;
+    }
+}
+
+TEST(ConverterLoadTest, EveryDrawingOfTheSharedSetLoadsOrFailsWithAReason)
+{
+    IConverterPtr c = createConverter();
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testdata("drawings")))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".dwg" && ext != ".dxf" && ext != ".dxfb") continue;
+        const ConvResult r = c->put_InputFile(u16(entry.path().string()));
+        if (r == ConvResult::kOk)
+        {
+            // Drawings older than layouts list none (the model layout is
+            // listed only with a paper size).
+            ++loaded;
+            EXPECT_TRUE(static_cast<CConverter&>(*c).loaded()) << entry.path();
+        }
+        else
+        {
+            EXPECT_EQ(r, ConvResult::kException) << entry.path();
+            EXPECT_FALSE(prompt(*c).empty()) << entry.path();
+            EXPECT_EQ(viewCount(*c), 0) << entry.path();
+        }
+    }
+    EXPECT_GT(loaded, 100);
+}
+} // namespace
