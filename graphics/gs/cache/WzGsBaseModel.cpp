@@ -87,6 +87,23 @@ void WzGsBaseModel::detachNode(WzGsNode* pNode)
     delete pNode;
 }
 
+void WzGsBaseModel::discardNode(WzGsNode* pNode)
+{
+    if (!pNode || pNode->model() != this) return;
+    // Only nodes the model made and lists are its to delete.
+    {
+        WzMutexGuard guard(m_pHelper->nodeListLock());
+        const std::uint32_t type = pNode->nodeType();
+        if (type >= sizeof(m_nodes) / sizeof(m_nodes[0])) return;
+        WzGsNode* p = m_nodes[type];
+        while (p && p != pNode) p = p->nextNode();
+        if (!p) return;
+    }
+    pNode->destroy();
+    pNode->detachFromDrawable();
+    detachNode(pNode);
+}
+
 void WzGsBaseModel::deleteAllNodes()
 {
     WzMutexGuard guard(m_pHelper->nodeListLock());
@@ -353,11 +370,7 @@ void WzGsBaseModel::invalidateView(WzGsViewImpl* pView, std::uint32_t reasons)
     const std::uint32_t slot = pView->viewportIndexFor(this);
     ensureRecord(slot);
     m_viewProps[slot] |= reasons | kViewPropsInvalid;
-}
-
-void WzGsBaseModel::checkViewProps(WzGsViewImpl*)
-{
-    // The records of view properties come with the node cache.
+    invalidateViewNodes(pView, reasons);
 }
 
 void WzGsBaseModel::viewsOfModel(std::vector<WzGsViewImpl*>& out) const

@@ -16,12 +16,30 @@
 #include "graphics/gs/WzGsModel.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 
 class WzGsViewImpl;
 class WzGsBaseVectorizeDevice;
-class WzGsModelHelper;
 class WzGsModelReactor;
 class WzGsBaseModelReactor;
+
+// What display lists recorded at a device's output depend on beyond the
+// view properties a drawable asks for: the mapping of the model's world to
+// the device, the clipping planes and the modes the view draws in. Equal
+// stamps of a model are one object, so records compare them by address.
+struct WzGsRecordingStamp
+{
+    WzGeMatrix3d worldToDevice;
+    WzGeMatrix3d modelTransform;
+    double frontClip = 0.0;
+    double backClip = 0.0;
+    std::int32_t renderMode = 0;
+    std::int32_t drawingMode = 0;
+    std::uint32_t clipFlags = 0;
+    const void* viewportClip = nullptr;
+    bool operator==(const WzGsRecordingStamp& other) const;
+};
+using WzGsRecordingStampPtr = std::shared_ptr<const WzGsRecordingStamp>;
 
 class WzGsBaseModel : public WzGsModel
 {
@@ -72,6 +90,8 @@ public:
     void addNode(WzGsNode* pNode);
     // Unlinks and deletes the node.
     virtual void detachNode(WzGsNode* pNode);
+    // Takes a node that is no longer wanted out of its drawable and deletes it.
+    void discardNode(WzGsNode* pNode);
     // Deletes every node of every list (block nodes first).
     virtual void deleteAllNodes();
     WzGsNode* firstNode(WzGsNode::NodeType type) const noexcept { return m_nodes[type]; }
@@ -174,8 +194,36 @@ public:
     // Invalidates what the model caches for a view (every view for null) with
     // the reasons given (0x1FFFFFFF: every property).
     virtual void invalidateView(WzGsViewImpl* pView, std::uint32_t reasons);
-    // Compares what the model remembers of the view with the view now.
+    // Compares what the model remembers of the view with the view now: the
+    // record is replaced (its accumulated flags the difference) when the
+    // regeneration class, render mode, frozen layers, the first further
+    // pointer or the visual style differ; else its accumulated flags clear.
+    // An empty record is filled with accumulated flags 0x1FFFFFFF.
     virtual void checkViewProps(WzGsViewImpl* pView);
+    // Null when the model has no record at the index or it is empty.
+    const WzGsViewPropsRecord* viewPropsRecord(std::uint32_t index) const;
+    WzGsViewPropsRecord* viewPropsRecord(std::uint32_t index);
+    std::uint32_t viewPropsRecordCount() const noexcept { return static_cast<std::uint32_t>(m_records.size()); }
+    // Every node's cache for the view (null: every view) invalidated for the
+    // mask; the full mask also forgets the view's record.
+    virtual void invalidateViewNodes(WzGsViewImpl* pView, std::uint32_t mask);
+    // 0 nothing; 1 forgets every view record; 2 drops every node's cache and
+    // every record and refreshes the views; 3 materials (none are cached);
+    // 4 refreshes every view; other kinds: 5 "Invalid input".
+    virtual void invalidate(std::uint32_t kind);
+
+    // The stamp of what the view's lists of this model depend on, refreshed
+    // from the view (an equal stamp of another view is shared).
+    const WzGsRecordingStampPtr& refreshRecordingStamp(WzGsViewImpl* pView);
+    // The stamp last refreshed for a view index (null: none).
+    WzGsRecordingStampPtr recordingStamp(std::uint32_t viewIndex) const;
+
+    // Metafiles kept for reuse across a layout switch and reused.
+    std::uint32_t keptForReuseCount = 0;
+    std::uint32_t reusedCount = 0;
+    // Recordings made and metafiles shared among views (counted for tuning).
+    std::uint64_t recordingCount = 0;
+    std::uint64_t sharingCount = 0;
 
 private:
     struct Use
@@ -207,6 +255,8 @@ private:
     std::vector<std::uint32_t> m_viewProps;
     std::int32_t m_renderType = 0;
     WzGsBaseModelLocalIdsPtr m_localIds;
+    std::vector<WzGsViewPropsRecord> m_records;
+    std::vector<WzGsRecordingStampPtr> m_stamps;
 };
 
 using WzGsBaseModelPtr = WzSmartPtr<WzGsBaseModel>;

@@ -15,6 +15,8 @@ bool WzGsCacheVectorizer::passAborted() const
 
 void WzGsCacheVectorizer::setChildSelectionMarker(std::int64_t marker) { giVectorizer().setSelectionMarkerValue(marker); }
 
+void WzGsCacheVectorizer::drawNodeDrawable(WzGiDrawable* pDrawable) { giVectorizer().draw(pDrawable); }
+
 void WzGsCacheVectorizer::setRecording(bool on)
 {
     setGsFlags(kRecordTransformClip, on);

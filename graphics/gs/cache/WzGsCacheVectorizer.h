@@ -10,15 +10,18 @@
 #include <memory>
 
 #include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
+#include "runtime/WzRxObject.h"
 
 class WzError;
 class WzGiBaseVectorizer;
+class WzGiDrawable;
 class WzGiDrawableDesc;
 class WzGiWorldGeometry;
 class WzGsUpdateState;
 class WzGsViewImpl;
-class WzRxObject;
+
 
 class WzGsCacheVectorizer
 {
@@ -62,6 +65,8 @@ public:
     virtual const std::uint64_t* extraTraits() const { return nullptr; }
     // The pass is to stop.
     virtual bool passAborted() const;
+    // The display pass ran out of the time it may take.
+    virtual bool displayTimeExceeded() { return false; }
     // Selection marker of the geometry drawn next.
     virtual void setChildSelectionMarker(std::int64_t marker);
     // The vectorizer re-enters a state (its traits and descriptor) it left
@@ -76,6 +81,33 @@ public:
     virtual std::uint32_t workerIndex() const { return 0; }
     // Bit of this vectorizer in a node's visibility mask.
     std::uint32_t workerBit() const { return 1u << (workerIndex() % 32u); }
+
+    // --- recording entity nodes ------------------------------------------------------------
+    // A vectorizer that cannot record answers false: its entity nodes keep
+    // only their drawables' own extents and play nothing.
+    virtual bool recordsNodes() const { return false; }
+    // Starts recording what is drawn next into a new display list, the
+    // extents gathered from empty. Null: the vectorizer makes no lists; what
+    // is drawn until the end only counts for the extents.
+    virtual WzRxObjectPtr beginNodeRecording() { return WzRxObjectPtr(); }
+    // Ends the recording: false when the list holds nothing; the world
+    // extents and the largest lineweight of what was drawn.
+    virtual bool endNodeRecording(WzRxObject* /*pList*/, WzGeExtents3d& extents, std::int32_t& lineweight)
+    {
+        extents = WzGeExtents3d();
+        lineweight = 0;
+        return false;
+    }
+    // A drawable threw while it was recorded: the recording is dropped.
+    virtual void cancelNodeRecording(WzRxObject* /*pList*/) {}
+    virtual void playNodeList(WzRxObject* /*pList*/) {}
+    virtual void drawNodeDrawable(WzGiDrawable* pDrawable);
+    // The view properties the drawables drawn since the last reset looked at.
+    virtual std::uint32_t viewDependencies() const { return m_awareFlags; }
+    virtual void setViewDependencies(std::uint32_t deps) { m_awareFlags = deps; }
+    // What every recording depends on besides what drawables ask: lists kept
+    // in device coordinates follow the view's mapping to the device.
+    virtual std::uint32_t recordingDependencies() const { return 0; }
 
     // --- kept for the cache --------------------------------------------------------------
     WzGsUpdateState* currentUpdateState() const noexcept { return m_pCurrentState; }

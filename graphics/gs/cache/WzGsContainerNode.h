@@ -116,6 +116,21 @@ class WzGsContainerNode : public WzGsNode
     std::uint32_t countListsHolding(const WzGsEntityNode* pNode) const;
     bool highlightChildren(std::uint32_t count, bool on, bool wholeBranch);
     void clearChildrenInvalid();
+    // Every viewport's children invalid (an entity node was invalidated).
+    void markChildrenInvalid();
+
+    // --- display ---------------------------------------------------------------------------
+    // Plays the children of the view's viewport in drawing order, culled
+    // through the viewport's spatial index; highlighted children last.
+    void display(WzGsDisplayContext& context) override;
+    // Plays the whole list of the view's viewport without a query.
+    void displayEntityList(WzGsDisplayContext& context);
+    // Plays the entries whose bit is clear from the cursor on; the cursor
+    // ends where the walk stopped (null at the list's end).
+    void displayListMasked(WzGsDisplayContext& context, WzGsEntityNode*& pCursor, std::uint32_t viewport);
+    // A screen rectangle (x min, y min, x max, y max) widened by half the
+    // children's largest lineweight in pixels (rounded up) when above 1 pixel.
+    static void inflateByLineweight(std::int32_t rect[4], const WzGsViewImpl& view, const VpData& record);
     const std::vector<std::uint32_t>& vpAwareness() const noexcept { return m_vpAwareness; }
     const WzGsViewportsInUse& viewportsInUse() const noexcept { return m_viewportsInUse; }
     // The draw list of a viewport, in order (at most entityCount nodes).

@@ -12,34 +12,28 @@ WzGsEntityNode::WzGsEntityNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, b
     if (attach) attachToDrawable(pDrawable);
 }
 
-WzGsEntityNode::~WzGsEntityNode() { detachIfAttached(); }
+WzGsEntityNode::~WzGsEntityNode()
+{
+    m_reuse.release();
+    m_current.release();
+    detachIfAttached();
+}
 
 bool WzGsEntityNode::extents(WzGeExtents3d& box) const
 {
-    if (!(m_flags & kExtentsValid)) return false;
+    if (!(m_flags & kExtentsValid) || (m_flags & kExtentsOutOfRange)) return false;
     box = m_extents;
     return true;
 }
 
-void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t /*mask*/)
-{
-    if (pView)
-    {
-        const auto* pModel = static_cast<const WzGsBaseModel*>(model());
-        const std::uint32_t v = pView->viewportIndexFor(pModel);
-        if (v < m_valid.size()) m_valid[v] = false;
-        return;
-    }
-    m_valid.assign(m_valid.size(), false);
-    if (pParent) m_flags |= kChanged;
-}
 
 bool WzGsEntityNode::isValidFor(std::uint32_t viewIndex) const noexcept
 {
     return viewIndex < m_valid.size() && m_valid[viewIndex];
 }
 
-void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex)
+void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerNode* pParent,
+                                      WzSiSpatialIndex* pIndex)
 {
     const std::uint32_t v = context.viewIndexOfModel(static_cast<const WzGsBaseModel*>(model()));
     if ((context.flags() & WzGsUpdateContext::kSkipStatic) && isValidFor(v)) return;
@@ -72,10 +66,6 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     }
 }
 
-std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
-{
-    return viewIndex < m_aware.size() ? m_aware[viewIndex] : 0;
-}
 
 void WzGsEntityNode::setAwareFlags(std::uint32_t viewIndex, std::uint32_t flags)
 {

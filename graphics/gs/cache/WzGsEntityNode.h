@@ -1,9 +1,12 @@
 #pragma once
-// The entity node as far as its container needs it: the link (or one link
-// per viewport) that chains the container's draw lists with the list and
-// index marks, the second flag word, the visibility mask, the extents taken
-// from its drawable and per-view validity and view dependencies. Recording
-// and playing its drawable's geometry come with the entity recording.
+// The node of one entity: it records what its drawable draws into display
+// lists (one per layer the drawable drew on), kept for every view, per
+// regeneration type or per view, shared among views whose compared
+// properties are equal and played back instead of drawing the drawable
+// again. It also keeps the link (or one link per viewport) that chains its
+// container's draw lists, the list and index marks, the second flag word,
+// the visibility mask and the extents of what it drew. With a vectorizer
+// that cannot record, only the drawable's own extents are kept.
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +14,9 @@
 
 #include "geometry/spatialindex/WzSiShape.h"
 #include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 
+class WzGsCacheVectorizer;
 class WzGsBaseModel;
 
 class WzGsEntityNode : public WzGsNode, public WzSiEntity
@@ -34,6 +39,79 @@ public:
         kSkipDisplay = 0x400,
     };
 
+    // Bits of the node flag word the recording keeps.
+    static constexpr std::uint32_t kDrawsNothing = 0x20;
+    static constexpr std::uint32_t kRecordEveryUpdate = 0x1000;
+    static constexpr std::uint32_t kExtentsOutOfRange = 0x8000;
+    static constexpr std::uint32_t kDisplayBit2 = 0x80000;
+    // Bits of a record's aware flags beside the view property bits.
+    enum AwareBits : std::uint32_t
+    {
+        kAwareViewport = 0x1,
+        kAwareRegenType = 0x2,
+        kAwareRenderMode = 0x4,
+        kAwareFrozenFiltered = 0x20000,
+        kAwareNoReuse = 0x100000,
+        kAwareRecorded = 0x80000000u,
+    };
+
+    // What was drawn on one layer (the layer may be none): the recorded list,
+    // or none for an entry that only names a layer.
+    struct LayerEntry
+    {
+        WzGsNode* pLayer = nullptr;
+        WzRxObjectPtr geometry;
+    };
+
+    // One recording of the drawable.
+    class Metafile : public WzRxObject
+    {
+    public:
+        std::uint32_t aware = 0;
+        WzGeExtents3d extents;
+        std::vector<LayerEntry> entries = std::vector<LayerEntry>(1);
+        // Lists of the device output: the stamp of the mapping they were made
+        // under (null for lists that do not depend on it).
+        WzGsRecordingStampPtr stamp;
+        // No list could be made: the drawable itself is drawn on display.
+        bool direct = false;
+        // The layers the drawable drew on are not known (no layer nodes): a
+        // change of frozen layers drops the recording.
+        bool layersUnknown = true;
+        bool hasGeometry() const;
+    };
+    using MetafilePtr = WzSmartPtr<Metafile>;
+
+    // Where a node keeps its recordings: one, one per regeneration type or
+    // one per local view index.
+    struct MetafileHolder
+    {
+        enum Bits : std::uint8_t
+        {
+            kArray = 0x01,
+            kPerView = 0x02,
+            kRegenDependent = 0x04,
+            kTag2 = 0x08,
+            kTag3 = 0x10,
+            kTag4 = 0x20,
+            kOption = 0x40,
+            kSeveralLayers = 0x80,
+        };
+        std::uint8_t bits = 0;
+        MetafilePtr single;
+        std::vector<MetafilePtr> array;
+
+        bool isArray() const noexcept { return (bits & kArray) != 0; }
+        bool isPerView() const noexcept { return (bits & (kArray | kPerView)) == (kArray | kPerView); }
+        bool isPerRegenType() const noexcept { return (bits & (kArray | kPerView)) == kArray; }
+        bool isTagged() const noexcept { return !isArray() && (bits & (kTag2 | kTag3 | kTag4)) != 0; }
+        bool holdsSomething() const noexcept { return isArray() || single; }
+        // Releases what it holds and clears every bit (nothing when empty).
+        void release();
+        // The regeneration type of a tagged single (0: none).
+        std::int32_t tagType() const noexcept;
+    };
+
     WzGsEntityNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach);
     ~WzGsEntityNode() override;
 
@@ -46,9 +124,56 @@ public:
     // (or the pass does not leave static nodes alone) and keeps the parent's
     // spatial index in step.
     void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
+    // Plays the recording chosen for the display context's view.
+    void display(WzGsDisplayContext& context) override;
+    bool extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const override;
+    std::uint32_t maxLineweight() const override { return m_flags2 & 0xFFu; }
+    bool highlight(bool on, bool wholeBranch) override;
+    // With a view: the aware flags of the view's recording; 28 "Invalid
+    // index" past a per-view array.
     std::uint32_t awareFlags(std::uint32_t viewIndex) const override;
+    // No valid extents and no recording with geometry.
+    bool isEmpty() const;
+    // Drops the view's recording when it no longer fits the view's layers.
+    void propagateLayerChanges(WzGsViewImpl* pView);
+
+    // --- recordings ---------------------------------------------------------------------
+    // The recording for a view: mode 0x1 checks it against the view's
+    // accumulated changes, 0x2 allows sharing another view's.
+    MetafilePtr metafileForView(WzGsViewImpl* pView, WzGsUpdateContext* pContext, std::uint32_t mode);
+    // The recording a display of the view plays (null: none).
+    MetafilePtr metafileForDisplay(WzGsViewImpl* pView);
+    MetafilePtr shareMetafileFromOtherView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
+                                           std::uint32_t extraAware);
+    void storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile);
+    void convertToArray();
+    void convertToPerView(WzGsUpdateContext* pContext);
+    void setMetafileAt(std::uint32_t index, const MetafilePtr& pMetafile);
+    void setMetafileForRegenType(const MetafilePtr& pMetafile, std::int32_t regenType);
+    // Records the drawable for the context's view (null: the pass aborted).
+    MetafilePtr regenerate(WzGsUpdateContext& context, std::uint32_t awareSeed);
+    const MetafileHolder& metafiles() const noexcept { return m_current; }
+    MetafileHolder& metafiles() noexcept { return m_current; }
+    // Reuse across a layout switch.
+    void keepMetafilesForReuse();
+    void releaseReuseMetafiles() { m_reuse.release(); }
+    std::uint32_t pruneReuseMetafiles();
+    const MetafileHolder& reuseMetafiles() const noexcept { return m_reuse; }
+    // The shared empty recording for aware flags and a layer (null when the
+    // flags have a bit outside regeneration type, render mode and frozen layers).
+    static MetafilePtr sharedEmptyMetafile(std::uint32_t aware, WzGsNode* pLayer);
+    // Plays the entries with geometry; true when anything was played.
+    static bool playLayers(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable);
     void setVisibilityMask(std::uint32_t mask) override { m_visibility.store(mask, std::memory_order_relaxed); }
     std::uint32_t visibilityMask() const noexcept { return m_visibility.load(std::memory_order_relaxed); }
+    // Sets or clears bits of the mask atomically (several vectorizers).
+    void setVisibilityBits(std::uint32_t bits, bool on) noexcept
+    {
+        if (on)
+            m_visibility.fetch_or(bits, std::memory_order_relaxed);
+        else
+            m_visibility.fetch_and(~bits, std::memory_order_relaxed);
+    }
     void setAwareFlags(std::uint32_t viewIndex, std::uint32_t flags);
     bool isValidFor(std::uint32_t viewIndex) const noexcept;
     // Light nodes are not built: light drawables get entity nodes.
@@ -74,6 +199,19 @@ public:
     void setSecondFlags(std::uint32_t bits, bool on) noexcept { m_flags2 = on ? (m_flags2 | bits) : (m_flags2 & ~bits); }
 
 private:
+    void updateFromBounds(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex);
+    void updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t viewport, const WzGeExtents3d& oldBox,
+                            bool oldValid);
+    void setExtentsFrom(const WzGeExtents3d& box);
+    void invalidateRegion(WzGsViewImpl* pView, const WzGeExtents3d& box, std::int32_t lineweight) const;
+    bool recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const;
+    // Replaces the record by one without the frozen layers' entries when it
+    // has any (the same record otherwise).
+    static MetafilePtr filterFrozen(const MetafilePtr& pMetafile, const std::vector<WzDbObjectId>& frozen);
+    bool frozenCompatible(MetafilePtr& pCandidate, const WzGsViewPropsRecord& recorded,
+                          const WzGsViewPropsRecord& current, bool severalLayers) const;
+    WzGsBaseModel* baseModel() const noexcept;
+
     struct Link
     {
         WzGsEntityNode* next = nullptr;
@@ -87,4 +225,6 @@ private:
     WzGeExtents3d m_extents;
     std::vector<std::uint32_t> m_aware;
     std::vector<bool> m_valid;
+    MetafileHolder m_current;
+    MetafileHolder m_reuse;
 };

@@ -1,12 +1,14 @@
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -216,6 +218,17 @@ void WzGsBaseVectorizer::updateNode(WzGsNode& node)
     node.update(context, nullptr, nullptr);
 }
 
+void WzGsBaseVectorizer::refreshModelStamps(const std::vector<DrawableHolder>& list)
+{
+    const WzGsBaseModel* pLast = nullptr;
+    for (const DrawableHolder& h : list)
+    {
+        if (!h.model || h.model.get() == pLast) continue;
+        pLast = h.model.get();
+        h.model->refreshRecordingStamp(m_pView);
+    }
+}
+
 void WzGsBaseVectorizer::updateDrawables(bool regenerate)
 {
     if (!m_pView) return;
@@ -223,6 +236,7 @@ void WzGsBaseVectorizer::updateDrawables(bool regenerate)
     WzGsExtAccum& acc = drawableAccumulator();
     acc.setDrawContext(this);
     std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
+    refreshModelStamps(list);
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         if (regenAbort()) break;
@@ -392,6 +406,68 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
     }
 }
 
+bool WzGsBaseVectorizer::metafileHasContent(WzRxObject* pList) const
+{
+    if (!pList) return false;
+    const auto* pMetafile = dynamic_cast<const WzGiGeometryMetafile*>(pList);
+    return !pMetafile || pMetafile->firstRecord() != nullptr;
+}
+
+WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
+{
+    m_pNodeExtAccum->resetExtents(WzGeExtents3d());
+    m_nodeRecording = true;
+    WzRxObjectPtr pList = metafileCreate();
+    if (pList)
+    {
+        metafileBegin(pList.get());
+        return pList;
+    }
+    // No lists: what the drawable draws only counts for its extents.
+    m_pMutedDestination = &deviceOutput().destination();
+    deviceOutput().setDestination(WzGiEmptyGeometry::kVoid());
+    return pList;
+}
+
+void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
+{
+    if (!m_nodeRecording) return;
+    m_nodeRecording = false;
+    if (pList) metafileEnd(pList);
+    if (m_pMutedDestination)
+    {
+        deviceOutput().setDestination(*m_pMutedDestination);
+        m_pMutedDestination = nullptr;
+    }
+}
+
+bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)
+{
+    cancelNodeRecording(pList);
+    extents = WzGeExtents3d();
+    lineweight = m_pNodeExtAccum->maxLineweight();
+    WzGeExtents3d e;
+    if (m_pNodeExtAccum->getExtents(e))
+    {
+        const WzGePoint3d& a = e.minPoint();
+        const WzGePoint3d& b = e.maxPoint();
+        if (std::isnan(a.x + a.y + a.z + b.x + b.y + b.z))
+        {
+            // Not a number stays one: the node keeps such extents out of range.
+            const double nan = std::nan("");
+            extents = WzGeExtents3d(WzGePoint3d(nan, nan, nan), WzGePoint3d(nan, nan, nan));
+        }
+        else if (e.isValidExtents())
+        {
+            // Measured where primitives leave: taken back to the world.
+            const WzGeMatrix3d toWorld =
+                modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse();
+            extents = vectTransformedBox(e, toWorld);
+        }
+    }
+    return pList ? metafileHasContent(pList) : extents.isValidExtents();
+}
+
 void WzGsBaseVectorizer::displayEntry(DrawableHolder& h, bool withUpdate, WzGsDisplayContext& context)
 {
     WzGsNode* pNode = entryNode(h);
@@ -439,6 +515,7 @@ void WzGsBaseVectorizer::displayDrawables(bool withUpdate)
     if (!m_pView) return;
     WzGsDisplayContext context(*this);
     std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
+    refreshModelStamps(list);
     for (std::size_t i = 0; i < list.size(); ++i) displayEntry(list[i], withUpdate, context);
     m_timeLimitExceeded = false;
 }

@@ -90,6 +90,19 @@ public:
     virtual void metafileBegin(WzRxObject* /*pList*/) {}
     virtual void metafileEnd(WzRxObject* /*pList*/) {}
     virtual void metafilePlay(WzRxObject* /*pList*/) {}
+    // False when a display list holds nothing to play.
+    virtual bool metafileHasContent(WzRxObject* pList) const;
+
+    // --- recording entity nodes: display lists of the device output ------------------------
+    bool recordsNodes() const override { return true; }
+    WzRxObjectPtr beginNodeRecording() override;
+    bool endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight) override;
+    void cancelNodeRecording(WzRxObject* pList) override;
+    void playNodeList(WzRxObject* pList) override { metafilePlay(pList); }
+    std::uint32_t viewDependencies() const override { return WzGiBaseVectorizerImpl::viewDependencies(); }
+    void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
+    // Lists hold device coordinates: every one depends on the view's mapping.
+    std::uint32_t recordingDependencies() const override { return 0x8; }
 
     // --- hooks of output devices ----------------------------------------------------------------
     virtual bool hasViewClipBoundary() const;
@@ -153,6 +166,7 @@ public:
     void setGsFlags(std::uint32_t bits, bool on) override { setVectFlags(bits, on); }
     WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
     bool passAborted() const override { return regenAbort(); }
+    bool displayTimeExceeded() override { return isTimeLimitExceeded(); }
     void reenterState(WzGsUpdateState& state) override { enterUpdateState(state, nullptr); }
     void enterState(WzGsUpdateState& state, WzGsUpdateState* pPrevious) override
     {
@@ -179,6 +193,8 @@ private:
     void updateEntry(DrawableHolder& holder, bool regenerate);
     void displayEntry(DrawableHolder& holder, bool withUpdate, class WzGsDisplayContext& context);
     void updateNode(WzGsNode& node);
+    // The models' stamps of what lists of the device output depend on.
+    void refreshModelStamps(const std::vector<DrawableHolder>& list);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
 
@@ -202,4 +218,7 @@ private:
     std::uint32_t m_clipDepth = 0;
     std::int32_t m_playMode = 0;
     std::int32_t m_layerSplitMode = -1;
+    // The device output's destination while a node without list is drawn.
+    WzGiConveyorGeometry* m_pMutedDestination = nullptr;
+    bool m_nodeRecording = false;
 };

@@ -415,10 +415,30 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
     const WzGiDrawablePtr pDrawable = drawableOf(holder);
     if (!pDrawable) return nullptr;
     WzGsNode* pNode = pDrawable->gsNode();
+    if (!pNode)
+    {
+        pNode = holder.model->nodeForDrawable(pDrawable.get());
+        // A drawable that does not keep its node would get a new one on
+        // every pass: the node goes and the drawable is drawn directly.
+        if (pNode && pDrawable->gsNode() != pNode)
+        {
+            holder.model->discardNode(pNode);
+            return nullptr;
+        }
+    }
     if (!pNode || pNode->model() != holder.model.get()) return nullptr;
     // Transient drawables never keep a cached root node.
     if (pDrawable->isPersistent()) holder.rootNode = pNode;
     return pNode;
+}
+
+void WzGsViewImpl::discardTransientNode(const DrawableHolder& holder)
+{
+    // The node of a drawable held by pointer goes with the entry: the
+    // drawable may not outlive the model.
+    if (!holder.transientDrawable || !holder.model) return;
+    WzGsNode* pNode = holder.transientDrawable->gsNode();
+    if (pNode && pNode->model() == holder.model.get()) holder.model->discardNode(pNode);
 }
 
 bool WzGsViewImpl::addDrawable(WzGiDrawable* pDrawable, WzGsModel* pModel)
@@ -471,6 +491,7 @@ bool WzGsViewImpl::eraseDrawable(WzGiDrawable* pDrawable)
         {
             --m_drawableCount;
             pModel->detachView(this);
+            discardTransientNode(h);
         }
         if (h.extents.isValidExtents()) invalidate(h.extents, pModel.get(), h.lineweight);
         if (m_pDevice) m_pDevice->detachViewModel(this, pModel.get());
@@ -487,7 +508,11 @@ void WzGsViewImpl::eraseAllDrawables()
     {
         const DrawableHolder& h = m_drawables.back();
         const WzGsBaseModelPtr pModel = h.model;
-        if (pModel) pModel->detachView(this);
+        if (pModel)
+        {
+            pModel->detachView(this);
+            discardTransientNode(h);
+        }
         if (m_pDevice) m_pDevice->detachViewModel(this, pModel.get());
         m_drawables.pop_back();
     }

@@ -190,6 +190,7 @@ class WzGsViewImpl : public WzGsView
     // The node of a holder with a model: its cached root node, else the node
     // its drawable keeps for that model (cached for a persistent drawable).
     WzGsNode* rootNodeOf(DrawableHolder& holder) const;
+    void discardTransientNode(const DrawableHolder& holder);
     // The list as a pass of the view's vectorizer walks and updates it.
     std::vector<DrawableHolder>& drawablesForPass() noexcept { return m_drawables; }
     // Exchanges the frozen-layer list without invalidating anything (a pass

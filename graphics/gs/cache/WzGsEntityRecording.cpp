@@ -1,0 +1,884 @@
+// Recording, keeping, sharing and playing an entity node's display lists.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// Anything but regeneration type and render mode in the low 29 bits.
+constexpr std::uint32_t kViewDependentBits = 0x1FFFFFF9u;
+// Regeneration type, render mode and frozen layers: empty recordings with
+// no other dependency are shared.
+constexpr std::uint32_t kShareableEmptyBits = 0x20006u;
+constexpr std::uint32_t kEverything = 0x1FFFFFFFu;
+constexpr double kRangeLimit = 1e10;
+
+// Index of a regeneration type in a per-type array (-1: not one of 2 to 4).
+std::int32_t entRegenIndex(std::int32_t regenType) { return regenType >= 2 && regenType <= 4 ? regenType - 2 : -1; }
+
+// Out of range on some axis; a coordinate that is not a number is too.
+bool entOutOfRange(const WzGeExtents3d& e)
+{
+    const WzGePoint3d& a = e.minPoint();
+    const WzGePoint3d& b = e.maxPoint();
+    for (const double c : {a.x, a.y, a.z})
+        if (!(c > -kRangeLimit)) return true;
+    for (const double c : {b.x, b.y, b.z})
+        if (!(c < kRangeLimit)) return true;
+    return false;
+}
+
+bool entValid(const WzGeExtents3d& e)
+{
+    const WzGePoint3d& a = e.minPoint();
+    const WzGePoint3d& b = e.maxPoint();
+    return b.x >= a.x && b.y >= a.y && b.z >= a.z;
+}
+
+// The empty box (nothing drawn), as opposed to one that is out of range.
+bool entIsEmptyBox(const WzGeExtents3d& e)
+{
+    const WzGeExtents3d empty;
+    return e.minPoint().x == empty.minPoint().x && e.minPoint().y == empty.minPoint().y &&
+           e.minPoint().z == empty.minPoint().z && e.maxPoint().x == empty.maxPoint().x &&
+           e.maxPoint().y == empty.maxPoint().y && e.maxPoint().z == empty.maxPoint().z;
+}
+
+bool entSameBox(const WzGeExtents3d& a, bool aValid, const WzGeExtents3d& b, bool bValid)
+{
+    if (!aValid || !bValid) return aValid == bValid;
+    return a.minPoint().isEqualTo(b.minPoint()) && a.maxPoint().isEqualTo(b.maxPoint());
+}
+
+WzDbObjectId entLayerId(const WzGsNode* pLayer) { return pLayer ? pLayer->persistentId() : WzDbObjectId(); }
+
+bool entFrozenIn(const std::vector<WzDbObjectId>& list, WzDbObjectId id)
+{
+    return !id.isNull() && std::binary_search(list.begin(), list.end(), id);
+}
+
+// Every compared property named by the flags is equal in the two records.
+bool entPropsEqual(std::uint32_t flags, const WzGsViewPropsRecord& a, const WzGsViewPropsRecord& b)
+{
+    std::uint32_t bits = WzGsModelHelper::compareViewProps(a, b) & ~kGsPropFrozenLayers;
+    // The first deviation serves a view that is at least as coarse.
+    bits &= ~kGsPropDeviation;
+    if ((flags & kGsPropDeviation) && !(b.deviations[0] >= a.deviations[0] - 1e-10)) bits |= kGsPropDeviation;
+    return (bits & flags & kEverything) == 0;
+}
+
+WzGsEntityNode::MetafilePtr entNewMetafile() { return WzRxObjectImpl<WzGsEntityNode::Metafile>::createObject(); }
+
+// The shared empty recordings without layer, by aware flags.
+struct EntSharedEmpty
+{
+    std::mutex lock;
+    std::map<std::uint32_t, WzGsEntityNode::MetafilePtr> map;
+};
+EntSharedEmpty& entSharedEmpty()
+{
+    static EntSharedEmpty* p = new EntSharedEmpty();
+    return *p;
+}
+}  // namespace
+
+// --- records and holders ----------------------------------------------------------------------
+
+bool WzGsEntityNode::Metafile::hasGeometry() const
+{
+    if (direct) return true;
+    for (const LayerEntry& e : entries)
+        if (e.geometry) return true;
+    return false;
+}
+
+void WzGsEntityNode::MetafileHolder::release()
+{
+    if (!holdsSomething()) return;
+    single = nullptr;
+    array.clear();
+    bits = 0;
+}
+
+std::int32_t WzGsEntityNode::MetafileHolder::tagType() const noexcept
+{
+    if (isArray()) return 0;
+    if (bits & kTag2) return 2;
+    if (bits & kTag3) return 3;
+    if (bits & kTag4) return 4;
+    return 0;
+}
+
+WzGsBaseModel* WzGsEntityNode::baseModel() const noexcept { return static_cast<WzGsBaseModel*>(model()); }
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::sharedEmptyMetafile(std::uint32_t aware, WzGsNode* pLayer)
+{
+    if (aware & ~kShareableEmptyBits) return MetafilePtr();
+    // Layer nodes keep their own; without them only the global map is used.
+    (void)pLayer;
+    EntSharedEmpty& shared = entSharedEmpty();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    MetafilePtr& slot = shared.map[aware];
+    if (!slot)
+    {
+        slot = entNewMetafile();
+        slot->aware = aware;
+        slot->layersUnknown = false;
+    }
+    return slot;
+}
+
+bool WzGsEntityNode::recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const
+{
+    if (!metafile.stamp) return true;
+    const WzGsBaseModel* pModel = baseModel();
+    return pModel && pModel->recordingStamp(viewIndex) == metafile.stamp;
+}
+
+// --- choosing ---------------------------------------------------------------------------------
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForDisplay(WzGsViewImpl* pView)
+{
+    WzGsBaseModel* pModel = baseModel();
+    if (!pView || !pModel) return MetafilePtr();
+    const std::uint32_t i = pView->viewportIndexFor(pModel);
+    MetafilePtr m;
+    if (m_current.isPerView())
+    {
+        if (i < m_current.array.size() && m_current.array[i])
+            m = m_current.array[i];
+        else if (!m_current.array.empty())
+            m = shareMetafileFromOtherView(pView, nullptr, 0);
+    }
+    else if (m_current.isPerRegenType())
+    {
+        const std::int32_t k = entRegenIndex(pView->drawingMode());
+        if (k >= 0 && std::size_t(k) < m_current.array.size()) m = m_current.array[std::size_t(k)];
+    }
+    else if (m_current.isTagged())
+    {
+        if (m_current.tagType() == pView->drawingMode()) m = m_current.single;
+    }
+    else
+    {
+        m = m_current.single;
+    }
+    return m;
+}
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
+                                                            std::uint32_t mode)
+{
+    WzGsBaseModel* pModel = baseModel();
+    if (!pView || !pModel) return MetafilePtr();
+    const std::uint32_t i = pView->viewportIndexFor(pModel);
+    const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(i);
+    const std::uint32_t changed = pRecord ? pRecord->changeFlags : kEverything;
+    auto stale = [&](const MetafilePtr& m)
+    { return (pContext && (changed & m->aware) != 0) || !recordSuitsView(*m, i); };
+    if (m_current.isPerView())
+    {
+        if (i < m_current.array.size())
+        {
+            MetafilePtr m = m_current.array[i];
+            if (!(mode & 0x1)) return m;
+            if (m && !stale(m)) return m;
+        }
+        else if (!(mode & 0x2) || m_current.array.empty())
+        {
+            return MetafilePtr();
+        }
+        return (mode & 0x2) ? shareMetafileFromOtherView(pView, pContext, 0) : MetafilePtr();
+    }
+    MetafilePtr m;
+    if (m_current.isPerRegenType() || m_current.isTagged())
+    {
+        m = metafileForDisplay(pView);
+        if (!m) return m;
+        if (!(mode & 0x1) || !pContext || !pRecord || pRecord->frozenLayers.empty())
+            return (mode & 0x1) && !recordSuitsView(*m, i) ? MetafilePtr() : m;
+        if (!stale(m)) return m;
+        if (!(mode & 0x2)) return MetafilePtr();
+    }
+    else
+    {
+        m = m_current.single;
+        if (!m) return m;
+        if (mode & 0x1)
+        {
+            if (pContext && m->aware != 0 && (changed & m->aware) != 0) return MetafilePtr();
+            if (!recordSuitsView(*m, i)) return MetafilePtr();
+        }
+        if (!(mode & 0x2) || !pContext) return m;
+        if (!pRecord || pRecord->frozenLayers.empty()) return m;
+    }
+    // Filtered by the view's frozen layers: a copy of its own for the view.
+    const MetafilePtr filtered = filterFrozen(m, pRecord->frozenLayers);
+    if (filtered.get() == m.get()) return m;
+    if (!m_current.isPerView())
+    {
+        const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+        convertToPerView(pContext);
+        if (kept) setMetafileAt(0, kept);
+    }
+    setMetafileAt(i, filtered);
+    return filtered;
+}
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::filterFrozen(const MetafilePtr& pMetafile,
+                                                         const std::vector<WzDbObjectId>& frozen)
+{
+    if (!pMetafile || frozen.empty()) return pMetafile;
+    const std::vector<LayerEntry>& entries = pMetafile->entries;
+    if (entries.size() == 1)
+    {
+        if (!entFrozenIn(frozen, entLayerId(entries[0].pLayer))) return pMetafile;
+        const std::uint32_t aware = pMetafile->aware | kAwareFrozenFiltered;
+        MetafilePtr empty = sharedEmptyMetafile(aware, nullptr);
+        if (!empty)
+        {
+            empty = entNewMetafile();
+            empty->aware = aware;
+            empty->layersUnknown = false;
+        }
+        return empty;
+    }
+    MetafilePtr copy;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+    {
+        const bool isFrozen = entFrozenIn(frozen, entLayerId(entries[k].pLayer));
+        if (!copy)
+        {
+            if (!isFrozen) continue;
+            copy = entNewMetafile();
+            copy->aware = pMetafile->aware | kAwareFrozenFiltered;
+            copy->stamp = pMetafile->stamp;
+            copy->layersUnknown = pMetafile->layersUnknown;
+            copy->entries.assign(entries.begin(), entries.begin() + std::ptrdiff_t(k));
+            continue;
+        }
+        if (!isFrozen) copy->entries.push_back(entries[k]);
+    }
+    if (!copy) return pMetafile;
+    if (copy->entries.empty()) copy->entries.resize(1);
+    if (copy->entries[0].geometry) copy->extents = pMetafile->extents;
+    return copy;
+}
+
+bool WzGsEntityNode::frozenCompatible(MetafilePtr& pCandidate, const WzGsViewPropsRecord& recorded,
+                                      const WzGsViewPropsRecord& current, bool severalLayers) const
+{
+    const std::vector<WzDbObjectId>& a = recorded.frozenLayers;
+    const std::vector<WzDbObjectId>& b = current.frozenLayers;
+    // Layers that are not known cannot be filtered: only equal lists serve.
+    if (pCandidate->layersUnknown) return a == b;
+    if (pCandidate->aware & kAwareFrozenFiltered)
+    {
+        if (a.size() == b.size()) return a == b;
+        for (const WzDbObjectId& id : a)
+            if (!std::binary_search(b.begin(), b.end(), id)) return false;
+        if (b.empty()) return true;
+        if (severalLayers)
+            for (std::size_t k = 0; k < pCandidate->entries.size(); ++k)
+            {
+                const LayerEntry& e = pCandidate->entries[k];
+                if (k > 0 && e.geometry) continue;
+                const WzDbObjectId id = entLayerId(e.pLayer);
+                if (entFrozenIn(a, id) != entFrozenIn(b, id)) return false;
+            }
+    }
+    else
+    {
+        if (b.empty()) return true;
+        if (severalLayers)
+            for (std::size_t k = 0; k < pCandidate->entries.size(); ++k)
+            {
+                const LayerEntry& e = pCandidate->entries[k];
+                if (k > 0 && e.geometry) continue;
+                if (entFrozenIn(b, entLayerId(e.pLayer))) return false;
+            }
+    }
+    pCandidate = filterFrozen(pCandidate, b);
+    return true;
+}
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewImpl* pView,
+                                                                       WzGsUpdateContext* /*pContext*/,
+                                                                       std::uint32_t extraAware)
+{
+    WzGsBaseModel* pModel = baseModel();
+    if (!pView || !pModel || !m_current.isArray()) return MetafilePtr();
+    const std::uint32_t i = pView->viewportIndexFor(pModel);
+    const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(i);
+    if (!pRecord || (pRecord->changeFlags & 0x80000000u)) return MetafilePtr();
+    std::vector<WzGsViewImpl*> views;
+    pModel->viewsOfModel(views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+    {
+        const std::uint32_t j = (*it)->viewportIndexFor(pModel);
+        if (j == i || j >= m_current.array.size() || j >= pModel->viewPropsRecordCount()) continue;
+        MetafilePtr c = m_current.array[j];
+        const WzGsViewPropsRecord* pOther = pModel->viewPropsRecord(j);
+        if (!c || !pOther) continue;
+        // Lists of the device output serve only a view with the same mapping.
+        if (!recordSuitsView(*c, i)) continue;
+        const std::uint32_t f = extraAware | c->aware;
+        if (f != 0 && !entPropsEqual(f, *pOther, *pRecord)) continue;
+        if (!frozenCompatible(c, *pOther, *pRecord, (m_current.bits & MetafileHolder::kSeveralLayers) != 0))
+            continue;
+        setMetafileAt(i, c);
+        ++pModel->sharingCount;
+        return c;
+    }
+    return MetafilePtr();
+}
+
+// --- storing ----------------------------------------------------------------------------------
+
+void WzGsEntityNode::convertToArray()
+{
+    if (m_current.isArray()) return;
+    MetafilePtr held = m_current.single;
+    const std::int32_t tag = m_current.tagType();
+    const std::uint8_t keep = held ? 0 : std::uint8_t(m_current.bits & ~MetafileHolder::kArray);
+    m_current.single = nullptr;
+    m_current.array.clear();
+    if (held && tag != 0)
+    {
+        m_current.array.resize(std::size_t(tag - 2) + 1);
+        m_current.array[std::size_t(tag - 2)] = held;
+    }
+    m_current.bits = std::uint8_t(keep | MetafileHolder::kArray);
+}
+
+void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
+{
+    if (m_current.isPerView()) return;
+    const std::int32_t h = pContext ? pContext->root().lastIndex() : -1;
+    const std::uint8_t keptBits = std::uint8_t(m_current.bits & 0xC3);
+    if (h < 0)
+    {
+        m_current.release();
+        m_current.bits = std::uint8_t(keptBits | MetafileHolder::kArray | MetafileHolder::kPerView);
+        return;
+    }
+    if (m_current.isArray() && m_current.array.empty())
+    {
+        m_current.array.resize(std::size_t(h) + 1);
+        m_current.bits = std::uint8_t(keptBits | MetafileHolder::kPerView);
+        return;
+    }
+    std::vector<MetafilePtr> out(std::size_t(h) + 1);
+    const WzGsBaseModel* pModel = baseModel();
+    const WzGsViewportsInUse& inUse = pContext->root().viewportsInUse();
+    for (std::size_t k = 0; k < out.size() && k < inUse.entries.size(); ++k)
+    {
+        if (inUse.entries[k] == 0 || !pModel) continue;
+        const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(std::uint32_t(k));
+        if (!pRecord || (pRecord->changeFlags & 0x80000000u)) continue;
+        if (m_current.isPerRegenType())
+        {
+            const std::int32_t t = entRegenIndex(pRecord->regenClass);
+            if (t >= 0 && std::size_t(t) < m_current.array.size()) out[k] = m_current.array[std::size_t(t)];
+        }
+        else if (m_current.isTagged())
+        {
+            if (m_current.tagType() == pRecord->regenClass) out[k] = m_current.single;
+        }
+        else if (!m_current.isArray())
+        {
+            out[k] = m_current.single;
+        }
+    }
+    if (m_current.isArray())
+    {
+        m_current.array = std::move(out);
+        m_current.bits = std::uint8_t(keptBits | MetafileHolder::kPerView);
+        return;
+    }
+    const bool held = bool(m_current.single);
+    const std::uint8_t bits = held ? 0 : keptBits;
+    m_current.release();
+    m_current.array = std::move(out);
+    m_current.bits = std::uint8_t(bits | MetafileHolder::kArray | MetafileHolder::kPerView);
+}
+
+void WzGsEntityNode::setMetafileAt(std::uint32_t index, const MetafilePtr& pMetafile)
+{
+    if (index >= m_current.array.size()) m_current.array.resize(std::size_t(index) + 1);
+    m_current.array[index] = pMetafile;
+}
+
+void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::int32_t regenType)
+{
+    const std::int32_t k = entRegenIndex(regenType);
+    if (k < 0) return;
+    const std::uint8_t tag = std::uint8_t(MetafileHolder::kTag2 << k);
+    if (m_current.isArray())
+    {
+        setMetafileAt(std::uint32_t(k), pMetafile);
+    }
+    else if (m_current.isTagged() && (m_current.bits & tag))
+    {
+        m_current.single = pMetafile;
+        if (!pMetafile) m_current.bits &= std::uint8_t(~MetafileHolder::kRegenDependent);
+    }
+    else if (m_current.isTagged())
+    {
+        convertToArray();
+        setMetafileAt(std::uint32_t(k), pMetafile);
+    }
+    else
+    {
+        m_current.single = pMetafile;
+    }
+    if (pMetafile)
+    {
+        if (!m_current.isArray()) m_current.bits |= tag;
+        if (pMetafile->aware & kAwareRegenType) m_current.bits |= MetafileHolder::kRegenDependent;
+    }
+}
+
+void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile)
+{
+    WzGsViewImpl* pView = context.view();
+    const std::uint32_t i = pView ? pView->viewportIndexFor(baseModel()) : 0;
+    const std::uint8_t option = pView && (pView->flags() & kGsViewOptionOn) ? MetafileHolder::kOption : 0;
+    auto storeSingle = [&]
+    {
+        const std::uint8_t several = m_current.bits & MetafileHolder::kSeveralLayers;
+        m_current.release();
+        m_current.single = pMetafile;
+        m_current.bits = std::uint8_t(several | option);
+    };
+    if (m_current.isPerView())
+    {
+        setMetafileAt(i, pMetafile);
+        return;
+    }
+    if (context.root().lastIndex() <= 0)
+    {
+        storeSingle();
+        return;
+    }
+    const std::uint32_t aware = pMetafile ? pMetafile->aware & ~kAwareRecorded : 0;
+    if (aware == 0 && pMetafile && !(pMetafile->aware & kAwareRecorded))
+    {
+        storeSingle();
+        return;
+    }
+    if (aware & kViewDependentBits)
+    {
+        const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+        convertToArray();
+        convertToPerView(&context);
+        if (kept) setMetafileAt(0, kept);
+        setMetafileAt(i, pMetafile);
+        return;
+    }
+    if (entRegenIndex(pView ? pView->drawingMode() : 0) < 0)
+    {
+        // No regeneration type to keep it under: kept for the view.
+        convertToArray();
+        convertToPerView(&context);
+        setMetafileAt(i, pMetafile);
+        return;
+    }
+    setMetafileForRegenType(pMetafile, pView->drawingMode());
+    m_current.bits = std::uint8_t((m_current.bits & ~MetafileHolder::kOption) | option);
+}
+
+std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
+{
+    if (!m_current.isArray())
+    {
+        if (m_current.single) return m_current.single->aware;
+        return viewIndex < m_aware.size() ? m_aware[viewIndex] : 0;
+    }
+    if (m_current.isPerRegenType()) return (m_current.bits & MetafileHolder::kRegenDependent) ? 6u : 4u;
+    if (viewIndex >= m_current.array.size()) throw WzError_InvalidIndex();
+    const MetafilePtr& m = m_current.array[viewIndex];
+    return m ? m->aware : 0u;
+}
+
+// --- reuse -------------------------------------------------------------------------------------
+
+void WzGsEntityNode::keepMetafilesForReuse()
+{
+    m_reuse.release();
+    m_reuse.bits = m_current.bits;
+    m_reuse.single = std::move(m_current.single);
+    m_reuse.array = std::move(m_current.array);
+    m_current.single = nullptr;
+    m_current.array.clear();
+    m_current.bits = 0;
+    const std::uint32_t count = pruneReuseMetafiles();
+    if (WzGsBaseModel* pModel = baseModel()) pModel->keptForReuseCount += count;
+}
+
+std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
+{
+    if (!m_reuse.holdsSomething()) return 0;
+    auto unusable = [](const MetafilePtr& m) { return (m->aware & kAwareNoReuse) != 0; };
+    if (!m_reuse.isArray())
+    {
+        if (m_reuse.single && !unusable(m_reuse.single)) return 1;
+        m_reuse.release();
+        return 0;
+    }
+    std::uint32_t count = 0;
+    for (MetafilePtr& m : m_reuse.array)
+    {
+        if (!m) continue;
+        if (unusable(m))
+            m = nullptr;
+        else
+            ++count;
+    }
+    if (count == 0) m_reuse.release();
+    return count;
+}
+
+// --- recording ---------------------------------------------------------------------------------
+
+void WzGsEntityNode::setExtentsFrom(const WzGeExtents3d& box)
+{
+    m_extents = box;
+    setFlagBits(kExtentsValid, entValid(box));
+    setFlagBits(kExtentsOutOfRange, entOutOfRange(box) && !entIsEmptyBox(box));
+}
+
+void WzGsEntityNode::invalidateRegion(WzGsViewImpl* pView, const WzGeExtents3d& box, std::int32_t lineweight) const
+{
+    if (!pView || !entValid(box) || entOutOfRange(box)) return;
+    if (pView->flags() & kGsViewInvalid) return;
+    pView->invalidate(box, baseModel(), lineweight);
+}
+
+WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& context, std::uint32_t awareSeed)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    WzRxObjectPtr pList = vect.beginNodeRecording();
+    try
+    {
+        if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
+    }
+    catch (...)
+    {
+        vect.cancelNodeRecording(pList.get());
+        throw;
+    }
+    WzGeExtents3d box;
+    std::int32_t lineweight = 0;
+    const bool content = vect.endNodeRecording(pList.get(), box, lineweight);
+    m_flags2 = (m_flags2 & ~0xFFu) | (std::uint32_t(std::clamp(lineweight, 0, 0xFF)) & 0xFFu);
+    const std::uint32_t aware = vect.viewDependencies() | awareSeed;
+    vect.setViewDependencies(aware);
+    if (vect.passAborted()) return MetafilePtr();
+    if (WzGsBaseModel* pModel = baseModel()) ++pModel->recordingCount;
+    if (!content)
+    {
+        m_flags &= ~(kExtentsValid | kExtentsOutOfRange);
+        if (MetafilePtr shared = sharedEmptyMetafile(aware, nullptr)) return shared;
+    }
+    MetafilePtr m = entNewMetafile();
+    m->aware = aware | kAwareRecorded;
+    if (content)
+    {
+        m->entries[0].geometry = pList;
+        m->direct = !pList;
+        m->extents = box;
+    }
+    if (vect.recordingDependencies() && context.view())
+        if (const WzGsBaseModel* pModel = baseModel())
+            m->stamp = pModel->recordingStamp(context.view()->viewportIndexFor(pModel));
+    setFlagBits(kExtentsValid, content && entValid(box));
+    setFlagBits(kExtentsOutOfRange, content && entOutOfRange(box) && !entIsEmptyBox(box));
+    return m;
+}
+
+void WzGsEntityNode::updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t viewport,
+                                        const WzGeExtents3d& oldBox, bool oldValid)
+{
+    if (!pIndex) return;
+    if (vpFlag(viewport, kInSpatialIndex))
+    {
+        const bool nowValid = (m_flags & kExtentsValid) != 0;
+        if (entSameBox(oldBox, oldValid, m_extents, nowValid)) return;
+        // Taken out under the box it went in with.
+        const WzGeExtents3d newBox = m_extents;
+        const std::uint32_t newFlags = m_flags & (kExtentsValid | kExtentsOutOfRange);
+        setExtentsFrom(oldBox);
+        setFlagBits(kExtentsValid, oldValid);
+        pIndex->remove(this);
+        m_extents = newBox;
+        m_flags = (m_flags & ~(kExtentsValid | kExtentsOutOfRange)) | newFlags;
+        if (!isEmpty())
+            pIndex->insert(this);
+        else
+            setVpFlag(viewport, kInSpatialIndex, false);
+        return;
+    }
+    if (isEmpty()) return;
+    pIndex->insert(this);
+    setVpFlag(viewport, kInSpatialIndex, true);
+}
+
+void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    if (!vect.recordsNodes())
+    {
+        updateFromBounds(context, pParent, pIndex);
+        return;
+    }
+    if ((context.flags() & WzGsUpdateContext::kSkipStatic) && !(m_flags & kRecordEveryUpdate)) return;
+    WzGsViewImpl* pView = context.view();
+    WzGsBaseModel* pModel = baseModel();
+    if (!pView || !pModel) return;
+    const std::uint32_t i = pView->viewportIndexFor(pModel);
+    const MetafilePtr old = metafileForView(pView, nullptr, 0);
+
+    std::uint32_t seed = vect.recordingDependencies();
+    if (!pView->storedClientInfo().viewportObject.isNull()) seed |= kAwareViewport;
+    if (context.currentState() && (context.currentState()->flags() & WzGsUpdateState::kViewDependent))
+        seed |= 0x2000000u;
+    if (context.flags() & WzGsUpdateContext::kSharedModel) seed |= 0x1000000u;
+    if (seed != 0 && m_current.holdsSomething())
+    {
+        if (!m_current.isPerView())
+        {
+            const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+            convertToArray();
+            convertToPerView(&context);
+            if (kept)
+                for (std::uint32_t k = 0; k <= i && k < m_current.array.size(); ++k) setMetafileAt(k, kept);
+        }
+        if (i < m_current.array.size() && m_current.array[i] && (m_current.array[i]->aware & seed) != seed)
+            m_current.array[i] = nullptr;
+        if (i >= m_current.array.size() || !m_current.array[i]) shareMetafileFromOtherView(pView, &context, seed);
+    }
+
+    bool record = (m_flags & kRecordEveryUpdate) && !(pView->flags() & kGsViewSelecting);
+    MetafilePtr current;
+    if (!record)
+    {
+        current = metafileForView(pView, &context, seed ? 0x1u : 0x3u);
+        record = !current;
+    }
+    const std::int32_t viewDepth = [&]
+    {
+        std::int32_t n = 0;
+        for (WzGiDrawableDesc* p = vect.drawableDescHead(); p && n < 2; p = p->m_pParent) ++n;
+        return n;
+    }();
+    const bool mayInvalidate = pParent || viewDepth <= 1;
+    if (!record)
+    {
+        if (!old && (m_flags & kExtentsValid) && mayInvalidate)
+            invalidateRegion(pView, current->extents, std::int32_t(maxLineweight()));
+        if (pParent && pIndex && !vpFlag(i, kInSpatialIndex) && !isEmpty())
+        {
+            pIndex->insert(this);
+            setVpFlag(i, kInSpatialIndex, true);
+        }
+        return;
+    }
+
+    const WzGeExtents3d oldBox = m_extents;
+    const bool oldValid = (m_flags & kExtentsValid) != 0;
+    vect.setViewDependencies(0);
+    const MetafilePtr m = regenerate(context, seed);
+    if (!m) return;
+    const bool wasEmpty = !m_current.holdsSomething();
+    storeMetafile(context, m);
+    const std::int32_t w = std::int32_t(maxLineweight());
+    if ((m_flags & kExtentsValid) && mayInvalidate)
+    {
+        invalidateRegion(pView, m->extents, w);
+        if (wasEmpty && !m_current.isPerView() && context.root().viewportsInUse().numberInUse() > 1)
+        {
+            std::vector<WzGsViewImpl*> views;
+            pModel->viewsOfModel(views);
+            const WzGsViewportsInUse& inUse = context.root().viewportsInUse();
+            for (WzGsViewImpl* pOther : views)
+            {
+                const std::uint32_t j = pOther->viewportIndexFor(pModel);
+                if (j == i || j >= inUse.entries.size() || inUse.entries[j] == 0) continue;
+                if (m_current.isTagged() && pOther->drawingMode() != pView->drawingMode()) continue;
+                invalidateRegion(pOther, m->extents, w);
+            }
+        }
+    }
+    if (m_current.isArray() && m_current.array.size() > 1)
+    {
+        WzGeExtents3d box;
+        bool any = false;
+        for (const MetafilePtr& p : m_current.array)
+        {
+            if (!p) continue;
+            if (!any)
+            {
+                box = p->extents;
+                any = true;
+            }
+            else if (entValid(p->extents))
+            {
+                box.addExtents(p->extents);
+            }
+        }
+        m_extents = box;
+        setExtentsFrom(box);
+    }
+    else
+    {
+        m_extents = m->extents;
+    }
+    if (pIndex) updateSpatialIndex(pIndex, i, oldBox, oldValid);
+}
+
+// --- display -----------------------------------------------------------------------------------
+
+bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& vect, WzGiDrawable* pDrawable)
+{
+    if (metafile.direct)
+    {
+        if (!pDrawable || vect.passAborted()) return false;
+        vect.drawNodeDrawable(pDrawable);
+        return true;
+    }
+    bool played = false;
+    for (const LayerEntry& e : metafile.entries)
+    {
+        if (vect.passAborted()) break;
+        if (!e.geometry) continue;
+        vect.playNodeList(e.geometry.get());
+        played = true;
+    }
+    return played;
+}
+
+void WzGsEntityNode::display(WzGsDisplayContext& context)
+{
+    if (m_flags & kDrawsNothing) return;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    if (!vect.recordsNodes()) return;
+    WzGsViewImpl* pView = vect.cacheView();
+    const MetafilePtr m = metafileForDisplay(pView);
+    if (!m) return;
+    const std::uint32_t savedState = vect.displayState();
+    vect.setDisplayState((m_flags & kDisplayBit2) ? (savedState | WzGsCacheVectorizer::kDisplayEntityFlag)
+                                                  : (savedState & ~std::uint32_t(WzGsCacheVectorizer::kDisplayEntityFlag)));
+    struct Restore
+    {
+        WzGsCacheVectorizer& v;
+        std::uint32_t state;
+        ~Restore() { v.setDisplayState(state); }
+    } restore{vect, savedState};
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    // A list made under another mapping of the view is not played: the
+    // drawable is drawn as it is now.
+    if (!recordSuitsView(*m, pView->viewportIndexFor(baseModel())))
+    {
+        if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
+        return;
+    }
+    playLayers(*m, vect, pDrawable.get());
+}
+
+bool WzGsEntityNode::extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const
+{
+    if (pView && m_current.holdsSomething())
+    {
+        const MetafilePtr m = const_cast<WzGsEntityNode*>(this)->metafileForDisplay(const_cast<WzGsViewImpl*>(pView));
+        if (!m || !entValid(m->extents) || entOutOfRange(m->extents)) return false;
+        box = m->extents;
+        return true;
+    }
+    return extents(box);
+}
+
+bool WzGsEntityNode::isEmpty() const
+{
+    if ((m_flags & kExtentsValid) && !(m_flags & kExtentsOutOfRange)) return false;
+    if (!m_current.isArray()) return !(m_current.single && m_current.single->hasGeometry());
+    for (const MetafilePtr& m : m_current.array)
+        if (m && m->hasGeometry()) return false;
+    return true;
+}
+
+bool WzGsEntityNode::highlight(bool on, bool wholeBranch)
+{
+    return WzGsNode::highlight(on, wholeBranch);
+}
+
+void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* /*pView*/)
+{
+    // Layer readiness comes with layer nodes; the reuse holder is pruned.
+    pruneReuseMetafiles();
+}
+
+// --- invalidation -------------------------------------------------------------------------------
+
+void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
+{
+    if (!pView)
+    {
+        m_valid.assign(m_valid.size(), false);
+        m_current.release();
+        if (pParent)
+        {
+            if (m_flags2 & kOwnsLights) pParent->removeLights(this, -1);
+            m_flags |= kChanged;
+        }
+    }
+    else
+    {
+        WzGsBaseModel* pModel = baseModel();
+        const std::uint32_t i = pView->viewportIndexFor(pModel);
+        if (i < m_valid.size()) m_valid[i] = false;
+        const std::uint8_t option = (pView->flags() & kGsViewOptionOn) ? MetafileHolder::kOption : 0;
+        auto drops = [&](const MetafilePtr& m)
+        {
+            if (!m) return false;
+            if (mask == kGsPropFrozenLayers)
+            {
+                if (m->layersUnknown && m->hasGeometry()) return true;
+                const std::vector<WzDbObjectId>& frozen = pView->changedFrozenLayers();
+                for (const LayerEntry& e : m->entries)
+                    if (entFrozenIn(frozen, entLayerId(e.pLayer))) return true;
+                return false;
+            }
+            return (m->aware & mask) != 0;
+        };
+        if (m_current.isPerView())
+        {
+            if (i < m_current.array.size() && drops(m_current.array[i])) m_current.array[i] = nullptr;
+        }
+        else if (!m_current.isArray() && !m_current.isTagged())
+        {
+            if ((m_current.bits & MetafileHolder::kOption) == option && drops(m_current.single)) m_current.release();
+        }
+        else if (mask == kGsPropFrozenLayers || m_current.isTagged())
+        {
+            // Kept by regeneration type: only lists of unknown layers go.
+            const MetafilePtr m = metafileForDisplay(pView);
+            if (m && m->layersUnknown && m->hasGeometry() && mask == kGsPropFrozenLayers) m_current.release();
+        }
+    }
+    if (pParent) pParent->markChildrenInvalid();
+}

@@ -1,0 +1,288 @@
+// Drawables of a graphics model are recorded by their nodes and played back:
+// what reaches the device equals drawing them directly, an unchanged second
+// frame records nothing, a view change records again, and a drawable that
+// cannot keep its node is drawn directly without growing the model.
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+namespace gstest
+{
+namespace
+{
+using ErDrawFn = std::function<void(WzGiWorldDraw*)>;
+
+// A drawable held by pointer that keeps its node and answers the attribute
+// flags it is given; it draws its function and then its children.
+class ErDrawable : public WzGiDrawable
+{
+public:
+    ~ErDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override
+    {
+        if (keepsNode) node = p;
+    }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (fn) fn(pWd);
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
+
+    ErDrawFn fn;
+    std::vector<WzGiDrawable*> children;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    bool keepsNode = true;
+    WzGsNode* node = nullptr;
+    int draws = 0;
+};
+
+using ErDrawablePtr = WzSmartPtr<ErDrawable>;
+ErDrawablePtr erMake(ErDrawFn fn)
+{
+    ErDrawablePtr p(WzRxObjectImpl<ErDrawable>::createObject());
+    p->fn = std::move(fn);
+    return p;
+}
+
+// One drawable kind: what it draws, with its traits.
+struct ErKind
+{
+    const char* name;
+    ErDrawFn fn;
+};
+
+std::vector<ErKind> erKinds()
+{
+    return {
+        {"polyline",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(1);
+             w->subEntityTraits().setLineWeight(50);
+             const WzGePoint3d p[3] = {{-20, 5, 0}, {7, 13, 0}, {31, -9, 0}};
+             w->geometry().polyline(3, p, nullptr, -1);
+         }},
+        {"polygon",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(3);
+             const WzGePoint3d p[4] = {{-3, -3, 0}, {12, -4, 0}, {10, 9, 0}, {-5, 6, 0}};
+             w->geometry().polygon(4, p);
+         }},
+        {"circle",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(5);
+             w->geometry().circle(WzGePoint3d(4, -6, 0), 11.5, WzGeVector3d(0, 0, 1));
+         }},
+        {"arc",
+         [](WzGiWorldDraw* w)
+         {
+             w->geometry().circularArc(WzGePoint3d(-8, 2, 0), 9, WzGeVector3d(0, 0, 1), WzGeVector3d(1, 1, 0), 2.2,
+                                       0);
+         }},
+        {"two colours",
+         [](WzGiWorldDraw* w)
+         {
+             const WzGePoint3d a[2] = {{-40, -40, 0}, {40, 40, 0}};
+             const WzGePoint3d b[2] = {{-40, 40, 0}, {40, -40, 0}};
+             w->subEntityTraits().setColor(2);
+             w->geometry().polyline(2, a, nullptr, -1);
+             w->subEntityTraits().setColor(6);
+             w->subEntityTraits().setLineWeight(211);
+             w->geometry().polyline(2, b, nullptr, -1);
+         }},
+        {"xline", [](WzGiWorldDraw* w) { w->geometry().xline(WzGePoint3d(1, 2, 0), WzGePoint3d(3, 7, 0)); }},
+        {"ray", [](WzGiWorldDraw* w) { w->geometry().ray(WzGePoint3d(-1, -2, 0), WzGePoint3d(5, -3, 0)); }},
+        {"nothing", [](WzGiWorldDraw*) {}},
+    };
+}
+
+}  // namespace
+
+class EntityRecordingTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    // Primitives of a whole new frame.
+    std::vector<GsPrimitive> frame()
+    {
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        return view->primitives();
+    }
+    static void expectSame(const std::vector<GsPrimitive>& direct, const std::vector<GsPrimitive>& played,
+                           const std::string& what)
+    {
+        ASSERT_EQ(direct.size(), played.size()) << what;
+        for (std::size_t i = 0; i < direct.size(); ++i)
+        {
+            const GsPrimitive& a = direct[i];
+            const GsPrimitive& b = played[i];
+            EXPECT_EQ(a.kind, b.kind) << what << " " << i;
+            EXPECT_EQ(a.rgb, b.rgb) << what << " " << i;
+            EXPECT_EQ(a.lineweight, b.lineweight) << what << " " << i;
+            EXPECT_EQ(a.penLineweight, b.penLineweight) << what << " " << i;
+            ASSERT_EQ(a.points.size(), b.points.size()) << what << " " << i;
+            for (std::size_t k = 0; k < a.points.size(); ++k)
+                EXPECT_TRUE(a.points[k].isEqualTo(b.points[k], WzGeTolerance(1e-9, 1e-9))) << what << " " << i;
+        }
+    }
+    int modelNodes(WzGsNode::NodeType type) const
+    {
+        int n = 0;
+        for (WzGsNode* p = model->firstNode(type); p; p = p->nextNode()) ++n;
+        return n;
+    }
+
+    WzGsBaseModelPtr model;
+};
+
+TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLists)
+{
+    for (const bool lists : {true, false})
+        for (const ErKind& kind : erKinds())
+        {
+            const std::string what = std::string(kind.name) + (lists ? " lists" : " direct");
+            view->displayLists = lists;
+            const ErDrawablePtr d = erMake(kind.fn);
+            view->addDrawable(d.get(), nullptr);
+            const std::vector<GsPrimitive> direct = frame();
+            EXPECT_EQ(direct.empty(), std::string(kind.name) == "nothing") << what;
+            view->eraseAllDrawables();
+
+            view->addDrawable(d.get(), model.get());
+            const std::uint64_t before = model->recordingCount;
+            const std::vector<GsPrimitive> first = frame();
+            ASSERT_NE(d->node, nullptr) << what;
+            EXPECT_EQ(d->node->nodeType(), WzGsNode::kEntityNode) << what;
+            EXPECT_EQ(model->recordingCount, before + 1) << what;
+            expectSame(direct, first, what + " first");
+            // An unchanged view: played again, nothing recorded.
+            const int draws = d->draws;
+            const std::vector<GsPrimitive> second = frame();
+            EXPECT_EQ(model->recordingCount, before + 1) << what;
+            if (lists)
+            {
+                EXPECT_EQ(d->draws, draws) << what;
+            }
+            expectSame(direct, second, what + " second");
+            view->eraseAllDrawables();
+            EXPECT_EQ(d->node, nullptr) << what;
+        }
+}
+
+TEST_F(EntityRecordingTest, AContainersChildrenAreRecordedOnceAndPlayedInOrder)
+{
+    view->displayLists = true;
+    std::vector<ErDrawablePtr> children;
+    const ErDrawablePtr block = erMake(nullptr);
+    block->attributes = WzGiDrawable::kDrawableUsesNesting;
+    for (const ErKind& kind : erKinds())
+    {
+        children.push_back(erMake(kind.fn));
+        block->children.push_back(children.back().get());
+    }
+    view->addDrawable(block.get(), nullptr);
+    const std::vector<GsPrimitive> direct = frame();
+    view->eraseAllDrawables();
+
+    view->addDrawable(block.get(), model.get());
+    const std::vector<GsPrimitive> first = frame();
+    ASSERT_NE(block->node, nullptr);
+    EXPECT_EQ(block->node->nodeType(), WzGsNode::kContainerNode);
+    EXPECT_EQ(model->recordingCount, children.size());
+    expectSame(direct, first, "first");
+    std::vector<int> draws;
+    for (const ErDrawablePtr& c : children) draws.push_back(c->draws);
+    const std::vector<GsPrimitive> second = frame();
+    expectSame(direct, second, "second");
+    EXPECT_EQ(model->recordingCount, children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->draws, draws[i]) << i;
+    view->eraseAllDrawables();
+}
+
+TEST_F(EntityRecordingTest, AViewChangeRecordsAgainAndMatchesTheNewView)
+{
+    view->displayLists = true;
+    const ErDrawablePtr d = erMake(erKinds()[0].fn);
+    view->addDrawable(d.get(), model.get());
+    frame();
+    const std::uint64_t recorded = model->recordingCount;
+    view->setView(WzGePoint3d(7, -3, 10), WzGePoint3d(7, -3, 0), WzGeVector3d(1, 1, 0), 60, 60);
+    const std::vector<GsPrimitive> moved = frame();
+    EXPECT_EQ(model->recordingCount, recorded + 1);
+    view->eraseAllDrawables();
+    view->addDrawable(d.get(), nullptr);
+    expectSame(frame(), moved, "moved");
+}
+
+TEST_F(EntityRecordingTest, AViewChangeRecordsAContainersChildrenAgainOnce)
+{
+    view->displayLists = true;
+    std::vector<ErDrawablePtr> children;
+    const ErDrawablePtr block = erMake(nullptr);
+    block->attributes = WzGiDrawable::kDrawableUsesNesting;
+    for (const ErKind& kind : erKinds())
+    {
+        children.push_back(erMake(kind.fn));
+        block->children.push_back(children.back().get());
+    }
+    view->addDrawable(block.get(), model.get());
+    frame();
+    const std::uint64_t recorded = model->recordingCount;
+    view->setView(WzGePoint3d(-4, 9, 10), WzGePoint3d(-4, 9, 0), WzGeVector3d(-1, 2, 0), 80, 80);
+    const std::vector<GsPrimitive> moved = frame();
+    EXPECT_EQ(model->recordingCount, recorded + children.size());
+    // And nothing more on the frame after.
+    expectSame(moved, frame(), "unchanged");
+    EXPECT_EQ(model->recordingCount, recorded + children.size());
+    view->eraseAllDrawables();
+    view->addDrawable(block.get(), nullptr);
+    expectSame(frame(), moved, "moved");
+}
+
+TEST_F(EntityRecordingTest, ADrawableThatDoesNotKeepItsNodeIsDrawnDirectly)
+{
+    view->displayLists = true;
+    const ErDrawablePtr d = erMake(erKinds()[1].fn);
+    d->keepsNode = false;
+    view->addDrawable(d.get(), nullptr);
+    const std::vector<GsPrimitive> direct = frame();
+    view->eraseAllDrawables();
+    view->addDrawable(d.get(), model.get());
+    for (int i = 0; i < 3; ++i) expectSame(direct, frame(), "frame " + std::to_string(i));
+    EXPECT_EQ(modelNodes(WzGsNode::kEntityNode), 0);
+    EXPECT_EQ(modelNodes(WzGsNode::kContainerNode), 0);
+    EXPECT_EQ(model->recordingCount, 0u);
+}
+}  // namespace gstest
