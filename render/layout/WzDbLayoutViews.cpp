@@ -1,12 +1,14 @@
 #include "render/layout/WzDbLayoutViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
@@ -96,9 +98,110 @@ WzGsLayoutHelperPtr buildModelSpaceViews(WzGsDevice* pDevice, WzGiContextForDbDa
     return WzGsLayoutHelperPtr(pHelper.get());
 }
 
-WzGsLayoutHelperPtr buildPaperSpaceViews(WzGsDevice*, const WzDbObjectId&, WzGiContextForDbDatabase*)
+// The overall view always shows the sheet as a plan, parallel, wireframe
+// view, whatever its viewport stores.
+void forcePlanViewForOverallViewport(WzGsView* pView, const WzDbViewport* pViewport)
 {
-    throw WzError(eNotImplementedYet);
+    if (!pView || !pViewport) return;
+    const int flags = pViewport->nonPlanFlags();
+    if (flags == 0) return;
+    const WzSmartPtr<WzAbstractViewPE> pe = checkedAbstractViewOf(pView);
+    if (flags & (1 | 4))
+    {
+        const WzSmartPtr<WzAbstractViewPE> source = checkedAbstractViewOf(pViewport);
+        const WzGePoint2d centre = pViewport->viewCenter();
+        const WzGePoint3d target = pViewport->viewTarget() + WzGeVector3d(centre.x, centre.y, 0.0);
+        pe->setView(pView, target, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(0.0, 1.0, 0.0),
+                    source->fieldWidth(pViewport), source->fieldHeight(pViewport), false,
+                    WzGeVector2d(centre.x, centre.y));
+    }
+    if (flags & 2) pe->setRenderMode(pView, WzAbstractViewPE::k2DOptimized);
+}
+
+// A layout without viewports gets its overall viewport, sized for the
+// drawing's units and zoomed to the drawing's extents.
+void makeOverallViewport(WzDbDatabase* pDb, const WzDbLayout* pLayout)
+{
+    const WzDbObjectPtr pBlockObject = pLayout->blockTableRecordId().openOrThrow(WzDb::kForWrite);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = checkedCast<WzDbBlockTableRecord>(pBlockObject.get());
+    const WzSmartPtr<WzDbViewport> pViewport = WzDbViewport::createObject();
+    pBlock->appendEntity(pViewport.get());
+    pViewport->applyDatabaseDefaults(pDb);
+    const bool imperial = pDb->getMEASUREMENT() == 0;
+    pViewport->setWidth(imperial ? 8.4 : 205.6);
+    pViewport->setHeight(imperial ? 6.4 : 156.0);
+    pViewport->setViewHeight(pViewport->height());
+    // Nothing to fit in an empty drawing: the view stays as made.
+    checkedAbstractViewOf(pViewport.get())->zoomExtents(pViewport.get(), nullptr, 1.02);
+}
+
+WzGsLayoutHelperPtr buildPaperSpaceViews(WzGsDevice* pDevice, const WzDbObjectId& layoutId,
+                                         WzGiContextForDbDatabase* pContext)
+{
+    pDevice->setUserGiContext(pContext);
+    WzDbDatabase* pDb = pContext->database();
+    const WzGsPaperLayoutHelperPtr pHelper = createPaperLayoutHelper(pDevice, layoutId);
+    WzGsModel* pModel = pHelper->gsModel();
+    WzSmartPtr<WzDbLayout> pLayout = openLayoutForViews(layoutId);
+    if (!pDb->isUndoing())
+    {
+        if (pLayout->overallViewportId().isNull()) makeOverallViewport(pDb, pLayout.get());
+        pLayout = nullptr;
+        pLayout = openLayoutForViews(layoutId);
+        double width = 0.0, height = 0.0;
+        pLayout->paperSize(width, height);
+        if (!(std::fabs(width) > 1e-10 && std::fabs(height) > 1e-10))
+        {
+            // The default page of the drawing's units.
+            pLayout = nullptr;
+            const WzDbObjectPtr pWrite = layoutId.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbLayout>(pWrite.get())->initializePaper(pDb);
+        }
+        pLayout = openLayoutForViews(layoutId);
+    }
+    const WzDbObjectId overallId = pLayout->overallViewportId();
+    const WzDbObjectPtr pOverallObject = overallId.open(WzDb::kForRead, true);
+    const WzSmartPtr<WzDbViewport> pOverall = checkedCast<WzDbViewport>(pOverallObject.get());
+
+    ViewClientInfo info;
+    pContext->initViewContextualColors(overallId, info);
+    info.flags |= kGsClientOverallView;
+    const WzSmartPtr<WzGsView> pView = pHelper->createView(&info, false);
+    pHelper->addView(pView.get());
+    pHelper->setOverallView(pView.get());
+    if (pOverall)
+    {
+        pHelper->updateViewFromViewport(pView.get(), pOverall.get());
+        forcePlanViewForOverallViewport(pView.get(), pOverall.get());
+    }
+    WzGsViewImpl* pGs = gsViewImpl(pView.get());
+    pGs->addDrawable(pLayout.get(), pModel);
+    const WzDbObjectPtr pBlock = pLayout->blockTableRecordId().openOrThrow(WzDb::kForRead);
+    pGs->addDrawable(pBlock.get(), pModel);
+
+    const std::int32_t limit = pDb->getMAXACTVP();
+    std::int32_t i = 1;
+    for (WzDbObjectIteratorPtr it = pLayout->viewportsByActivity(); i < limit && !it->done(); it->step(true, true))
+    {
+        const WzDbObjectPtr pObject = it->objectId().openOrThrow(WzDb::kForRead);
+        const WzSmartPtr<WzDbViewport> pViewport = checkedCast<WzDbViewport>(pObject.get());
+        const auto sized = [](double v) { return v > 1e-10 || v < -1e-10; };
+        if (!sized(pViewport->viewHeight()) || !sized(pViewport->width()) || !sized(pViewport->height()) ||
+            it->objectId() == overallId)
+            continue;
+        const WzSmartPtr<WzGsView> pViewportView = pHelper->addViewport(pViewport.get());
+        ++i;
+        WzGsViewImpl* pViewportGs = gsViewImpl(pViewportView.get());
+        // A viewport that is off costs nothing against MAXACTVP; its view is kept hidden.
+        if (!pViewport->isOn() && pViewportGs->isVisible())
+        {
+            pViewportGs->hide();
+            --i;
+        }
+    }
+    pHelper->setActiveViewportById(pLayout->currentViewportId());
+    enablePaperViewLinks(pHelper.get());
+    return WzGsLayoutHelperPtr(pHelper.get());
 }
 }  // namespace
 
@@ -108,7 +211,6 @@ void enableViewLinks(WzGsLayoutHelper* pHelper)
     if (auto* p = dynamic_cast<WzGsPaperLayoutHelper*>(pHelper)) enablePaperViewLinks(p);
 }
 
-void enablePaperViewLinks(WzGsPaperLayoutHelper*) {}
 
 WzGsLayoutHelperPtr buildActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext)
 {

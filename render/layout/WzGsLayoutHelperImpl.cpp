@@ -90,7 +90,7 @@ void WzGsLinkReactorList::add(WzGsView* pView, Maker maker, void* owner)
 WzDbGsLinkReactorMS* WzGsLinkReactorList::find(const WzGsView* pView) const
 {
     for (const WzDbGsLinkReactorMSPtr& p : m_reactors)
-        if (p->linkedView() == pView) return p.get();
+        if (p->currentView() == pView) return p.get();
     return nullptr;
 }
 
@@ -118,7 +118,7 @@ void WzGsLinkReactorList::detach(std::size_t index)
 void WzGsLinkReactorList::remove(const WzGsView* pView)
 {
     for (std::size_t i = 0; i < m_reactors.size(); ++i)
-        if (m_reactors[i]->linkedView() == pView)
+        if (m_reactors[i]->currentView() == pView)
         {
             detach(i);
             return;
