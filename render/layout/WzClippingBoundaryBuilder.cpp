@@ -1,6 +1,7 @@
 #include "render/layout/WzClippingBoundaryBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "database/entities/WzDbEntity.h"
@@ -159,8 +160,19 @@ void ClippingBoundaryBuilder::polylineOut(std::uint32_t n, const WzGePoint3d* pP
     m_points.insert(m_points.end(), pPoints, pPoints + n);
 }
 
+namespace
+{
+std::atomic<std::uint64_t> g_clipBuilds{0};
+}  // namespace
+
+std::uint64_t ClippingBoundaryBuilder::buildCount() noexcept
+{
+    return g_clipBuilds.load(std::memory_order_relaxed);
+}
+
 bool ClippingBoundaryBuilder::build(const WzDbObjectId& entityId)
 {
+    g_clipBuilds.fetch_add(1, std::memory_order_relaxed);
     m_counts.clear();
     m_points.clear();
     if (entityId.isNull()) return false;

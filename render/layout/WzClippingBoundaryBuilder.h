@@ -33,6 +33,10 @@ public:
     // The simplifier samples curves with these deviations.
     void useDeviation(const WzGiDeviation* pDeviation);
 
+    // How many builds ran in this process (boundaries are built once per
+    // change of a viewport, not per update).
+    static std::uint64_t buildCount() noexcept;
+
     std::int32_t loopCount() const noexcept { return static_cast<std::int32_t>(m_counts.size()); }
     const std::vector<std::int32_t>& loopPointCounts() const noexcept { return m_counts; }
     const std::vector<WzGePoint3d>& loopPoints() const noexcept { return m_points; }

@@ -565,7 +565,18 @@ void WzGsPaperLayoutHelperImpl::layoutViewports(WzGiContextForDbDatabase* pConte
             ClippingBoundaryBuilder builder;
             builder.setContext(pContext);
             builder.setDeviationFromView(pOverall);
-            if (builder.build(record.clipEntityId))
+            bool found = false;
+            try
+            {
+                found = builder.build(record.clipEntityId);
+            }
+            catch (const WzError& e)
+            {
+                // A clip entity that is no entity, or a viewport, clips
+                // nothing: the viewport is drawn without clip region.
+                if (e.code() != eNotThatKindOfClass) throw;
+            }
+            if (found)
             {
                 record.loopPointCounts = builder.loopPointCounts();
                 record.loopPoints = builder.loopPoints();
