@@ -34,22 +34,9 @@ bool samePoint(const WzGePoint3d& a, const WzGePoint3d& b)
 }
 }  // namespace
 
-class ClipBoundaryTest : public LayoutHelperTest
+class ClipBoundaryTest : public LayoutDrawingTest
 {
 protected:
-    void SetUp() override
-    {
-        LayoutHelperTest::SetUp();
-        m_db = readDrawing("drawings/example_2000.dwg");
-        ASSERT_TRUE(m_db);
-        m_context = newContext(m_db.get());
-    }
-    void TearDown() override
-    {
-        m_context = nullptr;
-        m_db = nullptr;
-        LayoutHelperTest::TearDown();
-    }
     WzDbObjectId append(const WzDbObjectId& blockId, WzDbEntity* pEntity)
     {
         const WzDbObjectPtr p = blockId.openOrThrow(WzDb::kForWrite);
@@ -89,8 +76,6 @@ protected:
         return *m_builder;
     }
 
-    WzDbDatabasePtr m_db;
-    WzGiContextForDbDatabasePtr m_context;
     std::unique_ptr<ClippingBoundaryBuilder> m_builder;
 };
 

@@ -65,6 +65,21 @@ std::vector<WzDbObjectId> LayoutHelperTest::activeRecords(WzDbDatabase* pDb)
     return out;
 }
 
+void LayoutDrawingTest::SetUp()
+{
+    LayoutHelperTest::SetUp();
+    m_db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(m_db);
+    m_context = newContext(m_db.get());
+}
+
+void LayoutDrawingTest::TearDown()
+{
+    m_context = nullptr;
+    m_db = nullptr;
+    LayoutHelperTest::TearDown();
+}
+
 WzDbObjectId LayoutHelperTest::viewportOf(const WzGsView* pView)
 {
     const auto* p = dynamic_cast<const WzGsViewImpl*>(pView);

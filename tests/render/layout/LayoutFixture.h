@@ -36,4 +36,15 @@ protected:
     gstest::GsCallLog m_log;
     gstest::GsRecordingModule* m_pModule = nullptr;
 };
+
+// The same with example_2000 read and a context bound to it.
+class LayoutDrawingTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WzDbDatabasePtr m_db;
+    WzGiContextForDbDatabasePtr m_context;
+};
 }  // namespace layouttest

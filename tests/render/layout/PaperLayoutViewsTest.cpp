@@ -194,15 +194,12 @@ namespace layouttest
 {
 // A real drawing's current paper layout (with its overall viewport made
 // when it had none) to which the tests add viewports.
-class PaperLayoutEditTest : public LayoutHelperTest
+class PaperLayoutEditTest : public LayoutDrawingTest
 {
 protected:
     void SetUp() override
     {
-        LayoutHelperTest::SetUp();
-        m_db = readDrawing("drawings/example_2000.dwg");
-        ASSERT_TRUE(m_db);
-        m_context = newContext(m_db.get());
+        LayoutDrawingTest::SetUp();
         for (const WzDbObjectId& id : layoutsOf(m_db.get()))
         {
             const WzDbObjectPtr p = id.openOrThrow();
@@ -223,12 +220,6 @@ protected:
         auto* fields = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(p.get()));
         const std::int16_t bit = WzDbPlotSettingsImpl::kDrawViewportsFirst;
         fields->m_plotFlags = static_cast<std::int16_t>(on ? (fields->m_plotFlags | bit) : (fields->m_plotFlags & ~bit));
-    }
-    void TearDown() override
-    {
-        m_context = nullptr;
-        m_db = nullptr;
-        LayoutHelperTest::TearDown();
     }
     WzSmartPtr<WzDbLayout> layoutObject() const
     {
@@ -267,8 +258,6 @@ protected:
             if (viewportOf(helper->viewAt(i)) == viewport) return static_cast<int>(i);
         return -1;
     }
-    WzDbDatabasePtr m_db;
-    WzGiContextForDbDatabasePtr m_context;
     WzDbObjectId m_layout;
     WzDbObjectId m_overall;
 };
