@@ -12,6 +12,7 @@
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzRxClass.h"
 
+class WzGsFiler;
 class WzGsView;
 class WzGsModel;
 class WzStreamBuf;
@@ -38,6 +39,14 @@ class WzGsLayoutHelper : public WzGsDevice
     virtual bool setActiveViewportAt(const WzGePoint2d& point) = 0;
     // Every view is recorded again as its viewport's graphics view.
     virtual void restoreViewportLinks() = 0;
+    // The helper's state as section 1 of the filer (when the filer writes
+    // that section), then the device's own; true.
+    virtual bool saveState(WzGsFiler* pFiler) = 0;
+    // Reads it back. A section of another kind is passed over; a section of
+    // another database is passed over and answers false; either way the
+    // device's own state loads. WzError 5 for a section that does not end
+    // after the helper's fields or holds values out of range.
+    virtual bool loadState(WzGsFiler* pFiler) = 0;
     virtual bool supportsLayoutState() = 0;
     // No graphics cache filer exists: both answer false.
     virtual bool saveLayoutState(WzStreamBuf* pStream) = 0;

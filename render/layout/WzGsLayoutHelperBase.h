@@ -3,9 +3,11 @@
 // not serve itself goes to the underlying device unchanged, and the helper
 // operations that only read the shared state.
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/objectmodel/WzDbObject.h"
+#include "graphics/gs/filer/WzGsFiler.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/WzError.h"
@@ -99,6 +101,50 @@ public:
             if (pViewport) setViewportGsView(pViewport.get(), pView);
         }
     }
+    bool saveState(WzGsFiler* pFiler) override
+    {
+        if (!pFiler) throw WzError(eNullObjectPointer);
+        if (pFiler->isSectionEnabled(WzGsFiler::kLayoutHelperSection))
+        {
+            pFiler->beginSection(WzGsFiler::kLayoutHelperSection);
+            pFiler->writeDatabase(m_int.database);
+            pFiler->writeHandle(m_int.layoutId);
+            pFiler->writeInt32(m_int.activeViewIndex);
+            pFiler->writeBool(isPaperHelper());
+            writeOwnState(*pFiler);
+            pFiler->endSection();
+        }
+        // The devices of this system keep no state of their own.
+        return true;
+    }
+    bool loadState(WzGsFiler* pFiler) override
+    {
+        if (!pFiler) throw WzError(eNullObjectPointer);
+        if (pFiler->currentSection() != WzGsFiler::kLayoutHelperSection)
+        {
+            if (pFiler->readSectionHeader() != WzGsFiler::kLayoutHelperSection)
+            {
+                pFiler->skipSection();
+                return true;
+            }
+            if (!pFiler->readDatabase(m_int.database))
+            {
+                // Written for another database: nothing of it applies here.
+                pFiler->skipSection();
+                return false;
+            }
+            // The layout is the one this helper was made for.
+            pFiler->readHandle();
+        }
+        const std::int32_t active = pFiler->readInt32();
+        if (active < 0 || static_cast<std::uint32_t>(active) >= std::max<std::uint32_t>(m_int.viewCount(), 1u))
+            throw WzError(eInvalidInput);
+        if (pFiler->readBool() != isPaperHelper()) throw WzError(eInvalidInput);
+        readOwnState(*pFiler);
+        pFiler->checkSectionEnd();
+        m_int.activeViewIndex = active;
+        return true;
+    }
     // No device of this system saves its state, and no filer exists for it.
     bool supportsLayoutState() override { return false; }
     bool saveLayoutState(WzStreamBuf*) override { return false; }
@@ -108,6 +154,12 @@ public:
     const WzGsLayoutHelperInt& state() const noexcept { return m_int; }
 
 protected:
+    // The fields each kind of helper adds to its saved state (read ones are
+    // checked before anything is kept).
+    virtual bool isPaperHelper() const = 0;
+    virtual void writeOwnState(WzGsFiler& filer) const = 0;
+    virtual void readOwnState(WzGsFiler& filer) = 0;
+
     WzGsDevice* dev() const
     {
         // A helper whose database went away has no device left.

@@ -149,7 +149,24 @@ public:
     }
     void maxActiveViewportsChanged() override {}
 
-    bool lastLineweightDisplay() const noexcept { return m_lastLineweightDisplay; }
+protected:
+    bool isPaperHelper() const override { return false; }
+    void writeOwnState(WzGsFiler& filer) const override
+    {
+        filer.writeBool(m_lastLineweightDisplay);
+        filer.writeDouble(m_lastLineweightScale);
+        filer.writeHandle(m_viewportTableId);
+    }
+    void readOwnState(WzGsFiler& filer) override
+    {
+        const bool display = filer.readBool();
+        const double scale = filer.readDouble();
+        const WzDbObjectId table = filer.readHandle();
+        if (!std::isfinite(scale)) throw WzError(eInvalidInput);
+        m_lastLineweightDisplay = display;
+        m_lastLineweightScale = scale;
+        m_viewportTableId = table;
+    }
 
 private:
     bool m_lastLineweightDisplay = false;

@@ -248,9 +248,25 @@ public:
     bool syncViewports(const WzDbLayout* pLayout, bool force);
     bool updateViewportVisibility(bool force);
 
-    // Test access to the records.
-    const std::vector<ViewRecord>& records() const noexcept { return m_records; }
-    WzGsView* helpView() const noexcept { return m_helpView.get(); }
+protected:
+    bool isPaperHelper() const override { return true; }
+    void writeOwnState(WzGsFiler& filer) const override
+    {
+        filer.writeHandle(m_currentViewportId);
+        filer.writeInt32(m_maxActiveViewports);
+        filer.writeInt32(m_overallViewIndex);
+    }
+    void readOwnState(WzGsFiler& filer) override
+    {
+        const WzDbObjectId current = filer.readHandle();
+        const std::int32_t maxActive = filer.readInt32();
+        const std::int32_t overall = filer.readInt32();
+        if (maxActive < 0 || overall < 0 || static_cast<std::uint32_t>(overall) >= std::max<std::uint32_t>(m_int.viewCount(), 1u))
+            throw WzError(eInvalidInput);
+        m_currentViewportId = current;
+        m_maxActiveViewports = maxActive;
+        m_overallViewIndex = overall;
+    }
 
 private:
     WzSmartPtr<WzDbLayout> openLayout() const

@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzDbLayoutViews.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
@@ -460,5 +461,135 @@ TEST_F(PaperLayoutEditTest, DrawViewportsFirstMovesTheSheetBlockThroughAHelpView
     EXPECT_EQ(helper->numViews(), 2u);
     EXPECT_EQ(holds(overall), 1);
     first->duringGeometry = nullptr;
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(PaperLayoutEditTest, ViewportsAddedLaterAndMaxActiveChangesFollow)
+{
+    const WzDbObjectId a = addViewport(1.0, 1.0, 1.0, 1.0, 4.0);
+    m_db->setMAXACTVP(3);
+    WzGsDevicePtr device;
+    const WzGsLayoutHelperPtr helper = build(device);
+    ASSERT_EQ(helper->numViews(), 2u);
+    // A viewport added while the helper lives gets a view, at the end.
+    const WzDbObjectId b = addViewport(3.0, 1.0, 1.0, 1.0, 4.0);
+    ASSERT_EQ(helper->numViews(), 3u);
+    EXPECT_EQ(viewIndexOf(helper.get(), b), 2);
+    EXPECT_TRUE(gsOf(helper->viewAt(2))->isVisible());
+    // Past MAXACTVP: no further view.
+    const WzDbObjectId c = addViewport(5.0, 1.0, 1.0, 1.0, 4.0);
+    EXPECT_EQ(viewIndexOf(helper.get(), c), -1);
+    // More may be shown: the next viewport gets its view.
+    m_db->setMAXACTVP(4);
+    EXPECT_GE(viewIndexOf(helper.get(), c), 1);
+    std::uint32_t visible = 0;
+    for (std::uint32_t i = 0; i < helper->numViews(); ++i) visible += gsOf(helper->viewAt(i))->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 4u);
+    // Fewer: views past the limit are hidden, not removed.
+    m_db->setMAXACTVP(2);
+    visible = 0;
+    for (std::uint32_t i = 0; i < helper->numViews(); ++i) visible += gsOf(helper->viewAt(i))->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 2u);
+    EXPECT_EQ(helper->numViews(), 4u);
+    EXPECT_GE(viewIndexOf(helper.get(), a), 1);
+}
+
+TEST_F(PaperLayoutEditTest, ReleasedHelperLeavesNoReactor)
+{
+    const WzDbObjectId a = addViewport(1.0, 1.0, 1.0, 1.0, 4.0);
+    setDrawViewportsFirst(true);
+    {
+        WzGsDevicePtr device;
+        const WzGsLayoutHelperPtr helper = build(device);
+        helper->update();
+        ASSERT_EQ(helper->numViews(), 3u);
+    }
+    for (const WzDbObjectId& id : {a, m_overall})
+    {
+        const WzDbObjectPtr p = id.openOrThrow();
+        EXPECT_EQ(p->reactors().length(), 0u);
+        EXPECT_EQ(checkedCast<WzDbViewport>(p.get())->gsView(), nullptr);
+    }
+    // Changes after the release reach nobody (ASan watches the helper's memory).
+    const WzDbObjectPtr p = a.openOrThrow(WzDb::kForWrite);
+    checkedCast<WzDbViewport>(p.get())->setViewHeight(7.0);
+}
+
+TEST_F(PaperLayoutEditTest, UpdateOfALayoutThatNoLongerOpensChangesNoView)
+{
+    addViewport(1.0, 1.0, 1.0, 1.0, 4.0);
+    WzGsDevicePtr device;
+    const WzGsLayoutHelperPtr helper = build(device);
+    WzGsViewImpl* view = gsOf(helper->viewAt(1));
+    const double scale = view->lineweightToDcScale();
+    m_db->suspendUndoRecording(false);
+    ASSERT_TRUE(m_db->undoFiler(true));
+    m_db->startUndoRecord();
+    m_layout.openOrThrow(WzDb::kForWrite)->erase(true);
+    EXPECT_NE(thrownCode([&] { helper->update(); }), 0);
+    EXPECT_EQ(view->lineweightToDcScale(), scale);
+    EXPECT_EQ(m_log.calls.size(), 0u);
+}
+
+TEST_F(PaperLayoutEditTest, PaletteFollowsTheSpaceAndTheBackground)
+{
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    WzDbObjectId modelLayout;
+    {
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow();
+        modelLayout = checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }
+    struct Case
+    {
+        bool paper;
+        std::uint32_t background, entry0, deviceBackground;
+    };
+    const Case cases[] = {
+        {true, 0, 0xFFFFFF, 0xADAEAD},
+        {false, 0, 0x000000, 0x000000},
+        {true, 0xFF102030u, 0x102030, 0xADAEAD},
+        {false, 0x01102030u, 0x102030, 0x102030},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.paper) + " " + std::to_string(c.background));
+        applyLayoutPalette(device.get(), m_context.get(), c.paper ? m_layout : modelLayout, c.background);
+        std::uint32_t count = 0;
+        const std::uint32_t* palette = device->logicalPalette(count);
+        ASSERT_EQ(count, 256u);
+        EXPECT_EQ(palette[0], c.entry0);
+        EXPECT_EQ(palette[1], WzCmEntityColor::outputPalette(c.entry0)[1]);
+        EXPECT_EQ(device->backgroundColor(), c.deviceBackground);
+        EXPECT_EQ(m_context->paletteBackground(), c.entry0);
+    }
+    // Without a layout the space is TILEMODE's.
+    applyLayoutPalette(device.get(), m_context.get(), WzDbObjectId(), 0);
+    EXPECT_EQ(device->backgroundColor(), m_db->getTILEMODE() ? 0u : 0xADAEADu);
+}
+
+TEST_F(PaperLayoutViewsTest, ReleaseTwelveViewportBuilds)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_r12.dxf");
+    ASSERT_TRUE(db);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    WzDbObjectId layoutId;
+    {
+        const WzDbObjectPtr p = db->paperSpaceBlockId().openOrThrow();
+        layoutId = checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }
+    // Release 12 files have no layouts of their own: the repair after reading makes them.
+    if (layoutId.isNull()) GTEST_SKIP() << "no layout bound to the paper-space block after reading";
+    const WzGsDevicePtr device = newDevice(context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(layoutId, device.get(), context.get());
+    ASSERT_EQ(helper->numViews(), 1u);
+    const WzDbObjectPtr p = viewportOf(helper->viewAt(0)).openOrThrow();
+    const auto* vp = checkedCast<WzDbViewport>(p.get()).get();
+    EXPECT_EQ(p->handle().value(), 0x88u);
+    EXPECT_NEAR(vp->width(), 428.2916128921509085, 1e-9);
+    EXPECT_NEAR(vp->height(), 228.4221935424804997, 1e-9);
+    helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    helper->update();
 }
 }  // namespace layouttest

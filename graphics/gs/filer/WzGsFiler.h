@@ -1,0 +1,50 @@
+#pragma once
+// The stream of saved graphics state: numbered sections, each a run of
+// values (database, handles, bools, 32-bit integers, doubles). Devices and
+// layout helpers write their state into section after section and read it
+// back in the same order. Only the interface exists; no filer over a file
+// is built yet.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+
+class WzDbDatabase;
+
+class WzGsFiler
+{
+public:
+    // The kinds of section.
+    enum Section : std::int32_t
+    {
+        kEndOfFile = 0,
+        kLayoutHelperSection = 1,
+    };
+
+    virtual ~WzGsFiler() = default;
+
+    // Whether sections of that kind are written (or read).
+    virtual bool isSectionEnabled(std::int32_t section) const = 0;
+    virtual void beginSection(std::int32_t section) = 0;
+    virtual void endSection() = 0;
+    // Reads the next section's header; answers its kind (kEndOfFile at the end).
+    virtual std::int32_t readSectionHeader() = 0;
+    // Passes over the rest of the current section.
+    virtual void skipSection() = 0;
+    // WzError 5 "Invalid input" unless the current section has been read to its end.
+    virtual void checkSectionEnd() = 0;
+    // The section being read or written; -1 outside every section.
+    virtual std::int32_t currentSection() const = 0;
+
+    virtual void writeDatabase(const WzDbDatabase* pDb) = 0;
+    // Reads a database reference; true when it names the given database.
+    virtual bool readDatabase(const WzDbDatabase* pDb) = 0;
+    virtual void writeHandle(const WzDbObjectId& id) = 0;
+    virtual WzDbObjectId readHandle() = 0;
+    virtual void writeBool(bool value) = 0;
+    virtual bool readBool() = 0;
+    virtual void writeInt32(std::int32_t value) = 0;
+    virtual std::int32_t readInt32() = 0;
+    virtual void writeDouble(double value) = 0;
+    virtual double readDouble() = 0;
+};

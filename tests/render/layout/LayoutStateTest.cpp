@@ -1,0 +1,191 @@
+// Saved state of layout helpers: written as section 1 of a graphics filer
+// and read back by a helper of the same database; a section of another kind
+// or another database is passed over; damaged sections are refused.
+
+#include <gtest/gtest.h>
+
+#include <variant>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "graphics/gs/filer/WzGsFiler.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+using wztest::thrownCode;
+
+namespace
+{
+// A filer over memory: sections of values, read back in order.
+class MemoryGsFiler : public WzGsFiler
+{
+public:
+    using Value = std::variant<const WzDbDatabase*, WzDbObjectId, bool, std::int32_t, double>;
+    struct Section
+    {
+        std::int32_t kind;
+        std::vector<Value> values;
+    };
+
+    bool isSectionEnabled(std::int32_t section) const override { return section == enabled; }
+    void beginSection(std::int32_t section) override
+    {
+        sections.push_back(Section{section, {}});
+        m_current = section;
+    }
+    void endSection() override { m_current = -1; }
+    std::int32_t readSectionHeader() override
+    {
+        if (m_read >= sections.size()) return kEndOfFile;
+        m_pos = 0;
+        m_current = sections[m_read].kind;
+        return sections[m_read++].kind;
+    }
+    void skipSection() override { m_current = -1; }
+    void checkSectionEnd() override
+    {
+        if (m_pos != sections[m_read - 1].values.size()) throw WzError(eInvalidInput);
+        m_current = -1;
+    }
+    std::int32_t currentSection() const override { return m_current; }
+    void writeDatabase(const WzDbDatabase* pDb) override { put(pDb); }
+    bool readDatabase(const WzDbDatabase* pDb) override { return get<const WzDbDatabase*>() == pDb; }
+    void writeHandle(const WzDbObjectId& id) override { put(id); }
+    WzDbObjectId readHandle() override { return get<WzDbObjectId>(); }
+    void writeBool(bool v) override { put(v); }
+    bool readBool() override { return get<bool>(); }
+    void writeInt32(std::int32_t v) override { put(v); }
+    std::int32_t readInt32() override { return get<std::int32_t>(); }
+    void writeDouble(double v) override { put(v); }
+    double readDouble() override { return get<double>(); }
+
+    void rewind()
+    {
+        m_read = 0;
+        m_pos = 0;
+        m_current = -1;
+    }
+
+    std::vector<Section> sections;
+    std::int32_t enabled = kLayoutHelperSection;
+
+private:
+    void put(const Value& v) { sections.back().values.push_back(v); }
+    template <class T>
+    T get()
+    {
+        const std::vector<Value>& values = sections[m_read - 1].values;
+        if (m_pos >= values.size() || !std::holds_alternative<T>(values[m_pos])) throw WzError(eInvalidInput);
+        return std::get<T>(values[m_pos++]);
+    }
+    std::size_t m_read = 0;
+    std::size_t m_pos = 0;
+    std::int32_t m_current = -1;
+};
+}  // namespace
+
+class LayoutStateTest : public LayoutDrawingTest
+{
+};
+
+TEST_F(LayoutStateTest, StateRoundTripsWithinItsDatabaseOnly)
+{
+    // A model helper with two views, the second active.
+    addViewportRecord(m_db.get(), u"*Active", 0.0, 0.0, 10.0);
+    const WzDbObjectId modelLayout = [&] {
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow();
+        return checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }();
+    const WzGsDevicePtr d1 = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr h1 = buildLayoutViews(modelLayout, d1.get(), m_context.get());
+    ASSERT_EQ(h1->numViews(), 2u);
+    h1->makeViewActive(h1->viewAt(1));
+    MemoryGsFiler filer;
+    ASSERT_TRUE(h1->saveState(&filer));
+    ASSERT_EQ(filer.sections.size(), 1u);
+    EXPECT_EQ(filer.sections[0].kind, WzGsFiler::kLayoutHelperSection);
+
+    // Another helper of the same database takes the active view back.
+    const WzGsDevicePtr d2 = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr h2 = buildLayoutViews(modelLayout, d2.get(), m_context.get());
+    EXPECT_EQ(h2->activeView().get(), h2->viewAt(0));
+    filer.rewind();
+    EXPECT_TRUE(h2->loadState(&filer));
+    EXPECT_EQ(h2->activeView().get(), h2->viewAt(1));
+
+    // A helper of another database passes the section over and answers false.
+    const WzDbDatabasePtr other = readDrawing("drawings/example_2004.dwg");
+    ASSERT_TRUE(other);
+    const WzGiContextForDbDatabasePtr otherContext = newContext(other.get());
+    const WzGsDevicePtr d3 = newDevice(otherContext.get());
+    const WzGsLayoutHelperPtr h3 = buildActiveLayoutViews(d3.get(), otherContext.get());
+    const WzSmartPtr<WzGsView> before = h3->activeView();
+    filer.rewind();
+    EXPECT_FALSE(h3->loadState(&filer));
+    EXPECT_EQ(h3->activeView(), before);
+
+    // A filer that writes no helper section: nothing is written, true.
+    MemoryGsFiler none;
+    none.enabled = 7;
+    EXPECT_TRUE(h1->saveState(&none));
+    EXPECT_TRUE(none.sections.empty());
+    // A section of another kind is passed over.
+    none.beginSection(7);
+    none.endSection();
+    none.rewind();
+    EXPECT_TRUE(h2->loadState(&none));
+}
+
+TEST_F(LayoutStateTest, DamagedSectionsAreRefused)
+{
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+    MemoryGsFiler good;
+    ASSERT_TRUE(helper->saveState(&good));
+    const std::size_t fields = good.sections[0].values.size();
+    struct Case
+    {
+        const char* what;
+        std::size_t index;
+        MemoryGsFiler::Value value;
+    };
+    const Case cases[] = {
+        {"active index past the views", 2, std::int32_t(99)},
+        {"negative active index", 2, std::int32_t(-1)},
+        {"the other kind of helper", 3, !hasProtocol<WzGsPaperLayoutHelper>(helper.get())},
+        {"a value of another type", 4, std::int32_t(1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MemoryGsFiler bad = good;
+        bad.sections[0].values[c.index] = c.value;
+        bad.rewind();
+        const std::int32_t active = [&] {
+            for (std::uint32_t i = 0; i < helper->numViews(); ++i)
+                if (helper->viewAt(i) == helper->activeView().get()) return static_cast<std::int32_t>(i);
+            return -1;
+        }();
+        EXPECT_EQ(thrownCode([&] { helper->loadState(&bad); }), eInvalidInput);
+        EXPECT_EQ(helper->activeView().get(), helper->viewAt(static_cast<std::uint32_t>(active)));
+    }
+    // A section holding more than the helper's fields.
+    MemoryGsFiler longer = good;
+    longer.sections[0].values.push_back(std::int32_t(0));
+    longer.rewind();
+    EXPECT_EQ(thrownCode([&] { helper->loadState(&longer); }), eInvalidInput);
+    // Cut short.
+    MemoryGsFiler shorter = good;
+    shorter.sections[0].values.resize(fields - 1);
+    shorter.rewind();
+    EXPECT_EQ(thrownCode([&] { helper->loadState(&shorter); }), eInvalidInput);
+    EXPECT_FALSE(helper->saveLayoutState(nullptr));
+    EXPECT_FALSE(helper->loadLayoutState(nullptr));
+    EXPECT_FALSE(helper->supportsLayoutState());
+}
+}  // namespace layouttest
