@@ -1,10 +1,20 @@
 // Playing a container's children for one view, in drawing order.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/spatialindex/WzSiShapes.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -17,7 +27,156 @@ struct CdHighlightScope
 };
 
 bool cdSkipped(const WzGsEntityNode& node) { return (node.secondFlags() & WzGsEntityNode::kSkipDisplay) != 0; }
+
+// The node's own extents when it has them (valid and within range).
+bool cdNodeBox(const WzGsEntityNode& node, WzGeExtents3d& box) { return node.extents(box); }
+
+// Clears the vectorizer's bit of every child the query finds within the shape.
+class CdQueryResult : public WzSiVisitor
+{
+public:
+    CdQueryResult(const WzSiShape& shape, const WzGeTolerance& tol, std::uint32_t bit)
+        : m_shape(shape), m_tol(tol), m_bit(bit)
+    {
+    }
+    void visit(WzSiEntity* pEntity, bool completelyInside) override
+    {
+        auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+        if ((pNode->visibilityMask() & m_bit) == 0) return;
+        WzGeExtents3d box;
+        if (!completelyInside && cdNodeBox(*pNode, box) && !m_shape.intersects(box, false, m_tol)) return;
+        pNode->setVisibilityBits(m_bit, false);
+    }
+
+private:
+    const WzSiShape& m_shape;
+    WzGeTolerance m_tol;
+    std::uint32_t m_bit;
+};
+
+// Plays each child the query finds within the shape, in the index's order.
+class CdDisplayNode : public WzSiVisitor
+{
+public:
+    CdDisplayNode(const WzSiShape& shape, const WzGeTolerance& tol, WzGsDisplayContext& context,
+                  WzGsContainerNode& container)
+        : m_shape(shape), m_tol(tol), m_context(context), m_container(container)
+    {
+    }
+    void visit(WzSiEntity* pEntity, bool completelyInside) override
+    {
+        auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+        WzGeExtents3d box;
+        if (!completelyInside && cdNodeBox(*pNode, box) && !m_shape.intersects(box, false, m_tol)) return;
+        displayChild(m_context, m_container, *pNode);
+    }
+
+private:
+    const WzSiShape& m_shape;
+    WzGeTolerance m_tol;
+    WzGsDisplayContext& m_context;
+    WzGsContainerNode& m_container;
+};
+
+// Invalidates each child the query reports for the view.
+class CdInViewInvalidator : public WzSiVisitor
+{
+public:
+    CdInViewInvalidator(WzGsContainerNode& container, WzGsViewImpl& view) : m_container(container), m_view(view) {}
+    void visit(WzSiEntity* pEntity, bool) override
+    {
+        static_cast<WzGsEntityNode*>(pEntity)->invalidate(&m_container, &m_view, 0x1FFFFFFFu);
+    }
+
+private:
+    WzGsContainerNode& m_container;
+    WzGsViewImpl& m_view;
+};
+
+WzGsDCRect cdNormalized(const WzGsDCRect& r)
+{
+    WzGsDCRect out;
+    out.m_min.x = std::min(r.m_min.x, r.m_max.x);
+    out.m_max.x = std::max(r.m_min.x, r.m_max.x);
+    out.m_min.y = std::min(r.m_min.y, r.m_max.y);
+    out.m_max.y = std::max(r.m_min.y, r.m_max.y);
+    return out;
+}
 }  // namespace
+
+const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
+                                                    const std::int32_t* pRect, WzSi::BBox& storage)
+{
+    const WzGePoint3d& lo = extents.minPoint();
+    const WzGePoint3d& hi = extents.maxPoint();
+    if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)) return &WzSi::overallSpace();
+    // The clip interval along the eye direction.
+    constexpr double kClipTol = 1e-12;
+    double zLow = -std::numeric_limits<double>::infinity(), zHigh = std::numeric_limits<double>::infinity();
+    if (view.isFrontClipped()) zHigh = view.frontClip() + kClipTol;
+    if (view.isBackClipped()) zLow = view.backClip() - kClipTol;
+    if (view.isFrontClipped() && view.isBackClipped() && !(zHigh > zLow)) return &WzSi::noSpace();
+    // A frustum query is not built: a perspective view finds every child.
+    if (view.isPerspective()) return &WzSi::overallSpace();
+    const WzGeMatrix3d& toEye = view.worldToEye();
+    double ezLow = std::numeric_limits<double>::infinity(), ezHigh = -ezLow;
+    for (int i = 0; i < 8; ++i)
+    {
+        const WzGePoint3d p =
+            toEye.multiplyPoint(WzGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
+        ezLow = std::min(ezLow, p.z);
+        ezHigh = std::max(ezHigh, p.z);
+    }
+    ezLow = std::max(ezLow, zLow);
+    ezHigh = std::min(ezHigh, zHigh);
+    if (!(ezHigh >= ezLow)) return &WzSi::noSpace();
+    // Screen corners to eye coordinates (a parallel projection: x and y do
+    // not depend on depth).
+    WzGsDCRect rect;
+    if (pRect)
+    {
+        rect.m_min.x = pRect[0];
+        rect.m_min.y = pRect[1];
+        rect.m_max.x = pRect[2];
+        rect.m_max.y = pRect[3];
+    }
+    else
+    {
+        view.screenRectInt(rect);
+    }
+    const WzGeMatrix3d toScreen = view.projectionScreenMatrix(0);
+    const WzGeMatrix3d fromScreen = toScreen.inverse();
+    const WzGePoint3d a = fromScreen.multiplyPoint(WzGePoint3d(rect.m_min.x, rect.m_min.y, 0));
+    const WzGePoint3d b = fromScreen.multiplyPoint(WzGePoint3d(rect.m_max.x, rect.m_max.y, 0));
+    double ppu[2] = {1.0, 1.0};
+    view.pixelsPerUnit(view.target(), ppu, false);
+    const double largest = std::max(std::fabs(ppu[0]), std::fabs(ppu[1]));
+    const double pixel = largest > 0.0 && std::isfinite(largest) ? 1.0 / largest : 0.0;
+    const double x0 = std::min(a.x, b.x) - pixel, x1 = std::max(a.x, b.x) + pixel;
+    const double y0 = std::min(a.y, b.y) - pixel, y1 = std::max(a.y, b.y) + pixel;
+    if (!std::isfinite(x0 + x1 + y0 + y1 + ezLow + ezHigh)) return &WzSi::overallSpace();
+    const WzGeMatrix3d& toWorld = view.eyeToWorld();
+    const WzGePoint3d base = toWorld.multiplyPoint(WzGePoint3d(x0, y0, ezLow));
+    const WzGeVector3d side1 = toWorld.multiplyPoint(WzGePoint3d(x1, y0, ezLow)) - base;
+    const WzGeVector3d side2 = toWorld.multiplyPoint(WzGePoint3d(x0, y1, ezLow)) - base;
+    const WzGeVector3d side3 = toWorld.multiplyPoint(WzGePoint3d(x0, y0, ezHigh)) - base;
+    static_cast<WzGeBoundBlock3d&>(storage).set(base, side1, side2, side3);
+    const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    if (!storage.intersects(extents, false, tol)) return &WzSi::noSpace();
+    return &storage;
+}
+
+void WzGsContainerNode::invalidateViewRegion(WzGsViewImpl* pView)
+{
+    if (!pView || !pView->device()) return;
+    VpData* pRecord = getVpData(viewportIndexFor(pView, false), true);
+    WzGeExtents3d ext;
+    if (!pRecord || !pRecord->spatialIndex || !pRecord->spatialIndex->extents(ext) || !ext.isValidExtents()) return;
+    pRecord->resumeEntity = nullptr;
+    WzSi::BBox storage;
+    CdInViewInvalidator visitor(*this, *pView);
+    pRecord->spatialIndex->query(*buildQueryShape(*pView, ext, nullptr, storage), visitor);
+}
 
 void WzGsContainerNode::markChildrenInvalid()
 {
@@ -27,7 +186,16 @@ void WzGsContainerNode::markChildrenInvalid()
 void WzGsContainerNode::inflateByLineweight(std::int32_t rect[4], const WzGsViewImpl& view, const VpData& record)
 {
     if (record.maxChildLineweight <= 0) return;
-    const std::int32_t px = view.lineweightPixels(record.maxChildLineweight);
+    std::int32_t px = 0;
+    try
+    {
+        px = view.lineweightPixels(record.maxChildLineweight);
+    }
+    catch (const WzError&)
+    {
+        // A lineweight past the view's table widens nothing.
+        return;
+    }
     if (px <= 1) return;
     const std::int32_t grow = px / 2 + px % 2;
     rect[0] -= grow;
@@ -39,9 +207,108 @@ void WzGsContainerNode::inflateByLineweight(std::int32_t rect[4], const WzGsView
 void WzGsContainerNode::display(WzGsDisplayContext& context)
 {
     WzGsCacheVectorizer& vect = context.vectorizer();
+    WzGsViewImpl* pView = vect.cacheView();
+    if (!pView) return;
+    const std::uint32_t v = viewportIndexFor(pView, false);
     CdHighlightScope scope{vect, (vect.gsFlags() & WzGsCacheVectorizer::kHighlightAll) != 0};
     vect.setHighlighted((m_flags & kHighlighted) && (scope.saved || vect.drawableDescHead() == nullptr));
-    displayEntityList(context);
+    const WzGsBaseVectorizeDevice* pDevice = pView->device();
+    VpData* pRecord = getVpData(v, true);
+    WzGeExtents3d indexExtents;
+    const bool indexEmpty = !pRecord || !pRecord->spatialIndex || !pRecord->spatialIndex->extents(indexExtents) ||
+                            !indexExtents.isValidExtents();
+    if ((pDevice && (pDevice->flags() & kGsDeviceDisplayAll)) || indexEmpty)
+    {
+        displayEntityList(context);
+        return;
+    }
+    WzSiSpatialIndex& index = *pRecord->spatialIndex;
+    const WzGeTolerance tol = index.tolerance();
+    const std::uint32_t bit = vect.workerBit();
+    // Rectangles to redraw, within the view's own.
+    std::vector<std::array<std::int32_t, 4>> rects;
+    if (!context.shape() && pDevice)
+    {
+        WzGsDCRect own;
+        pView->screenRectInt(own);
+        own = cdNormalized(own);
+        for (const WzGsDCRect& r : pDevice->invalidRects(pDevice->overlayOf(baseModel())))
+        {
+            const WzGsDCRect n = cdNormalized(r);
+            const std::array<std::int32_t, 4> c = {std::max(n.m_min.x, own.m_min.x), std::max(n.m_min.y, own.m_min.y),
+                                                   std::min(n.m_max.x, own.m_max.x), std::min(n.m_max.y, own.m_max.y)};
+            if (c[2] > c[0] && c[3] > c[1]) rects.push_back(c);
+        }
+    }
+    struct ShapeRestore
+    {
+        WzGsDisplayContext& context;
+        const WzSiShape* pSaved;
+        ~ShapeRestore() { context.setShape(pSaved); }
+    } restoreShape{context, context.shape()};
+    WzSi::BBox storage;
+    if (pView->mode() == 0 || !rects.empty())
+    {
+        // Drawing order kept: the query only marks, the list walk plays.
+        std::uint32_t budget = pRecord->entityCount;
+        for (WzGsEntityNode* p = pRecord->resumeEntity; p && budget > 0; --budget)
+        {
+            p->setVisibilityBits(bit, true);
+            p = p->nextEntity(v);
+        }
+        pRecord->resumeEntity = nullptr;
+        if (!vect.passAborted())
+        {
+            if (rects.size() >= 2)
+            {
+                for (std::array<std::int32_t, 4>& r : rects)
+                {
+                    inflateByLineweight(r.data(), *pView, *pRecord);
+                    const WzSiShape* pShape = buildQueryShape(*pView, indexExtents, r.data(), storage);
+                    CdQueryResult visitor(*pShape, tol, bit);
+                    index.query(*pShape, visitor);
+                }
+            }
+            else
+            {
+                const WzSiShape* pShape = nullptr;
+                if (rects.size() == 1)
+                {
+                    inflateByLineweight(rects[0].data(), *pView, *pRecord);
+                    pShape = buildQueryShape(*pView, indexExtents, rects[0].data(), storage);
+                }
+                else
+                {
+                    pShape = buildQueryShape(*pView, indexExtents, nullptr, storage);
+                }
+                context.setShape(pShape);
+                if (pShape->contains(indexExtents, false, WzGeSettings::defaultTolerance))
+                {
+                    context.setShape(&WzSi::overallSpace());
+                    displayEntityList(context);
+                    return;
+                }
+                CdQueryResult visitor(*pShape, tol, bit);
+                index.query(*pShape, visitor);
+            }
+        }
+        WzGsEntityNode* pCursor = pRecord->firstEntity;
+        displayListMasked(context, pCursor, v);
+        pRecord->resumeEntity = pCursor;
+        return;
+    }
+    const WzSiShape* pShape = buildQueryShape(*pView, indexExtents, nullptr, storage);
+    context.setShape(pShape);
+    if (m_flags & kHighlighted)
+    {
+        CdQueryResult visitor(*pShape, tol, bit);
+        index.query(*pShape, visitor);
+        pRecord->resumeEntity = pRecord->firstEntity;
+        displayListMasked(context, pRecord->resumeEntity, v);
+        return;
+    }
+    CdDisplayNode visitor(*pShape, tol, context, *this);
+    index.query(*pShape, visitor);
 }
 
 void WzGsContainerNode::displayEntityList(WzGsDisplayContext& context)

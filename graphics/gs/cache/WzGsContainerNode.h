@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/spatialindex/WzSiShapes.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -131,6 +132,14 @@ class WzGsContainerNode : public WzGsNode
     // A screen rectangle (x min, y min, x max, y max) widened by half the
     // children's largest lineweight in pixels (rounded up) when above 1 pixel.
     static void inflateByLineweight(std::int32_t rect[4], const WzGsViewImpl& view, const VpData& record);
+    // The part of a parallel view (of a screen rectangle of it when given)
+    // that covers the extents: a block filled in the storage, everything
+    // (extents empty; perspective views) or nothing (clipped away, or the
+    // view does not meet the extents).
+    static const WzSiShape* buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
+                                            const std::int32_t* pRect, WzSi::BBox& storage);
+    // Every child on the view's screen loses its recording for the view.
+    void invalidateViewRegion(WzGsViewImpl* pView);
     const std::vector<std::uint32_t>& vpAwareness() const noexcept { return m_vpAwareness; }
     const WzGsViewportsInUse& viewportsInUse() const noexcept { return m_viewportsInUse; }
     // The draw list of a viewport, in order (at most entityCount nodes).

@@ -1,0 +1,252 @@
+// A container plays its recorded children for a view: only those within the
+// redrawn rectangles and in drawing order, highlighted ones last, resuming a
+// pass that was stopped, everything when the device asks for it; the query
+// shapes of a parallel view.
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+namespace gstest
+{
+namespace
+{
+// A drawable held by pointer that keeps its node; a block lists children.
+class CdDrawable : public WzGiDrawable
+{
+public:
+    ~CdDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (fn) fn(pWd);
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
+
+    std::function<void(WzGiWorldDraw*)> fn;
+    std::vector<WzGiDrawable*> children;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    WzGsNode* node = nullptr;
+};
+using CdDrawablePtr = WzSmartPtr<CdDrawable>;
+}  // namespace
+
+// Nine children in a row, child k a short line from (-45 + 10k, 0) to
+// (-41 + 10k, 4) in colour k + 1, at device x 10 + 20k to 18 + 20k and y 92
+// to 100; the last one is moved out of the view when asked.
+class ContainerDisplayTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        block = CdDrawablePtr(WzRxObjectImpl<CdDrawable>::createObject());
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        for (int k = 0; k < 9; ++k)
+        {
+            children.push_back(CdDrawablePtr(WzRxObjectImpl<CdDrawable>::createObject()));
+            children.back()->fn = [this, k](WzGiWorldDraw* w)
+            {
+                const double x = (k == 8 && lastOutside) ? 300.0 : -45.0 + 10.0 * k;
+                const WzGePoint3d p[2] = {{x, 0, 0}, {x + 4, 4, 0}};
+                // A long diagonal from device (30, 94) to (180, 180) when asked.
+                const WzGePoint3d diagonal[2] = {{-35, 3, 0}, {40, -40, 0}};
+                w->subEntityTraits().setColor(std::uint16_t(k + 1));
+                w->geometry().polyline(2, (k == 1 && longSecond) ? diagonal : p, nullptr, -1);
+                if (k == abortAfter && armed) context.abort = true;
+            };
+            block->children.push_back(children.back().get());
+        }
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        children.clear();
+        block = nullptr;
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    void show()
+    {
+        view->addDrawable(block.get(), model.get());
+        view->invalidate();
+        device->update();
+    }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->node); }
+    WzGsEntityNode* child(int k) const { return static_cast<WzGsEntityNode*>(children[std::size_t(k)]->node); }
+    // The children played, by their place in the row.
+    std::vector<int> played() const
+    {
+        std::vector<int> out;
+        for (const GsPrimitive& p : view->primitives())
+            if (p.kind == "polyline" && !p.points.empty())
+                out.push_back(static_cast<int>(std::lround((p.points[0].x - 10.0) / 20.0)));
+        return out;
+    }
+    void screenPassOnly()
+    {
+        view->primitives().clear();
+        view->screenPass();
+    }
+
+    WzGsBaseModelPtr model;
+    CdDrawablePtr block;
+    std::vector<CdDrawablePtr> children;
+    int abortAfter = -1;
+    bool armed = false;
+    bool lastOutside = false;
+    bool longSecond = false;
+};
+
+TEST_F(ContainerDisplayTest, TwoRectanglesPlayTheirChildrenOnceInListOrder)
+{
+    view->displayLists = true;
+    longSecond = true;
+    show();
+    ASSERT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // Far apart: one over child 0 and the start of child 1, one over the end
+    // of child 1 only.
+    view->invalidate(WzGsDCRect{{5, 90}, {40, 95}});
+    view->invalidate(WzGsDCRect{{150, 160}, {200, 200}});
+    ASSERT_EQ(device->invalidRects(device->overlayOf(model.get())).size(), 2u);
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{0, 1}));
+    // Every bit is set again after the complete pass.
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(child(k)->visibilityMask() & 1u, 1u) << k;
+}
+
+TEST_F(ContainerDisplayTest, OneRectanglePlaysWhatItCovers)
+{
+    view->displayLists = true;
+    show();
+    view->invalidate(WzGsDCRect{{45, 80}, {95, 120}});
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(ContainerDisplayTest, TheDeviceCanAskForEveryChild)
+{
+    view->displayLists = true;
+    show();
+    view->invalidate(WzGsDCRect{{5, 90}, {40, 95}});
+    device->setFlags(device->flags() | kGsDeviceDisplayAll);
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    device->setFlags(device->flags() & ~kGsDeviceDisplayAll);
+}
+
+TEST_F(ContainerDisplayTest, HighlightedChildrenComeAfterTheOthers)
+{
+    view->displayLists = true;
+    show();
+    container()->setFlagBits(WzGsNode::kHighlighted, true);
+    child(2)->highlight(true, false);
+    child(5)->highlight(true, false);
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 3, 4, 6, 7, 8, 2, 5}));
+    // Only the highlighted flag of the container orders them.
+    container()->setFlagBits(WzGsNode::kHighlighted, false);
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(ContainerDisplayTest, APassStoppedAtTheFifthChildResumesWithEveryChild)
+{
+    // Drawn directly on display, so a child can stop the pass while it plays.
+    view->displayLists = false;
+    lastOutside = true;
+    show();
+    abortAfter = 3;
+    armed = true;
+    view->invalidate(WzGsDCRect{{0, 80}, {200, 120}});
+    screenPassOnly();
+    device->clearInvalidRects(kGsAllOverlays);
+    armed = false;
+    context.abort = false;
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2, 3}));
+    // The children from the fifth on still carry cleared bits.
+    EXPECT_EQ(child(4)->visibilityMask() & 1u, 0u);
+    // The next pass first sets them again: a rectangle over children 0 to 2
+    // plays those only.
+    view->invalidate(WzGsDCRect{{5, 85}, {60, 120}});
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2}));
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(child(k)->visibilityMask() & 1u, 1u) << k;
+}
+
+TEST_F(ContainerDisplayTest, RectanglesGrowByHalfTheLargestLineweightInPixels)
+{
+    WzGsContainerNode::VpData record;
+    view->setLineweightToDcScale(0.1);
+    struct Row
+    {
+        std::int32_t lineweight;
+        std::int32_t grow;
+    };
+    for (const Row& r : {Row{50, 3}, Row{40, 2}, Row{10, 0}, Row{0, 0}, Row{-3, 0}})
+    {
+        record.maxChildLineweight = r.lineweight;
+        std::int32_t rect[4] = {10, -20, 30, 40};
+        WzGsContainerNode::inflateByLineweight(rect, *view, record);
+        EXPECT_EQ(rect[0], 10 - r.grow) << r.lineweight;
+        EXPECT_EQ(rect[1], -20 - r.grow) << r.lineweight;
+        EXPECT_EQ(rect[2], 30 + r.grow) << r.lineweight;
+        EXPECT_EQ(rect[3], 40 + r.grow) << r.lineweight;
+    }
+    // A lineweight past the view's own table widens nothing.
+    const std::uint8_t widths[3] = {1, 2, 3};
+    view->setLineweightEnum(3, widths);
+    record.maxChildLineweight = 7;
+    std::int32_t rect[4] = {1, 2, 3, 4};
+    WzGsContainerNode::inflateByLineweight(rect, *view, record);
+    EXPECT_EQ(rect[0], 1);
+    EXPECT_EQ(rect[3], 4);
+}
+
+TEST_F(ContainerDisplayTest, QueryShapesOfAParallelView)
+{
+    const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    WzSi::BBox storage;
+    // Extents within the view: the view's block contains them.
+    const WzGeExtents3d inside(WzGePoint3d(-10, -10, -1), WzGePoint3d(10, 10, 1));
+    const WzSiShape* pWhole = WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage);
+    EXPECT_TRUE(pWhole->contains(inside, false, tol));
+    // Reaching past the view: intersected, not contained.
+    const WzGeExtents3d wide(WzGePoint3d(-10, -10, 0), WzGePoint3d(400, 10, 0));
+    const WzSiShape* pPart = WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage);
+    EXPECT_FALSE(pPart->contains(wide, false, tol));
+    EXPECT_TRUE(pPart->intersects(wide, false, tol));
+    // A rectangle one pixel high still finds what lies on its row: device
+    // row 100 is world y 0.
+    const std::int32_t row[4] = {0, 100, 200, 101};
+    const WzSiShape* pRow = WzGsContainerNode::buildQueryShape(*view, wide, row, storage);
+    EXPECT_TRUE(pRow->intersects(WzGeExtents3d(WzGePoint3d(0, -0.1, 0), WzGePoint3d(1, 0.1, 0)), false, tol));
+    EXPECT_FALSE(pRow->intersects(WzGeExtents3d(WzGePoint3d(0, 5, 0), WzGePoint3d(1, 6, 0)), false, tol));
+    // Empty extents: everything; clipped away in depth: nothing.
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, WzGeExtents3d(), nullptr, storage), &WzSi::overallSpace());
+    view->setEnableFrontClip(true);
+    view->setFrontClip(-5);
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage), &WzSi::noSpace());
+    view->setEnableBackClip(true);
+    view->setBackClip(0);
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage), &WzSi::noSpace());
+}
+}  // namespace gstest
