@@ -65,9 +65,23 @@ bool entSameBox(const WzGeExtents3d& a, bool aValid, const WzGeExtents3d& b, boo
 
 WzDbObjectId entLayerId(const WzGsNode* pLayer) { return pLayer ? pLayer->persistentId() : WzDbObjectId(); }
 
+// Frozen-layer lists are sorted by the ids' values (their stub addresses).
+bool entIdLess(const WzDbObjectId& a, const WzDbObjectId& b)
+{
+    return reinterpret_cast<std::uintptr_t>(a.stub()) < reinterpret_cast<std::uintptr_t>(b.stub());
+}
+
 bool entFrozenIn(const std::vector<WzDbObjectId>& list, WzDbObjectId id)
 {
-    return !id.isNull() && std::binary_search(list.begin(), list.end(), id);
+    return !id.isNull() && std::binary_search(list.begin(), list.end(), id, entIdLess);
+}
+
+bool entSameList(const std::vector<WzDbObjectId>& a, const std::vector<WzDbObjectId>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].stub() != b[i].stub()) return false;
+    return true;
 }
 
 // Every compared property named by the flags is equal in the two records.
@@ -284,12 +298,12 @@ bool WzGsEntityNode::frozenCompatible(MetafilePtr& pCandidate, const WzGsViewPro
     const std::vector<WzDbObjectId>& a = recorded.frozenLayers;
     const std::vector<WzDbObjectId>& b = current.frozenLayers;
     // Layers that are not known cannot be filtered: only equal lists serve.
-    if (pCandidate->layersUnknown) return a == b;
+    if (pCandidate->layersUnknown) return entSameList(a, b);
     if (pCandidate->aware & kAwareFrozenFiltered)
     {
-        if (a.size() == b.size()) return a == b;
+        if (a.size() == b.size()) return entSameList(a, b);
         for (const WzDbObjectId& id : a)
-            if (!std::binary_search(b.begin(), b.end(), id)) return false;
+            if (!entFrozenIn(b, id)) return false;
         if (b.empty()) return true;
         if (severalLayers)
             for (std::size_t k = 0; k < pCandidate->entries.size(); ++k)
@@ -653,6 +667,7 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     const std::uint32_t i = pView->viewportIndexFor(pModel);
     const MetafilePtr old = metafileForView(pView, nullptr, 0);
 
+    MetafilePtr sharedNow;
     std::uint32_t seed = vect.recordingDependencies();
     if (!pView->storedClientInfo().viewportObject.isNull()) seed |= kAwareViewport;
     if (context.currentState() && (context.currentState()->flags() & WzGsUpdateState::kViewDependent))
@@ -670,14 +685,17 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
         }
         if (i < m_current.array.size() && m_current.array[i] && (m_current.array[i]->aware & seed) != seed)
             m_current.array[i] = nullptr;
-        if (i >= m_current.array.size() || !m_current.array[i]) shareMetafileFromOtherView(pView, &context, seed);
+        if (i >= m_current.array.size() || !m_current.array[i])
+            sharedNow = shareMetafileFromOtherView(pView, &context, seed);
     }
 
     bool record = (m_flags & kRecordEveryUpdate) && !(pView->flags() & kGsViewSelecting);
     MetafilePtr current;
     if (!record)
     {
-        current = metafileForView(pView, &context, seed ? 0x1u : 0x3u);
+        // One just shared was compared with the view as it is now: it is not
+        // judged by the changes a new view record counts in everything.
+        current = sharedNow ? sharedNow : metafileForView(pView, &context, seed ? 0x1u : 0x3u);
         record = !current;
     }
     const std::int32_t viewDepth = [&]
@@ -869,15 +887,15 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
         {
             if (i < m_current.array.size() && drops(m_current.array[i])) m_current.array[i] = nullptr;
         }
-        else if (!m_current.isArray() && !m_current.isTagged())
+        else if (!m_current.isArray())
         {
             if ((m_current.bits & MetafileHolder::kOption) == option && drops(m_current.single)) m_current.release();
         }
-        else if (mask == kGsPropFrozenLayers || m_current.isTagged())
+        else if (mask == kGsPropFrozenLayers)
         {
             // Kept by regeneration type: only lists of unknown layers go.
             const MetafilePtr m = metafileForDisplay(pView);
-            if (m && m->layersUnknown && m->hasGeometry() && mask == kGsPropFrozenLayers) m_current.release();
+            if (m && m->layersUnknown && m->hasGeometry()) m_current.release();
         }
     }
     if (pParent) pParent->markChildrenInvalid();

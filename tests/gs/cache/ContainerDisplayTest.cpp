@@ -17,8 +17,6 @@
 
 namespace gstest
 {
-namespace
-{
 // A drawable held by pointer that keeps its node; a block lists children.
 class CdDrawable : public WzGiDrawable
 {
@@ -45,7 +43,6 @@ public:
     WzGsNode* node = nullptr;
 };
 using CdDrawablePtr = WzSmartPtr<CdDrawable>;
-}  // namespace
 
 // Nine children in a row, child k a short line from (-45 + 10k, 0) to
 // (-41 + 10k, 4) in colour k + 1, at device x 10 + 20k to 18 + 20k and y 92

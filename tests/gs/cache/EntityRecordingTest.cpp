@@ -271,6 +271,35 @@ TEST_F(EntityRecordingTest, AViewChangeRecordsAContainersChildrenAgainOnce)
     expectSame(frame(), moved, "moved");
 }
 
+TEST_F(EntityRecordingTest, TwoEqualViewsRecordEachChildOnceAndShareIt)
+{
+    view->displayLists = true;
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    second->displayLists = true;
+    // Both views over the whole device.
+    device->onSize(WzGsDCRect{{0, 200}, {200, 0}});
+    std::vector<ErDrawablePtr> children;
+    const ErDrawablePtr block = erMake(nullptr);
+    block->attributes = WzGiDrawable::kDrawableUsesNesting;
+    for (const ErKind& kind : erKinds())
+    {
+        children.push_back(erMake(kind.fn));
+        block->children.push_back(children.back().get());
+    }
+    view->addDrawable(block.get(), model.get());
+    second->addDrawable(block.get(), model.get());
+    frame();
+    EXPECT_EQ(model->recordingCount, children.size());
+    // Every child that drew something is shared by the second view.
+    EXPECT_GE(model->sharingCount, children.size() - 1);
+    expectSame(view->primitives(), second->primitives(), "second view");
+    // A view of its own: recorded for it.
+    second->setView(WzGePoint3d(3, 3, 10), WzGePoint3d(3, 3, 0), WzGeVector3d(0, 1, 0), 70, 70);
+    frame();
+    EXPECT_EQ(model->recordingCount, 2 * children.size());
+    second->eraseAllDrawables();
+}
+
 TEST_F(EntityRecordingTest, ADrawableThatDoesNotKeepItsNodeIsDrawnDirectly)
 {
     view->displayLists = true;

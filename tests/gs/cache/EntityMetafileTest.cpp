@@ -1,0 +1,293 @@
+// How an entity node keeps its recordings over two and three views of one
+// model: by regeneration type, per view, shared where the compared
+// properties are equal, filtered by frozen layers, shared empty records and
+// the aware flags a holder answers. Hand-made records stand for recordings
+// that do not depend on the view's mapping.
+
+#include <vector>
+
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
+
+namespace gstest
+{
+// A drawable held by pointer that keeps its node.
+class EmDrawable : public WzGiDrawable
+{
+public:
+    ~EmDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+    WzGsNode* node = nullptr;
+};
+
+namespace
+{
+// A layer standing in for a layer node: it only names its layer.
+class EmLayer : public WzGsNode
+{
+public:
+    explicit EmLayer(std::uintptr_t value) : m_id(WzDbObjectId(reinterpret_cast<WzDbStub*>(value))) {}
+    WzDbObjectId persistentId() const override { return m_id; }
+    WzDbObjectId layerId() const { return m_id; }
+
+private:
+    WzDbObjectId m_id;
+};
+
+using Metafile = WzGsEntityNode::Metafile;
+using MetafilePtr = WzGsEntityNode::MetafilePtr;
+using Holder = WzGsEntityNode::MetafileHolder;
+
+// A recording with aware flags, a box and one entry per layer (geometry
+// stands in as any counted object).
+MetafilePtr emRecord(std::uint32_t aware, std::vector<const EmLayer*> layers = {nullptr})
+{
+    MetafilePtr m = WzRxObjectImpl<Metafile>::createObject();
+    m->aware = aware | WzGsEntityNode::kAwareRecorded;
+    m->extents = WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 0));
+    m->layersUnknown = false;
+    m->entries.clear();
+    for (const EmLayer* p : layers)
+        m->entries.push_back({const_cast<EmLayer*>(p), WzRxObjectPtr(WzRxObjectImpl<Metafile>::createObject())});
+    return m;
+}
+}  // namespace
+
+class EntityMetafileTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        views = {view, addVectorView(), addVectorView()};
+        for (const auto& v : views) v->addDrawable(&drawable, model.get());
+        node = static_cast<WzGsEntityNode*>(model->nodeForDrawable(&drawable));
+        refresh();
+    }
+    void TearDown() override
+    {
+        for (const auto& v : views) v->eraseAllDrawables();
+        views.clear();
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    // Every view's record taken again, with no change accumulated.
+    void refresh()
+    {
+        for (const auto& v : views)
+        {
+            model->checkViewProps(v.get());
+            model->viewPropsRecord(index(v.get()))->changeFlags = 0;
+        }
+    }
+    std::uint32_t index(const WzGsViewImpl* v) const { return v->viewportIndexFor(model.get()); }
+    // Stores a record for a view as an update of every view would.
+    void store(GsVectorView* v, const MetafilePtr& m)
+    {
+        GsCacheTestVectorizer vect;
+        vect.pView = v;
+        WzGsUpdateRoot root(v, node);
+        WzGsUpdateContext context(vect, root);
+        node->storeMetafile(context, m);
+    }
+    MetafilePtr shown(GsVectorView* v) { return node->metafileForDisplay(v); }
+    MetafilePtr forView(GsVectorView* v, std::uint32_t mode)
+    {
+        GsCacheTestVectorizer vect;
+        vect.pView = v;
+        WzGsUpdateRoot root(v, node);
+        WzGsUpdateContext context(vect, root);
+        return node->metafileForView(v, &context, mode);
+    }
+
+    WzGsBaseModelPtr model;
+    WzStaticRxObject<EmDrawable> drawable;
+    std::vector<WzSmartPtr<GsVectorView>> views;
+    WzGsEntityNode* node = nullptr;
+};
+
+TEST_F(EntityMetafileTest, RegenerationTypeOnlyRecordingsAreKeptByType)
+{
+    GsVectorView* a = views[0].get();
+    GsVectorView* b = views[1].get();
+    b->setMode(WzGsView::kHiddenLine);
+    ASSERT_NE(a->drawingMode(), b->drawingMode());
+    refresh();
+    const MetafilePtr first = emRecord(WzGsEntityNode::kAwareRegenType);
+    store(a, first);
+    const Holder& h = node->metafiles();
+    // One recording, tagged with the type it was made for.
+    EXPECT_FALSE(h.isArray());
+    EXPECT_EQ(h.tagType(), a->drawingMode());
+    EXPECT_TRUE(h.bits & Holder::kRegenDependent);
+    EXPECT_EQ(shown(a).get(), first.get());
+    EXPECT_EQ(shown(b).get(), nullptr);
+    // The other type: one per type, each view sees its own, the third view
+    // (the first's type) the first's.
+    const MetafilePtr second = emRecord(WzGsEntityNode::kAwareRegenType);
+    store(b, second);
+    EXPECT_TRUE(h.isPerRegenType());
+    EXPECT_EQ(shown(a).get(), first.get());
+    EXPECT_EQ(shown(b).get(), second.get());
+    EXPECT_EQ(shown(views[2].get()).get(), first.get());
+    EXPECT_EQ(node->awareFlags(0), 6u);
+}
+
+TEST_F(EntityMetafileTest, ARenderModeOnlyRecordingAnswersFourAsItsAwareFlags)
+{
+    store(views[0].get(), emRecord(WzGsEntityNode::kAwareRenderMode));
+    views[1]->setMode(WzGsView::kHiddenLine);
+    refresh();
+    store(views[1].get(), emRecord(WzGsEntityNode::kAwareRenderMode));
+    ASSERT_TRUE(node->metafiles().isPerRegenType());
+    EXPECT_EQ(node->awareFlags(0), 4u);
+}
+
+TEST_F(EntityMetafileTest, ViewDirectionRecordingsGoPerViewAndAreSharedByAnEqualDirection)
+{
+    GsVectorView* a = views[0].get();
+    GsVectorView* b = views[1].get();
+    GsVectorView* c = views[2].get();
+    // b looks along another direction; c along a's, from elsewhere.
+    b->setView(WzGePoint3d(10, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+    c->setView(WzGePoint3d(5, 5, 10), WzGePoint3d(5, 5, 0), WzGeVector3d(0, 1, 0), 100, 100);
+    // Records are taken anew only when they are gone.
+    model->invalidate(1);
+    refresh();
+    const MetafilePtr m = emRecord(kGsPropDirection);
+    store(a, m);
+    const Holder& h = node->metafiles();
+    ASSERT_TRUE(h.isPerView());
+    EXPECT_EQ(h.array[index(a)].get(), m.get());
+    EXPECT_EQ(forView(b, 0x3).get(), nullptr);
+    EXPECT_EQ(forView(c, 0x3).get(), m.get());
+    // Shared means stored for the third view too.
+    ASSERT_GT(h.array.size(), index(c));
+    EXPECT_EQ(h.array[index(c)].get(), m.get());
+    EXPECT_EQ(model->sharingCount, 1u);
+}
+
+TEST_F(EntityMetafileTest, ADeviationServesAViewThatIsAtLeastAsCoarse)
+{
+    GsVectorView* a = views[0].get();
+    GsVectorView* b = views[1].get();
+    store(a, emRecord(kGsPropDeviation));
+    ASSERT_TRUE(node->metafiles().isPerView());
+    struct Row
+    {
+        double current;
+        bool served;
+    };
+    for (const Row& r : {Row{0.7, true}, Row{0.5, true}, Row{0.3, false}})
+    {
+        model->viewPropsRecord(index(a))->deviations[0] = 0.5;
+        model->viewPropsRecord(index(b))->deviations[0] = r.current;
+        if (index(b) < node->metafiles().array.size()) node->metafiles().array[index(b)] = nullptr;
+        EXPECT_EQ(forView(b, 0x3) != nullptr, r.served) << r.current;
+    }
+}
+
+TEST_F(EntityMetafileTest, FrozenLayersFilterARecordForTheView)
+{
+    const EmLayer x(0x100), y(0x200);
+    GsVectorView* a = views[0].get();
+    // Depending on nothing: one recording for every view.
+    MetafilePtr m = emRecord(0, {&x, &y});
+    m->aware = 0;
+    store(a, m);
+    ASSERT_FALSE(node->metafiles().isArray());
+    ASSERT_FALSE(node->metafiles().isTagged());
+    // The second view freezes x: its own copy without x, marked filtered.
+    model->viewPropsRecord(index(views[1].get()))->frozenLayers = {x.layerId()};
+    const MetafilePtr filtered = forView(views[1].get(), 0x3);
+    ASSERT_TRUE(filtered);
+    EXPECT_TRUE(filtered->aware & WzGsEntityNode::kAwareFrozenFiltered);
+    ASSERT_EQ(filtered->entries.size(), 1u);
+    EXPECT_EQ(filtered->entries[0].pLayer, &y);
+    EXPECT_TRUE(node->metafiles().isPerView());
+    // The first view keeps the whole recording.
+    EXPECT_EQ(shown(a)->entries.size(), 2u);
+    // A recording on the frozen layer alone becomes an empty one.
+    node->metafiles().release();
+    m = emRecord(0, {&x});
+    m->aware = 0;
+    store(a, m);
+    const MetafilePtr empty = forView(views[1].get(), 0x3);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->hasGeometry());
+    EXPECT_TRUE(empty->aware & WzGsEntityNode::kAwareFrozenFiltered);
+}
+
+TEST_F(EntityMetafileTest, FreezingALayerDropsOnlyRecordingsThatUseIt)
+{
+    const EmLayer x(0x100), y(0x200);
+    GsVectorView* a = views[0].get();
+    store(a, emRecord(0, {&y}));
+    a->freezeLayer(x.layerId());
+    a->applyFrozenLayerChanges();
+    EXPECT_TRUE(node->metafiles().single);
+    a->freezeLayer(y.layerId());
+    a->applyFrozenLayerChanges();
+    EXPECT_FALSE(node->metafiles().holdsSomething());
+    // A recording whose layers are not known goes on any change.
+    MetafilePtr unknown = emRecord(0);
+    unknown->layersUnknown = true;
+    store(a, unknown);
+    a->thawLayer(y.layerId());
+    a->applyFrozenLayerChanges();
+    EXPECT_FALSE(node->metafiles().holdsSomething());
+}
+
+TEST_F(EntityMetafileTest, InvalidationKeepsRecordingsThatDoNotDependOnTheReason)
+{
+    store(views[0].get(), emRecord(kGsPropDirection));
+    node->invalidate(nullptr, views[0].get(), kGsPropField);
+    EXPECT_TRUE(shown(views[0].get()));
+    node->invalidate(nullptr, views[0].get(), kGsPropField | kGsPropDirection);
+    EXPECT_FALSE(shown(views[0].get()));
+}
+
+TEST_F(EntityMetafileTest, EmptyRecordingsAreSharedByAwareFlags)
+{
+    struct Row
+    {
+        std::uint32_t aware;
+        bool shared;
+    };
+    for (const Row& r : {Row{0, true}, Row{0x2, true}, Row{0x6, true}, Row{0x20006, true}, Row{0x8, false},
+                         Row{0x4000, false}, Row{0x80000002u, false}})
+    {
+        const MetafilePtr m1 = WzGsEntityNode::sharedEmptyMetafile(r.aware, nullptr);
+        const MetafilePtr m2 = WzGsEntityNode::sharedEmptyMetafile(r.aware, nullptr);
+        EXPECT_EQ(bool(m1), r.shared) << r.aware;
+        EXPECT_EQ(m1.get(), m2.get()) << r.aware;
+        if (m1)
+        {
+            EXPECT_EQ(m1->aware, r.aware);
+            EXPECT_FALSE(m1->hasGeometry());
+        }
+    }
+    EXPECT_NE(WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr).get(),
+              WzGsEntityNode::sharedEmptyMetafile(0x4, nullptr).get());
+}
+
+TEST_F(EntityMetafileTest, APerViewArrayPastItsEndIsAnInvalidIndex)
+{
+    store(views[0].get(), emRecord(kGsPropDirection));
+    ASSERT_TRUE(node->metafiles().isPerView());
+    EXPECT_EQ(wztest::thrownCode([&] { node->awareFlags(1000); }), eInvalidIndex);
+}
+}  // namespace gstest
