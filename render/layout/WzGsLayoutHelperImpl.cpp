@@ -249,11 +249,14 @@ WzDbObjectId WzGsLayoutHelperInt::viewportIdOf(const WzGsView* pView)
 
 namespace
 {
-// Until the graphics model hears of single drawables, a change redraws the
-// device.
+// The graphics model hears of no single drawable yet: a change drops every
+// node's cache (never a stale picture); without a model the device redraws.
 void tellModelOrDevice(WzGsLayoutHelperInt& state)
 {
-    if (state.device) state.device->invalidate();
+    if (auto* pModel = dynamic_cast<WzGsBaseModel*>(state.gsModel.get()))
+        pModel->invalidate(2);
+    else if (state.device)
+        state.device->invalidate();
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -416,6 +417,38 @@ TEST_F(ModelLayoutViewsTest, RealDrawingsGiveTheirActiveCameras)
             EXPECT_NEAR((dir - twin).length(), 0.0, 1e-9);
             EXPECT_NEAR(view->storedFieldHeight(), twins[i][40], 1e-8 * std::max(1.0, twins[i][40]));
         }
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(ModelLayoutViewsTest, DrawingChangesRedrawTheViews)
+{
+    for (bool model : {false, true})
+    {
+        SCOPED_TRACE(model);
+        m_context->enableGsModel(model);
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+        EXPECT_EQ(helper->gsModel() != nullptr, model);
+        helper->onSize(WzGsDCRect{{0, 100}, {100, 0}});
+        helper->update();
+        EXPECT_TRUE(helper->isValid());
+        m_log.clear();
+        helper->update();
+        const std::size_t idle = m_log.calls.size();
+        // A new entity in model space.
+        const WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+        circle->setRadius(3.0);
+        {
+            const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(circle.get());
+        }
+        EXPECT_FALSE(helper->isValid());
+        m_log.clear();
+        helper->update();
+        EXPECT_GT(m_log.calls.size(), idle);
     }
 }
 }  // namespace layouttest
