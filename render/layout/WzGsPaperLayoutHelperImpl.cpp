@@ -233,8 +233,23 @@ public:
     // --- callback ---
     void objectModified(const WzDbObject* pObject) override
     {
-        if (!pObject || pObject->objectId() != m_int.layoutId) return;
-        if (const auto* pLayout = dynamic_cast<const WzDbLayout*>(pObject)) syncViewports(pLayout, true);
+        if (!pObject) return;
+        const WzDbObjectId id = pObject->objectId();
+        if (id == m_int.layoutId)
+        {
+            if (const auto* pLayout = dynamic_cast<const WzDbLayout*>(pObject)) syncViewports(pLayout, true);
+            return;
+        }
+        // A clip entity changed: the viewports it clips rebuild their boundary
+        // (viewports hear of it only as its persistent reactor).
+        for (std::uint32_t i = 0; i < m_records.size() && i < m_int.viewCount(); ++i)
+        {
+            if (m_records[i].clipEntityId != id) continue;
+            WzGsView* pView = m_int.viewAt(i);
+            const WzDbObjectPtr pObj = WzGsLayoutHelperInt::viewportIdOf(pView).open(WzDb::kForRead);
+            const auto* pViewport = dynamic_cast<const WzDbViewport*>(pObj.get());
+            if (pViewport && pViewport->isNonRectClipOn()) updateViewRecord(i, pViewport);
+        }
     }
     void maxActiveViewportsChanged() override
     {

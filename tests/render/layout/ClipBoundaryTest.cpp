@@ -236,5 +236,18 @@ TEST_F(ClipBoundaryTest, ClipEntityShapesTheViewOnceUntilTheViewportChanges)
     }
     helper->update();
     EXPECT_EQ(ClippingBoundaryBuilder::buildCount(), before + 3);
+    // So does its clip entity: the apex moves up.
+    {
+        const WzDbObjectPtr p = triangle.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbPolyline>(p.get())->setPointAt(2, WzGePoint2d(5, 8));
+    }
+    helper->update();
+    EXPECT_EQ(ClippingBoundaryBuilder::buildCount(), before + 4);
+    view->viewportClipRegion(counts, points);
+    helper->viewAt(0)->worldToDeviceMatrix(m);
+    const WzGePoint3d raised = WzGePoint3d(5, 8, 0).transformBy(m);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_NEAR(points[2].x, raised.x, 1e-6);
+    EXPECT_NEAR(points[2].y, raised.y, 1e-6);
 }
 }  // namespace layouttest
