@@ -34,6 +34,20 @@ WzDbFilerControllerPtr createLoaderOfRow(WzDbClass::Id row)
     return WzDbFilerControllerPtr(pLoader);
 }
 
+void clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept
+{
+    if (!pImpl->m_pHandleTree) return;
+    try
+    {
+        WzStubBTree::Iterator it;
+        for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step()) it.current()->clearFlags(marks);
+    }
+    catch (...)
+    {
+        // Only the walk's small stack can fail; stale marks are harmless.
+    }
+}
+
 // Gives the database back its loader reference. The marks the load left on
 // the ids (read by this loader, queued, hard-referenced) mean nothing once it
 // is gone and would mislead the next load into the same database.
@@ -42,19 +56,7 @@ void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
     WzDbFilerController* pLoader = pImpl->m_pFilerController;
     pImpl->m_pFilerController = nullptr;
     if (!pLoader) return;
-    if (pImpl->m_pHandleTree)
-    {
-        try
-        {
-            WzStubBTree::Iterator it;
-            for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())
-                it.current()->clearFlags(WzDbFilerController::kLoadMarks);
-        }
-        catch (...)
-        {
-            // Only the walk's small stack can fail; stale marks are harmless.
-        }
-    }
+    clearStubMarks(pImpl, WzDbFilerController::kLoadMarks);
     pLoader->releaseReference();
 }
 static_assert((std::uint32_t(WzDbFilerController::kLoadMarks) & std::uint32_t(WzDbStub::kAsRead)) != 0,
@@ -213,6 +215,21 @@ void WzDbDatabase::finishLoading()
     if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader)) pImpl->m_loadCounts = pDwg->counts();
     setLoadOnDemand(false);
     dropLoader(pImpl);
+}
+
+void WzDbDatabase::closeInput()
+{
+    if (!impl()->m_pFilerController) return;
+    finishLoading();
+    // What readFile leaves to the end of a partial read.
+    wzSyncScalesAfterLoad(this, nullptr);
+    restoreViewRecordsAfterLoad(this);
+    restoreLayoutsAfterLoad(this);
+}
+
+void WzDbDatabase::clearReferenceMarks()
+{
+    clearStubMarks(impl(), WzDbFilerController::kOwnedMark | WzDbFilerController::kHardPointerMark);
 }
 
 void wzDbSetReadFileHooks(WzHostAppHooks& hooks) noexcept

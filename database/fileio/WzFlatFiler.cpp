@@ -1,5 +1,6 @@
 #include "database/fileio/WzFlatFiler.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -51,9 +52,24 @@ std::int64_t WzByteFilerBase::readInt64() { return std::int64_t(readRaw(8)); }
 std::uint64_t WzByteFilerBase::readAddress() { return readRaw(8); }
 std::uint64_t WzByteFilerBase::readHandle() { return readRaw(8); }
 
-double WzByteFilerBase::readDouble()
+double WzByteFilerBase::readDouble() { return decodeDouble(readRaw(8)); }
+
+// Points, vectors and scales are read in one piece: a stream that holds too
+// few bytes for all components gives 46 before any byte is consumed.
+void WzByteFilerBase::readDoubles(double* pOut, int n)
 {
-    const std::uint64_t bits = readRaw(8);
+    std::uint8_t b[24];
+    m_pStream->readBytes(b, std::uint32_t(8 * n));
+    for (int k = 0; k < n; ++k)
+    {
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[8 * k + i];
+        pOut[k] = decodeDouble(bits);
+    }
+}
+
+double WzByteFilerBase::decodeDouble(std::uint64_t bits) const
+{
     if (m_bFilter)
     {
         const std::uint64_t e = bits & kFlatExponentMask;
@@ -64,36 +80,40 @@ double WzByteFilerBase::readDouble()
 
 WzGePoint2d WzByteFilerBase::readPoint2d()
 {
-    const double x = readDouble();
-    return WzGePoint2d(x, readDouble());
+    double v[2];
+    readDoubles(v, 2);
+    return WzGePoint2d(v[0], v[1]);
 }
 
 WzGeVector2d WzByteFilerBase::readVector2d()
 {
-    const double x = readDouble();
-    return WzGeVector2d(x, readDouble());
+    double v[2];
+    readDoubles(v, 2);
+    return WzGeVector2d(v[0], v[1]);
 }
 
 WzGePoint3d WzByteFilerBase::readPoint3d()
 {
-    const double x = readDouble();
-    const double y = readDouble();
-    return WzGePoint3d(x, y, readDouble());
+    double v[3];
+    readDoubles(v, 3);
+    return WzGePoint3d(v[0], v[1], v[2]);
 }
 
 WzGeVector3d WzByteFilerBase::readVector3d()
 {
-    const double x = readDouble();
-    const double y = readDouble();
-    return WzGeVector3d(x, y, readDouble());
+    double v[3];
+    readDoubles(v, 3);
+    return WzGeVector3d(v[0], v[1], v[2]);
 }
 
 WzGeScale3d WzByteFilerBase::readScale3d()
 {
+    double v[3] = {1.0, 1.0, 1.0};
+    readDoubles(v, 3);
     WzGeScale3d s(1.0);
-    s.sx = readDouble();
-    s.sy = readDouble();
-    s.sz = readDouble();
+    s.sx = v[0];
+    s.sy = v[1];
+    s.sz = v[2];
     return s;
 }
 
@@ -187,9 +207,13 @@ WzDbDwgFilerWithStreamBuf::WzDbDwgFilerWithStreamBuf(WzStreamBuf* pStream, WzDbD
 
 WzString WzDbDwgFilerWithStreamBuf::readString()
 {
-    const std::uint16_t k = std::uint16_t(readInt16());
+    const std::uint32_t k = std::uint32_t(readInt32());
+    // The count is checked against what the stream still holds before the
+    // text is made, so a damaged stream cannot ask for gigabytes.
+    const std::uint64_t left = m_pStream->size() - std::min(m_pStream->size(), m_pStream->position());
+    if (std::uint64_t(k) * 2 > left) throw WzError(eUnexpectedEndOfFile);
     std::u16string text(k, u'\0');
-    for (std::uint16_t i = 0; i < k; ++i) text[i] = char16_t(readRaw(2));
+    for (std::uint32_t i = 0; i < k; ++i) text[i] = char16_t(readRaw(2));
     const std::size_t zero = text.find(u'\0');
     const std::size_t n = zero == std::u16string::npos ? text.size() : zero;
     return WzString(text.data(), int(n));
@@ -197,9 +221,10 @@ WzString WzDbDwgFilerWithStreamBuf::readString()
 
 void WzDbDwgFilerWithStreamBuf::writeString(const WzString& value)
 {
+    // A 32-bit count: in-memory copies never reach a file, and a 16-bit one
+    // would cut long texts short in every copy, undo and repair round trip.
     const int k = value.getLength();
-    if (k > 0xFFFF) throw WzError(eInvalidInput);
-    writeInt16(std::int16_t(std::uint16_t(k)));
+    writeInt32(std::int32_t(std::uint32_t(k)));
     const char16_t* p = value.chars();
     for (int i = 0; i < k; ++i) writeRaw(p[i], 2);
 }

@@ -61,6 +61,9 @@ protected:
     WzByteFilerBase(WzStreamBuf* pStream, bool bFilterDoubles) : m_pStream(pStream), m_bFilter(bFilterDoubles) {}
     std::uint64_t readRaw(int nBytes);
     void writeRaw(std::uint64_t value, int nBytes);
+    // n (at most 3) doubles from one read of 8 n bytes.
+    void readDoubles(double* pOut, int n);
+    double decodeDouble(std::uint64_t bits) const;
 
     WzStreamBufPtr m_pStream;
     bool m_bFilter;
@@ -102,7 +105,7 @@ public:
     WzDbDatabase* database() const override { return m_pDatabase; }
     void setDatabase(WzDbDatabase* pDatabase) noexcept { m_pDatabase = pDatabase; }
 
-    // 16-bit count of UTF-16 units, then the units; the text ends at its first zero.
+    // 32-bit count of UTF-16 units, then the units; the text ends at its first zero.
     WzString readString() override;
     void writeString(const WzString& value) override;
     WzDbObjectId readSoftOwnershipId() override;

@@ -192,6 +192,12 @@ void WzDbDatabaseImpl::audit(WzDbObject*, WzAuditInfo* pAuditInfo)
     auditHandseed(pAuditInfo);
 }
 
+void WzDbDatabase::auditHeader(WzAuditInfo* pAuditInfo)
+{
+    if (!pAuditInfo) throw WzError(eNullObjectPointer);
+    impl()->auditHandseed(pAuditInfo);
+}
+
 void WzDbDatabaseImpl::freeStubs() noexcept
 {
     if (!m_pStubFactory) return;

@@ -123,6 +123,14 @@ class WzDbDatabase : public WzDbObject
     // Reads what a partial read left and lets go of the loader; nothing when
     // no loader is attached.
     void finishLoading();
+    // Ends the input phase: a loader still attached for deferred loading
+    // reads the rest, the steps that follow a read run, and the loader goes.
+    // Nothing for a database without one.
+    void closeInput();
+    // Clears the owned (0x20) and hard-pointer (0x40) marks on every id.
+    void clearReferenceMarks();
+    // The audit of the header variables (the handle seed for now).
+    void auditHeader(WzAuditInfo* pAuditInfo);
 
     // --- undo -----------------------------------------------------------------------
     // Begins an undo step (an undo mark at depth 0; nothing inside transactions).

@@ -105,8 +105,8 @@ TEST(FlatFilerTest, FlatFilerHasNoControllerAndNoIds)
 
 TEST(FlatFilerTest, CopyFilerKeepsUtf16TextAndIds)
 {
-    // Count 4 whose third unit is zero: the text is its first two units.
-    Copy r(streamOf({0x04, 0x00, 'a', 0x00, 0xE9, 0x00, 0x00, 0x00, 'z', 0x00}).get());
+    // 32-bit count 4 whose third unit is zero: the text is its first two units.
+    Copy r(streamOf({0x04, 0x00, 0x00, 0x00, 'a', 0x00, 0xE9, 0x00, 0x00, 0x00, 'z', 0x00}).get());
     EXPECT_EQ(r.readString(), WzString(u"a\u00e9"));
     EXPECT_EQ(thrownCode([&] { r.readInt16(); }), eUnexpectedEndOfFile);
 

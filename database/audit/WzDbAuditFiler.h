@@ -1,0 +1,155 @@
+#pragma once
+// The filers of a database audit. While an object is checked it writes its
+// fields into WzDbAuditFiler, which sees every double, point, vector and scale
+// and every reference to an object it owns: it reports values out of range,
+// objects owned twice and owned objects that name another owner, and queues
+// the owned objects so that the audit reaches them. With fixing on, the two
+// repair filers read the object back with the bad references or values
+// replaced.
+
+#include <cstdint>
+#include <set>
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzFlatFiler.h"
+
+class WzDbAuditController;
+class WzDbObject;
+class WzAuditInfo;
+
+class WzDbAuditFiler : public WzDbDwgFiler
+{
+public:
+    explicit WzDbAuditFiler(WzDbAuditController* pController);
+
+    Kind kind() const override { return CopyFiler; }
+    // Version code 33, maintenance release 1.
+    int fileVersion(int* pMaintenance = nullptr) const override;
+    WzDbFilerController* controller() const override;
+    WzDbDatabase* database() const override;
+
+    // The per-object step of the audit: the object's own audit, its fields
+    // written through this filer, then with fixing the repairs. An error
+    // thrown by any of them is reported as "Audit Failed"; with fixing an
+    // object whose data is bad is erased.
+    void auditObject(WzDbObject* pObject);
+
+    // Prepares the filer for the object's field write and returns it to the
+    // between-objects state (also used by tests that drive the steps alone).
+    void beginObject(WzDbObject* pObject);
+    void endObject() noexcept;
+
+    void reportInvalidValue(const char16_t* name, double value, double repairValue);
+    void visitOwnedReference(const WzDbObjectId& id, WzDb::ReferenceType type);
+    void reportDuplicateOwnership(const WzDbObjectId& id);
+    void reportWrongOwner(WzDbObject* pOwned);
+    void removeDuplicateReferences(WzDbObject* pObject);
+    void fixOwners(WzDbObject* pObject);
+    void fixInvalidDoubles(WzDbObject* pObject);
+
+    std::int32_t invalidDoubleCount() const noexcept { return m_invalidDoubles; }
+    std::size_t duplicateReferenceCount() const noexcept { return m_duplicates.size(); }
+    std::size_t wrongOwnerCount() const noexcept { return m_wrongOwners.size(); }
+    bool checksDoubles() const noexcept { return m_bCheckDoubles; }
+
+    // --- the filer ------------------------------------------------------------------------
+    void seek(std::int64_t, int) override {}
+    std::int64_t tell() const override { return 0; }
+
+    // An audit filer is written only.
+    bool readBool() override;
+    WzString readString() override;
+    void readBytes(void* pBuffer, std::uint32_t count) override;
+    std::int8_t readInt8() override;
+    std::uint8_t readUInt8() override;
+    std::int16_t readInt16() override;
+    std::int32_t readInt32() override;
+    std::int64_t readInt64() override;
+    std::uint64_t readAddress() override;
+    double readDouble() override;
+    std::uint64_t readHandle() override;
+    WzDbObjectId readSoftOwnershipId() override;
+    WzDbObjectId readHardOwnershipId() override;
+    WzDbObjectId readHardPointerId() override;
+    WzDbObjectId readSoftPointerId() override;
+    WzGePoint2d readPoint2d() override;
+    WzGePoint3d readPoint3d() override;
+    WzGeVector2d readVector2d() override;
+    WzGeVector3d readVector3d() override;
+    WzGeScale3d readScale3d() override;
+
+    void writeBool(bool) override {}
+    void writeString(const WzString&) override {}
+    void writeBytes(const void*, std::uint32_t) override {}
+    void writeInt8(std::int8_t) override {}
+    void writeUInt8(std::uint8_t) override {}
+    void writeInt16(std::int16_t) override {}
+    void writeInt32(std::int32_t) override {}
+    void writeInt64(std::int64_t) override {}
+    void writeAddress(std::uint64_t) override {}
+    void writeDouble(double value) override;
+    void writeHandle(std::uint64_t) override {}
+    void writeSoftOwnershipId(const WzDbObjectId& id) override;
+    void writeHardOwnershipId(const WzDbObjectId& id) override;
+    // Pointers are neither checked nor passed on.
+    void writeSoftPointerId(const WzDbObjectId&) override {}
+    void writeHardPointerId(const WzDbObjectId&) override {}
+    void writePoint2d(const WzGePoint2d& value) override;
+    void writePoint3d(const WzGePoint3d& value) override;
+    void writeVector2d(const WzGeVector2d& value) override;
+    void writeVector3d(const WzGeVector3d& value) override;
+    void writeScale3d(const WzGeScale3d& value) override;
+
+private:
+    void checkValue(const char16_t* name, double value, double repairValue);
+    WzAuditInfo* auditInfo() const;
+    // Reports the failure of the object's audit or repair; erases the
+    // object when fixing and the error says its data is bad.
+    void reportAuditFailure(WzDbObject* pObject, int code);
+
+    WzDbAuditController* m_pController;
+    WzDbObjectId m_currentId;
+    WzDbObject* m_pCurrent = nullptr;
+    std::set<WzDbStub*> m_duplicates;
+    std::set<WzDbStub*> m_wrongOwners;
+    std::int32_t m_invalidDoubles = 0;
+    bool m_bCheckDoubles = true;
+};
+
+// Whether an error thrown by an object's audit or field write says that the
+// object's data is bad (the audit may then erase it), rather than that code
+// or resources are missing (reported only).
+bool isBadDataError(int code) noexcept;
+
+// True for a value the audit repairs: magnitude 1e100 or more, or no number.
+bool isInvalidAuditValue(double value) noexcept;
+
+// The repair filer that reads one ownership reference back as null.
+class WzDbIdRemoveFiler : public WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>
+{
+public:
+    WzDbIdRemoveFiler(WzDbDatabase* pDatabase, const WzDbObjectId& idToRemove);
+    Kind kind() const override { return IdTranslationFiler; }
+    WzDbObjectId readSoftOwnershipId() override;
+    WzDbObjectId readHardOwnershipId() override;
+
+private:
+    WzDbObjectId m_idToRemove;
+};
+
+// The repair filer that reads values out of range back as 0 (scales as 1).
+class WzDbDoubleFixFiler : public WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>
+{
+public:
+    explicit WzDbDoubleFixFiler(WzDbDatabase* pDatabase);
+    double readDouble() override;
+    WzGePoint2d readPoint2d() override;
+    WzGePoint3d readPoint3d() override;
+    WzGeVector2d readVector2d() override;
+    WzGeVector3d readVector3d() override;
+    WzGeScale3d readScale3d() override;
+};
+
+// Finds block references that insert a block containing themselves, directly
+// or through other blocks; each is reported and, with fixing, erased.
+void auditBlockReferenceCycles(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo);

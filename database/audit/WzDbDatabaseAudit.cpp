@@ -1,0 +1,256 @@
+#include "database/audit/WzDbDatabaseAudit.h"
+
+#include "database/annotation/WzDbScale.h"
+#include "database/audit/WzDbAuditController.h"
+#include "database/audit/WzDbAuditFiler.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/objectmodel/WzDbObject.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr std::uint32_t kMsgObjectsAudited = 463;  // "%d objects audited"
+constexpr std::uint32_t kMsgTotalErrors = 464;     // "Total errors found during audit %d, fixed %d"
+constexpr std::uint32_t kMsgDictionary = 465;      // "%ls Dictionary"
+constexpr std::uint32_t kMsgGenerated = 494;       // "$HV_AUDIT_GENERATED"
+constexpr std::uint32_t kMsgRemovedEntry = 527;    // "Removed"
+constexpr std::uint32_t kMsgEntryObject = 696;     // "Entry object %ls"
+constexpr std::uint32_t kMsgKeyedClass = 782;      // "%ls (%ls)"
+constexpr std::uint32_t kMsgCannotCast = 811;      // "Object of class %ls can't be cast to %ls."
+
+int openModeFor(const WzAuditInfo* pAuditInfo) { return pAuditInfo->fixErrors() ? WzDb::kForWrite : WzDb::kForRead; }
+
+WzString classNameOf(const WzRxObject* pObject)
+{
+    const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
+    return pClass ? pClass->className() : WzString(u"Null");
+}
+
+void auditOne(const WzDbObjectPtr& pObject, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler,
+              WzDbHostAppProgressMeter* pMeter)
+{
+    pFiler->auditObject(pObject.get());
+    pAuditInfo->countAuditedObject();
+    if (pMeter) pMeter->meterProgress();
+}
+
+// The root entries of the named-objects dictionary and what they must hold.
+struct RootCheck
+{
+    enum Kind
+    {
+        kEntry,
+        kEntries,
+        kEntriesWithDefault,
+        kDefaultScales,
+    };
+    Kind kind;
+    const char16_t* key;
+    const char16_t* className;
+};
+
+constexpr RootCheck kRootChecks[] = {
+    {RootCheck::kEntry, u"ACAD_IMAGE_VARS", u"AcDbRasterVariables"},
+    {RootCheck::kEntry, u"ACAD_SECTION_MANAGER", u"AcDbSectionManager"},
+    {RootCheck::kEntry, u"ACAD_FIELDLIST", u"AcDbFieldList"},
+    {RootCheck::kEntry, u"ACAD_WIPEOUT_VARS", u"AcDbWipeoutVariables"},
+    {RootCheck::kEntry, u"DWGPROPS", u"AcDbXrecord"},
+    {RootCheck::kEntry, u"ACDBHEADERROUNDTRIPXREC", u"AcDbDictionary"},
+    {RootCheck::kEntries, u"ACAD_VBA", u"AcDbVbaProject"},
+    {RootCheck::kEntries, u"ACAD_BACKGROUND", u"AcDbBackground"},
+    {RootCheck::kEntries, u"AcDbVariableDictionary", u"AcDbDictionaryVar"},
+    {RootCheck::kEntries, u"ACAD_IMAGE_DICT", u"AcDbRasterImageDef"},
+    {RootCheck::kEntries, u"ACAD_LAYOUT", u"AcDbLayout"},
+    {RootCheck::kEntries, u"ACAD_PLOTSETTINGS", u"AcDbPlotSettings"},
+    {RootCheck::kEntries, u"ACAD_COLOR", u"AcDbColor"},
+    {RootCheck::kEntries, u"ACAD_MATERIAL", u"AcDbMaterial"},
+    {RootCheck::kEntries, u"ACAD_VISUALSTYLE", u"AcDbVisualStyle"},
+    {RootCheck::kEntries, u"ACAD_TABLESTYLE", u"AcDbTableStyle"},
+    {RootCheck::kEntries, u"ACAD_MLEADERSTYLE", u"AcDbMLeaderStyle"},
+    {RootCheck::kEntriesWithDefault, u"ACAD_PLOTSTYLENAME", u"AcDbPlaceHolder"},
+    {RootCheck::kEntries, u"ACAD_GROUP", u"AcDbGroup"},
+    {RootCheck::kEntries, u"ACAD_MLINESTYLE", u"AcDbMlineStyle"},
+    {RootCheck::kEntries, u"ACAD_SCALELIST", u"AcDbScale"},
+    {RootCheck::kDefaultScales, nullptr, nullptr},
+    {RootCheck::kEntries, u"ACAD_2007HEADERVARS_RT", u"AcDbXrecord"},
+};
+} // namespace
+
+WzString auditMessage(const WzDbDatabase* pDatabase, std::uint32_t code)
+{
+    if (WzDbHostAppServices* pServices = pDatabase ? pDatabase->appServices() : nullptr)
+        return pServices->formatMessage(code);
+    return WzString(messageText(code));
+}
+
+bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className)
+{
+    const WzString name(className);
+    // The class tree is shallow; the bound only guards a damaged parent chain.
+    int depth = 0;
+    for (const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr; pClass && depth < 64;
+         pClass = pClass->parentClass(), ++depth)
+        if (pClass->className() == name) return true;
+    return false;
+}
+
+WzString auditGeneratedPrefix(WzDbHostAppServices* pServices)
+{
+    if (pServices) return pServices->formatMessage(kMsgGenerated);
+    return WzString(u"$HV_AUDIT_GENERATED");
+}
+
+WzString auditGeneratedNameForId(const WzDbObjectId& id, WzDbHostAppServices* pServices)
+{
+    WzString text = auditGeneratedPrefix(pServices);
+    text += u'_';
+    text += WzDbObjectId::handleText(id);
+    return text;
+}
+
+WzString auditGeneratedNameForIndex(int number, WzDbHostAppServices* pServices)
+{
+    WzString text;
+    text.format(u"%ls_%d", auditGeneratedPrefix(pServices).chars(), number);
+    return text;
+}
+
+void auditObjectTree(const WzDbObjectId& id, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler)
+{
+    WzDbFilerController* pController = pFiler->controller();
+    WzDbHostAppProgressMeter* pMeter = pController ? pController->progressMeter() : nullptr;
+    const int mode = openModeFor(pAuditInfo);
+    if (const WzDbObjectPtr pObject = id.open(mode))
+        auditOne(pObject, pAuditInfo, pFiler, pMeter);
+    else
+        return;
+    if (!pController) return;
+    // The queue grows while objects write their owned references.
+    WzDbFilerController::QueuedId next{};
+    while (pController->takeQueued(next))
+    {
+        const WzDbObjectPtr pObject = WzDbObjectId(next.m_pStub).open(mode);
+        if (pObject) auditOne(pObject, pAuditInfo, pFiler, pMeter);
+    }
+}
+
+bool checkRootEntryClass(const WzString& key, const char16_t* className, WzDbDictionary* pDictionary,
+                         WzAuditInfo* pAuditInfo)
+{
+    const WzDbObjectPtr pEntry = pDictionary->openAt(key, openModeFor(pAuditInfo));
+    if (!pEntry) return false;
+    if (isOfClassNamed(pEntry.get(), className)) return true;
+    WzDbDatabase* pDb = pDictionary->database();
+    pAuditInfo->errorsFound(1);
+    WzString value;
+    value.format(auditMessage(pDb, kMsgKeyedClass).chars(), classNameOf(pEntry.get()).chars(), key.chars());
+    pAuditInfo->reportError(pEntry.get(), value, WzString(className), auditMessage(pDb, kMsgRemovedEntry));
+    if (pAuditInfo->fixErrors() && pEntry->erase(true) == eOk) pAuditInfo->errorsFixed(1);
+    return false;
+}
+
+void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassName, WzDbDictionary* pDictionary,
+                                WzAuditInfo* pAuditInfo, bool withDefault)
+{
+    if (!checkRootEntryClass(key, withDefault ? u"AcDbDictionaryWithDefault" : u"AcDbDictionary", pDictionary,
+                             pAuditInfo))
+        return;
+    const WzSmartPtr<WzDbDictionary> pEntries =
+        tryCast<WzDbDictionary>(pDictionary->openAt(key, openModeFor(pAuditInfo)).get());
+    if (!pEntries) return;
+    WzDbDatabase* pDb = pDictionary->database();
+    // Names to remove are gathered first: the walk must not see its own removals.
+    WzArray<WzString> wrong;
+    for (WzDbDictionaryIteratorPtr it = pEntries->newIterator(); !it->done(); it->next())
+    {
+        const WzDbObjectPtr pEntry = it->getObject(WzDb::kForRead);
+        if (!pEntry || isOfClassNamed(pEntry.get(), entryClassName)) continue;
+        pAuditInfo->errorsFound(1);
+        WzString dictionaryText, entryText, castText;
+        dictionaryText.format(auditMessage(pDb, kMsgDictionary).chars(), key.chars());
+        entryText.format(auditMessage(pDb, kMsgEntryObject).chars(), it->name().chars());
+        castText.format(auditMessage(pDb, kMsgCannotCast).chars(), classNameOf(pEntry.get()).chars(), entryClassName);
+        pAuditInfo->reportError(dictionaryText, entryText, castText, auditMessage(pDb, kMsgRemovedEntry));
+        if (pAuditInfo->fixErrors()) wrong.append(it->name());
+    }
+    for (std::uint32_t i = 0; i < wrong.length(); ++i)
+    {
+        if (!pEntries->removeByKey(wrong[i]).isNull()) pAuditInfo->errorsFixed(1);
+    }
+}
+
+void auditNamedObjectsDictionary(const WzDbObjectId& dictionaryId, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler)
+{
+    const WzDbObjectPtr pObject = dictionaryId.open(openModeFor(pAuditInfo));
+    if (!pObject) return;
+    const WzSmartPtr<WzDbDictionary> pDictionary = checkedCast<WzDbDictionary>(pObject.get());
+    for (const RootCheck& check : kRootChecks)
+    {
+        switch (check.kind)
+        {
+        case RootCheck::kEntry: checkRootEntryClass(WzString(check.key), check.className, pDictionary.get(), pAuditInfo); break;
+        case RootCheck::kEntries:
+        case RootCheck::kEntriesWithDefault:
+            checkRootDictionaryEntries(WzString(check.key), check.className, pDictionary.get(), pAuditInfo,
+                                       check.kind == RootCheck::kEntriesWithDefault);
+            break;
+        case RootCheck::kDefaultScales:
+            // An empty scale list gets the default scales; a repair, so only
+            // when fixing.
+            if (pAuditInfo->fixErrors())
+                if (WzDbDatabase* pDb = pDictionary->database()) addDefaultScales(pDb);
+            break;
+        }
+    }
+    auditObjectTree(dictionaryId, pAuditInfo, pFiler);
+}
+
+void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo)
+{
+    if (!pController || !pDatabase || !pAuditInfo) throw WzError(eNullObjectPointer);
+    pDatabase->closeInput();
+    pController->beginAudit(pDatabase, pAuditInfo);
+    struct MeterStop
+    {
+        WzDbAuditController* p;
+        ~MeterStop()
+        {
+            try
+            {
+                p->stopProgressMeter();
+            }
+            catch (...)
+            {
+            }
+        }
+    } stop{pController};
+    pDatabase->clearReferenceMarks();
+    WzStaticRxObject<WzDbAuditFiler> filer(pController);
+    pDatabase->auditHeader(pAuditInfo);
+    pAuditInfo->countAuditedObject();
+    pDatabase->clearReferenceMarks();
+    const WzDbObjectId tables[] = {
+        pDatabase->regAppTableId(),   pDatabase->textStyleTableId(), pDatabase->ucsTableId(),
+        pDatabase->linetypeTableId(), pDatabase->layerTableId(),     pDatabase->dimStyleTableId(),
+        pDatabase->blockTableId(),    pDatabase->viewportTableId(),  pDatabase->viewTableId(),
+    };
+    for (const WzDbObjectId& id : tables) auditObjectTree(id, pAuditInfo, &filer);
+    auditNamedObjectsDictionary(pDatabase->namedObjectsDictionaryId(), pAuditInfo, &filer);
+    auditBlockReferenceCycles(pDatabase, pAuditInfo);
+}
+
+void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo)
+{
+    if (!pAuditInfo || !pDatabase) throw WzError(eNullObjectPointer);
+    WzStaticRxObject<WzDbAuditController> controller;
+    auditDatabase(&controller, pDatabase, pAuditInfo);
+    WzString objects, totals;
+    objects.format(auditMessage(pDatabase, kMsgObjectsAudited).chars(), int(pAuditInfo->auditedObjectCount()));
+    totals.format(auditMessage(pDatabase, kMsgTotalErrors).chars(), int(pAuditInfo->errorCount()),
+                  int(pAuditInfo->fixCount()));
+    pAuditInfo->reportInfo(objects);
+    pAuditInfo->reportInfo(totals);
+}

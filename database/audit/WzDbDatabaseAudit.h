@@ -1,0 +1,58 @@
+#pragma once
+// The audit of a whole database: every table, record, entity and dictionary
+// reached from the symbol tables and the named-objects dictionary is checked
+// by its own audit and by the audit filer; with fixing on what is found is
+// repaired. Then block references that insert themselves are removed.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzString.h"
+
+class WzAuditInfo;
+class WzDbAuditController;
+class WzDbAuditFiler;
+class WzDbAuditInfo;
+class WzDbDatabase;
+class WzDbDictionary;
+class WzDbHostAppServices;
+
+// The entry: audits the database with a controller of its own and reports
+// the summary lines "%d objects audited" and "Total errors found during audit
+// %d, fixed %d". A null report throws 20. Errors outside the per-object step
+// (the header, the named-objects dictionary's class, the block reference
+// check) leave as WzError.
+void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo);
+
+// The driver under a caller's controller.
+void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo);
+
+// Audits the object and then, breadth first, every object it owns.
+void auditObjectTree(const WzDbObjectId& id, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler);
+
+void auditNamedObjectsDictionary(const WzDbObjectId& dictionaryId, WzAuditInfo* pAuditInfo,
+                                 WzDbAuditFiler* pFiler);
+// True when the entry under the key exists and is of the class (or derived);
+// an entry of another class is reported and, with fixing, erased.
+bool checkRootEntryClass(const WzString& key, const char16_t* className, WzDbDictionary* pDictionary,
+                         WzAuditInfo* pAuditInfo);
+// The entry under the key must be a dictionary (with default when asked);
+// its entries that are not of the entry class are reported and, with fixing,
+// removed.
+void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassName, WzDbDictionary* pDictionary,
+                                WzAuditInfo* pAuditInfo, bool withDefault);
+
+// Whether the object's class or one of its parents is registered under the name.
+bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className);
+
+// The prefix of names that repairs make up ("$HV_AUDIT_GENERATED" as the
+// services word it; the literal without services).
+WzString auditGeneratedPrefix(WzDbHostAppServices* pServices);
+// Prefix, "_" and the handle text of the id ("(2F)", "(0)" for the null id).
+WzString auditGeneratedNameForId(const WzDbObjectId& id, WzDbHostAppServices* pServices);
+// Prefix, "_" and the number.
+WzString auditGeneratedNameForIndex(int number, WzDbHostAppServices* pServices);
+
+// A message of the table as the database's host services word it (the
+// table's own text without services).
+WzString auditMessage(const WzDbDatabase* pDatabase, std::uint32_t code);

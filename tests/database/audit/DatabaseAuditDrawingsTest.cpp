@@ -1,0 +1,98 @@
+// Every DWG of releases 13 to 2018 of the test data audited with fixing on,
+// as the converter does before it converts: no object of a class this system
+// builds is lost, and a second audit finds nothing left to fix.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzStubBTree.h"
+#include "database/registry/WzDbPlaceholders.h"
+
+namespace database_audit_drawings_test
+{
+// The live objects of built classes (no placeholder, no proxy) by stub.
+std::map<WzDbStub*, std::string> builtObjects(WzDbDatabase* pDb)
+{
+    std::map<WzDbStub*, std::string> out;
+    WzStubBTree::Iterator it;
+    for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
+    {
+        WzDbStub* pStub = it.current();
+        if (pStub->isSet(WzDbStub::kErasedMask)) continue;
+        const WzDbObjectPtr pObject = WzDbObjectId(pStub).open(WzDb::kForRead);
+        if (!pObject || pObject->isProxy()) continue;
+        if (dynamic_cast<WzDbPlaceholderObject*>(pObject.get()) ||
+            dynamic_cast<WzDbPlaceholderEntity*>(pObject.get()))
+            continue;
+        out.emplace(pStub, wztest::narrow(pObject->dynamicClass()->className()));
+    }
+    return out;
+}
+
+TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
+{
+    const auto drawings = allDrawings();
+    ASSERT_GE(drawings.size(), 100u);
+    std::size_t withErrors = 0;
+    for (const std::string& path : drawings)
+    {
+        SCOPED_TRACE(path);
+        WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        const auto before = builtObjects(pDb.get());
+        WzDbAuditInfo report;
+        report.setFixErrors(true);
+        try
+        {
+            auditDatabaseWithController(pDb.get(), &report);
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << "audit left with " << e.code();
+            continue;
+        }
+        // Every object opened plus the header is counted; the summary lines close the report.
+        EXPECT_GE(report.auditedObjectCount(), 10);
+        ASSERT_GE(report.reportLines().size(), 2u);
+        EXPECT_EQ(report.reportLines().back().kind, WzAuditReportLine::kInfo);
+        std::size_t lost = 0;
+        for (const auto& [pStub, className] : before)
+        {
+            if (!pStub->isSet(WzDbStub::kErasedMask)) continue;
+            if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
+        }
+        EXPECT_EQ(lost, 0u);
+        if (report.errorCount() > 0)
+        {
+            ++withErrors;
+            // The list of findings per drawing, for the record.
+            std::printf("[audit] %s: %d found, %d fixed\n", path.c_str(), report.errorCount(), report.fixCount());
+            std::size_t shown = 0;
+            for (const WzAuditReportLine& line : report.reportLines())
+            {
+                if (line.kind != WzAuditReportLine::kError || ++shown > 8) continue;
+                std::printf("[audit]   %s | %s | %s | %s\n", wztest::narrow(line.name).c_str(),
+                            wztest::narrow(line.value).c_str(), wztest::narrow(line.validation).c_str(),
+                            wztest::narrow(line.defaultValue).c_str());
+            }
+        }
+        // What was fixed stays fixed: a second audit finds no value, owner or
+        // cycle left to repair. (Objects the first one added, such as the
+        // default scales, leave the header's handle seed behind them.)
+        WzDbAuditInfo second;
+        second.setFixErrors(true);
+        auditDatabaseWithController(pDb.get(), &second);
+        for (const WzAuditReportLine& line : second.reportLines())
+            if (line.kind == WzAuditReportLine::kError && line.name != WzString(u"Database header"))
+                ADD_FAILURE() << wztest::narrow(line.name) << " | " << wztest::narrow(line.value) << " | "
+                              << wztest::narrow(line.validation) << " | " << wztest::narrow(line.defaultValue);
+    }
+    std::printf("[audit] %zu of %zu drawings with findings\n", withErrors, drawings.size());
+}
+} // namespace database_audit_drawings_test
