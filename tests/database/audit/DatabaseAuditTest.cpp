@@ -205,10 +205,8 @@ TEST_F(DatabaseAuditTest, ValuesOutOfRangeAreReportedAndSetWhenFixing)
                 EXPECT_EQ(narrow(lines[0].validation), "Invalid");
                 EXPECT_EQ(narrow(lines[0].defaultValue), "Set to 0");
                 EXPECT_EQ(m_report->fixCount(), fix ? 1 : 0);
-                if (fix)
-                    EXPECT_TRUE(p->m_point.x == 0.0);
-                else
-                    EXPECT_TRUE(std::isnan(c.x) ? std::isnan(p->m_point.x) : p->m_point.x == c.x);
+                const bool kept = std::isnan(c.x) ? std::isnan(p->m_point.x) : p->m_point.x == c.x;
+                EXPECT_TRUE(fix ? p->m_point.x == 0.0 : kept);
             }
             // The other components never change.
             EXPECT_TRUE(p->m_point.y == 2.5 && p->m_point.z == -3.0);
