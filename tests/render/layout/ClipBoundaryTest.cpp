@@ -8,6 +8,7 @@
 
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
@@ -15,6 +16,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzClippingBoundaryBuilder.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -249,5 +252,119 @@ TEST_F(ClipBoundaryTest, ClipEntityShapesTheViewOnceUntilTheViewportChanges)
     ASSERT_EQ(points.size(), 4u);
     EXPECT_NEAR(points[2].x, raised.x, 1e-6);
     EXPECT_NEAR(points[2].y, raised.y, 1e-6);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// A drawable that draws a closed outline and then itself.
+struct SelfInsertingOutline : public WzGiDrawable
+{
+    void addReference() override {}
+    void releaseReference() override {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++drawn;
+        const WzGePoint3d p[4] = {{0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {0, 0, 0}};
+        pWd->geometry().polyline(4, p);
+        pWd->geometry().draw(this);
+        return true;
+    }
+    int drawn = 0;
+};
+}  // namespace
+
+TEST_F(ClipBoundaryTest, AnOutlineThatInsertsItselfIsDrawnOnce)
+{
+    ClippingBoundaryBuilder& b = builder();
+    SelfInsertingOutline outline;
+    b.beginViewVectorization();
+    b.draw(&outline);
+    b.endViewVectorization();
+    EXPECT_EQ(outline.drawn, 1);
+    ASSERT_EQ(b.loopCount(), 1);
+    EXPECT_EQ(b.loopPointCounts()[0], 4);
+}
+
+TEST_F(ClipBoundaryTest, FrozenLayersKeepTheClipEmpty)
+{
+    WzDbObjectId layoutId;
+    {
+        const WzDbObjectPtr p = m_db->paperSpaceBlockId().openOrThrow();
+        layoutId = checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }
+    // A frozen layer for the clip entity.
+    WzDbObjectId frozenLayer;
+    {
+        const WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+        layer->setName(WzString(u"FrozenClip"));
+        layer->setIsFrozen(true);
+        const WzDbObjectPtr table = m_db->layerTableId().openOrThrow(WzDb::kForWrite);
+        frozenLayer = checkedCast<WzDbSymbolTable>(table.get())->add(layer.get());
+    }
+    const WzDbObjectId ps = m_db->paperSpaceBlockId();
+    const WzDbObjectId square = addPolyline(ps, {{2, 2}, {8, 2}, {8, 7}, {2, 7}}, true);
+    {
+        const WzDbObjectPtr p = square.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbEntity>(p.get())->setLayer(frozenLayer);
+    }
+    const WzDbObjectId vp = addViewport(5, 4.5, 6, 5);
+    {
+        const WzDbObjectPtr p = vp.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbViewport>(p.get())->setNonRectClipEntityId(square);
+    }
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(layoutId, device.get(), m_context.get());
+    helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    const std::uint64_t before = ClippingBoundaryBuilder::buildCount();
+    helper->update();
+    EXPECT_EQ(ClippingBoundaryBuilder::buildCount(), before);
+    for (std::uint32_t i = 0; i < helper->numViews(); ++i)
+        if (viewportOf(helper->viewAt(i)) == vp)
+        {
+            std::vector<std::int32_t> counts;
+            std::vector<WzGePoint2d> points;
+            dynamic_cast<WzGsViewImpl*>(helper->viewAt(i))->viewportClipRegion(counts, points);
+            EXPECT_TRUE(counts.empty());
+        }
+    // Thawed: the clip takes shape once the viewport is set up again.
+    {
+        const WzDbObjectPtr p = frozenLayer.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbLayerTableRecord>(p.get())->setIsFrozen(false);
+        const WzDbObjectPtr q = vp.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbViewport>(q.get())->setViewHeight(11.0);
+    }
+    helper->update();
+    EXPECT_EQ(ClippingBoundaryBuilder::buildCount(), before + 1);
+}
+
+TEST_F(ClipBoundaryTest, StrangerViewsAreRefused)
+{
+    WzDbObjectId layoutId;
+    {
+        const WzDbObjectPtr p = m_db->paperSpaceBlockId().openOrThrow();
+        layoutId = checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(layoutId, device.get(), m_context.get());
+    const WzSmartPtr<WzGsPaperLayoutHelper> paper = checkedCast<WzGsPaperLayoutHelper>(helper.get());
+    const WzSmartPtr<WzGsView> stranger = device->createView(nullptr, false);
+    const WzDbObjectId vp = addViewport(5, 4.5, 6, 5);
+    const WzDbObjectPtr p = vp.openOrThrow();
+    const WzDbViewport* viewport = checkedCast<WzDbViewport>(p.get()).get();
+    EXPECT_EQ(thrownCode([&] { paper->setOverallView(stranger.get()); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { paper->updateViewFromViewport(stranger.get(), viewport); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { paper->setOverallView(nullptr); }), eInvalidInput);
+    EXPECT_EQ(paper->overallView().get(), helper->viewAt(0));
+    // A view added behind the helper's back has no record: placing views fails orderly.
+    device->addView(stranger.get());
+    EXPECT_EQ(thrownCode([&] { helper->onSize(WzGsDCRect{{0, 600}, {800, 0}}); }), eInvalidIndex);
 }
 }  // namespace layouttest
