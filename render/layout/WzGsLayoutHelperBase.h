@@ -11,6 +11,7 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
 
 template <class TInterface>
 class WzGsLayoutHelperBase : public TInterface
@@ -145,15 +146,45 @@ public:
         m_int.activeViewIndex = active;
         return true;
     }
-    // No device of this system saves its state, and no filer exists for it.
+    // No device of this system saves a state of its own.
     bool supportsLayoutState() override { return false; }
-    bool saveLayoutState(WzStreamBuf*) override { return false; }
-    bool loadLayoutState(WzStreamBuf*) override { return false; }
+    bool saveLayoutState(WzStreamBuf* pStream) override
+    {
+        WzRxObjectPtr pHolder;
+        WzGsFilerCreatorPE* pCreator = filerCreator(pHolder);
+        const std::unique_ptr<WzGsFiler> pFiler =
+            pCreator ? pCreator->createFiler(pStream, true, m_int.database) : std::unique_ptr<WzGsFiler>();
+        return pFiler && this->saveState(pFiler.get());
+    }
+    bool loadLayoutState(WzStreamBuf* pStream) override
+    {
+        WzRxObjectPtr pHolder;
+        WzGsFilerCreatorPE* pCreator = filerCreator(pHolder);
+        const std::unique_ptr<WzGsFiler> pFiler =
+            pCreator ? pCreator->createFiler(pStream, false, m_int.database) : std::unique_ptr<WzGsFiler>();
+        if (!pFiler || pFiler->readSectionHeader() != WzGsFiler::kLayoutHelperSection) return false;
+        if (!pFiler->readDatabase(m_int.database)) return false;
+        // The layout is the one this helper was made for.
+        pFiler->readHandle();
+        return this->loadState(pFiler.get());
+    }
 
     WzGsLayoutHelperInt& state() noexcept { return m_int; }
     const WzGsLayoutHelperInt& state() const noexcept { return m_int; }
 
 protected:
+    // The filer maker attached to the device class, looked up by its class
+    // name; null when there is none. The holder keeps it alive.
+    static WzGsFilerCreatorPE* filerCreator(WzRxObjectPtr& holder)
+    {
+        WzRxDictionary* pDict = rxClassDictionaryPointer();
+        const WzRxObjectPtr pEntry = pDict ? pDict->getAt(WzString(u"WzGsFilerCreatorPE")) : WzRxObjectPtr();
+        const auto* pClass = dynamic_cast<const WzRxClass*>(pEntry.get());
+        if (!pClass || !WzGsDevice::desc()) return nullptr;
+        holder = WzGsDevice::desc()->protocolExtension(pClass);
+        return dynamic_cast<WzGsFilerCreatorPE*>(holder.get());
+    }
+
     // The fields each kind of helper adds to its saved state (read ones are
     // checked before anything is kept).
     virtual bool isPaperHelper() const = 0;

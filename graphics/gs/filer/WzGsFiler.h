@@ -6,10 +6,13 @@
 // is built yet.
 
 #include <cstdint>
+#include <memory>
 
 #include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxObject.h"
 
 class WzDbDatabase;
+class WzStreamBuf;
 
 class WzGsFiler
 {
@@ -47,4 +50,14 @@ public:
     virtual std::int32_t readInt32() = 0;
     virtual void writeDouble(double value) = 0;
     virtual double readDouble() = 0;
+};
+
+// Makes filers over streams: the extension a graphics system attaches to the
+// class of WzGsDevice under the class registered as "WzGsFilerCreatorPE".
+class WzGsFilerCreatorPE : public WzRxObject
+{
+public:
+    // A filer over the stream for the database, writing or reading; null
+    // when none can be made.
+    virtual std::unique_ptr<WzGsFiler> createFiler(WzStreamBuf* pStream, bool forWrite, WzDbDatabase* pDb) = 0;
 };

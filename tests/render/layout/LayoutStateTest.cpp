@@ -189,3 +189,85 @@ TEST_F(LayoutStateTest, DamagedSectionsAreRefused)
     EXPECT_FALSE(helper->supportsLayoutState());
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Hands the test's memory filer out as the filer over any stream.
+class ForwardingFiler : public WzGsFiler
+{
+public:
+    explicit ForwardingFiler(MemoryGsFiler& to) : m_to(to) {}
+    bool isSectionEnabled(std::int32_t s) const override { return m_to.isSectionEnabled(s); }
+    void beginSection(std::int32_t s) override { m_to.beginSection(s); }
+    void endSection() override { m_to.endSection(); }
+    std::int32_t readSectionHeader() override { return m_to.readSectionHeader(); }
+    void skipSection() override { m_to.skipSection(); }
+    void checkSectionEnd() override { m_to.checkSectionEnd(); }
+    std::int32_t currentSection() const override { return m_to.currentSection(); }
+    void writeDatabase(const WzDbDatabase* p) override { m_to.writeDatabase(p); }
+    bool readDatabase(const WzDbDatabase* p) override { return m_to.readDatabase(p); }
+    void writeHandle(const WzDbObjectId& id) override { m_to.writeHandle(id); }
+    WzDbObjectId readHandle() override { return m_to.readHandle(); }
+    void writeBool(bool v) override { m_to.writeBool(v); }
+    bool readBool() override { return m_to.readBool(); }
+    void writeInt32(std::int32_t v) override { m_to.writeInt32(v); }
+    std::int32_t readInt32() override { return m_to.readInt32(); }
+    void writeDouble(double v) override { m_to.writeDouble(v); }
+    double readDouble() override { return m_to.readDouble(); }
+
+private:
+    MemoryGsFiler& m_to;
+};
+
+class MemoryFilerCreator : public WzGsFilerCreatorPE
+{
+public:
+    std::unique_ptr<WzGsFiler> createFiler(WzStreamBuf*, bool forWrite, WzDbDatabase* pDb) override
+    {
+        asked.push_back({forWrite, pDb});
+        if (!forWrite) store.rewind();
+        return std::make_unique<ForwardingFiler>(store);
+    }
+    MemoryGsFiler store;
+    std::vector<std::pair<bool, WzDbDatabase*>> asked;
+};
+}  // namespace
+
+TEST_F(LayoutStateTest, LayoutStateGoesThroughTheRegisteredFilerMaker)
+{
+    addViewportRecord(m_db.get(), u"*Active", 0.0, 0.0, 10.0);
+    const WzDbObjectId modelLayout = [&] {
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow();
+        return checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }();
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(modelLayout, device.get(), m_context.get());
+    ASSERT_EQ(helper->numViews(), 2u);
+    // Without a filer maker nothing is saved.
+    EXPECT_FALSE(helper->saveLayoutState(nullptr));
+
+    WzRxClass* pClass = nullptr;
+    rxInitClass(pClass, u"WzGsFilerCreatorPE", WzRxObject::desc(), nullptr, 0, 0, 0, u"", u"", 0);
+    WzStaticRxObject<MemoryFilerCreator> creator;
+    WzGsDevice::desc()->addProtocolExtension(pClass, &creator);
+    helper->makeViewActive(helper->viewAt(1));
+    EXPECT_TRUE(helper->saveLayoutState(nullptr));
+    helper->makeViewActive(helper->viewAt(0));
+    EXPECT_TRUE(helper->loadLayoutState(nullptr));
+    EXPECT_EQ(helper->activeView().get(), helper->viewAt(1));
+    ASSERT_EQ(creator.asked.size(), 2u);
+    EXPECT_TRUE(creator.asked[0].first);
+    EXPECT_FALSE(creator.asked[1].first);
+    EXPECT_EQ(creator.asked[1].second, m_db.get());
+    // A stream of another database loads nothing.
+    const WzDbDatabasePtr other = readDrawing("drawings/example_2004.dwg");
+    const WzGiContextForDbDatabasePtr otherContext = newContext(other.get());
+    const WzGsDevicePtr otherDevice = newDevice(otherContext.get());
+    const WzGsLayoutHelperPtr otherHelper = buildActiveLayoutViews(otherDevice.get(), otherContext.get());
+    EXPECT_FALSE(otherHelper->loadLayoutState(nullptr));
+    WzGsDevice::desc()->removeProtocolExtension(pClass);
+    rxUninitClass(pClass);
+}
+}  // namespace layouttest
