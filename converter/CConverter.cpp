@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "converter/CQuarvelApp.h"
+#include "converter/ConverterText.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
@@ -18,17 +19,9 @@
 
 namespace
 {
-WzString toWzString(const std::u16string& text) { return WzString(text.c_str(), static_cast<int>(text.size())); }
-
-std::u16string fromWzString(const WzString& text)
-{
-    return std::u16string(text.chars(), static_cast<std::size_t>(text.getLength()));
-}
-
-bool equalNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return wz::platform::compareNoCase(a.c_str(), b.c_str()) == 0;
-}
+using wzconv::equalNoCase;
+using wzconv::fromWzString;
+using wzconv::toWzString;
 
 std::u16string decimal(long long value)
 {
@@ -592,6 +585,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         case 0:
             m_prompt.clear();
             break;
+        case CIMGRender::kStatusBadImageSize: return fail(drawError);
         case 3: return fail(u"OutOfMemory ");
         case 10: return fail(u"Output Path not Found!");
         case 13: return fail(u"Unknown Image Format!");

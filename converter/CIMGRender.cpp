@@ -4,14 +4,32 @@
 #include <limits>
 
 #include "converter/CQuarvelApp.h"
+#include "converter/ConverterText.h"
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "dwfimport/HvDwfImportModule.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzGsModule.h"
 #include "runtime/WzRxDynamicLinker.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -22,6 +40,136 @@ std::int32_t truncateSaturated(double value)
     if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+// GDI+ statuses the conversion reports by name.
+constexpr int kStatusOutOfMemory = 3;
+constexpr int kStatusFileNotFound = 10;
+constexpr int kStatusUnknownImageFormat = 13;
+// What the conversion answers when the layout gives no view.
+constexpr int kStatusNoView = 9;
+
+WzGePoint3d mapped(const WzGeMatrix3d& m, WzGePoint3d p) { return p.transformBy(m); }
+
+// Rounds half away from zero and saturates: the pixels of a point that may
+// lie anywhere.
+std::int32_t roundSaturated(double value)
+{
+    return truncateSaturated(value < 0.0 ? value - 0.5 : value + 0.5);
+}
+
+// The GDI+ bitmap and its graphics for the time of one conversion.
+class ImageBitmap
+{
+public:
+    ImageBitmap(int width, int height)
+    {
+        if (GdipCreateBitmapFromScan0(width, height, 0, WzGdipPixelFormat32bppARGB, nullptr, &m_pBitmap) != WzGdipOk)
+            m_pBitmap = nullptr;
+        if (m_pBitmap && GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics) != WzGdipOk) m_pGraphics = nullptr;
+    }
+    ~ImageBitmap()
+    {
+        deleteGraphics();
+        if (m_pBitmap) GdipDisposeImage(m_pBitmap);
+    }
+    ImageBitmap(const ImageBitmap&) = delete;
+    ImageBitmap& operator=(const ImageBitmap&) = delete;
+    void deleteGraphics()
+    {
+        if (m_pGraphics) GdipDeleteGraphics(m_pGraphics);
+        m_pGraphics = nullptr;
+    }
+    GpBitmap* bitmap() const noexcept { return m_pBitmap; }
+    GpGraphics* graphics() const noexcept { return m_pGraphics; }
+
+private:
+    GpBitmap* m_pBitmap = nullptr;
+    GpGraphics* m_pGraphics = nullptr;
+};
+
+// Detaches the surface from the graphics and the context from the database
+// on every way out: nothing keeps pointing at what the conversion frees.
+class RenderBinding
+{
+public:
+    explicit RenderBinding(CIMGRender& render) : m_render(render) {}
+    ~RenderBinding()
+    {
+        m_render.attachGraphics(nullptr, 0, 0);
+        m_render.setDatabase(nullptr);
+    }
+    RenderBinding(const RenderBinding&) = delete;
+    RenderBinding& operator=(const RenderBinding&) = delete;
+
+private:
+    CIMGRender& m_render;
+};
+
+// The encoder of a MIME type; false when GDI+ has none.
+bool encoderClsidForMime(const char16_t* pMime, WzGdipGuid& clsid)
+{
+    if (!pMime) return false;
+    std::uint32_t count = 0, size = 0;
+    if (GdipGetImageEncodersSize(&count, &size) != WzGdipOk || count == 0 || size < count * sizeof(ImageCodecInfo))
+        return false;
+    std::vector<std::uint64_t> storage((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+    auto* pCodecs = reinterpret_cast<ImageCodecInfo*>(storage.data());
+    if (GdipGetImageEncoders(count, size, pCodecs) != WzGdipOk) return false;
+    const std::u16string wanted(pMime);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (pCodecs[i].MimeType && wanted == pCodecs[i].MimeType)
+        {
+            clsid = pCodecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the folder a file is to be written in exists.
+bool outputFolderExists(const std::u16string& name)
+{
+    const std::filesystem::path path(wz::platform::utf16ToUtf8(name));
+    const std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) return true;
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error);
+}
+
+// A layer's name and whether it hides what is on it (frozen, off or a
+// name beginning with '*').
+bool layerHides(const WzDbObjectId& layerId)
+{
+    try
+    {
+        const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
+        const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
+        if (!pLayer) return false;
+        const WzString name = pLayer->getName();
+        return pLayer->isFrozen() || pLayer->isOff() || (name.getLength() > 0 && name.chars()[0] == u'*');
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
+bool isOfClass(const WzDbObject* pObject, WzDbClass::Id id)
+{
+    const WzRxClass* pClass = wzDbClassDesc(id);
+    return pClass && pObject->dynamicClass() && pObject->dynamicClass()->isDerivedFrom(pClass);
+}
+
+// Extents of finite corners only; false otherwise.
+bool finiteExtents(const WzDbEntity* pEntity, WzGeExtents3d& extents)
+{
+    if (pEntity->getGeomExtents(extents) != eOk) return false;
+    const WzGePoint3d& a = extents.minPoint();
+    const WzGePoint3d& b = extents.maxPoint();
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) && a.x <= b.x &&
+           a.y <= b.y;
 }
 
 // The importer of the DWF module, or null when the module is not there.
@@ -66,6 +214,279 @@ bool CIMGRender::isExcludedLayer(const std::u16string& name) const
     return false;
 }
 
+int CIMGRender::computePlotSize(WzDbDatabase* pDb)
+{
+    if (!settings().usePlotSize) return 0;
+    const bool model = pDb->getTILEMODE();
+    const WzDbObjectPtr pBlockObject =
+        (model ? pDb->modelSpaceBlockId() : pDb->paperSpaceBlockId()).openOrThrow(WzDb::kForRead);
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+    if (!pBlock) throw WzError(eNotThatKindOfClass);
+    const WzDbObjectPtr pLayoutObject = pBlock->getLayoutId().openOrThrow(WzDb::kForRead);
+    const auto* pLayout = dynamic_cast<const WzDbLayout*>(pLayoutObject.get());
+    if (!pLayout) throw WzError(eNotThatKindOfClass);
+    if (model)
+    {
+        double width = 0.0, height = 0.0;
+        pLayout->paperSize(width, height);
+        if (std::isfinite(width) && std::isfinite(height) && width > 0.0 && height > 0.0)
+        {
+            plotPaperWidth = width;
+            plotPaperHeight = height;
+        }
+        else
+        {
+            WzGePoint3d lo, hi;
+            if (drawingExtents(pDb, lo, hi))
+            {
+                plotPaperHeight = std::fabs(hi.y - lo.y);
+                plotPaperWidth = std::fabs(hi.x - lo.x);
+            }
+        }
+        return 1;
+    }
+    const WzGePoint3d lo = pLayout->extentsMin();
+    const WzGePoint3d hi = pLayout->extentsMax();
+    const bool valid = std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y) &&
+                       lo.x <= hi.x && lo.y <= hi.y && hi.x - lo.x < 1e19;
+    if (valid)
+    {
+        plotWindowMin = lo;
+        plotWindowMax = hi;
+    }
+    else
+    {
+        const WzGePoint2d l = pLayout->limitsMin();
+        const WzGePoint2d h = pLayout->limitsMax();
+        plotWindowMin = WzGePoint3d(l.x, l.y, 0.0);
+        plotWindowMax = WzGePoint3d(h.x, h.y, 0.0);
+    }
+    return 1;
+}
+
+bool CIMGRender::drawingExtents(WzDbDatabase* pDb, WzGePoint3d& minOut, WzGePoint3d& maxOut)
+{
+    const WzDbObjectPtr pBlockObject =
+        (pDb->getTILEMODE() ? pDb->modelSpaceBlockId() : pDb->paperSpaceBlockId()).openOrThrow(WzDb::kForRead);
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+    if (!pBlock) return false;
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newSortedEntityIterator(true, true, true); !it->done(); it->step(true, true))
+    {
+        const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+        const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get());
+        if (!pEntity || pEntity->isErased() || pEntity->visibility() != 0) continue;
+        if (layerHides(pEntity->layerId()) || isOfClass(pEntity, WzDbClass::AcDbHatch)) continue;
+        WzGeExtents3d box;
+        // A block reference counts with its own extents (which cover its
+        // block's pieces); a multiline text with the extents of its lines.
+        if (!finiteExtents(pEntity, box)) continue;
+        const WzGePoint3d& a = box.minPoint();
+        const WzGePoint3d& b = box.maxPoint();
+        if (any && std::hypot(b.x - a.x, b.y - a.y) < 1e-4) continue;
+        if (!any)
+        {
+            x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+            any = true;
+            continue;
+        }
+        x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, b.x), y1 = std::max(y1, b.y);
+    }
+    if (any)
+    {
+        minOut = WzGePoint3d(x0, y0, 0.0);
+        maxOut = WzGePoint3d(x1, y1, 0.0);
+    }
+    return any;
+}
+
+void CIMGRender::hideExcludedLayers(WzDbDatabase* pDb)
+{
+    if (settings().excludedLayers.empty()) return;
+    const WzDbObjectPtr pTableObject = pDb->layerTableId().openOrThrow(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pTableObject.get());
+    if (!pTable) throw WzError(eNotThatKindOfClass);
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
+    {
+        const WzDbObjectPtr pRecordObject = it->getRecordId().openOrThrow(WzDb::kForRead);
+        const auto* pRecord = dynamic_cast<const WzDbLayerTableRecord*>(pRecordObject.get());
+        if (!pRecord || !isExcludedLayer(wzconv::fromWzString(pRecord->getName()))) continue;
+        const WzDbObjectPtr pWrite = it->getRecordId().openOrThrow(WzDb::kForWrite);
+        if (auto* pLayer = dynamic_cast<WzDbLayerTableRecord*>(pWrite.get())) pLayer->setIsOff(true);
+    }
+}
+
+void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
+{
+    const std::uint32_t count = pHelper->numViews();
+    if (count < 2) return;
+    const std::uint32_t border = WzCmEntityColor::outputPalette(CIMGRenderSettings::colorTableEntry(settings().backgroundIndex))[0];
+    for (std::uint32_t i = modelSpace ? 0 : 1; i < count; ++i)
+    {
+        auto* pView = dynamic_cast<WzGsViewImpl*>(pHelper->viewAt(i));
+        if (!pView) continue;
+        pView->setViewportBorderVisibility(false);
+        pView->setViewportBorderProperties(border, 1);
+    }
+}
+
+void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
+{
+    try
+    {
+        WzGsView* pView = pHelper->viewAt(0);
+        if (!pView) return;
+        checkedAbstractViewOf(pView)->zoomExtents(pView, nullptr, 1.02);
+    }
+    catch (const WzError&)
+    {
+    }
+    if (settings().usePlotSize && !pDb->getTILEMODE()) applyPlotWindow(pHelper);
+}
+
+void CIMGRender::applyPlotWindow(WzGsDevice* pHelper)
+{
+    WzGsView* pView = pHelper->viewAt(0);
+    WzGeMatrix3d toDevice;
+    if (!pView || !pView->worldToDeviceMatrix(toDevice)) return;
+    const WzGePoint3d a = mapped(toDevice, plotWindowMin);
+    const WzGePoint3d b = mapped(toDevice, plotWindowMax);
+    const std::int32_t ax = roundSaturated(a.x), ay = roundSaturated(a.y);
+    const std::int32_t bx = roundSaturated(b.x), by = roundSaturated(b.y);
+    zoomToPixelRect(pHelper, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+}
+
+bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    if (std::int64_t(x1) - x0 < 3 || std::int64_t(y1) - y0 < 3) return false;
+    auto* pView = dynamic_cast<WzGsViewImpl*>(pHelper->viewAt(0));
+    if (!pView) return false;
+    WzGsDCRect device;
+    pView->viewport(device);
+    const std::int64_t dx0 = std::min(device.m_min.x, device.m_max.x), dx1 = std::max(device.m_min.x, device.m_max.x);
+    const std::int64_t dy0 = std::min(device.m_min.y, device.m_max.y), dy1 = std::max(device.m_min.y, device.m_max.y);
+    if (dx1 - dx0 < 1 || dy1 - dy0 < 1) return false;
+    // The camera moves by the pixel vector between the two centres, taken
+    // back into eye coordinates.
+    const WzGeMatrix3d toDevice = pView->worldToDeviceMatrix();
+    WzGeMatrix3d toWorld = toDevice;
+    toWorld.invert();
+    const WzGePoint3d wanted = mapped(toWorld, WzGePoint3d(double((std::int64_t(x0) + x1) / 2), double((std::int64_t(y0) + y1) / 2), 0.0));
+    const WzGePoint3d centre = mapped(toWorld, WzGePoint3d(double((dx0 + dx1) / 2), double((dy0 + dy1) / 2), 0.0));
+    const WzGePoint3d eyeWanted = mapped(pView->worldToEye(), wanted);
+    const WzGePoint3d eyeCentre = mapped(pView->worldToEye(), centre);
+    pView->dolly(eyeWanted.x - eyeCentre.x, eyeWanted.y - eyeCentre.y, 0.0);
+    const double factor = std::min(double(dy1 - dy0) / double(std::int64_t(y1) - y0),
+                                   double(dx1 - dx0) / double(std::int64_t(x1) - x0));
+    pView->zoom(factor);
+    return true;
+}
+
+int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)
+{
+    drawError.clear();
+    lineWeight = 1;
+    fill = false;
+    resetReport();
+    hideExcludedLayers(pDb);
+    computePlotSize(pDb);
+    applyDpiSize();
+    CIMGRenderSettings& s = settings();
+    if (s.width < 1 || s.height < 1 || s.width > kMaxImageSide || s.height > kMaxImageSide ||
+        std::int64_t(s.width) * s.height > kMaxImagePixels)
+    {
+        const std::string text = "The image size " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+                                 " is out of range (1 to " + std::to_string(kMaxImageSide) + " a side, at most " +
+                                 std::to_string(kMaxImagePixels) + " pixels)";
+        drawError = std::u16string(text.begin(), text.end());
+        return kStatusBadImageSize;
+    }
+    const int width = s.width, height = s.height;
+    ImageBitmap image(width, height);
+    if (!image.bitmap() || !image.graphics()) return kStatusOutOfMemory;
+    GdipGraphicsClear(image.graphics(), s.backgroundArgb);
+    RenderBinding binding(*this);
+    attachGraphics(image.graphics(), width, height);
+    setDatabase(pDb, true);
+
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    const WzRxModulePtr pModuleObject =
+        pLinker ? pLinker->loadModule(WzString(HvWinGDIModuleImage::kModuleName), true) : WzRxModulePtr();
+    auto* pModule = dynamic_cast<WzGsModule*>(pModuleObject.get());
+    if (!pModule) return kStatusNoView;
+    const WzGsDevicePtr pDevice = pModule->createDevice();
+    if (!pDevice) return kStatusNoView;
+    enableGsModel(true);
+    const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
+    if (!pHelper) return kStatusNoView;
+    hideViewportBorders(pHelper.get(), pDb->getTILEMODE());
+    if (pHelper->numViews() == 0 || !pHelper->viewAt(0)) return kStatusNoView;
+    for (std::uint32_t i = 0; i < pHelper->numViews(); ++i)
+        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(pHelper->viewAt(i))) pView->setRenderContext(this);
+    const std::uint32_t background = CIMGRenderSettings::colorTableEntry(s.backgroundIndex);
+    pHelper->setBackgroundColor(background);
+    pHelper->setLogicalPalette(WzCmEntityColor::outputPalette(background), 256);
+    setPaletteBackground(background);
+    pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
+    if (s.zoomType == 0) zoomExtents(pDb, pHelper.get());
+    try
+    {
+        pHelper->update();
+    }
+    catch (const WzError& e)
+    {
+        drawError = wzconv::fromWzString(e.description());
+    }
+    if (drawError.empty())
+    {
+        const auto* pBase = dynamic_cast<const WzGsBaseVectorizeDevice*>(pHelper->underlyingDevice().get());
+        if (pBase)
+        {
+            const WzGsUpdateFailure& failure = pBase->lastUpdateFailure();
+            if (failure.code != 0 || !failure.failedViews.empty()) drawError = wzconv::fromWzString(failure.text);
+            if (drawError.empty() && (failure.code != 0 || !failure.failedViews.empty()))
+                drawError = u"a view could not be drawn";
+        }
+    }
+    GdipImageRotateFlip(image.bitmap(), rotateFlipType(s.rotateType));
+
+    const std::u16string name = imageOutputName(outputName, s.imageFormat);
+    WzGdipGuid clsid{};
+    int status = 0;
+    if (!encoderClsidForMime(imageMimeType(s.imageFormat), clsid))
+        status = kStatusUnknownImageFormat;
+    else if (!outputFolderExists(name))
+        status = kStatusFileNotFound;
+    else
+    {
+        std::int32_t quality = s.quality;
+        EncoderParameters parameters{};
+        parameters.Count = 1;
+        parameters.Parameter[0].Guid = WzGdipEncoderQuality;
+        parameters.Parameter[0].NumberOfValues = 1;
+        parameters.Parameter[0].Type = WzGdipEncoderParameterValueTypeLong;
+        parameters.Parameter[0].Value = &quality;
+        status = GdipSaveImageToFile(image.bitmap(), name.c_str(), &clsid, s.imageFormat == 1 ? &parameters : nullptr);
+    }
+    attachGraphics(nullptr, 0, 0);
+    image.deleteGraphics();
+    if (status == 0 && s.colorMode != 0 && s.imageFormat == 0) saveGrey(name, clsid);
+    return status;
+}
+
+bool CIMGRender::saveGrey(const std::u16string& name, const WzGdipGuid& bmpEncoder)
+{
+    GpImage* pSaved = nullptr;
+    if (GdipLoadImageFromFile(name.c_str(), &pSaved) != WzGdipOk || !pSaved) return false;
+    GpBitmap* pGrey = convertToGray(pSaved);
+    GdipDisposeImage(pSaved);
+    if (!pGrey) return false;
+    const bool ok = GdipSaveImageToFile(pGrey, name.c_str(), &bmpEncoder, nullptr) == WzGdipOk;
+    GdipDisposeImage(pGrey);
+    return ok;
+}
+
 bool CIMGRender::importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb)
 {
     rpDb = nullptr;
@@ -97,8 +518,6 @@ bool CIMGRender::importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>&
         return false;
     }
 }
-
-int CIMGRender::renderAndSave(WzDbDatabase*, const std::u16string&, std::u16string&) { return 9; }
 
 std::u16string imageOutputName(const std::u16string& name, int imageFormat)
 {

@@ -22,6 +22,8 @@ public:
     // Largest image side and pixel count the settings accept.
     static constexpr std::int32_t kMaxImageSide = 32768;
     static constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;
+    // What renderAndSave answers for an image size out of those bounds.
+    static constexpr int kStatusBadImageSize = -1;
 
     CIMGRender();
     ~CIMGRender() override;
@@ -40,6 +42,21 @@ public:
     // plot window (paper space) of the active layout; 1 when on, else 0.
     int computePlotSize(WzDbDatabase* pDb);
 
+    // Measured extents of the active space (2D); false when nothing counts.
+    bool drawingExtents(WzDbDatabase* pDb, WzGePoint3d& minOut, WzGePoint3d& maxOut);
+
+    // --- views --------------------------------------------------------------------------
+    // The viewport views' borders hidden (model space from view 0, paper
+    // space from view 1: view 0 is the sheet) when there are at least two.
+    void hideViewportBorders(WzGsDevice* pHelper, bool modelSpace);
+    // View 0 fitted to the drawing (errors ignored), then to the plot window
+    // when the plot size is on in paper space.
+    void zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper);
+    void applyPlotWindow(WzGsDevice* pHelper);
+    // View 0 panned and zoomed onto a rectangle of device pixels; false
+    // (nothing changed) below 3 pixels either way.
+    bool zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+
     // --- layers -------------------------------------------------------------------------
     bool isExcludedLayer(const std::u16string& name) const;
     // Turns the excluded layers of the database off.
@@ -53,9 +70,13 @@ public:
     // --- converting ------------------------------------------------------------------------
     // Draws the current layout of the database and saves the image under the
     // output name (made by imageOutputName). The GDI+ status of the save, or
-    // 9 when nothing could be drawn. An error while drawing leaves what was
-    // drawn in the image and its text in drawError.
+    // 9 when nothing could be drawn, kStatusBadImageSize (the reason in
+    // drawError) for an image too large. An error while drawing leaves what
+    // was drawn in the image and its text in drawError.
     int renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError);
+
+    // The saved BMP reloaded and saved again in grey.
+    bool saveGrey(const std::u16string& name, const WzGdipGuid& bmpEncoder);
 
     // --- the plot window and paper (kept from conversion to conversion) ----------------
     WzGePoint3d plotWindowMin;

@@ -1,5 +1,7 @@
 #include "converter/CQuarvelApp.h"
 
+#include "converter/ConverterText.h"
+
 #include <algorithm>
 
 #include "database/registry/WzDwgModule.h"
@@ -20,11 +22,6 @@ const WzStaticModuleEntry kConverterModules[] = {
     {nullptr, nullptr},
 };
 
-bool sameNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return wz::platform::compareNoCase(a.c_str(), b.c_str()) == 0;
-}
-
 std::u16string upperCopy(std::u16string text)
 {
     if (!text.empty()) wz::platform::makeUpper(text.data(), static_cast<int>(text.size()));
@@ -43,13 +40,6 @@ std::u16string trimRight(std::u16string text)
 {
     while (!text.empty() && wz::platform::isWideSpace(text.back())) text.pop_back();
     return text;
-}
-
-WzString toWz(const std::u16string& text) { return WzString(text.c_str(), static_cast<int>(text.size())); }
-
-std::u16string fromWz(const WzString& text)
-{
-    return std::u16string(text.chars(), static_cast<std::size_t>(text.getLength()));
 }
 
 // The file under the folder (names matched without regard to case), or empty.
@@ -79,7 +69,7 @@ WzString MyServices::findFile(const WzString& fileName, WzRxObject* pDatabase, i
     const WzString found = HvHostAppServices::findFile(fileName, pDatabase, hint);
     if (found.getLength() > 0) return found;
     if (hint != 1 && hint != 2 && hint != 3 && hint != 6 && hint != 8) return WzString();
-    std::u16string name = bareName(fromWz(fileName));
+    std::u16string name = bareName(wzconv::fromWzString(fileName));
     if (name.empty() || name == u"." || name == u"..") return WzString();
     const std::u16string ext = name.size() >= 4 ? upperCopy(name.substr(name.size() - 4)) : std::u16string();
     if (ext != u".SHX" && ext != u".PAT" && ext != u".TTF" && ext != u".TTC") name += u".shx";
@@ -90,12 +80,12 @@ WzString MyServices::findFile(const WzString& fileName, WzRxObject* pDatabase, i
         if (folder.empty()) continue;
         lastTried = folder;
         const std::u16string path = findInFolder(folder, name);
-        if (!path.empty()) return toWz(path);
+        if (!path.empty()) return wzconv::toWzString(path);
     }
     if (ext == u".TTF" && !lastTried.empty())
     {
         const std::u16string path = findInFolder(lastTried, name.substr(0, name.size() - 4) + u".TTC");
-        if (!path.empty()) return toWz(path);
+        if (!path.empty()) return wzconv::toWzString(path);
     }
     return WzString();
 }
@@ -104,7 +94,7 @@ bool MyServices::getPassword(const WzString&, WzString& password)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_password.empty()) return false;
-    password = toWz(m_password);
+    password = wzconv::toWzString(m_password);
     return true;
 }
 
@@ -168,7 +158,7 @@ bool CQuarvelApp::addFontPath(const std::u16string& folder)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const bool known = std::any_of(m_fontFolders.begin(), m_fontFolders.end(),
-                                   [&](const std::u16string& f) { return sameNoCase(f, folder); });
+                                   [&](const std::u16string& f) { return wzconv::equalNoCase(f, folder); });
     if (known) return false;
     m_fontFolders.push_back(folder);
     return true;

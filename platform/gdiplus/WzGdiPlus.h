@@ -72,6 +72,51 @@ struct BitmapData
     std::uintptr_t Reserved;
 };
 
+// Class ids of codecs and the parameter categories (GUID layout).
+struct WzGdipGuid
+{
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+
+// One image encoder of the list GdipGetImageEncoders fills.
+struct ImageCodecInfo
+{
+    WzGdipGuid Clsid;
+    WzGdipGuid FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* DllName;
+    const WCHAR* FormatDescription;
+    const WCHAR* FilenameExtension;
+    const WCHAR* MimeType;
+    std::uint32_t Flags;
+    std::uint32_t Version;
+    std::uint32_t SigCount;
+    std::uint32_t SigSize;
+    const std::uint8_t* SigPattern;
+    const std::uint8_t* SigMask;
+};
+
+struct EncoderParameter
+{
+    WzGdipGuid Guid;
+    std::uint32_t NumberOfValues;
+    std::uint32_t Type;
+    void* Value;
+};
+
+struct EncoderParameters
+{
+    std::uint32_t Count;
+    EncoderParameter Parameter[1];
+};
+
+// The EncoderQuality category; its value is one 32-bit integer (type 4).
+constexpr WzGdipGuid WzGdipEncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
+constexpr std::uint32_t WzGdipEncoderParameterValueTypeLong = 4;
+
 constexpr PixelFormat WzGdipPixelFormat32bppARGB = 0x26200A;
 constexpr int WzGdipFillModeAlternate = 0;
 constexpr int WzGdipFillModeWinding = 1;
@@ -91,6 +136,13 @@ void GdiplusShutdown(std::uintptr_t token);
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format, std::uint8_t* scan0,
                                    GpBitmap** bitmap);
 GpStatus GdipDisposeImage(GpImage* image);
+GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const WzGdipGuid* encoderClsid,
+                             const EncoderParameters* encoderParams);
+// Rotate-and-flip types 0..7 (none, 90, 180, 270, then the same flipped horizontally).
+GpStatus GdipImageRotateFlip(GpImage* image, int rotateFlipType);
+GpStatus GdipGetImageEncodersSize(std::uint32_t* numEncoders, std::uint32_t* size);
+GpStatus GdipGetImageEncoders(std::uint32_t numEncoders, std::uint32_t size, ImageCodecInfo* encoders);
 GpStatus GdipGetImageWidth(GpImage* image, std::uint32_t* width);
 GpStatus GdipGetImageHeight(GpImage* image, std::uint32_t* height);
 GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);

@@ -22,3 +22,50 @@ ScratchFolder::~ScratchFolder()
 }
 
 } // namespace convtest
+
+#include <algorithm>
+
+#include "platform/gdiplus/WzGdiPlusSession.h"
+
+namespace convtest {
+
+DecodedImage decodeImage(const std::string& path, bool withPixels)
+{
+    wz::gdiplus::Session session;
+    DecodedImage out;
+    const std::u16string name = u16(path);
+    GpImage* pImage = nullptr;
+    if (GdipLoadImageFromFile(name.c_str(), &pImage) != WzGdipOk || !pImage) return out;
+    std::uint32_t w = 0, h = 0;
+    GdipGetImageWidth(pImage, &w);
+    GdipGetImageHeight(pImage, &h);
+    if (w > 0 && h > 0 && std::uint64_t(w) * h <= (std::uint64_t(1) << 26))
+    {
+        out.width = w;
+        out.height = h;
+        if (withPixels)
+        {
+            out.pixels.resize(std::size_t(w) * h);
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    GdipBitmapGetPixel(pImage, int(x), int(y), &out.pixels[std::size_t(y) * w + x]);
+        }
+    }
+    GdipDisposeImage(pImage);
+    return out;
+}
+
+std::vector<std::string> sharedDrawings()
+{
+    std::vector<std::string> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testdata("drawings"), error))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".dwg" || ext == ".dxf" || ext == ".dxfb") out.push_back(entry.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace convtest

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "converter/IConverter.h"
 #include "platform/WzFileSystem.h"
@@ -43,5 +44,28 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+} // namespace convtest
+
+namespace convtest {
+
+// An image file read back through GDI+ (its size, and its pixels when
+// asked); empty when it does not decode.
+struct DecodedImage
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;  // ARGB, row by row from the top
+    bool ok() const noexcept { return width > 0 && height > 0; }
+    std::uint32_t at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= int(width) || y >= int(height) || pixels.empty()) return 0;
+        return pixels[std::size_t(y) * width + std::size_t(x)];
+    }
+};
+DecodedImage decodeImage(const std::string& path, bool withPixels = true);
+
+// The drawings of the shared test data (DWG, DXF, binary DXF), sorted.
+std::vector<std::string> sharedDrawings();
 
 } // namespace convtest

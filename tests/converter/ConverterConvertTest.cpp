@@ -1,0 +1,286 @@
+// Converting layouts to image files: every shared drawing to PNG and a few to
+// every format (read back at the asked size), the view argument, rotation,
+// output names, colour mode with BMP and JPEG, repeated conversions and the
+// failures a conversion reports.
+
+#include <fstream>
+#include <map>
+#include <iterator>
+
+#include "converter/CConverter.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Drawings the reader refuses (signatures it recognises and turns down).
+bool refusedByTheReader(const std::string& path)
+{
+    return path.find("/r1.4/") != std::string::npos || path.find("/r2.10/") != std::string::npos;
+}
+
+class EveryDrawingConvertTest : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(EveryDrawingConvertTest, ConvertsToAnImageOfTheAskedSizeOrSaysWhyNot)
+{
+    const std::string path = GetParam();
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_Width(320), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(240), ConvResult::kOk);
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvResult loaded = c->put_InputFile(u16(path));
+    if (loaded != ConvResult::kOk)
+    {
+        EXPECT_TRUE(refusedByTheReader(path)) << u8(prompt(*c));
+        EXPECT_FALSE(prompt(*c).empty());
+        return;
+    }
+    const std::string out = scratch.file("image");
+    const ConvResult r = c->Convert(u16(out), nullptr);
+    if (r == ConvResult::kException)
+    {
+        // Paper layouts wait for their views on the device.
+        EXPECT_NE(prompt(*c).find(u"Not implemented yet"), std::u16string::npos) << u8(prompt(*c));
+        EXPECT_FALSE(std::filesystem::exists(out + ".png"));
+        return;
+    }
+    ASSERT_TRUE(r == ConvResult::kOk || r == ConvResult::kPartial) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png", false);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 240u);
+}
+
+std::string drawingTestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param.substr(testdata("drawings/").size());
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDrawings, EveryDrawingConvertTest, ::testing::ValuesIn(sharedDrawings()),
+                         drawingTestName);
+
+TEST(ConverterFormatTest, EveryFormatDecodesAtTheAskedSize)
+{
+    ScratchFolder scratch;
+    const char* const drawings[] = {"drawings/example_2000.dwg", "drawings/example_2018.dxf",
+                                    "drawings/sample_2000.dwg", "drawings/2013/Arc.dwg"};
+    const char* const extensions[] = {".bmp", ".jpg", ".gif", ".png", ".tif"};
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_Width(331), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(207), ConvResult::kOk);
+    int n = 0;
+    for (const char* drawing : drawings)
+    {
+        ASSERT_EQ(c->put_InputFile(u16(testdata(drawing))), ConvResult::kOk) << drawing;
+        for (std::int16_t format = 0; format < 5; ++format)
+        {
+            ASSERT_EQ(c->put_ImageFormat(format), ConvResult::kOk);
+            const std::string out = scratch.file("image" + std::to_string(n++));
+            ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << drawing << " " << format << u8(prompt(*c));
+            EXPECT_TRUE(prompt(*c).empty());
+            const DecodedImage image = decodeImage(out + extensions[format], false);
+            ASSERT_TRUE(image.ok()) << drawing << " " << format;
+            EXPECT_EQ(image.width, 331u) << drawing << " " << format;
+            EXPECT_EQ(image.height, 207u) << drawing << " " << format;
+        }
+    }
+}
+
+class ConverterEdgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/sample_2000.dwg"))), ConvResult::kOk);
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    }
+    IConverterPtr c = createConverter();
+    ScratchFolder scratch;
+};
+
+TEST_F(ConverterEdgeTest, TheViewArgumentChoosesALayoutOrFailsClearly)
+{
+    struct Case
+    {
+        ConvView view;
+        ConvResult result;
+        const char16_t* promptPart;
+    };
+    const Case cases[] = {
+        {std::monostate(), ConvResult::kOk, nullptr},
+        {std::u16string(u"mOdEl"), ConvResult::kOk, nullptr},
+        {std::string("MODEL"), ConvResult::kOk, nullptr},
+        {std::int32_t(1), ConvResult::kOk, nullptr},
+        {std::int32_t(0), ConvResult::kException, u"out of the range 1 to 3"},
+        {std::int32_t(4), ConvResult::kException, u"out of the range 1 to 3"},
+        {std::int32_t(-7), ConvResult::kException, u"out of the range 1 to 3"},
+        {std::u16string(u"Layout9"), ConvResult::kException, u"Layout9"},
+        // A value of another type names no view: the current layout.
+        {3.5, ConvResult::kOk, nullptr},
+    };
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        const std::string out = scratch.file("view" + std::to_string(n++));
+        EXPECT_EQ(c->Convert(u16(out), &k.view), k.result) << n << " " << u8(prompt(*c));
+        if (k.promptPart)
+        {
+            EXPECT_NE(prompt(*c).find(k.promptPart), std::u16string::npos) << u8(prompt(*c));
+            EXPECT_FALSE(std::filesystem::exists(out + ".png")) << n;
+        }
+        else
+        {
+            EXPECT_TRUE(prompt(*c).empty()) << n;
+            EXPECT_TRUE(std::filesystem::exists(out + ".png")) << n;
+        }
+    }
+}
+
+TEST_F(ConverterEdgeTest, RotationTurnsAndFlipsTheImage)
+{
+    struct Case
+    {
+        std::int16_t rotate;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {{0, 800, 600}, {1, 600, 800}, {2, 800, 600}, {3, 600, 800}, {5, 600, 800},
+                          {9, 600, 800}, {14, 800, 600}, {15, 600, 800}, {16, 800, 600}, {-1, 800, 600}};
+    DecodedImage plain;
+    for (const Case& k : cases)
+    {
+        ASSERT_EQ(c->put_RotateType(k.rotate), ConvResult::kOk);
+        const std::string out = scratch.file("r" + std::to_string(k.rotate + 10));
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << k.rotate;
+        const DecodedImage image = decodeImage(out + ".png");
+        EXPECT_EQ(image.width, k.width) << k.rotate;
+        EXPECT_EQ(image.height, k.height) << k.rotate;
+        if (k.rotate == 0) plain = image;
+        // A half turn puts each pixel at the opposite corner.
+        if (k.rotate == 2 && plain.ok() && image.ok())
+        {
+            int compared = 0;
+            for (int y = 0; y < 600; y += 7)
+                for (int x = 0; x < 800; x += 11, ++compared)
+                    ASSERT_EQ(image.at(799 - x, 599 - y), plain.at(x, y)) << x << "," << y;
+            EXPECT_GT(compared, 1000);
+        }
+    }
+}
+
+TEST_F(ConverterEdgeTest, OutputNamesGetTheFormatsExtension)
+{
+    struct Case
+    {
+        std::string name;
+        std::int16_t format;
+        std::string written;
+    };
+    const Case cases[] = {{"plan.dwg", 3, "plan.png"},    {"plan", 3, "plan.png"},
+                          {"plan.jpeg", 1, "plan.jpeg.jpg"}, {"abc", 0, "abc.bmp"},
+                          {"x.y.tif", 4, "x.y.tif"},       {"sheet.", 2, "sheet..gif"}};
+    for (const Case& k : cases)
+    {
+        ASSERT_EQ(c->put_ImageFormat(k.format), ConvResult::kOk);
+        ASSERT_EQ(c->Convert(u16(scratch.file(k.name)), nullptr), ConvResult::kOk) << k.name;
+        EXPECT_TRUE(std::filesystem::exists(scratch.file(k.written))) << k.name;
+    }
+}
+
+TEST_F(ConverterEdgeTest, FailuresOfTheSaveAreReportedByName)
+{
+    ASSERT_EQ(c->put_ImageFormat(7), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("a")), nullptr), ConvResult::kException);
+    EXPECT_EQ(prompt(*c), u"Unknown Image Format!");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("no/such/folder/a")), nullptr), ConvResult::kException);
+    EXPECT_EQ(prompt(*c), u"Output Path not Found!");
+    // A DPI size beyond the image limits is refused before anything is drawn.
+    ASSERT_EQ(c->put_DPI(10000), ConvResult::kOk);
+    ASSERT_EQ(c->put_Heightmm(1e6), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("huge")), nullptr), ConvResult::kException);
+    EXPECT_NE(prompt(*c).find(u"out of range"), std::u16string::npos) << u8(prompt(*c));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("huge.png")));
+    ASSERT_EQ(c->put_DPI(100), ConvResult::kOk);
+    ASSERT_EQ(c->put_Heightmm(68.0), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("ok")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_TRUE(prompt(*c).empty());
+}
+
+TEST_F(ConverterEdgeTest, ColourModeDrawsBlackOnWhiteAndGreysOnlyBmp)
+{
+    ASSERT_EQ(c->put_ColorMode(1), ConvResult::kOk);
+    std::map<std::int16_t, DecodedImage> images;
+    for (std::int16_t format : {std::int16_t(0), std::int16_t(1), std::int16_t(3)})
+    {
+        ASSERT_EQ(c->put_ImageFormat(format), ConvResult::kOk);
+        const std::string out = scratch.file("mode");
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << format;
+        images[format] = decodeImage(out + (format == 0 ? ".bmp" : format == 1 ? ".jpg" : ".png"));
+        ASSERT_TRUE(images[format].ok()) << format;
+    }
+    // PNG: only black lines on white.
+    std::size_t black = 0, white = 0;
+    for (std::uint32_t p : images[3].pixels)
+    {
+        if (p == 0xFF000000u) ++black;
+        else if (p == 0xFFFFFFFFu) ++white;
+        else ADD_FAILURE() << std::hex << p;
+    }
+    EXPECT_GT(black, 100u);
+    EXPECT_GT(white, black);
+    // BMP: every pixel grey (equal channels).
+    for (std::uint32_t p : images[0].pixels)
+    {
+        const std::uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        ASSERT_TRUE(r == g && g == b) << std::hex << p;
+    }
+    // JPEG: white background (within the compression's error).
+    const std::uint32_t corner = images[1].at(2, 2);
+    EXPECT_GE(corner & 0xFF, 0xF0u);
+}
+
+TEST_F(ConverterEdgeTest, TwoConversionsWriteTheSameFile)
+{
+    for (std::int16_t format : {std::int16_t(0), std::int16_t(3)})
+    {
+        ASSERT_EQ(c->put_ImageFormat(format), ConvResult::kOk);
+        const std::string ext = format == 0 ? ".bmp" : ".png";
+        ASSERT_EQ(c->Convert(u16(scratch.file("one")), nullptr), ConvResult::kOk);
+        ASSERT_EQ(c->Convert(u16(scratch.file("two")), nullptr), ConvResult::kOk);
+        const std::string a = fileBytes(scratch.file("one" + ext));
+        EXPECT_GT(a.size(), 100u);
+        EXPECT_EQ(a, fileBytes(scratch.file("two" + ext))) << format;
+    }
+}
+
+TEST_F(ConverterEdgeTest, JpegQualityChangesTheFile)
+{
+    ASSERT_EQ(c->put_ImageFormat(1), ConvResult::kOk);
+    ASSERT_EQ(c->put_quality(100), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("q100")), nullptr), ConvResult::kOk);
+    ASSERT_EQ(c->put_quality(5), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("q5")), nullptr), ConvResult::kOk);
+    EXPECT_LT(fileBytes(scratch.file("q5.jpg")).size(), fileBytes(scratch.file("q100.jpg")).size());
+}
+
+TEST_F(ConverterEdgeTest, AfterAConversionTheContextHoldsNoDatabase)
+{
+    ASSERT_EQ(c->Convert(u16(scratch.file("a")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(static_cast<CConverter&>(*c).context().database(), nullptr);
+    EXPECT_EQ(static_cast<CConverter&>(*c).context().graphics(), nullptr);
+}
+} // namespace
