@@ -1,0 +1,166 @@
+// Pixel probes of converted drawings: where a curve's points land through the
+// zoom-to-extents transform (the curve's own extents, fitted with a margin of
+// 2 per cent and centred) the image carries the curve's colour, and the pixel
+// farthest from the curve carries the background. The curves' points come
+// from their own parameterisation, not from the drawing code.
+
+#include <cmath>
+#include <fstream>
+
+#include "converter/CConverter.h"
+#include "database/curves/WzDbCurve.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+constexpr int kProbeWidth = 800;
+constexpr int kProbeHeight = 600;
+
+struct WorldBox
+{
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    void add(double x, double y)
+    {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+};
+
+// Image pixel of a world point when the box is zoomed to fill the image.
+struct ZoomTransform
+{
+    explicit ZoomTransform(const WorldBox& box)
+    {
+        const double w = (box.x1 - box.x0) * 1.02, h = (box.y1 - box.y0) * 1.02;
+        scale = std::min(kProbeWidth / w, kProbeHeight / h);
+        cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    }
+    double px(double x) const { return kProbeWidth / 2.0 + (x - cx) * scale; }
+    double py(double y) const { return kProbeHeight / 2.0 - (y - cy) * scale; }
+    double scale, cx, cy;
+};
+
+// True when a pixel within one of (x, y) has the colour.
+bool near(const DecodedImage& image, double x, double y, std::uint32_t argb)
+{
+    const int ix = int(std::floor(x)), iy = int(std::floor(y));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.at(ix + dx, iy + dy) == argb) return true;
+    return false;
+}
+
+// The colour index an entity draws with (by layer resolved, by block as 7).
+std::uint16_t drawnColorIndex(const WzDbEntity* pEntity)
+{
+    std::uint16_t index = pEntity->colorIndex();
+    if (index == 256)
+    {
+        const WzDbObjectPtr pLayer = pEntity->layerId().open(WzDb::kForRead);
+        if (const auto* pRecord = dynamic_cast<const WzDbLayerTableRecord*>(pLayer.get()))
+            index = static_cast<std::uint16_t>(std::abs(pRecord->color().colorIndex()));
+    }
+    if (index == 0 || index > 255) index = 7;
+    return index;
+}
+
+struct ProbeCase
+{
+    const char* drawing;
+    const char* className;
+};
+
+class CurveProbeTest : public ::testing::TestWithParam<ProbeCase>
+{
+};
+
+TEST_P(CurveProbeTest, TheCurveLandsWhereTheZoomPutsItInItsColour)
+{
+    const ProbeCase k = GetParam();
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& impl = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_InputFile(u16(testdata(k.drawing))), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+
+    // The curve's points by its own parameterisation.
+    std::vector<WzGePoint3d> points;
+    std::uint16_t colorIndex = 7;
+    {
+        WzSmartPtr<WzDbDatabase> pDb = impl.readOrRecover(u16(testdata(k.drawing)));
+        ASSERT_TRUE(pDb);
+        const WzDbObjectPtr pBlockObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+        ASSERT_NE(pBlock, nullptr);
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+        {
+            const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+            const auto* pCurve = dynamic_cast<const WzDbCurve*>(pObject.get());
+            if (!pCurve || pCurve->dynamicClass()->className().compare(k.className) != 0)
+                continue;
+            double t0 = 0, t1 = 0;
+            ASSERT_EQ(pCurve->getStartParam(t0), eOk);
+            ASSERT_EQ(pCurve->getEndParam(t1), eOk);
+            for (int i = 0; i <= 4000; ++i)
+            {
+                WzGePoint3d p;
+                ASSERT_EQ(pCurve->getPointAtParam(t0 + (t1 - t0) * i / 4000.0, p), eOk);
+                points.push_back(p);
+            }
+            colorIndex = drawnColorIndex(pCurve);
+            break;
+        }
+    }
+    ASSERT_FALSE(points.empty()) << "no " << k.className << " in " << k.drawing;
+    WorldBox box;
+    for (const WzGePoint3d& p : points) box.add(p.x, p.y);
+    const ZoomTransform zoom(box);
+
+    const std::string out = scratch.file("probe");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png");
+    ASSERT_TRUE(image.ok());
+    std::uint32_t argb = CIMGRenderSettings::argbOf(CIMGRenderSettings::colorTableEntry(colorIndex));
+    // A colour equal to the (black) background is drawn in white.
+    if (argb == 0xFF000000u) argb = 0xFFFFFFFFu;
+    int probes = 0;
+    for (std::size_t i = 100; i + 100 < points.size(); i += 190, ++probes)
+        EXPECT_TRUE(near(image, zoom.px(points[i].x), zoom.py(points[i].y), argb))
+            << k.drawing << " point " << i << " at " << zoom.px(points[i].x) << "," << zoom.py(points[i].y);
+    EXPECT_GE(probes, 15);
+
+    // The pixel farthest from every point of the curve is background.
+    double best = -1;
+    int bx = 0, by = 0;
+    for (int y = 4; y < kProbeHeight; y += 16)
+        for (int x = 4; x < kProbeWidth; x += 16)
+        {
+            double nearest = 1e300;
+            for (std::size_t i = 0; i < points.size(); i += 8)
+                nearest = std::min(nearest, std::hypot(zoom.px(points[i].x) - x, zoom.py(points[i].y) - y));
+            if (nearest > best) best = nearest, bx = x, by = y;
+        }
+    EXPECT_GT(best, 20.0);
+    EXPECT_EQ(image.at(bx, by), 0xFF000000u) << bx << "," << by;
+}
+
+const ProbeCase kProbeCases[] = {
+    {"drawings/2000/Line.dwg", "AcDbLine"},         {"drawings/2018/Line.dwg", "AcDbLine"},
+    {"drawings/2000/circle.dwg", "AcDbCircle"},     {"drawings/2000/Arc.dwg", "AcDbArc"},
+    {"drawings/2013/Arc.dwg", "AcDbArc"},           {"drawings/2000/Polyline.dwg", "AcDbPolyline"},
+    {"drawings/2018/Polyline.dwg", "AcDbPolyline"}, {"drawings/2010/Ellipse.dwg", "AcDbEllipse"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PerEntityDrawings, CurveProbeTest, ::testing::ValuesIn(kProbeCases),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) {
+                             std::string name = std::string(info.param.drawing).substr(9);
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+} // namespace
