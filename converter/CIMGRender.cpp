@@ -58,21 +58,13 @@ std::int32_t roundSaturated(double value)
     return truncateSaturated(value < 0.0 ? value - 0.5 : value + 0.5);
 }
 
-// The GDI+ bitmap and its graphics for the time of one conversion.
+// The image of one conversion: its pixels (32-bit ARGB, rows from the top)
+// are ours, shown to GDI+ as a bitmap with a graphics to draw with.
 class ImageBitmap
 {
 public:
-    ImageBitmap(int width, int height)
-    {
-        if (GdipCreateBitmapFromScan0(width, height, 0, WzGdipPixelFormat32bppARGB, nullptr, &m_pBitmap) != WzGdipOk)
-            m_pBitmap = nullptr;
-        if (m_pBitmap && GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics) != WzGdipOk) m_pGraphics = nullptr;
-    }
-    ~ImageBitmap()
-    {
-        deleteGraphics();
-        if (m_pBitmap) GdipDisposeImage(m_pBitmap);
-    }
+    ImageBitmap(int width, int height) { attach(width, height, std::vector<std::uint32_t>()); }
+    ~ImageBitmap() { detach(); }
     ImageBitmap(const ImageBitmap&) = delete;
     ImageBitmap& operator=(const ImageBitmap&) = delete;
     void deleteGraphics()
@@ -83,7 +75,66 @@ public:
     GpBitmap* bitmap() const noexcept { return m_pBitmap; }
     GpGraphics* graphics() const noexcept { return m_pGraphics; }
 
+    // Turns and flips the pixels (rotate-and-flip type 0..7: none, 90, 180
+    // or 270 degrees clockwise, the same then mirrored left to right).
+    void rotateFlip(int type)
+    {
+        if (type <= 0 || type > 7 || !m_pBitmap) return;
+        const int w = m_width, h = m_height;
+        const bool quarter = (type & 1) != 0;
+        const int nw = quarter ? h : w, nh = quarter ? w : h;
+        std::vector<std::uint32_t> turned(m_pixels.size());
+        for (int y = 0; y < nh; ++y)
+        {
+            for (int x = 0; x < nw; ++x)
+            {
+                const int fx = type >= 4 ? nw - 1 - x : x;  // mirrored after turning
+                int sx = 0, sy = 0;
+                switch (type & 3)
+                {
+                case 0: sx = fx, sy = y; break;
+                case 1: sx = y, sy = h - 1 - fx; break;
+                case 2: sx = w - 1 - fx, sy = h - 1 - y; break;
+                default: sx = w - 1 - y, sy = fx; break;
+                }
+                turned[std::size_t(y) * nw + x] = m_pixels[std::size_t(sy) * w + sx];
+            }
+        }
+        detach();
+        attach(nw, nh, std::move(turned));
+    }
+
 private:
+    void attach(int width, int height, std::vector<std::uint32_t> pixels)
+    {
+        m_width = width;
+        m_height = height;
+        try
+        {
+            if (pixels.empty()) pixels.assign(std::size_t(width) * std::size_t(height), 0u);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
+        m_pixels = std::move(pixels);
+        // Premultiplied: the library draws straight into these pixels (every
+        // pixel is opaque, so the values are those of plain ARGB).
+        if (GdipCreateBitmapFromScan0(width, height, width * 4, WzGdipPixelFormat32bppPARGB,
+                                      reinterpret_cast<std::uint8_t*>(m_pixels.data()), &m_pBitmap) != WzGdipOk)
+            m_pBitmap = nullptr;
+        if (m_pBitmap && GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics) != WzGdipOk) m_pGraphics = nullptr;
+    }
+    void detach()
+    {
+        deleteGraphics();
+        if (m_pBitmap) GdipDisposeImage(m_pBitmap);
+        m_pBitmap = nullptr;
+    }
+
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
     GpBitmap* m_pBitmap = nullptr;
     GpGraphics* m_pGraphics = nullptr;
 };
@@ -449,7 +500,9 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
                 drawError = u"a view could not be drawn";
         }
     }
-    GdipImageRotateFlip(image.bitmap(), rotateFlipType(s.rotateType));
+    attachGraphics(nullptr, 0, 0);
+    image.deleteGraphics();
+    image.rotateFlip(rotateFlipType(s.rotateType));
 
     const std::u16string name = imageOutputName(outputName, s.imageFormat);
     WzGdipGuid clsid{};
@@ -469,8 +522,6 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
         parameters.Parameter[0].Value = &quality;
         status = GdipSaveImageToFile(image.bitmap(), name.c_str(), &clsid, s.imageFormat == 1 ? &parameters : nullptr);
     }
-    attachGraphics(nullptr, 0, 0);
-    image.deleteGraphics();
     if (status == 0 && s.colorMode != 0 && s.imageFormat == 0) saveGrey(name, clsid);
     return status;
 }

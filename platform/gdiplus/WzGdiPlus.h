@@ -118,6 +118,7 @@ constexpr WzGdipGuid WzGdipEncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 
 constexpr std::uint32_t WzGdipEncoderParameterValueTypeLong = 4;
 
 constexpr PixelFormat WzGdipPixelFormat32bppARGB = 0x26200A;
+constexpr PixelFormat WzGdipPixelFormat32bppPARGB = 0xE200B;
 constexpr int WzGdipFillModeAlternate = 0;
 constexpr int WzGdipFillModeWinding = 1;
 constexpr int WzGdipUnitWorld = 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "converter/CConverter.h"
+#include "converter/CIMGRender.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -156,8 +157,9 @@ TEST_F(ConverterEdgeTest, RotationTurnsAndFlipsTheImage)
         std::int16_t rotate;
         std::uint32_t width, height;
     };
-    const Case cases[] = {{0, 800, 600}, {1, 600, 800}, {2, 800, 600}, {3, 600, 800}, {5, 600, 800},
-                          {9, 600, 800}, {14, 800, 600}, {15, 600, 800}, {16, 800, 600}, {-1, 800, 600}};
+    const Case cases[] = {{0, 800, 600},  {1, 600, 800},  {2, 800, 600}, {3, 600, 800},
+                          {4, 800, 600},  {5, 600, 800},  {6, 800, 600}, {9, 600, 800},
+                          {14, 800, 600}, {15, 600, 800}, {16, 800, 600}, {-1, 800, 600}};
     DecodedImage plain;
     for (const Case& k : cases)
     {
@@ -168,15 +170,24 @@ TEST_F(ConverterEdgeTest, RotationTurnsAndFlipsTheImage)
         EXPECT_EQ(image.width, k.width) << k.rotate;
         EXPECT_EQ(image.height, k.height) << k.rotate;
         if (k.rotate == 0) plain = image;
-        // A half turn puts each pixel at the opposite corner.
-        if (k.rotate == 2 && plain.ok() && image.ok())
+        if (k.rotate == 0) continue;
+        // Where each pixel of the plain image goes: turned clockwise, then
+        // mirrored left to right for codes 4 to 11.
+        int compared = 0;
+        for (int y = 0; y < 600; y += 7)
         {
-            int compared = 0;
-            for (int y = 0; y < 600; y += 7)
-                for (int x = 0; x < 800; x += 11, ++compared)
-                    ASSERT_EQ(image.at(799 - x, 599 - y), plain.at(x, y)) << x << "," << y;
-            EXPECT_GT(compared, 1000);
+            for (int x = 0; x < 800; x += 11, ++compared)
+            {
+                const int type = rotateFlipType(k.rotate);
+                int nx = x, ny = y;
+                if ((type & 3) == 1) nx = 599 - y, ny = x;
+                if ((type & 3) == 2) nx = 799 - x, ny = 599 - y;
+                if ((type & 3) == 3) nx = y, ny = 799 - x;
+                if (type >= 4) nx = int(k.width) - 1 - nx;
+                ASSERT_EQ(image.at(nx, ny), plain.at(x, y)) << k.rotate << ": " << x << "," << y;
+            }
         }
+        EXPECT_GT(compared, 1000);
     }
 }
 

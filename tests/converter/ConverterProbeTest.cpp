@@ -63,7 +63,7 @@ std::uint16_t drawnColorIndex(const WzDbEntity* pEntity)
     {
         const WzDbObjectPtr pLayer = pEntity->layerId().open(WzDb::kForRead);
         if (const auto* pRecord = dynamic_cast<const WzDbLayerTableRecord*>(pLayer.get()))
-            index = static_cast<std::uint16_t>(std::abs(pRecord->color().colorIndex()));
+            index = pRecord->color().colorIndex();
     }
     if (index == 0 || index > 255) index = 7;
     return index;
