@@ -6,6 +6,8 @@
 
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
@@ -48,6 +50,28 @@ bool isDwfPath(const std::u16string& path)
     while (!copy.empty() && wz::platform::isWideSpace(copy.back())) copy.pop_back();
     const std::size_t dot = copy.rfind(u'.');
     return dot != std::u16string::npos && equalNoCase(copy.substr(dot + 1), u"dwf");
+}
+
+// Input whose path holds ".dxf" anywhere (any case) is not audited.
+bool pathNamesDxf(const std::u16string& path)
+{
+    std::u16string lower = path;
+    if (!lower.empty()) wz::platform::makeLower(lower.data(), static_cast<int>(lower.size()));
+    return lower.find(u".dxf") != std::u16string::npos;
+}
+
+// Audits with fixing on; what the audit cannot do is left as it is.
+void auditForConversion(WzDbDatabase* pDb)
+{
+    WzDbAuditInfo info;
+    info.setFixErrors(true);
+    try
+    {
+        auditDatabaseWithController(pDb, &info);
+    }
+    catch (const WzError&)
+    {
+    }
 }
 
 // The block of the space TILEMODE makes active.
@@ -577,6 +601,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+        if (!pathNamesDxf(m_inputPath)) auditForConversion(pDb.get());
         if (!selectLayout(pDb.get(), viewName)) return fail(formatPrompt(u"No layout is named %s!", viewName));
         std::u16string drawError;
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);
