@@ -113,6 +113,17 @@ TEST_F(PaperLayoutViewsTest, RealLayoutsPlaceOneViewPerViewport)
         const WzDbDatabasePtr db = readDrawing(std::string(base) + ".dwg");
         ASSERT_TRUE(db);
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        {
+            // The current layout: the one bound to the active space's block.
+            const WzGsDevicePtr device = newDevice(context.get());
+            const WzGsLayoutHelperPtr active = buildActiveLayoutViews(device.get(), context.get());
+            ASSERT_TRUE(active);
+            const bool tile = db->getTILEMODE();
+            EXPECT_EQ(hasProtocol<WzGsModelLayoutHelper>(active.get()), tile);
+            EXPECT_EQ(hasProtocol<WzGsPaperLayoutHelper>(active.get()), !tile);
+            const WzDbObjectPtr block = (tile ? db->modelSpaceBlockId() : db->paperSpaceBlockId()).openOrThrow();
+            EXPECT_EQ(active->layoutId(), checkedCast<WzDbBlockTableRecord>(block.get())->getLayoutId());
+        }
         for (const WzDbObjectId& layoutId : layoutsOf(db.get()))
         {
             WzDbObjectId block;
@@ -591,5 +602,38 @@ TEST_F(PaperLayoutViewsTest, ReleaseTwelveViewportBuilds)
     EXPECT_NEAR(vp->height(), 228.4221935424804997, 1e-9);
     helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
     helper->update();
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(PaperLayoutEditTest, HelpViewOfModeBJoinsOnlyDuringTheDeviceUpdate)
+{
+    addViewport(2.0, 2.0, 2.0, 2.0, 4.0);
+    setDrawViewportsFirst(true);
+    m_context->setOptions(WzGiContextForDbDatabase::kHelperViewModeB, true);
+    WzGsDevicePtr device;
+    const WzGsLayoutHelperPtr helper = build(device);
+    ASSERT_EQ(helper->numViews(), 2u);
+    auto* overall = dynamic_cast<gstest::GsRecordingView*>(helper->viewAt(0));
+    ASSERT_NE(overall, nullptr);
+    std::uint32_t viewsDuringPass = 0;
+    overall->duringGeometry = [&] { viewsDuringPass = device->numViews(); };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        viewsDuringPass = 0;
+        helper->invalidate();
+        helper->update();
+        EXPECT_EQ(viewsDuringPass, 3u);
+        EXPECT_EQ(helper->numViews(), 2u);
+        int held = 0;
+        for (const DrawableHolder& h : gsOf(helper->viewAt(0))->drawables())
+            held += h.drawableId == m_db->paperSpaceBlockId() ? 1 : 0;
+        EXPECT_EQ(held, 1);
+        const WzDbObjectPtr p = m_overall.openOrThrow();
+        EXPECT_EQ(checkedCast<WzDbViewport>(p.get())->gsView(), helper->viewAt(0));
+    }
+    overall->duringGeometry = nullptr;
 }
 }  // namespace layouttest
