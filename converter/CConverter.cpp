@@ -114,8 +114,9 @@ WzSmartPtr<WzDbDictionary> openLayoutDictionary(WzDbDatabase* pDb)
 }
 
 // Makes the layout current: the model layout turns TILEMODE on, the paper
-// layout whose block is the paper-space block turns it off. False for a
-// layout that needs the layouts' own switching.
+// layout whose block is the paper-space block turns it off. False for
+// another paper layout: switching the paper-space block between layouts is
+// the layouts' own work.
 bool makeLayoutCurrent(WzDbDatabase* pDb, const WzDbObjectId& layoutId)
 {
     const WzDbObjectPtr pObject = layoutId.open(WzDb::kForRead);
@@ -566,11 +567,17 @@ bool CConverter::selectLayout(WzDbDatabase* pDb, const std::u16string& viewName)
     {
         const WzSmartPtr<WzDbDictionary> pDict = openLayoutDictionary(pDb);
         for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
-            if (equalNoCase(fromWzString(it->name()), viewName)) return makeLayoutCurrent(pDb, it->objectId());
+        {
+            if (!equalNoCase(fromWzString(it->name()), viewName)) continue;
+            if (makeLayoutCurrent(pDb, it->objectId())) return true;
+            m_prompt = formatPrompt(u"Setting active Layout failed: %s", viewName);
+            return false;
+        }
     }
     catch (const WzError&)
     {
     }
+    m_prompt = formatPrompt(u"No layout is named %s!", viewName);
     return false;
 }
 
@@ -602,7 +609,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
         if (!pathNamesDxf(m_inputPath)) auditForConversion(pDb.get());
-        if (!selectLayout(pDb.get(), viewName)) return fail(formatPrompt(u"No layout is named %s!", viewName));
+        if (!selectLayout(pDb.get(), viewName)) return ConvResult::kException;
         std::u16string drawError;
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);
         switch (status)

@@ -75,8 +75,9 @@ public:
     // 1-based position of the first view named so without regard to case;
     // 0 when none is.
     std::int32_t findViewIndex(const std::u16string& name) const;
-    // Makes the layout of that name (any case) current; false when no
-    // layout has the name. An empty name changes nothing.
+    // Makes the layout of that name (any case) current; false, with the
+    // reason in the prompt, when no layout has the name or it cannot be made
+    // current. An empty name changes nothing.
     bool selectLayout(WzDbDatabase* pDb, const std::u16string& viewName);
 
     static std::u16string versionName(int versionCode);

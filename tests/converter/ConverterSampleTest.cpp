@@ -1,0 +1,173 @@
+// The sample drawing of the project converted through the object and through
+// the command-line client: every layer shows in its colour, excluded layers
+// do not, a paper layout keeps every entity visible on a black and on a white
+// background, and the client fails clearly on bad input.
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sys/wait.h>
+
+#include "converter/CConverter.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+const std::string kSample = std::string(WZ_SOURCE_DIR) + "/samples/sample-plan.dxf";
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::uint32_t, std::size_t> colourCounts(const DecodedImage& image)
+{
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::uint32_t p : image.pixels) ++counts[p];
+    return counts;
+}
+
+constexpr std::uint32_t kRed = 0xFFFF0000u, kYellow = 0xFFFFFF00u, kBlue = 0xFF0000FFu, kMagenta = 0xFFFF00FFu,
+                        kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+
+// The sample with the paper layout current.
+std::string paperCopy(const ScratchFolder& scratch)
+{
+    std::string text = readText(kSample);
+    const std::string tile = "$TILEMODE\r\n70\r\n1\r\n";
+    const std::size_t at = text.find(tile);
+    if (at == std::string::npos) return std::string();
+    text.replace(at, tile.size(), "$TILEMODE\r\n70\r\n0\r\n");
+    const std::string path = scratch.file("paper.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(ConverterSampleTest, EveryLayerShowsInItsColourAndExcludedLayersDoNot)
+{
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(kSample)), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(viewCount(*c), 2);
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    auto counts = colourCounts(decodeImage(scratch.file("plan.png")));
+    for (std::uint32_t colour : {kRed, kYellow, kBlue, kMagenta}) EXPECT_GT(counts[colour], 50u) << std::hex << colour;
+    EXPECT_GT(counts[kBlack], 400000u);
+
+    ASSERT_EQ(c->AddExcudeLayer(u"columns"), ConvResult::kOk);
+    ASSERT_EQ(c->AddExcudeLayer(u"NOTES"), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("fewer")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    counts = colourCounts(decodeImage(scratch.file("fewer.png")));
+    EXPECT_EQ(counts[kBlue], 0u);
+    EXPECT_EQ(counts[kYellow], 0u);
+    EXPECT_GT(counts[kRed], 50u);
+}
+
+TEST(ConverterSampleTest, APaperLayoutKeepsEveryEntityVisibleOnBlackAndOnWhite)
+{
+    ScratchFolder scratch;
+    const std::string paper = paperCopy(scratch);
+    ASSERT_FALSE(paper.empty());
+    struct Case
+    {
+        std::int32_t background;
+        std::uint32_t backgroundArgb, colour7;
+    };
+    for (const Case& k : {Case{0, kBlack, kWhite}, Case{7, kWhite, kBlack}})
+    {
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(paper)), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_Background(k.background), ConvResult::kOk);
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        const std::string out = scratch.file("sheet" + std::to_string(k.background));
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".png");
+        auto counts = colourCounts(image);
+        // The sheet border (layer 0, colour 7) in the colour that contrasts
+        // with the background, the plan through the viewport, the titles.
+        EXPECT_GT(counts[k.colour7], 1000u) << k.background;
+        EXPECT_GT(counts[kRed], 50u) << k.background;
+        EXPECT_GT(counts[kYellow], 50u) << k.background;
+        EXPECT_GT(counts[kBlue], 20u) << k.background;
+        EXPECT_EQ(image.at(1, 1), k.backgroundArgb) << k.background;
+        EXPECT_GT(counts[k.backgroundArgb], 300000u) << k.background;
+    }
+}
+
+struct CliRun
+{
+    int status = -1;
+    std::string out, err;
+};
+
+CliRun runClient(const ScratchFolder& scratch, const std::string& args)
+{
+    const std::string out = scratch.file("stdout.txt"), err = scratch.file("stderr.txt");
+    const std::string command = std::string("'") + WZ_CONVERT_EXE + "' " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = readText(out);
+    run.err = readText(err);
+    return run;
+}
+
+TEST(ConverterCliTest, BadInputExitsNonZeroWithAClearMessage)
+{
+    ScratchFolder scratch;
+    const std::string out = scratch.file("img");
+    struct Case
+    {
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {scratch.file("missing.dwg") + " -o " + out, "is not existence!"},
+        {kSample + " -o " + out + " --width 0", "width and height must be in the range 1 to 32768"},
+        {kSample + " -o " + out + " --width abc", "--width: 'abc' is not a whole number"},
+        {kSample + " -o " + out + " --format webp", "--format: 'webp' is not one of"},
+        {kSample + " -o " + out + " --quality 101", "quality must be in the range 0 to 100"},
+        {kSample + " -o " + out + " --dpi 0", "DPI must be in the range 1 to 10000"},
+        {kSample + " -o " + out + " --background 300", "background color index must be in the range 0 to 255"},
+        {kSample + " -o " + out + " --pen-width 256=3", "The color index must be in the  range (1~266)"},
+        {kSample + " -o " + out + " --pen-width 3", "is not INDEX=WIDTH"},
+        {kSample + " -o " + out + " --width-mm nan", "width in millimetres must be a finite number"},
+        {kSample + " -o " + out + " --view NoSuchLayout", "No layout is named NoSuchLayout!"},
+        {kSample + " -o " + out + " --view 3", "The view index 3 is out of the range 1 to 2"},
+        {kSample + " -o " + out + " --zoom sideways", "--zoom: 'sideways' is not extents or layout"},
+        {kSample + " -o " + out + " --bogus", "unknown option '--bogus'"},
+        {kSample, "no output file given"},
+        {"-o " + out, "no input drawing given"},
+        {kSample + " -o " + scratch.file("no/such/dir/img"), "Output Path not Found!"},
+    };
+    for (const Case& k : cases)
+    {
+        const CliRun run = runClient(scratch, k.args);
+        EXPECT_NE(run.status, 0) << k.args;
+        EXPECT_NE(run.err.find(k.message), std::string::npos) << k.args << "\nstderr: " << run.err;
+        EXPECT_TRUE(run.out.empty()) << k.args << "\nstdout: " << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("img.gif")));
+}
+
+TEST(ConverterCliTest, ConvertsAndListsTheSample)
+{
+    ScratchFolder scratch;
+    CliRun run = runClient(scratch, kSample + " -o " + scratch.file("plan.dxf") + " --format png --width 400 --height 300");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, scratch.file("plan.png") + "\n");
+    const DecodedImage image = decodeImage(scratch.file("plan.png"), false);
+    EXPECT_EQ(image.width, 400u);
+    EXPECT_EQ(image.height, 300u);
+
+    run = runClient(scratch, kSample + " --list-views");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ViewCount 2\nViewName 1 Model\nViewWidth 1 120\nViewHeight 1 80\n"
+                       "ViewName 2 Layout1\nViewWidth 2 120\nViewHeight 2 80\nVersion R15\nUnits Millimeters\n");
+}
+} // namespace
