@@ -9,7 +9,6 @@
 #define WZ_DB_CORE_CREATOR(Row, Class, Impl) \
     WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Impl>))
 
-WZ_DB_CORE_CREATOR(AcDbBlockReference, WzDbBlockReference, WzDbBlockReferenceImpl)
 WZ_DB_CORE_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
 WZ_DB_CORE_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)
 WZ_DB_CORE_CREATOR(AcDbAlignedDimension, WzDbAlignedDimension, WzDbAlignedDimensionImpl)

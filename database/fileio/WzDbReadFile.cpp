@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
@@ -185,6 +186,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (fromDxf) oldLinetypeScaling();
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
+        if (!partial) wzRestoreBlockReferencesAfterLoad(this);
     }
     catch (...)
     {

@@ -9,6 +9,7 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/text/WzDbTextImpl.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -81,27 +82,6 @@ public:
 class WzDbSolidImpl : public WzDbTraceImpl {};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
-class WzDbBlockReferenceImpl : public WzDbEntityImpl
-{
-public:
-    WzDbBlockReferenceImpl() { makeContextDataSet(); }
-    WzDbObjectId m_blockRecordId;
-    WzGePoint3d m_position;
-    double m_scale[3] = {1.0, 1.0, 1.0};
-    double m_rotation = 0.0;
-    WzGeVector3d m_normal{0.0, 0.0, 1.0};
-    // The attributes the reference owns and their sequence end.
-    WzDbObjectIdArray m_attributeIds;
-    WzDbObjectId m_seqEndId;
-};
-class WzDbMInsertBlockImpl : public WzDbBlockReferenceImpl
-{
-public:
-    std::int16_t m_columns = 1;
-    std::int16_t m_rows = 1;
-    double m_columnSpacing = 0.0;
-    double m_rowSpacing = 0.0;
-};
 
 // --- symbol table records
 

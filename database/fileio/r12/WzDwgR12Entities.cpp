@@ -67,11 +67,6 @@ WzGeVector3d r12Extrusion(WzR12DwgFiler* pFiler)
 WzDbObjectIdArray* followerList(WzDbEntity* pParent, WzDbObjectId** ppSeqEnd)
 {
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pParent);
-    if (auto* p = dynamic_cast<WzDbBlockReferenceImpl*>(pImpl))
-    {
-        *ppSeqEnd = &p->m_seqEndId;
-        return &p->m_attributeIds;
-    }
     if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl))
     {
         *ppSeqEnd = &p->m_seqEndId;
@@ -189,8 +184,8 @@ void WzDwgR12FileLoader::convertXData(WzDbEntity* pEntity)
 
 void WzDwgR12FileLoader::appendR12Follower(WzDbEntity* pParent, WzDbEntity* pChild)
 {
-    // The polylines keep their vertices in their own container.
-    if (auto* pLine = dynamic_cast<WzPolylineBaseImpl*>(WzDbObjectImpl::getImpl(pParent)))
+    // Polylines and block references keep their followers in their own container.
+    if (auto* pLine = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pParent)))
     {
         pLine->appendSubentity(pChild);
         return;
@@ -204,7 +199,7 @@ void WzDwgR12FileLoader::appendR12Follower(WzDbEntity* pParent, WzDbEntity* pChi
 void WzDwgR12FileLoader::setR12SequenceEnd(WzDbEntity* pParent, WzDbEntity* pSeqEnd)
 {
     WzDbObjectImpl::getImpl(pSeqEnd)->setOwnerIdRaw(pParent->objectId());
-    if (auto* pLine = dynamic_cast<WzPolylineBaseImpl*>(WzDbObjectImpl::getImpl(pParent)))
+    if (auto* pLine = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pParent)))
     {
         pLine->setSequenceEndId(pSeqEnd->objectId());
         return;

@@ -1,0 +1,593 @@
+// The block reference: placement accessors with their checks, the block
+// transform and its inverse step, transformation, registration with the
+// block, attribute ownership, copy, close, load-time step and audit.
+
+#include "database/blockref/WzDbBlockReference.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/text/WzDbAttribute.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbBlockReference, WzDbEntity, AcDbBlockReference)
+WZ_DB_DEFINE_CREATOR(AcDbBlockReference, &WzDbBlockReference::pseudoConstructor)
+
+WzDbBlockReference::WzDbBlockReference(WzDbBlockReferenceImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzDbBlockReference::WzDbBlockReference() : WzDbBlockReference(new WzDbBlockReferenceImpl()) {}
+WzSmartPtr<WzDbBlockReference> WzDbBlockReference::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbBlockReference, WzDbBlockReferenceImpl>();
+}
+WzRxObjectPtr WzDbBlockReference::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+constexpr double kRefTwoPi = 6.28318530717958647692;
+constexpr double kRefPi = 3.14159265358979323846;
+// Scale factors must lie strictly inside this range.
+constexpr double kMinScale = 1e-15;
+constexpr double kMaxScale = 1e99;
+
+WzDbBlockReferenceImpl* refImpl(const WzDbObject* p)
+{
+    return static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(p));
+}
+WzDbBlockReferenceImpl* refRead(const WzDbBlockReference* p) { return readable<WzDbBlockReferenceImpl>(p); }
+WzDbBlockReferenceImpl* refWrite(const WzDbBlockReference* p) { return writable<WzDbBlockReferenceImpl>(p); }
+
+bool scaleInRange(double s) noexcept
+{
+    const double a = std::fabs(s);
+    return a > kMinScale && a < kMaxScale;
+}
+
+// Uniform within the default tolerance, signs ignored.
+bool isUniformScale(const WzGeScale3d& s) noexcept
+{
+    const double tol = WzGeSettings::defaultTolerance.vectorValue;
+    return std::fabs(std::fabs(s.sx) - std::fabs(s.sy)) <= tol && std::fabs(std::fabs(s.sy) - std::fabs(s.sz)) <= tol;
+}
+
+double intoFullTurn(double angle) noexcept
+{
+    if (angle < 0.0) angle += kRefTwoPi;
+    if (angle >= kRefTwoPi) angle -= kRefTwoPi;
+    return angle;
+}
+
+bool demandsUniformScaling(const WzDbBlockReferenceImpl* p)
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+    return pBlock && pBlock->blockScaling() != 0;
+}
+} // namespace
+
+bool normalizeRotationAngle(double& angle) noexcept
+{
+    if (!std::isfinite(angle) || std::fabs(angle) > 1e15)
+    {
+        angle = 0.0;
+        return false;
+    }
+    if (angle > kRefTwoPi) angle = std::fmod(angle, kRefTwoPi);
+    if (angle < 0.0)
+    {
+        angle = std::fmod(angle, kRefTwoPi) + kRefTwoPi;
+        if (angle >= kRefTwoPi) angle = 0.0;
+    }
+    return true;
+}
+
+// --- implementation record ---------------------------------------------------------------
+
+bool WzDbBlockReferenceImpl::isValidSubentityClass(const WzRxClass* pClass) const
+{
+    return pClass && WzDbAttribute::desc() && pClass->isDerivedFrom(WzDbAttribute::desc());
+}
+
+bool WzDbBlockReferenceImpl::needsSequenceEnd() const
+{
+    return !const_cast<WzDbBlockReferenceImpl*>(this)->firstSubentityId().isNull();
+}
+
+bool WzDbBlockReferenceImpl::hasAttributes() { return !firstSubentityId().isNull() || !m_sequenceEndId.isNull(); }
+
+WzSmartPtr<WzDbBlockTableRecord> WzDbBlockReferenceImpl::openBlock() const
+{
+    if (m_blockRecordId.isNull()) return WzSmartPtr<WzDbBlockTableRecord>();
+    WzDbObjectPtr pObject;
+    if (m_blockRecordId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
+        return WzSmartPtr<WzDbBlockTableRecord>();
+    return tryCast<WzDbBlockTableRecord>(pObject.get());
+}
+
+bool WzDbBlockReferenceImpl::isAnnotative() const
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlock();
+    if (!pBlock) return false;
+    return static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->isAnnotative();
+}
+
+void WzDbBlockReferenceImpl::assignBlock(const WzDbObjectId& blockId)
+{
+    if (blockId == m_blockRecordId) return;
+    if (!m_id.isNull() && !m_blockRecordId.isNull())
+        WzDbBlockTableRecord::removeBlockReferenceFromRecord(m_blockRecordId, m_id);
+    m_blockRecordId = blockId;
+    m_registered = false;
+    registerWithBlock();
+}
+
+void WzDbBlockReferenceImpl::registerWithBlock()
+{
+    if (m_registered || m_id.isNull() || m_blockRecordId.isNull()) return;
+    WzDbObjectPtr pObject;
+    if (m_blockRecordId.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) return;
+    auto* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get();
+    if (!pBlock) return;
+    m_registered = WzDbBlockTableRecord::addBlockReference(pBlock, m_id);
+}
+
+WzGePoint3d WzDbBlockReferenceImpl::planePosition() const
+{
+    return isNonDefaultNormal(m_normal) ? worldToEcs(m_normal, m_position) : m_position;
+}
+
+void WzDbBlockReferenceImpl::setPlanePosition(const WzGePoint3d& point)
+{
+    m_position = isNonDefaultNormal(m_normal) ? ecsToWorld(m_normal, point) : point;
+}
+
+WzGeMatrix3d WzDbBlockReferenceImpl::transformFor(const WzGePoint3d& position, const WzGeScale3d& scale,
+                                                  double rotation) const
+{
+    WzGeMatrix3d scaling;
+    scaling.setToScaling(scale);
+    WzGeMatrix3d m = WzGeMatrix3d::planeToWorld(m_normal) * scaling;
+    m.preMultBy(WzGeMatrix3d::rotation(rotation, m_normal));
+    m.setTranslation(position - WzGePoint3d::kOrigin);
+    if (const WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlock())
+    {
+        const WzGePoint3d base = pBlock->origin();
+        if (!base.isEqualTo(WzGePoint3d::kOrigin)) m.postMultBy(WzGeMatrix3d::translation(-(base - WzGePoint3d::kOrigin)));
+    }
+    return m;
+}
+
+WzGeMatrix3d WzDbBlockReferenceImpl::blockTransform() const { return transformFor(m_position, scale(), m_rotation); }
+
+void WzDbBlockReferenceImpl::takeTransform(const WzGeMatrix3d& xform)
+{
+    WzGeMatrix3d x = xform;
+    if (const WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlock())
+    {
+        const WzGePoint3d base = pBlock->origin();
+        if (!base.isEqualTo(WzGePoint3d::kOrigin)) x.postMultBy(WzGeMatrix3d::translation((base - WzGePoint3d::kOrigin)));
+    }
+    WzGePoint3d origin;
+    WzGeVector3d xAxis, yAxis, zAxis;
+    x.getCoordSystem(origin, xAxis, yAxis, zAxis);
+    double sx = xAxis.length();
+    const double sy = yAxis.length();
+    const double sz = zAxis.length();
+    if (x.det() <= 0.0) sx = -sx;
+    xAxis /= sx;
+    zAxis /= sz;
+    m_position = origin;
+    m_normal = zAxis;
+    m_scale[0] = sx;
+    m_scale[1] = sy;
+    m_scale[2] = sz;
+    const WzGeVector3d inPlane = WzGeMatrix3d::worldToPlane(m_normal).multiplyVector(xAxis);
+    m_rotation = intoFullTurn(std::atan2(inPlane.y, inPlane.x));
+}
+
+bool WzDbBlockReferenceImpl::validateScaleFactors(WzDbObject* pReference, WzAuditInfo* pAuditInfo)
+{
+    if (scaleInRange(m_scale[0]) && scaleInRange(m_scale[1]) && scaleInRange(m_scale[2])) return false;
+    WzString message;
+    message.format(messageText(710), m_scale[0], m_scale[1], m_scale[2]);
+    if (pAuditInfo)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->errorsFixed(1);
+        pAuditInfo->reportError(pReference, message, WzString(messageText(711)), WzString(u"1.0"));
+    }
+    else if (WzDbDatabase* pDb = m_pDatabase)
+    {
+        if (WzDbHostAppServices* pServices = pDb->appServices())
+        {
+            WzString text = describeObject(pReference);
+            text += WzString(u":\n");
+            text += message;
+            pServices->warning(text);
+        }
+    }
+    // NaN fails the range test too, so it is replaced like zero.
+    for (double& s : m_scale)
+        if (!scaleInRange(s)) s = 1.0;
+    return true;
+}
+
+void WzDbBlockReferenceImpl::finishClose(WzDbEntity* pReference)
+{
+    const bool changed = isSet(WzDbObjectImpl::kModified) || isSet(WzDbObjectImpl::kNewlyCreated);
+    if (!pReference->isWriteEnabled() || !changed || !m_pDatabase || m_id.isNull() || m_pDatabase->isReadingFile() ||
+        pReference->isErased())
+        return;
+    try
+    {
+        if (hasAttributes() && !holdsIds()) attachToDatabase();
+        registerWithBlock();
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = m_pDatabase->appServices()) pServices->warning(error.code());
+    }
+}
+
+void WzDbBlockReferenceImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    restoreOwnData(pObject, format, version);
+    registerWithBlock();
+}
+
+void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int version)
+{
+    WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+    if (!m_pDatabase || m_id.isNull()) return;
+    if (needsSequenceEnd()) ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
+}
+
+void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzDbEntityImpl::audit(pObject, pAuditInfo);
+    auditSequence(pAuditInfo, static_cast<const WzDbEntity*>(pObject));
+    if (!pAuditInfo) return;
+    validateScaleFactors(pObject, pAuditInfo);
+    const bool fix = pAuditInfo->fixErrors();
+    bool blockFound = static_cast<bool>(openBlock());
+    if (!blockFound)
+    {
+        WzDbObjectPtr pErased;
+        const bool erased = !m_blockRecordId.isNull() &&
+                            m_blockRecordId.openObject(pErased, WzDb::kForRead, true) == eOk && pErased &&
+                            hasProtocol<WzDbBlockTableRecord>(pErased.get()) && pErased->isErased();
+        const WzString handle = WzDbObjectId::handleText(m_blockRecordId);
+        if (erased)
+            pAuditInfo->reportError(pObject, formatMessageArgs(707, describeObject(pErased.get()).chars()),
+                                    WzString(messageText(508)), WzString(messageText(530)));
+        else
+            pAuditInfo->reportError(pObject, formatMessageArgs(708, handle.chars()), WzString(messageText(508)),
+                                    WzString(messageText(526)));
+        pAuditInfo->errorsFound(1);
+        if (fix)
+        {
+            if (erased)
+            {
+                pErased->upgradeOpen();
+                pErased->erase(false);
+            }
+            else if (m_pDatabase)
+            {
+                WzString name(messageText(494));
+                name += WzString(u"_");
+                name += handle;
+                WzDbObjectPtr pTableObject;
+                if (m_pDatabase->blockTableId().openObject(pTableObject, WzDb::kForWrite, false) != eOk) return;
+                auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+                if (!pTable) return;
+                WzDbObjectId made = pTable->getAt(name);
+                if (made.isNull())
+                {
+                    const WzSmartPtr<WzDbBlockTableRecord> pNew = WzDbBlockTableRecord::createObject();
+                    pNew->setName(name);
+                    made = pTable->add(pNew.get());
+                }
+                m_blockRecordId = made;
+                m_registered = false;
+            }
+            pAuditInfo->errorsFixed(1);
+        }
+    }
+    if (fix && !m_id.isNull() && !m_blockRecordId.isNull())
+    {
+        if (m_blockRecordId.isErased())
+        {
+            WzDbBlockTableRecord::removeBlockReferenceFromRecord(m_blockRecordId, m_id);
+            m_registered = false;
+        }
+        else
+            m_registered = WzDbBlockTableRecord::updateBlockReference(m_blockRecordId, m_id);
+    }
+}
+
+// --- accessors -------------------------------------------------------------------------------
+
+WzDbObjectId WzDbBlockReference::blockTableRecord() const { return refRead(this)->m_blockRecordId; }
+
+WzResult WzDbBlockReference::setBlockTableRecord(const WzDbObjectId& blockId)
+{
+    refWrite(this)->assignBlock(blockId);
+    return eOk;
+}
+
+WzGePoint3d WzDbBlockReference::position() const { return refRead(this)->m_position; }
+
+WzResult WzDbBlockReference::setPosition(const WzGePoint3d& position)
+{
+    if (!isFinite(position)) throw WzError(eInvalidInput);
+    refWrite(this)->m_position = position;
+    return eOk;
+}
+
+WzGeScale3d WzDbBlockReference::scaleFactors() const { return refRead(this)->scale(); }
+
+WzResult WzDbBlockReference::setScaleFactors(const WzGeScale3d& scale)
+{
+    if (!scaleInRange(scale.sx) || !scaleInRange(scale.sy) || !scaleInRange(scale.sz)) throw WzError(eInvalidInput);
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    if (!isUniformScale(scale) && demandsUniformScaling(p)) throw WzError(eCannotTransformByNonUniformScaling);
+    p->m_scale[0] = scale.sx;
+    p->m_scale[1] = scale.sy;
+    p->m_scale[2] = scale.sz;
+    return eOk;
+}
+
+double WzDbBlockReference::rotation() const { return refRead(this)->m_rotation; }
+
+WzResult WzDbBlockReference::setRotation(double angle)
+{
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    normalizeRotationAngle(angle);
+    p->m_rotation = angle;
+    return eOk;
+}
+
+WzGeVector3d WzDbBlockReference::normal() const { return refRead(this)->m_normal; }
+
+WzResult WzDbBlockReference::setNormal(const WzGeVector3d& normal)
+{
+    const double length = normal.length();
+    if (!isFinite(normal) || !(length > WzGeSettings::defaultTolerance.vectorValue)) throw WzError(eInvalidInput);
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    const WzGePoint3d plane = p->planePosition();
+    p->m_normal = normal / length;
+    p->setPlanePosition(plane);
+    return eOk;
+}
+
+WzGeMatrix3d WzDbBlockReference::blockTransform() const { return refRead(this)->blockTransform(); }
+
+WzResult WzDbBlockReference::setBlockTransform(const WzGeMatrix3d& xform)
+{
+    const WzGeVector3d x = xform.getCsXAxis(), y = xform.getCsYAxis(), z = xform.getCsZAxis();
+    // Zero or non-finite axes have no placement to give.
+    const double tiny = 1e-300;
+    if (!xform.isFinite() || !(x.length() > tiny) || !(y.length() > tiny) || !(z.length() > tiny)) return eInvalidInput;
+    if (!x.isPerpendicularTo(y) || !y.isPerpendicularTo(z) || !x.isPerpendicularTo(z)) return eInvalidInput;
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    if (!xform.isUniScaledOrtho() && demandsUniformScaling(p)) return eCannotTransformByNonUniformScaling;
+    p->takeTransform(xform);
+    return eOk;
+}
+
+WzResult WzDbBlockReference::compoundObjectTransform(WzGeMatrix3d& xform) const
+{
+    xform = blockTransform();
+    return eOk;
+}
+
+WzSmartPtr<WzDbObjectIterator> WzDbBlockReference::attributeIterator() const
+{
+    return refRead(this)->newIterator(true, true);
+}
+
+WzDbObjectId WzDbBlockReference::appendAttribute(WzDbAttribute* pAttribute)
+{
+    if (!pAttribute) throw WzError(eNullObjectPointer);
+    return refWrite(this)->appendSubentity(pAttribute);
+}
+
+WzSmartPtr<WzDbSequenceEnd> WzDbBlockReference::openSequenceEnd(int openMode)
+{
+    return refRead(this)->openSequenceEnd(openMode);
+}
+
+bool WzDbBlockReference::hasAttributes() const { return refRead(this)->hasAttributes(); }
+
+// --- entity operations -------------------------------------------------------------------------
+
+WzResult WzDbBlockReference::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    if (!p->openBlock()) return eNotApplicable;
+    plane.set(p->planePosition(), p->m_normal);
+    planarity = 1;
+    return eOk;
+}
+
+void WzDbBlockReference::getEcs(WzGeMatrix3d& ecs) const { ecs = refRead(this)->blockTransform(); }
+
+WzResult WzDbBlockReference::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    const double sx = p->m_scale[0], sy = p->m_scale[1], sz = p->m_scale[2];
+    const double angle = p->m_rotation;
+    const WzGeVector3d a = std::fabs(angle) > 1e-10 ? WzGeVector3d(sx * std::cos(angle), sx * std::sin(angle), 0.0)
+                                                    : WzGeVector3d(sx, 0.0, 0.0);
+    const WzGeMatrix3d n = xform * WzGeMatrix3d::planeToWorld(p->m_normal);
+    const WzGeVector3d na = n.multiplyVector(a);
+    double sxNew = na.length();
+    double syNew = n.multiplyVector(WzGeVector3d(0.0, sy, 0.0)).length();
+    double szNew = n.multiplyVector(WzGeVector3d(0.0, 0.0, sz)).length();
+    if (!(sy > 0.0)) syNew = -syNew;
+    if (!(sz > 0.0)) szNew = -szNew;
+    WzGeVector3d normal = xform.multiplyVector(p->m_normal);
+    const double normalLength = normal.length();
+    if (!(normalLength > 0.0) || !std::isfinite(normalLength)) return eInvalidInput;
+    normal /= normalLength;
+    const WzGeVector3d inPlane = WzGeMatrix3d::worldToPlane(normal).multiplyVector(na);
+    double angleNew = std::atan2(inPlane.y, inPlane.x);
+    const double det = xform.det();
+    if ((sx > 0.0 && det < 0.0) || (!(sx > 0.0) && det >= 0.0))
+    {
+        angleNew += kRefPi;
+        sxNew = -sxNew;
+    }
+    p->m_position = xform.multiplyPoint(p->m_position);
+    p->m_normal = normal;
+    p->m_scale[0] = sxNew;
+    p->m_scale[1] = syNew;
+    p->m_scale[2] = szNew;
+    p->m_rotation = intoFullTurn(angleNew);
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
+        if (auto* pAttribute = dynamic_cast<WzDbEntity*>(pObject.get())) pAttribute->transformBy(xform);
+    }
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbBlockReference::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const
+{
+    const WzGeVector3d x = xform.getCsXAxis(), y = xform.getCsYAxis(), z = xform.getCsZAxis();
+    if (!x.isPerpendicularTo(y) || !y.isPerpendicularTo(z) || !x.isPerpendicularTo(z)) return eInvalidInput;
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    return WzDbEntity::subGetTransformedCopy(xform, pCopy);
+}
+
+void WzDbBlockReference::subClose()
+{
+    WzDbEntity::subClose();
+    refImpl(this)->finishClose(this);
+}
+
+void WzDbBlockReference::audit(WzAuditInfo* pAuditInfo) { WzDbEntity::audit(pAuditInfo); }
+
+void WzDbBlockReference::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (!pSource) throw WzError(eNullObjectPointer);
+    const auto* pFrom = dynamic_cast<const WzDbBlockReference*>(pSource);
+    if (!pFrom) throw WzError(eWrongObjectType);
+    copyPropertiesFrom(pFrom);
+    copyXData(pFrom, this);
+    WzDbBlockReferenceImpl* p = refImpl(this);
+    const WzDbBlockReferenceImpl* s = refImpl(pFrom);
+    p->m_blockRecordId = s->m_blockRecordId;
+    p->m_position = s->m_position;
+    for (int i = 0; i < 3; ++i) p->m_scale[i] = s->m_scale[i];
+    p->m_rotation = s->m_rotation;
+    p->m_normal = s->m_normal;
+    p->m_registered = false;
+}
+
+void WzDbBlockReference::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
+{
+    WzDbEntity::subSetDatabaseDefaults(pDb, doSubents);
+    if (!doSubents) return;
+    if (const WzSmartPtr<WzDbSequenceEnd> pEnd = refImpl(this)->openSequenceEnd(WzDb::kForWrite))
+        pEnd->applyDatabaseDefaults(pDb, false);
+}
+
+WzResult WzDbBlockReference::setLayer(const WzDbObjectId& layerId, bool doSubents, bool allowHidden)
+{
+    const WzResult result = WzDbEntity::setLayer(layerId, doSubents, allowHidden);
+    if (result != eOk) return result;
+    WzDbBlockReferenceImpl* p = refImpl(this);
+    if (p->sequenceEndId().isNull()) return eOk;
+    if (const WzSmartPtr<WzDbSequenceEnd> pEnd = p->openSequenceEnd(WzDb::kForWrite))
+        pEnd->setLayer(p->layerId(), false, true);
+    return eOk;
+}
+
+WzResult WzDbBlockReference::explodeToOwnerSpace() const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    if (!p->m_pDatabase || p->m_id.isNull()) return eObjectNotInDatabase;
+    if (!isUniformScale(p->scale())) return eNotApplicable;
+    const WzDbObjectId owner = ownerId();
+    WzDbObjectPtr pOwner;
+    if (owner.isNull() || owner.openObject(pOwner, WzDb::kForWrite, false) != eOk ||
+        !hasProtocol<WzDbBlockTableRecord>(pOwner.get()))
+        return eInvalidOwnerObject;
+    // Cloning the block's contents into the owner waits for the deep clone.
+    return eNotImplementedYet;
+}
+
+// --- load step over a whole drawing --------------------------------------------------------------
+
+void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb || pDb->blockTableId().isNull()) return;
+    WzDbObjectPtr pTableObject;
+    if (pDb->blockTableId().openObject(pTableObject, WzDb::kForRead, false) != eOk || !pTableObject) return;
+    const auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+    if (!pTable) return;
+    const int version = pDb->sourceFileVersion();
+    // The references each block lists already (some files list them), so
+    // that every reference is listed once without a search per reference.
+    std::unordered_map<const WzDbStub*, std::unordered_set<const WzDbStub*>> listed;
+    auto register1 = [&](WzDbBlockReferenceImpl* pImpl) {
+        if (pImpl->m_registered || pImpl->m_id.isNull() || pImpl->m_blockRecordId.isNull()) return;
+        WzDbObjectPtr pObject;
+        if (pImpl->m_blockRecordId.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) return;
+        auto* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get();
+        if (!pBlock) return;
+        auto found = listed.find(pImpl->m_blockRecordId.stub());
+        if (found == listed.end())
+        {
+            std::unordered_set<const WzDbStub*> ids;
+            const WzDbObjectIdArray refs = pBlock->blockReferenceIds();
+            for (std::uint32_t i = 0; i < refs.length(); ++i) ids.insert(refs[i].stub());
+            found = listed.emplace(pImpl->m_blockRecordId.stub(), std::move(ids)).first;
+        }
+        if (found->second.insert(pImpl->m_id.stub()).second)
+            pImpl->m_registered = WzDbBlockTableRecord::addBlockReference(pBlock, pImpl->m_id);
+        else
+            pImpl->m_registered = true;
+    };
+    for (WzDbSymbolTableIteratorPtr pBlocks = pTable->newIterator(); !pBlocks->done(); pBlocks->step())
+    {
+        WzDbObjectPtr pBlockObject;
+        if (pBlocks->getRecordId().openObject(pBlockObject, WzDb::kForRead, false) != eOk) continue;
+        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pObject;
+            if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) continue;
+            auto* pImpl = dynamic_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+            if (!pImpl) continue;
+            try
+            {
+                pImpl->restoreOwnData(pObject.get(), 0, version);
+                register1(pImpl);
+            }
+            catch (const WzError& error)
+            {
+                if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+            }
+        }
+    }
+}

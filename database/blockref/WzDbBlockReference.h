@@ -1,0 +1,166 @@
+#pragma once
+// The block reference (INSERT): one block table record placed through an
+// insertion point, three scale factors, a rotation about the normal and the
+// normal itself, owning its attributes closed by a sequence end. The array
+// insert repeats the block on a grid of rows and columns in the reference's
+// rotated plane.
+
+#include <cstdint>
+
+#include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzDbAttribute;
+class WzDbBlockReferenceImpl;
+class WzDbMInsertBlockImpl;
+class WzDbObjectIterator;
+class WzDbSequenceEnd;
+class WzGiViewportDraw;
+class WzGiWorldDraw;
+class WzGiWorldGeometry;
+class WzGiGeometry;
+class WzGiCommonDraw;
+
+// A rotation reduced into [0, 2 pi): magnitudes above 1e15 (and angles that
+// are not finite) become 0 and answer false.
+bool normalizeRotationAngle(double& angle) noexcept;
+
+class WzDbBlockReference : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBlockReference)
+
+    // A reference owning a record of its own (for classes built on it elsewhere).
+    WzDbBlockReference();
+    static WzSmartPtr<WzDbBlockReference> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // --- block and placement ----------------------------------------------------------
+    WzDbObjectId blockTableRecord() const;
+    // Moves the reference from the old block's list of references to the
+    // new one's (when it has an id).
+    virtual WzResult setBlockTableRecord(const WzDbObjectId& blockId);
+    // World insertion point (the current annotation scale's when annotative).
+    virtual WzGePoint3d position() const;
+    virtual WzResult setPosition(const WzGePoint3d& position);
+    WzGeScale3d scaleFactors() const;
+    // Each factor's magnitude strictly between 1e-15 and 1e99 (5 otherwise);
+    // 137 for non-uniform factors on a block that demands uniform scaling.
+    virtual WzResult setScaleFactors(const WzGeScale3d& scale);
+    double rotation() const;
+    virtual WzResult setRotation(double angle);
+    WzGeVector3d normal() const;
+    // The insertion point keeps its plane coordinates; 5 for a zero vector.
+    virtual WzResult setNormal(const WzGeVector3d& normal);
+    // Block space to world: P + R(angle, n) . planeToWorld(n) . S . (b - base).
+    WzGeMatrix3d blockTransform() const;
+    // 5 for axes that are not perpendicular, 137 for a non-uniform matrix
+    // on a uniform-only block; nothing changes then.
+    virtual WzResult setBlockTransform(const WzGeMatrix3d& xform);
+    virtual bool treatAsBlockRefForExplode() const { return false; }
+    // Explode into the owner block: 138 outside a database, 4 for
+    // non-uniform factors, 187 when the owner is no block record.
+    virtual WzResult explodeToOwnerSpace() const;
+
+    // --- attributes -----------------------------------------------------------------------
+    // Over the owned attributes, erased ones skipped.
+    WzSmartPtr<WzDbObjectIterator> attributeIterator() const;
+    WzDbObjectId appendAttribute(WzDbAttribute* pAttribute);
+    WzSmartPtr<WzDbSequenceEnd> openSequenceEnd(int openMode);
+    bool hasAttributes() const;
+
+    // --- entity operations -------------------------------------------------------------------
+    bool isPlanar() const override { return true; }
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    void getEcs(WzGeMatrix3d& ecs) const override;
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    // The block transform (the entity base answers the identity and 4).
+    WzResult compoundObjectTransform(WzGeMatrix3d& xform) const;
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+    void subClose() override;
+    void audit(WzAuditInfo* pAuditInfo) override;
+    void copyContentsFrom(const WzRxObject* pSource) override;
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    WzResult setLayer(const WzDbObjectId& layerId, bool doSubents = true, bool allowHidden = false) override;
+    using WzDbEntity::setLayer;
+
+    // --- filing --------------------------------------------------------------------------------
+    // The record, then (file filers) ATTRIB records up to the SEQEND.
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
+    void writeDxf(WzDbDxfFiler* pFiler) const override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+
+    // The block reference level of the DWG fields (what a reference of
+    // another class copies through).
+    void readBlockReferenceDwg(WzDbDwgFiler* pFiler);
+    void writeBlockReferenceDwg(WzDbDwgFiler* pFiler) const;
+
+protected:
+    explicit WzDbBlockReference(WzDbBlockReferenceImpl* pImpl) noexcept;
+};
+
+using WzDbBlockReferencePtr = WzSmartPtr<WzDbBlockReference>;
+
+// The array insert: the block repeated columnCount x rowCount times.
+class WzDbMInsertBlock : public WzDbBlockReference
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbMInsertBlock)
+
+    static WzSmartPtr<WzDbMInsertBlock> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    std::int16_t columns() const;
+    void setColumns(std::int16_t count);
+    std::int16_t rows() const;
+    void setRows(std::int16_t count);
+    double columnSpacing() const;
+    void setColumnSpacing(double spacing);
+    double rowSpacing() const;
+    void setRowSpacing(double spacing);
+
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    void audit(WzAuditInfo* pAuditInfo) override;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbMInsertBlock(WzDbMInsertBlockImpl* pImpl) noexcept;
+};
+
+using WzDbMInsertBlockPtr = WzSmartPtr<WzDbMInsertBlock>;
+
+// The entity that closes an owned entity list. Erasing it directly answers
+// 116; a result-buffer filer carries its owner in group -2.
+class WzDbSequenceEnd : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbSequenceEnd)
+
+    static WzSmartPtr<WzDbSequenceEnd> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    WzResult subErase(bool erasing) override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbSequenceEnd(WzDbEntityImpl* pImpl) noexcept;
+};
+
+using WzDbSequenceEndPtr = WzSmartPtr<WzDbSequenceEnd>;

@@ -1,0 +1,292 @@
+// How block references and array inserts draw: the block as one nested
+// drawable under the block transform (clipped by the reference's clip, a text
+// in place of an external drawing that was not found), then the attributes;
+// and the reference's extents.
+
+#include <cmath>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+namespace
+{
+// The regeneration type of explode-by-drawing: attributes are not drawn.
+constexpr std::int32_t kRefExplodeRegenType = 5;
+// An array insert draws at most this many copies of its block.
+constexpr std::int64_t kMaxArrayCopies = 1000000;
+
+bool scaleUsable(double s) noexcept
+{
+    const double a = std::fabs(s);
+    return a > 1e-15 && a < 1e99;
+}
+
+WzDbBlockReferenceImpl* drawnRef(const WzDbObject* p)
+{
+    return static_cast<WzDbBlockReferenceImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+// Pops what was pushed when the draw ends, also when it throws.
+class ModelTransformScope
+{
+public:
+    ModelTransformScope(WzGiGeometry& geometry, const WzGeMatrix3d& xform) : m_geometry(geometry)
+    {
+        m_geometry.pushModelTransform(xform);
+    }
+    ~ModelTransformScope() { m_geometry.popModelTransform(); }
+    ModelTransformScope(const ModelTransformScope&) = delete;
+    ModelTransformScope& operator=(const ModelTransformScope&) = delete;
+
+private:
+    WzGiGeometry& m_geometry;
+};
+
+class ClipScope
+{
+public:
+    explicit ClipScope(WzGiGeometry& geometry) noexcept : m_geometry(geometry) {}
+    ~ClipScope()
+    {
+        if (m_pushed) m_geometry.popClipBoundary();
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+    bool m_pushed = false;
+
+private:
+    WzGiGeometry& m_geometry;
+};
+
+// Sets an attribute's viewport-pass flag for the length of its draw.
+class ViewportPassScope
+{
+public:
+    explicit ViewportPassScope(WzDbAttributeImpl* pText) noexcept : m_pText(pText)
+    {
+        if (m_pText) m_pText->m_inOwnerViewportPass = true;
+    }
+    ~ViewportPassScope()
+    {
+        if (m_pText) m_pText->m_inOwnerViewportPass = false;
+    }
+    ViewportPassScope(const ViewportPassScope&) = delete;
+    ViewportPassScope& operator=(const ViewportPassScope&) = delete;
+
+private:
+    WzDbAttributeImpl* m_pText;
+};
+
+// The transform with entries of magnitude up to 1e-20 set to 0.
+WzGeMatrix3d snapped(WzGeMatrix3d m) noexcept
+{
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (std::fabs(m(r, c)) <= 1e-20) m(r, c) = 0.0;
+    return m;
+}
+
+// The clip of the reference's spatial filter. Spatial filters are not built
+// yet: a reference draws unclipped.
+bool applyXrefClip(const WzDbBlockReferenceImpl*, WzGiCommonDraw*, WzGiGeometry&) { return false; }
+
+// The text drawn in place of an external drawing that was not found:
+// "Xref " and its path, in the current text style at its fixed height (1.0
+// for none).
+void drawXrefPlaceholder(WzGiGeometry& geometry, WzDbDatabase* pDb, const WzDbBlockTableRecord* pBlock)
+{
+    WzDbObjectId styleId = pDb->getTEXTSTYLE();
+    if (styleId.isNull()) styleId = pDb->firstTextStyleId();
+    WzGiTextStyle style;
+    fillGiTextStyleFromId(styleId, style);
+    if (std::fabs(style.textSize()) <= 1e-10) style.setTextSize(1.0);
+    WzString text(u"Xref ");
+    text += pBlock->pathName();
+    geometry.text(WzGePoint3d::kOrigin, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(1.0, 0.0, 0.0), text.chars(), -1,
+                  false, style);
+}
+
+// Draws the owned attributes (erased ones skipped) until the draw is aborted.
+void drawAttributes(WzDbBlockReferenceImpl* p, WzGiCommonDraw* pDraw, WzGiGeometry& geometry,
+                    WzGiWorldGeometry* pWorld)
+{
+    const bool viewportPass = pWorld == nullptr;
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    if (pIterator->done()) return;
+    if (pWorld) pWorld->startAttributesSegment();
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        if (pDraw->regenAbort()) break;
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+        if (!pObject) continue;
+        auto* pText = viewportPass ? dynamic_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get())) : nullptr;
+        ViewportPassScope pass(pText);
+        geometry.draw(pObject.get());
+    }
+}
+
+// The whole draw of a reference into the geometry.
+void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeometry& geometry,
+               WzGiWorldGeometry* pWorld)
+{
+    WzDbBlockReferenceImpl* p = drawnRef(pReference);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+    if (!pBlock) return;
+    if (pBlock->isFromExternalReference() && !pBlock->isUnloaded() && !pBlock->isResolved())
+        pBlock->needsXrefResolve();
+    WzDbDatabase* pDb = pDraw->context() && pDraw->context()->database() ? pDraw->context()->database()
+                                                                          : p->m_pDatabase;
+    const WzGeMatrix3d m = snapped(p->blockTransform());
+    const int status = pBlock->xrefStatus();
+    const int regen = int(pDraw->regenType());
+    ClipScope clip(geometry);
+    {
+        ModelTransformScope placed(geometry, m);
+        if (status == 0 || status == 1) clip.m_pushed = applyXrefClip(p, pDraw, geometry);
+        if (status > 3)
+        {
+            const bool shown = regen == 2 || regen == 3 || regen == 4 || regen == 7;
+            if (shown && pDb) drawXrefPlaceholder(geometry, pDb, pBlock.get());
+        }
+        else
+            geometry.draw(pBlock.get());
+    }
+    if (regen == kRefExplodeRegenType) return;
+    // Attributes keep world geometry: they take the orientation only.
+    ModelTransformScope oriented(geometry, WzGeMatrix3d());
+    drawAttributes(p, pDraw, geometry, pWorld);
+}
+} // namespace
+
+std::uint32_t WzDbBlockReference::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    std::uint32_t flags = WzDbEntity::subSetAttributes(pTraits) | kDrawableIsCompoundObject;
+    if (const WzSmartPtr<WzDbBlockTableRecord> pBlock = drawnRef(this)->openBlock())
+        if (pBlock->isFromExternalReference()) flags |= kDrawableIsExternalReference;
+    return flags;
+}
+
+bool WzDbBlockReference::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbBlockReferenceImpl* p = drawnRef(this);
+    if (!pWd) return true;
+    if (int(pWd->regenType()) < int(kWzGiForExtents) && p->isAnnotative()) return false;
+    drawBlock(this, pWd, pWd->geometry(), &pWd->geometry());
+    return true;
+}
+
+void WzDbBlockReference::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    drawnRef(this);
+    if (!pVd) return;
+    drawBlock(this, pVd, pVd->geometry(), nullptr);
+}
+
+WzResult WzDbBlockReference::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    WzDbBlockReferenceImpl* p = drawnRef(this);
+    extents = WzGeExtents3d(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+    WzResult result = eInvalidExtents;
+    if (const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock())
+    {
+        if (pBlock->xrefStatus() > 3) return geomExtentsByDrawing(extents);
+        WzGeExtents3d inBlock;
+        if (pBlock->getGeomExtents(inBlock) == eOk)
+        {
+            const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
+            inBlock.transformBy(p->blockTransform() * WzGeMatrix3d::translation(base));
+            extents.addExtents(inBlock);
+            result = eOk;
+        }
+    }
+    const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+        const auto* pAttribute = dynamic_cast<const WzDbAttribute*>(pObject.get());
+        if (!pAttribute || pAttribute->isInvisible()) continue;
+        WzGeExtents3d one;
+        if (pAttribute->getGeomExtents(one) != eOk) continue;
+        extents.addExtents(one);
+        result = eOk;
+    }
+    return result;
+}
+
+// --- array insert ----------------------------------------------------------------------------------
+
+bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    auto* p = static_cast<WzDbMInsertBlockImpl*>(drawnRef(this));
+    if (!pWd) return true;
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+    if (!pBlock) return true;
+    WzGiWorldGeometry& geometry = pWd->geometry();
+    const WzGeMatrix3d m = p->blockTransform();
+    ClipScope clip(geometry);
+    const std::int64_t rows = p->m_rows < 1 ? 1 : p->m_rows;
+    const std::int64_t columns = p->m_columns < 1 ? 1 : p->m_columns;
+    // A zero or unusable factor would divide the grid away; the readers
+    // replace such factors, this keeps a hand-made one finite.
+    const double sx = scaleUsable(p->m_scale[0]) ? p->m_scale[0] : 1.0;
+    const double sy = scaleUsable(p->m_scale[1]) ? p->m_scale[1] : 1.0;
+    const double dx = p->m_columnSpacing / sx;
+    const double dy = p->m_rowSpacing / sy;
+    bool capped = false;
+    {
+        ModelTransformScope placed(geometry, m);
+        clip.m_pushed = applyXrefClip(p, pWd, geometry);
+        std::int64_t drawn = 0;
+        for (std::int64_t i = 0; i < rows && !capped; ++i)
+            for (std::int64_t j = 0; j < columns; ++j)
+            {
+                if (pWd->regenAbort()) return true;
+                if (drawn == kMaxArrayCopies)
+                {
+                    capped = true;
+                    break;
+                }
+                ModelTransformScope copy(geometry, WzGeMatrix3d::translation(WzGeVector3d(double(j) * dx,
+                                                                                          double(i) * dy, 0.0)));
+                geometry.draw(pBlock.get());
+                ++drawn;
+            }
+    }
+    if (capped && p->m_pDatabase)
+        if (WzDbHostAppServices* pServices = p->m_pDatabase->appServices())
+            pServices->warning(WzString(u"Array insert: copies beyond 1000000 are not drawn"));
+    if (int(pWd->regenType()) == kRefExplodeRegenType) return true;
+    const WzDbObjectIteratorPtr pFirst = p->newIterator(true, true);
+    if (pFirst->done()) return true;
+    geometry.startAttributesSegment();
+    std::int64_t drawn = 0;
+    for (std::int64_t i = 0; i < rows; ++i)
+        for (std::int64_t j = 0; j < columns; ++j)
+        {
+            if (pWd->regenAbort() || drawn++ == kMaxArrayCopies) return true;
+            const WzGeVector3d step = m.multiplyVector(WzGeVector3d(double(j) * dx, double(i) * dy, 0.0));
+            ModelTransformScope copy(geometry, WzGeMatrix3d::translation(step));
+            const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
+            for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))
+            {
+                const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+                if (pObject) geometry.draw(pObject.get());
+            }
+        }
+    return true;
+}

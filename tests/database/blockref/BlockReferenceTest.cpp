@@ -1,0 +1,407 @@
+// The block reference's placement: block transforms against closed forms,
+// the setters' checks, setBlockTransform round trips (mirrors included),
+// transformation, DWG scale forms, registration with the block and audit.
+
+#include "BlockRefFixture.h"
+
+#include <cmath>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbEntityClasses.h"
+#include "geometry/surfaces/WzGePlane.h"
+
+namespace blockref_test
+{
+using wztest::thrownCode;
+
+namespace
+{
+constexpr double kRefTestPi = 3.14159265358979323846;
+
+bool nearPoint(const WzGePoint3d& a, const WzGePoint3d& b, double tol = 1e-9)
+{
+    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
+}
+
+bool nearMatrix(const WzGeMatrix3d& a, const WzGeMatrix3d& b, double tol = 1e-9)
+{
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (std::fabs(a(r, c) - b(r, c)) > tol) return false;
+    return true;
+}
+} // namespace
+
+class BlockReferenceTest : public BlockRefTest
+{
+};
+
+// Block points mapped by the transform, against values worked out by hand.
+TEST_F(BlockReferenceTest, BlockTransformMapsBlockPointsWhereTheClosedFormPutsThem)
+{
+    struct Case
+    {
+        WzGePoint3d base, position;
+        WzGeScale3d scale;
+        double rotation;
+        WzGeVector3d normal;
+        WzGePoint3d blockPoint, world;
+    } cases[] = {
+        // The base point lands on the insertion point.
+        {{2, 3, 0}, {10, 0, 0}, {2, 2, 2}, 0.0, {0, 0, 1}, {2, 3, 0}, {10, 0, 0}},
+        {{2, 3, 0}, {10, 0, 0}, {2, 2, 2}, 0.0, {0, 0, 1}, {3, 3, 0}, {12, 0, 0}},
+        // Scale before rotation: (1, 1) -> (1, 2) -> (-2, 1), then moved.
+        {{0, 0, 0}, {1, 1, 0}, {1, 2, 1}, kRefTestPi / 2.0, {0, 0, 1}, {1, 1, 0}, {-1, 2, 0}},
+        // Mirrored in x and turned by 180 degrees: a mirror in y.
+        {{0, 0, 0}, {0, 0, 0}, {-1, 1, 1}, kRefTestPi, {0, 0, 1}, {3, 4, 5}, {3, -4, 5}},
+        // Normal -Z: the plane's x axis is world -x.
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0.0, {0, 0, -1}, {1, 2, 3}, {-1, 2, -3}},
+        // Normal +X: plane x is world +y, plane y world +z.
+        {{0, 0, 0}, {5, 0, 0}, {1, 1, 1}, 0.0, {1, 0, 0}, {1, 2, 3}, {8, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbObjectId block = newBlock(c.base);
+        WzDbBlockReferencePtr p = newReference(block);
+        refRec(p.get())->m_normal = c.normal;
+        p->setPosition(c.position);
+        p->setScaleFactors(c.scale);
+        p->setRotation(c.rotation);
+        const WzGePoint3d got = p->blockTransform().multiplyPoint(c.blockPoint);
+        EXPECT_TRUE(nearPoint(got, c.world)) << got.x << " " << got.y << " " << got.z;
+    }
+}
+
+// For an arbitrary normal the columns are the scaled plane axes turned about
+// the normal, and the base point lands on the insertion point.
+TEST_F(BlockReferenceTest, BlockTransformColumnsFollowScaleRotationAndNormal)
+{
+    const WzGeVector3d normal = WzGeVector3d(0.3, -0.7, 0.5).normal();
+    const WzDbObjectId block = newBlock(WzGePoint3d(1.5, -2.0, 0.25));
+    WzDbBlockReferencePtr p = newReference(block);
+    p->setNormal(normal);
+    p->setPosition(WzGePoint3d(7.0, 8.0, 9.0));
+    p->setScaleFactors(WzGeScale3d(2.0, 3.0, 4.0));
+    p->setRotation(0.4);
+    const WzGeMatrix3d m = p->blockTransform();
+    EXPECT_TRUE(nearPoint(m.multiplyPoint(WzGePoint3d(1.5, -2.0, 0.25)), WzGePoint3d(7.0, 8.0, 9.0)));
+    const WzGeVector3d x = m.getCsXAxis(), y = m.getCsYAxis(), z = m.getCsZAxis();
+    EXPECT_NEAR(x.length(), 2.0, 1e-12);
+    EXPECT_NEAR(y.length(), 3.0, 1e-12);
+    EXPECT_NEAR(z.length(), 4.0, 1e-12);
+    EXPECT_NEAR(x.dotProduct(y), 0.0, 1e-12);
+    EXPECT_NEAR(x.dotProduct(normal), 0.0, 1e-12);
+    EXPECT_TRUE(nearPoint(WzGePoint3d::kOrigin + z / 4.0, WzGePoint3d::kOrigin + normal, 1e-12));
+    // The x axis is the plane's x axis turned by 0.4 about the normal.
+    const WzGeVector3d planeX = WzGeMatrix3d::planeToWorld(normal).getCsXAxis();
+    EXPECT_NEAR(std::acos((x / 2.0).dotProduct(planeX)), 0.4, 1e-12);
+    EXPECT_NEAR((planeX.crossProduct(x / 2.0)).dotProduct(normal), std::sin(0.4), 1e-12);
+}
+
+TEST_F(BlockReferenceTest, SetNormalKeepsThePlaneCoordinatesOfTheInsertionPoint)
+{
+    WzDbBlockReferencePtr p = newReference(newBlock());
+    p->setPosition(WzGePoint3d(1.0, 2.0, 3.0));
+    p->setNormal(WzGeVector3d(0.0, 0.0, -2.0));
+    EXPECT_TRUE(nearPoint(p->position(), WzGePoint3d(-1.0, 2.0, -3.0)));
+    EXPECT_EQ(p->normal().z, -1.0);
+    EXPECT_EQ(thrownCode([&] { p->setNormal(WzGeVector3d(0.0, 0.0, 0.0)); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setNormal(WzGeVector3d(NAN, 0.0, 1.0)); }), eInvalidInput);
+    EXPECT_TRUE(nearPoint(p->position(), WzGePoint3d(-1.0, 2.0, -3.0)));
+}
+
+TEST_F(BlockReferenceTest, ScaleFactorsAreCheckedBeforeAnythingIsStored)
+{
+    struct Case
+    {
+        WzGeScale3d scale;
+        bool uniformOnly;
+        int code;
+    } cases[] = {
+        {{0.0, 1.0, 1.0}, false, eInvalidInput},
+        {{1.0, 1e-15, 1.0}, false, eInvalidInput},
+        {{1.0, 1.0, 1e99}, false, eInvalidInput},
+        {{NAN, 1.0, 1.0}, false, eInvalidInput},
+        {{2.0, 1.0, 1.0}, false, 0},
+        {{-1.0, 1.0, 1.0}, true, 0},
+        {{2.0, -2.0, 2.0}, true, 0},
+        {{2.0, 1.0, 1.0}, true, eCannotTransformByNonUniformScaling},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbBlockReferencePtr p = newReference(newBlock(WzGePoint3d::kOrigin, c.uniformOnly));
+        EXPECT_EQ(thrownCode([&] { p->setScaleFactors(c.scale); }), c.code) << c.scale.sx << " " << c.uniformOnly;
+        const WzGeScale3d s = p->scaleFactors();
+        const WzGeScale3d want = c.code ? WzGeScale3d(1.0, 1.0, 1.0) : c.scale;
+        EXPECT_TRUE(s.sx == want.sx && s.sy == want.sy && s.sz == want.sz);
+    }
+}
+
+TEST_F(BlockReferenceTest, RotationsAreBroughtIntoOneTurn)
+{
+    WzDbBlockReferencePtr p = newReference(newBlock());
+    const struct
+    {
+        double given, stored;
+    } cases[] = {{5.0 * kRefTestPi / 2.0, kRefTestPi / 2.0}, {-kRefTestPi / 2.0, 3.0 * kRefTestPi / 2.0},
+                 {1e16, 0.0}, {INFINITY, 0.0}, {NAN, 0.0}, {-4.0 * kRefTestPi, 0.0}};
+    for (const auto& c : cases)
+    {
+        p->setRotation(c.given);
+        EXPECT_NEAR(p->rotation(), c.stored, 1e-12) << c.given;
+        EXPECT_GE(p->rotation(), 0.0);
+        EXPECT_LT(p->rotation(), 2.0 * kRefTestPi);
+    }
+}
+
+// Matrices built from a placement come back as the same matrix.
+TEST_F(BlockReferenceTest, SetBlockTransformRoundTripsMirrorsAndScales)
+{
+    const WzGeVector3d axis = WzGeVector3d(1.0, 2.0, -0.5).normal();
+    WzGePlane mirrorPlane(WzGePoint3d(0.5, 0.0, 1.0), WzGeVector3d(-0.2, 0.9, 0.3).normal());
+    const WzGeMatrix3d matrices[] = {
+        WzGeMatrix3d::translation(WzGeVector3d(3, 4, 5)) * WzGeMatrix3d::rotation(0.7, axis),
+        WzGeMatrix3d::mirroring(mirrorPlane) * WzGeMatrix3d::rotation(2.0, axis),
+        WzGeMatrix3d::mirroring(mirrorPlane),
+        [] {
+            WzGeMatrix3d s;
+            s.setToScaling(WzGeScale3d(2.0, 3.0, 0.5));
+            return WzGeMatrix3d::rotation(-1.1, WzGeVector3d(0, 0, 1)) * s;
+        }(),
+    };
+    for (const WzGePoint3d base : {WzGePoint3d::kOrigin, WzGePoint3d(2.0, -1.0, 0.5)})
+        for (const WzGeMatrix3d& m : matrices)
+        {
+            WzDbBlockReferencePtr p = newReference(newBlock(base));
+            ASSERT_EQ(p->setBlockTransform(m), eOk);
+            EXPECT_TRUE(nearMatrix(p->blockTransform(), m, 1e-12));
+            EXPECT_EQ(p->scaleFactors().sx < 0.0, m.det() < 0.0);
+            EXPECT_GE(p->rotation(), 0.0);
+            EXPECT_LT(p->rotation(), 2.0 * kRefTestPi);
+        }
+}
+
+TEST_F(BlockReferenceTest, SetBlockTransformRefusesWhatItCannotHoldAndChangesNothing)
+{
+    WzGeMatrix3d skew;
+    skew(0, 1) = 0.5;
+    WzGeMatrix3d flat;
+    flat(2, 2) = 0.0;
+    WzGeMatrix3d stretch;
+    stretch.setToScaling(WzGeScale3d(2.0, 1.0, 1.0));
+    struct Case
+    {
+        WzGeMatrix3d m;
+        bool uniformOnly;
+        WzResult result;
+    } cases[] = {{skew, false, eInvalidInput},
+                 {flat, false, eInvalidInput},
+                 {stretch, true, eCannotTransformByNonUniformScaling},
+                 {stretch, false, eOk}};
+    for (const Case& c : cases)
+    {
+        WzDbBlockReferencePtr p = newReference(newBlock(WzGePoint3d::kOrigin, c.uniformOnly));
+        p->setPosition(WzGePoint3d(1.0, 1.0, 1.0));
+        EXPECT_EQ(p->setBlockTransform(c.m), c.result);
+        if (c.result != eOk)
+        {
+            EXPECT_TRUE(nearPoint(p->position(), WzGePoint3d(1.0, 1.0, 1.0)));
+        }
+    }
+}
+
+TEST_F(BlockReferenceTest, TransformByMirrorsRotatesAndRefusesNonUniformMatrices)
+{
+    WzDbBlockReferencePtr p = newReference(newBlock());
+    WzGeMatrix3d mirrorX;
+    mirrorX(0, 0) = -1.0;
+    ASSERT_EQ(p->transformBy(mirrorX), eOk);
+    EXPECT_EQ(p->scaleFactors().sx, -1.0);
+    EXPECT_EQ(p->scaleFactors().sy, 1.0);
+    EXPECT_NEAR(p->rotation(), 0.0, 1e-12);
+
+    // Any uniform matrix: the block transform follows it exactly.
+    WzDbBlockReferencePtr q = newReference(newBlock(WzGePoint3d(1.0, 2.0, 0.0)));
+    q->setPosition(WzGePoint3d(4.0, -3.0, 2.0));
+    q->setScaleFactors(WzGeScale3d(2.0, -1.5, 0.75));
+    q->setRotation(1.2);
+    q->setNormal(WzGeVector3d(0.2, 0.1, 0.9).normal());
+    const WzGeMatrix3d before = q->blockTransform();
+    WzGePlane plane(WzGePoint3d(1.0, 0.0, -2.0), WzGeVector3d(0.3, -0.4, 0.5).normal());
+    WzGeMatrix3d scale3;
+    scale3.setToScaling(3.0, WzGePoint3d(1.0, 1.0, 1.0));
+    for (const WzGeMatrix3d& x : {WzGeMatrix3d::rotation(0.9, WzGeVector3d(0.0, 1.0, 1.0).normal()),
+                                  WzGeMatrix3d::mirroring(plane), scale3})
+    {
+        const WzGeMatrix3d start = q->blockTransform();
+        ASSERT_EQ(q->transformBy(x), eOk);
+        EXPECT_TRUE(nearMatrix(q->blockTransform(), x * start, 1e-9));
+    }
+    EXPECT_FALSE(nearMatrix(q->blockTransform(), before));
+
+    WzGeMatrix3d stretch;
+    stretch.setToScaling(WzGeScale3d(1.0, 2.0, 1.0));
+    const WzGeMatrix3d kept = q->blockTransform();
+    EXPECT_EQ(q->transformBy(stretch), eCannotTransformByNonUniformScaling);
+    EXPECT_TRUE(nearMatrix(q->blockTransform(), kept, 0.0));
+}
+
+TEST_F(BlockReferenceTest, AReferenceWithoutItsBlockHasNoBasePointTermAndNoPlane)
+{
+    WzDbBlockReferencePtr p = newReference(WzDbObjectId());
+    p->setPosition(WzGePoint3d(1.0, 2.0, 3.0));
+    EXPECT_TRUE(nearPoint(p->blockTransform().multiplyPoint(WzGePoint3d::kOrigin), WzGePoint3d(1.0, 2.0, 3.0)));
+    WzGePlane plane;
+    int planarity = 0;
+    EXPECT_EQ(p->getPlane(plane, planarity), eNotApplicable);
+    p->setBlockTableRecord(newBlock(WzGePoint3d(1.0, 1.0, 1.0)));
+    EXPECT_EQ(p->getPlane(plane, planarity), eOk);
+    EXPECT_TRUE(nearPoint(p->blockTransform().multiplyPoint(WzGePoint3d(1.0, 1.0, 1.0)), WzGePoint3d(1.0, 2.0, 3.0)));
+}
+
+// The DWG scale forms of newer files: what is written reads back, and the
+// two flag bits choose how much follows.
+TEST_F(BlockReferenceTest, DwgScaleFormsWriteAndReadBack)
+{
+    const WzDbObjectId block = newBlock();
+    const WzGeScale3d forms[] = {{1, 1, 1}, {2, 2, 2}, {1, 3, 3}, {2, 3, 4}, {-1, 1, 1}, {1, 1, 5}};
+    std::vector<std::size_t> sizes;
+    for (const WzGeScale3d& s : forms)
+        for (int version : {21, 23, 33})
+            for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+            {
+                WzDbBlockReferencePtr p = newReference(block);
+                p->setScaleFactors(s);
+                p->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+                p->setRotation(0.3);
+                const WzUInt8Array bytes = dwgBytes(p.get(), kind, version);
+                if (kind == WzDbFiler::FileFiler && version == 23) sizes.push_back(bytes.length());
+                WzDbBlockReferencePtr q = newReference(WzDbObjectId());
+                ASSERT_EQ(readDwg(q.get(), bytes, kind, version), eOk);
+                const WzGeScale3d r = q->scaleFactors();
+                EXPECT_TRUE(r.sx == s.sx && r.sy == s.sy && r.sz == s.sz) << s.sx << s.sy << s.sz << " v" << version;
+                EXPECT_TRUE(nearPoint(q->position(), WzGePoint3d(1.25, -2.5, 3.0), 0.0));
+                EXPECT_EQ(q->rotation(), 0.3);
+                EXPECT_EQ(q->blockTableRecord(), block);
+            }
+    // (1,1,1): flags only; (2,2,2): one raw double more; (1,3,3): two
+    // defaulted doubles (2 bits + 64 each) instead.
+    ASSERT_EQ(sizes.size(), 6u);
+    EXPECT_EQ(sizes[1], sizes[0] + 8);
+    EXPECT_GE(sizes[2], sizes[0] + 16);
+    EXPECT_LE(sizes[2], sizes[0] + 17);
+}
+
+// A hand-made record: flags 1, 0 and one raw double give a uniform scale; a
+// zero factor read from a file becomes 1.0.
+TEST_F(BlockReferenceTest, DwgReadOfHandMadeScaleFlags)
+{
+    const WzDbObjectId block = newBlock();
+    struct Case
+    {
+        bool first, second;
+        std::vector<double> raw;
+        WzGeScale3d want;
+    } cases[] = {{true, false, {2.5}, {2.5, 2.5, 2.5}}, {true, true, {}, {1, 1, 1}}, {true, false, {0.0}, {1, 1, 1}}};
+    for (const Case& c : cases)
+    {
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 23, [&](auto& w) {
+            w.writePoint3d(WzGePoint3d(0.0, 0.0, 0.0));
+            w.writeBool(c.first);
+            w.writeBool(c.second);
+            for (double v : c.raw) w.writeRawDouble(v);
+            w.writeDouble(0.0);
+            w.writeVector3d(WzGeVector3d(0.0, 0.0, 1.0));
+            w.writeHardPointerId(block);
+            w.writeBool(false);
+        });
+        WzDbBlockReferencePtr q = newReference(WzDbObjectId());
+        ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 23), eOk);
+        const WzGeScale3d r = q->scaleFactors();
+        EXPECT_TRUE(r.sx == c.want.sx && r.sy == c.want.sy && r.sz == c.want.sz) << r.sx;
+    }
+}
+
+TEST_F(BlockReferenceTest, AReferenceIsListedWithItsBlockOnceAndMovesWithIt)
+{
+    const WzDbObjectId first = newBlock(), second = newBlock();
+    WzDbBlockReferencePtr p = newReference(first);
+    const WzDbObjectId id = p->objectId();
+    EXPECT_EQ(timesListed(first, id), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        p->setPosition(WzGePoint3d(double(i), 0.0, 0.0));
+        p = nullptr;
+        p = checkedCast<WzDbBlockReference>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+    EXPECT_EQ(timesListed(first, id), 1);
+    p->setBlockTableRecord(second);
+    p = nullptr;
+    EXPECT_EQ(timesListed(first, id), 0);
+    EXPECT_EQ(timesListed(second, id), 1);
+}
+
+TEST_F(BlockReferenceTest, AuditGivesAReferenceWithoutItsBlockAGeneratedOne)
+{
+    // A block id that names no block record: reported once; fixing makes
+    // "$HV_AUDIT_GENERATED_" + the id's handle text in the block table.
+    WzDbBlockReferencePtr q = newReference(WzDbObjectId());
+    refRec(q.get())->m_blockRecordId = m_otherOwner;
+    WzDbAuditInfo report;
+    q->audit(&report);
+    EXPECT_EQ(report.errorCount(), 1);
+    EXPECT_EQ(report.fixCount(), 0);
+    EXPECT_EQ(q->blockTableRecord(), m_otherOwner);
+
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    q->audit(&audit);
+    EXPECT_EQ(audit.errorCount(), 1);
+    EXPECT_EQ(audit.fixCount(), 1);
+    const WzDbObjectId made = q->blockTableRecord();
+    ASSERT_NE(made, m_otherOwner);
+    EXPECT_EQ(wztest::narrow(symbolRecordName(made)),
+              "$HV_AUDIT_GENERATED_" + wztest::narrow(WzDbObjectId::handleText(m_otherOwner)));
+    EXPECT_EQ(timesListed(made, q->objectId()), 1);
+
+    // A second audit finds nothing more; a zero scale set behind the
+    // setters' back is reported and repaired.
+    refRec(q.get())->m_scale[1] = 0.0;
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    q->audit(&again);
+    EXPECT_EQ(again.errorCount(), 1);
+    EXPECT_EQ(q->scaleFactors().sy, 1.0);
+    EXPECT_EQ(timesListed(made, q->objectId()), 1);
+}
+
+TEST_F(BlockReferenceTest, SequenceEndRefusesToBeErasedAlone)
+{
+    WzDbSequenceEndPtr p = resident(WzDbSequenceEnd::createObject());
+    EXPECT_EQ(p->erase(true), eObjectCantBeErased);
+    EXPECT_FALSE(p->isErased());
+}
+
+TEST_F(BlockReferenceTest, OleFrameClassAnswersForItsBases)
+{
+    const WzDbClass::Id rows[] = {WzDbClass::AcDbFrame, WzDbClass::AcDbOleFrame};
+    for (WzDbClass::Id row : rows) wzDbRegisterClass(row);
+    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbOleFrame);
+    ASSERT_TRUE(pClass);
+    EXPECT_EQ(wztest::narrow(pClass->dxfClassName()), "OLEFRAME");
+    const WzRxObjectPtr pMade = pClass->createObject();
+    ASSERT_TRUE(pMade);
+    const auto answer = [&](const WzRxClass* pAsked) {
+        return WzRxObjectPtr(pAsked ? pMade->queryProtocol(pAsked) : nullptr, kWzAttach).get();
+    };
+    EXPECT_EQ(answer(WzDbOleFrame::desc()), pMade.get());
+    EXPECT_EQ(answer(WzDbFrame::desc()), pMade.get());
+    EXPECT_EQ(answer(WzDbEntity::desc()), pMade.get());
+    EXPECT_EQ(answer(WzDbOle2Frame::desc()), nullptr);
+    // Entity defaults and nothing more.
+    auto* pFrame = dynamic_cast<WzDbEntity*>(pMade.get());
+    ASSERT_TRUE(pFrame);
+    EXPECT_EQ(pFrame->colorIndex(), 256);
+    for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) wzDbUnregisterClass(*it);
+}
+} // namespace blockref_test
