@@ -57,6 +57,25 @@ WzResult finishRead(WzDbObject* pReference, WzDbBlockReferenceImpl* p, WzDbFiler
     return eOk;
 }
 
+// One group of the placement both reference classes share (block name,
+// point in plane coordinates, scales, rotation, normal, attributes flag);
+// false for any other code.
+bool readPlacementGroup(WzDbBlockReferenceImpl* p, WzDbDxfFiler* pFiler, int code, WzGePoint3d& plane)
+{
+    switch (code)
+    {
+    case 2: p->assignBlock(blockIdByName(pFiler->readStringValue(), pFiler->database())); return true;
+    case 10: plane = pFiler->readPoint3d(); return true;
+    case 41: p->m_scale[0] = pFiler->readDouble(); return true;
+    case 42: p->m_scale[1] = pFiler->readDouble(); return true;
+    case 43: p->m_scale[2] = pFiler->readDouble(); return true;
+    case 50: p->m_rotation = pFiler->readAngle(); return true;
+    case 66: pFiler->readInt16(); return true;
+    case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); return true;
+    default: return false;
+    }
+}
+
 // The block name of the reference; an empty one throws 106 for a file filer.
 WzString nameForWriting(const WzDbObject* pReference, const WzDbBlockReferenceImpl* p, const WzDbFiler* pFiler)
 {
@@ -338,22 +357,14 @@ WzResult WzDbBlockReference::readDxfFields(WzDbDxfFiler* pFiler)
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 2: p->assignBlock(blockIdByName(pFiler->readStringValue(), pFiler->database())); break;
-        case 10: plane = pFiler->readPoint3d(); break;
-        case 41: p->m_scale[0] = pFiler->readDouble(); break;
-        case 42: p->m_scale[1] = pFiler->readDouble(); break;
-        case 43: p->m_scale[2] = pFiler->readDouble(); break;
-        case 50: p->m_rotation = pFiler->readAngle(); break;
-        case 66:
-        case 70:
-        case 71: pFiler->readInt16(); break;
-        case 44:
-        case 45: pFiler->readDouble(); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        if (readPlacementGroup(p, pFiler, code, plane)) continue;
+        // The array values of a plain reference are read and dropped.
+        if (code == 70 || code == 71)
+            pFiler->readInt16();
+        else if (code == 44 || code == 45)
+            pFiler->readDouble();
+        else
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
     return finishRead(this, p, pFiler, plane);
 }
@@ -502,20 +513,13 @@ WzResult WzDbMInsertBlock::readDxfFields(WzDbDxfFiler* pFiler)
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
+        if (readPlacementGroup(p, pFiler, code, plane)) continue;
         switch (code)
         {
-        case 2: p->assignBlock(blockIdByName(pFiler->readStringValue(), pFiler->database())); break;
-        case 10: plane = pFiler->readPoint3d(); break;
-        case 41: p->m_scale[0] = pFiler->readDouble(); break;
-        case 42: p->m_scale[1] = pFiler->readDouble(); break;
-        case 43: p->m_scale[2] = pFiler->readDouble(); break;
         case 44: p->m_columnSpacing = pFiler->readDouble(); break;
         case 45: p->m_rowSpacing = pFiler->readDouble(); break;
-        case 50: p->m_rotation = pFiler->readAngle(); break;
         case 70: p->m_columns = pFiler->readInt16(); break;
         case 71: p->m_rows = pFiler->readInt16(); break;
-        case 66: pFiler->readInt16(); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
         default: p->readDxfGroup(this, pFiler, code, nullptr); break;
         }
     }
