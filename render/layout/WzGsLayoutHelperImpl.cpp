@@ -80,7 +80,7 @@ void WzGsLinkReactorList::add(WzGsView* pView, Maker maker, void* owner)
     if (has(pView)) return;
     const WzDbObjectId viewportId = WzGsLayoutHelperInt::viewportIdOf(pView);
     const WzDbObjectPtr pViewport = viewportId.open(WzDb::kForRead);
-    if (!pViewport) throw WzError(eInvalidInput);
+    if (!pViewport) return;
     WzDbGsLinkReactorMSPtr pReactor = maker(owner, pView, viewportId);
     m_reactors.push_back(pReactor);
     pViewport->addReactor(pReactor.get());

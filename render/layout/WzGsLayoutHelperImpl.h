@@ -127,8 +127,10 @@ class WzGsLinkReactorList
 public:
     using Maker = WzDbGsLinkReactorMSPtr (*)(void* owner, WzGsView* pView, const WzDbObjectId& viewportId);
 
-    // A reactor for the view unless it has one: 5 without view or viewport
-    // object. The view becomes the viewport's graphics view.
+    // A reactor for the view unless it has one (5 without view); the view
+    // becomes the viewport's graphics view. A view presenting no viewport
+    // that opens (a layout whose overall viewport could not be made) gets no
+    // link.
     void add(WzGsView* pView, Maker maker, void* owner);
     // The view's reactor leaves its viewport; the viewport's graphics view
     // passes to the first other link reactor still attached.

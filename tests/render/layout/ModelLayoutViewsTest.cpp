@@ -452,3 +452,18 @@ TEST_F(ModelLayoutViewsTest, DrawingChangesRedrawTheViews)
     }
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(ModelLayoutViewsTest, ViewsPresentingNoViewportGetNoLink)
+{
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+    const WzSmartPtr<WzGsView> plain = helper->createView(nullptr, false);
+    helper->addView(plain.get());
+    EXPECT_EQ(helper->numViews(), 2u);
+    EXPECT_EQ(recordReactorCount(activeRecords(m_db.get())[0]), 1u);
+    EXPECT_TRUE(helper->eraseView(plain.get()));
+    EXPECT_EQ(thrownCode([&] { helper->addView(nullptr); }), eNullObjectPointer);
+}
+}  // namespace layouttest
