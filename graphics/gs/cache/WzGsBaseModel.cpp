@@ -83,22 +83,28 @@ void WzGsBaseModel::detachNode(WzGsNode* pNode)
         pPrev->setNextNode(pNode->nextNode());
     else if (head == pNode)
         head = pNode->nextNode();
-    if (pNode->nodeType() == WzGsNode::kLayerNode && m_layerNodeCount > 0) --m_layerNodeCount;
+    if (pNode->nodeType() == WzGsNode::kLayerNode)
+    {
+        if (m_layerNodeCount > 0) --m_layerNodeCount;
+        m_changedLayers.erase(std::remove(m_changedLayers.begin(), m_changedLayers.end(), pNode),
+                              m_changedLayers.end());
+    }
     delete pNode;
+}
+
+bool WzGsBaseModel::listsNode(const WzGsNode* pNode) const
+{
+    // Compared by address only: the pointer may be one the model deleted.
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    for (const WzGsNode* head : m_nodes)
+        for (const WzGsNode* p = head; p; p = p->nextNode())
+            if (p == pNode) return true;
+    return false;
 }
 
 void WzGsBaseModel::discardNode(WzGsNode* pNode)
 {
-    if (!pNode || pNode->model() != this) return;
-    // Only nodes the model made and lists are its to delete.
-    {
-        WzMutexGuard guard(m_pHelper->nodeListLock());
-        const std::uint32_t type = pNode->nodeType();
-        if (type >= sizeof(m_nodes) / sizeof(m_nodes[0])) return;
-        WzGsNode* p = m_nodes[type];
-        while (p && p != pNode) p = p->nextNode();
-        if (!p) return;
-    }
+    if (!pNode || pNode->model() != this || !listsNode(pNode)) return;
     pNode->destroy();
     pNode->detachFromDrawable();
     detachNode(pNode);
@@ -118,11 +124,18 @@ void WzGsBaseModel::deleteAllNodes()
         head = nullptr;
     }
     m_layerNodeCount = 0;
+    m_changedLayers.clear();
 }
 
 void WzGsBaseModel::processChangedLayers()
 {
-    // The changed-layer list fills with layer nodes; none are made yet.
+    std::vector<WzGsNode*> layers;
+    layers.swap(m_changedLayers);
+    for (WzGsNode* p : layers)
+    {
+        p->invalidate(nullptr, nullptr, 0);
+        p->setFlagBits(kLayerOnChangedList, false);
+    }
 }
 
 void WzGsBaseModel::propagateLayerChanges(WzGsBaseVectorizeDevice*, WzGsViewImpl*) { processChangedLayers(); }

@@ -92,12 +92,40 @@ public:
     virtual void detachNode(WzGsNode* pNode);
     // Takes a node that is no longer wanted out of its drawable and deletes it.
     void discardNode(WzGsNode* pNode);
+    // The node is on one of the model's lists (made and owned by it).
+    bool listsNode(const WzGsNode* pNode) const;
     // Deletes every node of every list (block nodes first).
     virtual void deleteAllNodes();
     WzGsNode* firstNode(WzGsNode::NodeType type) const noexcept { return m_nodes[type]; }
     std::uint32_t layerNodeCount() const noexcept { return m_layerNodeCount; }
-    // Layer changes: nothing is listed until layer nodes exist.
+    // Every listed changed layer is invalidated for all views and unlisted.
     virtual void processChangedLayers();
+    // Layer nodes whose layer changed since the last propagation, newest first.
+    const std::vector<WzGsNode*>& changedLayers() const noexcept { return m_changedLayers; }
+    // Lists a layer once (node bit 0x80); every view record notes a layer change.
+    void markLayerChanged(WzGsNode* pLayer);
+    void unlinkChangedLayer(WzGsNode* pLayer);
+    static constexpr std::uint32_t kLayerOnChangedList = 0x80;
+
+    // --- notifications --------------------------------------------------------------------
+    // Each asks the model reactors first (false stops the model).
+    void onAdded(WzGiDrawable* pAdded, WzGiDrawable* pParent) override;
+    void onRemoved(WzGiDrawable* pRemoved, WzGiDrawable* pParent) override;
+    virtual void onModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    virtual void onErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    virtual void onUnerased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    // A drawable joined its parent's container (mode 1: it came back from erasure).
+    void handleAdded(WzGiDrawable* pDrawable, WzGiDrawable* pParent, std::uint32_t mode);
+    // Its region is redrawn; a layer is listed as changed; the node is
+    // invalidated, or made anew when its kind no longer fits the drawable.
+    void handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    // The node leaves its container and the drawable, and is deleted (unless
+    // the container still lists it and deletes it later).
+    void handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    bool nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const;
+    // Every view redraws where the drawable lies; unknown extents inside a
+    // parent container mark the container changed instead.
+    void invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawable* pParent, bool markParent);
     virtual void propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGsViewImpl* pView);
 
     // --- settings -----------------------------------------------------------------------
@@ -257,6 +285,7 @@ private:
     WzGsBaseModelLocalIdsPtr m_localIds;
     std::vector<WzGsViewPropsRecord> m_records;
     std::vector<WzGsRecordingStampPtr> m_stamps;
+    std::vector<WzGsNode*> m_changedLayers;
 };
 
 using WzGsBaseModelPtr = WzSmartPtr<WzGsBaseModel>;

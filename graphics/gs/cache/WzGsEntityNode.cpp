@@ -47,16 +47,7 @@ void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerN
         setVpFlag(v, kInSpatialIndex, false);
     }
     WzGeExtents3d box;
-    if (pDrawable->bounds(box) == 0 && box.isValidExtents())
-    {
-        m_extents = box;
-        m_flags |= kExtentsValid;
-    }
-    else
-    {
-        m_extents = WzGeExtents3d();
-        m_flags &= ~kExtentsValid;
-    }
+    setExtentsFrom(pDrawable->bounds(box) == 0 ? box : WzGeExtents3d());
     if (v >= m_valid.size()) m_valid.resize(std::size_t(v) + 1, false);
     m_valid[v] = true;
     if (pParent && pIndex)

@@ -792,7 +792,8 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
 
 void WzGsEntityNode::display(WzGsDisplayContext& context)
 {
-    if (m_flags & kDrawsNothing) return;
+    // Erased and waiting for its container to let it go: not drawn.
+    if (m_flags & (kDrawsNothing | kMarkedErased)) return;
     WzGsCacheVectorizer& vect = context.vectorizer();
     if (!vect.recordsNodes()) return;
     WzGsViewImpl* pView = vect.cacheView();

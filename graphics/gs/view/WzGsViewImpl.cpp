@@ -432,6 +432,12 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
     return pNode;
 }
 
+void WzGsViewImpl::forgetRootNode(const WzGsNode* pNode)
+{
+    for (DrawableHolder& h : m_drawables)
+        if (h.rootNode == pNode) h.rootNode = nullptr;
+}
+
 void WzGsViewImpl::discardTransientNode(const DrawableHolder& holder)
 {
     // The node of a drawable held by pointer goes with the entry: the

@@ -191,6 +191,8 @@ class WzGsViewImpl : public WzGsView
     // its drawable keeps for that model (cached for a persistent drawable).
     WzGsNode* rootNodeOf(DrawableHolder& holder) const;
     void discardTransientNode(const DrawableHolder& holder);
+    // A node about to be deleted is no longer kept as a root node.
+    void forgetRootNode(const WzGsNode* pNode);
     // The list as a pass of the view's vectorizer walks and updates it.
     std::vector<DrawableHolder>& drawablesForPass() noexcept { return m_drawables; }
     // Exchanges the frozen-layer list without invalidating anything (a pass

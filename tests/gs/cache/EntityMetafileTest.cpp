@@ -4,6 +4,7 @@
 // the aware flags a holder answers. Hand-made records stand for recordings
 // that do not depend on the view's mapping.
 
+#include <cmath>
 #include <vector>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -28,7 +29,13 @@ public:
     void setGsNode(WzGsNode* p) override { node = p; }
     WzGsNode* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+    WzResult bounds(WzGeExtents3d& e) const override
+    {
+        e = box;
+        return 0;
+    }
     WzGsNode* node = nullptr;
+    WzGeExtents3d box;
 };
 
 namespace
@@ -289,5 +296,38 @@ TEST_F(EntityMetafileTest, APerViewArrayPastItsEndIsAnInvalidIndex)
     store(views[0].get(), emRecord(kGsPropDirection));
     ASSERT_TRUE(node->metafiles().isPerView());
     EXPECT_EQ(wztest::thrownCode([&] { node->awareFlags(1000); }), eInvalidIndex);
+}
+TEST_F(EntityMetafileTest, ExtentsNotANumberOrPastTheRangeAreNotReported)
+{
+    // Without recording the node takes its drawable's own box.
+    const double nan = std::nan("");
+    struct Row
+    {
+        WzGeExtents3d box;
+        bool reported;
+        bool outOfRange;
+    };
+    const Row rows[] = {
+        {WzGeExtents3d(WzGePoint3d(-1, -2, 0), WzGePoint3d(3, 4, 0)), true, false},
+        {WzGeExtents3d(WzGePoint3d(-1, -2, 0), WzGePoint3d(1e10, 4, 0)), false, true},
+        {WzGeExtents3d(WzGePoint3d(-1e10, -2, 0), WzGePoint3d(3, 4, 0)), false, true},
+        {WzGeExtents3d(WzGePoint3d(nan, -2, 0), WzGePoint3d(3, 4, 0)), false, true},
+        {WzGeExtents3d(WzGePoint3d(-1, -2, 0), WzGePoint3d(3, nan, 0)), false, true},
+        {WzGeExtents3d(), false, false},
+    };
+    for (const Row& r : rows)
+    {
+        drawable.box = r.box;
+        GsCacheTestVectorizer vect;
+        vect.pView = view.get();
+        WzGsUpdateRoot root(view.get(), node);
+        WzGsUpdateContext context(vect, root);
+        node->update(context, nullptr, nullptr);
+        WzGeExtents3d out;
+        EXPECT_EQ(node->extents(out), r.reported) << r.box.minPoint().x << " " << r.box.maxPoint().y;
+        EXPECT_EQ((node->flags() & WzGsEntityNode::kExtentsOutOfRange) != 0, r.outOfRange)
+            << r.box.minPoint().x << " " << r.box.maxPoint().y;
+        node->invalidate(nullptr, nullptr, 0);
+    }
 }
 }  // namespace gstest

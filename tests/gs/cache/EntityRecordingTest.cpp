@@ -300,6 +300,54 @@ TEST_F(EntityRecordingTest, TwoEqualViewsRecordEachChildOnceAndShareIt)
     second->eraseAllDrawables();
 }
 
+TEST_F(EntityRecordingTest, ExtentsOutOfRangeOrNotANumberAreNeitherReportedNorIndexed)
+{
+    view->displayLists = true;
+    const double nan = std::nan("");
+    struct Row
+    {
+        const char* what;
+        WzGePoint3d a, b;
+    };
+    for (const Row& r : {Row{"far", {0, 0, 0}, {2e10, 1, 0}}, Row{"nan", {0, 0, 0}, {nan, 1, 0}},
+                         Row{"near", {0, 0, 0}, {9e9, 1, 0}}})
+    {
+        const ErDrawablePtr block = erMake(nullptr);
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        const ErDrawablePtr far = erMake([&r](WzGiWorldDraw* w)
+                                         {
+                                             const WzGePoint3d p[2] = {r.a, r.b};
+                                             w->geometry().polyline(2, p, nullptr, -1);
+                                         });
+        block->children.push_back(far.get());
+        view->addDrawable(block.get(), model.get());
+        frame();
+        auto* pNode = static_cast<WzGsEntityNode*>(far->node);
+        ASSERT_NE(pNode, nullptr) << r.what;
+        WzGeExtents3d box;
+        if (std::string(r.what) == "nan")
+        {
+            // The point that is not a number adds nothing to the box: what
+            // is reported is finite.
+            if (pNode->extents(box))
+                for (const double c : {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y})
+                    EXPECT_TRUE(std::isfinite(c));
+        }
+        else
+        {
+            const bool inRange = std::string(r.what) == "near";
+            EXPECT_EQ(pNode->extents(box), inRange) << r.what;
+            EXPECT_EQ((pNode->flags() & WzGsEntityNode::kExtentsOutOfRange) == 0, inRange) << r.what;
+        }
+        // A second frame records nothing and draws what the first drew.
+        const std::uint64_t recorded = model->recordingCount;
+        const std::size_t drawn = view->primitives().size();
+        EXPECT_EQ(frame().size(), drawn) << r.what;
+        EXPECT_EQ(model->recordingCount, recorded) << r.what;
+        view->eraseAllDrawables();
+    }
+}
+
 TEST_F(EntityRecordingTest, ADrawableThatDoesNotKeepItsNodeIsDrawnDirectly)
 {
     view->displayLists = true;

@@ -1,0 +1,203 @@
+// What the model does when drawables are added, modified, erased or come
+// back: nodes are added to or taken from their containers, invalidated or
+// made anew, and the screen regions of the drawables are redrawn.
+
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelReactor.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+
+namespace
+{
+// The drawable's node when it belongs to the model.
+WzGsNode* notifyNodeOf(const WzGsBaseModel& model, WzGiDrawable* pDrawable)
+{
+    WzGsNode* pNode = pDrawable ? pDrawable->gsNode() : nullptr;
+    return pNode && pNode->model() == &model ? pNode : nullptr;
+}
+
+WzGsContainerNode* notifyContainerOf(const WzGsBaseModel& model, WzGiDrawable* pParent)
+{
+    WzGsNode* pNode = notifyNodeOf(model, pParent);
+    return pNode && pNode->isContainer() ? static_cast<WzGsContainerNode*>(pNode) : nullptr;
+}
+
+// Light kinds of drawable.
+bool notifyIsLightKind(WzGiDrawable& drawable)
+{
+    const auto t = drawable.drawableType();
+    return t == 1 || t == 2 || t == 3 || t == 10;
+}
+}  // namespace
+
+// --- hooks ----------------------------------------------------------------------------------------
+
+void WzGsBaseModel::onAdded(WzGiDrawable* pAdded, WzGiDrawable* pParent)
+{
+    for (WzGsModelReactor* p : m_modelReactors)
+        if (!p->onAdded(this, pAdded, pParent)) return;
+    handleAdded(pAdded, pParent, 0);
+}
+
+void WzGsBaseModel::onRemoved(WzGiDrawable* pRemoved, WzGiDrawable* pParent)
+{
+    for (WzGsModelReactor* p : m_modelReactors)
+        if (!p->onErased(this, pRemoved, pParent)) return;
+    handleErased(pRemoved, pParent);
+}
+
+void WzGsBaseModel::onModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    for (WzGsModelReactor* p : m_modelReactors)
+        if (!p->onModified(this, pDrawable, pParent)) return;
+    handleModified(pDrawable, pParent);
+}
+
+void WzGsBaseModel::onErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    for (WzGsModelReactor* p : m_modelReactors)
+        if (!p->onErased(this, pDrawable, pParent)) return;
+    handleErased(pDrawable, pParent);
+}
+
+void WzGsBaseModel::onUnerased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    for (WzGsModelReactor* p : m_modelReactors)
+        if (!p->onUnerased(this, pDrawable, pParent)) return;
+    handleAdded(pDrawable, pParent, 1);
+}
+
+// --- handlers -------------------------------------------------------------------------------------
+
+void WzGsBaseModel::handleAdded(WzGiDrawable* pDrawable, WzGiDrawable* pParent, std::uint32_t mode)
+{
+    if (!pDrawable || !pParent) return;
+    WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
+    if (!pContainer) return;
+    if (pContainer->flags() & WzGsContainerNode::kAllValid)
+        pContainer->addChildNode(pDrawable, nullptr, mode == 1);
+    else if ((pContainer->flags() & WzGsContainerNode::kPerViewport) && pContainer->vpDataCount() > 1)
+        pContainer->clearVpValid();
+}
+
+void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
+    if (!pNode) return;
+    if (pNode->nodeType() == WzGsNode::kLayerNode)
+    {
+        markLayerChanged(pNode);
+        return;
+    }
+    WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
+    const bool entity = pNode->nodeType() == WzGsNode::kEntityNode;
+    if (entity && (!(pNode->flags() & WzGsEntityNode::kExtentsValid) || (pNode->flags() & 0x4000u)))
+    {
+        if (!(pDrawable->drawableFlags() & WzGiDrawable::kDrawableIsInvisible))
+        {
+            invalidateDrawableRegion(pDrawable, pParent, pContainer != nullptr);
+            if (pContainer) pContainer->setFlagBits(WzGsNode::kChanged, true);
+        }
+    }
+    else
+    {
+        invalidateDrawableRegion(pDrawable, pParent, pContainer != nullptr);
+    }
+    if (pNode->isContainer()) return;
+    if (nodeNeedsRecreate(pNode, pDrawable))
+    {
+        handleErased(pDrawable, pParent);
+        handleAdded(pDrawable, pParent, 0);
+        return;
+    }
+    pNode->invalidate(pContainer, nullptr, 0);
+}
+
+void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
+    if (!pNode) return;
+    if (pNode->nodeType() == WzGsNode::kLayerNode) unlinkChangedLayer(pNode);
+    bool staysAlive = false;
+    WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
+    if (pContainer && (pContainer->flags() & WzGsContainerNode::kAllValid) && pNode->nodeType() == WzGsNode::kEntityNode)
+    {
+        pContainer->removeChildNode(pNode);
+        // A node the container could not unlink at once is deleted by it later.
+        staysAlive = (pNode->flags() & WzGsEntityNode::kMarkedErased) != 0;
+    }
+    invalidateDrawableRegion(pDrawable, pParent, false);
+    // Views that keep the node as a root node forget it.
+    std::vector<WzGsViewImpl*> views;
+    viewsOfModel(views);
+    for (WzGsViewImpl* pView : views) pView->forgetRootNode(pNode);
+    pNode->destroy();
+    pDrawable->setGsNode(nullptr);
+    pNode->clearDrawable();
+    if (!staysAlive && listsNode(pNode)) detachNode(pNode);
+}
+
+bool WzGsBaseModel::nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const
+{
+    if (!pNode || !pDrawable) return false;
+    if (pNode->nodeType() != WzGsNode::kEntityNode) return false;
+    // Light nodes are not made: a drawable that became a light (or stopped
+    // being one) gets a node of the right kind once they are.
+    const bool wasLight = static_cast<WzGsEntityNode*>(pNode)->isLight();
+    return wasLight != notifyIsLightKind(*pDrawable);
+}
+
+void WzGsBaseModel::invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawable* pParent, bool markParent)
+{
+    WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
+    if (!pNode) return;
+    WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
+    const bool entity = pNode->nodeType() == WzGsNode::kEntityNode;
+    if (markParent && pParent && entity && !(pNode->flags() & WzGsEntityNode::kExtentsValid))
+    {
+        if (pContainer && pContainer->viewportsInUse().numberInUse() > 0)
+            pContainer->setFlagBits(WzGsNode::kChanged, true);
+        return;
+    }
+    std::vector<WzGsViewImpl*> views;
+    viewsOfModel(views);
+    bool redrawn = false;
+    for (WzGsViewImpl* pView : views)
+    {
+        const bool wholeView = entity && (static_cast<WzGsEntityNode*>(pNode)->secondFlags() & WzGsEntityNode::kOwnsLights);
+        WzGeExtents3d box;
+        if (wholeView && pView->mode() > 2)
+        {
+            pView->invalidate();
+            redrawn = true;
+            continue;
+        }
+        if (!pNode->extentsInView(pView, box) || !box.isValidExtents()) continue;
+        pView->invalidate(box, this, std::int32_t(pNode->maxLineweight()));
+        redrawn = true;
+    }
+    if (!redrawn && markParent && pContainer) pContainer->setFlagBits(WzGsNode::kChanged, true);
+}
+
+// --- changed layers -------------------------------------------------------------------------------
+
+void WzGsBaseModel::markLayerChanged(WzGsNode* pLayer)
+{
+    if (pLayer->flags() & kLayerOnChangedList) return;
+    pLayer->setFlagBits(kLayerOnChangedList, true);
+    m_changedLayers.insert(m_changedLayers.begin(), pLayer);
+    for (WzGsViewPropsRecord& r : m_records) r.changeFlags |= 0x80000000u;
+}
+
+void WzGsBaseModel::unlinkChangedLayer(WzGsNode* pLayer)
+{
+    if (!(pLayer->flags() & kLayerOnChangedList)) return;
+    pLayer->setFlagBits(kLayerOnChangedList, false);
+    for (auto it = m_changedLayers.begin(); it != m_changedLayers.end(); ++it)
+        if (*it == pLayer)
+        {
+            m_changedLayers.erase(it);
+            return;
+        }
+}

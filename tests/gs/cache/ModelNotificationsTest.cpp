@@ -1,0 +1,271 @@
+// The model told of added, modified and erased drawables: containers gain
+// and lose children, a modified child is recorded again alone, an erased
+// middle child waits in its list undrawn, a changed kind makes a new node,
+// changed layers are listed once; the view records of the model.
+
+#include <vector>
+
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
+
+namespace gstest
+{
+// A drawable held by pointer that keeps its node; its kind can change.
+class NtDrawable : public WzGiDrawable
+{
+public:
+    ~NtDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    DrawableType drawableType() const override { return type; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (line)
+        {
+            const WzGePoint3d p[2] = {{x, 0, 0}, {x + 4, 4, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+        }
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
+
+    std::vector<WzGiDrawable*> children;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    DrawableType type = kGeometry;
+    bool line = true;
+    double x = 0.0;
+    WzGsNode* node = nullptr;
+    int draws = 0;
+};
+using NtDrawablePtr = WzSmartPtr<NtDrawable>;
+
+namespace
+{
+// Stands for a layer node of the model.
+class NtLayerNode : public WzGsNode
+{
+public:
+    explicit NtLayerNode(WzGsModel* pModel) : m_pModel(pModel) {}
+    WzGsModel* model() const override { return m_pModel; }
+    NodeType nodeType() const override { return kLayerNode; }
+    void invalidate(WzGsContainerNode*, WzGsViewImpl*, std::uint32_t) override { ++invalidations; }
+    int invalidations = 0;
+
+private:
+    WzGsModel* m_pModel;
+};
+}  // namespace
+
+class ModelNotificationsTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        view->displayLists = true;
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        block = NtDrawablePtr(WzRxObjectImpl<NtDrawable>::createObject());
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        block->line = false;
+        for (int k = 0; k < 5; ++k) addChild(-45.0 + 10.0 * k);
+        view->addDrawable(block.get(), model.get());
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        children.clear();
+        block = nullptr;
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    NtDrawable* addChild(double x)
+    {
+        children.push_back(NtDrawablePtr(WzRxObjectImpl<NtDrawable>::createObject()));
+        children.back()->x = x;
+        block->children.push_back(children.back().get());
+        return children.back().get();
+    }
+    void frame()
+    {
+        view->primitives().clear();
+        device->update();
+    }
+    std::size_t lines() const
+    {
+        std::size_t n = 0;
+        for (const GsPrimitive& p : view->primitives()) n += p.kind == "polyline" ? 1 : 0;
+        return n;
+    }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->node); }
+
+    WzGsBaseModelPtr model;
+    NtDrawablePtr block;
+    std::vector<NtDrawablePtr> children;
+};
+
+TEST_F(ModelNotificationsTest, AModifiedChildAloneIsRecordedAgain)
+{
+    view->invalidate();
+    frame();
+    ASSERT_EQ(lines(), 5u);
+    const std::uint64_t recorded = model->recordingCount;
+    children[2]->x = 20;
+    model->onModified(children[2].get(), block.get());
+    EXPECT_FALSE(view->isValid());
+    frame();
+    EXPECT_EQ(model->recordingCount, recorded + 1);
+    // The moved child is drawn where it is now.
+    bool moved = false;
+    for (const GsPrimitive& p : view->primitives())
+        if (p.kind == "polyline" && std::fabs(p.points[0].x - (2 * 20 + 100)) < 1e-9) moved = true;
+    EXPECT_TRUE(moved);
+}
+
+TEST_F(ModelNotificationsTest, AnErasedMiddleChildWaitsInItsListUndrawn)
+{
+    view->invalidate();
+    frame();
+    WzGsNode* pNode = children[2]->node;
+    ASSERT_NE(pNode, nullptr);
+    block->children.erase(block->children.begin() + 2);
+    model->onErased(children[2].get(), block.get());
+    // Its drawable no longer holds it; the node waits with its erased mark.
+    EXPECT_EQ(children[2]->node, nullptr);
+    EXPECT_TRUE(model->listsNode(pNode));
+    EXPECT_TRUE(pNode->flags() & WzGsEntityNode::kMarkedErased);
+    // Only the erased child's region is redrawn: nothing is in it now.
+    view->primitives().clear();
+    view->screenPass();
+    EXPECT_EQ(lines(), 0u);
+    device->clearInvalidRects(kGsAllOverlays);
+    view->primitives().clear();
+    view->screenPass();
+    EXPECT_EQ(lines(), 4u);
+    // The next update lets it go.
+    view->invalidate();
+    frame();
+    EXPECT_EQ(lines(), 4u);
+    EXPECT_FALSE(model->listsNode(pNode));
+}
+
+TEST_F(ModelNotificationsTest, AnAddedChildJoinsAValidContainer)
+{
+    view->invalidate();
+    frame();
+    NtDrawable* pNew = addChild(30);
+    model->onAdded(pNew, block.get());
+    ASSERT_NE(pNew->node, nullptr);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(lines(), 6u);
+}
+
+TEST_F(ModelNotificationsTest, AChildWhoseKindChangedGetsANewNode)
+{
+    view->invalidate();
+    frame();
+    NtDrawable& c = *children[1];
+    WzGsNode* pBefore = c.node;
+    ASSERT_NE(pBefore, nullptr);
+    EXPECT_FALSE(model->nodeNeedsRecreate(pBefore, &c));
+    c.type = WzGiDrawable::DrawableType(1);  // a distant light
+    EXPECT_TRUE(model->nodeNeedsRecreate(pBefore, &c));
+    model->onModified(&c, block.get());
+    // Erased and added again: a node in the container, the old one marked.
+    ASSERT_NE(c.node, nullptr);
+    EXPECT_NE(c.node, pBefore);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(lines(), 5u);
+}
+
+TEST_F(ModelNotificationsTest, ALayerModifiedTwiceIsListedOnceAndErasingUnlistsIt)
+{
+    view->invalidate();
+    frame();
+    NtLayerNode layer(model.get());
+    WzStaticRxObject<NtDrawable> layerDrawable;
+    layerDrawable.node = &layer;
+    model->onModified(&layerDrawable, nullptr);
+    model->onModified(&layerDrawable, nullptr);
+    ASSERT_EQ(model->changedLayers().size(), 1u);
+    EXPECT_TRUE(layer.flags() & WzGsBaseModel::kLayerOnChangedList);
+    const WzGsViewPropsRecord* pRecord = model->viewPropsRecord(view->viewportIndexFor(model.get()));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_TRUE(pRecord->changeFlags & 0x80000000u);
+    model->onErased(&layerDrawable, nullptr);
+    EXPECT_TRUE(model->changedLayers().empty());
+    EXPECT_EQ(layerDrawable.node, nullptr);
+    // Listed again and processed: invalidated for all views, unlisted.
+    layerDrawable.node = &layer;
+    model->onModified(&layerDrawable, nullptr);
+    model->processChangedLayers();
+    EXPECT_TRUE(model->changedLayers().empty());
+    EXPECT_EQ(layer.invalidations, 1);
+    EXPECT_FALSE(layer.flags() & WzGsBaseModel::kLayerOnChangedList);
+    layerDrawable.node = nullptr;
+}
+
+TEST_F(ModelNotificationsTest, ViewRecordsComeBackWithEveryChangeAfterTheyAreErased)
+{
+    view->invalidate();
+    frame();
+    const std::uint32_t i = view->viewportIndexFor(model.get());
+    ASSERT_NE(model->viewPropsRecord(i), nullptr);
+    // New: everything changed, until the next pass finds the view as it was.
+    EXPECT_EQ(model->viewPropsRecord(i)->changeFlags, 0x1FFFFFFFu);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(model->viewPropsRecord(i)->changeFlags, 0u);
+    model->invalidate(2);
+    EXPECT_EQ(model->viewPropsRecordCount(), 0u);
+    model->checkViewProps(view.get());
+    ASSERT_NE(model->viewPropsRecord(i), nullptr);
+    EXPECT_EQ(model->viewPropsRecord(i)->changeFlags, 0x1FFFFFFFu);
+    EXPECT_EQ(wztest::thrownCode([&] { model->invalidate(5); }), eInvalidInput);
+}
+
+TEST_F(ModelNotificationsTest, ACameraTargetChangeKeepsTheStoredRecord)
+{
+    view->invalidate();
+    frame();
+    const std::uint32_t i = view->viewportIndexFor(model.get());
+    const WzGePoint3d target = model->viewPropsRecord(i)->target;
+    view->setView(WzGePoint3d(3, 1, 10), WzGePoint3d(3, 1, 0), WzGeVector3d(0, 1, 0), 100, 100);
+    model->checkViewProps(view.get());
+    // Not replaced: the stored target stays; only the mapping of the lists
+    // to the device counts as changed.
+    EXPECT_TRUE(model->viewPropsRecord(i)->target.isEqualTo(target));
+    EXPECT_EQ(model->viewPropsRecord(i)->changeFlags, std::uint32_t(kGsPropWorldToEye));
+    // A render mode change replaces it.
+    view->setMode(WzGsView::kHiddenLine);
+    model->checkViewProps(view.get());
+    EXPECT_TRUE(model->viewPropsRecord(i)->changeFlags & kGsPropRenderMode);
+    EXPECT_TRUE(model->viewPropsRecord(i)->target.isEqualTo(WzGePoint3d(3, 1, 0)));
+}
+
+TEST_F(ModelNotificationsTest, InvalidatingTheViewDropsItsRecordings)
+{
+    view->invalidate();
+    frame();
+    const std::uint64_t recorded = model->recordingCount;
+    model->invalidateViewNodes(view.get(), kGsPropEverything);
+    EXPECT_EQ(model->viewPropsRecord(view->viewportIndexFor(model.get())), nullptr);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(lines(), 5u);
+    EXPECT_EQ(model->recordingCount, recorded + 5);
+}
+}  // namespace gstest
