@@ -91,10 +91,10 @@ void setDeviation(CountingDevice& device, double d)
 }
 
 // A zig-zag lightweight polyline, every fourth segment an arc.
-class BenchPolyline : public WzGiPolyline
+class SimplifierBenchPolyline : public WzGiPolyline
 {
 public:
-    BenchPolyline(std::uint32_t n, double width) : m_n(n), m_width(width) {}
+    SimplifierBenchPolyline(std::uint32_t n, double width) : m_n(n), m_width(width) {}
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t numVerts() const override { return m_n; }
@@ -174,7 +174,7 @@ void BM_SimplifierPolyline(benchmark::State& state)
 {
     CountingDevice device;
     setDeviation(device, 0.01);
-    const BenchPolyline pl(10000, state.range(0) ? 0.3 : 0.0);
+    const SimplifierBenchPolyline pl(10000, state.range(0) ? 0.3 : 0.0);
     runPrimitives(state, device, [&] {
         device.plineProc(pl);
         return 1;

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -53,8 +55,8 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     {
     case kContainerNode: return new WzGsContainerNode(this, pDrawable, attach);
     case kEntityNode: return new WzGsEntityNode(this, pDrawable, attach);
+    case kLayerNode: return new WzGsLayerNode(this, pDrawable, attach);
     case kBlockNode:
-    case kLayerNode:
     case kMaterialNode:
     case kLightNode:
     case kBlockReferenceNode:
@@ -71,6 +73,7 @@ void WzGsBaseModel::addNode(WzGsNode* pNode)
     pNode->setNextNode(head);
     pNode->setPrevNode(nullptr);
     head = pNode;
+    if (pNode->nodeType() == WzGsNode::kLayerNode) ++m_layerNodeCount;
 }
 
 void WzGsBaseModel::detachNode(WzGsNode* pNode)
@@ -138,7 +141,93 @@ void WzGsBaseModel::processChangedLayers()
     }
 }
 
-void WzGsBaseModel::propagateLayerChanges(WzGsBaseVectorizeDevice*, WzGsViewImpl*) { processChangedLayers(); }
+WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView)
+{
+    if (layerId.isNull()) return nullptr;
+    WzGiDrawablePtr pLayer;
+    if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) pLayer = pContext->openDrawable(layerId);
+    if (!pLayer && m_openDrawableFn) pLayer = m_openDrawableFn(layerId);
+    if (!pLayer) return nullptr;
+    WzGsNode* pNode = pLayer->gsNode();
+    if (pNode && pNode->model() == this)
+        return pNode->nodeType() == WzGsNode::kLayerNode ? static_cast<WzGsLayerNode*>(pNode) : nullptr;
+    pNode = createNode(kLayerNode, pLayer.get(), true);
+    // A layer that does not keep its node would get one on every request.
+    if (pLayer->gsNode() != pNode)
+    {
+        discardNode(pNode);
+        return nullptr;
+    }
+    return static_cast<WzGsLayerNode*>(pNode);
+}
+
+void WzGsBaseModel::propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGsViewImpl*)
+{
+    if (m_changedLayers.empty()) return;
+    std::vector<WzGsViewImpl*> views;
+    viewsOfModel(views);
+    std::uint32_t changed = 0;
+    bool flagsChanged = false;
+    std::vector<WzGsNode*> layers;
+    layers.swap(m_changedLayers);
+    for (WzGsNode* pBase : layers)
+    {
+        pBase->setFlagBits(kLayerOnChangedList, false);
+        if (pBase->nodeType() != WzGsNode::kLayerNode) continue;
+        auto* pNode = static_cast<WzGsLayerNode*>(pBase);
+        WzGiDrawablePtr pLayer = pNode->underlyingDrawable();
+        for (std::size_t k = 0; !pLayer && k < views.size() && !pNode->persistentId().isNull(); ++k)
+            if (WzGiContext* pContext = views[k]->userGiContext()) pLayer = pContext->openDrawable(pNode->persistentId());
+        if (!pLayer) continue;
+        WzGiLayerTraitsTaker taker;
+        taker.data().m_flags = pLayer->setAttributes(&taker);
+        // Traits the viewports override are not taken again here: such a
+        // layer counts as changed.
+        const bool viewDependent = !pLayer->worldDraw(&taker.worldDraw());
+        for (std::uint32_t i = 0; i < pNode->recordCount(); ++i)
+        {
+            WzGiLayerTraitsData& r = pNode->record(i);
+            if (r.m_flags == WzGsLayerNode::kNotValid) continue;
+            const std::uint32_t d = viewDependent ? 0xFFFFFFFFu : WzGsLayerNode::compareTraits(r, taker.data());
+            // Recordings leave out what lies on an off layer: off counts
+            // as a change like frozen does; plottable and locked do not.
+            if (d & ~0xC0000u)
+            {
+                pNode->invalidate(nullptr, nullptr, 0);
+                ++changed;
+                break;
+            }
+            if (d) flagsChanged = true;
+            r.m_flags = taker.data().m_flags;
+        }
+    }
+    if (changed)
+    {
+        for (WzGsViewImpl* pView : views)
+            for (WzGsNode* head : m_nodes)
+                for (WzGsNode* p = head; p; p = p->nextNode())
+                {
+                    if (p->nodeType() == WzGsNode::kEntityNode)
+                        static_cast<WzGsEntityNode*>(p)->propagateLayerChanges(pView);
+                    else if (p->nodeType() == WzGsNode::kContainerNode)
+                        static_cast<WzGsContainerNode*>(p)->propagateLayerChanges(pView);
+                }
+        return;
+    }
+    if (!flagsChanged) return;
+    const WzGsBaseVectorizeDevice* pLast = nullptr;
+    if (pDevice)
+    {
+        pDevice->invalidate();
+        pLast = pDevice;
+    }
+    for (WzGsViewImpl* pView : views)
+        if (WzGsBaseVectorizeDevice* p = pView->device(); p && p != pLast)
+        {
+            p->invalidate();
+            pLast = p;
+        }
+}
 
 // --- settings ---------------------------------------------------------------------------------
 

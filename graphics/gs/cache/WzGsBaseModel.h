@@ -20,6 +20,7 @@
 
 class WzGsViewImpl;
 class WzGsBaseVectorizeDevice;
+class WzGsLayerNode;
 class WzGsModelReactor;
 class WzGsBaseModelReactor;
 
@@ -126,7 +127,14 @@ public:
     // Every view redraws where the drawable lies; unknown extents inside a
     // parent container mark the container changed instead.
     void invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawable* pParent, bool markParent);
+    // Takes the changed layers' traits again: a change of anything but
+    // plottable or locked invalidates the layer and every node drops the
+    // recordings that used it; flags alone update the records and redraw
+    // the devices.
     virtual void propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGsViewImpl* pView);
+    // The layer's node in this model, made on first request (null when the
+    // layer does not open or cannot keep its node).
+    WzGsLayerNode* gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView);
 
     // --- settings -----------------------------------------------------------------------
     // False (nothing told) when equal within the global tolerance; flag 0x20

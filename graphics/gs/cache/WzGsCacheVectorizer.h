@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -100,6 +101,11 @@ public:
     }
     // A drawable threw while it was recorded: the recording is dropped.
     virtual void cancelNodeRecording(WzRxObject* /*pList*/) {}
+    // The layers what was drawn since the recording began lay on, each once
+    // (null: the vectorizer does not follow them).
+    virtual const std::vector<WzDbObjectId>* recordedLayers() const { return nullptr; }
+    // The vectorizer as the layers' traits takers serve it (null: none).
+    virtual WzGiBaseVectorizer* layerTraitsServer() { return nullptr; }
     virtual void playNodeList(WzRxObject* /*pList*/) {}
     virtual void drawNodeDrawable(WzGiDrawable* pDrawable);
     // The view properties the drawables drawn since the last reset looked at.

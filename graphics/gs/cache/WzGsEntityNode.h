@@ -134,8 +134,10 @@ public:
     std::uint32_t awareFlags(std::uint32_t viewIndex) const override;
     // No valid extents and no recording with geometry.
     bool isEmpty() const;
-    // Drops the view's recording when it no longer fits the view's layers.
+    // Drops the view's recording when a layer it used was taken again.
     void propagateLayerChanges(WzGsViewImpl* pView);
+    // A layer of the recording has no valid traits for the view index.
+    static bool layersChanged(const Metafile& metafile, std::uint32_t viewIndex);
 
     // --- recordings ---------------------------------------------------------------------
     // The recording for a view: mode 0x1 checks it against the view's

@@ -12,6 +12,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -546,7 +547,16 @@ void WzGsEntityNode::keepMetafilesForReuse()
 std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
 {
     if (!m_reuse.holdsSomething()) return 0;
-    auto unusable = [](const MetafilePtr& m) { return (m->aware & kAwareNoReuse) != 0; };
+    auto unusable = [](const MetafilePtr& m)
+    {
+        if (m->aware & kAwareNoReuse) return true;
+        for (const LayerEntry& e : m->entries)
+            if (e.pLayer && e.pLayer->nodeType() == kLayerNode &&
+                static_cast<const WzGsLayerNode*>(e.pLayer)->recordCount() == 1 &&
+                !static_cast<const WzGsLayerNode*>(e.pLayer)->isReadyFor(0))
+                return true;
+        return false;
+    };
     if (!m_reuse.isArray())
     {
         if (m_reuse.single && !unusable(m_reuse.single)) return 1;
@@ -600,17 +610,51 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
     std::int32_t lineweight = 0;
     const bool content = vect.endNodeRecording(pList.get(), box, lineweight);
     m_flags2 = (m_flags2 & ~0xFFu) | (std::uint32_t(std::clamp(lineweight, 0, 0xFF)) & 0xFFu);
-    const std::uint32_t aware = vect.viewDependencies() | awareSeed;
+    std::uint32_t aware = vect.viewDependencies() | awareSeed;
     vect.setViewDependencies(aware);
     if (vect.passAborted()) return MetafilePtr();
     if (WzGsBaseModel* pModel = baseModel()) ++pModel->recordingCount;
+    // The layer the drawing lay on, when it lay on one layer that has a node.
+    WzGsLayerNode* pLayer = nullptr;
+    bool layersUnknown = true;
+    if (const std::vector<WzDbObjectId>* pLayers = vect.recordedLayers())
+    {
+        std::vector<WzDbObjectId> named;
+        for (const WzDbObjectId& id : *pLayers)
+            if (!id.isNull()) named.push_back(id);
+        if (named.empty())
+        {
+            layersUnknown = false;
+        }
+        else if (named.size() == 1 && context.view())
+        {
+            if (WzGsBaseModel* pModel = baseModel()) pLayer = pModel->gsLayerNode(named[0], context.view());
+            if (pLayer)
+            {
+                layersUnknown = false;
+                if (WzGiBaseVectorizer* pServer = vect.layerTraitsServer())
+                    pLayer->refreshTraits(*pServer, *context.view());
+            }
+        }
+    }
+    // Drawing leaves out frozen layers: a recording on a layer the view
+    // freezes is one filtered by the view's list.
+    if (pLayer && context.view() && entFrozenIn(context.view()->frozenLayers(), pLayer->layerId()))
+        aware |= kAwareFrozenFiltered;
     if (!content)
     {
         m_flags &= ~(kExtentsValid | kExtentsOutOfRange);
-        if (MetafilePtr shared = sharedEmptyMetafile(aware, nullptr)) return shared;
+        if (!layersUnknown)
+        {
+            MetafilePtr shared = pLayer ? (aware & ~kShareableEmptyBits ? MetafilePtr() : pLayer->emptyMetafile(aware))
+                                        : sharedEmptyMetafile(aware, nullptr);
+            if (shared) return shared;
+        }
     }
     MetafilePtr m = entNewMetafile();
     m->aware = aware | kAwareRecorded;
+    m->layersUnknown = layersUnknown;
+    m->entries[0].pLayer = pLayer;
     if (content)
     {
         m->entries[0].geometry = pList;
@@ -665,6 +709,7 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     WzGsBaseModel* pModel = baseModel();
     if (!pView || !pModel) return;
     const std::uint32_t i = pView->viewportIndexFor(pModel);
+    pModel->propagateLayerChanges(pView->device(), pView);
     const MetafilePtr old = metafileForView(pView, nullptr, 0);
 
     MetafilePtr sharedNow;
@@ -845,9 +890,36 @@ bool WzGsEntityNode::highlight(bool on, bool wholeBranch)
     return WzGsNode::highlight(on, wholeBranch);
 }
 
-void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* /*pView*/)
+bool WzGsEntityNode::layersChanged(const Metafile& metafile, std::uint32_t viewIndex)
 {
-    // Layer readiness comes with layer nodes; the reuse holder is pruned.
+    for (const LayerEntry& e : metafile.entries)
+        if (e.pLayer && e.pLayer->nodeType() == kLayerNode &&
+            !static_cast<const WzGsLayerNode*>(e.pLayer)->isReadyFor(viewIndex))
+            return true;
+    return false;
+}
+
+void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
+{
+    WzGsBaseModel* pModel = baseModel();
+    if (pView && pModel)
+    {
+        const std::uint32_t i = pView->viewportIndexFor(pModel);
+        const MetafilePtr m = metafileForDisplay(pView);
+        if (m && layersChanged(*m, i))
+        {
+            if (entValid(m->extents)) invalidateRegion(pView, m->extents, std::int32_t(maxLineweight()));
+            if (m_current.isArray())
+            {
+                for (MetafilePtr& p : m_current.array)
+                    if (p.get() == m.get()) p = nullptr;
+            }
+            else if (m_current.single.get() == m.get())
+            {
+                m_current.release();
+            }
+        }
+    }
     pruneReuseMetafiles();
 }
 

@@ -417,6 +417,10 @@ WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
 {
     m_pNodeExtAccum->resetExtents(WzGeExtents3d());
     m_nodeRecording = true;
+    m_recordedLayers.clear();
+    m_layersFromNextDrawable = true;
+    // The first primitive applies its traits, so its layer is seen.
+    setAllTraitsChanged();
     WzRxObjectPtr pList = metafileCreate();
     if (pList)
     {
@@ -433,6 +437,7 @@ void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
 {
     if (!m_nodeRecording) return;
     m_nodeRecording = false;
+    m_layersFromNextDrawable = false;
     if (pList) metafileEnd(pList);
     if (m_pMutedDestination)
     {
@@ -704,6 +709,13 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
             if (!pClass || pClass->className() != WzString(u"AcModelDocObj")) return true;
         }
     }
+    if (m_layersFromNextDrawable)
+    {
+        // The recorded drawable's own layer, resolved from its attributes;
+        // what was resolved before it does not count.
+        m_layersFromNextDrawable = false;
+        m_recordedLayers.assign(1, effectiveTraits().m_layerId);
+    }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
     // What the drawable pushes and leaves is popped after it, so that it
     // does not move or cut the drawables that follow.
@@ -748,6 +760,19 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     }
     m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
     return done;
+}
+
+void WzGsBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pByBlock, WzGiSubEntityTraitsData& traits)
+{
+    WzGiBaseVectorizerImpl::affectTraits(pByBlock, traits);
+    // Also what lies on a layer that is off or frozen: its recording
+    // depends on the layer all the same.
+    if (m_nodeRecording)
+    {
+        bool known = false;
+        for (const WzDbObjectId& id : m_recordedLayers) known = known || id.stub() == traits.m_layerId.stub();
+        if (!known) m_recordedLayers.push_back(traits.m_layerId);
+    }
 }
 
 void WzGsBaseVectorizer::onTraitsApplied()

@@ -99,6 +99,8 @@ public:
     bool endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight) override;
     void cancelNodeRecording(WzRxObject* pList) override;
     void playNodeList(WzRxObject* pList) override { metafilePlay(pList); }
+    const std::vector<WzDbObjectId>* recordedLayers() const override { return &m_recordedLayers; }
+    WzGiBaseVectorizer* layerTraitsServer() override { return this; }
     std::uint32_t viewDependencies() const override { return WzGiBaseVectorizerImpl::viewDependencies(); }
     void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
     // Lists hold device coordinates: every one depends on the view's mapping.
@@ -134,6 +136,7 @@ public:
     void draw(WzGiDrawable* pDrawable) override;
     bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;
     void onTraitsApplied() override;
+    void affectTraits(const WzGiSubEntityTraitsData* pByBlock, WzGiSubEntityTraitsData& traits) override;
     void setSelectionMarker(std::int64_t marker) override;
     // Model transforms and clip boundaries are also logged while the
     // option bit 0x800000 (recording) is set.
@@ -221,4 +224,6 @@ private:
     // The device output's destination while a node without list is drawn.
     WzGiConveyorGeometry* m_pMutedDestination = nullptr;
     bool m_nodeRecording = false;
+    std::vector<WzDbObjectId> m_recordedLayers;
+    bool m_layersFromNextDrawable = false;
 };

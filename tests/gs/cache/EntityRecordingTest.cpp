@@ -330,8 +330,10 @@ TEST_F(EntityRecordingTest, ExtentsOutOfRangeOrNotANumberAreNeitherReportedNorIn
             // The point that is not a number adds nothing to the box: what
             // is reported is finite.
             if (pNode->extents(box))
+            {
                 for (const double c : {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y})
                     EXPECT_TRUE(std::isfinite(c));
+            }
         }
         else
         {

@@ -76,7 +76,7 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         const char16_t* error;  // null: made
     };
     const Row rows[] = {
-        {1, nullptr}, {3, nullptr}, {0, u"Not implemented yet"}, {2, u"Not implemented yet"},
+        {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, u"Not implemented yet"},
         {4, u"Not implemented yet"}, {6, u"Not implemented yet"}, {7, u"Not implemented yet"},
         {8, u"Not implemented yet"}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},
     };
@@ -86,7 +86,7 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         {
             WzGsNode* p = model->createNode(r.kind, &d, false);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->nodeType(), r.kind == 1 ? WzGsNode::kContainerNode : WzGsNode::kEntityNode);
+            EXPECT_EQ(p->nodeType(), WzGsNode::NodeType(r.kind));
             EXPECT_EQ(d.node, nullptr) << "not attached when not asked";
             model->detachNode(p);
             continue;

@@ -1,0 +1,274 @@
+// Entity recording through a view that keeps display lists as the raster
+// device does: 100,000 line entities in one container recorded on the first
+// frame and replayed on the next ones (which must record nothing), two equal
+// views sharing each recording, and the memory a recording takes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+constexpr int kErEntities = 100000;
+
+class ErBenchView : public WzGsBaseViewVectorizer
+{
+public:
+    ErBenchView() { m_pMetafiler = wzGiCreateByClass<WzGiMetafiler>(); }
+    ~ErBenchView() override
+    {
+        m_pMetafiler->setDrawContext(nullptr);
+        m_pMetafiler->setMetafile(nullptr);
+    }
+    WzRxObjectPtr metafileCreate() override { return WzRxObjectPtr(WzGiGeometryMetafile::create()); }
+    void metafileBegin(WzRxObject* pList) override
+    {
+        m_pMetafiler->setDrawContext(this);
+        m_pMetafiler->setMetafile(static_cast<WzGiGeometryMetafile*>(pList));
+        m_pMetafiler->input().addSource(deviceOutput());
+        m_recording = true;
+        setAllTraitsChanged();
+    }
+    void metafileEnd(WzRxObject*) override
+    {
+        m_pMetafiler->flush(true);
+        m_pMetafiler->input().removeSource(deviceOutput());
+        m_pMetafiler->setMetafile(nullptr);
+        deviceOutput().setDestination(WzGiEmptyGeometry::kVoid());
+        m_recording = false;
+    }
+    void metafilePlay(WzRxObject* pList) override
+    {
+        static_cast<WzGiGeometryMetafile*>(pList)->play(deviceOutput().destination(), *this);
+    }
+    void onTraitsApplied() override
+    {
+        WzGsBaseViewVectorizer::onTraitsApplied();
+        if (m_recording) m_pMetafiler->saveTraits();
+    }
+
+private:
+    WzGiMetafilerPtr m_pMetafiler;
+    bool m_recording = false;
+};
+
+class ErBenchModule : public WzGsBaseModule
+{
+protected:
+    WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override
+    {
+        return WzRxObjectImpl<WzGsBaseVectorizeDevice>::createObject();
+    }
+    WzSmartPtr<WzGsViewImpl> createViewObject(const ViewClientInfo*, bool) override
+    {
+        return WzRxObjectImpl<ErBenchView, WzGsViewImpl>::createObject();
+    }
+};
+
+class ErBenchContext : public WzGiContext
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+};
+
+// A line entity (every hundredth draws nothing) or the block of them.
+class ErBenchDrawable : public WzGiDrawable
+{
+public:
+    ErBenchDrawable(int i, bool block)
+        : m_a(i % 97 - 48.0, i % 89 - 44.0, 0.0), m_b(m_a.x + 1.5, m_a.y - 0.75, 0.0), m_empty(i % 100 == 99),
+          m_block(block)
+    {
+    }
+    ~ErBenchDrawable() override
+    {
+        if (m_pNode) m_pNode->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { m_pNode = p; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override
+    {
+        return m_block ? kDrawableUsesNesting : kDrawableIsAnEntity;
+    }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (m_block)
+        {
+            for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+            return true;
+        }
+        if (m_empty) return true;
+        const WzGePoint3d p[2] = {m_a, m_b};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+    std::vector<WzGiDrawable*> children;
+
+private:
+    WzGePoint3d m_a, m_b;
+    bool m_empty;
+    bool m_block;
+    WzGsNode* m_pNode = nullptr;
+};
+
+class ErBenchScene
+{
+public:
+    explicit ErBenchScene(int viewCount)
+    {
+        rxInitialize(&m_services);
+        m_pModule = dynamic_cast<ErBenchModule*>(
+            getOrCreateModule(WzString(u"ErBench.hvv"), &wzCreateStaticModule<ErBenchModule>));
+        const WzGsDevicePtr p = m_pModule->createDevice();
+        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
+        device->setOptions(kGsOptionPartialUpdate);
+        device->setUserGiContext(&context);
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzSmartPtr<WzGsBaseModel>(dynamic_cast<WzGsBaseModel*>(m.get()));
+        block = WzSmartPtr<ErBenchDrawable>(WzRxObjectImpl<ErBenchDrawable>::createObject(0, true));
+        for (int i = 0; i < kErEntities; ++i)
+        {
+            lines.emplace_back(WzRxObjectImpl<ErBenchDrawable>::createObject(i, false));
+            block->children.push_back(lines.back().get());
+        }
+        for (int k = 0; k < viewCount; ++k)
+        {
+            const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
+            views.emplace_back(dynamic_cast<ErBenchView*>(v.get()));
+            device->addView(views.back().get());
+        }
+        device->onSize(WzGsDCRect{{0, 1000}, {1000, 0}});
+        for (const auto& v : views)
+        {
+            v->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+            v->addDrawable(block.get(), model.get());
+        }
+    }
+    ~ErBenchScene()
+    {
+        for (const auto& v : views) v->eraseAllDrawables();
+        views.clear();
+        model = nullptr;
+        lines.clear();
+        block = nullptr;
+        device = nullptr;
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(u"ErBench.hvv"));
+        rxUninitialize();
+    }
+    void frame()
+    {
+        for (const auto& v : views) v->invalidate();
+        device->update();
+    }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->gsNode()); }
+
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+    ErBenchModule* m_pModule = nullptr;
+    ErBenchContext context;
+    WzSmartPtr<WzGsBaseVectorizeDevice> device;
+    WzSmartPtr<WzGsBaseModel> model;
+    WzSmartPtr<ErBenchDrawable> block;
+    std::vector<WzSmartPtr<ErBenchDrawable>> lines;
+    std::vector<WzSmartPtr<ErBenchView>> views;
+};
+
+// Every entity recorded: the first frame after the recordings were dropped.
+void BM_RecordFirstFrame(benchmark::State& state)
+{
+    ErBenchScene scene(1);
+    scene.frame();
+    std::uint64_t recorded = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.model->invalidate(2);
+        const std::uint64_t before = scene.model->recordingCount;
+        state.ResumeTiming();
+        scene.frame();
+        recorded += scene.model->recordingCount - before;
+    }
+    state.SetItemsProcessed(std::int64_t(recorded));
+    state.counters["recordingsPerFrame"] = double(recorded) / double(state.iterations());
+}
+BENCHMARK(BM_RecordFirstFrame)->Unit(benchmark::kMillisecond);
+
+// Unchanged frames: every recording played, none made.
+void BM_ReplayUnchangedFrame(benchmark::State& state)
+{
+    ErBenchScene scene(1);
+    scene.frame();
+    scene.frame();
+    const std::uint64_t before = scene.model->recordingCount;
+    for (auto _ : state) scene.frame();
+    state.SetItemsProcessed(state.iterations() * kErEntities);
+    state.counters["reRecordings"] = double(scene.model->recordingCount - before);
+    // Memory of the recordings: records, display lists, per-view arrays.
+    std::uint64_t bytes = 0, recordedNodes = 0, sharedEmpty = 0;
+    const WzGsEntityNode::MetafilePtr empty = WzGsEntityNode::sharedEmptyMetafile(0, nullptr);
+    for (WzGsEntityNode* p : scene.container()->drawList(0))
+    {
+        const WzGsEntityNode::MetafileHolder& h = p->metafiles();
+        std::vector<WzGsEntityNode::Metafile*> records;
+        if (h.single) records.push_back(h.single.get());
+        for (const auto& m : h.array)
+            if (m) records.push_back(m.get());
+        bytes += h.array.capacity() * sizeof(void*);
+        for (WzGsEntityNode::Metafile* m : records)
+        {
+            if (m->aware == 0 || (m->aware & 0x80000000u) == 0)
+            {
+                ++sharedEmpty;
+                continue;
+            }
+            bytes += sizeof(WzGsEntityNode::Metafile) + m->entries.capacity() * sizeof(WzGsEntityNode::LayerEntry);
+            for (const auto& e : m->entries)
+                if (const auto* g = dynamic_cast<const WzGiGeometryMetafile*>(e.geometry.get()))
+                    bytes += g->memoryUsage();
+        }
+        ++recordedNodes;
+    }
+    state.counters["bytesPerEntity"] = recordedNodes ? double(bytes) / double(recordedNodes) : 0.0;
+    state.counters["sharedEmptyInUse"] = double(sharedEmpty);
+}
+BENCHMARK(BM_ReplayUnchangedFrame)->Unit(benchmark::kMillisecond);
+
+// Two views of equal properties: one recording per entity, shared.
+void BM_TwoEqualViews(benchmark::State& state)
+{
+    std::uint64_t recorded = 0, shared = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ErBenchScene scene(2);
+        state.ResumeTiming();
+        scene.frame();
+        state.PauseTiming();
+        recorded += scene.model->recordingCount;
+        shared += scene.model->sharingCount;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kErEntities);
+    state.counters["recordingsPerEntity"] = double(recorded) / double(state.iterations()) / kErEntities;
+    state.counters["sharingHits"] = double(shared) / double(state.iterations());
+}
+BENCHMARK(BM_TwoEqualViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace

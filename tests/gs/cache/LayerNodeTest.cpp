@@ -1,0 +1,308 @@
+// Layer nodes: the traits of a layer taken once (or per view when the
+// viewports override them), compared between views, and taken again when
+// the layer changes; recordings on a changed layer are made again and
+// still equal drawing the entities directly.
+
+#include <memory>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
+
+namespace gstest
+{
+// A layer record: the flags its set-attributes answers, a colour, and a
+// colour per viewport when it overrides its traits there.
+class LnLayer : public WzGiDrawable
+{
+public:
+    explicit LnLayer(WzDbObjectId id) : m_id(id) {}
+    ~LnLayer() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return flags; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        pWd->subEntityTraits().setColor(color);
+        return !perViewport;
+    }
+    void subViewportDraw(WzGiViewportDraw* pVd) override { pVd->subEntityTraits().setColor(viewportColor); }
+
+    std::uint32_t flags = 0x40000;
+    std::uint16_t color = 3;
+    bool perViewport = false;
+    std::uint16_t viewportColor = 5;
+    WzGsNode* node = nullptr;
+
+private:
+    WzDbObjectId m_id;
+};
+
+// An entity on a layer: a short line at x.
+class LnEntity : public WzGiDrawable
+{
+public:
+    ~LnEntity() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    // As database entities do: the layer comes with the attributes.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits); pSub && !layer.isNull()) pSub->setLayer(layer);
+        return attributes;
+    }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (!children.empty())
+        {
+            for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+            return true;
+        }
+        const WzGePoint3d p[2] = {{x, 0, 0}, {x + 4, 4, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+    WzDbObjectId layer;
+    double x = 0.0;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    std::vector<WzGiDrawable*> children;
+    WzGsNode* node = nullptr;
+};
+
+class LayerNodeTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        view->displayLists = true;
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        // The model opens layers held by id as the drawing context does.
+        s_pContext = &context;
+        model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+        for (int k = 0; k < 2; ++k)
+        {
+            stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x40 + k)));
+            layers.push_back(WzSmartPtr<LnLayer>(
+                WzRxObjectImpl<LnLayer>::createObject(WzDbObjectId(stubs.back().get()))));
+            context.drawables.emplace_back(layers.back()->id(), WzGiDrawablePtr(layers.back().get()));
+        }
+        block = WzSmartPtr<LnEntity>(WzRxObjectImpl<LnEntity>::createObject());
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        for (int k = 0; k < 4; ++k)
+        {
+            entities.push_back(WzSmartPtr<LnEntity>(WzRxObjectImpl<LnEntity>::createObject()));
+            entities.back()->layer = layers[std::size_t(k % 2)]->id();
+            entities.back()->x = -40.0 + 15.0 * k;
+            block->children.push_back(entities.back().get());
+        }
+    }
+    void TearDown() override
+    {
+        if (directView) directView->eraseAllDrawables();
+        directView = nullptr;
+        view->eraseAllDrawables();
+        entities.clear();
+        block = nullptr;
+        model = nullptr;
+        context.drawables.clear();
+        layers.clear();
+        VectorizerTest::TearDown();
+    }
+    // A frame of the view (and of the direct view when there is one).
+    std::vector<GsPrimitive> frame()
+    {
+        view->primitives().clear();
+        view->invalidate();
+        if (directView)
+        {
+            directView->primitives().clear();
+            directView->invalidate();
+        }
+        device->update();
+        return view->primitives();
+    }
+    // A second view over the whole device drawing the block without model.
+    void addDirectView()
+    {
+        directView = addVectorView();
+        directView->addDrawable(block.get(), nullptr);
+        device->onSize(WzGsDCRect{{0, 200}, {200, 0}});
+    }
+    static std::vector<std::uint32_t> colours(const std::vector<GsPrimitive>& prims)
+    {
+        std::vector<std::uint32_t> out;
+        for (const GsPrimitive& p : prims) out.push_back(p.rgb);
+        return out;
+    }
+    WzGsLayerNode* layerNode(int k) const { return static_cast<WzGsLayerNode*>(layers[std::size_t(k)]->node); }
+
+    static GsTestContext* s_pContext;
+    WzSmartPtr<GsVectorView> directView;
+    WzGsBaseModelPtr model;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    std::vector<WzSmartPtr<LnLayer>> layers;
+    WzSmartPtr<LnEntity> block;
+    std::vector<WzSmartPtr<LnEntity>> entities;
+};
+
+GsTestContext* LayerNodeTest::s_pContext = nullptr;
+
+TEST_F(LayerNodeTest, EntitiesNameTheirLayersWhoseTraitsServeEveryView)
+{
+    view->addDrawable(block.get(), model.get());
+    frame();
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_NE(layerNode(k), nullptr) << k;
+        EXPECT_EQ(layerNode(k)->nodeType(), WzGsNode::kLayerNode);
+        EXPECT_FALSE(layerNode(k)->isPerView());
+        EXPECT_EQ(layerNode(k)->traitsForView(0).m_flags, 0x40000u);
+        EXPECT_EQ(layerNode(k)->traitsForView(0).m_color.colorIndex(), 3);
+        // One record serves any view index.
+        EXPECT_EQ(layerNode(k)->traitsForView(7).m_color.colorIndex(), 3);
+    }
+    EXPECT_EQ(model->layerNodeCount(), 2u);
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto* pNode = static_cast<WzGsEntityNode*>(entities[std::size_t(k)]->node);
+        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single;
+        ASSERT_TRUE(m) << k;
+        EXPECT_EQ(m->entries[0].pLayer, layers[std::size_t(k % 2)]->node) << k;
+        EXPECT_FALSE(m->layersUnknown);
+    }
+}
+
+TEST_F(LayerNodeTest, ChangedLayersRecordTheirEntitiesAgainAndMatchDirectDrawing)
+{
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    frame();
+    struct Step
+    {
+        const char* what;
+        std::uint32_t flags;
+        std::uint16_t color;
+        int recorded;  // recordings the next frame makes
+    };
+    const Step steps[] = {
+        {"off", 0x40000 | 0x20000, 3, 2}, {"on", 0x40000, 3, 2},          {"not plottable", 0, 3, 0},
+        {"plottable", 0x40000, 3, 0},      {"colour", 0x40000, 6, 2},      {"frozen", 0x40000 | 0x10000, 6, 2},
+        {"thawed", 0x40000, 6, 2},         {"locked", 0x40000 | 0x80000, 6, 0},
+    };
+    for (const Step& s : steps)
+    {
+        LnLayer& layer = *layers[1];
+        layer.flags = s.flags;
+        layer.color = s.color;
+        const std::uint64_t before = model->recordingCount;
+        model->onModified(&layer, nullptr);
+        EXPECT_EQ(model->changedLayers().size(), 1u) << s.what;
+        const std::vector<GsPrimitive> played = frame();
+        EXPECT_EQ(model->recordingCount - before, std::uint64_t(s.recorded)) << s.what;
+        EXPECT_EQ(colours(played), colours(directView->primitives())) << s.what;
+        EXPECT_TRUE(model->changedLayers().empty()) << s.what;
+        // Records follow the layer's flags.
+        EXPECT_EQ(layerNode(1)->traitsForView(0).m_flags, s.flags) << s.what;
+    }
+}
+
+TEST_F(LayerNodeTest, AViewportOverrideMakesRecordsPerView)
+{
+    LnLayer& layer = *layers[0];
+    layer.perViewport = true;
+    view->addDrawable(block.get(), model.get());
+    frame();
+    WzGsLayerNode* pNode = layerNode(0);
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_TRUE(pNode->isPerView());
+    // Records for view indexes 0 and 2 taken with different colours.
+    layer.viewportColor = 1;
+    pNode->invalidate(nullptr, nullptr, 0);
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    const WzSmartPtr<GsVectorView> third = addVectorView();
+    second->addDrawable(block.get(), model.get());
+    third->addDrawable(block.get(), model.get());
+    const std::uint32_t i0 = view->viewportIndexFor(model.get());
+    const std::uint32_t i2 = third->viewportIndexFor(model.get());
+    ASSERT_EQ(i0, 0u);
+    ASSERT_EQ(i2, 2u);
+    view->beginViewPass();
+    pNode->refreshTraits(*view, *view);
+    view->endViewPass();
+    layer.viewportColor = 4;
+    third->beginViewPass();
+    pNode->refreshTraits(*third, *third);
+    third->endViewPass();
+    EXPECT_TRUE(pNode->isPerView());
+    EXPECT_EQ(pNode->traitsForView(0).m_color.colorIndex(), 1);
+    EXPECT_EQ(pNode->traitsForView(2).m_color.colorIndex(), 4);
+    EXPECT_FALSE(pNode->sameTraits(0, 2));
+    // View index 1 was never taken: not valid, and past nothing.
+    EXPECT_FALSE(pNode->isReadyFor(1));
+    EXPECT_EQ(wztest::thrownCode([&] { pNode->traitsForView(3); }), eInvalidIndex);
+    second->eraseAllDrawables();
+    third->eraseAllDrawables();
+}
+
+TEST_F(LayerNodeTest, SameTraitsComparesAllButTransparencyAndRefusesComplementFlags)
+{
+    LnLayer& layer = *layers[0];
+    layer.perViewport = true;
+    view->addDrawable(block.get(), model.get());
+    frame();
+    WzGsLayerNode* pNode = layerNode(0);
+    ASSERT_NE(pNode, nullptr);
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    second->addDrawable(block.get(), model.get());
+    second->beginViewPass();
+    pNode->refreshTraits(*second, *second);
+    second->endViewPass();
+    ASSERT_EQ(pNode->recordCount(), 2u);
+    WzGiLayerTraitsData& a = pNode->record(0);
+    WzGiLayerTraitsData& b = pNode->record(1);
+    b = a;
+    EXPECT_TRUE(pNode->sameTraits(0, 1));
+    b.m_transparency = 0x02000010;
+    EXPECT_TRUE(pNode->sameTraits(0, 1));
+    a.m_flags = 0;
+    b.m_flags = WzGsLayerNode::kNotValid;
+    EXPECT_FALSE(pNode->sameTraits(0, 1));
+    b.m_flags = 0x20000;
+    EXPECT_TRUE(pNode->sameTraits(0, 1));
+    b.m_lineweight = a.m_lineweight + 5;
+    EXPECT_FALSE(pNode->sameTraits(0, 1));
+    second->eraseAllDrawables();
+}
+
+TEST_F(LayerNodeTest, AViewFreezingALayerDropsOnlyRecordingsOnIt)
+{
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    frame();
+    const std::uint64_t before = model->recordingCount;
+    view->freezeLayer(layers[1]->id());
+    directView->freezeLayer(layers[1]->id());
+    const std::vector<GsPrimitive> played = frame();
+    EXPECT_EQ(model->recordingCount - before, 2u);
+    EXPECT_EQ(colours(played), colours(directView->primitives()));
+    EXPECT_EQ(played.size(), 2u);
+}
+}  // namespace gstest
