@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/entities/WzDbEntity.h"
@@ -366,5 +367,34 @@ TEST_F(ClipBoundaryTest, StrangerViewsAreRefused)
     // A view added behind the helper's back has no record: placing views fails orderly.
     device->addView(stranger.get());
     EXPECT_EQ(thrownCode([&] { helper->onSize(WzGsDCRect{{0, 600}, {800, 0}}); }), eInvalidIndex);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(ClipBoundaryTest, ABlockThatInsertsItselfClipsWithItsOwnOutlineOnce)
+{
+    // Block "LOOP": a square and a reference to "LOOP" itself.
+    WzDbObjectId block;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"LOOP"));
+        const WzDbObjectPtr table = m_db->blockTableId().openOrThrow(WzDb::kForWrite);
+        block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    }
+    addPolyline(block, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, true);
+    const auto insert = [&](const WzDbObjectId& owner, const WzGePoint3d& at) {
+        const WzSmartPtr<WzDbBlockReference> ref = WzDbBlockReference::createObject();
+        const WzDbObjectId id = append(owner, ref.get());
+        EXPECT_EQ(ref->setBlockTableRecord(block), eOk);
+        EXPECT_EQ(ref->setPosition(at), eOk);
+        return id;
+    };
+    insert(block, WzGePoint3d(10, 0, 0));
+    const WzDbObjectId reference = insert(m_db->paperSpaceBlockId(), WzGePoint3d(1, 1, 0));
+    ASSERT_TRUE(builder().build(reference));
+    ASSERT_EQ(builder().loopCount(), 1);
+    ASSERT_EQ(builder().loopPointCounts()[0], 5);
+    EXPECT_TRUE(samePoint(builder().loopPoints()[2], WzGePoint3d(4, 4, 0)));
 }
 }  // namespace layouttest
