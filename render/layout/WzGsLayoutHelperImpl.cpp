@@ -249,26 +249,53 @@ WzDbObjectId WzGsLayoutHelperInt::viewportIdOf(const WzGsView* pView)
 
 namespace
 {
-// The graphics model hears of no single drawable yet: a change drops every
-// node's cache (never a stale picture); without a model the device redraws.
-void tellModelOrDevice(WzGsLayoutHelperInt& state)
+enum class DrawableChange
 {
-    if (auto* pModel = dynamic_cast<WzGsBaseModel*>(state.gsModel.get()))
+    kAdded,
+    kModified,
+    kErased,
+    kUnerased,
+};
+
+// The graphics model hears which drawable changed in which parent; without a
+// model the device redraws.
+void tellModelOrDevice(WzGsLayoutHelperInt& state, const WzDbObject* pObject, DrawableChange change)
+{
+    auto* pModel = dynamic_cast<WzGsBaseModel*>(state.gsModel.get());
+    if (!pModel)
+    {
+        if (state.device) state.device->invalidate();
+        return;
+    }
+    if (!pObject) return;
+    const WzDbObjectId ownerId = pObject->ownerId();
+    const WzDbObjectPtr pOwner = ownerId.open(WzDb::kForRead, true);
+    if (!pOwner && !ownerId.isNull())
+    {
+        // The parent cannot be read now: every cached node goes instead.
         pModel->invalidate(2);
-    else if (state.device)
-        state.device->invalidate();
+        return;
+    }
+    auto* pDrawable = const_cast<WzDbObject*>(pObject);
+    switch (change)
+    {
+    case DrawableChange::kAdded: pModel->onAdded(pDrawable, pOwner.get()); break;
+    case DrawableChange::kModified: pModel->onModified(pDrawable, pOwner.get()); break;
+    case DrawableChange::kErased: pModel->onErased(pDrawable, pOwner.get()); break;
+    case DrawableChange::kUnerased: pModel->onUnerased(pDrawable, pOwner.get()); break;
+    }
 }
 }  // namespace
 
-void WzGsLayoutHelperInt::objectAdded(const WzDbDatabase*, const WzDbObject*)
+void WzGsLayoutHelperInt::objectAdded(const WzDbDatabase*, const WzDbObject* pObject)
 {
-    tellModelOrDevice(*this);
+    tellModelOrDevice(*this, pObject, DrawableChange::kAdded);
 }
 
 void WzGsLayoutHelperInt::objectChanged(const WzDbDatabase*, const WzDbObject* pObject)
 {
     if (callback) callback->objectModified(pObject);
-    tellModelOrDevice(*this);
+    tellModelOrDevice(*this, pObject, DrawableChange::kModified);
 }
 
 void WzGsLayoutHelperInt::objectEraseChanged(const WzDbDatabase*, const WzDbObject* pObject, bool erased)
@@ -276,7 +303,7 @@ void WzGsLayoutHelperInt::objectEraseChanged(const WzDbDatabase*, const WzDbObje
     if (!erased && callback && linksEnabled() && dynamic_cast<const WzDbViewport*>(pObject) &&
         !viewportGsView(pObject))
         callback->maxActiveViewportsChanged();
-    tellModelOrDevice(*this);
+    tellModelOrDevice(*this, pObject, erased ? DrawableChange::kErased : DrawableChange::kUnerased);
 }
 
 void WzGsLayoutHelperInt::changed_MAXACTVP(const WzDbDatabase*)

@@ -13,11 +13,13 @@
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -425,6 +427,17 @@ namespace layouttest
 {
 TEST_F(ModelLayoutViewsTest, DrawingChangesRedrawTheViews)
 {
+    // Vectorizing views record what they draw (one world unit a pixel, the
+    // origin at the device's centre).
+    gstest::GsRecordingModule::s_vectorViews = true;
+    const auto addLine = [&](double x0, double x1) {
+        const WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setStartPoint(WzGePoint3d(x0, 0.0, 0.0));
+        line->setEndPoint(WzGePoint3d(x1, 0.0, 0.0));
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(line.get());
+    };
+    const WzDbObjectId lineId = addLine(0.0, 3.0);
     for (bool model : {false, true})
     {
         SCOPED_TRACE(model);
@@ -432,24 +445,43 @@ TEST_F(ModelLayoutViewsTest, DrawingChangesRedrawTheViews)
         const WzGsDevicePtr device = newDevice(m_context.get());
         const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
         EXPECT_EQ(helper->gsModel() != nullptr, model);
+        auto* view = dynamic_cast<gstest::GsVectorView*>(helper->viewAt(0));
+        ASSERT_NE(view, nullptr);
+        view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100.0, 100.0);
         helper->onSize(WzGsDCRect{{0, 100}, {100, 0}});
+        const auto extremes = [&] {
+            std::pair<double, double> r{1e300, -1e300};
+            for (const gstest::GsPrimitive& prim : view->primitives())
+                for (const WzGePoint3d& q : prim.points) r = {std::min(r.first, q.x), std::max(r.second, q.x)};
+            view->primitives().clear();
+            return r;
+        };
         helper->update();
-        EXPECT_TRUE(helper->isValid());
-        m_log.clear();
-        helper->update();
-        const std::size_t idle = m_log.calls.size();
-        // A new entity in model space.
-        const WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
-        circle->setRadius(3.0);
+        EXPECT_NEAR(extremes().second, 53.0, 1e-6);
+        // The line grows: the next update draws it anew.
         {
-            const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-            checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(circle.get());
+            const WzDbObjectPtr p = lineId.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbLine>(p.get())->setEndPoint(WzGePoint3d(9.0, 0.0, 0.0));
         }
         EXPECT_FALSE(helper->isValid());
-        m_log.clear();
         helper->update();
-        EXPECT_GT(m_log.calls.size(), idle);
+        EXPECT_NEAR(extremes().second, 59.0, 1e-6);
+        // A new line appears.
+        const WzDbObjectId added = addLine(-30.0, -20.0);
+        EXPECT_FALSE(helper->isValid());
+        helper->update();
+        EXPECT_NEAR(extremes().first, 20.0, 1e-6);
+        // An erased line goes (a device that redraws only what changed may
+        // draw nothing at all).
+        added.openOrThrow(WzDb::kForWrite)->erase(true);
+        EXPECT_FALSE(helper->isValid());
+        helper->update();
+        EXPECT_GE(extremes().first, 50.0 - 1e-6);
+        // Put back for the next round.
+        const WzDbObjectPtr p = lineId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbLine>(p.get())->setEndPoint(WzGePoint3d(3.0, 0.0, 0.0));
     }
+    gstest::GsRecordingModule::s_vectorViews = false;
 }
 }  // namespace layouttest
 
