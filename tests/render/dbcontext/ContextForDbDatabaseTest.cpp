@@ -16,6 +16,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/raster/WzRxRasterServices.h"
 #include "runtime/WzError.h"

@@ -1,0 +1,180 @@
+// The model space of a real drawing through a graphics model: each entity
+// is recorded once, nothing on an unchanged second frame, and what reaches
+// the device equals drawing model space directly in a view beside it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/support/GsVectorView.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+WzGiDrawablePtr msrOpen(WzDbObjectId id)
+{
+    WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return WzGiDrawablePtr(p.get());
+}
+
+bool msrSamePoint(const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6 && std::fabs(a.z - b.z) <= 1e-6;
+}
+}  // namespace
+
+class ModelSpaceRecordingTest : public LayoutDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutDrawingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayoutDrawingTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+};
+
+TEST_F(ModelSpaceRecordingTest, Example2000RecordsEachEntityOnceAndPlaysWhatDirectDrawingDraws)
+{
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    ASSERT_TRUE(device);
+    auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+    ASSERT_NE(pDevice, nullptr);
+    const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+    const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+    model->setOpenDrawableFn(&msrOpen);
+    WzSmartPtr<gstest::GsVectorView> views[2];
+    for (auto& v : views)
+    {
+        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+        v = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        ASSERT_TRUE(v);
+        v->displayLists = true;
+        device->addView(v.get());
+    }
+    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    const WzGePoint3d lo = m_db->getEXTMIN(), hi = m_db->getEXTMAX();
+    ASSERT_TRUE(lo.x <= hi.x && lo.y <= hi.y);
+    const WzDbObjectId msId = m_db->modelSpaceBlockId();
+    const WzDbObjectPtr pMs = msId.open(WzDb::kForRead);
+    ASSERT_TRUE(pMs);
+    for (auto& v : views)
+    {
+        v->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        v->zoomExtents(lo, hi);
+    }
+    views[0]->addDrawable(pMs.get(), model.get());
+    views[1]->addDrawable(pMs.get(), nullptr);
+    // Entities of model space.
+    std::uint64_t entities = 0;
+    for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pMs.get())->newIterator(); !it->done();
+         it->step())
+        ++entities;
+    ASSERT_GT(entities, 0u);
+
+    auto frame = [&]
+    {
+        for (auto& v : views)
+        {
+            v->primitives().clear();
+            v->invalidate();
+        }
+        device->update();
+    };
+    frame();
+    // One recording per entity.
+    EXPECT_EQ(model->recordingCount, entities);
+    const std::vector<gstest::GsPrimitive>& played = views[0]->primitives();
+    const std::vector<gstest::GsPrimitive>& direct = views[1]->primitives();
+    ASSERT_EQ(played.size(), direct.size());
+    ASSERT_GT(played.size(), 0u);
+    for (std::size_t i = 0; i < played.size(); ++i)
+    {
+        EXPECT_EQ(played[i].kind, direct[i].kind) << i;
+        EXPECT_EQ(played[i].rgb, direct[i].rgb) << i;
+        EXPECT_EQ(played[i].lineweight, direct[i].lineweight) << i;
+        ASSERT_EQ(played[i].points.size(), direct[i].points.size()) << i;
+        for (std::size_t k = 0; k < played[i].points.size(); ++k)
+            EXPECT_TRUE(msrSamePoint(played[i].points[k], direct[i].points[k])) << i;
+    }
+    const std::uint64_t recorded = model->recordingCount;
+    const std::size_t drawn = played.size();
+    frame();
+    EXPECT_EQ(model->recordingCount, recorded);
+    EXPECT_EQ(views[0]->primitives().size(), drawn);
+    for (auto& v : views) v->eraseAllDrawables();
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// The one entity of a small drawing, recorded: its node's extents are the
+// box of the values its listing gives.
+TEST_F(ModelSpaceRecordingTest, RecordedExtentsOfOneEntityDrawingsMatchTheirListings)
+{
+    struct Row
+    {
+        const char* file;
+        WzGePoint3d lo, hi;
+    };
+    const Row rows[] = {
+        // Start (21.6078, 2.81192), end (11.0307, 16.6375).
+        {"drawings/2000/Line.dwg", {11.0307, 2.81192, 0}, {21.6078, 16.6375, 0}},
+        // Centre (23.4493, -1.09239), radius 13.5304.
+        {"drawings/2000/circle.dwg", {23.4493 - 13.5304, -1.09239 - 13.5304, 0}, {23.4493 + 13.5304, -1.09239 + 13.5304, 0}},
+        // Centre (-18.1933, 6.68652), radius 8.2931, from 2.00242 round to
+        // 1.51876: left, bottom and right of the circle, top at the end point.
+        {"drawings/2000/Arc.dwg", {-18.1933 - 8.2931, 6.68652 - 8.2931, 0}, {-18.1933 + 8.2931, 14.9684, 0}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        const WzDbDatabasePtr db = readDrawing(r.file);
+        ASSERT_TRUE(db);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        const WzGsDevicePtr device = newDevice(context.get());
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+        ASSERT_NE(pDevice, nullptr);
+        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+        const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        model->setOpenDrawableFn(&msrOpen);
+        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+        WzSmartPtr<gstest::GsVectorView> view(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        ASSERT_TRUE(view);
+        view->displayLists = true;
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        view->zoomExtents(r.lo, r.hi);
+        const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForRead);
+        ASSERT_TRUE(pMs);
+        view->addDrawable(pMs.get(), model.get());
+        device->update();
+        auto* pContainer = dynamic_cast<WzGsContainerNode*>(pMs->gsNode());
+        ASSERT_NE(pContainer, nullptr);
+        const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
+        ASSERT_EQ(list.size(), 1u);
+        WzGeExtents3d box;
+        ASSERT_TRUE(list[0]->extents(box));
+        // The listing gives six figures.
+        const double tol = 2e-4;
+        EXPECT_NEAR(box.minPoint().x, r.lo.x, tol);
+        EXPECT_NEAR(box.minPoint().y, r.lo.y, tol);
+        EXPECT_NEAR(box.maxPoint().x, r.hi.x, tol);
+        EXPECT_NEAR(box.maxPoint().y, r.hi.y, tol);
+        view->eraseAllDrawables();
+    }
+}
+}  // namespace layouttest
