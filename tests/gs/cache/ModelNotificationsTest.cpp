@@ -3,6 +3,9 @@
 // middle child waits in its list undrawn, a changed kind makes a new node,
 // changed layers are listed once; the view records of the model.
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -267,5 +270,110 @@ TEST_F(ModelNotificationsTest, InvalidatingTheViewDropsItsRecordings)
     frame();
     EXPECT_EQ(lines(), 5u);
     EXPECT_EQ(model->recordingCount, recorded + 5);
+}
+TEST_F(ModelNotificationsTest, RandomChangesKeepThePlayedViewsEqualToDrawingDirectly)
+{
+    // Two views of the model and, over the same device, two views drawing
+    // the block without model, each pair with one camera.
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    second->addDrawable(block.get(), model.get());
+    WzSmartPtr<GsVectorView> direct[2] = {addVectorView(), addVectorView()};
+    for (const auto& v : direct) v->addDrawable(block.get(), nullptr);
+    GsVectorView* pairs[2][2] = {{view.get(), direct[0].get()}, {second.get(), direct[1].get()}};
+    for (auto& pair : pairs)
+        for (GsVectorView* v : pair) v->displayLists = true;
+    device->onSize(WzGsDCRect{{0, 200}, {200, 0}});
+    std::mt19937 random(61);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int step = 0; step < 200; ++step)
+    {
+        SCOPED_TRACE(step);
+        switch (random() % 7)
+        {
+        case 0:
+            if (!block->children.empty())
+            {
+                auto* pChild = static_cast<NtDrawable*>(block->children[pick(block->children.size())]);
+                pChild->x = double(int(random() % 90) - 45);
+                model->onModified(pChild, block.get());
+            }
+            break;
+        case 1:
+        {
+            NtDrawable* pNew = addChild(double(int(random() % 90) - 45));
+            model->onAdded(pNew, block.get());
+            break;
+        }
+        case 2:
+            if (!block->children.empty())
+            {
+                const std::size_t k = pick(block->children.size());
+                WzGiDrawable* pGone = block->children[k];
+                block->children.erase(block->children.begin() + std::ptrdiff_t(k));
+                model->onErased(pGone, block.get());
+            }
+            break;
+        case 3:
+        case 4:
+        {
+            // The camera of one pair, either.
+            const double cx = double(int(random() % 20) - 10), cy = double(int(random() % 20) - 10);
+            const double field = 60.0 + double(random() % 80);
+            for (GsVectorView* v : pairs[random() % 2 == 0 ? 0 : 1])
+                v->setView(WzGePoint3d(cx, cy, 10), WzGePoint3d(cx, cy, 0), WzGeVector3d(0, 1, 0), field, field);
+            break;
+        }
+        case 5:
+        {
+            const std::int32_t mode = (random() % 2) ? WzGsView::kHiddenLine : WzGsView::k2DOptimized;
+            for (GsVectorView* v : pairs[random() % 2]) v->setMode(mode);
+            break;
+        }
+        default: break;
+        }
+        for (auto& pair : pairs)
+            for (GsVectorView* v : pair)
+            {
+                v->primitives().clear();
+                v->invalidate();
+            }
+        device->update();
+        for (auto& pair : pairs)
+        {
+            std::vector<GsPrimitive> a = pair[0]->primitives();
+            std::vector<GsPrimitive> b = pair[1]->primitives();
+            // Children wholly off the view are not played: what lies on the
+            // device's 200 pixels across must be the same.
+            for (std::vector<GsPrimitive>* p : {&a, &b})
+                p->erase(std::remove_if(p->begin(), p->end(),
+                                        [](const GsPrimitive& q)
+                                        {
+                                            double lo = 1e300, hi = -1e300;
+                                            for (const WzGePoint3d& pt : q.points)
+                                                lo = std::min(lo, pt.x), hi = std::max(hi, pt.x);
+                                            return hi < 0.0 || lo > 200.0;
+                                        }),
+                         p->end());
+            ASSERT_EQ(a.size(), b.size());
+            // Out of 2D the children play in the index's order, not in the
+            // drawing order: compared as sets there.
+            if (pair[0]->mode() != WzGsView::k2DOptimized)
+                for (std::vector<GsPrimitive>* p : {&a, &b})
+                    std::sort(p->begin(), p->end(),
+                              [](const GsPrimitive& l, const GsPrimitive& r)
+                              {
+                                  return l.points[0].x < r.points[0].x ||
+                                         (l.points[0].x == r.points[0].x && l.points[0].y < r.points[0].y);
+                              });
+            for (std::size_t i = 0; i < a.size(); ++i)
+            {
+                ASSERT_EQ(a[i].points.size(), b[i].points.size()) << i;
+                for (std::size_t k = 0; k < a[i].points.size(); ++k)
+                    ASSERT_TRUE(a[i].points[k].isEqualTo(b[i].points[k], WzGeTolerance(1e-9, 1e-9))) << i;
+            }
+        }
+    }
+    for (const auto& v : direct) v->eraseAllDrawables();
+    second->eraseAllDrawables();
 }
 }  // namespace gstest
