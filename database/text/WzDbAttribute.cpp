@@ -86,6 +86,15 @@ bool WzDbAttributeImpl::drawsPerViewport(const WzDbObject* pObject) const
     return WzDbTextImpl::drawsPerViewport(pObject);
 }
 
+WzResult WzDbAttributeImpl::transformBy(WzDbText* pText, const WzGeMatrix3d& xform, bool mirrorText,
+                                        bool flipUpsideDown, bool preferVerticalFlip)
+{
+    const WzResult result = WzDbTextImpl::transformBy(pText, xform, mirrorText, flipUpsideDown, preferVerticalFlip);
+    if (result != eOk) return result;
+    if (auto* pMText = dynamic_cast<WzDbEntity*>(m_pMText.get())) return pMText->transformBy(xform);
+    return eOk;
+}
+
 WzString WzDbAttributeDefinitionImpl::displayString(const WzDbText* pText) const
 {
     // Inside a block definition the default value is measured; in a space or

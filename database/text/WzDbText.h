@@ -85,6 +85,14 @@ class WzDbText : public WzDbEntity
     // One text primitive; an annotative text leaves displays to each viewport.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // Points, normal and thickness follow the matrix; rotation, height,
+    // width factor and oblique angle come from the transformed character
+    // frame. A mirror mirrors the text when MIRRTEXT is on, else turns or
+    // shifts it so that it stays readable. 137 for a matrix that is not
+    // uniformly scaled and orthogonal (nothing changes).
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // A transformed clone: any matrix, and a mirror flips it upside down.
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     // The plane through the position with the normal; planarity 1.
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     // A null style takes TEXTSTYLE; a height of 0 takes TEXTSIZE.

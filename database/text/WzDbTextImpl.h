@@ -69,6 +69,14 @@ public:
     // the pass, nothing when the pass has no data for it).
     void drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
                   const WzDbText* pText);
+    // Transforms the record's fields by the matrix (see
+    // WzDbText::subTransformBy); preferVerticalFlip keeps a text mirrored
+    // onto a vertical baseline from being turned. Always 0.
+    virtual WzResult transformBy(WzDbText* pText, const WzGeMatrix3d& xform, bool mirrorText, bool flipUpsideDown,
+                                 bool preferVerticalFlip);
+    // The same step on the data of every annotation scale; the record ends
+    // with its own values and mirror bits.
+    void transformContextData(WzDbText* pText, const WzGeMatrix3d& xform, bool mirrorText, bool flipUpsideDown);
     // Whether the alignment is other than left/baseline.
     bool isAligned() const noexcept
     {
@@ -106,6 +114,9 @@ public:
     };
 
     bool drawsPerViewport(const WzDbObject* pObject) const override;
+    // The text's step, then the embedded multiline text by the same matrix.
+    WzResult transformBy(WzDbText* pText, const WzGeMatrix3d& xform, bool mirrorText, bool flipUpsideDown,
+                         bool preferVerticalFlip) override;
 
     // The single-line position a multiline attribute had in an older file.
     WzGePoint3d m_savedPosition;

@@ -1,8 +1,5 @@
-// Alignment of single-line text against a measurer with fixed glyph boxes:
-// each character advances one text size (times the x scale); a shape font's
-// glyph box starts 0.1 in and ends 0.1 short of the last advance, a TrueType
-// glyph box starts 0.05 left of the origin; trailing spaces add advance but
-// no box. Heights run from -0.25 (descenders) to 1 text size.
+// Alignment of single-line text against a measurer with fixed glyph boxes
+// (FixedBoxesMeasurer.h).
 
 #include "TextFixture.h"
 
@@ -10,7 +7,7 @@
 
 #include "geometry/base/WzGeTolerance.h"
 
-#include "database/text/WzDbTextMeasure.h"
+#include "FixedBoxesMeasurer.h"
 #include "graphics/gi/WzGiTextStyle.h"
 
 namespace text_alignment_test
@@ -18,29 +15,7 @@ namespace text_alignment_test
 using text_test::kTextTestPi;
 using text_test::TextTest;
 
-class FixedBoxes : public WzDbTextMeasurer
-{
-public:
-    void extents(WzDbDatabase*, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo, WzGePoint3d& hi,
-                 WzGePoint3d* pEnd) const override
-    {
-        const double size = style.textSize(), unit = size * style.xScale();
-        int n = text.getLength(), inked = n;
-        while (inked > 0 && text.chars()[inked - 1] == u' ') --inked;
-        if (pEnd) *pEnd = WzGePoint3d(n * unit, 0.0, 0.0);
-        if (inked == 0)
-        {
-            lo = hi = WzGePoint3d::kOrigin;
-            return;
-        }
-        const bool shx = style.isShxFont();
-        lo = WzGePoint3d(shx ? 0.1 * unit : -0.05 * unit, -0.25 * size, 0.0);
-        hi = WzGePoint3d(shx ? (inked - 0.1) * unit : inked * unit, size, 0.0);
-        ++calls;
-    }
-    double descentRatio(const WzGiTextStyle&, bool bigFont) const override { return bigFont ? 0.5 : 0.25; }
-    mutable int calls = 0;
-};
+using text_test::FixedBoxes;
 
 class TextAlignmentTest : public TextTest
 {
