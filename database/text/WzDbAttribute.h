@@ -9,7 +9,11 @@
 #include "database/text/WzDbText.h"
 
 class WzDbAttributeImpl;
+class WzGeMatrix3d;
+class WzGeScale3d;
+class WzGeVector3d;
 class WzDbAttributeDefinitionImpl;
+class WzDbAttributeDefinition;
 
 // The accessors both classes share over the attribute record.
 class WzDbAttributeFields
@@ -42,6 +46,16 @@ class WzDbAttribute : public WzDbText
     void setLockPositionInBlock(bool on) { WzDbAttributeFields::setFlag(this, 0x10, on); }
     std::int16_t fieldLength() const { return WzDbAttributeFields::fieldLength(this); }
     bool isMTextAttribute() const { return WzDbAttributeFields::isMTextAttribute(this); }
+
+    // Makes the attribute from a definition of the reference's block (open
+    // for read): the definition's entity properties and extended data, its
+    // text fields, tag, field length and flags, the annotative state of
+    // block and definition, then transformByBlock.
+    void setAttributeFromBlock(const WzDbAttributeDefinition* pDefinition, const WzGeMatrix3d& blockTransform);
+    // Places a freshly made attribute by the block transform (MIRRTEXT as the
+    // text's transformation; at the default scale's data when another scale
+    // is current).
+    void transformByBlock(const WzGeMatrix3d& blockTransform);
 
     // Drawn by ATTMODE (without database: 1) and visibility; per viewport
     // while annotative or drawn by an annotative reference.
@@ -104,3 +118,8 @@ protected:
 };
 
 using WzDbAttributeDefinitionPtr = WzSmartPtr<WzDbAttributeDefinition>;
+
+// The scale (lengths of the three axes), the normal (the z axis; kept when
+// the matrix has none) and the rotation of the x axis within the normal's
+// plane, in [0, 2 pi), of a block transform.
+void decomposeBlockTransform(const WzGeMatrix3d& m, WzGeScale3d& scale, double& rotation, WzGeVector3d& normal);

@@ -105,7 +105,10 @@ TEST_F(TextDrawTest, DefinitionsShowTheirTagOutsideBlocksAndConstantValuesInside
         p->setInvisible(c.invisible);
         const auto prims = drawn(p.get());
         ASSERT_EQ(prims.size(), c.shown ? 1u : 0u) << c.constant << c.mode << c.invisible;
-        if (c.shown) EXPECT_EQ(prims[0].text, WzString(c.shown));
+        if (c.shown)
+        {
+            EXPECT_EQ(prims[0].text, WzString(c.shown));
+        }
         WzStaticRxObject<curve_test::RecordingTraits> traits;
         EXPECT_EQ((p->subSetAttributes(&traits) & 0x10u) != 0, c.shown == nullptr);
     }
