@@ -11,6 +11,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
+#include "runtime/WzGsDevice.h"
 #include "runtime/WzString.h"
 
 class WzDbDatabase;
@@ -59,6 +60,11 @@ class WzDbBaseDatabasePE : public WzRxObject
                                            WzDbObjectId layoutId) const = 0;
     virtual void setupPalette(WzGsDevice* pDevice, WzGiContext* pContext, WzDbObjectId layoutId,
                               std::uint32_t background) const = 0;
+    // The plot area of the current layout on a layout helper device at the
+    // resolution: the main view aimed, the device's output rectangle set,
+    // the printable rectangle of the paper in pixels returned.
+    virtual WzGsDCRect setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, std::uint32_t flags,
+                                     std::uint32_t dpi) const = 0;
     // The layer table's records, erased ones skipped.
     virtual WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const = 0;
     // The visual style of the name (the dictionary is not made); null when none.

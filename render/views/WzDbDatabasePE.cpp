@@ -19,6 +19,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
+#include "render/layout/WzDbPlotArea.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -172,6 +173,12 @@ void WzDbDatabasePE::setupPalette(WzGsDevice* pDevice, WzGiContext* pContext, Wz
                                   std::uint32_t background) const
 {
     applyLayoutPalette(pDevice, pContext, layoutId, background);
+}
+
+WzGsDCRect WzDbDatabasePE::setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, std::uint32_t flags,
+                                         std::uint32_t dpi) const
+{
+    return ::setupPlotArea(pDevice, databaseOf(pDb), flags, dpi);
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const

@@ -23,6 +23,8 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     WzRxObjectPtr setupLayoutViews(WzGsDevice* pDevice, WzGiContext* pContext, WzDbObjectId layoutId) const override;
     void setupPalette(WzGsDevice* pDevice, WzGiContext* pContext, WzDbObjectId layoutId,
                       std::uint32_t background) const override;
+    WzGsDCRect setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, std::uint32_t flags,
+                             std::uint32_t dpi) const override;
     WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const override;
     WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const override;
     WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const override;
