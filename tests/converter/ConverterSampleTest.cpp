@@ -3,6 +3,7 @@
 // do not, a paper layout keeps every entity visible on a black and on a white
 // background, and the client fails clearly on bad input.
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,84 @@ TEST(ConverterSampleTest, APaperLayoutKeepsEveryEntityVisibleOnBlackAndOnWhite)
         EXPECT_GT(counts[kBlue], 20u) << k.background;
         EXPECT_EQ(image.at(1, 1), k.backgroundArgb) << k.background;
         EXPECT_GT(counts[k.backgroundArgb], 300000u) << k.background;
+    }
+}
+
+// The sample with text inserted before the n-th (0-based) occurrence of a
+// marker; empty when the marker is not there that often.
+std::string sampleWith(const ScratchFolder& scratch, const std::string& name, const std::string& marker, int nth,
+                       const std::string& insert)
+{
+    std::string text = readText(kSample);
+    std::size_t at = std::string::npos, from = 0;
+    for (int i = 0; i <= nth; ++i, from = at + 1)
+        if ((at = text.find(marker, from)) == std::string::npos) return std::string();
+    text.insert(at, insert);
+    const std::string path = scratch.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(ConverterHostileTest, ABlockThatInsertsItselfConvertsWithoutEndlessRecursion)
+{
+    ScratchFolder scratch;
+    // The door block also inserts itself, moved a little; a ".dxf" path is
+    // never audited, so nothing removes the cycle before drawing.
+    const std::string path = sampleWith(scratch, "cycle.dxf", "\r\n0\r\nENDBLK\r\n", 2,
+                                        "\r\n0\r\nINSERT\r\n5\r\nF00\r\n330\r\n24\r\n100\r\nAcDbEntity\r\n8\r\n0"
+                                        "\r\n100\r\nAcDbBlockReference\r\n2\r\nDOOR\r\n10\r\n1.0\r\n20\r\n1.0"
+                                        "\r\n30\r\n0.0");
+    ASSERT_FALSE(path.empty());
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    // The plot size measures the drawing's extents too.
+    ASSERT_EQ(c->put_UsePlotSize(1), ConvResult::kOk);
+    ASSERT_EQ(c->put_DPI(50), ConvResult::kOk);
+    const ConvResult r = c->Convert(u16(scratch.file("cycle")), nullptr);
+    ASSERT_TRUE(r == ConvResult::kOk || r == ConvResult::kPartial) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("cycle.png"));
+    ASSERT_TRUE(image.ok());
+    // The model layout's A4 paper at 50 dpi.
+    EXPECT_EQ(image.width, 584u);
+    EXPECT_EQ(image.height, 413u);
+    EXPECT_GT(colourCounts(image)[kRed], 20u);
+}
+
+TEST(ConverterHostileTest, CoordinatesFarOutAndNotNumbersNeverReachThePixels)
+{
+    ScratchFolder scratch;
+    struct Case
+    {
+        const char* name;
+        const char* x;
+    };
+    for (const Case& k : {Case{"far.dxf", "1e300"}, Case{"negative.dxf", "-1.7e308"}, Case{"nan.dxf", "nan"},
+                          Case{"inf.dxf", "inf"}})
+    {
+        const std::string line = std::string("\r\n0\r\nLINE\r\n5\r\nF01\r\n330\r\n22\r\n100\r\nAcDbEntity\r\n8\r\nWalls"
+                                             "\r\n100\r\nAcDbLine\r\n10\r\n") +
+                                 k.x + "\r\n20\r\n5.0\r\n30\r\n0.0\r\n11\r\n50.0\r\n21\r\n" + k.x +
+                                 "\r\n31\r\n0.0";
+        const std::string path = sampleWith(scratch, k.name, "\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nOBJECTS", 0, line);
+        ASSERT_FALSE(path.empty());
+        IConverterPtr c = createConverter();
+        if (c->put_InputFile(u16(path)) != ConvResult::kOk)
+        {
+            EXPECT_FALSE(prompt(*c).empty()) << k.name;
+            continue;
+        }
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        // "x.dxf" would lose its extension: the image name has none.
+        const std::string out = scratch.file(std::string("img-") + k.x);
+        const ConvResult r = c->Convert(u16(out), nullptr);
+        ASSERT_TRUE(r == ConvResult::kOk || r == ConvResult::kPartial) << k.name << " " << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".png", false);
+        EXPECT_EQ(image.width, 800u) << k.name;
+        double w = -1;
+        const ConvView first = std::int32_t(1);
+        ASSERT_EQ(c->get_ViewWidth(&first, &w), ConvResult::kOk);
+        EXPECT_TRUE(std::isfinite(w)) << k.name;
     }
 }
 
