@@ -29,6 +29,7 @@
 #include "runtime/WzRxDynamicLinker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace
@@ -437,6 +438,12 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
 int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)
 {
     drawError.clear();
+    m_timings = CIMGRenderTimings();
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    Clock::time_point mark = Clock::now();
     lineWeight = 1;
     fill = false;
     resetReport();
@@ -481,6 +488,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     setPaletteBackground(background);
     pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
     if (s.zoomType == 0) zoomExtents(pDb, pHelper.get());
+    m_timings.setup = msSince(mark);
+    mark = Clock::now();
     try
     {
         pHelper->update();
@@ -500,6 +509,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
                 drawError = u"a view could not be drawn";
         }
     }
+    m_timings.update = msSince(mark);
+    mark = Clock::now();
     attachGraphics(nullptr, 0, 0);
     image.deleteGraphics();
     image.rotateFlip(rotateFlipType(s.rotateType));
@@ -523,6 +534,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
         status = GdipSaveImageToFile(image.bitmap(), name.c_str(), &clsid, s.imageFormat == 1 ? &parameters : nullptr);
     }
     if (status == 0 && s.colorMode != 0 && s.imageFormat == 0) saveGrey(name, clsid);
+    m_timings.encode = msSince(mark);
     return status;
 }
 

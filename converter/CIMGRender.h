@@ -16,6 +16,14 @@ class WzDbDatabase;
 class WzDbBlockReference;
 class WzGsDevice;
 
+// Where the time of the last conversion went, in milliseconds.
+struct CIMGRenderTimings
+{
+    double setup = 0.0;   // sizing, bitmap, device, views and zoom
+    double update = 0.0;  // vectorizing and drawing every view
+    double encode = 0.0;  // turning and saving the image
+};
+
 class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface
 {
 public:
@@ -78,11 +86,16 @@ public:
     // The saved BMP reloaded and saved again in grey.
     bool saveGrey(const std::u16string& name, const WzGdipGuid& bmpEncoder);
 
+    const CIMGRenderTimings& lastTimings() const noexcept { return m_timings; }
+
     // --- the plot window and paper (kept from conversion to conversion) ----------------
     WzGePoint3d plotWindowMin;
     WzGePoint3d plotWindowMax;
     double plotPaperHeight = 200.0;
     double plotPaperWidth = 300.0;
+
+private:
+    CIMGRenderTimings m_timings;
 };
 
 // The file name an image of the format is saved under: the last '.' and
