@@ -191,6 +191,21 @@ protected:
     virtual void writeOwnState(WzGsFiler& filer) const = 0;
     virtual void readOwnState(WzGsFiler& filer) = 0;
 
+    // The active position follows the views inserted before it or taken out.
+    void followInsert(std::uint32_t index, std::uint32_t countBefore)
+    {
+        if (m_int.viewCount() > countBefore && m_int.activeViewIndex >= static_cast<std::int32_t>(index))
+            ++m_int.activeViewIndex;
+    }
+    void followErase(std::int32_t index)
+    {
+        if (index < 0) return;
+        if (m_int.activeViewIndex > index)
+            --m_int.activeViewIndex;
+        else if (m_int.activeViewIndex == index)
+            m_int.activeViewIndex = 0;
+    }
+
     WzGsDevice* dev() const
     {
         // A helper whose database went away has no device left.

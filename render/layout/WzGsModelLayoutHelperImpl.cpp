@@ -47,18 +47,25 @@ public:
     }
     void insertView(std::uint32_t index, WzGsView* pView) override
     {
+        const std::uint32_t before = m_int.viewCount();
         dev()->insertView(index, pView);
+        followInsert(index, before);
         if (m_int.linksEnabled()) m_links.add(pView, &makeModelLink, this);
     }
     bool eraseView(WzGsView* pView) override
     {
+        const std::int32_t index = m_int.indexOf(pView);
         if (m_int.linksEnabled()) m_links.remove(pView);
-        return dev()->eraseView(pView);
+        const bool erased = dev()->eraseView(pView);
+        if (erased) followErase(index);
+        return erased;
     }
     bool eraseViewAt(std::uint32_t index) override
     {
         if (m_int.linksEnabled() && index < m_int.viewCount()) m_links.remove(m_int.viewAt(index));
-        return dev()->eraseViewAt(index);
+        const bool erased = dev()->eraseViewAt(index);
+        if (erased) followErase(static_cast<std::int32_t>(index));
+        return erased;
     }
     void eraseAllViews() override
     {
@@ -68,6 +75,7 @@ public:
             m_int.callback = nullptr;
         }
         dev()->eraseAllViews();
+        m_int.activeViewIndex = 0;
     }
 
     void update(WzGsDCRect* pRect = nullptr) override

@@ -148,15 +148,22 @@ public:
         const std::uint32_t before = m_int.viewCount();
         dev()->insertView(index, pView);
         if (m_int.viewCount() > before)
+        {
             m_records.insert(m_records.begin() + std::min<std::size_t>(index, m_records.size()), ViewRecord());
+            if (m_overallViewIndex >= static_cast<std::int32_t>(index)) ++m_overallViewIndex;
+        }
+        followInsert(index, before);
         if (m_int.linksEnabled()) m_links.add(pView, &makePaperLink, this);
     }
     bool eraseViewAt(std::uint32_t index) override
     {
         if (m_int.linksEnabled() && index < m_int.viewCount()) m_links.remove(m_int.viewAt(index));
         const bool erased = dev()->eraseViewAt(index);
-        if (erased && index < m_records.size()) m_records.erase(m_records.begin() + index);
-        return erased;
+        if (!erased) return false;
+        if (index < m_records.size()) m_records.erase(m_records.begin() + index);
+        followErase(static_cast<std::int32_t>(index));
+        if (m_overallViewIndex > static_cast<std::int32_t>(index)) --m_overallViewIndex;
+        return true;
     }
     bool eraseView(WzGsView* pView) override
     {
@@ -173,6 +180,7 @@ public:
         }
         dev()->eraseAllViews();
         m_records.clear();
+        m_int.activeViewIndex = 0;
     }
 
     // The views' rectangles follow the overall view's mapping of the sheet.

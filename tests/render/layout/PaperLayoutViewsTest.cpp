@@ -383,6 +383,12 @@ TEST_F(PaperLayoutEditTest, ErasedViewportGivesItsViewBackAtTheSamePlace)
     const int position = viewIndexOf(helper.get(), b);
     ASSERT_GE(position, 1);
     WzGsView* view = helper->viewAt(static_cast<std::uint32_t>(position));
+    // The active view and the sheet's view stay what they are while views
+    // before them come and go.
+    WzGsView* last = helper->viewAt(3);
+    helper->makeViewActive(last);
+    const WzSmartPtr<WzGsPaperLayoutHelper> paper = checkedCast<WzGsPaperLayoutHelper>(helper.get());
+    WzGsView* sheet = paper->overallView().get();
     // Recorded for undo, so that the erased viewport can come back.
     m_db->suspendUndoRecording(false);
     ASSERT_TRUE(m_db->undoFiler(true));
@@ -390,12 +396,18 @@ TEST_F(PaperLayoutEditTest, ErasedViewportGivesItsViewBackAtTheSamePlace)
     b.openOrThrow(WzDb::kForWrite)->erase(true);
     EXPECT_EQ(helper->numViews(), 3u);
     EXPECT_EQ(viewIndexOf(helper.get(), b), -1);
+    if (position < 3)
+    {
+        EXPECT_EQ(helper->activeView().get(), last);
+    }
     EXPECT_GE(viewIndexOf(helper.get(), a), 1);
     EXPECT_GE(viewIndexOf(helper.get(), c), 1);
     helper->update();
     EXPECT_EQ(thrownCode([&] { b.openOrThrow(WzDb::kForWrite, true)->erase(false); }), 0);
     ASSERT_EQ(helper->numViews(), 4u);
     EXPECT_EQ(helper->viewAt(static_cast<std::uint32_t>(position)), view);
+    EXPECT_EQ(helper->activeView().get(), last);
+    EXPECT_EQ(paper->overallView().get(), sheet);
     helper->update();
     // Its link is back: a change of the viewport reaches the view.
     {
