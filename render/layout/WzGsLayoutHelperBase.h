@@ -191,6 +191,26 @@ protected:
     virtual void writeOwnState(WzGsFiler& filer) const = 0;
     virtual void readOwnState(WzGsFiler& filer) = 0;
 
+    // No viewport keeps a view of this helper once it goes (views recorded by
+    // restoreViewportLinks have no link that would clear them).
+    void forgetViewportViews() noexcept
+    {
+        try
+        {
+            if (!m_int.device || !m_int.database) return;
+            const std::uint32_t n = m_int.viewCount();
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                WzGsView* pView = m_int.viewAt(i);
+                const WzDbObjectPtr pViewport = WzGsLayoutHelperInt::viewportIdOf(pView).open(WzDb::kForRead, true);
+                if (pViewport && viewportGsView(pViewport.get()) == pView) setViewportGsView(pViewport.get(), nullptr);
+            }
+        }
+        catch (...)
+        {
+        }
+    }
+
     // The active position follows the views inserted before it or taken out.
     void followInsert(std::uint32_t index, std::uint32_t countBefore)
     {

@@ -35,6 +35,7 @@ public:
         {
         }
         m_int.callback = nullptr;
+        forgetViewportViews();
     }
 
     void attach(WzGsDevice* pDevice, const WzDbObjectId& layoutId) { m_int.attach(pDevice, layoutId); }

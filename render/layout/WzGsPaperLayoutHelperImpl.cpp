@@ -93,6 +93,7 @@ public:
         {
         }
         m_int.callback = nullptr;
+        forgetViewportViews();
     }
 
     void attach(WzGsDevice* pDevice, const WzDbObjectId& layoutId) { m_int.attach(pDevice, layoutId); }

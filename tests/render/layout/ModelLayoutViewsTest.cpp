@@ -290,10 +290,18 @@ TEST_F(ModelLayoutViewsTest, TwoLinksOnOneRecordHandTheGraphicsViewOver)
 TEST_F(ModelLayoutViewsTest, LinksOffWhenTheContextSaysSo)
 {
     m_context->setOptions(WzGiContextForDbDatabase::kLinkReactorsDisabled, true);
-    const WzGsDevicePtr device = newDevice(m_context.get());
-    const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
-    ASSERT_EQ(helper->numViews(), 1u);
-    EXPECT_EQ(recordReactorCount(activeRecords(m_db.get())[0]), 0u);
+    const WzDbObjectId record = activeRecords(m_db.get())[0];
+    {
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+        ASSERT_EQ(helper->numViews(), 1u);
+        EXPECT_EQ(recordReactorCount(record), 0u);
+        EXPECT_EQ(recordGsView(record), nullptr);
+        // Recorded on request; forgotten when the helper goes.
+        helper->restoreViewportLinks();
+        EXPECT_EQ(recordGsView(record), helper->viewAt(0));
+    }
+    EXPECT_EQ(recordGsView(record), nullptr);
 }
 
 TEST_F(ModelLayoutViewsTest, ReleasedHelperLeavesNoReactor)
