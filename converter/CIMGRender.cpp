@@ -507,6 +507,16 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
             if (failure.code != 0 || !failure.failedViews.empty()) drawError = wzconv::fromWzString(failure.text);
             if (drawError.empty() && (failure.code != 0 || !failure.failedViews.empty()))
                 drawError = u"a view could not be drawn";
+            if (drawError.empty() && failure.drawableErrors > 0)
+            {
+                const std::string text = std::to_string(failure.drawableErrors) + " object(s) could not be drawn";
+                drawError = std::u16string(text.begin(), text.end());
+                if (!failure.firstDrawableErrors.empty())
+                {
+                    const WzGsUpdateFailure::DrawableFailure& first = failure.firstDrawableErrors.front();
+                    drawError += u" (first: " + wzconv::fromWzString(WzError(first.code).description()) + u")";
+                }
+            }
         }
     }
     m_timings.update = msSince(mark);

@@ -32,7 +32,7 @@ std::map<std::uint32_t, std::size_t> colourCounts(const DecodedImage& image)
     return counts;
 }
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kYellow = 0xFFFFFF00u, kBlue = 0xFF0000FFu, kMagenta = 0xFFFF00FFu,
+constexpr std::uint32_t kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u, kYellow = 0xFFFFFF00u, kBlue = 0xFF0000FFu, kMagenta = 0xFFFF00FFu,
                         kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 
 // The sample with the paper layout current.
@@ -57,7 +57,7 @@ TEST(ConverterSampleTest, EveryLayerShowsInItsColourAndExcludedLayersDoNot)
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
     ASSERT_EQ(c->Convert(u16(scratch.file("plan")), nullptr), ConvResult::kOk) << u8(prompt(*c));
     auto counts = colourCounts(decodeImage(scratch.file("plan.png")));
-    for (std::uint32_t colour : {kRed, kYellow, kBlue, kMagenta}) EXPECT_GT(counts[colour], 50u) << std::hex << colour;
+    for (std::uint32_t colour : {kRed, kYellow, kBlue, kMagenta, kGreen}) EXPECT_GT(counts[colour], 50u) << std::hex << colour;
     EXPECT_GT(counts[kBlack], 400000u);
 
     ASSERT_EQ(c->AddExcudeLayer(u"columns"), ConvResult::kOk);
@@ -67,6 +67,69 @@ TEST(ConverterSampleTest, EveryLayerShowsInItsColourAndExcludedLayersDoNot)
     EXPECT_EQ(counts[kBlue], 0u);
     EXPECT_EQ(counts[kYellow], 0u);
     EXPECT_GT(counts[kRed], 50u);
+}
+
+TEST(ConverterSampleTest, BlockInsertsAndTextLandWhereTheyArePlacedInTheirLayersColour)
+{
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(kSample)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("plan.png"));
+    ASSERT_TRUE(image.ok());
+    // The red walls frame world (0, 0)..(120, 80): their pixels give the
+    // world-to-image mapping, whatever else widens the drawing's extents.
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (int y = 0; y < int(image.height); ++y)
+        for (int x = 0; x < int(image.width); ++x)
+            if (image.at(x, y) == kRed) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GT(x1 - x0, 100);
+    const double sx = (x1 - x0) / 120.0, sy = (y1 - y0) / 80.0;
+    EXPECT_NEAR(sx, sy, 0.02 * sx);
+    const auto at = [&](double wx, double wy) { return std::pair<double, double>(x0 + wx * sx, y1 - wy * sy); };
+    // The door block's swing (radius 9, 0 to 90 degrees) inserted at
+    // (60, 35) and at (5, 80) turned by 270 degrees; its entities are by block,
+    // the inserts on the green layer.
+    const double kPi = 3.14159265358979323846;
+    int probes = 0;
+    for (int deg = 8; deg <= 82; deg += 6, probes += 2)
+    {
+        const double t = deg * kPi / 180.0;
+        const auto a = at(60.0 + 9.0 * std::cos(t), 35.0 + 9.0 * std::sin(t));
+        const auto b = at(5.0 + 9.0 * std::sin(t), 80.0 - 9.0 * std::cos(t));
+        bool foundA = false, foundB = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                foundA = foundA || image.at(int(a.first) + dx, int(a.second) + dy) == kGreen;
+                foundB = foundB || image.at(int(b.first) + dx, int(b.second) + dy) == kGreen;
+            }
+        EXPECT_TRUE(foundA) << deg;
+        EXPECT_TRUE(foundB) << deg;
+    }
+    EXPECT_GE(probes, 24);
+    // The note "SAMPLE PLAN" (capitals, height 5, inserted at (70, 10)): its
+    // yellow pixels start at the insertion point and stand between the
+    // baseline and the cap height.
+    double tx0 = 1e9, ty0 = 1e9, tx1 = -1e9, ty1 = -1e9;
+    std::size_t yellow = 0;
+    for (int y = 0; y < int(image.height); ++y)
+        for (int x = 0; x < int(image.width); ++x)
+            if (image.at(x, y) == kYellow)
+            {
+                const double wx = (x - x0) / sx, wy = (y1 - y) / sy;
+                tx0 = std::min(tx0, wx), tx1 = std::max(tx1, wx), ty0 = std::min(ty0, wy), ty1 = std::max(ty1, wy);
+                ++yellow;
+            }
+    EXPECT_GT(yellow, 100u);
+    EXPECT_NEAR(tx0, 70.0, 1.0);
+    EXPECT_NEAR(ty0, 10.0, 0.5);
+    EXPECT_NEAR(ty1, 15.0, 0.5);
+    EXPECT_GT(tx1, 70.0 + 10 * 3.0);
+    // Nothing green where the block itself (at the origin) would lie.
+    const auto origin = at(4.5, 4.5);
+    EXPECT_NE(image.at(int(origin.first), int(origin.second)), kGreen);
 }
 
 TEST(ConverterSampleTest, APaperLayoutKeepsEveryEntityVisibleOnBlackAndOnWhite)
