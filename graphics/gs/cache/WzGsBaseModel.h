@@ -197,7 +197,13 @@ public:
 
     virtual void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawableFn = fn; }
     OpenDrawableFn openDrawableFn() const noexcept { return m_openDrawableFn; }
-    void highlight(const WzGiPathNode&, bool) override {}
+    // Base-model reactors may veto; then the path is highlighted.
+    void highlight(const WzGiPathNode& path, bool on) override;
+    // The drawable at the end of the path is highlighted as a whole (marker
+    // 0) or no longer; its container, when the path starts at one, follows.
+    // Other markers need marker branches: 3 "Not implemented yet". The
+    // changed node's area is redrawn in every view (or it counts as modified).
+    void highlightPath(const WzGiPathNode& path, bool on);
 
     // The view's local index; a view without one gets the index of the view to
     // share with when that one has an index, else a new index.

@@ -2,11 +2,17 @@
 // back: nodes are added to or taken from their containers, invalidated or
 // made anew, and the screen regions of the drawables are redrawn.
 
+#include <algorithm>
+
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
+#include "graphics/gi/WzGiPathNode.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -200,4 +206,61 @@ void WzGsBaseModel::unlinkChangedLayer(WzGsNode* pLayer)
             m_changedLayers.erase(it);
             return;
         }
+}
+
+// --- highlighting ---------------------------------------------------------------------------------
+
+void WzGsBaseModel::highlight(const WzGiPathNode& path, bool on)
+{
+    for (WzGsBaseModelReactor* p : m_baseModelReactors)
+        if (!p->onHighlight(this, path, on, nullptr)) return;
+    highlightPath(path, on);
+}
+
+void WzGsBaseModel::highlightPath(const WzGiPathNode& path, bool on)
+{
+    // From the top-level element down; a path longer than any nesting the
+    // vectorizer draws is refused as it is (a cycle).
+    constexpr std::size_t kMaxPath = 256;
+    std::vector<const WzGiPathNode*> chain;
+    for (const WzGiPathNode* p = &path; p; p = p->parent())
+    {
+        if (chain.size() >= kMaxPath) throw WzError(eInvalidInput);
+        chain.push_back(p);
+    }
+    std::reverse(chain.begin(), chain.end());
+    auto drawableOf = [&](const WzGiPathNode* pElement) -> WzGiDrawablePtr
+    {
+        if (const WzGiDrawable* p = pElement->transientDrawable()) return WzGiDrawablePtr(p);
+        const WzDbObjectId id = pElement->persistentDrawableId();
+        return !id.isNull() && m_openDrawableFn ? m_openDrawableFn(id) : WzGiDrawablePtr();
+    };
+    const WzGiPathNode* pLast = chain.back();
+    if (pLast->selectionMarker() != 0) throw WzError(eNotImplementedYet);
+    const WzGiDrawablePtr pDrawable = drawableOf(pLast);
+    if (!pDrawable) return;
+    WzGsNode* pNode = nodeForDrawable(pDrawable.get());
+    if (!pNode || pNode->isContainer()) return;
+    const bool was = pNode->isHighlighted() && (pNode->flags() & WzGsNode::kHighlightedAll);
+    if (was == on) return;
+    pNode->highlight(on, true);
+    WzGiDrawablePtr pTop;
+    if (chain.size() > 1)
+    {
+        pTop = drawableOf(chain.front());
+        if (WzGsContainerNode* pContainer = notifyContainerOf(*this, pTop.get())) pContainer->highlightChildren(1, on, false);
+    }
+    std::vector<WzGsViewImpl*> views;
+    viewsOfModel(views);
+    const WzGsBaseVectorizeDevice* pDevice = firstViewDevice();
+    bool redrawn = false;
+    if (pDevice && (pDevice->flags() & kGsDeviceRedrawsHighlight))
+        for (WzGsViewImpl* pView : views)
+        {
+            WzGeExtents3d box;
+            if (!pNode->extentsInView(pView, box) || !box.isValidExtents()) continue;
+            pView->invalidate(box, this, std::int32_t(pNode->maxLineweight()));
+            redrawn = true;
+        }
+    if (!redrawn) handleModified(pDrawable.get(), pTop.get());
 }

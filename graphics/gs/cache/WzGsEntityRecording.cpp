@@ -847,12 +847,20 @@ void WzGsEntityNode::display(WzGsDisplayContext& context)
     const std::uint32_t savedState = vect.displayState();
     vect.setDisplayState((m_flags & kDisplayBit2) ? (savedState | WzGsCacheVectorizer::kDisplayEntityFlag)
                                                   : (savedState & ~std::uint32_t(WzGsCacheVectorizer::kDisplayEntityFlag)));
+    // A highlighted node plays within the vectorizer's highlight.
+    const bool savedHighlight = (vect.gsFlags() & WzGsCacheVectorizer::kHighlightAll) != 0;
     struct Restore
     {
         WzGsCacheVectorizer& v;
         std::uint32_t state;
-        ~Restore() { v.setDisplayState(state); }
-    } restore{vect, savedState};
+        bool highlighted;
+        ~Restore()
+        {
+            v.setDisplayState(state);
+            v.setHighlighted(highlighted);
+        }
+    } restore{vect, savedState, savedHighlight};
+    if (m_flags & kHighlighted) vect.setHighlighted(true);
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     // A list made under another mapping of the view is not played: the
     // drawable is drawn as it is now.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
@@ -69,6 +70,25 @@ private:
     WzGsModel* m_pModel;
 };
 }  // namespace
+
+// A path element over a drawable held by pointer.
+class NtPath : public WzGiPathNode
+{
+public:
+    NtPath(const WzGiDrawable* pDrawable, const NtPath* pParent, std::int64_t marker)
+        : m_pDrawable(pDrawable), m_pParent(pParent), m_marker(marker)
+    {
+    }
+    const WzGiPathNode* parent() const override { return m_pParent; }
+    WzDbObjectId persistentDrawableId() const override { return WzDbObjectId(); }
+    const WzGiDrawable* transientDrawable() const override { return m_pDrawable; }
+    std::int64_t selectionMarker() const override { return m_marker; }
+
+private:
+    const WzGiDrawable* m_pDrawable;
+    const NtPath* m_pParent;
+    std::int64_t m_marker;
+};
 
 class ModelNotificationsTest : public VectorizerTest
 {
@@ -375,5 +395,45 @@ TEST_F(ModelNotificationsTest, RandomChangesKeepThePlayedViewsEqualToDrawingDire
     }
     for (const auto& v : direct) v->eraseAllDrawables();
     second->eraseAllDrawables();
+}
+TEST_F(ModelNotificationsTest, HighlightingAPathHighlightsTheWholeEntityAndPlaysItLast)
+{
+    view->invalidate();
+    frame();
+    const NtPath top(block.get(), nullptr, 0);
+    const NtPath leaf(children[1].get(), &top, 0);
+    const std::uint64_t recorded = model->recordingCount;
+    model->highlight(leaf, true);
+    WzGsNode* pNode = children[1]->node;
+    EXPECT_TRUE(pNode->isHighlighted());
+    EXPECT_TRUE(pNode->flags() & WzGsNode::kHighlightedAll);
+    EXPECT_TRUE(container()->isHighlighted());
+    // A device that does not redraw highlighting itself: the entity counts
+    // as modified and is recorded again.
+    view->invalidate();
+    frame();
+    EXPECT_EQ(model->recordingCount, recorded + 1);
+    std::vector<double> xs;
+    for (const GsPrimitive& p : view->primitives()) xs.push_back(p.points[0].x);
+    ASSERT_EQ(xs.size(), 5u);
+    EXPECT_DOUBLE_EQ(xs.back(), 2 * children[1]->x + 100);
+    // Highlighting again changes nothing; off clears node and container.
+    model->highlight(leaf, true);
+    model->highlight(leaf, false);
+    EXPECT_FALSE(pNode->isHighlighted());
+    EXPECT_FALSE(container()->isHighlighted());
+    // A device redrawing highlighting itself: only the area is redrawn.
+    device->setFlags(device->flags() | kGsDeviceRedrawsHighlight);
+    view->invalidate();
+    frame();
+    const std::uint64_t before = model->recordingCount;
+    model->highlight(leaf, true);
+    EXPECT_FALSE(device->invalidRects(device->overlayOf(model.get())).empty());
+    frame();
+    EXPECT_EQ(model->recordingCount, before);
+    // Sub-entity markers need marker branches.
+    const NtPath marked(children[2].get(), &top, 7);
+    EXPECT_EQ(wztest::thrownCode([&] { model->highlight(marked, true); }), eNotImplementedYet);
+    model->highlight(leaf, false);
 }
 }  // namespace gstest
