@@ -1,6 +1,8 @@
 // The database module: class map, start and stop.
 
 #include "database/registry/WzDwgModule.h"
+
+#include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/fileio/WzDbReadFile.h"
 
 #include <cstdint>
@@ -367,5 +369,6 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
     hooks.databaseModuleEntry = &createDwgModule;
     hooks.describeObjectId = &describeObjectOrHandle;
     hooks.createDatabase = &wzCreateDatabase;
+    hooks.createPlotSettingsValidator = [] { return WzRxObjectPtr(newPlotSettingsValidator().get()); };
     wzDbSetReadFileHooks(hooks);
 }
