@@ -7,6 +7,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
@@ -240,6 +241,10 @@ void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, Wz
     for (const WzDbObjectId& id : tables) auditObjectTree(id, pAuditInfo, &filer);
     auditNamedObjectsDictionary(pDatabase->namedObjectsDictionaryId(), pAuditInfo, &filer);
     auditBlockReferenceCycles(pDatabase, pAuditInfo);
+    // A drawing read from a DWG file keeps what its read found; the audit's
+    // count joins it.
+    WzDwgLoadCounts& counts = pDatabase->impl()->m_loadCounts;
+    if (counts.m_mapEntries > 0) counts.m_auditErrors = pAuditInfo->errorCount();
 }
 
 void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo)

@@ -11,4 +11,5 @@ struct WzDwgLoadCounts
     std::uint32_t m_read = 0;         // records that became objects
     std::uint32_t m_incomplete = 0;   // read short (83) or answered another result
     std::uint32_t m_failed = 0;       // records that gave no object
+    std::int32_t m_auditErrors = 0;   // errors the last audit found
 };

@@ -68,6 +68,7 @@ TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
             if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
         }
         EXPECT_EQ(lost, 0u);
+        EXPECT_EQ(pDb->impl()->m_loadCounts.m_auditErrors, report.errorCount());
         if (report.errorCount() > 0)
         {
             ++withErrors;

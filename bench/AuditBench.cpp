@@ -1,0 +1,177 @@
+// The database audit with fixing on, as the converter runs it before a
+// conversion: the largest test drawing (its read measured beside it, for the
+// ratio of audit to load time), a made-up drawing of 100,000 lines in model
+// space, and the block reference cycle check over a chain of 100,000 nested
+// blocks.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/audit/WzDbAuditController.h"
+#include "database/audit/WzDbAuditFiler.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzStreamBuf.h"
+
+namespace
+{
+std::vector<std::uint8_t> auditDrawingBytes(const std::string& name)
+{
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    std::ifstream in(root / ".." / "shared" / "testdata" / "drawings" / name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The engine with the database module for the length of one benchmark.
+class AuditEngine
+{
+public:
+    AuditEngine()
+    {
+        m_saved = hostAppHooks();
+        WzHostAppHooks hooks = m_saved;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        engineInitialize(&m_system);
+        m_services.setMeterQuiet(true);
+    }
+    ~AuditEngine()
+    {
+        engineUninitialize();
+        setHostAppHooks(m_saved);
+    }
+    WzDbDatabasePtr read(std::vector<std::uint8_t>& file)
+    {
+        WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
+        WzRxObjectPtr pObject = m_services.readFileFromStream(pStream.get());
+        return WzDbDatabasePtr(static_cast<WzDbDatabase*>(pObject.get()));
+    }
+    WzDbDatabasePtr fresh()
+    {
+        WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+        pDb->createDefaultObjects(0);
+        return pDb;
+    }
+
+private:
+    WzStaticRxObject<RxSystemServicesImpl> m_system;
+    WzStaticRxObject<HvHostAppServices> m_services;
+    WzHostAppHooks m_saved;
+};
+
+void auditFixing(WzDbDatabase* pDb, benchmark::State& state)
+{
+    WzDbAuditInfo report;
+    report.setFixErrors(true);
+    auditDatabaseWithController(pDb, &report);
+    state.counters["objects"] = double(report.auditedObjectCount());
+    state.counters["errors"] = double(report.errorCount());
+}
+
+void readLargestDrawing(benchmark::State& state)
+{
+    std::vector<std::uint8_t> file = auditDrawingBytes("2018/Dynblocks.dwg");
+    if (file.empty())
+    {
+        state.SkipWithError("drawing not found");
+        return;
+    }
+    AuditEngine engine;
+    for (auto _ : state) benchmark::DoNotOptimize(engine.read(file).get());
+}
+
+void auditLargestDrawing(benchmark::State& state)
+{
+    std::vector<std::uint8_t> file = auditDrawingBytes("2018/Dynblocks.dwg");
+    if (file.empty())
+    {
+        state.SkipWithError("drawing not found");
+        return;
+    }
+    AuditEngine engine;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        WzDbDatabasePtr pDb = engine.read(file);
+        state.ResumeTiming();
+        auditFixing(pDb.get(), state);
+        state.PauseTiming();
+        pDb.release();
+        state.ResumeTiming();
+    }
+}
+
+void auditManyEntities(benchmark::State& state)
+{
+    AuditEngine engine;
+    WzDbDatabasePtr pDb = engine.fresh();
+    {
+        auto pModel = checkedCast<WzDbBlockTableRecord>(pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        for (int i = 0; i < 100000; ++i)
+        {
+            WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+            pLine->setStartPoint(WzGePoint3d(i, 0.5 * i, 0.0));
+            pLine->setEndPoint(WzGePoint3d(i + 1.0, -0.25 * i, 2.0));
+            pModel->appendEntity(pLine.get());
+        }
+    }
+    for (auto _ : state) auditFixing(pDb.get(), state);
+}
+
+void cycleCheckOfANestedChain(benchmark::State& state)
+{
+    AuditEngine engine;
+    WzDbDatabasePtr pDb = engine.fresh();
+    const int blocks = int(state.range(0));
+    std::vector<WzDbObjectId> ids;
+    {
+        auto pTable = checkedCast<WzDbBlockTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
+        for (int i = 0; i < blocks; ++i)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> p = WzDbBlockTableRecord::createObject();
+            p->setName(WzString(u"N") + WzString(std::to_string(i).c_str()));
+            ids.push_back(pTable->add(p.get()));
+        }
+    }
+    // Block i holds a reference to block i + 1; the first is in model space.
+    auto insert = [&](const WzDbObjectId& container, const WzDbObjectId& inserted) {
+        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockReference)->createObject();
+        auto pEntity = checkedCast<WzDbEntity>(pNew.get());
+        static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->m_blockRecordId = inserted;
+        const WzDbObjectId id =
+            checkedCast<WzDbBlockTableRecord>(container.openOrThrow(WzDb::kForWrite).get())->appendEntity(pEntity.get());
+        auto pInserted = checkedCast<WzDbBlockTableRecord>(inserted.openOrThrow(WzDb::kForWrite).get());
+        WzDbBlockTableRecord::addBlockReference(pInserted.get(), id);
+    };
+    for (int i = 0; i + 1 < blocks; ++i) insert(ids[std::size_t(i)], ids[std::size_t(i + 1)]);
+    insert(pDb->modelSpaceBlockId(), ids[0]);
+    for (auto _ : state)
+    {
+        WzDbAuditInfo report;
+        report.setFixErrors(true);
+        auditBlockReferenceCycles(pDb.get(), &report);
+        benchmark::DoNotOptimize(report.errorCount());
+    }
+}
+} // namespace
+
+BENCHMARK(readLargestDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(auditLargestDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(auditManyEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(cycleCheckOfANestedChain)->Arg(100000)->Unit(benchmark::kMillisecond);
