@@ -3,6 +3,7 @@
 // builds is lost, and a second audit finds nothing left to fix.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "../dwgload/RecoverOutcome.h"
 
 #include <cstdio>
 #include <map>
@@ -95,5 +96,40 @@ TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
                               << wztest::narrow(line.validation) << " | " << wztest::narrow(line.defaultValue);
     }
     std::printf("[audit] %zu of %zu drawings with findings\n", withErrors, drawings.size());
+}
+// Damaged copies recovered and then audited with fixing: whatever the
+// recovery kept, the audit ends with consistent counts and a second audit
+// runs on what the first left.
+TEST_F(DwgLoadFixture, AuditOfRecoveredDamagedCopiesEndsCleanly)
+{
+    const char* names[] = {"example_r14.dwg", "example_2000.dwg", "example_2018.dwg"};
+    std::size_t audited = 0;
+    for (const char* name : names)
+    {
+        const std::vector<std::uint8_t> original = wztest::fileBytes(testdata() + "/drawings/" + name);
+        if (original.size() < 4096) continue;
+        for (int damage = 0; damage < 3; ++damage)
+        {
+            SCOPED_TRACE(std::string(name) + " damage " + std::to_string(damage));
+            std::vector<std::uint8_t> bytes = original;
+            // A run of scrambled bytes at a different place each time, past the file header.
+            const std::size_t at = 256 + (bytes.size() - 512) * std::size_t(2 * damage + 1) / 7;
+            for (std::size_t i = 0; i < 97 && at + i < bytes.size(); ++i) bytes[at + i] ^= std::uint8_t(0x5A + 13 * i);
+            wztest::RecoverOutcome outcome = wztest::recoverDrawing(m_services, bytes);
+            if (!outcome.db) continue;
+            WzDbAuditInfo report;
+            report.setFixErrors(true);
+            const int code = wztest::thrownCode([&] { auditDatabaseWithController(outcome.db.get(), &report); });
+            // Only errors outside the per-object step may leave; they carry a code.
+            if (code != 0) continue;
+            ++audited;
+            EXPECT_GE(report.errorCount(), report.fixCount());
+            EXPECT_GT(report.auditedObjectCount(), 0);
+            WzDbAuditInfo again;
+            again.setFixErrors(true);
+            wztest::thrownCode([&] { auditDatabaseWithController(outcome.db.get(), &again); });
+        }
+    }
+    EXPECT_GT(audited, 0u);
 }
 } // namespace database_audit_drawings_test

@@ -293,7 +293,9 @@ TEST_F(PlotSettingsValidatorTest, RecomputeStopsBeforeWritingWhatCannotBeRight)
     auto pBlock = checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow().get());
     auto pLayout = tryCast<WzDbLayout>(pBlock->getLayoutId().open(WzDb::kForRead).get());
     if (!pLayout || pLayout->overallViewportId().open().get() == nullptr)
+    {
         EXPECT_EQ(paperResult, eNullObjectId);
+    }
     // A paper layout plotting its layout: nothing to recompute.
     fields(paper.get())->m_plotAreaType = 5;
     fields(paper.get())->m_imageOrigin = WzGePoint2d(1.0, 2.0);
