@@ -253,6 +253,10 @@ public:
     // every record and refreshes the views; 3 materials (none are cached);
     // 4 refreshes every view; other kinds: 5 "Invalid input".
     virtual void invalidate(std::uint32_t kind);
+    // Every view of the device on screen: the model's root nodes drop what
+    // they recorded for the view where it lies on the device, and the
+    // view's record is taken anew without comparison.
+    virtual void invalidateDeviceRegions(WzGsBaseVectorizeDevice* pDevice);
 
     // The stamp of what the view's lists of this model depend on, refreshed
     // from the view (an equal stamp of another view is shared).

@@ -5,9 +5,12 @@
 #include <algorithm>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxClass.h"
 
 namespace
 {
@@ -159,4 +162,37 @@ const WzGsRecordingStampPtr& WzGsBaseModel::refreshRecordingStamp(WzGsViewImpl* 
 WzGsRecordingStampPtr WzGsBaseModel::recordingStamp(std::uint32_t viewIndex) const
 {
     return viewIndex < m_stamps.size() ? m_stamps[viewIndex] : WzGsRecordingStampPtr();
+}
+
+void WzGsBaseModel::invalidateDeviceRegions(WzGsBaseVectorizeDevice* pDevice)
+{
+    if (!pDevice) return;
+    for (std::uint32_t k = 0; k < pDevice->numViews(); ++k)
+    {
+        WzGsView* pBase = pDevice->viewAt(k);
+        if (!pBase) continue;
+        auto* pView = dynamic_cast<WzGsViewImpl*>(pBase);
+        if (!pView) rxThrowNotThatKindOfClass(pBase, WzGsViewImpl::desc());
+        WzGsDCRect r;
+        pView->screenRectInt(r);
+        if (r.m_min.x == r.m_max.x || r.m_min.y == r.m_max.y) continue;
+        for (DrawableHolder& h : pView->drawablesForPass())
+        {
+            if (h.model.get() != this) continue;
+            WzGsNode* pRoot = pView->rootNodeOf(h);
+            if (!pRoot) continue;
+            if (pRoot->isContainer())
+                static_cast<WzGsContainerNode*>(pRoot)->invalidateViewRegion(pView);
+            else if (pRoot->nodeType() == WzGsNode::kEntityNode)
+                static_cast<WzGsEntityNode*>(pRoot)->invalidateViewRegion(pView);
+        }
+        const std::uint32_t i = pView->viewportIndexFor(this);
+        if (i < m_records.size() && m_records[i].regenClass != 0)
+        {
+            const std::uint32_t flags = m_records[i].changeFlags;
+            WzGsModelHelper::fillViewProps(m_records[i], *pView);
+            if (m_records[i].regenClass == 0) m_records[i].regenClass = -1;
+            m_records[i].changeFlags = flags;
+        }
+    }
 }

@@ -134,6 +134,8 @@ public:
     std::uint32_t awareFlags(std::uint32_t viewIndex) const override;
     // No valid extents and no recording with geometry.
     bool isEmpty() const;
+    // Drops the view's recording when the node's box lies on the device.
+    void invalidateViewRegion(WzGsViewImpl* pView);
     // Drops the view's recording when a layer it used was taken again.
     void propagateLayerChanges(WzGsViewImpl* pView);
     // A layer of the recording has no valid traits for the view index.

@@ -14,6 +14,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
@@ -980,4 +981,57 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
         }
     }
     if (pParent) pParent->markChildrenInvalid();
+}
+
+void WzGsEntityNode::invalidateViewRegion(WzGsViewImpl* pView)
+{
+    WzGeExtents3d box;
+    if (!pView || !extents(box)) return;
+    const WzGePoint3d& lo = box.minPoint();
+    const WzGePoint3d& hi = box.maxPoint();
+    std::vector<WzGePoint3d> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    const WzGsBaseVectorizeDevice* pDevice = pView->device();
+    const std::uint32_t overlay = pDevice ? pDevice->overlayOf(baseModel()) : 0u;
+    const WzGeMatrix3d toDevice = pView->worldToDeviceMatrix(overlay);
+    if (pView->isPerspective())
+    {
+        // In front of the near limit only: cut there, off screen beyond.
+        const double nearLimit = pView->focalLength() - WzGeSettings::defaultTolerance.pointValue;
+        double zLow = 1e300, zHigh = -1e300;
+        WzGeExtents3d eye;
+        for (const WzGePoint3d& c : corners)
+        {
+            const WzGePoint3d e = pView->worldToEye().multiplyPoint(c);
+            eye.addPoint(e);
+            zLow = std::min(zLow, e.z);
+            zHigh = std::max(zHigh, e.z);
+        }
+        if (zLow > nearLimit) return;
+        const WzGePoint3d a = eye.minPoint();
+        const WzGePoint3d b(eye.maxPoint().x, eye.maxPoint().y, std::min(zHigh, nearLimit));
+        corners.clear();
+        for (int i = 0; i < 8; ++i)
+            corners.push_back(pView->eyeToWorld().multiplyPoint(
+                WzGePoint3d((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z)));
+    }
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const WzGePoint3d& c : corners)
+    {
+        const WzGePoint3d d = toDevice.multiplyPoint(c);
+        x0 = std::min(x0, d.x), x1 = std::max(x1, d.x);
+        y0 = std::min(y0, d.y), y1 = std::max(y1, d.y);
+    }
+    if (!std::isfinite(x0 + x1 + y0 + y1)) return;
+    // One pixel around the box, in doubles: no conversion can overflow.
+    x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1, x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+    if (pDevice)
+    {
+        const WzGsDCRect& r = pDevice->outputRect();
+        const double rx0 = std::min(r.m_min.x, r.m_max.x), rx1 = std::max(r.m_min.x, r.m_max.x);
+        const double ry0 = std::min(r.m_min.y, r.m_max.y), ry1 = std::max(r.m_min.y, r.m_max.y);
+        if (x1 < rx0 || x0 > rx1 || y1 < ry0 || y0 > ry1) return;
+    }
+    invalidate(nullptr, pView, 0x1FFFFFFFu);
 }

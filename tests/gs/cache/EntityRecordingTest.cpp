@@ -350,6 +350,33 @@ TEST_F(EntityRecordingTest, ExtentsOutOfRangeOrNotANumberAreNeitherReportedNorIn
     }
 }
 
+TEST_F(EntityRecordingTest, DeviceRegionsDropOnlyRecordingsOnTheDevice)
+{
+    view->displayLists = true;
+    struct Row
+    {
+        double x;
+        bool dropped;
+    };
+    // The device shows x from -50 to 50; one pixel is half a unit.
+    for (const Row& r : {Row{0, true}, Row{49, true}, Row{-51, true}, Row{60, false}, Row{-70, false}})
+    {
+        const ErDrawablePtr d = erMake([&r](WzGiWorldDraw* w)
+                                       {
+                                           const WzGePoint3d p[2] = {{r.x, 0, 0}, {r.x + 2, 1, 0}};
+                                           w->geometry().polyline(2, p, nullptr, -1);
+                                       });
+        view->addDrawable(d.get(), model.get());
+        frame();
+        const std::uint64_t recorded = model->recordingCount;
+        model->invalidateDeviceRegions(device.get());
+        model->invalidateDeviceRegions(nullptr);
+        frame();
+        EXPECT_EQ(model->recordingCount - recorded, r.dropped ? 1u : 0u) << r.x;
+        view->eraseAllDrawables();
+    }
+}
+
 TEST_F(EntityRecordingTest, ADrawableThatDoesNotKeepItsNodeIsDrawnDirectly)
 {
     view->displayLists = true;
