@@ -235,6 +235,7 @@ void WzDbBlockReferenceImpl::finishClose(WzDbEntity* pReference)
     try
     {
         if (hasAttributes() && !holdsIds()) attachToDatabase();
+        if (needsSequenceEnd()) ensureSequenceEnd(pReference);
         registerWithBlock();
     }
     catch (const WzError& error)

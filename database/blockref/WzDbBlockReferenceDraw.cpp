@@ -114,7 +114,7 @@ void drawXrefPlaceholder(WzGiGeometry& geometry, WzDbDatabase* pDb, const WzDbBl
     if (styleId.isNull()) styleId = pDb->firstTextStyleId();
     WzGiTextStyle style;
     fillGiTextStyleFromId(styleId, style);
-    if (std::fabs(style.textSize()) <= 1e-10) style.setTextSize(1.0);
+    if (std::fabs(style.textSize()) <= 1e-10 || !std::isfinite(style.textSize())) style.setTextSize(1.0);
     WzString text(u"Xref ");
     text += pBlock->pathName();
     geometry.text(WzGePoint3d::kOrigin, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(1.0, 0.0, 0.0), text.chars(), -1,

@@ -315,6 +315,10 @@ WzResult WzDbBlockReference::readDxf(WzDbDxfFiler* pFiler)
         }
         const WzString type = pFiler->readStringValue();
         pFiler->pushBackGroup();
+        // The ends of sections and files are never attributes, loader or not.
+        if (type.compareNoCase(WzString(u"ENDSEC")) == 0 || type.compareNoCase(WzString(u"EOF")) == 0 ||
+            type.compareNoCase(WzString(u"ENDBLK")) == 0)
+            return eOk;
         if (type.compareNoCase(WzString(u"SEQEND")) == 0)
         {
             const WzDbObjectPtr pObject = pController->readNextObject(pFiler);

@@ -8,6 +8,7 @@
 
 #include "../text/TextFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,20 @@ inline const WzDbClass::Id kBlockRefClasses[] = {WzDbClass::AcDbBlockReference, 
                                                  WzDbClass::AcDbSequenceEnd};
 
 // A geometry logging the calls a reference makes, in order.
-class CallLogGeometry : public curve_test::RecordingGeometry<WzGiDummyWorldGeometry>
+template <class TBase>
+class CallLogGeometryT : public curve_test::RecordingGeometry<TBase>
 {
+    using Recording = curve_test::RecordingGeometry<TBase>;
+
+
 public:
     std::vector<std::string> calls;
     std::vector<WzGeMatrix3d> pushed;
     std::vector<WzDbObjectId> drawnIds;
     // Set: nested drawables draw into the same context.
     WzGiWorldDraw* pRecurseInto = nullptr;
+    // Called with each nested drawable before it is logged.
+    std::function<void(WzGiDrawable*)> onDraw;
     // A nested draw of this id throws.
     WzDbObjectId throwAt;
     // Counted only (no log) for large grids.
@@ -42,14 +49,14 @@ public:
 
     void pushModelTransform(const WzGeMatrix3d& xfm) override
     {
-        RecordingGeometry::pushModelTransform(xfm);
+        Recording::pushModelTransform(xfm);
         if (countOnly) return;
         calls.push_back("push");
         pushed.push_back(xfm);
     }
     void popModelTransform() override
     {
-        RecordingGeometry::popModelTransform();
+        Recording::popModelTransform();
         if (!countOnly) calls.push_back("pop");
     }
     void addReference() override {}
@@ -60,17 +67,17 @@ public:
               const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style) override
     {
         const WzString whole(pMsg);
-        RecordingGeometry::text(position, normal, direction, pMsg, length < 0 ? whole.getLength() : length, raw,
+        Recording::text(position, normal, direction, pMsg, length < 0 ? whole.getLength() : length, raw,
                                 style);
         calls.push_back("text");
     }
     void pushClipBoundary(WzGiClipBoundary*) override { calls.push_back("clip+"); }
     void popClipBoundary() override { calls.push_back("clip-"); }
-    void startAttributesSegment() override { calls.push_back("attributes"); }
     void draw(WzGiDrawable* pDrawable) override
     {
         ++draws;
         if (countOnly) return;
+        if (onDraw) onDraw(pDrawable);
         const auto* pObject = dynamic_cast<WzDbObject*>(pDrawable);
         const WzDbObjectId id = pObject ? pObject->objectId() : WzDbObjectId();
         calls.push_back("draw");
@@ -82,6 +89,34 @@ public:
         pDrawable->worldDraw(pRecurseInto);
         --depth;
     }
+};
+
+class CallLogGeometry : public CallLogGeometryT<WzGiDummyWorldGeometry>
+{
+public:
+    void startAttributesSegment() override { calls.push_back("attributes"); }
+};
+using CallLogViewportGeometry = CallLogGeometryT<WzGiDummyViewportGeometry>;
+
+class LogViewportDraw : public WzGiDummyCommonDraw<WzGiViewportDraw>
+{
+public:
+    mutable CallLogViewportGeometry geometry_;
+    mutable WzStaticRxObject<curve_test::RecordingTraits> traits;
+    mutable curve_test::TestViewport view;
+    curve_test::TestContext ctx;
+
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &geometry_; }
+    WzGiViewportGeometry& geometry() const override { return geometry_; }
+    WzGiViewport& viewport() const override { return view; }
+    std::uint32_t sequenceNumber() const override { return 0; }
+    bool isValidId(std::uint32_t) const override { return false; }
+    WzDbObjectId viewportObjectId() const override { return WzDbObjectId(); }
+    WzGiContext* context() override { return &ctx; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
 };
 
 class LogWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>

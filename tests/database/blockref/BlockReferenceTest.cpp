@@ -302,14 +302,20 @@ TEST_F(BlockReferenceTest, DwgReadOfHandMadeScaleFlags)
         bool first, second;
         std::vector<double> raw;
         WzGeScale3d want;
-    } cases[] = {{true, false, {2.5}, {2.5, 2.5, 2.5}}, {true, true, {}, {1, 1, 1}}, {true, false, {0.0}, {1, 1, 1}}};
+    } cases[] = {{true, false, {2.5}, {2.5, 2.5, 2.5}},
+                 {true, true, {}, {1, 1, 1}},
+                 {true, false, {0.0}, {1, 1, 1}},
+                 // Not a number counts as out of range.
+                 {true, false, {NAN}, {1, 1, 1}},
+                 {false, false, {2.0, 1e100, -3.0}, {2.0, 1.0, -3.0}}};
     for (const Case& c : cases)
     {
         const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 23, [&](auto& w) {
             w.writePoint3d(WzGePoint3d(0.0, 0.0, 0.0));
             w.writeBool(c.first);
             w.writeBool(c.second);
-            for (double v : c.raw) w.writeRawDouble(v);
+            if (!c.raw.empty()) w.writeRawDouble(c.raw[0]);
+            for (std::size_t k = 1; k < c.raw.size(); ++k) w.writeDoubleWithDefault(c.raw[k], c.raw[0]);
             w.writeDouble(0.0);
             w.writeVector3d(WzGeVector3d(0.0, 0.0, 1.0));
             w.writeHardPointerId(block);
