@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as the DWG record of a curve entity (line, circle,
 // arc, ellipse, point, lightweight polyline, spline, 2D and 3D polylines,
-// their vertices, SEQEND), from its common entity data on, then uses what was
+// their vertices, SEQEND, block references with their attributes, array
+// inserts and OLE frames), from its common entity data on, then uses what was
 // read: curve queries, transforms, drawing, and a write and read back through
 // the copy filer. Two object records go the same way: the annotation scale
 // (SCALE) and the base of the per-scale context data (choices 12 and 13). Layout of an input: one byte choosing the version code (19
@@ -18,6 +19,7 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
@@ -40,8 +42,12 @@ WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
 {
-    switch (which % 14)
+    switch (which % 18)
     {
+    case 14: return WzDbBlockReference::createObject().get();
+    case 15: return WzDbMInsertBlock::createObject().get();
+    case 16: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbOleFrame)->createObject().get()));
+    case 17: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbSequenceEnd)->createObject().get()));
     case 12: return WzDbScale::createObject().get();
     case 13: return WzDbAnnotScaleObjectContextData::createObject().get();
     case 7: return WzDb2dPolyline::createObject().get();
@@ -119,7 +125,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbArc, WzDbClass::AcDbEllipse, WzDbClass::AcDbPoint,
                              WzDbClass::AcDbPolyline, WzDbClass::AcDbSpline, WzDbClass::AcDbVertex,
                              WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex, WzDbClass::AcDb3dPolyline,
-                             WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd})
+                             WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbSymbolTableRecord,
+                             WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbText, WzDbClass::AcDbAttribute,
+                             WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbFrame,
+                             WzDbClass::AcDbOleFrame})
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData})

@@ -5,7 +5,9 @@
 // then reads the sections, tables, blocks, entities and objects. A read ends
 // with a database or a WzError; anything else is a finding.
 //
-// Seeds: the small hand-made files of fuzz/corpus/DxfReadFuzzer.
+// Seeds: the small hand-made files of fuzz/corpus/DxfReadFuzzer (inserts.dxf: an
+// INSERT with ATTRIB records and SEQEND, a self-inserting block, blocks named
+// later, never, anonymously, an array insert).
 
 #include <cstddef>
 #include <cstdint>

@@ -133,7 +133,8 @@ void drawAttributes(WzDbBlockReferenceImpl* p, WzGiCommonDraw* pDraw, WzGiGeomet
     {
         if (pDraw->regenAbort()) break;
         const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
-        if (!pObject) continue;
+        // A damaged file may list anything here; only attributes are drawn.
+        if (!pObject || !dynamic_cast<WzDbAttribute*>(pObject.get())) continue;
         auto* pText = viewportPass ? dynamic_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get())) : nullptr;
         ViewportPassScope pass(pText);
         geometry.draw(pObject.get());
@@ -285,7 +286,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
             for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))
             {
                 const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
-                if (pObject) geometry.draw(pObject.get());
+                if (pObject && dynamic_cast<WzDbAttribute*>(pObject.get())) geometry.draw(pObject.get());
             }
         }
     return true;

@@ -573,8 +573,8 @@ WzRxObjectPtr WzDbSequenceEnd::pseudoConstructor() { return WzRxObjectPtr(create
 
 WzResult WzDbSequenceEnd::subErase(bool erasing)
 {
-    // It goes with its owner, never on its own.
-    if (erasing) return eObjectCantBeErased;
+    // An owned one goes with its owner, never on its own.
+    if (erasing && !ownerId().isNull()) return eObjectCantBeErased;
     return WzDbEntity::subErase(erasing);
 }
 

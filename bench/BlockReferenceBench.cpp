@@ -1,0 +1,129 @@
+// Block references: 10,000 and 100,000 references of one block read from
+// DXF records in memory, each made, added to the database, read (the block
+// found by name) and listed with its block; then the load step over the
+// whole drawing. Items are references: a steady time per item shows that
+// listing them with their block grows linearly. And the block transform with
+// the extents of one reference, asked 1,000,000 times.
+
+#include <benchmark/benchmark.h>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/curves/WzDbLine.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+struct BlockRefSetup
+{
+    BlockRefSetup()
+    {
+        WzDbObject::rxInit();
+        WzDbDatabase::rxInit();
+        WzResBuf::rxInit();
+        for (WzDbClass::Id id :
+             {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbSymbolTable,
+              WzDbClass::AcDbSymbolTableRecord, WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord,
+              WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbSequenceEnd})
+            wzDbRegisterClass(id);
+    }
+};
+
+BlockRefSetup& blockRefSetup()
+{
+    static BlockRefSetup s;
+    return s;
+}
+
+// A database with a block table, a model space and the block "B" holding a line.
+WzDbDatabasePtr blockDatabase(WzDbObjectId& modelSpace)
+{
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    const WzDbObjectId table = pDb->addObject(WzDbBlockTable::createObject().get());
+    pDb->impl()->m_blockTableId = table;
+    WzDbObjectPtr pTableObject = table.openOrThrow(WzDb::kForWrite);
+    auto* pTable = checkedCast<WzDbBlockTable>(pTableObject.get()).get();
+    const WzSmartPtr<WzDbBlockTableRecord> pModel = WzDbBlockTableRecord::createObject();
+    pModel->setName(WzString(u"MODEL"));
+    modelSpace = pTable->add(pModel.get());
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"B"));
+    pTable->add(pBlock.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(1.0, 2.0, 0.0));
+    pBlock->appendEntity(pLine.get());
+    return pDb;
+}
+
+void blockReferencesFromDxf(benchmark::State& state)
+{
+    blockRefSetup();
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        WzDbObjectId modelSpace;
+        WzDbDatabasePtr pDb = blockDatabase(modelSpace);
+        WzDxfGroupFiler f;
+        f.setDatabase(pDb.get());
+        f.setFileVersion(33);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbBlockReference")));
+        f.append(WzResBuf::newStringBuffer(2, WzString(u"B")));
+        f.append(WzResBuf::newPointBuffer(10, 3.0, 4.0, 0.0));
+        f.append(WzResBuf::newDoubleBuffer(41, 2.0));
+        f.append(WzResBuf::newDoubleBuffer(50, 30.0));
+        state.ResumeTiming();
+        {
+            WzDbObjectPtr pModelObject = modelSpace.openOrThrow(WzDb::kForWrite);
+            auto* pModel = checkedCast<WzDbBlockTableRecord>(pModelObject.get()).get();
+            for (int i = 0; i < n; ++i)
+            {
+                const WzDbBlockReferencePtr p = WzDbBlockReference::createObject();
+                pModel->appendEntity(p.get());
+                f.seek(0, 0);
+                p->readDxfFields(&f);
+            }
+        }
+        wzRestoreBlockReferencesAfterLoad(pDb.get());
+        state.PauseTiming();
+        pDb = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void blockTransformAndExtents(benchmark::State& state)
+{
+    blockRefSetup();
+    WzDbObjectId modelSpace;
+    WzDbDatabasePtr pDb = blockDatabase(modelSpace);
+    WzDbObjectPtr pModelObject = modelSpace.openOrThrow(WzDb::kForWrite);
+    const WzDbBlockReferencePtr p = WzDbBlockReference::createObject();
+    checkedCast<WzDbBlockTableRecord>(pModelObject.get())->appendEntity(p.get());
+    p->setBlockTableRecord(blockIdByName(WzString(u"B"), pDb.get()));
+    p->setPosition(WzGePoint3d(3.0, 4.0, 5.0));
+    p->setRotation(0.7);
+    p->setScaleFactors(WzGeScale3d(2.0, 3.0, 1.0));
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 1000000; ++i)
+        {
+            benchmark::DoNotOptimize(p->blockTransform());
+            WzGeExtents3d extents;
+            benchmark::DoNotOptimize(p->getGeomExtents(extents));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+} // namespace
+
+BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(blockTransformAndExtents)->Iterations(1)->Unit(benchmark::kMillisecond);
