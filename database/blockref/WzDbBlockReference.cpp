@@ -21,6 +21,8 @@
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "database/objectmodel/WzDbErrors.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
@@ -520,6 +522,17 @@ WzResult WzDbBlockReference::setLayer(const WzDbObjectId& layerId, bool doSubent
     if (const WzSmartPtr<WzDbSequenceEnd> pEnd = p->openSequenceEnd(WzDb::kForWrite))
         pEnd->setLayer(p->layerId(), false, true);
     return eOk;
+}
+
+WzResult WzDbBlockReference::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+    if (!pBlock) throw WzError_WithId(eInvalidInput, p->m_blockRecordId, WzString());
+    if (!pBlock->explodable()) return eCanNotExplodeEntity;
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, p->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbBlockReference*>(this), entities);
 }
 
 WzResult WzDbBlockReference::explodeToOwnerSpace() const

@@ -78,6 +78,9 @@ class WzDbBlockReference : public WzDbEntity
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    // 153 for a block that may not be exploded; otherwise the entities the
+    // explode collector makes of the block drawn under the transform.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     // The block transform (the entity base answers the identity and 4).
     WzResult compoundObjectTransform(WzGeMatrix3d& xform) const;
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;

@@ -381,6 +381,26 @@ TEST_F(BlockReferenceTest, AuditGivesAReferenceWithoutItsBlockAGeneratedOne)
     EXPECT_EQ(timesListed(made, q->objectId()), 1);
 }
 
+TEST_F(BlockReferenceTest, ExplodeChecksComeFirst)
+{
+    const WzDbObjectId block = newBlock();
+    {
+        WzDbObjectPtr pBlock = block.open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->setExplodable(false);
+    }
+    WzDbBlockReferencePtr p = newReference(block);
+    WzArray<WzRxObjectPtr> pieces;
+    EXPECT_EQ(p->explode(pieces), eCanNotExplodeEntity);
+    EXPECT_TRUE(pieces.isEmpty());
+    // Owner-space explode: non-uniform factors first, then the owner.
+    p->setScaleFactors(WzGeScale3d(1.0, 2.0, 1.0));
+    EXPECT_EQ(p->explodeToOwnerSpace(), eNotApplicable);
+    p->setScaleFactors(WzGeScale3d(2.0, 2.0, -2.0));
+    EXPECT_EQ(p->explodeToOwnerSpace(), eInvalidOwnerObject);
+    const WzDbBlockReferencePtr loose = WzDbBlockReference::createObject();
+    EXPECT_EQ(loose->explodeToOwnerSpace(), eObjectNotInDatabase);
+}
+
 TEST_F(BlockReferenceTest, SequenceEndRefusesToBeErasedAlone)
 {
     WzDbSequenceEndPtr p = resident(WzDbSequenceEnd::createObject());
