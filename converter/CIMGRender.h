@@ -27,8 +27,10 @@ struct CIMGRenderTimings
 class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface
 {
 public:
-    // Largest image side and pixel count the settings accept.
-    static constexpr std::int32_t kMaxImageSide = 32768;
+    // Largest image side and pixel count the settings accept. The graphics
+    // library makes no bitmap wider or taller than 32767 pixels (saving one
+    // crashes inside it), so that is the side limit.
+    static constexpr std::int32_t kMaxImageSide = 32767;
     static constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;
     // What renderAndSave answers for an image size out of those bounds.
     static constexpr int kStatusBadImageSize = -1;

@@ -231,6 +231,45 @@ TEST_F(ConverterEdgeTest, FailuresOfTheSaveAreReportedByName)
     EXPECT_TRUE(prompt(*c).empty());
 }
 
+// 32767 is the widest and tallest bitmap the graphics library makes: a side
+// of 32768 reached by settings or by DPI sizing is refused, never drawn.
+TEST_F(ConverterEdgeTest, TheLargestImageSideConvertsAndOneMoreIsRefused)
+{
+    struct Case
+    {
+        std::int32_t width, height;
+        std::int16_t rotate;
+        std::uint32_t decodedWidth, decodedHeight;
+    };
+    for (const Case& k : {Case{32767, 1, 0, 32767, 1}, Case{1, 32767, 0, 1, 32767}, Case{1, 32767, 1, 32767, 1}})
+    {
+        ASSERT_EQ(c->put_Width(k.width), ConvResult::kOk);
+        ASSERT_EQ(c->put_Height(k.height), ConvResult::kOk);
+        ASSERT_EQ(c->put_RotateType(k.rotate), ConvResult::kOk);
+        const std::string out = scratch.file("side" + std::to_string(k.width) + "_" + std::to_string(k.rotate));
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".png", false);
+        EXPECT_EQ(image.width, k.decodedWidth);
+        EXPECT_EQ(image.height, k.decodedHeight);
+    }
+    EXPECT_EQ(c->put_Width(32768), ConvResult::kInvalidArg);
+    EXPECT_EQ(c->put_Height(32768), ConvResult::kInvalidArg);
+    // 1000 DPI: 1000 / 25.416666667 pixels a millimetre, so 832.87 mm give
+    // 32768 pixels of width and 1 mm gives 39 of height.
+    ASSERT_EQ(c->put_RotateType(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_DPI(1000), ConvResult::kOk);
+    ASSERT_EQ(c->put_Heightmm(832.87), ConvResult::kOk);
+    ASSERT_EQ(c->put_Widthmm(1.0), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("dpi")), nullptr), ConvResult::kException);
+    EXPECT_NE(prompt(*c).find(u"32768 x 39"), std::u16string::npos) << u8(prompt(*c));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("dpi.png")));
+    ASSERT_EQ(c->put_Heightmm(832.84), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("dpi")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("dpi.png"), false);
+    EXPECT_EQ(image.width, 32767u);
+    EXPECT_EQ(image.height, 39u);
+}
+
 TEST_F(ConverterEdgeTest, ColourModeDrawsBlackOnWhiteAndGreysOnlyBmp)
 {
     ASSERT_EQ(c->put_ColorMode(1), ConvResult::kOk);

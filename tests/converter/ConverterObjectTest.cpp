@@ -85,22 +85,24 @@ TEST_F(ConverterObjectTest, SettingsOutsideTheirBoundsAreRefusedAndLeftUnchanged
         {"width 0", [](IConverter& x) { return x.put_Width(0); }, false},
         {"width -5", [](IConverter& x) { return x.put_Width(-5); }, false},
         {"width 1", [](IConverter& x) { return x.put_Width(1); }, true},
-        {"width 32768", [](IConverter& x) { return x.put_Width(32768); }, true},
+        {"width 32767", [](IConverter& x) { return x.put_Width(32767); }, true},
+        {"width 32768", [](IConverter& x) { return x.put_Width(32768); }, false},
         {"width 32769", [](IConverter& x) { return x.put_Width(32769); }, false},
-        {"height 32768 after width 32768 (2^30 pixels)",
+        {"height 32768", [](IConverter& x) { return x.put_Height(32768); }, false},
+        {"height 32767 after width 32767 (2^30 pixels)",
          [](IConverter& x) {
-             x.put_Width(32768);
-             return x.put_Height(32768);
+             x.put_Width(32767);
+             return x.put_Height(32767);
          },
          false},
-        {"height 8192 after width 32768 (2^28 pixels)",
+        {"height 8192 after width 32767 (just under 2^28 pixels)",
          [](IConverter& x) {
-             x.put_Width(32768);
+             x.put_Width(32767);
              return x.put_Height(8192);
          },
          true},
-        {"height 8193 after width 32768", [](IConverter& x) {
-             x.put_Width(32768);
+        {"height 8193 after width 32767", [](IConverter& x) {
+             x.put_Width(32767);
              return x.put_Height(8193);
          },
          false},
@@ -137,7 +139,7 @@ TEST_F(ConverterObjectTest, SettingsOutsideTheirBoundsAreRefusedAndLeftUnchanged
         EXPECT_EQ(r, ConvResult::kInvalidArg) << k.what;
         EXPECT_FALSE(prompt(*fresh).empty()) << k.what;
         const CIMGRenderSettings& after = x.context().settings();
-        if (std::string(k.what).rfind("height 8193", 0) == 0 || std::string(k.what).rfind("height 32768", 0) == 0)
+        if (std::string(k.what).rfind("height 8193", 0) == 0 || std::string(k.what).rfind("height 32767", 0) == 0)
             EXPECT_EQ(after.height, 600) << k.what;
         else
         {

@@ -270,7 +270,8 @@ TEST(ConverterCliTest, BadInputExitsNonZeroWithAClearMessage)
     };
     const Case cases[] = {
         {scratch.file("missing.dwg") + " -o " + out, "is not existence!"},
-        {kSample + " -o " + out + " --width 0", "width and height must be in the range 1 to 32768"},
+        {kSample + " -o " + out + " --width 0", "width and height must be in the range 1 to 32767"},
+        {kSample + " -o " + out + " --height 32768", "width and height must be in the range 1 to 32767"},
         {kSample + " -o " + out + " --width abc", "--width: 'abc' is not a whole number"},
         {kSample + " -o " + out + " --format webp", "--format: 'webp' is not one of"},
         {kSample + " -o " + out + " --quality 101", "quality must be in the range 0 to 100"},
