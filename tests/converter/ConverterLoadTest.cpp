@@ -2,6 +2,8 @@
 // one size for all), version and units, and the failures: missing files,
 // folders, pipes, unreadable bytes and DWF input without its import module.
 
+#include <chrono>
+#include <future>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -168,5 +170,27 @@ TEST(ConverterLoadTest, EveryDrawingOfTheSharedSetLoadsOrFailsWithAReason)
         }
     }
     EXPECT_GT(loaded, 100);
+}
+
+// Convert reads the file again: a pipe put in the drawing's place after the
+// load is refused like one given as input, without waiting for a writer.
+TEST(ConverterLoadTest, AnInputSwappedForAPipeAfterTheLoadFailsTheConversion)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("plan.dwg");
+    std::filesystem::copy_file(testdata("drawings/2000/Line.dwg"), path);
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk);
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto pending = std::async(std::launch::async, [&] { return c->Convert(u16(scratch.file("out")), nullptr); });
+    if (pending.wait_for(std::chrono::seconds(30)) == std::future_status::timeout)
+    {
+        ADD_FAILURE() << "the conversion waits on the pipe";
+        std::ofstream(path) << "";  // a writer lets the reader go
+    }
+    EXPECT_EQ(pending.get(), ConvResult::kException);
+    EXPECT_EQ(prompt(*c), u"Load file " + u16(path) + u" failure!");
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("out.gif")));
 }
 } // namespace
