@@ -15,6 +15,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "dwfimport/HvDwfImportModule.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "runtime/WzArray.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
@@ -316,41 +317,133 @@ int CIMGRender::computePlotSize(WzDbDatabase* pDb)
     return 1;
 }
 
+namespace
+{
+// A 2D box that starts empty.
+struct ExtentsBox
+{
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void add(const WzGeExtents3d& e)
+    {
+        const WzGePoint3d& a = e.minPoint();
+        const WzGePoint3d& b = e.maxPoint();
+        if (!any)
+        {
+            x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, b.x), y1 = std::max(y1, b.y);
+    }
+};
+
+// Block references nested deeper than this are not measured: a block that
+// inserts itself must end.
+constexpr int kMaxMeasuredNesting = 16;
+
+bool isBlockReference(const WzDbEntity* pEntity)
+{
+    return isOfClass(pEntity, WzDbClass::AcDbBlockReference) && !isOfClass(pEntity, WzDbClass::AcDbTable);
+}
+
+// The pieces of a block reference into the box (nested references walked
+// into the same box).
+void measureBlockReferencePieces(const WzDbEntity* pReference, ExtentsBox& box, int depth)
+{
+    if (depth > kMaxMeasuredNesting) return;
+    WzArray<WzRxObjectPtr> pieces;
+    if (pReference->explode(pieces) != eOk) return;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        const auto* pPiece = dynamic_cast<const WzDbEntity*>(pieces[i].get());
+        if (!pPiece || pPiece->visibility() != 0 || layerHides(pPiece->layerId())) continue;
+        if (isOfClass(pPiece, WzDbClass::AcDbOrdinateDimension) || isOfClass(pPiece, WzDbClass::AcDbMText) ||
+            isOfClass(pPiece, WzDbClass::AcDbTable) || isOfClass(pPiece, WzDbClass::AcDbAttributeDefinition))
+            continue;
+        if (isBlockReference(pPiece))
+        {
+            measureBlockReferencePieces(pPiece, box, depth + 1);
+            continue;
+        }
+        WzGeExtents3d e;
+        if (finiteExtents(pPiece, e)) box.add(e);
+    }
+}
+} // namespace
+
+bool CIMGRender::blockReferenceExtents(const WzDbEntity* pReference, WzGePoint3d& minOut, WzGePoint3d& maxOut)
+{
+    WzGeExtents3d own;
+    const bool hasOwn = finiteExtents(pReference, own);
+    ExtentsBox box;
+    measureBlockReferencePieces(pReference, box, 0);
+    if (!box.any)
+    {
+        if (!hasOwn) return false;
+        box.add(own);
+    }
+    else if (hasOwn)
+    {
+        box.x0 = std::max(box.x0, own.minPoint().x), box.y0 = std::max(box.y0, own.minPoint().y);
+        box.x1 = std::min(box.x1, own.maxPoint().x), box.y1 = std::min(box.y1, own.maxPoint().y);
+    }
+    minOut = WzGePoint3d(box.x0, box.y0, 0.0);
+    maxOut = WzGePoint3d(box.x1, box.y1, 0.0);
+    return true;
+}
+
 bool CIMGRender::drawingExtents(WzDbDatabase* pDb, WzGePoint3d& minOut, WzGePoint3d& maxOut)
 {
     const WzDbObjectPtr pBlockObject =
         (pDb->getTILEMODE() ? pDb->modelSpaceBlockId() : pDb->paperSpaceBlockId()).openOrThrow(WzDb::kForRead);
     const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
     if (!pBlock) return false;
-    bool any = false;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ExtentsBox box;
+    // Once the box exists, specks below this diagonal do not widen it.
+    const auto addUnlessSpeck = [&box](const WzGeExtents3d& e) {
+        const WzGePoint3d& a = e.minPoint();
+        const WzGePoint3d& b = e.maxPoint();
+        if (box.any && std::hypot(b.x - a.x, b.y - a.y) < 1e-4) return;
+        box.add(e);
+    };
     for (WzDbObjectIteratorPtr it = pBlock->newSortedEntityIterator(true, true, true); !it->done(); it->step(true, true))
     {
         const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
         const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get());
         if (!pEntity || pEntity->isErased() || pEntity->visibility() != 0) continue;
         if (layerHides(pEntity->layerId()) || isOfClass(pEntity, WzDbClass::AcDbHatch)) continue;
-        WzGeExtents3d box;
-        // A block reference counts with its own extents (which cover its
-        // block's pieces); a multiline text with the extents of its lines.
-        if (!finiteExtents(pEntity, box)) continue;
-        const WzGePoint3d& a = box.minPoint();
-        const WzGePoint3d& b = box.maxPoint();
-        if (any && std::hypot(b.x - a.x, b.y - a.y) < 1e-4) continue;
-        if (!any)
+        if (isBlockReference(pEntity))
         {
-            x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-            any = true;
+            WzGePoint3d lo, hi;
+            if (blockReferenceExtents(pEntity, lo, hi)) addUnlessSpeck(WzGeExtents3d(lo, hi));
             continue;
         }
-        x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, b.x), y1 = std::max(y1, b.y);
+        if (isOfClass(pEntity, WzDbClass::AcDbMText))
+        {
+            // A multiline text counts with the pieces it explodes into.
+            WzArray<WzRxObjectPtr> pieces;
+            if (pEntity->explode(pieces) == eOk && pieces.length() > 0)
+            {
+                for (std::uint32_t i = 0; i < pieces.length(); ++i)
+                {
+                    const auto* pPiece = dynamic_cast<const WzDbEntity*>(pieces[i].get());
+                    WzGeExtents3d e;
+                    if (!pPiece || pPiece->visibility() != 0 || !finiteExtents(pPiece, e)) continue;
+                    if (std::hypot(e.maxPoint().x - e.minPoint().x, e.maxPoint().y - e.minPoint().y) >= 1e-4) box.add(e);
+                }
+                continue;
+            }
+        }
+        WzGeExtents3d e;
+        if (finiteExtents(pEntity, e)) addUnlessSpeck(e);
     }
-    if (any)
+    if (box.any)
     {
-        minOut = WzGePoint3d(x0, y0, 0.0);
-        maxOut = WzGePoint3d(x1, y1, 0.0);
+        minOut = WzGePoint3d(box.x0, box.y0, 0.0);
+        maxOut = WzGePoint3d(box.x1, box.y1, 0.0);
     }
-    return any;
+    return box.any;
 }
 
 void CIMGRender::hideExcludedLayers(WzDbDatabase* pDb)
@@ -447,6 +540,9 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     lineWeight = 1;
     fill = false;
     resetReport();
+    // Bound before measuring: text measures through the context of its database.
+    RenderBinding binding(*this);
+    setDatabase(pDb, true);
     hideExcludedLayers(pDb);
     computePlotSize(pDb);
     applyDpiSize();
@@ -464,9 +560,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     ImageBitmap image(width, height);
     if (!image.bitmap() || !image.graphics()) return kStatusOutOfMemory;
     GdipGraphicsClear(image.graphics(), s.backgroundArgb);
-    RenderBinding binding(*this);
     attachGraphics(image.graphics(), width, height);
-    setDatabase(pDb, true);
 
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     const WzRxModulePtr pModuleObject =

@@ -13,7 +13,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 
 class WzDbDatabase;
-class WzDbBlockReference;
+class WzDbEntity;
 class WzGsDevice;
 
 // Where the time of the last conversion went, in milliseconds.
@@ -53,7 +53,12 @@ public:
     int computePlotSize(WzDbDatabase* pDb);
 
     // Measured extents of the active space (2D); false when nothing counts.
+    // Invisible entities, hatches and those on frozen, off or '*' layers do
+    // not count.
     bool drawingExtents(WzDbDatabase* pDb, WzGePoint3d& minOut, WzGePoint3d& maxOut);
+    // A block reference's pieces (nested references walked, to a depth
+    // bound) clipped to its own extents; its own extents without pieces.
+    bool blockReferenceExtents(const WzDbEntity* pReference, WzGePoint3d& minOut, WzGePoint3d& maxOut);
 
     // --- views --------------------------------------------------------------------------
     // The viewport views' borders hidden (model space from view 0, paper

@@ -132,6 +132,51 @@ TEST(ConverterSampleTest, BlockInsertsAndTextLandWhereTheyArePlacedInTheirLayers
     EXPECT_NE(image.at(int(origin.first), int(origin.second)), kGreen);
 }
 
+TEST(ConverterSampleTest, ThePlotSizeFallsBackOnTheMeasuredDrawing)
+{
+    ScratchFolder scratch;
+    // The model layout without a paper size: the drawing's extents in
+    // millimetres make the image at the DPI (100 / 25.416666667 pixels a
+    // millimetre).
+    std::string text = readText(kSample);
+    const std::string paper = "\r\n44\r\n297.0\r\n45\r\n210.0\r\n";
+    const std::size_t at = text.find(paper);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, paper.size(), "\r\n44\r\n0.0\r\n45\r\n0.0\r\n");
+    const std::string path = scratch.file("nopaper.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    struct Case
+    {
+        const char16_t* excluded;
+        std::uint32_t minWidth, maxWidth, minHeight, maxHeight;
+    };
+    const Case cases[] = {
+        // Walls 120 x 80: everything else lies inside them.
+        {u"Notes", 472, 472, 314, 314},
+        // Without the walls the door inserted at (5, 80) and turned bounds
+        // the drawing on the left and at the top (x from 5, y up to 80): at
+        // least 98 x 63 (x to the columns' 103, y from their 17), at most
+        // with the note (y from 10, x to about 120).
+        {u"Walls", 385, 455, 247, 285},
+    };
+    for (const Case& k : cases)
+    {
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(c->put_UsePlotSize(1), ConvResult::kOk);
+        ASSERT_EQ(c->put_DPI(100), ConvResult::kOk);
+        ASSERT_EQ(c->AddExcudeLayer(k.excluded), ConvResult::kOk);
+        const std::string out = scratch.file(u8(k.excluded));
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".png", false);
+        EXPECT_GE(image.width, k.minWidth) << u8(k.excluded);
+        EXPECT_LE(image.width, k.maxWidth) << u8(k.excluded);
+        EXPECT_GE(image.height, k.minHeight) << u8(k.excluded);
+        EXPECT_LE(image.height, k.maxHeight) << u8(k.excluded);
+    }
+}
+
 TEST(ConverterSampleTest, APaperLayoutKeepsEveryEntityVisibleOnBlackAndOnWhite)
 {
     ScratchFolder scratch;
