@@ -111,6 +111,10 @@ public:
     // The view properties the drawables drawn since the last reset looked at.
     virtual std::uint32_t viewDependencies() const { return m_awareFlags; }
     virtual void setViewDependencies(std::uint32_t deps) { m_awareFlags = deps; }
+    // Selection: the vectorizer tests recorded geometry itself (false: the
+    // drawable is drawn for it); a hit of the node being tested.
+    virtual bool selectsByGeometry() const { return false; }
+    virtual void reportSelectionHit() {}
     // What every recording depends on besides what drawables ask: lists kept
     // in device coordinates follow the view's mapping to the device.
     virtual std::uint32_t recordingDependencies() const { return 0; }

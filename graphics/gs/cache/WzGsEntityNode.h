@@ -44,6 +44,8 @@ public:
     static constexpr std::uint32_t kRecordEveryUpdate = 0x1000;
     static constexpr std::uint32_t kExtentsOutOfRange = 0x8000;
     static constexpr std::uint32_t kDisplayBit2 = 0x80000;
+    static constexpr std::uint32_t kSelectionMissed = 0x10000;
+    static constexpr std::uint32_t kNotSelectable = 0x20000;
     // Bits of a record's aware flags beside the view property bits.
     enum AwareBits : std::uint32_t
     {
@@ -134,6 +136,10 @@ public:
     std::uint32_t awareFlags(std::uint32_t viewIndex) const override;
     // No valid extents and no recording with geometry.
     bool isEmpty() const;
+    // The selection test of the node in the vectorizer's view: a node that
+    // is not selectable, or recorded without extents, misses; a vectorizer
+    // testing geometry gets the recording played, any other the drawable.
+    void select(WzGsCacheVectorizer& vectorizer);
     // Drops the view's recording when the node's box lies on the device.
     void invalidateViewRegion(WzGsViewImpl* pView);
     // Drops the view's recording when a layer it used was taken again.

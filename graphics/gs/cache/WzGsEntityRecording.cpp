@@ -1035,3 +1035,43 @@ void WzGsEntityNode::invalidateViewRegion(WzGsViewImpl* pView)
     }
     invalidate(nullptr, pView, 0x1FFFFFFFu);
 }
+
+void WzGsEntityNode::select(WzGsCacheVectorizer& vect)
+{
+    if (m_flags & kNotSelectable)
+    {
+        m_flags |= kSelectionMissed;
+        return;
+    }
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    const MetafilePtr m = metafileForDisplay(vect.cacheView());
+    constexpr std::uint32_t kAwareInfiniteLine = 0x400000;
+    if (m && !(m_flags & kExtentsValid) && !(m->aware & kAwareInfiniteLine))
+    {
+        m_flags |= kSelectionMissed;
+        return;
+    }
+    if (vect.selectsByGeometry() && m)
+    {
+        if (m_flags & kExtentsValid)
+        {
+            if (playLayers(*m, vect, pDrawable.get()))
+            {
+                vect.reportSelectionHit();
+                m_flags &= ~kSelectionMissed;
+            }
+            else
+            {
+                m_flags |= kSelectionMissed;
+            }
+            return;
+        }
+        if (!m->hasGeometry())
+        {
+            m_flags |= kSelectionMissed;
+            return;
+        }
+    }
+    m_flags &= ~kSelectionMissed;
+    if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
+}

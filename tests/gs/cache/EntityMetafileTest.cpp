@@ -330,4 +330,52 @@ TEST_F(EntityMetafileTest, ExtentsNotANumberOrPastTheRangeAreNotReported)
         node->invalidate(nullptr, nullptr, 0);
     }
 }
+namespace
+{
+// Counts what a selection asks of the vectorizer.
+class EmSelectVectorizer : public GsCacheTestVectorizer
+{
+public:
+    bool selectsByGeometry() const override { return byGeometry; }
+    void reportSelectionHit() override { ++hits; }
+    void playNodeList(WzRxObject*) override { ++played; }
+    void drawNodeDrawable(WzGiDrawable*) override { ++drawn; }
+    bool byGeometry = false;
+    int hits = 0, played = 0, drawn = 0;
+};
+}  // namespace
+
+TEST_F(EntityMetafileTest, SelectionMissesPlaysOrDrawsAsTheNodeAndVectorizerAllow)
+{
+    struct Row
+    {
+        const char* what;
+        bool selectable, recorded, extentsValid, infiniteLine, byGeometry;
+        bool missed;
+        int hits, played, drawn;
+    };
+    const Row rows[] = {
+        {"not selectable", false, true, true, false, true, true, 0, 0, 0},
+        {"no extents", true, true, false, false, false, true, 0, 0, 0},
+        {"infinite line", true, true, false, true, false, false, 0, 0, 1},
+        {"by geometry", true, true, true, false, true, false, 1, 1, 0},
+        {"drawn", true, true, true, false, false, false, 0, 0, 1},
+        {"nothing recorded", true, false, false, false, true, false, 0, 0, 1},
+    };
+    for (const Row& r : rows)
+    {
+        node->metafiles().release();
+        node->setFlagBits(WzGsEntityNode::kNotSelectable, !r.selectable);
+        node->setFlagBits(WzGsEntityNode::kExtentsValid, r.extentsValid);
+        if (r.recorded) store(view.get(), emRecord(r.infiniteLine ? 0x400000u : 0u));
+        EmSelectVectorizer vect;
+        vect.pView = view.get();
+        vect.byGeometry = r.byGeometry;
+        node->select(vect);
+        EXPECT_EQ((node->flags() & WzGsEntityNode::kSelectionMissed) != 0, r.missed) << r.what;
+        EXPECT_EQ(vect.hits, r.hits) << r.what;
+        EXPECT_EQ(vect.played, r.played) << r.what;
+        EXPECT_EQ(vect.drawn, r.drawn) << r.what;
+    }
+}
 }  // namespace gstest
