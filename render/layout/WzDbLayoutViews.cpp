@@ -6,6 +6,7 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
@@ -152,10 +153,25 @@ WzGsLayoutHelperPtr buildPaperSpaceViews(WzGsDevice* pDevice, const WzDbObjectId
         pLayout->paperSize(width, height);
         if (!(std::fabs(width) > 1e-10 && std::fabs(height) > 1e-10))
         {
-            // The default page of the drawing's units.
+            // The default page of the drawing's units, plotted to its extents
+            // at scale index 0 when the host validates plot settings; the
+            // paper limits become the page.
             pLayout = nullptr;
             const WzDbObjectPtr pWrite = layoutId.openOrThrow(WzDb::kForWrite);
-            checkedCast<WzDbLayout>(pWrite.get())->initializePaper(pDb);
+            const WzSmartPtr<WzDbLayout> pNew = checkedCast<WzDbLayout>(pWrite.get());
+            pNew->initializePaper(pDb);
+            if (WzDbPlotSettingsValidator* pValidator = plotSettingsValidatorOf(pDb->appServices()))
+            {
+                pValidator->setScaleTableIndex(pNew.get(), 0);
+                pValidator->setAreaType(pNew.get(), 1);
+                WzGePoint2d lo(1e20, 1e20), hi(-1e20, -1e20);
+                pNew->addPaperToExtents(lo, hi);
+                if (lo.x <= hi.x && lo.y <= hi.y)
+                {
+                    pDb->setPLIMMIN(lo);
+                    pDb->setPLIMMAX(hi);
+                }
+            }
         }
         pLayout = openLayoutForViews(layoutId);
     }

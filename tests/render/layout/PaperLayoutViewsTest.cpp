@@ -14,6 +14,7 @@
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
+#include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/layouts/WzDbViewport.h"
@@ -647,5 +648,46 @@ TEST_F(PaperLayoutEditTest, HelpViewOfModeBJoinsOnlyDuringTheDeviceUpdate)
         EXPECT_EQ(checkedCast<WzDbViewport>(p.get())->gsView(), helper->viewAt(0));
     }
     overall->duringGeometry = nullptr;
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(PaperLayoutViewsTest, ANewPageIsSetUpThroughTheHostValidator)
+{
+    // gh109_1's second layout was never shown: no viewport, no page.
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/gh109_1.dwg");
+    ASSERT_TRUE(db);
+    ASSERT_NE(plotSettingsValidatorOf(db->appServices()), nullptr);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    int made = 0;
+    for (const WzDbObjectId& layoutId : layoutsOf(db.get()))
+    {
+        double width = 0, height = 0;
+        {
+            const WzDbObjectPtr p = layoutId.openOrThrow();
+            const auto* layout = checkedCast<WzDbLayout>(p.get()).get();
+            layout->paperSize(width, height);
+            if (layout->blockTableRecordId() == db->modelSpaceBlockId() || (width > 0 && height > 0)) continue;
+        }
+        ++made;
+        const WzGsDevicePtr device = newDevice(context.get());
+        buildLayoutViews(layoutId, device.get(), context.get());
+        const WzDbObjectPtr p = layoutId.openOrThrow();
+        const auto* layout = checkedCast<WzDbLayout>(p.get()).get();
+        layout->paperSize(width, height);
+        EXPECT_GT(width, 0.0);
+        EXPECT_GT(height, 0.0);
+        // Plotted to its extents, scaled to fit; the paper limits are the page.
+        EXPECT_EQ(layout->plotAreaType(), 1);
+        EXPECT_TRUE(layout->usesStandardScale());
+        WzGePoint2d lo(1e20, 1e20), hi(-1e20, -1e20);
+        layout->addPaperToExtents(lo, hi);
+        EXPECT_EQ(db->getPLIMMIN().x, lo.x);
+        EXPECT_EQ(db->getPLIMMIN().y, lo.y);
+        EXPECT_EQ(db->getPLIMMAX().x, hi.x);
+        EXPECT_EQ(db->getPLIMMAX().y, hi.y);
+    }
+    EXPECT_GE(made, 1);
 }
 }  // namespace layouttest
