@@ -8,17 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/module/WzGsBaseModule.h"
-#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
@@ -26,60 +23,6 @@
 namespace
 {
 constexpr int kErEntities = 100000;
-
-class ErBenchView : public WzGsBaseViewVectorizer
-{
-public:
-    ErBenchView() { m_pMetafiler = wzGiCreateByClass<WzGiMetafiler>(); }
-    ~ErBenchView() override
-    {
-        m_pMetafiler->setDrawContext(nullptr);
-        m_pMetafiler->setMetafile(nullptr);
-    }
-    WzRxObjectPtr metafileCreate() override { return WzRxObjectPtr(WzGiGeometryMetafile::create()); }
-    void metafileBegin(WzRxObject* pList) override
-    {
-        m_pMetafiler->setDrawContext(this);
-        m_pMetafiler->setMetafile(static_cast<WzGiGeometryMetafile*>(pList));
-        m_pMetafiler->input().addSource(deviceOutput());
-        m_recording = true;
-        setAllTraitsChanged();
-    }
-    void metafileEnd(WzRxObject*) override
-    {
-        m_pMetafiler->flush(true);
-        m_pMetafiler->input().removeSource(deviceOutput());
-        m_pMetafiler->setMetafile(nullptr);
-        deviceOutput().setDestination(WzGiEmptyGeometry::kVoid());
-        m_recording = false;
-    }
-    void metafilePlay(WzRxObject* pList) override
-    {
-        static_cast<WzGiGeometryMetafile*>(pList)->play(deviceOutput().destination(), *this);
-    }
-    void onTraitsApplied() override
-    {
-        WzGsBaseViewVectorizer::onTraitsApplied();
-        if (m_recording) m_pMetafiler->saveTraits();
-    }
-
-private:
-    WzGiMetafilerPtr m_pMetafiler;
-    bool m_recording = false;
-};
-
-class ErBenchModule : public WzGsBaseModule
-{
-protected:
-    WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override
-    {
-        return WzRxObjectImpl<WzGsBaseVectorizeDevice>::createObject();
-    }
-    WzSmartPtr<WzGsViewImpl> createViewObject(const ViewClientInfo*, bool) override
-    {
-        return WzRxObjectImpl<ErBenchView, WzGsViewImpl>::createObject();
-    }
-};
 
 class ErBenchContext : public WzGiContext
 {
@@ -136,8 +79,8 @@ public:
     explicit ErBenchScene(int viewCount)
     {
         rxInitialize(&m_services);
-        m_pModule = dynamic_cast<ErBenchModule*>(
-            getOrCreateModule(WzString(u"ErBench.hvv"), &wzCreateStaticModule<ErBenchModule>));
+        m_pModule = dynamic_cast<BenchListModule*>(
+            getOrCreateModule(WzString(u"ErBench.hvv"), &wzCreateStaticModule<BenchListModule>));
         const WzGsDevicePtr p = m_pModule->createDevice();
         device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
         device->setOptions(kGsOptionPartialUpdate);
@@ -153,7 +96,8 @@ public:
         for (int k = 0; k < viewCount; ++k)
         {
             const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-            views.emplace_back(dynamic_cast<ErBenchView*>(v.get()));
+            views.emplace_back(dynamic_cast<BenchListView*>(v.get()));
+            views.back()->lists = true;
             device->addView(views.back().get());
         }
         device->onSize(WzGsDCRect{{0, 1000}, {1000, 0}});
@@ -182,13 +126,13 @@ public:
     WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->gsNode()); }
 
     WzStaticRxObject<RxSystemServicesImpl> m_services;
-    ErBenchModule* m_pModule = nullptr;
+    BenchListModule* m_pModule = nullptr;
     ErBenchContext context;
     WzSmartPtr<WzGsBaseVectorizeDevice> device;
     WzSmartPtr<WzGsBaseModel> model;
     WzSmartPtr<ErBenchDrawable> block;
     std::vector<WzSmartPtr<ErBenchDrawable>> lines;
-    std::vector<WzSmartPtr<ErBenchView>> views;
+    std::vector<WzSmartPtr<BenchListView>> views;
 };
 
 // Every entity recorded: the first frame after the recordings were dropped.

@@ -9,78 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/module/WzGsBaseModule.h"
-#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
-
-namespace
-{
-// A view whose device output goes nowhere; it records display lists the
-// way the raster device does when asked to.
-class VectBenchView : public WzGsBaseViewVectorizer
-{
-public:
-    VectBenchView() { m_pMetafiler = wzGiCreateByClass<WzGiMetafiler>(); }
-    ~VectBenchView() override
-    {
-        m_pMetafiler->setDrawContext(nullptr);
-        m_pMetafiler->setMetafile(nullptr);
-    }
-    WzRxObjectPtr metafileCreate() override
-    {
-        return lists ? WzRxObjectPtr(WzGiGeometryMetafile::create()) : WzRxObjectPtr();
-    }
-    void metafileBegin(WzRxObject* pList) override
-    {
-        m_pMetafiler->setDrawContext(this);
-        m_pMetafiler->setMetafile(static_cast<WzGiGeometryMetafile*>(pList));
-        m_pMetafiler->input().addSource(deviceOutput());
-        m_recording = true;
-        setAllTraitsChanged();
-    }
-    void metafileEnd(WzRxObject*) override
-    {
-        m_pMetafiler->flush(true);
-        m_pMetafiler->input().removeSource(deviceOutput());
-        m_pMetafiler->setMetafile(nullptr);
-        deviceOutput().setDestination(WzGiEmptyGeometry::kVoid());
-        m_recording = false;
-    }
-    void metafilePlay(WzRxObject* pList) override
-    {
-        static_cast<WzGiGeometryMetafile*>(pList)->play(deviceOutput().destination(), *this);
-    }
-    void onTraitsApplied() override
-    {
-        WzGsBaseViewVectorizer::onTraitsApplied();
-        if (m_recording) m_pMetafiler->saveTraits();
-    }
-    bool lists = false;
-
-private:
-    WzGiMetafilerPtr m_pMetafiler;
-    bool m_recording = false;
-};
-
-class VectBenchModule : public WzGsBaseModule
-{
-protected:
-    WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override
-    {
-        return WzRxObjectImpl<WzGsBaseVectorizeDevice>::createObject();
-    }
-    WzSmartPtr<WzGsViewImpl> createViewObject(const ViewClientInfo*, bool) override
-    {
-        return WzRxObjectImpl<VectBenchView, WzGsViewImpl>::createObject();
-    }
-};
 
 // Colour-dependent plot styles screened to 60 percent when switched on.
 class VectBenchContext : public WzGiContext
@@ -121,14 +56,14 @@ public:
     VectBenchRuntime()
     {
         rxInitialize(&m_services);
-        m_pModule = dynamic_cast<VectBenchModule*>(
-            getOrCreateModule(WzString(u"VectBench.hvv"), &wzCreateStaticModule<VectBenchModule>));
+        m_pModule = dynamic_cast<BenchListModule*>(
+            getOrCreateModule(WzString(u"VectBench.hvv"), &wzCreateStaticModule<BenchListModule>));
         const WzGsDevicePtr p = m_pModule->createDevice();
         device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
         device->setOptions(kGsOptionPartialUpdate);
         device->setUserGiContext(&context);
         const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<VectBenchView>(dynamic_cast<VectBenchView*>(v.get()));
+        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
         device->addView(view.get());
         device->onSize(WzGsDCRect{{0, 1000}, {1000, 0}});
         view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
@@ -141,10 +76,10 @@ public:
         rxUninitialize();
     }
     WzStaticRxObject<RxSystemServicesImpl> m_services;
-    VectBenchModule* m_pModule = nullptr;
+    BenchListModule* m_pModule = nullptr;
     VectBenchContext context;
     WzSmartPtr<WzGsBaseVectorizeDevice> device;
-    WzSmartPtr<VectBenchView> view;
+    WzSmartPtr<BenchListView> view;
 };
 
 void BM_ViewUpdateAndDisplay(benchmark::State& state)
