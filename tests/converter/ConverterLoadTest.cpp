@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "converter/CConverter.h"
@@ -192,5 +193,43 @@ TEST(ConverterLoadTest, AnInputSwappedForAPipeAfterTheLoadFailsTheConversion)
     EXPECT_EQ(pending.get(), ConvResult::kException);
     EXPECT_EQ(prompt(*c), u"Load file " + u16(path) + u" failure!");
     EXPECT_FALSE(std::filesystem::exists(scratch.file("out.gif")));
+}
+} // namespace
+
+namespace
+{
+// Cut copies of a real drawing go through the reader, its recovery and the
+// conversion: each either loads and converts, or fails with a reason.
+TEST(ConverterLoadTest, CutCopiesOfADrawingLoadOrFailCleanly)
+{
+    ScratchFolder scratch;
+    std::ifstream in(testdata("drawings/example_2000.dwg"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 10000u);
+    int converted = 0;
+    for (std::size_t length : {std::size_t(6), std::size_t(100), std::size_t(1000), bytes.size() / 4, bytes.size() / 2,
+                               bytes.size() - 1000, bytes.size() - 1})
+    {
+        const std::string path = scratch.file("cut" + std::to_string(length) + ".dwg");
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(length));
+        IConverterPtr c = createConverter();
+        if (c->put_InputFile(u16(path)) != ConvResult::kOk)
+        {
+            EXPECT_EQ(prompt(*c), u"Load file " + u16(path) + u" failure!") << length;
+            continue;
+        }
+        const std::string out = scratch.file("img" + std::to_string(length));
+        const ConvResult r = c->Convert(u16(out), nullptr);
+        if (r == ConvResult::kException)
+        {
+            EXPECT_FALSE(prompt(*c).empty()) << length;
+            continue;
+        }
+        ASSERT_TRUE(r == ConvResult::kOk || r == ConvResult::kPartial) << length;
+        EXPECT_TRUE(decodeImage(out + ".gif", false).ok()) << length;
+        ++converted;
+    }
+    // Recovery gets something out of at least the copies that lose only their end.
+    EXPECT_GE(converted, 1);
 }
 } // namespace
