@@ -690,7 +690,11 @@ std::u16string imageOutputName(const std::u16string& name, int imageFormat)
 {
     std::u16string out = name;
     const std::size_t dot = out.rfind(u'.');
-    if (dot != std::u16string::npos && out.size() - dot - 1 == 3) out.erase(dot);
+    // Only a dot of the file's own name starts an extension: "a.b/c" is the
+    // file c in the folder a.b, not a.png beside it.
+    const std::size_t separator = out.find_last_of(u"/\\");
+    const bool inName = separator == std::u16string::npos || dot > separator;
+    if (dot != std::u16string::npos && inName && out.size() - dot - 1 == 3) out.erase(dot);
     static const char16_t* const kExtensions[] = {u".bmp", u".jpg", u".gif", u".png", u".tif"};
     if (imageFormat >= 0 && imageFormat <= 4) out += kExtensions[imageFormat];
     return out;

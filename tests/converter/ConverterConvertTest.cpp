@@ -208,6 +208,12 @@ TEST_F(ConverterEdgeTest, OutputNamesGetTheFormatsExtension)
         ASSERT_EQ(c->Convert(u16(scratch.file(k.name)), nullptr), ConvResult::kOk) << k.name;
         EXPECT_TRUE(std::filesystem::exists(scratch.file(k.written))) << k.name;
     }
+    // The image goes into the folder named, whatever dots that folder has.
+    std::filesystem::create_directory(scratch.file("d.e"));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("d.e/f")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("d.e/f.png")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("d.png")));
 }
 
 TEST_F(ConverterEdgeTest, FailuresOfTheSaveAreReportedByName)

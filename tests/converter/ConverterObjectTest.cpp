@@ -266,6 +266,12 @@ TEST(ConverterNamesTest, OutputNamesLoseAThreeCharacterExtensionAndGainTheFormat
         {u"abc", 0, u"abc.bmp"},
         {u"out/a.b/plan", 2, u"out/a.b/plan.gif"},
         {u"out/x.dir/plan.tif", 4, u"out/x.dir/plan.tif"},
+        // A dot before the last separator belongs to a folder: nothing is cut
+        // and the image stays in that folder.
+        {u"out/a.b/c", 3, u"out/a.b/c.png"},
+        {u"a.b/c", 0, u"a.b/c.bmp"},
+        {u"a.b\\c", 0, u"a.b\\c.bmp"},
+        {u"a.b/c.dwg", 1, u"a.b/c.jpg"},
         {u".abc", 4, u".tif"},
         {u"plan.", 3, u"plan..png"},
         {u"plan.dwg", 5, u"plan"},
