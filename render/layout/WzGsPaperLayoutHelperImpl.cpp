@@ -151,16 +151,27 @@ public:
         if (m_int.viewCount() > before)
         {
             m_records.insert(m_records.begin() + std::min<std::size_t>(index, m_records.size()), ViewRecord());
-            if (m_overallViewIndex >= static_cast<std::int32_t>(index)) ++m_overallViewIndex;
+            // The sheet's view coming back (its viewport restored) is the
+            // overall view again; any other view pushes the overall one on.
+            if (pView && pView == m_erasedOverallView.get())
+            {
+                m_overallViewIndex = m_int.indexOf(pView);
+                m_erasedOverallView = nullptr;
+            }
+            else if (m_overallViewIndex >= static_cast<std::int32_t>(index))
+                ++m_overallViewIndex;
         }
         followInsert(index, before);
         if (m_int.linksEnabled()) m_links.add(pView, &makePaperLink, this);
     }
     bool eraseViewAt(std::uint32_t index) override
     {
-        if (m_int.linksEnabled() && index < m_int.viewCount()) m_links.remove(m_int.viewAt(index));
+        WzGsView* pErased = index < m_int.viewCount() ? m_int.viewAt(index) : nullptr;
+        if (m_int.linksEnabled() && pErased) m_links.remove(pErased);
         const bool erased = dev()->eraseViewAt(index);
         if (!erased) return false;
+        if (static_cast<std::int32_t>(index) == m_overallViewIndex && pErased && pErased != m_helpView.get())
+            m_erasedOverallView = pErased;
         if (index < m_records.size()) m_records.erase(m_records.begin() + index);
         followErase(static_cast<std::int32_t>(index));
         if (m_overallViewIndex > static_cast<std::int32_t>(index)) --m_overallViewIndex;
@@ -182,6 +193,7 @@ public:
         dev()->eraseAllViews();
         m_records.clear();
         m_int.activeViewIndex = 0;
+        m_erasedOverallView = nullptr;
     }
 
     // The views' rectangles follow the overall view's mapping of the sheet.
@@ -344,6 +356,9 @@ private:
 
     std::vector<ViewRecord> m_records;
     WzGsViewPtr m_helpView;
+    // The overall view while its viewport is erased (its link keeps it to
+    // give back).
+    WzGsViewPtr m_erasedOverallView;
     std::vector<WzDbObjectId> m_knownViewportIds;
     WzDbObjectId m_currentViewportId;
     std::int32_t m_maxActiveViewports = 0;

@@ -690,4 +690,50 @@ TEST_F(PaperLayoutViewsTest, ANewPageIsSetUpThroughTheHostValidator)
     }
     EXPECT_GE(made, 1);
 }
+
+// A view for a viewport at a place past the end of the list is refused with
+// the device's error and nothing of it stays; the overall viewport erased
+// and restored takes its view away and gives it back in front.
+TEST_F(PaperLayoutEditTest, FarInsertAndTheOverallViewportErasedAndRestored)
+{
+    const WzDbObjectId a = addViewport(1.0, 1.0, 1.0, 1.0, 4.0);
+    addViewport(3.0, 1.0, 1.0, 1.0, 4.0);
+    WzGsDevicePtr device;
+    const WzGsLayoutHelperPtr helper = build(device);
+    ASSERT_EQ(helper->numViews(), 3u);
+    helper->update();
+    auto* paper = dynamic_cast<WzGsPaperLayoutHelper*>(helper.get());
+    ASSERT_NE(paper, nullptr);
+    {
+        const WzDbObjectPtr p = a.openOrThrow();
+        EXPECT_EQ(thrownCode([&] { paper->insertViewport(999, checkedCast<WzDbViewport>(p.get()).get()); }),
+                  eInvalidIndex);
+    }
+    EXPECT_EQ(helper->numViews(), 3u);
+    EXPECT_FALSE(helper->eraseViewAt(999));
+    EXPECT_EQ(thrownCode([&] { helper->update(); }), 0);
+
+    WzGsView* overall = paper->overallView().get();
+    WzGsViewImpl* viewOfA = gsOf(helper->viewAt(static_cast<std::uint32_t>(viewIndexOf(helper.get(), a))));
+    WzGsDCRect placed;
+    viewOfA->viewport(placed);
+    m_db->suspendUndoRecording(false);
+    ASSERT_TRUE(m_db->undoFiler(true));
+    m_db->startUndoRecord();
+    m_overall.openOrThrow(WzDb::kForWrite)->erase(true);
+    EXPECT_EQ(helper->numViews(), 2u);
+    EXPECT_EQ(thrownCode([&] { helper->update(); }), 0);
+    EXPECT_EQ(thrownCode([&] { m_overall.openOrThrow(WzDb::kForWrite, true)->erase(false); }), 0);
+    ASSERT_EQ(helper->numViews(), 3u);
+    EXPECT_EQ(helper->viewAt(0), overall);
+    EXPECT_EQ(paper->overallView().get(), overall);
+    EXPECT_EQ(thrownCode([&] { helper->update(); }), 0);
+    // The sheet's mapping places the viewport's view where it was.
+    WzGsDCRect again;
+    viewOfA->viewport(again);
+    EXPECT_EQ(again.m_min.x, placed.m_min.x);
+    EXPECT_EQ(again.m_min.y, placed.m_min.y);
+    EXPECT_EQ(again.m_max.x, placed.m_max.x);
+    EXPECT_EQ(again.m_max.y, placed.m_max.y);
+}
 }  // namespace layouttest
