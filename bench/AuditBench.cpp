@@ -16,9 +16,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/curves/WzDbLine.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
-#include "database/registry/WzDbClassTable.h"
-#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
@@ -151,13 +149,12 @@ void cycleCheckOfANestedChain(benchmark::State& state)
     }
     // Block i holds a reference to block i + 1; the first is in model space.
     auto insert = [&](const WzDbObjectId& container, const WzDbObjectId& inserted) {
-        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockReference)->createObject();
-        auto pEntity = checkedCast<WzDbEntity>(pNew.get());
-        static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->m_blockRecordId = inserted;
-        const WzDbObjectId id =
-            checkedCast<WzDbBlockTableRecord>(container.openOrThrow(WzDb::kForWrite).get())->appendEntity(pEntity.get());
-        auto pInserted = checkedCast<WzDbBlockTableRecord>(inserted.openOrThrow(WzDb::kForWrite).get());
-        WzDbBlockTableRecord::addBlockReference(pInserted.get(), id);
+        WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+        pReference->setBlockTableRecord(inserted);
+        const WzDbObjectId id = checkedCast<WzDbBlockTableRecord>(container.openOrThrow(WzDb::kForWrite).get())
+                                    ->appendEntity(pReference.get());
+        pReference.release();
+        WzDbBlockTableRecord::updateBlockReference(inserted, id);
     };
     for (int i = 0; i + 1 < blocks; ++i) insert(ids[std::size_t(i)], ids[std::size_t(i + 1)]);
     insert(pDb->modelSpaceBlockId(), ids[0]);

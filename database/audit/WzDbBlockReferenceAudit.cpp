@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditFiler.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/layouts/WzDbLayout.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
-#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -29,10 +28,6 @@ constexpr std::uint32_t kMsgInvalidText = 508;
 constexpr std::uint32_t kMsgRemovedText = 527;
 constexpr int kNoNode = -1;
 
-const WzDbBlockReferenceImpl* referenceImplOf(const WzDbObject* pObject)
-{
-    return dynamic_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject));
-}
 } // namespace
 
 class BlockReferenceAuditGraph
@@ -174,9 +169,9 @@ int BlockReferenceAuditGraph::referenceNode(const WzDbObjectId& id)
     const int known = nodeOf(id);
     if (known != kNoNode) return known;
     const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
-    const WzDbBlockReferenceImpl* pImpl = pObject ? referenceImplOf(pObject.get()) : nullptr;
-    if (!pImpl) return kNoNode;
-    const WzDbObjectPtr pBlock = pImpl->m_blockRecordId.open(WzDb::kForRead);
+    const WzSmartPtr<WzDbBlockReference> pReference = tryCast<WzDbBlockReference>(pObject.get());
+    if (!pReference) return kNoNode;
+    const WzDbObjectPtr pBlock = pReference->blockTableRecord().open(WzDb::kForRead);
     if (!pBlock || !hasProtocol<WzDbBlockTableRecord>(pBlock.get())) return kNoNode;
     const int node = addNode(id.stub(), true);
     const int owner = blockNode(pObject->ownerId());
@@ -259,11 +254,10 @@ void BlockReferenceAuditGraph::reportCyclicReference(int reference)
 {
     const WzDbObjectId referenceId(m_nodes[std::size_t(reference)].m_pId);
     const bool fix = m_pAuditInfo->fixErrors();
-    const WzDbObjectPtr pReference = referenceId.openOrThrow(fix ? WzDb::kForWrite : WzDb::kForRead);
-    const WzDbBlockReferenceImpl* pImpl = referenceImplOf(pReference.get());
-    if (!pImpl) throw WzError(eNotThatKindOfClass);
+    const WzSmartPtr<WzDbBlockReference> pReference =
+        checkedCast<WzDbBlockReference>(referenceId.openOrThrow(fix ? WzDb::kForWrite : WzDb::kForRead).get());
     const WzSmartPtr<WzDbBlockTableRecord> pBlock =
-        checkedCast<WzDbBlockTableRecord>(pImpl->m_blockRecordId.openOrThrow(WzDb::kForRead).get());
+        checkedCast<WzDbBlockTableRecord>(pReference->blockTableRecord().openOrThrow(WzDb::kForRead).get());
     m_pAuditInfo->errorsFound(1);
     WzString text;
     text.format(auditMessage(m_pDatabase, kMsgCyclic).chars(), pBlock->getName().chars());

@@ -19,7 +19,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
-#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -114,11 +114,11 @@ protected:
     // A block reference in `container` inserting `inserted`.
     WzDbObjectId addReference(const WzDbObjectId& container, const WzDbObjectId& inserted)
     {
-        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockReference)->createObject();
-        auto pEntity = checkedCast<WzDbEntity>(pNew.get());
-        static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->m_blockRecordId = inserted;
-        const WzDbObjectId id = openBlock(container)->appendEntity(pEntity.get());
-        WzDbBlockTableRecord::addBlockReference(openBlock(inserted).get(), id);
+        WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+        pReference->setBlockTableRecord(inserted);
+        const WzDbObjectId id = openBlock(container)->appendEntity(pReference.get());
+        pReference.release();
+        WzDbBlockTableRecord::updateBlockReference(inserted, id);
         return id;
     }
 
@@ -360,26 +360,27 @@ TEST_F(DatabaseAuditTest, ClassAuditsThatThrowEraseOnlyForBadData)
 
 TEST_F(DatabaseAuditTest, BlocksInsertingThemselvesLoseTheClosingReference)
 {
-    for (bool fix : {false, true})
+    // Reported by the whole audit; removed by the check alone and by the
+    // whole audit with fixing (which rebuilds the blocks' lists of references
+    // through the references' own audits first).
+    for (int mode : {0, 1, 2})
     {
-        SCOPED_TRACE(fix);
+        const bool fix = mode != 0;
+        SCOPED_TRACE(mode);
         // A <-> B, neither inserted in a layout; C inserts itself; D is
         // inserted in model space and inserts B (not a cycle of its own).
-        const std::u16string n = fix ? u"1" : u"0";
+        const std::u16string n(1, char16_t(u'0' + mode));
         const WzDbObjectId a = addBlock((u"A" + n).c_str()), b = addBlock((u"B" + n).c_str()),
                            c = addBlock((u"C" + n).c_str()), d = addBlock((u"D" + n).c_str());
-        const std::string k = fix ? "1" : "0";
+        const std::string k(1, char('0' + mode));
         const WzDbObjectId aInB = addReference(a, b), bInA = addReference(b, a);
         const WzDbObjectId cInC = addReference(c, c);
         const WzDbObjectId dInModel = addReference(m_pDb->modelSpaceBlockId(), d);
         const WzDbObjectId bInD = addReference(d, b);
-        if (!fix)
+        if (mode != 1)
             audit(fix);
         else
         {
-            // The whole audit with fixing rebuilds the blocks' lists of
-            // references through the references' own audits; the check alone
-            // sees the lists as made here.
             m_report = std::make_unique<WzDbAuditInfo>();
             m_report->setFixErrors(true);
             WzStaticRxObject<WzDbAuditController> controller;
