@@ -325,4 +325,65 @@ TEST_F(PlotSettingsValidatorTest, TheHostServicesKeepOneValidator)
     EXPECT_EQ(plotSettingsValidatorOf(&m_services), pFirst);
     EXPECT_EQ(narrow(WzDbPlotSettingsValidator::desc()->className()), "WzDbPlotSettingsValidator");
 }
+// A host's extension bringing one plotter whose paper comes without margins.
+class PlotterExtension : public WzDbPlotSettingsValidatorPE
+{
+public:
+    void appendDeviceNames(WzArray<WzString>& names) override { names.append(WzString(u"Plotter.pc3")); }
+    WzResult fillMediaList(const WzString& device, WzArray<WzPlotMediaRecord>& media) override
+    {
+        if (device != WzString(u"Plotter.pc3")) return eInvalidInput;
+        WzPlotMediaRecord roll;
+        roll.canonicalName = WzString(u"Roll_36");
+        roll.displayName = WzString(u"Roll 36 in");
+        roll.width = 36.0;
+        roll.height = 48.0;
+        roll.units = 0;
+        media.append(roll);
+        return eOk;
+    }
+    WzString defaultMediaName(const WzString&) override { return WzString(u"Roll 36 in"); }
+    WzResult completeMediaRecord(const WzString&, WzPlotMediaRecord& record) override
+    {
+        ++m_completions;
+        if (m_refuse) return eNotApplicable;
+        record.leftMargin = record.rightMargin = record.topMargin = record.bottomMargin = 0.5;
+        return eOk;
+    }
+    void appendStyleSheetNames(WzArray<WzString>& names) override { names.append(WzString(u"mono.ctb")); }
+    int m_completions = 0;
+    bool m_refuse = false;
+};
+
+TEST_F(PlotSettingsValidatorTest, AnExtensionBringsDevicesMediaAndStyleSheets)
+{
+    WzStaticRxObject<PlotterExtension> extension;
+    WzDbPlotSettingsValidator::desc()->addProtocolExtension(WzDbPlotSettingsValidatorPE::desc(), &extension);
+    m_pValidator->reloadLists(nullptr);
+    WzArray<WzString> devices, sheets;
+    m_pValidator->appendDeviceNames(devices);
+    m_pValidator->appendStyleSheetNames(sheets);
+    EXPECT_EQ(devices.length(), 2u);
+    EXPECT_EQ(sheets.length(), 1u);
+    WzDbPlotSettingsPtr p = modelSettings();
+    // The default media comes by its display name; its margins are completed.
+    m_pValidator->setDevice(p.get(), WzString(u"plotter.PC3"), WzString());
+    const WzDbPlotSettingsImpl* s = fields(p.get());
+    EXPECT_EQ(narrow(s->m_mediaName), "Roll_36");
+    EXPECT_EQ(extension.m_completions, 1);
+    EXPECT_DOUBLE_EQ(s->m_paperWidth, 36.0 * 25.4);
+    EXPECT_DOUBLE_EQ(s->m_leftMargin, 0.5 * 25.4);
+    EXPECT_EQ(m_pValidator->setStyleSheet(p.get(), WzString(u"MONO.ctb")), eOk);
+    EXPECT_EQ(narrow(s->m_styleSheet), "MONO.ctb");
+    // A refused completion is answered as it came.
+    extension.m_refuse = true;
+    m_pValidator->reloadLists(nullptr);
+    WzDbPlotSettingsPtr q = modelSettings();
+    EXPECT_EQ(m_pValidator->setDevice(q.get(), WzString(u"Plotter.pc3"), WzString(u"Roll_36")), eNotApplicable);
+    WzDbPlotSettingsValidator::desc()->removeProtocolExtension(WzDbPlotSettingsValidatorPE::desc());
+    m_pValidator->reloadLists(nullptr);
+    devices.setLogicalLength(0);
+    m_pValidator->appendDeviceNames(devices);
+    EXPECT_EQ(devices.length(), 1u);
+}
 } // namespace plot_settings_validator_test
