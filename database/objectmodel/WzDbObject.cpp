@@ -324,7 +324,17 @@ void WzDbObject::subClose()
     if (!pSet || !pSet->isRead() || !isWriteEnabled() || !(isModified() || isNewlyCreated())) return;
     WzDbDatabase* pDb = database();
     if (!pDb || pDb->impl()->isReadingFile()) return;
-    pSet->writeToExtensionDictionary(this);
+    // Closing runs where nothing may be thrown (a pointer's release): a set
+    // whose storage cannot be written (an extension dictionary of another
+    // class, read from a damaged file) stays in memory, counted and reported.
+    try
+    {
+        pSet->writeToExtensionDictionary(this);
+    }
+    catch (const WzError&)
+    {
+        wzDbReportNotificationFailure(pDb);
+    }
 }
 
 WzResult WzDbObject::subErase(bool)

@@ -13,6 +13,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"

@@ -364,3 +364,27 @@ TEST_F(TextEntityTest, DxfTextsAreAlignedAfterLoadingOnlyWhenTheHostAsks)
     m_services.setDxfTextAdjustAlignment(false);
 }
 } // namespace text_entity_test
+
+namespace text_entity_test
+{
+// Closing an annotative text whose extension dictionary id names an object of
+// another class (as a damaged file can) keeps its scale data in memory and
+// reports the failure instead of throwing out of the close.
+TEST_F(TextEntityTest, ClosingWithAnUnwritableScaleStorageReportsInsteadOfThrowing)
+{
+    const WzDbTextPtr other = newText();
+    const WzDbObjectId otherId = other->objectId();
+    WzDbTextPtr p = newText();
+    const WzDbObjectId id = p->objectId();
+    writeAnnotativeXData(p.get(), true);
+    addScaleData(p.get(), u"1:1", true);
+    wzContextDataSet(p.get())->setRead();
+    rec(p.get())->m_extDictId = otherId;
+    const std::uint64_t failures = wzDbNotificationFailureCount();
+    p = WzDbTextPtr();
+    EXPECT_EQ(wzDbNotificationFailureCount(), failures + 1);
+    const WzDbObjectPtr pAgain = id.openOrThrow();
+    ASSERT_TRUE(pAgain);
+    EXPECT_FALSE(pAgain->isErased());
+}
+} // namespace text_entity_test
