@@ -8,8 +8,12 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContextPE.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextDraw.h"
@@ -53,6 +57,18 @@ WzDbObjectContextDataPtr defaultData(const WzDbObject* pObject)
     return pList->entry(0).m_pData;
 }
 
+// The "AcadAnnoAV" flag of the paper-space layout.
+bool paperLayoutAllVisible(WzDbDatabase* pDb)
+{
+    WzDbObjectPtr pBlock;
+    if (pDb->paperSpaceBlockId().openObject(pBlock, WzDb::kForRead, false) != eOk) return false;
+    const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
+    WzDbObjectPtr pLayout;
+    if (!pRecord || pRecord->getLayoutId().openObject(pLayout, WzDb::kForRead, false) != eOk) return false;
+    const auto* pPaper = dynamic_cast<const WzDbLayout*>(pLayout.get());
+    return pPaper && pPaper->annotationAllVisible();
+}
+
 // The attribute display mode of the draw's database; 1 without one.
 int attributeMode(WzDbDatabase* pDb)
 {
@@ -66,10 +82,20 @@ WzDbObjectContextPtr annotationScaleForDraw(WzGiCommonDraw* pDraw, const WzDbObj
 {
     WzDbDatabase* pDb = drawDatabase(pDraw);
     if (!pDb) return nullptr;
-    // The scale of a paper-space viewport comes with the viewport entity;
-    // until it does, every pass uses the drawing's current scale.
     WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb);
-    return pScales ? pScales->currentContext(pObject) : nullptr;
+    if (!pScales) return nullptr;
+    // A paper-space viewport entity draws at the scale it remembers.
+    if (pDraw->regenType() < 6 && !pDb->getTILEMODE())
+        if (auto* pViewportDraw = dynamic_cast<WzGiViewportDraw*>(pDraw))
+        {
+            WzDbObjectPtr pViewport;
+            if (pViewportDraw->viewportObjectId().openObject(pViewport, WzDb::kForRead, false) == eOk)
+                if (const auto* pEntity = dynamic_cast<const WzDbViewport*>(pViewport.get()))
+                    if (const WzSmartPtr<WzDbScale> pScale = pEntity->annotationScale())
+                        if (WzDbObjectContextPtr pContext = pScales->getContext(pScale->scaleName()))
+                            return pContext;
+        }
+    return pScales->currentContext(pObject);
 }
 
 bool contextDataForDraw(WzGiCommonDraw* pDraw, const WzDbObject* pObject, WzDbObjectContextDataPtr& data,
@@ -82,7 +108,7 @@ bool contextDataForDraw(WzGiCommonDraw* pDraw, const WzDbObject* pObject, WzDbOb
     data = pScale && pList ? pList->dataFor(pScale.get()) : nullptr;
     if (!data)
     {
-        const bool allVisible = pDb->getTILEMODE() ? pDb->getANNOALLVISIBLE() : false;
+        const bool allVisible = pDb->getTILEMODE() ? pDb->getANNOALLVISIBLE() : paperLayoutAllVisible(pDb);
         bool fallBack = pDraw->regenType() > 4 || allVisible;
         if (!fallBack)
             if (const auto* pPE = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE()))
