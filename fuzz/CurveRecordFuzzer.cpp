@@ -4,7 +4,10 @@
 // inserts and OLE frames), from its common entity data on, then uses what was
 // read: curve queries, transforms, drawing, and a write and read back through
 // the copy filer. Two object records go the same way: the annotation scale
-// (SCALE) and the base of the per-scale context data (choices 12 and 13). Layout of an input: one byte choosing the version code (19
+// (SCALE) and the base of the per-scale context data (choices 12 and 13).
+// Single-line text, attributes and attribute definitions (choices 18 to 20)
+// also align, measure their bounding points and transform, mirrored too, and
+// give a transformed copy. Layout of an input: one byte choosing the version code (19
 // to 33; up to 23 the owned vertices come as first/last links, later as an id
 // list), one byte choosing the class (low three bits, plus bits 0x20 and 0x40
 // for the classes after the seventh) and the filer kind (bit 0x10: copy, else
@@ -30,6 +33,7 @@
 #include "database/curves/WzDbSpline.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -42,12 +46,15 @@ WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
 {
-    switch (which % 18)
+    switch (which % 21)
     {
     case 14: return WzDbBlockReference::createObject().get();
     case 15: return WzDbMInsertBlock::createObject().get();
     case 16: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbOleFrame)->createObject().get()));
     case 17: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbSequenceEnd)->createObject().get()));
+    case 18: return WzDbText::createObject().get();
+    case 19: return WzDbAttribute::createObject().get();
+    case 20: return WzDbAttributeDefinition::createObject().get();
     case 12: return WzDbScale::createObject().get();
     case 13: return WzDbAnnotScaleObjectContextData::createObject().get();
     case 7: return WzDb2dPolyline::createObject().get();
@@ -114,6 +121,30 @@ void useCurve(WzDbCurve* pCurve)
     pCurve->getParamAtDist(1.0, d);
     pCurve->isClosed();
 }
+
+// A text read must hold finite placement and survive aligning, measuring and
+// transforming (a mirror takes the measuring branch).
+void useText(WzDbText* pText)
+{
+    requireFinite(pText->position());
+    requireFinite(pText->alignmentPoint());
+    if (!std::isfinite(pText->height()) || !std::isfinite(pText->rotation())) std::abort();
+    try
+    {
+        pText->adjustAlignment(g_pDb);
+    }
+    catch (const WzError&)
+    {
+        // Setters refuse what an aligned or fit text would derive.
+    }
+    WzArray<WzGePoint3d> corners;
+    pText->getBoundingPoints(corners);
+    WzDbEntityPtr pCopy;
+    const WzGeMatrix3d mirror = WzGeMatrix3d::mirroring(WzGePoint3d(1.0, -2.0, 0.5));
+    pText->getTransformedCopy(mirror, pCopy);
+    pText->transformBy(WzGeMatrix3d::translation(WzGeVector3d(3.0, 0.0, 0.0)) *
+                       WzGeMatrix3d::mirroring(WzGePoint3d::kOrigin));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -131,7 +162,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbOleFrame})
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
-                             WzDbClass::AcDbAnnotScaleObjectContextData})
+                             WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
+                             WzDbClass::AcDbAttributeDefinition})
         wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -159,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pEntity->readDwgFields(&s) == eOk && !pEntity->isErased())
         {
             if (auto* pCurve = dynamic_cast<WzDbCurve*>(pEntity.get())) useCurve(pCurve);
+            if (auto* pText = dynamic_cast<WzDbText*>(pEntity.get())) useText(pText);
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {
                 WzGeExtents3d extents;

@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "fuzz/FuzzDwgStream.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 
@@ -320,5 +323,51 @@ TEST_F(TextTwinsTest, TextsOfR12DxfFilesHoldTheirGroups)
         }
     }
     EXPECT_GT(compared, 40);
+}
+
+// Writes the texts, attributes and definitions of three drawings as inputs of
+// the curve record fuzz harness into the folder named by WZ_SEED_DIR (run on
+// demand with --gtest_also_run_disabled_tests): version byte, class byte, then
+// the record from its common data on as the harness's file filer writes it.
+TEST_F(TextTwinsTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* pDir = std::getenv("WZ_SEED_DIR");
+    ASSERT_NE(pDir, nullptr);
+    const struct
+    {
+        const char* name;
+        const char* seed;
+        int version;
+    } drawings[] = {{"2000/TS1", "Text2000", 23}, {"2010/gh209_1", "Text2010", 29}, {"example_2018", "Text2018", 33}};
+    for (const auto& drawing : drawings)
+    {
+        const WzDbDatabasePtr db = read(testdata() + "/drawings/" + drawing.name + ".dwg");
+        ASSERT_TRUE(db);
+        int n = 0;
+        for (const auto& [handle, pObject] : textsOf(db.get()))
+        {
+            const std::string kind = wztest::narrow(pObject->dynamicClass()->className());
+            const char classByte = kind == "AcDbText" ? 0x42 : kind == "AcDbAttribute" ? 0x43 : 0x44;
+            WzUInt8Array bytes;
+            FuzzDwgStream w;
+            w.m_version = drawing.version;
+            w.m_pDb = db.get();
+            w.openWrite(bytes);
+            try
+            {
+                pObject->writeDwgFields(&w);
+            }
+            catch (const WzError& e)
+            {
+                FAIL() << drawing.name << " " << handle << " " << e.code();
+            }
+            w.closeWrite();
+            std::ofstream out(std::string(pDir) + "/" + drawing.seed + "_" + std::to_string(n++) + ".bin",
+                              std::ios::binary);
+            out.put(char(drawing.version - 19));
+            out.put(classByte);
+            out.write(reinterpret_cast<const char*>(bytes.asArrayPtr()), std::streamsize(bytes.length()));
+        }
+    }
 }
 } // namespace text_twins_test
