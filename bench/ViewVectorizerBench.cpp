@@ -17,6 +17,8 @@
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
 
+namespace
+{
 // Colour-dependent plot styles screened to 60 percent when switched on.
 class VectBenchContext : public WzGiContext
 {
