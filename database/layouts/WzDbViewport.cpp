@@ -407,10 +407,14 @@ void WzDbViewport::subClose()
 WzResult WzDbViewport::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     const WzDbViewportImpl* p = vpRead(this);
-    const double hw = std::fabs(p->m_width) / 2.0, hh = std::fabs(p->m_viewportHeight) / 2.0;
+    if (isOverallViewport()) return eNullExtents;
+    const double hw = p->m_width / 2.0, hh = p->m_viewportHeight / 2.0;
     const WzGePoint3d& c = p->m_centerPoint;
-    extents.set(WzGePoint3d(c.x - hw, c.y - hh, c.z), WzGePoint3d(c.x + hw, c.y + hh, c.z));
-    return extents.isValidExtents() ? eOk : eInvalidExtents;
+    const WzGePoint3d low(c.x - hw, c.y - hh, c.z), high(c.x + hw, c.y + hh, c.z);
+    // A negative size (or no number) gives no box.
+    if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z)) return eNullExtents;
+    extents.set(low, high);
+    return eOk;
 }
 
 namespace

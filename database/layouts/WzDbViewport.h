@@ -275,8 +275,25 @@ class WzDbViewport : public WzDbEntity
     int nonPlanFlags() const;
     void resetToPlanView(int flags);
 
-    // The rectangle in paper space.
+    // The rectangle in paper space at the centre's z; 212 for the overall
+    // viewport and for a rectangle that is no box.
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+
+    // --- drawing and geometry -------------------------------------------------------
+    // The viewport traits (visual style, sun, background, lighting, ambient
+    // colour, brightness, contrast) after the common entity step.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+    // The border rectangle at z 0 in linetype "Continuous", lineweight 0, not
+    // filled; nothing for the overall viewport or when a live clip entity
+    // draws the boundary.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Centre, width and height follow the matrix; the view stays. 5 when the
+    // width or height would collapse.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // 137 unless the matrix is uniformly scaled and orthogonal.
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
+    // 153 for the overall viewport; otherwise 3 (not available yet).
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

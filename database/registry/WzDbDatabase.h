@@ -249,8 +249,44 @@ class WzDbDatabase : public WzDbObject
     WzGePoint3d paperUcsOriginForView(std::int16_t view) const;
     // With TILEMODE on the "*Active" viewport record.
     WzDbObjectId activeViewportId();
-    // Nothing when TILEMODE has the value already.
+    // Nothing when TILEMODE has the value already; otherwise makes the layout
+    // of the model-space block (on) or of "*Paper_Space" (off) current.
     WzResult setTILEMODE(bool on);
+
+    // --- layouts (database/layouts) ---------------------------------------------------
+    // The current layout is never stored: TILEMODE 1 means the layout of the
+    // model-space block, 0 the layout bound to "*Paper_Space". Layout names
+    // compare without regard to case. Each event goes to the reactors of the
+    // layout manager of the database's host services.
+    //
+    // Makes the layout current: nothing when it is current already; else the
+    // switch between undo records 3 and 4, then the switched event.
+    virtual void setCurrentLayout(const WzDbObjectId& layoutId);
+    // 228 "Setting active Layout failed" when no layout has the name.
+    virtual void setCurrentLayout(const WzString& name);
+    // The dictionary key of the layout of the active layout block (with
+    // allowModel) or of "*Paper_Space"; empty when no entry holds it.
+    virtual WzString activeLayoutName(bool allowModel);
+    virtual WzDbObjectId activeLayoutBlockId();
+    // Null when no layout has the name.
+    virtual WzDbObjectId layoutIdByName(const WzString& name);
+    // 38 for an unknown name, 230 for the model layout, 231 for the last
+    // paper layout. Another layout takes "*Paper_Space" when needed.
+    virtual void deleteLayout(const WzString& name);
+    // A new paper layout with its own new block (stored through pBlockId).
+    virtual WzDbObjectId createLayout(const WzString& name, WzDbObjectId* pBlockId);
+    virtual std::uint32_t layoutCount();
+    // 21 for an unknown old name; the layout's own refusals (235, 236, 237).
+    virtual void renameLayout(const WzString& oldName, const WzString& newName);
+    // The layout bound to the active layout block; the block's open error
+    // when it does not open.
+    WzDbObjectId currentLayoutId();
+    // The switch itself (no undo records 3/4, no switched event): blocks
+    // exchange "*Paper_Space", TILEMODE follows, the new layout activates.
+    void switchCurrentLayout(const WzDbObjectId& newLayoutId, const WzDbObjectId& previousLayoutId);
+    // After a read: every layout entry valid and bound to its block, a model
+    // and a paper layout present, tab orders 0..n-1.
+    void repairLayouts();
     WzDbObjectId xrefBlockId() const;
     void setSecuritySettings(const WzDwgSecuritySettings& settings);
     bool isPartiallyLoaded() const;

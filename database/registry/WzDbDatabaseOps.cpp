@@ -134,13 +134,6 @@ WzDbObjectId WzDbDatabase::activeViewportId()
     return findSymbolRecord(viewportTableId(), WzString(u"*Active"));
 }
 
-WzResult WzDbDatabase::setTILEMODE(bool on)
-{
-    if (bool(getTILEMODE()) == on) return eOk;
-    // Switching makes another layout current: that waits for the layouts.
-    return eNotImplementedYet;
-}
-
 WzDbObjectId WzDbDatabase::xrefBlockId() const
 {
     return impl()->m_xrefBlockId;

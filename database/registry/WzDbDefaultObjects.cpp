@@ -3,6 +3,8 @@
 // forms that R12 readers start from.
 
 #include "database/symboltables/WzDbViewRecordsImpl.h"
+#include "database/layouts/WzDbLayoutOperations.h"
+#include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
@@ -70,17 +72,6 @@ WzDbObjectId addDefaultSpace(WzDbDatabase* pDb, const char16_t* name, const char
     return id;
 }
 
-// The layout of a space block (its own content comes with the layout class).
-WzDbObjectId addDefaultLayout(WzDbDatabase* pDb, const WzString& name)
-{
-    const WzDbObjectPtr pLayout = newDefaultObject(WzDbClass::AcDbLayout);
-    return openDefaultDictionary(pDb->layoutDictionaryId(false))->setAt(name, pLayout.get());
-}
-
-WzString defaultLayoutName(int tabOrder)
-{
-    return formatMessageArgs(459, tabOrder);
-}
 } // namespace
 
 void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
@@ -164,11 +155,14 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
         putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_PLOTSETTINGS", WzDbClass::AcDbDictionary);
     pImpl->m_layoutDictId = putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_LAYOUT", WzDbClass::AcDbDictionary);
 
-    // 14 to 18: the spaces and their layouts (no layout updater exists yet).
+    // 14 to 18: the spaces, the layout updater and the spaces' layouts. A
+    // drawing being read gets its layouts once its header is known (the
+    // repair after reading makes them from the header's values).
     pImpl->m_filedPaperSpaceBlockId = addDefaultSpace(this, u"*Paper_Space", u"$PAPER_SPACE", version);
-    addDefaultLayout(this, defaultLayoutName(1));
+    WzDbLayoutUpdater::attachTo(this);
+    if (!readingFile) createDefaultPaperLayout(this, pImpl->m_filedPaperSpaceBlockId, 1);
     pImpl->m_modelSpaceId = addDefaultSpace(this, u"*Model_Space", u"$MODEL_SPACE", version);
-    addDefaultLayout(this, WzString(u"Model"));
+    if (!readingFile) createModelLayout(this, pImpl->m_modelSpaceId);
 
     // 19: a second layout and the dimension style of a new drawing.
     WzDbObjectId dimStyleId;
@@ -176,8 +170,7 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
     {
         const WzSmartPtr<WzDbBlockTableRecord> pSecond =
             newDefault<WzDbBlockTableRecord>(WzDbClass::AcDbBlockTableRecord);
-        addDefaultRecord(pImpl->m_blockTableId, pSecond.get(), u"*Paper_Space");
-        addDefaultLayout(this, defaultLayoutName(2));
+        createDefaultPaperLayout(this, addDefaultRecord(pImpl->m_blockTableId, pSecond.get(), u"*Paper_Space"), 2);
 
         const WzSmartPtr<WzDbSymbolTableRecord> pDimStyle =
             newDefault<WzDbSymbolTableRecord>(WzDbClass::AcDbDimStyleTableRecord);

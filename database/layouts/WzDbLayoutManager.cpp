@@ -1,0 +1,153 @@
+#include "database/layouts/WzDbLayoutManager.h"
+
+#include "database/layouts/WzDbLayout.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbLayoutManagerReactor, WzRxObject, WzDbLayoutManagerReactor)
+WZ_DB_DEFINE_MEMBERS(WzDbLayoutManager, WzRxObject, WzDbLayoutManager)
+WZ_DB_DEFINE_CREATOR(WzDbLayoutManager, &WzDbLayoutManager::pseudoConstructor)
+
+void WzDbLayoutManagerReactor::layoutCreated(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutWillBeRemoved(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutRemoved(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutRemoveAborted(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutWillBeCopied(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutCopied(const WzString&, const WzDbObjectId&, const WzString&,
+                                            const WzDbObjectId&)
+{
+}
+void WzDbLayoutManagerReactor::layoutCopyAborted(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutWillBeRenamed(const WzString&, const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutRenamed(const WzString&, const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutRenameAborted(const WzString&, const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutSwitched(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutsReordered(const WzString&, const WzDbObjectId&) {}
+void WzDbLayoutManagerReactor::layoutWillBeDeactivated(const WzString&, const WzDbObjectId&) {}
+
+class WzDbLayoutManagerImpl
+{
+public:
+    // In order of registration.
+    WzArray<WzDbLayoutManagerReactorPtr> m_reactors;
+};
+
+WzDbLayoutManager::WzDbLayoutManager() : m_pImpl(new WzDbLayoutManagerImpl) {}
+
+WzDbLayoutManager::~WzDbLayoutManager() { delete m_pImpl; }
+
+WzSmartPtr<WzDbLayoutManager> WzDbLayoutManager::createObject()
+{
+    return WzRxObjectImpl<WzDbLayoutManager>::createObject();
+}
+
+WzRxObjectPtr WzDbLayoutManager::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+void WzDbLayoutManager::setCurrentLayout(WzDbDatabase* pDb, const WzDbObjectId& layoutId)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    pDb->setCurrentLayout(layoutId);
+}
+
+WzString WzDbLayoutManager::activeLayoutName(WzDbDatabase* pDb, bool allowModel)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return pDb->activeLayoutName(allowModel);
+}
+
+WzDbObjectId WzDbLayoutManager::activeLayoutBlockId(WzDbDatabase* pDb)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return pDb->activeLayoutBlockId();
+}
+
+WzDbObjectId WzDbLayoutManager::layoutIdByName(WzDbDatabase* pDb, const WzString& name)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return pDb->layoutIdByName(name);
+}
+
+void WzDbLayoutManager::deleteLayout(WzDbDatabase* pDb, const WzString& name)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    pDb->deleteLayout(name);
+}
+
+WzDbObjectId WzDbLayoutManager::createLayout(WzDbDatabase* pDb, const WzString& name, WzDbObjectId* pBlockId)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return pDb->createLayout(name, pBlockId);
+}
+
+void WzDbLayoutManager::renameLayout(WzDbDatabase* pDb, const WzString& oldName, const WzString& newName)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    pDb->renameLayout(oldName, newName);
+}
+
+WzDbObjectId WzDbLayoutManager::copyLayout(WzDbDatabase* pDb, const WzDbLayout* pLayout, const WzString& newName,
+                                           std::int32_t newTabOrder)
+{
+    if (!pLayout) return WzDbObjectId();
+    (void)newName;
+    (void)newTabOrder;
+    const WzDbObjectId id = pLayout->objectId();
+    const WzString name = pLayout->layoutName();
+    notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutWillBeCopied(name, id); });
+    // Copying needs deep and wblock cloning of the layout and its block,
+    // which the database cannot do yet: nothing is copied.
+    notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutCopyAborted(name, id); });
+    return WzDbObjectId();
+}
+
+void WzDbLayoutManager::reservedOperation1() { throw WzError(eNotImplementedYet); }
+void WzDbLayoutManager::reservedOperation2() { throw WzError(eNotImplementedYet); }
+
+std::uint32_t WzDbLayoutManager::layoutCount(WzDbDatabase* pDb)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return pDb->layoutCount();
+}
+
+void WzDbLayoutManager::addReactor(WzDbLayoutManagerReactor* pReactor)
+{
+    if (!pReactor || isRegistered(pReactor)) return;
+    m_pImpl->m_reactors.append(WzDbLayoutManagerReactorPtr(pReactor));
+}
+
+void WzDbLayoutManager::removeReactor(WzDbLayoutManagerReactor* pReactor)
+{
+    WzArray<WzDbLayoutManagerReactorPtr>& list = m_pImpl->m_reactors;
+    for (std::uint32_t i = 0; i < list.length(); ++i)
+        if (list[i].get() == pReactor)
+        {
+            list.removeAt(i);
+            return;
+        }
+}
+
+std::uint32_t WzDbLayoutManager::reactorCount() const noexcept { return m_pImpl->m_reactors.length(); }
+
+WzDbLayoutManagerReactor* WzDbLayoutManager::reactorAt(std::uint32_t index) const noexcept
+{
+    return m_pImpl->m_reactors[index].get();
+}
+
+bool WzDbLayoutManager::isRegistered(const WzDbLayoutManagerReactor* pReactor) const noexcept
+{
+    const WzArray<WzDbLayoutManagerReactorPtr>& list = m_pImpl->m_reactors;
+    for (std::uint32_t i = 0; i < list.length(); ++i)
+        if (list[i].get() == pReactor) return true;
+    return false;
+}
+
+WzDbLayoutManagerPtr layoutManagerOf(const WzDbDatabase* pDb)
+{
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (!pServices) return WzDbLayoutManagerPtr();
+    const WzRxObjectPtr pObject = pServices->layoutManager();
+    if (!pObject) throw WzError(eNotInitializedYet);
+    return WzDbLayoutManagerPtr(dynamic_cast<WzDbLayoutManager*>(pObject.get()));
+}

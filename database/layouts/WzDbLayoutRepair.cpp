@@ -1,0 +1,122 @@
+// The layouts of a drawing just read made consistent: every entry of the
+// layout dictionary a layout bound to a block of its own that links back,
+// a model and a paper layout present, tab orders 0..n-1.
+
+#include <algorithm>
+#include <vector>
+
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbLayoutOperations.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+struct LayoutToNumber
+{
+    WzDbObjectId id;
+    std::int32_t tabOrder;
+};
+
+// Whether a block may present a layout: model space for the model layout,
+// a paper-space block for any other.
+bool isLayoutBlock(const WzDbBlockTableRecord* pBlock, bool modelSpace)
+{
+    return modelSpace || isPaperSpaceName(pBlock->storedName(), 33);
+}
+} // namespace
+
+void WzDbDatabase::repairLayouts()
+{
+    // 1
+    const WzDbDictionaryPtr pDict =
+        checkedCast<WzDbDictionary>(layoutDictionaryId(true).openOrThrow(WzDb::kForWrite).get());
+    const WzDbObjectId msBlock = modelSpaceBlockId();
+    const WzDbObjectId psBlock = paperSpaceBlockId();
+    const bool fromDxf = sourceFileType() == 1;
+
+    // The entries in key order, taken before anything is removed.
+    std::vector<std::pair<WzString, WzDbObjectId>> entries;
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
+        entries.emplace_back(it->name(), it->objectId());
+
+    // A block presents one layout: the one its link names when that layout
+    // is bound to it, else the first in key order.
+    std::vector<WzDbObjectId> claimedBlocks;
+
+    // 2
+    std::vector<LayoutToNumber> layouts;
+    bool modelPresent = false;
+    bool paperPresent = false;
+    for (const auto& [key, id] : entries)
+    {
+        WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
+        auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
+        if (!pLayout)
+        {
+            pObject = nullptr;
+            pDict->removeByKey(key);
+            continue;
+        }
+        const WzDbObjectId blockId = pLayout->blockTableRecordId();
+        WzDbObjectPtr pBlockObject = blockId.isNull() ? WzDbObjectPtr() : blockId.open(WzDb::kForWrite);
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
+        bool usable = pBlock && isLayoutBlock(pBlock, blockId == msBlock) &&
+                      std::find(claimedBlocks.begin(), claimedBlocks.end(), blockId) == claimedBlocks.end();
+        if (usable && pBlock->getLayoutId() != id)
+        {
+            // Another layout bound to this block and named by its link wins.
+            const WzDbObjectId linked = pBlock->getLayoutId();
+            if (!linked.isNull() && linked != id)
+            {
+                const WzDbObjectPtr pLinked = linked.open(WzDb::kForRead);
+                const auto* pOther = dynamic_cast<const WzDbLayout*>(pLinked.get());
+                if (pOther && pOther->blockTableRecordId() == blockId && pDict->hasObject(linked))
+                    usable = false;
+            }
+        }
+        if (!usable)
+        {
+            pBlockObject = nullptr;
+            pLayout->erase(true);
+            continue;
+        }
+        claimedBlocks.push_back(blockId);
+        if (blockId == msBlock) modelPresent = true;
+        if (blockId == psBlock) paperPresent = true;
+        if (pBlock->getLayoutId() != id) pBlock->setLayoutId(id);
+        pBlockObject = nullptr;
+        if (fromDxf) pLayout->rebuildViewportLists();
+        layouts.push_back({id, pLayout->tabOrder()});
+    }
+
+    // 3, 4
+    if (!modelPresent)
+    {
+        const WzDbLayoutPtr pModel = createModelLayout(this, msBlock);
+        layouts.push_back({pModel->objectId(), pModel->tabOrder()});
+    }
+    if (!paperPresent)
+    {
+        const WzDbLayoutPtr pPaper = createDefaultPaperLayout(this, psBlock, 1);
+        if (fromDxf)
+            pPaper->rebuildViewportLists();
+        else if (sourceFileVersion() <= 23)
+            pPaper->buildViewportListsFromHeaders();
+        layouts.push_back({pPaper->objectId(), pPaper->tabOrder()});
+    }
+
+    // 5, 6: stored directly, no undo and no modification.
+    std::stable_sort(layouts.begin(), layouts.end(),
+                     [](const LayoutToNumber& a, const LayoutToNumber& b) { return a.tabOrder < b.tabOrder; });
+    std::int32_t next = 0;
+    for (const LayoutToNumber& entry : layouts)
+    {
+        const WzDbObjectPtr pObject = entry.id.open(WzDb::kForRead);
+        if (auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get()))
+            static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pLayout))->m_tabOrder = next;
+        ++next;
+    }
+}
