@@ -10,6 +10,7 @@
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/layouts/WzDbLayoutOperations.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
@@ -188,6 +189,8 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) repairLayouts();
+        // Files older than layouts had theirs made before the header was read.
+        if (!partial && sourceFileVersion() <= 16) refreshStandardLayoutsFromHeader(this);
     }
     catch (...)
     {

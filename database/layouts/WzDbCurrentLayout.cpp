@@ -33,7 +33,8 @@ bool isPaperBlockOf(const WzDbObjectId& blockId, const WzDbObjectId& layoutId)
     if (blockId.isNull()) return false;
     const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
     const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
-    return pBlock && isPaperSpaceName(pBlock->storedName(), 33) && pBlock->getLayoutId() == layoutId;
+    if (!pBlock || pBlock->getLayoutId() != layoutId) return false;
+    return isPaperSpaceName(pBlock->storedName(), 33) || isPaperSpaceName(pBlock->storedName(), 16);
 }
 
 // The database's last-entity record follows the block that became

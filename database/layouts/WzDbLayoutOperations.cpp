@@ -33,6 +33,45 @@ void raise(WzDbDatabase* pDb, Fn&& event)
 }
 } // namespace
 
+void copyModelHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout)
+{
+    WzDbLayoutImpl* p = layoutFields(pLayout);
+    p->m_limitsMax = pDb->getLIMMAX();
+    p->m_insertionBase = pDb->getINSBASE();
+    p->m_extentsMin = pDb->getEXTMIN();
+    p->m_extentsMax = pDb->getEXTMAX();
+    p->m_layoutFlags = std::int16_t(pDb->getLIMCHECK() ? (p->m_layoutFlags | WzDbLayoutImpl::kLimCheck)
+                                                       : (p->m_layoutFlags & ~WzDbLayoutImpl::kLimCheck));
+}
+
+void copyPaperHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout)
+{
+    WzDbLayoutImpl* p = layoutFields(pLayout);
+    p->m_limitsMax = pDb->getPLIMMAX();
+    p->m_insertionBase = pDb->getPINSBASE();
+    p->m_extentsMin = pDb->getPEXTMIN();
+    p->m_extentsMax = pDb->getPEXTMAX();
+    std::int16_t flags = std::int16_t(p->m_layoutFlags & ~(WzDbLayoutImpl::kPsLtScale | WzDbLayoutImpl::kLimCheck));
+    if (pDb->getPSLTSCALE()) flags = std::int16_t(flags | WzDbLayoutImpl::kPsLtScale);
+    if (pDb->getPLIMCHECK()) flags = std::int16_t(flags | WzDbLayoutImpl::kLimCheck);
+    p->m_layoutFlags = flags;
+}
+
+void refreshStandardLayoutsFromHeader(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    auto layoutOfSpace = [](const WzDbObjectId& blockId) {
+        const WzDbObjectPtr pBlockObject = blockId.open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+        const WzDbObjectPtr pObject = pBlock ? pBlock->getLayoutId().open(WzDb::kForRead) : WzDbObjectPtr();
+        return WzDbLayoutPtr(dynamic_cast<WzDbLayout*>(pObject.get()));
+    };
+    if (const WzDbLayoutPtr pModel = layoutOfSpace(pDb->modelSpaceBlockId()))
+        copyModelHeaderIntoLayout(pDb, pModel.get());
+    if (const WzDbLayoutPtr pPaper = layoutOfSpace(pDb->paperSpaceBlockId()))
+        copyPaperHeaderIntoLayout(pDb, pPaper.get());
+}
+
 WzDbLayoutPtr createLayoutObject(WzDbDatabase* pDb, const WzString& name, const WzDbObjectId& blockId)
 {
     if (!pDb) throw WzError(eNoDatabase);
@@ -57,13 +96,7 @@ WzDbLayoutPtr createModelLayout(WzDbDatabase* pDb, const WzDbObjectId& modelBloc
     pLayout->setModelType(true);
     // Scale table index 0, plot area 0 and device "None" come through the plot
     // settings validator once it exists; a new layout holds "None" already.
-    WzDbLayoutImpl* p = layoutFields(pLayout.get());
-    p->m_limitsMax = pDb->getLIMMAX();
-    p->m_insertionBase = pDb->getINSBASE();
-    p->m_extentsMin = pDb->getEXTMIN();
-    p->m_extentsMax = pDb->getEXTMAX();
-    p->m_layoutFlags = std::int16_t(pDb->getLIMCHECK() ? (p->m_layoutFlags | WzDbLayoutImpl::kLimCheck)
-                                                       : (p->m_layoutFlags & ~WzDbLayoutImpl::kLimCheck));
+    copyModelHeaderIntoLayout(pDb, pLayout.get());
     return pLayout;
 }
 
@@ -71,16 +104,7 @@ WzDbLayoutPtr createDefaultPaperLayout(WzDbDatabase* pDb, const WzDbObjectId& bl
 {
     WzDbLayoutPtr pLayout = createLayoutObject(pDb, formatMessageArgs(459, int(tabOrder)), blockId);
     pLayout->setTabOrder(std::int16_t(tabOrder));
-    if (tabOrder != 1) return pLayout;
-    WzDbLayoutImpl* p = layoutFields(pLayout.get());
-    p->m_limitsMax = pDb->getPLIMMAX();
-    p->m_insertionBase = pDb->getPINSBASE();
-    p->m_extentsMin = pDb->getPEXTMIN();
-    p->m_extentsMax = pDb->getPEXTMAX();
-    std::int16_t flags = std::int16_t(p->m_layoutFlags & ~(WzDbLayoutImpl::kPsLtScale | WzDbLayoutImpl::kLimCheck));
-    if (pDb->getPSLTSCALE()) flags = std::int16_t(flags | WzDbLayoutImpl::kPsLtScale);
-    if (pDb->getPLIMCHECK()) flags = std::int16_t(flags | WzDbLayoutImpl::kLimCheck);
-    p->m_layoutFlags = flags;
+    if (tabOrder == 1) copyPaperHeaderIntoLayout(pDb, pLayout.get());
     return pLayout;
 }
 

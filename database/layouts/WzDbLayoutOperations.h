@@ -16,3 +16,13 @@ WzDbLayoutPtr createModelLayout(WzDbDatabase* pDb, const WzDbObjectId& modelBloc
 // "Layout<n>" with tab order n; the first one takes PLIMMAX, PINSBASE,
 // PEXTMIN, PEXTMAX, PSLTSCALE and PLIMCHECK of the header.
 WzDbLayoutPtr createDefaultPaperLayout(WzDbDatabase* pDb, const WzDbObjectId& blockId, std::int32_t tabOrder);
+
+// The makers' copies of the header: LIMMAX, INSBASE, EXTMIN, EXTMAX and
+// LIMCHECK into the model layout; PLIMMAX, PINSBASE, PEXTMIN, PEXTMAX,
+// PSLTSCALE and PLIMCHECK into the first paper layout. Straight into the
+// fields: no undo, no modification.
+void copyModelHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout);
+void copyPaperHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout);
+// A drawing read from a file without layouts got its standard layouts before
+// its header was read: the copies again, from the header as read.
+void refreshStandardLayoutsFromHeader(WzDbDatabase* pDb);

@@ -20,11 +20,11 @@ struct LayoutToNumber
     std::int32_t tabOrder;
 };
 
-// Whether a block may present a layout: model space for the model layout,
-// a paper-space block for any other.
-bool isLayoutBlock(const WzDbBlockTableRecord* pBlock, bool modelSpace)
+// Whether a block may present a layout: one of the two spaces, or a block
+// named as a paper space (in either the old or the current form).
+bool isLayoutBlock(const WzDbBlockTableRecord* pBlock, bool space)
 {
-    return modelSpace || isPaperSpaceName(pBlock->storedName(), 33);
+    return space || isPaperSpaceName(pBlock->storedName(), 33) || isPaperSpaceName(pBlock->storedName(), 16);
 }
 } // namespace
 
@@ -63,7 +63,7 @@ void WzDbDatabase::repairLayouts()
         const WzDbObjectId blockId = pLayout->blockTableRecordId();
         WzDbObjectPtr pBlockObject = blockId.isNull() ? WzDbObjectPtr() : blockId.open(WzDb::kForWrite);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
-        bool usable = pBlock && isLayoutBlock(pBlock, blockId == msBlock) &&
+        bool usable = pBlock && isLayoutBlock(pBlock, blockId == msBlock || blockId == psBlock) &&
                       std::find(claimedBlocks.begin(), claimedBlocks.end(), blockId) == claimedBlocks.end();
         if (usable && pBlock->getLayoutId() != id)
         {

@@ -155,14 +155,12 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
         putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_PLOTSETTINGS", WzDbClass::AcDbDictionary);
     pImpl->m_layoutDictId = putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_LAYOUT", WzDbClass::AcDbDictionary);
 
-    // 14 to 18: the spaces, the layout updater and the spaces' layouts. A
-    // drawing being read gets its layouts once its header is known (the
-    // repair after reading makes them from the header's values).
+    // 14 to 18: the spaces, the layout updater and the spaces' layouts.
     pImpl->m_filedPaperSpaceBlockId = addDefaultSpace(this, u"*Paper_Space", u"$PAPER_SPACE", version);
     WzDbLayoutUpdater::attachTo(this);
-    if (!readingFile) createDefaultPaperLayout(this, pImpl->m_filedPaperSpaceBlockId, 1);
+    createDefaultPaperLayout(this, pImpl->m_filedPaperSpaceBlockId, 1);
     pImpl->m_modelSpaceId = addDefaultSpace(this, u"*Model_Space", u"$MODEL_SPACE", version);
-    if (!readingFile) createModelLayout(this, pImpl->m_modelSpaceId);
+    createModelLayout(this, pImpl->m_modelSpaceId);
 
     // 19: a second layout and the dimension style of a new drawing.
     WzDbObjectId dimStyleId;

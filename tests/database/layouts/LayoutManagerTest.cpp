@@ -170,7 +170,10 @@ void expectConsistentLayouts(WzDbDatabase* pDb, const std::string& what)
     EXPECT_EQ(onModel, 1);
     EXPECT_EQ(onPaper, 1);
     ASSERT_EQ(tabs.size(), rows.size());
-    if (!tabs.empty()) EXPECT_EQ(*tabs.rbegin(), std::int32_t(rows.size()) - 1);
+    if (!tabs.empty())
+    {
+        EXPECT_EQ(*tabs.rbegin(), std::int32_t(rows.size()) - 1);
+    }
 }
 
 // --- switching through real drawings ---------------------------------------------------
@@ -232,7 +235,10 @@ TEST_F(LayoutManagerFixture, EveryLayoutOfRealDrawingsBecomesCurrentByNameInAnyC
                 EXPECT_EQ(pDb->getPLIMMAX().y, pLayout->limitsMax().y);
                 // The current paper layout's block is the one "*Paper_Space" finds.
                 for (const LayoutRow& r : layoutRows(pDb.get()))
-                    if (r.id == row.id) EXPECT_EQ(r.blockName, "*Paper_Space");
+                    if (r.id == row.id)
+                    {
+                        EXPECT_EQ(r.blockName, "*Paper_Space");
+                    }
                 {
                     const WzDbObjectPtr pTable = pDb->blockTableId().openOrThrow(WzDb::kForRead);
                     EXPECT_EQ(checkedCast<WzDbBlockTable>(pTable.get())->getAt(WzString(u"*PAPER_SPACE")), row.block);
@@ -290,7 +296,12 @@ TEST_F(LayoutManagerFixture, FilesWithoutLayoutsGetModelAndLayout1FromTheHeader)
             checkedCast<WzDbLayout>(byName["Layout1"].id.openOrThrow(WzDb::kForRead).get());
         EXPECT_EQ(pPaper->limitsMax().x, pDb->getPLIMMAX().x);
         EXPECT_EQ(pPaper->limitsMax().y, pDb->getPLIMMAX().y);
-        EXPECT_EQ(pPaper->limitsMin().x, 0.0);
+        // The makers leave the lower-left corner at the origin; the R12
+        // readers' layouts exist while the header is read, and the header
+        // values reach them.
+        const bool r12 = std::string(file) == "example_r12.dxf";
+        EXPECT_EQ(pPaper->limitsMin().x, r12 ? pDb->getPLIMMIN().x : 0.0);
+        EXPECT_EQ(pPaper->limitsMin().y, r12 ? pDb->getPLIMMIN().y : 0.0);
         EXPECT_EQ(pPaper->insertionBase().x, pDb->getPINSBASE().x);
         EXPECT_EQ(pPaper->extentsMin().y, pDb->getPEXTMIN().y);
         EXPECT_EQ(pPaper->extentsMax().x, pDb->getPEXTMAX().x);
@@ -301,7 +312,10 @@ TEST_F(LayoutManagerFixture, FilesWithoutLayoutsGetModelAndLayout1FromTheHeader)
         EXPECT_EQ(pModel->limitsMax().x, pDb->getLIMMAX().x);
         EXPECT_EQ(pModel->extentsMax().y, pDb->getEXTMAX().y);
         // The lists are rebuilt from the viewports of the paper block.
-        if (std::string(file) != "example_r12.dxf") EXPECT_GT(pPaper->viewportIds().length(), 0u);
+        if (!r12)
+        {
+            EXPECT_GT(pPaper->viewportIds().length(), 0u);
+        }
     }
 }
 } // namespace layout_manager_test
@@ -484,5 +498,160 @@ TEST_F(LayoutManagerFixture, ManagerPassesOperationsToTheDatabase)
     EXPECT_EQ(thrownCode([&] { pManager->reservedOperation1(); }), 3);
     EXPECT_EQ(thrownCode([&] { pManager->reservedOperation2(); }), 3);
     EXPECT_EQ(thrownCode([&] { pManager->layoutCount(nullptr); }), 122);
+}
+} // namespace layout_manager_test
+
+namespace layout_manager_test
+{
+// --- creating, deleting, renaming, copying ------------------------------------------------------
+
+std::map<std::string, std::int32_t> tabsByName(WzDbDatabase* pDb)
+{
+    std::map<std::string, std::int32_t> tabs;
+    for (const LayoutRow& r : layoutRows(pDb)) tabs[r.name] = r.tab;
+    return tabs;
+}
+
+TEST_F(LayoutManagerFixture, CreatedLayoutGetsItsOwnPaperBlock)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    m_log.clear();
+    WzDbObjectId blockId;
+    const WzDbObjectId id = pDb->createLayout(WzString(u"Sheet A"), &blockId);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"created Sheet A"}));
+    ASSERT_FALSE(id.isNull());
+    EXPECT_NE(blockId, pDb->paperSpaceBlockId());
+    EXPECT_EQ(tabsByName(pDb.get())["Sheet A"], 3);
+    expectConsistentLayouts(pDb.get(), "created");
+    // Making it current moves "*Paper_Space" to its block.
+    pDb->setCurrentLayout(WzString(u"sheet a"));
+    EXPECT_EQ(pDb->paperSpaceBlockId(), blockId);
+
+    // A name with a refused character fails after the block was made.
+    m_log.clear();
+    EXPECT_EQ(thrownCode([&] { pDb->createLayout(WzString(u"A|B"), nullptr); }), 236);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(pDb->layoutCount(), 4u);
+}
+
+TEST_F(LayoutManagerFixture, DefaultPaperLayoutsAreNamedByTabOrder)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    pDb->setPLIMMAX(WzGePoint2d(40.0, 30.0));
+    const auto pTable = checkedCast<WzDbBlockTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"*Paper_Space"));
+    const WzDbObjectId newBlock = pTable->add(pBlock.get());
+    const WzDbLayoutPtr pLayout = createDefaultPaperLayout(pDb.get(), newBlock, 7);
+    EXPECT_EQ(narrow(pLayout->layoutName()), "Layout7");
+    EXPECT_EQ(pLayout->tabOrder(), 7);
+    // Only the first one copies the header's values.
+    EXPECT_EQ(pLayout->limitsMax().x, 0.0);
+}
+
+TEST_F(LayoutManagerFixture, DeletingLayoutsKeepsOnePaperLayoutOnPaperSpace)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    pDb->createLayout(WzString(u"Third"), nullptr);
+    ASSERT_EQ(tabsByName(pDb.get()),
+              (std::map<std::string, std::int32_t>{{"Model", 0}, {"Layout1", 1}, {"Layout2", 2}, {"Third", 3}}));
+
+    // Model in any case: refused after the two events.
+    for (const char16_t* name : {u"Model", u"MODEL"})
+    {
+        m_log.clear();
+        EXPECT_EQ(thrownCode([&] { pDb->deleteLayout(WzString(name)); }), 230);
+        EXPECT_EQ(m_log, (std::vector<std::string>{"willRemove " + narrow(WzString(name)),
+                                                   "removeAborted " + narrow(WzString(name))}));
+    }
+    EXPECT_EQ(thrownCode([&] { pDb->deleteLayout(WzString(u"Nowhere")); }), 38);
+
+    // Not bound to "*Paper_Space": no block moves, no switch; tabs close up.
+    const WzDbObjectId paperBlock = pDb->paperSpaceBlockId();
+    m_log.clear();
+    pDb->deleteLayout(WzString(u"layout2"));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willRemove layout2", "removed layout2"}));
+    EXPECT_EQ(pDb->paperSpaceBlockId(), paperBlock);
+    EXPECT_EQ(tabsByName(pDb.get()), (std::map<std::string, std::int32_t>{{"Model", 0}, {"Layout1", 1}, {"Third", 2}}));
+    expectConsistentLayouts(pDb.get(), "after layout2");
+
+    // Bound to "*Paper_Space" with model space current: the last other paper
+    // layout takes the block, model space stays current and is reported.
+    m_log.clear();
+    pDb->deleteLayout(WzString(u"Layout1"));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willRemove Layout1", "switched Model", "removed Layout1"}));
+    EXPECT_TRUE(pDb->getTILEMODE());
+    EXPECT_EQ(narrow(pDb->activeLayoutName(false)), "Third");
+    expectConsistentLayouts(pDb.get(), "after Layout1");
+
+    // The only paper layout left cannot go.
+    m_log.clear();
+    EXPECT_EQ(thrownCode([&] { pDb->deleteLayout(WzString(u"Third")); }), 231);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willRemove Third", "removeAborted Third"}));
+    EXPECT_EQ(pDb->layoutCount(), 2u);
+}
+
+// Deleting the current paper layout makes the last other paper layout in
+// insertion order current, reported before the removal.
+TEST_F(LayoutManagerFixture, DeletingTheCurrentLayoutSwitchesToTheLastOtherPaperLayout)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    pDb->createLayout(WzString(u"Third"), nullptr);
+    pDb->createLayout(WzString(u"Fourth"), nullptr);
+    pDb->setCurrentLayout(WzString(u"Third"));
+    m_log.clear();
+    pDb->deleteLayout(WzString(u"Third"));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willRemove Third", "deactivated Third", "switched Fourth",
+                                               "removed Third"}));
+    EXPECT_FALSE(pDb->getTILEMODE());
+    EXPECT_EQ(narrow(pDb->activeLayoutName(true)), "Fourth");
+    EXPECT_EQ(tabsByName(pDb.get()),
+              (std::map<std::string, std::int32_t>{{"Model", 0}, {"Layout1", 1}, {"Layout2", 2}, {"Fourth", 3}}));
+    expectConsistentLayouts(pDb.get(), "after delete");
+}
+
+TEST_F(LayoutManagerFixture, RenamingReportsAndRefusesLikeTheLayout)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    struct Case
+    {
+        const char16_t* oldName;
+        const char16_t* newName;
+        int code;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {u"Nowhere", u"X", 21, {"willRename Nowhere>X", "renameAborted(null) Nowhere>X"}},
+        {u"Model", u"Drawing", 235, {"willRename Model>Drawing", "renameAborted Model>Drawing"}},
+        {u"Layout1", u"a:b", 236, {"willRename Layout1>a:b", "renameAborted Layout1>a:b"}},
+        {u"Layout1", u"LAYOUT2", 237, {"willRename Layout1>LAYOUT2", "renameAborted Layout1>LAYOUT2"}},
+        {u"layout1", u"Front", 0, {"willRename layout1>Front", "renamed layout1>Front"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(narrow(WzString(c.newName)));
+        m_log.clear();
+        EXPECT_EQ(thrownCode([&] { pDb->renameLayout(WzString(c.oldName), WzString(c.newName)); }), c.code);
+        EXPECT_EQ(m_log, c.events);
+    }
+    EXPECT_EQ(tabsByName(pDb.get()), (std::map<std::string, std::int32_t>{{"Model", 0}, {"Front", 1}, {"Layout2", 2}}));
+    const WzDbObjectId front = pDb->layoutIdByName(WzString(u"front"));
+    EXPECT_EQ(narrow(checkedCast<WzDbLayout>(front.openOrThrow(WzDb::kForRead).get())->layoutName()), "Front");
+}
+
+// Copying needs the clone machinery: nothing is copied, the copy is
+// reported aborted.
+TEST_F(LayoutManagerFixture, CopyingReportsAnAbortedCopy)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    const WzDbLayoutPtr pLayout =
+        checkedCast<WzDbLayout>(pDb->layoutIdByName(WzString(u"Layout1")).openOrThrow(WzDb::kForRead).get());
+    m_log.clear();
+    EXPECT_TRUE(manager()->copyLayout(pDb.get(), pLayout.get(), WzString(u"Copy"), 5).isNull());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willCopy Layout1", "copyAborted Layout1"}));
+    m_log.clear();
+    EXPECT_TRUE(manager()->copyLayout(pDb.get(), nullptr, WzString(u"Copy"), 5).isNull());
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(pDb->layoutCount(), 3u);
 }
 } // namespace layout_manager_test
