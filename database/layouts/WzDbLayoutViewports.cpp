@@ -140,14 +140,15 @@ void WzDbLayout::buildViewportListsFromHeaders() const
             }
             const WzDbObjectPtr pObject = it->getRecordId().open(WzDb::kForRead);
             auto* pVx = dynamic_cast<WzDbVXTableRecord*>(pObject.get());
-            if (!pVx) continue;
+            // A header without its viewport names nothing to list.
+            if (!pVx || pVx->m_id338.isNull()) continue;
             if (!p->m_listA.contains(pVx->m_id338)) p->m_listA.append(pVx->m_id338);
             ++count;
         }
         if (count == 0) return;
         const WzDbObjectPtr pCurrentObject = pDb->impl()->m_viewportEntityHeaderId.open(WzDb::kForRead);
         auto* pCurrent = dynamic_cast<WzDbVXTableRecord*>(pCurrentObject.get());
-        if (!pCurrent)
+        if (!pCurrent || !p->m_listA.contains(pCurrent->m_id338))
         {
             p->m_listB = p->m_listA;
             return;
