@@ -113,20 +113,6 @@ WzSmartPtr<WzDbDictionary> openLayoutDictionary(WzDbDatabase* pDb)
     return pDict;
 }
 
-// Makes the layout current: the model layout turns TILEMODE on, the paper
-// layout whose block is the paper-space block turns it off. False for
-// another paper layout: switching the paper-space block between layouts is
-// the layouts' own work.
-bool makeLayoutCurrent(WzDbDatabase* pDb, const WzDbObjectId& layoutId)
-{
-    const WzDbObjectPtr pObject = layoutId.open(WzDb::kForRead);
-    auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
-    if (!pLayout) return false;
-    const WzDbObjectId blockId = pLayout->blockTableRecordId();
-    if (blockId == pDb->modelSpaceBlockId()) return pDb->setTILEMODE(true) == eOk || pDb->getTILEMODE();
-    if (blockId == pDb->paperSpaceBlockId()) return pDb->setTILEMODE(false) == eOk || !pDb->getTILEMODE();
-    return false;
-}
 } // namespace
 
 std::u16string formatPrompt(const char16_t* pattern, const std::u16string& argument)
@@ -569,9 +555,17 @@ bool CConverter::selectLayout(WzDbDatabase* pDb, const std::u16string& viewName)
         for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
         {
             if (!equalNoCase(fromWzString(it->name()), viewName)) continue;
-            if (makeLayoutCurrent(pDb, it->objectId())) return true;
-            m_prompt = formatPrompt(u"Setting active Layout failed: %s", viewName);
-            return false;
+            try
+            {
+                pDb->setCurrentLayout(it->objectId());
+                return true;
+            }
+            catch (const WzError& e)
+            {
+                m_prompt = formatPrompt(u"Setting active Layout failed: %s", viewName) + u" (" +
+                           fromWzString(e.description()) + u")";
+                return false;
+            }
         }
     }
     catch (const WzError&)

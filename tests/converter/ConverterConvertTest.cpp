@@ -125,6 +125,9 @@ TEST_F(ConverterEdgeTest, TheViewArgumentChoosesALayoutOrFailsClearly)
         {std::u16string(u"mOdEl"), ConvResult::kOk, nullptr},
         {std::string("MODEL"), ConvResult::kOk, nullptr},
         {std::int32_t(1), ConvResult::kOk, nullptr},
+        // Paper layouts: the second listed is Layout2, the third Layout1.
+        {std::int32_t(3), ConvResult::kOk, nullptr},
+        {std::u16string(u"LAYOUT2"), ConvResult::kOk, nullptr},
         {std::int32_t(0), ConvResult::kException, u"out of the range 1 to 3"},
         {std::int32_t(4), ConvResult::kException, u"out of the range 1 to 3"},
         {std::int32_t(-7), ConvResult::kException, u"out of the range 1 to 3"},
@@ -148,6 +151,25 @@ TEST_F(ConverterEdgeTest, TheViewArgumentChoosesALayoutOrFailsClearly)
             EXPECT_TRUE(std::filesystem::exists(out + ".png")) << n;
         }
     }
+}
+
+TEST_F(ConverterEdgeTest, EachLayoutDrawsItsOwnImage)
+{
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dwg"))), ConvResult::kOk);
+    std::vector<DecodedImage> images;
+    for (const char16_t* name : {u"Model", u"Layout1", u"Layout2", u"Model"})
+    {
+        const ConvView view = std::u16string(name);
+        const std::string out = scratch.file("layout" + std::to_string(images.size()));
+        ASSERT_EQ(c->Convert(u16(out), &view), ConvResult::kOk) << u8(name) << " " << u8(prompt(*c));
+        images.push_back(decodeImage(out + ".png"));
+        ASSERT_TRUE(images.back().ok());
+    }
+    // Model space differs from the sheets; converting it again after them
+    // gives the same image (every conversion reads the drawing anew).
+    EXPECT_NE(images[0].pixels, images[1].pixels);
+    EXPECT_NE(images[0].pixels, images[2].pixels);
+    EXPECT_EQ(images[0].pixels, images[3].pixels);
 }
 
 TEST_F(ConverterEdgeTest, RotationTurnsAndFlipsTheImage)

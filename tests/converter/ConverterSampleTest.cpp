@@ -353,6 +353,11 @@ TEST(ConverterCliTest, ConvertsAndListsTheSample)
     EXPECT_EQ(image.width, 400u);
     EXPECT_EQ(image.height, 300u);
 
+    // The paper layout by name.
+    run = runClient(scratch, kSample + " -o " + scratch.file("sheet") + " --format png --view layout1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, scratch.file("sheet.png") + "\n");
+
     run = runClient(scratch, kSample + " --list-views");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "ViewCount 2\nViewName 1 Model\nViewWidth 1 120\nViewHeight 1 80\n"
