@@ -106,7 +106,7 @@ TEST_F(PaperLayoutViewsTest, RealLayoutsPlaceOneViewPerViewport)
     const char* drawings[] = {"drawings/2004/material", "drawings/2013/gh109_1", "drawings/2000/PolyLine2D",
                               "drawings/example_2000",  "drawings/example_2004", "drawings/example_2007",
                               "drawings/example_2010",  "drawings/example_2013", "drawings/example_2018"};
-    int paperLayouts = 0, madeOverall = 0;
+    int paperLayouts = 0;
     for (const char* base : drawings)
     {
         SCOPED_TRACE(base);
@@ -127,6 +127,9 @@ TEST_F(PaperLayoutViewsTest, RealLayoutsPlaceOneViewPerViewport)
         }
         for (const WzDbObjectId& layoutId : layoutsOf(db.get()))
         {
+            // Made current in turn (a layout without viewports gets its
+            // overall viewport as it becomes current).
+            db->setCurrentLayout(layoutId);
             WzDbObjectId block;
             bool hadOverall = false;
             {
@@ -134,38 +137,29 @@ TEST_F(PaperLayoutViewsTest, RealLayoutsPlaceOneViewPerViewport)
                 block = checkedCast<WzDbLayout>(p.get())->blockTableRecordId();
                 hadOverall = !checkedCast<WzDbLayout>(p.get())->overallViewportId().isNull();
             }
+            const WzGsDevicePtr device = newDevice(context.get());
+            const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), context.get());
+            ASSERT_TRUE(helper);
+            EXPECT_EQ(helper->layoutId(), layoutId);
+            EXPECT_EQ(hasProtocol<WzGsModelLayoutHelper>(helper.get()), block == db->modelSpaceBlockId());
             if (block == db->modelSpaceBlockId()) continue;
             SCOPED_TRACE(hexHandle(block));
             ++paperLayouts;
             const auto found = twins.find(hexHandle(block));
             const std::vector<TwinViewport> expected =
                 found == twins.end() ? std::vector<TwinViewport>() : found->second;
-            const WzGsDevicePtr device = newDevice(context.get());
-            const WzGsLayoutHelperPtr helper = buildLayoutViews(layoutId, device.get(), context.get());
             ASSERT_TRUE(hasProtocol<WzGsPaperLayoutHelper>(helper.get()));
             const WzSmartPtr<WzGsPaperLayoutHelper> paper = checkedCast<WzGsPaperLayoutHelper>(helper.get());
-            // A layout without viewports gets a new overall viewport (the
-            // drawing may hold one that its twin, saved elsewhere, lacks).
+            // A current layout has its overall viewport (the drawing may hold
+            // one that its twin, saved elsewhere, lacks).
+            EXPECT_TRUE(hadOverall);
             const std::size_t wanted = expected.empty() ? 1u : expected.size();
             ASSERT_EQ(helper->numViews(), wanted);
-            EXPECT_TRUE(hadOverall || expected.empty());
             helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
             WzGsViewImpl* overall = gsOf(paper->overallView().get());
             ASSERT_NE(overall, nullptr);
             EXPECT_EQ(overall, helper->viewAt(0));
             EXPECT_TRUE(overall->storedClientInfo().flags & kGsClientOverallView);
-            if (!hadOverall)
-            {
-                // Made for the layout, sized for the drawing's units (its
-                // view height is then zoomed to the drawing's extents).
-                const WzDbObjectPtr p = viewportOf(overall).openOrThrow();
-                const auto* vp = checkedCast<WzDbViewport>(p.get()).get();
-                EXPECT_TRUE(vp->isOverallViewport());
-                const bool imperial = db->getMEASUREMENT() == 0;
-                EXPECT_EQ(vp->width(), imperial ? 8.4 : 205.6);
-                EXPECT_EQ(vp->height(), imperial ? 6.4 : 156.0);
-                ++madeOverall;
-            }
             WzGeMatrix3d m;
             ASSERT_TRUE(overall->worldToDeviceMatrix(m));
             for (std::uint32_t i = 1; i < helper->numViews(); ++i)
@@ -199,7 +193,6 @@ TEST_F(PaperLayoutViewsTest, RealLayoutsPlaceOneViewPerViewport)
         }
     }
     EXPECT_GE(paperLayouts, 9);
-    EXPECT_GT(madeOverall, 0);
 }
 }  // namespace layouttest
 
@@ -653,7 +646,7 @@ TEST_F(PaperLayoutEditTest, HelpViewOfModeBJoinsOnlyDuringTheDeviceUpdate)
 
 namespace layouttest
 {
-TEST_F(PaperLayoutViewsTest, ANewPageIsSetUpThroughTheHostValidator)
+TEST_F(PaperLayoutViewsTest, ALayoutWithoutViewportsGetsItsOverallViewportAndPage)
 {
     // gh109_1's second layout was never shown: no viewport, no page.
     const WzDbDatabasePtr db = readDrawing("drawings/2013/gh109_1.dwg");
@@ -672,7 +665,18 @@ TEST_F(PaperLayoutViewsTest, ANewPageIsSetUpThroughTheHostValidator)
         }
         ++made;
         const WzGsDevicePtr device = newDevice(context.get());
-        buildLayoutViews(layoutId, device.get(), context.get());
+        const WzGsLayoutHelperPtr helper = buildLayoutViews(layoutId, device.get(), context.get());
+        // Its new overall viewport is sized for the drawing's units (its view
+        // then zoomed to the extents).
+        ASSERT_EQ(helper->numViews(), 1u);
+        {
+            const WzDbObjectPtr v = viewportOf(helper->viewAt(0)).openOrThrow();
+            const auto* vp = checkedCast<WzDbViewport>(v.get()).get();
+            EXPECT_TRUE(vp->isOverallViewport());
+            const bool imperial = db->getMEASUREMENT() == 0;
+            EXPECT_EQ(vp->width(), imperial ? 8.4 : 205.6);
+            EXPECT_EQ(vp->height(), imperial ? 6.4 : 156.0);
+        }
         const WzDbObjectPtr p = layoutId.openOrThrow();
         const auto* layout = checkedCast<WzDbLayout>(p.get()).get();
         layout->paperSize(width, height);
