@@ -384,26 +384,6 @@ void WzDbViewport::resetToPlanView(int flags)
     if (flags & 4) vpWrite(this)->setStatus(WzDbViewportImpl::kPerspective, false);
 }
 
-void WzDbViewport::subClose()
-{
-    auto* p = static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(this));
-    // A new viewport, or one switched on outside the lists, joins its
-    // layout's lists when it closes.
-    const bool joins = p->m_layoutUpdatePending || (isNewlyCreated() && isWriteEnabled() && !ownerId().isNull());
-    if (joins && !objectId().isNull())
-    {
-        p->m_layoutUpdatePending = false;
-        try
-        {
-            addViewportToLayout(this);
-        }
-        catch (const WzError&)
-        {
-        }
-    }
-    WzDbEntity::subClose();
-}
-
 WzResult WzDbViewport::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     const WzDbViewportImpl* p = vpRead(this);

@@ -87,6 +87,15 @@ public:
     WzDbObjectId m_shadePlotId;
     WzGsView* m_pGsView = nullptr;
     bool m_layoutUpdatePending = false;
+    // Set while the viewport and its clip entity follow one another.
+    bool m_followingClip = false;
+
+    // The clip bit with a clip entity that exists and is not erased.
+    bool hasLiveClipEntity() const noexcept;
+    // Width and height above 1e-10, snap increments from 1e-13, the overall
+    // viewport on layer "0", a saved UCS with two axes, no clip bit without
+    // a clip entity.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
 };
 
 class WzDbViewport : public WzDbEntity
@@ -301,10 +310,30 @@ class WzDbViewport : public WzDbEntity
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+    // --- life cycle ---------------------------------------------------------------
+    // Snap and grid increments 10 (metric) or 0.5, the "2dWireframe" visual
+    // style when none is set; 122 without a database.
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // A new viewport joins its layout's lists and gets "2dWireframe"; an
+    // erased or unerased viewport takes its clip entity along. Nothing more
+    // while the database reads a file.
     void subClose() override;
+    // Per-viewport layer overrides of this viewport go first.
+    WzResult subErase(bool erasing) override;
+    // Erasing or unerasing the clip entity does the same to the viewport.
+    void onErase(const WzDbObject* pObject, bool erased) override;
+    // The viewport takes the clip entity's box; model space stays in place
+    // on the paper. A refusal (5 when only one of width and height is zero,
+    // a view the view protocol refuses) leaves the viewport unchanged and is
+    // reported to the host services as a warning.
+    void onModify(const WzDbObject* pObject) override;
 
 protected:
     explicit WzDbViewport(WzDbViewportImpl* pImpl) noexcept;
+
+private:
+    // Throws what the view protocol or the setters refuse.
+    void followClipBox(const WzGeExtents3d& box);
 };
 
 using WzDbViewportPtr = WzSmartPtr<WzDbViewport>;

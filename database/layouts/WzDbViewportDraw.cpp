@@ -22,11 +22,6 @@ const WzDbViewportImpl* viewportFields(const WzDbViewport* p)
     return static_cast<const WzDbViewportImpl*>(WzDbObject::requireReadOpen(p));
 }
 
-// A clip entity that exists draws the boundary itself.
-bool clippedByItsEntity(const WzDbViewportImpl* p)
-{
-    return p->hasStatus(WzDbViewportImpl::kNonRectClip) && p->m_clipEntityId.isValid();
-}
 } // namespace
 
 std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
@@ -51,7 +46,8 @@ std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
 bool WzDbViewport::subWorldDraw(WzGiWorldDraw* pWd)
 {
     const WzDbViewportImpl* p = viewportFields(this);
-    if (!pWd || clippedByItsEntity(p) || isOverallViewport()) return true;
+    // A live clip entity draws the boundary itself.
+    if (!pWd || p->hasLiveClipEntity() || isOverallViewport()) return true;
     WzDbDatabase* pDb = nullptr;
     if (WzGiContext* pContext = pWd->context()) pDb = pContext->database();
     if (!pDb) pDb = database();

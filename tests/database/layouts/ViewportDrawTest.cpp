@@ -1,6 +1,7 @@
-// What viewport entities draw and how they behave as geometry: the border
+// What viewport entities draw and how they behave as geometry (the border
 // rectangle and its traits, the overall viewport and clip entities that
-// draw instead, extents, transformations and the viewport traits.
+// draw instead, extents, transformations, the viewport traits), and their
+// audit and edit-time behaviour (defaults, erase and clip following).
 
 #include "../dwgload/DwgLoadFixture.h"
 
@@ -8,7 +9,14 @@
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/dbcontext/WzDbViewportViewportData.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -118,6 +126,14 @@ protected:
             checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
         return pBlock->appendEntity(pViewport.get());
     }
+    // Appends the entity to the paper-space block; the caller's pointer is
+    // the only one left open.
+    WzDbObjectId appendToPaper(WzDbEntity* pEntity)
+    {
+        const auto pBlock =
+            checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        return pBlock->appendEntity(pEntity);
+    }
     WzDbViewportPtr open(const WzDbObjectId& id, int mode = WzDb::kForRead)
     {
         return checkedCast<WzDbViewport>(id.openOrThrow(mode).get());
@@ -174,12 +190,13 @@ TEST_F(ViewportDrawFixture, OverallViewportDrawsNothingAndHasNoExtents)
 TEST_F(ViewportDrawFixture, ALiveClipEntityDrawsTheBoundaryInstead)
 {
     const WzDbObjectId id = addViewport(WzGePoint3d(3.0, 3.0, 0.0), 2.0, 2.0);
-    const WzDbCirclePtr pCircle = WzDbCircle::createObject();
-    pCircle->setCenter(WzGePoint3d(3.0, 3.0, 0.0));
-    pCircle->setRadius(1.0);
-    const WzDbObjectId circleId =
-        checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get())
-            ->appendEntity(pCircle.get());
+    WzDbObjectId circleId;
+    {
+        const WzDbCirclePtr pCircle = WzDbCircle::createObject();
+        pCircle->setCenter(WzGePoint3d(3.0, 3.0, 0.0));
+        pCircle->setRadius(1.0);
+        circleId = appendToPaper(pCircle.get());
+    }
     {
         const WzDbViewportPtr p = open(id, WzDb::kForWrite);
         p->setNonRectClipEntityId(circleId);
@@ -191,7 +208,12 @@ TEST_F(ViewportDrawFixture, ALiveClipEntityDrawsTheBoundaryInstead)
         return draw.geometry_.polygons.size();
     };
     EXPECT_EQ(polygonsDrawn(), 0u);
-    checkedCast<WzDbCircle>(circleId.openOrThrow(WzDb::kForWrite).get())->erase(true);
+    {
+        // Erased without the viewport following it.
+        const WzDbObjectPtr pClip = circleId.openOrThrow(WzDb::kForWrite);
+        pClip->removePersistentReactor(id);
+        pClip->erase(true);
+    }
     EXPECT_EQ(polygonsDrawn(), 1u);
     // The bit alone draws the rectangle too.
     {
@@ -295,5 +317,289 @@ TEST_F(ViewportDrawFixture, ViewportTraitsAreHandedOverInOrder)
     EXPECT_EQ(std::count_if(off.calls.begin(), off.calls.end(),
                             [](const std::string& s) { return s.rfind("lightingType", 0) == 0; }),
               0);
+}
+
+// --- audit ----------------------------------------------------------------------------------------
+
+WzDbViewportImpl* fieldsOf(const WzDbViewport* p) { return static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+struct AuditCase
+{
+    const char* what;
+    double width, height, snapX, snapY;
+    bool clipBit;
+    int findings, reports;
+    double fixedWidth, fixedHeight, fixedSnapX, fixedSnapY;
+};
+
+TEST_F(ViewportDrawFixture, AuditFindsAndFixesSizesSnapAndClipBit)
+{
+    const double nan = std::nan("");
+    const std::vector<AuditCase> cases = {
+        {"sound", 4.0, 2.0, 0.5, 0.5, false, 0, 0, 4.0, 2.0, 0.5, 0.5},
+        {"no size", 0.0, 0.0, 0.5, 0.5, false, 2, 2, 1.0, 1.0, 0.5, 0.5},
+        {"tiny and negative", 1e-11, -3.0, 0.5, 0.5, false, 2, 2, 1.0, 1.0, 0.5, 0.5},
+        {"no number", nan, 2.0, 0.5, 0.5, false, 1, 1, 1.0, 2.0, 0.5, 0.5},
+        {"no snap", 4.0, 2.0, 0.0, 0.0, false, 2, 2, 4.0, 2.0, 0.5, 0.5},
+        {"snap x from y", 4.0, 2.0, 0.0, 2.0, false, 1, 1, 4.0, 2.0, 2.0, 2.0},
+        {"snap y from x", 4.0, 2.0, 3.0, -1.0, false, 1, 1, 4.0, 2.0, 3.0, 3.0},
+        {"clip bit alone", 4.0, 2.0, 0.5, 0.5, true, 1, 0, 4.0, 2.0, 0.5, 0.5},
+    };
+    for (const AuditCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzDbObjectId id = addViewport(WzGePoint3d(1.0, 1.0, 0.0), 4.0, 2.0);
+        {
+            const WzDbViewportPtr p = open(id, WzDb::kForWrite);
+            WzDbViewportImpl* f = fieldsOf(p.get());
+            f->m_width = c.width;
+            f->m_viewportHeight = c.height;
+            f->m_snapIncrements = WzGeVector2d(c.snapX, c.snapY);
+            f->setStatus(WzDbViewportImpl::kNonRectClip, c.clipBit);
+        }
+        for (const bool fix : {false, true})
+        {
+            WzDbAuditInfo audit;
+            audit.setFixErrors(fix);
+            const WzDbViewportPtr p = open(id);
+            WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &audit);
+            EXPECT_EQ(audit.errorCount(), c.findings);
+            EXPECT_EQ(audit.fixCount(), fix ? c.findings : 0);
+            EXPECT_EQ(int(audit.reportLines().size()), c.reports);
+        }
+        const WzDbViewportPtr p = open(id);
+        EXPECT_EQ(p->width(), c.fixedWidth);
+        EXPECT_EQ(p->height(), c.fixedHeight);
+        const WzDbViewportImpl* f = fieldsOf(p.get());
+        EXPECT_EQ(f->m_snapIncrements.x, c.fixedSnapX);
+        EXPECT_EQ(f->m_snapIncrements.y, c.fixedSnapY);
+        EXPECT_FALSE(f->hasStatus(WzDbViewportImpl::kNonRectClip));
+        // Audited again: nothing left.
+        WzDbAuditInfo again;
+        again.setFixErrors(true);
+        WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &again);
+        EXPECT_EQ(again.errorCount(), 0);
+    }
+}
+
+TEST_F(ViewportDrawFixture, AuditTextsNameTheValues)
+{
+    const WzDbObjectId id = addViewport(WzGePoint3d(1.0, 1.0, 0.0), 4.0, 2.0);
+    {
+        const WzDbViewportPtr p = open(id, WzDb::kForWrite);
+        fieldsOf(p.get())->m_width = 0.0;
+    }
+    WzDbAuditInfo audit;
+    const WzDbViewportPtr p = open(id);
+    WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &audit);
+    ASSERT_EQ(audit.reportLines().size(), 1u);
+    const WzAuditReportLine& line = audit.reportLines()[0];
+    EXPECT_EQ(wztest::narrow(line.value), "Width (0)");
+    EXPECT_EQ(wztest::narrow(line.validation), "Not >0");
+    EXPECT_EQ(wztest::narrow(line.defaultValue), "Set to 1");
+}
+
+// The overall viewport is moved to layer "0"; a floating viewport on the
+// same layer stays.
+TEST_F(ViewportDrawFixture, AuditPutsOnlyTheOverallViewportOnLayerZero)
+{
+    const WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
+    pLayer->setName(WzString(u"Frame"));
+    const WzDbObjectId frame = checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get())
+                                   ->add(pLayer.get());
+    const WzDbObjectId floating = addViewport(WzGePoint3d(1.0, 1.0, 0.0), 4.0, 2.0);
+    for (const WzDbObjectId& id : {m_overall, floating}) open(id, WzDb::kForWrite)->setLayer(frame);
+    for (const WzDbObjectId& id : {m_overall, floating})
+    {
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        const WzDbViewportPtr p = open(id);
+        WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &audit);
+        const bool overall = id == m_overall;
+        EXPECT_EQ(audit.errorCount(), overall ? 1 : 0);
+        EXPECT_EQ(open(id)->layerId(), overall ? m_pDb->layerZeroId() : frame);
+        if (overall)
+        {
+            ASSERT_EQ(audit.reportLines().size(), 1u);
+            EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value),
+                      "Layer Id " + wztest::narrow(WzDbObjectId::handleText(frame)));
+            EXPECT_EQ(wztest::narrow(audit.reportLines()[0].validation), "Set to default Layer \"0\"");
+        }
+    }
+}
+
+TEST_F(ViewportDrawFixture, AuditGivesASavedUcsTwoAxes)
+{
+    struct UcsCase
+    {
+        WzGeVector3d x, y;
+    };
+    const std::vector<UcsCase> cases = {
+        {WzGeVector3d(0, 0, 0), WzGeVector3d(0, 0, 0)},
+        {WzGeVector3d(0, 0, 0), WzGeVector3d(0.3, -0.4, 1.2)},
+        {WzGeVector3d(2.0, 1.0, -0.5), WzGeVector3d(0, 0, 0)},
+    };
+    for (const UcsCase& c : cases)
+    {
+        const WzDbObjectId id = addViewport(WzGePoint3d(1.0, 1.0, 0.0), 4.0, 2.0);
+        {
+            const WzDbViewportPtr p = open(id, WzDb::kForWrite);
+            fieldsOf(p.get())->m_ucsXAxis = c.x;
+            fieldsOf(p.get())->m_ucsYAxis = c.y;
+        }
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        const WzDbViewportPtr p = open(id);
+        WzDbObjectImpl::getImpl(p.get())->audit(p.get(), &audit);
+        EXPECT_EQ(audit.errorCount(), 1);
+        const WzGeVector3d x = fieldsOf(p.get())->m_ucsXAxis, y = fieldsOf(p.get())->m_ucsYAxis;
+        EXPECT_GT(x.length(), 1e-9);
+        EXPECT_GT(y.length(), 1e-9);
+        EXPECT_NEAR(x.dotProduct(y), 0.0, 1e-12 * x.length() * y.length());
+        // The axis that was there is kept.
+        if (!c.x.isZeroLength())
+        {
+            EXPECT_EQ(x.x, c.x.x);
+        }
+        if (!c.y.isZeroLength())
+        {
+            EXPECT_EQ(y.z, c.y.z);
+        }
+    }
+}
+
+// --- defaults, erase and clip following -------------------------------------------------------------
+
+TEST_F(ViewportDrawFixture, DefaultsFollowTheMeasurement)
+{
+    for (const int measurement : {0, 1})
+    {
+        const WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true, measurement).get()));
+        pDb->createDefaultObjects(measurement);
+        const WzDbViewportPtr p = WzDbViewport::createObject();
+        p->applyDatabaseDefaults(pDb.get());
+        const double d = measurement ? 10.0 : 0.5;
+        const WzDbViewportImpl* f = fieldsOf(p.get());
+        EXPECT_EQ(f->m_snapIncrements.x, d);
+        EXPECT_EQ(f->m_snapIncrements.y, d);
+        EXPECT_EQ(f->m_gridIncrements.x, d);
+        EXPECT_EQ(f->m_gridIncrements.y, d);
+    }
+    const WzDbViewportPtr pLoose = WzDbViewport::createObject();
+    EXPECT_EQ(thrownCode([&] { pLoose->applyDatabaseDefaults(nullptr); }), 122);
+}
+
+// Erasing the clip entity erases its viewport, unerasing brings it back;
+// erasing the viewport takes the clip entity along.
+TEST_F(ViewportDrawFixture, ViewportAndClipEntityAreErasedTogether)
+{
+    // Erasing for good needs no undo; undo lets the entities come back.
+    m_pDb->undoFiler(true);
+    const WzDbObjectId id = addViewport(WzGePoint3d(3.0, 3.0, 0.0), 2.0, 2.0);
+    WzDbObjectId clip;
+    {
+        const WzDbCirclePtr pCircle = WzDbCircle::createObject();
+        pCircle->setCenter(WzGePoint3d(3.0, 3.0, 0.0));
+        pCircle->setRadius(1.0);
+        clip = appendToPaper(pCircle.get());
+    }
+    open(id, WzDb::kForWrite)->setNonRectClipEntityId(clip);
+    auto setErased = [](const WzDbObjectId& target, bool erased) {
+        WzDbObjectPtr p;
+        ASSERT_EQ(target.openObject(p, WzDb::kForWrite, true), 0);
+        EXPECT_EQ(p->erase(erased), 0);
+    };
+    setErased(clip, true);
+    EXPECT_TRUE(id.isErased());
+    setErased(clip, false);
+    EXPECT_FALSE(id.isErased());
+    setErased(id, true);
+    EXPECT_TRUE(clip.isErased());
+    setErased(id, false);
+    EXPECT_FALSE(clip.isErased());
+}
+
+TEST_F(ViewportDrawFixture, ErasingAViewportRemovesItsLayerOverrides)
+{
+    const WzDbObjectId id = addViewport(WzGePoint3d(3.0, 3.0, 0.0), 2.0, 2.0);
+    const WzDbObjectId other = addViewport(WzGePoint3d(8.0, 3.0, 0.0), 2.0, 2.0);
+    const WzDbObjectId layer0 = m_pDb->layerZeroId();
+    {
+        // A colour override for each viewport, as the layer keeps them.
+        const auto pLayer = checkedCast<WzDbLayerTableRecord>(layer0.openOrThrow(WzDb::kForWrite).get());
+        const WzDbXrecordPtr pXrec = getOrCreateXrecord(pLayer.get(), WzString(u"ADSK_XREC_LAYER_COLOR_OVR"), true, 1);
+        WzResBufPtr head, last;
+        auto append = [&](const WzResBufPtr& item) {
+            if (last)
+                last->setNextBuffer(item.get());
+            else
+                head = item;
+            last = item;
+        };
+        for (const WzDbObjectId& viewport : {id, other})
+        {
+            append(WzResBuf::newStringBuffer(102, WzString(u"{ADSK_LYR_COLOR_OVERRIDE")));
+            WzResBufPtr pId = WzResBuf::newBuffer(335);
+            pId->setObjectId(viewport);
+            append(pId);
+            append(WzResBuf::newInt32Buffer(420, std::int32_t(0xC2FF0000u)));
+            append(WzResBuf::newStringBuffer(102, WzString(u"}")));
+        }
+        ASSERT_EQ(pXrec->setDataChain(head.get()), 0);
+    }
+    auto hasOverrides = [&](const WzDbObjectId& viewport) {
+        return checkedCast<WzDbLayerTableRecord>(layer0.openOrThrow(WzDb::kForRead).get())->hasViewportOverrides(viewport);
+    };
+    ASSERT_TRUE(hasOverrides(id));
+    open(id, WzDb::kForWrite)->erase(true);
+    EXPECT_FALSE(hasOverrides(id));
+    EXPECT_TRUE(hasOverrides(other));
+}
+
+// Moving the clip entity by (5, 0) under a viewport that shows model space
+// at 1:2 moves the viewport by 5 and the view target by 10 along the view's
+// x direction; resizing the entity resizes the viewport.
+TEST_F(ViewportDrawFixture, ViewportFollowsItsClipEntity)
+{
+    const WzDbObjectId id = addViewport(WzGePoint3d(3.0, 3.0, 0.0), 2.0, 2.0);
+    {
+        const WzDbViewportPtr p = open(id, WzDb::kForWrite);
+        p->setViewHeight(4.0);
+        p->setViewTarget(WzGePoint3d(1.0, 2.0, 0.0));
+    }
+    WzDbObjectId clip;
+    {
+        const WzDbLinePtr pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(2.0, 2.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(4.0, 4.0, 0.0));
+        clip = appendToPaper(pLine.get());
+    }
+    open(id, WzDb::kForWrite)->setNonRectClipEntityId(clip);
+    const auto* pView = static_cast<const WzDbAbstractViewportDataForDbViewport*>(wzViewportEntityViewportData());
+    const WzGePoint3d targetBefore = pView->target(open(id).get());
+    const WzGeVector3d across = pView->upVector(open(id).get()).crossProduct(pView->direction(open(id).get())).normal();
+    EXPECT_EQ(checkedCast<WzDbLine>(clip.openOrThrow(WzDb::kForWrite).get())
+                  ->transformBy(WzGeMatrix3d::translation(WzGeVector3d(5.0, 0.0, 0.0))),
+              0);
+    {
+        const WzDbViewportPtr p = open(id);
+        EXPECT_TRUE(samePoint(p->centerPoint(), 8.0, 3.0, 0.0));
+        EXPECT_EQ(p->width(), 2.0);
+        EXPECT_EQ(p->height(), 2.0);
+        const WzGePoint3d target = pView->target(p.get());
+        const WzGeVector3d moved = target - targetBefore;
+        EXPECT_NEAR(moved.dotProduct(across), 10.0, 1e-9);
+        EXPECT_NEAR((moved - across * moved.dotProduct(across)).length(), 0.0, 1e-9);
+        EXPECT_NEAR(p->viewHeight(), 4.0, 1e-9);
+    }
+    // Twice the size: the field grows with it, the scale stays.
+    checkedCast<WzDbLine>(clip.openOrThrow(WzDb::kForWrite).get())
+        ->transformBy(WzGeMatrix3d().setToScaling(2.0, WzGePoint3d(8.0, 3.0, 0.0)));
+    {
+        const WzDbViewportPtr p = open(id);
+        EXPECT_NEAR(p->width(), 4.0, 1e-12);
+        EXPECT_NEAR(p->height(), 4.0, 1e-12);
+        EXPECT_NEAR(p->customScale(), 0.5, 1e-9);
+    }
 }
 } // namespace viewport_draw_test
