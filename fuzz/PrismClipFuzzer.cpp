@@ -8,6 +8,7 @@
 // points, then one byte per primitive followed by its arguments (missing
 // bytes read as zero).
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sink.tol = 1e-6 * in.scale() + 1e-8 * (std::fabs(in.offset()) + 17 * in.scale()) + 1e-7;
     WzArray<WzGePoint2d> boundary;
     for (int i = 0; i < count; ++i) boundary.append(WzGePoint2d(in.number(), in.number()));
+    // A prism narrower than the check's tolerance has no inside the check
+    // could tell from its edges.
+    if (count > 1)
+    {
+        double minX = boundary[0].x, maxX = minX, minY = boundary[0].y, maxY = minY;
+        for (int i = 1; i < count; ++i)
+        {
+            minX = std::min(minX, boundary[i].x), maxX = std::max(maxX, boundary[i].x);
+            minY = std::min(minY, boundary[i].y), maxY = std::max(maxY, boundary[i].y);
+        }
+        if (std::hypot(maxX - minX, maxY - minY) < 10 * sink.tol) return 0;
+    }
     try
     {
         pClipper->setBoundary(boundary, sink.lower, sink.lowerZ, sink.upper, sink.upperZ);

@@ -34,10 +34,20 @@ double defaultIncrement(const WzDbDatabase* pDb)
 WzDbObjectId wireframeVisualStyle(WzDbDatabase* pDb)
 {
     if (!pDb) return WzDbObjectId();
-    const WzDbObjectId dictId = pDb->visualStyleDictionaryId(true);
-    const WzDbObjectPtr pObject = dictId.isNull() ? WzDbObjectPtr() : dictId.open(WzDb::kForRead);
-    const auto* pDict = dynamic_cast<const WzDbDictionary*>(pObject.get());
-    return pDict ? pDict->getAt(WzString(u"2dWireframe")) : WzDbObjectId();
+    // Asked while the viewport closes: a named-objects dictionary that does
+    // not open (a damaged drawing) leaves the viewport without a style
+    // instead of throwing out of the close.
+    try
+    {
+        const WzDbObjectId dictId = pDb->visualStyleDictionaryId(true);
+        const WzDbObjectPtr pObject = dictId.isNull() ? WzDbObjectPtr() : dictId.open(WzDb::kForRead);
+        const auto* pDict = dynamic_cast<const WzDbDictionary*>(pObject.get());
+        return pDict ? pDict->getAt(WzString(u"2dWireframe")) : WzDbObjectId();
+    }
+    catch (const WzError&)
+    {
+        return WzDbObjectId();
+    }
 }
 
 // Marks a viewport while it makes its clip entity follow it (or follows
