@@ -19,6 +19,9 @@ class WzGsModel : public WzRxObject
     // nothing here.
     virtual void onAdded(WzGiDrawable* /*pAdded*/, WzGiDrawable* /*pParent*/) {}
     virtual void onRemoved(WzGiDrawable* /*pRemoved*/, WzGiDrawable* /*pParent*/) {}
+    // Whether lights inside blocks light the drawing (LIGHTSINBLOCKS).
+    virtual void enableLightsInBlocks(bool /*enable*/) {}
+    virtual bool lightsInBlocksEnabled() const { return true; }
 
 protected:
     WzGsModel() = default;

@@ -11,6 +11,8 @@
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
+class WzRxIterator;
+
 class WzGsView : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzGsView)
@@ -32,6 +34,9 @@ class WzGsView : public WzRxObject
     virtual RenderMode renderMode() const { return k2DOptimized; }
     // The world-to-device matrix; false while the view has none.
     virtual bool worldToDeviceMatrix(WzGeMatrix3d&) const { return false; }
+    // The drawing's legacy render lights; the views of this system draw in
+    // modes that use no lights and keep nothing of them.
+    virtual void setLegacyLights(WzRxIterator*) {}
 
 protected:
     WzGsView() = default;

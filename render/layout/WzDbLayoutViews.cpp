@@ -10,6 +10,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objects/WzAveModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
@@ -19,6 +20,7 @@
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
 
 namespace
 {
@@ -65,6 +67,7 @@ WzGsLayoutHelperPtr buildModelSpaceViews(WzGsDevice* pDevice, WzGiContextForDbDa
     const bool lineweights = !plot && pDb->getLWDISPLAY();
     std::vector<std::uint8_t> table;
     if (!plot) makeLineweightPixelTable(table, hostLineweightDisplayScale(pDb));
+    const WzRxArrayIteratorPtr pLights = legacyLightsIterator(pDb);
 
     for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
     {
@@ -84,6 +87,11 @@ WzGsLayoutHelperPtr buildModelSpaceViews(WzGsDevice* pDevice, WzGiContextForDbDa
         else
             pGs->setLineweightToDcScale(0.0);
         pGs->setViewportBorderVisibility(false);
+        if (pLights)
+        {
+            pLights->start();
+            pGs->setLegacyLights(pLights.get());
+        }
         if (plot)
         {
             // Plot generation gets exactly one view, over the whole device.
@@ -275,4 +283,23 @@ void applyLayoutPalette(WzGsDevice* pDevice, WzGiContext* pContext, const WzDbOb
     pDevice->setLogicalPalette(palette, 256);
     if (pDbContext) pDbContext->setPaletteBackground(bg);
     pDevice->setBackgroundColor(paper ? 0xADAEADu : bg);
+}
+
+WzRxArrayIteratorPtr legacyLightsIterator(WzDbDatabase* pDb)
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    const WzRxModulePtr pModule = pLinker ? pLinker->loadModule(WzString(WzAveModule::kModuleName), true)
+                                          : WzRxModulePtr();
+    if (!pModule) return WzRxArrayIteratorPtr();
+    auto* pAve = dynamic_cast<WzAveModule*>(pModule.get());
+    if (!pAve)
+    {
+        WzRxDictionary* pClasses = rxClassDictionaryPointer();
+        const WzRxObjectPtr pClass = pClasses ? pClasses->getAt(WzString(u"WzAveModule")) : WzRxObjectPtr();
+        rxThrowNotThatKindOfClass(pModule.get(), dynamic_cast<const WzRxClass*>(pClass.get()));
+    }
+    std::vector<WzRxObjectPtr> lights;
+    pAve->legacyLights(pDb, lights);
+    if (lights.empty()) return WzRxArrayIteratorPtr();
+    return newArrayIterator(lights);
 }

@@ -8,7 +8,9 @@
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "render/layout/WzGsLayoutHelper.h"
+#include "runtime/WzRxArrayIterator.h"
 
+class WzDbDatabase;
 class WzGiContext;
 class WzGsDevice;
 
@@ -24,3 +26,7 @@ WzGsLayoutHelperPtr buildLayoutViews(const WzDbObjectId& layoutId, WzGsDevice* p
 // is set, when its colour serves both.
 void applyLayoutPalette(WzGsDevice* pDevice, WzGiContext* pContext, const WzDbObjectId& layoutId,
                         std::uint32_t background);
+// The database's legacy lights from the legacy render module; null when the
+// module is not there or knows no lights (a module of another class: class
+// mismatch).
+WzRxArrayIteratorPtr legacyLightsIterator(WzDbDatabase* pDb);

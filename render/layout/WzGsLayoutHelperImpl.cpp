@@ -247,6 +247,11 @@ WzDbObjectId WzGsLayoutHelperInt::viewportIdOf(const WzGsView* pView)
     return p ? p->storedClientInfo().viewportObject : WzDbObjectId();
 }
 
+void WzGsLayoutHelperInt::tellLightsInBlocks() const
+{
+    if (gsModel && database) gsModel->enableLightsInBlocks(database->getLIGHTSINBLOCKS() != 0);
+}
+
 namespace
 {
 enum class DrawableChange

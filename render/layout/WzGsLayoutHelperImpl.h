@@ -101,6 +101,8 @@ public:
     // The viewport object a view presents (client information), null id
     // for other views.
     static WzDbObjectId viewportIdOf(const WzGsView* pView);
+    // Tells the model whether lights inside blocks are drawn (LIGHTSINBLOCKS).
+    void tellLightsInBlocks() const;
 
     // --- database reactor ---
     void objectAdded(const WzDbDatabase* pDb, const WzDbObject* pObject) override;
@@ -162,6 +164,10 @@ void makeLineweightPixelTable(std::vector<std::uint8_t>& table, double scale);
 
 // The view as the graphics system's view class (class mismatch otherwise).
 WzGsViewImpl* gsViewImpl(WzGsView* pView);
+
+// The geographic marker of a model helper while it is shown, else null.
+class WzDbGeoDataMarker;
+const WzDbGeoDataMarker* modelHelperGeoMarker(const WzGsModelLayoutHelper* pHelper);
 
 // The view links of each kind of helper (enableViewLinks dispatches).
 void enableModelViewLinks(WzGsModelLayoutHelper* pHelper);

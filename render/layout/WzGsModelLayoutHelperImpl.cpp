@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbGeoData.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/geo/WzDbGeoDataMarker.h"
 #include "render/layout/WzGsLayoutHelperBase.h"
 #include "runtime/WzDbHostAppServices.h"
 
@@ -35,6 +37,7 @@ public:
         {
         }
         m_int.callback = nullptr;
+        m_geoMarker.removeFromAllViews();
         forgetViewportViews();
     }
 
@@ -43,12 +46,15 @@ public:
     // --- view list ---
     void addView(WzGsView* pView) override
     {
+        dev();
+        if (m_geoMarkerShown) m_geoMarker.addView(pView, m_int.gsModel.get());
         dev()->addView(pView);
         if (m_int.linksEnabled()) m_links.add(pView, &makeModelLink, this);
     }
     void insertView(std::uint32_t index, WzGsView* pView) override
     {
         const std::uint32_t before = m_int.viewCount();
+        if (m_geoMarkerShown) m_geoMarker.addView(pView, m_int.gsModel.get());
         dev()->insertView(index, pView);
         followInsert(index, before);
         if (m_int.linksEnabled()) m_links.add(pView, &makeModelLink, this);
@@ -56,6 +62,7 @@ public:
     bool eraseView(WzGsView* pView) override
     {
         const std::int32_t index = m_int.indexOf(pView);
+        if (m_geoMarkerShown) m_geoMarker.removeView(pView);
         if (m_int.linksEnabled()) m_links.remove(pView);
         const bool erased = dev()->eraseView(pView);
         if (erased) followErase(index);
@@ -63,6 +70,7 @@ public:
     }
     bool eraseViewAt(std::uint32_t index) override
     {
+        if (m_geoMarkerShown && index < m_int.viewCount()) m_geoMarker.removeView(m_int.viewAt(index));
         if (m_int.linksEnabled() && index < m_int.viewCount()) m_links.remove(m_int.viewAt(index));
         const bool erased = dev()->eraseViewAt(index);
         if (erased) followErase(static_cast<std::int32_t>(index));
@@ -70,6 +78,7 @@ public:
     }
     void eraseAllViews() override
     {
+        if (m_geoMarkerShown) m_geoMarker.removeFromAllViews();
         if (m_int.linksEnabled())
         {
             m_links.removeAll();
@@ -85,6 +94,7 @@ public:
         WzGiContextForDbDatabase* pContext = m_int.context();
         WzDbDatabase* pDb = m_int.database;
         if (!pDb) throw WzError(eNoDatabase);
+        updateGeoMarker(pDb);
         const bool lwDisplay = pDb->getLWDISPLAY();
         WzDbHostAppServices* pServices = pDb->appServices();
         const double lwScale = pServices ? pServices->getLWDISPSCALE() : 0.55;
@@ -120,6 +130,7 @@ public:
         }
         if (pContext->isContextualColorsEnabled())
             for (std::uint32_t i = 0; i < m_int.viewCount(); ++i) pContext->updateViewContextualColors(m_int.viewAt(i));
+        m_int.tellLightsInBlocks();
         dev()->update(pRect);
     }
 
@@ -158,6 +169,8 @@ public:
     }
     void maxActiveViewportsChanged() override {}
 
+    const WzDbGeoDataMarker* geoMarker() const { return m_geoMarkerShown ? &m_geoMarker : nullptr; }
+
 protected:
     bool isPaperHelper() const override { return false; }
     void writeOwnState(WzGsFiler& filer) const override
@@ -178,6 +191,33 @@ protected:
     }
 
 private:
+    // Shown while the drawing has geographic data and GEOMARKERVISIBILITY
+    // stays at the value it was shown for.
+    void updateGeoMarker(WzDbDatabase* pDb)
+    {
+        WzDbObjectId geoData;
+        const bool hasGeoData = geoDataObjectId(pDb, geoData) == eOk && !geoData.isNull();
+        const std::int16_t visibility = pDb->getGEOMARKERVISIBILITY();
+        if (!m_geoMarkerShown)
+        {
+            if (!hasGeoData || visibility == 0) return;
+            for (std::uint32_t i = 0; i < m_int.viewCount(); ++i)
+                m_geoMarker.addView(m_int.viewAt(i), m_int.gsModel.get());
+            m_geoMarkerShown = 1;
+        }
+        else if (hasGeoData && visibility == m_geoMarkerShown)
+        {
+            m_geoMarker.updatePixelDensities();
+        }
+        else
+        {
+            m_geoMarker.removeFromAllViews();
+            m_geoMarkerShown = 0;
+        }
+    }
+
+    std::int16_t m_geoMarkerShown = 0;
+    WzStaticRxObject<WzDbGeoDataMarker> m_geoMarker;
     bool m_lastLineweightDisplay = false;
     double m_lastLineweightScale = 0.55;
     WzDbObjectId m_viewportTableId;
@@ -190,6 +230,12 @@ WzGsModelLayoutHelperPtr createModelLayoutHelper(WzGsDevice* pDevice, const WzDb
         WzRxObjectImpl<WzGsModelLayoutHelperImpl>::createObject();
     p->attach(pDevice, layoutId);
     return WzGsModelLayoutHelperPtr(p.get());
+}
+
+const WzDbGeoDataMarker* modelHelperGeoMarker(const WzGsModelLayoutHelper* pHelper)
+{
+    const auto* p = dynamic_cast<const WzGsModelLayoutHelperImpl*>(pHelper);
+    return p ? p->geoMarker() : nullptr;
 }
 
 void enableModelViewLinks(WzGsModelLayoutHelper* pHelper)

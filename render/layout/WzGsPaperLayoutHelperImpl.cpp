@@ -685,6 +685,7 @@ void WzGsPaperLayoutHelperImpl::update(WzGsDCRect* pRect)
             prepareHelpView(pContext, pOverall.get(), pLayout.get(), pPaperBlock.get());
             layoutViewports(pContext, pOverall.get(), psltscale, lw);
         }
+        m_int.tellLightsInBlocks();
     }
     dev()->update(pRect);
     if (n > 1 && pOverall && m_helpView)

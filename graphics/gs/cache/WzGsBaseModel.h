@@ -148,6 +148,9 @@ public:
     virtual void setVisualStyle(WzDbObjectId id);
     WzDbObjectId visualStyle() const noexcept { return m_visualStyleId; }
     void setModelFlag2(bool on) noexcept { setModelFlags(0x2, on); }
+    // Kept for the light nodes of blocks, which this model does not make yet.
+    void enableLightsInBlocks(bool enable) override { m_lightsInBlocks = enable; }
+    bool lightsInBlocksEnabled() const override { return m_lightsInBlocks; }
     bool modelFlag2() const noexcept { return (m_modelFlags & 0x2) != 0; }
     void setModelFlag4(bool on) noexcept { setModelFlags(0x4, on); }
     bool modelFlag4() const noexcept { return (m_modelFlags & 0x4) != 0; }
@@ -300,6 +303,7 @@ private:
     std::vector<Use> m_devices;
     std::vector<std::uint32_t> m_viewProps;
     std::int32_t m_renderType = 0;
+    bool m_lightsInBlocks = true;
     WzGsBaseModelLocalIdsPtr m_localIds;
     std::vector<WzGsViewPropsRecord> m_records;
     std::vector<WzGsRecordingStampPtr> m_stamps;

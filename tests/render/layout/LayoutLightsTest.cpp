@@ -1,0 +1,128 @@
+// Lights around the layout views: the legacy render module's lights handed
+// to model views when the module is there, and LIGHTSINBLOCKS told to the
+// graphics model at every update of either kind of helper.
+
+#include <gtest/gtest.h>
+
+#include "database/objects/WzAveModule.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "support/WzTestSupport.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+using wztest::thrownCode;
+
+namespace
+{
+int g_lightCalls = 0;
+int g_lightsToGive = 0;
+
+// Gives as many xrecords as asked for.
+class LlStandInAve : public WzAveModule
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    void legacyLights(WzDbDatabase*, std::vector<WzRxObjectPtr>& lights) override
+    {
+        ++g_lightCalls;
+        for (int i = 0; i < g_lightsToGive; ++i) lights.push_back(WzDbXrecord::createObject());
+    }
+};
+
+// A module under the legacy render module's name that is something else.
+class LlStranger : public WzRxModule
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+};
+}  // namespace
+
+class LayoutLightsTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        LayoutHelperTest::SetUp();
+        g_lightCalls = 0;
+        g_lightsToGive = 0;
+        m_db = newDatabase();
+        ASSERT_TRUE(m_db);
+        m_context = newContext(m_db.get());
+    }
+    void TearDown() override
+    {
+        if (WzRxDynamicLinker* p = rxDynamicLinker()) p->unloadModule(WzString(WzAveModule::kModuleName));
+        m_context = nullptr;
+        m_db = nullptr;
+        LayoutHelperTest::TearDown();
+    }
+    WzDbDatabasePtr m_db;
+    WzGiContextForDbDatabasePtr m_context;
+};
+
+TEST_F(LayoutLightsTest, LegacyLightsOnlyFromALoadedModuleThatHasSome)
+{
+    // No module: no lights, and the model views build as ever.
+    EXPECT_FALSE(legacyLightsIterator(m_db.get()));
+    {
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        EXPECT_EQ(buildActiveLayoutViews(device.get(), m_context.get())->numViews(), 1u);
+    }
+    ASSERT_NE(getOrCreateModule(WzString(WzAveModule::kModuleName), &wzCreateStaticModule<LlStandInAve>), nullptr);
+    // A module that knows no lights gives none either.
+    EXPECT_FALSE(legacyLightsIterator(m_db.get()));
+    EXPECT_EQ(g_lightCalls, 1);
+    g_lightsToGive = 2;
+    const WzRxArrayIteratorPtr it = legacyLightsIterator(m_db.get());
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->length(), 2u);
+    const WzRxObjectPtr first = it->object();
+    EXPECT_NE(first, nullptr);
+    EXPECT_TRUE(it->next());
+    EXPECT_NE(it->object(), first);
+    EXPECT_FALSE(it->next());
+    // The model set-up asks the module once for all its views.
+    g_lightCalls = 0;
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+    EXPECT_EQ(helper->numViews(), 1u);
+    EXPECT_EQ(g_lightCalls, 1);
+}
+
+TEST_F(LayoutLightsTest, ModuleOfAnotherClassIsAClassMismatch)
+{
+    ASSERT_NE(getOrCreateModule(WzString(WzAveModule::kModuleName), &wzCreateStaticModule<LlStranger>), nullptr);
+    EXPECT_EQ(thrownCode([&] { legacyLightsIterator(m_db.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(LayoutLightsTest, EveryUpdateTellsTheModelAboutLightsInBlocks)
+{
+    m_context->enableGsModel(true);
+    for (const bool paper : {false, true})
+    {
+        SCOPED_TRACE(paper);
+        m_db->setTILEMODE(!paper);
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+        ASSERT_TRUE(helper);
+        EXPECT_EQ(hasProtocol<WzGsPaperLayoutHelper>(helper.get()), paper);
+        WzGsModel* model = helper->gsModel();
+        ASSERT_NE(model, nullptr);
+        for (const std::int16_t value : {0, 1, 0})
+        {
+            m_db->setLIGHTSINBLOCKS(value);
+            helper->update();
+            EXPECT_EQ(model->lightsInBlocksEnabled(), value != 0) << value;
+        }
+    }
+}
+}  // namespace layouttest
