@@ -143,7 +143,9 @@ TEST_F(GeoMarkerTest, ShownWhileGeographicDataAndVisibilityAreOn)
         EXPECT_EQ(shownIn(helper.get()), s.views);
         EXPECT_EQ(modelHelperGeoMarker(model) != nullptr, s.views > 0);
         if (const WzDbGeoDataMarker* marker = modelHelperGeoMarker(model))
+        {
             EXPECT_EQ(marker->viewCount(), std::size_t(s.views));
+        }
     }
 }
 
