@@ -8,6 +8,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
+#include "graphics/gi/WzGiFontObject.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
 
@@ -66,7 +67,7 @@ public:
     }
 };
 
-class WzFont : public WzRxObject
+class WzFont : public WzGiFontObject
 {
     WZ_RX_DECLARE_MEMBERS(WzFont)
 
@@ -108,8 +109,6 @@ class WzFont : public WzRxObject
     virtual WzResult emitSurrogatePairInContext(char16_t high, char16_t low, WzGeVector2d& advance,
                                                 WzGiCommonDraw* pDraw, const WzGlyphDrawOptions& options);
 
-    std::uint32_t kindFlags() const noexcept { return m_kind; }
-    void setKindFlags(std::uint32_t kind) noexcept { m_kind = kind; }
     bool isShapeKind() const noexcept { return (m_kind & kFontShapeMask) != 0; }
 
     // 176, 177, 216 and 8709 become the font's own symbol codes; `special`
@@ -119,9 +118,6 @@ class WzFont : public WzRxObject
     // Views the object as a font: null leaves the reference empty, another
     // class throws WzError_NotThatKindOfClass.
     static void checkedCast(WzSmartPtr<WzFont>& rFont, WzRxObject* pObject);
-
-protected:
-    std::uint32_t m_kind = 0;
 };
 
 using WzFontPtr = WzSmartPtr<WzFont>;

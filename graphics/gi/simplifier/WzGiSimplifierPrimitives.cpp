@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiFontObject.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiTraitsGuards.h"
@@ -63,11 +64,14 @@ bool usableExtrusion(const WzGeVector3d* pExtrusion) noexcept
            std::isfinite(pExtrusion->z) && !pExtrusion->isZeroLength();
 }
 
-// A shape font draws its glyphs as plain outlines unless its font asks for
-// filled glyphs; no loaded font says so yet.
-bool fontFillsShapes(const WzGiTextStyle&) noexcept
+// A shape font draws its glyphs as plain outlines unless its loaded font
+// has this kind bit, which keeps the fill type of the traits.
+constexpr std::uint32_t kFontKeepsFill = 0x200;
+
+bool fontFillsShapes(const WzGiTextStyle& style) noexcept
 {
-    return false;
+    const auto* pFont = dynamic_cast<const WzGiFontObject*>(style.loadedFont().get());
+    return pFont && (pFont->kindFlags() & kFontKeepsFill) != 0;
 }
 
 // Sides, top and bottom of a polygon of n base points extruded: base points

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "SimplifierFixture.h"
+#include "graphics/gi/WzGiFontObject.h"
 #include "graphics/gi/WzGiTextStyle.h"
 
 using namespace simplifier_test;
@@ -173,6 +174,41 @@ TEST_F(SimplifierTextTest, ShapeFontDrawsUnfilled)
     const WzGeVector3d e(0, 0, 1);
     simplifier.textProc(pos, dir, up, u"abc", 3, false, &shx, &e);
     EXPECT_EQ(fillDuring, 1);
+}
+
+TEST_F(SimplifierTextTest, ShapeFontKeepsTheFillOnlyWhenItsFontSaysSo)
+{
+    // The loaded font of the style and the fill type its text draws with.
+    WzStaticRxObject<WzGiFontObject> font;
+    WzStaticRxObject<KeepingTraits> notAFont;
+    struct Row
+    {
+        WzRxObject* pLoaded;
+        std::uint32_t kind;
+        int fill;
+    };
+    const Row rows[] = {
+        {nullptr, 0, 2},       {&notAFont, 0, 2},    {&font, 0, 2},         {&font, 0x4, 2},
+        {&font, 0x1df, 2},     {&font, 0x200, 1},    {&font, 0x204, 1},     {&font, 0xFFFFFFFFu, 1},
+    };
+    context.traitsObject.fill = 1;
+    attach();
+    for (const Row& row : rows)
+    {
+        font.setKindFlags(row.kind);
+        shx.setLoadedFont(WzRxObjectPtr(row.pLoaded));
+        fillDuring = 0;
+        simplifier.textProc(pos, dir, up, u"abc", 3, false, &shx);
+        EXPECT_EQ(fillDuring, row.fill) << std::hex << row.kind;
+        EXPECT_EQ(context.traitsObject.fill, 1);
+    }
+    // A TrueType style is not asked: its fill follows the text fill mode.
+    font.setKindFlags(0);
+    ttf.setLoadedFont(WzRxObjectPtr(&font));
+    simplifier.textProc(pos, dir, up, u"abc", 3, false, &ttf);
+    EXPECT_EQ(fillDuring, 1);
+    shx.setLoadedFont(WzRxObjectPtr());
+    ttf.setLoadedFont(WzRxObjectPtr());
 }
 
 TEST_F(SimplifierTextTest, TrueTypeTextFillAndFlag)
