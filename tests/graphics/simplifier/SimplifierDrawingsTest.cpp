@@ -453,14 +453,19 @@ TEST_F(SimplifierDrawingsTest, PolylinesAndPolygonsKeepTheirVertices)
                     pPline->getPointAt(i, q);
                     EXPECT_EQ(pts[i].distanceTo(WzGePoint3d(q.x, q.y, 0)), 0.0) << where << " vertex " << i;
                 }
-                if (closed) EXPECT_EQ(pts.back().distanceTo(pts.front()), 0.0) << where;
+                if (closed)
+                {
+                    EXPECT_EQ(pts.back().distanceTo(pts.front()), 0.0) << where;
+                }
                 const std::vector<double> listed = dumped(path + ".txt", "Coordinates");
                 for (std::size_t i = 0; i + 1 < listed.size(); i += 2)
                     EXPECT_LE(pts[i / 2].distanceTo(WzGePoint3d(listed[i], listed[i + 1], 0)), kDumpTol) << where;
                 // The dumped length and, closed, the dumped area.
                 EXPECT_NEAR(pathLength(pts), dumped(path + ".txt", "Length").at(0), kDumpTol * 10) << where;
                 if (closed)
+                {
                     EXPECT_NEAR(std::fabs(ringArea(pts)), dumped(path + ".txt", "Area").at(0), kDumpTol * 10) << where;
+                }
             }
 }
 
