@@ -5,6 +5,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiVariant.h"

@@ -1,6 +1,8 @@
 #include "graphics/gi/metafile/WzGiMetafileRecords.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
@@ -508,4 +510,122 @@ RecPline::RecPline(const WzGiPolyline& polyline, const WzGeMatrix3d* pXform, std
 void RecPline::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const
 {
     g.plineProc(m_polyline, m_hasXform ? &m_xform : nullptr, m_from, m_count);
+}
+
+// --- raster images and device metafiles -----------------------------------------------------
+
+namespace
+{
+// Larger copies are refused as out of memory rather than attempted.
+constexpr std::uint64_t kMaxRecordedImageBytes = std::uint64_t(1) << 31;
+// More palette colours than any colour depth a device draws.
+constexpr std::uint32_t kMaxRecordedPaletteColors = 1u << 16;
+
+// An image that owns a copy of another image's description, palette and rows.
+class MetaRecordedImage : public WzGiRasterImage
+{
+public:
+    explicit MetaRecordedImage(const WzGiRasterImage& source)
+        : m_width(source.pixelWidth()), m_height(source.pixelHeight()), m_depth(source.colorDepth()),
+          m_alignment(source.scanLinesAlignment()), m_format(source.pixelFormat())
+    {
+        // The rows as the source lays them out, sized in 64 bits.
+        const std::uint64_t bytes = (std::uint64_t(m_width) * m_depth + 7) / 8;
+        const std::uint64_t align = m_alignment ? m_alignment : 1;
+        const std::uint64_t line = (bytes + align - 1) / align * align;
+        if (line > 0xFFFFFFFFu || line != source.scanLineSize()) throw WzError(eInvalidInput);
+        const std::uint64_t total = line * m_height;
+        const std::uint32_t colors = source.numColors();
+        const std::uint32_t paletteBytes = source.paletteDataSize();
+        if (total > kMaxRecordedImageBytes || colors > kMaxRecordedPaletteColors ||
+            paletteBytes > 4 * kMaxRecordedPaletteColors)
+            throw WzError(eOutOfMemory);
+        try
+        {
+            m_rows.resize(std::size_t(total));
+            m_palette.resize(paletteBytes);
+            m_colors.resize(colors);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw WzError(eOutOfMemory);
+        }
+        m_line = std::uint32_t(line);
+        if (total) source.scanLines(m_rows.data(), 0, m_height);
+        if (paletteBytes) source.paletteData(m_palette.data());
+        for (std::uint32_t i = 0; i < colors; ++i)
+            m_colors[i] = source.color(i);
+    }
+    std::uint32_t pixelWidth() const override { return m_width; }
+    std::uint32_t pixelHeight() const override { return m_height; }
+    std::uint32_t colorDepth() const override { return m_depth; }
+    std::uint32_t numColors() const override { return std::uint32_t(m_colors.size()); }
+    std::uint32_t color(std::uint32_t index) const override
+    {
+        if (index >= m_colors.size()) throw WzError(eInvalidIndex);
+        return m_colors[index];
+    }
+    std::uint32_t paletteDataSize() const override { return std::uint32_t(m_palette.size()); }
+    void paletteData(std::uint8_t* pBytes) const override
+    {
+        if (pBytes && !m_palette.empty()) std::memcpy(pBytes, m_palette.data(), m_palette.size());
+    }
+    void scanLines(std::uint8_t* pDestination, std::uint32_t first, std::uint32_t count) const override
+    {
+        if (std::uint64_t(first) + count > m_height) throw WzError(eInvalidInput);
+        if (pDestination && count)
+            std::memcpy(pDestination, m_rows.data() + std::size_t(first) * m_line, std::size_t(count) * m_line);
+    }
+    const std::uint8_t* scanLinesPointer() const override { return m_rows.empty() ? nullptr : m_rows.data(); }
+    PixelFormat pixelFormat() const override { return m_format; }
+    std::uint32_t scanLinesAlignment() const override { return m_alignment; }
+
+private:
+    std::uint32_t m_width, m_height, m_depth, m_alignment;
+    PixelFormat m_format;
+    std::uint32_t m_line = 0;
+    std::vector<std::uint8_t> m_rows;
+    std::vector<std::uint8_t> m_palette;
+    std::vector<std::uint32_t> m_colors;
+};
+}  // namespace
+
+RecRasterImage::RecRasterImage(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                               const WzGiRasterImage& image, const WzGePoint2d* pBoundary,
+                               std::uint32_t numBoundaryPoints, bool transparency)
+    : m_origin(origin), m_u(u), m_v(v),
+      m_pImage(new WzRxObjectImpl<MetaRecordedImage>(image), kWzAttach), m_transparency(transparency)
+{
+    if (!pBoundary) numBoundaryPoints = 0;
+    if (numBoundaryPoints >= 3)
+    {
+        m_boundary.setLogicalLength(numBoundaryPoints);
+        for (std::uint32_t i = 0; i < numBoundaryPoints; ++i)
+            m_boundary[i] = pBoundary[i];
+        return;
+    }
+    // Two points are opposite corners; none (or a single point, which
+    // outlines nothing) stands for the whole pixel rectangle.
+    double x0 = -0.5, y0 = -0.5, x1 = double(m_pImage->pixelWidth()) - 0.5, y1 = double(m_pImage->pixelHeight()) - 0.5;
+    if (numBoundaryPoints == 2)
+    {
+        x0 = pBoundary[0].x, y0 = pBoundary[0].y;
+        x1 = pBoundary[1].x, y1 = pBoundary[1].y;
+    }
+    m_boundary.append(WzGePoint2d(x0, y0));
+    m_boundary.append(WzGePoint2d(x0, y1));
+    m_boundary.append(WzGePoint2d(x1, y1));
+    m_boundary.append(WzGePoint2d(x1, y0));
+}
+
+void RecRasterImage::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const
+{
+    // Adjustments were applied when the record was made.
+    g.rasterProc(m_origin, m_u, m_v, m_pImage.get(), m_boundary.asArrayPtr(), m_boundary.length(), m_transparency,
+                 50.0, 50.0, 0.0);
+}
+
+void RecMetafile::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const
+{
+    g.metafileProc(m_origin, m_u, m_v, m_pMetafile.get(), m_dcAligned, m_allowClipping);
 }

@@ -11,7 +11,9 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/recorder/WzGiRPlPlineProc.h"
@@ -297,6 +299,50 @@ private:
     std::uint32_t m_n;
     WzGePoint3d m_start;
     WzGeVector3d m_step;
+};
+
+// An image with the outline of the part shown. The record keeps its own
+// copy of the pixels: a clone may share the caller's pixel block, which
+// need not outlive the metafile.
+class RecRasterImage : public CBaseRecord
+{
+public:
+    // WzError 9 when the pixels cannot be copied; WzError 5 for an image
+    // whose size its rows cannot hold.
+    RecRasterImage(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                   const WzGiRasterImage& image, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                   bool transparency);
+    void play(WzGiConveyorGeometry& g, WzGiConveyorContext& c) const override;
+    std::uint64_t memoryUsage() const override { return 112; }
+    const WzGiRasterImage* image() const noexcept { return m_pImage.get(); }
+    const WzArray<WzGePoint2d>& boundary() const noexcept { return m_boundary; }
+
+private:
+    WzGePoint3d m_origin;
+    WzGeVector3d m_u, m_v;
+    WzGiRasterImagePtr m_pImage;
+    WzArray<WzGePoint2d> m_boundary;
+    bool m_transparency;
+};
+
+// A device metafile object, kept as a clone.
+class RecMetafile : public CBaseRecord
+{
+public:
+    RecMetafile(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v, WzGiMetafilePtr pClone,
+                bool dcAligned, bool allowClipping)
+        : m_origin(origin), m_u(u), m_v(v), m_pMetafile(std::move(pClone)), m_dcAligned(dcAligned),
+          m_allowClipping(allowClipping)
+    {
+    }
+    void play(WzGiConveyorGeometry& g, WzGiConveyorContext& c) const override;
+    std::uint64_t memoryUsage() const override { return 104; }
+
+private:
+    WzGePoint3d m_origin;
+    WzGeVector3d m_u, m_v;
+    WzGiMetafilePtr m_pMetafile;
+    bool m_dcAligned, m_allowClipping;
 };
 
 class RecEdge : public CBaseRecord

@@ -442,6 +442,26 @@ void WzGiMetafilerImpl::edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeM
     if (m_pMetafile) add(new RecEdge(edges, pXform));
 }
 
+void WzGiMetafilerImpl::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                   const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary,
+                                   std::uint32_t numBoundaryPoints, bool transparency, double, double, double)
+{
+    if (!pImage) return;
+    flushParts(kFlushTraits | kFlushPolylines | kFlushShells);
+    if (m_pMetafile) add(new RecRasterImage(origin, u, v, *pImage, pBoundary, numBoundaryPoints, transparency));
+}
+
+void WzGiMetafilerImpl::metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                     const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping)
+{
+    if (!pMetafile) return;
+    flushParts(kFlushTraits | kFlushPolylines | kFlushShells);
+    if (!m_pMetafile) return;
+    const WzRxObjectPtr pClone = pMetafile->cloneObject();
+    if (!pClone) rxThrowNotThatKindOfClass(pMetafile, WzGiMetafile::desc());
+    add(new RecMetafile(origin, u, v, checkedCast<WzGiMetafile>(pClone.get()), dcAligned, allowClipping));
+}
+
 WzRxObjectPtr wzGiNewMetafilerObject()
 {
     return rxCreateCounted<WzGiMetafilerImpl>();

@@ -131,6 +131,15 @@ public:
                        std::int32_t pointSize) override;
     void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
     void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d* pXform) override;
+    // Kept as a copy of the image; adjustments of brightness, contrast and
+    // fade need the raster processor and are not applied without it.
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                    bool transparency, double brightness, double contrast, double fade) override;
+    // Kept as a clone; WzError_NotThatKindOfClass when the clone is not a
+    // device metafile object.
+    void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                      const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping) override;
     void extentsProc(const WzGeExtents3d&, bool) override {}
     void boundaryInfoProc(const WzGeBoundBlock3d&, std::uint32_t&) override {}
 

@@ -5,7 +5,9 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/WzGsView.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
@@ -964,10 +966,17 @@ void WzGiBaseVectorizer::worldLine(const WzGePoint3d points[2])
     worldOut().polylineProc(2, m_pair, nullptr, nullptr, -1);
 }
 
-void WzGiBaseVectorizer::image(const WzGiImageBGRA32&, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
-                               std::int32_t)
+void WzGiBaseVectorizer::image(const WzGiImageBGRA32& img, const WzGePoint3d& origin, const WzGeVector3d& uVec,
+                               const WzGeVector3d& vVec, std::int32_t transparencyMode)
 {
-    // Raster images reach the conveyor once raster images exist.
+    // An image without pixels has nothing a device could read.
+    if (!img.image() || img.width() == 0 || img.height() == 0) return;
+    if (!startGeometry()) return;
+    onTraitsModified();
+    // The wrapper lives for this call only: whoever keeps the image past it
+    // keeps a copy or a clone.
+    WzStaticRxObject<WzGiRasterImageBGRA32> raster(&img, transparencyMode);
+    worldOut().rasterProc(origin, uVec, vVec, &raster, nullptr, 0, transparencyMode != 0, 50.0, 50.0, 0.0);
 }
 
 void WzGiBaseVectorizer::edge(const WzArray<WzGeCurve2d*>& edges)

@@ -5,8 +5,12 @@
 #include "graphics/vectorizer/VectorizerFixture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/curves/WzGeLineSeg2d.h"
+#include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiMetafile.h"
+#include "graphics/gi/WzGiVariant.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/WzGsView.h"
 #include "graphics/simplifier/FakePolyline.h"
@@ -477,3 +481,223 @@ TEST_F(MetafileTest, RecordedPolylineCopyAnswersAndRefusesIndexesPastItsVertices
     }
 }
 } // namespace metafile_test
+
+namespace metafile_test
+{
+// A device metafile object with some content; its clone copies it, or is
+// something else, or nothing, as asked.
+class FakeDeviceMetafile : public WzGiMetafile
+{
+public:
+    enum Clone
+    {
+        kCopy,
+        kOther,
+        kNone,
+    };
+    WzRxObjectPtr cloneObject() const override
+    {
+        if (clone == kNone) return WzRxObjectPtr();
+        if (clone == kOther) return WzRxObjectPtr(new WzRxObjectImpl<WzGiVariant>(), kWzAttach);
+        auto* p = new WzRxObjectImpl<FakeDeviceMetafile>();
+        p->content = content;
+        ++clones;
+        return WzRxObjectPtr(p, kWzAttach);
+    }
+    int content = 0;
+    Clone clone = kCopy;
+    mutable int clones = 0;
+};
+
+// Keeps the device metafile objects a replay hands on.
+class MetafileObjectSink : public LoggingSink
+{
+public:
+    void metafileProc(const WzGePoint3d& o, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiMetafile* pM,
+                      bool dcAligned, bool allowClipping) override
+    {
+        LoggingSink::metafileProc(o, u, v, pM, dcAligned, allowClipping);
+        got.push_back(pM);
+    }
+    std::vector<const WzGiMetafile*> got;
+};
+
+// A palette image with rows padded to four bytes.
+class PaletteImage : public WzGiRasterImage
+{
+public:
+    std::uint32_t pixelWidth() const override { return 5; }
+    std::uint32_t pixelHeight() const override { return 3; }
+    std::uint32_t colorDepth() const override { return 8; }
+    std::uint32_t numColors() const override { return 4; }
+    std::uint32_t color(std::uint32_t i) const override { return 0xFF000000u | (i * 0x111111u); }
+    std::uint32_t paletteDataSize() const override { return 16; }
+    void paletteData(std::uint8_t* p) const override
+    {
+        for (int i = 0; i < 16; ++i) p[i] = std::uint8_t(i * 3);
+    }
+    void scanLines(std::uint8_t* p, std::uint32_t first, std::uint32_t count) const override
+    {
+        for (std::uint32_t r = 0; r < count; ++r)
+            for (std::uint32_t x = 0; x < 8; ++x) p[r * 8 + x] = std::uint8_t(x < 5 ? (first + r) * 10 + x : 0xEE);
+    }
+    const std::uint8_t* scanLinesPointer() const override { return nullptr; }
+    PixelFormat pixelFormat() const override { return PixelFormat{}; }
+    std::uint32_t scanLinesAlignment() const override { return 4; }
+    // Hostile sizes, for the copy's checks.
+    std::uint32_t width = 5, height = 3;
+};
+
+class HugeImage : public PaletteImage
+{
+public:
+    std::uint32_t pixelWidth() const override { return 0x40000000u; }
+    std::uint32_t pixelHeight() const override { return 0x40000000u; }
+};
+
+TEST_F(MetafileTest, ImagesAreKeptAsCopiesWithTheirBoundaryAndPlayWithNeutralAdjustments)
+{
+    std::vector<WzGiPixelBGRA32> px(6);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i].value = 0x10203040u + std::uint32_t(i);
+    const WzGiImageBGRA32 block(3, 2, px.data());
+    WzStaticRxObject<PaletteImage> palette;
+    const WzGePoint2d two[2] = {WzGePoint2d(0.5, 1), WzGePoint2d(2, 0.25)};
+    const WzGePoint2d five[5] = {WzGePoint2d(0, 0), WzGePoint2d(1, 0), WzGePoint2d(2, 1), WzGePoint2d(1, 2),
+                                 WzGePoint2d(0, 1)};
+    const WzGePoint3d o(1, 2, 3);
+    const WzGeVector3d u(1, 0, 0), v(0, 1, 0);
+    FakeDrawable d;
+    d.draw = [&](WzGiWorldDraw& wd) {
+        wd.geometry().image(block, o, u, v, 1);
+        auto& vd = static_cast<WzGiBaseVectorizer&>(wd);
+        vd.rasterImageDc(o, u, v, &palette, five, 5, false, 70, 30, 10);
+        vd.rasterImageDc(o, u, v, &palette, two, 2, true, 50, 50, 0);
+        vd.rasterImageDc(o, u, v, &palette, two, 1, false, 50, 50, 0);
+        vd.rasterImageDc(o, u, v, &palette, nullptr, 4, false, 50, 50, 0);
+    };
+    const std::vector<std::string> expected = direct(d);
+    ASSERT_EQ(expected.size(), 5u);
+    record(d);
+    // The caller's pixels change after recording: the record keeps its copy.
+    for (WzGiPixelBGRA32& p : px) p.value = 0xDEADBEEFu;
+    const std::vector<std::string> played = replay();
+    ASSERT_EQ(played.size(), 5u);
+    // The image primitive gets the pixel rectangle as its outline.
+    const std::size_t cut = expected[0].find(" [");
+    auto traits = [](const std::string& call) { return call.substr(call.find(" | ")); };
+    EXPECT_EQ(played[0],
+              expected[0].substr(0, cut) + " [-0.5,-0.5 -0.5,1.5 2.5,1.5 2.5,-0.5 ] 4 t 50 50 0" + traits(expected[0]));
+    // Three or more points stay; adjustments are not replayed (no raster processor).
+    EXPECT_NE(expected[1].find("] 5 o 70 30 10"), std::string::npos) << expected[1];
+    EXPECT_EQ(played[1], expected[1].substr(0, expected[1].find("] 5")) + "] 5 o 50 50 0" + traits(expected[1]));
+    // Two points are opposite corners; one point or none is the whole image.
+    EXPECT_NE(played[2].find("[0.5,1 0.5,0.25 2,0.25 2,1 ] 4 t"), std::string::npos) << played[2];
+    EXPECT_NE(played[3].find("[-0.5,-0.5 -0.5,2.5 4.5,2.5 4.5,-0.5 ] 4 o"), std::string::npos) << played[3];
+    EXPECT_NE(played[4].find("[-0.5,-0.5 -0.5,2.5 4.5,2.5 4.5,-0.5 ] 4 o"), std::string::npos) << played[4];
+    // The palette image's rows, padding included, and its palette.
+    EXPECT_EQ(played[1].substr(0, played[1].find(" [")), expected[1].substr(0, expected[1].find(" [")));
+    for (std::size_t i = 2; i < 5; ++i)
+        EXPECT_EQ(played[i].substr(0, played[i].find(" [")), expected[i].substr(0, expected[i].find(" [")));
+}
+
+TEST_F(MetafileTest, RecordedImageCopiesAnswerLikeTheirSource)
+{
+    WzStaticRxObject<PaletteImage> palette;
+    metafiler->setMetafile(mf.get());
+    m().rasterProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), &palette, nullptr, 0, false,
+                   50, 50, 0);
+    metafiler->setMetafile(nullptr);
+    const auto* pRecord = dynamic_cast<const RecRasterImage*>(mf->firstRecord());
+    ASSERT_NE(pRecord, nullptr);
+    const WzGiRasterImage* pCopy = pRecord->image();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy, static_cast<const WzGiRasterImage*>(&palette));
+    EXPECT_EQ(pCopy->pixelWidth(), 5u);
+    EXPECT_EQ(pCopy->pixelHeight(), 3u);
+    EXPECT_EQ(pCopy->colorDepth(), 8u);
+    EXPECT_EQ(pCopy->scanLineSize(), 8u);
+    EXPECT_EQ(pCopy->numColors(), 4u);
+    EXPECT_EQ(pCopy->color(3), 0xFF333333u);
+    EXPECT_THROW(pCopy->color(4), WzError);
+    std::uint8_t pal[16] = {}, want[16] = {};
+    pCopy->paletteData(pal);
+    palette.paletteData(want);
+    EXPECT_EQ(0, std::memcmp(pal, want, 16));
+    std::uint8_t rows[16] = {};
+    pCopy->scanLines(rows, 1, 2);
+    EXPECT_EQ(rows[0], 10);
+    EXPECT_EQ(rows[4], 14);
+    EXPECT_EQ(rows[8], 20);
+    EXPECT_EQ(rows[15], 0xEE);
+    EXPECT_THROW(pCopy->scanLines(rows, 2, 2), WzError);
+    EXPECT_NE(pCopy->scanLinesPointer(), nullptr);
+}
+
+TEST_F(MetafileTest, ImagesTooLargeToCopyAreRefusedAndRecordNothing)
+{
+    WzStaticRxObject<HugeImage> huge;
+    metafiler->setMetafile(mf.get());
+    try
+    {
+        m().rasterProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), &huge, nullptr, 0, false,
+                       50, 50, 0);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eOutOfMemory);
+    }
+    // No image: nothing.
+    m().rasterProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), nullptr, nullptr, 0, false, 50,
+                   50, 0);
+    metafiler->setMetafile(nullptr);
+    EXPECT_EQ(mf->firstRecord(), nullptr);
+    EXPECT_EQ(mf->memoryUsage(), 0u);
+}
+
+TEST_F(MetafileTest, DeviceMetafileObjectsAreKeptAsClonesOfTheirClass)
+{
+    WzSmartPtr<FakeDeviceMetafile> pObject(new WzRxObjectImpl<FakeDeviceMetafile>(), kWzAttach);
+    pObject->content = 42;
+    FakeDrawable d;
+    d.draw = [&](WzGiWorldDraw& wd) {
+        static_cast<WzGiBaseVectorizer&>(wd).metafileDc(WzGePoint3d(1, 1, 0), WzGeVector3d(2, 0, 0),
+                                                        WzGeVector3d(0, 3, 0), pObject.get(), true, false);
+    };
+    const std::vector<std::string> expected = direct(d);
+    ASSERT_EQ(expected.size(), 1u);
+    record(d);
+    EXPECT_EQ(pObject->clones, 1);
+    // The original changes after recording; the record plays its clone.
+    pObject->content = 7;
+    MetafileObjectSink out;
+    out.pContext = &player;
+    mf->play(out, player);
+    EXPECT_EQ(out.calls, expected);
+    ASSERT_EQ(out.got.size(), 1u);
+    EXPECT_NE(out.got[0], pObject.get());
+    const auto* pPlayed = dynamic_cast<const FakeDeviceMetafile*>(out.got[0]);
+    ASSERT_NE(pPlayed, nullptr);
+    EXPECT_EQ(pPlayed->content, 42);
+    EXPECT_TRUE(out.got[0]->dynamicClass()->isDerivedFrom(WzGiMetafile::desc()));
+
+    // A clone of another class, or none, is refused as not that kind of class.
+    for (FakeDeviceMetafile::Clone kind : {FakeDeviceMetafile::kOther, FakeDeviceMetafile::kNone})
+    {
+        pObject->clone = kind;
+        metafiler->setMetafile(mf.get());
+        try
+        {
+            m().metafileProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), pObject.get(), false,
+                             true);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const WzError& e)
+        {
+            EXPECT_EQ(e.code(), eNotThatKindOfClass);
+        }
+        metafiler->setMetafile(nullptr);
+        EXPECT_EQ(mf->firstRecord(), nullptr);
+    }
+}
+}  // namespace metafile_test

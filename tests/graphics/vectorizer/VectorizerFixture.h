@@ -19,6 +19,7 @@
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiLayerTraits.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
@@ -253,15 +254,29 @@ public:
     {
         log("shape " + pt(p) + " " + std::to_string(n));
     }
-    void rasterProc(const WzGePoint3d& o, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
-                    const WzGePoint2d*, std::uint32_t n, bool, double, double, double) override
+    // The image by its size, depth and a checksum of its rows.
+    void rasterProc(const WzGePoint3d& o, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage* pImage,
+                    const WzGePoint2d* pB, std::uint32_t n, bool transparency, double b, double c, double f) override
     {
-        log("raster " + pt(o) + " " + std::to_string(n));
+        std::string s = "raster " + pt(o) + vec(u) + vec(v);
+        if (pImage)
+        {
+            std::vector<std::uint8_t> rows(std::size_t(pImage->scanLineSize()) * pImage->pixelHeight());
+            if (!rows.empty()) pImage->scanLines(rows.data(), 0, pImage->pixelHeight());
+            std::uint64_t sum = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) sum = sum * 31 + rows[i];
+            s += " " + std::to_string(pImage->pixelWidth()) + "x" + std::to_string(pImage->pixelHeight()) + "x" +
+                 std::to_string(pImage->colorDepth()) + " #" + std::to_string(sum);
+        }
+        s += " [";
+        for (std::uint32_t i = 0; pB && i < n; ++i) s += num(pB[i].x) + "," + num(pB[i].y) + " ";
+        log(s + "] " + std::to_string(n) + (transparency ? " t " : " o ") + num(b) + " " + num(c) + " " + num(f));
     }
-    void metafileProc(const WzGePoint3d& o, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
-                      bool) override
+    void metafileProc(const WzGePoint3d& o, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiMetafile* pM,
+                      bool dcAligned, bool allowClipping) override
     {
-        log("metafile " + pt(o));
+        log("metafile " + pt(o) + vec(u) + vec(v) + (pM ? " m" : " -") + (dcAligned ? " a" : " -") +
+            (allowClipping ? " c" : " -"));
     }
     void xlineDirProc(const WzGePoint3d& b, const WzGeVector3d& d) override { log("xlineDir " + pt(b) + vec(d)); }
     void rayDirProc(const WzGePoint3d& b, const WzGeVector3d& d) override { log("rayDir " + pt(b) + vec(d)); }

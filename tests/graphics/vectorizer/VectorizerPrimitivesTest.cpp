@@ -6,8 +6,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiImageBGRA32.h"
 
 namespace vect_test
 {
@@ -181,6 +183,10 @@ TEST_F(VectorizerPrimitivesTest, EmptyInputIsDroppedWithoutTellingTheOwner)
     vect->edge(WzArray<WzGeCurve2d*>());
     vect->polylineEye(0, p);
     vect->polygonDc(0, p);
+    const WzGiPixelBGRA32 px[2] = {};
+    g().image(WzGiImageBGRA32(2, 1, nullptr), p[0], WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 1);
+    g().image(WzGiImageBGRA32(0, 1, px), p[0], WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 1);
+    g().image(WzGiImageBGRA32(2, 0, px), p[0], WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 1);
     EXPECT_TRUE(sink.calls.empty());
     EXPECT_EQ(cv().modified, 0);
     // Something drawn tells the owner once per primitive.
@@ -192,6 +198,81 @@ TEST_F(VectorizerPrimitivesTest, EmptyInputIsDroppedWithoutTellingTheOwner)
     context.abort = true;
     vect->polyline(2, p, nullptr, -1);
     EXPECT_EQ(sink.calls.size(), 2u);
+}
+
+// Catches the image a raster call carries, while the call lasts.
+class ImageSink : public LoggingSink
+{
+public:
+    void rasterProc(const WzGePoint3d& o, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage* pImage,
+                    const WzGePoint2d* pB, std::uint32_t n, bool transparency, double b, double c, double f) override
+    {
+        LoggingSink::rasterProc(o, u, v, pImage, pB, n, transparency, b, c, f);
+        ASSERT_NE(pImage, nullptr);
+        width = pImage->pixelWidth();
+        height = pImage->pixelHeight();
+        depth = pImage->colorDepth();
+        line = pImage->scanLineSize();
+        format = pImage->pixelFormat();
+        pixels = pImage->scanLinesPointer();
+        rows.assign(std::size_t(line) * height, 0);
+        pImage->scanLines(rows.data(), 0, height);
+        // Rows past the image are refused.
+        EXPECT_THROW(pImage->scanLines(rows.data(), height, 1), WzError);
+        const WzRxObjectPtr pClone = pImage->cloneObject();
+        const auto* pCloned = dynamic_cast<const WzGiRasterImage*>(pClone.get());
+        ASSERT_NE(pCloned, nullptr);
+        cloneShares = pCloned != pImage && pCloned->scanLinesPointer() == pixels;
+    }
+    std::uint32_t width = 0, height = 0, depth = 0, line = 0;
+    WzGiRasterImage::PixelFormat format;
+    const std::uint8_t* pixels = nullptr;
+    std::vector<std::uint8_t> rows;
+    bool cloneShares = false;
+};
+
+TEST_F(VectorizerPrimitivesTest, ImagesReachTheConveyorAsBlueGreenRedAlphaRasterImages)
+{
+    ImageSink images;
+    images.withTraits = false;
+    vect->output().setDestination(images);
+    // Three by two pixels, rows of 12 bytes, blue in the low byte.
+    const WzGiPixelBGRA32 px[6] = {{0x01020304u}, {0x05060708u}, {0x090A0B0Cu},
+                                   {0x11121314u}, {0x15161718u}, {0x191A1B1Cu}};
+    const WzGiImageBGRA32 block(3, 2, px);
+    const WzGePoint3d origin(1, 2, 3);
+    const WzGeVector3d u(0.5, 0, 0), v(0, 0.25, 0);
+    struct Row
+    {
+        std::int32_t mode;
+        const char* transparency;
+    };
+    for (const Row& row : {Row{0, " o "}, Row{1, " t "}, Row{2, " t "}, Row{-1, " t "}})
+    {
+        images.calls.clear();
+        cv().modified = 0;
+        g().image(block, origin, u, v, row.mode);
+        ASSERT_EQ(images.calls.size(), 1u);
+        // No boundary, neutral adjustments.
+        EXPECT_NE(images.calls[0].find(std::string("] 0") + row.transparency + "50 50 0"), std::string::npos)
+            << images.calls[0];
+        EXPECT_EQ(cv().modified, 1);
+    }
+    EXPECT_EQ(images.width, 3u);
+    EXPECT_EQ(images.height, 2u);
+    EXPECT_EQ(images.depth, 32u);
+    EXPECT_EQ(images.line, 12u);
+    EXPECT_EQ(images.format.blueOffset, 0);
+    EXPECT_EQ(images.format.greenOffset, 8);
+    EXPECT_EQ(images.format.redOffset, 16);
+    EXPECT_EQ(images.format.alphaOffset, 24);
+    EXPECT_EQ(images.format.bitsPerPixel, 32);
+    // The caller's pixels themselves, not a copy; a clone shares them too.
+    EXPECT_EQ(images.pixels, reinterpret_cast<const std::uint8_t*>(px));
+    ASSERT_EQ(images.rows.size(), 24u);
+    EXPECT_EQ(0, std::memcmp(images.rows.data(), px, 24));
+    EXPECT_TRUE(images.cloneShares);
+    vect->output().setDestination(sink);
 }
 
 TEST_F(VectorizerPrimitivesTest, WorldLinesXlinesAndPolypoints)

@@ -1,0 +1,44 @@
+#pragma once
+// A raster image over a caller's block of blue-green-red-alpha pixels, which
+// it neither copies nor frees: the caller keeps the block alive while the
+// image (or a clone of it) is in use.
+
+#include <cstdint>
+
+#include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiRasterImage.h"
+
+class WzGiRasterImageBGRA32 : public WzGiRasterImage
+{
+public:
+    WzGiRasterImageBGRA32() = default;
+    WzGiRasterImageBGRA32(const WzGiImageBGRA32* pBlock, std::int32_t transparencyMode) noexcept
+        : m_pBlock(pBlock), m_transparencyMode(transparencyMode)
+    {
+    }
+    // A new counted image over the block.
+    static WzGiRasterImagePtr create(const WzGiImageBGRA32* pBlock, std::int32_t transparencyMode = 2);
+
+    std::uint32_t pixelWidth() const override { return m_pBlock ? m_pBlock->width() : 0; }
+    std::uint32_t pixelHeight() const override { return m_pBlock ? m_pBlock->height() : 0; }
+    std::uint32_t colorDepth() const override { return 32; }
+    std::uint32_t numColors() const override { return 0; }
+    std::uint32_t color(std::uint32_t) const override { return 0xFF000000u; }
+    std::uint32_t paletteDataSize() const override { return 0; }
+    void paletteData(std::uint8_t*) const override {}
+    // Rows first .. first + count - 1; WzError 5 past the rows.
+    void scanLines(std::uint8_t* pDestination, std::uint32_t first, std::uint32_t count) const override;
+    const std::uint8_t* scanLinesPointer() const override;
+    PixelFormat pixelFormat() const override;
+    std::uint32_t scanLinesAlignment() const override { return 4; }
+    // The clone is a new image over the same block.
+    WzRxObjectPtr cloneObject() const override;
+
+    std::int32_t transparencyMode() const noexcept { return m_transparencyMode; }
+    void setTransparencyMode(std::int32_t mode) noexcept { m_transparencyMode = mode; }
+    const WzGiImageBGRA32* block() const noexcept { return m_pBlock; }
+
+private:
+    const WzGiImageBGRA32* m_pBlock = nullptr;
+    std::int32_t m_transparencyMode = 2;
+};
