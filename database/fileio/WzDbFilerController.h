@@ -98,6 +98,10 @@ class WzDbFilerController : public WzRxObject
     // Whether block names read from DWG block begins are kept on the begin
     // (for the loader) instead of renaming the owner block.
     virtual bool keepsBlockNamesAside() const { return false; }
+    // Whether a block record named by a DXF block begin runs its own load
+    // step there, while the file is read (a loader that gives its records
+    // no load step of its own at the end asks for it).
+    virtual bool runsBlockRecordLoadStep() const { return false; }
     // Fills `data` with `length` bytes of the file's "AcDb:VBAProject"
     // section, read from its byte 16 (loaders of version code 24 and later):
     // 169 when the section is missing or too short for the length. Nothing

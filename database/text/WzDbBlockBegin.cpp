@@ -113,6 +113,15 @@ void setPath(WzDbBlockTableRecordImpl* pImpl, const WzString& path, WzDbDatabase
 {
     pImpl->m_xrefPath.setTrackedFileName(path, pDb, pFiler->kind() == WzDbFiler::FileFiler);
 }
+
+// The record's load step, when the reading controller asks for it (read as
+// from a DXF file of the filer's version).
+void runRecordLoadStep(WzDbBlockTableRecord* pBlock, const WzDbFiler* pFiler, int version)
+{
+    const WzDbFilerController* pController = pFiler->controller();
+    if (pController && pController->runsBlockRecordLoadStep())
+        blockRecordImpl(pBlock)->restoreAfterLoad(pBlock, 1, version);
+}
 } // namespace
 
 WzResult noGeomExtents(const WzDbEntity* pEntity)
@@ -273,6 +282,7 @@ WzResult WzDbBlockBegin::readDxfFields(WzDbDxfFiler* pFiler)
     pImpl->setFlags(std::uint8_t((pImpl->flags() & ~(kRead | kResolvedFlag)) | (in.flags & kRead)));
     pImpl->m_description = in.description;
     setPath(pImpl, in.path, pDb, pFiler);
+    runRecordLoadStep(pBlock.get(), pFiler, version);
     pImpl->m_origin = in.base;
     pImpl->setState(kUnloadedState, in.second != 0);
     pBlock->setNameFromFile(in.name, version);
@@ -372,6 +382,7 @@ WzResult WzDbBlockBegin::readDxfFieldsR12(WzDbDxfFiler* pFiler)
         kAnonymousFlag | kXrefFlag | kOverlayFlag | kDependentFlag | kResolvedFlag | kReferencedFlag;
     pImpl->setFlags(std::uint8_t((pImpl->flags() & ~kRead) | (in.flags & kRead)));
     setPath(pImpl, in.path, pDb, pFiler);
+    runRecordLoadStep(pBlock.get(), pFiler, version);
     pImpl->m_origin = in.base;
     pBlock->setNameFromFile(in.name, version);
     return eOk;

@@ -8,6 +8,7 @@
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -94,11 +95,9 @@ WzDbClass::Id rowOf(ArrowPart::Kind kind)
     return WzDbClass::AcDbSolid;
 }
 
-// Whether the part can be made as its real class here. The 2D solid has no
-// corner setters yet, so the filled box and datum are not made.
+// Whether the part can be made as its real class here.
 bool canMake(const ArrowPart& part)
 {
-    if (part.kind == ArrowPart::kSolid) return false;
     const WzDbClass::Id row = rowOf(part.kind);
     return wzDbClassDesc(row) && !wzDbClassIsPlaceholder(row);
 }
@@ -114,7 +113,8 @@ WzSmartPtr<T> makeOf(WzDbClass::Id row)
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
 // The builder of one block: ByBlock linetype and colour on every entity,
-// ByBlock lineweight on lines, circles and arcs.
+// ByBlock lineweight on lines, circles and arcs (polylines and solids keep
+// theirs).
 class ArrowheadBlockBuilder
 {
 public:
@@ -184,7 +184,13 @@ private:
             finish(p.get(), false);
             break;
         }
-        case ArrowPart::kSolid: throw WzError(eNotInitializedYet);
+        case ArrowPart::kSolid:
+        {
+            const WzSmartPtr<WzDbSolid> p = makeOf<WzDbSolid>(WzDbClass::AcDbSolid);
+            for (std::uint16_t i = 0; i < 4; ++i) p->setPointAt(i, WzGePoint3d(a[2 * i], a[2 * i + 1], 0.0));
+            finish(p.get(), false);
+            break;
+        }
         }
     }
 

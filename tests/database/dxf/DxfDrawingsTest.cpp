@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzCodePage.h"
 #include "runtime/WzRxDictionary.h"
+#include "runtime/WzResBuf.h"
 
 namespace dxf_drawings_test
 {
@@ -84,15 +85,15 @@ std::map<std::string, std::vector<std::string>> tableNames(WzDbDatabase* pDb)
     return out;
 }
 
-// Entity records per class in the ENTITIES and BLOCKS sections of an ASCII
-// file, counted from its lines alone. Records that stay with their owner
-// (vertices, attributes, sequence ends) and the block marks are not counted.
-std::map<std::string, int> recordCounts(const std::string& path)
+// The groups of a file with codes 0 and 2 and their text; other groups are
+// kept as their code alone. ASCII: two lines per group.
+using CodeTexts = std::vector<std::pair<int, std::string>>;
+
+CodeTexts asciiCodeTexts(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::map<std::string, int> out;
-    std::string codeLine, value, section;
-    bool sectionNext = false;
+    CodeTexts out;
+    std::string codeLine, value;
     auto trim = [](std::string s) {
         while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
         std::size_t b = s.find_first_not_of(' ');
@@ -101,14 +102,83 @@ std::map<std::string, int> recordCounts(const std::string& path)
     while (std::getline(in, codeLine) && std::getline(in, value))
     {
         const std::string code = trim(codeLine);
-        value = trim(value);
-        if (sectionNext && code == "2")
+        const bool named = code == "0" || code == "2";
+        out.emplace_back(named ? std::stoi(code) : -1, named ? trim(value) : std::string());
+    }
+    return out;
+}
+
+// Binary: after the 22-byte sentinel, a code (two bytes little-endian, or
+// one byte with 255 escaping two more in the oldest files) and a value
+// whose size its code's value kind gives.
+CodeTexts binaryCodeTexts(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CodeTexts out;
+    if (b.size() < 24) return out;
+    const bool oneByte = b[22] != 0 || b[23] != 0;
+    std::size_t at = 22;
+    auto u8 = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    while (at < b.size())
+    {
+        int code = 0;
+        if (oneByte && u8(at) != 255)
+            code = int(u8(at++));
+        else
+        {
+            if (oneByte) ++at;
+            code = int(std::int16_t(u8(at) | (u8(at + 1) << 8)));
+            at += 2;
+        }
+        const int kind = dxfValueTypeOfGroupCode(code == 1003 ? 1001 : code);
+        std::string text;
+        switch (kind)
+        {
+        case 0: return out;  // the loader refuses such a code
+        case 3: at += 1; break;
+        case 4:
+        case 5: at += 2; break;
+        case 6: at += 4; break;
+        case 7:
+        case 8:
+        case 9:
+        case 18: at += 8; break;
+        case 10: at += 1 + u8(at); break;
+        default:
+        {
+            const std::size_t end = b.find('\0', at);
+            if (end == std::string::npos) return out;
+            text = b.substr(at, end - at);
+            at = end + 1;
+            break;
+        }
+        }
+        const bool named = code == 0 || code == 2;
+        out.emplace_back(named ? code : -1, named ? text : std::string());
+        if (code == 0 && text == "EOF") break;
+    }
+    return out;
+}
+
+// Entity records per class in the ENTITIES and BLOCKS sections of a file,
+// counted from its groups alone. Records that stay with their owner
+// (vertices, attributes, sequence ends) and the block marks are not counted.
+std::map<std::string, int> recordCounts(const std::string& path)
+{
+    const bool binary = fs::path(path).extension() == ".dxfb";
+    std::map<std::string, int> out;
+    std::string section;
+    bool sectionNext = false;
+    for (auto [code, value] : binary ? binaryCodeTexts(path) : asciiCodeTexts(path))
+    {
+        if (sectionNext && code == 2)
         {
             section = value;
             sectionNext = false;
             continue;
         }
-        if (code != "0") continue;
+        if (code != 0) continue;
         if (value == "SECTION")
         {
             sectionNext = true;
@@ -209,10 +279,11 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         EXPECT_FALSE(dxf.m_entities.empty());
 
         // The entities are those of the file's own records.
-        if (fs::path(path).extension() == ".dxf")
-        {
-            EXPECT_EQ(loadedCounts(dxf), recordCounts(path));
-        }
+        // (ASCII and binary alike; the binary 2018 example, an earlier save
+        // than its DWG, is checked only against its own records.)
+        const std::map<std::string, int> records = recordCounts(path);
+        EXPECT_FALSE(records.empty());
+        EXPECT_EQ(loadedCounts(dxf), records);
 
         // The binary 2018 example is an earlier save than its DWG.
         const fs::path twin = fs::path(path).replace_extension(".dwg");
@@ -234,13 +305,12 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
                 it = proxies.count(it->first) || it->first.second == "ACAD_PROXY_ENTITY" ? pCounts->erase(it)
                                                                                           : std::next(it);
         EXPECT_EQ(dxfCounts, dwgCounts);
-        // Pre-R13 twins: the R12 DXF read does not make the BLOCKS section's
-        // block records yet, and these files have no $PSLTSCALE (the DWG
-        // keeps the byte the file holds, off below R11).
+        // Pre-R13 files have no $PSLTSCALE (the DWG keeps the byte the file
+        // holds, off below R11).
         const bool early = dwg.m_version <= 16;
         auto dxfTables = tableNames(r.db.get()), dwgTables = tableNames(d.db.get());
         for (const auto& [table, names] : dxfTables)
-            if (!kFileMadeTables.count(table) && !kFileMadeTableOf.count({rel, table}) && !(early && table == "blocks"))
+            if (!kFileMadeTables.count(table) && !kFileMadeTableOf.count({rel, table}))
             {
                 EXPECT_EQ(names, dwgTables[table]) << table;
             }

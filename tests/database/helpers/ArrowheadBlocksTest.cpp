@@ -16,6 +16,8 @@
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "runtime/WzResBuf.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
@@ -65,14 +67,14 @@ TEST_F(ArrowheadBlocksTest, StandardNamesAreBuiltOnceAndFoundAgain)
     {
         const char16_t* asked;  // any case, "_" or not
         const char* block;
-        int entityCount;        // -1: not made here (needs the 2D solid)
+        int entityCount;
     } cases[] = {
         {u"none", "_None", 0},          {u"_CLOSED", "_Closed", 4},     {u"Dot", "_Dot", 2},
         {u"closedblank", "_ClosedBlank", 3}, {u"_Oblique", "_Oblique", 1}, {u"ARCHTICK", "_ArchTick", 1},
         {u"open", "_Open", 3},          {u"_origin", "_Origin", 2},    {u"Origin2", "_Origin2", 3},
         {u"open90", "_Open90", 3},      {u"_OPEN30", "_Open30", 3},    {u"DotBlank", "_DotBlank", 2},
-        {u"dotsmall", "_DotSmall", 1},  {u"BoxFilled", "", -1},        {u"_BoxBlank", "_BoxBlank", 5},
-        {u"_DatumFilled", "", -1},      {u"datumblank", "_DatumBlank", 3}, {u"Integral", "_Integral", 2},
+        {u"dotsmall", "_DotSmall", 1},  {u"BoxFilled", "_BoxFilled", 2}, {u"_BoxBlank", "_BoxBlank", 5},
+        {u"_DatumFilled", "_DatumFilled", 1}, {u"datumblank", "_DatumBlank", 3}, {u"Integral", "_Integral", 2},
         {u"_small", "_Small", 1},
     };
     const WzDbObjectId byBlock = m_pDb->byBlockLinetypeId();
@@ -80,12 +82,6 @@ TEST_F(ArrowheadBlocksTest, StandardNamesAreBuiltOnceAndFoundAgain)
     {
         const std::uint32_t before = blockCount();
         const WzDbObjectId id = getOrCreateArrowheadBlock(WzString(c.asked), m_pDb.get());
-        if (c.entityCount < 0)
-        {
-            EXPECT_TRUE(id.isNull()) << c.block;
-            EXPECT_EQ(blockCount(), before);
-            continue;
-        }
         ASSERT_FALSE(id.isNull()) << wztest::narrow(WzString(c.asked));
         EXPECT_EQ(blockCount(), before + 1);
         EXPECT_EQ(wztest::narrow(symbolRecordName(id)), c.block);
@@ -95,7 +91,7 @@ TEST_F(ArrowheadBlocksTest, StandardNamesAreBuiltOnceAndFoundAgain)
         {
             EXPECT_EQ(p->linetypeId(), byBlock);
             EXPECT_EQ(p->colorIndex(), 0);
-            const bool weighted = !tryCast<WzDbPolyline>(p.get());
+            const bool weighted = !tryCast<WzDbPolyline>(p.get()) && !tryCast<WzDbSolid>(p.get());
             EXPECT_EQ(p->lineWeight() == -2, weighted) << c.block;
         }
         // Found again, under either spelling, without a second block.
@@ -153,6 +149,69 @@ TEST_F(ArrowheadBlocksTest, GeometryIsTheTablesInUnitSize)
     EXPECT_TRUE(q.isEqualTo(WzGePoint2d(0.5, 0.5)));
 }
 
+TEST_F(ArrowheadBlocksTest, FilledArrowheadsAreSolidsWithTheTablesCorners)
+{
+    const struct
+    {
+        const char16_t* name;
+        double corners[8];
+    } cases[] = {
+        {u"BoxFilled", {-0.5, 0.5, 0.5, 0.5, -0.5, -0.5, 0.5, -0.5}},
+        {u"DatumFilled", {0, 0.57735, -1, 0, 0, -0.57735, 0, -0.57735}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<WzDbEntityPtr> parts = entities(getOrCreateArrowheadBlock(WzString(c.name), m_pDb.get()));
+        ASSERT_FALSE(parts.empty());
+        const WzSmartPtr<WzDbSolid> solid = checkedCast<WzDbSolid>(parts[0].get());
+        for (std::uint16_t i = 0; i < 4; ++i)
+        {
+            const WzGePoint3d q = solid->getPointAt(i);
+            EXPECT_EQ(q.x, c.corners[2 * i]) << i;
+            EXPECT_EQ(q.y, c.corners[2 * i + 1]) << i;
+            EXPECT_EQ(q.z, 0.0);
+        }
+        EXPECT_TRUE(solid->normal().isEqualTo(WzGeVector3d(0, 0, 1)));
+        EXPECT_EQ(wztest::thrownCode([&] { solid->getPointAt(4); }), eInvalidIndex);
+        // The solid keeps its default lineweight.
+        EXPECT_EQ(solid->lineWeight(), -1);
+    }
+    // The box's tail line runs from its left side to the dimension line.
+    const std::vector<WzDbEntityPtr> box = entities(getOrCreateArrowheadBlock(WzString(u"_BoxFilled"), m_pDb.get()));
+    ASSERT_EQ(box.size(), 2u);
+    const WzSmartPtr<WzDbLine> tail = checkedCast<WzDbLine>(box[1].get());
+    EXPECT_TRUE(tail->startPoint().isEqualTo(WzGePoint3d(-0.5, 0, 0)));
+    EXPECT_TRUE(tail->endPoint().isEqualTo(WzGePoint3d(-1, 0, 0)));
+}
+
+TEST_F(ArrowheadBlocksTest, AnArrowheadWhoseClassIsMissingAddsNothing)
+{
+    // Without the 2D solid's class the filled box cannot be made as it is:
+    // the default arrowhead (null) is answered and no half-built block stays.
+    const std::uint32_t before = blockCount();
+    wzDbUnregisterClass(WzDbClass::AcDbSolid);
+    WzDbObjectId boxId, closedId;
+    try
+    {
+        boxId = getOrCreateArrowheadBlock(WzString(u"_BoxFilled"), m_pDb.get());
+        closedId = getOrCreateArrowheadBlock(WzString(u"_Closed"), m_pDb.get());
+    }
+    catch (...)
+    {
+        wzDbRegisterClass(WzDbClass::AcDbSolid);
+        throw;
+    }
+    wzDbRegisterClass(WzDbClass::AcDbSolid);
+    EXPECT_TRUE(boxId.isNull());
+    EXPECT_TRUE(findArrowheadBlock(WzString(u"_BoxFilled"), m_pDb.get()).isNull());
+    // Arrowheads of other classes are still made.
+    EXPECT_FALSE(closedId.isNull());
+    EXPECT_EQ(blockCount(), before + 1);
+    // With the class back, the block is made.
+    EXPECT_FALSE(getOrCreateArrowheadBlock(WzString(u"_BoxFilled"), m_pDb.get()).isNull());
+    EXPECT_EQ(blockCount(), before + 2);
+}
+
 TEST_F(ArrowheadBlocksTest, LookUpTriesTheNameThenWithUnderscore)
 {
     const std::uint32_t before = blockCount();
@@ -208,7 +267,8 @@ TEST_F(ArrowheadBlocksTest, DimensionVariablesByNameTakeTheArrowheadBlocks)
     info.setDimVar(5, WzResBuf::newStringBuffer(1000, u"NoSuchArrow").get(), m_pDb.get());
     EXPECT_EQ(info.m_DIMBLK, tick);
     info.setDimVar(6, WzResBuf::newStringBuffer(1000, u"_DatumFilled").get(), m_pDb.get());
-    EXPECT_TRUE(info.m_DIMBLK1.isNull());
+    EXPECT_FALSE(info.m_DIMBLK1.isNull());
+    EXPECT_EQ(info.m_DIMBLK1, findArrowheadBlock(WzString(u"DatumFilled"), m_pDb.get()));
     info.setDimVar(5, WzResBuf::newStringBuffer(1000, u".").get(), m_pDb.get());
     EXPECT_TRUE(info.m_DIMBLK.isNull());
 }

@@ -127,7 +127,8 @@ protected:
         return counts;
     }
 
-    // The dispatched classes of a DWG drawing, by walking its handles.
+    // The dispatched classes of a drawing read through the read entry (DWG
+    // or DXF), by walking its handles.
     Counts dwgClasses(const std::string& path)
     {
         WzRxObjectPtr p = m_services.readFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
@@ -142,6 +143,17 @@ std::string text(const Counts& counts)
     std::string out;
     for (const auto& [name, n] : counts) out += name + "=" + std::to_string(n) + " ";
     return out;
+}
+
+// The R13 and R14 DXF twins of the example were written with the table, the
+// arc dimension and the light exploded into anonymous blocks and their
+// inserts: they hold more block references, and the rest is compared.
+void dropExplodedInserts(const std::string& file, Counts& fromDxf, Counts& fromDwg)
+{
+    if (file != "example_r13.dxf" && file != "example_r14.dxf") return;
+    EXPECT_GT(fromDxf["AcDbBlockReference"], fromDwg["AcDbBlockReference"]);
+    fromDxf.erase("AcDbBlockReference");
+    fromDwg.erase("AcDbBlockReference");
 }
 
 TEST_F(DxfDispatchDrawingsTest, RecordsBecomeTheClassesTheDwgTwinHolds)
@@ -165,21 +177,52 @@ TEST_F(DxfDispatchDrawingsTest, RecordsBecomeTheClassesTheDwgTwinHolds)
         Counts fromDxf = dispatchFile(dxf.string());
         Counts fromDwg = dwgClasses(fs::path(dxf).replace_extension(".dwg").string());
         if (fromDwg.empty() && fromDxf.empty()) continue;
-        const std::string file = dxf.filename().string();
-        if (file == "example_r13.dxf" || file == "example_r14.dxf")
-        {
-            // These twins were written with the table, the arc dimension and
-            // the light exploded into anonymous blocks and their inserts.
-            EXPECT_GT(fromDxf["AcDbBlockReference"], fromDwg["AcDbBlockReference"]);
-            fromDxf.erase("AcDbBlockReference");
-            fromDwg.erase("AcDbBlockReference");
-        }
+        dropExplodedInserts(dxf.filename().string(), fromDxf, fromDwg);
         EXPECT_EQ(text(fromDxf), text(fromDwg));
         for (const auto& [name, n] : fromDxf) dispatched += n;
         ++compared;
     }
     EXPECT_GE(compared, 15);
     EXPECT_GE(dispatched, 1000);
+}
+
+TEST_F(DxfDispatchDrawingsTest, WholeLoadsHoldTheDispatchedClassesOfTheirTwins)
+{
+    // Every DXF and binary DXF with a DWG twin, of every release, read
+    // through the read entry: the polylines, vertices, inserts and
+    // dimensions are the classes the twin holds, as often.
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(WZ_TESTDATA) / "drawings";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if ((e.path().extension() == ".dxf" || e.path().extension() == ".dxfb") &&
+            fs::exists(fs::path(e.path()).replace_extension(".dwg")))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int compared = 0, early = 0, binary = 0, dispatched = 0;
+    for (const fs::path& dxf : files)
+    {
+        const std::string file = dxf.filename().string();
+        // An earlier save than its DWG (it is checked against its own
+        // records with the loader's tests).
+        if (file == "example_2018.dxfb") continue;
+        SCOPED_TRACE(dxf.string());
+        // Twins the engine refuses (the oldest releases).
+        const std::string dir = dxf.parent_path().filename().string();
+        if (dir == "r1.4" || dir == "r2.10") continue;
+        Counts fromDwg = dwgClasses(fs::path(dxf).replace_extension(".dwg").string());
+        Counts fromDxf = dwgClasses(dxf.string());
+        dropExplodedInserts(file, fromDxf, fromDwg);
+        EXPECT_EQ(text(fromDxf), text(fromDwg));
+        for (const auto& [name, n] : fromDxf) dispatched += n;
+        ++compared;
+        if (dxf.extension() == ".dxfb") ++binary;
+        if (dir == "r2.6" || dir == "r9" || dir == "r10" || dir == "r11") ++early;
+    }
+    EXPECT_GE(compared, 50);
+    EXPECT_GE(early, 7);
+    EXPECT_GE(binary, 1);
+    EXPECT_GE(dispatched, 2000);
 }
 
 TEST_F(DxfDispatchDrawingsTest, R12RecordsTakeTheClassesTheirFlagsName)

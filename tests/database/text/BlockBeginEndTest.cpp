@@ -11,6 +11,7 @@
 #include "../CommonDataFixture.h"
 #include "../SysVarsFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -26,7 +27,9 @@ class NamesController : public WzDbFilerController
 {
 public:
     bool keepsBlockNamesAside() const override { return m_keep; }
+    bool runsBlockRecordLoadStep() const override { return m_loadStep; }
     bool m_keep = false;
+    bool m_loadStep = false;
 };
 
 class BlockBeginEndTest : public SysVarsFixture
@@ -68,18 +71,16 @@ protected:
     }
     // Reads a BLOCK record's groups (after its 0 group) through the begin.
     WzResult readBlock(WzDbBlockBegin* p, int version, const std::vector<std::pair<int, std::u16string>>& groups,
-                       WzDbAuditInfo* pAudit = nullptr)
+                       WzDbAuditInfo* pAudit = nullptr, bool loadStep = false)
     {
         WzDxfGroupFiler f;
         f.setDatabase(m_pDb.get());
         f.setFileVersion(version);
         WzStaticRxObject<NamesController> controller;
         controller.setDatabase(m_pDb.get());
-        if (pAudit)
-        {
-            controller.setAuditInfo(pAudit);
-            f.setController(&controller);
-        }
+        controller.m_loadStep = loadStep;
+        if (pAudit) controller.setAuditInfo(pAudit);
+        if (pAudit || loadStep) f.setController(&controller);
         for (const auto& g : groups)
         {
             const WzString text(g.second.c_str());
@@ -165,6 +166,47 @@ TEST_F(BlockBeginEndTest, DxfReadFillsTheNamedBlockAndReportsAMissingOne)
     EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Created"));
     EXPECT_EQ(audit.errorCount(), 1);
     EXPECT_EQ(audit.fixCount(), 1);
+}
+
+TEST_F(BlockBeginEndTest, RecordLoadStepRunsOnlyWhenTheControllerAsks)
+{
+    // The load step of a block record read from a file older than 2000
+    // drops the "ACAD_BLKREFS" entry of its extension dictionary (and the
+    // dictionary, then empty): the trace of whether the step ran.
+    const struct
+    {
+        int version;       // 21: the newer form; 16: R12
+        bool asked;
+        bool entryKept;
+    } cases[] = {{21, false, true}, {21, true, false}, {16, false, true}, {16, true, false}};
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << (c.asked ? " asked" : " not asked"));
+        const std::u16string name = u"REFS" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbObjectId blockId = addBlock(name.c_str());
+        WzDbObjectId dictId, entryId;
+        {
+            WzDbBlockTableRecordPtr pBlock = block(blockId, WzDb::kForWrite);
+            ASSERT_EQ(WzDbObjectImpl::getImpl(pBlock.get())->createExtensionDictionary(pBlock.get()), eOk);
+            dictId = pBlock->extensionDictionary();
+            WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForWrite).get());
+            WzDbDictionaryPtr pEntry = WzDbDictionary::createObject();
+            entryId = pDict->setAt(WzString(u"ACAD_BLKREFS"), pEntry.get());
+        }
+        WzDbBlockBeginPtr p = begin(blockId);
+        const WzResult result =
+            c.version <= 16
+                ? readBlock(p.get(), c.version, {{2, name}, {70, u"0"}}, nullptr, c.asked)
+                : readBlock(p.get(), c.version, {{100, u"AcDbBlockBegin"}, {2, name}, {70, u"0"}}, nullptr, c.asked);
+        ASSERT_EQ(result, eOk);
+        p = nullptr;
+        EXPECT_EQ(entryId.isErased(), !c.entryKept);
+        EXPECT_EQ(dictId.isErased(), !c.entryKept);
+        // The values read stand whether or not the step ran.
+        EXPECT_EQ(block(blockId)->getName(), WzString(name.c_str()));
+        EXPECT_TRUE(block(blockId)->origin().isEqualTo(WzGePoint3d()));
+    }
 }
 
 TEST_F(BlockBeginEndTest, EmptyDxfNameTakesTheOwnersNameElseAMadeUpOne)

@@ -1,0 +1,29 @@
+#pragma once
+// The 2D solid: a filled quadrilateral of four corners in the plane of its
+// normal (three corners when the last two are equal). Its record, shared
+// with the trace, holds the corners in world coordinates. This is the part
+// other code builds solids with; filing, drawing and transformation are
+// still the entity base's.
+
+#include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzDbSolidImpl;
+
+class WzDbSolid : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbSolid)
+
+    static WzSmartPtr<WzDbSolid> createObject();
+
+    // Corner 0..3 in world coordinates; 28 "Invalid index" above 3.
+    WzGePoint3d getPointAt(std::uint16_t index) const;
+    void setPointAt(std::uint16_t index, const WzGePoint3d& point);
+    WzGeVector3d normal() const;
+
+protected:
+    explicit WzDbSolid(WzDbSolidImpl* pImpl) noexcept;
+};
+
+using WzDbSolidPtr = WzSmartPtr<WzDbSolid>;
