@@ -3,9 +3,15 @@
 // found by name) and listed with its block; then the load step over the
 // whole drawing. Items are references: a steady time per item shows that
 // listing them with their block grows linearly. And the block transform with
-// the extents of one reference, asked 1,000,000 times.
+// the extents of one reference, asked 1,000,000 times. And references each
+// naming another of 1,000 or 10,000 blocks, the blocks added while reading as
+// a DXF without block records adds them: a steady time per reference shows
+// that finding a block by name does not grow with the table.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
@@ -123,7 +129,51 @@ void blockTransformAndExtents(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
+
+// References to N distinct blocks, each block added just before the
+// reference that names it (the table's look-up and its additions interleave).
+void blockReferencesToManyBlocks(benchmark::State& state)
+{
+    blockRefSetup();
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        WzDbObjectId modelSpace;
+        WzDbDatabasePtr pDb = blockDatabase(modelSpace);
+        std::vector<WzString> names;
+        for (int i = 0; i < n; ++i)
+        {
+            std::u16string name = u"BLOCK_";
+            for (const char c : std::to_string(i * 7919 % n)) name += char16_t(c);
+            names.push_back(WzString(name.c_str()));
+        }
+        state.ResumeTiming();
+        {
+            WzDbObjectPtr pTableObject = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+            auto* pTable = checkedCast<WzDbBlockTable>(pTableObject.get()).get();
+            WzDbObjectPtr pModelObject = modelSpace.openOrThrow(WzDb::kForWrite);
+            auto* pModel = checkedCast<WzDbBlockTableRecord>(pModelObject.get()).get();
+            for (int i = 0; i < n; ++i)
+            {
+                const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+                pBlock->setName(names[std::size_t(i)]);
+                pTable->add(pBlock.get());
+                pTableObject->downgradeOpen();
+                const WzDbBlockReferencePtr p = WzDbBlockReference::createObject();
+                pModel->appendEntity(p.get());
+                p->setBlockTableRecord(blockIdByName(names[std::size_t(i)], pDb.get()));
+                pTableObject->upgradeOpen();
+            }
+        }
+        state.PauseTiming();
+        pDb = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
 } // namespace
 
 BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(blockReferencesToManyBlocks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockTransformAndExtents)->Iterations(1)->Unit(benchmark::kMillisecond);

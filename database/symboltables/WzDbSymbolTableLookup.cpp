@@ -18,15 +18,11 @@ WzDbSymbolTableImpl* tableImplOf(const WzDbObjectPtr& pTable)
 WzDbObjectId findSymbolRecord(const WzDbObjectId& tableId, const WzString& name)
 {
     const WzDbObjectPtr pTable = tableId.open(WzDb::kForRead);
-    const WzDbSymbolTableImpl* pImpl = tableImplOf(pTable);
-    if (!pImpl) return WzDbObjectId();
-    const WzDbObjectIdArray& ids = pImpl->m_recordIds;
-    for (std::uint32_t i = 0; i < ids.length(); ++i)
-    {
-        if (ids[i].isErased()) continue;
-        if (symbolRecordNameOf(ids[i]).compareNoCase(name) == 0) return ids[i];
-    }
-    return WzDbObjectId();
+    if (!tableImplOf(pTable)) return WzDbObjectId();
+    // Through the table's name index (the records themselves, not the
+    // special names some tables answer): loaders look names up once per
+    // reference, and a scan of the records made a read quadratic.
+    return static_cast<const WzDbSymbolTable*>(pTable.get())->WzDbSymbolTable::getAt(name, false);
 }
 
 WzDbObjectId addSymbolRecord(const WzDbObjectId& tableId, WzDbSymbolTableRecord* pRecord, const WzString& name)
@@ -37,9 +33,24 @@ WzDbObjectId addSymbolRecord(const WzDbObjectId& tableId, WzDbSymbolTableRecord*
     if (!pImpl) throw WzError(eNotThatKindOfClass);
     static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->assignName(name);
     const WzDbObjectId id = tableId.database()->addObject(pRecord, tableId);
+    if (pImpl->isSorted())
+    {
+        // After the records of the same name, as a stable sort would put it:
+        // an index kept sorted spares the next look-up a sort of the table.
+        std::uint32_t low = 0, high = pImpl->m_sortedIndex.length();
+        while (low < high)
+        {
+            const std::uint32_t mid = low + (high - low) / 2;
+            if (symbolRecordNameOf(pImpl->m_recordIds[pImpl->m_sortedIndex[mid]]).compareNoCase(name) <= 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        pImpl->insertEntry(id, low);
+        return id;
+    }
     pImpl->m_sortedIndex.append(pImpl->m_recordIds.length());
     pImpl->m_recordIds.append(id);
-    pImpl->m_bSorted = false;
     return id;
 }
 

@@ -84,6 +84,7 @@ public:
 class ViewportTraitsLog : public WzGiDummySubEntityTraits, public WzGiViewportTraits
 {
 public:
+    using WzGiDummySubEntityTraits::setVisualStyle;
     void setVisualStyle(WzDbStub*) override { calls.push_back("visualStyle"); }
     void setSun(WzDbStub*) override { calls.push_back("sun"); }
     void setBackground(WzDbStub*) override { calls.push_back("background"); }
