@@ -246,6 +246,13 @@ void WzGiBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pB, WzGiSub
     if (x || (t.m_transparency >> 24) == 0) t.m_transparency = L.m_transparency;
 }
 
+void WzGiBaseVectorizer::setMaterialTraits(WzDbObjectId materialId, const WzGiMaterialTraitsData& data, bool force)
+{
+    if (!force && !materialId.isNull() && materialId == m_lastMaterialTraitsId) return;
+    m_lastMaterialTraitsId = materialId;
+    m_materialTaker.data() = data;
+}
+
 void WzGiBaseVectorizer::setCurrentMaterial(WzDbObjectId m)
 {
     if (m == m_lastMaterial) return;
@@ -306,6 +313,8 @@ void WzGiBaseVectorizer::beginViewVectorization()
     m_materialFlags = 0;
     m_materialCache.clear();
     m_materialCache.setEnabled(true);
+    m_lastMaterialTraitsId = WzDbObjectId();
+    m_materialTaker.reset();
     m_traits = WzGiSubEntityTraitsData();
     m_fullReset = false;
     m_changed = kWzGiAllChanged;
@@ -1209,7 +1218,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
     const WzGiDrawableDesc* pParent = desc.m_pParent;
     if (pParent && (pParent->m_flags & WzGiDrawable::kDrawableIsCompoundObject))
     {
-        WzGiByBlockSaveState save(*this);
+        WzStaticRxObject<WzGiByBlockSaveState> save(*this);
         affectTraits(save.previousByBlock(), save.byBlockTraits());
         flags = drawableAttributes(pDrawable);
         m_attributeFlags = flags;
@@ -1286,6 +1295,11 @@ WzGiByBlockSaveState::WzGiByBlockSaveState(WzGiBaseVectorizer& v)
     v.m_pByBlock = &m_byBlock;
     v.m_pMapperStore = &m_mapper;
     v.m_pModifiersStore = &m_modifiers;
+}
+
+WzSmartPtr<WzGiByBlockSaveState> WzGiByBlockSaveState::create(WzGiBaseVectorizer& vectorizer)
+{
+    return WzSmartPtr<WzGiByBlockSaveState>(new WzRxObjectImpl<WzGiByBlockSaveState>(vectorizer), kWzAttach);
 }
 
 WzGiByBlockSaveState::~WzGiByBlockSaveState()

@@ -55,12 +55,15 @@ public:
 
 // Saves the vectorizer's traits while the contents of a compound drawable
 // draw and points the by-block traits at a copy of the compound's traits;
-// the destructor puts everything back.
-class WzGiByBlockSaveState
+// the destructor puts everything back. `draw` keeps one on its stack; the
+// graphics system's block nodes keep counted ones (`create`), released in
+// the reverse order of their making.
+class WzGiByBlockSaveState : public WzRxObject
 {
 public:
     explicit WzGiByBlockSaveState(WzGiBaseVectorizer& vectorizer);
-    ~WzGiByBlockSaveState();
+    static WzSmartPtr<WzGiByBlockSaveState> create(WzGiBaseVectorizer& vectorizer);
+    ~WzGiByBlockSaveState() override;
     WzGiByBlockSaveState(const WzGiByBlockSaveState&) = delete;
     WzGiByBlockSaveState& operator=(const WzGiByBlockSaveState&) = delete;
 
@@ -152,6 +155,11 @@ public:
     std::uint32_t drawingFlags() const noexcept { return m_drawingFlags; }
     void setDrawingFlags(std::uint32_t flags) noexcept { m_drawingFlags = flags; }
     void setCurrentMaterial(WzDbObjectId materialId);
+    // Material traits the graphics system hands over for the material being
+    // displayed: copied into the material traits taker unless the id is the
+    // last one handed over and force is off (a null id always copies).
+    void setMaterialTraits(WzDbObjectId materialId, const WzGiMaterialTraitsData& data, bool force);
+    const WzGiMaterialTraitsData& materialTraits() const noexcept { return m_materialTaker.data(); }
     std::uint32_t materialFlags() const noexcept { return m_materialFlags; }
     const WzGiSubEntityTraitsData& traitsData() const noexcept { return m_traits; }
     const WzGiSubEntityTraitsData* byBlockTraits() const noexcept { return m_pByBlock; }
@@ -344,6 +352,8 @@ protected:
     WzDbObjectId m_byBlockMaterial;
     std::uint32_t m_materialFlags = 0;
     WzGiTraitsCache<WzGiMaterialTraitsData, 0x18000> m_materialCache;
+    WzGiMaterialTraitsTaker m_materialTaker;
+    WzDbObjectId m_lastMaterialTraitsId;
     std::int64_t m_marker = 0;
     std::int64_t m_prevMarker = 0;
     WzGiMapper m_ownMapper;

@@ -43,6 +43,7 @@ public:
     }
     WzGiViewport& viewport() const override
     {
+        if (m_taker.m_pOwnViewport) return *m_taker.m_pOwnViewport;
         return m_taker.served() ? m_taker.served()->viewport() : WzGiDummyViewportDraw::viewport();
     }
     std::uint32_t sequenceNumber() const override

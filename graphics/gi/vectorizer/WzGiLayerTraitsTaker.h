@@ -12,6 +12,7 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 
 class WzGiBaseVectorizer;
+class WzGiViewport;
 
 // The traits a layer hands over.
 struct WzGiLayerTraitsData
@@ -92,6 +93,11 @@ public:
     std::uint32_t transparency() const override { return m_data.m_transparency; }
     std::uint32_t drawFlags() const override;
 
+protected:
+    // The viewport the viewport draw context answers instead of the served
+    // vectorizer's (null: the served vectorizer's).
+    WzGiViewport* m_pOwnViewport = nullptr;
+
 private:
     const WzGiSubEntityTraitsData* servedTraits() const noexcept;
 
@@ -103,12 +109,34 @@ private:
     ViewportDraw* m_pViewportDraw;
 };
 
+// A layer traits taker bound to one view: its viewport draw context
+// answers that view's viewport, so a layer's traits can be taken again as
+// the view sees them. The viewport must outlive the taker's use.
+class WzGiLayerTraitsTakerView : public WzGiLayerTraitsTaker
+{
+public:
+    explicit WzGiLayerTraitsTakerView(WzGiViewport& viewport) noexcept { m_pOwnViewport = &viewport; }
+    WzGiViewport& viewport() const noexcept { return *m_pOwnViewport; }
+};
+
 // Material traits the graphics system keeps per material id; what it reads
 // from them is its own.
 struct WzGiMaterialTraitsData
 {
     WzDbObjectId m_materialId;
     std::uint32_t m_flags = 0;
+};
+
+// Holds the material traits the vectorizer draws with.
+class WzGiMaterialTraitsTaker
+{
+public:
+    const WzGiMaterialTraitsData& data() const noexcept { return m_data; }
+    WzGiMaterialTraitsData& data() noexcept { return m_data; }
+    void reset() noexcept { m_data = WzGiMaterialTraitsData(); }
+
+private:
+    WzGiMaterialTraitsData m_data;
 };
 
 // A cache of traits by id that is used only while enabled (one view).
