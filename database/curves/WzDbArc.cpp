@@ -132,19 +132,28 @@ WzResult WzDbArc::getParamAtPoint(const WzGePoint3d& point, double& param) const
     return eOk;
 }
 
+// A radius read from DXF may be negative: lengths go by its size.
 WzResult WzDbArc::getDistAtParam(double param, double& dist) const
 {
     const WzDbArcImpl* p = arcRead(this);
     if (!arcInRange(p, param)) return eInvalidInput;
-    dist = (param - p->m_startAngle) * p->m_radius;
+    dist = (param - p->m_startAngle) * std::fabs(p->m_radius);
     return eOk;
 }
 
 WzResult WzDbArc::getParamAtDist(double dist, double& param) const
 {
     const WzDbArcImpl* p = arcRead(this);
-    if (dist < -1e-10) return eInvalidInput;
-    param = dist / p->m_radius + p->m_startAngle;
+    if (!std::isfinite(dist) || dist < -1e-10) return eInvalidInput;
+    const double r = std::fabs(p->m_radius);
+    // An arc of no size is all at its start.
+    if (!(r > 0.0))
+    {
+        if (dist > 1e-10) return eInvalidInput;
+        param = p->m_startAngle;
+        return eOk;
+    }
+    param = (dist < 0.0 ? 0.0 : dist) / r + p->m_startAngle;
     return param > arcEndParam(p) + 1e-10 ? eInvalidInput : eOk;
 }
 

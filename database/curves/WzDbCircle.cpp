@@ -204,7 +204,9 @@ WzResult WzDbCircle::getEndPoint(WzGePoint3d& point) const { return WzDbCircle::
 
 WzResult WzDbCircle::getPointAtParam(double param, WzGePoint3d& point) const
 {
-    point = circleRead(this)->pointAtAngle(param);
+    const WzDbCircleImpl* p = circleRead(this);
+    if (!std::isfinite(param)) return eInvalidInput;
+    point = p->pointAtAngle(param);
     return eOk;
 }
 
@@ -220,21 +222,29 @@ WzResult WzDbCircle::getParamAtPoint(const WzGePoint3d& point, double& param) co
     return eOk;
 }
 
+// A radius read from DXF may be negative: lengths go by its size.
 WzResult WzDbCircle::getDistAtParam(double param, double& dist) const
 {
-    dist = param * circleRead(this)->m_radius;
+    const WzDbCircleImpl* p = circleRead(this);
+    if (!std::isfinite(param)) return eInvalidInput;
+    dist = param * std::fabs(p->m_radius);
     return eOk;
 }
 
+// A circle of no size has no parameter for a distance.
 WzResult WzDbCircle::getParamAtDist(double dist, double& param) const
 {
-    param = dist / circleRead(this)->m_radius;
-    return eOk;
+    const double r = std::fabs(circleRead(this)->m_radius);
+    if (!std::isfinite(dist)) return eInvalidInput;
+    if (!(r > 0.0)) return eDegenerateGeometry;
+    param = dist / r;
+    return std::isfinite(param) ? eOk : eInvalidInput;
 }
 
 WzResult WzDbCircle::getFirstDeriv(double param, WzGeVector3d& deriv) const
 {
     const WzDbCircleImpl* p = circleRead(this);
+    if (!std::isfinite(param)) return eInvalidInput;
     deriv = p->vectorAtAngle(param + kCurvePi / 2.0, p->m_radius);
     return eOk;
 }
@@ -242,6 +252,7 @@ WzResult WzDbCircle::getFirstDeriv(double param, WzGeVector3d& deriv) const
 WzResult WzDbCircle::getSecondDeriv(double param, WzGeVector3d& deriv) const
 {
     const WzDbCircleImpl* p = circleRead(this);
+    if (!std::isfinite(param)) return eInvalidInput;
     deriv = p->vectorAtAngle(param + kCurvePi, p->m_radius);
     return eOk;
 }

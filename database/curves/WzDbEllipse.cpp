@@ -235,6 +235,12 @@ WzResult WzDbEllipse::getDistAtParam(double param, double& dist) const
 WzResult WzDbEllipse::getParamAtDist(double dist, double& param) const
 {
     const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
+    // The length search answers the end for any distance past it and a
+    // point before the start for a negative one: neither is on the curve.
+    if (!std::isfinite(dist) || dist < -1e-10) return eInvalidInput;
+    if (dist > arc.lengthBetween(arc.startAng(), arc.endAng(), WzGeTolerance(1e-10, 1e-10)) + 1e-10)
+        return eInvalidInput;
+    if (dist < 0.0) dist = 0.0;
     try
     {
         param = arc.paramAtLength(arc.startAng(), dist, true, 1e-10);

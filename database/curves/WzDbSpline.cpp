@@ -289,18 +289,27 @@ WzResult WzDbSpline::getParamAtPoint(const WzGePoint3d& point, double& param) co
     return p->m_curve.evalPoint(t).isEqualTo(point) ? eOk : eInvalidInput;
 }
 
+namespace
+{
+// The tolerance of length searches: min(1e-6 L, 0.01) of the control polygon's
+// length L. A polygon of coincident points has no length to scale by: the
+// floor keeps the search finite.
+double splineLengthTolerance(const SplImpl* p)
+{
+    double polygon = 0.0;
+    for (int i = 1; i < p->m_curve.numControlPoints(); ++i)
+        polygon += p->m_curve.controlPointAt(i).distanceTo(p->m_curve.controlPointAt(i - 1));
+    return std::max(std::min(1e-6 * polygon, 0.01), 1e-12);
+}
+} // namespace
+
 WzResult WzDbSpline::getDistAtParam(double param, double& dist) const
 {
     const SplImpl* p = splRead(this);
     if (p->m_curve.numControlPoints() == 0 || !std::isfinite(param)) return eInvalidInput;
     const double s = p->m_curve.startParam(), e = p->m_curve.endParam();
     param = param < s ? s : param > e ? e : param;
-    double polygon = 0.0;
-    for (int i = 1; i < p->m_curve.numControlPoints(); ++i)
-        polygon += p->m_curve.controlPointAt(i).distanceTo(p->m_curve.controlPointAt(i - 1));
-    // A polygon of coincident points has no length to scale by: the floor
-    // keeps the length search finite.
-    const double tol = std::max(std::min(1e-6 * polygon, 0.01), 1e-12);
+    const double tol = splineLengthTolerance(p);
     dist = p->m_curve.lengthBetween(s, param, WzGeTolerance(tol, tol));
     return eOk;
 }
@@ -309,6 +318,13 @@ WzResult WzDbSpline::getParamAtDist(double dist, double& param) const
 {
     const SplImpl* p = splRead(this);
     if (p->m_curve.numControlPoints() == 0 || !std::isfinite(dist)) return eInvalidInput;
+    // The length search answers the end for any distance past it and a
+    // point before the start for a negative one: neither is on the curve.
+    const double tol = splineLengthTolerance(p);
+    if (dist < -tol) return eInvalidInput;
+    if (dist > p->m_curve.lengthBetween(p->m_curve.startParam(), p->m_curve.endParam(), WzGeTolerance(tol, tol)) + tol)
+        return eInvalidInput;
+    if (dist < 0.0) dist = 0.0;
     try
     {
         param = p->m_curve.paramAtLength(p->m_curve.startParam(), dist, true);

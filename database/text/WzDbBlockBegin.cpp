@@ -134,6 +134,19 @@ WzResult noGeomExtents(const WzDbEntity* pEntity)
 
 WzDbBlockBegin::WzDbBlockBegin(WzDbBlockBeginImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 
+WzString WzDbBlockBegin::nameForEmpty(WzDbDatabase* pDb, const WzDbFiler* pFiler) const
+{
+    const WzDbObjectId ownerId = m_pImpl->ownerId();
+    const WzDbBlockTableRecordPtr pOwner =
+        isSpaceBlock(pDb, ownerId) ? WzDbBlockTableRecordPtr()
+                                   : tryCast<WzDbBlockTableRecord>(ownerId.open(WzDb::kForRead, true).get());
+    WzString name;
+    if (pOwner) name = pOwner->getName();
+    if (name.isEmpty()) name = WzString(messageText(494)) + WzString(u"_") + WzDbObjectId::handleText(m_pImpl->m_id);
+    reportFixed(this, pDb, pFiler, WzString(messageText(628)), name, name);
+    return name;
+}
+
 WzSmartPtr<WzDbBlockBegin> WzDbBlockBegin::createObject()
 {
     return wzCreateObjectWithImpl<WzDbBlockBegin, WzDbBlockBeginImpl>();
@@ -251,17 +264,7 @@ WzResult WzDbBlockBegin::readDxfFields(WzDbDxfFiler* pFiler)
     const int version = pFiler->fileVersion();
 
     // 1. An empty name: the owner block's, else one made up.
-    if (in.name.isEmpty())
-    {
-        const WzDbObjectId ownerId = m_pImpl->ownerId();
-        const WzDbBlockTableRecordPtr pOwner =
-            isSpaceBlock(pDb, ownerId) ? WzDbBlockTableRecordPtr()
-                                       : tryCast<WzDbBlockTableRecord>(ownerId.open(WzDb::kForRead, true).get());
-        if (pOwner) in.name = pOwner->getName();
-        if (in.name.isEmpty())
-            in.name = WzString(messageText(494)) + WzString(u"_") + WzDbObjectId::handleText(m_pImpl->m_id);
-        reportFixed(this, pDb, pFiler, WzString(messageText(628)), in.name, in.name);
-    }
+    if (in.name.isEmpty()) in.name = nameForEmpty(pDb, pFiler);
     // 2. The block of that name, made when missing.
     const WzSmartPtr<WzDbSymbolTable> pTable =
         checkedCast<WzDbSymbolTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
@@ -355,6 +358,9 @@ WzResult WzDbBlockBegin::readDxfFieldsR12(WzDbDxfFiler* pFiler)
     WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     if (!pDb) throw WzError(eNoDatabase);
     const int version = pFiler->fileVersion();
+    // A block the file leaves unnamed is named as in the newer form: the name
+    // setter refuses an empty name, which would cost the whole drawing.
+    if (in.name.isEmpty()) in.name = nameForEmpty(pDb, pFiler);
     WzDbObjectId blockId = m_pImpl->ownerId();
     if (blockId.isNull())
     {

@@ -7,6 +7,7 @@
 #include "database/entities/WzDbEntity.h"
 
 class WzDbBlockBeginImpl;
+class WzDbFiler;
 
 class WzDbBlockBegin : public WzDbEntity
 {
@@ -38,6 +39,11 @@ class WzDbBlockBegin : public WzDbEntity
 
 protected:
     explicit WzDbBlockBegin(WzDbBlockBeginImpl* pImpl) noexcept;
+
+private:
+    // The name of a block read without one: the owner block's (not a
+    // space's), else one made up from the handle; reported as fixed.
+    WzString nameForEmpty(WzDbDatabase* pDb, const WzDbFiler* pFiler) const;
 };
 
 using WzDbBlockBeginPtr = WzSmartPtr<WzDbBlockBegin>;

@@ -1,0 +1,163 @@
+// Whole DXF loads of hand-made files whose BLOCK, POLYLINE, VERTEX, INSERT
+// and DIMENSION records are odd or damaged: records without names, flags
+// with every bit set, vertices with no polyline, sequences cut by the end of
+// the section, blocks named twice. Each file either loads with its good
+// records kept or fails with an error naming the file's problem.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../dxf/DxfLoadFixture.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+
+namespace dxf_records_hostile_test
+{
+using namespace wzdxf;
+
+std::string g(int code, const std::string& value)
+{
+    char head[16];
+    std::snprintf(head, sizeof(head), "%3d\n", code);
+    return head + value + "\n";
+}
+
+std::string section(const char* name, const std::string& body)
+{
+    return g(0, "SECTION") + g(2, name) + body + g(0, "ENDSEC");
+}
+
+// An R12 LINE marking a good record next to the bad ones.
+std::string goodLine(const char* layer)
+{
+    return g(0, "LINE") + g(8, layer) + g(10, "1") + g(20, "2") + g(30, "0") + g(11, "3") + g(21, "4") + g(31, "0");
+}
+
+// DXF class names of the entities of a block, in order.
+std::vector<std::string> classNames(const WzDbObjectId& blockId)
+{
+    std::vector<std::string> names;
+    const WzDbObjectPtr pObject = blockId.openOrThrow(WzDb::kForRead);
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) return names;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        names.push_back(utf8(it->objectId().openOrThrow(WzDb::kForRead)->dynamicClass()->className()));
+    return names;
+}
+
+std::size_t countOf(const std::vector<std::string>& names, const char* name)
+{
+    return std::size_t(std::count(names.begin(), names.end(), std::string(name)));
+}
+
+class DxfRecordsHostileTest : public DxfLoadFixture
+{
+};
+
+TEST_F(DxfRecordsHostileTest, OddR12EntityRecordsLoadBesideTheGoodOnes)
+{
+    struct Case
+    {
+        const char* what;
+        std::string records;
+    };
+    const Case cases[] = {
+        {"vertex without polyline", g(0, "VERTEX") + g(8, "0") + g(10, "1") + g(20, "1") + g(70, "32")},
+        {"vertex flags all set", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "8") + g(0, "VERTEX") +
+                                     g(8, "0") + g(10, "1") + g(20, "1") + g(70, "-1") + g(0, "SEQEND")},
+        {"polyline flags all set", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "-1") + g(0, "VERTEX") +
+                                       g(8, "0") + g(10, "1") + g(20, "1") + g(0, "SEQEND")},
+        {"polyline cut by the section end", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "0") +
+                                                g(0, "VERTEX") + g(8, "0") + g(10, "1") + g(20, "1")},
+        {"polyline without vertices", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "1") + g(0, "SEQEND")},
+        {"mesh of huge counts", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "16") + g(71, "32767") +
+                                    g(72, "32767") + g(0, "VERTEX") + g(8, "0") + g(10, "1") + g(20, "1") +
+                                    g(70, "64") + g(0, "SEQEND")},
+        {"face record without face", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "64") + g(71, "1") +
+                                         g(72, "1") + g(0, "VERTEX") + g(8, "0") + g(70, "128") + g(71, "9") +
+                                         g(72, "-9") + g(0, "SEQEND")},
+        {"dimension kinds past six", g(0, "DIMENSION") + g(8, "0") + g(70, "7") + g(0, "DIMENSION") + g(8, "0") +
+                                         g(70, "15") + g(0, "DIMENSION") + g(8, "0") + g(70, "-1")},
+        {"insert of a missing block", g(0, "INSERT") + g(8, "0") + g(2, "NOSUCH") + g(10, "0") + g(20, "0") +
+                                          g(41, "0") + g(42, "1e300") + g(70, "32767") + g(71, "-5")},
+        {"insert of no block", g(0, "INSERT") + g(8, "0") + g(66, "1") + g(0, "SEQEND")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = section("ENTITIES", goodLine("BEFORE") + c.records + goodLine("AFTER")) + g(0, "EOF");
+        const ReadResult r = readBytes(file);
+        if (!r.db)
+        {
+            // A refusal names its problem and where it is.
+            EXPECT_NE(r.code, 0);
+            EXPECT_FALSE(r.text.empty());
+            EXPECT_GT(r.place, 0) << r.text;
+            continue;
+        }
+        const std::vector<std::string> names = classNames(r.db->modelSpaceBlockId());
+        EXPECT_GE(countOf(names, "AcDbLine"), 2u) << c.what;
+    }
+}
+
+TEST_F(DxfRecordsHostileTest, OddR12BlocksKeepTheGoodBlocksAndTheirEntities)
+{
+    const auto block = [](const std::string& nameGroups, const std::string& body) {
+        return g(0, "BLOCK") + g(8, "0") + nameGroups + g(70, "0") + g(10, "0") + g(20, "0") + g(30, "0") + body +
+               g(0, "ENDBLK") + g(8, "0");
+    };
+    struct Case
+    {
+        const char* what;
+        std::string blocks;
+        // A sequence the loader may refuse as a whole (with its line).
+        bool mayRefuse = false;
+        // A warning the load gives, when it must give one.
+        const char* warning = nullptr;
+    };
+    const Case cases[] = {
+        {"no name", block("", goodLine("IN")), false, "Record name is empty"},
+        {"empty name", block(g(2, ""), goodLine("IN")), false, "Record name is empty"},
+        {"name twice", block(g(2, "TWICE"), goodLine("IN")) + block(g(2, "TWICE"), goodLine("IN2"))},
+        {"space name", block(g(2, "$MODEL_SPACE"), goodLine("IN"))},
+        {"xref flags and a path out of the folder", g(0, "BLOCK") + g(8, "0") + g(2, "XR") + g(70, "-1") +
+                                                        g(1, "../../../etc/passwd") + g(10, "1e308") + g(20, "0") +
+                                                        g(0, "ENDBLK")},
+        {"endblk alone", g(0, "ENDBLK") + g(8, "0"), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = section("BLOCKS", block(g(2, "GOOD"), goodLine("G")) + c.blocks) +
+                                 section("ENTITIES", goodLine("M") + g(0, "INSERT") + g(8, "0") + g(2, "GOOD") +
+                                                         g(10, "0") + g(20, "0")) +
+                                 g(0, "EOF");
+        const ReadResult r = readBytes(file);
+        if (!r.db)
+        {
+            EXPECT_TRUE(c.mayRefuse) << r.text;
+            EXPECT_NE(r.code, 0);
+            EXPECT_GT(r.place, 0) << r.text;
+            continue;
+        }
+        if (c.warning)
+        {
+            const auto& warnings = services().m_warnings;
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+                return w.find(c.warning) != std::string::npos;
+            }));
+        }
+        const WzDbObjectPtr pTable = r.db->blockTableId().openOrThrow();
+        const WzDbObjectId good = dynamic_cast<WzDbSymbolTable*>(pTable.get())->getAt(WzString(u"GOOD"));
+        ASSERT_FALSE(good.isNull());
+        EXPECT_EQ(classNames(good), std::vector<std::string>{"AcDbLine"});
+        const std::vector<std::string> model = classNames(r.db->modelSpaceBlockId());
+        // A block named as the model space is the model space.
+        EXPECT_GE(countOf(model, "AcDbLine"), 1u);
+        EXPECT_EQ(countOf(model, "AcDbBlockReference"), 1u);
+    }
+}
+} // namespace dxf_records_hostile_test
