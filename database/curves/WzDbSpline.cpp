@@ -382,7 +382,11 @@ WzResult WzDbSpline::getSplitCurves(const WzArray<double>& params, WzArray<WzRxO
 {
     const SplImpl* p = splRead(this);
     entities.setLogicalLength(0);
-    WzArray<double> sorted = params;
+    // Non-numbers compare false both ways: left in, they would leave the
+    // others unsorted and cut the working piece outside its range.
+    WzArray<double> sorted;
+    for (double t : params)
+        if (std::isfinite(t)) sorted.append(t);
     std::sort(sorted.beginWritable(), sorted.endWritable());
     WzGeNurbCurve3d work(p->m_curve);
     const double knotTol = p->m_curve.knots().tolerance();
@@ -405,7 +409,7 @@ WzResult WzDbSpline::getSplitCurves(const WzArray<double>& params, WzArray<WzRxO
     double previous = 0.0;
     for (double t : sorted)
     {
-        if (!std::isfinite(t) || t < p->m_curve.startParam() + knotTol) continue;
+        if (t < p->m_curve.startParam() + knotTol) continue;
         if (havePrevious && std::fabs(t - previous) <= 1e-10) continue;
         if (t > p->m_curve.endParam() - knotTol) break;
         havePrevious = true;

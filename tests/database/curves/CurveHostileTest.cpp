@@ -335,3 +335,113 @@ TEST_F(CurveHostileTest, BulgedSegmentsFindParametersInBothDirections)
     }
 }
 } // namespace curve_test
+
+namespace curve_test
+{
+// --- sizes and angles at the edge of what a file can hold ---------------------------------------------------
+
+TEST_F(CurveHostileTest, HugeAnglesFromFilesGiveBoundedSweeps)
+{
+    // Angles stored as they come: the end brought into [s, s + 2 pi) and
+    // every length at most the full circle's.
+    for (const char* angles : {"50\n0\n51\n1e300\n", "50\n-1e300\n51\n1e300\n", "50\n1e17\n51\n3\n"})
+    {
+        SCOPED_TRACE(angles);
+        WzDbArcPtr p = make<WzDbArc>();
+        ASSERT_EQ(readDxf(p.get(), std::string("100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n2\n"
+                                               "100\nAcDbArc\n") +
+                                       angles),
+                  eOk);
+        double s = 0.0, e = 0.0, length = 0.0;
+        ASSERT_EQ(p->getStartParam(s), eOk);
+        ASSERT_EQ(p->getEndParam(e), eOk);
+        EXPECT_GE(e, s);
+        EXPECT_LT(e - s, 2.0 * kPi + 1e-9);
+        if (p->getDistAtParam(e, length) == eOk) EXPECT_LE(length, 4.0 * kPi + 1e-9);
+        RecordingWorldDraw wd;
+        p->worldDraw(&wd);
+        ASSERT_EQ(wd.geometry_.prims.size(), 1u);
+        EXPECT_GE(wd.geometry_.prims[0].sweep, 0.0);
+        EXPECT_LE(wd.geometry_.prims[0].sweep, 2.0 * kPi);
+    }
+}
+
+TEST_F(CurveHostileTest, EllipsesOfHugeSweepsOrSizesAnswerInBoundedTime)
+{
+    struct Case
+    {
+        const char* what;
+        std::string groups;
+    };
+    const Case cases[] = {
+        {"sweep of 1e300", "10\n0\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n1e300\n"},
+        {"sweep of 1e9", "10\n0\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n40\n0.5\n41\n-1e9\n42\n0\n"},
+        {"size of 1e300", "10\n0\n20\n0\n30\n0\n11\n1e300\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n3\n"},
+        {"size of 1e-300", "10\n0\n20\n0\n30\n0\n11\n1e-300\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n3\n"},
+        {"normal along the major axis", "10\n0\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n210\n1\n220\n0\n230\n0\n"
+                                        "40\n0.5\n41\n0\n42\n3\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbEllipsePtr p = make<WzDbEllipse>();
+        WzResult read = eOk;
+        // A record the ellipse cannot be set from is refused (thrown or answered).
+        if (thrownCode([&] { read = readDxf(p.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbEllipse\n" + c.groups); }) !=
+                eOk ||
+            read != eOk)
+            continue;
+        double s = 0.0, e = 0.0, d = 0.0, t = 0.0, area = 0.0;
+        ASSERT_EQ(p->getStartParam(s), eOk);
+        ASSERT_EQ(p->getEndParam(e), eOk);
+        if (p->getDistAtParam(e, d) == eOk) EXPECT_FALSE(std::isnan(d));
+        if (p->getParamAtDist(d / 2.0, t) == eOk) EXPECT_TRUE(std::isfinite(t));
+        if (p->getArea(area) == eOk) EXPECT_FALSE(std::isnan(area));
+        WzGePoint3d at;
+        if (p->getPointAtParam((s + e) / 2.0, at) == eOk) (void)p->getParamAtPoint(at, t);
+        WzGeExtents3d ext;
+        (void)thrownCode([&] { (void)p->getGeomExtents(ext); });
+        RecordingWorldDraw wd;
+        (void)thrownCode([&] { p->worldDraw(&wd); });
+        WzGePlane plane;
+        int planarity = 0;
+        (void)thrownCode([&] { (void)p->getPlane(plane, planarity); });
+    }
+}
+} // namespace curve_test
+
+namespace curve_test
+{
+TEST_F(CurveHostileTest, SplineSplitParametersThatAreNotNumbersDoNotUnsortTheOthers)
+{
+    // Parameters 0.75 and 0.2 with non-numbers between them: two cuts, three
+    // pieces that run on from each other over the whole curve.
+    WzDbSplinePtr p = spaceSpline();
+    WzGePoint3d start, end, cut1, cut2;
+    ASSERT_EQ(p->getStartPoint(start), eOk);
+    ASSERT_EQ(p->getEndPoint(end), eOk);
+    ASSERT_EQ(p->getPointAtParam(0.2, cut1), eOk);
+    ASSERT_EQ(p->getPointAtParam(0.75, cut2), eOk);
+    for (const std::vector<double>& given :
+         {std::vector<double>{0.75, kNaN, 0.2}, std::vector<double>{kNaN, 0.75, kNaN, 0.2, kNaN},
+          std::vector<double>{0.75, std::numeric_limits<double>::infinity(), 0.2, -kNaN}})
+    {
+        WzArray<double> params;
+        for (double t : given) params.append(t);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(p->getSplitCurves(params, pieces), eOk);
+        ASSERT_EQ(pieces.length(), 3u);
+        const WzGePoint3d expected[4] = {start, cut1, cut2, end};
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            WzDbSplinePtr pPiece = tryCast<WzDbSpline>(pieces[i].get());
+            ASSERT_TRUE(pPiece);
+            WzGePoint3d s, e;
+            ASSERT_EQ(pPiece->getStartPoint(s), eOk);
+            ASSERT_EQ(pPiece->getEndPoint(e), eOk);
+            EXPECT_TRUE(near3(s, expected[i], 1e-9)) << i;
+            EXPECT_TRUE(near3(e, expected[i + 1], 1e-9)) << i;
+        }
+    }
+}
+} // namespace curve_test
