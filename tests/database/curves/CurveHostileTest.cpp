@@ -357,7 +357,10 @@ TEST_F(CurveHostileTest, HugeAnglesFromFilesGiveBoundedSweeps)
         ASSERT_EQ(p->getEndParam(e), eOk);
         EXPECT_GE(e, s);
         EXPECT_LT(e - s, 2.0 * kPi + 1e-9);
-        if (p->getDistAtParam(e, length) == eOk) EXPECT_LE(length, 4.0 * kPi + 1e-9);
+        if (p->getDistAtParam(e, length) == eOk)
+        {
+            EXPECT_LE(length, 4.0 * kPi + 1e-9);
+        }
         RecordingWorldDraw wd;
         p->worldDraw(&wd);
         ASSERT_EQ(wd.geometry_.prims.size(), 1u);
@@ -394,9 +397,18 @@ TEST_F(CurveHostileTest, EllipsesOfHugeSweepsOrSizesAnswerInBoundedTime)
         double s = 0.0, e = 0.0, d = 0.0, t = 0.0, area = 0.0;
         ASSERT_EQ(p->getStartParam(s), eOk);
         ASSERT_EQ(p->getEndParam(e), eOk);
-        if (p->getDistAtParam(e, d) == eOk) EXPECT_FALSE(std::isnan(d));
-        if (p->getParamAtDist(d / 2.0, t) == eOk) EXPECT_TRUE(std::isfinite(t));
-        if (p->getArea(area) == eOk) EXPECT_FALSE(std::isnan(area));
+        if (p->getDistAtParam(e, d) == eOk)
+        {
+            EXPECT_FALSE(std::isnan(d));
+        }
+        if (p->getParamAtDist(d / 2.0, t) == eOk)
+        {
+            EXPECT_TRUE(std::isfinite(t));
+        }
+        if (p->getArea(area) == eOk)
+        {
+            EXPECT_FALSE(std::isnan(area));
+        }
         WzGePoint3d at;
         if (p->getPointAtParam((s + e) / 2.0, at) == eOk) (void)p->getParamAtPoint(at, t);
         WzGeExtents3d ext;
