@@ -1,5 +1,5 @@
 // Primitives per second through the base vectorizer into a sink that does
-// nothing (2- and 50-point polylines, circles, 100-face shells; traits
+// nothing (2- and 50-point polylines, circles, 100-face shells, 4 x 4 images; traits
 // unchanged, a colour change before each primitive, block references three
 // deep), metafile recording and replay in primitives per second, bytes per
 // recorded primitive, and heap allocations per primitive at steady state.
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
@@ -33,6 +34,7 @@ enum BenchPrimitive
     kPolyline50,
     kCircle,
     kShell100,
+    kImage,
 };
 
 // Draws n primitives of one kind, optionally changing the colour before
@@ -47,6 +49,7 @@ public:
         // 100 triangles of a fan over 102 vertices.
         for (int i = 0; i < 102; ++i) m_fan.emplace_back(std::cos(i * 0.06), std::sin(i * 0.06), 0.0);
         for (int i = 0; i < 100; ++i) m_faces.insert(m_faces.end(), {3, 0, i + 1, i + 2});
+        m_pixels.assign(16, WzGiPixelBGRA32{0x80402010u});
         if (depth > 0) m_pChild = std::make_unique<BenchDrawable>(kind, count, colorChange, depth - 1);
     }
     void addReference() override {}
@@ -82,6 +85,10 @@ public:
             case kShell100:
                 g.shell(std::uint32_t(m_fan.size()), m_fan.data(), std::uint32_t(m_faces.size()), m_faces.data());
                 break;
+            case kImage:
+                g.image(WzGiImageBGRA32(4, 4, m_pixels.data()), m_points[i & 7], WzGeVector3d(1, 0, 0),
+                        WzGeVector3d(0, 1, 0), 1);
+                break;
             }
         }
         return true;
@@ -94,6 +101,7 @@ private:
     int m_depth;
     std::vector<WzGePoint3d> m_points, m_fan;
     std::vector<std::int32_t> m_faces;
+    std::vector<WzGiPixelBGRA32> m_pixels;
     std::unique_ptr<BenchDrawable> m_pChild;
 };
 
@@ -129,6 +137,7 @@ BENCHMARK(BM_VectorizerIntoNullSink)
     ->Args({kPolyline50, 0, 0})
     ->Args({kCircle, 0, 0})
     ->Args({kShell100, 0, 0})
+    ->Args({kImage, 0, 0})
     ->Args({kPolyline2, 1, 0})
     ->Args({kPolyline2, 0, 3})
     ->Args({kCircle, 1, 3});
@@ -195,5 +204,7 @@ BENCHMARK(BM_MetafileRecordAndReplay)
     ->Args({kCircle, 0, 0})
     ->Args({kCircle, 0, 1})
     ->Args({kShell100, 0, 0})
-    ->Args({kShell100, 0, 1});
+    ->Args({kShell100, 0, 1})
+    ->Args({kImage, 0, 0})
+    ->Args({kImage, 0, 1});
 }  // namespace

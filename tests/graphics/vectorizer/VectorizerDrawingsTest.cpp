@@ -193,9 +193,8 @@ bool expectDrawn(const Dump& d, const std::vector<NumbersSink::Call>& got, const
     }
     if (cls == "\"AcDb3dPolyline\"")
     {
-        // Drawn once the 3D polyline entity draws itself: its vertices in
-        // order, whether as one polyline or segment by segment (a point
-        // shared by two segments counts once).
+        // Its vertices in order, whether as one polyline or segment by
+        // segment (a point shared by two segments counts once).
         if (got.empty()) return false;
         std::vector<double> all;
         for (const auto& c : got)
@@ -268,8 +267,8 @@ TEST_F(VectorizerDrawingsTest, PerEntityDrawingsReachTheSinkAsDumpedAndMeasureTh
             vect.endViewVectorization();
             EXPECT_EQ(entities, 1);
         }
-    // Every drawing but the 3D polylines (drawn once their entity draws).
-    EXPECT_GE(checked, 12);
+    // Every drawing, the 3D polylines included.
+    EXPECT_EQ(checked, 14);
     EXPECT_GE(measured, 12);
 }
 } // namespace vect_drawings_test
