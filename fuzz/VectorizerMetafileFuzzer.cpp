@@ -12,9 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
@@ -65,7 +67,20 @@ public:
     {
         ++polylines;
     }
-    int shells = 0, meshes = 0, polylines = 0;
+    void rasterProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage* pImage,
+                    const WzGePoint2d* pBoundary, std::uint32_t n, bool, double, double, double) override
+    {
+        ++rasters;
+        if (!pImage) std::abort();
+        // Every row the image claims can be read.
+        std::vector<std::uint8_t> rows(std::size_t(pImage->scanLineSize()) * pImage->pixelHeight());
+        if (!rows.empty()) pImage->scanLines(rows.data(), 0, pImage->pixelHeight());
+        for (std::uint32_t i = 0; pBoundary && i < n; ++i) boundarySum += pBoundary[i].x + pBoundary[i].y;
+        boundaryPoints += n;
+    }
+    int shells = 0, meshes = 0, polylines = 0, rasters = 0;
+    std::uint64_t boundaryPoints = 0;
+    double boundarySum = 0;
 };
 
 class FuzzRecorder : public WzGiBaseVectorizer
@@ -96,10 +111,12 @@ public:
         std::vector<std::int32_t> faces;
         std::vector<WzGeVector3d> normals;
         std::vector<std::int16_t> colors;
+        std::vector<WzGiPixelBGRA32> pixels;
+        std::vector<WzGePoint2d> boundary;
         for (int ops = 0; !in.empty() && ops < 64; ++ops)
         {
             const std::uint8_t op = in.byte();
-            switch (op % 5)
+            switch (op % 6)
             {
             case 0:
             case 1:
@@ -135,6 +152,29 @@ public:
                 points.resize(1 + in.byte() % 6);
                 for (auto& p : points) p = in.point();
                 g.polyline(std::uint32_t(points.size()), points.data());
+                break;
+            }
+            case 4:
+            {
+                // An image over pixels of the size it claims, drawn as a
+                // drawable's image or as a device image with a boundary.
+                const std::uint32_t w = in.byte() % 9, h = in.byte() % 9;
+                pixels.assign(std::size_t(w) * h, WzGiPixelBGRA32{in.byte() * 0x01010101u});
+                const WzGePoint3d origin = in.point();
+                const std::int32_t mode = std::int8_t(in.byte());
+                if (!(mode & 1))
+                {
+                    g.image(WzGiImageBGRA32(w, h, pixels.data()), origin, WzGeVector3d(1, 0, 0),
+                            WzGeVector3d(0, 1, 0), mode);
+                    break;
+                }
+                boundary.resize(in.byte() % 7);
+                for (auto& b : boundary) b = WzGePoint2d(in.number(), in.number());
+                const WzGiImageBGRA32 block(w, h, pixels.data());
+                WzStaticRxObject<WzGiRasterImageBGRA32> raster(&block, mode);
+                static_cast<WzGiBaseVectorizer&>(*pWd).rasterImageDc(
+                    origin, WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), &raster,
+                    boundary.empty() ? nullptr : boundary.data(), std::uint32_t(boundary.size()), true, 50, 50, 0);
                 break;
             }
             default:
@@ -192,8 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         player.beginViewVectorization();
         pMetafile->play(replayed, player);
         player.endViewVectorization();
+        // Images are kept with an outline of three or more points.
         if (replayed.shells != direct.shells || replayed.meshes != direct.meshes ||
-            replayed.polylines != direct.polylines)
+            replayed.polylines != direct.polylines || replayed.rasters != direct.rasters ||
+            replayed.boundaryPoints < 3u * std::uint64_t(replayed.rasters))
             std::abort();
     }
     catch (const WzError&)
