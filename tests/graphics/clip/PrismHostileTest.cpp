@@ -578,3 +578,60 @@ TEST_F(PrismHostileTest, FarPolygonCutByTheUpperPlane)
         }
     }
 }
+
+// Lines through boundaries a few times the clipper's tolerance across (1e-9
+// of the coordinates: 1.6e-8 at 16 units from the origin), in any direction
+// and nearly along an edge: a vertex that close to the line counts as on it,
+// so what is kept may pass the boundary's box by that tolerance, never more.
+TEST_F(PrismHostileTest, LinesThroughTinyBoundariesStayWithinTheirBox)
+{
+    std::mt19937 rng(1616);
+    std::uniform_real_distribution<double> unit(0, 1), angle(0, 6.283185307179586);
+    const double tolerance = 16e-9;
+    int checked = 0;
+    for (const double size : {1e-6, 1e-7, 3e-8})
+    {
+        SCOPED_TRACE(size);
+        for (int trial = 0; trial < 600; ++trial)
+        {
+            const WzGePoint2d c(-16, -16);
+            // A star-shaped pentagon: vertices at rising angles, random radii.
+            WzArray<WzGePoint2d> boundary;
+            const double a0 = angle(rng);
+            double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+            for (int k = 0; k < 5; ++k)
+            {
+                const double a = a0 + k * 1.2566370614359172 + 0.4 * (unit(rng) - 0.5);
+                const double r = size * (0.2 + 0.8 * unit(rng));
+                const WzGePoint2d p(c.x + r * std::cos(a), c.y + r * std::sin(a));
+                boundary.append(p);
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            m_pClipper->setBoundary(boundary, false, 0, false, 0);
+            m_sink.calls.clear();
+            // Through a point inside, along an edge slightly turned or in any
+            // direction, both ways.
+            const int e = int(unit(rng) * 5) % 5;
+            const double dx = boundary[(e + 1) % 5].x - boundary[e].x, dy = boundary[(e + 1) % 5].y - boundary[e].y;
+            const double turn = trial % 2 ? (unit(rng) - 0.5) * 1e-3 : angle(rng);
+            WzGeVector3d dir(dx * std::cos(turn) - dy * std::sin(turn), dx * std::sin(turn) + dy * std::cos(turn), 0);
+            dir = dir / dir.length();
+            const WzGePoint3d through(c.x + (unit(rng) - 0.5) * 0.3 * size, c.y + (unit(rng) - 0.5) * 0.3 * size, 0);
+            in().xlineDirProc(through, dir);
+            in().xlineDirProc(through, -dir);
+            for (const ConveyorCall& call : m_sink.calls)
+            {
+                ASSERT_EQ(call.op, "polyline");
+                for (const WzGePoint3d& p : call.points)
+                {
+                    ++checked;
+                    ASSERT_TRUE(p.x >= minX - tolerance && p.x <= maxX + tolerance && p.y >= minY - tolerance &&
+                                p.y <= maxY + tolerance)
+                        << "trial " << trial << ": (" << p.x + 16 << ", " << p.y + 16 << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
