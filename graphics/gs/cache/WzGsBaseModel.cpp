@@ -418,12 +418,14 @@ void WzGsBaseModel::attachView(WzGsViewImpl* pView)
     countUse(m_views, pView);
     if (pView->device()) countUse(m_devices, pView->device());
     ensureRecord(localViewId(pView, nullptr));
+    m_shareIndexStale = true;
 }
 
 void WzGsBaseModel::detachView(WzGsViewImpl* pView)
 {
     dropUse(m_views, pView);
     if (pView->device()) dropUse(m_devices, pView->device());
+    m_shareIndexStale = true;
 }
 
 WzGsBaseVectorizeDevice* WzGsBaseModel::firstViewDevice() const

@@ -7,7 +7,9 @@
 // background, visual style, sectioning) with the reactors told of them.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
@@ -267,6 +269,25 @@ public:
     // The stamp last refreshed for a view index (null: none).
     WzGsRecordingStampPtr recordingStamp(std::uint32_t viewIndex) const;
 
+    // The views whose recordings a view may play instead of recording its
+    // own, as two lists in the order they are tried (the model's last view
+    // first): the views drawing through the view's device mapping, and the
+    // views whose recordings carry no mapping (they keep no display lists).
+    // With sameViewport, only views presenting the view's viewport object.
+    // Any other view's recording fails the mapping or property comparison, so
+    // a view never walks every view of the model.
+    void shareCandidates(std::uint32_t viewIndex, bool sameViewport, const std::vector<std::uint32_t>*& sameMapping,
+                         const std::vector<std::uint32_t>*& unmapped);
+    // Position of the view in the order above (larger: tried earlier).
+    std::uint32_t sharePosition(std::uint32_t viewIndex) const noexcept
+    {
+        return viewIndex < m_shareKeys.size() ? m_shareKeys[viewIndex].position : 0;
+    }
+    // Whether the view index stands for a view of the model with a record.
+    bool isShareCandidate(std::uint32_t viewIndex);
+    // The view records without a device mapping.
+    void noteUnmappedRecording(std::uint32_t viewIndex);
+
     // Metafiles kept for reuse across a layout switch and reused.
     std::uint32_t keptForReuseCount = 0;
     std::uint32_t reusedCount = 0;
@@ -283,6 +304,23 @@ private:
     static void countUse(std::vector<Use>& uses, const void* p);
     static void dropUse(std::vector<Use>& uses, const void* p);
     void ensureRecord(std::uint32_t slot);
+
+    // What groups a view for sharing: its mapping (null: recordings without
+    // one) and the viewport object of its record.
+    struct ShareKey
+    {
+        const void* mapping = nullptr;
+        WzDbObjectId viewportId;
+        const void* viewportObject = nullptr;
+        std::uint32_t position = 0;
+        bool listed = false;
+    };
+    using ShareViewportKey = std::tuple<const void*, WzDbObjectId, const void*>;
+    ShareKey shareKeyOf(std::uint32_t viewIndex) const;
+    void refreshShareKey(std::uint32_t viewIndex);
+    void rebuildShareIndex();
+    void placeInShareGroups(std::uint32_t viewIndex, const ShareKey& key);
+    void takeFromShareGroups(std::uint32_t viewIndex, const ShareKey& key);
 
     bool sectioningInputAccepted(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal) const;
     void sectioningChanged();
@@ -308,6 +346,11 @@ private:
     std::vector<WzGsViewPropsRecord> m_records;
     std::vector<WzGsRecordingStampPtr> m_stamps;
     std::vector<WzGsNode*> m_changedLayers;
+    std::vector<ShareKey> m_shareKeys;
+    std::vector<bool> m_unmappedViews;
+    std::map<const void*, std::vector<std::uint32_t>> m_shareByMapping;
+    std::map<ShareViewportKey, std::vector<std::uint32_t>> m_shareByViewport;
+    bool m_shareIndexStale = true;
 };
 
 using WzGsBaseModelPtr = WzSmartPtr<WzGsBaseModel>;

@@ -83,6 +83,7 @@ void WzGsBaseModel::checkViewProps(WzGsViewImpl* pView)
     if (!before) refreshRecordingStamp(pView);
     ensureRecord(i);
     m_viewProps[i] = (m_viewProps[i] & kViewPropsInvalid) | (stored.changeFlags & ~kViewPropsInvalid);
+    refreshShareKey(i);
 }
 
 void WzGsBaseModel::invalidateViewNodes(WzGsViewImpl* pView, std::uint32_t mask)
@@ -104,6 +105,7 @@ void WzGsBaseModel::invalidateViewNodes(WzGsViewImpl* pView, std::uint32_t mask)
             m_records.pop_back();
         else if (i < m_records.size())
             m_records[i] = WzGsViewPropsRecord();
+        refreshShareKey(i);
     }
 }
 
@@ -112,7 +114,10 @@ void WzGsBaseModel::invalidate(std::uint32_t kind)
     switch (kind)
     {
     case 0: return;
-    case 1: m_records.clear(); return;
+    case 1:
+        m_records.clear();
+        m_shareIndexStale = true;
+        return;
     case 2:
         for (const WzGsNode::NodeType type : {WzGsNode::kContainerNode, WzGsNode::kLayerNode,
                                               WzGsNode::kEntityNode, WzGsNode::kMaterialNode})
@@ -120,6 +125,7 @@ void WzGsBaseModel::invalidate(std::uint32_t kind)
         processChangedLayers();
         invalidate(4);
         m_records.clear();
+        m_shareIndexStale = true;
         return;
     case 3: return;  // no material cache
     case 4:
@@ -193,6 +199,142 @@ void WzGsBaseModel::invalidateDeviceRegions(WzGsBaseVectorizeDevice* pDevice)
             WzGsModelHelper::fillViewProps(m_records[i], *pView);
             if (m_records[i].regenClass == 0) m_records[i].regenClass = -1;
             m_records[i].changeFlags = flags;
+            refreshShareKey(i);
         }
+    }
+}
+
+// --- views that may share recordings ----------------------------------------------------------
+
+WzGsBaseModel::ShareKey WzGsBaseModel::shareKeyOf(std::uint32_t viewIndex) const
+{
+    ShareKey key;
+    const WzGsViewPropsRecord* pRecord = viewPropsRecord(viewIndex);
+    if (!pRecord) return key;
+    key.listed = true;
+    const bool unmapped = viewIndex < m_unmappedViews.size() && m_unmappedViews[viewIndex];
+    key.mapping = unmapped || viewIndex >= m_stamps.size() ? nullptr : m_stamps[viewIndex].get();
+    key.viewportId = pRecord->viewportId;
+    key.viewportObject = pRecord->viewportObject;
+    return key;
+}
+
+void WzGsBaseModel::placeInShareGroups(std::uint32_t viewIndex, const ShareKey& key)
+{
+    // Kept in the order tried: larger positions first.
+    const auto place = [&](std::vector<std::uint32_t>& group)
+    {
+        const auto at = std::find_if(group.begin(), group.end(),
+                                     [&](std::uint32_t j) { return sharePosition(j) < key.position; });
+        group.insert(at, viewIndex);
+    };
+    place(m_shareByMapping[key.mapping]);
+    place(m_shareByViewport[ShareViewportKey(key.mapping, key.viewportId, key.viewportObject)]);
+}
+
+void WzGsBaseModel::takeFromShareGroups(std::uint32_t viewIndex, const ShareKey& key)
+{
+    const auto take = [&](auto& groups, const auto& k)
+    {
+        const auto it = groups.find(k);
+        if (it == groups.end()) return;
+        std::vector<std::uint32_t>& group = it->second;
+        group.erase(std::remove(group.begin(), group.end(), viewIndex), group.end());
+        if (group.empty()) groups.erase(it);
+    };
+    take(m_shareByMapping, key.mapping);
+    take(m_shareByViewport, ShareViewportKey(key.mapping, key.viewportId, key.viewportObject));
+}
+
+void WzGsBaseModel::rebuildShareIndex()
+{
+    m_shareByMapping.clear();
+    m_shareByViewport.clear();
+    m_shareKeys.clear();
+    // The model's last view is tried first.
+    std::uint32_t position = 0;
+    for (const Use& u : m_views)
+    {
+        const auto* pView = static_cast<const WzGsViewImpl*>(u.object);
+        const std::uint32_t j = const_cast<WzGsViewImpl*>(pView)->viewportIndexFor(this);
+        ++position;
+        if (j >= m_shareKeys.size()) m_shareKeys.resize(std::size_t(j) + 1);
+        ShareKey key = shareKeyOf(j);
+        key.position = position;
+        m_shareKeys[j] = key;
+    }
+    for (std::size_t n = m_views.size(); n-- > 0;)
+    {
+        const auto* pView = static_cast<const WzGsViewImpl*>(m_views[n].object);
+        const std::uint32_t j = const_cast<WzGsViewImpl*>(pView)->viewportIndexFor(this);
+        if (j >= m_shareKeys.size() || !m_shareKeys[j].listed || m_shareKeys[j].position != n + 1) continue;
+        const ShareKey& key = m_shareKeys[j];
+        m_shareByMapping[key.mapping].push_back(j);
+        m_shareByViewport[ShareViewportKey(key.mapping, key.viewportId, key.viewportObject)].push_back(j);
+    }
+    m_shareIndexStale = false;
+}
+
+void WzGsBaseModel::refreshShareKey(std::uint32_t viewIndex)
+{
+    if (m_shareIndexStale) return;
+    // A view the index does not know yet: the next look-up builds it anew.
+    if (viewIndex >= m_shareKeys.size() || m_shareKeys[viewIndex].position == 0)
+    {
+        m_shareIndexStale = true;
+        return;
+    }
+    ShareKey& held = m_shareKeys[viewIndex];
+    ShareKey now = shareKeyOf(viewIndex);
+    now.position = held.position;
+    if (now.listed == held.listed && now.mapping == held.mapping && now.viewportId == held.viewportId &&
+        now.viewportObject == held.viewportObject)
+        return;
+    if (held.listed) takeFromShareGroups(viewIndex, held);
+    held = now;
+    if (held.listed) placeInShareGroups(viewIndex, held);
+}
+
+bool WzGsBaseModel::isShareCandidate(std::uint32_t viewIndex)
+{
+    if (m_shareIndexStale) rebuildShareIndex();
+    return viewIndex < m_shareKeys.size() && m_shareKeys[viewIndex].listed;
+}
+
+void WzGsBaseModel::noteUnmappedRecording(std::uint32_t viewIndex)
+{
+    if (viewIndex >= m_unmappedViews.size()) m_unmappedViews.resize(std::size_t(viewIndex) + 1, false);
+    if (m_unmappedViews[viewIndex]) return;
+    m_unmappedViews[viewIndex] = true;
+    refreshShareKey(viewIndex);
+}
+
+void WzGsBaseModel::shareCandidates(std::uint32_t viewIndex, bool sameViewport,
+                                    const std::vector<std::uint32_t>*& sameMapping,
+                                    const std::vector<std::uint32_t>*& unmapped)
+{
+    static const std::vector<std::uint32_t> kNone;
+    sameMapping = &kNone;
+    unmapped = &kNone;
+    if (m_shareIndexStale) rebuildShareIndex();
+    if (viewIndex >= m_shareKeys.size() || !m_shareKeys[viewIndex].listed) return;
+    const ShareKey& key = m_shareKeys[viewIndex];
+    if (sameViewport)
+    {
+        const auto a = m_shareByViewport.find(ShareViewportKey(key.mapping, key.viewportId, key.viewportObject));
+        if (a != m_shareByViewport.end()) sameMapping = &a->second;
+        if (key.mapping)
+        {
+            const auto b = m_shareByViewport.find(ShareViewportKey(nullptr, key.viewportId, key.viewportObject));
+            if (b != m_shareByViewport.end()) unmapped = &b->second;
+        }
+        return;
+    }
+    const auto a = m_shareByMapping.find(key.mapping);
+    if (a != m_shareByMapping.end()) sameMapping = &a->second;
+    if (key.mapping)
+    {
+        const auto b = m_shareByMapping.find(nullptr);
+        if (b != m_shareByMapping.end()) unmapped = &b->second;
     }
 }

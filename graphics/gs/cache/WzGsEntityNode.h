@@ -163,7 +163,11 @@ public:
     // Records the drawable for the context's view (null: the pass aborted).
     MetafilePtr regenerate(WzGsUpdateContext& context, std::uint32_t awareSeed);
     const MetafileHolder& metafiles() const noexcept { return m_current; }
-    MetafileHolder& metafiles() noexcept { return m_current; }
+    MetafileHolder& metafiles() noexcept
+    {
+        m_unionExact = false;
+        return m_current;
+    }
     // Reuse across a layout switch.
     void keepMetafilesForReuse();
     void releaseReuseMetafiles() { m_reuse.release(); }
@@ -237,4 +241,10 @@ private:
     std::vector<bool> m_valid;
     MetafileHolder m_current;
     MetafileHolder m_reuse;
+    // The view index whose recording was stored last (tried first by others).
+    std::uint32_t m_shareHint = 0xFFFFFFFFu;
+    // The extents are the union over the per-view recordings as they stand:
+    // a recording stored in an empty slot only widens them. Anything else
+    // that changes the recordings or the extents clears it.
+    bool m_unionExact = false;
 };

@@ -340,24 +340,46 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
     const std::uint32_t i = pView->viewportIndexFor(pModel);
     const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(i);
     if (!pRecord || (pRecord->changeFlags & 0x80000000u)) return MetafilePtr();
-    std::vector<WzGsViewImpl*> views;
-    pModel->viewsOfModel(views);
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
+    const bool severalLayers = (m_current.bits & MetafileHolder::kSeveralLayers) != 0;
+    const auto shareFrom = [&](std::uint32_t j) -> MetafilePtr
     {
-        const std::uint32_t j = (*it)->viewportIndexFor(pModel);
-        if (j == i || j >= m_current.array.size() || j >= pModel->viewPropsRecordCount()) continue;
+        if (j == i || j >= m_current.array.size() || j >= pModel->viewPropsRecordCount()) return MetafilePtr();
         MetafilePtr c = m_current.array[j];
         const WzGsViewPropsRecord* pOther = pModel->viewPropsRecord(j);
-        if (!c || !pOther) continue;
+        if (!c || !pOther) return MetafilePtr();
         // Lists of the device output serve only a view with the same mapping.
-        if (!recordSuitsView(*c, i)) continue;
+        if (!recordSuitsView(*c, i)) return MetafilePtr();
         const std::uint32_t f = extraAware | c->aware;
-        if (f != 0 && !entPropsEqual(f, *pOther, *pRecord)) continue;
-        if (!frozenCompatible(c, *pOther, *pRecord, (m_current.bits & MetafileHolder::kSeveralLayers) != 0))
-            continue;
+        if (f != 0 && !entPropsEqual(f, *pOther, *pRecord)) return MetafilePtr();
+        if (!frozenCompatible(c, *pOther, *pRecord, severalLayers)) return MetafilePtr();
         setMetafileAt(i, c);
         ++pModel->sharingCount;
         return c;
+    };
+    // The view that recorded last first: views of equal properties share
+    // from it at once.
+    if (m_shareHint != i && pModel->isShareCandidate(m_shareHint))
+        if (MetafilePtr c = shareFrom(m_shareHint)) return c;
+    // Then the views that can hold a recording this view may play, the
+    // model's last view first. A recording under another mapping never
+    // suits, and one of another viewport fails the viewport comparison.
+    const std::vector<std::uint32_t>* pSame = nullptr;
+    const std::vector<std::uint32_t>* pUnmapped = nullptr;
+    pModel->shareCandidates(i, (extraAware & kAwareViewport) != 0, pSame, pUnmapped);
+    // Many views alike in all that groups them yet failing the finer tests
+    // are looked at only so far: the view then records its own.
+    constexpr std::size_t kShareLookBudget = 512;
+    std::size_t a = 0, b = 0;
+    for (std::size_t looked = 0; looked < kShareLookBudget && (a < pSame->size() || b < pUnmapped->size()); ++looked)
+    {
+        std::uint32_t j;
+        if (b >= pUnmapped->size() ||
+            (a < pSame->size() && pModel->sharePosition((*pSame)[a]) >= pModel->sharePosition((*pUnmapped)[b])))
+            j = (*pSame)[a++];
+        else
+            j = (*pUnmapped)[b++];
+        if (j == m_shareHint) continue;
+        if (MetafilePtr c = shareFrom(j)) return c;
     }
     return MetafilePtr();
 }
@@ -366,6 +388,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
 
 void WzGsEntityNode::convertToArray()
 {
+    m_unionExact = false;
     if (m_current.isArray()) return;
     MetafilePtr held = m_current.single;
     const std::int32_t tag = m_current.tagType();
@@ -382,6 +405,7 @@ void WzGsEntityNode::convertToArray()
 
 void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
 {
+    m_unionExact = false;
     if (m_current.isPerView()) return;
     const std::int32_t h = pContext ? pContext->root().lastIndex() : -1;
     const std::uint8_t keptBits = std::uint8_t(m_current.bits & 0xC3);
@@ -434,12 +458,14 @@ void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
 
 void WzGsEntityNode::setMetafileAt(std::uint32_t index, const MetafilePtr& pMetafile)
 {
+    m_unionExact = false;
     if (index >= m_current.array.size()) m_current.array.resize(std::size_t(index) + 1);
     m_current.array[index] = pMetafile;
 }
 
 void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::int32_t regenType)
 {
+    m_unionExact = false;
     const std::int32_t k = entRegenIndex(regenType);
     if (k < 0) return;
     const std::uint8_t tag = std::uint8_t(MetafileHolder::kTag2 << k);
@@ -470,9 +496,14 @@ void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::
 
 void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile)
 {
+    m_unionExact = false;
     WzGsViewImpl* pView = context.view();
     const std::uint32_t i = pView ? pView->viewportIndexFor(baseModel()) : 0;
     const std::uint8_t option = pView && (pView->flags() & kGsViewOptionOn) ? MetafileHolder::kOption : 0;
+    // A recording under no mapping may serve views of any mapping: the model
+    // offers this view to all of them. (Empty ones are not worth the walk.)
+    if (pView && pMetafile && !pMetafile->stamp && pMetafile->hasGeometry())
+        if (WzGsBaseModel* pModel = baseModel()) pModel->noteUnmappedRecording(i);
     auto storeSingle = [&]
     {
         const std::uint8_t several = m_current.bits & MetafileHolder::kSeveralLayers;
@@ -534,6 +565,7 @@ std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
 
 void WzGsEntityNode::keepMetafilesForReuse()
 {
+    m_unionExact = false;
     m_reuse.release();
     m_reuse.bits = m_current.bits;
     m_reuse.single = std::move(m_current.single);
@@ -581,6 +613,7 @@ std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
 
 void WzGsEntityNode::setExtentsFrom(const WzGeExtents3d& box)
 {
+    m_unionExact = false;
     m_extents = box;
     setFlagBits(kExtentsValid, entValid(box));
     setFlagBits(kExtentsOutOfRange, entOutOfRange(box) && !entIsEmptyBox(box));
@@ -681,11 +714,13 @@ void WzGsEntityNode::updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t 
         // Taken out under the box it went in with.
         const WzGeExtents3d newBox = m_extents;
         const std::uint32_t newFlags = m_flags & (kExtentsValid | kExtentsOutOfRange);
+        const bool unionExact = m_unionExact;
         setExtentsFrom(oldBox);
         setFlagBits(kExtentsValid, oldValid);
         pIndex->remove(this);
         m_extents = newBox;
         m_flags = (m_flags & ~(kExtentsValid | kExtentsOutOfRange)) | newFlags;
+        m_unionExact = unionExact;
         if (!isEmpty())
             pIndex->insert(this);
         else
@@ -730,7 +765,10 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
                 for (std::uint32_t k = 0; k <= i && k < m_current.array.size(); ++k) setMetafileAt(k, kept);
         }
         if (i < m_current.array.size() && m_current.array[i] && (m_current.array[i]->aware & seed) != seed)
+        {
             m_current.array[i] = nullptr;
+            m_unionExact = false;
+        }
         if (i >= m_current.array.size() || !m_current.array[i])
             sharedNow = shareMetafileFromOtherView(pView, &context, seed);
     }
@@ -769,7 +807,10 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     const MetafilePtr m = regenerate(context, seed);
     if (!m) return;
     const bool wasEmpty = !m_current.holdsSomething();
+    const bool unionWasExact = m_unionExact;
+    const bool slotWasFree = m_current.isPerView() && (i >= m_current.array.size() || !m_current.array[i]);
     storeMetafile(context, m);
+    m_shareHint = i;
     const std::int32_t w = std::int32_t(maxLineweight());
     if ((m_flags & kExtentsValid) && mayInvalidate)
     {
@@ -790,23 +831,44 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     }
     if (m_current.isArray() && m_current.array.size() > 1)
     {
+        // The first recording's box as it is, widened by every later valid one.
         WzGeExtents3d box;
-        bool any = false;
-        for (const MetafilePtr& p : m_current.array)
+        bool widened = false;
+        if (unionWasExact && slotWasFree && m_current.isPerView() && i < m_current.array.size() &&
+            m_current.array[i] == m)
         {
-            if (!p) continue;
-            if (!any)
+            // Filled a slot after the first recording: the union only widens
+            // (walking every view's slot for every recording would cost the
+            // square of the views).
+            const auto first = std::find_if(m_current.array.begin(), m_current.array.end(),
+                                             [](const MetafilePtr& p) { return bool(p); });
+            if (first != m_current.array.begin() + std::ptrdiff_t(i))
             {
-                box = p->extents;
-                any = true;
+                box = m_extents;
+                if (entValid(m->extents)) box.addExtents(m->extents);
+                widened = true;
             }
-            else if (entValid(p->extents))
+        }
+        if (!widened)
+        {
+            bool any = false;
+            for (const MetafilePtr& p : m_current.array)
             {
-                box.addExtents(p->extents);
+                if (!p) continue;
+                if (!any)
+                {
+                    box = p->extents;
+                    any = true;
+                }
+                else if (entValid(p->extents))
+                {
+                    box.addExtents(p->extents);
+                }
             }
         }
         m_extents = box;
         setExtentsFrom(box);
+        m_unionExact = true;
     }
     else
     {
@@ -910,6 +972,7 @@ bool WzGsEntityNode::layersChanged(const Metafile& metafile, std::uint32_t viewI
 
 void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
 {
+    m_unionExact = false;
     WzGsBaseModel* pModel = baseModel();
     if (pView && pModel)
     {
@@ -936,6 +999,7 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
 
 void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
 {
+    m_unionExact = false;
     if (!pView)
     {
         m_valid.assign(m_valid.size(), false);
