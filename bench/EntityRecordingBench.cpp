@@ -1,10 +1,13 @@
 // Entity recording through a view that keeps display lists as the raster
 // device does: 100,000 line entities in one container recorded on the first
 // frame and replayed on the next ones (which must record nothing), two equal
-// views sharing each recording, and the memory a recording takes.
+// views sharing each recording, the memory a recording takes, and many
+// views of their own (the cost of a frame must grow with the views, not with
+// their square).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,7 +79,8 @@ private:
 class ErBenchScene
 {
 public:
-    explicit ErBenchScene(int viewCount)
+    // Views of their own when spread: each on its own part of the device.
+    explicit ErBenchScene(int viewCount, int entities = kErEntities, bool spread = false)
     {
         rxInitialize(&m_services);
         m_pModule = dynamic_cast<BenchListModule*>(
@@ -88,7 +92,7 @@ public:
         const WzSmartPtr<WzGsModel> m = device->createModel();
         model = WzSmartPtr<WzGsBaseModel>(dynamic_cast<WzGsBaseModel*>(m.get()));
         block = WzSmartPtr<ErBenchDrawable>(WzRxObjectImpl<ErBenchDrawable>::createObject(0, true));
-        for (int i = 0; i < kErEntities; ++i)
+        for (int i = 0; i < entities; ++i)
         {
             lines.emplace_back(WzRxObjectImpl<ErBenchDrawable>::createObject(i, false));
             block->children.push_back(lines.back().get());
@@ -101,9 +105,16 @@ public:
             device->addView(views.back().get());
         }
         device->onSize(WzGsDCRect{{0, 1000}, {1000, 0}});
-        for (const auto& v : views)
+        const int side = spread ? int(std::ceil(std::sqrt(double(viewCount)))) : 1;
+        for (std::size_t k = 0; k < views.size(); ++k)
         {
+            const auto& v = views[k];
             v->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+            if (spread)
+            {
+                const double x = double(int(k) % side) / side, y = double(int(k) / side) / side;
+                v->setViewport(WzGePoint2d(x, y), WzGePoint2d(x + 1.0 / side, y + 1.0 / side));
+            }
             v->addDrawable(block.get(), model.get());
         }
     }
@@ -215,4 +226,23 @@ void BM_TwoEqualViews(benchmark::State& state)
     state.counters["sharingHits"] = double(shared) / double(state.iterations());
 }
 BENCHMARK(BM_TwoEqualViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Many views of their own over 200 entities: the first frame records every
+// entity for every view; its cost per view must not grow with the views.
+void BM_ManyViewsOfTheirOwn(benchmark::State& state)
+{
+    const int viewCount = int(state.range(0));
+    constexpr int kEntities = 200;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ErBenchScene scene(viewCount, kEntities, true);
+        state.ResumeTiming();
+        scene.frame();
+    }
+    state.SetItemsProcessed(state.iterations() * viewCount);
+    state.counters["viewsPerSecond"] = benchmark::Counter(double(state.iterations() * viewCount),
+                                                          benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ManyViewsOfTheirOwn)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
