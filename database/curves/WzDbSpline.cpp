@@ -318,21 +318,57 @@ WzResult WzDbSpline::getParamAtDist(double dist, double& param) const
 {
     const SplImpl* p = splRead(this);
     if (p->m_curve.numControlPoints() == 0 || !std::isfinite(dist)) return eInvalidInput;
+    const double tol = splineLengthTolerance(p);
+    const double s = p->m_curve.startParam(), e = p->m_curve.endParam();
     // The length search answers the end for any distance past it and a
     // point before the start for a negative one: neither is on the curve.
-    const double tol = splineLengthTolerance(p);
     if (dist < -tol) return eInvalidInput;
-    if (dist > p->m_curve.lengthBetween(p->m_curve.startParam(), p->m_curve.endParam(), WzGeTolerance(tol, tol)) + tol)
-        return eInvalidInput;
-    if (dist < 0.0) dist = 0.0;
+    if (dist <= 0.0)
+    {
+        param = s;
+        return eOk;
+    }
+    // The curve's samples, each chord that steps over a knot bent through
+    // the knot's point: a chord across a corner at a knot would shorten the
+    // length before it.
+    WzArray<WzGePoint3d> points;
+    WzArray<double> params;
+    WzArray<double> knots;
     try
     {
-        param = p->m_curve.paramAtLength(p->m_curve.startParam(), dist, true);
+        p->m_curve.getSamplePoints(s, e, 1e-10, points, &params);
+        p->m_curve.knots().getDistinctKnots(knots);
     }
-    catch (const WzError& e)
+    catch (const WzError& error)
     {
-        return e.code();
+        return error.code();
     }
+    std::uint32_t k = 0;
+    double before = 0.0;
+    for (std::uint32_t i = 1; i < points.length(); ++i)
+    {
+        WzGePoint3d from = points[i - 1];
+        double tFrom = params[i - 1];
+        for (;;)
+        {
+            while (k < knots.length() && !(knots[k] > tFrom)) ++k;
+            const bool bend = k < knots.length() && knots[k] < params[i];
+            const double tTo = bend ? knots[k] : params[i];
+            const WzGePoint3d to = bend ? p->m_curve.evalPoint(tTo) : points[i];
+            const double chord = from.distanceTo(to);
+            if (before + chord >= dist)
+            {
+                param = chord > 0.0 ? tFrom + (tTo - tFrom) * (dist - before) / chord : tFrom;
+                return eOk;
+            }
+            before += chord;
+            from = to;
+            tFrom = tTo;
+            if (!bend) break;
+        }
+    }
+    if (dist > before + tol) return eInvalidInput;
+    param = e;
     return eOk;
 }
 

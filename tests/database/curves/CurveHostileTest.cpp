@@ -457,3 +457,130 @@ TEST_F(CurveHostileTest, SplineSplitParametersThatAreNotNumbersDoNotUnsortTheOth
     }
 }
 } // namespace curve_test
+
+namespace curve_test
+{
+// --- lengths and areas against closed forms ------------------------------------------------------------------
+
+TEST_F(CurveHostileTest, BulgedPolygonAreasCountTheirArcsOnTheRightSide)
+{
+    // A 2 x 2 square with its first side bowed out or in by a half circle of
+    // radius 1, in either vertex order, coincident vertices at the start.
+    struct Case
+    {
+        bool clockwise;
+        double bulge;
+        bool repeatFirst;
+        double area;
+    };
+    const Case cases[] = {{false, 1.0, false, 4.0 + kPi / 2.0}, {false, -1.0, false, 4.0 - kPi / 2.0},
+                          {true, -1.0, false, 4.0 + kPi / 2.0}, {true, 1.0, false, 4.0 - kPi / 2.0},
+                          {false, 1.0, true, 4.0 + kPi / 2.0},  {true, 1.0, true, 4.0 - kPi / 2.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.clockwise << " " << c.bulge << " " << c.repeatFirst);
+        std::vector<WzGePoint2d> corners = {WzGePoint2d(0, 0), WzGePoint2d(2, 0), WzGePoint2d(2, 2), WzGePoint2d(0, 2)};
+        if (c.clockwise) corners = {WzGePoint2d(2, 0), WzGePoint2d(0, 0), WzGePoint2d(0, 2), WzGePoint2d(2, 2)};
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        std::uint32_t i = 0;
+        if (c.repeatFirst) p->addVertexAt(i++, corners[0]);
+        p->addVertexAt(i++, corners[0], c.bulge);
+        for (std::size_t k = 1; k < corners.size(); ++k) p->addVertexAt(i++, corners[k]);
+        p->setClosed(true);
+        p->setNormal(WzGeVector3d(0.4, -0.1, 0.9));
+        double area = 0.0;
+        ASSERT_EQ(p->getArea(area), eOk);
+        EXPECT_NEAR(area, c.area, 1e-12);
+        double length = 0.0, end = 0.0;
+        ASSERT_EQ(p->getEndParam(end), eOk);
+        ASSERT_EQ(p->getDistAtParam(end, length), eOk);
+        EXPECT_NEAR(length, 6.0 + kPi, 1e-12);
+    }
+}
+
+TEST_F(CurveHostileTest, EllipseArcLengthAndAreaAgainstIndependentForms)
+{
+    // a = 3, b = 1.2 over eccentric parameters 0.3 .. 4.0: the area between the
+    // arc and its chord is a b (w - sin w) / 2; the length is integrated here
+    // by Simpson's rule on |(-a sin t, b cos t)|.
+    const double a = 3.0, b = 1.2, s = 0.3, e = 4.0;
+    WzDbEllipsePtr p = make<WzDbEllipse>();
+    const WzGeVector3d n = WzGeVector3d(0.3, -0.8, 0.5).normal();
+    p->set(WzGePoint3d(1.0, 2.0, -3.0), n, n.perpVector() * a, b / a, 0.0, 1.0);
+    p->setStartParam(s);
+    p->setEndParam(e);
+    double ps = 0.0, pe = 0.0;
+    ASSERT_EQ(p->getStartParam(ps), eOk);
+    ASSERT_EQ(p->getEndParam(pe), eOk);
+    ASSERT_NEAR(ps, s, 1e-12);
+    ASSERT_NEAR(pe, e, 1e-12);
+    const auto speed = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)); };
+    const int steps = 20000;
+    double integral = speed(s) + speed(e);
+    for (int k = 1; k < steps; ++k) integral += (k % 2 ? 4.0 : 2.0) * speed(s + (e - s) * k / steps);
+    integral *= (e - s) / steps / 3.0;
+    double length = 0.0;
+    ASSERT_EQ(p->getDistAtParam(e, length), eOk);
+    EXPECT_NEAR(length, integral, integral * 1e-8);
+    double area = 0.0;
+    ASSERT_EQ(p->getArea(area), eOk);
+    const double w = e - s;
+    EXPECT_NEAR(area, a * b * (w - std::sin(w)) / 2.0, a * b * 1e-4);
+}
+
+TEST_F(CurveHostileTest, LinearSplineLengthsAndAreaAreThoseOfItsPolygon)
+{
+    // A degree-1 spline through the corners of a tilted 3 x 2 rectangle and
+    // back to the first: length 10, area 6.
+    const WzGeMatrix3d place = WzGeMatrix3d::rotation(0.9, WzGeVector3d(1.0, 1.0, 0.2), WzGePoint3d(5.0, -2.0, 1.0));
+    WzArray<WzGePoint3d> points;
+    for (const WzGePoint3d& q : {WzGePoint3d(0, 0, 0), WzGePoint3d(3, 0, 0), WzGePoint3d(3, 2, 0), WzGePoint3d(0, 2, 0),
+                                 WzGePoint3d(0, 0, 0)})
+        points.append(WzGePoint3d(q).transformBy(place));
+    WzArray<double> knots;
+    for (double k : {0.0, 0.0, 3.0, 5.0, 8.0, 10.0, 10.0}) knots.append(k);
+    WzDbSplinePtr p = make<WzDbSpline>();
+    p->setNurbsData(1, false, false, false, points, knots, WzArray<double>(), 1e-10);
+    for (double t : {0.0, 1.5, 3.0, 6.5, 10.0})
+    {
+        double d = 0.0;
+        ASSERT_EQ(p->getDistAtParam(t, d), eOk);
+        EXPECT_NEAR(d, t, 1e-6) << t;
+        double back = 0.0;
+        ASSERT_EQ(p->getParamAtDist(t, back), eOk);
+        EXPECT_NEAR(back, t, 1e-6) << t;
+    }
+    double area = 0.0;
+    ASSERT_EQ(p->getArea(area), eOk);
+    EXPECT_NEAR(area, 6.0, 1e-6);
+    EXPECT_TRUE(p->isClosed());
+    WzGePlane plane;
+    int planarity = -1;
+    ASSERT_EQ(p->getPlane(plane, planarity), eOk);
+    EXPECT_EQ(planarity, 1);
+    EXPECT_TRUE(plane.normal().isParallelTo(WzGeVector3d(0.0, 0.0, 1.0).transformBy(place)));
+}
+
+TEST_F(CurveHostileTest, PointAxisAngleFollowsMirrorsAndTiltedRotations)
+{
+    // The point's x axis direction in world coordinates, before and after:
+    // it must be the matrix image of the old one (normalised).
+    const auto axisOf = [](const WzDbPoint* p) {
+        WzGeVector3d x(std::cos(p->ecsRotation()), std::sin(p->ecsRotation()), 0.0);
+        return x.transformBy(WzGeMatrix3d::planeToWorld(p->normal()));
+    };
+    for (const ShapeKeeping& m : shapeKeepingMatrices())
+    {
+        SCOPED_TRACE(m.name);
+        WzDbPointPtr p = make<WzDbPoint>();
+        p->setPosition(WzGePoint3d(1.0, -2.0, 3.0));
+        p->setNormal(WzGeVector3d(0.2, 0.3, -0.9));
+        p->setEcsRotation(1.1);
+        const WzGeVector3d before = axisOf(p.get());
+        ASSERT_EQ(p->transformBy(m.matrix), eOk);
+        EXPECT_TRUE(near3(p->position(), WzGePoint3d(1.0, -2.0, 3.0).transformBy(m.matrix), 1e-12));
+        const WzGeVector3d expected = WzGeVector3d(before).transformBy(m.matrix).normal();
+        EXPECT_TRUE(near3(axisOf(p.get()), expected, 1e-9));
+    }
+}
+} // namespace curve_test
