@@ -8,11 +8,13 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/fileio/WzDwgFileLoader.h"
+#include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/layouts/WzDbLayoutOperations.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbWipeoutVariables.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -89,6 +91,21 @@ WzRxObjectPtr recoverHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, 
     report.setFixErrors(true);
     pDb->readFile(pStream, false, &report, password);
     return pNew;
+}
+
+void takeWipeoutFrameAfterLoad(WzDbDatabase* pDb)
+{
+    std::int16_t frame = 1;
+    try
+    {
+        if (const WzDbWipeoutVariablesPtr pVars = WzDbWipeoutVariables::openWipeoutVariables(pDb, WzDb::kForRead))
+            frame = pVars->displayFrame() ? 1 : 0;
+        pDb->setWIPEOUTFRAME(frame);
+    }
+    catch (const WzError&)
+    {
+        // The setting stays as the header had it.
+    }
 }
 } // namespace
 
@@ -191,6 +208,11 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.
         if (!partial && sourceFileVersion() <= 16) refreshStandardLayoutsFromHeader(this);
+        // Last: the layouts above took their thumbnails from the data store.
+        if (!partial) WzDs::finishLoading(this);
+        // Files before 2013 keep the wipeout frame setting only in their
+        // wipeout variables object (none: frames shown).
+        if (sourceFileVersion() <= 29) takeWipeoutFrameAfterLoad(this);
     }
     catch (...)
     {
@@ -231,6 +253,7 @@ void WzDbDatabase::closeInput()
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);
     restoreLayoutsAfterLoad(this);
+    WzDs::finishLoading(this);
 }
 
 void WzDbDatabase::clearReferenceMarks()

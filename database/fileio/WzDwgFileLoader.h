@@ -65,6 +65,10 @@ class WzDwgFileLoader : public WzDwgInController
 
     // --- the sections ----------------------------------------------------------------
     virtual void loadVbaProject() {}
+    // The paged files' "AcDb:VBAProject" section from its byte 16; 169 when
+    // there is none or the length runs past its end (older files keep the
+    // project in its record: 169 too).
+    WzResult vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length) override;
     virtual void validateSignature() {}
     virtual void loadDrawing();
     virtual void loadHeader();

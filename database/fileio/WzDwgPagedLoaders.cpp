@@ -83,6 +83,21 @@ WzString wzReadUtf16Text32(WzStreamBuf* pStream)
 
 WzStreamBuf* WzDwgFileLoader::pagedSection(const WzString&) { return nullptr; }
 
+WzResult WzDwgFileLoader::vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length)
+{
+    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:VBAProject"));
+    // The project follows a 16-byte head.
+    constexpr std::uint64_t kHead = 16;
+    if (!pSection) return eDwgNeedsRecovery;
+    const std::uint64_t size = pSection->size();
+    if (size < kHead || length > size - kHead) return eDwgNeedsRecovery;
+    data.setLogicalLength(length);
+    if (length == 0) return eOk;
+    pSection->seek(std::int64_t(kHead), 0);
+    pSection->readBytes(data.asArrayPtr(), length);
+    return eOk;
+}
+
 WzDbDatabasePtr WzDwgFileLoader::readPagedHeaderOnly(WzDbHostAppServices* pServices)
 {
     if (!pServices) throw WzError(eInvalidInput);

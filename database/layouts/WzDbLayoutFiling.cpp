@@ -3,11 +3,13 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
@@ -60,6 +62,18 @@ void writeLayoutIdList(WzDbDwgFiler* pFiler, const WzDbObjectIdArray& list)
 {
     pFiler->writeInt32(std::int32_t(list.length()));
     for (const WzDbObjectId& id : list) pFiler->writeSoftPointerId(id);
+}
+// The whole content of a stream as bytes (streams of the data store hold
+// what their section held, so they fit in 32 bits).
+WzArray<std::uint8_t> layoutStreamBytes(WzStreamBuf* pStream)
+{
+    WzArray<std::uint8_t> bytes;
+    const std::uint64_t size = pStream->size();
+    if (size == 0 || size > 0xFFFFFFFFu) return bytes;
+    bytes.setLogicalLength(std::uint32_t(size));
+    pStream->rewind();
+    pStream->readBytes(bytes.asArrayPtr(), std::uint32_t(size));
+    return bytes;
 }
 } // namespace
 
@@ -324,6 +338,12 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
     if (format == 0 && version <= 23 && pDb && m_blockRecordId == pDb->paperSpaceBlockId())
         pLayout->buildViewportListsFromHeaders();
     if (version <= 21) pBlock->setLayoutId(pObject->objectId());
+    // Files of 2013 and later keep the thumbnail in their data storage under
+    // the layout's handle; it is handed over once.
+    if (version > 29 && pDb)
+        if (const WzStreamBufPtr pPng =
+                pDb->impl()->m_dataStore.getData(WzDs::kThumbnailData, pObject->objectId().handleRef().value()))
+            if (pPng->size() > 0) m_previewPng = layoutStreamBytes(pPng.get());
     // The thumbnail older files keep as an xrecord of 310 chunks.
     const WzDbObjectId dictId = pObject->extensionDictionary();
     if (dictId.isNull()) return;

@@ -6,6 +6,7 @@
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbColor, WzDbObject, AcDbColor)
 WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)
@@ -79,4 +80,53 @@ WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)
 const WzRxClass* WzDbColor::filedStateClass() const
 {
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+// --- conversions for files of release 2000 and older ------------------------------------
+
+namespace
+{
+const char16_t kColorXDataApp[] = u"ACAD";
+const char16_t kColorXDataMarker[] = u"DBColXD";
+} // namespace
+
+void WzDbColorImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (version > 23 || format != 0) return;
+    WzResBufPtr pChain = pObject->xData(WzString(kColorXDataApp));
+    if (!pChain) pChain = WzResBuf::newStringBuffer(1001, WzString(kColorXDataApp));
+    const std::uint16_t index = WzCmEntityColor::nearestColorIndex(m_color.red(), m_color.green(), m_color.blue());
+    WzResBufPtr pItems = WzResBuf::newStringBuffer(1000, WzString(kColorXDataMarker));
+    WzResBuf* pLast = pItems.get();
+    pLast = pLast->setNextBuffer(WzResBuf::newInt16Buffer(1070, std::int16_t(index & 0xFF)).get()).get();
+    pLast = pLast->setNextBuffer(WzResBuf::newInt32Buffer(1071, std::int32_t(m_color.color())).get()).get();
+    pLast = pLast->setNextBuffer(WzResBuf::newStringBuffer(1000, m_color.dxfBookColorName()).get()).get();
+    pLast->setNextBuffer(pChain->next().get());
+    pChain->setNextBuffer(pItems.get());
+    pObject->setXData(pChain.get());
+}
+
+void WzDbColorImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    const WzResBufPtr pChain = pObject->xData(WzString(kColorXDataApp));
+    if (!pChain) return;
+    WzResBuf* pBefore = pChain.get();
+    for (WzResBuf* p = pChain->next().get(); p; pBefore = p, p = p->next().get())
+    {
+        if (p->typeCode() != 1000 || p->stringValue() != WzString(kColorXDataMarker)) continue;
+        const WzResBufPtr pIndex = p->next();
+        const WzResBufPtr pValue = pIndex ? pIndex->next() : WzResBufPtr();
+        const WzResBufPtr pKey = pValue ? pValue->next() : WzResBufPtr();
+        if (!pKey || pIndex->typeCode() != 1070 || pValue->typeCode() != 1071 || pKey->typeCode() != 1000)
+            throw WzError_InvalidResBuf();
+        const std::uint32_t value = std::uint32_t(pValue->int32Value());
+        const WzString key = pKey->stringValue();
+        pBefore->setNextBuffer(pKey->next().get());
+        if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+        m_color.setColor(value);
+        m_color.setNamesFromDxf(key);
+        pObject->setXData(pChain.get());
+        return;
+    }
 }

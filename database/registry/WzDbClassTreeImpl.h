@@ -13,9 +13,16 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzStreamBuf.h"
 
 // --- entity families
-class WzDbModelerGeometryImpl : public WzDbEntityImpl {};
+class WzDbModelerGeometryImpl : public WzDbEntityImpl
+{
+public:
+    // The model as read (SAT or SAB bytes), kept until the modeler makes a
+    // body of it; files of 2013 and later keep it in their data storage.
+    WzStreamBufPtr m_pModelData;
+};
 
 class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
 {

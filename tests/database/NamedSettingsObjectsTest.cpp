@@ -12,6 +12,7 @@
 #include "CommonDataFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/fileio/DxfLoadResolver.h"
+#include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
@@ -49,23 +50,30 @@ public:
     std::vector<int> m_codes;
 };
 
-// A controller that queues resolvers as a DXF loader does, or hands out VBA
-// section bytes as the paged loaders do.
+// A controller that queues resolvers as a DXF loader does.
 class TestController : public WzDbFilerController
 {
 public:
     DxfLoadResolverChain* dxfResolverChain() override { return m_bQueue ? &m_chain : nullptr; }
-    WzResult vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length) override
-    {
-        // The section holds 16 bytes of header, then the project.
-        if (m_section.size() < 16 || length > m_section.size() - 16) return eDwgNeedsRecovery;
-        data.setLogicalLength(0);
-        for (std::uint32_t i = 0; i < length; ++i) data.append(m_section[16 + i]);
-        return eOk;
-    }
     bool m_bQueue = true;
     DxfLoadResolverChain m_chain;
+};
+
+// A paged loader whose only section is the VBA project's (none when empty).
+class VbaSectionLoader : public WzDwgFileLoader
+{
+public:
+    WzStreamBuf* pagedSection(const WzString& name) override
+    {
+        if (m_section.empty() || name != WzString(u"AcDb:VBAProject")) return nullptr;
+        m_pStream = newMemoryStream();
+        m_pStream->writeBytes(m_section.data(), std::uint32_t(m_section.size()));
+        // Left anywhere: the loader seeks itself.
+        m_pStream->seek(3, 0);
+        return m_pStream.get();
+    }
     std::vector<std::uint8_t> m_section;
+    WzMemoryStreamPtr m_pStream;
 };
 
 class NamedSettingsObjectsTest : public ObjectModelTest
@@ -486,18 +494,19 @@ TEST_F(NamedSettingsObjectsTest, VbaProjectBytesByFilerVersionAndSection)
         std::size_t sectionBytes;
         bool loaded;
     };
-    for (const Case& c : {Case{316, true}, Case{400, true}, Case{315, false}, Case{10, false}})
+    // The paged loader's own section lookup answers; no section at all is
+    // the case of 0 bytes.
+    for (const Case& c : {Case{316, true}, Case{400, true}, Case{315, false}, Case{10, false}, Case{0, false}})
     {
         WzUInt8Array bytes;
         KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
         w.openWrite(bytes);
         pSource->writeDwgFields(&w);
         w.closeWrite();
-        WzStaticRxObject<TestController> controller;
+        WzStaticRxObject<VbaSectionLoader> controller;
         controller.setDatabase(m_pDb.get());
-        controller.m_section.assign(16, 0xEE);
-        for (std::size_t i = 16; i < c.sectionBytes; ++i)
-            controller.m_section.push_back(i - 16 < project.size() ? project[i - 16] : 0);
+        for (std::size_t i = 0; i < c.sectionBytes; ++i)
+            controller.m_section.push_back(i < 16 ? 0xEE : i - 16 < project.size() ? project[i - 16] : 0);
         KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
         r.m_pController = &controller;
         r.openRead(bytes);

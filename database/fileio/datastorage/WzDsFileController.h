@@ -223,4 +223,11 @@ private:
 // "Removed") to the audit when recovering, else as a warning of the host
 // services, and what was read before it stays. Answers whether it read.
 bool readDataStorageSection(WzDbDatabase* pDb, WzDbAuditInfo* pAudit, WzStreamBuf* pSection);
+
+// The end of a complete read: every modeler-geometry entity still without a
+// model takes its model data by its handle, the named-objects entries
+// "ACDB_RECOMPOSE_DATA" (erased) and "AcDsDecomposeData" go, and the store
+// lets go of its located data (schemas, pairs and search data stay). Layouts
+// take their thumbnails before, when they are made ready after the read.
+void finishLoading(WzDbDatabase* pDb);
 } // namespace WzDs

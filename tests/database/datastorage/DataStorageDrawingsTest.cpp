@@ -1,7 +1,9 @@
 // The data storage of real 2013 and 2018 drawings: every such DWG has the
-// section and reads it; for the drawings whose DXF twin carries ACDSDATA the
-// DWG's store holds the same (kind, handle) keys and the same bytes as the
-// DXF's records, read here by a plain scan of the DXF text.
+// section and reads it, and at the end of the read its layouts hold their
+// thumbnails and its modeler-geometry entities their models while the store
+// keeps only the schemas; for the drawings whose DXF twin carries ACDSDATA
+// the DWG's objects hold the same (kind, handle) keys and the same bytes as
+// the DXF's records, read here by a plain scan of the DXF text.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,11 @@
 #include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 
 namespace ds_drawings_test
 {
@@ -82,6 +89,42 @@ std::map<Key, std::vector<Bytes>> storeRecords(WzDsDataStore& store)
     return out;
 }
 
+// What the drawing's objects took from its store at the end of the read, by
+// handle: the thumbnails of its layouts (kind 0) and the models of the
+// modeler-geometry entities of its blocks (kind 1).
+std::map<Key, std::vector<Bytes>> heldRecords(WzDbDatabase* pDb)
+{
+    std::map<Key, std::vector<Bytes>> out;
+    const WzDbObjectPtr pDictObject = pDb->layoutDictionaryId(false).open(WzDb::kForRead);
+    if (auto* pDict = dynamic_cast<WzDbDictionary*>(pDictObject.get()))
+        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(1); !it->done(); it->next())
+        {
+            const WzDbObjectPtr pObject = it->objectId().open(WzDb::kForRead);
+            if (!dynamic_cast<WzDbLayout*>(pObject.get())) continue;
+            const auto& png = static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pObject.get()))->m_previewPng;
+            if (!png.isEmpty())
+                out[{0, it->objectId().handleRef().value()}].push_back(Bytes(png.begin(), png.end()));
+        }
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+    if (!pTable) return out;
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pRecord = it->getRecordId().open(WzDb::kForRead);
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pRecord.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        {
+            const WzDbObjectPtr pEntity = e->objectId().open(WzDb::kForRead);
+            if (!pEntity) continue;
+            auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity.get()));
+            if (pImpl && pImpl->m_pModelData)
+                out[{1, e->objectId().handleRef().value()}].push_back(dstest::streamBytes(pImpl->m_pModelData.get()));
+        }
+    }
+    return out;
+}
+
 class DsDxfController : public WzDbFilerController
 {
 };
@@ -135,9 +178,13 @@ TEST_F(DataStorageDrawingsTest, EveryNewerDrawingReadsItsDataStorage)
         ASSERT_TRUE(pDb);
         ++drawings;
         WzDsDataStore& store = pDb->impl()->m_dataStore;
+        // The data went to the objects; the store keeps the schemas.
+        EXPECT_EQ(store.entryCount(0), 0u);
+        EXPECT_EQ(store.entryCount(1), 0u);
+        const auto held = heldRecords(pDb.get());
         // The thumbnail schema is always there, the ACIS one where the
         // drawing has models, beside the four attribute schemas; every
-        // drawing keeps a thumbnail (one per layout).
+        // drawing keeps a thumbnail (one per layout), a PNG image.
         std::set<std::string> kinds;
         for (const auto& pSchema : store.m_schemas)
         {
@@ -147,11 +194,22 @@ TEST_F(DataStorageDrawingsTest, EveryNewerDrawingReadsItsDataStorage)
         }
         EXPECT_TRUE(kinds.count("AcDb_Thumbnail_Schema=0"));
         EXPECT_EQ(store.m_schemas.size(), 4 + kinds.size());
-        if (store.entryCount(1))
+        std::size_t thumbnails = 0;
+        for (const auto& [key, data] : held)
         {
-            EXPECT_TRUE(kinds.count("AcDb3DSolid_ASM_Data=1"));
+            ASSERT_EQ(data.size(), 1u);
+            if (key.first == 1)
+            {
+                EXPECT_TRUE(kinds.count("AcDb3DSolid_ASM_Data=1"));
+                EXPECT_FALSE(data[0].empty());
+                continue;
+            }
+            ++thumbnails;
+            ASSERT_GE(data[0].size(), 8u);
+            EXPECT_EQ(Bytes(data[0].begin(), data[0].begin() + 8),
+                      (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
         }
-        EXPECT_GE(store.entryCount(0), 1u);
+        EXPECT_GE(thumbnails, 1u);
         EXPECT_EQ(store.m_search.size(), kinds.size());
     }
     EXPECT_GE(drawings, 20);
@@ -177,12 +235,24 @@ TEST_F(DataStorageDrawingsTest, DwgAndDxfTwinsHoldTheSameData)
         SCOPED_TRACE(twin.name);
         WzDbDatabasePtr pDb = read((root / (std::string(twin.name) + ".dwg")).string());
         ASSERT_TRUE(pDb);
-        const auto fromDwg = storeRecords(pDb->impl()->m_dataStore);
+        const auto fromDwg = heldRecords(pDb.get());
+        EXPECT_EQ(pDb->impl()->m_dataStore.entryCount(0) + pDb->impl()->m_dataStore.entryCount(1), 0u);
         const std::string dxf = (root / (std::string(twin.name) + ".dxf")).string();
         // The DXF twice: scanned as text, and read by the DXF form's reader.
-        for (const auto& fromDxf : {scanDxfRecords(dxf), dxfStoreRecords(dxf)})
+        for (auto fromDxf : {scanDxfRecords(dxf), dxfStoreRecords(dxf)})
         {
             ASSERT_FALSE(fromDxf.empty());
+            // Named views keep thumbnails too, which nothing here takes: the
+            // store lets them go.
+            for (auto it = fromDxf.begin(); it != fromDxf.end();)
+            {
+                const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(it->first.second), false);
+                const WzDbObjectPtr pObject = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead);
+                if (it->first.first == 0 && dynamic_cast<WzDbViewTableRecord*>(pObject.get()))
+                    it = fromDxf.erase(it);
+                else
+                    ++it;
+            }
             std::set<Key> dwgKeys, dxfKeys;
             for (const auto& e : fromDwg) dwgKeys.insert(e.first);
             for (const auto& e : fromDxf) dxfKeys.insert(e.first);
@@ -213,7 +283,8 @@ TEST_F(DataStorageDrawingsTest, DwgAndDxfTwinsHoldTheSameData)
 
 TEST_F(DataStorageDrawingsTest, DxfLoaderFillsTheStore)
 {
-    // The whole DXF loader: the section's schemas and records reach the store.
+    // The whole DXF loader: the section's schemas reach the store, its records
+    // the layouts and entities they belong to.
     WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2018.dxf");
     ASSERT_TRUE(pDb);
     WzDsDataStore& store = pDb->impl()->m_dataStore;
@@ -225,6 +296,7 @@ TEST_F(DataStorageDrawingsTest, DxfLoaderFillsTheStore)
     EXPECT_EQ(records[3].m_attributeSchemaId, 5);
     EXPECT_EQ(wztest::narrow(records[3].m_propertyName), "AcDbDs::ID");
     const auto fromDxf = scanDxfRecords(testdata() + "/drawings/example_2018.dxf");
-    EXPECT_EQ(storeRecords(store), fromDxf);
+    EXPECT_EQ(heldRecords(pDb.get()), fromDxf);
+    EXPECT_EQ(store.entryCount(0) + store.entryCount(1), 0u);
 }
 } // namespace ds_drawings_test
