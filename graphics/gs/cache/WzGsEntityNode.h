@@ -165,7 +165,7 @@ public:
     const MetafileHolder& metafiles() const noexcept { return m_current; }
     MetafileHolder& metafiles() noexcept
     {
-        m_unionExact = false;
+        recordingsChanged();
         return m_current;
     }
     // Reuse across a layout switch.
@@ -213,6 +213,13 @@ public:
     void setSecondFlags(std::uint32_t bits, bool on) noexcept { m_flags2 = on ? (m_flags2 | bits) : (m_flags2 & ~bits); }
 
 private:
+    // The recordings changed in a way that may have dropped some: the
+    // answers kept about them go.
+    void recordingsChanged() noexcept
+    {
+        m_unionExact = false;
+        m_anyGeometry = -1;
+    }
     void updateFromBounds(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex);
     void updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t viewport, const WzGeExtents3d& oldBox,
                             bool oldValid);
@@ -247,4 +254,6 @@ private:
     // a recording stored in an empty slot only widens them. Anything else
     // that changes the recordings or the extents clears it.
     bool m_unionExact = false;
+    // Whether any recording has geometry: -1 not known (walked on demand).
+    mutable std::int8_t m_anyGeometry = -1;
 };

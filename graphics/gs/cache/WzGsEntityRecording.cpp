@@ -388,7 +388,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
 
 void WzGsEntityNode::convertToArray()
 {
-    m_unionExact = false;
+    recordingsChanged();
     if (m_current.isArray()) return;
     MetafilePtr held = m_current.single;
     const std::int32_t tag = m_current.tagType();
@@ -405,7 +405,7 @@ void WzGsEntityNode::convertToArray()
 
 void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
 {
-    m_unionExact = false;
+    recordingsChanged();
     if (m_current.isPerView()) return;
     const std::int32_t h = pContext ? pContext->root().lastIndex() : -1;
     const std::uint8_t keptBits = std::uint8_t(m_current.bits & 0xC3);
@@ -460,12 +460,18 @@ void WzGsEntityNode::setMetafileAt(std::uint32_t index, const MetafilePtr& pMeta
 {
     m_unionExact = false;
     if (index >= m_current.array.size()) m_current.array.resize(std::size_t(index) + 1);
+    // Filling an empty slot can only add geometry.
+    const bool filled = !m_current.array[index];
     m_current.array[index] = pMetafile;
+    if (!filled)
+        m_anyGeometry = -1;
+    else if (m_anyGeometry == 0 && pMetafile && pMetafile->hasGeometry())
+        m_anyGeometry = 1;
 }
 
 void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::int32_t regenType)
 {
-    m_unionExact = false;
+    recordingsChanged();
     const std::int32_t k = entRegenIndex(regenType);
     if (k < 0) return;
     const std::uint8_t tag = std::uint8_t(MetafileHolder::kTag2 << k);
@@ -507,6 +513,7 @@ void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr
     auto storeSingle = [&]
     {
         const std::uint8_t several = m_current.bits & MetafileHolder::kSeveralLayers;
+        recordingsChanged();
         m_current.release();
         m_current.single = pMetafile;
         m_current.bits = std::uint8_t(several | option);
@@ -565,7 +572,7 @@ std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
 
 void WzGsEntityNode::keepMetafilesForReuse()
 {
-    m_unionExact = false;
+    recordingsChanged();
     m_reuse.release();
     m_reuse.bits = m_current.bits;
     m_reuse.single = std::move(m_current.single);
@@ -767,7 +774,7 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
         if (i < m_current.array.size() && m_current.array[i] && (m_current.array[i]->aware & seed) != seed)
         {
             m_current.array[i] = nullptr;
-            m_unionExact = false;
+            recordingsChanged();
         }
         if (i >= m_current.array.size() || !m_current.array[i])
             sharedNow = shareMetafileFromOtherView(pView, &context, seed);
@@ -951,9 +958,19 @@ bool WzGsEntityNode::isEmpty() const
 {
     if ((m_flags & kExtentsValid) && !(m_flags & kExtentsOutOfRange)) return false;
     if (!m_current.isArray()) return !(m_current.single && m_current.single->hasGeometry());
-    for (const MetafilePtr& m : m_current.array)
-        if (m && m->hasGeometry()) return false;
-    return true;
+    // Asked at every update of every view: walked again only after a change
+    // that may have dropped a recording.
+    if (m_anyGeometry < 0)
+    {
+        m_anyGeometry = 0;
+        for (const MetafilePtr& m : m_current.array)
+            if (m && m->hasGeometry())
+            {
+                m_anyGeometry = 1;
+                break;
+            }
+    }
+    return m_anyGeometry == 0;
 }
 
 bool WzGsEntityNode::highlight(bool on, bool wholeBranch)
@@ -972,7 +989,7 @@ bool WzGsEntityNode::layersChanged(const Metafile& metafile, std::uint32_t viewI
 
 void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
 {
-    m_unionExact = false;
+    recordingsChanged();
     WzGsBaseModel* pModel = baseModel();
     if (pView && pModel)
     {
@@ -999,7 +1016,7 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
 
 void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
 {
-    m_unionExact = false;
+    recordingsChanged();
     if (!pView)
     {
         m_valid.assign(m_valid.size(), false);

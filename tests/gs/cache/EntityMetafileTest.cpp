@@ -378,4 +378,28 @@ TEST_F(EntityMetafileTest, SelectionMissesPlaysOrDrawsAsTheNodeAndVectorizerAllo
         EXPECT_EQ(vect.drawn, r.drawn) << r.what;
     }
 }
+
+// Whether a node is empty follows its per-view recordings as slots fill,
+// recordings are replaced and the holder is changed from outside.
+TEST_F(EntityMetafileTest, EmptinessFollowsEveryViewsRecording)
+{
+    GsVectorView* a = views[0].get();
+    GsVectorView* b = views[1].get();
+    const auto empty = [] { return emRecord(kGsPropDeviation, {}); };
+    const auto drawn = [] { return emRecord(kGsPropDeviation); };
+    store(a, empty());
+    ASSERT_TRUE(node->metafiles().isPerView());
+    EXPECT_TRUE(node->isEmpty());
+    // A second view's slot filled with geometry.
+    store(b, drawn());
+    EXPECT_FALSE(node->isEmpty());
+    // That recording replaced by an empty one.
+    store(b, empty());
+    EXPECT_TRUE(node->isEmpty());
+    // A slot filled from outside the node.
+    node->metafiles().array[index(a)] = drawn();
+    EXPECT_FALSE(node->isEmpty());
+    node->metafiles().array[index(a)] = nullptr;
+    EXPECT_TRUE(node->isEmpty());
+}
 }  // namespace gstest
