@@ -111,7 +111,13 @@ WzResult WzDbArc::getParamAtPoint(const WzGePoint3d& point, double& param) const
     const WzGeVector3d y = p->m_normal.crossProduct(x);
     double a = std::atan2(v.dotProduct(y), v.dotProduct(x));
     const double s = p->m_startAngle, e = arcEndParam(p);
-    const double lo = s - 1e-10, hi = e + 1e-10;
+    // The angle's slack grows with the rounding of coordinates far from the
+    // origin, taken over the radius.
+    const double pointTol = pointToleranceAt(std::max(WzGeSettings::defaultTolerance.pointValue, 1.5e-8),
+                                             p->m_center, point);
+    const double r = std::fabs(p->m_radius);
+    const double angleSlack = r > 0.0 ? std::max(1e-10, std::min(pointTol / r, 1e-6)) : 1e-10;
+    const double lo = s - angleSlack, hi = e + angleSlack;
     if (a < lo)
     {
         a = std::fmod(a - s, kCurveTwoPi) + s;
@@ -126,8 +132,7 @@ WzResult WzDbArc::getParamAtPoint(const WzGePoint3d& point, double& param) const
     if (a < lo || a > hi || !std::isfinite(a)) return eInvalidInput;
     a = a < s ? s : a > e ? e : a;
     param = a;
-    const WzGeTolerance tol(std::max(WzGeSettings::defaultTolerance.vectorValue, 1.5e-8),
-                            std::max(WzGeSettings::defaultTolerance.pointValue, 1.5e-8));
+    const WzGeTolerance tol(std::max(WzGeSettings::defaultTolerance.vectorValue, 1.5e-8), pointTol);
     if (!p->pointAtAngle(a).isEqualTo(point, tol)) return eInvalidInput;
     return eOk;
 }

@@ -40,6 +40,17 @@ TImpl* writable(const WzDbObject* pObject)
     return static_cast<TImpl*>(WzDbObjectImpl::getImpl(pObject));
 }
 
+// A point tolerance no finer than the rounding of the coordinates compared:
+// far from the origin (survey drawings) one unit in the last place of a
+// coordinate exceeds the default tolerance.
+inline double pointToleranceAt(double floor, const WzGePoint3d& a, const WzGePoint3d& b) noexcept
+{
+    const double scale = std::fmax(std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fabs(a.z)),
+                                   std::fmax(std::fmax(std::fabs(b.x), std::fabs(b.y)), std::fabs(b.z)));
+    const double rounding = 16.0 * 2.220446049250313e-16 * scale;
+    return rounding > floor ? rounding : floor;
+}
+
 inline bool isFinite(double v) noexcept { return std::isfinite(v); }
 inline bool isFinite(const WzGePoint3d& p) noexcept
 {

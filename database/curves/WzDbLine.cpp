@@ -101,8 +101,11 @@ WzResult WzDbLine::getParamAtPoint(const WzGePoint3d& point, double& param) cons
     if (!lineDirection(p, u, length)) return eDegenerateGeometry;
     const double t = u.dotProduct(point - p->m_startPoint);
     param = t;
-    if (!(t >= -1e-10 && t <= length + 1e-10)) return eInvalidInput;
-    if (!(p->m_startPoint + u * t).isEqualTo(point)) return eInvalidInput;
+    const double slack = pointToleranceAt(1e-10, p->m_startPoint, point);
+    if (!(t >= -slack && t <= length + slack)) return eInvalidInput;
+    WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    tol.pointValue = pointToleranceAt(tol.pointValue, p->m_startPoint, point);
+    if (!(p->m_startPoint + u * t).isEqualTo(point, tol)) return eInvalidInput;
     param = t < 0.0 ? 0.0 : t > length ? length : t;
     return eOk;
 }

@@ -67,8 +67,14 @@ std::vector<WzGePoint3d> curveSamples(const WzDbCurve* p)
     double t = 0.0;
     const WzResult r = p->getParamAtPoint(point, t);
     if (r != eOk)
+    {
+        WzGePoint3d at;
+        const bool found = p->getPointAtParam(t, at) == eOk;
         return ::testing::AssertionFailure() << "getParamAtPoint " << int(r) << " for (" << point.x << ", "
-                                             << point.y << ", " << point.z << ")";
+                                             << point.y << ", " << point.z << ")"
+                                             << (found ? " whose parameter's point is " : "")
+                                             << (found ? at.distanceTo(point) : 0.0) << (found ? " away" : "");
+    }
     WzGePoint3d back;
     if (p->getPointAtParam(t, back) != eOk || back.distanceTo(point) > tol)
         return ::testing::AssertionFailure() << "point at " << t << " is " << back.distanceTo(point) << " away";
@@ -581,6 +587,36 @@ TEST_F(CurveHostileTest, PointAxisAngleFollowsMirrorsAndTiltedRotations)
         EXPECT_TRUE(near3(p->position(), WzGePoint3d(1.0, -2.0, 3.0).transformBy(m.matrix), 1e-12));
         const WzGeVector3d expected = WzGeVector3d(before).transformBy(m.matrix).normal();
         EXPECT_TRUE(near3(axisOf(p.get()), expected, 1e-9));
+    }
+}
+} // namespace curve_test
+
+namespace curve_test
+{
+TEST_F(CurveHostileTest, PointsOfCurvesFarFromTheOriginAreFoundOnThem)
+{
+    // Survey drawings place their geometry millions of units from the origin:
+    // the points a curve gives must be found on it again.
+    const WzGeVector3d far(5.4e6, 4.1e6, 120.0);
+    WzDbLinePtr pLine = make<WzDbLine>();
+    pLine->setStartPoint(WzGePoint3d(1.0, 2.0, 0.5) + far);
+    pLine->setEndPoint(WzGePoint3d(4.3, -7.1, 2.0) + far);
+    WzDbArcPtr pArc = tiltedArc();
+    pArc->setCenter(pArc->center() + far);
+    WzDbCirclePtr pCircle = make<WzDbCircle>();
+    pCircle->setCenter(WzGePoint3d(3.0, 1.0, 0.0) + far);
+    pCircle->setRadius(7.5);
+    WzDbEllipsePtr pEllipse = tiltedEllipse(0.3, 4.0);
+    pEllipse->setCenter(pEllipse->center() + far);
+    WzDbPolylinePtr pPolyline = tiltedPolyline();
+    ASSERT_EQ(pPolyline->transformBy(WzGeMatrix3d::translation(far)), eOk);
+    WzDbSplinePtr pSpline = spaceSpline();
+    ASSERT_EQ(pSpline->transformBy(WzGeMatrix3d::translation(far)), eOk);
+    for (WzDbCurvePtr p : {WzDbCurvePtr(pLine), WzDbCurvePtr(pArc), WzDbCurvePtr(pCircle), WzDbCurvePtr(pEllipse),
+                           WzDbCurvePtr(pPolyline), WzDbCurvePtr(pSpline)})
+    {
+        SCOPED_TRACE(className(p.get()));
+        for (const WzGePoint3d& q : curveSamples(p.get())) EXPECT_TRUE(liesOn(p.get(), q, 1e-8));
     }
 }
 } // namespace curve_test
