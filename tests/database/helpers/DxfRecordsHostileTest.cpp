@@ -5,6 +5,8 @@
 // records kept or fails with an error naming the file's problem.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbXrecord.h"
+#include "runtime/WzResBuf.h"
 
 namespace dxf_records_hostile_test
 {
@@ -159,5 +166,107 @@ TEST_F(DxfRecordsHostileTest, OddR12BlocksKeepTheGoodBlocksAndTheirEntities)
         EXPECT_GE(countOf(model, "AcDbLine"), 1u);
         EXPECT_EQ(countOf(model, "AcDbBlockReference"), 1u);
     }
+}
+} // namespace dxf_records_hostile_test
+
+
+namespace dxf_records_hostile_test
+{
+std::string header2000()
+{
+    return g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1015") + g(9, "$HANDSEED") + g(5, "FFF") +
+           g(0, "ENDSEC");
+}
+
+TEST_F(DxfRecordsHostileTest, OddSmallObjectsLoadAndAnswerTheirQueries)
+{
+    // The named-objects dictionary names one odd object per entry; each must
+    // load as its class (or be left out with the rest kept) and answer.
+    struct Entry
+    {
+        const char* key;
+        const char* handle;
+        std::string record;
+    };
+    const std::string hugeHex(600, 'A');
+    const Entry entries[] = {
+        {"SELFDEFAULT", "50",
+         g(0, "ACDBDICTIONARYWDFLT") + g(5, "50") + g(330, "C") + g(100, "AcDbDictionary") + g(281, "1") +
+             g(3, "SELF") + g(350, "50") + g(100, "AcDbDictionaryWithDefault") + g(340, "50")},
+        {"VAR", "51",
+         g(0, "DICTIONARYVAR") + g(5, "51") + g(330, "C") + g(100, "DictionaryVariables") + g(280, "-1") +
+             g(1, "1e999 and more")},
+        {"XREC", "52",
+         g(0, "XRECORD") + g(5, "52") + g(330, "C") + g(100, "AcDbXrecord") + g(280, "99") + g(1071, "99999999999") +
+             g(1004, "0A0B0") + g(310, hugeHex) + g(5005, "7") + g(1, std::string(40000, 'q')) +
+             g(10, "1e308") + g(20, "-1e308") + g(30, "0") + g(70, "32767")},
+        {"PLACE", "53", g(0, "ACDBPLACEHOLDER") + g(5, "53") + g(330, "C") + g(1, "unexpected") + g(70, "5")},
+        {"FIELDS", "54",
+         g(0, "FIELDLIST") + g(5, "54") + g(330, "C") + g(100, "AcDbIdSet") + g(90, "2147483647") + g(330, "54") +
+             g(100, "AcDbFieldList")},
+        {"RASTER", "55",
+         g(0, "RASTERVARIABLES") + g(5, "55") + g(330, "C") + g(100, "AcDbRasterVariables") + g(90, "-7") +
+             g(70, "-1") + g(71, "32767") + g(72, "99")},
+        {"WIPEOUT", "56",
+         g(0, "WIPEOUTVARIABLES") + g(5, "56") + g(330, "C") + g(100, "AcDbWipeoutVariables") + g(70, "-5")},
+    };
+    std::string dictionary = g(0, "DICTIONARY") + g(5, "C") + g(100, "AcDbDictionary");
+    std::string records;
+    for (const Entry& e : entries)
+    {
+        dictionary += g(3, e.key) + g(350, e.handle);
+        records += e.record;
+    }
+    const std::string file = header2000() + g(0, "SECTION") + g(2, "ENTITIES") + goodLine("M") + g(0, "ENDSEC") +
+                             section("OBJECTS", dictionary + records) + g(0, "EOF");
+    const ReadResult r = readBytes(file);
+    ASSERT_TRUE(r.db) << r.text;
+    WzDbDatabase* pDb = r.db.get();
+    EXPECT_EQ(countOf(classNames(pDb->modelSpaceBlockId()), "AcDbLine"), 1u);
+    std::vector<std::string> loaded;
+    for (const Entry& e : entries)
+    {
+        SCOPED_TRACE(e.key);
+        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(std::strtoull(e.handle, nullptr, 16)));
+        if (id.isNull()) continue;
+        WzDbObjectPtr pObject;
+        try
+        {
+            pObject = id.open(WzDb::kForRead);
+        }
+        catch (const WzError&)
+        {
+        }
+        if (!pObject) continue;
+        loaded.push_back(utf8(pObject->dynamicClass()->className()));
+        if (auto* pDefault = dynamic_cast<WzDbDictionaryWithDefault*>(pObject.get()))
+        {
+            EXPECT_EQ(pDefault->defaultId(), id);
+            (void)pDefault->getAt(WzString(u"MISSING"));
+        }
+        if (auto* pVar = dynamic_cast<WzDbDictionaryVar*>(pObject.get()))
+        {
+            int i = 0;
+            double d = 0.0;
+            bool b = false;
+            (void)pVar->valueAsInt(i);
+            if (pVar->valueAsDouble(d)) EXPECT_TRUE(std::isfinite(d));
+            (void)pVar->valueAsBool(b);
+        }
+        if (auto* pXrecord = dynamic_cast<WzDbXrecord*>(pObject.get()))
+        {
+            WzResult status = eOk;
+            int items = 0;
+            for (WzResBufPtr pItem = pXrecord->dataChain(&status); pItem; pItem = pItem->next()) ++items;
+            EXPECT_LE(items, 20);
+            for (WzDbXrecordIteratorPtr it = pXrecord->newIterator(); !it->done(); it->next())
+                (void)it->currentItem();
+            EXPECT_GE(pXrecord->mergeStyle(), 0);
+        }
+    }
+    // The dictionary with a default, the variable and the xrecord load as
+    // their own classes.
+    for (const char* name : {"AcDbDictionaryWithDefault", "AcDbDictionaryVar", "AcDbXrecord"})
+        EXPECT_EQ(countOf(loaded, name), 1u) << name << " among " << testing::PrintToString(loaded);
 }
 } // namespace dxf_records_hostile_test
