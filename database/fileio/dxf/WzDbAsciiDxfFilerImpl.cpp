@@ -95,22 +95,44 @@ WzDbAsciiDxfFilerImpl::WzDbAsciiDxfFilerImpl()
 
 // --- reading groups -------------------------------------------------------------------
 
-void WzDbAsciiDxfFilerImpl::readLine(std::string& out, std::size_t limit)
+std::size_t WzDbAsciiDxfFilerImpl::lineEndIn(const unsigned char* p, std::size_t scan)
 {
-    out.clear();
+    // Two vectorised searches: the first LF, then a CR before it (long
+    // hexadecimal lines make this the hot loop).
+    std::size_t i = scan;
+    if (const void* lf = std::memchr(p, '\n', scan)) i = std::size_t(static_cast<const unsigned char*>(lf) - p);
+    if (const void* cr = std::memchr(p, '\r', i)) i = std::size_t(static_cast<const unsigned char*>(cr) - p);
+    return i;
+}
+
+std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t limit)
+{
     if (atInputEnd()) fail(eUnexpectedEndOfFile, m_lineCount + 1);
-    for (;;)
     {
-        if (m_pos >= m_len && !fill()) return;  // a last line without line end
+        // Most lines end inside the block, with the byte after their end
+        // there too: they are handed out in place, without a copy.
         const unsigned char* p = m_block.data() + m_pos;
         const std::size_t avail = m_len - m_pos;
-        const std::size_t scan = limit ? std::min(avail, limit - out.size()) : avail;
-        // The line end by two vectorised searches: the first LF, then a CR
-        // before it (long hexadecimal lines make this the hot loop).
-        std::size_t i = scan;
-        if (const void* lf = std::memchr(p, '\n', scan)) i = std::size_t(static_cast<const unsigned char*>(lf) - p);
-        if (const void* cr = std::memchr(p, '\r', i)) i = std::size_t(static_cast<const unsigned char*>(cr) - p);
-        out.append(reinterpret_cast<const char*>(p), i);
+        const std::size_t scan = limit ? std::min(avail, limit) : avail;
+        const std::size_t i = lineEndIn(p, scan);
+        if (i < scan && i + 1 < avail)
+        {
+            m_pos += i;
+            const int end = m_block[m_pos++];
+            const int next = m_block[m_pos];
+            if ((next == '\r' || next == '\n') && next != end) ++m_pos;
+            return std::string_view(reinterpret_cast<const char*>(p), i);
+        }
+    }
+    spill.clear();
+    for (;;)
+    {
+        if (m_pos >= m_len && !fill()) return spill;  // a last line without line end
+        const unsigned char* p = m_block.data() + m_pos;
+        const std::size_t avail = m_len - m_pos;
+        const std::size_t scan = limit ? std::min(avail, limit - spill.size()) : avail;
+        const std::size_t i = lineEndIn(p, scan);
+        spill.append(reinterpret_cast<const char*>(p), i);
         m_pos += i;
         if (i < scan)
         {
@@ -118,9 +140,9 @@ void WzDbAsciiDxfFilerImpl::readLine(std::string& out, std::size_t limit)
             const int end = m_block[m_pos++];
             const int next = peekByte();
             if ((next == '\r' || next == '\n') && next != end) ++m_pos;
-            return;
+            return spill;
         }
-        if (limit && out.size() >= limit) return;
+        if (limit && spill.size() >= limit) return spill;
     }
 }
 
@@ -128,12 +150,12 @@ void WzDbAsciiDxfFilerImpl::readGroup()
 {
     do
     {
-        readLine(m_codeLine, kAsciiCodeLineLimit);
+        const std::string_view text = readLine(m_codeLine, kAsciiCodeLineLimit);
         const int codeLine = ++m_lineCount;
         // Blanks first, then a run of at most five digits; what follows the
         // run is not looked at. The fifth place counts only for 1 to 3.
-        const char* p = m_codeLine.data();
-        const char* e = p + m_codeLine.size();
+        const char* p = text.data();
+        const char* e = p + text.size();
         while (p < e && isDxfBlank(*p)) ++p;
         int digits[6];
         int n = 0;
@@ -147,7 +169,7 @@ void WzDbAsciiDxfFilerImpl::readGroup()
             sum += k < 4 ? d * kPlace[k] : (d <= 3 ? d * 10000 : 0);
         }
         m_code = std::int16_t(sum);
-        readLine(m_valueLine, 0);
+        m_value = readLine(m_valueLine, 0);
         m_valueLineNumber = ++m_lineCount;
     } while (m_code == 999);  // comments are never seen by callers
     m_pending = true;
@@ -184,7 +206,7 @@ namespace
 {
 // Integer text as the C library reads it: blanks, a sign, digits; what follows
 // is ignored. Overflow saturates. False when no digit is there.
-bool parseDxfIntegerText(const std::string& line, bool isUnsigned, std::uint64_t& bits)
+bool parseDxfIntegerText(std::string_view line, bool isUnsigned, std::uint64_t& bits)
 {
     const char* p = line.data();
     const char* e = p + line.size();
@@ -213,7 +235,7 @@ bool parseDxfIntegerText(const std::string& line, bool isUnsigned, std::uint64_t
 std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
 {
     std::uint64_t bits = 0;
-    if (!parseDxfIntegerText(m_valueLine, false, bits))
+    if (!parseDxfIntegerText(m_value, false, bits))
     {
         badValue(m_valueLineNumber);
         return 0;
@@ -224,7 +246,7 @@ std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
 std::uint64_t WzDbAsciiDxfFilerImpl::unsignedValue()
 {
     std::uint64_t bits = 0;
-    if (!parseDxfIntegerText(m_valueLine, true, bits))
+    if (!parseDxfIntegerText(m_value, true, bits))
     {
         badValue(m_valueLineNumber);
         return 0;
@@ -234,8 +256,8 @@ std::uint64_t WzDbAsciiDxfFilerImpl::unsignedValue()
 
 double WzDbAsciiDxfFilerImpl::doubleValue()
 {
-    const char* p = m_valueLine.data();
-    const char* e = p + m_valueLine.size();
+    const char* p = m_value.data();
+    const char* e = p + m_value.size();
     while (p < e && isDxfBlank(*p)) ++p;
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -258,7 +280,7 @@ double WzDbAsciiDxfFilerImpl::doubleValue()
     return negative ? -value : value;
 }
 
-WzString WzDbAsciiDxfFilerImpl::readStringValue() { return decodeText(m_valueLine.data(), m_valueLine.size(), true); }
+WzString WzDbAsciiDxfFilerImpl::readStringValue() { return decodeText(m_value.data(), m_value.size(), true); }
 
 bool WzDbAsciiDxfFilerImpl::readBool() { return signedValue() != 0; }
 std::int8_t WzDbAsciiDxfFilerImpl::readInt8() { return std::int8_t(signedValue()); }
@@ -285,8 +307,8 @@ double WzDbAsciiDxfFilerImpl::readAngle()
 
 std::uint64_t WzDbAsciiDxfFilerImpl::readHandle()
 {
-    const char* p = m_valueLine.data();
-    const char* e = p + m_valueLine.size();
+    const char* p = m_value.data();
+    const char* e = p + m_value.size();
     while (p < e && (*p == ' ' || *p == '\t')) ++p;
     std::uint64_t value = 0;
     int significant = 0;
@@ -309,8 +331,8 @@ WzDbObjectId WzDbAsciiDxfFilerImpl::readObjectId()
 
 WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
 {
-    const char* p = m_valueLine.data();
-    const char* e = p + m_valueLine.size();
+    const char* p = m_value.data();
+    const char* e = p + m_value.size();
     while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
     WzArray<std::uint8_t> bytes;
     std::size_t n = std::size_t(e - p);
@@ -351,23 +373,23 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
 std::string WzDbAsciiDxfFilerImpl::readAnsiString()
 {
     bool sevenBit = true;
-    for (char c : m_valueLine) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
+    for (char c : m_value) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
     std::string out;
     if (fileVersion() < kAsciiFirstUtf8Version || sevenBit)
     {
-        for (std::size_t i = 0; i < m_valueLine.size(); ++i)
+        for (std::size_t i = 0; i < m_value.size(); ++i)
         {
-            char c = m_valueLine[i];
-            if (c == '^' && i + 1 < m_valueLine.size())
+            char c = m_value[i];
+            if (c == '^' && i + 1 < m_value.size())
             {
-                const char next = m_valueLine[++i];
+                const char next = m_value[++i];
                 c = next == ' ' ? '^' : char(next - 64);
             }
             out += c;
         }
         return out;
     }
-    const WzString wide = decodeText(m_valueLine.data(), m_valueLine.size(), true);
+    const WzString wide = decodeText(m_value.data(), m_value.size(), true);
     WzCharMapper::wideToMultiByte(kCodePageUndefined, wide.chars(), wide.getLength(), out);
     return out;
 }

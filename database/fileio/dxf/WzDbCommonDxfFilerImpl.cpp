@@ -83,6 +83,20 @@ WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
     return id;
 }
 
+WzResBufPtr WzDbCommonDxfFilerImpl::readResBuf()
+{
+    const int code = nextGroupCode();
+    // Reused only when nobody else holds it; a value-less code gets a fresh
+    // buffer, so that no earlier value shows through.
+    WzResBuf* pLast = m_pReadBuffer.get();
+    if (!pLast || pLast->referenceCount() != 1 || dxfValueTypeOfGroupCode(code) == 0)
+        m_pReadBuffer = WzResBuf::newBuffer(code);
+    else if (pLast->next())
+        pLast->setNextBuffer(nullptr);
+    readDxfGroupValue(this, code, m_pReadBuffer.get());
+    return m_pReadBuffer;
+}
+
 bool WzDbCommonDxfFilerImpl::fill()
 {
     WzStreamBuf* pStream = stream();
@@ -133,6 +147,15 @@ void WzDbCommonDxfFilerImpl::seek(std::int64_t offset, int whence)
     {
         offset += tell();
         whence = kSeekFromStart;
+    }
+    // A place inside the block read last is reached there: readers that
+    // look ahead and come back re-read nothing from the stream (its position
+    // stays at the block's end, where the next block starts).
+    if (whence == kSeekFromStart && m_len > 0 && offset >= 0 && std::uint64_t(offset) >= m_blockStart &&
+        std::uint64_t(offset) <= m_blockStart + m_len)
+    {
+        m_pos = std::size_t(std::uint64_t(offset) - m_blockStart);
+        return;
     }
     m_pos = m_len = 0;
     pStream->seek(offset, whence);

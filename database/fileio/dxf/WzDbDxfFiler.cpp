@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -156,32 +157,38 @@ void WzDbDxfFiler::writeObjectId(int, const WzDbObjectId&) { throw WzError(eNotA
 
 // --- result buffers ----------------------------------------------------------------
 
-WzResBufPtr WzDbDxfFiler::readResBuf()
+void readDxfGroupValue(WzDbDxfFiler* pFiler, int code, WzResBuf* p)
 {
-    const int code = nextGroupCode();
-    WzResBufPtr p = WzResBuf::newBuffer(code);
+    p->setTypeCode(code);
     switch (dxfValueTypeOfGroupCode(code))
     {
     case 1:
     case 2:
     case 11:
-    case 12: p->setStringValue(readStringValue()); break;
-    case 3: p->setBoolValue(readBool()); break;
-    case 4: p->setInt8Value(readInt8()); break;
-    case 5: p->setInt16Value(readInt16()); break;
-    case 6: p->setInt32Value(readInt32()); break;
-    case 7: p->setDoubleValue(readDouble()); break;
-    case 8: p->setDoubleValue(readAngle()); break;
-    case 9: p->setPoint3dValue(readPoint3d()); break;
-    case 10: p->setBinaryChunkValue(readBinaryChunk()); break;
+    case 12: p->setStringValue(pFiler->readStringValue()); break;
+    case 3: p->setBoolValue(pFiler->readBool()); break;
+    case 4: p->setInt8Value(pFiler->readInt8()); break;
+    case 5: p->setInt16Value(pFiler->readInt16()); break;
+    case 6: p->setInt32Value(pFiler->readInt32()); break;
+    case 7: p->setDoubleValue(pFiler->readDouble()); break;
+    case 8: p->setDoubleValue(pFiler->readAngle()); break;
+    case 9: p->setPoint3dValue(pFiler->readPoint3d()); break;
+    case 10: p->setBinaryChunkValue(pFiler->readBinaryChunk()); break;
     case 13:
     case 14:
     case 15:
     case 16:
-    case 17: p->setObjectId(readObjectId()); break;
-    case 18: p->setInt64Value(readInt64()); break;
+    case 17: p->setObjectId(pFiler->readObjectId()); break;
+    case 18: p->setInt64Value(pFiler->readInt64()); break;
     default: break;
     }
+}
+
+WzResBufPtr WzDbDxfFiler::readResBuf()
+{
+    const int code = nextGroupCode();
+    WzResBufPtr p = WzResBuf::newBuffer(code);
+    readDxfGroupValue(this, code, p.get());
     return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/fileio/WzDbFiler.h"
@@ -17,6 +18,10 @@
 #include "runtime/WzResBuf.h"
 
 class WzStreamBuf;
+
+// Reads the value of the group whose code was just read into the buffer,
+// which takes that code (a code without a value kind gets no value).
+void readDxfGroupValue(WzDbDxfFiler* pFiler, int code, WzResBuf* pBuffer);
 
 // A DXF read or write failure at a line (ASCII) or byte offset (binary):
 // "<code text>: Syntax error or premature end of file on line/offset N." or,
@@ -50,6 +55,10 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     WZ_RX_DECLARE_MEMBERS(WzDbCommonDxfFilerImpl)
 
     Kind kind() const override { return FileFiler; }
+    // The next group as a result buffer: the one handed out last when its
+    // caller let it go (readers that take group after group make no buffer
+    // per group), else a new one.
+    WzSmartPtr<WzResBuf> readResBuf() override;
     void setController(WzDbFilerController* pController) override;
     WzDbFilerController* controller() const override { return m_pController; }
     // Stream position of the next byte the filer hands out.
@@ -105,6 +114,7 @@ protected:
     std::uint64_t m_blockStart = 0;
     std::u16string m_wide;  // reused for text conversion
     std::string m_out;      // one written group
+    WzSmartPtr<WzResBuf> m_pReadBuffer;  // the buffer readResBuf handed out last
 
 private:
     WzDbFilerController* m_pController = nullptr;
@@ -178,7 +188,11 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
 
 private:
     // One line into out (at most limit bytes; 0 for no limit).
-    void readLine(std::string& out, std::size_t limit);
+    // The next line: in place in the block when it ends there, else
+    // gathered in `spill`; valid until the next line is read.
+    std::string_view readLine(std::string& spill, std::size_t limit);
+    // Where the first CR or LF of the scan lies (scan when none).
+    static std::size_t lineEndIn(const unsigned char* p, std::size_t scan);
     void readGroup();
     // The value line as a number (0 after a reported bad value in recover mode).
     std::int64_t signedValue();
@@ -197,8 +211,9 @@ private:
     int m_lineCount = 0;
     std::int16_t m_code = 0;
     int m_valueLineNumber = 0;
-    std::string m_codeLine;
+    std::string m_codeLine;   // lines that cross a block end gather here
     std::string m_valueLine;
+    std::string_view m_value;  // the current value line
     int m_precision = 16;
 };
 

@@ -471,6 +471,98 @@ std::string written(int version, Fn&& fn, int precision = -1)
     return contentsOf(w.controller.stream());
 }
 
+// Places saved before groups and sought again, backwards and forwards,
+// inside the block read last and across block ends (files of three 64 KiB
+// blocks and more, ASCII with either line end and binary): each gives its
+// own group again, with the line it is on.
+TEST_F(DxfFilerTest, SoughtPlacesGiveTheirGroupsAgain)
+{
+    const int kGroups = 30000;
+    // Group k: code 1 with text "t<k>" padded to a length that varies, or
+    // code 40 with the value k / 4.
+    auto textOf = [](int k) { return "t" + std::to_string(k) + std::string(std::size_t(k % 13), 'x'); };
+    for (const char* end : {"\r\n", "\n", "binary"})
+    {
+        SCOPED_TRACE(end);
+        const bool binary = std::string(end) == "binary";
+        std::string bytes;
+        for (int k = 0; k < kGroups; ++k)
+        {
+            if (binary)
+                bytes += k % 2 ? le16(40) + leDouble(k / 4.0) : le16(1) + textOf(k) + '\0';
+            else
+                bytes += (k % 2 ? "40" + std::string(end) + std::to_string(k / 4.0) : "  1" + std::string(end) + textOf(k)) +
+                         end;
+        }
+        ASSERT_GT(bytes.size(), 3u * 64 * 1024);
+        Over<WzDbAsciiDxfFilerImpl> a(binary ? std::string() : bytes);
+        Over<WzDbBinaryDxfFilerImpl> b(binary ? bytes : std::string());
+        WzDbCommonDxfFilerImpl& f = binary ? static_cast<WzDbCommonDxfFilerImpl&>(b.filer) : a.filer;
+        std::vector<std::int64_t> places;
+        std::vector<int> lines;
+        for (int k = 0; k < kGroups; ++k)
+        {
+            places.push_back(f.tell());
+            lines.push_back(f.lineNumber());
+            f.nextGroupCode();
+        }
+        EXPECT_TRUE(f.atEndOfFile());
+        // Steps back by a few groups (same block), by thousands (earlier
+        // blocks), forward, to the first and the last group.
+        const int order[] = {kGroups - 1, kGroups - 3, kGroups - 2, 100, 99, 5000, 4000, 17, 0, kGroups / 2, kGroups / 2 + 1, kGroups - 1};
+        for (const int k : order)
+        {
+            SCOPED_TRACE(k);
+            f.seek(places[std::size_t(k)], 0);
+            f.setLineNumber(lines[std::size_t(k)]);
+            for (int j = k; j < std::min(k + 3, kGroups); ++j)
+            {
+                if (j % 2)
+                {
+                    ASSERT_EQ(f.nextGroupCode(), 40);
+                    EXPECT_EQ(f.readDouble(), j / 4.0);
+                }
+                else
+                {
+                    ASSERT_EQ(f.nextGroupCode(), 1);
+                    EXPECT_EQ(text(f.readStringValue()), textOf(j));
+                }
+                if (!binary)
+                {
+                    EXPECT_EQ(f.lineNumber(), 2 * j + 2);
+                }
+            }
+        }
+    }
+}
+
+// The result buffer of a group is used again for the next group only when
+// its reader let it go; one that is still held keeps its value.
+TEST_F(DxfFilerTest, ResultBuffersStayWhileTheyAreHeld)
+{
+    Over<WzDbAsciiDxfFilerImpl> f("1\nfirst\n70\n7\n310\nABCD\n1\nlast\n");
+    const WzResBufPtr held = f.filer.readResBuf();
+    WzResBufPtr second = f.filer.readResBuf();
+    EXPECT_NE(held.get(), second.get());
+    EXPECT_EQ(text(held->stringValue()), "first");
+    EXPECT_EQ(second->typeCode(), 70);
+    EXPECT_EQ(second->int16Value(), 7);
+    WzResBuf* pSecond = second.get();
+    // A chain linked after a buffer its reader lets go is cut off.
+    second->setNextBuffer(WzResBuf::newBuffer(1).get());
+    second = WzResBufPtr();
+    const WzResBufPtr chunk = f.filer.readResBuf();
+    EXPECT_EQ(chunk.get(), pSecond);
+    EXPECT_EQ(chunk->typeCode(), 310);
+    ASSERT_EQ(chunk->binaryChunkValue().length(), 2u);
+    EXPECT_EQ(chunk->binaryChunkValue()[0], 0xAB);
+    EXPECT_FALSE(chunk->next());
+    const WzResBufPtr last = f.filer.readResBuf();
+    EXPECT_EQ(text(last->stringValue()), "last");
+    EXPECT_EQ(text(held->stringValue()), "first");
+    EXPECT_EQ(chunk->typeCode(), 310);
+}
+
 TEST_F(DxfFilerTest, AsciiWriteFormats)
 {
     struct Case
