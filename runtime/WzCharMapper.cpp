@@ -886,6 +886,21 @@ int WzCharMapper::rightToLeftCharset(char16_t ch)
     return 0;
 }
 
+int WzCharMapper::charsetOfCharacter(char16_t ch)
+{
+    // Character sets whose code pages share a character are tried in this
+    // order: Central European before Turkish and Baltic, Japanese before the
+    // Chinese ones for the ideographs they share.
+    static constexpr int kCharsets[] = {238, 204, 161, 162, 177, 178, 186, 222, 128, 129, 134, 136};
+    std::uint16_t code = 0;
+    if (ch < 0x80 || unicodeToCodePage(ch, charsetToCodePage(0), code) == eOk) return 0;
+    // Lone surrogate halves belong to no code page.
+    if (ch >= 0xD800 && ch <= 0xDFFF) return 0;
+    for (int charset : kCharsets)
+        if (unicodeToCodePage(ch, charsetToCodePage(charset), code) == eOk) return charset;
+    return 0;
+}
+
 void WzCharMapper::initialize()
 {
     std::lock_guard<std::mutex> lock(g_mapperLock);

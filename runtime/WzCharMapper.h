@@ -70,6 +70,10 @@ public:
     static WzCodePageId charsetToCodePage(int charset);
     // 177 (Hebrew) for U+0590-U+05FF, 178 (Arabic) for U+0600-U+06FF, else 0.
     static int rightToLeftCharset(char16_t ch);
+    // The font character set a character needs: 0 when the Western code page
+    // holds it (or no code page of a character set does), else the first
+    // character set, in a fixed order, whose code page holds it.
+    static int charsetOfCharacter(char16_t ch);
 
     // Runtime start-up and shut-down: build and free the table of entries. The
     // table is also built on first use.

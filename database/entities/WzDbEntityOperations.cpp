@@ -3,6 +3,7 @@
 // entity's properties to the graphics traits.
 
 #include "database/entities/WzDbEntityOverrules.h"
+#include "database/entities/WzDbExtentsContext.h"
 #include "database/entities/WzDbGsPath.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -365,11 +366,48 @@ std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
 
 // --- operations by drawing -------------------------------------------------------------------
 
+namespace
+{
+const WzDbExtentsContextLender* s_pExtentsLender = nullptr;
+
+struct ExtentsDrawJob
+{
+    WzGiFastExtCalc& calculator;
+    WzDbEntity* pEntity;
+};
+
+void drawForExtents(WzGiContext& context, void* pUser)
+{
+    auto& job = *static_cast<ExtentsDrawJob*>(pUser);
+    job.calculator.setContext(&context);
+    job.calculator.drawDrawable(job.pEntity);
+    job.calculator.setContext(nullptr);
+}
+} // namespace
+
+const WzDbExtentsContextLender* extentsContextLender() noexcept
+{
+    return s_pExtentsLender;
+}
+
+const WzDbExtentsContextLender* setExtentsContextLender(const WzDbExtentsContextLender* pLender) noexcept
+{
+    const WzDbExtentsContextLender* pPrevious = s_pExtentsLender;
+    s_pExtentsLender = pLender;
+    return pPrevious;
+}
+
 bool WzDbEntity::extentsByDrawing(WzGeExtents3d& extents) const
 {
-    requireReadOpen();
+    const WzDbObjectImpl* pImpl = requireReadOpen();
     WzStaticRxObject<WzGiFastExtCalc> calculator;
-    calculator.drawDrawable(const_cast<WzDbEntity*>(this));
+    if (const WzDbExtentsContextLender* pLender = s_pExtentsLender)
+    {
+        ExtentsDrawJob job{calculator, const_cast<WzDbEntity*>(this)};
+        pLender->lend(pImpl->m_pDatabase, &drawForExtents, &job);
+    }
+    else
+        calculator.drawDrawable(const_cast<WzDbEntity*>(this));
     calculator.getExtents(extents);
     return extents.isValidExtents();
 }

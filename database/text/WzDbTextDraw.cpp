@@ -18,12 +18,14 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextDraw.h"
 #include "database/text/WzDbTextImpl.h"
+#include "database/text/WzDbTextMeasure.h"
 #include "database/text/WzDbTextScale.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzCharMapper.h"
 #include "runtime/WzResBuf.h"
 
 namespace
@@ -155,6 +157,27 @@ void WzDbTextImpl::adjustIfStyleChanged(WzDbText* pText)
     clearFlags(0x80);
 }
 
+void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+{
+    if (pDb) style.loadFonts(pDb);
+    if (!textMeasurer().isTrueTypeFont(style)) return;
+    WzString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitchAndFamily = 0;
+    style.font(typeface, bold, italic, charset, pitchAndFamily);
+    // A TrueType face shows a script only in a character set that holds it:
+    // the first character that needs another set than the font's selects it.
+    const char16_t* p = text.chars();
+    for (int i = 0, n = int(text.getLength()); i < n; ++i)
+    {
+        const int needed = WzCharMapper::charsetOfCharacter(p[i]);
+        if (needed == 0 || needed == charset) continue;
+        style.setFont(typeface, bold, italic, needed, pitchAndFamily);
+        if (pDb) style.loadFonts(pDb);
+        return;
+    }
+}
+
 void WzDbTextImpl::drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
                             const WzDbText* pText)
 {
@@ -163,6 +186,7 @@ void WzDbTextImpl::drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const
     WzGiTextStyle style;
     fillGiTextStyleFromId(resolvedStyleId(), style);
     if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
+    if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
 
     WzDbTextObjectContextDataPtr pData;
     double size = std::fabs(m_height);

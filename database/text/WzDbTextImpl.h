@@ -17,6 +17,7 @@ class WzDbTextObjectContextData;
 class WzGeMatrix3d;
 class WzGiCommonDraw;
 class WzGiGeometry;
+class WzGiTextStyle;
 
 class WzDbTextImpl : public WzDb2dEntityImpl
 {
@@ -69,6 +70,11 @@ public:
     // the pass, nothing when the pass has no data for it).
     void drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
                   const WzDbText* pText);
+    // A style whose loaded font is a TrueType font takes the character set
+    // of the first character of the text that needs another one than its own
+    // (same typeface, weight, slant, pitch and family); fonts loaded with
+    // the database.
+    static void switchToCharsetOfText(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb);
     // Transforms the record's fields by the matrix (see
     // WzDbText::subTransformBy); preferVerticalFlip keeps a text mirrored
     // onto a vertical baseline from being turned. Always 0.

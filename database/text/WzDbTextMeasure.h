@@ -1,9 +1,10 @@
 #pragma once
 // How the database measures text: the extents of a string in a drawing style
 // (corners of the glyph box and the advance, from the start of the baseline,
-// unrotated, at the style's size) and the descent ratio of the style's fonts.
-// The library that owns the fonts registers the measurer it builds on its
-// drawing context; without one strings measure empty.
+// unrotated, at the style's size), the descent ratio of the style's fonts and
+// whether its loaded font is a TrueType font. The library that owns the fonts
+// registers the measurer it builds on its drawing context; without one
+// strings measure empty.
 
 #include "geometry/base/WzGePoint3d.h"
 
@@ -21,6 +22,9 @@ public:
     // |below| / above of the style's font (bigFont: of its big font); 0
     // without that font.
     virtual double descentRatio(const WzGiTextStyle& style, bool bigFont) const = 0;
+    // True when the style's loaded font is a TrueType font (false while its
+    // fonts are not loaded).
+    virtual bool isTrueTypeFont(const WzGiTextStyle&) const { return false; }
 };
 
 // The measurer in use (one that measures nothing while none is registered).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "database/entities/WzDbExtentsContext.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
@@ -31,9 +32,33 @@ public:
     {
         return fontDescentRatio(style, bigFont);
     }
+    bool isTrueTypeFont(const WzGiTextStyle& style) const override
+    {
+        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        return pFont && (pFont->kindFlags() & kFontTrueType) != 0;
+    }
 };
 
 const ContextTextMeasurer g_textMeasurer;
+
+// Drawn extents measure text with the fonts of the entity's database.
+class ContextExtentsLender : public WzDbExtentsContextLender
+{
+public:
+    void lend(WzDbDatabase* pDb, Use use, void* pUser) const override
+    {
+        WzStaticRxObject<WzGiContextForDbDatabase> context;
+        context.setDatabase(pDb, false);
+        struct Unbind
+        {
+            WzGiContextForDbDatabase& context;
+            ~Unbind() { context.setDatabase(nullptr, false); }
+        } unbind{context};
+        use(context, pUser);
+    }
+};
+
+const ContextExtentsLender g_extentsLender;
 } // namespace
 
 double fontDescentRatio(const WzGiTextStyle& style, bool bigFont)
@@ -48,9 +73,11 @@ double fontDescentRatio(const WzGiTextStyle& style, bool bigFont)
 void registerTextExtentsMeasurer()
 {
     setTextMeasurer(&g_textMeasurer);
+    setExtentsContextLender(&g_extentsLender);
 }
 
 void unregisterTextExtentsMeasurer()
 {
     if (&textMeasurer() == &g_textMeasurer) setTextMeasurer(nullptr);
+    if (extentsContextLender() == &g_extentsLender) setExtentsContextLender(nullptr);
 }

@@ -177,6 +177,36 @@ TEST(ConverterSampleTest, ThePlotSizeFallsBackOnTheMeasuredDrawing)
     }
 }
 
+TEST(ConverterSampleTest, ThePlotSizeOfTheNoteAloneIsItsTextBox)
+{
+    // Only the note "SAMPLE PLAN" (capitals of height 5 at (70, 10)) is left
+    // to measure: the image is the text's box in millimetres at the DPI.
+    ScratchFolder scratch;
+    std::string text = readText(kSample);
+    const std::string paper = "\r\n44\r\n297.0\r\n45\r\n210.0\r\n";
+    const std::size_t at = text.find(paper);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, paper.size(), "\r\n44\r\n0.0\r\n45\r\n0.0\r\n");
+    const std::string path = scratch.file("note.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->put_UsePlotSize(1), ConvResult::kOk);
+    ASSERT_EQ(c->put_DPI(100), ConvResult::kOk);
+    for (const char16_t* layer : {u"Walls", u"Doors", u"Columns", u"Outline"})
+        ASSERT_EQ(c->AddExcudeLayer(layer), ConvResult::kOk);
+    const std::string out = scratch.file("note");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png", false);
+    const double pixelsPerMm = 100 / 25.416666667;
+    // Capitals stand between the baseline and the text height.
+    EXPECT_NEAR(image.height, 5.0 * pixelsPerMm, 0.1 * 5.0 * pixelsPerMm);
+    // Eleven characters, each narrower than the height and wider than half of it.
+    EXPECT_GT(image.width, 11 * 2.5 * pixelsPerMm);
+    EXPECT_LT(image.width, 11 * 5.0 * pixelsPerMm);
+}
+
 TEST(ConverterSampleTest, APaperLayoutKeepsEveryEntityVisibleOnBlackAndOnWhite)
 {
     ScratchFolder scratch;

@@ -292,4 +292,23 @@ TEST(WzCharMapper, CodePageNamesIgnoreCase)
         EXPECT_EQ(WzCharMapper::codePageIdByName(WzString(c.name)), c.id);
 }
 
+TEST(WzCharMapper, CharacterSetsOfCharactersFollowTheCodePagesThatHoldThem)
+{
+    struct Case { char16_t ch; int charset; };
+    const Case cases[] = {
+        {u'A', 0}, {u'\u00E9', 0}, {u'\u20AC', 0},         // Western code page: no particular set
+        {u'\u0142', 238}, {u'\u0151', 238},                // Polish l with stroke, Hungarian o
+        {u'\u0416', 204}, {u'\u03A9', 161},                // Cyrillic Zhe, Greek Omega
+        {u'\u011F', 162}, {u'\u0131', 162},                // Turkish g with breve, dotless i
+        {u'\u05D0', 177}, {u'\u0627', 178},                // the right-to-left sets agree
+        {u'\u0101', 186}, {u'\u0E01', 222},                // Latvian a with macron, Thai
+        {u'\u3042', 128}, {u'\u65E5', 128},                // Hiragana, an ideograph Japanese holds
+        {u'\uAC00', 129}, {u'\u8FD9', 134},                // Hangul, a simplified-only ideograph
+        {u'\u2603', 0}, {char16_t(0xD800), 0}, {u'\uFFFF', 0},    // no code page holds these
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WzCharMapper::charsetOfCharacter(c.ch), c.charset) << std::hex << int(c.ch);
+    EXPECT_EQ(WzCharMapper::charsetOfCharacter(u'\u05D0'), WzCharMapper::rightToLeftCharset(u'\u05D0'));
+}
+
 } // namespace wzcharmappertest

@@ -11,6 +11,7 @@
 #include "FixedBoxesMeasurer.h"
 #include "TextEntityFixture.h"
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbObjectContextPE.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
@@ -188,6 +189,78 @@ TEST_F(AttributeFromBlockTest, AnnotativeStateFollowsBlockAndDefinition)
     b->setAttributeFromBlock(plain.get(), WzGeMatrix3d());
     EXPECT_FALSE(annotative(b.get()));
     EXPECT_NEAR(b->height(), 1.5, 1e-12);
+}
+
+TEST_F(AttributeFromBlockTest, AnAnnotativeDefinitionInAPlainBlockGivesDataForTheCurrentScale)
+{
+    // The plain attribute becomes annotative with data for 1:2, made from
+    // its own placement; the height is the definition's at that scale.
+    setCurrentScale(u"1:2");
+    const WzDbAttributeDefinitionPtr d = newDefinition();
+    writeAnnotativeXData(d.get(), true);
+    addScaleData(d.get(), u"1:1", true);
+    const WzDbAttributePtr a = newAttribute();
+    ASSERT_FALSE(annotative(a.get()));
+    a->setAttributeFromBlock(d.get(), WzGeMatrix3d::translation(WzGeVector3d(10.0, 0.0, 0.0)));
+    EXPECT_TRUE(annotative(a.get()));
+    const auto pPE = checkedCast<WzDbObjectContextPE>(queryObjectContextInterface(a.get()).get());
+    EXPECT_TRUE(pPE->hasContext(a.get(), scale(u"1:2").get()));
+    EXPECT_FALSE(pPE->hasContext(a.get(), scale(u"1:1").get()));
+    const auto pData = checkedCast<WzDbTextObjectContextData>(pPE->getContextData(a.get(), scale(u"1:2").get()).get());
+    EXPECT_TRUE(pData->isDefault());
+    EXPECT_NEAR(arec(a.get())->m_height, 1.5 / 0.5, 1e-12);
+    // The data follow the block transform with the attribute.
+    EXPECT_NEAR(pData->position().x, a->position().x, 1e-12);
+    EXPECT_NEAR(pData->alignmentPoint().x, 13.0, 1e-12);
+}
+
+TEST_F(AttributeFromBlockTest, AnAnnotativeBlockGivesItsAttributesTheCurrentScale)
+{
+    setCurrentScale(u"1:4");
+    {
+        const WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForWrite);
+        writeAnnotativeXData(pBlock.get(), true);
+    }
+    const WzDbAttributeDefinitionPtr d = newDefinition();
+    const WzDbAttributePtr a = newAttribute();
+    a->setAttributeFromBlock(d.get(), WzGeMatrix3d());
+    const auto pPE = checkedCast<WzDbObjectContextPE>(queryObjectContextInterface(a.get()).get());
+    EXPECT_TRUE(pPE->hasContext(a.get(), scale(u"1:4").get()));
+    // Made once: a second definition applied keeps one entry for the scale.
+    a->setAttributeFromBlock(d.get(), WzGeMatrix3d());
+    const WzDbContextDataList* pList =
+        wzContextDataSet(a.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->size(), 1u);
+}
+
+TEST_F(AttributeFromBlockTest, TextsAndDefinitionsGetTextDataForANewScaleOnce)
+{
+    const WzDbTextPtr t = newText();
+    t->setPosition(WzGePoint3d(4.0, 5.0, 0.0));
+    t->setRotation(0.25);
+    const WzDbAttributeDefinitionPtr d = newDefinition();
+    for (WzDbText* p : {t.get(), static_cast<WzDbText*>(d.get())})
+    {
+        const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(p);
+        ASSERT_EQ(pInterface->addContext(p, scale(u"1:2").get()), eOk);
+        ASSERT_EQ(pInterface->addContext(p, scale(u"1:2").get()), eOk);
+        const auto pPE = checkedCast<WzDbObjectContextPE>(pInterface.get());
+        const WzDbObjectContextDataPtr pAny = pPE->getContextData(p, scale(u"1:2").get());
+        const auto pData = checkedCast<WzDbTextObjectContextData>(pAny.get());
+        EXPECT_EQ(wzContextDataSet(p)->findCollection(WzString(kWzAnnotationScalesCollection))->size(), 1u);
+        EXPECT_TRUE(pData->isDefault());
+        EXPECT_EQ(pData->rotation(), p->rotation());
+        EXPECT_EQ(pData->position().x, p->position().x);
+        EXPECT_EQ(pData->alignmentPoint().x, p->alignmentPoint().x);
+        double ratio = 0.0;
+        ASSERT_EQ(pData->getScale(ratio), eOk);
+        EXPECT_DOUBLE_EQ(ratio, 0.5);
+    }
+    // The attribute's extension answers only for attributes.
+    const WzDbAttributePtr a = newAttribute();
+    const WzDbObjectContextInterfacePtr pAttributePE = queryObjectContextInterface(a.get());
+    EXPECT_THROW(pAttributePE->addContext(t.get(), scale(u"1:2").get()), WzError_NotThatKindOfClass);
 }
 
 TEST_F(AttributeFromBlockTest, RotationAnglesNormalize)

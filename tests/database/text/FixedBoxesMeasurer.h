@@ -3,7 +3,8 @@
 // size (times the x scale); a shape font's glyph box starts 0.1 in and ends
 // 0.1 short of the last advance, a TrueType glyph box starts 0.05 left of the
 // origin; trailing spaces add advance but no box. Heights run from -0.25
-// (descenders) to 1 text size; the descent ratio is 0.25 (big font 0.5).
+// (descenders) to 1 text size; the descent ratio is 0.25 (big font 0.5). A
+// style with a typeface counts as a TrueType font.
 
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -32,6 +33,8 @@ public:
         ++calls;
     }
     double descentRatio(const WzGiTextStyle&, bool bigFont) const override { return bigFont ? 0.5 : 0.25; }
+    // A style naming a typeface stands for a loaded TrueType font.
+    bool isTrueTypeFont(const WzGiTextStyle& style) const override { return !style.isShxFont(); }
     mutable int calls = 0;
 };
 

@@ -3,6 +3,7 @@
 // flags of the drawing style; ATTMODE against invisible attributes; what a
 // definition shows by where it lies.
 
+#include "FixedBoxesMeasurer.h"
 #include "TextFixture.h"
 
 #include "database/text/WzDbAttribute.h"
@@ -48,6 +49,70 @@ TEST_F(TextDrawTest, ATextHandsOnePrimitiveWithItsPlacementAndStyle)
     // Width factor -1: x scale 1 and the backward flag turned on.
     EXPECT_EQ(prims[0].style.xScale(), 1.0);
     EXPECT_TRUE(prims[0].style.isBackward());
+}
+
+TEST_F(TextDrawTest, ATrueTypeStyleTakesTheCharacterSetTheTextNeeds)
+{
+    text_test::FixedBoxesInUse measurer;
+    struct Case
+    {
+        const char16_t* typeface;
+        int fontCharset;
+        const char16_t* text;
+        int drawnCharset;
+    } cases[] = {
+        {u"Arial", 0, u"abc", 0},
+        {u"Arial", 0, u"\u0416\u0438", 204},       // Cyrillic
+        {u"Arial", 0, u"a\u00E9\u0416\u0142", 204}, // Western letters need no set; the first that does wins
+        {u"Arial", 204, u"\u0416\u0142", 238},     // the font's own set is passed over
+        {u"Arial", 204, u"\u0416", 204},
+        {u"Arial", 161, u"", 161},
+        {u"", 0, u"\u0416", 0},                   // a shape font stays as it is
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.text[0]));
+        {
+            const WzDbObjectPtr pStyle = m_other.open(WzDb::kForWrite);
+            checkedCast<WzDbTextStyleTableRecord>(pStyle.get())
+                ->setFont(WzString(c.typeface), true, true, c.fontCharset, 34);
+        }
+        WzDbTextPtr p = newText();
+        p->setTextString(WzString(c.text));
+        p->setHeight(1.0);
+        p->setTextStyle(m_other);
+        const auto prims = drawn(p.get());
+        ASSERT_EQ(prims.size(), 1u);
+        WzString typeface;
+        bool bold = false, italic = false;
+        int charset = -1, pitchAndFamily = -1;
+        prims[0].style.font(typeface, bold, italic, charset, pitchAndFamily);
+        EXPECT_EQ(charset, c.drawnCharset);
+        EXPECT_EQ(typeface, WzString(c.typeface));
+        if (typeface.isEmpty()) continue;
+        EXPECT_TRUE(bold);
+        EXPECT_TRUE(italic);
+        EXPECT_EQ(pitchAndFamily, 34);
+    }
+}
+
+TEST_F(TextDrawTest, WithoutAMeasurerThatKnowsTheFontNoCharacterSetSwitches)
+{
+    {
+        const WzDbObjectPtr pStyle = m_other.open(WzDb::kForWrite);
+        checkedCast<WzDbTextStyleTableRecord>(pStyle.get())->setFont(WzString(u"Arial"), false, false, 0, 0);
+    }
+    WzDbTextPtr p = newText();
+    p->setTextString(WzString(u"\u0416"));
+    p->setHeight(1.0);
+    p->setTextStyle(m_other);
+    const auto prims = drawn(p.get());
+    ASSERT_EQ(prims.size(), 1u);
+    WzString typeface;
+    bool bold = false, italic = false;
+    int charset = -1, pitchAndFamily = -1;
+    prims[0].style.font(typeface, bold, italic, charset, pitchAndFamily);
+    EXPECT_EQ(charset, 0);
 }
 
 TEST_F(TextDrawTest, AttributesFollowAttmodeAndTheirVisibility)

@@ -1,0 +1,41 @@
+#include "database/annotation/WzDbObjectContextTextPE.h"
+
+#include "database/annotation/WzDbTextObjectContextData.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbObjectContextTextPE, WzDbObjectContextPE, WzDbObjectContextTextPE)
+WZ_DB_DEFINE_CREATOR(WzDbObjectContextTextPE, &WzDbObjectContextTextPE::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbObjectContextAttributePE, WzDbObjectContextTextPE, WzDbObjectContextAttributePE)
+WZ_DB_DEFINE_CREATOR(WzDbObjectContextAttributePE, &WzDbObjectContextAttributePE::pseudoConstructor)
+
+WzRxObjectPtr WzDbObjectContextTextPE::pseudoConstructor()
+{
+    return WzRxObjectPtr(WzRxObjectImpl<WzDbObjectContextTextPE>::createObject());
+}
+
+WzDbObjectContextDataPtr WzDbObjectContextTextPE::createContextData(const WzDbObject* pObject,
+                                                                    WzDbObjectContext* pContext,
+                                                                    const WzDbObjectContext*) const
+{
+    const WzDbTextObjectContextDataPtr pData = WzDbTextObjectContextData::createInstance();
+    pData->copyContentsFrom(pObject);
+    pData->setContext(pContext);
+    return WzDbObjectContextDataPtr(pData.get());
+}
+
+WzRxObjectPtr WzDbObjectContextAttributePE::pseudoConstructor()
+{
+    return WzRxObjectPtr(WzRxObjectImpl<WzDbObjectContextAttributePE>::createObject());
+}
+
+WzResult WzDbObjectContextAttributePE::addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const
+{
+    auto* pAttribute = checkedCast<WzDbAttribute>(pObject).get();
+    const auto* pImpl = static_cast<const WzDbAttributeImpl*>(WzDbObject::requireReadOpen(pAttribute));
+    if (auto* pMText = dynamic_cast<WzDbObject*>(pImpl->m_pMText.get()))
+        if (const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pMText))
+            pInterface->addContext(pMText, pContext);
+    return WzDbObjectContextPE::addContext(pObject, pContext);
+}

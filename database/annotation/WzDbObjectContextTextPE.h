@@ -1,0 +1,37 @@
+#pragma once
+// The object context extensions of single-line text, attribute definitions
+// and attributes: data for a new annotation scale are the text's placement
+// (position, alignment point, rotation, horizontal mode) copied as it stands
+// and bound to the scale; nothing is rescaled. An attribute that holds a
+// multiline text gives that text the scale as well.
+
+#include "database/annotation/WzDbObjectContextPE.h"
+
+class WzDbObjectContextTextPE : public WzDbObjectContextPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbObjectContextTextPE)
+
+    static WzRxObjectPtr pseudoConstructor();
+    // Text scale data from the object's current placement (attributes and
+    // definitions too, until their multiline form has data of its own); 255
+    // while the data class is not registered.
+    WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
+                                               const WzDbObjectContext* pReference) const override;
+
+protected:
+    WzDbObjectContextTextPE() = default;
+};
+
+class WzDbObjectContextAttributePE : public WzDbObjectContextTextPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbObjectContextAttributePE)
+
+    static WzRxObjectPtr pseudoConstructor();
+    // The embedded multiline text (when the attribute has one and its class
+    // takes contexts) gets the context first, whatever it answers; then the
+    // attribute itself. An object that is no attribute: NotThatKindOfClass.
+    WzResult addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const override;
+
+protected:
+    WzDbObjectContextAttributePE() = default;
+};
