@@ -11,22 +11,31 @@
 
 namespace
 {
+// Runs use with a drawing context bound to the database for this call only:
+// bound without a reactor, so that it finds the database's fonts and leaves
+// no trace on the database.
+template <class Use>
+void withDatabaseContext(WzDbDatabase* pDb, Use&& use)
+{
+    WzStaticRxObject<WzGiContextForDbDatabase> context;
+    context.setDatabase(pDb, false);
+    struct Unbind
+    {
+        WzGiContextForDbDatabase& context;
+        ~Unbind() { context.setDatabase(nullptr, false); }
+    } unbind{context};
+    use(context);
+}
+
 class ContextTextMeasurer : public WzDbTextMeasurer
 {
 public:
     void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,
                  WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const override
     {
-        // A context for this call only: bound without a reactor, so that it
-        // finds the database's fonts and leaves no trace on the database.
-        WzStaticRxObject<WzGiContextForDbDatabase> context;
-        context.setDatabase(pDb, false);
-        struct Unbind
-        {
-            WzGiContextForDbDatabase& context;
-            ~Unbind() { context.setDatabase(nullptr, false); }
-        } unbind{context};
-        context.textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, pEnd);
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
+            context.textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, pEnd);
+        });
     }
     double descentRatio(const WzGiTextStyle& style, bool bigFont) const override
     {
@@ -47,14 +56,7 @@ class ContextExtentsLender : public WzDbExtentsContextLender
 public:
     void lend(WzDbDatabase* pDb, Use use, void* pUser) const override
     {
-        WzStaticRxObject<WzGiContextForDbDatabase> context;
-        context.setDatabase(pDb, false);
-        struct Unbind
-        {
-            WzGiContextForDbDatabase& context;
-            ~Unbind() { context.setDatabase(nullptr, false); }
-        } unbind{context};
-        use(context, pUser);
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) { use(context, pUser); });
     }
 };
 

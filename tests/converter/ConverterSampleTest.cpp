@@ -35,6 +35,19 @@ std::map<std::uint32_t, std::size_t> colourCounts(const DecodedImage& image)
 constexpr std::uint32_t kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u, kYellow = 0xFFFFFF00u, kBlue = 0xFF0000FFu, kMagenta = 0xFFFF00FFu,
                         kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 
+// The sample whose model layout has no paper size (empty without one to remove).
+std::string withoutPaperSize(const ScratchFolder& scratch)
+{
+    std::string text = readText(kSample);
+    const std::string paper = "\r\n44\r\n297.0\r\n45\r\n210.0\r\n";
+    const std::size_t at = text.find(paper);
+    if (at == std::string::npos) return std::string();
+    text.replace(at, paper.size(), "\r\n44\r\n0.0\r\n45\r\n0.0\r\n");
+    const std::string path = scratch.file("nopaper.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
 // The sample with the paper layout current.
 std::string paperCopy(const ScratchFolder& scratch)
 {
@@ -138,13 +151,8 @@ TEST(ConverterSampleTest, ThePlotSizeFallsBackOnTheMeasuredDrawing)
     // The model layout without a paper size: the drawing's extents in
     // millimetres make the image at the DPI (100 / 25.416666667 pixels a
     // millimetre).
-    std::string text = readText(kSample);
-    const std::string paper = "\r\n44\r\n297.0\r\n45\r\n210.0\r\n";
-    const std::size_t at = text.find(paper);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, paper.size(), "\r\n44\r\n0.0\r\n45\r\n0.0\r\n");
-    const std::string path = scratch.file("nopaper.dxf");
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = withoutPaperSize(scratch);
+    ASSERT_FALSE(path.empty());
     struct Case
     {
         const char16_t* excluded;
@@ -182,13 +190,8 @@ TEST(ConverterSampleTest, ThePlotSizeOfTheNoteAloneIsItsTextBox)
     // Only the note "SAMPLE PLAN" (capitals of height 5 at (70, 10)) is left
     // to measure: the image is the text's box in millimetres at the DPI.
     ScratchFolder scratch;
-    std::string text = readText(kSample);
-    const std::string paper = "\r\n44\r\n297.0\r\n45\r\n210.0\r\n";
-    const std::size_t at = text.find(paper);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, paper.size(), "\r\n44\r\n0.0\r\n45\r\n0.0\r\n");
-    const std::string path = scratch.file("note.dxf");
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = withoutPaperSize(scratch);
+    ASSERT_FALSE(path.empty());
     IConverterPtr c = createConverter();
     ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);

@@ -17,6 +17,30 @@ using text_test::TextTest;
 class TextDrawTest : public TextTest
 {
 protected:
+    // Style "Other" names the typeface (bold, italic, pitch and family 34);
+    // the character set of the style the text is drawn with.
+    int drawnCharset(const char16_t* typeface, int fontCharset, const char16_t* text, WzString* pTypeface = nullptr)
+    {
+        {
+            const WzDbObjectPtr pStyle = m_other.open(WzDb::kForWrite);
+            checkedCast<WzDbTextStyleTableRecord>(pStyle.get())
+                ->setFont(WzString(typeface), true, true, fontCharset, 34);
+        }
+        WzDbTextPtr p = newText();
+        p->setTextString(WzString(text));
+        p->setHeight(1.0);
+        p->setTextStyle(m_other);
+        const auto prims = drawn(p.get());
+        if (prims.size() != 1u) return -1;
+        WzString face;
+        bool bold = false, italic = false;
+        int charset = -1, pitchAndFamily = -1;
+        prims[0].style.font(face, bold, italic, charset, pitchAndFamily);
+        // Weight, slant, pitch and family stay whatever the set.
+        if (!face.isEmpty() && (!bold || !italic || pitchAndFamily != 34)) return -2;
+        if (pTypeface) *pTypeface = face;
+        return charset;
+    }
     std::vector<curve_test::Primitive> drawn(WzDbEntity* p, bool* pDone = nullptr)
     {
         RecordingWorldDraw wd;
@@ -72,47 +96,15 @@ TEST_F(TextDrawTest, ATrueTypeStyleTakesTheCharacterSetTheTextNeeds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(int(c.text[0]));
-        {
-            const WzDbObjectPtr pStyle = m_other.open(WzDb::kForWrite);
-            checkedCast<WzDbTextStyleTableRecord>(pStyle.get())
-                ->setFont(WzString(c.typeface), true, true, c.fontCharset, 34);
-        }
-        WzDbTextPtr p = newText();
-        p->setTextString(WzString(c.text));
-        p->setHeight(1.0);
-        p->setTextStyle(m_other);
-        const auto prims = drawn(p.get());
-        ASSERT_EQ(prims.size(), 1u);
         WzString typeface;
-        bool bold = false, italic = false;
-        int charset = -1, pitchAndFamily = -1;
-        prims[0].style.font(typeface, bold, italic, charset, pitchAndFamily);
-        EXPECT_EQ(charset, c.drawnCharset);
+        EXPECT_EQ(drawnCharset(c.typeface, c.fontCharset, c.text, &typeface), c.drawnCharset);
         EXPECT_EQ(typeface, WzString(c.typeface));
-        if (typeface.isEmpty()) continue;
-        EXPECT_TRUE(bold);
-        EXPECT_TRUE(italic);
-        EXPECT_EQ(pitchAndFamily, 34);
     }
 }
 
 TEST_F(TextDrawTest, WithoutAMeasurerThatKnowsTheFontNoCharacterSetSwitches)
 {
-    {
-        const WzDbObjectPtr pStyle = m_other.open(WzDb::kForWrite);
-        checkedCast<WzDbTextStyleTableRecord>(pStyle.get())->setFont(WzString(u"Arial"), false, false, 0, 0);
-    }
-    WzDbTextPtr p = newText();
-    p->setTextString(WzString(u"\u0416"));
-    p->setHeight(1.0);
-    p->setTextStyle(m_other);
-    const auto prims = drawn(p.get());
-    ASSERT_EQ(prims.size(), 1u);
-    WzString typeface;
-    bool bold = false, italic = false;
-    int charset = -1, pitchAndFamily = -1;
-    prims[0].style.font(typeface, bold, italic, charset, pitchAndFamily);
-    EXPECT_EQ(charset, 0);
+    EXPECT_EQ(drawnCharset(u"Arial", 0, u"\u0416"), 0);
 }
 
 TEST_F(TextDrawTest, AttributesFollowAttmodeAndTheirVisibility)

@@ -263,6 +263,27 @@ TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
     EXPECT_GT(compared, 120);
 }
 
+// A DXF of the R13 form (no twin of another form): its text as its own groups
+// hold it, centred by its second point.
+TEST_F(TextTwinsTest, AnR13DxfTextHoldsItsGroups)
+{
+    const std::string path = testdata() + "/drawings/r13/v.dxf";
+    const std::vector<TwinRecord> twins = twinTexts(path);
+    ASSERT_EQ(twins.size(), 1u);
+    WzDbDatabasePtr pDb = read(path);
+    ASSERT_TRUE(pDb);
+    const auto texts = textsOf(pDb.get());
+    ASSERT_EQ(texts.size(), 1u);
+    const auto it = texts.find(twins[0].handle);
+    ASSERT_NE(it, texts.end());
+    compare(twins[0], static_cast<const WzDbText*>(it->second.get()), false, "r13/v");
+    const auto* pText = static_cast<const WzDbText*>(it->second.get());
+    EXPECT_EQ(wztest::narrow(pText->textString()), "V");
+    EXPECT_EQ(pText->horizontalMode(), 1);
+    EXPECT_NEAR(pText->alignmentPoint().x, 7.743707, 1e-12);
+    EXPECT_NEAR(pText->position().y, -58.844322, 1e-12);
+}
+
 // The drawing the texts are checked against by name: its one text as the
 // property list gives it.
 TEST_F(TextTwinsTest, TheTextOfTs1IsWhereItsPropertyListPutsIt)
