@@ -1,15 +1,21 @@
 // Loading reads every text: 1,000,000 TEXT records in the R2000 compact form
 // and 1,000,000 ATTRIB records read from memory, each record from its common
 // entity data on (through the record stream of the fuzz harnesses, a file
-// filer of R2000). "per_record" is the time of one record.
+// filer of R2000). "per_record" is the time of one record, "allocs_per_record"
+// the heap allocations of one (the text string's own at most).
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
 
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbAttribute.h"
 #include "fuzz/FuzzDwgStream.h"
 #include "runtime/WzResBuf.h"
+
+// Heap allocations of this program so far (counted by its operator new).
+std::uint64_t wzBenchHeapAllocations() noexcept;
 
 namespace
 {
@@ -64,8 +70,19 @@ void readRecords(benchmark::State& state, const TText* pSource)
         w.closeWrite();
     }
     WzSmartPtr<TText> pTarget = TText::createObject();
+    // The reader itself allocates once per record for its view of the bytes:
+    // measured alone and taken off.
+    std::uint64_t allocations = 0, readerAllocations = 0;
+    {
+        const std::uint64_t before = wzBenchHeapAllocations();
+        FuzzDwgStream r;
+        r.m_pDb = pDb;
+        r.openRead(bytes);
+        readerAllocations = wzBenchHeapAllocations() - before;
+    }
     for (auto _ : state)
     {
+        const std::uint64_t before = wzBenchHeapAllocations();
         for (int i = 0; i < kTextRecords; ++i)
         {
             FuzzDwgStream r;
@@ -73,9 +90,12 @@ void readRecords(benchmark::State& state, const TText* pSource)
             r.openRead(bytes);
             pTarget->readDwgFields(&r);
         }
+        allocations += wzBenchHeapAllocations() - before;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kTextRecords);
+    const double records = double(state.iterations()) * kTextRecords;
+    state.counters["allocs_per_record"] = double(allocations) / records - double(readerAllocations);
     state.counters["per_record"] =
         benchmark::Counter(double(kTextRecords), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
