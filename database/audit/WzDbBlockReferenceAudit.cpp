@@ -270,6 +270,8 @@ void BlockReferenceAuditGraph::reportCyclicReference(int reference)
 void auditBlockReferenceCycles(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo)
 {
     if (!pDatabase || !pAuditInfo) throw WzError(eNullObjectPointer);
+    // A database without a block table has no block to insert.
+    if (pDatabase->blockTableId().isNull()) return;
     BlockReferenceAuditGraph graph(pDatabase, pAuditInfo);
     {
         const WzSmartPtr<WzDbBlockTable> pTable =

@@ -21,6 +21,9 @@ constexpr std::uint32_t kMsgRemovedEntry = 527;    // "Removed"
 constexpr std::uint32_t kMsgEntryObject = 696;     // "Entry object %ls"
 constexpr std::uint32_t kMsgKeyedClass = 782;      // "%ls (%ls)"
 constexpr std::uint32_t kMsgCannotCast = 811;      // "Object of class %ls can't be cast to %ls."
+constexpr std::uint32_t kMsgDbAuditHeader = 462;  // "Database header"
+constexpr std::uint32_t kMsgDbAuditInvalid = 508;         // "Invalid"
+constexpr std::uint32_t kMsgDbAuditSetTo = 515;       // "Set to %ls"
 
 int openModeFor(const WzAuditInfo* pAuditInfo) { return pAuditInfo->fixErrors() ? WzDb::kForWrite : WzDb::kForRead; }
 
@@ -47,6 +50,7 @@ struct RootCheck
         kEntries,
         kEntriesWithDefault,
         kDefaultScales,
+        kCurrentMLeaderStyle,
     };
     Kind kind;
     const char16_t* key;
@@ -70,6 +74,7 @@ constexpr RootCheck kRootChecks[] = {
     {RootCheck::kEntries, u"ACAD_MATERIAL", u"AcDbMaterial"},
     {RootCheck::kEntries, u"ACAD_VISUALSTYLE", u"AcDbVisualStyle"},
     {RootCheck::kEntries, u"ACAD_TABLESTYLE", u"AcDbTableStyle"},
+    {RootCheck::kCurrentMLeaderStyle, nullptr, nullptr},
     {RootCheck::kEntries, u"ACAD_MLEADERSTYLE", u"AcDbMLeaderStyle"},
     {RootCheck::kEntriesWithDefault, u"ACAD_PLOTSTYLENAME", u"AcDbPlaceHolder"},
     {RootCheck::kEntries, u"ACAD_GROUP", u"AcDbGroup"},
@@ -183,6 +188,58 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
     }
 }
 
+// CMLEADERSTYLE must name a multileader style of the "ACAD_MLEADERSTYLE"
+// dictionary. One that names something else is reported and, when fixing,
+// replaced by the dictionary's first style or a new "Standard". A drawing
+// older than multileader styles has none and no current one: with fixing it
+// gets the default style, as a new drawing has, without a report.
+void auditCurrentMLeaderStyle(WzDbDatabase* pDb, WzAuditInfo* pAuditInfo)
+{
+    const WzDbObjectId current = pDb->getCMLEADERSTYLE();
+    const WzDbObjectId dictionaryId = pDb->mleaderStyleDictionaryId(false);
+    bool listed = false;
+    bool stylesExist = false;
+    // What the repair takes: the dictionary's first entry when it is a style.
+    WzDbObjectId candidate;
+    {
+        const WzDbObjectPtr pObject = dictionaryId.isNull() ? WzDbObjectPtr() : dictionaryId.open(WzDb::kForRead);
+        if (const auto* pStyles = dynamic_cast<const WzDbDictionary*>(pObject.get()))
+        {
+            stylesExist = pStyles->numEntries() > 0;
+            listed = !current.isNull() && pStyles->hasObject(current);
+            WzDbDictionaryIteratorPtr it = pStyles->newIterator();
+            if (!it->done())
+            {
+                const WzDbObjectPtr pFirst = it->getObject(WzDb::kForRead);
+                if (pFirst && isOfClassNamed(pFirst.get(), u"AcDbMLeaderStyle")) candidate = it->objectId();
+            }
+        }
+    }
+    if (listed)
+    {
+        const WzDbObjectPtr pStyle = current.open(WzDb::kForRead);
+        if (pStyle && isOfClassNamed(pStyle.get(), u"AcDbMLeaderStyle")) return;
+    }
+    const bool report = !current.isNull() || stylesExist;
+    if (!report && !pAuditInfo->fixErrors()) return;
+    if (report) pAuditInfo->errorsFound(1);
+    WzDbObjectId fixed = candidate;
+    if (pAuditInfo->fixErrors())
+    {
+        // The dictionary's first style, else the look-up makes "Standard".
+        if (!candidate.isNull())
+            pDb->setCMLEADERSTYLE(candidate);
+        else
+            fixed = pDb->currentMLeaderStyleId();
+    }
+    if (!report) return;
+    pAuditInfo->reportError(auditMessage(pDb, kMsgDbAuditHeader), WzString(u"CMLEADERSTYLE"),
+                            auditMessage(pDb, kMsgDbAuditInvalid),
+                            WzString().format(auditMessage(pDb, kMsgDbAuditSetTo).chars(),
+                                              WzDbObjectId::handleText(fixed).chars()));
+    if (pAuditInfo->fixErrors() && !fixed.isNull()) pAuditInfo->errorsFixed(1);
+}
+
 void auditNamedObjectsDictionary(const WzDbObjectId& dictionaryId, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler)
 {
     const WzDbObjectPtr pObject = dictionaryId.open(openModeFor(pAuditInfo));
@@ -203,6 +260,9 @@ void auditNamedObjectsDictionary(const WzDbObjectId& dictionaryId, WzAuditInfo* 
             // when fixing.
             if (pAuditInfo->fixErrors())
                 if (WzDbDatabase* pDb = pDictionary->database()) addDefaultScales(pDb);
+            break;
+        case RootCheck::kCurrentMLeaderStyle:
+            if (WzDbDatabase* pDb = pDictionary->database()) auditCurrentMLeaderStyle(pDb, pAuditInfo);
             break;
         }
     }
@@ -258,4 +318,44 @@ void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditI
                   int(pAuditInfo->fixCount()));
     pAuditInfo->reportInfo(objects);
     pAuditInfo->reportInfo(totals);
+}
+
+namespace
+{
+void handOverReport(const WzDbAuditInfo& from, WzAuditInfo* pTo)
+{
+    pTo->errorsFound(from.errorCount());
+    pTo->errorsFixed(from.fixCount());
+    for (std::int32_t i = 0; i < from.auditedObjectCount(); ++i) pTo->countAuditedObject();
+    if (from.viewResetNoted()) pTo->noteViewReset();
+    for (const WzAuditReportLine& line : from.reportLines())
+    {
+        if (line.kind == WzAuditReportLine::kInfo)
+            pTo->reportInfo(line.name);
+        else
+            pTo->reportError(line.name, line.value, line.validation, line.defaultValue);
+    }
+}
+} // namespace
+
+void auditWholeDatabase(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo)
+{
+    if (!pAuditInfo || !pDatabase) throw WzError(eNullObjectPointer);
+    if (auto* pDbReport = dynamic_cast<WzDbAuditInfo*>(pAuditInfo))
+    {
+        auditDatabaseWithController(pDatabase, pDbReport);
+        return;
+    }
+    WzDbAuditInfo own;
+    own.setFixErrors(pAuditInfo->fixErrors());
+    try
+    {
+        auditDatabaseWithController(pDatabase, &own);
+    }
+    catch (...)
+    {
+        handOverReport(own, pAuditInfo);
+        throw;
+    }
+    handOverReport(own, pAuditInfo);
 }

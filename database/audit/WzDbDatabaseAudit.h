@@ -24,6 +24,11 @@ class WzDbHostAppServices;
 // check) leave as WzError.
 void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo);
 
+// The database's own audit: the entry above. A report that is not a
+// database report gets the counts, the audited objects and the lines of a
+// database report the audit ran with.
+void auditWholeDatabase(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo);
+
 // The driver under a caller's controller.
 void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo);
 

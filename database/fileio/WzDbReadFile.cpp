@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
@@ -107,6 +108,24 @@ void takeWipeoutFrameAfterLoad(WzDbDatabase* pDb)
         // The setting stays as the header had it.
     }
 }
+
+// A read with a report ends with the whole audit, fixing as the report asks.
+// What the audit cannot get past (outside the per-object step) is reported
+// as a failed audit: the drawing read so far stays.
+void auditAfterRead(WzDbDatabase* pDb, WzDbAuditInfo* pAuditInfo)
+{
+    pAuditInfo->reportInfo(auditMessage(pDb, 743));
+    try
+    {
+        auditDatabaseWithController(pDb, pAuditInfo);
+    }
+    catch (const WzError& error)
+    {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(auditMessage(pDb, 461), auditMessage(pDb, 815), error.description(),
+                                auditMessage(pDb, 738));
+    }
+}
 } // namespace
 
 WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
@@ -205,6 +224,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
+        if (pAuditInfo) auditAfterRead(this, pAuditInfo);
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.
         if (!partial && sourceFileVersion() <= 16) refreshStandardLayoutsFromHeader(this);

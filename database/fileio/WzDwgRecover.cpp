@@ -161,8 +161,7 @@ void WzDwgRecover::loadObjects()
         else
         {
             reattachEntities();
-            // The layout repair of a read drawing is not built: the paper-space
-            // blocks keep what the file gave them.
+            pDb->repairLayouts();
             if (version() > 21) ensureLayouts();
         }
         // Every entry still pending is read now: the controller goes at the

@@ -623,6 +623,16 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
     return pResult;
 }
 
+namespace
+{
+// The record's name as read: the record is not open at this point, so its
+// getter would refuse.
+WzString recordName(WzDbObject* pRecord)
+{
+    return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->nameCopy();
+}
+} // namespace
+
 void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
 {
     auto* pRecord = static_cast<WzDbSymbolTableRecord*>(pObject);
@@ -638,7 +648,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
     if (!pTable->has(id))
     {
         reportRecoverError(formatMessageArgs(779, describeObject(pObject).chars()), formatMessage(768));
-        const WzString name = pRecord->getName();
+        const WzString name = recordName(pObject);
         const bool isBlock = t == kBlockTable;
         const bool isSpace = isBlock && (name.compareNoCase(WzString(u"*Model_Space")) == 0 || name.compareNoCase(WzString(u"*Paper_Space")) == 0);
         auto appendDirectly = [&]() {
@@ -672,7 +682,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
                                          describeObject(pTable), describeObject(pTable));
         WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
     }
-    if (version() > 21 && t == kBlockTable && pRecord->getName().left(12) == WzString(u"*Paper_Space"))
+    if (version() > 21 && t == kBlockTable && recordName(pObject).left(12) == WzString(u"*Paper_Space"))
         m_paperSpaceBlocks.push_back(id);
 }
 

@@ -5,6 +5,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDwgRecover.h"
+#include "database/layouts/WzDbLayoutOperations.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
@@ -452,7 +453,26 @@ void WzDwgRecover::recoverStandardRecords()
 
 void WzDwgRecover::ensureLayouts()
 {
-    // Layouts are not built yet (the layout class is a placeholder), so no
-    // layout can be made for an extra paper-space block; the blocks keep what
-    // the file gave them.
+    WzDbDatabase* pDb = database();
+    const WzDbObjectId paper = pDb->paperSpaceBlockId();
+    for (const WzDbObjectId& blockId : m_paperSpaceBlocks)
+    {
+        if (blockId == paper) continue;
+        WzDbObjectId layoutId;
+        {
+            const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
+            const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+            if (!pBlock) continue;
+            layoutId = pBlock->getLayoutId();
+        }
+        const WzDbDictionaryPtr pDict =
+            checkedCast<WzDbDictionary>(pDb->layoutDictionaryId(true).openOrThrow(WzDb::kForWrite).get());
+        if (recoverOpens(layoutId) && pDict->hasObject(layoutId)) continue;
+        // The first free "Layout<n>", counting from the number of layouts.
+        std::uint32_t n = pDict->numEntries();
+        WzString name = formatMessageArgs(459, int(n));
+        for (std::uint32_t tries = 0; pDict->has(name) && tries <= pDict->numEntries(); ++tries)
+            name = formatMessageArgs(459, int(++n));
+        createLayoutObject(pDb, name, blockId);
+    }
 }

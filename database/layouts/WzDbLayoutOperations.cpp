@@ -6,6 +6,7 @@
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutManager.h"
+#include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -24,6 +25,15 @@ WzDbDictionaryPtr layoutDictionaryFor(WzDbDatabase* pDb, int mode)
 WzDbLayoutImpl* layoutFields(WzDbLayout* pLayout)
 {
     return static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pLayout));
+}
+
+// A layout maker's step through the host's validator (none without host
+// services). The validator keeps what it can of a value it answers with a
+// refusal (paper units of a layout without media yet); the makers go on.
+template <class Fn>
+void throughValidator(WzDbDatabase* pDb, Fn&& step)
+{
+    if (WzDbPlotSettingsValidator* pValidator = plotSettingsValidatorOf(pDb->appServices())) (void)step(pValidator);
 }
 
 template <class Fn>
@@ -80,9 +90,9 @@ WzDbLayoutPtr createLayoutObject(WzDbDatabase* pDb, const WzString& name, const 
     if (!pLayout) throw WzError(eNotInitializedYet);
     if (!isValidLayoutName(name)) throw WzError(eInvalidLayoutName);
     pLayout->setLayoutName(name);
-    // A metric drawing's layouts present their paper in millimetres; the
-    // plot settings validator that writes the paper units is not available
-    // yet, so the units stay as made.
+    // A metric drawing's layouts present their paper in millimetres.
+    if (pDb->getMEASUREMENT() == 1)
+        throughValidator(pDb, [&](WzDbPlotSettingsValidator* p) { return p->setPaperUnits(pLayout.get(), 1); });
     pLayout->addToLayoutDictionary(pDb, blockId);
     const WzDbObjectId id = pLayout->objectId();
     raise(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutCreated(name, id); });
@@ -94,8 +104,11 @@ WzDbLayoutPtr createModelLayout(WzDbDatabase* pDb, const WzDbObjectId& modelBloc
     WzDbLayoutPtr pLayout = createLayoutObject(pDb, WzString(u"Model"), modelBlockId);
     pLayout->setTabOrder(0);
     pLayout->setModelType(true);
-    // Scale table index 0, plot area 0 and device "None" come through the plot
-    // settings validator once it exists; a new layout holds "None" already.
+    throughValidator(pDb, [&](WzDbPlotSettingsValidator* p) { return p->setScaleTableIndex(pLayout.get(), 0); });
+    throughValidator(pDb, [&](WzDbPlotSettingsValidator* p) { return p->setAreaType(pLayout.get(), 0); });
+    throughValidator(pDb, [&](WzDbPlotSettingsValidator* p) {
+        return p->setDevice(pLayout.get(), WzString(u"None"), WzString());
+    });
     copyModelHeaderIntoLayout(pDb, pLayout.get());
     return pLayout;
 }

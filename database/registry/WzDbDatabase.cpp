@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -189,7 +190,7 @@ bool WzDbDatabaseImpl::auditHandseed(WzAuditInfo* pAuditInfo)
 
 void WzDbDatabaseImpl::audit(WzDbObject*, WzAuditInfo* pAuditInfo)
 {
-    auditHandseed(pAuditInfo);
+    auditWholeDatabase(m_pDatabase, pAuditInfo);
 }
 
 void WzDbDatabase::auditHeader(WzAuditInfo* pAuditInfo)

@@ -397,9 +397,14 @@ TEST_F(DatabaseCoreTest, AuditRepairsALowHandseed)
         EXPECT_EQ(report.errorCount(), 1);
         EXPECT_EQ(report.fixCount(), 0);
         EXPECT_EQ(m_pDb->impl()->m_HANDSEED, 0x41u);
-        ASSERT_EQ(report.reportLines().size(), 1u);
-        EXPECT_EQ(wztest::narrow(report.reportLines()[0].value),
-                  "Database handseed (41) is less than next available handle (42)");
+        // The database's audit is the whole audit: the header's finding, then
+        // the two summary lines.
+        const auto& lines = report.reportLines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].kind, WzAuditReportLine::kError);
+        EXPECT_EQ(wztest::narrow(lines[0].value), "Database handseed (41) is less than next available handle (42)");
+        EXPECT_EQ(wztest::narrow(lines[1].name), "1 objects audited");
+        EXPECT_EQ(wztest::narrow(lines[2].name), "Total errors found during audit 1, fixed 0");
     }
     WzAuditInfo fixing;
     fixing.setFixErrors(true);

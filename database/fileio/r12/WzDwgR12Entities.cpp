@@ -12,6 +12,7 @@
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/helpers/WzDbR12FieldReaders.h"
 #include "database/fileio/r12/WzDwgR12XDataIterator.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
@@ -619,18 +620,41 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
     case 24:
     {
         pResult = newR12Entity(WzDbClass::AcDbViewport);
-        pFiler->readPoint3d();
-        pFiler->readDouble();
-        pFiler->readDouble();
+        auto* pViewport = r12EntityImpl<WzDbViewportImpl>(pResult.get());
+        pViewport->m_centerPoint = pFiler->readPoint3d();
+        pViewport->m_width = pFiler->readDouble();
+        pViewport->m_viewportHeight = pFiler->readDouble();
         const std::int16_t number = pFiler->readInt16();
+        pViewport->m_numberAsRead = number;
         addReadEntity(pResult.get());
         for (const auto& [recordId, position] : vxLinks)
         {
             if (position != recordStart) continue;
             WzDbObjectPtr pVx = recordId.open(WzDb::kForWrite);
-            if (!pVx) break;
+            auto* pRecord = dynamic_cast<WzDbVXTableRecord*>(pVx.get());
+            if (!pRecord) break;
             auto* pVxImpl = r12EntityImpl<WzDbSymbolTableRecordImpl>(pVx.get());
+            pViewport->m_vxRecordId = recordId;
+            // A record named with a number n chains to the table's record n.
+            const WzString name = pVxImpl->nameCopy();
+            int next = 0;
+            for (int i = 0; i < name.getLength() && next < 0x8000; ++i)
+            {
+                const char16_t c = name.charAt(i);
+                if (c < u'0' || c > u'9')
+                {
+                    next = 0;
+                    break;
+                }
+                next = next * 10 + int(c - u'0');
+            }
+            const WzDbObjectIdArray& vxIds = tables[kR12Vx].ids;
+            if (next > 0 && std::uint32_t(next) < vxIds.length()) pRecord->m_id348 = vxIds[std::uint32_t(next)];
             pVxImpl->assignName(number == 1 ? WzString(u"1") : WzString());
+            pRecord->m_id338 = pResult->objectId();
+            // The record's on bit is the one the header record class reads
+            // (0x01); the sheet's own viewport carries it in these files.
+            pViewport->setStatus(WzDbViewportImpl::kOff, (pVxImpl->m_flags & 0x01) == 0);
             if (number == cvport) database()->impl()->m_viewportEntityHeaderId = recordId;
             break;
         }

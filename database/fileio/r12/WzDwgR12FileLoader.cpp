@@ -9,6 +9,8 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDwgDateFields.h"
 #include "database/fileio/WzStreamWithCrc.h"
+#include "database/text/WzDbBlockBegin.h"
+#include "database/text/WzDbBlockEnd.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -882,6 +884,27 @@ void WzDwgR12FileLoader::runLoad()
         readEntityList(pDb->paperSpaceBlockId(), pDb->modelSpaceBlockId(), extrasStart, entitiesEnd);
     finishTables();
     if (pDb->blockTableId().isNull()) throw WzError(eMissingSymbolTable);
+    completeLoadedDefaults();
+}
+
+void WzDwgR12FileLoader::completeLoadedDefaults()
+{
+    WzDbDatabase* pDb = database();
+    // The spaces have no block and end-block records in these files; every
+    // other block got its own from the file.
+    for (const WzDbObjectId& spaceId : {pDb->modelSpaceBlockId(), pDb->paperSpaceBlockId()})
+    {
+        const WzDbObjectPtr pObject = spaceId.isNull() ? WzDbObjectPtr() : spaceId.open(WzDb::kForWrite);
+        auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+        if (!pSpace) continue;
+        pSpace->openBlockBegin(WzDb::kForRead);
+        pSpace->openBlockEnd(WzDb::kForRead);
+    }
+    // The default objects and the handles given where the file had none lie
+    // past the file's seed; a seed below them would hand out their handles
+    // again.
+    WzDbDatabaseImpl* p = pDb->impl();
+    p->m_HANDSEED = p->handleSeed();
 }
 
 // --- entity lists ------------------------------------------------------------------

@@ -225,6 +225,9 @@ protected:
     void resolveHeaderReferences();
     void readBlockDefinitions();
     void finishTables();
+    // What a loaded drawing must have beyond the file: the spaces' block
+    // boundaries and a handle seed past every handle in use.
+    void completeLoadedDefaults();
     bool isRecover() const noexcept { return m_bRecover; }
     // The database's table of a table index, opened (109 "Missing symbol
     // table" when the database has none).

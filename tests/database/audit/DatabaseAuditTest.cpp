@@ -19,6 +19,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -481,6 +482,58 @@ TEST_F(DatabaseAuditTest, RootDictionaryEntriesOfTheWrongClass)
         pLayouts->erase(false);
         pRoot->setAt(WzString(u"ACAD_LAYOUT"), pLayouts.get());
     }
+}
+
+// The current multileader style must be a style of "ACAD_MLEADERSTYLE": one
+// naming something else, or none while styles exist, is reported and, with
+// fixing, becomes the first style. A drawing without any style gets the
+// default one with fixing, unreported.
+TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
+{
+    const WzDbObjectId standard = m_pDb->getCMLEADERSTYLE();
+    ASSERT_FALSE(standard.isNull());
+    const WzDbObjectId layerZero = m_pDb->layerZeroId();
+    struct Case
+    {
+        const char* what;
+        bool null;  // else the layer "0" stands in
+    };
+    for (const Case& c : {Case{"another object", false}, Case{"none while a style exists", true}})
+        for (bool fix : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (fix ? ", fixing" : ""));
+            // Stored past the setter, which refuses both.
+            m_pDb->impl()->m_CMLEADERSTYLE = c.null ? WzDbObjectId() : layerZero;
+            const WzDbAuditInfo& r = audit(fix);
+            const auto lines = errors();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(narrow(lines[0].name), "Database header");
+            EXPECT_EQ(narrow(lines[0].value), "CMLEADERSTYLE");
+            EXPECT_EQ(narrow(lines[0].validation), "Invalid");
+            EXPECT_EQ(narrow(lines[0].defaultValue), "Set to " + narrow(WzDbObjectId::handleText(standard)));
+            EXPECT_EQ(r.errorCount(), 1);
+            EXPECT_EQ(r.fixCount(), fix ? 1 : 0);
+            EXPECT_EQ(m_pDb->getCMLEADERSTYLE(), fix ? standard : (c.null ? WzDbObjectId() : layerZero));
+        }
+    m_pDb->impl()->m_CMLEADERSTYLE = standard;
+    EXPECT_EQ(audit(true).errorCount(), 0);
+
+    // No style at all: nothing to report; fixing makes "Standard".
+    {
+        auto pStyles =
+            checkedCast<WzDbDictionary>(m_pDb->mleaderStyleDictionaryId(false).openOrThrow(WzDb::kForWrite).get());
+        pStyles->removeByKey(WzString(u"Standard"));
+        pStyles.release();
+        standard.openOrThrow(WzDb::kForWrite)->erase(true);
+    }
+    m_pDb->impl()->m_CMLEADERSTYLE = WzDbObjectId();
+    EXPECT_EQ(audit(false).errorCount(), 0);
+    EXPECT_TRUE(m_pDb->getCMLEADERSTYLE().isNull());
+    EXPECT_EQ(audit(true).errorCount(), 0);
+    const WzDbObjectId made = m_pDb->getCMLEADERSTYLE();
+    ASSERT_FALSE(made.isNull());
+    auto pStyles = checkedCast<WzDbDictionary>(m_pDb->mleaderStyleDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(pStyles->getAt(WzString(u"Standard")), made);
 }
 
 TEST_F(DatabaseAuditTest, GeneratedNames)

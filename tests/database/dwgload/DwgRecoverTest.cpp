@@ -228,7 +228,8 @@ TEST_F(DwgRecoverTest, DamagedCopiesRecoverWithTheirReports)
             EXPECT_EQ(out.hasInfo("Handle table (ObjectMap) was reconstructed from objects."), c.rebuilt);
             // The summary closes every recover.
             EXPECT_EQ(out.infos.front(), "Recover .dwg file.");
-            EXPECT_EQ(out.infos.back().rfind("Total errors found during recover: ", 0), 0u);
+            // The read's audit comes after it.
+            EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
             // Every record is found again, also by the rebuild (which may meet
             // a few more that the map left out).
             EXPECT_GE(totalObjects(out), int(layout.records.size())) << out.dump();
@@ -399,10 +400,14 @@ TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
     }
     // Invalid objects: exactly the replaced and the dropped ones (each
     // reported "Removed"); nothing else failed in a sound drawing.
-    const long removed = std::count_if(out.errors.begin(), out.errors.end(), [](const std::string& e) {
+    const std::vector<std::string> recoverErrors = out.recoverErrors();
+    const long removed = std::count_if(recoverErrors.begin(), recoverErrors.end(), [](const std::string& e) {
         return e.size() > 10 && e.compare(e.size() - 10, 10, " | Removed") == 0;
     });
-    const std::string summary = out.infos[out.infos.size() - 2];
+    const auto summaryAt = std::find_if(out.infos.begin(), out.infos.end(),
+                                        [](const std::string& line) { return line.rfind("Loaded objects ", 0) == 0; });
+    ASSERT_NE(summaryAt, out.infos.end()) << out.dump();
+    const std::string summary = *summaryAt;
     EXPECT_NE(summary.find("Invalid objects " + std::to_string(removed) + "."), std::string::npos) << summary;
 }
 } // namespace dwg_recover_test

@@ -8,7 +8,13 @@
 #include <set>
 
 #include "DwgTwinCounts.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDrawingSummary.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
@@ -24,6 +30,9 @@ std::string drawingPath(const char* name) { return std::string(WZ_TESTDATA) + "/
 class R12LoadTest : public DwgLoadFixture
 {
 protected:
+    // Every paper-space viewport sized, bound to its header record, listed by
+    // the paper layout.
+    static void checkPaperViewports(WzDbDatabase* pDb);
     // The read, its error reported as a failure with its code and text.
     WzDbDatabasePtr readEarly(const std::string& path)
     {
@@ -190,6 +199,55 @@ TEST_F(R12LoadTest, AnEarlyDrawingWithoutTwinLoads)
     for (const auto& [key, n] : summary.m_entities) entities += n;
     EXPECT_GT(entities, 100);
     EXPECT_EQ(pDb->version(), 16);
+}
+
+// The paper-space viewports of an R11 drawing keep their centre and size,
+// each is the viewport of its header record, and the paper layout lists
+// them; an audit of the drawing as read finds nothing to repair.
+TEST_F(R12LoadTest, PaperViewportsAreBoundToTheirHeaderRecordsAndLayout)
+{
+    WzDbDatabasePtr pDb = readEarly(drawingPath("r11/ACEB10.dwg"));
+    ASSERT_TRUE(pDb);
+    checkPaperViewports(pDb.get());
+    WzDbAuditInfo report;
+    report.setFixErrors(true);
+    auditDatabaseWithController(pDb.get(), &report);
+    EXPECT_EQ(report.errorCount(), 0);
+}
+
+void R12LoadTest::checkPaperViewports(WzDbDatabase* pDb)
+{
+    const WzDbObjectPtr pPaperObject = pDb->paperSpaceBlockId().open(WzDb::kForRead);
+    auto* pPaper = dynamic_cast<WzDbBlockTableRecord*>(pPaperObject.get());
+    ASSERT_TRUE(pPaper);
+    int viewports = 0, on = 0;
+    for (WzDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pObject = it->objectId().open(WzDb::kForRead);
+        auto* pViewport = dynamic_cast<WzDbViewport*>(pObject.get());
+        if (!pViewport) continue;
+        ++viewports;
+        SCOPED_TRACE(viewports);
+        EXPECT_TRUE(std::isfinite(pViewport->width()) && pViewport->width() > 0);
+        EXPECT_TRUE(std::isfinite(pViewport->height()) && pViewport->height() > 0);
+        const WzGePoint3d c = pViewport->centerPoint();
+        EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
+        if (pViewport->isOn()) ++on;
+        const auto* pImpl = static_cast<const WzDbViewportImpl*>(WzDbObjectImpl::getImpl(pViewport));
+        const WzDbObjectPtr pRecordObject = pImpl->m_vxRecordId.open(WzDb::kForRead);
+        const auto* pRecord = dynamic_cast<const WzDbVXTableRecord*>(pRecordObject.get());
+        ASSERT_TRUE(pRecord);
+        EXPECT_EQ(pRecord->m_id338, it->objectId());
+    }
+    // The sheet's own viewport, switched on by its header record (flags 0x41).
+    EXPECT_EQ(viewports, 1);
+    EXPECT_EQ(on, 1);
+    const WzDbObjectPtr pLayoutObject = pPaper->getLayoutId().open(WzDb::kForRead);
+    auto* pLayout = dynamic_cast<WzDbLayout*>(pLayoutObject.get());
+    ASSERT_TRUE(pLayout);
+    EXPECT_EQ(pLayout->blockTableRecordId(), pDb->paperSpaceBlockId());
+    EXPECT_FALSE(pLayout->overallViewportId().isNull());
+    EXPECT_EQ(int(pLayout->viewportIds().length()), viewports);
 }
 
 TEST_F(R12LoadTest, TheEarliestReleasesAreRefused)

@@ -51,7 +51,7 @@ class R12RecoverTest : public DwgLoadFixture
 {
 protected:
     RecoverOutcome recover(Bytes bytes) { return wztest::recoverDrawing(m_services, std::move(bytes)); }
-    static std::size_t errorCount(const RecoverOutcome& out) { return out.errors.size(); }
+    static std::size_t errorCount(const RecoverOutcome& out) { return out.recoverErrors().size(); }
 };
 
 TEST_F(R12RecoverTest, AnUndamagedFileRecoversWithNoErrors)
@@ -227,8 +227,11 @@ TEST_F(R12RecoverTest, SharedDrawingsRecoverLikeTheyLoad)
         ASSERT_TRUE(pLoaded);
         const RecoverOutcome out = recover(wztest::fileBytes(path));
         ASSERT_EQ(out.error, eOk) << out.dump();
+        // Neither the recover nor the audit after it finds anything.
         EXPECT_TRUE(out.errors.empty()) << out.dump();
         EXPECT_TRUE(out.hasInfo("Total errors found during recover: 0.")) << out.dump();
+        EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
+        EXPECT_TRUE(out.hasInfo("Total errors found during audit 0, fixed 0")) << out.dump();
         EXPECT_EQ(modelEntities(out.db.get()).size(), modelEntities(pLoaded.get()).size());
     }
 }
@@ -294,7 +297,7 @@ TEST_F(R12RecoverTest, DamagedCopiesOfSharedDrawingsRecoverOrFail)
         }
         EXPECT_FALSE(out.errors.empty()) << out.dump();
         ASSERT_FALSE(out.infos.empty());
-        EXPECT_EQ(out.infos.back().rfind("Total errors found during recover: ", 0), 0u) << out.dump();
+        EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
     }
 }
 } // namespace r12_recover_test

@@ -339,6 +339,33 @@ TEST_F(LayoutManagerFixture, NewDrawingHasBoundStandardLayouts)
     EXPECT_EQ(pDb->layoutCount(), 3u);
 }
 
+// The makers set their layouts through the host's plot settings validator:
+// a metric drawing's layouts plot in millimetres, an imperial one's in
+// inches; "Model" plots the display, scaled to fit, on the device "None".
+TEST_F(LayoutManagerFixture, MadeLayoutsGoThroughThePlotSettingsValidator)
+{
+    for (const int measurement : {0, 1})
+    {
+        SCOPED_TRACE(measurement);
+        const WzDbDatabasePtr pDb = newDatabase(measurement);
+        for (const LayoutRow& r : layoutRows(pDb.get()))
+        {
+            SCOPED_TRACE(r.name);
+            const WzDbObjectPtr pObject = r.id.openOrThrow(WzDb::kForRead);
+            const auto* pLayout = checkedCast<WzDbLayout>(pObject.get()).get();
+            EXPECT_EQ(pLayout->paperUnits(), measurement == 1 ? 1 : 0);
+            if (r.name != "Model") continue;
+            EXPECT_EQ(pLayout->plotAreaType(), 0);
+            EXPECT_EQ(pLayout->standardScaleType(), 0);
+            EXPECT_EQ(narrow(pLayout->plotDeviceName()), "None");
+        }
+        // A layout made later in the drawing the same way.
+        const WzDbObjectId made = pDb->createLayout(WzString(u"Sheet"), nullptr);
+        const WzDbObjectPtr pObject = made.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(checkedCast<WzDbLayout>(pObject.get())->paperUnits(), measurement == 1 ? 1 : 0);
+    }
+}
+
 TEST_F(LayoutManagerFixture, LayoutNamesAreFoundInAnyLetterCase)
 {
     const WzDbDatabasePtr pDb = newDatabase();
