@@ -190,22 +190,21 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
 
 // CMLEADERSTYLE must name a multileader style of the "ACAD_MLEADERSTYLE"
 // dictionary. One that names something else is reported and, when fixing,
-// replaced by the dictionary's first style or a new "Standard". A drawing
-// older than multileader styles has none and no current one: with fixing it
-// gets the default style, as a new drawing has, without a report.
+// replaced by the dictionary's first style or a new "Standard". No current
+// style at all is what files without the variable give (older releases keep
+// it outside their header): with fixing the first style, or the default one
+// a new drawing has, becomes current without a report.
 void auditCurrentMLeaderStyle(WzDbDatabase* pDb, WzAuditInfo* pAuditInfo)
 {
     const WzDbObjectId current = pDb->getCMLEADERSTYLE();
     const WzDbObjectId dictionaryId = pDb->mleaderStyleDictionaryId(false);
     bool listed = false;
-    bool stylesExist = false;
     // What the repair takes: the dictionary's first entry when it is a style.
     WzDbObjectId candidate;
     {
         const WzDbObjectPtr pObject = dictionaryId.isNull() ? WzDbObjectPtr() : dictionaryId.open(WzDb::kForRead);
         if (const auto* pStyles = dynamic_cast<const WzDbDictionary*>(pObject.get()))
         {
-            stylesExist = pStyles->numEntries() > 0;
             listed = !current.isNull() && pStyles->hasObject(current);
             WzDbDictionaryIteratorPtr it = pStyles->newIterator();
             if (!it->done())
@@ -220,7 +219,7 @@ void auditCurrentMLeaderStyle(WzDbDatabase* pDb, WzAuditInfo* pAuditInfo)
         const WzDbObjectPtr pStyle = current.open(WzDb::kForRead);
         if (pStyle && isOfClassNamed(pStyle.get(), u"AcDbMLeaderStyle")) return;
     }
-    const bool report = !current.isNull() || stylesExist;
+    const bool report = !current.isNull();
     if (!report && !pAuditInfo->fixErrors()) return;
     if (report) pAuditInfo->errorsFound(1);
     WzDbObjectId fixed = candidate;

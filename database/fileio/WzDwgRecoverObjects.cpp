@@ -644,7 +644,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
     WzDbObjectPtr pTableObject = tableId.open(WzDb::kForWrite, false);
     auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
     if (!pTable) return;
-    const WzDbObjectId id = pObject->objectId();
+    const WzDbObjectId id = WzDbObjectImpl::getImpl(pObject)->m_id;
     if (!pTable->has(id))
     {
         reportRecoverError(formatMessageArgs(779, describeObject(pObject).chars()), formatMessage(768));
@@ -673,12 +673,12 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
             }
         }
     }
-    if (pObject->ownerId() != tableId)
+    const WzDbObjectId ownerId = WzDbObjectImpl::getImpl(pObject)->ownerId();
+    if (ownerId != tableId)
     {
         ++m_errorCount;
         if (m_pRecoverAudit)
-            m_pRecoverAudit->reportError(pObject,
-                                         formatMessageArgs(548, WzDbObjectId::handleText(pObject->ownerId()).chars()),
+            m_pRecoverAudit->reportError(pObject, formatMessageArgs(548, WzDbObjectId::handleText(ownerId).chars()),
                                          describeObject(pTable), describeObject(pTable));
         WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
     }

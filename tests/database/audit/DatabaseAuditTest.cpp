@@ -485,9 +485,9 @@ TEST_F(DatabaseAuditTest, RootDictionaryEntriesOfTheWrongClass)
 }
 
 // The current multileader style must be a style of "ACAD_MLEADERSTYLE": one
-// naming something else, or none while styles exist, is reported and, with
-// fixing, becomes the first style. A drawing without any style gets the
-// default one with fixing, unreported.
+// naming something else is reported and, with fixing, becomes the first
+// style. None at all (files without the variable) is set, unreported, to the
+// first style, or to a new default one when there is none.
 TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
 {
     const WzDbObjectId standard = m_pDb->getCMLEADERSTYLE();
@@ -497,8 +497,9 @@ TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
     {
         const char* what;
         bool null;  // else the layer "0" stands in
+        bool reported;
     };
-    for (const Case& c : {Case{"another object", false}, Case{"none while a style exists", true}})
+    for (const Case& c : {Case{"another object", false, true}, Case{"none while a style exists", true, false}})
         for (bool fix : {false, true})
         {
             SCOPED_TRACE(std::string(c.what) + (fix ? ", fixing" : ""));
@@ -506,19 +507,21 @@ TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
             m_pDb->impl()->m_CMLEADERSTYLE = c.null ? WzDbObjectId() : layerZero;
             const WzDbAuditInfo& r = audit(fix);
             const auto lines = errors();
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(narrow(lines[0].name), "Database header");
-            EXPECT_EQ(narrow(lines[0].value), "CMLEADERSTYLE");
-            EXPECT_EQ(narrow(lines[0].validation), "Invalid");
-            EXPECT_EQ(narrow(lines[0].defaultValue), "Set to " + narrow(WzDbObjectId::handleText(standard)));
-            EXPECT_EQ(r.errorCount(), 1);
-            EXPECT_EQ(r.fixCount(), fix ? 1 : 0);
+            ASSERT_EQ(lines.size(), c.reported ? 1u : 0u);
+            if (c.reported)
+            {
+                EXPECT_EQ(narrow(lines[0].name), "Database header");
+                EXPECT_EQ(narrow(lines[0].value), "CMLEADERSTYLE");
+                EXPECT_EQ(narrow(lines[0].validation), "Invalid");
+                EXPECT_EQ(narrow(lines[0].defaultValue), "Set to " + narrow(WzDbObjectId::handleText(standard)));
+            }
+            EXPECT_EQ(r.errorCount(), c.reported ? 1 : 0);
+            EXPECT_EQ(r.fixCount(), c.reported && fix ? 1 : 0);
             EXPECT_EQ(m_pDb->getCMLEADERSTYLE(), fix ? standard : (c.null ? WzDbObjectId() : layerZero));
         }
-    m_pDb->impl()->m_CMLEADERSTYLE = standard;
     EXPECT_EQ(audit(true).errorCount(), 0);
 
-    // No style at all: nothing to report; fixing makes "Standard".
+    // No style at all: fixing makes "Standard".
     {
         auto pStyles =
             checkedCast<WzDbDictionary>(m_pDb->mleaderStyleDictionaryId(false).openOrThrow(WzDb::kForWrite).get());
@@ -532,6 +535,7 @@ TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
     EXPECT_EQ(audit(true).errorCount(), 0);
     const WzDbObjectId made = m_pDb->getCMLEADERSTYLE();
     ASSERT_FALSE(made.isNull());
+    EXPECT_NE(made, standard);
     auto pStyles = checkedCast<WzDbDictionary>(m_pDb->mleaderStyleDictionaryId(false).openOrThrow(WzDb::kForRead).get());
     EXPECT_EQ(pStyles->getAt(WzString(u"Standard")), made);
 }

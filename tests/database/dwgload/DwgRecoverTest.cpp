@@ -16,6 +16,9 @@
 #include "database/fileio/WzDbRecover.h"
 #include "database/fileio/WzDwgRecover.h"
 #include "database/fileio/WzStreamWithCrc.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -409,5 +412,92 @@ TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
     ASSERT_NE(summaryAt, out.infos.end()) << out.dump();
     const std::string summary = *summaryAt;
     EXPECT_NE(summary.find("Invalid objects " + std::to_string(removed) + "."), std::string::npos) << summary;
+}
+} // namespace dwg_recover_test
+
+namespace dwg_recover_test
+{
+// The layouts of a drawing: name, block and the block's own link back.
+struct LayoutEntry
+{
+    std::string name;
+    WzDbObjectId id;
+    WzDbObjectId block;
+    WzDbObjectId blockLink;
+};
+
+std::vector<LayoutEntry> layoutEntries(WzDbDatabase* pDb)
+{
+    std::vector<LayoutEntry> out;
+    const WzDbObjectPtr pObject = pDb->layoutDictionaryId(false).open(WzDb::kForRead);
+    auto* pDict = dynamic_cast<WzDbDictionary*>(pObject.get());
+    if (!pDict) return out;
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+    {
+        LayoutEntry e{wztest::narrow(it->name()), it->objectId(), {}, {}};
+        const WzDbObjectPtr pEntry = it->objectId().open(WzDb::kForRead);
+        if (const auto* pLayout = dynamic_cast<const WzDbLayout*>(pEntry.get()))
+        {
+            e.block = pLayout->blockTableRecordId();
+            const WzDbObjectPtr pBlockObject = e.block.open(WzDb::kForRead);
+            if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get()))
+                e.blockLink = pBlock->getLayoutId();
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+// A paper layout whose record cannot be read: the recover drops its entry
+// and gives its block a new layout, named after the layouts left; every
+// layout is bound to a block that links back.
+TEST_F(DwgRecoverTest, APaperBlockWhoseLayoutIsLostGetsANewOne)
+{
+    const Bytes original = example("example_2000.dwg");
+    const Layout layout = layoutOf(original);
+    const WzDbDatabasePtr pLoaded = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pLoaded);
+    const std::vector<LayoutEntry> before = layoutEntries(pLoaded.get());
+    // The paper layout not bound to "*Paper_Space".
+    const auto lost = std::find_if(before.begin(), before.end(), [&](const LayoutEntry& e) {
+        return e.block != pLoaded->modelSpaceBlockId() && e.block != pLoaded->paperSpaceBlockId();
+    });
+    ASSERT_NE(lost, before.end()) << "example_2000.dwg has a second paper layout";
+    const std::uint64_t handle = lost->id.handleRef().value();
+    const std::uint64_t blockHandle = lost->block.handleRef().value();
+    const Layout::Record* record = layout.byHandle(handle);
+    ASSERT_TRUE(record);
+    Bytes copy = original;
+    copy[record->offset + 2] = 0xFF;  // type 256: no class
+    // The layer table is unreadable too: the recover has found errors by the
+    // time the layouts are looked at.
+    copy[layout.byHandle(2)->offset + 2] = 0xFF;
+    const Outcome out = recover(copy);
+    ASSERT_EQ(out.error, 0) << out.dump();
+    char text[32];
+    std::snprintf(text, sizeof(text), "Object (%llX)", static_cast<unsigned long long>(handle));
+    EXPECT_TRUE(out.hasError(text, "Skip")) << out.dump();
+
+    const std::vector<LayoutEntry> after = layoutEntries(out.db.get());
+    EXPECT_EQ(after.size(), before.size());
+    const WzDbObjectId block = out.db->objectIdForHandle(WzDbHandle(blockHandle), false);
+    // The first "Layout<n>" no other layout has, n counting from the layouts left.
+    std::size_t n = before.size() - 1;
+    auto taken = [&](const std::string& name) {
+        return std::any_of(before.begin(), before.end(),
+                           [&](const LayoutEntry& e) { return e.id != lost->id && e.name == name; });
+    };
+    while (taken("Layout" + std::to_string(n))) ++n;
+    int onBlock = 0;
+    for (const LayoutEntry& e : after)
+    {
+        SCOPED_TRACE(e.name);
+        EXPECT_NE(e.id.handleRef().value(), handle);
+        EXPECT_EQ(e.blockLink, e.id);
+        if (e.block != block) continue;
+        ++onBlock;
+        EXPECT_EQ(e.name, "Layout" + std::to_string(n));
+    }
+    EXPECT_EQ(onBlock, 1);
 }
 } // namespace dwg_recover_test
