@@ -501,3 +501,29 @@ TEST_F(DwgRecoverTest, APaperBlockWhoseLayoutIsLostGetsANewOne)
     EXPECT_EQ(onBlock, 1);
 }
 } // namespace dwg_recover_test
+
+namespace dwg_recover_test
+{
+// Loaders without a recover controller of their own (2004 and later, DXF)
+// read with the report they are given, and the read ends with the audit:
+// "Audit recovered Database." and its two summary lines, nothing found in a
+// sound drawing, the same model space as a read without a report.
+TEST_F(DwgRecoverTest, ReadsWithAReportOfEveryKindEndWithTheAudit)
+{
+    for (const char* name : {"example_2004.dwg", "example_2018.dwg", "example_2000.dxf", "example_r12.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pLoaded = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pLoaded);
+        const Outcome out = recover(example(name));
+        ASSERT_EQ(out.error, 0) << out.dump();
+        const auto audit = std::find(out.infos.begin(), out.infos.end(), "Audit recovered Database.");
+        ASSERT_NE(audit, out.infos.end()) << out.dump();
+        ASSERT_EQ(out.infos.end() - audit, 3) << out.dump();
+        EXPECT_EQ(audit[1], std::to_string(std::atoi(audit[1].c_str())) + " objects audited");
+        EXPECT_GT(std::atoi(audit[1].c_str()), 20);
+        EXPECT_EQ(audit[2].rfind("Total errors found during audit ", 0), 0u);
+        EXPECT_EQ(modelEntities(out.db.get()).size(), modelEntities(pLoaded.get()).size());
+    }
+}
+} // namespace dwg_recover_test
