@@ -41,7 +41,11 @@ T binaryFromLittleEndian(const unsigned char* p)
 }
 } // namespace
 
-WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl() : m_value(WzResBuf::newBuffer(WzResBuf::kRtNone)) {}
+WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl()
+{
+    for (WzResBufPtr& p : m_holders) p = WzResBuf::newBuffer(WzResBuf::kRtNone);
+    m_value = m_holders[0].get();
+}
 
 bool WzDbBinaryDxfFilerImpl::oneCoordinatePerGroup() const { return fileVersion() <= kBinaryLastR12Version; }
 
@@ -106,6 +110,8 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     const int code = readCode(place, codeBytes);
     m_code = std::int16_t(code);
     const int kind = dxfValueTypeOfGroupCode(code == 1003 ? 1001 : code);
+    const bool wholePoint = kind == 9 && !oneCoordinatePerGroup();
+    m_value = m_holders[wholePoint ? 1 : kind == 10 ? 2 : isBinaryTextKind(kind) ? 3 : 0].get();
     unsigned char b[8];
     switch (kind)
     {

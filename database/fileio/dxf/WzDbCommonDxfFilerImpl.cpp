@@ -113,7 +113,7 @@ bool WzDbCommonDxfFilerImpl::fill()
     return true;
 }
 
-void WzDbCommonDxfFilerImpl::readExact(void* pDest, std::size_t n, std::int64_t place)
+void WzDbCommonDxfFilerImpl::readExactAcrossBlocks(void* pDest, std::size_t n, std::int64_t place)
 {
     auto* p = static_cast<unsigned char*>(pDest);
     while (n > 0)

@@ -8,6 +8,7 @@
 // (binary) travels with the error (WzDxfErrorContext).
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,19 @@ protected:
     bool atInputEnd() { return m_pos >= m_len && !fill(); }
     // The next byte, or -1 at the end.
     int peekByte() { return m_pos < m_len || fill() ? m_block[m_pos] : -1; }
-    // Exactly n bytes, else 46 at the given place.
-    void readExact(void* pDest, std::size_t n, std::int64_t place);
+    // Exactly n bytes, else 46 at the given place (bytes inside the block
+    // are copied here, where a fixed n makes the copy a few moves).
+    void readExact(void* pDest, std::size_t n, std::int64_t place)
+    {
+        if (m_len - m_pos >= n)
+        {
+            std::memcpy(pDest, m_block.data() + m_pos, n);
+            m_pos += n;
+            return;
+        }
+        readExactAcrossBlocks(pDest, n, place);
+    }
+    void readExactAcrossBlocks(void* pDest, std::size_t n, std::int64_t place);
     std::uint8_t takeByte(std::int64_t place);
     std::int64_t inputPosition() const noexcept { return std::int64_t(m_blockStart + m_pos); }
     void writeOut(const std::string& bytes);
@@ -288,8 +300,11 @@ private:
     std::int64_t m_groupStart = 0;
     std::int16_t m_code = 0;
     // The current value: the buffer's code picks its kind (text is kept as the
-    // file's bytes in m_text until it is read).
-    WzResBufPtr m_value;
+    // file's bytes in m_text until it is read). It is one of four buffers,
+    // one for each form a value is held in (plain, point, bytes, text), so
+    // that groups of changing kinds make and free no value storage.
+    WzResBuf* m_value = nullptr;
+    WzResBufPtr m_holders[4];
     std::string m_text;
     int m_codeWidth = 2;
 };
