@@ -250,7 +250,10 @@ TEST_F(DxfRecordsHostileTest, OddSmallObjectsLoadAndAnswerTheirQueries)
             double d = 0.0;
             bool b = false;
             (void)pVar->valueAsInt(i);
-            if (pVar->valueAsDouble(d)) EXPECT_TRUE(std::isfinite(d));
+            if (pVar->valueAsDouble(d))
+            {
+                EXPECT_TRUE(std::isfinite(d));
+            }
             (void)pVar->valueAsBool(b);
         }
         if (auto* pXrecord = dynamic_cast<WzDbXrecord*>(pObject.get()))
