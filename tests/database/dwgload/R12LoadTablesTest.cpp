@@ -17,6 +17,7 @@
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
 #include "database/fileio/r12/WzDwgR12XDataIterator.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -783,4 +784,72 @@ TEST_F(R12TablesTest, FilerBindingAndStrings)
     EXPECT_EQ(wztest::thrownCode([&] { filer.readString(); }), eObjectImproperlyRead);
     EXPECT_EQ(wztest::narrow(filer.readString()), "xyz");
 }
+// VIEWPORT records keep centre and size; the VX record whose position names a
+// viewport is linked to it both ways, a record named with a number n chains
+// to VX record n, and the record's on bit switches the viewport.
+TEST_F(R12TablesTest, ViewportsAreLinkedToTheirHeaderRecords)
+{
+    R12FileBuilder f = baseFile();
+    auto viewport = [&](double x, double y, double z, double width, double height, int number) {
+        R12Entity e;
+        e.type = 24;
+        e.layer = 1;
+        e.body.f64(x).f64(y).f64(z).f64(width).f64(height).i16(number);
+        return f.record(e);
+    };
+    f.entities = {viewport(1, 2, 3, 40, 30, 1), viewport(-5, 7.5, 0, 12.5, 8, 2)};
+    auto vxRecords = [&](std::size_t first, std::size_t second) {
+        R12Bytes a, b;
+        a.i32(std::int64_t(first)).i16(1);  // named "1": chains to record 1
+        b.i32(std::int64_t(second)).i16(0);
+        f.tables[kR12Vx].itemSize = 35 + 6;
+        f.tables[kR12Vx].records = {r12Record(0x41, "", a), r12Record(0x40, "", b)};
+    };
+    // The entity positions come from a first build; the record sizes are fixed.
+    vxRecords(0, 0);
+    std::size_t es = 0;
+    f.build(&es);
+    vxRecords(es, es + f.entities[0].size());
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+
+    std::vector<WzDbObjectPtr> viewports;
+    for (const WzDbObjectPtr& p : modelEntities(pDb.get()))
+        if (dynamic_cast<WzDbViewport*>(p.get())) viewports.push_back(p);
+    ASSERT_EQ(viewports.size(), 2u);
+    struct Expect
+    {
+        WzGePoint3d centre;
+        double width, height;
+        bool on;
+    };
+    const Expect expected[] = {{WzGePoint3d(1, 2, 3), 40, 30, true}, {WzGePoint3d(-5, 7.5, 0), 12.5, 8, false}};
+    std::vector<WzDbObjectId> records;
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* pViewport = static_cast<const WzDbViewport*>(viewports[i].get());
+        const WzGePoint3d c = pViewport->centerPoint();
+        EXPECT_EQ(c.x, expected[i].centre.x);
+        EXPECT_EQ(c.y, expected[i].centre.y);
+        EXPECT_EQ(c.z, expected[i].centre.z);
+        EXPECT_EQ(pViewport->width(), expected[i].width);
+        EXPECT_EQ(pViewport->height(), expected[i].height);
+        // The off bit (being on also needs a place in a layout's list).
+        EXPECT_EQ(impl<WzDbViewportImpl>(viewports[i])->hasStatus(WzDbViewportImpl::kOff), !expected[i].on);
+        records.push_back(impl<WzDbViewportImpl>(viewports[i])->m_vxRecordId);
+    }
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzDbObjectPtr pObject = records[i].open(WzDb::kForRead);
+        const auto* pRecord = dynamic_cast<const WzDbVXTableRecord*>(pObject.get());
+        ASSERT_TRUE(pRecord);
+        EXPECT_EQ(pRecord->m_id338, viewports[i]->objectId());
+        EXPECT_EQ(pRecord->m_id348, i == 0 ? records[1] : WzDbObjectId());
+        // Viewport number 1 names its record "1"; the others are unnamed.
+        EXPECT_EQ(wztest::narrow(impl<WzDbSymbolTableRecordImpl>(pObject)->nameCopy()), i == 0 ? "1" : "");
+    }
+}
+
 } // namespace r12_tables_test
