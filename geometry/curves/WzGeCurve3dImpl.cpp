@@ -216,7 +216,14 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
             if (t >= lower && t <= upper)
                 ts.push_back(t);
     std::sort(ts.begin(), ts.end());
-    ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
+    // The even steps and the sampler can give one parameter twice, a few units
+    // of rounding apart: kept both, they make a tie of two neighbouring samples
+    // that can hide the minimum between the one kept and its other neighbour.
+    ts.erase(std::unique(ts.begin(), ts.end(),
+                         [](double a, double b) {
+                             return std::fabs(b - a) <= 16.0 * DBL_EPSILON * std::max({1.0, std::fabs(a), std::fabs(b)});
+                         }),
+             ts.end());
     auto dist2 = [&](double t) { return (evalPoint(t) - point).lengthSqrd(); };
     std::vector<double> ds(ts.size());
     for (std::size_t i = 0; i < ts.size(); ++i)
@@ -239,8 +246,16 @@ double WzGeCurve3dImpl::refinedClosestParam(const WzGePoint3d& point, double low
     // flat at its minimum, so this alone finds the point only to the square root of
     // the rounding); Newton on (C - P) . C' then takes it to full precision.
     auto refine = [&](std::size_t best) {
-        const double bracketLo = ts[best > 0 ? best - 1 : 0];
-        const double bracketHi = ts[best + 1 < ts.size() ? best + 1 : best];
+        // Neighbours as near as the candidate (the same point, or a tie) do not
+        // bound its basin: the bracket reaches past them.
+        auto tied = [&](std::size_t i) { return ds[i] <= ds[best] * (1.0 + 1e-12); };
+        std::size_t lo = best, hi = best;
+        while (lo > 0 && tied(lo - 1))
+            --lo;
+        while (hi + 1 < ts.size() && tied(hi + 1))
+            ++hi;
+        const double bracketLo = ts[lo > 0 ? lo - 1 : 0];
+        const double bracketHi = ts[hi + 1 < ts.size() ? hi + 1 : hi];
         double a = bracketLo, b = bracketHi;
         double bestT = ts[best], bestD = ds[best];
         auto keep = [&](double t, double d) {
