@@ -116,6 +116,9 @@ WzGiBaseVectorizer::WzGiBaseVectorizer()
 
 WzGiBaseVectorizer::~WzGiBaseVectorizer()
 {
+    // Counted save states may outlive the vectorizer: they restore nothing then.
+    for (WzGiByBlockSaveState* p = m_pTopSaveState; p; p = p->m_pBelow)
+        p->m_pVect = nullptr;
     delete m_pViewportDraw;
     m_pModelToView->setDrawContext(nullptr);
     m_pXform->setDrawContext(nullptr);
@@ -1279,7 +1282,8 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
 // --- by-block save state --------------------------------------------------------------------
 
 WzGiByBlockSaveState::WzGiByBlockSaveState(WzGiBaseVectorizer& v)
-    : m_vect(v),
+    : m_pVect(&v),
+      m_pBelow(v.m_pTopSaveState),
       m_byBlock(v.m_traits),
       m_traits(v.m_traits),
       m_effective(v.m_effective),
@@ -1295,6 +1299,8 @@ WzGiByBlockSaveState::WzGiByBlockSaveState(WzGiBaseVectorizer& v)
     v.m_pByBlock = &m_byBlock;
     v.m_pMapperStore = &m_mapper;
     v.m_pModifiersStore = &m_modifiers;
+    if (m_pBelow) m_pBelow->m_pAbove = this;
+    v.m_pTopSaveState = this;
 }
 
 WzSmartPtr<WzGiByBlockSaveState> WzGiByBlockSaveState::create(WzGiBaseVectorizer& vectorizer)
@@ -1304,10 +1310,29 @@ WzSmartPtr<WzGiByBlockSaveState> WzGiByBlockSaveState::create(WzGiBaseVectorizer
 
 WzGiByBlockSaveState::~WzGiByBlockSaveState()
 {
-    m_vect.m_pByBlock = m_pPrevByBlock;
-    m_vect.m_pMapperStore = m_pPrevMapperStore;
-    m_vect.m_pModifiersStore = m_pPrevModifiersStore;
-    m_vect.m_pFill = m_pSavedFill;
-    m_vect.m_traits = m_traits;
-    m_vect.m_effective = m_effective;
+    if (m_pBelow) m_pBelow->m_pAbove = m_pAbove;
+    if (m_pAbove)
+    {
+        // Released before a later state: that one stays in force and, when
+        // it goes, puts back what this one saved. It points into this one's
+        // stores no longer.
+        WzGiByBlockSaveState& up = *m_pAbove;
+        up.m_pBelow = m_pBelow;
+        up.m_pPrevByBlock = m_pPrevByBlock;
+        up.m_pPrevMapperStore = m_pPrevMapperStore;
+        up.m_pPrevModifiersStore = m_pPrevModifiersStore;
+        up.m_pSavedFill = m_pSavedFill;
+        up.m_traits = m_traits;
+        up.m_effective = m_effective;
+        return;
+    }
+    if (!m_pVect) return;
+    WzGiBaseVectorizer& v = *m_pVect;
+    v.m_pTopSaveState = m_pBelow;
+    v.m_pByBlock = m_pPrevByBlock;
+    v.m_pMapperStore = m_pPrevMapperStore;
+    v.m_pModifiersStore = m_pPrevModifiersStore;
+    v.m_pFill = m_pSavedFill;
+    v.m_traits = m_traits;
+    v.m_effective = m_effective;
 }

@@ -56,8 +56,10 @@ public:
 // Saves the vectorizer's traits while the contents of a compound drawable
 // draw and points the by-block traits at a copy of the compound's traits;
 // the destructor puts everything back. `draw` keeps one on its stack; the
-// graphics system's block nodes keep counted ones (`create`), released in
-// the reverse order of their making.
+// graphics system's block nodes keep counted ones (`create`). The states of
+// a vectorizer form a chain: one released while later ones live hands what
+// it saved to the next one up (which stays in force), and states that
+// outlive their vectorizer are cut loose from it.
 class WzGiByBlockSaveState : public WzRxObject
 {
 public:
@@ -73,7 +75,10 @@ public:
     const WzGiSubEntityTraitsData* previousByBlock() const noexcept { return m_pPrevByBlock; }
 
 private:
-    WzGiBaseVectorizer& m_vect;
+    friend class WzGiBaseVectorizer;
+    WzGiBaseVectorizer* m_pVect;
+    WzGiByBlockSaveState* m_pBelow;
+    WzGiByBlockSaveState* m_pAbove = nullptr;
     WzGiSubEntityTraitsData m_byBlock;
     WzGiSubEntityTraitsData m_traits;
     WzGiSubEntityTraitsData m_effective;
@@ -368,6 +373,8 @@ protected:
     std::uint32_t m_drawingFlags = kWorldDrawOnly;
     std::uint32_t m_modeFlags = 0;
     const WzGiSubEntityTraitsData* m_pByBlock = nullptr;
+    // The by-block save state made last and still alive.
+    WzGiByBlockSaveState* m_pTopSaveState = nullptr;
     bool m_fullReset = true;
     int m_depth = 0;
     std::uint32_t m_skippedCycles = 0;

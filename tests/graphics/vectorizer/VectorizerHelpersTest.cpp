@@ -83,6 +83,58 @@ TEST_F(VectorizerTest, CountedByBlockSaveStatesPutTheTraitsBackWhenReleased)
     EXPECT_EQ(vect->layer(), id(1));
 }
 
+// Counted states released in the order of their making rather than the
+// reverse: the later one stays in force, and when it goes the traits are
+// those before both; nothing points into a released state.
+TEST_F(VectorizerTest, CountedByBlockSaveStatesReleasedOutOfOrderLeaveNothingDangling)
+{
+    vect->setColor(3);
+    vect->setLineWeight(50);
+    {
+        WzSmartPtr<WzGiByBlockSaveState> pFirst = WzGiByBlockSaveState::create(*vect);
+        vect->setLineWeight(13);
+        WzSmartPtr<WzGiByBlockSaveState> pSecond = WzGiByBlockSaveState::create(*vect);
+        vect->setLineWeight(70);
+        WzSmartPtr<WzGiByBlockSaveState> pThird = WzGiByBlockSaveState::create(*vect);
+        vect->setLineWeight(90);
+        // The middle one first, then the first.
+        pSecond = WzSmartPtr<WzGiByBlockSaveState>();
+        EXPECT_EQ(vect->byBlockTraits(), &pThird->byBlockTraits());
+        EXPECT_EQ(pThird->previousByBlock(), &pFirst->byBlockTraits());
+        EXPECT_EQ(vect->lineWeight(), 90);
+        pFirst = WzSmartPtr<WzGiByBlockSaveState>();
+        EXPECT_EQ(vect->byBlockTraits(), &pThird->byBlockTraits());
+        EXPECT_EQ(pThird->previousByBlock(), nullptr);
+        EXPECT_EQ(pThird->byBlockTraits().m_lineWeight, 70);
+        // A state on the stack still nests inside the one left.
+        {
+            WzStaticRxObject<WzGiByBlockSaveState> inner(*vect);
+            EXPECT_EQ(inner.previousByBlock(), &pThird->byBlockTraits());
+            vect->setLineWeight(5);
+        }
+        EXPECT_EQ(vect->lineWeight(), 90);
+    }
+    EXPECT_EQ(vect->byBlockTraits(), nullptr);
+    EXPECT_EQ(vect->lineWeight(), 50);
+    EXPECT_EQ(vect->color(), 3);
+}
+
+// A counted state may outlive the vectorizer it saved: releasing it then
+// touches nothing.
+TEST_F(VectorizerTest, CountedByBlockSaveStateOutlivingItsVectorizerIsReleasedSafely)
+{
+    auto pOther = std::make_unique<WzGiBaseVectorizer>();
+    WzSmartPtr<WzGiByBlockSaveState> pOuter = WzGiByBlockSaveState::create(*pOther);
+    WzSmartPtr<WzGiByBlockSaveState> pInner = WzGiByBlockSaveState::create(*pOther);
+    EXPECT_EQ(pInner->previousByBlock(), &pOuter->byBlockTraits());
+    pInner->byBlockTraits().m_lineWeight = 25;
+    pOther.reset();
+    pOuter = WzSmartPtr<WzGiByBlockSaveState>();
+    EXPECT_EQ(pInner->previousByBlock(), nullptr);
+    EXPECT_EQ(pInner->byBlockTraits().m_lineWeight, 25);
+    pInner = WzSmartPtr<WzGiByBlockSaveState>();
+}
+
 // A viewport numbered as asked.
 class NumberedViewport : public WzGiDummyViewport
 {
