@@ -618,6 +618,13 @@ RecRasterImage::RecRasterImage(const WzGePoint3d& origin, const WzGeVector3d& u,
     m_boundary.append(WzGePoint2d(x1, y0));
 }
 
+std::uint64_t RecRasterImage::memoryUsage() const
+{
+    const WzGiRasterImage& copy = *m_pImage;
+    return 112 + std::uint64_t(copy.scanLineSize()) * copy.pixelHeight() + copy.paletteDataSize() +
+           4ull * copy.numColors();
+}
+
 void RecRasterImage::play(WzGiConveyorGeometry& g, WzGiConveyorContext&) const
 {
     // Adjustments were applied when the record was made.

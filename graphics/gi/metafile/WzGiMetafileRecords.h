@@ -313,7 +313,8 @@ public:
                    const WzGiRasterImage& image, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
                    bool transparency);
     void play(WzGiConveyorGeometry& g, WzGiConveyorContext& c) const override;
-    std::uint64_t memoryUsage() const override { return 112; }
+    // The record and the copy it keeps: rows, palette and colours.
+    std::uint64_t memoryUsage() const override;
     const WzGiRasterImage* image() const noexcept { return m_pImage.get(); }
     const WzArray<WzGePoint2d>& boundary() const noexcept { return m_boundary; }
 

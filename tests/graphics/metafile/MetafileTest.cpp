@@ -633,6 +633,29 @@ TEST_F(MetafileTest, RecordedImageCopiesAnswerLikeTheirSource)
     EXPECT_NE(pCopy->scanLinesPointer(), nullptr);
 }
 
+// The size a metafile reports counts the pixels, palette and colours its
+// image records copied, not only the records themselves.
+TEST_F(MetafileTest, RecordedImagesCountTheirCopiesInTheMetafileSize)
+{
+    WzStaticRxObject<PaletteImage> palette;
+    std::vector<WzGiPixelBGRA32> px(40 * 30);
+    const WzGiImageBGRA32 block(40, 30, px.data());
+    FakeDrawable d;
+    d.draw = [&](WzGiWorldDraw& wd) {
+        wd.geometry().image(block, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 0);
+        static_cast<WzGiBaseVectorizer&>(wd).rasterImageDc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
+                                                           WzGeVector3d(0, 1, 0), &palette, nullptr, 0, false, 50,
+                                                           50, 0);
+    };
+    record(d);
+    std::uint64_t images = 0, others = 0;
+    for (const WzGiGeometryMetafile::Record* p = mf->firstRecord(); p; p = p->m_pNext)
+        (dynamic_cast<const RecRasterImage*>(p) ? images : others) += p->memoryUsage();
+    // 40 x 30 pixels of 4 bytes; 3 rows of 8 bytes, 16 palette bytes and 4 colours.
+    EXPECT_EQ(images, 112u + 40 * 30 * 4 + 112u + 3 * 8 + 16 + 4 * 4);
+    EXPECT_EQ(mf->memoryUsage(), images + others);
+}
+
 TEST_F(MetafileTest, ImagesTooLargeToCopyAreRefusedAndRecordNothing)
 {
     WzStaticRxObject<HugeImage> huge;
