@@ -421,6 +421,11 @@ TEST_F(SimplifierDrawingsTest, SplinesWithinTheDeviationOfTheirLoadedCurve)
             EXPECT_LE(pts.back().distanceTo(end), 1e-9) << where;
             const TrueCurve t = sampledCurve(*pCurve, range);
             const double covered = expectAlongCurve(pts, t, dev, 1e-7, "spline " + where);
+            // The library's own point inversion agrees with the search above.
+            for (std::size_t i = 0; i < pts.size(); ++i)
+            {
+                EXPECT_NEAR(pCurve->paramOf(pts[i]), t.param(pts[i]), 1e-6) << where << " point " << i;
+            }
             EXPECT_NEAR(covered, range.length(), 1e-9 * std::max(1.0, range.length())) << where;
             counts[k] = pts.size();
         }
