@@ -119,6 +119,39 @@ TEST_F(VectorizerTest, CountedByBlockSaveStatesReleasedOutOfOrderLeaveNothingDan
     EXPECT_EQ(vect->color(), 3);
 }
 
+// Two hundred nested counted states released in a shuffled order: after
+// each release the latest live one is in force and each live one's
+// previous traits are those of the live one below it.
+TEST_F(VectorizerTest, DeeplyNestedCountedSaveStatesReleasedInAnyOrder)
+{
+    vect->setLineWeight(1);
+    constexpr int kStates = 200;
+    std::vector<WzSmartPtr<WzGiByBlockSaveState>> states;
+    for (int i = 0; i < kStates; ++i)
+    {
+        states.push_back(WzGiByBlockSaveState::create(*vect));
+        vect->setLineWeight(1000 + i);
+    }
+    std::vector<int> order(kStates);
+    for (int i = 0; i < kStates; ++i)
+        order[std::size_t(i)] = int((std::uint64_t(i) * 7919u) % kStates);
+    for (int released = 0; released < kStates; ++released)
+    {
+        states[std::size_t(order[std::size_t(released)])] = WzSmartPtr<WzGiByBlockSaveState>();
+        const WzGiSubEntityTraitsData* pBelow = nullptr;
+        WzGiByBlockSaveState* pTop = nullptr;
+        for (const auto& p : states)
+        {
+            if (!p) continue;
+            ASSERT_EQ(p->previousByBlock(), pBelow) << released;
+            pBelow = &p->byBlockTraits();
+            pTop = p.get();
+        }
+        ASSERT_EQ(vect->byBlockTraits(), pTop ? &pTop->byBlockTraits() : nullptr) << released;
+    }
+    EXPECT_EQ(vect->lineWeight(), 1);
+}
+
 // A counted state may outlive the vectorizer it saved: releasing it then
 // touches nothing.
 TEST_F(VectorizerTest, CountedByBlockSaveStateOutlivingItsVectorizerIsReleasedSafely)
