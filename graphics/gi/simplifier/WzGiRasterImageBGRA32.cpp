@@ -22,7 +22,7 @@ void WzGiRasterImageBGRA32::scanLines(std::uint8_t* pDestination, std::uint32_t 
 
 const std::uint8_t* WzGiRasterImageBGRA32::scanLinesPointer() const
 {
-    return m_pBlock ? reinterpret_cast<const std::uint8_t*>(m_pBlock->image()) : nullptr;
+    return reinterpret_cast<const std::uint8_t*>(m_block.image());
 }
 
 WzGiRasterImage::PixelFormat WzGiRasterImageBGRA32::pixelFormat() const
@@ -38,5 +38,5 @@ WzGiRasterImage::PixelFormat WzGiRasterImageBGRA32::pixelFormat() const
 
 WzRxObjectPtr WzGiRasterImageBGRA32::cloneObject() const
 {
-    return WzRxObjectPtr(create(m_pBlock, m_transparencyMode).get());
+    return WzRxObjectPtr(create(&m_block, m_transparencyMode).get());
 }

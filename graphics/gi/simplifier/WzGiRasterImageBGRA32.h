@@ -1,7 +1,8 @@
 #pragma once
 // A raster image over a caller's block of blue-green-red-alpha pixels, which
-// it neither copies nor frees: the caller keeps the block alive while the
-// image (or a clone of it) is in use.
+// it neither copies nor frees: the caller keeps the pixels alive while the
+// image (or a clone of it) is in use. The description of the block (size and
+// pixel pointer) is kept by value, so it may be a temporary.
 
 #include <cstdint>
 
@@ -13,14 +14,14 @@ class WzGiRasterImageBGRA32 : public WzGiRasterImage
 public:
     WzGiRasterImageBGRA32() = default;
     WzGiRasterImageBGRA32(const WzGiImageBGRA32* pBlock, std::int32_t transparencyMode) noexcept
-        : m_pBlock(pBlock), m_transparencyMode(transparencyMode)
+        : m_block(pBlock ? *pBlock : WzGiImageBGRA32()), m_transparencyMode(transparencyMode)
     {
     }
     // A new counted image over the block.
     static WzGiRasterImagePtr create(const WzGiImageBGRA32* pBlock, std::int32_t transparencyMode = 2);
 
-    std::uint32_t pixelWidth() const override { return m_pBlock ? m_pBlock->width() : 0; }
-    std::uint32_t pixelHeight() const override { return m_pBlock ? m_pBlock->height() : 0; }
+    std::uint32_t pixelWidth() const override { return m_block.width(); }
+    std::uint32_t pixelHeight() const override { return m_block.height(); }
     std::uint32_t colorDepth() const override { return 32; }
     std::uint32_t numColors() const override { return 0; }
     std::uint32_t color(std::uint32_t) const override { return 0xFF000000u; }
@@ -36,9 +37,9 @@ public:
 
     std::int32_t transparencyMode() const noexcept { return m_transparencyMode; }
     void setTransparencyMode(std::int32_t mode) noexcept { m_transparencyMode = mode; }
-    const WzGiImageBGRA32* block() const noexcept { return m_pBlock; }
+    const WzGiImageBGRA32* block() const noexcept { return &m_block; }
 
 private:
-    const WzGiImageBGRA32* m_pBlock = nullptr;
+    WzGiImageBGRA32 m_block;
     std::int32_t m_transparencyMode = 2;
 };

@@ -275,6 +275,48 @@ TEST_F(VectorizerPrimitivesTest, ImagesReachTheConveyorAsBlueGreenRedAlphaRaster
     vect->output().setDestination(sink);
 }
 
+// A device that keeps a clone of each image to draw later.
+class DeferringImageSink : public LoggingSink
+{
+public:
+    void rasterProc(const WzGePoint3d& o, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage* pImage,
+                    const WzGePoint2d* pB, std::uint32_t n, bool transparency, double b, double c, double f) override
+    {
+        LoggingSink::rasterProc(o, u, v, pImage, pB, n, transparency, b, c, f);
+        if (pImage) kept.push_back(pImage->cloneObject());
+    }
+    std::vector<WzRxObjectPtr> kept;
+};
+
+// The pixels must outlive a kept clone, the caller's description of them
+// need not: drawables pass it as a temporary.
+TEST_F(VectorizerPrimitivesTest, ImageClonesKeptPastTheCallReadThePixelsWithoutTheirDescription)
+{
+    DeferringImageSink deferred;
+    deferred.withTraits = false;
+    vect->output().setDestination(deferred);
+    const WzGiPixelBGRA32 px[6] = {{1u}, {2u}, {3u}, {4u}, {5u}, {0xFFFFFFFFu}};
+    g().image(WzGiImageBGRA32(3, 2, px), WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 0);
+    {
+        auto pDescription = std::make_unique<WzGiImageBGRA32>(2, 3, px);
+        g().image(*pDescription, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 0);
+    }
+    vect->output().setDestination(sink);
+    ASSERT_EQ(deferred.kept.size(), 2u);
+    const std::uint32_t sizes[2][2] = {{3, 2}, {2, 3}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const auto* pImage = dynamic_cast<const WzGiRasterImage*>(deferred.kept[i].get());
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_EQ(pImage->pixelWidth(), sizes[i][0]);
+        EXPECT_EQ(pImage->pixelHeight(), sizes[i][1]);
+        std::uint8_t rows[24] = {};
+        pImage->scanLines(rows, 0, sizes[i][1]);
+        EXPECT_EQ(0, std::memcmp(rows, px, 24));
+        EXPECT_EQ(pImage->scanLinesPointer(), reinterpret_cast<const std::uint8_t*>(px));
+    }
+}
+
 TEST_F(VectorizerPrimitivesTest, WorldLinesXlinesAndPolypoints)
 {
     // A world line inside a pushed model transform comes back to model coordinates.
