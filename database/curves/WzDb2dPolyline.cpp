@@ -73,6 +73,26 @@ void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
             checkedCast<WzDb2dVertex>(pVertex.get())->readRoundTripIdentifier();
         }
     }
+    // Simple and fit-curve polylines of R14 and older files become
+    // lightweight polylines under the same id; their vertices and SEQEND go.
+    WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (version > 21 || m_id.isNull() || (pServices && pServices->getPLINETYPE() != 2)) return;
+    const WzDbPolylinePtr pLw = WzDbPolyline::createObject();
+    if (!pLw) return;
+    WzDbObjectIdArray owned;
+    for (WzDbObjectIteratorPtr pIterator = newIterator(true, false); !pIterator->done(); pIterator->step(true, false))
+        owned.append(pIterator->objectId());
+    owned.append(sequenceEndId());
+    if (pLw->convertFrom2dPolyline(pPolyline, true) != eOk) return;
+    for (std::uint32_t i = 0; i < owned.length(); ++i)
+    {
+        WzDbObjectPtr pOwned;
+        if (owned[i].isNull() || owned[i].openObject(pOwned, WzDb::kForWrite, false) != eOk || !pOwned) continue;
+        // Their owner left: the SEQEND, which never goes on its own while
+        // owned, goes with the vertices.
+        pOwned->setOwnerId(WzDbObjectId());
+        pOwned->erase(true);
+    }
 }
 
 // --- data ------------------------------------------------------------------------------

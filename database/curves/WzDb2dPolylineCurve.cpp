@@ -13,6 +13,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/objectmodel/WzXDataBuffer.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
@@ -47,22 +48,24 @@ std::uint32_t segmentsOf(const WzDbPolyline* pLw)
 bool validParam(double param) { return std::isfinite(param) && param >= -1e-10; }
 } // namespace
 
-WzResult WzDbPolyline::fillFrom2dPolyline(const WzDb2dPolyline* pSource)
+WzResult WzDbPolyline::fillFrom2dPolyline(const WzDb2dPolyline* pSource, bool forDrawing)
 {
     const WzDb2dPolylineImpl* s = curve2Impl(pSource);
     WzDbPolylineImpl* p = static_cast<WzDbPolylineImpl*>(WzDbObjectImpl::getImpl(this));
     if (!isWriteEnabled()) upgradeOpen();
-    p->m_vertices.setLogicalLength(0);
-    p->m_bulges.setLogicalLength(0);
-    p->m_widths.setLogicalLength(0);
-    p->m_vertexIds.setLogicalLength(0);
+    requireWriteOpen();
+    copyPropertiesFrom(pSource, true);
     p->m_closed = (s->m_polyFlags & WzPolylineBaseImpl::kClosed) ? 1 : 0;
     p->m_plinegen = (s->m_polyFlags & WzPolylineBaseImpl::kPlinegen) ? 1 : 0;
     p->m_elevation = s->m_elevation;
     p->m_thickness = s->m_thickness;
     p->m_normal = s->m_normal;
-    p->m_constantWidth = 0.0;
-    bool anyWidth = false, anyBulge = false, anyId = false;
+
+    WzArray<WzGePoint2d> points;
+    WzArray<double> bulges;
+    WzArray<WzDbPolylineWidths> widths;
+    WzArray<std::int32_t> ids;
+    bool anyBulge = false, anyId = false, oneWidth = true;
     const WzDbObjectIteratorPtr pIterator = const_cast<WzDb2dPolylineImpl*>(s)->newIterator(true, true);
     for (; !pIterator->done(); pIterator->step(true, true))
     {
@@ -71,19 +74,50 @@ WzResult WzDbPolyline::fillFrom2dPolyline(const WzDb2dPolyline* pSource)
         const WzSmartPtr<WzDb2dVertex> pVertex = checkedCast<WzDb2dVertex>(pObject.get());
         const auto* v = static_cast<const WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()));
         if (v->vertexType() == 1) continue;
-        p->m_vertices.append(WzGePoint2d(v->m_position.x, v->m_position.y));
-        p->m_bulges.append(v->m_bulge);
-        p->m_widths.append(WzDbPolylineWidths{v->m_startWidth, v->m_endWidth});
-        p->m_vertexIds.append(v->m_vertexIdentifier);
-        anyBulge = anyBulge || v->m_bulge != 0.0;
-        anyWidth = anyWidth || v->m_startWidth != 0.0 || v->m_endWidth != 0.0;
+        if (!forDrawing && v->xdataBuffer() && !v->xdataBuffer()->isEmpty()) return eNotApplicable;
+        points.append(WzGePoint2d(v->m_position.x, v->m_position.y));
+        bulges.append(v->m_bulge);
+        widths.append(WzDbPolylineWidths{v->m_startWidth, v->m_endWidth});
+        ids.append(v->m_vertexIdentifier);
+        anyBulge = anyBulge || std::fabs(v->m_bulge) > 1e-10;
         anyId = anyId || v->m_vertexIdentifier != 0;
+        // One width for every vertex, start and end alike (NaN never is).
+        const double w = widths[0].start;
+        oneWidth = oneWidth && std::fabs(v->m_startWidth - w) <= 1e-10 && std::fabs(v->m_endWidth - w) <= 1e-10;
     }
-    // Arrays of defaults only are not kept.
-    if (!anyBulge) p->m_bulges.setLogicalLength(0);
-    if (!anyWidth) p->m_widths.setLogicalLength(0);
-    if (!anyId) p->m_vertexIds.setLogicalLength(0);
-    copyPropertiesFrom(pSource, true);
+    p->m_vertices = points;
+    p->m_bulges = anyBulge ? bulges : WzArray<double>();
+    p->m_vertexIds = anyId ? ids : WzArray<std::int32_t>();
+    p->m_constantWidth = 0.0;
+    if (oneWidth && !widths.isEmpty() && widths[0].start >= 0.0)
+    {
+        p->m_constantWidth = widths[0].start;
+        p->m_widths.setLogicalLength(0);
+    }
+    else if (oneWidth)
+    {
+        // A negative common width: each vertex takes the header's widths.
+        p->m_widths.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < widths.length(); ++i)
+            p->m_widths.append(WzDbPolylineWidths{s->m_defaultStartWidth, s->m_defaultEndWidth});
+    }
+    else
+        p->m_widths = widths;
+    if (!forDrawing) ensureTwoVertices(p);
+    return eOk;
+}
+
+WzResult WzDbPolyline::convertFrom2dPolyline(WzDbEntity* pSource, bool transferIdentity)
+{
+    if (transferIdentity && !objectId().isNull()) return eAlreadyInDatabase;
+    auto* pOld = dynamic_cast<WzDb2dPolyline*>(pSource);
+    if (!pOld) return eIllegalEntityType;
+    const int type = pOld->polyType();
+    if (type != 0 && type != 1) return eNotApplicable;
+    const WzResult result = fillFrom2dPolyline(pOld, false);
+    if (result != eOk || !transferIdentity) return result;
+    if (!pOld->isWriteEnabled()) pOld->upgradeOpen();
+    pOld->transferIdentityTo(this, true, true);
     return eOk;
 }
 

@@ -18,6 +18,7 @@ class WzDbFiler;
 class WzDbObject;
 class WzDbCircle;
 class WzDbCircleImpl;
+class WzDbPolylineImpl;
 class WzDbEntity;
 template <class T>
 class WzSmartPtr;
@@ -89,6 +90,10 @@ void writeDxfNormal(WzDbDxfFiler* pFiler, const WzGeVector3d& normal);
 // class throws 39 "Wrong object type".
 void copyEntityContents(const WzRxObject* pSource, WzDbEntity* pTarget);
 void copyPlanarPart(WzDb2dEntityImpl* pTarget, const WzDb2dEntityImpl* pSource);
+
+// A lightweight polyline read from a file, or made from a 2D polyline, has
+// at least two vertices: (0, 0) when it has none, then copies of its first.
+void ensureTwoVertices(WzDbPolylineImpl* p);
 
 // Whether the DWG filer lays values out as bits (the compact line and the
 // R2000 polyline vertices need it).

@@ -93,6 +93,14 @@ public:
     WzArray<double> m_bulges;
     WzArray<std::int32_t> m_vertexIds;
     WzArray<WzDbPolylineWidths> m_widths;
+    // Vertex identifiers for a target of version code 20 to 27 (with the host's
+    // SAVEROUNDTRIP on) kept in the round-trip xrecord, and taken back from it
+    // after a load (the xrecord then goes, and an extension dictionary left
+    // empty with it).
+    void writeRoundTripData(WzDbObject* pObject, int version);
+    void restoreRoundTripData(WzDbObject* pObject);
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
     double m_elevation = 0.0;
     double m_constantWidth = 0.0;
     std::uint8_t m_closed = 0;
@@ -118,6 +126,13 @@ public:
     bool startEqualsEnd() const;
     // Brings status 0x2 and 0x4 up to date when planarity is to be computed.
     void updatePlanarity();
+    // Fit method, shown control points, closed flag and knot parameterisation
+    // of a spline saved before version code 30 kept in extended data of
+    // "ACAD_SPLINE_DATA" and "ACAD_SPLINE_DATA2" (save and load kind 0), and
+    // taken back (the extended data then go).
+    void writeRoundTripData(WzDbObject* pObject, int saveKind, int version);
+    void restoreRoundTripData(WzDbObject* pObject, int loadKind, int version);
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // Planarity is to be computed again.
     void invalidatePlanarity() noexcept
     {

@@ -209,9 +209,9 @@ void insertOptional(WzArray<T>& array, std::uint32_t i, const T& value, const T&
     while (array.length() < i) array.append(fill);
     array.append(value);
 }
-// A polyline read from a file has at least two vertices: (0, 0) when it has
-// none, then copies of its first vertex.
-void ensureTwoVertices(PlineImpl* p)
+} // namespace
+
+void wzcurves::ensureTwoVertices(WzDbPolylineImpl* p)
 {
     if (p->m_vertices.isEmpty()) p->m_vertices.append(WzGePoint2d(0.0, 0.0));
     while (p->m_vertices.length() < 2)
@@ -220,7 +220,6 @@ void ensureTwoVertices(PlineImpl* p)
         p->m_vertices.append(first);
     }
 }
-} // namespace
 
 // --- the polyline view the pline primitive reads ---------------------------------------------------
 

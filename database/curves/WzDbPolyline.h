@@ -65,8 +65,15 @@ class WzDbPolyline : public WzDbCurve
     void reset(bool reuse, std::uint32_t count);
 
     // Takes the 2D polyline's header data and its vertices that are not
-    // spline frame points (positions, bulges, widths, identifiers).
-    WzResult fillFrom2dPolyline(const WzDb2dPolyline* pSource);
+    // spline frame points (positions, bulges, widths, identifiers). Unless
+    // for drawing, a vertex carrying extended data refuses with 4 "Not
+    // applicable" and the result gets at least two vertices.
+    WzResult fillFrom2dPolyline(const WzDb2dPolyline* pSource, bool forDrawing = true);
+    // Replaces a simple or curve-fit 2D polyline: 31 when identity is to be
+    // taken over and this polyline already has an id, 25 for a source that is
+    // no 2D polyline, 4 for a spline-fit one; with transferIdentity this
+    // polyline then takes the source's id and place.
+    WzResult convertFrom2dPolyline(WzDbEntity* pSource, bool transferIdentity);
 
     SegType segType(std::uint32_t index) const;
     void getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const;

@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/curves/WzDbCurvesLoadSave.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -224,6 +225,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
+        if (!partial) wzRestoreCurvesAfterLoad(this);
         if (pAuditInfo) auditAfterRead(this, pAuditInfo);
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.
@@ -273,6 +275,7 @@ void WzDbDatabase::closeInput()
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);
     restoreLayoutsAfterLoad(this);
+    wzRestoreCurvesAfterLoad(this);
     WzDs::finishLoading(this);
 }
 

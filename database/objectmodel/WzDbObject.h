@@ -237,6 +237,14 @@ class WzDbObject : public WzGiDrawable
     // 0 when the state is already the requested one; without undo an erased
     // object is discarded at once.
     WzResult erase(bool erasing = true);
+    // The new object takes this object's place in the database: id, handle,
+    // owner and reactors move over; with keepXData the extended data and with
+    // keepExtensionDictionary the extension dictionary move too (otherwise
+    // this object's are dropped). This object must be open for write and
+    // resident, the new one open and not resident (44 "Illegal replacement"
+    // otherwise); afterwards this object is no longer resident. No undo
+    // record is written.
+    void transferIdentityTo(WzDbObject* pNew, bool keepXData = true, bool keepExtensionDictionary = true);
 
     // --- transient reactors --------------------------------------------------
     void addReactor(WzDbObjectReactor* pReactor) const;

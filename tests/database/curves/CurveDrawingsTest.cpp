@@ -4,11 +4,16 @@
 // with its property dump to the dump's six digits (fields, lengths and
 // areas), and every DWG record written back bit for bit.
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "../DwgDrawingFixture.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "CurveFixture.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 
 namespace curve_drawings_test
 {
@@ -428,6 +433,122 @@ TEST_F(DwgLoadFixture, CurvesOfTheExampleDrawingsOf2004To2018EqualTheirDxfTwins)
         }
         EXPECT_GT(checked, 10);
     }
+}
+} // namespace curve_drawings_test
+
+namespace curve_drawings_test
+{
+// Both sides read through the loaders: the curves of the R13 to 2000 DWG
+// files against their ASCII DXF twins, and of the 2000 and 2018 ones
+// against their binary DXF twins, entity by entity under the handles the
+// ASCII twin lists; each pair writes the same subclass groups.
+TEST_F(DwgLoadFixture, CurvesOfTheDrawingsEqualTheirLoadedDxfAndBinaryDxfTwins)
+{
+    const std::set<std::string> curveTypes = {"LINE",  "CIRCLE", "ARC",       "ELLIPSE",
+                                              "POINT", "SPLINE", "LWPOLYLINE"};
+    struct Pair
+    {
+        const char* dwg;
+        const char* twin;
+    };
+    for (const Pair& pair : {Pair{"example_r13", ".dxf"}, Pair{"example_r14", ".dxf"}, Pair{"example_2000", ".dxf"},
+                             Pair{"example_2000", ".dxfb"}})
+    {
+        const std::string base = drawingPath(pair.dwg);
+        SCOPED_TRACE(base + pair.twin);
+        WzDbDatabasePtr pDwgDb = read(base + ".dwg");
+        WzDbDatabasePtr pTwinDb = read(base + pair.twin);
+        ASSERT_TRUE(pDwgDb);
+        ASSERT_TRUE(pTwinDb);
+        const int version = pDwgDb->impl()->m_loadedFileVersion;
+        const auto pairs = readDxfPairs(base + ".dxf");
+        std::map<std::string, int> checked;
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+        {
+            const bool polyline = pairs[i].second == "POLYLINE";
+            if (pairs[i].first != 0 || (!curveTypes.count(pairs[i].second) && !polyline) || pairs[i + 1].first != 5)
+                continue;
+            const std::string handle = pairs[i + 1].second;
+            const WzDbHandle h(std::stoull(handle, nullptr, 16));
+            const WzDbObjectPtr pA = pDwgDb->objectIdForHandle(h, false).open(WzDb::kForRead);
+            const WzDbObjectPtr pB = pTwinDb->objectIdForHandle(h, false).open(WzDb::kForRead);
+            const auto* pDwg = dynamic_cast<const WzDbEntity*>(pA.get());
+            const auto* pTwin = dynamic_cast<const WzDbEntity*>(pB.get());
+            // Old files' simple 2D polylines are lightweight ones after the
+            // load; the others are compared with the vertex polylines.
+            if (polyline && !(tryCast<WzDbPolyline>(pDwg) && tryCast<WzDbPolyline>(pTwin))) continue;
+            // The R13 and R14 twins hold exploded copies the DWG files lack.
+            if (!pDwg && std::string(pair.dwg).rfind("example_r1", 0) == 0) continue;
+            ASSERT_TRUE(pDwg && pTwin) << handle;
+            EXPECT_EQ(pDwg->dynamicClass(), pTwin->dynamicClass()) << handle;
+            const auto a = subclassGroups(curve_test::CurveTest::writtenDxfText(pDwg, version, false, pDwgDb.get()));
+            const auto b =
+                subclassGroups(curve_test::CurveTest::writtenDxfText(pTwin, version, false, pTwinDb.get()));
+            expectSameGroups(a, b, pairs[i].second + " " + handle);
+            ++checked[polyline ? "LWPOLYLINE" : pairs[i].second];
+        }
+        // Lines, arcs and lightweight polylines in every drawing.
+        EXPECT_GT(checked["LINE"], 10);
+        EXPECT_GT(checked["ARC"], 0);
+        EXPECT_GT(checked["LWPOLYLINE"], 0);
+    }
+}
+
+// The subclass groups every curve entity of a database writes, by class,
+// over all blocks.
+std::map<std::string, std::multiset<std::string>> curveGroupsByClass(WzDbDatabase* pDb, int version)
+{
+    std::map<std::string, std::multiset<std::string>> out;
+    WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+    if (!pTable) return out;
+    for (WzDbSymbolTableIteratorPtr pBlocks = pTable->newIterator(); !pBlocks->done(); pBlocks->step())
+    {
+        WzDbObjectPtr pBlockObject = pBlocks->getRecordId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pObject = it->objectId().open(WzDb::kForRead);
+            const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get());
+            if (!pEntity || !entityOfClass(wztest::narrow(pEntity->dynamicClass()->className()))) continue;
+            std::string text;
+            for (const auto& [code, value] :
+                 subclassGroups(curve_test::CurveTest::writtenDxfText(pEntity, version, false, pDb)))
+                text += std::to_string(code) + "=" + value + ";";
+            out[wztest::narrow(pEntity->dynamicClass()->className())].insert(text);
+        }
+    }
+    return out;
+}
+
+// The binary DXF of the 2018 drawing was saved from a part of it, with
+// handles of its own: each of its curves writes the same groups as one of the
+// DWG's (binary DXF keeps doubles exactly).
+TEST_F(DwgLoadFixture, CurvesOfThe2018BinaryDxfAreCurvesOfItsDrawing)
+{
+    const std::string base = drawingPath("example_2018");
+    WzDbDatabasePtr pDwgDb = read(base + ".dwg");
+    WzDbDatabasePtr pTwinDb = read(base + ".dxfb");
+    ASSERT_TRUE(pDwgDb);
+    ASSERT_TRUE(pTwinDb);
+    const int version = pDwgDb->impl()->m_loadedFileVersion;
+    const auto a = curveGroupsByClass(pDwgDb.get(), version);
+    const auto b = curveGroupsByClass(pTwinDb.get(), version);
+    std::size_t compared = 0;
+    for (const auto& [name, texts] : b)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(a.count(name));
+        std::vector<std::string> onlyTwin;
+        std::set_difference(texts.begin(), texts.end(), a.at(name).begin(), a.at(name).end(),
+                            std::back_inserter(onlyTwin));
+        EXPECT_TRUE(onlyTwin.empty()) << onlyTwin.size() << " first: " << (onlyTwin.empty() ? "" : onlyTwin[0]);
+        compared += texts.size();
+    }
+    // Lines, arcs, circles, lightweight polylines and a spline.
+    EXPECT_GE(b.size(), 5u);
+    EXPECT_GE(compared, 20u);
 }
 } // namespace curve_drawings_test
 

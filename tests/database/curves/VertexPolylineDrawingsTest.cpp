@@ -14,6 +14,8 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 
@@ -118,20 +120,31 @@ struct TwinPolyline
     std::vector<TwinVertex> vertices;
 };
 
-std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
+struct TwinRecord
+{
+    std::string handle;
+    std::string section;
+    TwinPolyline polyline;
+};
+
+// Every POLYLINE record in file order, with the section it lies in.
+std::vector<TwinRecord> twinPolylineRecords(const std::string& path)
 {
     const auto pairs = readDxfPairs(path);
-    std::map<std::string, TwinPolyline> out;
+    std::vector<TwinRecord> out;
+    std::string section;
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
+        if (pairs[i].first == 0 && pairs[i].second == "SECTION" && i + 1 < pairs.size()) section = pairs[i + 1].second;
         if (pairs[i].first != 0 || pairs[i].second != "POLYLINE") continue;
-        std::string handle;
-        TwinPolyline poly;
+        TwinRecord record;
+        record.section = section;
+        TwinPolyline& poly = record.polyline;
         std::size_t j = i + 1;
         for (; j < pairs.size() && pairs[j].first != 0; ++j)
         {
             const auto& [code, value] = pairs[j];
-            if (code == 5) handle = value;
+            if (code == 5) record.handle = value;
             if (code == 70) poly.flags = std::stoi(value);
             if (code == 40) poly.startWidth = std::stod(value);
             if (code == 41) poly.endWidth = std::stod(value);
@@ -152,9 +165,40 @@ std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
             }
             poly.vertices.push_back(v);
         }
-        out[handle] = poly;
+        out.push_back(record);
     }
     return out;
+}
+
+std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
+{
+    std::map<std::string, TwinPolyline> out;
+    for (const TwinRecord& record : twinPolylineRecords(path)) out[record.handle] = record.polyline;
+    return out;
+}
+
+// A lightweight polyline made from a simple 2D polyline record: same
+// vertices, widths (the header's where a vertex has none) and bulges.
+// Answers the vertices compared.
+int expectSameAsRecord(const WzDbPolyline* pLw, const TwinPolyline& twin)
+{
+    EXPECT_EQ(pLw->isClosed(), (twin.flags & 1) != 0);
+    EXPECT_EQ(pLw->numVerts(), twin.vertices.size());
+    if (pLw->numVerts() != twin.vertices.size()) return 0;
+    for (std::uint32_t k = 0; k < pLw->numVerts(); ++k)
+    {
+        const TwinVertex& v = twin.vertices[k];
+        WzGePoint2d point;
+        pLw->getPointAt(k, point);
+        EXPECT_NEAR(point.x, v.x, 1e-9) << k;
+        EXPECT_NEAR(point.y, v.y, 1e-9) << k;
+        double start = 0.0, end = 0.0;
+        pLw->getWidthsAt(k, start, end);
+        EXPECT_DOUBLE_EQ(start, v.start < 0 ? twin.startWidth : v.start) << k;
+        EXPECT_DOUBLE_EQ(end, v.end < 0 ? twin.endWidth : v.end) << k;
+        EXPECT_DOUBLE_EQ(pLw->getBulgeAt(k), v.bulge) << k;
+    }
+    return int(pLw->numVerts());
 }
 
 // The R13 and R14 drawings walk the links of their vertices, the 2004 and
@@ -162,7 +206,7 @@ std::map<std::string, TwinPolyline> twinPolylines(const std::string& path)
 // vertex by vertex (meshes are left to their own classes).
 TEST_F(VertexPolylineDrawingsTest, PolylinesMatchTheirDxfTwins)
 {
-    int polylines = 0, vertices = 0;
+    int polylines = 0, vertices = 0, replaced = 0;
     for (const char* name : {"2000/PolyLine2D", "2000/PolyLine3D", "example_r13", "example_r14", "example_2000",
                              "example_2004", "example_2007", "example_2010", "example_2013", "example_2018"})
     {
@@ -179,6 +223,18 @@ TEST_F(VertexPolylineDrawingsTest, PolylinesMatchTheirDxfTwins)
             const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
             ASSERT_TRUE(pObject);
             const bool is3d = (twin.flags & 8) != 0;
+            if (const WzDbPolylinePtr pLw = tryCast<WzDbPolyline>(pObject.get()))
+            {
+                // Simple and fit-curve 2D polylines of R14 and older files
+                // are lightweight polylines after the load, under the same
+                // handle.
+                EXPECT_EQ(std::string(name).rfind("example_r1", 0), 0u);
+                EXPECT_FALSE(is3d || (twin.flags & 4));
+                vertices += expectSameAsRecord(pLw.get(), twin);
+                ++polylines;
+                ++replaced;
+                continue;
+            }
             const WzDbObjectIteratorPtr it = is3d ? checkedCast<WzDb3dPolyline>(pObject.get())->vertexIterator()
                                                   : checkedCast<WzDb2dPolyline>(pObject.get())->vertexIterator();
             if (is3d)
@@ -229,7 +285,96 @@ TEST_F(VertexPolylineDrawingsTest, PolylinesMatchTheirDxfTwins)
     }
     EXPECT_GE(polylines, 20);
     EXPECT_GE(vertices, 3000);
+    EXPECT_GT(replaced, 0);
 }
+// R12 and older DXF files read through the loader: with the default
+// PLINETYPE every simple 2D polyline becomes a lightweight polyline (under
+// its handle where the file has handles); 3D polylines stay, with every
+// vertex. Files without handles are compared in model-space order; with
+// PLINETYPE 0 the 2D polylines stay as read.
+TEST_F(VertexPolylineDrawingsTest, OldDxfDrawingsGetLightweightPolylines)
+{
+    struct Case
+    {
+        const char* file;
+        int plineType;
+        int lightweight, threeD, vertices;  // expected totals
+    };
+    // example_r12 in model space: 11 simple 2D polylines and 4 3D polylines
+    // of 4,325 vertices (4,336 in all with a block's polyline and a mesh).
+    const Case cases[] = {{"example_r12.dxf", 2, 11, 4, 4325}, {"example_r12.dxf", 0, 0, 4, 4325},
+                          {"r9/entities.dxf", 2, -1, -1, -1},    {"r10/entities.dxf", 2, -1, -1, -1},
+                          {"r11/entities-2d.dxf", 2, -1, -1, -1}, {"r11/entities-3d.dxf", 2, -1, -1, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " PLINETYPE " + std::to_string(c.plineType));
+        const std::string path = testdata() + "/drawings/" + c.file;
+        m_services.setPLINETYPE(std::int16_t(c.plineType));
+        WzDbDatabasePtr pDb = read(path);
+        m_services.setPLINETYPE(2);
+        ASSERT_TRUE(pDb);
+        std::vector<TwinRecord> records;
+        for (const TwinRecord& record : twinPolylineRecords(path))
+            if (record.section == "ENTITIES" && !(record.polyline.flags & (16 | 64))) records.push_back(record);
+        ASSERT_FALSE(records.empty());
+        std::vector<WzDbObjectPtr> polylines;
+        for (const WzDbObjectPtr& p : modelEntities(pDb.get()))
+            if (tryCast<WzDbCurve>(p.get()) && (tryCast<WzDbPolyline>(p.get()) || tryCast<WzDb2dPolyline>(p.get()) ||
+                                                tryCast<WzDb3dPolyline>(p.get())))
+                polylines.push_back(p);
+        ASSERT_EQ(polylines.size(), records.size());
+        int lightweight = 0, threeD = 0, vertices = 0;
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            const TwinPolyline& twin = records[i].polyline;
+            WzDbObjectPtr pObject = polylines[i];
+            if (!records[i].handle.empty())
+            {
+                pObject = pDb->objectIdForHandle(WzDbHandle(std::stoull(records[i].handle, nullptr, 16)), false)
+                              .open(WzDb::kForRead);
+                ASSERT_TRUE(pObject) << records[i].handle;
+            }
+            const bool simple2d = !(twin.flags & (8 | 4));
+            if (const WzDbPolylinePtr pLw = tryCast<WzDbPolyline>(pObject.get()))
+            {
+                EXPECT_TRUE(simple2d && c.plineType == 2) << i;
+                vertices += expectSameAsRecord(pLw.get(), twin);
+                ++lightweight;
+                continue;
+            }
+            EXPECT_FALSE(simple2d && c.plineType == 2) << i;
+            WzDbObjectIteratorPtr it;
+            if (twin.flags & 8)
+            {
+                it = checkedCast<WzDb3dPolyline>(pObject.get())->vertexIterator();
+                ++threeD;
+            }
+            else
+                it = checkedCast<WzDb2dPolyline>(pObject.get())->vertexIterator();
+            std::size_t k = 0;
+            for (; !it->done(); it->step(), ++k)
+            {
+                ASSERT_LT(k, twin.vertices.size());
+                const WzDbObjectPtr pVertex = it->entity(WzDb::kForRead, false);
+                ASSERT_TRUE(pVertex);
+                const WzGePoint3d at = static_cast<WzDbVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()))->m_position;
+                EXPECT_NEAR(at.x, twin.vertices[k].x, 1e-9);
+                EXPECT_NEAR(at.y, twin.vertices[k].y, 1e-9);
+            }
+            EXPECT_EQ(k, twin.vertices.size());
+            vertices += int(k);
+        }
+        if (c.lightweight >= 0)
+        {
+            EXPECT_EQ(lightweight, c.lightweight);
+            EXPECT_EQ(threeD, c.threeD);
+            EXPECT_EQ(vertices, c.vertices);
+        }
+        else
+            EXPECT_GT(lightweight, 0);
+    }
+}
+
 // The curve-record harness's seeds: a 3D polyline record in the R2000 link
 // form and a 2D vertex record of the 2010 form (version byte, class byte,
 // record from the common data on, as the harness's plain file stream reads).

@@ -869,4 +869,189 @@ TEST_F(VertexPolylineTest, IdentifierRoundTripXrecordIsReadAndRemoved)
     v->readRoundTripIdentifier();
     EXPECT_EQ(v->vertexIdentifier(), 7);
 }
+
+// --- replacement by a lightweight polyline ----------------------------------------------------
+
+// Length of a bulged segment from its chord and bulge, computed apart from
+// the polyline code.
+double bulgedLength(double chord, double bulge)
+{
+    if (bulge == 0.0) return chord;
+    const double sweep = 4.0 * std::atan(std::fabs(bulge));
+    return chord / (2.0 * std::sin(sweep / 2.0)) * sweep;
+}
+
+TEST_F(VertexPolylineTest, ConvertFrom2dPolylineTakesOverTheIdentity)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {4, 0}, {4, 3}}, true, {0.5, 0.0, -0.25});
+    p->setElevation(2.5);
+    p->setThickness(1.5);
+    p->setNormal(WzGeVector3d(1, 2, 3));
+    p->setLinetypeGenerationOn();
+    p->setLayer(m_layerA);
+    int index = 0;
+    for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step(), ++index)
+    {
+        WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForWrite, false).get());
+        v->setStartWidth(0.75);
+        v->setEndWidth(0.75);
+        if (index == 1) v->setVertexIdentifier(9);
+    }
+    const WzDbObjectId id = p->objectId();
+    const WzDbHandle handle = p->handle();
+    WzDbPolylinePtr lw = WzDbPolyline::createObject();
+    ASSERT_EQ(lw->convertFrom2dPolyline(p.get(), true), eOk);
+    EXPECT_FALSE(p->isDatabaseResident());
+    EXPECT_EQ(lw->objectId(), id);
+    p = nullptr;
+    lw = nullptr;
+
+    const WzDbPolylinePtr q = checkedCast<WzDbPolyline>(id.openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(q->handle(), handle);
+    EXPECT_EQ(q->ownerId(), m_otherOwner);
+    EXPECT_EQ(q->layerId(), m_layerA);
+    ASSERT_EQ(q->numVerts(), 3u);
+    EXPECT_TRUE(q->isClosed());
+    EXPECT_TRUE(q->isPlinegen());
+    EXPECT_DOUBLE_EQ(q->elevation(), 2.5);
+    EXPECT_DOUBLE_EQ(q->thickness(), 1.5);
+    EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(1, 2, 3) / std::sqrt(14.0)));
+    EXPECT_DOUBLE_EQ(q->getBulgeAt(0), 0.5);
+    EXPECT_DOUBLE_EQ(q->getBulgeAt(2), -0.25);
+    // One width on every vertex becomes the constant width.
+    EXPECT_DOUBLE_EQ(q->constantWidth(), 0.75);
+    EXPECT_FALSE(q->hasWidth() && q->constantWidth() == 0.0);
+    EXPECT_EQ(q->getVertexIdentifierAt(0), 0);
+    EXPECT_EQ(q->getVertexIdentifierAt(1), 9);
+    double end = 0.0, length = 0.0;
+    ASSERT_EQ(q->getEndParam(end), eOk);
+    ASSERT_EQ(q->getDistAtParam(end, length), eOk);
+    EXPECT_NEAR(length, bulgedLength(4.0, 0.5) + 3.0 + bulgedLength(5.0, -0.25), 1e-12);
+}
+
+TEST_F(VertexPolylineTest, ConvertFrom2dPolylineRefusals)
+{
+    // An id of its own, another class, spline-fit and vertices with
+    // extended data are refused; nothing moves.
+    WzDb2dPolylinePtr simple = polyline2d({{0, 0}, {1, 0}});
+    WzDbPolylinePtr resident = make<WzDbPolyline>();
+    EXPECT_EQ(resident->convertFrom2dPolyline(simple.get(), true), eAlreadyInDatabase);
+    EXPECT_TRUE(simple->isDatabaseResident());
+
+    WzDb3dPolylinePtr other = polyline3d({{0, 0, 0}, {1, 1, 1}});
+    EXPECT_EQ(WzDbPolyline::createObject()->convertFrom2dPolyline(other.get(), true), eIllegalEntityType);
+    EXPECT_EQ(WzDbPolyline::createObject()->convertFrom2dPolyline(nullptr, true), eIllegalEntityType);
+
+    WzDb2dPolylinePtr fitted = polyline2d({{0, 0}, {1, 0}, {2, 1}});
+    fitted->setPolyType(WzDb2dPolyline::k2dCubicSplinePoly);
+    EXPECT_EQ(WzDbPolyline::createObject()->convertFrom2dPolyline(fitted.get(), true), eNotApplicable);
+    EXPECT_TRUE(fitted->isDatabaseResident());
+
+    WzDb2dPolylinePtr tagged = polyline2d({{0, 0}, {1, 0}});
+    {
+        WzDb2dVertexPtr v =
+            checkedCast<WzDb2dVertex>(tagged->vertexIterator()->entity(WzDb::kForWrite, false).get());
+        v->setXData(common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                             WzResBuf::newStringBuffer(1000, WzString(u"kept"))})
+                        .get());
+    }
+    EXPECT_EQ(WzDbPolyline::createObject()->convertFrom2dPolyline(tagged.get(), true), eNotApplicable);
+    EXPECT_TRUE(tagged->isDatabaseResident());
+    // For drawing the same vertices are taken.
+    WzDbPolylinePtr drawn = WzDbPolyline::createObject();
+    EXPECT_EQ(drawn->fillFrom2dPolyline(tagged.get(), true), eOk);
+    EXPECT_EQ(drawn->numVerts(), 2u);
+}
+
+TEST_F(VertexPolylineTest, ConvertFrom2dPolylineWidthForms)
+{
+    struct Case
+    {
+        std::vector<std::pair<double, double>> widths;
+        double constant;
+        std::vector<std::pair<double, double>> expected;  // per vertex after conversion
+    };
+    const Case cases[] = {
+        {{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}, 0.5, {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}},
+        {{{0.5, 0.25}, {0.5, 0.5}, {0, 0}}, 0.0, {{0.5, 0.25}, {0.5, 0.5}, {0, 0}}},
+        // A common negative width gives each vertex the header's widths.
+        {{{-1, -1}, {-1, -1}, {-1, -1}}, 0.0, {{0.125, 0.375}, {0.125, 0.375}, {0.125, 0.375}}},
+    };
+    for (const Case& c : cases)
+    {
+        WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 0}, {1, 1}});
+        p->setDefaultStartWidth(0.125);
+        p->setDefaultEndWidth(0.375);
+        std::size_t i = 0;
+        for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step(), ++i)
+        {
+            WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForWrite, false).get());
+            v->setStartWidth(c.widths[i].first);
+            v->setEndWidth(c.widths[i].second);
+        }
+        WzDbPolylinePtr lw = WzDbPolyline::createObject();
+        ASSERT_EQ(lw->convertFrom2dPolyline(p.get(), false), eOk);
+        EXPECT_TRUE(p->isDatabaseResident());
+        EXPECT_DOUBLE_EQ(lw->constantWidth(), c.constant);
+        for (std::uint32_t k = 0; k < 3; ++k)
+        {
+            double start = 0.0, end = 0.0;
+            lw->getWidthsAt(k, start, end);
+            EXPECT_DOUBLE_EQ(start, c.expected[k].first) << k;
+            EXPECT_DOUBLE_EQ(end, c.expected[k].second) << k;
+        }
+    }
+    // No vertex at all: two vertices at the origin.
+    WzDb2dPolylinePtr empty = make<WzDb2dPolyline>();
+    WzDbPolylinePtr lw = WzDbPolyline::createObject();
+    ASSERT_EQ(lw->convertFrom2dPolyline(empty.get(), false), eOk);
+    ASSERT_EQ(lw->numVerts(), 2u);
+    WzGePoint2d second;
+    lw->getPointAt(1, second);
+    EXPECT_TRUE(second.isEqualTo(WzGePoint2d(0, 0)));
+}
+
+class ReplacementServices : public WzDbHostAppServices
+{
+public:
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+};
+
+TEST_F(VertexPolylineTest, OldFilesGetLightweightPolylinesAfterLoading)
+{
+    static WzStaticRxObject<ReplacementServices> s_services;
+    m_pDb->setAppServices(&s_services);
+    struct Case
+    {
+        int version;
+        int plineType;
+        int polyType;
+        bool replaced;
+    };
+    const Case cases[] = {{21, 2, 0, true},  {16, 2, 1, true},  {23, 2, 0, false},
+                          {21, 1, 0, false}, {21, 2, 3, false}, {21, 2, 2, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.version) + "/" + std::to_string(c.plineType) + "/" +
+                     std::to_string(c.polyType));
+        s_services.setPLINETYPE(std::int16_t(c.plineType));
+        WzDb2dPolylinePtr p = polyline2d({{0, 0}, {3, 4}, {6, 0}});
+        p->setPolyType(c.polyType);
+        const WzDbObjectId id = p->objectId();
+        auto* pImpl = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        WzDbObjectIdArray owned = pImpl->ids();
+        pImpl->restoreAfterLoad(p.get(), 0, c.version);
+        owned.append(pImpl->sequenceEndId());
+        ASSERT_FALSE(pImpl->sequenceEndId().isNull());
+        p = nullptr;
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(hasProtocol<WzDbPolyline>(pNow.get()), c.replaced);
+        for (std::uint32_t i = 0; i < owned.length(); ++i) EXPECT_EQ(owned[i].isErased(), c.replaced) << i;
+        if (c.replaced)
+            EXPECT_EQ(checkedCast<WzDbPolyline>(pNow.get())->numVerts(), 3u);
+        else
+            EXPECT_TRUE(hasProtocol<WzDb2dPolyline>(pNow.get()));
+    }
+    m_pDb->setAppServices(nullptr);
+}
 } // namespace vertex_polyline_test

@@ -112,6 +112,9 @@ namespace dwgload_twin_test
 // Entities per block and class of every DWG with a DXF twin match the twin.
 TEST_F(DwgLoadFixture, EntityCountsMatchTheDxfTwins)
 {
+    // The polylines as the files hold them: R14 and older ones are not
+    // replaced by lightweight polylines after the load.
+    m_services.setPLINETYPE(0);
     int compared = 0;
     for (const std::string& path : allDrawings())
     {

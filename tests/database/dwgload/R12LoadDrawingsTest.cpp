@@ -66,6 +66,9 @@ std::set<std::string> upperNames(const WzDbObjectId& tableId)
 
 TEST_F(R12LoadTest, EarlyDrawingsMatchTheEntityCountsOfTheirTwins)
 {
+    // The polylines as the files hold them, not replaced by lightweight
+    // polylines after the load.
+    m_services.setPLINETYPE(0);
     for (const char* name : kTwinned)
     {
         SCOPED_TRACE(name);

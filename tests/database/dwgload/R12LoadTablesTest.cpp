@@ -248,6 +248,8 @@ TEST_F(R12TablesTest, APolylineWithoutSequenceEndEndsTheList)
     // A line where the sequence end should be: not a follower, so the list ends.
     f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
     f.entities.push_back(f.record(lineRecord(0, 0, 0, 1, 1, 1)));
+    // The polyline as read, not replaced by a lightweight one after the load.
+    m_services.setPLINETYPE(0);
     WzDbDatabasePtr pDb = load(f);
     ASSERT_TRUE(pDb);
     const auto entities = modelEntities(pDb.get());
@@ -269,6 +271,8 @@ TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
                           {0x10, 0, "AcDbPolygonMesh", "AcDbPolygonMeshVertex"},
                           {0x40, 0, "AcDbPolyFaceMesh", "AcDbPolyFaceMeshVertex"},
                           {0x40, 0x4000 | 0x20 | 0x40 | 0x80, "AcDbPolyFaceMesh", "AcDbFaceRecord"}};
+    // The polylines as read, not replaced by lightweight ones after the load.
+    m_services.setPLINETYPE(0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.vertex);
@@ -305,7 +309,9 @@ TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
         }
         if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
         if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
-        ASSERT_EQ(ids.length(), 1u);
+        // A 2D polyline of one vertex gets a second one at the same place
+        // after the load.
+        ASSERT_EQ(ids.length(), std::string(c.vertex) == "AcDb2dVertex" ? 2u : 1u);
         EXPECT_FALSE(seqEnd.isNull());
         WzDbObjectPtr pVertex = ids[0].open(WzDb::kForRead);
         ASSERT_TRUE(pVertex);

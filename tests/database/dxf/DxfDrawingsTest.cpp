@@ -259,6 +259,13 @@ class DxfDrawingsTest : public DxfLoadFixture
 
 TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
 {
+    // The records as the files hold them: R14-and-older polylines are not
+    // replaced by lightweight polylines after the load.
+    struct KeepPolylines
+    {
+        KeepPolylines() { services().setPLINETYPE(0); }
+        ~KeepPolylines() { services().setPLINETYPE(2); }
+    } keep;
     int twins = 0;
     for (const std::string& path : allDxfFiles())
     {

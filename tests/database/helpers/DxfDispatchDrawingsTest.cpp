@@ -158,6 +158,9 @@ void dropExplodedInserts(const std::string& file, Counts& fromDxf, Counts& fromD
 
 TEST_F(DxfDispatchDrawingsTest, RecordsBecomeTheClassesTheDwgTwinHolds)
 {
+    // The classes the records become, before R14-and-older polylines are
+    // replaced by lightweight polylines after the load.
+    m_services.setPLINETYPE(0);
     namespace fs = std::filesystem;
     const fs::path root = fs::path(WZ_TESTDATA) / "drawings";
     std::vector<fs::path> files;
