@@ -4,6 +4,7 @@
 // old files become lightweight polylines under the same id.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbCurvesImpl.h"
@@ -76,6 +77,22 @@ WzResBufPtr xdataItems(const WzDbObject* pObject, const char16_t* pApp)
 {
     const WzResBufPtr pGroup = pObject->xData(WzString(pApp));
     return pGroup ? pGroup->next() : WzResBufPtr();
+}
+
+// Stores the application's group of 1070 items (the application registered).
+void setInt16XData(WzDbObject* pObject, WzDbDatabase* pDb, const char16_t* pApp,
+                   std::initializer_list<std::int16_t> values)
+{
+    pDb->registerAppName(WzString(pApp));
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(pApp));
+    WzResBuf* pLast = pHead.get();
+    for (std::int16_t v : values)
+    {
+        const WzResBufPtr pItem = WzResBuf::newInt16Buffer(1070, v);
+        pLast->setNextBuffer(pItem.get());
+        pLast = pItem.get();
+    }
+    pObject->setXData(pHead.get());
 }
 
 void removeXData(WzDbObject* pObject, const char16_t* pApp)
@@ -164,35 +181,12 @@ void WzDbSplineImpl::writeRoundTripData(WzDbObject* pObject, int saveKind, int v
     const bool closed = (m_splineFlags & kClosed) != 0;
     const bool fitWithParameterization = (m_splineFlags & kFitMethod) && m_knotParameterization != 0;
     if ((closed || fitWithParameterization) && !pObject->xData(WzString(kSplineDataApp)))
-    {
-        m_pDatabase->registerAppName(WzString(kSplineDataApp));
-        const std::int16_t values[] = {100, std::int16_t((m_splineFlags & kFitMethod) ? 0 : 1),
-                                       101, std::int16_t((m_splineFlags & kShowControlPoints) ? 1 : 0),
-                                       102, std::int16_t(m_knotParameterization)};
-        const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(kSplineDataApp));
-        WzResBuf* pLast = pHead.get();
-        for (std::int16_t v : values)
-        {
-            const WzResBufPtr pItem = WzResBuf::newInt16Buffer(1070, v);
-            pLast->setNextBuffer(pItem.get());
-            pLast = pItem.get();
-        }
-        pObject->setXData(pHead.get());
-    }
+        setInt16XData(pObject, m_pDatabase, kSplineDataApp,
+                      {100, std::int16_t((m_splineFlags & kFitMethod) ? 0 : 1), 101,
+                       std::int16_t((m_splineFlags & kShowControlPoints) ? 1 : 0), 102,
+                       std::int16_t(m_knotParameterization)});
     if (closed && !pObject->xData(WzString(kSplineData2App)))
-    {
-        m_pDatabase->registerAppName(WzString(kSplineData2App));
-        const std::int16_t values[] = {103, 1, 104, std::int16_t(m_knotParameterization)};
-        const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(kSplineData2App));
-        WzResBuf* pLast = pHead.get();
-        for (std::int16_t v : values)
-        {
-            const WzResBufPtr pItem = WzResBuf::newInt16Buffer(1070, v);
-            pLast->setNextBuffer(pItem.get());
-            pLast = pItem.get();
-        }
-        pObject->setXData(pHead.get());
-    }
+        setInt16XData(pObject, m_pDatabase, kSplineData2App, {103, 1, 104, std::int16_t(m_knotParameterization)});
 }
 
 void WzDbSplineImpl::restoreRoundTripData(WzDbObject* pObject, int loadKind, int version)
