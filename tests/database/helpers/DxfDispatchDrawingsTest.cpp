@@ -193,7 +193,9 @@ TEST_F(DxfDispatchDrawingsTest, WholeLoadsHoldTheDispatchedClassesOfTheirTwins)
 {
     // Every DXF and binary DXF with a DWG twin, of every release, read
     // through the read entry: the polylines, vertices, inserts and
-    // dimensions are the classes the twin holds, as often.
+    // dimensions are the classes the twin holds, as often (R14-and-older
+    // polylines as read, not replaced by lightweight polylines).
+    m_services.setPLINETYPE(0);
     namespace fs = std::filesystem;
     const fs::path root = fs::path(WZ_TESTDATA) / "drawings";
     std::vector<fs::path> files;
