@@ -94,6 +94,8 @@ WzResult WzDbFilerController::vbaProjectSectionData(WzArray<std::uint8_t>&, std:
     return eNotApplicable;
 }
 
+WzRxClass* WzDbFilerController::fileClassForNumber(std::int32_t) const { return nullptr; }
+
 WzDbObjectPtr WzDbFilerController::readNextObject(WzDbDxfFiler* pFiler)
 {
     return passOverObject(pFiler);

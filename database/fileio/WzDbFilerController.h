@@ -107,6 +107,9 @@ class WzDbFilerController : public WzRxObject
     // 169 when the section is missing or too short for the length. Nothing
     // here answers 4 "Not applicable".
     virtual WzResult vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length);
+    // The class the file lists under a class number (from 500); null here
+    // and for a number the file does not list.
+    virtual WzRxClass* fileClassForNumber(std::int32_t number) const;
 
 protected:
     WzDbFilerController() = default;

@@ -30,6 +30,9 @@ public:
     // wrapper's descriptor) or under a DXF zombie class name.
     bool m_bWrapper = false;
     bool m_bZombie = false;
+    // The data holds DXF groups (see the proxy DXF filers) rather than DWG
+    // bits.
+    bool m_bDxfData = false;
 
     void markAsWrapper(const WzRxClass* pWrapperClass)
     {

@@ -18,6 +18,10 @@ class WzDbProxyEntity : public WzDbEntity, public WzDbProxyDataOwner
     WzDbProxyData& proxyData() override;
     // The ids the data refers to, with their kinds.
     WzArray<WzDbProxyReference> getReferences() const;
+    // After the entity groups: the proxy record under "AcDbProxyEntity" (or
+    // "AcDbZombieEntity"), else every group kept as DXF data of the class
+    // stood for; 289 when the record names no class the file lists.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
 
 protected:
     explicit WzDbProxyEntity(WzDbProxyEntityImpl* pImpl) noexcept;
@@ -31,6 +35,8 @@ class WzDbProxyObject : public WzDbObject, public WzDbProxyDataOwner
 
     WzDbProxyData& proxyData() override;
     WzArray<WzDbProxyReference> getReferences() const;
+    // As the entity's, under "AcDbProxyObject" (or "AcDbZombieObject").
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
 
 protected:
     explicit WzDbProxyObject(WzDbProxyObjectImpl* pImpl) noexcept;

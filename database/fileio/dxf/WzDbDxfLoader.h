@@ -52,6 +52,8 @@ class WzDbDxfLoader : public WzDbFilerController
     // One object record from where the filer stands (tables read their
     // records through it).
     WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override;
+    // The class of the CLASSES section numbered so (500 the first).
+    WzRxClass* fileClassForNumber(std::int32_t number) const override;
     // The THUMBNAILIMAGE section found from the end of the file, without
     // loading; nothing when the file has none there. (A load keeps the
     // section it meets as the database's thumbnail.)

@@ -10,6 +10,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -441,6 +442,13 @@ void WzDbDxfLoader::readClasses()
     }
 }
 
+WzRxClass* WzDbDxfLoader::fileClassForNumber(std::int32_t number) const
+{
+    constexpr std::int32_t kFirstClassNumber = 500;
+    if (number < kFirstClassNumber || std::size_t(number - kFirstClassNumber) >= m_fileClasses.size()) return nullptr;
+    return dynamic_cast<WzRxClass*>(m_fileClasses[std::size_t(number - kFirstClassNumber)].get());
+}
+
 // --- records ----------------------------------------------------------------------------
 
 WzDbObjectId WzDbDxfLoader::readRecordHandle()
@@ -573,10 +581,14 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         if (result == kDxfMakeMeProxy)
         {
             const bool entity = dxfIsKind(pObject, WzDbEntity::desc());
+            WzRxClass* pFiledClass = pClass ? pClass : pObject->dynamicClass();
             const WzRxObjectPtr pProxy = createObjectOfClass(WzString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject"));
             WzRxObject* pAsObject = pProxy ? pProxy->queryProtocol(WzDbObject::desc()) : nullptr;
             if (!pAsObject) throw WzError(eNotInitializedYet);
             pObject = WzDbObjectPtr(static_cast<WzDbObject*>(pAsObject), kWzAttach);
+            // The proxy stands for the class the record was filed under.
+            if (auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pAsObject); pOwner && !pOwner->proxyData().m_pClass)
+                pOwner->proxyData().m_pClass = pFiledClass;
             pStub->bindObject(pObject.get());
             f->seek(position, 0);
             f->setLineNumber(line);

@@ -9,6 +9,9 @@
 #include "../SysVarsFixture.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 #include "database/fileio/helpers/WzBagFiler.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbRasterVariables.h"
+#include "database/objects/WzDbXrecord.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
@@ -281,5 +284,73 @@ TEST_F(BagFilerTest, AnObjectFilesThroughTheBagAndBack)
     EXPECT_EQ(pBack->m_properties[0].m_value8, 1);
     ASSERT_TRUE(pBack->m_properties[0].m_default.m_pValue);
     EXPECT_TRUE(pBack->m_properties[0].m_default.m_pValue->boolValue());
+}
+
+TEST_F(BagFilerTest, DatabaseObjectsFileTheirOwnGroupsThroughTheBag)
+{
+    // Each object writes its whole DXF form into a bag; as a loader does, the
+    // reader takes the record's group 0 and a new object of the class reads
+    // the rest.
+    const WzSmartPtr<WzDbRasterVariables> pRaster = WzDbRasterVariables::createObject();
+    pRaster->setImageFrame(2);
+    pRaster->setImageQuality(0);
+    pRaster->setImageUnits(17);
+    WzSmartPtr<WzBagFiler> pBag = newBag();
+    pRaster->writeDxf(pBag.get());
+    pBag->seek(0, 0);
+    ASSERT_EQ(pBag->nextGroupCode(), 0);
+    EXPECT_EQ(wztest::narrow(pBag->readStringValue()), "RASTERVARIABLES");
+    const WzSmartPtr<WzDbRasterVariables> pRasterBack = WzDbRasterVariables::createObject();
+    ASSERT_EQ(pRasterBack->readDxf(pBag.get()), eOk);
+    EXPECT_EQ(pRasterBack->imageFrame(), 2);
+    EXPECT_EQ(pRasterBack->imageQuality(), 0);
+    EXPECT_EQ(pRasterBack->imageUnits(), 17);
+
+    const WzSmartPtr<WzDbDictionaryVar> pVar = WzDbDictionaryVar::createObject();
+    pVar->setValue(WzString(u"Gr\u00FC\u00DFe 42"));
+    pBag = newBag();
+    pVar->writeDxf(pBag.get());
+    pBag->seek(0, 0);
+    ASSERT_EQ(pBag->nextGroupCode(), 0);
+    const WzSmartPtr<WzDbDictionaryVar> pVarBack = WzDbDictionaryVar::createObject();
+    ASSERT_EQ(pVarBack->readDxf(pBag.get()), eOk);
+    EXPECT_TRUE(pVarBack->value() == WzString(u"Gr\u00FC\u00DFe 42"));
+    EXPECT_EQ(pVarBack->schema(), pVar->schema());
+
+    // An xrecord's items of several kinds, a point and a chunk among them.
+    const WzSmartPtr<WzDbXrecord> pXrec = WzDbXrecord::createObject();
+    WzResBufPtr pChain = WzResBuf::newStringBuffer(1, WzString(u"first"));
+    WzResBuf* pLast = pChain.get();
+    pLast = pLast->setNextBuffer(WzResBuf::newPointBuffer(10, 1.25, -3.5, 1e-9).get()).get();
+    pLast = pLast->setNextBuffer(WzResBuf::newInt16Buffer(70, -12).get()).get();
+    pLast = pLast->setNextBuffer(WzResBuf::newDoubleBuffer(40, 6.0221e23).get()).get();
+    WzResBufPtr pChunk = WzResBuf::newBuffer(310);
+    WzArray<std::uint8_t> bytes;
+    for (int i = 0; i < 200; ++i) bytes.append(std::uint8_t(i * 13));
+    pChunk->setBinaryChunkValue(bytes);
+    pLast->setNextBuffer(pChunk.get());
+    ASSERT_EQ(pXrec->setDataChain(pChain.get()), eOk);
+    pBag = newBag();
+    pXrec->writeDxf(pBag.get());
+    pBag->seek(0, 0);
+    ASSERT_EQ(pBag->nextGroupCode(), 0);
+    const WzSmartPtr<WzDbXrecord> pXrecBack = WzDbXrecord::createObject();
+    ASSERT_EQ(pXrecBack->readDxf(pBag.get()), eOk);
+    std::vector<int> codes;
+    const WzResBufPtr pBack = pXrecBack->dataChain();
+    for (WzResBufPtr p = pBack; p; p = p->next()) codes.push_back(p->typeCode());
+    ASSERT_EQ(codes, (std::vector<int>{1, 10, 70, 40, 310}));
+    WzResBufPtr q = pBack->next();
+    double x = 0, y = 0, z = 0;
+    q->point3dValue(x, y, z);
+    EXPECT_EQ(x, 1.25);
+    EXPECT_EQ(y, -3.5);
+    EXPECT_EQ(z, 1e-9);
+    q = q->next();
+    EXPECT_EQ(q->int16Value(), -12);
+    q = q->next();
+    EXPECT_EQ(q->doubleValue(), 6.0221e23);
+    q = q->next();
+    EXPECT_TRUE(q->binaryChunkValue() == bytes);
 }
 } // namespace bag_filer_test

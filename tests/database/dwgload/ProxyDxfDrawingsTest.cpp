@@ -1,0 +1,124 @@
+// Proxy records of a real DXF file read through the loader: every
+// ACAD_PROXY_OBJECT of example_r13.dxf keeps its class, data bits and
+// references as the file gives them, and those filed under the object
+// wrapper's class number become proxies marked as wrappers of the
+// registered wrapper class.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DwgLoadFixture.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzDbProxyWrappers.h"
+
+namespace
+{
+struct FileProxy
+{
+    int classNumber = 0;
+    std::uint64_t dataBits = 0;
+    std::vector<std::uint8_t> data;
+    std::vector<std::pair<int, std::uint64_t>> references;  // (kind, handle)
+};
+
+std::string proxyTrim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+// The proxy object records of a DXF file by handle, read as plain text.
+std::map<std::uint64_t, FileProxy> fileProxies(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::map<std::uint64_t, FileProxy> out;
+    std::string codeLine, value;
+    bool inProxy = false, inRecord = false;
+    std::uint64_t handle = 0;
+    FileProxy current;
+    auto flush = [&] {
+        if (inRecord) out[handle] = current;
+        inProxy = inRecord = false;
+    };
+    while (std::getline(in, codeLine) && std::getline(in, value))
+    {
+        const int code = std::stoi(proxyTrim(codeLine));
+        value = proxyTrim(value);
+        if (code == 0)
+        {
+            flush();
+            inProxy = value == "ACAD_PROXY_OBJECT";
+            current = FileProxy();
+            continue;
+        }
+        if (!inProxy) continue;
+        if (code == 5) handle = std::stoull(value, nullptr, 16);
+        if (code == 100 && value == "AcDbZombieObject") inRecord = true;
+        if (!inRecord) continue;
+        if (code == 1001)
+            flush();
+        else if (code == 91)
+            current.classNumber = std::stoi(value);
+        else if (code == 93) current.dataBits = std::stoull(value);
+        else if (code == 310)
+            for (std::size_t i = 0; i + 1 < value.size(); i += 2)
+                current.data.push_back(std::uint8_t(std::stoul(value.substr(i, 2), nullptr, 16)));
+        else if (code == 330 || code == 340 || code == 350 || code == 360)
+            current.references.push_back({(code - 330) / 10, std::stoull(value, nullptr, 16)});
+    }
+    flush();
+    return out;
+}
+
+class ProxyDxfDrawingsTest : public DwgLoadFixture
+{
+};
+
+TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersTheirMark)
+{
+    const std::string path = testdata() + "/drawings/example_r13.dxf";
+    const auto expected = fileProxies(path);
+    ASSERT_EQ(expected.size(), 69u);
+    const WzDbDatabasePtr pDb = read(path);
+    ASSERT_TRUE(pDb);
+    int wrappers = 0;
+    for (const auto& [handle, file] : expected)
+    {
+        SCOPED_TRACE(handle);
+        const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
+        ASSERT_FALSE(id.isNull());
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        auto* pProxy = dynamic_cast<WzDbProxyObject*>(pObject.get());
+        ASSERT_TRUE(pProxy);
+        WzDbProxyData& data = pProxy->proxyData();
+        ASSERT_TRUE(data.m_pClass);
+        // Class number 535 is the file's ACAD_PROXY_OBJECT_WRAPPER.
+        const bool wrapper = file.classNumber == 535;
+        wrappers += wrapper;
+        EXPECT_EQ(data.m_bWrapper, wrapper);
+        if (wrapper)
+        {
+            EXPECT_EQ(data.m_pClass.get(), WzDbProxyObjectWrapper::desc());
+        }
+        EXPECT_FALSE(data.m_bDxfData);
+        EXPECT_EQ(data.m_data.bitCount(), file.dataBits);
+        const std::size_t bytes = std::size_t((file.dataBits + 7) / 8);
+        ASSERT_LE(bytes, file.data.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(data.m_data.bytes().begin(), data.m_data.bytes().end()),
+                  std::vector<std::uint8_t>(file.data.begin(), file.data.begin() + std::ptrdiff_t(bytes)));
+        ASSERT_EQ(data.m_references.length(), file.references.size());
+        for (std::size_t i = 0; i < file.references.size(); ++i)
+        {
+            EXPECT_EQ(int(data.m_references[std::uint32_t(i)].m_type), file.references[i].first);
+            EXPECT_EQ(data.m_references[std::uint32_t(i)].m_id.handleRef().value(), file.references[i].second);
+        }
+    }
+    EXPECT_EQ(wrappers, 13);
+}
+} // namespace
