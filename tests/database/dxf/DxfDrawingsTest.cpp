@@ -85,7 +85,7 @@ std::map<std::string, std::vector<std::string>> tableNames(WzDbDatabase* pDb)
     return out;
 }
 
-// The groups of a file with codes 0 and 2 and their text; other groups are
+// The groups of a file with codes 0, 1, 2 and 91 and their text; other groups are
 // kept as their code alone. ASCII: two lines per group.
 using CodeTexts = std::vector<std::pair<int, std::string>>;
 
@@ -102,7 +102,7 @@ CodeTexts asciiCodeTexts(const std::string& path)
     while (std::getline(in, codeLine) && std::getline(in, value))
     {
         const std::string code = trim(codeLine);
-        const bool named = code == "0" || code == "2";
+        const bool named = code == "0" || code == "1" || code == "2" || code == "91";
         out.emplace_back(named ? std::stoi(code) : -1, named ? trim(value) : std::string());
     }
     return out;
@@ -139,7 +139,12 @@ CodeTexts binaryCodeTexts(const std::string& path)
         case 3: at += 1; break;
         case 4:
         case 5: at += 2; break;
-        case 6: at += 4; break;
+        case 6:
+            // A proxy's class number.
+            if (code == 91 && at + 4 <= b.size())
+                text = std::to_string(std::int32_t(u8(at) | (u8(at + 1) << 8) | (u8(at + 2) << 16) | (u8(at + 3) << 24)));
+            at += 4;
+            break;
         case 7:
         case 8:
         case 9:
@@ -154,7 +159,7 @@ CodeTexts binaryCodeTexts(const std::string& path)
             break;
         }
         }
-        const bool named = code == 0 || code == 2;
+        const bool named = code == 0 || code == 1 || code == 2 || code == 91;
         out.emplace_back(named ? code : -1, named ? text : std::string());
         if (code == 0 && text == "EOF") break;
     }
@@ -170,6 +175,10 @@ std::map<std::string, int> recordCounts(const std::string& path)
     std::map<std::string, int> out;
     std::string section;
     bool sectionNext = false;
+    // The DXF names of the CLASSES section, numbered from 500: a proxy entity
+    // counts under the class its group 91 names.
+    std::vector<std::string> classes;
+    bool proxyPending = false;
     for (auto [code, value] : binary ? binaryCodeTexts(path) : asciiCodeTexts(path))
     {
         if (sectionNext && code == 2)
@@ -178,7 +187,16 @@ std::map<std::string, int> recordCounts(const std::string& path)
             sectionNext = false;
             continue;
         }
+        if (section == "CLASSES" && code == 1) classes.push_back(value);
+        if (proxyPending && code == 91)
+        {
+            const std::size_t index = std::size_t(std::stol(value) - 500);
+            ++out[index < classes.size() ? classes[index] : std::string("ACAD_PROXY_ENTITY")];
+            proxyPending = false;
+        }
         if (code != 0) continue;
+        if (proxyPending) ++out["ACAD_PROXY_ENTITY"];
+        proxyPending = false;
         if (value == "SECTION")
         {
             sectionNext = true;
@@ -191,7 +209,10 @@ std::map<std::string, int> recordCounts(const std::string& path)
         // REPEAT and ENDREP of the oldest files are records no class reads.
         static const std::set<std::string> kept = {"ENDSEC", "BLOCK", "ENDBLK", "SEQEND", "VERTEX",
                                                    "ATTRIB", "REPEAT", "ENDREP"};
-        if (!kept.count(value)) ++out[value];
+        if (value == "ACAD_PROXY_ENTITY")
+            proxyPending = true;
+        else if (!kept.count(value))
+            ++out[value];
     }
     return out;
 }
@@ -300,9 +321,9 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         ++twins;
         const WzDbDrawingSummary dwg = summarizeDrawing(d.db.get());
         EXPECT_EQ(dxf.m_version, dwg.m_version);
-        // Proxies stand under their class's name in a DWG file and under
-        // their own record name in DXF; a class newer than the file is a
-        // proxy in one and may be a real entity in the other.
+        // Proxies stand under their class's name (in DXF when the record
+        // names a listed class); a class newer than the file is a proxy in
+        // one and may be a real entity in the other.
         auto dxfCounts = entityCounts(dxf), dwgCounts = entityCounts(dwg);
         std::set<std::pair<std::string, std::string>> proxies;
         for (const WzDbDrawingSummary* pS : {&dxf, &dwg})
