@@ -33,6 +33,8 @@ WzRxObjectPtr WzDbObjectContextAttributePE::pseudoConstructor()
 WzResult WzDbObjectContextAttributePE::addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const
 {
     auto* pAttribute = checkedCast<WzDbAttribute>(pObject).get();
+    // No object: the generic answer (no set).
+    if (!pAttribute) return WzDbObjectContextPE::addContext(pObject, pContext);
     const auto* pImpl = static_cast<const WzDbAttributeImpl*>(WzDbObject::requireReadOpen(pAttribute));
     if (auto* pMText = dynamic_cast<WzDbObject*>(pImpl->m_pMText.get()))
         if (const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pMText))

@@ -261,6 +261,9 @@ TEST_F(AttributeFromBlockTest, TextsAndDefinitionsGetTextDataForANewScaleOnce)
     const WzDbAttributePtr a = newAttribute();
     const WzDbObjectContextInterfacePtr pAttributePE = queryObjectContextInterface(a.get());
     EXPECT_THROW(pAttributePE->addContext(t.get(), scale(u"1:2").get()), WzError_NotThatKindOfClass);
+    // No object has no set; no context is refused.
+    EXPECT_EQ(pAttributePE->addContext(nullptr, scale(u"1:2").get()), eNotImplementedYet);
+    EXPECT_EQ(pAttributePE->addContext(a.get(), nullptr), eInvalidInput);
 }
 
 TEST_F(AttributeFromBlockTest, RotationAnglesNormalize)
