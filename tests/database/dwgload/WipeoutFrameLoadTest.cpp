@@ -78,7 +78,10 @@ TEST_F(WipeoutFrameLoadTest, OlderFilesTakeTheSettingOfTheirWipeoutVariables)
         const WzDbWipeoutVariablesPtr pVars =
             WzDbWipeoutVariables::openWipeoutVariables(pDb.get(), WzDb::kForRead);
         EXPECT_EQ(bool(pVars), !c.dropObject);
-        if (pVars) EXPECT_EQ(pVars->displayFrame(), c.frame == 1);
+        if (pVars)
+        {
+            EXPECT_EQ(pVars->displayFrame(), c.frame == 1);
+        }
     }
 }
 
