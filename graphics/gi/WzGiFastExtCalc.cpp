@@ -356,17 +356,20 @@ void WzGiFastExtCalc::text(const WzGePoint3d& position, const WzGeVector3d& norm
     WzGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
     context()->textExtentsBox(style, pMsg, length, raw ? 4u : 0u, lo, hi, nullptr);
     if (!wzGiIsFinite(lo) || !wzGiIsFinite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
+    // Backward and upside-down glyphs are drawn mirrored about the start of
+    // the baseline, so their box is too (not about its own edge, which
+    // differs by the side bearing or the descent).
     if (style.isBackward())
     {
-        const double w = hi.x - lo.x;
-        hi.x = lo.x;
-        lo.x -= w;
+        const double x = lo.x;
+        lo.x = -hi.x;
+        hi.x = -x;
     }
     if (style.isUpsideDown())
     {
-        const double h = hi.y - lo.y;
-        hi.y = lo.y;
-        lo.y -= h;
+        const double y = lo.y;
+        lo.y = -hi.y;
+        hi.y = -y;
     }
     if (!(hi.x - lo.x > kFastExtTol || hi.y - lo.y > kFastExtTol || hi.z - lo.z > kFastExtTol)) return;
     if (!wzGiIsFinite(position) || !wzGiIsFinite(normal) || !wzGiIsFinite(direction) || normal.isZeroLength() ||

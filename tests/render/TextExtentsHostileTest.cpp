@@ -153,3 +153,50 @@ TEST_F(TextExtentsHostileTest, TextOutsideADatabaseOrWithoutItsStyleStaysFinite)
     else EXPECT_EQ(result, eNullExtents);
 }
 } // namespace text_extents_hostile_test
+
+namespace text_extents_hostile_test
+{
+TEST_F(TextExtentsHostileTest, MirroredTextHasTheBoxOfItsBoundingPoints)
+{
+    // Backward and upside-down glyphs are mirrored about the start of the
+    // baseline, as the text's own bounding points are: a string whose glyphs
+    // start right of it and reach below the baseline shows any other mirror.
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    struct Case
+    {
+        const char* name;
+        WzGeVector3d normal;
+        double rotation;
+        bool backward, upsideDown;
+    };
+    const Case cases[] = {
+        {"backward", {0, 0, 1}, 0.0, true, false},
+        {"upside down", {0, 0, 1}, 0.0, false, true},
+        {"both, turned in a tilted plane", {0.3, -0.5, 0.8}, 0.7, true, true},
+        {"backward below the plane", {0, 0, -1}, 2.0, true, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const WzDbTextPtr p = addPlainText(db, u"Mirror gyp");
+        p->setNormal(k.normal.normal());
+        p->setRotation(k.rotation);
+        p->setMirroredInX(k.backward);
+        p->setMirroredInY(k.upsideDown);
+        WzGeExtents3d extents;
+        ASSERT_EQ(p->getGeomExtents(extents), eOk);
+        WzArray<WzGePoint3d> corners;
+        p->getBoundingPoints(corners);
+        WzGeExtents3d want;
+        for (int i = 0; i < int(corners.length()); ++i) want.addPoint(corners[i]);
+        const double tol = 1e-9;
+        EXPECT_NEAR(extents.minPoint().x, want.minPoint().x, tol);
+        EXPECT_NEAR(extents.minPoint().y, want.minPoint().y, tol);
+        EXPECT_NEAR(extents.minPoint().z, want.minPoint().z, tol);
+        EXPECT_NEAR(extents.maxPoint().x, want.maxPoint().x, tol);
+        EXPECT_NEAR(extents.maxPoint().y, want.maxPoint().y, tol);
+        EXPECT_NEAR(extents.maxPoint().z, want.maxPoint().z, tol);
+    }
+}
+} // namespace text_extents_hostile_test

@@ -140,14 +140,13 @@ TEST_F(TextExtentsTest, ThicknessSweepsAlongTheNormalAndMirroredTextStaysByItsSt
     EXPECT_NEAR(swept.maxPoint().y, flat.maxPoint().y, 1e-12);
     p->setThickness(0.0);
 
-    // Width factor -1 draws backward: the box mirrors about its left edge,
-    // of the same width.
-    const double w = flat.maxPoint().x - flat.minPoint().x;
+    // Width factor -1 draws backward: the box mirrors about the start point
+    // (x = 10), of the same width.
     p->setWidthFactor(-1.0);
     WzGeExtents3d backward;
     ASSERT_EQ(p->getGeomExtents(backward), eOk);
-    EXPECT_NEAR(backward.maxPoint().x, flat.minPoint().x, 1e-9);
-    EXPECT_NEAR(backward.minPoint().x, flat.minPoint().x - w, 1e-9);
+    EXPECT_NEAR(backward.maxPoint().x, 20.0 - flat.minPoint().x, 1e-9);
+    EXPECT_NEAR(backward.minPoint().x, 20.0 - flat.maxPoint().x, 1e-9);
     EXPECT_NEAR(backward.maxPoint().y, flat.maxPoint().y, 1e-9);
 }
 

@@ -134,7 +134,7 @@ TEST_F(FastExtCalcTest, TextBoxesMirrorForBackwardAndUpsideDown)
                   w->subEntityTraits().setThickness(1.5);
                   w->geometry().text({0, 0, 0}, z, x, u"abc", 3, true, style);
               }),
-              {0, -4, 0}, {5, -1, 1.5});
+              {0, -2, 0}, {5, 1, 1.5});
     EXPECT_EQ(gi.lastExtentsFlags, 4u);
 }
 
