@@ -192,9 +192,7 @@ TEST_F(TextExtentsTest, EveryTextOfRealDrawingsHasTheBoxOfItsBoundingPoints)
             const WzGeExtents3d want = boundingBox(p);
             const bool shows = want.maxPoint().x - want.minPoint().x > 1e-9 ||
                                want.maxPoint().y - want.minPoint().y > 1e-9;
-            // Invisible attributes are not drawn and have no extents; a
-            // mirrored text's box flips about its start, not its baseline.
-            const bool mirrored = p->isMirroredInX() || p->isMirroredInY() || p->widthFactor() < 0.0;
+            // Invisible attributes are not drawn and have no extents.
             if (!shows || p->visibility() == 1)
             {
                 EXPECT_EQ(result, eNullExtents);
@@ -210,7 +208,7 @@ TEST_F(TextExtentsTest, EveryTextOfRealDrawingsHasTheBoxOfItsBoundingPoints)
                 continue;
             }
             ASSERT_EQ(result, eOk);
-            if (mirrored || std::fabs(p->thickness()) > 1e-10) continue;
+            if (std::fabs(p->thickness()) > 1e-10) continue;
             expectSameBox(extents, want, 1e-7 * (1.0 + (want.maxPoint() - WzGePoint3d::kOrigin).length()));
             ++checked;
         }
