@@ -4,6 +4,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDb2dPolylineCache.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
@@ -44,7 +45,10 @@ WzDb2dVertexImpl* vertex2Impl(const WzDbObject* p)
 // --- implementation record -------------------------------------------------------------
 
 WzDb2dPolylineImpl::WzDb2dPolylineImpl() = default;
-WzDb2dPolylineImpl::~WzDb2dPolylineImpl() = default;
+WzDb2dPolylineImpl::~WzDb2dPolylineImpl()
+{
+    if (m_pCache) m_pCache->releaseReference();
+}
 
 bool WzDb2dPolylineImpl::isValidSubentityClass(const WzRxClass* pClass) const
 {
@@ -73,17 +77,22 @@ void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
             checkedCast<WzDb2dVertex>(pVertex.get())->readRoundTripIdentifier();
         }
     }
-    // Simple and fit-curve polylines of R14 and older files become
-    // lightweight polylines under the same id; their vertices and SEQEND go.
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-    if (version > 21 || m_id.isNull() || (pServices && pServices->getPLINETYPE() != 2)) return;
+    if (version <= 21 && !m_id.isNull() && (!pServices || pServices->getPLINETYPE() == 2) &&
+        replaceByLightweightPolyline(pPolyline))
+        return;
+    if (pServices && pServices->getPLINECACHE() && !m_id.isNull()) buildCache(pPolyline);
+}
+
+bool WzDb2dPolylineImpl::replaceByLightweightPolyline(WzDb2dPolyline* pPolyline)
+{
     const WzDbPolylinePtr pLw = WzDbPolyline::createObject();
-    if (!pLw) return;
+    if (!pLw) return false;
     WzDbObjectIdArray owned;
     for (WzDbObjectIteratorPtr pIterator = newIterator(true, false); !pIterator->done(); pIterator->step(true, false))
         owned.append(pIterator->objectId());
     owned.append(sequenceEndId());
-    if (pLw->convertFrom2dPolyline(pPolyline, true) != eOk) return;
+    if (pLw->convertFrom2dPolyline(pPolyline, true) != eOk) return false;
     for (std::uint32_t i = 0; i < owned.length(); ++i)
     {
         WzDbObjectPtr pOwned;
@@ -93,6 +102,7 @@ void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
         pOwned->setOwnerId(WzDbObjectId());
         pOwned->erase(true);
     }
+    return true;
 }
 
 // --- data ------------------------------------------------------------------------------

@@ -264,7 +264,15 @@ WzResult WzDb2dPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
 
 bool WzDb2dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
 {
-    const WzDbPolylinePtr pLw = fitPolyline(this);
+    // With a vertex cache no vertex is opened.
+    WzDbPolylinePtr pLw;
+    if (curve2Impl(this)->m_pCache)
+    {
+        pLw = WzDbPolyline::createObject();
+        pLw->fillFromCache(this);
+    }
+    else
+        pLw = fitPolyline(this);
     if (pLw->numVerts() > 0) pLw->worldDraw(pWd);
     return true;
 }

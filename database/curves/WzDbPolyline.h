@@ -74,6 +74,9 @@ class WzDbPolyline : public WzDbCurve
     // no 2D polyline, 4 for a spline-fit one; with transferIdentity this
     // polyline then takes the source's id and place.
     WzResult convertFrom2dPolyline(WzDbEntity* pSource, bool transferIdentity);
+    // Takes the header of a 2D polyline and the vertex data of its cache
+    // (spline frame points left out); 4 when it has no cache.
+    WzResult fillFromCache(const WzDb2dPolyline* pSource);
 
     SegType segType(std::uint32_t index) const;
     void getLineSegAt(std::uint32_t index, WzGeLineSeg2d& segment) const;

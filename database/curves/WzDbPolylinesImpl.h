@@ -13,6 +13,7 @@
 class WzAuditInfo;
 class WzDbDxfFiler;
 class WzDb2dPolylineCache;
+class WzDb2dPolyline;
 
 // The vertex base: the position, then each vertex class's own data.
 class WzDbVertexImpl : public WzDbEntityImpl
@@ -121,7 +122,6 @@ public:
     std::int16_t m_curveType = 0;
 };
 
-// Cache of a 2D polyline's vertex data (kept only while PLINECACHE is on).
 class WzDb2dPolylineImpl : public WzPolylineBaseImpl
 {
 public:
@@ -139,6 +139,20 @@ public:
         if (m_polyFlags & kSplineFit) return m_curveType == 5 ? 2 : 3;
         return 0;
     }
+
+    // Simple and fit-curve polylines of R14 and older files become
+    // lightweight polylines under the same id; their vertices and SEQEND go.
+    bool replaceByLightweightPolyline(WzDb2dPolyline* pPolyline);
+    // Copies the vertices into a new cache and releases the vertices it holds
+    // completely (those without extended data or extension dictionary); with
+    // more than half of them kept the cache is dropped again.
+    void buildCache(WzDb2dPolyline* pPolyline);
+    // Rebuilds every released vertex and detaches the cache.
+    void dropCache(WzDb2dPolyline* pPolyline);
+    // The cache entries of one changed vertex.
+    void updateCacheEntry(WzDb2dPolyline* pPolyline, const WzDbObject* pVertex);
+    // A changed vertex refreshes its cache entries.
+    void ownedObjectModified(WzDbObject* pOwned) override;
 
     double m_defaultStartWidth = 0.0;
     double m_defaultEndWidth = 0.0;

@@ -7,6 +7,9 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDb2dPolylineCache.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTree.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
@@ -1053,5 +1056,253 @@ TEST_F(VertexPolylineTest, OldFilesGetLightweightPolylinesAfterLoading)
             EXPECT_TRUE(hasProtocol<WzDb2dPolyline>(pNow.get()));
     }
     m_pDb->setAppServices(nullptr);
+}
+
+// --- vertex cache ------------------------------------------------------------------------------
+
+class CacheServices : public WzDbHostAppServices
+{
+public:
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+};
+
+class VertexCacheTest : public VertexPolylineTest
+{
+protected:
+    void SetUp() override
+    {
+        VertexPolylineTest::SetUp();
+        m_services.setPLINECACHE(true);
+        m_pDb->setAppServices(&m_services);
+    }
+    void TearDown() override
+    {
+        m_pDb->setAppServices(nullptr);
+        VertexPolylineTest::TearDown();
+    }
+    struct VertexData
+    {
+        WzGePoint3d position;
+        double start = 0.0, end = 0.0, bulge = 0.0, tangent = 0.0;
+        std::int32_t identifier = 0;
+        std::uint8_t flags = 0;
+    };
+    // A resident polyline of the vertices, its load step run (file version
+    // 23, so it is not replaced), then closed. Answers its id.
+    WzDbObjectId loaded(const std::vector<VertexData>& data, int polyType = 0,
+                        const std::vector<bool>& withXData = {})
+    {
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        for (std::size_t i = 0; i < data.size(); ++i)
+        {
+            WzDb2dVertexPtr v = WzDb2dVertex::createObject();
+            v->setPosition(data[i].position);
+            v->setStartWidth(data[i].start);
+            v->setEndWidth(data[i].end);
+            v->setBulge(data[i].bulge);
+            v->setTangent(data[i].tangent);
+            v->setVertexIdentifier(data[i].identifier);
+            v->setFlags(data[i].flags);
+            p->appendVertex(v.get());
+        }
+        p->setPolyType(polyType);
+        const WzDbObjectId id = p->objectId();
+        p = nullptr;
+        std::size_t i = 0;
+        for (const WzDbObjectId& vertexId : vertexIds(id))
+        {
+            if (i < withXData.size() && withXData[i])
+            {
+                WzDbObjectPtr v = vertexId.openOrThrow(WzDb::kForWrite);
+                v->setXData(common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                                     WzResBuf::newStringBuffer(1000, WzString(u"kept"))})
+                                .get());
+            }
+            ++i;
+        }
+        WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+        WzDbObjectImpl::getImpl(pObject.get())->restoreAfterLoad(pObject.get(), 0, 23);
+        return id;
+    }
+    static WzDbObjectIdArray vertexIds(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->ids();
+    }
+    static const WzDb2dPolylineCache* cacheOf(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_pCache;
+    }
+    static bool released(const WzDbObjectId& vertexId)
+    {
+        return vertexId.stub()->isSet(WzDbStub::kResolverOther) && !vertexId.stub()->realObject();
+    }
+    static std::vector<VertexData> tenVertices()
+    {
+        std::vector<VertexData> data(10);
+        for (std::size_t i = 0; i < data.size(); ++i)
+        {
+            data[i].position = WzGePoint3d(double(i), double(i * i) * 0.5, i == 6 ? 2.5 : 0.0);
+            data[i].start = data[i].end = 0.3;
+        }
+        data[3].bulge = -0.75;
+        data[4].tangent = 1.25;
+        data[5].identifier = 77;
+        data[7].flags = WzDb2dVertexImpl::kTangentUsed;
+        data[8].start = 0.1;
+        return data;
+    }
+
+    WzStaticRxObject<CacheServices> m_services;
+};
+
+TEST_F(VertexCacheTest, VerticesLeaveMemoryAndComeBackFromTheCache)
+{
+    const std::vector<VertexData> data = tenVertices();
+    const WzDbObjectId id = loaded(data);
+    const WzDb2dPolylineCache* c = cacheOf(id);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->m_constantWidth, 0.3);
+    ASSERT_EQ(c->m_points.length(), 10u);
+    // Arrays hold one entry per vertex from the first vertex that needs one.
+    ASSERT_EQ(c->m_bulges.length(), 10u);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(c->m_bulges[k], 0.0);
+    EXPECT_EQ(c->m_bulges[3], -0.75);
+    EXPECT_EQ(c->m_z.length(), 10u);
+    EXPECT_EQ(c->m_widths.length(), 10u);
+    EXPECT_EQ(c->m_identifiers.length(), 10u);
+    EXPECT_EQ(c->m_flags.length(), 10u);
+    const WzDbObjectIdArray ids = vertexIds(id);
+    for (std::uint32_t k = 0; k < ids.length(); ++k) EXPECT_TRUE(released(ids[k])) << k;
+
+    // Every vertex comes back as it was, neither modified nor open.
+    for (std::uint32_t k : {3u, 4u, 5u, 6u, 7u, 8u, 0u})
+    {
+        SCOPED_TRACE(k);
+        WzDbObjectPtr pObject = ids[k].openOrThrow(WzDb::kForRead);
+        EXPECT_FALSE(released(ids[k]));
+        const WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(pObject.get());
+        EXPECT_FALSE(v->isModified());
+        EXPECT_EQ(v->ownerId(), id);
+        EXPECT_TRUE(v->position().isEqualTo(data[k].position));
+        EXPECT_EQ(v->startWidth(), data[k].start);
+        EXPECT_EQ(v->endWidth(), data[k].end);
+        EXPECT_EQ(v->bulge(), data[k].bulge);
+        EXPECT_EQ(v->tangent(), data[k].tangent);
+        EXPECT_EQ(v->vertexIdentifier(), data[k].identifier);
+        EXPECT_EQ(v->flags(), data[k].flags);
+    }
+    EXPECT_TRUE(cacheOf(id));
+}
+
+TEST_F(VertexCacheTest, CommonWidthLeavesTheWidthsEmptyAndDrawsFromTheCache)
+{
+    std::vector<VertexData> data(4);
+    for (std::size_t i = 0; i < data.size(); ++i)
+    {
+        data[i].position = WzGePoint3d(double(i), double(i % 2), 0.0);
+        data[i].start = data[i].end = 0.3;
+    }
+    const WzDbObjectId id = loaded(data);
+    const WzDb2dPolylineCache* c = cacheOf(id);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->m_constantWidth, 0.3);
+    EXPECT_TRUE(c->m_widths.isEmpty());
+    EXPECT_TRUE(c->m_bulges.isEmpty());
+    EXPECT_TRUE(c->m_z.isEmpty());
+    WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    WzDbPolylinePtr lw = WzDbPolyline::createObject();
+    ASSERT_EQ(lw->fillFromCache(checkedCast<WzDb2dPolyline>(pObject.get()).get()), eOk);
+    EXPECT_DOUBLE_EQ(lw->constantWidth(), 0.3);
+    EXPECT_EQ(lw->numVerts(), 4u);
+    // Drawing read no vertex.
+    for (const WzDbObjectId& v : vertexIds(id)) EXPECT_TRUE(released(v));
+}
+
+TEST_F(VertexCacheTest, FromTheCacheAsFromTheVertices)
+{
+    // A spline-fit polyline: frame points leave with their entries, with the
+    // cache as without it.
+    std::vector<VertexData> data = tenVertices();
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i].flags = i % 3 == 0 ? WzDb2dVertexImpl::kSplineFrame : WzDb2dVertexImpl::kSplineFit;
+    const WzDbObjectId id = loaded(data, 3);
+    ASSERT_TRUE(cacheOf(id));
+    WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    const WzDb2dPolylinePtr p = checkedCast<WzDb2dPolyline>(pObject.get());
+    WzDbPolylinePtr fromCache = WzDbPolyline::createObject();
+    ASSERT_EQ(fromCache->fillFromCache(p.get()), eOk);
+    WzDbPolylinePtr fromVertices = WzDbPolyline::createObject();
+    ASSERT_EQ(fromVertices->fillFrom2dPolyline(p.get(), true), eOk);
+    ASSERT_EQ(fromCache->numVerts(), 6u);
+    ASSERT_EQ(fromVertices->numVerts(), 6u);
+    for (std::uint32_t k = 0; k < 6; ++k)
+    {
+        WzGePoint2d a, b;
+        fromCache->getPointAt(k, a);
+        fromVertices->getPointAt(k, b);
+        EXPECT_TRUE(a.isEqualTo(b)) << k;
+        double s1, e1, s2, e2;
+        fromCache->getWidthsAt(k, s1, e1);
+        fromVertices->getWidthsAt(k, s2, e2);
+        EXPECT_EQ(s1, s2) << k;
+        EXPECT_EQ(e1, e2) << k;
+        EXPECT_EQ(fromCache->getBulgeAt(k), fromVertices->getBulgeAt(k)) << k;
+        EXPECT_EQ(fromCache->getVertexIdentifierAt(k), fromVertices->getVertexIdentifierAt(k)) << k;
+    }
+}
+
+TEST_F(VertexCacheTest, CacheIsGivenUpWhereItCannotStand)
+{
+    // Three of five vertices carry extended data: more than half are kept,
+    // the cache goes and every vertex is an object again.
+    std::vector<VertexData> data(5);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i].position = WzGePoint3d(double(i), 1.0, 0.0);
+    const WzDbObjectId kept = loaded(data, 0, {true, false, true, false, true});
+    EXPECT_FALSE(cacheOf(kept));
+    for (const WzDbObjectId& v : vertexIds(kept)) EXPECT_FALSE(released(v));
+    // Two of five: the cache stays, the tagged vertices stay objects.
+    const WzDbObjectId partly = loaded(data, 0, {true, false, false, false, true});
+    ASSERT_TRUE(cacheOf(partly));
+    const WzDbObjectIdArray ids = vertexIds(partly);
+    EXPECT_FALSE(released(ids[0]));
+    EXPECT_TRUE(released(ids[1]));
+
+    // Modifying the polyline drops the cache after rebuilding every vertex.
+    {
+        WzDb2dPolylinePtr p = checkedCast<WzDb2dPolyline>(partly.openOrThrow(WzDb::kForWrite).get());
+        p->setElevation(4.0);
+    }
+    EXPECT_FALSE(cacheOf(partly));
+    for (const WzDbObjectId& v : ids) EXPECT_FALSE(released(v));
+    // Off by default: no cache at all.
+    m_services.setPLINECACHE(false);
+    const WzDbObjectId plain = loaded(data);
+    EXPECT_FALSE(cacheOf(plain));
+    for (const WzDbObjectId& v : vertexIds(plain)) EXPECT_FALSE(released(v));
+}
+
+TEST_F(VertexCacheTest, AChangedVertexUpdatesItsEntries)
+{
+    std::vector<VertexData> data(4);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i].position = WzGePoint3d(double(i), 0.0, 0.0);
+    const WzDbObjectId id = loaded(data);
+    ASSERT_TRUE(cacheOf(id));
+    EXPECT_TRUE(cacheOf(id)->m_bulges.isEmpty());
+    const WzDbObjectIdArray ids = vertexIds(id);
+    {
+        WzDb2dVertexPtr v = checkedCast<WzDb2dVertex>(ids[2].openOrThrow(WzDb::kForWrite).get());
+        v->setBulge(0.5);
+        v->setPosition(WzGePoint3d(2.0, 7.0, 1.0));
+    }
+    const WzDb2dPolylineCache* c = cacheOf(id);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->m_bulges.length(), 4u);
+    EXPECT_EQ(c->m_bulges[2], 0.5);
+    EXPECT_EQ(c->m_bulges[1], 0.0);
+    EXPECT_TRUE(c->m_points[2].isEqualTo(WzGePoint2d(2.0, 7.0)));
+    ASSERT_EQ(c->m_z.length(), 4u);
+    EXPECT_EQ(c->m_z[2], 1.0);
 }
 } // namespace vertex_polyline_test
