@@ -17,6 +17,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "database/objects/WzDbXrecord.h"
 #include "runtime/WzResBuf.h"
+#include "runtime/WzDbHostAppServices.h"
 
 namespace vertex_polyline_test
 {
