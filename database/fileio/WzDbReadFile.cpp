@@ -239,6 +239,8 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
     catch (...)
     {
         dropLoader(pImpl);
+        // Nobody takes the thumbnails and models of a read that failed.
+        pImpl->m_dataStore.clearLocatedData();
         pImpl->m_bReadingFile = false;
         throw;
     }
@@ -270,7 +272,15 @@ void WzDbDatabase::finishLoading()
 void WzDbDatabase::closeInput()
 {
     if (!impl()->m_pFilerController) return;
-    finishLoading();
+    try
+    {
+        finishLoading();
+    }
+    catch (...)
+    {
+        impl()->m_dataStore.clearLocatedData();
+        throw;
+    }
     // What readFile leaves to the end of a partial read.
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);

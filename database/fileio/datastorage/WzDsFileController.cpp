@@ -146,6 +146,10 @@ void FileController::readFile()
 {
     if (!m_pStream) throw WzError(eNullObjectPointer);
     WzDsDataStore& target = store();
+    // The store holds one section: a drawing read again into the same
+    // database, or a section read after one that failed half-way, does not
+    // add its schemas and records to what was there.
+    target.clear();
     m_pFiler = WzRxObjectImpl<WzFlatFiler>::createObject(m_pStream.get());
     if (m_bKeepInFile) target.attachStream(m_pStream.get());
     m_sectionStart = m_pStream->position();
