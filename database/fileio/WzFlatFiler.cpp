@@ -73,6 +73,7 @@ double WzByteFilerBase::decodeDouble(std::uint64_t bits) const
     if (m_bFilter)
     {
         const std::uint64_t e = bits & kFlatExponentMask;
+        if (e == kFlatExponentMask) ++m_nonFiniteCount;
         if (e == 0 || e == kFlatExponentMask) return 0.0;
     }
     return std::bit_cast<double>(bits);

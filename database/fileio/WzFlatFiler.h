@@ -65,8 +65,16 @@ protected:
     void readDoubles(double* pOut, int n);
     double decodeDouble(std::uint64_t bits) const;
 
+public:
+    // How many doubles that were not numbers (or infinite) the filter has
+    // read as 0: a reader with a better default for its field can tell.
+    std::uint32_t nonFiniteCount() const noexcept { return m_nonFiniteCount; }
+
+protected:
+
     WzStreamBufPtr m_pStream;
     bool m_bFilter;
+    mutable std::uint32_t m_nonFiniteCount = 0;
 };
 
 class WzFlatFiler : public WzByteFilerBase

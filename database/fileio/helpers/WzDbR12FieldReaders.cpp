@@ -29,6 +29,48 @@ bool usableScale(double s)
     const double m = std::fabs(s);
     return m > 1e-15 && m < 1e99;
 }
+
+// Reports a field read as not a number (or infinite) and set to its default:
+// through the audit of the database being read when there is one, else as a
+// warning of the host services.
+void reportR12FieldDefault(WzDwgR12FileLoader* pContext, WzDbObject* pObject, const char16_t* field,
+                           const char16_t* fallback)
+{
+    WzString message(field);
+    message += u": ";
+    message += WzString(messageText(508));
+    if (WzDbAuditInfo* pAudit = pContext->auditInfo())
+    {
+        pAudit->errorsFound(1);
+        pAudit->errorsFixed(1);
+        pAudit->reportError(pObject, message, WzString(messageText(508)), WzString(fallback));
+        return;
+    }
+    WzDbDatabase* pDb = pContext->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(message);
+}
+
+// A double field: one the filer could only read as 0 because it was not a
+// number takes the field's default instead, reported.
+double readR12Double(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbObject* pObject,
+                     const char16_t* field, double fallback, const char16_t* fallbackText)
+{
+    const std::uint32_t before = pFiler->nonFiniteCount();
+    const double value = pFiler->readDouble();
+    if (pFiler->nonFiniteCount() == before) return value;
+    reportR12FieldDefault(pContext, pObject, field, fallbackText);
+    return fallback;
+}
+
+// A 2D point field: non-numbers read as 0 (the point's default), reported.
+WzGePoint2d readR12Point2d(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbObject* pObject,
+                           const char16_t* field)
+{
+    const std::uint32_t before = pFiler->nonFiniteCount();
+    const WzGePoint2d value = pFiler->readPoint2d();
+    if (pFiler->nonFiniteCount() != before) reportR12FieldDefault(pContext, pObject, field, u"0,0");
+    return value;
+}
 } // namespace
 
 void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbText* pText, std::uint16_t b)
@@ -37,9 +79,9 @@ void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzD
     const std::uint16_t opts = pContext->entity.opts;
     const int v = pContext->fileVersion();
     auto has = [&](unsigned shift) { return (opts & std::uint32_t(b << shift)) != 0; };
-    if (has(0)) pImpl->m_rotation = pFiler->readDouble();
-    if (has(1)) pImpl->m_widthFactor = pFiler->readDouble();
-    if (has(2)) pImpl->m_oblique = pFiler->readDouble();
+    if (has(0)) pImpl->m_rotation = readR12Double(pContext, pFiler, pText, u"Rotation", 0.0, u"0");
+    if (has(1)) pImpl->m_widthFactor = readR12Double(pContext, pFiler, pText, u"Width factor", 1.0, u"1");
+    if (has(2)) pImpl->m_oblique = readR12Double(pContext, pFiler, pText, u"Oblique angle", 0.0, u"0");
     if (has(3))
     {
         const WzDbObjectId style = pContext->recordIdByIndex(kR12Style, pFiler->readUInt8());
@@ -52,7 +94,7 @@ void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzD
         pImpl->m_generationFlags = std::uint8_t((pImpl->m_generationFlags & ~0x06) | (flags & 0x06));
     }
     if (has(5)) pImpl->m_horizontalMode = pFiler->readUInt8();
-    if (has(6)) pImpl->m_alignmentPoint = pFiler->readPoint2d();
+    if (has(6)) pImpl->m_alignmentPoint = readR12Point2d(pContext, pFiler, pText, u"Alignment point");
     unsigned next = 7;
     if (v >= 12)
     {
@@ -72,13 +114,13 @@ void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, Wz
     auto* pImpl = r12ImplOf<WzDbBlockReferenceImpl>(pReference);
     const std::uint16_t opts = pContext->entity.opts;
     pImpl->m_blockRecordId = pContext->recordIdByIndex(kR12Block, pFiler->readInt16());
-    const WzGePoint2d at = pFiler->readPoint2d();
+    const WzGePoint2d at = readR12Point2d(pContext, pFiler, pReference, u"Insertion point");
     pImpl->m_position = WzGePoint3d(at.x, at.y, pContext->entity.elevation);
     if (pContext->entity.flags & 0x80) pContext->attributesFollow = true;
     double scale[3] = {1.0, 1.0, 1.0};
     if (opts & 0x01) scale[0] = pFiler->readDouble();
     if (opts & 0x02) scale[1] = pFiler->readDouble();
-    if (opts & 0x04) pImpl->m_rotation = pFiler->readDouble();
+    if (opts & 0x04) pImpl->m_rotation = readR12Double(pContext, pFiler, pReference, u"Rotation", 0.0, u"0");
     if (opts & 0x08) scale[2] = pFiler->readDouble();
     if (!usableScale(scale[0]) || !usableScale(scale[1]) || !usableScale(scale[2]))
     {
@@ -135,6 +177,7 @@ WzSmartPtr<WzDbEntity> readR12Line(WzDwgR12FileLoader* pContext, WzR12DwgFiler* 
     const bool noZ = v >= 12 && (pContext->entity.flags & 0x04);
     const double elevation = pContext->entity.elevation;
     WzGePoint3d start(0.0, 0.0, elevation), end(0.0, 0.0, elevation);
+    const std::uint32_t nonFiniteBefore = pFiler->nonFiniteCount();
     if (!line3d || v >= 10)
     {
         start.x = pFiler->readDouble();
@@ -143,6 +186,8 @@ WzSmartPtr<WzDbEntity> readR12Line(WzDwgR12FileLoader* pContext, WzR12DwgFiler* 
         end.x = pFiler->readDouble();
         end.y = pFiler->readDouble();
         if (v >= 12 ? !noZ : (line3d && (opts & 0x02))) end.z = pFiler->readDouble();
+        // Coordinates that were not numbers read as 0, the points' default.
+        if (pFiler->nonFiniteCount() != nonFiniteBefore) reportR12FieldDefault(pContext, pLine, u"End points", u"0");
     }
     if (v >= 12 && (opts & 0x01))
     {

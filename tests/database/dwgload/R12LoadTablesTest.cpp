@@ -536,6 +536,45 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pModel.get())->hasAttributeDefinitions());
 }
 
+// Values that are not numbers take their field's default (and are
+// reported): rotation 0, width factor 1, oblique 0, scale 1, point 0.
+TEST_F(R12TablesTest, FieldsThatAreNotNumbersTakeTheirDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    R12FileBuilder f = baseFile();
+    R12Bytes bl;
+    bl.i32(0);
+    f.tables[kR12Block].itemSize = 39;
+    f.tables[kR12Block].records.push_back(r12Record(0, "B", bl));
+    R12Entity text;
+    text.type = 7;
+    text.opts = 0x01 | 0x02 | 0x04 | 0x40;  // rotation, width factor, oblique, alignment point
+    text.body.f64(1.0).f64(2.0).f64(0.25).str("t").f64(nan).f64(inf).f64(-nan).f64(nan).f64(5.0);
+    f.entities.push_back(f.record(text));
+    R12Entity insert;
+    insert.type = 14;
+    insert.opts = 0x01 | 0x02 | 0x04;  // x scale, y scale, rotation
+    insert.body.i16(0).f64(nan).f64(4.0).f64(-inf).f64(2.0).f64(nan);
+    f.entities.push_back(f.record(insert));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 2u);
+    const auto* pText = impl<WzDbTextImpl>(entities[0]);
+    EXPECT_EQ(pText->m_rotation, 0.0);
+    EXPECT_EQ(pText->m_widthFactor, 1.0);
+    EXPECT_EQ(pText->m_oblique, 0.0);
+    EXPECT_EQ(pText->m_alignmentPoint.x, 0.0);
+    EXPECT_EQ(pText->m_alignmentPoint.y, 5.0);
+    const auto* pRef = impl<WzDbBlockReferenceImpl>(entities[1]);
+    EXPECT_EQ(pRef->m_position.x, 0.0);
+    EXPECT_EQ(pRef->m_position.y, 4.0);
+    EXPECT_EQ(pRef->m_scale[0], 1.0);
+    EXPECT_EQ(pRef->m_scale[1], 2.0);
+    EXPECT_EQ(pRef->m_rotation, 0.0);
+}
+
 TEST_F(R12TablesTest, ThreeDLinesOfVersion11ReadTheZValuesTheirBitsGive)
 {
     R12FileBuilder f = baseFile("AC1004");
