@@ -16,6 +16,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/text/WzDbAttribute.h"
@@ -553,11 +554,7 @@ WzResult WzDbBlockReference::explodeToOwnerSpace() const
 
 void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
 {
-    if (!pDb || pDb->blockTableId().isNull()) return;
-    WzDbObjectPtr pTableObject;
-    if (pDb->blockTableId().openObject(pTableObject, WzDb::kForRead, false) != eOk || !pTableObject) return;
-    const auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
-    if (!pTable) return;
+    if (!pDb) return;
     const int version = pDb->sourceFileVersion();
     // The references each block lists already (some files list them), so
     // that every reference is listed once without a search per reference.
@@ -581,27 +578,17 @@ void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
         else
             pImpl->m_registered = true;
     };
-    for (WzDbSymbolTableIteratorPtr pBlocks = pTable->newIterator(); !pBlocks->done(); pBlocks->step())
-    {
-        WzDbObjectPtr pBlockObject;
-        if (pBlocks->getRecordId().openObject(pBlockObject, WzDb::kForRead, false) != eOk) continue;
-        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
-        if (!pBlock) continue;
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
+        auto* pImpl = dynamic_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        if (!pImpl) return;
+        try
         {
-            WzDbObjectPtr pObject;
-            if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) continue;
-            auto* pImpl = dynamic_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-            if (!pImpl) continue;
-            try
-            {
-                pImpl->restoreOwnData(pObject.get(), 0, version);
-                register1(pImpl);
-            }
-            catch (const WzError& error)
-            {
-                if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
-            }
+            pImpl->restoreOwnData(pObject.get(), 0, version);
+            register1(pImpl);
         }
-    }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+        }
+    });
 }

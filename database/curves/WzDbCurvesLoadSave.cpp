@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -231,39 +232,24 @@ void WzDbSplineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
 
 void wzRestoreCurvesAfterLoad(WzDbDatabase* pDb)
 {
-    if (!pDb || pDb->blockTableId().isNull()) return;
-    WzDbObjectPtr pTableObject;
-    if (pDb->blockTableId().openObject(pTableObject, WzDb::kForRead, false) != eOk || !pTableObject) return;
-    const auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
-    if (!pTable) return;
+    if (!pDb) return;
     const int version = pDb->sourceFileVersion();
     const int format = pDb->impl()->m_sourceFileType;
-    for (WzDbSymbolTableIteratorPtr pBlocks = pTable->newIterator(); !pBlocks->done(); pBlocks->step())
-    {
-        WzDbObjectPtr pBlockObject;
-        if (pBlocks->getRecordId().openObject(pBlockObject, WzDb::kForRead, false) != eOk) continue;
-        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
-        if (!pBlock) continue;
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
+        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
+        if (!dynamic_cast<WzDb2dPolylineImpl*>(pImpl) && !dynamic_cast<WzDbPolylineImpl*>(pImpl) &&
+            !dynamic_cast<WzDbSplineImpl*>(pImpl))
+            return;
+        if (pObject->upgradeOpen() != eOk) return;
+        // One entity that cannot be restored costs only itself; the host
+        // hears of it.
+        try
         {
-            WzDbObjectPtr pObject;
-            if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) continue;
-            WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-            if (!dynamic_cast<WzDb2dPolylineImpl*>(pImpl) && !dynamic_cast<WzDbPolylineImpl*>(pImpl) &&
-                !dynamic_cast<WzDbSplineImpl*>(pImpl))
-                continue;
-            if (pObject->upgradeOpen() != eOk) continue;
-            // One entity that cannot be restored costs only itself; the host
-            // hears of it.
-            try
-            {
-                pImpl->restoreAfterLoad(pObject.get(), format, version);
-            }
-            catch (const WzError& error)
-            {
-                if (WzDbHostAppServices* pServices = pDb->appServices())
-                    pServices->warning(it->objectId().stub(), error.code());
-            }
+            pImpl->restoreAfterLoad(pObject.get(), format, version);
         }
-    }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(id.stub(), error.code());
+        }
+    });
 }
