@@ -27,6 +27,8 @@ struct WzGiClipBoundary
     double m_dFrontClipZ = 0.0;
     bool m_bClippingBack = false;
     double m_dBackClipZ = 0.0;
+    // Whether the boundary's outline is drawn too.
+    bool m_bDrawBoundary = false;
 };
 
 // Kinds of abstract clip boundary.

@@ -50,8 +50,11 @@ public:
         if (applyViewClip && pView && pView->viewportClipBoundary() &&
             (!pModel || !(pModel->modelFlags() & 0x10)))
         {
-            m_boundary = *pView->viewportClipBoundary();
-            v.pushClipBoundary(&m_boundary, nullptr);
+            const WzGiAbstractClipBoundary* pAbstract = nullptr;
+            m_boundary = *pView->viewportClipBoundary(&pAbstract);
+            // An inverted or extended boundary clips as its own kind says.
+            if (pAbstract) m_abstract = pAbstract->clone();
+            v.pushClipBoundary(&m_boundary, m_abstract.get());
             m_clipPushed = true;
         }
         if (pModel && !(pModel->modelFlags() & 0x2) && v.linetypeRedirection().enabled())
@@ -117,6 +120,7 @@ public:
 private:
     WzGsBaseVectorizer& m_v;
     WzGiClipBoundary m_boundary;
+    std::unique_ptr<WzGiAbstractClipBoundary> m_abstract;
     bool m_clipPushed = false;
     bool m_linetypeDisabled = false;
     bool m_transformPushed = false;

@@ -1,7 +1,34 @@
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 
+#include "graphics/gi/WzGiRenderTraits.h"
+#include "graphics/gi/WzGiViewportTraits.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
+
 WzGiVisualStyleDataContainer& WzGsTransientVisualStyleDrawable::ensureContainer()
 {
     if (!m_container) m_container = WzRxObjectImpl<WzGiVisualStyleDataContainer>::createObject();
     return *m_container;
+}
+
+std::uint32_t WzGsTransientVisualStyleDrawable::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    if (m_container)
+        if (auto* pStyleTraits = dynamic_cast<WzGiVisualStyleTraits*>(pTraits))
+            pStyleTraits->setVisualStyle(m_container.get());
+    return 0;
+}
+
+std::uint32_t WzGsTransientViewportDrawable::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    if (auto* pViewport = dynamic_cast<WzGiViewportTraits*>(pTraits); pViewport && m_pView)
+    {
+        // The view's option is its default lighting: on or off, and its
+        // kind (0 and 2 as they are, anything else 1).
+        pViewport->setDefaultLightingOn(m_pView->viewOptionOn());
+        const std::uint32_t option = m_pView->viewOption();
+        pViewport->setDefaultLightingType(static_cast<std::uint8_t>(option == 0 || option == 2 ? option : 1));
+        pViewport->setBackground(m_pView->background().stub());
+        pViewport->setVisualStyle(m_pView->visualStyle().stub());
+    }
+    return WzGsTransientVisualStyleDrawable::subSetAttributes(pTraits);
 }

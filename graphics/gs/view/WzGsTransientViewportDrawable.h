@@ -20,6 +20,10 @@ public:
     WzGiVisualStyleDataContainer* container() const noexcept { return m_container.get(); }
     WzGiVisualStyleDataContainer& ensureContainer();
 
+protected:
+    // Hands the visual style value to visual style traits; no further flags.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+
 private:
     WzGsNode* m_pNode = nullptr;
     WzSmartPtr<WzGiVisualStyleDataContainer> m_container;
@@ -30,6 +34,12 @@ class WzGsTransientViewportDrawable : public WzGsTransientVisualStyleDrawable
 public:
     explicit WzGsTransientViewportDrawable(WzGsViewImpl* pView) : m_pView(pView) {}
     WzGsViewImpl* view() const noexcept { return m_pView; }
+    void forgetView() noexcept { m_pView = nullptr; }
+
+protected:
+    // Viewport traits first get the view's lighting option, background and
+    // visual style; then the visual style value as for the base.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
 
 private:
     WzGsViewImpl* m_pView;

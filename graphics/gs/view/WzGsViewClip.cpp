@@ -127,20 +127,27 @@ bool WzGsViewImpl::pointInViewport(const WzGePoint2d& point) const
 
 // --- clip boundary ---------------------------------------------------------------------------------
 
-void WzGsViewImpl::setViewportClipBoundary(const WzGiClipBoundary* pBoundary)
+void WzGsViewImpl::setViewportClipBoundary(const WzGiClipBoundary* pBoundary, const WzGiAbstractClipBoundary* pAbstract)
 {
     if (!pBoundary)
     {
         m_clipBoundary.reset();
         return;
     }
-    // A private copy; the point array is shared with the given record.
-    m_clipBoundary = std::make_shared<const WzGiClipBoundary>(*pBoundary);
+    // The point array is shared with the given record; the abstract boundary
+    // is copied by its own copy operation.
+    auto pCopy = std::make_shared<StoredClipBoundary>();
+    pCopy->record = *pBoundary;
+    if (pAbstract) pCopy->abstractBoundary = pAbstract->clone();
+    // The view clips to the boundary; its outline is the viewport border's business.
+    pCopy->record.m_bDrawBoundary = false;
+    m_clipBoundary = std::move(pCopy);
 }
 
-const WzGiClipBoundary* WzGsViewImpl::viewportClipBoundary() const
+const WzGiClipBoundary* WzGsViewImpl::viewportClipBoundary(const WzGiAbstractClipBoundary** ppAbstract) const
 {
-    return m_clipBoundary.get();
+    if (ppAbstract) *ppAbstract = m_clipBoundary ? m_clipBoundary->abstractBoundary.get() : nullptr;
+    return m_clipBoundary ? &m_clipBoundary->record : nullptr;
 }
 
 // --- culling volume --------------------------------------------------------------------------------

@@ -54,6 +54,8 @@ WzGsViewImpl::~WzGsViewImpl()
     }
     for (const auto& table : m_modelIdCache.tables) table->releaseViewId(this);
     while (!m_modelIdCache.tables.empty()) m_modelIdCache.tables.pop_back();
+    // Whoever still holds the transient drawable finds no view behind it.
+    if (m_transientDrawable) m_transientDrawable->forgetView();
 }
 
 void WzGsViewImpl::setModule(WzGsBaseModule* pModule)
@@ -149,7 +151,9 @@ void WzGsViewImpl::copyViewParameters(WzGsView* pTo) const
         p->setLineweightToDcScale(m_lineweightToDcScale);
     p->setPaperScaleRatio(m_paperScaleRatio);
     p->setSecondaryScale(m_secondaryScale);
-    p->setViewportClipBoundary(m_clipBoundary.get());
+    const WzGiAbstractClipBoundary* pAbstract = nullptr;
+    const WzGiClipBoundary* pBoundary = viewportClipBoundary(&pAbstract);
+    p->setViewportClipBoundary(pBoundary, pAbstract);
     p->setBackground(m_background);
     p->setViewOption(viewOptionOn(), m_viewOption);
     p->setMode1Option(mode1Option());

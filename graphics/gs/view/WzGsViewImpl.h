@@ -20,6 +20,7 @@
 #include "graphics/gs/WzGsView.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
+#include "graphics/gs/properties/WzGsProperties.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzMutex.h"
@@ -103,8 +104,12 @@ class WzGsViewImpl : public WzGsView
     virtual bool pointInViewport(const WzGePoint2d& point) const;
 
     // --- clip boundary ---
-    virtual void setViewportClipBoundary(const WzGiClipBoundary* pBoundary);
-    virtual const WzGiClipBoundary* viewportClipBoundary() const;
+    // A private copy of the record (its points shared) and of the abstract
+    // boundary; the copy never draws its outline. Null releases the boundary.
+    virtual void setViewportClipBoundary(const WzGiClipBoundary* pBoundary,
+                                         const WzGiAbstractClipBoundary* pAbstract = nullptr);
+    // The stored record (null when none) and, when asked, its abstract boundary.
+    virtual const WzGiClipBoundary* viewportClipBoundary(const WzGiAbstractClipBoundary** ppAbstract = nullptr) const;
 
     // --- border ---
     virtual void setViewportBorderProperties(std::uint32_t color, std::int32_t weight);
@@ -286,9 +291,13 @@ class WzGsViewImpl : public WzGsView
     virtual bool visualStyleData(WzGiVisualStyle& style) const;
     WzGsTransientViewportDrawable* transientDrawable() const noexcept { return m_transientDrawable.get(); }
     // Makes the properties object on first use (WzError 255 while its class is
-    // not registered); true when it exists.
+    // not registered) and refreshes it from the view's database viewport, or
+    // else from its transient drawable when the view has a background or a
+    // visual style of its own; true when the object exists.
     bool updateProperties(std::uint32_t selection);
-    WzRxObjectPtr propertiesObjectRef() const;
+    WzGsPropertiesPtr propertiesObjectRef() const;
+    // The properties object's holder of one kind (null without the object).
+    WzGsPropertiesPtr propertiesPart(std::uint32_t kind) const;
     // The context's application-data answer for the view's viewport object.
     bool viewportHasAppData() const;
 
@@ -417,11 +426,16 @@ private:
     double m_lineweightToDcScale = 1.0;
     std::vector<std::uint8_t> m_lineweightEnum;
     WzGsCullingVolumePtr m_cullingVolume;
-    std::shared_ptr<const WzGiClipBoundary> m_clipBoundary;
+    struct StoredClipBoundary
+    {
+        WzGiClipBoundary record;
+        std::unique_ptr<WzGiAbstractClipBoundary> abstractBoundary;
+    };
+    std::shared_ptr<const StoredClipBoundary> m_clipBoundary;
     double m_deviations[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     std::uint32_t m_drawableCount = 0;
     mutable WzMutex m_lock;
-    WzRxObjectPtr m_propertiesObject;
+    WzGsPropertiesPtr m_propertiesObject;
     WzDbObjectId m_background;
     WzDbObjectId m_visualStyle;
     WzSmartPtr<WzGsTransientViewportDrawable> m_transientDrawable;

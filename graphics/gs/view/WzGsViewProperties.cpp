@@ -53,20 +53,43 @@ bool WzGsViewImpl::visualStyleData(WzGiVisualStyle& style) const
     return true;
 }
 
-bool WzGsViewImpl::updateProperties(std::uint32_t)
+bool WzGsViewImpl::updateProperties(std::uint32_t selection)
 {
     if (!m_propertiesObject)
     {
         WzRxClass* pClass = propsClassNamed(u"WzGsViewportProperties");
         if (!pClass) rxThrowNotInitialized();
-        m_propertiesObject = rxCreateObjectOf(pClass);
+        const WzRxObjectPtr pObject = rxCreateObjectOf(pClass);
+        auto* pProperties = dynamic_cast<WzGsProperties*>(pObject.get());
+        if (!pProperties) throw WzError(eNotThatKindOfClass);
+        m_propertiesObject = pProperties;
+    }
+    WzGiContext* pContext = userGiContext();
+    const WzGiDrawablePtr pViewport =
+        pContext && !m_clientInfo.viewportObject.isNull() ? pContext->openDrawable(m_clientInfo.viewportObject)
+                                                          : WzGiDrawablePtr();
+    if (pViewport)
+    {
+        m_propertiesObject->update(pViewport.get(), this, selection);
+    }
+    else if (!m_background.isNull() || !m_visualStyle.isNull() ||
+             (m_transientDrawable && m_transientDrawable->container()))
+    {
+        if (!m_transientDrawable)
+            m_transientDrawable = WzRxObjectImpl<WzGsTransientViewportDrawable>::createObject(this);
+        m_propertiesObject->update(m_transientDrawable.get(), this, selection);
     }
     return static_cast<bool>(m_propertiesObject);
 }
 
-WzRxObjectPtr WzGsViewImpl::propertiesObjectRef() const
+WzGsPropertiesPtr WzGsViewImpl::propertiesObjectRef() const
 {
     return m_propertiesObject;
+}
+
+WzGsPropertiesPtr WzGsViewImpl::propertiesPart(std::uint32_t kind) const
+{
+    return m_propertiesObject ? m_propertiesObject->propertiesForType(kind) : WzGsPropertiesPtr();
 }
 
 bool WzGsViewImpl::viewportHasAppData() const
