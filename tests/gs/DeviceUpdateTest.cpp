@@ -368,7 +368,7 @@ TEST_F(DeviceUpdateTest, ModelCompatibilityAndUpdateManagers)
     EXPECT_TRUE(otherDevice->isModelCompatible(model.get()));
 
     // A view whose model has not regenerated it refuses update management.
-    const WzRxObjectPtr manager = WzRxObjectImpl<LooseUpdateDrawable, WzGiDrawable>::createObject();
+    const WzGsUpdateManagerPtr manager = device->updateManager(true);
     EXPECT_EQ(wztest::thrownCode([&] { device->setUpdateManager(manager.get()); }), eNotApplicable);
     EXPECT_FALSE(device->updateManager(false));
     device->update();

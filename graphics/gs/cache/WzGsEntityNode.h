@@ -18,6 +18,7 @@
 
 class WzGsCacheVectorizer;
 class WzGsBaseModel;
+class WzGsUpdateManager;
 
 class WzGsEntityNode : public WzGsNode, public WzSiEntity
 {
@@ -36,6 +37,8 @@ public:
     enum SecondFlags : std::uint32_t
     {
         kOwnsLights = 0x100,
+        // The device's update manager gave up the node's recorded data (or
+        // it was not handed to the manager): the display passes it over.
         kSkipDisplay = 0x400,
     };
 
@@ -80,6 +83,8 @@ public:
         // The layers the drawable drew on are not known (no layer nodes): a
         // change of frozen layers drops the recording.
         bool layersUnknown = true;
+        // The state byte the device's update manager keeps for the recording.
+        std::uint8_t updateManagerState = 0;
         bool hasGeometry() const;
     };
     using MetafilePtr = WzSmartPtr<Metafile>;
@@ -153,6 +158,11 @@ public:
     MetafilePtr metafileForView(WzGsViewImpl* pView, WzGsUpdateContext* pContext, std::uint32_t mode);
     // The recording a display of the view plays (null: none).
     MetafilePtr metafileForDisplay(WzGsViewImpl* pView);
+    // The node's part of the device's update-manager pass: the recording the
+    // view displays, when it holds geometry, is handed to the manager as an
+    // element of the view index; the begin answer is passed along.
+    void registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_t viewIndex, WzGsUpdateManager& manager,
+                                   bool managerAnswer);
     MetafilePtr shareMetafileFromOtherView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
                                            std::uint32_t extraAware);
     void storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile);

@@ -11,7 +11,9 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -193,6 +195,13 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForDisplay(WzGsViewImpl* pVi
         m = m_current.single;
     }
     return m;
+}
+
+void WzGsEntityNode::registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_t viewIndex,
+                                               WzGsUpdateManager& manager, bool /*managerAnswer*/)
+{
+    const MetafilePtr m = metafileForDisplay(pView);
+    if (m && m->hasGeometry()) manager.addElementUnprioritized(viewIndex, this, &m->updateManagerState);
 }
 
 WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
@@ -503,6 +512,8 @@ void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::
 void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile)
 {
     m_unionExact = false;
+    // Data recorded anew is there to be drawn, whatever a manager gave up before.
+    if (pMetafile && pMetafile->hasGeometry()) m_flags2 &= ~kSkipDisplay;
     WzGsViewImpl* pView = context.view();
     const std::uint32_t i = pView ? pView->viewportIndexFor(baseModel()) : 0;
     const std::uint8_t option = pView && (pView->flags() & kGsViewOptionOn) ? MetafileHolder::kOption : 0;

@@ -8,6 +8,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
@@ -244,8 +245,7 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
             {
                 m_options &= ~kGsOptionTimedUpdate;
                 updateGeometry();
-                // The update manager's pass walks the nodes of the root
-                // containers; there are no nodes to hand it yet.
+                if (m_updateManager) updateManagerPass();
                 updateScreen();
             }
         }
@@ -523,17 +523,34 @@ const std::uint32_t* WzGsBaseVectorizeDevice::logicalPalette(std::uint32_t& coun
     return m_logicalPalette.data();
 }
 
-WzRxObjectPtr WzGsBaseVectorizeDevice::updateManager(bool) const
+WzGsUpdateManagerPtr WzGsBaseVectorizeDevice::updateManager(bool create) const
 {
-    return m_updateManager;
+    if (m_updateManager || !create) return m_updateManager;
+    return WzGsUpdateManagerPtr(WzRxObjectImpl<WzGsUpdateManagerBase>::createObject().get());
 }
 
-void WzGsBaseVectorizeDevice::setUpdateManager(WzRxObject* pManager)
+namespace
+{
+// What the manager decided: data given up leaves its node out of the display.
+void gsDeviceManagerCallback(WzGsUpdateManager::Notification kind, std::uint32_t, WzDbObjectId, WzGsNode* pOwner,
+                             std::uint8_t*)
+{
+    auto* pNode = dynamic_cast<WzGsEntityNode*>(pOwner);
+    if (!pNode) return;
+    if (kind == WzGsUpdateManager::kEvicted)
+        pNode->setSecondFlags(WzGsEntityNode::kSkipDisplay, true);
+    else if (kind == WzGsUpdateManager::kLoaded || kind == WzGsUpdateManager::kKept)
+        pNode->setSecondFlags(WzGsEntityNode::kSkipDisplay, false);
+}
+}  // namespace
+
+void WzGsBaseVectorizeDevice::setUpdateManager(WzGsUpdateManager* pManager)
 {
     if (pManager && !m_updateManager)
         for (const auto& v : m_views)
             if (!v->modelsValid()) throw WzError(eNotApplicable);
     m_updateManager = pManager;
+    if (m_updateManager) m_updateManager->setCallback(&gsDeviceManagerCallback);
 }
 
 void WzGsBaseVectorizeDevice::invalidateViewRect(WzGsViewImpl* pView, const WzGsDCRect& rect)

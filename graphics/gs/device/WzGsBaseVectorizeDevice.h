@@ -12,6 +12,7 @@
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/WzGsView.h"
+#include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzMutex.h"
@@ -98,12 +99,12 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     const std::uint32_t* logicalPalette(std::uint32_t& count) const override;
 
     // --- the device's own operations ---
-    // The update manager when set; a new one only when asked to create (none
-    // exists in this system yet, so none is made).
-    virtual WzRxObjectPtr updateManager(bool create) const;
+    // The update manager when set; else, when asked to create, a new one
+    // that the device does not keep; else none.
+    virtual WzGsUpdateManagerPtr updateManager(bool create) const;
     // WzError 4 when a manager is given for the first time and a view refuses
-    // update management.
-    virtual void setUpdateManager(WzRxObject* pManager);
+    // update management. A manager kept gets the device's callback.
+    virtual void setUpdateManager(WzGsUpdateManager* pManager);
     virtual void onOverlayAdded(std::uint32_t /*overlay*/) {}
     virtual void onOverlayRemoved(std::uint32_t /*overlay*/) {}
     virtual bool supportsPartialUpdate() const { return (m_options & kGsOptionPartialUpdate) != 0; }
@@ -198,6 +199,8 @@ protected:
 
 private:
     void insertChecked(std::uint32_t index, WzGsView* pView, bool append);
+    // Hands the entity nodes of the views to be drawn to the update manager.
+    void updateManagerPass();
     void markAllOverlaysInvalid();
 
     WzSmartPtr<WzGsBaseModule> m_pModule;
@@ -215,7 +218,7 @@ private:
     WzRxObjectPtr m_sectionGeometryManager;
     WzRxObjectPtr m_transientManager;
     std::int32_t m_defaultRenderType = 0;
-    WzRxObjectPtr m_updateManager;
+    WzGsUpdateManagerPtr m_updateManager;
     std::uint32_t m_flags = 0;
     std::uint32_t m_regenFlags = 0;
     WzGsOverlayDataContainer<GsDeviceOverlayData> m_overlays;

@@ -1,0 +1,260 @@
+// The regeneration memory manager of a device: made on request, given the
+// device's callback when kept, handed the recorded data of every view about
+// to be drawn after the geometry pass; data it gives up is not displayed
+// until it is recorded again.
+
+#include <string>
+#include <vector>
+
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateManager.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
+
+namespace gstest
+{
+namespace
+{
+// A line (or nothing), or a block of other drawables.
+class UmDrawable : public WzGiDrawable
+{
+public:
+    ~UmDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        if (drawsLine)
+        {
+            const WzGePoint3d p[2] = {{x, -10, 0}, {x, 10, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+        }
+        return true;
+    }
+    std::vector<WzGiDrawable*> children;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    WzGsNode* node = nullptr;
+    double x = 0;
+    bool drawsLine = true;
+};
+using UmDrawablePtr = WzSmartPtr<UmDrawable>;
+
+// A manager that writes down what it is handed and answers as told.
+class UmLoggingManager : public WzGsUpdateManagerBase
+{
+public:
+    bool begin() override
+    {
+        ++begins;
+        return WzGsUpdateManagerBase::begin();
+    }
+    void end() override
+    {
+        ++ends;
+        if (evictAll)
+        {
+            // Gives up everything instead of keeping it.
+            for (const auto& e : registered)
+                callback(kEvicted, e.viewIndex, WzDbObjectId(), e.pOwner, e.pState);
+            WzGsUpdateManagerBase::setCallback(&ignore);
+        }
+        WzGsUpdateManagerBase::end();
+        WzGsUpdateManagerBase::setCallback(callback);
+    }
+    void setCallback(Callback c) override
+    {
+        callback = c;
+        WzGsUpdateManagerBase::setCallback(c);
+    }
+    void addElementUnprioritized(std::uint32_t viewIndex, WzGsNode* pOwner, std::uint8_t* pState) override
+    {
+        registered.push_back({viewIndex, pOwner, pState});
+        WzGsUpdateManagerBase::addElementUnprioritized(viewIndex, pOwner, pState);
+    }
+    static void ignore(Notification, std::uint32_t, WzDbObjectId, WzGsNode*, std::uint8_t*) {}
+
+    struct Element
+    {
+        std::uint32_t viewIndex;
+        WzGsNode* pOwner;
+        std::uint8_t* pState;
+    };
+    std::vector<Element> registered;
+    Callback callback = nullptr;
+    int begins = 0;
+    int ends = 0;
+    bool evictAll = false;
+};
+
+// What a plain manager's callback is told.
+struct UmNotice
+{
+    int kind;
+    std::uint32_t viewIndex;
+    WzGsNode* pOwner;
+};
+std::vector<UmNotice> g_umNotices;
+void umRecordNotice(WzGsUpdateManager::Notification kind, std::uint32_t viewIndex, WzDbObjectId, WzGsNode* pOwner,
+                    std::uint8_t*)
+{
+    g_umNotices.push_back({kind, viewIndex, pOwner});
+}
+}  // namespace
+
+class DeviceUpdateManagerTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        block = UmDrawablePtr(WzRxObjectImpl<UmDrawable>::createObject());
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        block->drawsLine = false;
+        for (int i = 0; i < 3; ++i)
+        {
+            children.emplace_back(WzRxObjectImpl<UmDrawable>::createObject());
+            children.back()->x = i * 10.0 - 20.0;
+            block->children.push_back(children.back().get());
+        }
+        // The middle child draws nothing.
+        children[1]->drawsLine = false;
+        view->displayLists = true;
+        view->addDrawable(block.get(), model.get());
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    // The x of every line the view drew in its last frame, in order.
+    std::vector<double> frame()
+    {
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        std::vector<double> xs;
+        for (const GsPrimitive& p : ofKind("polyline"))
+            if (!p.points.empty()) xs.push_back((p.points[0].x - 100.0) / 2.0);
+        return xs;
+    }
+    WzGsEntityNode* childNode(int i) const { return dynamic_cast<WzGsEntityNode*>(children[i]->gsNode()); }
+
+    WzGsBaseModelPtr model;
+    UmDrawablePtr block;
+    std::vector<UmDrawablePtr> children;
+};
+
+TEST_F(DeviceUpdateManagerTest, ManagerIsMadeOnRequestAndKeepsWhatItIsHanded)
+{
+    EXPECT_FALSE(device->updateManager(false));
+    const WzGsUpdateManagerPtr made = device->updateManager(true);
+    ASSERT_TRUE(made);
+    EXPECT_NE(dynamic_cast<WzGsUpdateManagerBase*>(made.get()), nullptr);
+    // Not kept: the next request makes another.
+    EXPECT_FALSE(device->updateManager(false));
+    EXPECT_NE(device->updateManager(true).get(), made.get());
+
+    // Ending a pass without a callback is refused and changes nothing.
+    std::uint8_t a = 0, b = WzGsUpdateManager::kLoadedState, c = 0;
+    made->addElementUnprioritized(4, nullptr, &a);
+    EXPECT_EQ(a, WzGsUpdateManager::kRegistered);
+    EXPECT_EQ(wztest::thrownCode([&] { made->end(); }), eNullHandle);
+    EXPECT_TRUE(made->begin());  // an element still waits
+
+    // New data is reported loaded, data loaded before kept; a removed
+    // element is forgotten without a report. Each ends loaded.
+    made->addElementUnprioritized(7, nullptr, &b);
+    made->addElementUnprioritized(9, nullptr, &c);
+    made->removeElement(&c);
+    EXPECT_EQ(c, 0);
+    g_umNotices.clear();
+    made->setCallback(&umRecordNotice);
+    made->end();
+    ASSERT_EQ(g_umNotices.size(), 2u);
+    EXPECT_EQ(g_umNotices[0].kind, WzGsUpdateManager::kLoaded);
+    EXPECT_EQ(g_umNotices[0].viewIndex, 4u);
+    EXPECT_EQ(g_umNotices[1].kind, WzGsUpdateManager::kKept);
+    EXPECT_EQ(g_umNotices[1].viewIndex, 7u);
+    EXPECT_EQ(a, WzGsUpdateManager::kLoadedState);
+    EXPECT_EQ(b, WzGsUpdateManager::kLoadedState);
+    // Nothing is kept past the pass.
+    EXPECT_FALSE(made->begin());
+    g_umNotices.clear();
+    made->end();
+    EXPECT_TRUE(g_umNotices.empty());
+}
+
+TEST_F(DeviceUpdateManagerTest, TheDevicePassHandsOverWhatEachViewDrawsAndTheDrawingStays)
+{
+    const std::vector<double> plain = frame();
+    ASSERT_EQ(plain, (std::vector<double>{-20.0, 0.0}));
+
+    const auto manager = WzRxObjectImpl<UmLoggingManager>::createObject();
+    device->setUpdateManager(manager.get());
+    EXPECT_EQ(device->updateManager(true).get(), manager.get());
+    ASSERT_NE(manager->callback, nullptr);
+
+    EXPECT_EQ(frame(), plain);
+    EXPECT_EQ(manager->begins, 1);
+    EXPECT_EQ(manager->ends, 1);
+    // The two children that draw were handed over, under the view's slot in
+    // the container's model; the one that draws nothing was not.
+    ASSERT_EQ(manager->registered.size(), 2u);
+    EXPECT_EQ(manager->registered[0].pOwner, childNode(0));
+    EXPECT_EQ(manager->registered[1].pOwner, childNode(2));
+    EXPECT_EQ(manager->registered[0].viewIndex, 0u);
+    EXPECT_EQ(*manager->registered[0].pState, WzGsUpdateManager::kLoadedState);
+    EXPECT_FALSE(childNode(0)->secondFlags() & WzGsEntityNode::kSkipDisplay);
+    EXPECT_FALSE(childNode(2)->secondFlags() & WzGsEntityNode::kSkipDisplay);
+    EXPECT_TRUE(childNode(1)->secondFlags() & WzGsEntityNode::kSkipDisplay);
+
+    // A valid view is not drawn, so nothing of it is handed over.
+    manager->registered.clear();
+    device->update();
+    EXPECT_TRUE(manager->registered.empty());
+    EXPECT_EQ(manager->ends, 2);
+
+    // Data given up is passed over by the display until it is kept again.
+    manager->evictAll = true;
+    EXPECT_TRUE(frame().empty());
+    EXPECT_TRUE(childNode(0)->secondFlags() & WzGsEntityNode::kSkipDisplay);
+    manager->registered.clear();
+    manager->evictAll = false;
+    EXPECT_EQ(frame(), plain);
+    ASSERT_EQ(manager->registered.size(), 2u);
+
+    // Without a manager, a child recorded anew is drawn even when its data
+    // had been given up.
+    manager->evictAll = true;
+    EXPECT_TRUE(frame().empty());
+    device->setUpdateManager(nullptr);
+    EXPECT_FALSE(device->updateManager(false));
+    children[2]->x = 30.0;
+    model->onModified(children[2].get(), block.get());
+    EXPECT_EQ(frame(), (std::vector<double>{30.0}));
+}
+
+TEST_F(DeviceUpdateManagerTest, ManagerIsRefusedWhileAViewHasNotRegenerated)
+{
+    const auto manager = WzRxObjectImpl<UmLoggingManager>::createObject();
+    EXPECT_EQ(wztest::thrownCode([&] { device->setUpdateManager(manager.get()); }), eNotApplicable);
+    EXPECT_FALSE(device->updateManager(false));
+    EXPECT_EQ(manager->callback, nullptr);
+    frame();
+    device->setUpdateManager(manager.get());
+    EXPECT_EQ(device->updateManager(false).get(), manager.get());
+}
+}  // namespace gstest
