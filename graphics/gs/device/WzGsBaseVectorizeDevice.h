@@ -19,6 +19,7 @@
 #include "runtime/WzString.h"
 
 class WzGiContext;
+class WzGsFiler;
 class WzGsBaseModel;
 class WzGsBaseModule;
 class WzGsViewImpl;
@@ -105,6 +106,20 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     // WzError 4 when a manager is given for the first time and a view refuses
     // update management. A manager kept gets the device's callback.
     virtual void setUpdateManager(WzGsUpdateManager* pManager);
+    // The device's saved state: its palette, background colour and output
+    // rectangle (views and models are not saved). A null filer only asks
+    // whether the device saves a state. A load reads what it knows, skips
+    // other sections, checks every value before keeping any and invalidates
+    // the device; WzError 5 for a damaged section.
+    virtual bool saveDeviceState(WzGsFiler* pFiler);
+    virtual bool loadDeviceState(WzGsFiler* pFiler);
+    // Whether the device saves a state; what derived devices add to the
+    // settings and after everything else.
+    virtual bool canSaveState() const { return false; }
+    virtual bool saveExtraState(WzGsFiler& /*filer*/) { return true; }
+    virtual bool loadExtraState(WzGsFiler& /*filer*/) { return true; }
+    virtual bool saveTrailerState(WzGsFiler& /*filer*/) { return true; }
+    virtual bool loadTrailerState(WzGsFiler& /*filer*/) { return true; }
     virtual void onOverlayAdded(std::uint32_t /*overlay*/) {}
     virtual void onOverlayRemoved(std::uint32_t /*overlay*/) {}
     virtual bool supportsPartialUpdate() const { return (m_options & kGsOptionPartialUpdate) != 0; }

@@ -22,6 +22,11 @@ public:
     {
         kEndOfFile = 0,
         kLayoutHelperSection = 1,
+        kDeviceModuleSection = 2,
+        kDeviceSettingsSection = 3,
+        kDeviceViewSection = 5,
+        kDeviceModelSection = 7,
+        kDeviceTrailerSection = 15,
     };
 
     virtual ~WzGsFiler() = default;
