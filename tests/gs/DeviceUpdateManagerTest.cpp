@@ -16,8 +16,6 @@
 
 namespace gstest
 {
-namespace
-{
 // A line (or nothing), or a block of other drawables.
 class UmDrawable : public WzGiDrawable
 {
@@ -103,13 +101,12 @@ struct UmNotice
     std::uint32_t viewIndex;
     WzGsNode* pOwner;
 };
-std::vector<UmNotice> g_umNotices;
-void umRecordNotice(WzGsUpdateManager::Notification kind, std::uint32_t viewIndex, WzDbObjectId, WzGsNode* pOwner,
+static std::vector<UmNotice> g_umNotices;
+static void umRecordNotice(WzGsUpdateManager::Notification kind, std::uint32_t viewIndex, WzDbObjectId, WzGsNode* pOwner,
                     std::uint8_t*)
 {
     g_umNotices.push_back({kind, viewIndex, pOwner});
 }
-}  // namespace
 
 class DeviceUpdateManagerTest : public VectorizerTest
 {
