@@ -11,41 +11,12 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
+#include "gs/support/GsNodeDrawable.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest
 {
-// A line (or nothing), or a block of other drawables.
-class UmDrawable : public WzGiDrawable
-{
-public:
-    ~UmDrawable() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
-        if (drawsLine)
-        {
-            const WzGePoint3d p[2] = {{x, -10, 0}, {x, 10, 0}};
-            pWd->geometry().polyline(2, p, nullptr, -1);
-        }
-        return true;
-    }
-    std::vector<WzGiDrawable*> children;
-    std::uint32_t attributes = kDrawableIsAnEntity;
-    WzGsNode* node = nullptr;
-    double x = 0;
-    bool drawsLine = true;
-};
-using UmDrawablePtr = WzSmartPtr<UmDrawable>;
 
 // A manager that writes down what it is handed and answers as told.
 class UmLoggingManager : public WzGsUpdateManagerBase
@@ -116,17 +87,15 @@ protected:
         VectorizerTest::SetUp();
         const WzSmartPtr<WzGsModel> m = device->createModel();
         model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        block = UmDrawablePtr(WzRxObjectImpl<UmDrawable>::createObject());
+        block = GsNodeDrawablePtr(WzRxObjectImpl<GsNodeDrawable>::createObject());
         block->attributes = WzGiDrawable::kDrawableUsesNesting;
-        block->drawsLine = false;
+        // Vertical lines at x = -20 and 0; the middle child draws nothing.
         for (int i = 0; i < 3; ++i)
         {
-            children.emplace_back(WzRxObjectImpl<UmDrawable>::createObject());
-            children.back()->x = i * 10.0 - 20.0;
+            children.emplace_back(WzRxObjectImpl<GsNodeDrawable>::createObject());
+            if (i != 1) drawLineAt(*children.back(), i * 10.0 - 20.0);
             block->children.push_back(children.back().get());
         }
-        // The middle child draws nothing.
-        children[1]->drawsLine = false;
         view->displayLists = true;
         view->addDrawable(block.get(), model.get());
     }
@@ -147,11 +116,18 @@ protected:
             if (!p.points.empty()) xs.push_back((p.points[0].x - 100.0) / 2.0);
         return xs;
     }
+    static void drawLineAt(GsNodeDrawable& d, double x)
+    {
+        d.fn = [x](WzGiWorldDraw* pWd) {
+            const WzGePoint3d p[2] = {{x, -10, 0}, {x, 10, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+        };
+    }
     WzGsEntityNode* childNode(int i) const { return dynamic_cast<WzGsEntityNode*>(children[i]->gsNode()); }
 
     WzGsBaseModelPtr model;
-    UmDrawablePtr block;
-    std::vector<UmDrawablePtr> children;
+    GsNodeDrawablePtr block;
+    std::vector<GsNodeDrawablePtr> children;
 };
 
 TEST_F(DeviceUpdateManagerTest, ManagerIsMadeOnRequestAndKeepsWhatItIsHanded)
@@ -239,7 +215,7 @@ TEST_F(DeviceUpdateManagerTest, TheDevicePassHandsOverWhatEachViewDrawsAndTheDra
     EXPECT_TRUE(frame().empty());
     device->setUpdateManager(nullptr);
     EXPECT_FALSE(device->updateManager(false));
-    children[2]->x = 30.0;
+    drawLineAt(*children[2], 30.0);
     model->onModified(children[2].get(), block.get());
     EXPECT_EQ(frame(), (std::vector<double>{30.0}));
 }

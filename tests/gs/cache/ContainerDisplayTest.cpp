@@ -13,36 +13,13 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/support/GsNodeDrawable.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
 {
-// A drawable held by pointer that keeps its node; a block lists children.
-class CdDrawable : public WzGiDrawable
-{
-public:
-    ~CdDrawable() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        if (fn) fn(pWd);
-        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
-        return true;
-    }
-
-    std::function<void(WzGiWorldDraw*)> fn;
-    std::vector<WzGiDrawable*> children;
-    std::uint32_t attributes = kDrawableIsAnEntity;
-    WzGsNode* node = nullptr;
-};
-using CdDrawablePtr = WzSmartPtr<CdDrawable>;
+using CdDrawable = GsNodeDrawable;
+using CdDrawablePtr = GsNodeDrawablePtr;
 
 // Nine children in a row, child k a short line from (-45 + 10k, 0) to
 // (-41 + 10k, 4) in colour k + 1, at device x 10 + 20k to 18 + 20k and y 92
