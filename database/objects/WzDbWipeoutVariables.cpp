@@ -6,6 +6,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbWipeoutVariables, WzDbObject, AcDbWipeoutVariables)
 WZ_DB_DEFINE_CREATOR(AcDbWipeoutVariables, &WzDbWipeoutVariables::pseudoConstructor)
@@ -91,4 +92,22 @@ WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)
         if (pFiler->nextGroupCode() == 70) wipeoutImpl(this)->m_displayFrame = pFiler->readInt16();
     }
     return eOk;
+}
+
+WzSmartPtr<WzResBuf> getWipeoutFrameSysVar(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(5003);
+    p->setInt16Value(pDb->getWIPEOUTFRAME());
+    return p;
+}
+
+void setWipeoutFrameSysVar(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    const std::int16_t value = pValue->int16Value();
+    pDb->setWIPEOUTFRAME(value);
+    if (pDb->namedObjectsDictionaryId().isNull()) return;
+    if (const WzDbWipeoutVariablesPtr pVars = WzDbWipeoutVariables::openWipeoutVariables(pDb, WzDb::kForWrite))
+        pVars->setDisplayFrame(value > 0, false);
 }

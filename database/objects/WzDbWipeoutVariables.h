@@ -9,6 +9,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 
 class WzDbDatabase;
+class WzResBuf;
 
 class WzDbWipeoutVariablesImpl : public WzDbObjectImpl
 {
@@ -45,3 +46,11 @@ protected:
 };
 
 using WzDbWipeoutVariablesPtr = WzSmartPtr<WzDbWipeoutVariables>;
+
+// WIPEOUTFRAME by name: the header's value as a 16-bit buffer (null for no
+// database); the setter stores it in the header (whose range check refuses
+// before anything changes) and shows frames in the wipeout variables object,
+// made when missing, exactly when the value is above 0 (a drawing without
+// named objects has only the header).
+WzSmartPtr<WzResBuf> getWipeoutFrameSysVar(WzDbDatabase* pDb);
+void setWipeoutFrameSysVar(WzDbDatabase* pDb, const WzResBuf* pValue);

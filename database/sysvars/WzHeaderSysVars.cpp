@@ -1,6 +1,6 @@
 // The callbacks of the variables registered by name here, and their
 // registration: ANNOTATIVEDWG, the application variables of the host services
-// (generated from the host table), USERS1 to USERS5 and BINDTYPE.
+// (generated from the host table), USERS1 to USERS5, BINDTYPE and WIPEOUTFRAME.
 
 #include <cstdint>
 #include <type_traits>
@@ -10,6 +10,7 @@
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarConverters.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/objects/WzDbWipeoutVariables.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"

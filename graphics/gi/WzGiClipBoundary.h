@@ -7,6 +7,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include <cstdint>
 #include <memory>
 
 #include "runtime/WzArray.h"
@@ -53,6 +54,22 @@ public:
     {
         return std::make_unique<WzGiAbstractClipBoundary>(*this);
     }
+};
+
+// Several closed loops clipping at once (a viewport clipped by an outline
+// with holes): one point count per loop and the 2D points of every loop one
+// after the other. Copies and clones share both arrays until one writes.
+class WzGiExtendedClipBoundary : public WzGiAbstractClipBoundary
+{
+public:
+    int type() const override { return kWzGiClipBoundaryExtended; }
+    std::unique_ptr<WzGiAbstractClipBoundary> clone() const override
+    {
+        return std::make_unique<WzGiExtendedClipBoundary>(*this);
+    }
+
+    WzArray<std::int32_t> m_loopCounts;
+    WzArray<WzGePoint2d> m_clipPoints;
 };
 
 // Planes of a live section and the output its cut geometry goes to.

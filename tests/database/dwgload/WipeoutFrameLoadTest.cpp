@@ -87,17 +87,30 @@ TEST_F(WipeoutFrameLoadTest, OlderFilesTakeTheSettingOfTheirWipeoutVariables)
 
 TEST_F(WipeoutFrameLoadTest, RealDrawingsShowFramesAsTheirObjectsSay)
 {
-    for (const char* name : {"example_2000.dwg", "example_2007.dwg", "example_2010.dwg", "example_2013.dwg",
-                             "example_2018.dwg"})
+    struct Case
     {
-        SCOPED_TRACE(name);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        const char* drawing;
+        bool objectFrame;
+        int header;
+    };
+    // gh109_1 (2013) hides frames in its object while its header, which
+    // holds the variable itself from 2013 on, keeps them shown: the read
+    // leaves the header alone. Each DWG agrees with its DXF twin.
+    const Case cases[] = {
+        {"example_2000.dwg", true, 1},  {"example_2007.dwg", true, 1},    {"example_2010.dwg", true, 1},
+        {"example_2013.dwg", true, 1},  {"example_2018.dwg", true, 1},    {"2013/gh109_1.dwg", false, 1},
+        {"2013/gh109_1.dxf", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + c.drawing);
         ASSERT_TRUE(pDb);
         const WzDbWipeoutVariablesPtr pVars =
             WzDbWipeoutVariables::openWipeoutVariables(pDb.get(), WzDb::kForRead);
         ASSERT_TRUE(pVars);
-        EXPECT_TRUE(pVars->displayFrame());
-        EXPECT_EQ(pDb->getWIPEOUTFRAME(), 1);
+        EXPECT_EQ(pVars->displayFrame(), c.objectFrame);
+        EXPECT_EQ(pDb->getWIPEOUTFRAME(), c.header);
     }
 }
 } // namespace
