@@ -425,3 +425,60 @@ TEST_F(DeviceUpdateTest, AViewErasedDuringAnUpdateIsNotDrawnAndOneAddedWaitsForT
                                      : (std::vector<std::string>{"update D"}));
     }
 }
+
+namespace
+{
+// A drawable of a database (opened by id through the context) that keeps its node.
+class KeptNodeDrawable : public WzGiDrawable
+{
+public:
+    explicit KeptNodeDrawable(WzDbObjectId id) : m_id(id) {}
+    ~KeptNodeDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    WzGsNode* node = nullptr;
+
+private:
+    WzDbObjectId m_id;
+};
+}  // namespace
+
+TEST_F(DeviceUpdateTest, RootNodesOfDatabaseDrawablesAreFoundBeforeTheViewsDraw)
+{
+    for (const bool partial : {true, false})
+    {
+        SCOPED_TRACE(partial);
+        device->partialUpdates = partial;
+        const auto views = addViews(2);
+        const WzGsModelPtr model = device->createModel();
+        const WzDbObjectId id(reinterpret_cast<WzDbStub*>(0x300));
+        const WzSmartPtr<KeptNodeDrawable> d = WzRxObjectImpl<KeptNodeDrawable>::createObject(id);
+        context.drawables.emplace_back(id, WzGiDrawablePtr(d.get()));
+        views[0]->addDrawable(d.get(), model.get());
+        // A hidden view's entries are left alone.
+        views[1]->addDrawable(d.get(), model.get());
+        views[1]->hide();
+        ASSERT_EQ(views[0]->drawables()[0].rootNode, nullptr);
+        std::vector<const WzGsNode*> seen;
+        views[0]->duringGeometry = [&] {
+            seen.push_back(views[0]->drawables()[0].rootNode);
+            seen.push_back(views[1]->drawables()[0].rootNode);
+        };
+        device->update();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NE(seen[0], nullptr);
+        EXPECT_EQ(seen[0], d->node);
+        EXPECT_EQ(seen[1], nullptr);
+        for (const auto& v : views)
+        {
+            v->eraseAllDrawables();
+            device->eraseView(v.get());
+        }
+        context.drawables.clear();
+    }
+}

@@ -251,9 +251,11 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
         }
         else
         {
+            const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_views;
+            for (const auto& v : views)
+                if (v->isVisible() && v->drawableCount() != 0 && !v->isValid()) fetchRootNodes(*v);
             m_options &= ~kGsOptionTimedUpdate;
             MultiViewPassScope scope(*this, m_views.size() >= 2);
-            const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_views;
             for (const auto& v : views)
             {
                 if (regenAbort()) break;
@@ -318,6 +320,7 @@ void WzGsBaseVectorizeDevice::updateGeometry()
         else
             v->setFlags(v->flags() & ~kGsViewRegenNeeded);
     }
+    for (WzGsViewImpl* v : collected) fetchRootNodes(*v);
     {
         MultiViewPassScope scope(*this, collected.size() >= 2);
         for (WzGsViewImpl* v : collected)
@@ -334,6 +337,23 @@ void WzGsBaseVectorizeDevice::updateGeometry()
         }
     }
     for (const auto& v : views) v->clearInvalidMarks();
+}
+
+void WzGsBaseVectorizeDevice::fetchRootNodes(WzGsViewImpl& view)
+{
+    try
+    {
+        for (DrawableHolder& holder : view.drawablesForPass())
+            if (!holder.drawableId.isNull() && !holder.rootNode) view.rootNodeOf(holder);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        // The pass finds the node again, or fails there and is recorded.
+    }
 }
 
 void WzGsBaseVectorizeDevice::updateScreen()

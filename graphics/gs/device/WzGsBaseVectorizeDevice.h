@@ -216,6 +216,8 @@ private:
     void insertChecked(std::uint32_t index, WzGsView* pView, bool append);
     // Hands the entity nodes of the views to be drawn to the update manager.
     void updateManagerPass();
+    // Caches the root node of every persistent entry of the view that has none.
+    void fetchRootNodes(WzGsViewImpl& view);
     void markAllOverlaysInvalid();
 
     WzSmartPtr<WzGsBaseModule> m_pModule;
