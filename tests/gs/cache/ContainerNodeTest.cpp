@@ -15,6 +15,7 @@
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace gstest
 {
@@ -491,5 +492,64 @@ TEST_F(ContainerNodeTest, HighlightedChildrenCountInTheSharedRecord)
     EXPECT_FALSE(container->isHighlighted());
     EXPECT_FALSE(container->highlightChildren(1, false, false));
 }
+TEST_F(ContainerNodeTest, NeedsUpdateFollowsTheModelsAwarenessOfTheViewport)
+{
+    // The model's flags of a view slot past its records are not there to read.
+    EXPECT_EQ(wztest::thrownCode([&] { model->viewPropsFlags(model->numViewProps() + 3); }), eInvalidIndex);
+    container->setChildrenValid(true, 3);
+    container->setChildrenAwareness(3, 0x24);
+    model->setViewPropsFlags(3, 0x10);
+    // A state sharing no bit with the model's flags for the viewport keeps
+    // the children; one sharing a bit (whatever else differs) updates them.
+    struct Case
+    {
+        std::uint32_t modelFlags;
+        bool needsUpdate;
+    };
+    const Case cases[] = {{0x10, false}, {0x4, true}, {0x20, true}, {0x1003, false}, {0x24, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.modelFlags);
+        model->setViewPropsFlags(3, c.modelFlags);
+        EXPECT_EQ(container->childrenRegenDraw(3), c.needsUpdate);
+    }
+    // The top bit of the state marks it invalid whatever the model says.
+    model->setViewPropsFlags(3, 0);
+    container->setChildrenValid(false, 3);
+    EXPECT_TRUE(container->childrenRegenDraw(3));
+}
+
+// A database drawable the open function of the next test hands out.
+class CnDbDrawable : public CnChildDrawable
+{
+public:
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(reinterpret_cast<WzDbStub*>(0x500)); }
+};
+CnDbDrawable* s_pCnDb = nullptr;
+
+TEST_F(ContainerNodeTest, NodeDrawableComesThroughTheModelsOpenFunction)
+{
+    // A drawable held by pointer is the node's own.
+    EXPECT_EQ(container->underlyingDrawable().get(), &block);
+    // A database drawable opens through the model's function; none without one.
+    WzStaticRxObject<CnDbDrawable> db;
+    s_pCnDb = &db;
+    WzGsNode* pNode = model->nodeForDrawable(&db);
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(pNode->persistentId().stub(), db.id().stub());
+    model->setOpenDrawableFn(nullptr);
+    EXPECT_FALSE(pNode->underlyingDrawable());
+    model->setOpenDrawableFn([](WzDbObjectId i) {
+        return i.stub() == s_pCnDb->id().stub() ? WzGiDrawablePtr(s_pCnDb) : WzGiDrawablePtr();
+    });
+    EXPECT_EQ(pNode->underlyingDrawable().get(), &db);
+    // Discarded while it can still be opened: the drawable forgets its node.
+    model->discardNode(pNode);
+    EXPECT_EQ(db.node, nullptr);
+    model->setOpenDrawableFn(nullptr);
+    s_pCnDb = nullptr;
+}
+
 }  // namespace
 }  // namespace gstest
