@@ -136,6 +136,10 @@ TEST_F(DeviceUpdateManagerTest, ManagerIsMadeOnRequestAndKeepsWhatItIsHanded)
     const WzGsUpdateManagerPtr made = device->updateManager(true);
     ASSERT_TRUE(made);
     EXPECT_NE(dynamic_cast<WzGsUpdateManagerBase*>(made.get()), nullptr);
+    // Made through the class the module registers.
+    ASSERT_NE(WzGsUpdateManager::desc(), nullptr);
+    EXPECT_EQ(WzGsUpdateManager::desc()->className(), WzString(u"WzGsUpdateManager"));
+    EXPECT_EQ(made->dynamicClass(), WzGsUpdateManager::desc());
     // Not kept: the next request makes another.
     EXPECT_FALSE(device->updateManager(false));
     EXPECT_NE(device->updateManager(true).get(), made.get());

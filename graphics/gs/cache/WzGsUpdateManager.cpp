@@ -39,3 +39,8 @@ void WzGsUpdateManagerBase::removeElement(std::uint8_t* pState)
                                    [pState](const Element& e) { return e.pState == pState; }),
                     m_pending.end());
 }
+
+WzRxObjectPtr wzGsCreateUpdateManager()
+{
+    return rxCreateCounted<WzGsUpdateManagerBase>();
+}

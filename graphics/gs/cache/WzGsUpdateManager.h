@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzGsNode;
 
+// Registered by the graphics system module as "WzGsUpdateManager"; its
+// class makes a WzGsUpdateManagerBase.
 class WzGsUpdateManager : public WzRxObject
 {
-public:
+    WZ_RX_DECLARE_MEMBERS(WzGsUpdateManager)
+
     // What the callback is told of an element.
     enum Notification : std::int32_t
     {
@@ -69,3 +73,6 @@ private:
     Callback m_callback = nullptr;
     std::vector<Element> m_pending;
 };
+
+// The registered class's creation function.
+WzRxObjectPtr wzGsCreateUpdateManager();

@@ -546,7 +546,10 @@ const std::uint32_t* WzGsBaseVectorizeDevice::logicalPalette(std::uint32_t& coun
 WzGsUpdateManagerPtr WzGsBaseVectorizeDevice::updateManager(bool create) const
 {
     if (m_updateManager || !create) return m_updateManager;
-    return WzGsUpdateManagerPtr(WzRxObjectImpl<WzGsUpdateManagerBase>::createObject().get());
+    // Made through the registered class when the module registered it.
+    if (!WzGsUpdateManager::desc())
+        return WzGsUpdateManagerPtr(WzRxObjectImpl<WzGsUpdateManagerBase>::createObject().get());
+    return createInstance<WzGsUpdateManager>();
 }
 
 namespace
