@@ -548,3 +548,41 @@ TEST_F(VectorizerPassTest, WhatADrawablePushesAndLeavesIsPoppedAfterIt)
     EXPECT_EQ(view->drawableErrors()[0].code, eInvalidInput);
     EXPECT_TRUE(static_cast<WzGsBaseVectorizer&>(*view).currentModelToWorld().isEqualTo(WzGeMatrix3d()));
 }
+
+namespace
+{
+// A boundary of another kind than the plain one.
+class PassInvertedBoundary : public WzGiAbstractClipBoundary
+{
+public:
+    int type() const override { return kWzGiClipBoundaryInverted; }
+    std::unique_ptr<WzGiAbstractClipBoundary> clone() const override
+    {
+        return std::make_unique<PassInvertedBoundary>(*this);
+    }
+};
+}  // namespace
+
+TEST_F(VectorizerPassTest, TheViewsClipBoundaryClipsAsItsAbstractKindSays)
+{
+    // A plain boundary without points leaves nothing to draw into (the
+    // drawable is passed over); the same record of the inverted kind leaves
+    // everything.
+    const WzDbObjectId id = passId(0x7200);
+    std::vector<bool> clippedAway;
+    WzGsBaseVectorizer& vect = *view;
+    const GsTestDrawablePtr d = makeTestDrawable(
+        [&](WzGiWorldDraw*) { clippedAway.push_back(vect.modelToViewProc().isClippedAway()); }, id);
+    context.drawables.emplace_back(id, WzGiDrawablePtr(d.get()));
+    view->addDrawable(d.get(), nullptr);
+    WzGiClipBoundary empty;
+    view->setViewportClipBoundary(&empty);
+    view->geometryPass();
+    EXPECT_TRUE(clippedAway.empty());
+    const PassInvertedBoundary inverted;
+    view->setViewportClipBoundary(&empty, &inverted);
+    view->geometryPass();
+    EXPECT_EQ(clippedAway, (std::vector<bool>{false}));
+    view->setViewportClipBoundary(nullptr);
+    context.drawables.clear();
+}
