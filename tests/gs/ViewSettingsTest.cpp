@@ -278,20 +278,20 @@ TEST_F(ViewSettingsTest, VisualStyleGivenAsData)
     style.setType(3);
     WzStaticRxObject<WzGiVariant> value;
     value.setInt(7);
-    style.setTrait(12, value, 2);
+    EXPECT_TRUE(style.setPropertyValue(12, &value, 2));
     view->setVisualStyle(style);
     EXPECT_TRUE(invalidatedSinceUpdate());
     view->setVisualStyle(style);
     EXPECT_FALSE(invalidatedSinceUpdate());
     // The same value with another operation is another style.
-    style.setTrait(12, value, 1);
+    EXPECT_TRUE(style.setPropertyValue(12, &value, 1));
     view->setVisualStyle(style);
     EXPECT_TRUE(invalidatedSinceUpdate());
     WzStaticRxObject<WzGiVisualStyleDataContainer> out;
     EXPECT_TRUE(view->visualStyleData(out));
-    EXPECT_TRUE(out.isEqualTo(style));
-    EXPECT_EQ(out.trait(12).asInt(), 7);
-    EXPECT_EQ(wztest::thrownCode([&] { out.trait(58); }), eInvalidIndex);
+    EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(out, style));
+    EXPECT_EQ(out.propertyValue(12)->asInt(), 7);
+    EXPECT_EQ(out.propertyValue(58)->type(), WzGiVariant::kUndefined);
 
     // A view given neither data nor a style object has none to hand back; one
     // naming a style object asks the object in its attribute step, and has
@@ -307,11 +307,11 @@ TEST_F(ViewSettingsTest, VisualStyleGivenAsData)
     EXPECT_EQ(styleObject->calls, 1);
     WzStaticRxObject<WzGiVisualStyleDataContainer> held;
     held.setType(5);
-    held.setTrait(3, value, 2);
+    EXPECT_TRUE(held.setPropertyValue(3, &value, 2));
     styleObject->pStyle = &held;
     EXPECT_TRUE(other->visualStyleData(out));
-    EXPECT_TRUE(out.isEqualTo(held));
-    EXPECT_FALSE(out.isEqualTo(style));
+    EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(out, held));
+    EXPECT_FALSE(WzGiVisualStyle::isEqualVisualStyle(out, style));
     EXPECT_EQ(wztest::thrownCode([&] { other->updateProperties(0); }), eNotInitializedYet);
     EXPECT_FALSE(other->propertiesObjectRef());
 }

@@ -24,8 +24,8 @@ void WzGsViewImpl::setVisualStyle(const WzGiVisualStyle& style)
     if (!m_transientDrawable)
         m_transientDrawable = WzRxObjectImpl<WzGsTransientViewportDrawable>::createObject(this);
     if (const WzGiVisualStyleDataContainer* p = m_transientDrawable->container())
-        if (p->isEqualTo(style)) return;
-    m_transientDrawable->ensureContainer().set(style);
+        if (WzGiVisualStyle::isEqualVisualStyle(*p, style)) return;
+    WzGiVisualStyle::copyVisualStyle(m_transientDrawable->ensureContainer(), style);
     invalidate();
 }
 
@@ -33,7 +33,7 @@ bool WzGsViewImpl::visualStyleData(WzGiVisualStyle& style) const
 {
     if (m_transientDrawable && m_transientDrawable->container())
     {
-        style.set(*m_transientDrawable->container());
+        WzGiVisualStyle::copyVisualStyle(style, *m_transientDrawable->container());
         return true;
     }
     WzGiContext* pContext = userGiContext();
@@ -49,7 +49,7 @@ bool WzGsViewImpl::visualStyleData(WzGiVisualStyle& style) const
     pObject->setAttributes(pTraits);
     const WzGiVisualStyle* pStyle = pTraits->visualStyle();
     if (!pStyle) return false;
-    style.set(*pStyle);
+    WzGiVisualStyle::copyVisualStyle(style, *pStyle);
     return true;
 }
 
