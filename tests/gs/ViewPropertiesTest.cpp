@@ -180,7 +180,7 @@ TEST_F(ViewPropertiesTest, TransientDrawableHandsTheViewsSettingsToViewportTrait
     ASSERT_EQ(both.calls.size(), 5u);
     EXPECT_EQ(both.calls.back(), "style data");
     ASSERT_NE(both.style, nullptr);
-    EXPECT_TRUE(both.style->isEqualTo(data));
+    EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(*both.style, data));
     WzStaticRxObject<VpPropsStyleOnly> styleOnly;
     pDrawable->setAttributes(&styleOnly);
     EXPECT_EQ(styleOnly.calls, 1);
