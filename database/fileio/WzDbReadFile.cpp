@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
@@ -223,6 +224,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (fromDxf) oldLinetypeScaling();
         if (!partial) restoreViewRecordsAfterLoad(this);
+        if (!partial) restoreDimStylesAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
@@ -284,6 +286,7 @@ void WzDbDatabase::closeInput()
     // What readFile leaves to the end of a partial read.
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);
+    restoreDimStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     WzDs::finishLoading(this);

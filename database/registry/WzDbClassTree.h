@@ -17,6 +17,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"

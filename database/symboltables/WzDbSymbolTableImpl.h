@@ -311,6 +311,10 @@ public:
     // kind's subclass marker); nothing here. Start and end frame the groups
     // of one read (both DXF layouts).
     virtual void startDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler);
+    // Whether the kind reads a group the record fields would otherwise take
+    // (2, 70), judged by the group read before it (noteDxfGroup).
+    virtual bool takesDxfGroup(int /*groupCode*/) const { return false; }
+    virtual void noteDxfGroup(int /*groupCode*/) noexcept {}
     virtual void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode);
     virtual void endDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler);
     virtual void writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const;
@@ -390,22 +394,6 @@ public:
     WzArray<OrthographicOrigin> m_orthographicOrigins;
 };
 
-// A dimension style record: the record part, the dimension variables (with
-// their own defaults) and two values, 0 when new. Made on its own for the
-// temporary effective styles of dimensions, too.
-class WzDbDimStyleTableRecordImpl : public WzDbSymbolTableRecordImpl, public WzDimensionInfo
-{
-public:
-    WzDbDimStyleTableRecordImpl() = default;
-    ~WzDbDimStyleTableRecordImpl() override = default;
-
-    // Dimension (and text) styles are annotative by their "AcadAnnotative" xdata.
-    bool isAnnotative() const override { return hasAnnotativeXDataFlag(); }
-
-    std::int32_t m_value1 = 0;
-    std::int32_t m_value2 = 0;
-};
-
 // A linetype: a named dash pattern with its length, description and alignment.
 class WzDbLinetypeTableRecordImpl : public WzDbSymbolTableRecordImpl
 {
@@ -453,3 +441,4 @@ public:
 
 // The block record's implementation needs the record base above.
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/dimensions/WzDbDimStyleTableRecordImpl.h"

@@ -499,12 +499,15 @@ WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
-        if (code == 2)
+        if (pImpl->takesDxfGroup(code))
+            pImpl->readDxfKindGroup(this, pFiler, code);
+        else if (code == 2)
             pImpl->assignName(pFiler->readStringValue());
         else if (code == 70 && !blockRecord)
             pImpl->m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
         else
             pImpl->readDxfKindGroup(this, pFiler, code);
+        pImpl->noteDxfGroup(code);
     }
     pImpl->endDxfKindGroups(this, pFiler);
     return eOk;
@@ -523,12 +526,15 @@ WzResult WzDbSymbolTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        if (code == 2)
+        if (pImpl->takesDxfGroup(code))
+            pImpl->readDxfKindGroup(this, pFiler, code);
+        else if (code == 2)
             pImpl->assignName(pFiler->readStringValue());
         else if (code == 70)
             pImpl->m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
         else
             pImpl->readDxfKindGroup(this, pFiler, code);
+        pImpl->noteDxfGroup(code);
     }
     pImpl->endDxfKindGroups(this, pFiler);
     return eOk;

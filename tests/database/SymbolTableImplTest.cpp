@@ -110,8 +110,8 @@ TEST_F(SymbolTableImpl, DefaultsAndRecordNames)
     EXPECT_EQ(record.flags(), 0x41);
 
     const WzDbDimStyleTableRecordImpl dimStyle;
-    EXPECT_EQ(dimStyle.m_value1, 0);
-    EXPECT_EQ(dimStyle.m_value2, 0);
+    EXPECT_EQ(dimStyle.m_changeStamp, 0);
+    EXPECT_FALSE(dimStyle.m_bVariablesChanged);
     EXPECT_EQ(dimStyle.flags(), 0);
     EXPECT_TRUE(dimStyle.nameCopy().isEmpty());
     EXPECT_EQ(dimStyle.m_DIMSCALE, WzDimensionInfo().m_DIMSCALE);

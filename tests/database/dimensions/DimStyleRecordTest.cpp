@@ -1,0 +1,452 @@
+// Dimension style records made by hand: the setters' checks (names and
+// bounds of the refusals), the change stamp, the arrowhead choice, erasing
+// the current style, hand-written R14 DWG data (flag byte, DIMFIT, DIMUNIT),
+// the DWG layouts written and read back for R14, R2000, R2007 and R2018, DXF
+// groups (69 then 70, 176 = 300, defaults left out) and the audit of the
+// variables with and without fixing.
+
+#include "../SysVarsFixture.h"
+
+#include <cmath>
+#include <limits>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
+#include "database/dimensions/WzDimVarAudit.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "runtime/WzResBuf.h"
+
+namespace dim_style_record_test
+{
+// A DWG bit stream of a chosen version and filer kind.
+class VersionedDimFiler : public WzDwgStream
+{
+public:
+    VersionedDimFiler(int version, Kind kind) : m_version(version), m_kind(kind) {}
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+
+private:
+    int m_version;
+    Kind m_kind;
+};
+
+WzResBufPtr int8Group(int code, std::int8_t value)
+{
+    WzResBufPtr p = WzResBuf::newBuffer(code);
+    p->setInt8Value(value);
+    return p;
+}
+
+WzDbDimStyleTableRecordImpl* implOf(const WzDbObject* p)
+{
+    return static_cast<WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+class DimStyleRecordTest : public SysVarsFixture
+{
+protected:
+    // A drawing with its default tables and records.
+    void SetUp() override
+    {
+        SysVarsFixture::SetUp();
+        m_pDb = WzDbDatabase::createObject();
+        m_pDb->createDefaultObjects(0);
+        m_pImpl = m_pDb->impl();
+    }
+    WzDbDimStyleTableRecordPtr newRecord()
+    {
+        WzRxObjectPtr p = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+        return checkedCast<WzDbDimStyleTableRecord>(p.get());
+    }
+    // A style added to the drawing, open for write.
+    WzDbDimStyleTableRecordPtr addStyle(const char16_t* name)
+    {
+        WzDbDimStyleTableRecordPtr p = newRecord();
+        p->setName(WzString(name));
+        WzDbObjectPtr pTable = m_pDb->dimStyleTableId().openOrThrow(WzDb::kForWrite);
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(pTable.get())->add(p.get());
+        p = nullptr;
+        return checkedCast<WzDbDimStyleTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+    // Reads DXF groups (after the subclass marker) into a new record.
+    WzDbDimStyleTableRecordPtr readGroups(std::initializer_list<WzResBufPtr> groups, int version = 33)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDimStyleTableRecord")));
+        for (const WzResBufPtr& g : groups) f.append(g);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"DIMSTYLE")));
+        WzDbDimStyleTableRecordPtr p = newRecord();
+        EXPECT_EQ(p->readDxfFields(&f), eOk);
+        return p;
+    }
+};
+
+TEST_F(DimStyleRecordTest, SettersCheckTheirValuesAndRaiseTheStamp)
+{
+    WzDbDimStyleTableRecordPtr p = addStyle(u"Checked");
+    const WzDbObjectId layerId = m_pDb->layerZeroId();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"DIMADEC 9", [&] { p->setDIMADEC(9); }, "Requires an integer between 0 and 8."},
+        {"DIMADEC -1", [&] { p->setDIMADEC(-1); }, "Requires an integer between 0 and 8."},
+        {"DIMADEC 8", [&] { p->setDIMADEC(8); }, ""},
+        {"DIMFXLON 2", [&] { p->setDIMFXLON(2); }, "Requires 0 or 1 only."},
+        {"DIMTXTDIRECTION 1", [&] { p->setDIMTXTDIRECTION(1); }, ""},
+        {"DIMJOGANG within", [&] { p->setDIMJOGANG(0.0872664625); }, ""},
+        {"DIMJOGANG 0.087", [&] { p->setDIMJOGANG(0.087); },
+         "Requires a real between 0.0872665 and 1.5708."},
+        {"DIMALTF 0", [&] { p->setDIMALTF(0.0); }, "Requires a real between 2.22507e-308 and 1.79769e+308."},
+        {"DIMTXT 0", [&] { p->setDIMTXT(0.0); }, "Cannot set Dimtxt to that value."},
+        {"DIMTXT NaN", [&] { p->setDIMTXT(nan); }, "Cannot set Dimtxt to that value."},
+        {"DIMSCALE 0", [&] { p->setDIMSCALE(0.0); }, ""},
+        {"DIMGAP -0.5", [&] { p->setDIMGAP(-0.5); }, ""},
+        {"DIMLWD -3", [&] { p->setDIMLWD(-3); }, ""},
+        {"DIMLWD 211", [&] { p->setDIMLWD(211); }, ""},
+        {"DIMLWD 12", [&] { p->setDIMLWD(12); }, "Cannot set Dimlwd to that value."},
+        {"DIMZIN 16", [&] { p->setDIMZIN(16); }, "Requires an integer between 0 and 15."},
+        {"DIMBLK layer", [&] { p->setDIMBLK(layerId); }, "Cannot set Dimblk to that value."},
+        {"DIMBLK null", [&] { p->setDIMBLK(WzDbObjectId()); }, ""},
+        {"DIMTXSTY layer", [&] { p->setDIMTXSTY(layerId); }, "Cannot set Dimtxsty to that value."},
+        {"DIMTXSTY standard", [&] { p->setDIMTXSTY(m_pDb->standardTextStyleId()); }, ""},
+        {"DIMLTYPE bylayer", [&] { p->setDIMLTYPE(m_pDb->byLayerLinetypeId()); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::int32_t before = p->changeStamp();
+        EXPECT_EQ(sysVarRefusal(c.set), c.refusal) << c.what;
+        EXPECT_EQ(p->changeStamp(), before + (c.refusal.empty() ? 1 : 0)) << c.what;
+    }
+    EXPECT_EQ(p->dimadec(), 8);
+    EXPECT_TRUE(WzDbDimStyleTableRecord::isDimStyleChanged(p.get()));
+    // Clearing the modified state forgets the change but keeps the stamp.
+    const std::int32_t stamp = p->changeStamp();
+    implOf(p.get())->setModified(false);
+    EXPECT_FALSE(WzDbDimStyleTableRecord::isDimStyleChanged(p.get()));
+    EXPECT_EQ(p->changeStamp(), stamp);
+
+    // A temporary record outside any database: a null text style cannot be
+    // checked, a null arrowhead needs no check.
+    WzDbDimStyleTableRecordPtr pTemp = newRecord();
+    EXPECT_EQ(sysVarRefusal([&] { pTemp->setDIMTXSTY(WzDbObjectId()); }), "Cannot set Dimtxsty to that value.");
+    EXPECT_EQ(sysVarRefusal([&] { pTemp->setDIMBLK(WzDbObjectId()); }), "");
+}
+
+TEST_F(DimStyleRecordTest, ArrowheadChoiceAndErasingTheCurrentStyle)
+{
+    WzDbDimStyleTableRecordPtr p = addStyle(u"Arrows");
+    implOf(p.get())->m_DIMBLK = m_pDb->layerZeroId();  // any distinct ids serve
+    implOf(p.get())->m_DIMBLK1 = m_pDb->standardTextStyleId();
+    const WzDbObjectId blk = implOf(p.get())->m_DIMBLK, blk1 = implOf(p.get())->m_DIMBLK1;
+    struct Case
+    {
+        bool sah;
+        int which;
+        WzDbObjectId want;
+    };
+    for (const Case& c : {Case{true, 0, blk1}, Case{true, 1, blk}, Case{false, 0, blk}, Case{true, 5, blk}})
+    {
+        implOf(p.get())->m_DIMSAH = c.sah;
+        EXPECT_EQ(p->arrowBlockId(c.which), c.want) << c.sah << " " << c.which;
+    }
+    const WzDbObjectId otherId = p->objectId();
+    p = nullptr;
+    // The drawing's current style refuses erasing; another one erases.
+    WzDbObjectPtr pCurrent = m_pImpl->m_DIMSTYLE.openOrThrow(WzDb::kForWrite);
+    EXPECT_EQ(pCurrent->erase(), eObjectCantBeErased);
+    EXPECT_FALSE(pCurrent->isErased());
+    pCurrent = nullptr;
+    WzDbObjectPtr pOther = otherId.openOrThrow(WzDb::kForWrite);
+    EXPECT_EQ(pOther->erase(), eOk);
+}
+
+TEST_F(DimStyleRecordTest, HandWrittenR14DataReadsFlagsFitAndUnits)
+{
+    // The R13/R14 layout written field by field.
+    WzUInt8Array bytes;
+    VersionedDimFiler w(21, WzDbFiler::FileFiler);
+    w.openWrite(bytes);
+    w.writeUInt8(0xA0);  // DIMTOL and DIMTIH
+    w.writeBool(true);   // DIMSAH
+    w.writeBool(false);
+    w.writeBool(true);   // DIMSOXD
+    w.writeUInt8(3);     // DIMALTD
+    w.writeUInt8(12);    // DIMZIN
+    w.writeBool(false);
+    w.writeBool(true);   // DIMSD2
+    w.writeUInt8(2);     // DIMTOLJ
+    w.writeUInt8(4);     // DIMJUST
+    w.writeUInt8(4);     // DIMFIT
+    w.writeBool(true);   // DIMUPT
+    for (std::uint8_t v : {1, 2, 3, 4}) w.writeUInt8(v);  // DIMTZIN, DIMALTZ, DIMALTTZ, DIMTAD
+    w.writeInt16(6);     // DIMUNIT
+    for (std::int16_t v : {1, 5, 6, 7, 8}) w.writeInt16(v);
+    for (int i = 0; i < 17; ++i) w.writeDouble(0.5 + i);
+    w.writeString(WzString(u"<> mm"));
+    w.writeString(WzString(u"[]"));
+    for (int i = 0; i < 3; ++i) w.writeString(WzString());
+    for (std::int16_t v : {-4, 7, 256}) w.writeInt16(v);
+    w.writeBool(false);
+    w.writeHardPointerId(WzDbObjectId());
+    w.closeWrite();
+
+    WzDbDimStyleTableRecordPtr p = newRecord();
+    WzDbDimStyleTableRecordImpl* pImpl = implOf(p.get());
+    VersionedDimFiler r(21, WzDbFiler::FileFiler);
+    r.openRead(bytes);
+    pImpl->readDwgKindFields(p.get(), &r);
+    EXPECT_EQ(pImpl->m_DIMTOL, 1);
+    EXPECT_EQ(pImpl->m_DIMTIH, 1);
+    for (std::uint8_t flag : {pImpl->m_DIMLIM, pImpl->m_DIMTOH, pImpl->m_DIMSE1, pImpl->m_DIMSE2, pImpl->m_DIMALT,
+                              pImpl->m_DIMTOFL})
+        EXPECT_EQ(flag, 0);
+    EXPECT_EQ(pImpl->m_DIMATFIT, 3);
+    EXPECT_EQ(pImpl->m_DIMTMOVE, 1);
+    EXPECT_EQ(pImpl->m_DIMLUNIT, 4);
+    EXPECT_EQ(pImpl->m_DIMFRAC, 2);
+    EXPECT_EQ(pImpl->m_DIMZIN, 12);
+    EXPECT_EQ(pImpl->m_DIMJUST, 4);
+    EXPECT_EQ(pImpl->m_DIMTAD, 4);
+    EXPECT_EQ(pImpl->m_DIMALTTD, 8);
+    EXPECT_EQ(pImpl->m_DIMSCALE, 0.5);
+    EXPECT_EQ(pImpl->m_DIMGAP, 16.5);
+    EXPECT_EQ(wztest::narrow(pImpl->m_DIMPOST), "<> mm");
+    EXPECT_EQ(pImpl->m_DIMCLRD.colorIndex(), 0);  // a negative index is by block
+    EXPECT_EQ(pImpl->m_DIMCLRE.colorIndex(), 7);
+    EXPECT_EQ(pImpl->m_DIMCLRT.colorIndex(), 256);
+    EXPECT_EQ(pImpl->m_changeStamp, 1);
+    // Written back, the bits are the same.
+    WzUInt8Array again;
+    VersionedDimFiler w2(21, WzDbFiler::FileFiler);
+    w2.openWrite(again);
+    pImpl->m_DIMCLRD.setColorIndex(0);
+    pImpl->writeDwgKindFields(p.get(), &w2);
+    w2.closeWrite();
+    WzDbDimStyleTableRecordPtr pBack = newRecord();
+    VersionedDimFiler r2(21, WzDbFiler::FileFiler);
+    r2.openRead(again);
+    implOf(pBack.get())->readDwgKindFields(pBack.get(), &r2);
+    const WzDbDimStyleTableRecordImpl* b = implOf(pBack.get());
+    EXPECT_EQ(b->m_DIMTOL, 1);
+    EXPECT_EQ(b->m_DIMATFIT, 3);
+    EXPECT_EQ(b->m_DIMTMOVE, 1);
+    EXPECT_EQ(b->m_DIMLUNIT, 4);
+    EXPECT_EQ(b->m_DIMFRAC, 2);
+    EXPECT_EQ(b->m_DIMGAP, 16.5);
+    EXPECT_EQ(wztest::narrow(b->m_DIMAPOST), "[]");
+}
+
+TEST_F(DimStyleRecordTest, DwgLayoutsOfEachVersionKeepWhatTheyHold)
+{
+    // Values unlike every default; each version keeps those it has fields
+    // for, the others stay at their defaults.
+    auto fill = [](WzDbDimStyleTableRecordImpl* p) {
+        p->m_DIMFXL = 2.5;
+        p->m_DIMJOGANG = 0.5;
+        p->m_DIMTFILL = 2;
+        p->m_DIMTFILLCLR.setColorIndex(5);
+        p->m_DIMARCSYM = 1;
+        p->m_DIMFXLON = 1;
+        p->m_DIMTXTDIRECTION = 1;
+        p->m_DIMMZS = WzString(u"cm");
+        p->m_DIMALTMZF = 10.0;
+        p->m_DIMALTRND = 0.25;
+        p->m_DIMLWD = 30;
+        p->m_DIMDSEP = 44;
+        p->m_DIMAZIN = 2;
+        p->m_DIMTOLJ = 2;
+        p->m_DIMTXT = 3.5;
+        p->m_DIMTOL = 1;
+        p->m_DIMCLRT.setColorIndex(3);
+    };
+    struct Case
+    {
+        int version;
+        bool r2000, r2007, r2010;
+    };
+    for (const Case& c : {Case{21, false, false, false}, Case{23, true, false, false}, Case{27, true, true, false},
+                          Case{33, true, true, true}})
+    {
+        SCOPED_TRACE(c.version);
+        WzDbDimStyleTableRecordPtr pSource = newRecord();
+        fill(implOf(pSource.get()));
+        WzUInt8Array bytes;
+        VersionedDimFiler w(c.version, WzDbFiler::FileFiler);
+        w.openWrite(bytes);
+        implOf(pSource.get())->writeDwgKindFields(pSource.get(), &w);
+        w.closeWrite();
+        WzDbDimStyleTableRecordPtr pBack = newRecord();
+        const WzDbDimStyleTableRecordImpl* b = implOf(pBack.get());
+        const WzDimensionInfo d;
+        VersionedDimFiler r(c.version, WzDbFiler::FileFiler);
+        r.openRead(bytes);
+        implOf(pBack.get())->readDwgKindFields(pBack.get(), &r);
+        EXPECT_EQ(b->m_DIMTXT, 3.5);
+        EXPECT_EQ(b->m_DIMTOL, 1);
+        EXPECT_EQ(b->m_DIMTOLJ, 2);
+        EXPECT_EQ(b->m_DIMCLRT.colorIndex(), 3);
+        EXPECT_EQ(b->m_DIMALTRND, c.r2000 ? 0.25 : d.m_DIMALTRND);
+        EXPECT_EQ(b->m_DIMLWD, c.r2000 ? 30 : d.m_DIMLWD);
+        EXPECT_EQ(b->m_DIMDSEP, c.r2000 ? 44 : d.m_DIMDSEP);
+        EXPECT_EQ(b->m_DIMAZIN, c.r2000 ? 2 : d.m_DIMAZIN);
+        EXPECT_EQ(b->m_DIMFXL, c.r2007 ? 2.5 : d.m_DIMFXL);
+        EXPECT_EQ(b->m_DIMJOGANG, c.r2007 ? 0.5 : d.m_DIMJOGANG);
+        EXPECT_EQ(b->m_DIMTFILL, c.r2007 ? 2 : d.m_DIMTFILL);
+        EXPECT_EQ(b->m_DIMTFILLCLR.colorIndex(), c.r2007 ? 5 : d.m_DIMTFILLCLR.colorIndex());
+        EXPECT_EQ(b->m_DIMARCSYM, c.r2007 ? 1 : d.m_DIMARCSYM);
+        EXPECT_EQ(b->m_DIMFXLON, c.r2007 ? 1 : d.m_DIMFXLON);
+        EXPECT_EQ(b->m_DIMTXTDIRECTION, c.r2010 ? 1 : d.m_DIMTXTDIRECTION);
+        EXPECT_EQ(wztest::narrow(b->m_DIMMZS), c.r2010 ? "cm" : "");
+        EXPECT_EQ(b->m_DIMALTMZF, c.r2010 ? 10.0 : d.m_DIMALTMZF);
+    }
+}
+
+TEST_F(DimStyleRecordTest, ChangeStampFollowsTheFilerKind)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int raise;
+    };
+    for (const Case& c : {Case{WzDbFiler::CopyFiler, 1}, Case{WzDbFiler::UndoFiler, 1}, Case{WzDbFiler::BagFiler, 1},
+                          Case{WzDbFiler::IdTranslationFiler, 0}, Case{WzDbFiler::DeepCloneFiler, 0},
+                          Case{WzDbFiler::WblockCloneFiler, 0}})
+    {
+        WzDbDimStyleTableRecordPtr p = newRecord();
+        WzUInt8Array bytes;
+        VersionedDimFiler w(33, c.kind);
+        w.openWrite(bytes);
+        implOf(p.get())->writeDwgKindFields(p.get(), &w);
+        w.closeWrite();
+        VersionedDimFiler r(33, c.kind);
+        r.openRead(bytes);
+        implOf(p.get())->readDwgKindFields(p.get(), &r);
+        EXPECT_EQ(implOf(p.get())->m_changeStamp, c.raise) << c.kind;
+    }
+}
+
+TEST_F(DimStyleRecordTest, DxfGroupsFillColourFlagsAndDefaultsLeftOut)
+{
+    // A 70 after a 69 is the fill colour; the earlier 70 stays the flag byte.
+    WzDbDimStyleTableRecordPtr p = readGroups({WzResBuf::newStringBuffer(2, WzString(u"Fill")),
+                                               WzResBuf::newInt16Buffer(70, 0x10), WzResBuf::newInt16Buffer(69, 2),
+                                               WzResBuf::newInt16Buffer(70, 5), WzResBuf::newInt16Buffer(176, 300),
+                                               int8Group(287, 4), WzResBuf::newInt32Buffer(90, 2),
+                                               WzResBuf::newDoubleBuffer(140, 0.25)});
+    const WzDbDimStyleTableRecordImpl* pImpl = implOf(p.get());
+    EXPECT_EQ(pImpl->flags(), 0x10);
+    EXPECT_EQ(pImpl->m_DIMTFILL, 2);
+    EXPECT_EQ(pImpl->m_DIMTFILLCLR.colorIndex(), 5);
+    EXPECT_EQ(pImpl->m_DIMCLRD.colorIndex(), 256);  // an index past 257 is by layer
+    EXPECT_EQ(pImpl->m_DIMATFIT, 3);
+    EXPECT_EQ(pImpl->m_DIMTMOVE, 1);
+    EXPECT_EQ(pImpl->m_DIMARCSYM, 2);
+    EXPECT_EQ(pImpl->m_DIMTXT, 0.25);
+    EXPECT_EQ(pImpl->m_changeStamp, 1);
+
+    // R2000 with every default: 178 and 340 are written, none of 40 to 48.
+    WzDbDimStyleTableRecordPtr pDefault = addStyle(u"Plain");
+    WzDxfGroupFiler out;
+    out.setDatabase(m_pDb.get());
+    out.setFileVersion(23);
+    implOf(pDefault.get())->writeDxfKindFields(pDefault.get(), &out);
+    std::vector<int> codes;
+    out.rewind();
+    while (!out.atEndOfFile()) codes.push_back(out.readResBuf()->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{178, 340}));
+}
+
+TEST_F(DimStyleRecordTest, AuditFindsAndFixesVariables)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(WzDbDimStyleTableRecordImpl*)> spoil;
+        std::string value, validation, fix;
+        std::function<bool(const WzDbDimStyleTableRecordImpl*)> fixed;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"DIMDEC 9", [](auto* p) { p->m_DIMDEC = 9; }, "Dimdec", "Not 0..8", "Set to 4",
+         [](auto* p) { return p->m_DIMDEC == 4; }},
+        {"DIMALTD -1", [](auto* p) { p->m_DIMALTD = -1; }, "Dimaltd", "Not 0..8", "Set to 2",
+         [](auto* p) { return p->m_DIMALTD == 2; }},
+        {"DIMTXT 0", [](auto* p) { p->m_DIMTXT = 0.0; }, "Dimtxt", "Not >0", "Set to 0.18",
+         [](auto* p) { return p->m_DIMTXT == 0.18; }},
+        {"DIMTXT NaN", [&](auto* p) { p->m_DIMTXT = nan; }, "Dimtxt", "Not >0", "Set to 0.18",
+         [](auto* p) { return p->m_DIMTXT == 0.18; }},
+        {"DIMASZ NaN", [&](auto* p) { p->m_DIMASZ = nan; }, "Dimasz", "Not 0..1.79769e+308", "Set to 0.18",
+         [](auto* p) { return p->m_DIMASZ == 0.18; }},
+        {"DIMJOGANG 1.6", [](auto* p) { p->m_DIMJOGANG = 1.6; }, "Dimjogang", "Not 0.0872665..1.5708",
+         "Set to 0.785398", [](auto* p) { return p->m_DIMJOGANG == 0.7853981633974483; }},
+        {"DIMLWD 7", [](auto* p) { p->m_DIMLWD = 7; }, "Dimlwd", "Invalid", "Set to -2",
+         [](auto* p) { return p->m_DIMLWD == -2; }},
+        {"DIMFXLON 3", [](auto* p) { p->m_DIMFXLON = 3; }, "Dimfxlon", "Invalid", "Set to False",
+         [](auto* p) { return p->m_DIMFXLON == 0; }},
+        {"DIMLFAC 0", [](auto* p) { p->m_DIMLFAC = 0.0; }, "Dimlfac", "Not >0", "Set to 1",
+         [](auto* p) { return p->m_DIMLFAC == 1.0; }},
+    };
+    WzDbObjectId layerId = m_pDb->layerZeroId();
+    for (bool fix : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            WzDbDimStyleTableRecordPtr p = addStyle(fix ? u"Fixed" : u"Found");
+            WzDbDimStyleTableRecordImpl* pImpl = implOf(p.get());
+            c.spoil(pImpl);
+            WzAuditInfo audit;
+            audit.setFixErrors(fix);
+            pImpl->audit(p.get(), &audit);
+            EXPECT_EQ(audit.errorCount(), 1);
+            EXPECT_EQ(audit.fixCount(), fix ? 1 : 0);
+            ASSERT_EQ(audit.reportLines().size(), 1u);
+            const WzAuditReportLine& line = audit.reportLines()[0];
+            EXPECT_EQ(wztest::narrow(line.value), c.value);
+            EXPECT_EQ(wztest::narrow(line.validation), c.validation);
+            EXPECT_EQ(wztest::narrow(line.defaultValue), c.fix);
+            EXPECT_EQ(c.fixed(pImpl), fix);
+            p->erase();
+        }
+    // Passing values: the widened angle bound, the lineweight -3.
+    WzDbDimStyleTableRecordPtr p = addStyle(u"Passes");
+    implOf(p.get())->m_DIMJOGANG = 1.5707963268;
+    implOf(p.get())->m_DIMLWD = -3;
+    WzAuditInfo clean;
+    implOf(p.get())->audit(p.get(), &clean);
+    EXPECT_EQ(clean.errorCount(), 0);
+
+    // The header's variables are named by the system variable text; a block
+    // id that names a layer is set to null.
+    WzDimensionInfo header;
+    header.m_DIMBLK = layerId;
+    header.m_DIMDEC = 9;
+    WzAuditInfo headerAudit;
+    headerAudit.setFixErrors(true);
+    m_pImpl->m_MEASUREMENT = 1;
+    auditDimensionVariables(header, &headerAudit, m_pDb.get(), nullptr);
+    ASSERT_EQ(headerAudit.reportLines().size(), 2u);
+    EXPECT_EQ(wztest::narrow(headerAudit.reportLines()[0].name), "Database header");
+    EXPECT_EQ(wztest::narrow(headerAudit.reportLines()[0].value), "System Variable \"Dimblk\"");
+    EXPECT_EQ(wztest::narrow(headerAudit.reportLines()[0].defaultValue), "Set to Null");
+    EXPECT_EQ(wztest::narrow(headerAudit.reportLines()[1].defaultValue), "Set to 2");  // metric
+    EXPECT_TRUE(header.m_DIMBLK.isNull());
+    EXPECT_EQ(header.m_DIMDEC, 2);
+}
+
+} // namespace dim_style_record_test
