@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/WzPlatformText.h"
+#include "runtime/WzError.h"
 #include "runtime/WzResultCodes.h"
 #include "runtime/WzString.h"
 
@@ -538,6 +539,41 @@ private:
     std::size_t m_capacity = 0;
 };
 
+// The tail of a WzString from its length on, as an output of the converters:
+// it grows by half its size at least, so escapes that each ask for a few more
+// units cost amortised constant time, and the text before the tail is kept.
+class WzStringTail
+{
+public:
+    explicit WzStringTail(WzString& text) : m_text(text), m_base(text.getLength()) {}
+    WzStringTail(const WzStringTail&) = delete;
+    WzStringTail& operator=(const WzStringTail&) = delete;
+    std::size_t size() const { return m_size; }
+    char16_t* data() { return m_p; }
+    char16_t& operator[](std::size_t i) { return m_p[i]; }
+    void resize(std::size_t n)
+    {
+        constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1);
+        const std::size_t base = static_cast<std::size_t>(m_base);
+        if (n > kMax - base) throw WzError(eOutOfMemory);
+        const std::size_t need = base + n;
+        if (need > m_capacity) {
+            const std::size_t grown = m_capacity == 0 ? need : std::min(kMax, std::max(need, m_capacity + m_capacity / 2));
+            m_text.writableBuffer(static_cast<int>(grown));
+            m_capacity = grown;
+        }
+        m_p = m_text.getBufferSetLength(static_cast<int>(need)) + base;
+        m_size = n;
+    }
+
+private:
+    WzString& m_text;
+    int m_base;
+    char16_t* m_p = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 template <class Out>
 void utf8ToWideInto(const char* pBytes, int nLength, Out& out)
 {
@@ -696,6 +732,12 @@ void WzCharMapper::multiByteToWide(WzCodePageId id, const char* pBytes, int nLen
 {
     out.clear();
     multiByteToWideInto(id, pBytes, nLength, out);
+}
+
+void WzCharMapper::appendMultiByteToWide(WzCodePageId id, const char* pBytes, int nLength, WzString& out)
+{
+    WzStringTail tail(out);
+    multiByteToWideInto(id, pBytes, nLength, tail);
 }
 
 char16_t* WzCharMapper::multiByteToWideBuffer(WzCodePageId id, const char* pBytes, int nLength, int& nChars)

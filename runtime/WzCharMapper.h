@@ -38,6 +38,9 @@ public:
     // without a mapping become "\M+nXXXX" escapes (double-byte code pages) or
     // their byte value; "\U+XXXX" and "\M+nXXXX" escapes in the input are decoded.
     static void multiByteToWide(WzCodePageId id, const char* pBytes, int nLength, std::u16string& out);
+    // The same appended to `out`, its text so far kept. Nothing is allocated
+    // when `out` has room for one unit per byte and 8 more (see writableBuffer).
+    static void appendMultiByteToWide(WzCodePageId id, const char* pBytes, int nLength, WzString& out);
     // The same into a zero-terminated buffer from malloc (the caller frees it
     // with free); nChars receives the length. Throws std::bad_alloc.
     static char16_t* multiByteToWideBuffer(WzCodePageId id, const char* pBytes, int nLength, int& nChars);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "database/fileio/WzDbFilerController.h"
@@ -397,27 +398,42 @@ WzString WzDwgStream::readString()
 {
     const std::uint16_t n = std::uint16_t(readInt16());
     if (n == 0) return WzString();
-    std::string bytes(n, '\0');
-    readRawBytes(reinterpret_cast<std::uint8_t*>(bytes.data()), n);
+    if (n > bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
+    // The bytes pass through the stack unless the text is long: the string is
+    // the only allocation of a read.
+    std::uint8_t local[512];
+    std::unique_ptr<std::uint8_t[]> pLong;
+    std::uint8_t* pBytes = local;
+    if (n > sizeof local)
+    {
+        pLong.reset(new std::uint8_t[n]);
+        pBytes = pLong.get();
+    }
+    readRawBytes(pBytes, n);
+    const char* bytes = reinterpret_cast<const char*>(pBytes);
     int len = n;
-    if (bytes[std::size_t(len - 1)] == '\0') --len;
+    if (bytes[len - 1] == '\0') --len;
+    WzString text;
+    if (len == 0) return text;
+    // Room for every run at once: one unit per byte, and what the converter
+    // asks beyond it.
+    text.writableBuffer(len + 8);
     // The mapper stops at a zero byte: convert the runs between zeros so that a
     // zero inside the text stays part of it.
-    std::u16string wide, run;
     const WzCodePageId codePage = textCodePage();
     for (int start = 0; start < len;)
     {
         int stop = start;
-        while (stop < len && bytes[std::size_t(stop)] != '\0') ++stop;
-        if (stop > start)
+        while (stop < len && bytes[stop] != '\0') ++stop;
+        if (stop > start) WzCharMapper::appendMultiByteToWide(codePage, bytes + start, stop - start, text);
+        if (stop < len)
         {
-            WzCharMapper::multiByteToWide(codePage, bytes.data() + start, stop - start, run);
-            wide += run;
+            const int at = text.getLength();
+            text.getBufferSetLength(at + 1)[at] = u'\0';
         }
-        if (stop < len) wide += u'\0';
         start = stop + 1;
     }
-    return WzString(wide.data(), int(wide.size()));
+    return text;
 }
 
 void WzDwgStream::readRemainingBits(WzBitBuffer& buffer)
@@ -766,14 +782,15 @@ WzString WzDwgR21Stream::readString()
     const std::uint16_t k = std::uint16_t(readInt16());
     if (k == 0) return WzString();
     if (std::uint64_t(k) * 16 > bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    std::u16string text(k, u'\0');
+    WzString text;
+    char16_t* p = text.getBufferSetLength(k);
     for (std::uint16_t i = 0; i < k; ++i)
     {
         const std::uint8_t lo = readRawChar();
         const std::uint8_t hi = readRawChar();
-        text[i] = char16_t(lo | (hi << 8));
+        p[i] = char16_t(lo | (hi << 8));
     }
-    return WzString(text.data(), int(k));
+    return text;
 }
 
 void WzDwgR21Stream::writeString(const WzString& value)

@@ -176,9 +176,9 @@ WzString WzFlatFiler::readString()
     if (n == 0) return WzString();
     std::string bytes(std::size_t(n), '\0');
     m_pStream->readBytes(bytes.data(), std::uint32_t(n));
-    std::u16string wide;
-    WzCharMapper::multiByteToWide(textCodePage(), bytes.data(), n, wide);
-    return WzString(wide.data(), int(wide.size()));
+    WzString text;
+    WzCharMapper::appendMultiByteToWide(textCodePage(), bytes.data(), n, text);
+    return text;
 }
 
 void WzFlatFiler::writeString(const WzString& value)

@@ -251,7 +251,10 @@ TEST(DwgStreamTest, EightBitTextDropsOneTrailingZero)
         int n;
         const char16_t* expected;
         int expectedLength;
-    } const cases[] = {{"AB", 2, u"AB", 2}, {"AB\0", 3, u"AB", 2}, {"AB\0\0", 4, u"AB\0", 3}, {"", 0, u"", 0}};
+    } const cases[] = {{"AB", 2, u"AB", 2},        {"AB\0", 3, u"AB", 2},        {"AB\0\0", 4, u"AB\0", 3},
+                       {"", 0, u"", 0},            {"\0", 1, u"", 0},            {"\0\0", 2, u"\0", 1},
+                       {"A\0\0B", 4, u"A\0\0B", 4}, {"\xE9\0\xC4", 3, u"\u00E9\0\u00C4", 3},
+                       {"a\\U+4E2D\0", 9, u"a\u4E2D", 2}};
     for (const auto& c : cases)
     {
         std::string bits = c.n ? "01" + leBits(std::uint64_t(c.n), 1) : "10";
@@ -269,6 +272,36 @@ TEST(DwgStreamTest, EightBitTextDropsOneTrailingZero)
     WzDwgStream r;
     r.openRead(shortText);
     EXPECT_EQ(thrownCode([&] { r.readString(); }), eObjectImproperlyRead);
+}
+
+// Texts longer than the reader's stack room, at a position off a byte
+// boundary, and a zero splitting such a text.
+TEST(DwgStreamTest, LongEightBitTexts)
+{
+    for (int n : {511, 512, 513, 4000, 0xFFFF})
+    {
+        std::string bytes(std::size_t(n), 'q');
+        for (int i = 0; i < n; i += 7) bytes[std::size_t(i)] = char(0xE9);
+        if (n > 600) bytes[600] = '\0';
+        WzUInt8Array array;
+        WzDwgStream w;
+        w.openWrite(array);
+        w.writeBool(true);
+        w.writeInt16(std::int16_t(std::uint16_t(n)));
+        w.writeBytes(bytes.data(), std::uint32_t(n));
+        w.writeBool(true);
+        w.closeWrite();
+        WzDwgStream r;
+        r.openRead(array);
+        EXPECT_TRUE(r.readBool());
+        const WzString s = r.readString();
+        std::u16string expected;
+        for (char b : bytes) expected += b == char(0xE9) ? u'\u00E9' : char16_t(std::uint8_t(b));
+        ASSERT_EQ(s.getLength(), n) << n;
+        EXPECT_EQ(std::u16string(s.chars(), std::size_t(n)), expected) << n;
+        EXPECT_TRUE(r.readBool());
+        EXPECT_LT(r.bitsLeft(), 8u);
+    }
 }
 
 TEST(DwgStreamTest, Utf16TextOfTheStringStream)

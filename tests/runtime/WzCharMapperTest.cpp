@@ -214,6 +214,52 @@ TEST(WzCharMapper, DoubleByteCodeWithoutACharacterBecomesAnEscape)
     EXPECT_EQ(toWide(kCodePageAnsi932, "a\x93").size(), 2u);
 }
 
+// Appending into a string gives what the plain conversion gives, keeps the
+// text before, leaves other holders of a shared text alone, and survives
+// conversions that grow past the room made for one unit per byte.
+TEST(WzCharMapper, AppendingToAStringConvertsLikeThePlainConversion)
+{
+    std::string manyEscapes;
+    for (int i = 0; i < 3000; ++i) manyEscapes += "\x85\x40";
+    struct Case
+    {
+        WzCodePageId id;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {kCodePageAnsi1252, "a\xE9" "b"},
+        {kCodePageAnsi1252, "x\\U+4E2Dy\\M+193FA"},
+        {kCodePageAnsi932, "\x85\x40"},
+        {kCodePageAnsi932, "a\x93"},
+        {kCodePageAnsi932, manyEscapes},
+        {kCodePageUtf8, "\xE4\xB8\xAD\xF0\x9F\x98\x80\xC0"},
+        {kCodePageAnsi1251, std::string(700, '\xC4')},
+        {kCodePageAnsi1252, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const int n = static_cast<int>(c.bytes.size());
+        const std::u16string expected = toWide(c.id, c.bytes.data(), n);
+        for (const char16_t* prefix : {u"", u"pre\u00E9"})
+        {
+            WzString text(prefix);
+            const WzString shared = text;
+            const std::u16string before(prefix);
+            if (n > 0) WzCharMapper::appendMultiByteToWide(c.id, c.bytes.data(), n, text);
+            ASSERT_EQ(text.getLength(), static_cast<int>(before.size() + expected.size())) << c.bytes.substr(0, 16);
+            EXPECT_EQ(std::u16string(text.chars(), static_cast<std::size_t>(text.getLength())), before + expected);
+            EXPECT_EQ(text.chars()[text.getLength()], u'\0');
+            EXPECT_EQ(std::u16string(shared.chars(), static_cast<std::size_t>(shared.getLength())), before);
+        }
+    }
+    // Twice into one text, the second run after the first.
+    WzString both;
+    both.writableBuffer(16);
+    WzCharMapper::appendMultiByteToWide(kCodePageAnsi932, "\x93\xFA", 2, both);
+    WzCharMapper::appendMultiByteToWide(kCodePageAnsi932, "\x85\x40z", 3, both);
+    EXPECT_EQ(std::u16string(both.chars(), static_cast<std::size_t>(both.getLength())), u"\u65E5\\M+18540z");
+}
+
 TEST(WzCharMapper, Utf8BothWays)
 {
     EXPECT_EQ(toBytes(kCodePageUtf8, u"\U0001F600"), "\xF0\x9F\x98\x80");
