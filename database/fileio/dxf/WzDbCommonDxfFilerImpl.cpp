@@ -74,10 +74,17 @@ WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
 {
     WzDbDatabase* pDb = database();
     if (handle == 0 || !pDb) return WzDbObjectId();
+    auto* pLoader = dynamic_cast<WzDbDxfLoader*>(m_pController);
+    if (handle >= kDxfFirstReservedHandle)
+    {
+        // Only an object already there is named; no stub is made so far up.
+        const WzDbObjectId known = pDb->objectIdForHandle(WzDbHandle(handle), false);
+        if (known.isNull() && pLoader) pLoader->reportReservedHandle(handle, code);
+        return known;
+    }
     const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), true);
     const int kind = dxfValueTypeOfGroupCode(code);
     if (kind != kCommonSoftOwnerKind && kind != kCommonHardOwnerKind) return id;
-    const auto* pLoader = dynamic_cast<const WzDbDxfLoader*>(m_pController);
     if (!pLoader || pLoader->currentObjectId().isNull() || pLoader->currentObjectId() == id) return id;
     if (WzDbStub* pStub = id.stub(); pStub && pStub->ownerId().isNull()) pStub->setOwnerId(pLoader->currentObjectId());
     return id;

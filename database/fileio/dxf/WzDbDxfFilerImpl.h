@@ -45,6 +45,12 @@ private:
     std::uint32_t m_messageId;
 };
 
+// Handles from here to the end of the handle space are never made from a DXF
+// file, by a record, a reference or the seed: an object there would leave the
+// database too few handles for what the load itself adds afterwards (default
+// tables, repairs), and the whole read would fail. No drawing comes near them.
+inline constexpr std::uint64_t kDxfFirstReservedHandle = 0xFFFFFFFF00000000ull;
+
 // The place a DXF error names (-1 for an error without one).
 std::int64_t dxfErrorPlace(const WzError& error) noexcept;
 // An error of the same code at a place, with message messageId, the given

@@ -73,7 +73,8 @@ WzDateTime dxfDateOf(double packed)
 
 WzDbObjectId dxfIdOfHandle(WzDbDatabase* pDb, std::uint64_t handle)
 {
-    return handle ? pDb->objectIdForHandle(WzDbHandle(handle), true) : WzDbObjectId();
+    if (!handle) return WzDbObjectId();
+    return pDb->objectIdForHandle(WzDbHandle(handle), handle < kDxfFirstReservedHandle);
 }
 
 using DxfHeaderHandler = void (*)(WzDbDxfLoader&, WzDbDatabase*, WzDbDxfFiler*);

@@ -257,8 +257,8 @@ void WzDbDxfLoader::loadObjects()
         pImpl->m_originalMaintenance = 0;
         pImpl->m_sourceFileType = 1;
         pDb->setLoadedFileVersion(header.version, 0);
-        // A seed that leaves no handle after it cannot serve.
-        if (header.handleSeed && header.handleSeed != ~std::uint64_t(0)) pImpl->m_HANDSEED = header.handleSeed;
+        // A seed that leaves too few handles after it cannot serve.
+        if (header.handleSeed && header.handleSeed < kDxfFirstReservedHandle) pImpl->m_HANDSEED = header.handleSeed;
         if (header.version <= kDxfLastOlderForm) pDb->createDefaultObjects(0);
         if (header.found)
         {
@@ -485,8 +485,14 @@ WzDbObjectId WzDbDxfLoader::readRecordHandle()
             if (WzDbStub* pStub = pDb->objectIdForHandle(WzDbHandle(handle), false).stub(); pStub && pStub->object())
                 handle = 0;  // in use: not taken
     }
-    // A handle after which no handle is left cannot be taken.
-    if (handle == ~std::uint64_t(0)) handle = 0;
+    // A handle leaving too few after it is not taken: the record gets a new one.
+    if (handle >= kDxfFirstReservedHandle)
+    {
+        const WzString handleText = handleToHexText(handle);
+        reportRecordProblem(nullptr, WzString(u"Handle"), handleText, WzString(u"Invalid"), WzString(u"New handle"),
+                            formatMessageArgs(kMsgObjectInvalidData, handleText.chars()));
+        handle = 0;
+    }
     if (handle) return pDb->objectIdForHandle(WzDbHandle(handle), true);
     WzDbHandle next = pDb->impl()->nextFreeHandle();
     return pDb->objectIdForHandle(next, true);
@@ -514,6 +520,15 @@ void WzDbDxfLoader::reportRecordProblem(const WzRxObject* pWhere, const WzString
         return;
     }
     dxfWarn(database(), warning);
+}
+
+void WzDbDxfLoader::reportReservedHandle(std::uint64_t handle, int code)
+{
+    const WzString handleText = handleToHexText(handle);
+    WzString value;
+    value.format(u"%d %ls", code, handleText.chars());
+    reportRecordProblem(nullptr, WzString(u"Reference"), value, WzString(u"Invalid"), WzString(u"Null"),
+                        formatMessageArgs(kMsgObjectInvalidData, (dxfHandleText(m_currentObjectId) + u" (" + value + u")").chars()));
 }
 
 WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)

@@ -273,3 +273,74 @@ TEST_F(DxfRecordsHostileTest, OddSmallObjectsLoadAndAnswerTheirQueries)
         EXPECT_EQ(countOf(loaded, name), 1u) << name << " among " << testing::PrintToString(loaded);
 }
 } // namespace dxf_records_hostile_test
+
+namespace dxf_records_hostile_test
+{
+// Handles at the very end of the handle space, named by a reference, taken by
+// a record or given as the seed: a stub there would leave the database no
+// handle for what the load itself adds, and the whole read would fail. Each
+// such file loads with its good records, the far handle stays unused, and the
+// database still takes new objects below it.
+TEST_F(DxfRecordsHostileTest, HandlesAtTheEndOfTheHandleSpaceAreNotTaken)
+{
+    struct Case
+    {
+        const char* what;
+        const char* seed;
+        std::string entity;       // besides the good line
+        std::string xrecordData;  // of the xrecord the dictionary names
+        std::uint64_t farHandle;
+        bool reported;
+    };
+    const std::string farLine = g(0, "LINE") + g(5, "FFFFFFFFFFFFFFFE") + g(100, "AcDbEntity") + g(8, "0") +
+                                g(100, "AcDbLine") + g(10, "1") + g(20, "2") + g(30, "0") + g(11, "3") + g(21, "4") +
+                                g(31, "0");
+    const Case cases[] = {
+        {"pointer to the last handle", "FFF", "", g(340, "FFFFFFFFFFFFFFFF"), ~0ull, true},
+        {"pointer to the one before", "FFF", "", g(340, "FFFFFFFFFFFFFFFE"), ~0ull - 1, true},
+        {"pointer a few below", "FFF", "", g(340, "FFFFFFFFFFFFFFF0") + g(1, "kept"), ~0ull - 15, true},
+        {"hard owner near the end", "FFF", "", g(360, "FFFFFFFFFFFFFFFD"), ~0ull - 2, true},
+        {"record handle near the end", "FFF", farLine, g(1, "kept"), ~0ull - 1, true},
+        {"seed near the end", "FFFFFFFFFFFFFFFE", "", g(1, "kept"), ~0ull - 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        services().m_warnings.clear();
+        const std::string header = g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1015") +
+                                   g(9, "$HANDSEED") + g(5, c.seed) + g(0, "ENDSEC");
+        const std::string dictionary =
+            g(0, "DICTIONARY") + g(5, "C") + g(100, "AcDbDictionary") + g(3, "FAR") + g(350, "52");
+        const std::string xrecord =
+            g(0, "XRECORD") + g(5, "52") + g(330, "C") + g(100, "AcDbXrecord") + g(280, "1") + c.xrecordData;
+        const std::string file = header + section("ENTITIES", goodLine("M") + c.entity) +
+                                 section("OBJECTS", dictionary + xrecord) + g(0, "EOF");
+        const ReadResult r = readBytes(file);
+        ASSERT_TRUE(r.db) << r.code << " " << r.text;
+        WzDbDatabase* pDb = r.db.get();
+        EXPECT_EQ(countOf(classNames(pDb->modelSpaceBlockId()), "AcDbLine"), c.entity.empty() ? 1u : 2u);
+        EXPECT_TRUE(pDb->objectIdForHandle(WzDbHandle(c.farHandle)).isNull());
+        EXPECT_TRUE(pDb->objectIdForHandle(WzDbHandle(~0ull)).isNull());
+        if (c.reported) EXPECT_FALSE(services().m_warnings.empty());
+        // The xrecord is there, with its reference (if any) read as null.
+        const WzDbObjectPtr pNod = pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead);
+        const auto* pDictionary = dynamic_cast<const WzDbDictionary*>(pNod.get());
+        ASSERT_NE(pDictionary, nullptr);
+        WzDbObjectId xrecordId;
+        (void)pDictionary->getAt(WzString(u"FAR"), xrecordId);
+        ASSERT_FALSE(xrecordId.isNull());
+        EXPECT_LT(xrecordId.handleRef().value(), 0xFFFFFFFF00000000ull);
+        const WzDbObjectPtr pObject = xrecordId.openOrThrow(WzDb::kForRead);
+        const auto* pXrecord = dynamic_cast<const WzDbXrecord*>(pObject.get());
+        ASSERT_NE(pXrecord, nullptr);
+        WzResult status = eOk;
+        for (WzResBufPtr pItem = pXrecord->dataChain(&status); pItem; pItem = pItem->next())
+            if (pItem->typeCode() == 340 || pItem->typeCode() == 360) EXPECT_TRUE(pItem->objectId(pDb).isNull());
+        // New objects still find handles, below the far end.
+        WzDbXrecordPtr pNew = WzDbXrecord::createObject();
+        const WzDbObjectId added = pDb->addObject(pNew.get());
+        ASSERT_FALSE(added.isNull());
+        EXPECT_LT(added.handleRef().value(), 0xFFFFFFFF00000000ull);
+    }
+}
+} // namespace dxf_records_hostile_test
