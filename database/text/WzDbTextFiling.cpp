@@ -28,6 +28,7 @@ enum : std::uint8_t
 };
 
 constexpr int kFirstCompactTextVersion = 22;
+constexpr int kLastEightBitTextVersion = 26;
 constexpr double kTextZero = 1e-10;
 
 WzDbTextImpl* filedText(const WzDbText* p)
@@ -40,6 +41,15 @@ WzDwgStream* compactTextStream(WzDbDwgFiler* pFiler)
 {
     if (pFiler->fileVersion() < kFirstCompactTextVersion || pFiler->kind() != WzDbFiler::FileFiler) return nullptr;
     return dynamic_cast<WzDwgStream*>(pFiler);
+}
+
+// Files before 2007 hold the text's 8-bit form (the stream writes the bytes
+// of a text made from one as they are); every other filer the text itself.
+WzString fileText(WzDbDwgFiler* pFiler, WzDbTextImpl* p)
+{
+    if (pFiler->kind() != WzDbFiler::FileFiler || pFiler->fileVersion() > kLastEightBitTextVersion)
+        return p->m_textString;
+    return WzString(p->textStringInCodePage());
 }
 
 std::uint8_t compactFlags(const WzDbTextImpl* p)
@@ -171,7 +181,7 @@ void WzDbText::writeDwgFields(WzDbDwgFiler* pFiler) const
         if (!(flags & kNoRotation)) pBits->writeRawDouble(p->m_rotation);
         pBits->writeRawDouble(p->m_height);
         if (!(flags & kNoWidthFactor)) pBits->writeRawDouble(p->m_widthFactor);
-        pFiler->writeString(p->m_textString);
+        pFiler->writeString(fileText(pFiler, p));
         if (!(flags & kNoGenerationFlags)) pFiler->writeInt16(std::int16_t(p->m_generationFlags & WzDbTextImpl::kMirrorBits));
         if (!(flags & kNoHorizontalMode)) pFiler->writeInt16(p->m_horizontalMode);
         if (!(flags & kNoVerticalMode)) pFiler->writeInt16(p->m_verticalMode);
@@ -187,7 +197,7 @@ void WzDbText::writeDwgFields(WzDbDwgFiler* pFiler) const
         pFiler->writeDouble(p->m_rotation);
         pFiler->writeDouble(p->m_height);
         pFiler->writeDouble(p->m_widthFactor);
-        pFiler->writeString(p->m_textString);
+        pFiler->writeString(fileText(pFiler, p));
         pFiler->writeInt16(std::int16_t(p->m_generationFlags & WzDbTextImpl::kMirrorBits));
         pFiler->writeInt16(p->m_horizontalMode);
         pFiler->writeInt16(p->m_verticalMode);

@@ -39,6 +39,10 @@ public:
     virtual void decomposeForSave(WzDbObject* pObject, int format, int version);
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;
+    // The 8-bit form of the text that files before 2007 hold: in the code
+    // page of the style's big font when it has one (a big font of unknown
+    // code page counts as none), else the drawing's.
+    WzAnsiString textStringInCodePage();
     // The string that measuring and alignment use.
     virtual WzString displayString(const WzDbText* pText) const;
     // Stores an OCS point in the scale data and/or the record (see

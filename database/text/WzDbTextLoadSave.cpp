@@ -73,6 +73,19 @@ bool isDoubleByteCodePage(int id)
 }
 } // namespace
 
+WzAnsiString WzDbTextImpl::textStringInCodePage()
+{
+    WzCodePageId codePage = drawingCodePage(m_pDatabase);
+    WzDbObjectPtr pStyleObject;
+    const WzDbObjectId styleId = resolvedStyleId();
+    if (!styleId.isNull() && styleId.openObject(pStyleObject, WzDb::kForRead, false) == eOk)
+        if (const auto pStyle = tryCast<WzDbTextStyleTableRecord>(pStyleObject.get()))
+            if (const WzCodePageId bigFontPage = WzCharMapper::bigFontCodePage(pStyle->bigFontFileName()))
+                codePage = bigFontPage;
+    const std::string bytes = eightBitForm(m_textString, codePage);
+    return WzAnsiString(bytes.data(), int(bytes.size()), codePage);
+}
+
 void WzDbTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDb2dEntityImpl::restoreAfterLoad(pObject, format, version);

@@ -321,7 +321,10 @@ TEST_F(DxfRecordsHostileTest, HandlesAtTheEndOfTheHandleSpaceAreNotTaken)
         EXPECT_EQ(countOf(classNames(pDb->modelSpaceBlockId()), "AcDbLine"), c.entity.empty() ? 1u : 2u);
         EXPECT_TRUE(pDb->objectIdForHandle(WzDbHandle(c.farHandle)).isNull());
         EXPECT_TRUE(pDb->objectIdForHandle(WzDbHandle(~0ull)).isNull());
-        if (c.reported) EXPECT_FALSE(services().m_warnings.empty());
+        if (c.reported)
+        {
+            EXPECT_FALSE(services().m_warnings.empty());
+        }
         // The xrecord is there, with its reference (if any) read as null.
         const WzDbObjectPtr pNod = pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead);
         const auto* pDictionary = dynamic_cast<const WzDbDictionary*>(pNod.get());
@@ -335,7 +338,10 @@ TEST_F(DxfRecordsHostileTest, HandlesAtTheEndOfTheHandleSpaceAreNotTaken)
         ASSERT_NE(pXrecord, nullptr);
         WzResult status = eOk;
         for (WzResBufPtr pItem = pXrecord->dataChain(&status); pItem; pItem = pItem->next())
-            if (pItem->typeCode() == 340 || pItem->typeCode() == 360) EXPECT_TRUE(pItem->objectId(pDb).isNull());
+            if (pItem->typeCode() == 340 || pItem->typeCode() == 360)
+            {
+                EXPECT_TRUE(pItem->objectId(pDb).isNull());
+            }
         // New objects still find handles, below the far end.
         WzDbXrecordPtr pNew = WzDbXrecord::createObject();
         const WzDbObjectId added = pDb->addObject(pNew.get());

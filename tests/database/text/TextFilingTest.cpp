@@ -148,6 +148,56 @@ TEST_F(TextFilingTest, EachNonDefaultFieldClearsItsOwnFlagAndRoundTrips)
     }
 }
 
+// Files before 2007 hold 8-bit text: in the drawing's code page, or the big
+// font's when the style has one of a known code page (the read takes such a
+// text back into that code page after loading). Characters the code page
+// lacks travel as escapes; every such text reads back as it was written.
+TEST_F(TextFilingTest, OlderFilesHoldTheTextInTheDrawingsOrTheBigFontsCodePage)
+{
+    struct Case
+    {
+        WzCodePageId drawing;
+        const char16_t* bigFont;
+        const char16_t* text;
+        std::string bytes;
+        WzCodePageId codePage;
+    };
+    const Case cases[] = {
+        {kCodePageAnsi1251, u"", u"\u00E9 \u0414", "\\U+00E9 \xC4", kCodePageAnsi1251},
+        {kCodePageAnsi1252, u"gbcbig.shx", u"\u4E2Dx", "\xD6\xD0x", kCodePageAnsi936},
+        {kCodePageAnsi1252, u"fonts/GBCBIG", u"\u4E2D", "\xD6\xD0", kCodePageAnsi936},
+        {kCodePageAnsi1252, u"unknown.shx", u"\u00E9\u4E2D", "\xE9\\U+4E2D", kCodePageAnsi1252},
+        {kCodePageAnsi1252, u"", u"", "", kCodePageAnsi1252},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = wztest::narrow(WzString(c.text)) + " / " + wztest::narrow(WzString(c.bigFont));
+        m_pDb->impl()->m_DWGCODEPAGE = c.drawing;
+        {
+            WzDbObjectPtr pStyle = m_other.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbTextStyleTableRecord>(pStyle.get())->setBigFontFileName(WzString(c.bigFont));
+        }
+        WzDbTextPtr p = newText();
+        p->setTextStyle(m_other);
+        p->setTextString(WzString(c.text));
+        const WzAnsiString form = rec(p.get())->textStringInCodePage();
+        EXPECT_EQ(std::string(form.chars(), std::size_t(form.getLength())), c.bytes) << where;
+        if (!c.bytes.empty())
+        {
+            EXPECT_EQ(form.codePage(), c.codePage) << where;
+        }
+        for (int version : {19, 23, 25})
+        {
+            WzDbTextPtr q = newText();
+            ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler, version),
+                      eOk);
+            rec(q.get())->restoreAfterLoad(q.get(), 0, version);
+            EXPECT_EQ(q->textString(), WzString(c.text)) << where << " " << version;
+        }
+    }
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+}
+
 // An omitted field leaves the reader's value, except elevation (0) and
 // width factor (1), which the flags stand for.
 TEST_F(TextFilingTest, CompactReadKeepsWhatOmittedFieldsDoNotReset)
