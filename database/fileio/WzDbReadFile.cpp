@@ -14,6 +14,7 @@
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/layouts/WzDbLayoutOperations.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -212,22 +213,22 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         pImpl->m_sourceFileType = fromDxf ? 1 : 0;
         pLoader->startLoading(this, nullptr);
         pImpl->m_sourceFileType = fromDxf ? 1 : 0;
-        // Linetype scaling in model space came with 2007 maintenance 15; a
-        // DXF file gives its version while it loads.
-        auto oldLinetypeScaling = [&] {
-            int maintenance = 0;
-            const int code = pLoader->version(&maintenance);
-            if (code < 27 || (code == 27 && maintenance < 15)) pImpl->m_MSLTSCALE = false;
-        };
-        if (!fromDxf) oldLinetypeScaling();
         if (!partial) finishLoading();
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
-        if (fromDxf) oldLinetypeScaling();
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreDimStylesAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
+        {
+            int maintenance = 0;
+            const int code = sourceFileVersion(&maintenance);
+            const WzDbLoaderKind kind = fromDxf                     ? WzDbLoaderKind::kDxf
+                                        : code <= 16                ? WzDbLoaderKind::kR12
+                                        : pAuditInfo && code <= 23 ? WzDbLoaderKind::kDwgRecover
+                                                                    : WzDbLoaderKind::kDwg;
+            applyHeaderFilingAfterRead(this, kind, code, maintenance, pAuditInfo);
+        }
         if (pAuditInfo) auditAfterRead(this, pAuditInfo);
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.

@@ -120,6 +120,15 @@ class WzDbDatabase : public WzDbObject
     // A report selects recover mode.
     void readFile(WzStreamBuf* pStream, bool partialLoad = false, WzDbAuditInfo* pAuditInfo = nullptr,
                   const WzString& password = WzString());
+    // Takes the entries of the header round-trip dictionary (files of release
+    // 14 and older) into the header: each applied entry is erased; a bad one
+    // is reported (host warning 70) and kept, and the next ones still apply.
+    void resolveHeaderRoundTrip();
+    // Converts after a read (afterReading) from the loaded file version to
+    // the target version: the round-trip entries and fixed values older
+    // releases lack, then the target is stored as the loaded version with its
+    // maintenance release. The other direction prepares an older target.
+    void convertToVersion(int version, int dxfFlag, bool afterReading);
     // Reads what a partial read left and lets go of the loader; nothing when
     // no loader is attached.
     void finishLoading();

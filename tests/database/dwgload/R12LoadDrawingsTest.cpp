@@ -201,7 +201,9 @@ TEST_F(R12LoadTest, AnEarlyDrawingWithoutTwinLoads)
     int entities = 0;
     for (const auto& [key, n] : summary.m_entities) entities += n;
     EXPECT_GT(entities, 100);
-    EXPECT_EQ(pDb->version(), 16);
+    EXPECT_EQ(pDb->sourceFileVersion(), 16);
+    // Converted to the current version after the read.
+    EXPECT_EQ(pDb->version(), 33);
 }
 
 // The paper-space viewports of an R11 drawing keep their centre and size,

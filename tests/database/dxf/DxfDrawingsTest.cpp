@@ -320,7 +320,11 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         if (!d.db) continue;
         ++twins;
         const WzDbDrawingSummary dwg = summarizeDrawing(d.db.get());
-        EXPECT_EQ(dxf.m_version, dwg.m_version);
+        // A DXF drawing is converted to the current version after its read;
+        // DWG files of release 13 and later keep theirs.
+        EXPECT_EQ(dxf.m_version, 33);
+        const int source = d.db->sourceFileVersion();
+        EXPECT_EQ(r.db->sourceFileVersion(), source);
         // Proxies stand under their class's name (in DXF when the record
         // names a listed class); a class newer than the file is a proxy in
         // one and may be a real entity in the other.
@@ -335,7 +339,7 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
         EXPECT_EQ(dxfCounts, dwgCounts);
         // Pre-R13 files have no $PSLTSCALE (the DWG keeps the byte the file
         // holds, off below R11).
-        const bool early = dwg.m_version <= 16;
+        const bool early = source <= 16;
         auto dxfTables = tableNames(r.db.get()), dwgTables = tableNames(d.db.get());
         for (const auto& [table, names] : dxfTables)
             if (!kFileMadeTables.count(table) && !kFileMadeTableOf.count({rel, table}))
@@ -344,7 +348,9 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
             }
         std::map<std::string, std::string> dwgHeader(dwg.m_header.begin(), dwg.m_header.end());
         for (const auto& [name, value] : dxf.m_header)
-            if (!kFileMadeHeader.count(name) && !(early && name == "PSLTSCALE"))
+            // The conversion of a DXF drawing of release 14 and older moves text
+            // to DIMTMOVE 2, which the DWG of that release has no slot for.
+            if (!kFileMadeHeader.count(name) && !(early && name == "PSLTSCALE") && !(source < 23 && name == "DIMTMOVE"))
             {
                 EXPECT_TRUE(sameValue(value, dwgHeader[name])) << name << ": " << value << " / " << dwgHeader[name];
             }

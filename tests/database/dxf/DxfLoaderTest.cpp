@@ -106,7 +106,8 @@ TEST_F(DxfLoaderTest, NewerFormLoadsEntitiesIntoTheirSpaces)
     const ReadResult r = readBytes(file);
     ASSERT_TRUE(r.db) << r.text;
     WzDbDatabase* pDb = r.db.get();
-    EXPECT_EQ(pDb->version(), 23);
+    EXPECT_EQ(pDb->sourceFileVersion(), 23);
+    EXPECT_EQ(pDb->version(), 33);
     EXPECT_EQ(pDb->sourceFileType(), 1);
     EXPECT_EQ(entityNames(pDb, pDb->modelSpaceBlockId()), std::vector<std::string>{"LINE"});
     EXPECT_EQ(entityNames(pDb, pDb->paperSpaceBlockId()), std::vector<std::string>{"LINE"});
@@ -129,10 +130,12 @@ TEST_F(DxfLoaderTest, FileWithoutHeaderIsOfTheOlderForm)
     const ReadResult r = readBytes(file);
     ASSERT_TRUE(r.db) << r.text;
     WzDbDatabase* pDb = r.db.get();
-    EXPECT_EQ(pDb->version(), 16);
-    // The default objects of the older form: the spaces named with "$".
+    EXPECT_EQ(pDb->sourceFileVersion(), 16);
+    EXPECT_EQ(pDb->version(), 33);
+    // The default objects of the older form (the spaces named with "$")
+    // are renamed by the conversion to the current version.
     const WzDbObjectPtr pModel = pDb->modelSpaceBlockId().openOrThrow();
-    EXPECT_EQ(utf8(dynamic_cast<WzDbSymbolTableRecord*>(pModel.get())->getName()), "$MODEL_SPACE");
+    EXPECT_EQ(utf8(dynamic_cast<WzDbSymbolTableRecord*>(pModel.get())->getName()), "*Model_Space");
     EXPECT_EQ(entityNames(pDb, pDb->modelSpaceBlockId()), std::vector<std::string>{"LINE"});
     EXPECT_FALSE(pDb->layerTableId().isNull());
 }
@@ -147,7 +150,8 @@ TEST_F(DxfLoaderTest, SectionsInAnyOrderAndUnknownSectionsPassedOver)
     ASSERT_TRUE(r.db) << r.text;
     // The entities came before their block record: they join model space.
     EXPECT_EQ(entityNames(r.db.get(), r.db->modelSpaceBlockId()).size(), 1u);
-    EXPECT_EQ(r.db->version(), 23);
+    EXPECT_EQ(r.db->sourceFileVersion(), 23);
+    EXPECT_EQ(r.db->version(), 33);
 }
 
 TEST_F(DxfLoaderTest, MissingEofFailsNamingTheLineAndRecoverCompletes)

@@ -1,0 +1,34 @@
+#pragma once
+// After a drawing is read: the header values that older file versions keep
+// in objects (the header round-trip dictionary, the variable dictionary, the
+// 2007 round-trip dictionary) reach the header, and drawings read from DXF
+// and release 12 files are converted to the current version. Every loader
+// ends its read through one call, so they cannot drift apart.
+
+#include <cstdint>
+
+class WzDbDatabase;
+class WzDbAuditInfo;
+
+// Which loader read the drawing.
+enum class WzDbLoaderKind
+{
+    kDwg,         // a DWG file of release 13 or later (also recovering one of 2004 or later)
+    kDwgRecover,  // the recover loader of releases 13 to 2000
+    kDxf,
+    kR12,         // release 12 and older DWG files, read or recovered
+};
+
+// The file version the drawing reaches after a DXF or release 12 read.
+constexpr int kWzCurrentFileVersion = 33;
+constexpr int kWzCurrentMaintenance = 4;
+
+// Runs the steps of the loader kind for a file of that version and
+// maintenance release. A report (recovering) receives refused values.
+// Older data in objects never fails the read: bad entries are reported and
+// left in place.
+void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int version, int maintenance,
+                                WzDbAuditInfo* pAuditInfo);
+
+// The maintenance release stored with a target version by the conversion.
+int conversionMaintenance(int version) noexcept;

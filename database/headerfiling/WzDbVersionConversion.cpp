@@ -1,0 +1,114 @@
+// The steps that end every read, by loader kind and file version, and the
+// version conversion that brings DXF and release 12 drawings to the current
+// version.
+
+#include "database/headerfiling/WzDbHeaderFiling.h"
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// Linetype scaling in model space came with 2007 maintenance 15.
+void applyModelSpaceLinetypeScaleRule(WzDbDatabase* pDb, int version, int maintenance)
+{
+    if (version < 27 || (version == 27 && maintenance < 15)) pDb->impl()->m_MSLTSCALE = false;
+}
+
+// The current text style's fixed height as TEXTSIZE, stored directly. A
+// height of 0 (no fixed height) is not taken: texts drawn at TEXTSIZE would
+// vanish. A TEXTSTYLE naming something else leaves TEXTSIZE as read.
+void takeTextSizeFromStyle(WzDbDatabase* pDb)
+{
+    const WzDbObjectId styleId = pDb->getTEXTSTYLE();
+    if (styleId.isNull()) return;
+    const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead);
+    auto* pStyle = dynamic_cast<WzDbTextStyleTableRecord*>(pObject.get());
+    if (!pStyle) return;
+    const double height = pStyle->textHeight();
+    if (height > 0.0) pDb->impl()->m_TEXTSIZE = height;
+}
+
+// Release 12 named its two spaces "$MODEL_SPACE" and "$PAPER_SPACE"; the
+// current version names them with a star.
+void renameRelease12Spaces(WzDbDatabase* pDb)
+{
+    struct Space
+    {
+        WzDbObjectId id;
+        const char16_t* older;
+        const char16_t* current;
+    };
+    const Space spaces[] = {{pDb->modelSpaceBlockId(), u"$MODEL_SPACE", u"*Model_Space"},
+                            {pDb->paperSpaceBlockId(), u"$PAPER_SPACE", u"*Paper_Space"}};
+    for (const Space& space : spaces)
+    {
+        if (space.id.isNull()) continue;
+        const WzDbObjectPtr pObject = space.id.open(WzDb::kForWrite);
+        if (!pObject) continue;
+        auto* pImpl = dynamic_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        if (pImpl && pImpl->m_name.compareNoCase(WzString(space.older)) == 0) pImpl->assignName(WzString(space.current));
+    }
+}
+
+void upgradeFromVersion(WzDbDatabase* pDb, int version)
+{
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    if (version <= 21) pDb->resolveHeaderRoundTrip();
+    // Releases before 13 had one precision for linear units and dimensions.
+    if (version < 19) pImpl->m_DIMDEC = pImpl->m_DIMTDEC = pImpl->m_LUPREC;
+    if (version < 23) pImpl->m_DIMTMOVE = 2;
+    takeTextSizeFromStyle(pDb);
+    if (version <= 16) renameRelease12Spaces(pDb);
+}
+} // namespace
+
+int conversionMaintenance(int version) noexcept
+{
+    switch (version)
+    {
+    case 21: return 9;
+    case 23: return 6;
+    case 27: return 25;
+    case 29: return 6;
+    case 31: return 105;
+    case 33: return 4;
+    default: return 0;
+    }
+}
+
+void WzDbDatabase::convertToVersion(int version, int /*dxfFlag*/, bool afterReading)
+{
+    const int loaded = this->version();
+    if (afterReading) upgradeFromVersion(this, loaded);
+    setLoadedFileVersion(version, conversionMaintenance(version));
+}
+
+void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int version, int maintenance,
+                                WzDbAuditInfo* /*pAuditInfo*/)
+{
+    if (!pDb) throw WzError(eNullObjectPointer);
+    switch (kind)
+    {
+    case WzDbLoaderKind::kDwg:
+        applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
+        if (version <= 21) pDb->resolveHeaderRoundTrip();
+        break;
+    case WzDbLoaderKind::kDwgRecover:
+        if (version <= 21) pDb->resolveHeaderRoundTrip();
+        break;
+    case WzDbLoaderKind::kDxf:
+        applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
+        pDb->convertToVersion(kWzCurrentFileVersion, 1, true);
+        break;
+    case WzDbLoaderKind::kR12:
+        // Release 12 had no linetype scaling in model space either: the rule
+        // holds for these files as for their DXF form.
+        applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
+        pDb->convertToVersion(kWzCurrentFileVersion, 0, true);
+        break;
+    }
+}
