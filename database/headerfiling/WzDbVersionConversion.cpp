@@ -3,6 +3,7 @@
 // version.
 
 #include "database/headerfiling/WzDbHeaderFiling.h"
+#include "database/headerfiling/WzDbHeaderFilingImpl.h"
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -16,20 +17,6 @@ namespace
 void applyModelSpaceLinetypeScaleRule(WzDbDatabase* pDb, int version, int maintenance)
 {
     if (version < 27 || (version == 27 && maintenance < 15)) pDb->impl()->m_MSLTSCALE = false;
-}
-
-// The current text style's fixed height as TEXTSIZE, stored directly. A
-// height of 0 (no fixed height) is not taken: texts drawn at TEXTSIZE would
-// vanish. A TEXTSTYLE naming something else leaves TEXTSIZE as read.
-void takeTextSizeFromStyle(WzDbDatabase* pDb)
-{
-    const WzDbObjectId styleId = pDb->getTEXTSTYLE();
-    if (styleId.isNull()) return;
-    const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead);
-    auto* pStyle = dynamic_cast<WzDbTextStyleTableRecord*>(pObject.get());
-    if (!pStyle) return;
-    const double height = pStyle->textHeight();
-    if (height > 0.0) pDb->impl()->m_TEXTSIZE = height;
 }
 
 // Release 12 named its two spaces "$MODEL_SPACE" and "$PAPER_SPACE"; the
@@ -58,13 +45,48 @@ void upgradeFromVersion(WzDbDatabase* pDb, int version)
 {
     WzDbDatabaseImpl* pImpl = pDb->impl();
     if (version <= 21) pDb->resolveHeaderRoundTrip();
+    if (version <= 23) pDb->readVariableDictionaryR15();
     // Releases before 13 had one precision for linear units and dimensions.
     if (version < 19) pImpl->m_DIMDEC = pImpl->m_DIMTDEC = pImpl->m_LUPREC;
     if (version < 23) pImpl->m_DIMTMOVE = 2;
     takeTextSizeFromStyle(pDb);
     if (version <= 16) renameRelease12Spaces(pDb);
 }
+// The read's report is the database's current one while the steps run.
+struct CurrentAudit
+{
+    const WzDbDatabase* pDb = nullptr;
+    WzDbAuditInfo* pAudit = nullptr;
+};
+thread_local CurrentAudit t_currentAudit;
 } // namespace
+
+void takeTextSizeFromStyle(WzDbDatabase* pDb)
+{
+    const WzDbObjectId styleId = pDb->getTEXTSTYLE();
+    if (styleId.isNull()) return;
+    const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead);
+    auto* pStyle = dynamic_cast<WzDbTextStyleTableRecord*>(pObject.get());
+    if (!pStyle) return;
+    const double height = pStyle->textHeight();
+    if (height > 0.0) pDb->impl()->m_TEXTSIZE = height;
+}
+
+WzDbAuditInfo* headerFilingAudit(const WzDbDatabase* pDb) noexcept
+{
+    return pDb && t_currentAudit.pDb == pDb ? t_currentAudit.pAudit : nullptr;
+}
+
+WzHeaderFilingAuditScope::WzHeaderFilingAuditScope(const WzDbDatabase* pDb, WzDbAuditInfo* pAuditInfo) noexcept
+    : m_pPreviousDb(t_currentAudit.pDb), m_pPreviousAudit(t_currentAudit.pAudit)
+{
+    t_currentAudit = {pDb, pAuditInfo};
+}
+
+WzHeaderFilingAuditScope::~WzHeaderFilingAuditScope()
+{
+    t_currentAudit = {m_pPreviousDb, m_pPreviousAudit};
+}
 
 int conversionMaintenance(int version) noexcept
 {
@@ -88,20 +110,25 @@ void WzDbDatabase::convertToVersion(int version, int /*dxfFlag*/, bool afterRead
 }
 
 void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int version, int maintenance,
-                                WzDbAuditInfo* /*pAuditInfo*/)
+                                WzDbAuditInfo* pAuditInfo)
 {
     if (!pDb) throw WzError(eNullObjectPointer);
+    const WzHeaderFilingAuditScope scope(pDb, pAuditInfo);
     switch (kind)
     {
     case WzDbLoaderKind::kDwg:
         applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
         if (version <= 21) pDb->resolveHeaderRoundTrip();
+        if (version <= 23) pDb->readVariableDictionaryR15();
+        else pDb->readVariableDictionaryR18();
         break;
     case WzDbLoaderKind::kDwgRecover:
         if (version <= 21) pDb->resolveHeaderRoundTrip();
+        if (version <= 23) pDb->readVariableDictionaryR15();
         break;
     case WzDbLoaderKind::kDxf:
         applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
+        if (version > 23) pDb->readVariableDictionaryR18();
         pDb->convertToVersion(kWzCurrentFileVersion, 1, true);
         break;
     case WzDbLoaderKind::kR12:

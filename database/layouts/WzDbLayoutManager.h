@@ -11,6 +11,7 @@
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 #include "runtime/WzString.h"
 

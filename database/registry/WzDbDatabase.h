@@ -124,6 +124,17 @@ class WzDbDatabase : public WzDbObject
     // 14 and older) into the header: each applied entry is erased; a bad one
     // is reported (host warning 70) and kept, and the next ones still apply.
     void resolveHeaderRoundTrip();
+    // The variable dictionary's values into the header: the pass of files of
+    // release 2000 and older (78 variables, legacy keys, the colour and
+    // material records of the round-trip dictionary) and the pass of later
+    // files (65 variables, then TEXTSIZE from the current style). A refused
+    // value is reported and its entry erased; the pass goes on.
+    void readVariableDictionaryR15();
+    void readVariableDictionaryR18();
+    // Reports a refused variable value: to the read's report when recovering
+    // (the entry erased when it fixes), else as a host warning (the entry
+    // erased).
+    void reportInvalidDictionaryVar(const WzString& name, WzDbObject* pEntry);
     // Converts after a read (afterReading) from the loaded file version to
     // the target version: the round-trip entries and fixed values older
     // releases lack, then the target is stored as the loaded version with its

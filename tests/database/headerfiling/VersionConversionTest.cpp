@@ -54,7 +54,10 @@ TEST_F(HeaderFilingFixture, DxfAndRelease12DrawingsEndAtTheCurrentVersion)
             EXPECT_EQ(pDb->dimdec(), pDb->getLUPREC());
             EXPECT_EQ(pDb->dimtdec(), pDb->getLUPREC());
         }
-        if (source < 23) EXPECT_EQ(pDb->dimtmove(), 2);
+        if (source < 23)
+        {
+            EXPECT_EQ(pDb->dimtmove(), 2);
+        }
     }
     EXPECT_GE(r12, 5);
 }
