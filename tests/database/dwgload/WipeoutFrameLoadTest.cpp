@@ -94,12 +94,13 @@ TEST_F(WipeoutFrameLoadTest, RealDrawingsShowFramesAsTheirObjectsSay)
         int header;
     };
     // gh109_1 (2013) hides frames in its object while its header, which
-    // holds the variable itself from 2013 on, keeps them shown: the read
-    // leaves the header alone. Each DWG agrees with its DXF twin.
+    // holds the variable itself from 2013 on, keeps them shown; its variable
+    // dictionary holds 0 as well, and the dictionary's values reach the
+    // header after the read. Each DWG agrees with its DXF twin.
     const Case cases[] = {
         {"example_2000.dwg", true, 1},  {"example_2007.dwg", true, 1},    {"example_2010.dwg", true, 1},
-        {"example_2013.dwg", true, 1},  {"example_2018.dwg", true, 1},    {"2013/gh109_1.dwg", false, 1},
-        {"2013/gh109_1.dxf", false, 1},
+        {"example_2013.dwg", true, 1},  {"example_2018.dwg", true, 1},    {"2013/gh109_1.dwg", false, 0},
+        {"2013/gh109_1.dxf", false, 0},
     };
     for (const Case& c : cases)
     {
