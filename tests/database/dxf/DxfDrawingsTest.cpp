@@ -258,12 +258,12 @@ std::map<std::string, std::string> variableDictionaryEntries(WzDbDatabase* pDb)
     if (!pDict) return out;
     for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
     {
-        std::string key = wztest::narrow(it->name());
+        std::string key = utf8(it->name());
         if (key == "OBSCOLOR") key = "OBSCUREDCOLOR";
         if (key == "OBSLTYPE") key = "OBSCUREDLTYPE";
         const WzDbObjectPtr pEntry = it->getObject(WzDb::kForRead);
-        out[key] = pEntry ? wztest::narrow(pEntry->dynamicClass()->className()) : "";
-        if (auto* pVar = dynamic_cast<WzDbDictionaryVar*>(pEntry.get())) out[key] = wztest::narrow(pVar->value());
+        out[key] = pEntry ? utf8(pEntry->dynamicClass()->className()) : "";
+        if (auto* pVar = dynamic_cast<WzDbDictionaryVar*>(pEntry.get())) out[key] = utf8(pVar->value());
     }
     return out;
 }
