@@ -8,6 +8,7 @@
 
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiViewportTraits.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "gs/support/GsFixture.h"
@@ -207,6 +208,24 @@ TEST_F(ViewPropertiesTest, TransientVisualStyleDrawableHandsOnlyItsStyle)
     pDrawable->setAttributes(&traits);
     EXPECT_EQ(traits.calls, (std::vector<std::string>{"style data"}));
     EXPECT_EQ(traits.style, pDrawable->container());
+}
+
+TEST_F(ViewPropertiesTest, NodeOfATransientDrawableForgetsItWhenItGoes)
+{
+    const WzGsModelPtr m = device->createModel();
+    auto* pModel = dynamic_cast<WzGsBaseModel*>(m.get());
+    ASSERT_NE(pModel, nullptr);
+    auto pDrawable = WzRxObjectImpl<WzGsTransientVisualStyleDrawable>::createObject();
+    pDrawable->ensureContainer().setType(1);
+    WzGsNode* pNode = pModel->nodeForDrawable(pDrawable.get());
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_EQ(pDrawable->gsNode(), pNode);
+    EXPECT_TRUE(pNode->hasUnderlying());
+    pDrawable = nullptr;
+    EXPECT_FALSE(pNode->hasUnderlying());
+    EXPECT_FALSE(pNode->flags() & WzGsNode::kAttached);
+    // The model lets the node go without reaching the drawable.
+    pModel->discardNode(pNode);
 }
 
 TEST_F(ViewPropertiesTest, PropertiesComeFromTheViewportOrElseTheTransientDrawable)

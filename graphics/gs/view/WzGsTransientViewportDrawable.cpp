@@ -2,7 +2,14 @@
 
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
+#include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+
+WzGsTransientVisualStyleDrawable::~WzGsTransientVisualStyleDrawable()
+{
+    m_container = nullptr;
+    if (m_pNode) m_pNode->drawableDestroyed();
+}
 
 WzGiVisualStyleDataContainer& WzGsTransientVisualStyleDrawable::ensureContainer()
 {

@@ -11,6 +11,8 @@ class WzGsViewImpl;
 class WzGsTransientVisualStyleDrawable : public WzGiDrawable
 {
 public:
+    // The node of the drawable, when one holds it, forgets it.
+    ~WzGsTransientVisualStyleDrawable() override;
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
     void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
