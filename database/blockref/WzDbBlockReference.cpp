@@ -580,7 +580,7 @@ void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
     };
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
         auto* pImpl = dynamic_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-        if (!pImpl) return;
+        if (!pImpl || !pObject->markComposedForLoad()) return;
         try
         {
             pImpl->restoreOwnData(pObject.get(), 0, version);

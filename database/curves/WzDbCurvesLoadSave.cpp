@@ -245,7 +245,7 @@ void wzRestoreCurvesAfterLoad(WzDbDatabase* pDb)
         // hears of it.
         try
         {
-            pImpl->restoreAfterLoad(pObject.get(), format, version);
+            pObject->composeForLoad(format, version);
         }
         catch (const WzError& error)
         {

@@ -17,6 +17,7 @@
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/layouts/WzDbLayoutOperations.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
+#include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/objectmodel/WzStubBTree.h"
@@ -220,6 +221,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
+        if (!partial) composeNamedObjectsAfterLoad(this);
         {
             int maintenance = 0;
             const int code = sourceFileVersion(&maintenance);
@@ -290,6 +292,7 @@ void WzDbDatabase::closeInput()
     restoreDimStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
+    composeNamedObjectsAfterLoad(this);
     WzDs::finishLoading(this);
 }
 

@@ -133,7 +133,7 @@ void restoreObjectAfterLoad(const WzDbObjectId& id, int format, int version)
     try
     {
         const WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
-        if (pObject) WzDbObjectImpl::getImpl(pObject.get())->restoreAfterLoad(pObject.get(), format, version);
+        if (pObject) pObject->composeForLoad(format, version);
     }
     catch (const WzError&)
     {

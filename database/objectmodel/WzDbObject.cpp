@@ -13,6 +13,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "graphics/gs/WzGsNode.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxOverrule.h"
@@ -695,6 +696,40 @@ WzResult WzDbObject::erase(bool erasing)
         pStub->clearFlags(WzDbStub::kAsRead);
     }
     return eOk;
+}
+
+bool WzDbObject::markComposedForLoad()
+{
+    WzDbStub* pStub = objectId().stub();
+    if (!pStub) return true;
+    if (pStub->isSet(WzDbStub::kConverted)) return false;
+    pStub->setFlags(WzDbStub::kConverted);
+    return true;
+}
+
+void WzDbObject::composeForLoad(int format, int version)
+{
+    // Marked first: a conversion that opens other objects may come back here.
+    if (!markComposedForLoad()) return;
+    WzDbObjectImpl::getImpl(this)->restoreAfterLoad(this, format, version);
+}
+
+void composeNamedObjectsAfterLoad(WzDbDatabase* pDb)
+{
+    WzDbDatabaseImpl* pImpl = pDb ? pDb->impl() : nullptr;
+    if (!pImpl || pImpl->m_pFilerController) return;
+    const WzDbObjectId namedId = pDb->namedObjectsDictionaryId();
+    if (namedId.isNull() || namedId.isErased()) return;
+    try
+    {
+        WzDbObjectPtr pNamed;
+        if (namedId.openObject(pNamed, WzDb::kForWrite, false) != eOk || !pNamed) return;
+        pNamed->composeForLoad(pImpl->m_sourceFileType == 1 ? 1 : 0, pDb->sourceFileVersion());
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(namedId.stub(), error.code());
+    }
 }
 
 void WzDbObject::transferIdentityTo(WzDbObject* pNew, bool keepXData, bool keepExtensionDictionary)

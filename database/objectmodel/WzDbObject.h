@@ -237,6 +237,16 @@ class WzDbObject : public WzGiDrawable
     // 0 when the state is already the requested one; without undo an erased
     // object is discarded at once.
     WzResult erase(bool erasing = true);
+    // The load-time conversion of what an older file keeps elsewhere: the
+    // implementation's restore step with the file's format (0 DWG, 1 DXF) and
+    // version code, at most once per object (the id's converted mark; objects
+    // made in memory carry it from the start). Open for write.
+    void composeForLoad(int format, int version);
+    // Sets the converted mark for a caller that runs its own share of the
+    // conversion; false when the mark was set already (nothing to do). An
+    // object without id always answers true.
+    bool markComposedForLoad();
+
     // The new object takes this object's place in the database: id, handle,
     // owner and reactors move over; with keepXData the extended data and with
     // keepExtensionDictionary the extension dictionary move too (otherwise
@@ -281,3 +291,9 @@ class WzGeMatrix3d;
 // turns the axes) and 1041/1042 distances and scale factors (by the signed
 // uniform scale). 61 unless open; the write-open step runs when there is xdata.
 void transformXData(WzDbObject* pObject, const WzGeMatrix3d& xform);
+
+// After a read, with the loader gone: the named-objects dictionary composes
+// itself for load, and with it every dictionary and entry below it that has
+// not converted yet. A conversion that fails is passed to the host services
+// as a warning; the read keeps its drawing.
+void composeNamedObjectsAfterLoad(WzDbDatabase* pDb);

@@ -299,8 +299,25 @@ void WzDbDictionaryImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
         pObject,
         [&](WzDbDictionary* pDict)
         {
-            if (pDict != pObject) WzDbObjectImpl::getImpl(pDict)->WzDbObjectImpl::restoreAfterLoad(pDict, format, version);
+            // Each nested dictionary converts once, here or on its own.
+            if (pDict != pObject)
+            {
+                if (!pDict->markComposedForLoad()) return;
+                WzDbObjectImpl::getImpl(pDict)->WzDbObjectImpl::restoreAfterLoad(pDict, format, version);
+            }
             restoreOne(pDict, version);
         },
-        [&](WzDbObject* pEntry) { WzDbObjectImpl::getImpl(pEntry)->restoreAfterLoad(pEntry, format, version); });
+        [&](WzDbObject* pEntry)
+        {
+            // One entry that cannot convert costs only itself.
+            try
+            {
+                pEntry->composeForLoad(format, version);
+            }
+            catch (const WzError& error)
+            {
+                if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+                    pServices->warning(pEntry->id().stub(), error.code());
+            }
+        });
 }

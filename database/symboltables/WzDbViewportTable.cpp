@@ -58,7 +58,7 @@ void restoreViewRecordsAfterLoad(WzDbDatabase* pDb)
         try
         {
             const WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
-            if (pObject) WzDbObjectImpl::getImpl(pObject.get())->restoreAfterLoad(pObject.get(), format, version);
+            if (pObject) pObject->composeForLoad(format, version);
         }
         catch (const WzError&)
         {

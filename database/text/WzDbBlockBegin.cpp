@@ -120,7 +120,12 @@ void runRecordLoadStep(WzDbBlockTableRecord* pBlock, const WzDbFiler* pFiler, in
 {
     const WzDbFilerController* pController = pFiler->controller();
     if (pController && pController->runsBlockRecordLoadStep())
+    {
+        // Asked for explicitly, it runs even on a record made in memory; the
+        // mark keeps the steps after the read from running it again.
+        pBlock->markComposedForLoad();
         blockRecordImpl(pBlock)->restoreAfterLoad(pBlock, 1, version);
+    }
 }
 } // namespace
 

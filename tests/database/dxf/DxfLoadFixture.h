@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ public:
 inline std::string utf8(const WzString& s)
 {
     return wz::platform::utf16ToUtf8(std::u16string(s.chars(), std::size_t(s.getLength())));
+}
+
+// One ASCII group of a hand-made file.
+inline std::string g(int code, const std::string& value)
+{
+    char head[16];
+    std::snprintf(head, sizeof(head), "%3d\n", code);
+    return head + value + "\n";
 }
 
 inline WzStreamBufPtr memoryStream(const std::string& bytes)

@@ -23,13 +23,6 @@ namespace dxf_loader_test
 {
 using namespace wzdxf;
 
-// One ASCII group.
-std::string g(int code, const std::string& value)
-{
-    char head[16];
-    std::snprintf(head, sizeof(head), "%3d\n", code);
-    return head + value + "\n";
-}
 
 std::string header(const char* version, const char* seed = "FFF")
 {

@@ -25,12 +25,6 @@ namespace dxf_records_hostile_test
 {
 using namespace wzdxf;
 
-std::string g(int code, const std::string& value)
-{
-    char head[16];
-    std::snprintf(head, sizeof(head), "%3d\n", code);
-    return head + value + "\n";
-}
 
 std::string section(const char* name, const std::string& body)
 {
