@@ -9,6 +9,7 @@
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/leaders/WzDbMlineStyle.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
@@ -218,6 +219,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreDimStylesAfterLoad(this);
+        if (!partial) restoreMlineStylesAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
@@ -290,6 +292,7 @@ void WzDbDatabase::closeInput()
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);
     restoreDimStylesAfterLoad(this);
+    restoreMlineStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     composeNamedObjectsAfterLoad(this);

@@ -8,8 +8,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbGroup, WzDbObject, AcDbGroup)
 WZ_DB_DEFINE_CREATOR(AcDbGroup, &WzDbGroup::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDbLongTransaction, WzDbObject, AcDbLongTransaction)
 WZ_DB_DEFINE_CREATOR(AcDbLongTransaction, &WzDbLongTransaction::pseudoConstructor)
-WZ_DB_DEFINE_MEMBERS(WzDbMlineStyle, WzDbObject, AcDbMlineStyle)
-WZ_DB_DEFINE_CREATOR(AcDbMlineStyle, &WzDbMlineStyle::pseudoConstructor)
 
 WzDbGroup::WzDbGroup(WzDbGroupImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
@@ -48,16 +46,4 @@ std::uint32_t WzDbLongTransaction::numMappedIds() const
 std::uint32_t WzDbLongTransaction::numWorkSetIds() const
 {
     return static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->m_workSet.length();
-}
-
-WzDbMlineStyle::WzDbMlineStyle(WzDbMlineStyleImpl* pImpl) noexcept : WzDbObject(pImpl) {}
-
-WzSmartPtr<WzDbMlineStyle> WzDbMlineStyle::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbMlineStyle, WzDbMlineStyleImpl>();
-}
-
-WzRxObjectPtr WzDbMlineStyle::pseudoConstructor()
-{
-    return WzRxObjectPtr(createObject());
 }

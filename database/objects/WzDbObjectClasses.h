@@ -1,14 +1,15 @@
 #pragma once
 // Plain database objects built as one block of interface and implementation:
-// groups, long transactions and multiline styles (their own data comes with
-// their own code). createObject is the creation function of each class and
-// pseudoConstructor the function its class descriptor creates objects with.
+// groups and long transactions (their own data comes with their own code).
+// createObject is the creation function of each class and pseudoConstructor
+// the function its class descriptor creates objects with.
 
 #include "database/objectmodel/WzDbObject.h"
+// Multiline styles have a folder of their own; their users include this header.
+#include "database/leaders/WzDbMlineStyle.h"
 
 class WzDbGroupImpl;
 class WzDbLongTransactionImpl;
-class WzDbMlineStyleImpl;
 
 // A named group of entity ids.
 class WzDbGroup : public WzDbObject
@@ -41,13 +42,3 @@ protected:
     explicit WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept;
 };
 
-class WzDbMlineStyle : public WzDbObject
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbMlineStyle)
-
-    static WzSmartPtr<WzDbMlineStyle> createObject();
-    static WzRxObjectPtr pseudoConstructor();
-
-protected:
-    explicit WzDbMlineStyle(WzDbMlineStyleImpl* pImpl) noexcept;
-};

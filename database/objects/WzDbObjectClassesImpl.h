@@ -18,7 +18,3 @@ public:
     std::map<WzDbObjectId, WzDbObjectId> m_idMap;
     WzDbObjectIdArray m_workSet;
 };
-
-class WzDbMlineStyleImpl : public WzDbObjectImpl
-{
-};

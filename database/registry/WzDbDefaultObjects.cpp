@@ -15,6 +15,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
@@ -150,6 +151,8 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
     // 11, 12, 13: multiline styles, plot settings, layouts.
     pImpl->m_mlineStyleDictId = putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_MLINESTYLE", WzDbClass::AcDbDictionary);
     const WzDbObjectId mlineStyleId = putNewDefault(pImpl->m_mlineStyleDictId, u"Standard", WzDbClass::AcDbMlineStyle);
+    if (const WzDbObjectPtr pStyle = mlineStyleId.open(WzDb::kForWrite))
+        static_cast<WzDbMlineStyleImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->makeStandard(pImpl->m_linetypeByLayerId);
     setCMLSTYLE(mlineStyleId);
     pImpl->m_plotSettingsDictId =
         putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_PLOTSETTINGS", WzDbClass::AcDbDictionary);

@@ -381,8 +381,21 @@ TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
     const Case cases[] = {
         {0x176, "Object AcDbRegion(176) has invalid data | Removed", "AcDbRegion"},
         {0x75C, "Object AcDbMline(75C) has invalid data | Removed", "AcDbMline"},
-        {0x2DF, "Object AcDbProxyObject(2DF) has invalid data | Removed", nullptr},
     };
+    // The stored proxy object reads its own data to the record's end: it is
+    // kept (it was reported invalid and dropped while proxies read nothing
+    // of their data).
+    {
+        EXPECT_EQ(std::find(out.errors.begin(), out.errors.end(),
+                            std::string("Object AcDbProxyObject(2DF) has invalid data | Removed")),
+                  out.errors.end());
+        const WzDbObjectId id = out.db->objectIdForHandle(WzDbHandle(0x2DF), false);
+        ASSERT_FALSE(id.isNull());
+        EXPECT_FALSE(id.isErased());
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pObject);
+        EXPECT_EQ(wztest::narrow(pObject->dynamicClass()->className()), "AcDbProxyObject");
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.report);

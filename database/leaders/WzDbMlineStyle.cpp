@@ -1,0 +1,534 @@
+#include "database/leaders/WzDbMlineStyle.h"
+
+#include <cmath>
+#include <string>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/leaders/WzDbMlineStyleImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbMlineStyleName.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzCmEntityColor.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbMlineStyle, WzDbObject, AcDbMlineStyle)
+WZ_DB_DEFINE_CREATOR(AcDbMlineStyle, &WzDbMlineStyle::pseudoConstructor)
+
+namespace
+{
+constexpr int kLastIndexedLinetypeVersion = 31;
+constexpr double kPi = 3.14159265358979323846;
+
+WzDbMlineStyleImpl* mlineImplOf(const WzDbObject* p)
+{
+    return static_cast<WzDbMlineStyleImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+WzSmartPtr<WzDbSymbolTable> linetypeTableOf(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    const WzDbObjectPtr p = pDb->linetypeTableId().open(WzDb::kForRead);
+    return tryCast<WzDbSymbolTable>(p.get());
+}
+
+// The linetype of a DWG table index; the "Continuous" linetype when the table
+// has no such entry.
+WzDbObjectId linetypeOfIndex(WzDbDatabase* pDb, std::int16_t index)
+{
+    const WzSmartPtr<WzDbSymbolTable> pTable = linetypeTableOf(pDb);
+    if (!pTable) return WzDbObjectId();
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+    try
+    {
+        const WzDbObjectId id = pImpl->idAt(index);
+        if (!id.isNull()) return id;
+    }
+    catch (const WzError&)
+    {
+    }
+    return pTable->getAt(WzString(u"Continuous"));
+}
+
+// The linetype of a DXF name: the record, else "CONTINUOUS", else null.
+WzDbObjectId linetypeOfName(WzDbDatabase* pDb, const WzString& name)
+{
+    const WzSmartPtr<WzDbSymbolTable> pTable = linetypeTableOf(pDb);
+    if (!pTable) return WzDbObjectId();
+    const WzDbObjectId id = pTable->getAt(name);
+    return id.isNull() ? pTable->getAt(WzString(u"CONTINUOUS")) : id;
+}
+
+WzString linetypeNameForDxf(WzDbDatabase* pDb, const WzDbObjectId& id)
+{
+    if (pDb && !id.isNull())
+    {
+        if (id == pDb->byLayerLinetypeId()) return WzString(u"BYLAYER");
+        if (id == pDb->byBlockLinetypeId()) return WzString(u"BYBLOCK");
+    }
+    return symbolRecordName(id);
+}
+
+WzString trimLeadingBlanks(const WzString& text)
+{
+    int i = 0;
+    const char16_t* p = text.chars();
+    while (i < text.getLength() && (p[i] == u' ' || p[i] == u'\t')) ++i;
+    return i == 0 ? text : WzString(p + i);
+}
+
+WzCodePageId codePageOfStyle(const WzDbObject* pStyle)
+{
+    const WzDbDatabase* pDb = pStyle ? pStyle->database() : nullptr;
+    return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : WzCodePageId(kCodePageSystem);
+}
+
+// The colour audit of one colour; false when it found an error (it counted
+// and, when fixing, repaired it itself).
+bool auditStyleColor(WzCmColor& color, WzAuditInfo* pAudit, const WzDbObject* pStyle, std::uint32_t messageId,
+                     int arg)
+{
+    if (!color.isByACI() || color.colorIndex() <= 256) return true;
+    WzCmEntityColor entityColor;
+    entityColor.setPackedColor(color.color());
+    WzDbDatabase* pDb = pStyle->database();
+    if (auditColorIndex(entityColor, pAudit, pDb ? pDb->appServices() : nullptr, pStyle, messageId, arg)) return true;
+    if (pAudit && pAudit->fixErrors()) color.setColor(entityColor.color());
+    return false;
+}
+} // namespace
+
+// --- flags ----------------------------------------------------------------------------------
+
+std::uint16_t mlineStyleFlagsToDwg(std::uint16_t f) noexcept
+{
+    std::uint16_t s = 0;
+    if (f & WzDbMlineStyle::kShowJoints) s |= 0x1;
+    if (f & WzDbMlineStyle::kFillOn) s |= 0x2;
+    if (f & WzDbMlineStyle::kStartSquareCap) s |= 0x10;
+    if (f & WzDbMlineStyle::kStartRoundCap) s |= 0x20;
+    if (f & WzDbMlineStyle::kStartInnerArcs) s |= 0x40;
+    if (f & WzDbMlineStyle::kEndSquareCap) s |= 0x100;
+    if (f & WzDbMlineStyle::kEndRoundCap) s |= 0x200;
+    if (f & WzDbMlineStyle::kEndInnerArcs) s |= 0x400;
+    return s;
+}
+
+std::uint16_t mlineStyleFlagsFromDwg(std::uint16_t s) noexcept
+{
+    std::uint16_t f = 0;
+    if (s & 0x1) f |= WzDbMlineStyle::kShowJoints;
+    if (s & 0x2) f |= WzDbMlineStyle::kFillOn;
+    if (s & 0x10) f |= WzDbMlineStyle::kStartSquareCap;
+    if (s & 0x20) f |= WzDbMlineStyle::kStartRoundCap;
+    if (s & 0x40) f |= WzDbMlineStyle::kStartInnerArcs;
+    if (s & 0x100) f |= WzDbMlineStyle::kEndSquareCap;
+    if (s & 0x200) f |= WzDbMlineStyle::kEndRoundCap;
+    if (s & 0x400) f |= WzDbMlineStyle::kEndInnerArcs;
+    return f;
+}
+
+// --- implementation -------------------------------------------------------------------------
+
+WzDbMlineStyleImpl::WzDbMlineStyleImpl() { m_fillColor.setColorMethod(WzCmEntityColor::kByLayer); }
+
+void WzDbMlineStyleImpl::makeStandard(const WzDbObjectId& linetypeId)
+{
+    m_name = WzString(u"Standard");
+    m_elements.setLogicalLength(0);
+    WzMlineStyleElement e;
+    e.color.setColorMethod(WzCmEntityColor::kByLayer);
+    e.linetypeId = linetypeId;
+    e.offset = 0.5;
+    m_elements.append(e);
+    e.offset = -0.5;
+    m_elements.append(e);
+}
+
+void WzDbMlineStyleImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
+{
+    WzDbObjectImpl::audit(pObject, pAudit);
+    if (!pAudit) return;
+    const bool fix = pAudit->fixErrors();
+    int found = 0;
+    auto report = [&](const WzString& value, const WzString& validation, const WzString& fixText) {
+        ++found;
+        pAudit->reportError(pObject, value, validation, fixText);
+    };
+    auditStyleColor(m_fillColor, pAudit, pObject, 586, 0);
+    for (double* pAngle : {&m_startAngle, &m_endAngle})
+    {
+        const double degrees = *pAngle / kPi * 180.0;
+        if (degrees >= 10.0 && degrees <= 170.0) continue;
+        report(formatMessageArgs(pAngle == &m_startAngle ? 587 : 588, degrees), formatMessageArgs(505, 10.0, 170.0),
+               formatMessageArgs(516, 90.0));
+        if (fix) *pAngle = kRightAngle;
+    }
+    if (m_elements.isEmpty())
+    {
+        report(formatMessageArgs(589, 0), formatMessageArgs(503, 1, 16), formatMessageArgs(514, 1));
+        if (fix)
+        {
+            WzMlineStyleElement e;
+            e.color.setColorMethod(WzCmEntityColor::kByLayer);
+            e.linetypeId = m_pDatabase ? m_pDatabase->byLayerLinetypeId() : WzDbObjectId();
+            m_elements.append(e);
+        }
+    }
+    for (std::uint32_t j = 0; j < m_elements.length(); ++j)
+    {
+        WzMlineStyleElement& e = m_elements[j];
+        WzDbObjectPtr pLinetype;
+        if (e.linetypeId.isNull() || e.linetypeId.openObject(pLinetype, WzDb::kForRead, false) != eOk)
+        {
+            const std::uint64_t handle = e.linetypeId.isNull() ? 0 : e.linetypeId.handleRef().value();
+            report(formatMessageArgs(590, int(j), handleToHexText(handle).chars()), WzString(messageText(508)),
+                   WzString(u"ByLayer"));
+            if (fix) e.linetypeId = m_pDatabase ? m_pDatabase->byLayerLinetypeId() : WzDbObjectId();
+        }
+        auditStyleColor(e.color, pAudit, pObject, 591, int(j));
+    }
+    if (found)
+    {
+        pAudit->errorsFound(found);
+        if (fix) pAudit->errorsFixed(found);
+    }
+    repairMlineStyleName(static_cast<WzDbMlineStyle*>(pObject), pAudit);
+}
+
+// --- name repair ----------------------------------------------------------------------------
+
+void repairMlineStyleName(WzDbMlineStyle* pStyle, WzAuditInfo* pAudit)
+{
+    WzDbMlineStyleImpl* pImpl = mlineImplOf(pStyle);
+    if (isValidMlineStyleName(pStyle, pImpl->m_name)) return;
+    if (pAudit)
+    {
+        pAudit->errorsFound(1);
+        pAudit->reportError(pStyle, formatMessageArgs(592, pImpl->m_name.chars()), WzString(messageText(508)),
+                            WzString(messageText(529)));
+        if (!pAudit->fixErrors()) return;
+        pAudit->errorsFixed(1);
+    }
+    const WzCodePageId codePage = codePageOfStyle(pStyle);
+    const WzString base = makeValidMlineStyleName(pImpl->m_name, codePage);
+    WzString newName = base;
+    WzDbObjectPtr pOwner;
+    if (!pStyle->ownerId().isNull() && pStyle->ownerId().openObject(pOwner, WzDb::kForWrite, false) == eOk)
+        if (const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner.get()))
+        {
+            const std::u16string baseText(base.chars(), std::size_t(base.getLength()));
+            // Numbers are tried in turn; the dictionary holds finitely many keys.
+            for (int n = 0; pDict->has(newName) && n < 1000000; ++n)
+            {
+                const std::u16string suffix = [&] {
+                    const std::string digits = std::to_string(n);
+                    return std::u16string(digits.begin(), digits.end());
+                }();
+                std::u16string candidate = baseText + suffix;
+                if (baseText.size() + suffix.size() > 30)
+                    candidate = baseText.substr(0, baseText.size() > suffix.size() ? baseText.size() - suffix.size() : 0) +
+                                suffix;
+                newName = WzString(candidate.c_str());
+            }
+            const WzString oldKey = pDict->nameAt(pStyle->objectId());
+            if (!oldKey.isEmpty()) pDict->rename(oldKey, newName);
+        }
+    pImpl->m_name = newName;
+}
+
+// --- interface ------------------------------------------------------------------------------
+
+WzDbMlineStyle::WzDbMlineStyle(WzDbMlineStyleImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbMlineStyle> WzDbMlineStyle::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbMlineStyle, WzDbMlineStyleImpl>();
+}
+
+WzRxObjectPtr WzDbMlineStyle::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzString WzDbMlineStyle::name() const { return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_name; }
+
+void WzDbMlineStyle::setName(const WzString& name)
+{
+    if (!isValidMlineStyleName(this, name)) throw WzError(eInvalidInput);
+    requireWriteOpen();
+    mlineImplOf(this)->m_name = name;
+}
+
+WzString WzDbMlineStyle::description() const
+{
+    return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_description;
+}
+
+void WzDbMlineStyle::setDescription(const WzString& description)
+{
+    requireWriteOpen();
+    mlineImplOf(this)->m_description = description;
+}
+
+std::uint16_t WzDbMlineStyle::flags() const { return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_flags; }
+
+void WzDbMlineStyle::setFlags(std::uint16_t flags)
+{
+    requireWriteOpen();
+    mlineImplOf(this)->m_flags = flags;
+}
+
+WzCmColor WzDbMlineStyle::fillColor() const
+{
+    return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_fillColor;
+}
+
+void WzDbMlineStyle::setFillColor(const WzCmColor& color)
+{
+    requireWriteOpen();
+    mlineImplOf(this)->m_fillColor = color;
+}
+
+double WzDbMlineStyle::startAngle() const
+{
+    return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_startAngle;
+}
+
+void WzDbMlineStyle::setStartAngle(double angle)
+{
+    requireWriteOpen();
+    mlineImplOf(this)->m_startAngle = angle;
+}
+
+double WzDbMlineStyle::endAngle() const { return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_endAngle; }
+
+void WzDbMlineStyle::setEndAngle(double angle)
+{
+    requireWriteOpen();
+    mlineImplOf(this)->m_endAngle = angle;
+}
+
+int WzDbMlineStyle::numElements() const
+{
+    return int(static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_elements.length());
+}
+
+void WzDbMlineStyle::getElementAt(int index, double& offset, WzCmColor& color, WzDbObjectId& linetypeId) const
+{
+    const auto* pImpl = static_cast<WzDbMlineStyleImpl*>(requireReadOpen());
+    if (index < 0 || std::uint32_t(index) >= pImpl->m_elements.length()) throw WzError(eInvalidIndex);
+    const WzMlineStyleElement& e = pImpl->m_elements[std::uint32_t(index)];
+    offset = e.offset;
+    color = e.color;
+    linetypeId = e.linetypeId;
+}
+
+int WzDbMlineStyle::addElement(double offset, const WzCmColor& color, const WzDbObjectId& linetypeId)
+{
+    requireWriteOpen();
+    WzDbMlineStyleImpl* pImpl = mlineImplOf(this);
+    std::uint32_t at = 0;
+    while (at < pImpl->m_elements.length() && pImpl->m_elements[at].offset > offset) ++at;
+    WzMlineStyleElement e;
+    e.color = color;
+    e.linetypeId = linetypeId;
+    e.offset = offset;
+    pImpl->m_elements.insertAt(at, e);
+    return int(at);
+}
+
+const WzRxClass* WzDbMlineStyle::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzResult WzDbMlineStyle::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult base = WzDbObject::readDwgFields(pFiler);
+    if (base != eOk) return base;
+    WzDbMlineStyleImpl* pImpl = mlineImplOf(this);
+    pImpl->m_name = pFiler->readString();
+    pImpl->m_description = pFiler->readString();
+    pImpl->m_flags = mlineStyleFlagsFromDwg(std::uint16_t(pFiler->readInt16()));
+    pImpl->m_fillColor.readDwg(pFiler);
+    pImpl->m_startAngle = pFiler->readDouble();
+    pImpl->m_endAngle = pFiler->readDouble();
+    const std::uint8_t count = pFiler->readUInt8();
+    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() <= kLastIndexedLinetypeVersion;
+    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+    pImpl->m_elements.setLogicalLength(0);
+    // At most 255 elements (an 8-bit count); each read consumes its fields.
+    for (std::uint8_t i = 0; i < count; ++i)
+    {
+        WzMlineStyleElement e;
+        e.offset = pFiler->readDouble();
+        e.color.readDwg(pFiler);
+        if (byIndex)
+        {
+            // The linetype table may not be read yet: the index is kept for
+            // the end of the load, which looks it up again.
+            e.linetypeIndex = pFiler->readInt16();
+            e.linetypeId = linetypeOfIndex(pDb, e.linetypeIndex);
+        }
+        else
+            e.linetypeId = pFiler->readHardPointerId();
+        pImpl->m_elements.append(e);
+    }
+    return eOk;
+}
+
+void WzDbMlineStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const auto* pImpl = static_cast<WzDbMlineStyleImpl*>(requireReadOpen());
+    WzDbObject::writeDwgFields(pFiler);
+    pFiler->writeString(pImpl->m_name);
+    pFiler->writeString(pImpl->m_description);
+    pFiler->writeInt16(std::int16_t(mlineStyleFlagsToDwg(pImpl->m_flags)));
+    pImpl->m_fillColor.writeDwg(pFiler);
+    pFiler->writeDouble(pImpl->m_startAngle);
+    pFiler->writeDouble(pImpl->m_endAngle);
+    const std::uint32_t count = std::min<std::uint32_t>(pImpl->m_elements.length(), 255);
+    pFiler->writeUInt8(std::uint8_t(count));
+    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() <= kLastIndexedLinetypeVersion;
+    const WzSmartPtr<WzDbSymbolTable> pTable = byIndex ? linetypeTableOf(pImpl->m_pDatabase) : nullptr;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const WzMlineStyleElement& e = pImpl->m_elements[i];
+        pFiler->writeDouble(e.offset);
+        e.color.writeDwg(pFiler);
+        if (!byIndex)
+        {
+            pFiler->writeHardPointerId(e.linetypeId);
+            continue;
+        }
+        if (!pTable) throw WzError(eInvalidKey);
+        const std::int16_t index =
+            static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->indexOfId(e.linetypeId);
+        if (index < 0) throw WzError(eInvalidKey);
+        pFiler->writeInt16(index);
+    }
+}
+
+WzResult WzDbMlineStyle::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult base = WzDbObject::readDxfFields(pFiler);
+    if (base != eOk) return base;
+    if (!pFiler->atSubclassData(WzString(u"AcDbMlineStyle"))) return eOk;
+    WzDbMlineStyleImpl* pImpl = mlineImplOf(this);
+    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        switch (code)
+        {
+        case 2:
+        {
+            pImpl->m_name = trimLeadingBlanks(pFiler->readStringValue());
+            const WzDbFilerController* pController = pFiler->controller();
+            repairMlineStyleName(this, pController ? pController->auditInfo() : nullptr);
+            break;
+        }
+        case 3: pImpl->m_description = pFiler->readStringValue(); break;
+        case 51: pImpl->m_startAngle = pFiler->readAngle(); break;
+        case 52: pImpl->m_endAngle = pFiler->readAngle(); break;
+        case 62:
+            pFiler->pushBackGroup();
+            pImpl->m_fillColor.readDxf(pFiler, 0);
+            break;
+        case 70: pImpl->m_flags = std::uint16_t(pFiler->readInt16()); break;
+        case 71:
+        {
+            // The element groups by their codes, as many as the count says;
+            // any other group ends the list and is left for the next reader.
+            const int count = std::uint16_t(pFiler->readInt16());
+            pImpl->m_elements.setLogicalLength(0);
+            int read = 0;
+            while (!pFiler->atEndOfFile())
+            {
+                const int elementCode = pFiler->nextGroupCode();
+                if (elementCode == 49 && read < count)
+                {
+                    WzMlineStyleElement e;
+                    e.color.setColorMethod(WzCmEntityColor::kByLayer);
+                    e.offset = pFiler->readDouble();
+                    e.linetypeId = linetypeOfName(pDb, WzString(u"CONTINUOUS"));
+                    pImpl->m_elements.append(e);
+                    ++read;
+                }
+                else if ((elementCode == 62 || elementCode == 420 || elementCode == 430) && read > 0)
+                {
+                    pFiler->pushBackGroup();
+                    pImpl->m_elements[pImpl->m_elements.length() - 1].color.readDxf(pFiler, 0);
+                }
+                else if (elementCode == 6 && read > 0)
+                    pImpl->m_elements[pImpl->m_elements.length() - 1].linetypeId =
+                        linetypeOfName(pDb, pFiler->readStringValue());
+                else
+                {
+                    pFiler->pushBackGroup();
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            pFiler->readResBuf();
+            break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbMlineStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const auto* pImpl = static_cast<WzDbMlineStyleImpl*>(requireReadOpen());
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(u"AcDbMlineStyle"));
+    pFiler->writeString(2, pImpl->m_name);
+    pFiler->writeInt16(70, std::int16_t(pImpl->m_flags));
+    pFiler->writeString(3, pImpl->m_description);
+    pImpl->m_fillColor.writeDxf(pFiler, 0);
+    pFiler->writeAngle(51, pImpl->m_startAngle);
+    pFiler->writeAngle(52, pImpl->m_endAngle);
+    pFiler->writeInt16(71, std::int16_t(pImpl->m_elements.length() & 0xFFFF));
+    for (std::uint32_t i = 0; i < pImpl->m_elements.length(); ++i)
+    {
+        const WzMlineStyleElement& e = pImpl->m_elements[i];
+        pFiler->writeDouble(49, e.offset);
+        e.color.writeDxf(pFiler, 0);
+        pFiler->writeString(6, linetypeNameForDxf(pImpl->m_pDatabase, e.linetypeId));
+    }
+}
+
+void restoreMlineStylesAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    WzDbObjectPtr pDictObject;
+    if (pDb->impl()->m_mlineStyleDictId.openObject(pDictObject, WzDb::kForRead, false) != eOk) return;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDictObject.get());
+    if (!pDict) return;
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+    {
+        WzDbObjectPtr pObject;
+        if (it->objectId().openObject(pObject, WzDb::kForWrite, false) != eOk) continue;
+        const WzSmartPtr<WzDbMlineStyle> pStyle = tryCast<WzDbMlineStyle>(pObject.get());
+        if (!pStyle) continue;
+        WzDbMlineStyleImpl* pImpl = mlineImplOf(pStyle.get());
+        for (std::uint32_t i = 0; i < pImpl->m_elements.length(); ++i)
+        {
+            WzMlineStyleElement& e = pImpl->m_elements[i];
+            if (e.linetypeIndex == WzMlineStyleElement::kNoIndex) continue;
+            e.linetypeId = linetypeOfIndex(pDb, e.linetypeIndex);
+            e.linetypeIndex = WzMlineStyleElement::kNoIndex;
+        }
+    }
+}

@@ -1,0 +1,469 @@
+// Reading and writing a proxy's own DWG data: with a file filer the stored
+// proxy record (header by version, then the data bits, the string part and
+// the handle references) or, for the record of a class the reader does not
+// know, the raw rest of the record; with in-memory filers (copy, undo,
+// clone) the proxy's whole state in a layout of its own.
+
+#include <cstdint>
+#include <algorithm>
+#include <string>
+
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileStream.h"
+#include "database/fileio/WzDwgInController.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzDbProxyEntityImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "runtime/WzRxDictionary.h"
+#include "database/objects/WzDbColor.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr std::int32_t kProxyEntityClassId = 498;
+constexpr std::int32_t kProxyObjectClassId = 499;
+constexpr int kLastSingleVersionField = 31;
+constexpr int kLastR14 = 21;
+constexpr int kLastWithoutClassName = 23;
+// A class number the file lists; from 500 the drawing's class list, below
+// the built-in object types.
+WzRxClass* proxyClassForNumber(WzDbDwgFiler* pFiler, std::int32_t number, int dataVersion)
+{
+    WzDbDatabase* pDb = pFiler->database();
+    if (number >= 500 && pDb)
+    {
+        const WzRxObjectPtr pEntry = pDb->drawingClasses().getAtIndex(std::uint32_t(number - 500));
+        if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) return pClass;
+    }
+    if (number == 83 && dataVersion == 25) return WzDbColor::desc();
+    throw WzError(eNoClassId);
+}
+
+// The drawing's class of that name (the file's list is not kept by name).
+WzRxObjectPtr drawingClassNamed(WzDbDatabase* pDb, const WzString& name)
+{
+    WzRxClassesDictionaryImpl& classes = pDb->drawingClasses();
+    const std::uint32_t n = classes.numEntries();
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzRxObjectPtr pEntry = classes.getAtIndex(i);
+        const auto* pClass = dynamic_cast<const WzRxClass*>(pEntry.get());
+        if (pClass && pClass->className() == name) return pEntry;
+    }
+    return WzRxObjectPtr();
+}
+
+void readVersionFields(WzDbDwgFiler* pFiler, WzDbProxyData& data)
+{
+    if (pFiler->fileVersion() <= kLastSingleVersionField)
+    {
+        const std::uint32_t both = std::uint32_t(pFiler->readInt32());
+        data.m_fileVersion = int(both & 0xFFFF);
+        data.m_maintenance = int(both >> 16);
+        return;
+    }
+    data.m_fileVersion = pFiler->readInt16();
+    data.m_maintenance = pFiler->readInt32();
+}
+
+void writeVersionFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
+{
+    if (pFiler->fileVersion() <= kLastSingleVersionField)
+    {
+        pFiler->writeInt32(std::int32_t((std::uint32_t(data.m_maintenance) << 16) | (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
+        return;
+    }
+    pFiler->writeInt16(std::int16_t(data.m_fileVersion));
+    pFiler->writeInt32(data.m_maintenance);
+}
+
+
+// The record's rest: data bits to the data end, the string part, and the
+// handle references up to the last whole byte of the handle part.
+void readRecordRest(WzDbDwgFiler* pFiler, WzDbProxyData& data)
+{
+    data.m_data.clear();
+    data.m_strings.clear();
+    data.m_references.setLogicalLength(0);
+    auto* pStream = dynamic_cast<WzDwgStream*>(pFiler);
+    if (!pStream) return;
+    pStream->readRemainingBits(data.m_data);
+    auto* pSplit = dynamic_cast<WzDwgFileSplitStream*>(pFiler);
+    if (!pSplit) return;
+    if (WzDwgStream* pStrings = pSplit->stringStream(); pStrings && pStrings->bitsLeft() > 0)
+        pStrings->readRemainingBits(data.m_strings);
+    if (!pSplit->isSplitMode()) return;
+    WzDwgFileStream& handles = pSplit->handlePart();
+    // Padding bits after the last handle are never read as one.
+    const std::uint64_t end = handles.bitPosition() + handles.bitsLeft() / 8 * 8;
+    while (handles.bitPosition() < end)
+    {
+        int kind = 0;
+        const WzDbObjectId id = pSplit->readReference(&kind);
+        WzDbProxyReference reference;
+        reference.m_id = id;
+        reference.m_type = WzDb::ReferenceType(kind & 3);
+        data.m_references.append(reference);
+        if (!id.isNull() && reference.m_type != WzDb::kSoftPointerRef) pFiler->addReference(id, reference.m_type);
+    }
+}
+
+void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& data, bool hadClass)
+{
+    const int v = pFiler->fileVersion();
+    data.m_bDxfData = false;
+    if (hadClass)
+        data.m_fileVersion = pFiler->fileVersion(&data.m_maintenance);
+    else if (v <= kLastR14)
+    {
+        pFiler->readInt32();  // the class id
+        const std::int32_t number = pFiler->readInt32();
+        data.m_fileVersion = v;
+        data.m_maintenance = 0;
+        data.m_bDxfData = true;
+        data.m_pClass = proxyClassForNumber(pFiler, number, v);
+    }
+    else
+    {
+        std::int32_t number = pFiler->readInt32();
+        if (v > kLastWithoutClassName) pFiler->readString();
+        readVersionFields(pFiler, data);
+        data.m_bDxfData = pFiler->readBool();
+        if (data.m_bDxfData)
+        {
+            pFiler->readInt32();
+            number = pFiler->readInt32();
+        }
+        data.m_pClass = proxyClassForNumber(pFiler, number, data.m_fileVersion);
+    }
+    (void)pProxy;
+    readRecordRest(pFiler, data);
+}
+
+// --- in-memory layout -----------------------------------------------------------------------
+
+void writeBits(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
+{
+    pFiler->writeInt32(std::int32_t(bits.bytes().length()));
+    pFiler->writeInt32(std::int32_t(bits.bitCount()));
+    if (!bits.bytes().isEmpty()) pFiler->writeBytes(bits.bytes().asArrayPtr(), bits.bytes().length());
+}
+
+void readBits(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
+{
+    const std::uint32_t bytes = std::uint32_t(pFiler->readInt32());
+    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+    // Read in pieces: a count past the filer's data ends in its end-of-data
+    // error after at most one piece more than the data holds.
+    WzUInt8Array buffer;
+    std::uint8_t piece[4096];
+    for (std::uint32_t done = 0; done < bytes;)
+    {
+        const std::uint32_t n = std::min<std::uint32_t>(bytes - done, sizeof(piece));
+        pFiler->readBytes(piece, n);
+        for (std::uint32_t k = 0; k < n; ++k) buffer.append(piece[k]);
+        done += n;
+    }
+    bits.bytes() = buffer;
+    bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
+}
+
+void writeMemoryData(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
+{
+    pFiler->writeBool(data.m_bWrapper);
+    pFiler->writeBool(data.m_bDxfData);
+    // The class by name: in-memory records never hold addresses.
+    pFiler->writeString(data.m_pClass ? data.m_pClass->className() : WzString());
+    writeVersionFields(pFiler, data);
+    writeBits(pFiler, data.m_data);
+    writeBits(pFiler, data.m_strings);
+    pFiler->writeInt32(std::int32_t(data.m_references.length()));
+    for (const WzDbProxyReference& r : data.m_references)
+    {
+        pFiler->writeUInt8(std::uint8_t(r.m_type));
+        switch (r.m_type)
+        {
+        case WzDb::kSoftOwnershipRef: pFiler->writeSoftOwnershipId(r.m_id); break;
+        case WzDb::kHardOwnershipRef: pFiler->writeHardOwnershipId(r.m_id); break;
+        case WzDb::kHardPointerRef: pFiler->writeHardPointerId(r.m_id); break;
+        default: pFiler->writeSoftPointerId(r.m_id); break;
+        }
+    }
+}
+
+void readMemoryData(WzDbDwgFiler* pFiler, WzDbProxyData& data)
+{
+    data.m_bWrapper = pFiler->readBool();
+    data.m_bDxfData = pFiler->readBool();
+    const WzString className = pFiler->readString();
+    if (!className.isEmpty())
+    {
+        // The same class object when it is still the proxy's; else by name.
+        if (!data.m_pClass || data.m_pClass->className() != className)
+        {
+            WzDbDatabase* pDb = pFiler->database();
+            WzRxObjectPtr pEntry = pDb ? drawingClassNamed(pDb, className) : WzRxObjectPtr();
+            if (!pEntry)
+                if (WzRxDictionary* pClasses = rxClassDictionaryPointer()) pEntry = pClasses->getAt(className);
+            if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) data.m_pClass = pClass;
+        }
+    }
+    readVersionFields(pFiler, data);
+    readBits(pFiler, data.m_data);
+    readBits(pFiler, data.m_strings);
+    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+    data.m_references.setLogicalLength(0);
+    // Each reference consumes its bytes: a count past the data ends in the
+    // filer's end-of-data error, not in a large allocation.
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        WzDbProxyReference r;
+        r.m_type = WzDb::ReferenceType(pFiler->readUInt8() & 3);
+        switch (r.m_type)
+        {
+        case WzDb::kSoftOwnershipRef: r.m_id = pFiler->readSoftOwnershipId(); break;
+        case WzDb::kHardOwnershipRef: r.m_id = pFiler->readHardOwnershipId(); break;
+        case WzDb::kHardPointerRef: r.m_id = pFiler->readHardPointerId(); break;
+        default: r.m_id = pFiler->readSoftPointerId(); break;
+        }
+        data.m_references.append(r);
+    }
+}
+} // namespace
+
+namespace
+{
+// The proxy's part of a DWG read after the base data.
+WzResult proxyReadDwgFields(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& data, bool hadClass)
+{
+    if (pFiler->kind() == WzDbFiler::FileFiler)
+        readProxyFileData(pProxy, pFiler, data, hadClass);
+    else
+        readMemoryData(pFiler, data);
+    return eOk;
+}
+
+void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
+{
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        writeMemoryData(pFiler, data);
+        return;
+    }
+    const int v = pFiler->fileVersion();
+    const std::int32_t classId = entity ? kProxyEntityClassId : kProxyObjectClassId;
+    std::int32_t number = 0;
+    if (WzDbDatabase* pDb = pFiler->database(); pDb && data.m_pClass)
+    {
+        const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
+        if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
+    }
+    if (v <= kLastR14)
+    {
+        pFiler->writeInt32(classId);
+        pFiler->writeInt32(number);
+    }
+    else
+    {
+        pFiler->writeInt32(number);
+        if (v > kLastWithoutClassName)
+            pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
+        writeVersionFields(pFiler, data);
+        pFiler->writeBool(data.m_bDxfData);
+        if (data.m_bDxfData)
+        {
+            pFiler->writeInt32(classId);
+            pFiler->writeInt32(number);
+        }
+    }
+    // The stored bits as they stand (a target of another version keeps the
+    // data's own version fields).
+    const std::uint64_t bits = data.m_data.bitCount();
+    const WzUInt8Array& bytes = data.m_data.bytes();
+    for (std::uint64_t i = 0; i < bits; ++i)
+        pFiler->writeBool(((bytes[WzUInt8Array::size_type(i / 8)] >> (7 - i % 8)) & 1) != 0);
+    for (const WzDbProxyReference& r : data.m_references)
+        switch (r.m_type)
+        {
+        case WzDb::kSoftOwnershipRef: pFiler->writeSoftOwnershipId(r.m_id); break;
+        case WzDb::kHardOwnershipRef: pFiler->writeHardOwnershipId(r.m_id); break;
+        case WzDb::kHardPointerRef: pFiler->writeHardPointerId(r.m_id); break;
+        default: pFiler->writeSoftPointerId(r.m_id); break;
+        }
+}
+
+std::uint32_t proxyFlagsOf(const WzDbProxyData& data) { return data.m_pClass ? data.m_pClass->proxyFlags() : 0; }
+} // namespace
+
+// --- proxy entity ---------------------------------------------------------------------------
+
+WzResult WzDbProxyEntity::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbProxyData& data = proxyData();
+    const bool hadClass = data.m_pClass != nullptr;
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    proxyReadDwgFields(this, pFiler, data, hadClass);
+    return eOk;
+}
+
+void WzDbProxyEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbEntity::writeDwgFields(pFiler);
+    proxyWriteDwgFields(pFiler, static_cast<const WzDbProxyEntityImpl*>(m_pImpl)->m_data, true);
+}
+
+int WzDbProxyEntity::graphicsMetafileType() const
+{
+    const auto* pImpl = static_cast<const WzDbProxyEntityImpl*>(requireReadOpen());
+    std::uint32_t size = 0;
+    pImpl->graphicsData(size);
+    if (size < 9) return 0;
+    const WzDbDatabase* pDb = database();
+    return pDb && pDb->impl()->m_PROXYGRAPHICS != 0 ? 2 : 1;
+}
+
+std::uint32_t WzDbProxyEntity::proxyFlags() const
+{
+    return proxyFlagsOf(static_cast<const WzDbProxyEntityImpl*>(requireReadOpen())->m_data);
+}
+
+WzString WzDbProxyEntity::proxiedClassName() const
+{
+    const WzDbProxyData& data = static_cast<const WzDbProxyEntityImpl*>(requireReadOpen())->m_data;
+    return data.m_pClass ? data.m_pClass->className() : WzString();
+}
+
+WzResult WzDbProxyEntity::subErase(bool erasing)
+{
+    if (erasing && !(proxyFlags() & kEraseAllowed)) return eNotAllowedForThisProxy;
+    return WzDbEntity::subErase(erasing);
+}
+
+WzResult WzDbProxyEntity::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!(proxyFlags() & kTransformAllowed)) return eNotAllowedForThisProxy;
+    return WzDbEntity::subTransformBy(xform);
+}
+
+// An operation the proxied class's flags do not allow changes nothing (209).
+#define WZ_PROXY_GATED(Bit, Call)                                 \
+    if (!(proxyFlags() & (Bit))) return eNotAllowedForThisProxy; \
+    return WzDbEntity::Call
+
+WzResult WzDbProxyEntity::setColor(const WzCmColor& color, bool doSubents)
+{
+    WZ_PROXY_GATED(kColorChangeAllowed, setColor(color, doSubents));
+}
+WzResult WzDbProxyEntity::setColorIndex(std::uint16_t index, bool doSubents)
+{
+    WZ_PROXY_GATED(kColorChangeAllowed, setColorIndex(index, doSubents));
+}
+WzResult WzDbProxyEntity::setColorId(const WzDbObjectId& colorId, bool doSubents)
+{
+    WZ_PROXY_GATED(kColorChangeAllowed, setColorId(colorId, doSubents));
+}
+WzResult WzDbProxyEntity::setLayer(const WzDbObjectId& layerId, bool doSubents, bool allowHidden)
+{
+    WZ_PROXY_GATED(kLayerChangeAllowed, setLayer(layerId, doSubents, allowHidden));
+}
+WzResult WzDbProxyEntity::setLayer(const WzString& name, bool doSubents, bool allowHidden)
+{
+    WZ_PROXY_GATED(kLayerChangeAllowed, setLayer(name, doSubents, allowHidden));
+}
+WzResult WzDbProxyEntity::setLinetype(const WzDbObjectId& linetypeId, bool doSubents)
+{
+    WZ_PROXY_GATED(kLinetypeChangeAllowed, setLinetype(linetypeId, doSubents));
+}
+WzResult WzDbProxyEntity::setLinetype(const WzString& name, bool doSubents)
+{
+    WZ_PROXY_GATED(kLinetypeChangeAllowed, setLinetype(name, doSubents));
+}
+WzResult WzDbProxyEntity::setLinetypeScale(double scale, bool doSubents)
+{
+    WZ_PROXY_GATED(kLinetypeScaleChangeAllowed, setLinetypeScale(scale, doSubents));
+}
+WzResult WzDbProxyEntity::setVisibility(int visibility, bool doSubents)
+{
+    WZ_PROXY_GATED(kVisibilityChangeAllowed, setVisibility(visibility, doSubents));
+}
+WzResult WzDbProxyEntity::setLineWeight(int lineweight, bool doSubents)
+{
+    WZ_PROXY_GATED(kLineWeightChangeAllowed, setLineWeight(lineweight, doSubents));
+}
+WzResult WzDbProxyEntity::setPlotStyleName(int type, const WzDbObjectId& id, bool doSubents)
+{
+    WZ_PROXY_GATED(kPlotStyleNameChangeAllowed, setPlotStyleName(type, id, doSubents));
+}
+WzResult WzDbProxyEntity::setPlotStyleNameByName(const WzString& name, bool doSubents)
+{
+    WZ_PROXY_GATED(kPlotStyleNameChangeAllowed, setPlotStyleNameByName(name, doSubents));
+}
+WzResult WzDbProxyEntity::setMaterial(const WzDbObjectId& materialId, bool doSubents)
+{
+    WZ_PROXY_GATED(kMaterialChangeAllowed, setMaterial(materialId, doSubents));
+}
+WzResult WzDbProxyEntity::setMaterial(const WzString& name, bool doSubents)
+{
+    WZ_PROXY_GATED(kMaterialChangeAllowed, setMaterial(name, doSubents));
+}
+#undef WZ_PROXY_GATED
+
+// --- proxy object ---------------------------------------------------------------------------
+
+WzResult WzDbProxyObject::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbProxyData& data = proxyData();
+    const bool hadClass = data.m_pClass != nullptr;
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    return proxyReadDwgFields(this, pFiler, data, hadClass);
+}
+
+void WzDbProxyObject::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    proxyWriteDwgFields(pFiler, static_cast<const WzDbProxyObjectImpl*>(m_pImpl)->m_data, false);
+}
+
+std::uint32_t WzDbProxyObject::proxyFlags() const
+{
+    return proxyFlagsOf(static_cast<const WzDbProxyObjectImpl*>(requireReadOpen())->m_data);
+}
+
+WzString WzDbProxyObject::proxiedClassName() const
+{
+    const WzDbProxyData& data = static_cast<const WzDbProxyObjectImpl*>(requireReadOpen())->m_data;
+    return data.m_pClass ? data.m_pClass->className() : WzString();
+}
+
+int WzDbProxyObject::mergeStyle() const
+{
+    const std::uint32_t flags = proxyFlags();
+    if (flags & 0x100) return 2;
+    if (flags & 0x200) return 4;
+    return 1;
+}
+
+WzResult WzDbProxyObject::subErase(bool erasing)
+{
+    if (erasing && !(proxyFlags() & WzDbProxyEntity::kEraseAllowed)) return eNotAllowedForThisProxy;
+    return WzDbObject::subErase(erasing);
+}
+
+const WzRxClass* WzDbProxyEntity::filedStateClass() const
+{
+    return filedThrough(WzDbEntity::filedStateClass(), WzDbEntity::desc(), desc());
+}
+
+const WzRxClass* WzDbProxyObject::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
