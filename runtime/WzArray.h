@@ -48,8 +48,19 @@ public:
     }
     static void constructFill(T* pDst, std::uint32_t n, const T& value)
     {
-        // Filled from the last new slot back to the first.
-        while (n) pDst[--n] = value;
+        // Bytes in one memset; wider elements in a forward loop the compiler
+        // can vectorise.
+        if constexpr (sizeof(T) == 1)
+        {
+            unsigned char byte;
+            std::memcpy(&byte, &value, 1);
+            if (n) std::memset(static_cast<void*>(pDst), byte, n);
+        }
+        else
+        {
+            const T v = value;
+            for (std::uint32_t i = 0; i < n; ++i) pDst[i] = v;
+        }
     }
     static void defaultConstruct(T* pDst, std::uint32_t n)
     {

@@ -206,9 +206,8 @@ std::uint8_t* WzXDataIteratorImpl::reserveItem(std::uint32_t n)
     else if (m_pos >= m_end || m_pos >= m_pBytes->length())
     {
         // Appended at the end of the range: the bytes after it move along.
-        const std::uint8_t fill[1] = {kFillByte};
         WzArray<std::uint8_t> gap;
-        for (std::uint32_t i = 0; i < n + header; ++i) gap.append(fill[0]);
+        gap.resize(n + header, kFillByte);
         m_pBytes->insertRange(m_pBytes->begin() + m_pos, gap.begin(), gap.end());
         m_end += n + header;
     }
@@ -219,7 +218,7 @@ std::uint8_t* WzXDataIteratorImpl::reserveItem(std::uint32_t n)
         if (present < n)
         {
             WzArray<std::uint8_t> gap;
-            for (std::uint32_t i = 0; i < n - present; ++i) gap.append(kFillByte);
+            gap.resize(n - present, kFillByte);
             m_pBytes->insertRange(m_pBytes->begin() + valueEnd, gap.begin(), gap.end());
             m_end += n - present;
         }
@@ -304,9 +303,15 @@ void WzXDataIteratorImpl::readPoint(double& x, double& y, double& z) const
 
 WzArray<std::uint8_t> WzXDataIteratorImpl::readBinaryChunk() const
 {
-    const std::uint8_t* p = valueBytes(1);
+    const std::uint32_t n = valueBytes(1)[0];
+    // The item's size counts its bytes: all of them are there.
+    const std::uint8_t* p = valueBytes(1 + n);
     WzArray<std::uint8_t> bytes;
-    for (std::uint32_t i = 0; i < p[0]; ++i) bytes.append(p[1 + i]);
+    if (n)
+    {
+        bytes.setLogicalLength(n);
+        std::memcpy(bytes.asArrayPtr(), p + 1, n);
+    }
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +187,25 @@ TEST(ArrayTest, ArgumentsTakenFromTheArrayItself)
         if (roomy) b.reserve(16);
         b.resize(5, b.begin()[1]);
         EXPECT_EQ(toVector(b), (std::vector<int>{5, 6, 6, 6, 6})) << roomy;
+
+        // Byte and wider elements of plain memory fill every new slot.
+        WzArray<std::uint8_t> bytes;
+        for (std::uint8_t v : {std::uint8_t(0x00), std::uint8_t(0xA5), std::uint8_t(0x7F)}) bytes.append(v);
+        if (roomy) bytes.reserve(300);
+        bytes.resize(261, bytes.begin()[1]);
+        ASSERT_EQ(bytes.length(), 261u);
+        EXPECT_EQ(bytes[0], 0x00);
+        EXPECT_EQ(bytes[2], 0x7F);
+        for (std::uint32_t i = 3; i < 261; ++i) EXPECT_EQ(bytes[i], 0xA5) << i;
+        EXPECT_EQ(bytes[1], 0xA5);
+        WzArray<double> wide;
+        wide.append(-1.5);
+        wide.append(2.25);
+        if (roomy) wide.reserve(64);
+        wide.resize(37, wide.begin()[0]);
+        ASSERT_EQ(wide.length(), 37u);
+        EXPECT_EQ(wide[1], 2.25);
+        for (std::uint32_t i = 2; i < 37; ++i) EXPECT_EQ(wide[i], -1.5) << i;
 
         IntArray c = makeInts({1, 2, 3}, 0);
         if (roomy) c.reserve(16);
