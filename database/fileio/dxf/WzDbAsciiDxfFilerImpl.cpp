@@ -3,10 +3,12 @@
 // in place and text is converted only when a caller reads it.
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -57,6 +59,24 @@ const std::int16_t* hexDigitTable()
     return table.data();
 }
 
+// Byte values of every pair of characters read as two hex digits, the first
+// character in the low byte of the index; 0x100 marks a pair that is no byte.
+const std::uint16_t* hexPairTable()
+{
+    static const std::vector<std::uint16_t> table = [] {
+        const std::int16_t* digit = hexDigitTable();
+        std::vector<std::uint16_t> t(std::size_t(1) << 16);
+        for (int first = 0; first < 256; ++first)
+            for (int second = 0; second < 256; ++second)
+            {
+                const int hi = digit[first], lo = digit[second];
+                t[std::size_t(first | second << 8)] = std::uint16_t(((hi | lo) & 0x100) ? 0x100 : hi << 4 | lo);
+            }
+        return t;
+    }();
+    return table.data();
+}
+
 bool isDxfAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
 
 // Appends value right-aligned in width characters (printf "%*d").
@@ -97,12 +117,36 @@ WzDbAsciiDxfFilerImpl::WzDbAsciiDxfFilerImpl()
 
 std::size_t WzDbAsciiDxfFilerImpl::lineEndIn(const unsigned char* p, std::size_t scan)
 {
-    // Two vectorised searches: the first LF, then a CR before it (long
-    // hexadecimal lines make this the hot loop).
-    std::size_t i = scan;
-    if (const void* lf = std::memchr(p, '\n', scan)) i = std::size_t(static_cast<const unsigned char*>(lf) - p);
-    if (const void* cr = std::memchr(p, '\r', i)) i = std::size_t(static_cast<const unsigned char*>(cr) - p);
-    return i;
+    // Most lines are short: their first 32 bytes are looked at eight at a
+    // time (a word holding LF or CR gives the place of the first one); longer
+    // lines (hexadecimal data) go on through two vectorised searches.
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        for (; i + 8 <= scan && i < 32; i += 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            // A zero byte of lf or cr sets its high bit here; a false mark can
+            // only follow a true one, so the lowest mark is exact.
+            const std::uint64_t marks = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+            if (marks) return i + std::size_t(std::countr_zero(marks) >> 3);
+        }
+    }
+    if (scan - i <= 8)
+    {
+        for (; i < scan; ++i)
+            if (p[i] == '\n' || p[i] == '\r') return i;
+        return scan;
+    }
+    std::size_t end = scan;
+    if (const void* lf = std::memchr(p + i, '\n', scan - i)) end = std::size_t(static_cast<const unsigned char*>(lf) - p);
+    if (const void* cr = std::memchr(p + i, '\r', end - i)) end = std::size_t(static_cast<const unsigned char*>(cr) - p);
+    return end;
 }
 
 std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t limit)
@@ -146,10 +190,44 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
     }
 }
 
+bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
+{
+    const unsigned char* const base = m_block.data();
+    const unsigned char* const end = base + m_len;
+    const unsigned char* q = base + m_pos;
+    // Blanks as readGroup passes over them, a few at most here.
+    for (int k = 0; q < end && isDxfBlank(char(*q)) && *q != '\n' && *q != '\r'; ++q)
+        if (++k > 16) return false;
+    int code = 0, digits = 0;
+    for (; q < end && unsigned(*q - '0') < 10; ++q)
+    {
+        if (++digits > 4) return false;
+        code = code * 10 + (*q - '0');
+    }
+    if (digits == 0 || q + 1 >= end || (*q != '\n' && *q != '\r')) return false;
+    // The code line's end, a CR LF or LF CR pair as one.
+    const unsigned char codeEnd = *q++;
+    if ((*q == '\r' || *q == '\n') && *q != codeEnd) ++q;
+    const std::size_t avail = std::size_t(end - q);
+    const std::size_t i = lineEndIn(q, avail);
+    if (i + 1 >= avail) return false;
+    const unsigned char* value = q;
+    q += i;
+    const unsigned char valueEnd = *q++;
+    if ((*q == '\r' || *q == '\n') && *q != valueEnd) ++q;
+    m_code = std::int16_t(code);
+    m_value = std::string_view(reinterpret_cast<const char*>(value), i);
+    m_lineCount += 2;
+    m_valueLineNumber = m_lineCount;
+    m_pos = std::size_t(q - base);
+    return true;
+}
+
 void WzDbAsciiDxfFilerImpl::readGroup()
 {
     do
     {
+        if (readPlainGroupInBlock()) continue;
         const std::string_view text = readLine(m_codeLine, kAsciiCodeLineLimit);
         const int codeLine = ++m_lineCount;
         // Blanks first, then a run of at most five digits; what follows the
@@ -230,6 +308,36 @@ bool parseDxfIntegerText(std::string_view line, bool isUnsigned, std::uint64_t& 
         bits = overflow || magnitude > kMaxPositive + 1 ? kMaxPositive + 1 : ~magnitude + 1;
     return true;
 }
+// A plain decimal that fills the rest of the line ("12", "-0.5" after the
+// sign, "3.25"): with at most 19 digits whose integer is below 2^53 and at
+// most 22 after the point, integer and power of ten are exact doubles and one
+// correctly rounded division gives what the full parse gives. False for any
+// other form, which the full parse then reads.
+bool parseShortDxfDecimal(const char* p, const char* e, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; p < e; ++p)
+    {
+        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
+        if (d < 10)
+        {
+            if (++count > 19) return false;
+            digits = digits * 10 + d;
+            fraction += point;
+        }
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (count == 0 || digits > (std::uint64_t(1) << 53) || fraction > 22) return false;
+    value = double(digits) / kPowersOfTen[fraction];
+    return true;
+}
 } // namespace
 
 std::int64_t WzDbAsciiDxfFilerImpl::signedValue()
@@ -262,6 +370,7 @@ double WzDbAsciiDxfFilerImpl::doubleValue()
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
     double value = 0.0;
+    if (parseShortDxfDecimal(p, e, value)) return negative ? -value : value;
     const bool signTwice = p < e && (*p == '+' || *p == '-');
     const auto r = signTwice ? std::from_chars_result{p, std::errc::invalid_argument}
                              : std::from_chars(p, e, value, std::chars_format::general);
@@ -352,15 +461,15 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
         *out++ = std::uint8_t(d);
         --n;
     }
-    // Digits by table; any bad digit sets bit 8 of the running mark.
-    const std::int16_t* table = hexDigitTable();
-    int bad = 0;
+    // Pairs of digits by table; a bad pair sets bit 8 of the running mark.
+    const std::uint16_t* pairs = hexPairTable();
+    unsigned bad = 0;
     for (; p < e; p += 2)
     {
-        const int hi = table[static_cast<unsigned char>(p[0])];
-        const int lo = table[static_cast<unsigned char>(p[1])];
-        bad |= hi | lo;
-        *out++ = std::uint8_t((hi << 4) | lo);
+        const unsigned value = pairs[unsigned(static_cast<unsigned char>(p[0])) |
+                                     unsigned(static_cast<unsigned char>(p[1])) << 8];
+        bad |= value;
+        *out++ = std::uint8_t(value);
     }
     if (bad & 0x100)
     {

@@ -212,6 +212,11 @@ private:
     // Where the first CR or LF of the scan lies (scan when none).
     static std::size_t lineEndIn(const unsigned char* p, std::size_t scan);
     void readGroup();
+    // The common group read in one pass: a code line of blanks and one to
+    // four digits, and its value line, both ending inside the block with the
+    // byte after the value line's end there too. False, with nothing read,
+    // for anything else.
+    bool readPlainGroupInBlock();
     // The value line as a number (0 after a reported bad value in recover mode).
     std::int64_t signedValue();
     std::uint64_t unsignedValue();

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,76 @@ TEST_F(DxfFilerTest, LineEndsReadAlike)
     EXPECT_EQ(text(f.filer.readStringValue()), "x");
 }
 
+// Line ends at every place of lines up to 80 bytes, next to bytes one bit
+// away from LF and CR and bytes with the high bit set.
+TEST_F(DxfFilerTest, LineEndsAreFoundAtEveryPlaceOfALine)
+{
+    const char filler[] = {'a', '\x0B', '\x0C', '\x09', '\x0E', '\x8A', '\x8D', '\x2A', '\x1D', '\xFF', ' '};
+    for (const char* end : {"\n", "\r", "\r\n", "\n\r"})
+    {
+        std::string file;
+        std::vector<std::string> values;
+        for (int length = 0; length <= 80; ++length)
+        {
+            std::string value;
+            for (int i = 0; i < length; ++i) value += filler[(i * 7 + length) % 11];
+            values.push_back(value);
+            file += std::string("1") + end + value + end;
+        }
+        Over<WzDbAsciiDxfFilerImpl> f(file);
+        for (const std::string& value : values)
+        {
+            ASSERT_EQ(f.filer.nextGroupCode(), 1) << value.size();
+            EXPECT_EQ(f.filer.readAnsiString(), value) << value.size();
+        }
+        EXPECT_TRUE(f.filer.atEndOfFile());
+    }
+}
+
+// Decimal values read as the C library reads the same text: plain decimals
+// of every length around the limits of an exact integer (2^53, 19 digits) and
+// of an exact power of ten (22 places), and forms with exponents and blanks.
+TEST_F(DxfFilerTest, DecimalsReadAsTheCLibraryReadsThem)
+{
+    std::vector<std::string> lines = {"0", "0.0", "-0.0", "1.", ".5", "-.5", "9007199254740992", "9007199254740993",
+                                      "-9007199254740993", "9007199254740992.5", "1234567890123456789",
+                                      "12345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001",
+                                      "123456789.0123456789", "3.14159265358979323846", "1e5", "1.5E-3", "  42.25",
+                                      "0.1", "0.3", "2.675", "1.0000000000000002", "+8.5", "00000000000000000000.5"};
+    std::uint64_t state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 4000; ++i)
+    {
+        const int digits = 1 + int(next() % 22);
+        const int point = int(next() % std::uint64_t(digits + 2)) - 1;  // -1: no point
+        std::string line = next() % 3 == 0 ? "-" : "";
+        for (int k = 0; k < digits; ++k)
+        {
+            if (k == point) line += '.';
+            line += char('0' + next() % 10);
+        }
+        lines.push_back(line);
+    }
+    std::string file;
+    for (const std::string& line : lines) file += "40\n" + line + "\n";
+    Over<WzDbAsciiDxfFilerImpl> f(file);
+    for (const std::string& line : lines)
+    {
+        ASSERT_EQ(f.filer.nextGroupCode(), 40);
+        const double got = f.filer.readDouble();
+        const double expected = std::strtod(line.c_str(), nullptr);
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, &got, 8);
+        std::memcpy(&b, &expected, 8);
+        EXPECT_EQ(a, b) << line << " " << got << " " << expected;
+    }
+}
+
 // Lines longer than the reader's 64 KiB block, and line ends split across
 // its boundary, read as whole lines.
 TEST_F(DxfFilerTest, LinesAcrossTheReadBlockStayWhole)
@@ -206,6 +277,31 @@ TEST_F(DxfFilerTest, HexChunksDecodeOrNameTheirLine)
         const WzArray<std::uint8_t> chunk = f.filer.readBinaryChunk();
         ASSERT_EQ(chunk.length(), c.bytes.size());
         for (std::size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(chunk[std::uint32_t(i)], c.bytes[i]) << i;
+    }
+    // Every byte value as the first and as the second digit of a pair, after
+    // a good pair: a byte when both are digits, else the line is refused.
+    const auto digitOf = [](int c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (int c = 0; c < 256; ++c)
+    {
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t') continue;
+        for (int place = 0; place < 2; ++place)
+        {
+            const char pair[2] = {place == 0 ? char(c) : '7', place == 1 ? char(c) : 'c'};
+            Over<WzDbAsciiDxfFilerImpl> f(std::string("310\n5a") + std::string(pair, 2) + "\n");
+            EXPECT_EQ(f.filer.nextGroupCode(), 310);
+            const int d = digitOf(c);
+            if (d < 0)
+            {
+                EXPECT_EQ(caught([&] { f.filer.readBinaryChunk(); }).code(), eBadDxfFile) << c << " " << place;
+                continue;
+            }
+            const WzArray<std::uint8_t> chunk = f.filer.readBinaryChunk();
+            ASSERT_EQ(chunk.length(), 2u) << c;
+            EXPECT_EQ(chunk[0], 0x5A);
+            EXPECT_EQ(chunk[1], place == 0 ? d * 16 + 12 : 7 * 16 + d) << c << " " << place;
+        }
     }
 }
 
