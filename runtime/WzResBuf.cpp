@@ -1,5 +1,7 @@
 #include "runtime/WzResBuf.h"
 
+#include <array>
+
 #include "runtime/WzCmColor.h"
 
 #include <cstring>
@@ -143,6 +145,22 @@ WzResBuf::~WzResBuf()
 
 WzResBuf::Storage WzResBuf::storageOf(std::int32_t code) noexcept
 {
+    // The codes -6 to 479, which nearly every reader uses, by table; the
+    // same rules as below.
+    static constexpr auto kCommonStorage = [] {
+        std::array<Storage, 479 + 6 + 1> t{};
+        for (int c = -6; c <= 479; ++c)
+        {
+            const int k = kCommonKinds.at(c);
+            t[std::size_t(c + 6)] = (c == -1 || c == -2)                          ? Storage::kEntityName
+                                    : (k == 1 || k == 2 || k == 11 || k == 12) ? Storage::kString
+                                    : k == 9                                   ? Storage::kPoint
+                                    : k == 10                                  ? Storage::kBinary
+                                                                               : Storage::kPlain;
+        }
+        return t;
+    }();
+    if (code >= -6 && code <= 479) return kCommonStorage[std::size_t(code + 6)];
     if (isEntityNameCode(code))
         return Storage::kEntityName;
     if (code == kRtSelectionSet || code == kRtObject)
@@ -189,6 +207,8 @@ void WzResBuf::destroyValue(Storage storage) noexcept
 
 void WzResBuf::setTypeCode(std::int32_t code)
 {
+    // Readers that reuse one buffer often set the code it has.
+    if (code == m_code) return;
     const Storage oldStorage = storageOf(m_code);
     const Storage newStorage = storageOf(code);
     if (oldStorage != newStorage)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <utility>
+#include <vector>
 #include "support/WzTestSupport.h"
 
 namespace resbuf_test {
@@ -262,6 +263,49 @@ TEST_F(WzResBufTest, CodeChangesKeepBytesOnlyWithinAStorage)
     list->setObjectValue(WzRxObject::desc());
     EXPECT_EQ(thrownCode([&] { list->resBufListValue(); }), 63);
     EXPECT_EQ(thrownCode([&] { nested->resBufListValue(); }), 68);
+}
+
+// Every code, reached from a buffer holding each kind of storage, holds a
+// value of its own kind afterwards: text, point, chunk or number as its value
+// kind says (under the sanitizers a storage mistaken for another shows here).
+TEST_F(WzResBufTest, EveryCodeHoldsAValueOfItsKindAfterAnyOther)
+{
+    const std::int32_t from[] = {1, 10, 310, 40, -1, WzResBuf::kRtColor, WzResBuf::kRtObject, 5000};
+    std::vector<std::int32_t> codes;
+    for (std::int32_t c = -8; c <= 1100; ++c) codes.push_back(c);
+    for (std::int32_t c = 4990; c <= 5030; ++c) codes.push_back(c);
+    for (const std::int32_t start : from)
+        for (const std::int32_t code : codes)
+        {
+            WzResBufPtr rb = WzResBuf::newBuffer(start);
+            if (start == 1) rb->setStringValue(WzString(u"held"));
+            if (start == 10) rb->setPoint3dValue(1.0, 2.0, 3.0);
+            rb->setTypeCode(code);
+            ASSERT_EQ(rb->typeCode(), code);
+            const int kind = dxfValueTypeOfGroupCode(code);
+            if (code == -1 || code == -2 || code == 5006 || code == WzResBuf::kRtColor ||
+                code == WzResBuf::kRtObject || code == WzResBuf::kRtSelectionSet)
+                continue;
+            if (kind == 1 || kind == 2 || kind == 11 || kind == 12)
+            {
+                rb->setStringValue(WzString(u"x"));
+                EXPECT_TRUE(rb->stringValue() == u"x") << start << " " << code;
+            }
+            else if (kind == 9)
+            {
+                rb->setPoint3dValue(4.0, 5.0, 6.0);
+                double x = 0, y = 0, z = 0;
+                rb->point3dValue(x, y, z);
+                EXPECT_EQ(x + y + z, 15.0) << start << " " << code;
+            }
+            else if (kind == 10)
+            {
+                WzArray<std::uint8_t> bytes;
+                bytes.append(7);
+                rb->setBinaryChunkValue(bytes);
+                EXPECT_EQ(rb->binaryChunkValue().length(), 1u) << start << " " << code;
+            }
+        }
 }
 
 TEST(WzResBufRegistration, NewBufferNeedsTheClass)

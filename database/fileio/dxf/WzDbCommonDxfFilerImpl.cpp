@@ -202,20 +202,22 @@ WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
 
 WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t length, bool undoCarets)
 {
-    const WzCodePageId codePage = textCodePage();
-    bool plain = true;  // 7-bit text without escapes needs no conversion
+    bool plain = length <= std::size_t(INT_MAX);  // 7-bit text without escapes needs no conversion
     for (std::size_t i = 0; i < length && plain; ++i)
     {
         const unsigned char c = static_cast<unsigned char>(pBytes[i]);
         plain = c < 0x80 && c != '^' && c != '\\' && c != 0;
     }
-    m_wide.clear();
     if (plain)
     {
-        m_wide.resize(length);
-        for (std::size_t i = 0; i < length; ++i) m_wide[i] = char16_t(static_cast<unsigned char>(pBytes[i]));
-        return WzString(m_wide.data(), int(m_wide.size()));
+        // Widened straight into the string.
+        WzString text;
+        char16_t* out = text.getBufferSetLength(int(length));
+        for (std::size_t i = 0; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(pBytes[i]));
+        return text;
     }
+    const WzCodePageId codePage = textCodePage();
+    m_wide.clear();
     const int n = length > std::size_t(INT_MAX) ? INT_MAX : int(length);
     if (codePage == kCodePageUtf8)
         WzCharMapper::utf8ToWide(pBytes, n, m_wide);
