@@ -25,6 +25,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbMaterialDefaults.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -224,6 +225,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
         if (!partial) composeNamedObjectsAfterLoad(this);
+        if (!partial) wzRestoreMaterialsAfterLoad(this);
         {
             int maintenance = 0;
             const int code = sourceFileVersion(&maintenance);
@@ -296,6 +298,7 @@ void WzDbDatabase::closeInput()
     restoreLayoutsAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     composeNamedObjectsAfterLoad(this);
+    wzRestoreMaterialsAfterLoad(this);
     WzDs::finishLoading(this);
 }
 

@@ -17,6 +17,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
+#include "database/scene/WzDbMaterialDefaults.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "graphics/gi/WzGiModule.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -263,6 +264,7 @@ void WzDwgModule::initModule()
 
     registerDatabaseClasses();
     wzSetDictionaryHasIdHook(&wzDbDictionaryHasId);
+    WzDbDatabase::setDefaultMaterialsHook(&wzDbDefaultMaterialsHook);
 
     // Services published in the system registry; the registry keeps the only
     // lasting reference to each.
@@ -294,6 +296,7 @@ void WzDwgModule::uninitModule()
         for (const char16_t* key : kServiceKeys) pRegistry->remove(WzString(key));
     }
     wzSetDictionaryHasIdHook(nullptr);
+    WzDbDatabase::setDefaultMaterialsHook(nullptr);
     unregisterDatabaseClasses();
     m_pRootModule = nullptr;
     if (const auto unload = m_pfnUnloadRoot)

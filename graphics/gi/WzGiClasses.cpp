@@ -5,6 +5,8 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiMaterialTextures.h"
+#include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"

@@ -72,7 +72,7 @@ WzRxClass* registered(const char16_t* name)
     return dynamic_cast<WzRxClass*>(p.get());
 }
 
-TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantCreates)
+TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantAndTheTexturesCreate)
 {
     ASSERT_TRUE(wzGiClassesBound());
     ASSERT_EQ(std::size(kRows), 71u);
@@ -83,8 +83,12 @@ TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantCreates)
         ASSERT_NE(pClass->parentClass(), nullptr) << narrow(WzString(row[0]));
         EXPECT_EQ(narrow(pClass->parentClass()->className()), narrow(WzString(row[1]))) << narrow(WzString(row[0]));
         const bool creates = pClass->constructorFunction() != nullptr;
-        // The texture, tone and fill classes get theirs with their own code.
-        EXPECT_EQ(creates, std::u16string(row[0]) == u"WzGiVariant") << narrow(WzString(row[0]));
+        // The tone and fill classes get theirs with their own code; of the
+        // textures only the abstract ones and the raster one have none yet.
+        const std::u16string name(row[0]);
+        const bool expected = name == u"WzGiVariant" || name == u"WzGiWoodTexture" || name == u"WzGiMarbleTexture" ||
+                              name == u"WzGiGenericTexture" || name == u"WzGiImageFileTexture";
+        EXPECT_EQ(creates, expected) << narrow(WzString(row[0]));
         EXPECT_EQ(pClass->dwgVersion(), 0);
         EXPECT_EQ(pClass->customFlags(), 0u);
     }

@@ -9,6 +9,7 @@
 
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiLayerTraits.h"
+#include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 
 class WzGiBaseVectorizer;
@@ -117,26 +118,6 @@ class WzGiLayerTraitsTakerView : public WzGiLayerTraitsTaker
 public:
     explicit WzGiLayerTraitsTakerView(WzGiViewport& viewport) noexcept { m_pOwnViewport = &viewport; }
     WzGiViewport& viewport() const noexcept { return *m_pOwnViewport; }
-};
-
-// Material traits the graphics system keeps per material id; what it reads
-// from them is its own.
-struct WzGiMaterialTraitsData
-{
-    WzDbObjectId m_materialId;
-    std::uint32_t m_flags = 0;
-};
-
-// Holds the material traits the vectorizer draws with.
-class WzGiMaterialTraitsTaker
-{
-public:
-    const WzGiMaterialTraitsData& data() const noexcept { return m_data; }
-    WzGiMaterialTraitsData& data() noexcept { return m_data; }
-    void reset() noexcept { m_data = WzGiMaterialTraitsData(); }
-
-private:
-    WzGiMaterialTraitsData m_data;
 };
 
 // A cache of traits by id that is used only while enabled (one view).

@@ -1,0 +1,201 @@
+#include "database/meshes/WzGiSectionGeometryManager.h"
+
+#include "database/entities/WzDbEntity.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiPathNode.h"
+#include "runtime/WzError.h"
+
+WZ_RX_DEFINE_MEMBERS(WzGiSectionGeometryManager, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzGiSectionGeometryMap, WzRxObject)
+
+namespace
+{
+constexpr double kSectionTolerance = 1e-10;
+
+// -1, 0 or 1: the side of the plane the whole box lies on, 0 when it
+// crosses or touches it or lies on another side than the previous plane's.
+std::int32_t classifyBoxAgainstPlane(const WzGePoint3d& origin, const WzGeVector3d& normal, const WzGeExtents3d& box,
+                                     const std::int32_t* pPrevious)
+{
+    const WzGePoint3d& lo = box.minPoint();
+    const WzGePoint3d& hi = box.maxPoint();
+    auto side = [&](double x, double y, double z) {
+        const double d = (x - origin.x) * normal.x + (y - origin.y) * normal.y + (z - origin.z) * normal.z;
+        return d < -kSectionTolerance ? -1 : d > kSectionTolerance ? 1 : 0;
+    };
+    const std::int32_t first = side(lo.x, lo.y, lo.z);
+    if (pPrevious && *pPrevious != first) return 0;
+    for (int corner = 1; corner < 8; ++corner)
+    {
+        const double x = (corner & 1) ? hi.x : lo.x;
+        const double y = (corner & 2) ? hi.y : lo.y;
+        const double z = (corner & 4) ? hi.z : lo.z;
+        if (side(x, y, z) != first) return 0;
+    }
+    return first;
+}
+} // namespace
+
+// --- manager ---------------------------------------------------------------------------
+
+WzGiSectionGeometryManager* WzGiSectionGeometryManager::instance()
+{
+    static WzStaticRxObject<WzGiSectionGeometryManagerImpl> s_manager;
+    return &s_manager;
+}
+
+WzDbObjectId WzGiSectionGeometryManagerImpl::findLiveSection(const WzDbObjectId& blockId, WzDbObjectId& settingsId)
+{
+    (void)settingsId;
+    WzDbDatabase* pDb = blockId.database();
+    if (blockId.isNull() || !pDb) return WzDbObjectId();
+    // The section manager of a drawing is an object of a class not built
+    // yet: whatever stands under its key opens as no section manager.
+    const WzDbObjectId managerId = pDb->sectionManagerId();
+    if (managerId.isNull()) return WzDbObjectId();
+    return WzDbObjectId();
+}
+
+WzSmartPtr<WzGiDrawable> WzGiSectionGeometryManagerImpl::createSection(WzDbDatabase*, const WzArray<WzGePoint3d>&,
+                                                                      const WzGeVector3d&, const double*,
+                                                                      const double*)
+{
+    return WzSmartPtr<WzGiDrawable>();
+}
+
+bool WzGiSectionGeometryManagerImpl::isLiveSectionEnabled(const WzGiDrawable*)
+{
+    return false;
+}
+
+bool WzGiSectionGeometryManagerImpl::generateSectionGeometry(const WzGiDrawable* pSection,
+                                                             const WzGiDrawable* pEntity, const WzGeMatrix3d& xform,
+                                                             WzGiSectionGeometry&)
+{
+    WzSectionLine line;
+    if (!pSection || !planeSectionLine(pSection, line)) return false;
+    if (!dynamic_cast<const WzDbEntity*>(pEntity)) return false;
+    // A transform without inverse has no geometry to give back.
+    if (!xform.isEqualTo(WzGeMatrix3d::kIdentity) && xform.isSingular()) return false;
+    // The cutting itself comes with the section geometry builder.
+    return false;
+}
+
+WzSmartPtr<WzGiSectionGeometryMap> WzGiSectionGeometryManagerImpl::createSectionGeometryMap()
+{
+    return WzSmartPtr<WzGiSectionGeometryMap>(new WzRxObjectImpl<WzGiSectionGeometryMapImpl>(this), kWzAttach);
+}
+
+std::int32_t WzGiSectionGeometryManagerImpl::classifyExtents(const WzGiDrawable* pSection, const WzGeExtents3d& box)
+{
+    WzSectionLine line;
+    if (!pSection || !planeSectionLine(pSection, line)) return -2;
+    return classifyAgainstLine(line, box);
+}
+
+bool WzGiSectionGeometryManagerImpl::planeSectionLine(const WzGiDrawable*, WzSectionLine&) const
+{
+    return false;
+}
+
+std::int32_t WzGiSectionGeometryManagerImpl::classifyAgainstLine(const WzSectionLine& line, const WzGeExtents3d& box)
+{
+    const WzGeVector3d& v = line.m_verticalDir;
+    const bool reverse = line.m_viewingDir.dotProduct(line.m_normal) < 0.0;
+    std::int32_t last = 0;
+    bool any = false;
+    for (std::uint32_t i = 0; i + 1 < line.m_vertices.length(); ++i)
+    {
+        const WzGePoint3d& a = line.m_vertices[i];
+        const WzGeVector3d segment = line.m_vertices[i + 1] - a;
+        if (segment.length() <= kSectionTolerance) continue;
+        WzGeVector3d normal = v.crossProduct(segment);
+        const double length = normal.length();
+        if (length <= kSectionTolerance) continue;
+        normal = normal / length;
+        if (reverse) normal = -normal;
+        const std::int32_t previous = last;
+        last = classifyBoxAgainstPlane(a, normal, box, any ? &previous : nullptr);
+        any = true;
+        if (last == 0) break;
+    }
+    return -last;
+}
+
+// --- map -------------------------------------------------------------------------------
+
+WzGiSectionGeometryMapImpl::Table& WzGiSectionGeometryMapImpl::tableOf(const WzGiDrawable* pSection)
+{
+    WzMutexGuard guard(m_lock);
+    std::unique_ptr<Table>* pSlot = nullptr;
+    if (pSection->isPersistent())
+        pSlot = &m_persistent[pSection->id()];
+    else
+        pSlot = &m_transient[pSection];
+    if (!*pSlot) *pSlot = std::make_unique<Table>();
+    return **pSlot;
+}
+
+template <class M, class K>
+const WzGiSectionGeometry* WzGiSectionGeometryMapImpl::lookUp(M& entries, WzMutexAux& lock, const K& key,
+                                                              const WzGiDrawable* pSection,
+                                                              const WzGiDrawable* pEntity, const WzGeMatrix3d& xform)
+{
+    WzMutexGuard tableGuard(lock);
+    auto it = entries.find(key);
+    if (it != entries.end())
+    {
+        Entry& entry = *it->second;
+        tableGuard.leaveIfEntered();
+        // A cut still running in another thread is waited for.
+        WzMutexGuard entryGuard(entry.m_lock);
+        return entry.m_pRecord.get();
+    }
+    Entry& entry = *(entries[key] = std::make_unique<Entry>());
+    WzMutexGuard entryGuard(entry.m_lock);
+    tableGuard.leaveIfEntered();
+    auto pRecord = std::make_unique<WzGiSectionGeometry>();
+    bool made = false;
+    try
+    {
+        made = m_pManager->generateSectionGeometry(pSection, pEntity, xform, *pRecord);
+    }
+    catch (const WzError&)
+    {
+        made = false;
+    }
+    // A failure is remembered as an entry without record.
+    if (made) entry.m_pRecord = std::move(pRecord);
+    return entry.m_pRecord.get();
+}
+
+const WzGiSectionGeometry* WzGiSectionGeometryMapImpl::sectionGeometry(const WzGiDrawable* pSection,
+                                                                       const WzGiPathNode* pPath,
+                                                                       const WzGiDrawable* pEntity,
+                                                                       const WzGeMatrix3d& xform)
+{
+    if (!pSection || !m_pManager) return nullptr;
+    Table& table = tableOf(pSection);
+    // The ids from the entity up through the references holding it, the
+    // outermost first; the walk ends at the first link outside a database.
+    std::vector<std::uint64_t> keys;
+    for (const WzGiPathNode* p = pPath; p; p = p->parent())
+    {
+        const WzDbObjectId id = p->persistentDrawableId();
+        if (id.isNull()) break;
+        keys.insert(keys.begin(), std::uint64_t(reinterpret_cast<std::uintptr_t>(id.stub())));
+    }
+    if (keys.empty()) return nullptr;
+    if (keys.size() == 1)
+        return lookUp(table.m_byDrawable, table.m_byDrawableLock, keys.front(), pSection, pEntity, xform);
+    return lookUp(table.m_byPath, table.m_byPathLock, keys, pSection, pEntity, xform);
+}
+
+void WzGiSectionGeometryMapImpl::clear()
+{
+    WzMutexGuard guard(m_lock);
+    m_persistent.clear();
+    m_transient.clear();
+}
