@@ -57,7 +57,7 @@ WzResBufPtr groupsFromBytes(const std::uint8_t* p, std::size_t n)
             item->setInt8Value(std::int8_t(v % 8));
             break;
         case 5: item = WzResBuf::newInt16Buffer(code, std::int16_t(v % 8 - 1)); break;
-        case 6: item = WzResBuf::newInt32Buffer(code, std::int32_t(v) * 0x01010101); break;
+        case 6: item = WzResBuf::newInt32Buffer(code, std::int32_t(std::uint32_t(v) * 0x01010101u)); break;
         default: item = WzResBuf::newInt16Buffer(code, std::int16_t(v)); break;
         }
         if (tail)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -23,7 +24,6 @@
 #include "runtime/WzRxClass.h"
 
 class WzDbDatabase;
-class WzDbEntity;
 class WzGiDrawable;
 class WzGiPathNode;
 class WzGiSectionGeometryMap;

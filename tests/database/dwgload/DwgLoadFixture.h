@@ -45,6 +45,15 @@ protected:
 
     static std::string testdata() { return std::string(WZ_TESTDATA); }
 
+    // A new drawing with its default objects, made through the host services.
+    WzDbDatabasePtr newDrawing()
+    {
+        WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
+        WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(p.get()));
+        pDb->createDefaultObjects(0);
+        return pDb;
+    }
+
     // The entities of model space in order.
     static std::vector<WzDbObjectPtr> modelEntities(WzDbDatabase* pDb)
     {

@@ -69,9 +69,7 @@ protected:
     void SetUp() override
     {
         DwgLoadFixture::SetUp();
-        WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(p.get()));
-        m_pDb->createDefaultObjects(0);
+        m_pDb = newDrawing();
     }
     void TearDown() override
     {

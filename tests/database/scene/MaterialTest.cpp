@@ -92,9 +92,7 @@ protected:
     void SetUp() override
     {
         DwgLoadFixture::SetUp();
-        WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(p.get()));
-        m_pDb->createDefaultObjects(0);
+        m_pDb = newDrawing();
     }
     void TearDown() override
     {
@@ -783,7 +781,10 @@ TEST_F(MaterialTest, DxfWritingLeavesOutDefaultsByVersion)
         const std::vector<int> codes = codesOf(w);
         for (int code : row.present) EXPECT_GE(countOf(codes, code), 1) << row.version << " " << code;
         for (int code : row.absent) EXPECT_EQ(countOf(codes, code), 0) << row.version << " " << code;
-        if (row.transformNoise > 1e-6) EXPECT_EQ(countOf(codes, 43), 16);
+        if (row.transformNoise > 1e-6)
+        {
+            EXPECT_EQ(countOf(codes, 43), 16);
+        }
     }
     // A record without 94 reads back the constructor's 127.
     WzDxfGroupFiler f;
@@ -912,8 +913,10 @@ TEST_F(MaterialTest, SavingKeepsWhatTheVersionCannotHoldInRecords)
         EXPECT_EQ(pImpl->m_stored[WzDbMaterialImpl::kSpecular].m_source, 1) << row.version;
         EXPECT_EQ(pImpl->m_stored[WzDbMaterialImpl::kDiffuse].m_source, row.version >= 26 ? 2 : 1) << row.version;
         if (row.specularRecord)
+        {
             EXPECT_EQ(recordCodes(p.get(), u"SPECULAR"),
                       (std::vector<int>{300, 77, 277, 280, 145, 97, 281, 146, 98, 147, 148}));
+        }
         if (row.roundTrip)
         {
             const std::vector<int> chain = recordCodes(p.get(), u"ACAD_XREC_ROUNDTRIP");
