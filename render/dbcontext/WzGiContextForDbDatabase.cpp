@@ -7,6 +7,7 @@
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
+#include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
@@ -270,6 +271,11 @@ std::uint32_t WzGiContextForDbDatabase::silhouetteDisplayFlags() const
     if (!m_pDb || !m_pDb->getDISPSILH()) return 0;
     const bool forPlot = (m_options & kSilhouettesForPlot) != 0 || isPlotGeneration();
     return 0x2u | (forPlot ? 0x1u : 0u);
+}
+
+WzRxObjectPtr WzGiContextForDbDatabase::sectionGeometryManager() const
+{
+    return WzRxObjectPtr(WzGiSectionGeometryManager::instance());
 }
 
 bool WzGiContextForDbDatabase::lineSmoothing() const

@@ -133,6 +133,8 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext, public WzDbPaperBack
     // 0x2 silhouettes shown; 0x1 also while plotting.
     std::uint32_t silhouetteDisplayFlags() const;
     std::uint32_t silhouetteFlags() const override { return silhouetteDisplayFlags(); }
+    // The program's one section geometry manager.
+    WzRxObjectPtr sectionGeometryManager() const override;
     bool lineSmoothing() const;
     bool reservedHostFlag() const override { return lineSmoothing(); }
     bool xrefOverride() const override;

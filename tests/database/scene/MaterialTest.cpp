@@ -1061,6 +1061,27 @@ std::map<std::string, WzDbMaterialPtr> materialsOf(WzDbDatabase* pDb)
     return out;
 }
 
+TEST_F(MaterialDrawingsTest, ExampleDrawingsReadTheSameMaterialsAsTheirTwins)
+{
+    for (const char* name : {"example_2000", "example_2004", "example_2007", "example_2010", "example_2013",
+                             "example_2018"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/" + name + ".dwg");
+        const WzDbDatabasePtr pDxf = read(testdata() + "/drawings/" + name + ".dxf");
+        ASSERT_TRUE(pDwg && pDxf);
+        const auto dwg = materialsOf(pDwg.get()), dxf = materialsOf(pDxf.get());
+        ASSERT_EQ(dwg.size(), dxf.size());
+        for (const auto& [key, pMaterial] : dwg)
+        {
+            const auto it = dxf.find(key);
+            ASSERT_NE(it, dxf.end()) << key;
+            SCOPED_TRACE(key);
+            expectSameMaterial(pMaterial.get(), it->second.get(), true, false);
+        }
+    }
+}
+
 TEST_F(MaterialDrawingsTest, MaterialDrawingReadsTheSameFromDwgAndDxf)
 {
     const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/2004/material.dwg");

@@ -17,6 +17,7 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "database/meshes/WzGiSectionGeometryManager.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/raster/WzRxRasterServices.h"
 #include "runtime/WzError.h"
@@ -192,6 +193,17 @@ TEST_F(ContextForDbDatabaseTest, WithoutADatabaseEveryQueryAnswersItsDefault)
     EXPECT_EQ(gi->numberOfIsolines(), 4u);
     EXPECT_EQ(gi->commonLinetypeScale(), 1.0);
     EXPECT_EQ(gi->plotStyleMode(), 1u);
+}
+
+TEST_F(ContextForDbDatabaseTest, EveryContextHandsOutTheOneSectionGeometryManager)
+{
+    const WzGiContextForDbDatabasePtr a = newContext(), b = newContext();
+    const WzRxObjectPtr pManager = a->sectionGeometryManager();
+    ASSERT_TRUE(pManager);
+    EXPECT_EQ(pManager.get(), b->sectionGeometryManager().get());
+    EXPECT_EQ(pManager.get(), static_cast<WzRxObject*>(WzGiSectionGeometryManager::instance()));
+    // Counting does nothing: the manager lives as long as the program.
+    EXPECT_EQ(pManager->referenceCount(), 1u);
 }
 
 TEST_F(ContextForDbDatabaseTest, SettingsComeFromTheHeaderAndTheHostServices)
