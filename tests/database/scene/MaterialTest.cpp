@@ -861,6 +861,29 @@ TEST_F(MaterialTest, DxfValueTreesLeaveEmptyElementsOutAndStopAtTheirDepth)
     EXPECT_GT(depth, 1);
 }
 
+TEST_F(MaterialTest, DwgValueTreeCountsTheDataCannotHoldAreRefused)
+{
+    const struct
+    {
+        std::int16_t count;
+        int code;
+    } rows[] = {{30000, eObjectImproperlyRead}, {-5, 0}, {0, 0}};
+    for (const auto& row : rows)
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        w.writeInt16(6);
+        w.writeInt16(row.count);
+        w.writeInt16(1); // a few more bits than the element needs
+        w.closeWrite();
+        KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        WzStaticRxObject<WzGiVariant> tree;
+        EXPECT_EQ(thrownCode([&] { WzMaterialTextureFiling::readVariantDwg(&r, tree); }), row.code) << row.count;
+    }
+}
+
 // --- records kept for older versions ---------------------------------------------------------------
 
 // The groups of a record of the material's extension dictionary (none
