@@ -733,6 +733,28 @@ TEST_F(MaterialTest, DxfTextureGroupsWithoutAMatchingTextureArePassedOver)
     }
 }
 
+TEST_F(MaterialTest, DxfGroupsOutsideTheMaterialsSubclassAreNotRead)
+{
+    // Another subclass marker first: nothing of the material is read.
+    WzDxfGroupFiler f;
+    f.setFileVersion(27);
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbSomethingElse")));
+    f.append(dbl(148, 0.5));
+    f.append(WzResBuf::newStringBuffer(1, WzString(u"Stolen")));
+    const WzDbMaterialPtr p = WzDbMaterial::createObject();
+    ASSERT_EQ(p->readDxfFields(&f), eOk);
+    EXPECT_EQ(p->translucence(), 0.0);
+    EXPECT_EQ(impl(p.get())->m_name, WzString());
+    // The material's data ends at the next subclass marker.
+    WzDxfGroupFiler g;
+    g.setFileVersion(27);
+    fileGroups(g, {dbl(148, 0.25), WzResBuf::newStringBuffer(100, WzString(u"AcDbNext")), dbl(149, 0.75)});
+    const WzDbMaterialPtr q = WzDbMaterial::createObject();
+    ASSERT_EQ(q->readDxfFields(&g), eOk);
+    EXPECT_EQ(q->translucence(), 0.25);
+    EXPECT_EQ(q->selfIllumination(), 0.0);
+}
+
 TEST_F(MaterialTest, DxfTransformRunsOfFifteenGiveTheIdentity)
 {
     WzDxfGroupFiler f;
