@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDwgFileStream.h"
@@ -17,6 +19,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
@@ -395,18 +398,35 @@ void WzDwgFileLoader::readAuxHeader()
 
 void WzDwgFileLoader::readSummaryInfo()
 {
-    // Eight texts, two values, two dates and the custom properties: read to
-    // check them (the database keeps no summary yet).
-    for (int i = 0; i < 8; ++i) readText16();
+    // Eight texts, two values, two dates (read past) and the custom
+    // properties; all of it goes to the database's summary information once
+    // the section has been read whole.
+    WzString texts[8];
+    for (WzString& text : texts) text = readText16();
     skipBytes(stream(), 8 + 16);
     std::uint8_t b[2];
     stream()->readBytes(b, 2);
     const std::uint16_t n = std::uint16_t(b[0] | (b[1] << 8));
+    std::vector<std::pair<WzString, WzString>> custom;
     for (std::uint16_t i = 0; i < n; ++i)
     {
-        readText16();
-        readText16();
+        WzString key = readText16();
+        WzString value = readText16();
+        custom.emplace_back(std::move(key), std::move(value));
     }
+    WzDbDatabase* pDb = database();
+    if (!pDb) return;
+    WzDbSummaryInfoImpl* pInfo = heldSummaryInfo(pDb);
+    pInfo->setTitle(texts[0]);
+    pInfo->setSubject(texts[1]);
+    pInfo->setAuthor(texts[2]);
+    pInfo->setKeywords(texts[3]);
+    pInfo->setComments(texts[4]);
+    pInfo->setLastSavedBy(texts[5]);
+    pInfo->setRevisionNumber(texts[6]);
+    pInfo->setHyperlinkBase(texts[7]);
+    while (pInfo->customCount() > 0) pInfo->removeCustomAt(0);
+    for (const auto& [key, value] : custom) pInfo->addCustom(key, value);
 }
 
 // --- records -------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/units/WzDbUnitsFormatter.h"
@@ -462,6 +463,7 @@ void WzDbDatabase::readVariableDictionaryR15()
             if (keptRecords == 0) pRoundTrip->erase(true);
         }
     }
+    loadDwgPropsXrecord(this);
 }
 
 void WzDbDatabase::readVariableDictionaryR18()

@@ -5,6 +5,8 @@
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/headerfiling/WzDbHeaderFilingImpl.h"
 
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
@@ -52,6 +54,18 @@ void upgradeFromVersion(WzDbDatabase* pDb, int version)
     takeTextSizeFromStyle(pDb);
     if (version <= 16) renameRelease12Spaces(pDb);
 }
+// The classes a file of the version needs listed: the VBA project class
+// when the drawing has a project. The other classes of older targets belong
+// to writing, which this system does not do.
+void addClassesForVersion(WzDbDatabase* pDb, int version)
+{
+    if (version <= 16) return;
+    const WzDbObjectPtr pObject = pDb->namedObjectsDictionaryId().open(WzDb::kForRead);
+    auto* pNamed = dynamic_cast<WzDbDictionary*>(pObject.get());
+    if (!pNamed || !pNamed->has(WzString(u"ACAD_VBA"))) return;
+    if (WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbVbaProject)) pDb->addDrawingClass(pClass, false);
+}
+
 // The read's report is the database's current one while the steps run.
 struct CurrentAudit
 {
@@ -105,8 +119,26 @@ int conversionMaintenance(int version) noexcept
 void WzDbDatabase::convertToVersion(int version, int /*dxfFlag*/, bool afterReading)
 {
     const int loaded = this->version();
-    if (afterReading) upgradeFromVersion(this, loaded);
-    setLoadedFileVersion(version, conversionMaintenance(version));
+    WzDbConversionMeter& meter = impl()->m_conversionMeter;
+    meter.setOwner(this);
+    meter.start(WzString());
+    try
+    {
+        if (afterReading) upgradeFromVersion(this, loaded);
+        if (version > 16) addClassesForVersion(this, version);
+        setLoadedFileVersion(version, conversionMaintenance(version));
+    }
+    catch (...)
+    {
+        meter.stop();
+        throw;
+    }
+    meter.stop();
+}
+
+bool WzDbDatabase::suppressesDependentUpdates() const
+{
+    return impl()->m_conversionMeter.isRunning();
 }
 
 void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int version, int maintenance,
@@ -121,6 +153,7 @@ void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int vers
         if (version <= 21) pDb->resolveHeaderRoundTrip();
         if (version <= 23) pDb->readVariableDictionaryR15();
         else pDb->readVariableDictionaryR18();
+        if (version < 27) pDb->readRoundTrip2007Variables();
         break;
     case WzDbLoaderKind::kDwgRecover:
         if (version <= 21) pDb->resolveHeaderRoundTrip();

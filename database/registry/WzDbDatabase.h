@@ -124,6 +124,12 @@ class WzDbDatabase : public WzDbObject
     // 14 and older) into the header: each applied entry is erased; a bad one
     // is reported (host warning 70) and kept, and the next ones still apply.
     void resolveHeaderRoundTrip();
+    // The six dimension variables of release 2007 that older files keep in
+    // "ACAD_2007HEADERVARS_RT" into the header; the dictionary then goes.
+    void readRoundTrip2007Variables();
+    // True while a version conversion runs: entities and objects skip their
+    // automatic updates.
+    bool suppressesDependentUpdates() const;
     // The variable dictionary's values into the header: the pass of files of
     // release 2000 and older (78 variables, legacy keys, the colour and
     // material records of the round-trip dictionary) and the pass of later

@@ -12,6 +12,7 @@
 #include "database/fileio/WzDwgPreview.h"
 #include "database/fileio/WzDwgSecuritySettings.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/headerfiling/WzDbConversionMeter.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
 #include "database/header/WzDbHeaderVarTypes.h"
@@ -170,6 +171,11 @@ public:
     bool m_bReadingFile = false;
     // What the last DWG read of this database found.
     WzDwgLoadCounts m_loadCounts;
+    // The summary information (a WzDbSummaryInfoImpl), made on first need.
+    WzRxObjectPtr m_pSummaryInfo;
+    // The progress of a version conversion; dependent updates wait while it runs.
+    WzDbConversionMeter m_conversionMeter;
+    void stepConversionMeter() { m_conversionMeter.step(); }
 
     // --- undo and transactions -----------------------------------------------
     WzSmartPtr<WzDbUndoFiler> m_pUndoFiler;

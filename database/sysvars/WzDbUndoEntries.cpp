@@ -8,6 +8,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
@@ -158,6 +159,9 @@ bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFile
         }
         return true;
     }
+    case kWzUndoSummaryInfo:
+        undoSummaryInfo(pDb, pFiler);
+        return true;
     case kWzUndoReplayedGroupClosed:
         pDb->writeUndoGroupMarker(true);
         return true;

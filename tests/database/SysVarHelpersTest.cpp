@@ -10,7 +10,7 @@
 #include "SysVarsFixture.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
-#include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/sysvars/WzDbUndoEntries.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarValidator.h"
@@ -242,25 +242,20 @@ TEST_F(SysVarHelpers, MaterialDictionaryMadeOnceWithoutUndo)
 
 // --- undo entries -------------------------------------------------------------------
 
-class TestSummaryInfo : public WzRxObjectImpl<WzDbDatabaseSummaryInfo>
+// Summary information with the texts T, S, A, K, C, L, R, H in field order.
+WzSmartPtr<WzDbSummaryInfoImpl> testSummaryInfo()
 {
-public:
-    WzString title() const override { return WzString(u"T"); }
-    WzString subject() const override { return WzString(u"S"); }
-    WzString author() const override { return WzString(u"A"); }
-    WzString keywords() const override { return WzString(u"K"); }
-    WzString comments() const override { return WzString(u"C"); }
-    WzString lastSavedBy() const override { return WzString(u"L"); }
-    WzString revisionNumber() const override { return WzString(u"R"); }
-    WzString hyperlinkBase() const override { return WzString(u"H"); }
-    std::int32_t customCount() const override { return static_cast<std::int32_t>(pairs.size()); }
-    void customAt(std::int32_t i, WzString& key, WzString& value) const override
-    {
-        key = WzString(pairs.at(std::size_t(i)).first);
-        value = WzString(pairs.at(std::size_t(i)).second);
-    }
-    std::vector<std::pair<const char16_t*, const char16_t*>> pairs;
-};
+    WzSmartPtr<WzDbSummaryInfoImpl> p = WzRxObjectImpl<WzDbSummaryInfoImpl>::createObject();
+    p->setTitle(WzString(u"T"));
+    p->setSubject(WzString(u"S"));
+    p->setAuthor(WzString(u"A"));
+    p->setKeywords(WzString(u"K"));
+    p->setComments(WzString(u"C"));
+    p->setLastSavedBy(WzString(u"L"));
+    p->setRevisionNumber(WzString(u"R"));
+    p->setHyperlinkBase(WzString(u"H"));
+    return p;
+}
 
 class DatabaseUndoEntries : public SysVarHelpers
 {
@@ -347,7 +342,7 @@ TEST_F(DatabaseUndoEntries, EachWriterWritesItsEntry)
 
 TEST_F(DatabaseUndoEntries, SummaryInformationBeingReplaced)
 {
-    WzSmartPtr<TestSummaryInfo> pInfo(new TestSummaryInfo(), kWzAttach);
+    WzSmartPtr<WzDbSummaryInfoImpl> pInfo = testSummaryInfo();
     const auto eight = [](WzDbDwgFiler* f) {
         for (const char16_t* s : {u"T", u"S", u"A", u"K", u"C", u"L", u"R", u"H"}) f->writeString(WzString(s));
     };
@@ -356,7 +351,8 @@ TEST_F(DatabaseUndoEntries, SummaryInformationBeingReplaced)
         f->writeInt32(0);
     });
     EXPECT_EQ(tail([&] { m_pDb->recordSummaryInfoUndo(pInfo.get()); }, expected.size()), expected);
-    pInfo->pairs = {{u"k1", u"v1"}, {u"k2", u""}};
+    pInfo->addCustom(WzString(u"k1"), WzString(u"v1"));
+    pInfo->addCustom(WzString(u"k2"), WzString(u""));
     expected = expectedEntry(14, [&](WzDbDwgFiler* f) {
         eight(f);
         f->writeInt32(2);

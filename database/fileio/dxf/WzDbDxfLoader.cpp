@@ -17,6 +17,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzCmColor.h"
@@ -576,6 +577,18 @@ void WzDbDxfLoader::applyHeldHeaderValues()
     if (!pDb) return;
     WzDbDatabaseImpl* pImpl = pDb->impl();
     const HeldHeaderValues& h = m_held;
+    // The document properties of the header go to the summary information.
+    WzDbSummaryInfoImpl* pSummary = heldSummaryInfo(pDb);
+    pSummary->setAuthor(h.author);
+    pSummary->setComments(h.comments);
+    pSummary->setHyperlinkBase(h.hyperlinkBase);
+    pSummary->setKeywords(h.keywords);
+    pSummary->setLastSavedBy(h.lastSavedBy);
+    pSummary->setRevisionNumber(h.revisionNumber);
+    pSummary->setSubject(h.subject);
+    pSummary->setTitle(h.title);
+    while (pSummary->customCount() > 0) pSummary->removeCustomAt(0);
+    for (const auto& [key, value] : h.customProperties) pSummary->addCustom(key, value);
     // A value a setter refuses is reported like a refused header value.
     auto apply = [&](const char16_t* name, auto&& set) {
         try

@@ -11,6 +11,7 @@
 #include "database/header/WzSysVarErrors.h"
 #include "database/headerfiling/WzDbHeaderFilingImpl.h"
 #include "database/objects/WzDbDictionaryVar.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 
@@ -240,3 +241,55 @@ TEST_F(VariableDictionaryTest, ColourAndMaterialRecordsMakeTheirDictionaries)
     EXPECT_TRUE(rtId.isErased());
 }
 } // namespace variable_dictionary_test
+
+namespace variable_dictionary_drawings_test
+{
+// Release 2000 saves keep in their variable dictionary what 2004 and later
+// saves of the same drawing keep in the header.
+TEST_F(HeaderFilingFixture, Release2000DrawingsReadTheVariablesOfTheirLaterSaves)
+{
+    struct Pair
+    {
+        const char* older;
+        const char* newer;
+        const char* lastSavedBy;  // null: the later save's
+    };
+    // TS1's later save is another user's; sample_2000.dwg has no "DWGPROPS".
+    for (const Pair& pair : {Pair{"example_2000.dwg", "example_2004.dwg", nullptr},
+                             Pair{"sample_2000.dwg", "sample_2004.dxf", ""},
+                             Pair{"2000/TS1.dwg", "2018/TS1.dxf", "Guruprasad"}})
+    {
+        SCOPED_TRACE(pair.older);
+        const WzDbDatabasePtr pOld = read(pair.older);
+        const WzDbDatabasePtr pNew = read(pair.newer);
+        ASSERT_TRUE(pOld && pNew);
+        EXPECT_EQ(pOld->getDIMASSOC(), pNew->getDIMASSOC());
+        EXPECT_EQ(pOld->getHIDETEXT(), pNew->getHIDETEXT());
+        EXPECT_EQ(pOld->getINDEXCTL(), pNew->getINDEXCTL());
+        EXPECT_EQ(pOld->getSORTENTS(), pNew->getSORTENTS());
+        EXPECT_EQ(pOld->getLAYEREVAL(), pNew->getLAYEREVAL());
+        EXPECT_EQ(pOld->getLAYERNOTIFY(), pNew->getLAYERNOTIFY());
+        EXPECT_EQ(pOld->getLIGHTINGUNITS(), pNew->getLIGHTINGUNITS());
+        EXPECT_EQ(pOld->getMSLTSCALE(), pNew->getMSLTSCALE());
+        EXPECT_EQ(pOld->getXCLIPFRAME(), pNew->getXCLIPFRAME());
+        EXPECT_EQ(wztest::narrow(pOld->getPROJECTNAME()), wztest::narrow(pNew->getPROJECTNAME()));
+        const std::string later = wztest::narrow(databaseSummaryInfo(pNew.get())->lastSavedBy());
+        EXPECT_EQ(wztest::narrow(databaseSummaryInfo(pOld.get())->lastSavedBy()),
+                  pair.lastSavedBy ? std::string(pair.lastSavedBy) : later);
+        EXPECT_FALSE(later.empty());
+    }
+}
+
+// example_r13 keeps references to colour and material dictionaries it has
+// already: those stay and the round-trip dictionary goes.
+TEST_F(HeaderFilingFixture, Release13RoundTripDictionaryGoesWhenItsDictionariesExist)
+{
+    const WzDbDatabasePtr pDb = read("example_r13.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbDictionaryPtr pNamed = namedObjects(pDb.get());
+    EXPECT_FALSE(pNamed->has(WzString(u"ACDBHEADERROUNDTRIPXREC")));
+    EXPECT_TRUE(pNamed->has(WzString(u"ACAD_COLOR")));
+    EXPECT_TRUE(pNamed->has(WzString(u"ACAD_MATERIAL")));
+    EXPECT_TRUE(m_services.warnings.empty() || warningCount(70) == 0);
+}
+} // namespace variable_dictionary_drawings_test
