@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "database/meshes/WzGiSectionGeometryManager.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "gs/support/GsFixture.h"
 #include "support/WzTestSupport.h"
@@ -481,4 +482,39 @@ TEST_F(DeviceUpdateTest, RootNodesOfDatabaseDrawablesAreFoundBeforeTheViewsDraw)
         }
         context.drawables.clear();
     }
+}
+
+TEST_F(DeviceUpdateTest, ViewsOfOneMultiViewPassShareOneSectionMap)
+{
+    context.sectionManager = WzRxObjectPtr(WzGiSectionGeometryManager::instance());
+    device->setUserGiContext(&context);
+    EXPECT_FALSE(device->sectionMap());
+    const auto views = addViews(2);
+    std::vector<WzRxObjectPtr> maps;
+    for (const auto& v : views) v->duringGeometry = [&] { maps.push_back(device->sectionMap()); };
+    device->update();
+    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_TRUE(maps[0]);
+    EXPECT_NE(dynamic_cast<WzGiSectionGeometryMap*>(maps[0].get()), nullptr);
+    EXPECT_EQ(maps[1].get(), maps[0].get());
+    // Dropped when the pass ends: the next pass makes its own.
+    EXPECT_FALSE(device->sectionMap());
+    for (const auto& v : views) v->invalidate();
+    device->update();
+    ASSERT_EQ(maps.size(), 4u);
+    ASSERT_TRUE(maps[2]);
+    EXPECT_NE(maps[2].get(), maps[0].get());
+    // One view regenerated alone shares nothing.
+    views[1]->invalidate();
+    device->update();
+    ASSERT_EQ(maps.size(), 5u);
+    EXPECT_FALSE(maps[4]);
+    // A context without a manager gives none.
+    context.sectionManager = nullptr;
+    device->setUserGiContext(&context);
+    for (const auto& v : views) v->invalidate();
+    device->update();
+    ASSERT_EQ(maps.size(), 7u);
+    EXPECT_FALSE(maps[5]);
+    for (const auto& v : views) v->duringGeometry = nullptr;
 }

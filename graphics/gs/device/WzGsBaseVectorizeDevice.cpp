@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "database/meshes/WzGiSectionGeometryManager.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -617,8 +618,10 @@ WzRxObjectPtr WzGsBaseVectorizeDevice::sectionMap()
 {
     if (!(m_flags & kGsDeviceMultiViewPass)) return WzRxObjectPtr();
     WzMutexGuard guard(m_invalidationLock);
-    // Section geometry maps are made by the drawing context's section
-    // geometry manager, which no context of this system has yet.
+    if (m_sectionGeometryMap || !m_userContext) return m_sectionGeometryMap;
+    if (!m_sectionGeometryManager) m_sectionGeometryManager = m_userContext->sectionGeometryManager();
+    if (auto* pManager = dynamic_cast<WzGiSectionGeometryManager*>(m_sectionGeometryManager.get()))
+        m_sectionGeometryMap = WzRxObjectPtr(pManager->createSectionGeometryMap().get());
     return m_sectionGeometryMap;
 }
 

@@ -55,6 +55,9 @@ public:
     void plotStyleByColor(std::int32_t index, void* pValues) const override;
     void plotStyleByName(WzDbObjectId id, void* pValues) const override;
     double commonLinetypeScale() const override { return linetypeScale; }
+    // The section geometry manager the context hands to devices (none unless set).
+    WzRxObjectPtr sectionGeometryManager() const override { return sectionManager; }
+    WzRxObjectPtr sectionManager;
     std::vector<std::pair<WzDbObjectId, WzGiDrawablePtr>> drawables;
     std::uint32_t psMode = 0;
     std::function<void(std::int32_t, WzPsPlotStyleValues&)> styleByColor;
