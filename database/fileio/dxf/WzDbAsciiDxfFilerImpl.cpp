@@ -414,23 +414,7 @@ double WzDbAsciiDxfFilerImpl::readAngle()
     return degrees / kAsciiDegreesPerRadian;
 }
 
-std::uint64_t WzDbAsciiDxfFilerImpl::readHandle()
-{
-    const char* p = m_value.data();
-    const char* e = p + m_value.size();
-    while (p < e && (*p == ' ' || *p == '\t')) ++p;
-    std::uint64_t value = 0;
-    int significant = 0;
-    for (; p < e; ++p)
-    {
-        const int d = asciiHexDigit(*p);
-        if (d < 0) return 0;  // any other character, a trailing blank too
-        if (value != 0 || d != 0) ++significant;
-        if (significant > 16) return 0;
-        value = (value << 4) | std::uint64_t(d);
-    }
-    return value;
-}
+std::uint64_t WzDbAsciiDxfFilerImpl::readHandle() { return handleOfText(m_value.data(), m_value.data() + m_value.size()); }
 
 WzDbObjectId WzDbAsciiDxfFilerImpl::readObjectId()
 {

@@ -199,7 +199,7 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
         // The reference kinds: hexadecimal handle text.
         readZeroTerminated(m_text, place);
         m_value->setTypeCode(code);
-        m_value->setHandleValue(hexTextToHandle(WzString(m_text.c_str(), kCodePageUndefined)));
+        m_value->setHandleValue(handleOfText(m_text.data(), m_text.data() + m_text.size()));
         break;
     }
     return code;
@@ -293,7 +293,7 @@ std::uint64_t WzDbBinaryDxfFilerImpl::readHandle()
     const int kind = dxfValueTypeOfGroupCode(m_value->typeCode());
     if (isBinaryReferenceKind(kind)) return m_value->handleValue();
     if (!isBinaryTextKind(kind) || kind == 1) throw WzError_InvalidResBuf();
-    return hexTextToHandle(WzString(m_text.c_str(), kCodePageUndefined));
+    return handleOfText(m_text.data(), m_text.data() + m_text.size());
 }
 
 WzDbObjectId WzDbBinaryDxfFilerImpl::readObjectId()

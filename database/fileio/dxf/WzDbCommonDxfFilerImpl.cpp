@@ -90,6 +90,23 @@ WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
     return id;
 }
 
+std::uint64_t WzDbCommonDxfFilerImpl::handleOfText(const char* p, const char* e) noexcept
+{
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    std::uint64_t value = 0;
+    int significant = 0;
+    for (; p < e; ++p)
+    {
+        const char c = *p;
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return 0;
+        if (value != 0 || d != 0) ++significant;
+        if (significant > 16) return 0;
+        value = (value << 4) | std::uint64_t(d);
+    }
+    return value;
+}
+
 WzResBufPtr WzDbCommonDxfFilerImpl::readResBuf()
 {
     const int code = nextGroupCode();

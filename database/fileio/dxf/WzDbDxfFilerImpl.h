@@ -125,6 +125,9 @@ protected:
     // read while the loader reads an object gives a new id that object as
     // owner.
     WzDbObjectId idOfHandle(std::uint64_t handle, int code);
+    // The handle a value spells: blanks and tabs, then hex digits, at most 16
+    // of them significant; 0 for any other text (a trailing blank too).
+    static std::uint64_t handleOfText(const char* p, const char* e) noexcept;
 
     std::vector<unsigned char> m_block;
     std::size_t m_pos = 0;

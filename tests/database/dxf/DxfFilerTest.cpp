@@ -507,6 +507,39 @@ std::string leDouble(double v)
     return s;
 }
 
+// Handle texts read alike through both filers: leading blanks and tabs,
+// at most 16 significant digits, anything else is no handle.
+TEST_F(DxfFilerTest, HandleTextsReadAlikeInBothForms)
+{
+    struct Case
+    {
+        const char* text;
+        std::uint64_t handle;
+    };
+    const Case cases[] = {{"1F", 0x1F},
+                          {" \t a0", 0xA0},
+                          {"0000000000000000001", 1},
+                          {"FFFFFFFFFFFFFFFF", ~std::uint64_t(0)},
+                          {"10000000000000000", 0},
+                          {"1G", 0},
+                          {"1 ", 0},
+                          {"", 0},
+                          {"\xC3\xA9", 0},
+                          {"-1", 0}};
+    for (const Case& c : cases)
+    {
+        Over<WzDbAsciiDxfFilerImpl> a(std::string("330\n") + c.text + "\n", 23);
+        EXPECT_EQ(a.filer.nextGroupCode(), 330);
+        EXPECT_EQ(a.filer.readHandle(), c.handle) << c.text;
+        Over<WzDbBinaryDxfFilerImpl> b(le16(330) + c.text + '\0' + le16(5) + c.text + '\0', 23);
+        EXPECT_EQ(b.filer.nextGroupCode(), 330);
+        EXPECT_EQ(b.filer.readHandle(), c.handle) << c.text;
+        WzResBufPtr pGroup = b.filer.readResBuf();
+        EXPECT_EQ(pGroup->typeCode(), 5);
+        EXPECT_EQ(pGroup->handleValue(), c.handle) << c.text;
+    }
+}
+
 TEST_F(DxfFilerTest, BinaryCodesOfOneAndTwoBytes)
 {
     // One-byte codes: 255 F2 03 is 1010; a point whose z is missing steps
