@@ -17,6 +17,24 @@ bool isHardOwnedKey(const WzString& key)
 {
     return key == WzString(u"ACAD_SORTENTS") || key == WzString(u"SPATIAL") || key == WzString(u"ACAD_FILTER");
 }
+// The version the fields are filed in: the file's, or the class's own when
+// the class is newer than the file (a dictionary with default in a release 14
+// file is written in the form of its class's release).
+int fieldsVersion(const WzDbDictionary* pDict, const WzDbDwgFiler* pFiler, int* pMaintenance)
+{
+    int maintenance = 0;
+    const int version = pFiler->fileVersion(&maintenance);
+    int classMaintenance = 0;
+    const WzRxClass* pClass = pDict->dynamicClass();
+    const int classVersion = pClass ? pClass->dwgVersion(&classMaintenance) : 0;
+    if (pFiler->kind() == WzDbFiler::FileFiler && classVersion > version)
+    {
+        if (pMaintenance) *pMaintenance = classMaintenance;
+        return classVersion;
+    }
+    if (pMaintenance) *pMaintenance = maintenance;
+    return version;
+}
 } // namespace
 
 const WzRxClass* WzDbDictionary::filedStateClass() const
@@ -29,7 +47,7 @@ void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbObject::writeDwgFields(pFiler);
     const WzDbDictionaryImpl* pImpl = filedImpl(this);
     const WzDbFiler::Kind kind = pFiler->kind();
-    const int version = pFiler->fileVersion();
+    const int version = fieldsVersion(this, pFiler, nullptr);
     bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
     bool writeItems = true;
     if (kind == WzDbFiler::WblockCloneFiler && !pImpl->isHard())
@@ -63,7 +81,7 @@ WzResult WzDbDictionary::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbDictionaryImpl* pImpl = filedImpl(this);
     const WzDbFiler::Kind kind = pFiler->kind();
     int maintenance = 0;
-    const int version = pFiler->fileVersion(&maintenance);
+    const int version = fieldsVersion(this, pFiler, &maintenance);
     pImpl->clearItems();
     // Unsigned and never reserved from: every item is read from the data
     // left, and a read past it throws 83.

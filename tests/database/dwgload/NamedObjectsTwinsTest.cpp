@@ -114,15 +114,16 @@ TEST_F(NamedObjectsTwinsTest, EveryDrawingAgreesWithItsTwin)
         ASSERT_TRUE(pDxf);
         ++twins;
         const NamedObjects dwg = summarize(pDwg.get()), dxf = summarize(pDxf.get());
-        // From 2000 on the default is the "Normal" placeholder, the twin's
-        // own. (Older files have no plot style names: the read makes them.)
+        // The default is the "Normal" placeholder; from 2000 on the twin's own
+        // (older DXF files have none: their version conversion makes one).
+        // A release 13 or 14 DWG keeps it in the form of the newer class.
+        EXPECT_EQ(dwg.plotStyleDefault.rfind("Normal ", 0), 0u) << dwg.plotStyleDefault;
+        EXPECT_NE(dwg.plotStyleDefault.find("AcDbPlaceHolder"), std::string::npos) << dwg.plotStyleDefault;
         if (pDwg->sourceFileVersion() >= 23)
         {
             EXPECT_EQ(dwg.plotStyleDefault, dxf.plotStyleDefault);
-            EXPECT_EQ(dwg.plotStyleDefault.rfind("Normal ", 0), 0u) << dwg.plotStyleDefault;
-            EXPECT_NE(dwg.plotStyleDefault.find("AcDbPlaceHolder"), std::string::npos) << dwg.plotStyleDefault;
-            ++placeholders;
         }
+        ++placeholders;
         // A twin whose variable dictionary holds other entries comes from
         // another save; with the same entries the values agree (a save may
         // change their letter case).
