@@ -65,7 +65,8 @@ void WzGiFaceStyleImpl::setSpecularAmount(double value, bool enable)
 void WzGiFaceStyleImpl::setMonoColor(const WzCmColor& color, bool enable)
 {
     m_monoColor = color;
-    if (enable) m_faceColorMode = 3;
+    // Through the setter, so a derived record sees the mode change.
+    if (enable) setFaceColorMode(3);
 }
 
 // --- edge ----------------------------------------------------------------------------
