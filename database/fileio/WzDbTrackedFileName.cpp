@@ -28,8 +28,8 @@ void WzDbTrackedFileName::setTrackedFileName(const WzString& newName, WzDbDataba
     }
     if (WzFileDependencyManager* pList = listOf(pDatabase))
     {
-        if (!m_fileName.isEmpty()) pList->remove(m_feature, m_fileName);
-        if (!newName.isEmpty()) pList->add(m_feature, newName);
+        if (!m_fileName.isEmpty()) pList->releaseDependency(m_feature, m_fileName, false);
+        if (!newName.isEmpty()) pList->addDependency(m_feature, newName, false, false);
     }
     m_bRegistered = true;
     m_fileName = newName;
@@ -38,7 +38,7 @@ void WzDbTrackedFileName::setTrackedFileName(const WzString& newName, WzDbDataba
 void WzDbTrackedFileName::registerTrackedFileName(WzDbDatabase* pDatabase)
 {
     if (m_bRegistered || m_fileName.isEmpty() || !pDatabase) return;
-    if (WzFileDependencyManager* pList = listOf(pDatabase)) pList->add(m_feature, m_fileName);
+    if (WzFileDependencyManager* pList = listOf(pDatabase)) pList->addDependency(m_feature, m_fileName, false, false);
     m_bRegistered = true;
 }
 
@@ -48,12 +48,12 @@ void WzDbTrackedFileName::trackFileName(bool remove, WzDbDatabase* pDatabase)
     WzFileDependencyManager* pList = listOf(pDatabase);
     if (remove)
     {
-        if (pList) pList->remove(m_feature, m_fileName);
+        if (pList) pList->releaseDependency(m_feature, m_fileName, false);
         m_bRegistered = false;
     }
     else
     {
-        if (pList) pList->add(m_feature, m_fileName);
+        if (pList) pList->addDependency(m_feature, m_fileName, false, false);
         m_bRegistered = true;
     }
 }

@@ -11,6 +11,8 @@
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
+#include "database/filedependencies/WzFileDependencyManagerImpl.h"
+#include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
@@ -324,6 +326,10 @@ WzDbDatabase::WzDbDatabase() : WzDbObject(new WzDbDatabaseImpl()), m_pDbImpl(sta
     pImpl->m_pOwnStub->setFlags(WzDbStub::kDatabaseSelf);
     pImpl->m_pUnitsFormatter->bind(this);
     wzMakeObjectContextManager(this);
+    // Without the database module (bare databases of tests) the layer state
+    // manager comes on first use and there is no dependency list.
+    if (WzDbLayerStateManager::desc()) layerStateManager();
+    if (WzFileDependencyInfo::desc()) setFileDependencyManager(makeFileDependencyManager(this).get());
 }
 
 WzDbDatabase::~WzDbDatabase()

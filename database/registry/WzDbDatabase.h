@@ -17,6 +17,7 @@ class WzDbTransactionReactor;
 class WzDbDwgFiler;
 class WzDbHostAppServices;
 class WzFileDependencyManager;
+class WzDbLayerStateManager;
 class WzLockPool;
 class WzRxClassesDictionaryImpl;
 class WzDbDatabaseSummaryInfo;
@@ -345,6 +346,8 @@ class WzDbDatabase : public WzDbObject
     WzString getFilename() const;
     WzDbHostAppServices* appServices() const noexcept;
     void setAppServices(WzDbHostAppServices* pServices) noexcept;
+    // The layer state manager the database holds (no reference added).
+    WzDbLayerStateManager* layerStateManager();
     // The database's file dependency list; null until one is attached.
     WzFileDependencyManager* fileDependencyManager() const noexcept;
     void setFileDependencyManager(WzFileDependencyManager* pManager);

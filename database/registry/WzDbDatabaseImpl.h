@@ -171,6 +171,8 @@ public:
     bool m_bReadingFile = false;
     // What the last DWG read of this database found.
     WzDwgLoadCounts m_loadCounts;
+    // The layer state manager (a WzDbLayerStateManager), made with the database.
+    WzRxObjectPtr m_pLayerStateManager;
     // The summary information (a WzDbSummaryInfoImpl), made on first need.
     WzRxObjectPtr m_pSummaryInfo;
     // The progress of a version conversion; dependent updates wait while it runs.

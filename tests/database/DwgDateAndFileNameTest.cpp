@@ -9,7 +9,7 @@
 #include "database/fileio/WzDbTrackedFileName.h"
 #include "database/fileio/WzDwgDateFields.h"
 #include "database/fileio/WzDwgStream.h"
-#include "database/filedependencies/WzFileDependencyManager.h"
+#include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDateTime.h"
@@ -59,11 +59,20 @@ TEST(DwgDateFieldTest, InitialisedByKind)
     EXPECT_EQ(d.millisecondOfDay(), 0u);
 }
 
-class RecordingList : public WzFileDependencyManager
+class RecordingList : public WzFileDependencyManagerImpl
 {
 public:
-    void add(const WzString& feature, const WzString& name) override { m_log.push_back("+" + text(feature, name)); }
-    void remove(const WzString& feature, const WzString& name) override { m_log.push_back("-" + text(feature, name)); }
+    std::int32_t addDependency(const WzString& feature, const WzString& name, bool, bool) override
+    {
+        m_log.push_back("+" + text(feature, name));
+        return 0;
+    }
+    WzResult releaseDependency(const WzString& feature, const WzString& name, bool) override
+    {
+        m_log.push_back("-" + text(feature, name));
+        return 0;
+    }
+    using WzFileDependencyManagerImpl::releaseDependency;
     static std::string text(const WzString& feature, const WzString& name)
     {
         std::string s;
