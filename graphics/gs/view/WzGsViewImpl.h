@@ -298,6 +298,10 @@ class WzGsViewImpl : public WzGsView
     WzGsPropertiesPtr propertiesObjectRef() const;
     // The properties object's holder of one kind (null without the object).
     WzGsPropertiesPtr propertiesPart(std::uint32_t kind) const;
+    // What the viewport object's extension for application values answers
+    // for it; null without a viewport object the context opens, while that
+    // extension class is not registered or when the object's classes carry none.
+    WzRxObjectPtr viewportObjectExtensionValue() const;
     // The context's application-data answer for the view's viewport object.
     bool viewportHasAppData() const;
 

@@ -3,8 +3,10 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRenderTraits.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewportObjectPE.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 
@@ -96,4 +98,16 @@ bool WzGsViewImpl::viewportHasAppData() const
 {
     WzGiContext* pContext = userGiContext();
     return pContext && pContext->hasSynergyData(m_clientInfo.viewportObject);
+}
+
+WZ_RX_DEFINE_MEMBERS(WzGsViewportObjectPE, WzRxObject)
+
+WzRxObjectPtr WzGsViewImpl::viewportObjectExtensionValue() const
+{
+    const WzRxClass* pProtocol = WzGsViewportObjectPE::desc();
+    WzGiContext* pContext = userGiContext();
+    if (!pProtocol || !pContext || m_clientInfo.viewportObject.isNull()) return WzRxObjectPtr();
+    const WzGiDrawablePtr pViewport = pContext->openDrawable(m_clientInfo.viewportObject);
+    const auto* pExt = dynamic_cast<const WzGsViewportObjectPE*>(protocolExtension(pViewport.get(), pProtocol));
+    return pExt ? pExt->viewportObjectValue(pViewport.get()) : WzRxObjectPtr();
 }
