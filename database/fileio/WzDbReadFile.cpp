@@ -26,6 +26,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMaterialDefaults.h"
+#include "database/scene/WzDbStylesAfterLoad.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -235,6 +236,8 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
                                                                     : WzDbLoaderKind::kDwg;
             applyHeaderFilingAfterRead(this, kind, code, maintenance, pAuditInfo);
         }
+        // Before the data store drops the recompose list the styles consult.
+        if (!partial) wzRestoreStylesAfterLoad(this);
         if (pAuditInfo) auditAfterRead(this, pAuditInfo);
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.
@@ -299,6 +302,7 @@ void WzDbDatabase::closeInput()
     wzRestoreCurvesAfterLoad(this);
     composeNamedObjectsAfterLoad(this);
     wzRestoreMaterialsAfterLoad(this);
+    wzRestoreStylesAfterLoad(this);
     WzDs::finishLoading(this);
 }
 

@@ -186,17 +186,8 @@ bool WzGiVisualStyleImpl::setType(std::int32_t type)
 bool WzGiVisualStyleImpl::setPropertyValue(std::int32_t property, const WzCmColor& value, std::int32_t operation)
 {
     if (property < 0 || property >= kPropertyCount || propertyType(property) != WzGiVariant::kColor) return false;
-    switch (property)
-    {
-    case 6: m_face.m_monoColor = value; break;
-    case 9: m_edge.m_intersectionColor = value; break;
-    case 10: m_edge.m_obscuredColor = value; break;
-    case 15: m_edge.m_edgeColor = value; break;
-    case 20: m_edge.m_silhouetteColor = value; break;
-    case 41: m_p41 = value; break;
-    case 44: m_p44 = value; break;
-    default: m_p51 = value; break;
-    }
+    // Stored whole; the face colour mode and the edge colour bit stay.
+    *const_cast<WzCmColor*>(colorProperty(property)) = value;
     m_operations[static_cast<std::size_t>(property)] = operation;
     return true;
 }
@@ -286,14 +277,35 @@ std::int32_t WzGiVisualStyleImpl::propertyOperation(std::int32_t property) const
     return property < 0 || property >= kPropertyCount ? -1 : m_operations[static_cast<std::size_t>(property)];
 }
 
+const WzCmColor* WzGiVisualStyleImpl::colorProperty(std::int32_t property) const
+{
+    switch (property)
+    {
+    case 6: return &m_face.m_monoColor;
+    case 9: return &m_edge.m_intersectionColor;
+    case 10: return &m_edge.m_obscuredColor;
+    case 15: return &m_edge.m_edgeColor;
+    case 20: return &m_edge.m_silhouetteColor;
+    case 41: return &m_p41;
+    case 44: return &m_p44;
+    case 51: return &m_p51;
+    default: return nullptr;
+    }
+}
+
 WzGiVariantPtr WzGiVisualStyleImpl::propertyValue(std::int32_t property, std::int32_t* pOperation) const
 {
     WzGiVariantPtr p = WzRxObjectImpl<WzGiVariant>::createObject();
     if (property < 0 || property >= kPropertyCount) return p;
     WzGiVariant& v = *p;
+    if (const WzCmColor* pColor = colorProperty(property))
+    {
+        v.setColor(WzCmEntityColor(pColor->color()));
+        if (pOperation) *pOperation = m_operations[static_cast<std::size_t>(property)];
+        return p;
+    }
     const WzGiFaceStyleImpl& f = m_face;
     const WzGiEdgeStyleImpl& e = m_edge;
-    const auto color = [&](const WzCmColor& c) { v.setColor(WzCmEntityColor(c.color())); };
     switch (property)
     {
     case 0: v.setInt(f.m_lightingModel); break;
@@ -302,21 +314,16 @@ WzGiVariantPtr WzGiVisualStyleImpl::propertyValue(std::int32_t property, std::in
     case 3: v.setInt(f.m_modifiers); break;
     case 4: v.setDouble(f.m_opacity); break;
     case 5: v.setDouble(f.m_specular); break;
-    case 6: color(f.m_monoColor); break;
     case 7: v.setInt(e.m_edgeModel); break;
     case 8: v.setInt(e.m_edgeStyles); break;
-    case 9: color(e.m_intersectionColor); break;
-    case 10: color(e.m_obscuredColor); break;
     case 11: v.setInt(e.m_obscuredLinetype); break;
     case 12: v.setInt(e.m_intersectionLinetype); break;
     case 13: v.setDouble(e.m_creaseAngle); break;
     case 14: v.setInt(e.m_modifiers); break;
-    case 15: color(e.m_edgeColor); break;
     case 16: v.setDouble(e.m_opacity); break;
     case 17: v.setInt(e.m_width); break;
     case 18: v.setInt(e.m_overhang); break;
     case 19: v.setInt(e.m_jitter); break;
-    case 20: color(e.m_silhouetteColor); break;
     case 21: v.setInt(e.m_silhouetteWidth); break;
     case 22: v.setInt(e.m_haloGap); break;
     case 23: v.setInt(e.m_isolines); break;
@@ -328,17 +335,14 @@ WzGiVariantPtr WzGiVisualStyleImpl::propertyValue(std::int32_t property, std::in
     case 38: v.setDouble(m_p38); break;
     case 39: v.setDouble(m_p39); break;
     case 40: v.setInt(m_p40); break;
-    case 41: color(m_p41); break;
     case 42: v.setInt(m_p42); break;
     case 43: v.setInt(m_p43); break;
-    case 44: color(m_p44); break;
     case 45: v.setBool(m_p45); break;
     case 46:
     case 47:
     case 48: v.setInt(m_p46to48[static_cast<std::size_t>(property - 46)]); break;
     case 49: v.setBool(m_p49); break;
     case 50: v.setInt(m_p50); break;
-    case 51: color(m_p51); break;
     case 52: v.setDouble(m_p52); break;
     case 53: v.setInt(e.m_property53); break;
     case 54: v.setString(m_p54); break;

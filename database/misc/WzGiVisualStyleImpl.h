@@ -164,6 +164,9 @@ class WzGiVisualStyleImpl : public WzGiVisualStyle
     bool setPropertyOperation(std::int32_t property, std::int32_t operation) override;
     WzGiVariantPtr propertyValue(std::int32_t property, std::int32_t* pOperation = nullptr) const override;
     std::int32_t propertyOperation(std::int32_t property) const override;
+    // The whole stored colour (value and names) of a colour property; null
+    // for another property.
+    const WzCmColor* colorProperty(std::int32_t property) const;
 
     WzStaticRxObject<WzGiFaceStyleImpl> m_face;
     WzStaticRxObject<WzGiEdgeStyleImpl> m_edge;

@@ -10,6 +10,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -196,6 +197,7 @@ void WzDbDatabase::createDefaultObjects(std::int32_t measurement)
         addDefaultRecord(pImpl->m_viewportTableId, pActive.get(), u"*Active");
         pImpl->m_visualStyleDictId =
             putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_VISUALSTYLE", WzDbClass::AcDbDictionary);
+        wzCreatePresetVisualStyles(this);
         if (materialDictionaryId(true).isNull())
         {
             pImpl->m_materialDictId = putNewDefault(pImpl->m_namedObjectsDictId, u"ACAD_MATERIAL", WzDbClass::AcDbDictionary);

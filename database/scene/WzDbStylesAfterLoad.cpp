@@ -1,0 +1,70 @@
+#include "database/scene/WzDbStylesAfterLoad.h"
+
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbVisualStyleImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+void stylesWarn(WzDbDatabase* pDb, const WzError& error)
+{
+    if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+}
+
+// Runs each entry's load-time conversion when the entry is of the class.
+template <class TStyle>
+void stylesRestoreEntries(WzDbDatabase* pDb, const WzString& key)
+{
+    const WzDbDictionaryPtr pNamed = tryCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().open(WzDb::kForRead).get());
+    if (!pNamed) return;
+    const WzDbObjectId dictId = pNamed->getAt(key);
+    if (dictId.isNull()) return;
+    const WzDbObjectPtr pObject = dictId.open(WzDb::kForRead);
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pObject.get());
+    if (!pDict)
+    {
+        if (pObject)
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(dictId.stub(), eNotThatKindOfClass);
+        return;
+    }
+    const int format = pDb->sourceFileType() == 1 ? 1 : 0;
+    const int version = pDb->version();
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+    {
+        try
+        {
+            const WzDbObjectPtr pEntry = it->objectId().open(WzDb::kForWrite);
+            if (!tryCast<TStyle>(pEntry.get())) continue;
+            WzDbObjectImpl::getImpl(pEntry.get())->restoreAfterLoad(pEntry.get(), format, version);
+        }
+        catch (const WzError& error)
+        {
+            stylesWarn(pDb, error);
+        }
+    }
+}
+} // namespace
+
+void wzRestoreStylesAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    // Objects made here take handles past the file's seed: a sound seed
+    // follows them, a seed the file left too low stays for the audit.
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    const bool soundSeed = pImpl->m_HANDSEED >= pImpl->handleSeed();
+    try
+    {
+        stylesRestoreEntries<WzDbVisualStyle>(pDb, WzString(u"ACAD_VISUALSTYLE"));
+        wzCreatePresetVisualStyles(pDb);
+    }
+    catch (const WzError& error)
+    {
+        stylesWarn(pDb, error);
+    }
+    if (soundSeed) pImpl->m_HANDSEED = pImpl->handleSeed();
+}

@@ -1,0 +1,523 @@
+// Visual styles in DWG and DXF files of every version, and what the load
+// brings back from older files: the "AcDbSavedByObjectVersion" marker and the
+// "RTVS" entries of the round-trip xrecord. Three layouts exist: up to
+// version 27, version 29, and 31 on.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbVisualStyleImpl.h"
+#include "database/symboltables/WzDbRoundTripChain.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+constexpr int kLastOldLayout = 27;
+constexpr int kFirstFullLayout = 31;
+
+WzDbVisualStyleImpl* vsfImpl(const WzDbVisualStyle* pStyle)
+{
+    return static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(pStyle));
+}
+
+// Brightness goes to older DWG files as a whole number: truncated toward
+// zero, clamped to the 32-bit range, NaN as 0.
+std::int32_t vsfTruncated(double value)
+{
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// One property value in the DWG layouts from version 29: by its kind.
+void vsfReadDwgProperty(WzDbDwgFiler* pFiler, WzGiVisualStyleImpl& data, std::int32_t property)
+{
+    const std::int32_t kind = WzGiVisualStyle::propertyType(property);
+    WzStaticRxObject<WzGiVariant> v;
+    WzCmColor color;
+    switch (kind)
+    {
+    case WzGiVariant::kBoolean: v.setBool(pFiler->readBool()); break;
+    case WzGiVariant::kInt: v.setInt(pFiler->readInt32()); break;
+    case WzGiVariant::kDouble: v.setDouble(pFiler->readDouble()); break;
+    case WzGiVariant::kColor: color.readDwg(pFiler); break;
+    default: v.setString(pFiler->readString()); break;
+    }
+    const std::int32_t operation = pFiler->readInt16();
+    if (kind == WzGiVariant::kColor)
+        data.setPropertyValue(property, color, operation);
+    else
+        data.setPropertyValue(property, &v, operation);
+}
+
+void vsfWriteDwgProperty(WzDbDwgFiler* pFiler, const WzGiVisualStyleImpl& data, std::int32_t property)
+{
+    std::int32_t operation = 0;
+    const WzGiVariantPtr pValue = data.propertyValue(property, &operation);
+    switch (pValue->type())
+    {
+    case WzGiVariant::kBoolean: pFiler->writeBool(pValue->asBool()); break;
+    case WzGiVariant::kInt: pFiler->writeInt32(pValue->asInt()); break;
+    case WzGiVariant::kDouble: pFiler->writeDouble(pValue->asDouble()); break;
+    case WzGiVariant::kColor: data.colorProperty(property)->writeDwg(pFiler); break;
+    default: pFiler->writeString(pValue->asString()); break;
+    }
+    pFiler->writeInt16(std::int16_t(operation));
+}
+} // namespace
+
+// --- DWG ---------------------------------------------------------------------------------
+
+WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbVisualStyleImpl* pImpl = vsfImpl(this);
+    WzGiVisualStyleImpl& d = pImpl->m_data;
+    WzGiFaceStyleImpl& f = d.m_face;
+    WzGiEdgeStyleImpl& e = d.m_edge;
+    const int version = pFiler->fileVersion();
+    pImpl->m_description = pFiler->readString();
+    d.m_type = pFiler->readInt32();
+    if (version > kLastOldLayout)
+    {
+        pFiler->readInt16();  // layout number
+        pImpl->m_internalUseOnly = pFiler->readBool();
+        const std::int32_t last = version >= kFirstFullLayout ? WzGiVisualStyle::kPropertyCount - 1 : 27;
+        for (std::int32_t i = 0; i <= last; ++i) vsfReadDwgProperty(pFiler, d, i);
+        return eOk;
+    }
+    f.m_lightingModel = pFiler->readInt32();
+    f.m_lightingQuality = pFiler->readInt32();
+    f.m_faceColorMode = pFiler->readInt32();
+    f.m_opacity = pFiler->readDouble();
+    f.m_specular = pFiler->readDouble();
+    f.m_monoColor.readDwg(pFiler);
+    f.m_modifiers = pFiler->readInt32();
+    e.m_edgeModel = pFiler->readInt32();
+    e.m_edgeStyles = pFiler->readInt32();
+    e.m_intersectionColor.readDwg(pFiler);
+    e.m_obscuredColor.readDwg(pFiler);
+    e.m_obscuredLinetype = pFiler->readInt32();
+    e.m_creaseAngle = pFiler->readDouble();
+    e.m_modifiers = pFiler->readInt32();
+    e.m_edgeColor.readDwg(pFiler);
+    e.m_opacity = pFiler->readDouble();
+    e.m_width = pFiler->readInt16();
+    e.m_overhang = pFiler->readInt16();
+    e.m_jitter = pFiler->readInt32();
+    e.m_silhouetteColor.readDwg(pFiler);
+    e.setSilhouetteWidth(pFiler->readInt16());
+    e.m_haloGap = pFiler->readUInt8();
+    e.setIsolines(pFiler->readInt16());
+    e.m_hidePrecision = pFiler->readBool();
+    e.m_edgeStyleApply = pFiler->readInt16();
+    e.m_intersectionLinetype = pFiler->readInt16();
+    d.m_display.m_settings = pFiler->readInt32();
+    d.m_display.m_brightness = pFiler->readInt32();
+    d.m_display.m_shadowType = pFiler->readInt32();
+    if (version == kLastOldLayout) pImpl->m_extraDouble = pFiler->readDouble();
+    pImpl->m_internalUseOnly = pFiler->readBool();
+    return eOk;
+}
+
+void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbVisualStyleImpl* pImpl = vsfImpl(this);
+    const WzGiVisualStyleImpl& d = pImpl->m_data;
+    const WzGiFaceStyleImpl& f = d.m_face;
+    const WzGiEdgeStyleImpl& e = d.m_edge;
+    const int version = pFiler->fileVersion();
+    pFiler->writeString(pImpl->m_description);
+    pFiler->writeInt32(d.m_type);
+    if (version > kLastOldLayout)
+    {
+        pFiler->writeInt16(2);
+        pFiler->writeBool(pImpl->m_internalUseOnly);
+        const std::int32_t last = version >= kFirstFullLayout ? WzGiVisualStyle::kPropertyCount - 1 : 27;
+        for (std::int32_t i = 0; i <= last; ++i) vsfWriteDwgProperty(pFiler, d, i);
+        return;
+    }
+    pFiler->writeInt32(f.m_lightingModel);
+    pFiler->writeInt32(f.m_lightingQuality);
+    pFiler->writeInt32(f.m_faceColorMode);
+    pFiler->writeDouble(f.m_opacity);
+    pFiler->writeDouble(f.m_specular);
+    f.m_monoColor.writeDwg(pFiler);
+    pFiler->writeInt32(f.m_modifiers);
+    pFiler->writeInt32(e.m_edgeModel);
+    pFiler->writeInt32(e.m_edgeStyles);
+    e.m_intersectionColor.writeDwg(pFiler);
+    e.m_obscuredColor.writeDwg(pFiler);
+    pFiler->writeInt32(e.m_obscuredLinetype);
+    pFiler->writeDouble(e.m_creaseAngle);
+    pFiler->writeInt32(e.m_modifiers);
+    e.m_edgeColor.writeDwg(pFiler);
+    pFiler->writeDouble(e.m_opacity);
+    pFiler->writeInt16(std::int16_t(e.m_width));
+    pFiler->writeInt16(std::int16_t(e.m_overhang));
+    pFiler->writeInt32(e.m_jitter);
+    e.m_silhouetteColor.writeDwg(pFiler);
+    pFiler->writeInt16(std::int16_t(e.m_silhouetteWidth));
+    pFiler->writeUInt8(std::uint8_t(e.m_haloGap));
+    pFiler->writeInt16(std::int16_t(e.m_isolines));
+    pFiler->writeBool(e.m_hidePrecision);
+    pFiler->writeInt16(std::int16_t(e.m_edgeStyleApply));
+    pFiler->writeInt16(std::int16_t(e.m_intersectionLinetype));
+    pFiler->writeInt32(d.m_display.m_settings);
+    pFiler->writeInt32(vsfTruncated(d.m_display.m_brightness));
+    pFiler->writeInt32(d.m_display.m_shadowType);
+    if (version == kLastOldLayout) pFiler->writeDouble(pImpl->m_extraDouble);
+    pFiler->writeBool(pImpl->m_internalUseOnly);
+}
+
+// --- DXF ---------------------------------------------------------------------------------
+
+namespace
+{
+// The group of each property in the layouts up to version 29 (colours by
+// their group offset: 62 + offset, 420 + offset, 430 + offset).
+struct VsfGroup
+{
+    int code;
+    std::int32_t property;
+};
+
+constexpr VsfGroup kVsfGroups[] = {
+    {71, 0},  {72, 1},  {73, 2},  {90, 3},  {40, 4},  {41, 5},  {63, 6},  {74, 7},  {91, 8},  {64, 9},
+    {65, 10}, {75, 11}, {175, 12}, {42, 13}, {92, 14}, {66, 15}, {43, 16}, {76, 17}, {77, 18}, {78, 19},
+    {67, 20}, {79, 21}, {170, 22}, {171, 23}, {290, 24}, {93, 25}, {44, 26}, {173, 27}};
+
+// The property a group of the older layouts carries (colours by any of their
+// three codes), -1 for none.
+std::int32_t vsfPropertyOfGroup(int code)
+{
+    for (int offset = 1; offset <= 5; ++offset)
+        if (code == 62 + offset || code == 420 + offset || code == 430 + offset)
+        {
+            const std::int32_t byOffset[] = {0, 6, 9, 10, 15, 20};
+            return byOffset[offset];
+        }
+    for (const VsfGroup& g : kVsfGroups)
+        if (g.code == code) return g.property;
+    return -1;
+}
+
+int vsfColorOffset(std::int32_t property)
+{
+    switch (property)
+    {
+    case 6: return 1;
+    case 9: return 2;
+    case 10: return 3;
+    case 15: return 4;
+    case 20: return 5;
+    default: return 0;
+    }
+}
+
+// Reads the value of the group just read for a property; false when the
+// value does not fit the property (then nothing changes).
+bool vsfReadValue(WzDbDxfFiler* pFiler, WzGiVisualStyleImpl& data, std::int32_t property, int colorOffset,
+                  std::int32_t operation)
+{
+    const std::int32_t kind = WzGiVisualStyle::propertyType(property);
+    WzStaticRxObject<WzGiVariant> v;
+    switch (kind)
+    {
+    case WzGiVariant::kColor:
+    {
+        pFiler->pushBackGroup();
+        WzCmColor color;
+        color.readDxf(pFiler, colorOffset);
+        return data.setPropertyValue(property, color, operation);
+    }
+    case WzGiVariant::kBoolean: v.setBool(pFiler->readBool()); break;
+    case WzGiVariant::kDouble: v.setDouble(pFiler->readDouble()); break;
+    case WzGiVariant::kInt: v.setInt(pFiler->readInt32()); break;
+    default: v.setString(pFiler->readStringValue()); break;
+    }
+    return data.setPropertyValue(property, &v, operation);
+}
+
+// A 176 group right after a value is that value's operation.
+void vsfReadOperation(WzDbDxfFiler* pFiler, WzGiVisualStyleImpl& data, std::int32_t property)
+{
+    if (pFiler->isAtEndOfData()) return;
+    if (pFiler->nextGroupCode() == 176)
+    {
+        const std::int32_t operation = pFiler->readInt16();
+        if (property >= 0) data.setPropertyOperation(property, operation);
+        return;
+    }
+    pFiler->pushBackGroup();
+}
+
+// The property list of version 31 on: 70 count, then per property its value
+// (by kind: 290, 90, 40, a colour from 62, or 1) and a 176 operation.
+void vsfReadPropertyList(WzDbDxfFiler* pFiler, WzDbVisualStyleImpl* pImpl)
+{
+    WzGiVisualStyleImpl& data = pImpl->m_data;
+    std::int64_t count = -1;
+    std::int64_t index = 0;
+    while (!pFiler->isAtEndOfData() && (count < 0 || index < count))
+    {
+        const int code = pFiler->nextGroupCode();
+        std::int32_t kind = 0;
+        switch (code)
+        {
+        case 70: count = pFiler->readInt32(); continue;
+        case 291: pImpl->m_internalUseOnly = pFiler->readBool(); continue;
+        case 290: kind = WzGiVariant::kBoolean; break;
+        case 90: kind = WzGiVariant::kInt; break;
+        case 40: kind = WzGiVariant::kDouble; break;
+        case 62:
+        case 420: kind = WzGiVariant::kColor; break;
+        case 1: kind = WzGiVariant::kString; break;
+        default: continue;
+        }
+        // Each value takes its slot, even one of the wrong kind (dropped).
+        std::int32_t property = index < WzGiVisualStyle::kPropertyCount ? std::int32_t(index) : -1;
+        ++index;
+        if (property >= 0 && WzGiVisualStyle::propertyType(property) == kind)
+            vsfReadValue(pFiler, data, property, 0, 1);
+        else
+        {
+            // Dropped with its operation.
+            property = -1;
+            if (kind == WzGiVariant::kColor)
+            {
+                pFiler->pushBackGroup();
+                WzCmColor dropped;
+                dropped.readDxf(pFiler, 0);
+            }
+        }
+        vsfReadOperation(pFiler, data, property);
+    }
+}
+} // namespace
+
+WzResult WzDbVisualStyle::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbVisualStyle"))) return eOk;
+    WzDbVisualStyleImpl* pImpl = vsfImpl(this);
+    WzGiVisualStyleImpl& d = pImpl->m_data;
+    const bool withOperations = pFiler->fileVersion() > kLastOldLayout;
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        switch (code)
+        {
+        case 2: pImpl->m_description = pFiler->readStringValue(); continue;
+        case 70: d.m_type = pFiler->readInt16(); continue;
+        case 45: pImpl->m_extraDouble = pFiler->readDouble(); continue;
+        case 174: d.m_edge.m_edgeStyleApply = pFiler->readInt16(); continue;
+        case 291: pImpl->m_internalUseOnly = pFiler->readBool(); continue;
+        case 177:
+            if (pFiler->readInt16() == 3) vsfReadPropertyList(pFiler, pImpl);
+            continue;
+        default: break;
+        }
+        const std::int32_t property = vsfPropertyOfGroup(code);
+        if (property < 0) continue;  // 62 (the fixed colour) and unknown groups
+        int offset = vsfColorOffset(property);
+        vsfReadValue(pFiler, d, property, offset, d.propertyOperation(property));
+        if (withOperations) vsfReadOperation(pFiler, d, property);
+    }
+    return eOk;
+}
+
+void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbVisualStyleImpl* pImpl = vsfImpl(this);
+    const WzGiVisualStyleImpl& d = pImpl->m_data;
+    const int version = pFiler->fileVersion();
+    pFiler->writeString(100, WzString(u"AcDbVisualStyle"));
+    pFiler->writeString(2, pImpl->m_description);
+    pFiler->writeInt16(70, std::int16_t(d.m_type));
+    auto writeValue = [&](std::int32_t property, int code) {
+        std::int32_t operation = 0;
+        const WzGiVariantPtr pValue = d.propertyValue(property, &operation);
+        switch (pValue->type())
+        {
+        case WzGiVariant::kBoolean: pFiler->writeBool(code, pValue->asBool()); break;
+        case WzGiVariant::kDouble: pFiler->writeDouble(code, pValue->asDouble()); break;
+        case WzGiVariant::kString: pFiler->writeString(code, pValue->asString()); break;
+        case WzGiVariant::kColor:
+            d.colorProperty(property)->writeDxf(pFiler, code - 62);
+            break;
+        default:
+            if (code >= 90 && code <= 93)
+                pFiler->writeInt32(code, pValue->asInt());
+            else
+                pFiler->writeInt16(code, std::int16_t(pValue->asInt()));
+            break;
+        }
+        if (version > kLastOldLayout) pFiler->writeInt16(176, std::int16_t(operation));
+    };
+    if (version >= kFirstFullLayout)
+    {
+        pFiler->writeInt16(177, 3);
+        pFiler->writeBool(291, pImpl->m_internalUseOnly);
+        pFiler->writeInt16(70, WzGiVisualStyle::kPropertyCount);
+        for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+        {
+            const std::int32_t kind = WzGiVisualStyle::propertyType(i);
+            const int code = kind == WzGiVariant::kBoolean ? 290
+                             : kind == WzGiVariant::kInt   ? 90
+                             : kind == WzGiVariant::kDouble ? 40
+                             : kind == WzGiVariant::kColor  ? 62
+                                                            : 1;
+            writeValue(i, code);
+        }
+        return;
+    }
+    if (version > kLastOldLayout)
+    {
+        pFiler->writeInt16(177, 2);
+        pFiler->writeBool(291, pImpl->m_internalUseOnly);
+    }
+    for (const VsfGroup& g : kVsfGroups)
+    {
+        // A fixed colour index 5 stands before the mono colour.
+        if (g.property == 6) pFiler->writeInt16(62, 5);
+        writeValue(g.property, g.code);
+        if (g.property == 24 && version <= kLastOldLayout) pFiler->writeInt16(174, std::int16_t(d.m_edge.m_edgeStyleApply));
+    }
+    if (version <= kLastOldLayout)
+    {
+        pFiler->writeBool(291, pImpl->m_internalUseOnly);
+        pFiler->writeDouble(45, pImpl->m_extraDouble);
+    }
+}
+
+// --- what the load brings back ------------------------------------------------------------
+
+namespace
+{
+const char16_t kVsfSavedByVersion[] = u"AcDbSavedByObjectVersion";
+
+// Takes "AcDbSavedByObjectVersion" and the item after it (when there is one)
+// out of the object's "ACAD" extended data.
+void vsfDropSavedByVersionMarker(WzDbObject* pObject)
+{
+    const WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
+    if (!pChain) return;
+    WzResBuf* pBefore = pChain.get();
+    for (WzResBuf* p = pChain->next().get(); p; pBefore = p, p = p->next().get())
+    {
+        if (p->typeCode() != 1000 || p->stringValue() != WzString(kVsfSavedByVersion)) continue;
+        const WzResBufPtr pValue = p->next();
+        pBefore->setNextBuffer(pValue ? pValue->next().get() : nullptr);
+        pObject->setXData(pChain.get());
+        return;
+    }
+}
+
+// The number that follows a key's prefix: its digits (no sign) and the text
+// after them. A number too large for 32 bits reads as the largest value.
+bool vsfKeyNumber(const WzString& key, int prefixLength, std::int64_t& number, WzString& rest)
+{
+    const int length = key.getLength();
+    int i = prefixLength;
+    number = 0;
+    for (; i < length && key.charAt(i) >= u'0' && key.charAt(i) <= u'9'; ++i)
+        number = std::min<std::int64_t>(number * 10 + (key.charAt(i) - u'0'), std::numeric_limits<std::int32_t>::max());
+    if (i == prefixLength) return false;
+    rest = WzString(key.chars() + i);
+    return true;
+}
+
+bool vsfStartsWith(const WzString& key, const char16_t* prefix, int& prefixLength)
+{
+    prefixLength = 0;
+    while (prefix[prefixLength]) ++prefixLength;
+    if (key.getLength() < prefixLength) return false;
+    for (int i = 0; i < prefixLength; ++i)
+        if (key.charAt(i) != prefix[i]) return false;
+    return true;
+}
+
+// Applies one round-trip entry (a 102 key and its value); false stops the
+// walk there.
+bool vsfApplyEntry(WzGiVisualStyleImpl& data, const WzString& key, const WzResBuf* pValue)
+{
+    int prefix = 0;
+    std::int64_t number = 0;
+    WzString rest;
+    const bool oldOp = vsfStartsWith(key, u"RTVSPropertyOp", prefix);
+    if (oldOp || vsfStartsWith(key, u"RTVSPost2010PropOp", prefix))
+    {
+        if (!vsfKeyNumber(key, prefix, number, rest) || !rest.isEmpty() || !pValue || pValue->typeCode() != 70)
+            return false;
+        if (number >= WzGiVisualStyle::kPropertyCount) return oldOp;
+        data.setPropertyOperation(std::int32_t(number), pValue->int16Value());
+        return true;
+    }
+    if (!vsfStartsWith(key, u"RTVSPost2010Prop", prefix) || !vsfKeyNumber(key, prefix, number, rest) ||
+        number >= WzGiVisualStyle::kPropertyCount || !pValue)
+        return false;
+    const std::int32_t property = std::int32_t(number);
+    switch (pValue->typeCode())
+    {
+    case 1: data.setPropertyValue(property, pValue->stringValue(), 1); break;
+    case 140: data.setPropertyValue(property, pValue->doubleValue(), 1); break;
+    case 280: data.setPropertyValue(property, pValue->int8Value() != 0, 1); break;
+    case 90:
+    {
+        const std::int32_t value = pValue->int32Value();
+        if (WzGiVisualStyle::propertyType(property) == WzGiVariant::kInt)
+            data.setPropertyValue(property, value, 1);
+        else if (rest == WzString(u"ColorIndex"))
+        {
+            WzCmEntityColor color;
+            // An index outside 0..257 stands for by layer.
+            color.setColorIndex(value >= 0 && value <= 257 ? std::uint16_t(value) : std::uint16_t(256));
+            data.setPropertyValue(property, color, 1);
+        }
+        else if (rest == WzString(u"ColorRGB") && (std::uint32_t(value) >> 24) == 0)
+            data.setPropertyValue(property, WzCmEntityColor(0xC2000000u | std::uint32_t(value)), 1);
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+} // namespace
+
+void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    vsfDropSavedByVersionMarker(pObject);
+    if (m_data.type() == 4)
+    {
+        m_data.setPropertyValue(28, true, m_data.propertyOperation(28));
+        m_data.setPropertyValue(30, false, m_data.propertyOperation(30));
+    }
+    RoundTripXrecord roundTrip(pObject);
+    if (!roundTrip.isOpen()) return;
+    const WzResBufPtr pChain = roundTrip.chain();
+    const WzResBuf* p = pChain.get();
+    while (p)
+    {
+        if (p->typeCode() != 102) return;  // the xrecord stays for the next save
+        const WzResBuf* pValue = p->next().get();
+        if (!vsfApplyEntry(m_data, p->stringValue(), pValue)) return;
+        p = pValue ? pValue->next().get() : nullptr;
+    }
+    roundTrip.finish(WzResBufPtr());
+}

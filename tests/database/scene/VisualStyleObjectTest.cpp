@@ -1,0 +1,532 @@
+// The visual style object: its operations and their refusals, its name in
+// the dictionary, the drawing wrapper, the presets every database gets, its
+// DWG and DXF layouts by file version and the load-time conversion of the
+// marker and round-trip entries older files carry.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbVisualStyleImpl.h"
+#include "graphics/gi/WzGiRenderTraits.h"
+#include "runtime/WzResBuf.h"
+
+namespace visual_style_object_test
+{
+using wztest::thrownCode;
+
+class VsVersionedDwgFiler : public WzDwgStream
+{
+public:
+    explicit VsVersionedDwgFiler(int version) : m_version(version) {}
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+
+private:
+    int m_version;
+};
+
+// Visual-style traits that keep what they are given.
+class VsTraitsKeeper : public WzGiVisualStyleTraits
+{
+public:
+    void setVisualStyle(const WzGiVisualStyleCPtr& p) override { m_pStyle = p; }
+    WzGiVisualStyleCPtr visualStyle() const override { return m_pStyle; }
+    WzGiVisualStyleCPtr m_pStyle = nullptr;
+};
+
+class VisualStyleObjectTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = WzDbDatabase::createObject();
+        m_pDb->createDefaultObjects(0);
+    }
+    void TearDown() override
+    {
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+
+    WzDbDictionaryPtr styleDictionary(int mode = WzDb::kForRead)
+    {
+        return tryCast<WzDbDictionary>(m_pDb->visualStyleDictionaryId(false).open(mode).get());
+    }
+
+    // A style with values away from every default, so that a layout that
+    // drops or shifts a field shows.
+    static WzDbVisualStylePtr unusualStyle()
+    {
+        WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+        p->setDescription(WzString(u"Mine"));
+        p->setType(24);
+        p->setInternalUseOnly(true);
+        p->setPropertyValue(1, std::int32_t(7), 3);
+        p->setPropertyValue(4, 0.125, 4);
+        WzCmColor named;
+        named.setRGB(10, 20, 30);
+        named.setNames(WzString(u"Moss"), WzString(u"Greens"));
+        p->setPropertyValue(6, &named, 5);
+        p->setPropertyValue(13, 33.5, 6);
+        p->setPropertyValue(17, std::int32_t(3), 2);
+        p->setPropertyValue(19, std::int32_t(-4), 2);
+        p->setPropertyValue(21, std::int32_t(9), 2);
+        p->setPropertyValue(22, std::int32_t(200), 2);
+        p->setPropertyValue(26, 0.75, 7);
+        p->setPropertyValue(37, std::int32_t(-12), 8);
+        p->setPropertyValue(44, &named, 9);
+        p->setPropertyValue(57, 2.5, 0);
+        p->setPropertyFlag(14, 0x40, true);
+        return p;
+    }
+
+    static WzDbVisualStylePtr dwgRoundTrip(const WzDbVisualStyle& source, int version)
+    {
+        WzUInt8Array bytes;
+        VsVersionedDwgFiler w(version);
+        w.openWrite(bytes);
+        source.writeDwgFields(&w);
+        w.closeWrite();
+        WzDbVisualStylePtr back = WzDbVisualStyle::createObject();
+        VsVersionedDwgFiler r(version);
+        r.openRead(bytes);
+        EXPECT_EQ(back->readDwgFields(&r), eOk);
+        return back;
+    }
+
+    WzDbVisualStylePtr dxfRoundTrip(const WzDbVisualStyle& source, int version, WzArray<int>* pCodes = nullptr)
+    {
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        f.setDatabase(m_pDb.get());
+        source.writeDxfFields(&f);
+        if (pCodes) *pCodes = f.codes();
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+        f.rewind();
+        WzDbVisualStylePtr back = WzDbVisualStyle::createObject();
+        EXPECT_EQ(back->readDxfFields(&f), eOk);
+        return back;
+    }
+
+    static std::int32_t opOf(const WzDbVisualStyle& s, std::int32_t property)
+    {
+        std::int32_t op = -1;
+        s.propertyValue(property, &op);
+        return op;
+    }
+    static std::int32_t intOf(const WzDbVisualStyle& s, std::int32_t property, std::int32_t* pOp = nullptr)
+    {
+        return s.propertyValue(property, pOp)->asInt();
+    }
+
+    WzDbDatabasePtr m_pDb;
+};
+
+TEST_F(VisualStyleObjectTest, SettersRefuseWhatTheDataRefuses)
+{
+    const WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+    EXPECT_EQ(p->type(), 10);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyValue(58, std::int32_t(1), 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyValue(-1, 1.0, 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyValue(9, std::int32_t(1), 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyValue(41, static_cast<const WzCmColor*>(nullptr), 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyFlag(13, 1, true); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setPropertyFlag(58, 1, true); }), eInvalidInput);
+    std::int32_t op = 0;
+    EXPECT_EQ(p->propertyValue(9, &op)->asColor().color(), 0xC3000007u);
+    EXPECT_EQ(op, 1);
+    EXPECT_TRUE(p->setType(6));
+    EXPECT_EQ(p->type(), 6);
+    EXPECT_EQ(p->edgeStyle().creaseAngle(), 40.0);
+    // Without owner there is no name.
+    EXPECT_EQ(thrownCode([&] { p->name(); }), eInvalidOwnerObject);
+}
+
+TEST_F(VisualStyleObjectTest, NewDatabaseHasThePresetsInTableOrder)
+{
+    const WzDbDictionaryPtr pDict = styleDictionary();
+    ASSERT_TRUE(pDict);
+    ASSERT_EQ(pDict->numEntries(), 24u);
+    const std::pair<const char16_t*, std::int32_t> expected[] = {{u"Flat", 0}, {u"2dWireframe", 4}, {u"Dim", 11},
+                                                                 {u"JitterOff", 20}, {u"Shaded", 27}};
+    for (const auto& [name, type] : expected)
+    {
+        const WzDbVisualStylePtr p = tryCast<WzDbVisualStyle>(pDict->openAt(WzString(name), WzDb::kForRead).get());
+        ASSERT_TRUE(p) << type;
+        EXPECT_EQ(p->type(), type);
+        EXPECT_EQ(p->name(), WzString(name));
+        EXPECT_EQ(p->description(), WzString(name));
+    }
+    const WzDbVisualStylePtr pFlat = tryCast<WzDbVisualStyle>(pDict->openAt(WzString(u"Flat"), WzDb::kForRead).get());
+    const WzDbVisualStylePtr pShaded = tryCast<WzDbVisualStyle>(pDict->openAt(WzString(u"Shaded"), WzDb::kForRead).get());
+    EXPECT_TRUE(pFlat->isInternalUseOnly());
+    EXPECT_FALSE(pShaded->isInternalUseOnly());
+    // Made in table order: handles rise with it.
+    EXPECT_LT(pFlat->handle().value(), pShaded->handle().value());
+}
+
+TEST_F(VisualStyleObjectTest, PresetsAreRecognisedByTheirNamesInAnyCase)
+{
+    {
+        const WzDbDictionaryPtr pDict = styleDictionary(WzDb::kForWrite);
+        ASSERT_TRUE(pDict);
+        pDict->resetEntries();
+        const char16_t* keys[] = {u"flat", u"X-RAY", u"Conceptual2", u"Shades of Gray and more words"};
+        for (const char16_t* key : keys)
+        {
+            const WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+            p->setType(7);
+            pDict->setAt(WzString(key), p.get());
+        }
+    }
+    wzCreatePresetVisualStyles(m_pDb.get());
+    const WzDbDictionaryPtr pDict = styleDictionary();
+    // Two of the four keys name presets: the other 22 are added.
+    EXPECT_EQ(pDict->numEntries(), 4u + 22u);
+    const WzDbVisualStylePtr pFlat = tryCast<WzDbVisualStyle>(pDict->openAt(WzString(u"Flat"), WzDb::kForRead).get());
+    ASSERT_TRUE(pFlat);
+    EXPECT_EQ(pFlat->type(), 7);  // the entry that was there
+    const WzDbVisualStylePtr pConceptual =
+        tryCast<WzDbVisualStyle>(pDict->openAt(WzString(u"Conceptual"), WzDb::kForRead).get());
+    ASSERT_TRUE(pConceptual);
+    EXPECT_EQ(pConceptual->type(), 9);
+    EXPECT_TRUE(pDict->has(WzString(u"Shades of Gray")));
+    // Running it again adds nothing.
+    wzCreatePresetVisualStyles(m_pDb.get());
+    EXPECT_EQ(styleDictionary()->numEntries(), 26u);
+}
+
+TEST_F(VisualStyleObjectTest, MissingDictionaryIsMadeAndAnEntryOfAnotherClassIsLeft)
+{
+    auto named = [&] {
+        return tryCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().open(WzDb::kForWrite).get());
+    };
+    named()->removeByKey(WzString(u"ACAD_VISUALSTYLE"));
+    wzCreatePresetVisualStyles(m_pDb.get());
+    {
+        const WzDbDictionaryPtr pDict =
+            tryCast<WzDbDictionary>(named()->openAt(WzString(u"ACAD_VISUALSTYLE"), WzDb::kForRead).get());
+        ASSERT_TRUE(pDict);
+        EXPECT_EQ(pDict->numEntries(), 24u);
+        EXPECT_EQ(m_pDb->visualStyleDictionaryId(false), pDict->objectId());
+    }
+    // An xrecord in its place: reported, nothing made, nothing thrown.
+    WzDbObjectId xId;
+    {
+        const WzDbDictionaryPtr pNamed = named();
+        pNamed->removeByKey(WzString(u"ACAD_VISUALSTYLE"));
+        const WzDbXrecordPtr pX = WzDbXrecord::createObject();
+        xId = pNamed->setAt(WzString(u"ACAD_VISUALSTYLE"), pX.get());
+    }
+    EXPECT_NO_THROW(wzCreatePresetVisualStyles(m_pDb.get()));
+    EXPECT_TRUE(tryCast<WzDbXrecord>(xId.open().get()));
+}
+
+TEST_F(VisualStyleObjectTest, DrawingWrapperHidesTheSilhouetteColourAndOutlivesTheObject)
+{
+    WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+    p->setType(27);
+    WzStaticRxObject<VsTraitsKeeper> traits;
+    EXPECT_EQ(p->setAttributes(&traits), 0u);
+    ASSERT_TRUE(traits.m_pStyle);
+    const WzGiVisualStylePtr pWrapper(const_cast<WzGiVisualStyle*>(traits.m_pStyle));
+    std::int32_t op = 77;
+    EXPECT_EQ(pWrapper->propertyValue(20, &op)->asColor().color(), 0xC8000000u);
+    EXPECT_EQ(op, 77);
+    EXPECT_EQ(p->propertyValue(20)->asColor().color(), 0xC2787878u);
+    EXPECT_EQ(pWrapper->type(), 27);
+    EXPECT_EQ(pWrapper->propertyValue(25)->asInt(), 5);
+    // A second request hands over the same wrapper.
+    WzStaticRxObject<VsTraitsKeeper> again;
+    p->setAttributes(&again);
+    EXPECT_EQ(again.m_pStyle, traits.m_pStyle);
+    // The object goes; the wrapper answers the values of new style data.
+    p = nullptr;
+    EXPECT_EQ(pWrapper->type(), 10);
+    EXPECT_EQ(pWrapper->propertyValue(25)->asInt(), 1);
+    EXPECT_FALSE(pWrapper->setType(3));
+    EXPECT_FALSE(pWrapper->setPropertyValue(0, std::int32_t(1), 1));
+}
+
+TEST_F(VisualStyleObjectTest, DwgLayoutsByVersion)
+{
+    const WzDbVisualStylePtr source = unusualStyle();
+    auto* pImpl = static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(source.get()));
+    pImpl->m_extraDouble = 4.5;
+    for (const int version : {25, 27, 29, 31, 33})
+    {
+        SCOPED_TRACE(version);
+        const WzDbVisualStylePtr back = dwgRoundTrip(*source, version);
+        auto* pBack = static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(back.get()));
+        EXPECT_EQ(back->description(), WzString(u"Mine"));
+        EXPECT_EQ(back->type(), 24);
+        EXPECT_TRUE(back->isInternalUseOnly());
+        std::int32_t op = 0;
+        EXPECT_EQ(intOf(*back, 1, &op), 7);
+        EXPECT_EQ(op, version >= 29 ? 3 : 1);
+        EXPECT_EQ(back->faceStyle().monoColor().colorName(), WzString(version > 23 ? u"Moss" : u""));
+        EXPECT_DOUBLE_EQ(back->edgeStyle().creaseAngle(), 33.5);
+        EXPECT_EQ(back->edgeStyle().edgeWidth(), 3);
+        EXPECT_EQ(back->edgeStyle().jitter(), -4);
+        EXPECT_EQ(back->edgeStyle().haloGap(), 200);
+        EXPECT_EQ(back->edgeStyle().edgeModifiers(), 11 | 0x40);
+        // Older layouts keep brightness as a whole number.
+        EXPECT_DOUBLE_EQ(back->displayStyle().brightness(), version <= 27 ? 0.0 : 0.75);
+        EXPECT_DOUBLE_EQ(pBack->m_extraDouble, version == 27 ? 4.5 : 0.0);
+        // Properties after 27 travel from version 31 on.
+        EXPECT_EQ(intOf(*back, 37), version >= 31 ? -12 : 50);
+        EXPECT_EQ(back->propertyValue(44)->asColor().color(), version >= 31 ? 0xC20A141Eu : 0xC20000FFu);
+        EXPECT_EQ(opOf(*back, 57), version >= 31 ? 0 : 1);
+    }
+}
+
+TEST_F(VisualStyleObjectTest, DxfLayoutsByVersion)
+{
+    const WzDbVisualStylePtr source = unusualStyle();
+    auto* pImpl = static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(source.get()));
+    pImpl->m_extraDouble = 4.5;
+    pImpl->m_data.m_edge.m_edgeStyleApply = 3;
+    for (const int version : {25, 27, 29, 31})
+    {
+        SCOPED_TRACE(version);
+        WzArray<int> codes;
+        const WzDbVisualStylePtr back = dxfRoundTrip(*source, version, &codes);
+        auto* pBack = static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(back.get()));
+        auto has = [&](int code) {
+            for (std::uint32_t i = 0; i < codes.length(); ++i)
+                if (codes[i] == code) return true;
+            return false;
+        };
+        EXPECT_EQ(has(176), version > 27);
+        EXPECT_EQ(has(174), version <= 27);
+        EXPECT_EQ(has(45), version <= 27);
+        EXPECT_EQ(has(177), version > 27);
+        EXPECT_EQ(back->description(), WzString(u"Mine"));
+        EXPECT_EQ(back->type(), 24);
+        EXPECT_TRUE(back->isInternalUseOnly());
+        std::int32_t op = 0;
+        EXPECT_EQ(intOf(*back, 1, &op), 7);
+        EXPECT_EQ(op, version > 27 ? 3 : 1);
+        EXPECT_EQ(back->faceStyle().monoColor().color(), 0xC20A141Eu);
+        EXPECT_EQ(back->faceStyle().monoColor().colorName(), WzString(u"Moss"));
+        EXPECT_DOUBLE_EQ(back->displayStyle().brightness(), 0.75);
+        EXPECT_EQ(back->edgeStyle().edgeModifiers(), 11 | 0x40);
+        EXPECT_EQ(back->edgeStyle().edgeStyleApply(), version <= 27 ? 3 : 0);
+        EXPECT_DOUBLE_EQ(pBack->m_extraDouble, version <= 27 ? 4.5 : 0.0);
+        EXPECT_EQ(intOf(*back, 37), version >= 31 ? -12 : 50);
+        if (version >= 31) EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(pImpl->m_data, pBack->m_data));
+    }
+}
+
+// The property list of version 31 on, written by hand.
+TEST_F(VisualStyleObjectTest, DxfPropertyListTakesSlotsInOrder)
+{
+    auto read = [&](const std::vector<WzResBufPtr>& list) {
+        WzDxfGroupFiler f;
+        f.setFileVersion(31);
+        f.setDatabase(m_pDb.get());
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbVisualStyle")));
+        f.append(WzResBuf::newInt16Buffer(70, 3));
+        f.append(WzResBuf::newInt16Buffer(177, 3));
+        for (const WzResBufPtr& p : list) f.append(p);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+        f.rewind();
+        WzDbVisualStylePtr back = WzDbVisualStyle::createObject();
+        EXPECT_EQ(back->readDxfFields(&f), eOk);
+        return back;
+    };
+    auto i32 = [](int code, std::int32_t v) { return WzResBuf::newInt32Buffer(code, v); };
+    auto i16 = [](int code, std::int16_t v) { return WzResBuf::newInt16Buffer(code, v); };
+    // A double where property 1 wants an integer is dropped with its
+    // operation; property 2 still takes the next value, with its operation.
+    WzDbVisualStylePtr p = read({i16(70, 58), i32(90, 5), i16(176, 4), WzResBuf::newDoubleBuffer(40, 9.0),
+                                 i16(176, 6), i32(90, 3), i16(176, 2)});
+    std::int32_t op = 0;
+    EXPECT_EQ(intOf(*p, 0, &op), 5);
+    EXPECT_EQ(op, 4);
+    EXPECT_EQ(intOf(*p, 1, &op), 2);
+    EXPECT_EQ(op, 1);
+    EXPECT_EQ(intOf(*p, 2, &op), 3);
+    EXPECT_EQ(op, 2);
+    // A count of 60 takes all 58 and drops the two extra values; values
+    // after the count are not properties.
+    std::vector<WzResBufPtr> list{i16(70, 60)};
+    for (std::int32_t i = 0; i < 58; ++i)
+    {
+        switch (WzGiVisualStyle::propertyType(i))
+        {
+        case WzGiVariant::kBoolean: list.push_back(WzResBuf::newBoolBuffer(290, true)); break;
+        case WzGiVariant::kInt: list.push_back(i32(90, 100 + i)); break;
+        case WzGiVariant::kDouble: list.push_back(WzResBuf::newDoubleBuffer(40, 0.5 + i)); break;
+        case WzGiVariant::kColor: list.push_back(i16(62, std::int16_t(i))); break;
+        default: list.push_back(WzResBuf::newStringBuffer(1, WzString(u"x.tif"))); break;
+        }
+        list.push_back(i16(176, std::int16_t(i + 1)));
+    }
+    list.push_back(i32(90, 999));
+    list.push_back(i16(176, 9));
+    list.push_back(i32(90, 998));
+    p = read(list);
+    EXPECT_EQ(intOf(*p, 0), 100);
+    EXPECT_EQ(intOf(*p, 53), 153);
+    EXPECT_EQ(p->propertyValue(41)->asColor().color(), 0xC3000029u);
+    EXPECT_EQ(p->propertyValue(54)->asString(), WzString(u"x.tif"));
+    EXPECT_DOUBLE_EQ(p->propertyValue(57)->asDouble(), 57.5);
+    EXPECT_EQ(opOf(*p, 57), 58);
+    EXPECT_TRUE(p->propertyValue(36)->asBool());
+}
+
+// Version 29 files whose values carry no operation groups lose nothing.
+TEST_F(VisualStyleObjectTest, DxfVersion29WithoutOperations)
+{
+    WzDxfGroupFiler f;
+    f.setFileVersion(29);
+    f.setDatabase(m_pDb.get());
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbVisualStyle")));
+    f.append(WzResBuf::newInt16Buffer(177, 2));
+    f.append(WzResBuf::newInt16Buffer(71, 1));
+    f.append(WzResBuf::newInt16Buffer(72, 3));
+    f.append(WzResBuf::newInt16Buffer(63, 4));
+    f.append(WzResBuf::newDoubleBuffer(42, 12.0));
+    f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+    f.rewind();
+    const WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+    ASSERT_EQ(p->readDxfFields(&f), eOk);
+    std::int32_t op = 0;
+    EXPECT_EQ(intOf(*p, 0, &op), 1);
+    EXPECT_EQ(op, 1);
+    EXPECT_EQ(intOf(*p, 1), 3);
+    EXPECT_EQ(p->propertyValue(6)->asColor().color(), 0xC3000004u);
+    EXPECT_DOUBLE_EQ(p->edgeStyle().creaseAngle(), 12.0);
+    // Without the marker nothing is read, and the read succeeds.
+    WzDxfGroupFiler g;
+    g.setDatabase(m_pDb.get());
+    g.append(WzResBuf::newInt16Buffer(71, 1));
+    g.rewind();
+    const WzDbVisualStylePtr q = WzDbVisualStyle::createObject();
+    EXPECT_EQ(q->readDxfFields(&g), eOk);
+    EXPECT_EQ(intOf(*q, 0), 2);
+}
+
+class VisualStyleRoundTripTest : public VisualStyleObjectTest
+{
+protected:
+    // A resident style with the given round-trip chain and a marker in its
+    // "ACAD" extended data; then the load-time conversion.
+    WzDbVisualStylePtr loadWith(const std::vector<WzResBufPtr>& items, std::int32_t type = 24)
+    {
+        const WzDbDictionaryPtr pDict = styleDictionary(WzDb::kForWrite);
+        WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+        p->setType(type);
+        // What a file may hold against the type's switches.
+        WzGiVisualStyleImpl& data = static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_data;
+        data.setPropertyValue(28, type != 4, 1);
+        data.setPropertyValue(30, type == 4, 1);
+        pDict->setAt(WzString(u"Loaded"), p.get());
+        WzResBufPtr pXData = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBuf* pLast = pXData.get();
+        pLast = pLast->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"AcDbSavedByObjectVersion")).get()).get();
+        pLast = pLast->setNextBuffer(WzResBuf::newInt16Buffer(1070, 0).get()).get();
+        pLast->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"Kept")).get());
+        p->setXData(pXData.get());
+        if (!items.empty())
+        {
+            p->ensureExtensionDictionary();
+            const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open(WzDb::kForWrite).get());
+            const WzDbXrecordPtr pX = WzDbXrecord::createObject();
+            pExt->setAt(WzString(u"ACAD_XREC_ROUNDTRIP"), pX.get());
+            WzResBufPtr pHead = items.front();
+            WzResBuf* pAt = pHead.get();
+            for (std::size_t i = 1; i < items.size(); ++i) pAt = pAt->setNextBuffer(items[i].get()).get();
+            pX->setDataChain(pHead.get());
+        }
+        WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, 27);
+        return p;
+    }
+    static bool hasRoundTrip(const WzDbVisualStyle& p)
+    {
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p.extensionDictionary().open().get());
+        return pExt && pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP"));
+    }
+    static WzResBufPtr key(const char16_t* text) { return WzResBuf::newStringBuffer(102, WzString(text)); }
+    static WzResBufPtr int8Item(int code, std::int8_t value)
+    {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        p->setInt8Value(value);
+        return p;
+    }
+};
+
+TEST_F(VisualStyleRoundTripTest, EntriesAreAppliedAndTheXrecordGoes)
+{
+    const WzDbVisualStylePtr p =
+        loadWith({key(u"RTVSPropertyOp0"), WzResBuf::newInt16Buffer(70, 5), key(u"RTVSPost2010Prop41ColorIndex"),
+                  WzResBuf::newInt32Buffer(90, 5), key(u"RTVSPost2010Prop41ColorRGB"),
+                  WzResBuf::newInt32Buffer(90, 0x00FF8000), key(u"RTVSPost2010Prop37"),
+                  WzResBuf::newInt32Buffer(90, -9), key(u"RTVSPost2010PropOp37"), WzResBuf::newInt16Buffer(70, 4),
+                  key(u"RTVSPost2010Prop54"), WzResBuf::newStringBuffer(1, WzString(u"ink.tif")),
+                  key(u"RTVSPost2010Prop28"), int8Item(280, 1), key(u"RTVSPost2010Prop44ColorIndex"),
+                  WzResBuf::newInt32Buffer(90, 300), key(u"RTVSPost2010Prop51ColorRGB"),
+                  WzResBuf::newInt32Buffer(90, std::int32_t(0xFF000000u)), key(u"RTVSPropertyOp99999999999"),
+                  WzResBuf::newInt16Buffer(70, 3)});
+    EXPECT_EQ(opOf(*p, 0), 5);
+    EXPECT_EQ(p->propertyValue(41)->asColor().color(), 0xC2FF8000u);
+    std::int32_t op = 0;
+    EXPECT_EQ(intOf(*p, 37, &op), -9);
+    EXPECT_EQ(op, 4);
+    EXPECT_EQ(p->propertyValue(54)->asString(), WzString(u"ink.tif"));
+    EXPECT_TRUE(p->propertyValue(28)->asBool());
+    // Index 300 stands for by layer; a top byte makes the RGB entry do nothing.
+    EXPECT_EQ(p->propertyValue(44)->asColor().color(), 0xC0000000u);
+    EXPECT_EQ(p->propertyValue(51)->asColor().color(), 0xC0000000u);
+    EXPECT_FALSE(hasRoundTrip(*p));
+    EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
+    // The marker and its value went; the rest of the group stayed.
+    const WzResBufPtr pAcad = p->xData(WzString(u"ACAD"));
+    ASSERT_TRUE(pAcad);
+    ASSERT_TRUE(pAcad->next());
+    EXPECT_EQ(pAcad->next()->stringValue(), WzString(u"Kept"));
+    EXPECT_FALSE(pAcad->next()->next());
+}
+
+TEST_F(VisualStyleRoundTripTest, AnUnknownEntryStopsTheWalkAndKeepsTheXrecord)
+{
+    const WzDbVisualStylePtr p = loadWith({key(u"RTVSPropertyOp3"), WzResBuf::newInt16Buffer(70, 6),
+                                           key(u"RTVSSomethingElse"), WzResBuf::newInt16Buffer(70, 1),
+                                           key(u"RTVSPropertyOp4"), WzResBuf::newInt16Buffer(70, 7)});
+    EXPECT_EQ(opOf(*p, 3), 6);
+    EXPECT_EQ(opOf(*p, 4), 1);
+    EXPECT_TRUE(hasRoundTrip(*p));
+    // A later-release operation key past the last property stops it too, as
+    // does a key without its 70 value.
+    const WzDbVisualStylePtr q = loadWith({key(u"RTVSPost2010PropOp58"), WzResBuf::newInt16Buffer(70, 6)});
+    EXPECT_TRUE(hasRoundTrip(*q));
+    const WzDbVisualStylePtr r = loadWith({key(u"RTVSPropertyOp2"), WzResBuf::newInt32Buffer(90, 6)});
+    EXPECT_TRUE(hasRoundTrip(*r));
+    EXPECT_EQ(opOf(*r, 2), 1);
+}
+
+TEST_F(VisualStyleRoundTripTest, TwoDWireframeAlwaysSwitches28And30)
+{
+    const WzDbVisualStylePtr p = loadWith({}, 4);
+    EXPECT_TRUE(p->propertyValue(28)->asBool());
+    EXPECT_FALSE(p->propertyValue(30)->asBool());
+    // Another type keeps what the file held, even the 2D wireframe values.
+    const WzDbVisualStylePtr other = loadWith({}, 5);
+    EXPECT_TRUE(other->propertyValue(28)->asBool());
+    EXPECT_FALSE(other->propertyValue(30)->asBool());
+    // The round-trip entries come after the switch.
+    const WzDbVisualStylePtr q = loadWith({key(u"RTVSPost2010Prop28"), int8Item(280, 0)}, 4);
+    EXPECT_FALSE(q->propertyValue(28)->asBool());
+    EXPECT_FALSE(q->propertyValue(30)->asBool());
+}
+} // namespace visual_style_object_test
