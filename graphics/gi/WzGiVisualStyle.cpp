@@ -399,7 +399,8 @@ bool WzGiVisualStyle::isEqualVisualStyle(const WzGiVisualStyle& a, const WzGiVis
 
 // --- the graphics system's copy ----------------------------------------------------------
 
-namespace
+// Named (not anonymous): the container's parts record holds these.
+namespace wz_gi_vs_parts
 {
 class VsContainerFace : public WzGiFaceStyle
 {
@@ -550,14 +551,14 @@ public:
 private:
     WzGiVisualStyleDataContainer& m_style;
 };
-} // namespace
+} // namespace wz_gi_vs_parts
 
 struct WzGiVisualStyleDataContainer::Parts
 {
     explicit Parts(WzGiVisualStyleDataContainer& style) : face(style), edge(style), display(style) {}
-    WzStaticRxObject<VsContainerFace> face;
-    WzStaticRxObject<VsContainerEdge> edge;
-    WzStaticRxObject<VsContainerDisplay> display;
+    WzStaticRxObject<wz_gi_vs_parts::VsContainerFace> face;
+    WzStaticRxObject<wz_gi_vs_parts::VsContainerEdge> edge;
+    WzStaticRxObject<wz_gi_vs_parts::VsContainerDisplay> display;
 };
 
 WzGiVisualStyleDataContainer::WzGiVisualStyleDataContainer()
