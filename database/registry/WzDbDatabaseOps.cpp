@@ -7,8 +7,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -93,7 +95,28 @@ WzDbObjectId WzDbDatabase::currentMLeaderStyleId()
     }
     WzDbObjectPtr pCurrent;
     if (getCMLEADERSTYLE().openObject(pCurrent, WzDb::kForRead, false) != eOk || !isOfClass(pCurrent.get(), pClass))
-        setCMLEADERSTYLE(addStandardStyle(mleaderStyleDictionaryId(true), pClass));
+    {
+        // Another object in its place is reported to the host, never thrown.
+        if (pCurrent)
+            if (WzDbHostAppServices* pServices = appServices()) pServices->warning(pCurrent.get(), eNotThatKindOfClass);
+        pCurrent = nullptr;
+        const WzDbObjectId made = addStandardStyle(mleaderStyleDictionaryId(true), pClass);
+        try
+        {
+            if (const WzDbMLeaderStylePtr pMade = tryCast<WzDbMLeaderStyle>(made.open(WzDb::kForWrite).get()))
+            {
+                pMade->setDescription(WzString(u"Standard"));
+                pMade->setDatabaseDefaults(this);
+            }
+        }
+        catch (const WzError& error)
+        {
+            // A database without its default records keeps the style's own
+            // defaults.
+            if (WzDbHostAppServices* pServices = appServices()) pServices->warning(error.code());
+        }
+        setCMLEADERSTYLE(made);
+    }
     return getCMLEADERSTYLE();
 }
 

@@ -3,6 +3,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -61,6 +62,14 @@ void wzRestoreStylesAfterLoad(WzDbDatabase* pDb)
     {
         stylesRestoreEntries<WzDbVisualStyle>(pDb, WzString(u"ACAD_VISUALSTYLE"));
         wzCreatePresetVisualStyles(pDb);
+    }
+    catch (const WzError& error)
+    {
+        stylesWarn(pDb, error);
+    }
+    try
+    {
+        stylesRestoreEntries<WzDbMLeaderStyle>(pDb, WzString(u"ACAD_MLEADERSTYLE"));
     }
     catch (const WzError& error)
     {

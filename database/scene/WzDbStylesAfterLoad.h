@@ -1,7 +1,7 @@
 #pragma once
-// What the styles of a drawing need once it has been read: each visual style
-// takes back the data older files keep for it, and the drawing ends with the
-// preset visual styles.
+// What the styles of a drawing need once it has been read: each visual and
+// multileader style takes back the data older files keep for it, and the
+// drawing ends with the preset visual styles.
 
 class WzDbDatabase;
 

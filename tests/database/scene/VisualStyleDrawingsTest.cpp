@@ -75,10 +75,16 @@ protected:
             const std::string key = narrow(it->name());
             out[key] = std::to_string(pStyle->handle().value()) + ' ' + describe(*pStyle);
             const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(pStyle->extensionDictionary().open().get());
-            if (pExt) EXPECT_FALSE(pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP"))) << path << ' ' << key;
+            if (pExt)
+            {
+                EXPECT_FALSE(pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP"))) << path << ' ' << key;
+            }
             if (const WzResBufPtr pAcad = pStyle->xData(WzString(u"ACAD")))
                 for (const WzResBuf* p = pAcad.get(); p; p = p->next().get())
-                    if (p->typeCode() == 1000) EXPECT_NE(p->stringValue(), WzString(u"AcDbSavedByObjectVersion")) << path;
+                    if (p->typeCode() == 1000)
+                    {
+                        EXPECT_NE(p->stringValue(), WzString(u"AcDbSavedByObjectVersion")) << path;
+                    }
         }
         for (const char16_t* name : kPresetNames) EXPECT_TRUE(pDict->has(WzString(name))) << path << ' ' << narrow(WzString(name));
         return out;

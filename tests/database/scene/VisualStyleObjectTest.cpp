@@ -323,7 +323,10 @@ TEST_F(VisualStyleObjectTest, DxfLayoutsByVersion)
         EXPECT_EQ(back->edgeStyle().edgeStyleApply(), version <= 27 ? 3 : 0);
         EXPECT_DOUBLE_EQ(pBack->m_extraDouble, version <= 27 ? 4.5 : 0.0);
         EXPECT_EQ(intOf(*back, 37), version >= 31 ? -12 : 50);
-        if (version >= 31) EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(pImpl->m_data, pBack->m_data));
+        if (version >= 31)
+        {
+            EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(pImpl->m_data, pBack->m_data));
+        }
     }
 }
 

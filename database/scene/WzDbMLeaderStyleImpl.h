@@ -1,0 +1,72 @@
+#pragma once
+// Implementation record of the multileader style.
+
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/base/WzGeScale3d.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzString.h"
+
+class WzDbMLeaderStyleImpl : public WzDbObjectImpl
+{
+public:
+    WzDbMLeaderStyleImpl();
+
+    // Clearing the modified state clears the changed flag too.
+    void setModified(bool bModified) override;
+    // The three colours through the entity colour check, then the number of
+    // leader points (0..5000, else 2 when fixing).
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Drops the "ACAD_MLEADERVER" marker and takes the 2010 and 2012 blocks
+    // of the round-trip xrecord back (erased once all are taken).
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+    // The lengths: 0 a style outside a database, 1 imperial, 2 metric.
+    void applyDefaults(int lengths);
+
+    WzString m_description;
+    std::int16_t m_drawMLeaderOrderType = 1;
+    std::int16_t m_drawLeaderOrderType = 0;
+    std::int16_t m_contentType = 2;
+    std::int16_t m_textLeftAttachmentType = 1;
+    std::int16_t m_textRightAttachmentType = 6;
+    std::int16_t m_textAngleType = 1;
+    std::int16_t m_textAlignmentType = 0;
+    std::int16_t m_blockConnectionType = 0;
+    double m_firstSegmentAngleConstraint = 0.0;
+    double m_secondSegmentAngleConstraint = 0.0;
+    std::int32_t m_maxLeaderSegmentPoints = 2;
+    std::int32_t m_flagBits = 0;
+    std::int16_t m_leaderLineType = 1;
+    WzDbObjectId m_leaderLineTypeId;
+    WzCmColor m_leaderLineColor;
+    std::int32_t m_leaderLineWeight = -2;
+    bool m_enableDogleg = true;
+    double m_landingGap = 0.4;
+    bool m_enableLanding = true;
+    double m_doglegLength = 2.0;
+    WzDbObjectId m_arrowSymbolId;
+    double m_arrowSize = 0.18;
+    WzString m_defaultMTextContents;
+    WzDbObjectId m_textStyleId;
+    bool m_textAlignAlwaysLeft = false;
+    WzCmColor m_textColor;
+    double m_textHeight = 0.2;
+    bool m_enableFrameText = false;
+    double m_alignSpace = 5.0;
+    bool m_unfiledFlag = true;
+    WzDbObjectId m_blockId;
+    WzCmColor m_blockColor;
+    WzGeScale3d m_blockScale{1.0, 1.0, 1.0};
+    bool m_enableBlockScale = true;
+    double m_blockRotation = 0.0;
+    bool m_enableBlockRotation = true;
+    double m_scaleFactor = 1.0;
+    bool m_overwritePropertyValue = false;
+    bool m_annotative = false;
+    bool m_changed = false;
+    double m_breakGapSize = 0.125;
+    std::int16_t m_textAttachmentDirection = 0;
+    std::int16_t m_topTextAttachmentType = 9;
+    std::int16_t m_bottomTextAttachmentType = 9;
+    bool m_group298Flag = false;
+};
