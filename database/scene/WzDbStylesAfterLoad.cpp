@@ -41,7 +41,8 @@ void stylesRestoreEntries(WzDbDatabase* pDb, const WzString& key)
         {
             const WzDbObjectPtr pEntry = it->objectId().open(WzDb::kForWrite);
             if (!tryCast<TStyle>(pEntry.get())) continue;
-            WzDbObjectImpl::getImpl(pEntry.get())->restoreAfterLoad(pEntry.get(), format, version);
+            // At most once: the named-objects walk may have converted it.
+            pEntry->composeForLoad(format, version);
         }
         catch (const WzError& error)
         {
