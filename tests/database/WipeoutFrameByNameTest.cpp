@@ -8,8 +8,6 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 
-namespace
-{
 class WipeoutFrameByName : public SysVarsFixture
 {
 protected:
@@ -83,7 +81,6 @@ TEST_F(WipeoutFrameByName, TheHeaderSetterAloneLeavesTheObject)
     m_pDb->setWIPEOUTFRAME(1);
     EXPECT_EQ(objectFrame(), 0);
 }
-} // namespace
 
 // A drawing without named objects has nowhere to keep the object: the
 // header alone takes the value.
