@@ -21,9 +21,6 @@ constexpr std::uint32_t kMsgRemovedEntry = 527;    // "Removed"
 constexpr std::uint32_t kMsgEntryObject = 696;     // "Entry object %ls"
 constexpr std::uint32_t kMsgKeyedClass = 782;      // "%ls (%ls)"
 constexpr std::uint32_t kMsgCannotCast = 811;      // "Object of class %ls can't be cast to %ls."
-constexpr std::uint32_t kMsgDbAuditHeader = 462;  // "Database header"
-constexpr std::uint32_t kMsgDbAuditInvalid = 508;         // "Invalid"
-constexpr std::uint32_t kMsgDbAuditSetTo = 515;       // "Set to %ls"
 
 int openModeFor(const WzAuditInfo* pAuditInfo) { return pAuditInfo->fixErrors() ? WzDb::kForWrite : WzDb::kForRead; }
 
@@ -188,14 +185,14 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
     }
 }
 
-// CMLEADERSTYLE must name a multileader style of the "ACAD_MLEADERSTYLE"
-// dictionary. One that names something else is reported and, when fixing,
-// replaced by the dictionary's first style or a new "Standard". No current
-// style at all is what files without the variable give (older releases keep
-// it outside their header): with fixing the first style, or the default one
-// a new drawing has, becomes current without a report.
+// The header's audit reports a CMLEADERSTYLE that names no style of the
+// "ACAD_MLEADERSTYLE" dictionary and, fixing, clears it. No current style at
+// all is also what files without the variable give (older releases keep it
+// outside their header): with fixing the dictionary's first style, or the
+// "Standard" one a new drawing has, becomes current without a report.
 void auditCurrentMLeaderStyle(WzDbDatabase* pDb, WzAuditInfo* pAuditInfo)
 {
+    if (!pAuditInfo->fixErrors()) return;
     const WzDbObjectId current = pDb->getCMLEADERSTYLE();
     const WzDbObjectId dictionaryId = pDb->mleaderStyleDictionaryId(false);
     bool listed = false;
@@ -219,24 +216,11 @@ void auditCurrentMLeaderStyle(WzDbDatabase* pDb, WzAuditInfo* pAuditInfo)
         const WzDbObjectPtr pStyle = current.open(WzDb::kForRead);
         if (pStyle && isOfClassNamed(pStyle.get(), u"AcDbMLeaderStyle")) return;
     }
-    const bool report = !current.isNull();
-    if (!report && !pAuditInfo->fixErrors()) return;
-    if (report) pAuditInfo->errorsFound(1);
-    WzDbObjectId fixed = candidate;
-    if (pAuditInfo->fixErrors())
-    {
-        // The dictionary's first style, else the look-up makes "Standard".
-        if (!candidate.isNull())
-            pDb->setCMLEADERSTYLE(candidate);
-        else
-            fixed = pDb->currentMLeaderStyleId();
-    }
-    if (!report) return;
-    pAuditInfo->reportError(auditMessage(pDb, kMsgDbAuditHeader), WzString(u"CMLEADERSTYLE"),
-                            auditMessage(pDb, kMsgDbAuditInvalid),
-                            WzString().format(auditMessage(pDb, kMsgDbAuditSetTo).chars(),
-                                              WzDbObjectId::handleText(fixed).chars()));
-    if (pAuditInfo->fixErrors() && !fixed.isNull()) pAuditInfo->errorsFixed(1);
+    // The dictionary's first style, else the look-up makes "Standard".
+    if (!candidate.isNull())
+        pDb->setCMLEADERSTYLE(candidate);
+    else
+        pDb->currentMLeaderStyleId();
 }
 
 void auditNamedObjectsDictionary(const WzDbObjectId& dictionaryId, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler)

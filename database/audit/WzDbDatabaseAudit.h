@@ -32,6 +32,10 @@ void auditWholeDatabase(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo);
 // The driver under a caller's controller.
 void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo);
 
+// The header's audit: the default objects, every checked header variable
+// and the header's relations to the named objects. A null argument throws 20.
+void auditDatabaseHeader(WzDbDatabase* pDatabase, WzAuditInfo* pAuditInfo);
+
 // Audits the object and then, breadth first, every object it owns.
 void auditObjectTree(const WzDbObjectId& id, WzAuditInfo* pAuditInfo, WzDbAuditFiler* pFiler);
 

@@ -199,6 +199,7 @@ void WzDbDatabase::auditHeader(WzAuditInfo* pAuditInfo)
 {
     if (!pAuditInfo) throw WzError(eNullObjectPointer);
     impl()->auditHandseed(pAuditInfo);
+    auditDatabaseHeader(this, pAuditInfo);
 }
 
 void WzDbDatabaseImpl::freeStubs() noexcept

@@ -5,7 +5,9 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../dwgload/RecoverOutcome.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -36,6 +38,64 @@ std::map<WzDbStub*, std::string> builtObjects(WzDbDatabase* pDb)
     return out;
 }
 
+// Audits the drawing with fixing on: the audit ends without an exception,
+// no object of a built class is erased, and a second audit finds nothing
+// left to fix. True when the first audit found something.
+bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
+{
+    const auto before = builtObjects(pDb);
+    WzDbAuditInfo report;
+    report.setFixErrors(true);
+    try
+    {
+        auditDatabaseWithController(pDb, &report);
+    }
+    catch (const WzError& e)
+    {
+        ADD_FAILURE() << "audit left with " << e.code();
+        return false;
+    }
+    // Every object opened plus the header is counted; the summary lines close the report.
+    EXPECT_GE(report.auditedObjectCount(), 10);
+    EXPECT_GE(report.reportLines().size(), 2u);
+    if (report.reportLines().empty()) return false;
+    EXPECT_EQ(report.reportLines().back().kind, WzAuditReportLine::kInfo);
+    std::size_t lost = 0;
+    for (const auto& [pStub, className] : before)
+    {
+        if (!pStub->isSet(WzDbStub::kErasedMask)) continue;
+        if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
+    }
+    EXPECT_EQ(lost, 0u);
+    if (pDb->impl()->m_loadCounts.m_mapEntries > 0)
+        EXPECT_EQ(pDb->impl()->m_loadCounts.m_auditErrors, report.errorCount());
+    if (report.errorCount() > 0)
+    {
+        // The list of findings per drawing, for the record.
+        std::printf("[audit] %s: %d found, %d fixed\n", path.c_str(), report.errorCount(), report.fixCount());
+        std::size_t shown = 0;
+        for (const WzAuditReportLine& line : report.reportLines())
+        {
+            if (line.kind != WzAuditReportLine::kError || ++shown > 8) continue;
+            std::printf("[audit]   %s | %s | %s | %s\n", wztest::narrow(line.name).c_str(),
+                        wztest::narrow(line.value).c_str(), wztest::narrow(line.validation).c_str(),
+                        wztest::narrow(line.defaultValue).c_str());
+        }
+    }
+    // What was fixed stays fixed: a second audit finds no value, owner or
+    // cycle left to repair. (Objects the first one added, such as the
+    // default scales, leave the header's handle seed behind them.)
+    WzDbAuditInfo second;
+    second.setFixErrors(true);
+    auditDatabaseWithController(pDb, &second);
+    for (const WzAuditReportLine& line : second.reportLines())
+        if (line.kind == WzAuditReportLine::kError &&
+            !(line.name == WzString(u"Database header") && line.value.find(u"handseed") >= 0))
+            ADD_FAILURE() << wztest::narrow(line.name) << " | " << wztest::narrow(line.value) << " | "
+                          << wztest::narrow(line.validation) << " | " << wztest::narrow(line.defaultValue);
+    return report.errorCount() > 0;
+}
+
 TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
 {
     const auto drawings = allDrawings();
@@ -46,56 +106,49 @@ TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
         SCOPED_TRACE(path);
         WzDbDatabasePtr pDb = read(path);
         ASSERT_TRUE(pDb);
-        const auto before = builtObjects(pDb.get());
-        WzDbAuditInfo report;
-        report.setFixErrors(true);
-        try
-        {
-            auditDatabaseWithController(pDb.get(), &report);
-        }
-        catch (const WzError& e)
-        {
-            ADD_FAILURE() << "audit left with " << e.code();
-            continue;
-        }
-        // Every object opened plus the header is counted; the summary lines close the report.
-        EXPECT_GE(report.auditedObjectCount(), 10);
-        ASSERT_GE(report.reportLines().size(), 2u);
-        EXPECT_EQ(report.reportLines().back().kind, WzAuditReportLine::kInfo);
-        std::size_t lost = 0;
-        for (const auto& [pStub, className] : before)
-        {
-            if (!pStub->isSet(WzDbStub::kErasedMask)) continue;
-            if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
-        }
-        EXPECT_EQ(lost, 0u);
-        EXPECT_EQ(pDb->impl()->m_loadCounts.m_auditErrors, report.errorCount());
-        if (report.errorCount() > 0)
-        {
-            ++withErrors;
-            // The list of findings per drawing, for the record.
-            std::printf("[audit] %s: %d found, %d fixed\n", path.c_str(), report.errorCount(), report.fixCount());
-            std::size_t shown = 0;
-            for (const WzAuditReportLine& line : report.reportLines())
-            {
-                if (line.kind != WzAuditReportLine::kError || ++shown > 8) continue;
-                std::printf("[audit]   %s | %s | %s | %s\n", wztest::narrow(line.name).c_str(),
-                            wztest::narrow(line.value).c_str(), wztest::narrow(line.validation).c_str(),
-                            wztest::narrow(line.defaultValue).c_str());
-            }
-        }
-        // What was fixed stays fixed: a second audit finds no value, owner or
-        // cycle left to repair. (Objects the first one added, such as the
-        // default scales, leave the header's handle seed behind them.)
-        WzDbAuditInfo second;
-        second.setFixErrors(true);
-        auditDatabaseWithController(pDb.get(), &second);
-        for (const WzAuditReportLine& line : second.reportLines())
-            if (line.kind == WzAuditReportLine::kError && line.name != WzString(u"Database header"))
-                ADD_FAILURE() << wztest::narrow(line.name) << " | " << wztest::narrow(line.value) << " | "
-                              << wztest::narrow(line.validation) << " | " << wztest::narrow(line.defaultValue);
+        if (auditKeepsEveryObject(pDb.get(), path)) ++withErrors;
     }
     std::printf("[audit] %zu of %zu drawings with findings\n", withErrors, drawings.size());
+}
+
+// DXF input (text and binary) and the DWG files of the releases before 13
+// are audited the same way.
+TEST_F(DwgLoadFixture, DxfAndEarlyDrawingsAuditLikeTheOthers)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testdata()) / "drawings";
+    std::vector<std::string> drawings;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+    {
+        const std::string ext = e.path().extension().string();
+        const std::string dir = e.path().parent_path().filename().string();
+        const bool early = ext == ".dwg" && (dir == "r1.4" || dir == "r2.6" || dir == "r2.10" || dir == "r9" ||
+                                             dir == "r10" || dir == "r11" || dir == "r12");
+        if (ext == ".dxf" || ext == ".dxfb" || early) drawings.push_back(e.path().string());
+    }
+    std::sort(drawings.begin(), drawings.end());
+    ASSERT_GE(drawings.size(), 50u);
+    std::size_t read = 0, withErrors = 0;
+    for (const std::string& path : drawings)
+    {
+        SCOPED_TRACE(path);
+        WzDbDatabasePtr pDb;
+        try
+        {
+            pDb = DwgLoadFixture::read(path);
+        }
+        catch (const WzError&)
+        {
+            // What cannot be read is the readers' business; the audit only
+            // sees what was read.
+            continue;
+        }
+        if (!pDb) continue;
+        ++read;
+        if (auditKeepsEveryObject(pDb.get(), path)) ++withErrors;
+    }
+    EXPECT_GE(read, drawings.size() * 9 / 10);
+    std::printf("[audit] %zu of %zu read drawings with findings\n", withErrors, read);
 }
 // Damaged copies recovered and then audited with fixing: whatever the
 // recovery kept, the audit ends with consistent counts and a second audit

@@ -129,7 +129,7 @@ protected:
         // date first, it stays out of the counts below.
         WzDbAuditInfo seed;
         seed.setFixErrors(true);
-        m_pDb->auditHeader(&seed);
+        m_pDb->impl()->auditHandseed(&seed);
         m_report = std::make_unique<WzDbAuditInfo>();
         m_report->setFixErrors(fix);
         auditDatabaseWithController(m_pDb.get(), m_report.get());
@@ -511,9 +511,10 @@ TEST_F(DatabaseAuditTest, TheCurrentMultileaderStyleIsAStyleOfItsDictionary)
             if (c.reported)
             {
                 EXPECT_EQ(narrow(lines[0].name), "Database header");
-                EXPECT_EQ(narrow(lines[0].value), "CMLEADERSTYLE");
+                EXPECT_EQ(narrow(lines[0].value), "System Variable \"CMLEADERSTYLE\"");
                 EXPECT_EQ(narrow(lines[0].validation), "Invalid");
-                EXPECT_EQ(narrow(lines[0].defaultValue), "Set to " + narrow(WzDbObjectId::handleText(standard)));
+                // Cleared by the header's check, then given the first style.
+                EXPECT_EQ(narrow(lines[0].defaultValue), "Set to Null");
             }
             EXPECT_EQ(r.errorCount(), c.reported ? 1 : 0);
             EXPECT_EQ(r.fixCount(), c.reported && fix ? 1 : 0);

@@ -60,7 +60,11 @@ TEST_F(R12RecoverTest, AnUndamagedFileRecoversWithNoErrors)
     f.entities.push_back(f.record(lineRecord(1.5, 2, 3, 4, 5, 6)));
     const RecoverOutcome out = recover(f.build());
     ASSERT_EQ(out.error, eOk) << out.dump();
-    EXPECT_TRUE(out.errors.empty()) << out.dump();
+    EXPECT_TRUE(out.recoverErrors().empty()) << out.dump();
+    // The builder leaves the header variables at zero: the audit reports the
+    // checked ones that zero is not a value of (LTSCALE, TEXTSIZE, ...) and
+    // nothing else.
+    for (const std::string& e : out.auditErrors()) EXPECT_EQ(e.rfind("System Variable", 0), 0u) << e;
     EXPECT_TRUE(out.hasInfo("Total errors found during recover: 0.")) << out.dump();
     EXPECT_EQ(lineStarts(modelEntities(out.db.get())), std::vector<double>{1.5});
 }
