@@ -68,7 +68,9 @@ bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
     }
     EXPECT_EQ(lost, 0u);
     if (pDb->impl()->m_loadCounts.m_mapEntries > 0)
+    {
         EXPECT_EQ(pDb->impl()->m_loadCounts.m_auditErrors, report.errorCount());
+    }
     if (report.errorCount() > 0)
     {
         // The list of findings per drawing, for the record.
