@@ -8,6 +8,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
+#include "database/dimensions/WzDimVarAudit.h"
 #include "database/header/WzHeaderVarChecker.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/layouts/WzDbLayout.h"
@@ -257,6 +258,7 @@ void HeaderAuditRun::run()
     checkVariables(fixValues);
     checkPlotStyleName();
     checkOrthoReferences();
+    auditDimensionVariables(*m_pImpl, m_pAuditInfo, m_pDb, nullptr);
     checkDimlfac();
     checkLayouts();
     checkVariableDictionary();
