@@ -54,6 +54,12 @@ public:
     // The per-scale context data of the entity (annotative kinds make one
     // when constructed); null for other entities.
     WzDbContextDataSet* objectContextData() const override { return m_pContextDataSet; }
+    // The base audit, then the properties every entity has: the plot style
+    // name (by object id), a colour index outside 0..256, a linetype scale
+    // not above 0, a linetype or layer that opens no record of its kind and
+    // a material the materials dictionary does not hold. Entity classes that
+    // audit more run this first.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     WzDbContextDataSet* contextDataSet() const { return m_pContextDataSet; }
     // Gives the entity an empty context data set (the annotative kinds).
     void makeContextDataSet();

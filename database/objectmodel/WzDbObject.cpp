@@ -63,8 +63,6 @@ void WzDbObjectImpl::setModified(bool bModified)
 
 void WzDbObjectImpl::ownedObjectModified(WzDbObject*) {}
 
-void WzDbObjectImpl::audit(WzDbObject*, WzAuditInfo*) {}
-
 int WzDbObjectImpl::openMode() const noexcept
 {
     if (isSet(kOpenForWrite)) return WzDb::kForWrite;

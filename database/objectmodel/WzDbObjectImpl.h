@@ -73,10 +73,18 @@ public:
     virtual void ownedObjectModified(WzDbObject* pOwned);
     // The object's annotation-scale data holder; null here.
     virtual WzDbContextDataSet* objectContextData() const { return nullptr; }
-    // The checks of the object's own data behind WzDbObject::audit; the base
-    // data (extension dictionary, persistent reactors, extended data) has its
-    // checks with the audit of the whole drawing. Nothing here.
+    // The checks of the object's own data behind WzDbObject::audit. Here the
+    // data every object has: an extension dictionary id that names no
+    // dictionary (or the named objects dictionary) and persistent reactors
+    // that open nothing are reported and, fixing, dropped; then auditXData.
+    // Subclasses run this first.
     virtual void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
+    // The extended data: groups of applications that no RegApp record names
+    // (fixing registers or revives the record), items with a code extended
+    // data cannot hold (the group is cut before them), reals and point
+    // coordinates of magnitude 1e100 and more (set to 0), handles that name
+    // no object (set to 0) and "{" "}" that do not pair (the group goes).
+    void auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
 
     static WzDbObjectImpl* getImpl(const WzDbObject* pObject) noexcept;
 

@@ -231,11 +231,19 @@ TEST_F(R12RecoverTest, SharedDrawingsRecoverLikeTheyLoad)
         ASSERT_TRUE(pLoaded);
         const RecoverOutcome out = recover(wztest::fileBytes(path));
         ASSERT_EQ(out.error, eOk) << out.dump();
-        // Neither the recover nor the audit after it finds anything.
-        EXPECT_TRUE(out.errors.empty()) << out.dump();
+        // Neither the recover nor the audit after it finds anything, except
+        // in ACEB10: a polyline keeps the round-trip "R13OBJECT" block of a
+        // later release, whose handle names nothing in this drawing.
+        const bool roundTripHandle = std::string(name) == "r11/ACEB10.dwg";
+        EXPECT_TRUE(out.recoverErrors().empty()) << out.dump();
+        EXPECT_EQ(out.auditErrors(), roundTripHandle ? std::vector<std::string>{"XData handle 68004C030007CA18 | Set to Null"}
+                                                     : std::vector<std::string>{})
+            << out.dump();
         EXPECT_TRUE(out.hasInfo("Total errors found during recover: 0.")) << out.dump();
         EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
-        EXPECT_TRUE(out.hasInfo("Total errors found during audit 0, fixed 0")) << out.dump();
+        EXPECT_TRUE(out.hasInfo(roundTripHandle ? "Total errors found during audit 1, fixed 1"
+                                                : "Total errors found during audit 0, fixed 0"))
+            << out.dump();
         EXPECT_EQ(modelEntities(out.db.get()).size(), modelEntities(pLoaded.get()).size());
     }
 }

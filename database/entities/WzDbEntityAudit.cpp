@@ -1,0 +1,156 @@
+// The audit of the properties every entity shares.
+
+#include <cmath>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzCmEntityColor.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr std::uint32_t kEaMsgSetLayer = 518;       // Set to default Layer "%ls"
+constexpr std::uint32_t kEaMsgSetLinetype = 519;    // Set to default LineType "%ls"
+constexpr std::uint32_t kEaMsgNamedValue = 539;     // "%ls - %g"
+constexpr std::uint32_t kEaMsgColorValue = 541;     // "Color value"
+constexpr std::uint32_t kEaMsgLayerId = 542;        // "Layer Id %ls"
+constexpr std::uint32_t kEaMsgLinetypeId = 543;     // "LineType Id %ls"
+constexpr std::uint32_t kEaMsgPlotStyleId = 545;    // "PlotStyleName Id %ls"
+constexpr std::uint32_t kEaMsgMaterialId = 561;     // "Material Id %ls"
+constexpr std::uint32_t kEaMsgNotPositive = 498;    // "Not >0"
+constexpr std::uint32_t kEaMsgInvalid = 508;        // "Invalid"
+constexpr std::uint32_t kEaMsgSetReal = 513;        // "Set to %g"
+constexpr std::uint32_t kEaMsgPlotByLayer = 560;    // "Set to ByLayer"
+constexpr std::uint32_t kEaMsgMaterialByLayer = 562;
+
+WzString entityAuditText(WzDbDatabase* pDb, std::uint32_t code, ...)
+{
+    const WzString pattern = auditMessage(pDb, code);
+    va_list args;
+    va_start(args, code);
+    WzString out;
+    out.formatV(pattern.chars(), args);
+    va_end(args);
+    return out;
+}
+
+// Whether the id opens (not erased) as a record of the class; errors while
+// opening count as no.
+bool opensAs(const WzDbObjectId& id, const char16_t* className)
+{
+    try
+    {
+        const WzDbObjectPtr pObject = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead);
+        return pObject && !pObject->isErased() && isOfClassNamed(pObject.get(), className);
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
+bool dictionaryHolds(const WzDbObjectId& dictionaryId, const WzDbObjectId& id)
+{
+    if (dictionaryId.isNull()) return false;
+    const WzSmartPtr<WzDbDictionary> pDictionary = tryCast<WzDbDictionary>(dictionaryId.open(WzDb::kForRead).get());
+    return pDictionary && pDictionary->hasObject(id);
+}
+} // namespace
+
+void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
+{
+    WzDbObjectImpl::audit(pObject, pAuditInfo);
+    auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
+    WzDbDatabase* pDb = m_pDatabase;
+    if (!pEntity || !pAuditInfo || !pDb) return;
+    const bool fix = pAuditInfo->fixErrors();
+    std::int32_t found = 0;
+    auto report = [&](const WzString& value, const WzString& validation, const WzString& defaultText)
+    {
+        ++found;
+        pAuditInfo->reportError(pObject, value, validation, defaultText);
+    };
+    const WzString invalid = auditMessage(pDb, kEaMsgInvalid);
+
+    if (m_plotStyleNameType == 3)
+    {
+        const WzDbObjectId id = m_plotStyleNameId.isNull() ? defaultPlotStyleNameId(pDb) : m_plotStyleNameId;
+        const WzDbObjectId dictionaryId = pDb->plotStyleNameDictionaryId(true);
+        bool sound = false;
+        try
+        {
+            sound = !id.isNull() && id.open(WzDb::kForRead) && dictionaryHolds(dictionaryId, id);
+        }
+        catch (const WzError&)
+        {
+        }
+        if (!sound)
+        {
+            report(entityAuditText(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid,
+                   auditMessage(pDb, kEaMsgPlotByLayer));
+            if (fix)
+            {
+                m_plotStyleNameType = 0;
+                m_plotStyleNameId = WzDbObjectId();
+                m_setFlags |= kPlotStyleSet;
+            }
+        }
+    }
+
+    // Colours by method beyond true colour carry an index that must be one.
+    if (m_entityColor.colorMethod() > WzCmEntityColor::kByColor)
+    {
+        // Unchecked: the index is what is being checked.
+        WzCmEntityColor indexed((std::uint32_t(WzCmEntityColor::kByACI) << 24) | m_entityColor.colorIndex());
+        if (!auditColorIndex(indexed, pAuditInfo, pDb->appServices(), pObject))
+        {
+            pAuditInfo->reportError(pObject, auditMessage(pDb, kEaMsgColorValue), WzString(), WzString());
+            if (fix) m_entityColor = indexed;
+        }
+    }
+
+    if (!(m_linetypeScale > 0.0) || !std::isfinite(m_linetypeScale))
+    {
+        report(entityAuditText(pDb, kEaMsgNamedValue, u"LinetypeScale", m_linetypeScale),
+               auditMessage(pDb, kEaMsgNotPositive), entityAuditText(pDb, kEaMsgSetReal, 1.0));
+        if (fix) m_linetypeScale = 1.0;
+    }
+
+    const WzDbObjectId linetype = linetypeId();
+    if (!opensAs(linetype, u"AcDbLinetypeTableRecord"))
+    {
+        report(entityAuditText(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid,
+               entityAuditText(pDb, kEaMsgSetLinetype, u"ByLayer"));
+        if (fix) pEntity->setLinetype(pDb->byLayerLinetypeId(), true);
+    }
+
+    const WzDbObjectId layer = layerId();
+    if (!opensAs(layer, u"AcDbLayerTableRecord"))
+    {
+        report(entityAuditText(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid,
+               entityAuditText(pDb, kEaMsgSetLayer, u"0"));
+        if (fix) pEntity->setLayer(pDb->layerZeroId(), true, true);
+    }
+
+    const WzDbObjectId material = materialId();
+    if (!material.isNull() &&
+        !(opensAs(material, u"AcDbMaterial") && dictionaryHolds(pDb->materialDictionaryId(false), material)))
+    {
+        report(entityAuditText(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid,
+               auditMessage(pDb, kEaMsgMaterialByLayer));
+        if (fix)
+        {
+            m_materialId = pDb->byLayerMaterialId();
+            setMaterialMode(kMaterialByLayer);
+        }
+    }
+
+    if (found == 0) return;
+    pAuditInfo->errorsFound(found);
+    if (fix) pAuditInfo->errorsFixed(found);
+}
