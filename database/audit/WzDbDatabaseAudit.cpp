@@ -1,5 +1,7 @@
 #include "database/audit/WzDbDatabaseAudit.h"
 
+#include <cstdarg>
+
 #include "database/annotation/WzDbScale.h"
 #include "database/audit/WzDbAuditController.h"
 #include "database/audit/WzDbAuditFiler.h"
@@ -87,6 +89,17 @@ WzString auditMessage(const WzDbDatabase* pDatabase, std::uint32_t code)
     if (WzDbHostAppServices* pServices = pDatabase ? pDatabase->appServices() : nullptr)
         return pServices->formatMessage(code);
     return WzString(messageText(code));
+}
+
+WzString auditMessageArgs(const WzDbDatabase* pDatabase, std::uint32_t code, ...)
+{
+    const WzString pattern = auditMessage(pDatabase, code);
+    va_list args;
+    va_start(args, code);
+    WzString text;
+    text.formatV(pattern.chars(), args);
+    va_end(args);
+    return text;
 }
 
 bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className)

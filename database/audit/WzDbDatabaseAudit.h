@@ -65,3 +65,5 @@ WzString auditGeneratedNameForIndex(int number, WzDbHostAppServices* pServices);
 // A message of the table as the database's host services word it (the
 // table's own text without services).
 WzString auditMessage(const WzDbDatabase* pDatabase, std::uint32_t code);
+// The same message with its printf-style arguments filled in.
+WzString auditMessageArgs(const WzDbDatabase* pDatabase, std::uint32_t code, ...);

@@ -28,17 +28,6 @@ constexpr std::uint32_t kEaMsgSetReal = 513;        // "Set to %g"
 constexpr std::uint32_t kEaMsgPlotByLayer = 560;    // "Set to ByLayer"
 constexpr std::uint32_t kEaMsgMaterialByLayer = 562;
 
-WzString entityAuditText(WzDbDatabase* pDb, std::uint32_t code, ...)
-{
-    const WzString pattern = auditMessage(pDb, code);
-    va_list args;
-    va_start(args, code);
-    WzString out;
-    out.formatV(pattern.chars(), args);
-    va_end(args);
-    return out;
-}
-
 // Whether the id opens (not erased) as a record of the class; errors while
 // opening count as no.
 bool opensAs(const WzDbObjectId& id, const char16_t* className)
@@ -91,7 +80,7 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         }
         if (!sound)
         {
-            report(entityAuditText(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid,
+            report(auditMessageArgs(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid,
                    auditMessage(pDb, kEaMsgPlotByLayer));
             if (fix)
             {
@@ -116,24 +105,24 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 
     if (!(m_linetypeScale > 0.0) || !std::isfinite(m_linetypeScale))
     {
-        report(entityAuditText(pDb, kEaMsgNamedValue, u"LinetypeScale", m_linetypeScale),
-               auditMessage(pDb, kEaMsgNotPositive), entityAuditText(pDb, kEaMsgSetReal, 1.0));
+        report(auditMessageArgs(pDb, kEaMsgNamedValue, u"LinetypeScale", m_linetypeScale),
+               auditMessage(pDb, kEaMsgNotPositive), auditMessageArgs(pDb, kEaMsgSetReal, 1.0));
         if (fix) m_linetypeScale = 1.0;
     }
 
     const WzDbObjectId linetype = linetypeId();
     if (!opensAs(linetype, u"AcDbLinetypeTableRecord"))
     {
-        report(entityAuditText(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid,
-               entityAuditText(pDb, kEaMsgSetLinetype, u"ByLayer"));
+        report(auditMessageArgs(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid,
+               auditMessageArgs(pDb, kEaMsgSetLinetype, u"ByLayer"));
         if (fix) pEntity->setLinetype(pDb->byLayerLinetypeId(), true);
     }
 
     const WzDbObjectId layer = layerId();
     if (!opensAs(layer, u"AcDbLayerTableRecord"))
     {
-        report(entityAuditText(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid,
-               entityAuditText(pDb, kEaMsgSetLayer, u"0"));
+        report(auditMessageArgs(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid,
+               auditMessageArgs(pDb, kEaMsgSetLayer, u"0"));
         if (fix) pEntity->setLayer(pDb->layerZeroId(), true, true);
     }
 
@@ -141,7 +130,7 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if (!material.isNull() &&
         !(opensAs(material, u"AcDbMaterial") && dictionaryHolds(pDb->materialDictionaryId(false), material)))
     {
-        report(entityAuditText(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid,
+        report(auditMessageArgs(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid,
                auditMessage(pDb, kEaMsgMaterialByLayer));
         if (fix)
         {

@@ -37,26 +37,15 @@ constexpr std::uint32_t kHvcMsgSetNull = 524;       // "Set to Null"
 constexpr std::uint32_t kHvcMsgBareName = 537;      // "%ls"
 constexpr std::uint32_t kHvcMsgSetByLayer = 559;    // "Set to ByLayer"
 
-WzString formatted(const WzHeaderVarCheckerBase& c, std::uint32_t code, ...)
-{
-    const WzString pattern = c.message(code);
-    va_list args;
-    va_start(args, code);
-    WzString text;
-    text.formatV(pattern.chars(), args);
-    va_end(args);
-    return text;
-}
-
 template <class T>
 void reportIntRange(HeaderVarChecker<T>& c, std::int32_t lower, std::int32_t upper, std::int32_t fixShown)
 {
-    c.reportAndFix(formatted(c, kHvcMsgIntRange, int(lower), int(upper)), formatted(c, kHvcMsgSetInt, int(fixShown)));
+    c.reportAndFix(auditMessageArgs(c.database(), kHvcMsgIntRange, int(lower), int(upper)), auditMessageArgs(c.database(), kHvcMsgSetInt, int(fixShown)));
 }
 
 void reportReal(HeaderVarChecker<double>& c, const WzString& validation)
 {
-    c.reportAndFix(validation, formatted(c, kHvcMsgSetReal, c.fixValue()));
+    c.reportAndFix(validation, auditMessageArgs(c.database(), kHvcMsgSetReal, c.fixValue()));
 }
 
 // An object of the class (or derived) named by the id; anything else throws.
@@ -219,7 +208,7 @@ void checkRangeDouble(HeaderVarChecker<double>& c, double lower, double upper)
 {
     const double v = c.value();
     if (std::isfinite(v) && v >= lower && v <= upper) return;
-    reportReal(c, formatted(c, kHvcMsgRealRange, lower, upper));
+    reportReal(c, auditMessageArgs(c.database(), kHvcMsgRealRange, lower, upper));
 }
 
 void checkRangeDoubleTolerant(HeaderVarChecker<double>& c, double lower, double upper)
@@ -227,7 +216,7 @@ void checkRangeDoubleTolerant(HeaderVarChecker<double>& c, double lower, double 
     constexpr double kTolerance = 1e-10;
     const double v = c.value();
     if (std::isfinite(v) && v >= lower - kTolerance && v <= upper + kTolerance) return;
-    reportReal(c, formatted(c, kHvcMsgRealRange, lower, upper));
+    reportReal(c, auditMessageArgs(c.database(), kHvcMsgRealRange, lower, upper));
 }
 
 void checkPositive(HeaderVarChecker<double>& c)
@@ -252,26 +241,26 @@ void checkNotLess(HeaderVarChecker<double>& c, double limit)
 void checkNonZero(HeaderVarChecker<std::int16_t>& c)
 {
     if (c.value() != 0) return;
-    c.reportAndFix(c.message(kHvcMsgZero), formatted(c, kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(kHvcMsgZero), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
 }
 
 void checkPointDisplayMode(HeaderVarChecker<std::int16_t>& c)
 {
     const std::uint32_t base = static_cast<std::uint32_t>(std::int32_t(c.value()) & ~std::int32_t(0x20 | 0x40));
     if (base <= 4) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), formatted(c, kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
 }
 
 void checkColor(HeaderVarChecker<WzCmColor>& c)
 {
     if (c.value().colorMethod() != WzCmEntityColor::kNone) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), formatted(c, kHvcMsgSetText, formatColorText(c.fixValue()).chars()));
+    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetText, formatColorText(c.fixValue()).chars()));
 }
 
 void checkLineweight(HeaderVarChecker<std::int32_t>& c, bool onlyRealWeights)
 {
     if (wzIsValidLineweight(c.value(), onlyRealWeights)) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), formatted(c, kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
 }
 
 void checkTransparency(HeaderVarChecker<std::uint32_t>& c)
@@ -286,7 +275,7 @@ void checkFinite(HeaderVarChecker<WzGePoint3d>& c)
     if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) return;
     WzString fix;
     fix.format(u"(%g,%g,%g)", c.fixValue().x, c.fixValue().y, c.fixValue().z);
-    c.reportAndFix(c.message(kHvcMsgInvalid), formatted(c, kHvcMsgSetText, fix.chars()));
+    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetText, fix.chars()));
 }
 
 void checkMLeaderScale(HeaderVarChecker<double>& c)

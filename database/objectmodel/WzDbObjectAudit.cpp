@@ -54,16 +54,6 @@ public:
     bool fixing() const { return m_pAuditInfo->fixErrors(); }
     WzDbDatabase* database() const noexcept { return m_pDb; }
     WzString text(std::uint32_t code) const { return auditMessage(m_pDb, code); }
-    WzString format(std::uint32_t code, ...) const
-    {
-        const WzString pattern = text(code);
-        va_list args;
-        va_start(args, code);
-        WzString out;
-        out.formatV(pattern.chars(), args);
-        va_end(args);
-        return out;
-    }
     void report(const WzString& value, std::uint32_t defaultCode, const WzString& defaultText = WzString())
     {
         ++m_found;
@@ -152,7 +142,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
         }
         catch (const WzError&)
         {
-            r.report(r.format(kOaMsgGroupCode, code), kOaMsgRemoved);
+            r.report(auditMessageArgs(r.database(), kOaMsgGroupCode, code), kOaMsgRemoved);
             cut = true;
             cutAt = pIt->position();
             break;
@@ -164,7 +154,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
             auto bad = [](double v) { return !(std::fabs(v) < kXDataValueLimit); };
             if (bad(x) || bad(y) || bad(z))
             {
-                r.report(r.format(kOaMsgPoint, code, x, y, z), kOaMsgSetReal, r.format(kOaMsgSetReal, 0.0));
+                r.report(auditMessageArgs(r.database(), kOaMsgPoint, code, x, y, z), kOaMsgSetReal, auditMessageArgs(r.database(), kOaMsgSetReal, 0.0));
                 if (fix)
                 {
                     pIt->setPoint(code, bad(x) ? 0.0 : x, bad(y) ? 0.0 : y, bad(z) ? 0.0 : z);
@@ -177,7 +167,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
             const double v = pIt->readDouble();
             if (!(std::fabs(v) < kXDataValueLimit))
             {
-                r.report(r.format(kOaMsgReal, code, v), kOaMsgSetReal, r.format(kOaMsgSetReal, 0.0));
+                r.report(auditMessageArgs(r.database(), kOaMsgReal, code, v), kOaMsgSetReal, auditMessageArgs(r.database(), kOaMsgSetReal, 0.0));
                 if (fix)
                 {
                     pIt->setDouble(code, 0.0);
@@ -194,7 +184,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
                 const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
                 if (id.isNull() || !id.open(WzDb::kForRead, true))
                 {
-                    r.report(r.format(kOaMsgHandle, WzDbHandle(handle).toHexString().chars()), kOaMsgSetNull);
+                    r.report(auditMessageArgs(r.database(), kOaMsgHandle, WzDbHandle(handle).toHexString().chars()), kOaMsgSetNull);
                     if (fix)
                     {
                         pIt->writeHandle(code, 0);
@@ -251,7 +241,7 @@ void auditExtensionDictionary(WzDbObject* pObject, WzDbObjectImpl* pImpl, Object
         !(pDb && id == pDb->namedObjectsDictionaryId()))
         return;
     const WzString named = pDictionary ? describeObject(pDictionary.get()) : WzDbObjectId::handleText(id);
-    r.report(r.format(kOaMsgExtDict, named.chars()), kOaMsgSetNull);
+    r.report(auditMessageArgs(r.database(), kOaMsgExtDict, named.chars()), kOaMsgSetNull);
     if (r.fixing()) pImpl->m_extDictId = WzDbObjectId();
 }
 
@@ -267,7 +257,7 @@ void auditPersistentReactors(WzDbObjectImpl* pImpl, ObjectAuditReport& r)
             ++i;
             continue;
         }
-        r.report(r.format(kOaMsgReactor, WzDbObjectId::handleText(id).chars()), kOaMsgRemoved);
+        r.report(auditMessageArgs(r.database(), kOaMsgReactor, WzDbObjectId::handleText(id).chars()), kOaMsgRemoved);
         if (r.fixing())
             reactors.removeAt(i);
         else
@@ -310,7 +300,7 @@ void WzDbObjectImpl::auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
                                          : !group.appName.isEmpty() && !findSymbolRecord(tableId, group.appName).isNull();
             if (!sound)
             {
-                r.report(r.format(kOaMsgRegApp, WzDbObjectId::handleText(group.appId).chars()), kOaMsgCreated);
+                r.report(auditMessageArgs(r.database(), kOaMsgRegApp, WzDbObjectId::handleText(group.appId).chars()), kOaMsgCreated);
                 if (fix)
                 {
                     changed = true;

@@ -2,7 +2,7 @@
 // of a new database: linetype scale, colour index, layer, linetype, plot
 // style name and material, fixed with fixing on and only counted with it off.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "NewDatabaseFixture.h"
 
 #include <functional>
 #include <limits>
@@ -19,22 +19,9 @@ namespace entity_audit_test
 {
 using wztest::narrow;
 
-class EntityAuditTest : public DwgLoadFixture
+class EntityAuditTest : public NewDatabaseFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
-        ASSERT_TRUE(m_pDb);
-        m_pDb->createDefaultObjects(0);
-    }
-    void TearDown() override
-    {
-        m_pDb.release();
-        DwgLoadFixture::TearDown();
-    }
-
     WzDbObjectId addLine()
     {
         WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
@@ -55,8 +42,6 @@ protected:
         WzDbObjectImpl::getImpl(pLayer.get())->setErasedFlag(true);
         return id;
     }
-
-    WzDbDatabasePtr m_pDb;
 };
 
 TEST_F(EntityAuditTest, SharedPropertiesAreCheckedAndFixed)

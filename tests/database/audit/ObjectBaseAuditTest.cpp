@@ -4,7 +4,7 @@
 // codes, huge values, dangling handles and unpaired brackets; fixed with
 // fixing on, only counted with it off.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "NewDatabaseFixture.h"
 
 #include <functional>
 #include <memory>
@@ -21,24 +21,15 @@ namespace object_base_audit_test
 {
 using wztest::narrow;
 
-class ObjectBaseAuditTest : public DwgLoadFixture
+class ObjectBaseAuditTest : public NewDatabaseFixture
 {
 protected:
     void SetUp() override
     {
-        DwgLoadFixture::SetUp();
-        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
-        ASSERT_TRUE(m_pDb);
-        m_pDb->createDefaultObjects(0);
+        NewDatabaseFixture::SetUp();
         auto pRoot = checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
         m_id = pRoot->setAt(WzString(u"AUDITED"), WzDbXrecord::createObject().get());
     }
-    void TearDown() override
-    {
-        m_pDb.release();
-        DwgLoadFixture::TearDown();
-    }
-
     WzDbObjectImpl* impl(const WzDbObjectPtr& p) { return WzDbObjectImpl::getImpl(p.get()); }
 
     // Audits the xrecord once; the error lines.
@@ -55,7 +46,6 @@ protected:
     // A handle no object has: its id opens nothing, erased or not.
     WzDbObjectId danglingId(std::uint64_t handle) { return m_pDb->objectIdForHandle(WzDbHandle(handle), true); }
 
-    WzDbDatabasePtr m_pDb;
     WzDbObjectId m_id;
 };
 
