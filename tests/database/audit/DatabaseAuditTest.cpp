@@ -3,7 +3,7 @@
 // dictionary entries of the wrong class, class audits that throw, and the
 // names repairs make up.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "NewDatabaseFixture.h"
 
 #include <cmath>
 #include <limits>
@@ -75,22 +75,9 @@ public:
     WzRxClass* m_pClass = nullptr;
 };
 
-class DatabaseAuditTest : public DwgLoadFixture
+class DatabaseAuditTest : public NewDatabaseFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
-        ASSERT_TRUE(m_pDb);
-        m_pDb->createDefaultObjects(0);
-    }
-    void TearDown() override
-    {
-        m_pDb.release();
-        DwgLoadFixture::TearDown();
-    }
-
     WzSmartPtr<WzDbBlockTableRecord> openBlock(const WzDbObjectId& id)
     {
         return checkedCast<WzDbBlockTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
@@ -144,7 +131,6 @@ protected:
         return out;
     }
 
-    WzDbDatabasePtr m_pDb;
     std::unique_ptr<WzDbAuditInfo> m_report;
 };
 
