@@ -52,14 +52,6 @@ bool isDwfPath(const std::u16string& path)
     return dot != std::u16string::npos && equalNoCase(copy.substr(dot + 1), u"dwf");
 }
 
-// Input whose path holds ".dxf" anywhere (any case) is not audited.
-bool pathNamesDxf(const std::u16string& path)
-{
-    std::u16string lower = path;
-    if (!lower.empty()) wz::platform::makeLower(lower.data(), static_cast<int>(lower.size()));
-    return lower.find(u".dxf") != std::u16string::npos;
-}
-
 // Audits with fixing on; what the audit cannot do is left as it is.
 void auditForConversion(WzDbDatabase* pDb)
 {
@@ -602,7 +594,8 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
-        if (!pathNamesDxf(m_inputPath)) auditForConversion(pDb.get());
+        // Every drawing is audited, DXF input like DWG input.
+        auditForConversion(pDb.get());
         if (!selectLayout(pDb.get(), viewName)) return ConvResult::kException;
         std::u16string drawError;
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);

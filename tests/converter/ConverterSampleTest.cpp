@@ -259,8 +259,9 @@ std::string sampleWith(const ScratchFolder& scratch, const std::string& name, co
 TEST(ConverterHostileTest, ABlockThatInsertsItselfConvertsWithoutEndlessRecursion)
 {
     ScratchFolder scratch;
-    // The door block also inserts itself, moved a little; a ".dxf" path is
-    // never audited, so nothing removes the cycle before drawing.
+    // The door block also inserts itself, moved a little. The audit before
+    // drawing removes the closing reference; drawing guards the cycle all
+    // the same.
     const std::string path = sampleWith(scratch, "cycle.dxf", "\r\n0\r\nENDBLK\r\n", 2,
                                         "\r\n0\r\nINSERT\r\n5\r\nF00\r\n330\r\n24\r\n100\r\nAcDbEntity\r\n8\r\n0"
                                         "\r\n100\r\nAcDbBlockReference\r\n2\r\nDOOR\r\n10\r\n1.0\r\n20\r\n1.0"
