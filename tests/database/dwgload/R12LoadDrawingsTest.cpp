@@ -208,7 +208,9 @@ TEST_F(R12LoadTest, AnEarlyDrawingWithoutTwinLoads)
 
 // The paper-space viewports of an R11 drawing keep their centre and size,
 // each is the viewport of its header record, and the paper layout lists
-// them; an audit of the drawing as read finds nothing to repair.
+// them; an audit of the drawing as read finds nothing to repair but the
+// handle of a polyline's "R13OBJECT" round-trip block, which names nothing
+// in this drawing.
 TEST_F(R12LoadTest, PaperViewportsAreBoundToTheirHeaderRecordsAndLayout)
 {
     WzDbDatabasePtr pDb = readEarly(drawingPath("r11/ACEB10.dwg"));
@@ -217,7 +219,12 @@ TEST_F(R12LoadTest, PaperViewportsAreBoundToTheirHeaderRecordsAndLayout)
     WzDbAuditInfo report;
     report.setFixErrors(true);
     auditDatabaseWithController(pDb.get(), &report);
-    EXPECT_EQ(report.errorCount(), 0);
+    EXPECT_EQ(report.errorCount(), 1);
+    for (const WzAuditReportLine& line : report.reportLines())
+    {
+        if (line.kind != WzAuditReportLine::kError) continue;
+        EXPECT_EQ(wztest::narrow(line.value), "XData handle 68004C030007CA18");
+    }
 }
 
 void R12LoadTest::checkPaperViewports(WzDbDatabase* pDb)
