@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -110,6 +111,10 @@ bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className)
     for (const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr; pClass && depth < 64;
          pClass = pClass->parentClass(), ++depth)
         if (pClass->className() == name) return true;
+    // A proxy stands for an object of a class not built here: it is of the
+    // class it keeps the data of, so no audit removes it for its class.
+    if (const auto* pProxy = dynamic_cast<const WzDbProxyObject*>(pObject))
+        return pProxy->proxiedClassName() == name;
     return false;
 }
 

@@ -51,7 +51,8 @@ bool checkRootEntryClass(const WzString& key, const char16_t* className, WzDbDic
 void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassName, WzDbDictionary* pDictionary,
                                 WzAuditInfo* pAuditInfo, bool withDefault);
 
-// Whether the object's class or one of its parents is registered under the name.
+// Whether the object's class or one of its parents is registered under the
+// name, or the object is a proxy of the class of that name.
 bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className);
 
 // The prefix of names that repairs make up ("$HV_AUDIT_GENERATED" as the

@@ -11,6 +11,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
+#include "database/entities/WzDbEntityRoundTrip.h"
 #include "database/fileio/WzDwgFileLoader.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -225,6 +226,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
+        if (!partial) wzRestoreEntityRoundTripDataAfterLoad(this);
         if (!partial) composeNamedObjectsAfterLoad(this);
         if (!partial) wzRestoreMaterialsAfterLoad(this);
         {
@@ -300,6 +302,7 @@ void WzDbDatabase::closeInput()
     restoreMlineStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
+    wzRestoreEntityRoundTripDataAfterLoad(this);
     composeNamedObjectsAfterLoad(this);
     wzRestoreMaterialsAfterLoad(this);
     wzRestoreStylesAfterLoad(this);

@@ -60,6 +60,12 @@ public:
     // a material the materials dictionary does not hold. Entity classes that
     // audit more run this first.
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // After a load: the properties an older release kept for this one in the
+    // "ACAD" extended data (lineweight, true colour, material, shadow flags,
+    // visual styles, boundary reactors) are put back and their groups taken
+    // out. A block that lacks its values is dropped and the host warned; the
+    // entity stays as read.
+    void restoreRoundTripData(WzDbObject* pObject, int format, int version);
     WzDbContextDataSet* contextDataSet() const { return m_pContextDataSet; }
     // Gives the entity an empty context data set (the annotative kinds).
     void makeContextDataSet();

@@ -1,0 +1,198 @@
+// The properties that releases older than the drawing's own kept in the
+// entity's "ACAD" extended data, each as a block that starts with a 1000
+// marker: put back into the entity after a load.
+
+#include <vector>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityRoundTrip.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzXDataBuffer.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbEveryBlockEntity.h"
+#include "runtime/WzCmEntityColor.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+using Items = std::vector<WzResBufPtr>;
+
+constexpr std::size_t kNotFound = ~std::size_t(0);
+
+std::size_t findMarker(const Items& items, const char16_t* marker)
+{
+    const WzString text(marker);
+    for (std::size_t i = 1; i < items.size(); ++i)
+        if (items[i]->typeCode() == 1000 && items[i]->stringValue() == text) return i;
+    return kNotFound;
+}
+
+bool codeAt(const Items& items, std::size_t i, int code)
+{
+    return i < items.size() && items[i]->typeCode() == code;
+}
+
+WzDbObjectId idOfHandle(WzDbDatabase* pDb, const WzResBufPtr& p)
+{
+    return pDb ? pDb->objectIdForHandle(WzDbHandle(p->handleValue()), false) : WzDbObjectId();
+}
+
+bool anyMarker(const WzResBuf* pChain)
+{
+    static const char16_t* const kMarkers[] = {u"RTLwPs",        u"RTTcAl",      u"RTMaterial", u"RTShadowFlags",
+                                               u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle", u"ASC_BOUNDS"};
+    for (const WzResBuf* p = pChain; p; p = p->next().get())
+    {
+        if (p->typeCode() != 1000) continue;
+        const WzString text = p->stringValue();
+        for (const char16_t* marker : kMarkers)
+            if (text == WzString(marker)) return true;
+    }
+    return false;
+}
+} // namespace
+
+void WzDbEntityImpl::restoreRoundTripData(WzDbObject* pObject, int, int)
+{
+    if (!m_pXData || m_pXData->isEmpty()) return;
+    const WzResBufPtr pChain = getXData(WzString(u"ACAD"), true);
+    if (!pChain || !anyMarker(pChain.get())) return;
+    WzDbDatabase* pDb = m_pDatabase;
+    Items items;
+    for (WzResBufPtr p = pChain; p; p = p->next()) items.push_back(p);
+    int malformed = 0;
+    // Takes out [from, to] of the list.
+    auto cut = [&](std::size_t from, std::size_t to) { items.erase(items.begin() + std::ptrdiff_t(from), items.begin() + std::ptrdiff_t(to) + 1); };
+    // A marker whose values are missing or unusable goes alone.
+    auto drop = [&](std::size_t at) {
+        ++malformed;
+        cut(at, at);
+    };
+
+    std::size_t at = findMarker(items, u"RTLwPs");
+    if (at != kNotFound)
+    {
+        const int index = codeAt(items, at + 1, 1070) ? items[at + 1]->int16Value() - 128 : -1;
+        if (index >= 0 && index <= 31)
+        {
+            m_lineWeightIndex = std::uint8_t(index);
+            cut(at, at + 1);
+        }
+        else
+            drop(at);
+    }
+
+    at = findMarker(items, u"ASC_BOUNDS");
+    if (at != kNotFound && findMarker(items, u"HATCH") == kNotFound)
+    {
+        // The group after the marker opens the list; handles follow up to "}".
+        std::size_t end = kNotFound;
+        for (std::size_t i = at + 2; i < items.size(); ++i)
+            if (items[i]->typeCode() == 1002 && items[i]->stringValue() == WzString(u"}"))
+            {
+                end = i;
+                break;
+            }
+        if (end == kNotFound)
+            drop(at);
+        else
+        {
+            for (std::size_t i = at + 2; i < end; ++i)
+            {
+                if (items[i]->typeCode() != 1005) continue;
+                const WzDbObjectId id = idOfHandle(pDb, items[i]);
+                if (!id.isNull() && !m_persistentReactors.contains(id)) m_persistentReactors.append(id);
+            }
+            cut(at, end);
+        }
+    }
+
+    at = findMarker(items, u"RTTcAl");
+    if (at != kNotFound)
+    {
+        if (codeAt(items, at + 1, 1070) && codeAt(items, at + 2, 1071))
+        {
+            const int indexWord = items[at + 1]->int16Value();
+            const WzCmEntityColor trueColor(std::uint32_t(items[at + 2]->int32Value()));
+            std::size_t last = at + 2;
+            if (codeAt(items, at + 3, 1000)) last = at + 3;
+            // Applies only while the index still is the one saved beside it:
+            // a program that changed the colour since did not keep the block.
+            if ((indexWord & 0xFF) == (m_entityColor.colorIndex() & 0xFF) &&
+                trueColor.colorMethod() == WzCmEntityColor::kByColor)
+                m_entityColor = trueColor;
+            cut(at, last);
+        }
+        else
+            drop(at);
+    }
+
+    at = findMarker(items, u"RTMaterial");
+    if (at != kNotFound)
+    {
+        if (codeAt(items, at + 1, 1005))
+        {
+            m_materialId = idOfHandle(pDb, items[at + 1]);
+            cut(at, at + 1);
+        }
+        else
+            drop(at);
+    }
+
+    at = findMarker(items, u"RTShadowFlags");
+    if (at != kNotFound)
+    {
+        if (codeAt(items, at + 1, 1070))
+        {
+            m_entityFlags = std::uint8_t((m_entityFlags & ~0x3u) | (unsigned(items[at + 1]->int16Value()) & 0x3u));
+            cut(at, at + 1);
+        }
+        else
+            drop(at);
+    }
+
+    static const char16_t* const kStyleMarkers[3] = {u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle"};
+    for (int i = 0; i < 3; ++i)
+    {
+        at = findMarker(items, kStyleMarkers[i]);
+        if (at == kNotFound) continue;
+        if (codeAt(items, at + 1, 1005))
+        {
+            m_visualStyleIds[i] = idOfHandle(pDb, items[at + 1]);
+            cut(at, at + 1);
+        }
+        else
+            drop(at);
+    }
+
+    // What is left goes back as the "ACAD" group (the bare name removes it).
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->setNextBuffer(items[i + 1].get());
+    items.back()->setNextBuffer(nullptr);
+    setXData(items.front().get(), true, WzXDataBuffer::kMaxGroupData, false);
+    if (malformed > 0 && pDb)
+        if (WzDbHostAppServices* pServices = pDb->appServices())
+            pServices->warning(pObject->objectId().stub(), eInvalidResBuf);
+}
+
+void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    const int version = pDb->sourceFileVersion();
+    const int format = pDb->impl()->m_sourceFileType;
+    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
+        auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        if (!pImpl || !pImpl->xdataBuffer() || pImpl->xdataBuffer()->isEmpty()) return;
+        if (pObject->upgradeOpen() != eOk) return;
+        try
+        {
+            pImpl->restoreRoundTripData(pObject.get(), format, version);
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(id.stub(), error.code());
+        }
+    });
+}
