@@ -14,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -82,7 +83,7 @@ void WzDbDimStyleTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int form
             m_dxfArrowNames[i] = WzString();
         }
 
-    bool r14Block = false;
+    bool r14Block = false, dropDictionary = false;
     if (!pObject->extensionDictionary().isNull())
     {
         WzDbObjectPtr pDictObject;
@@ -129,10 +130,12 @@ void WzDbDimStyleTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int form
                             pXrec->setDataChain(pKeptHead.get());
                         else
                             pXrec->erase();
-                        pObject->dropEmptyExtensionDictionary();
+                        dropDictionary = true;
                     }
                 }
     }
+    // With the dictionary and the xrecord closed again.
+    if (dropDictionary) pObject->dropEmptyExtensionDictionary();
 
     if (!r14Block && version <= 21)
     {
@@ -242,5 +245,153 @@ void restoreDimStylesAfterLoad(WzDbDatabase* pDb)
         catch (const WzError&)
         {
         }
+    }
+}
+
+// --- save side ------------------------------------------------------------------------------
+
+namespace
+{
+// A chain built item by item.
+class ChainBuilder
+{
+public:
+    void add(const WzResBufPtr& p)
+    {
+        if (m_pTail)
+            m_pTail->setNextBuffer(p.get());
+        else
+            m_pHead = p;
+        m_pTail = p;
+    }
+    void pair(int code, const WzResBufPtr& value)
+    {
+        add(WzResBuf::newInt16Buffer(1070, std::int16_t(code)));
+        add(value);
+        ++m_pairs;
+    }
+    WzResBufPtr m_pHead, m_pTail;
+    int m_pairs = 0;
+};
+
+WzResBufPtr int16Item(int type, int value) { return WzResBuf::newInt16Buffer(type, std::int16_t(value)); }
+
+WzResBufPtr idItem(const WzDbObjectId& id)
+{
+    WzResBufPtr p = WzResBuf::newBuffer(340);
+    p->setObjectId(id);
+    return p;
+}
+
+// The application's chain (1001 name, then the pairs) replaces the
+// object's extended data of that application.
+void storeExtendedVariable(WzDbObject* pObject, WzDbDatabase* pDb, const char16_t* pApp,
+                           std::initializer_list<std::pair<int, WzResBufPtr>> pairs)
+{
+    pDb->registerAppName(WzString(pApp));
+    ChainBuilder chain;
+    chain.add(WzResBuf::newStringBuffer(1001, WzString(pApp)));
+    for (const auto& [code, value] : pairs) chain.pair(code, value);
+    pObject->setXData(chain.m_pHead.get());
+}
+
+// Appends one block (102 name, 1000 DSTYLE, 1002 {, pairs, 1002 }) to the
+// round-trip xrecord when it has a pair.
+void appendRoundTripBlock(WzDbObject* pObject, const char16_t* pName, const ChainBuilder& pairs)
+{
+    if (pairs.m_pairs == 0) return;
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(pObject, kRoundTripKey, true, 1);
+    if (!pXrec) return;
+    ChainBuilder block;
+    block.add(WzResBuf::newStringBuffer(102, WzString(pName)));
+    block.add(WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")));
+    block.add(WzResBuf::newStringBuffer(1002, WzString(u"{")));
+    block.m_pTail->setNextBuffer(pairs.m_pHead.get());
+    block.m_pTail = pairs.m_pTail;
+    block.add(WzResBuf::newStringBuffer(1002, WzString(u"}")));
+    pXrec->appendDataChain(block.m_pHead.get());
+}
+} // namespace
+
+void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    WzDbDatabase* pDb = m_pDatabase;
+    if (!pDb) return;
+    const WzDbHostAppServices* pServices = pDb->appServices();
+    if (pServices && !pServices->getSAVEROUNDTRIP()) return;
+    if (version >= 22 && version <= 25)
+    {
+        if (m_DIMTFILL != 0 || !m_DIMTFILLCLR.isByBlock())
+        {
+            if (m_DIMTFILL == 2)
+            {
+                // Six 32-bit values: 24, 1, the colour, 0, 0, 0.
+                WzArray<std::uint8_t> bytes;
+                for (std::uint32_t v : {24u, 1u, m_DIMTFILLCLR.color(), 0u, 0u, 0u})
+                    for (int k = 0; k < 4; ++k) bytes.append(std::uint8_t(v >> (8 * k)));
+                WzResBufPtr pBytes = WzResBuf::newBuffer(1004);
+                pBytes->setBinaryChunkValue(bytes);
+                storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMTEXT_FILL",
+                                      {{376, int16Item(1070, m_DIMTFILL)}, {377, pBytes}});
+            }
+            else
+                storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMTEXT_FILL", {{376, int16Item(1070, m_DIMTFILL)}});
+        }
+        if (m_DIMFXLON)
+        {
+            storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMEXT_ENABLED", {{383, int16Item(1070, 1)}});
+            storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMEXT_LENGTH",
+                                  {{378, WzResBuf::newDoubleBuffer(1040, m_DIMFXL)}});
+        }
+        if (m_DIMJOGANG != 0.7853981633974483)
+            storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL",
+                                  {{384, WzResBuf::newDoubleBuffer(1040, m_DIMJOGANG)}});
+        if (m_DIMARCSYM != 0)
+            storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL", {{379, int16Item(1070, m_DIMARCSYM)}});
+        const struct
+        {
+            const char16_t* app;
+            int code;
+            const WzDbObjectId& id;
+        } linetypes[] = {{u"ACAD_DSTYLE_DIM_LINETYPE", 380, m_DIMLTYPE},
+                         {u"ACAD_DSTYLE_DIM_EXT1_LINETYPE", 381, m_DIMLTEX1},
+                         {u"ACAD_DSTYLE_DIM_EXT2_LINETYPE", 382, m_DIMLTEX2}};
+        for (const auto& lt : linetypes)
+            if (!lt.id.isNull())
+                storeExtendedVariable(pObject, pDb, lt.app,
+                                      {{lt.code, WzResBuf::newStringBuffer(1005, handleToHexText(lt.id.handleRef().value()))}});
+    }
+    if (format != 0) return;
+    if (version <= 21)
+    {
+        ChainBuilder r14;
+        auto int16Pair = [&](int code, int value, int skip) {
+            if (value != skip) r14.pair(code, int16Item(70, value));
+        };
+        int16Pair(79, m_DIMAZIN, 0);
+        if (m_DIMALTRND != 0.0) r14.pair(148, WzResBuf::newDoubleBuffer(40, m_DIMALTRND));
+        int16Pair(179, m_DIMADEC, 0);
+        int16Pair(276, m_DIMFRAC, 0);
+        int16Pair(277, m_DIMLUNIT, 2);
+        int16Pair(278, m_DIMDSEP, 46);
+        int16Pair(279, m_DIMTMOVE, 0);
+        int16Pair(289, m_DIMATFIT, 3);
+        const std::pair<int, const WzDbObjectId*> blocks[] = {
+            {341, &m_DIMLDRBLK}, {342, &m_DIMBLK}, {343, &m_DIMBLK1}, {344, &m_DIMBLK2}};
+        for (const auto& [code, pId] : blocks)
+            if (!pId->isNull() && pId->handleRef().value() != 0) r14.pair(code, idItem(*pId));
+        int16Pair(371, m_DIMLWD, -2);
+        int16Pair(372, m_DIMLWE, -2);
+        appendRoundTripBlock(pObject, u"ACADR14ROUNDTRIP", r14);
+    }
+    if (version <= 27)
+    {
+        ChainBuilder r2010;
+        if (m_DIMTXTDIRECTION) r2010.pair(294, int16Item(70, 1));
+        if (m_DIMALTMZF != 100.0) r2010.pair(295, WzResBuf::newDoubleBuffer(40, m_DIMALTMZF));
+        if (!m_DIMALTMZS.isEmpty()) r2010.pair(296, WzResBuf::newStringBuffer(0, m_DIMALTMZS));
+        if (m_DIMMZF != 100.0) r2010.pair(297, WzResBuf::newDoubleBuffer(40, m_DIMMZF));
+        if (!m_DIMMZS.isEmpty()) r2010.pair(298, WzResBuf::newStringBuffer(0, m_DIMMZS));
+        appendRoundTripBlock(pObject, u"ACADR2010ROUNDTRIP", r2010);
     }
 }

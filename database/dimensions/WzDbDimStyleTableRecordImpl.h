@@ -47,6 +47,11 @@ public:
     // variables they lack comes back and is removed; values the old formats
     // derived from others are rebuilt.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save to an older version (format 0 DWG): with SAVEROUNDTRIP
+    // on, the variables the target lacks go into "ACAD_DSTYLE_" extended
+    // data (R2000 to R2004) and blocks of the round-trip xrecord (R14 and
+    // R2007 and older), for the next load to take back.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
     // One (code, value) pair of an R14 or R2010 round-trip block; a value of
     // an unexpected type is passed over.
     void storeR14RoundTripPair(int code, const WzResBuf* pValue);

@@ -8,6 +8,8 @@
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/header/WzHeaderVarChecks.h"
+#include "database/header/WzSysVarErrors.h"
+#include "runtime/WzResBuf.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -32,6 +34,10 @@ constexpr std::uint32_t kMsgSetInt = 514;
 constexpr std::uint32_t kMsgSetFalse = 522;
 constexpr std::uint32_t kMsgSetTrue = 523;
 constexpr std::uint32_t kMsgSetNull = 524;
+constexpr std::uint32_t kMsgSetDefault = 525;
+constexpr std::uint32_t kMsgRemoved = 527;
+constexpr std::uint32_t kMsgOverrideCode = 658;  // "Dimension overrides data with group code %d"
+constexpr std::uint32_t kMsgOverrides = 659;
 
 // One audit pass over a record: reports and counts each failing variable.
 class DimVarAuditor
@@ -228,4 +234,117 @@ void auditDimensionVariables(WzDimensionInfo& info, WzAuditInfo* pAuditInfo, WzD
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
 #include "database/dimensions/WzDimVarRulesEnd.h"
+}
+
+namespace
+{
+// The rule of the variable of an override's group code on the value read
+// into a record; refusals throw WzError_InvalidSysvarValue.
+void checkOverrideValue(int code, const WzDimensionInfo& work, const WzDbDatabase* pDb)
+{
+#define HVR_None
+#define HVR_Flag WzHvCheck::flag(pName, value);
+#define HVR_Range(lo, hi) WzHvCheck::range(pName, value, lo, hi);
+#define HVR_URange(lo, hi) WzHvCheck::urange(pName, value, lo, hi);
+#define HVR_U8Range(lo, hi) WzHvCheck::u8range(pName, value, lo, hi);
+#define HVR_RealRange(lo, hi) WzHvCheck::realRange(pName, value, lo, hi);
+#define HVR_RealRangeTol(lo, hi, tol) WzHvCheck::realRangeTol(pName, value, lo, hi, tol);
+#define HVR_Positive WzHvCheck::positive(pName, value);
+#define HVR_NotNegative WzHvCheck::notNegative(pName, value);
+#define HVR_Lineweight SysVarLineWeightCheck(pName, pDb, value).check(false);
+#define HVR_NullOrInTable(T) \
+    if (!value.isNull()) SysVarIdCheck(pName, pDb, value).inSymbolTable(SysVarIdCheck::k##T##Table, true);
+    switch (code)
+    {
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
+    case DXF:                                                         \
+    {                                                                 \
+        [[maybe_unused]] const char16_t* pName = u"" #lower;          \
+        [[maybe_unused]] const auto& value = work.m_##NAME;           \
+        RULE                                                          \
+        return;                                                       \
+    }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    default: return;
+    }
+#include "database/dimensions/WzDimVarRulesEnd.h"
+}
+} // namespace
+
+WzResBufPtr findOverrideGroup(const WzResBuf* pAcadData)
+{
+    for (WzResBufPtr p = pAcadData ? pAcadData->next() : WzResBufPtr(); p; p = p->next())
+    {
+        if (p->typeCode() != 1000 || p->stringValue() != WzString(u"DSTYLE")) continue;
+        const WzResBufPtr pOpen = p->next();
+        if (!pOpen || pOpen->typeCode() != 1002 || pOpen->stringValue() != WzString(u"{"))
+            throw WzError(eInvalidDimStyleResBuf);
+        return pOpen;
+    }
+    return WzResBufPtr();
+}
+
+void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
+{
+    if (!pAuditInfo) return;
+    WzDbObjectPtr pObject;
+    if (objectId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) return;
+    const WzResBufPtr pData = pObject->xData(WzString(u"ACAD"));
+    if (!pData) return;
+    WzDbDatabase* pDb = pObject->database();
+    const bool metric = pDb && pDb->impl()->m_MEASUREMENT != 0;
+    const bool fix = pAuditInfo->fixErrors();
+    WzDimensionInfo defaults;
+    defaults.setDefaults(metric ? 1 : 0);
+    int found = 0;
+    auto removeAll = [&] {
+        ++found;
+        pAuditInfo->reportError(pObject.get(), WzString(messageText(kMsgOverrides)), WzString(messageText(kMsgInvalid)),
+                                WzString(messageText(kMsgRemoved)));
+        pData->setNextBuffer(nullptr);
+    };
+    WzResBufPtr pCursor;
+    try
+    {
+        pCursor = findOverrideGroup(pData.get());
+    }
+    catch (const WzError&)
+    {
+        removeAll();
+    }
+    // Each pair consumes two items of a finite chain.
+    for (WzResBufPtr p = pCursor ? pCursor->next() : WzResBufPtr(); p && p->typeCode() == 1070;)
+    {
+        const int code = p->int16Value();
+        const WzResBufPtr pValue = p->next();
+        try
+        {
+            if (!pValue) throw WzError(eInvalidInput);
+            WzDimensionInfo work(defaults);
+            work.setDimVar(code, pValue.get(), pDb);
+            checkOverrideValue(code, work, pDb);
+        }
+        catch (const WzError_InvalidSysvarValue& e)
+        {
+            ++found;
+            pAuditInfo->reportError(pObject.get(), formatMessageArgs(kMsgOverrideCode, code), e.description(),
+                                    WzString(messageText(kMsgSetDefault)));
+            if (fix)
+                if (const WzResBufPtr pDefault = defaults.dimVarAsXdata(code))
+                    pValue->copyContentsFrom(pDefault.get());
+        }
+        catch (const WzError&)
+        {
+            removeAll();
+            break;
+        }
+        p = pValue ? pValue->next() : WzResBufPtr();
+    }
+    if (!found) return;
+    pAuditInfo->errorsFound(found);
+    if (!fix) return;
+    if (pObject->upgradeOpen() != eOk) return;
+    pObject->setXData(pData.get());
+    pAuditInfo->errorsFixed(found);
 }

@@ -8,9 +8,22 @@ class WzAuditInfo;
 class WzDbDatabase;
 class WzDbObject;
 class WzDimensionInfo;
+class WzDbObjectId;
+class WzResBuf;
+template <class T> class WzSmartPtr;
 
 // Visits the 78 variables in declared order; each failing one counts one
 // error found (and fixed when fixing) and reports one line naming the object
 // (or "Database header" and the system variable when pObject is null).
 void auditDimensionVariables(WzDimensionInfo& info, WzAuditInfo* pAuditInfo, WzDbDatabase* pDb,
                              const WzDbObject* pObject);
+
+// The "{" item after the 1000 "DSTYLE" item of an object's "ACAD" extended
+// data; null without such a group; a DSTYLE item not followed by "{" throws
+// 312.
+WzSmartPtr<WzResBuf> findOverrideGroup(const WzResBuf* pAcadData);
+// Checks the (code, value) pairs of the object's override group: a value its
+// variable refuses is reported and, when fixing, set to the default of the
+// drawing's measurement; a value of the wrong kind (or a damaged group)
+// removes everything after the application item when fixing.
+void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId);

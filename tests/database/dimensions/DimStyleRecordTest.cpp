@@ -429,7 +429,10 @@ TEST_F(DimStyleRecordTest, AuditFindsAndFixesVariables)
     implOf(p.get())->m_DIMLWD = -3;
     WzAuditInfo clean;
     implOf(p.get())->audit(p.get(), &clean);
-    EXPECT_EQ(clean.errorCount(), 0);
+    EXPECT_EQ(clean.errorCount(), 0) << (clean.reportLines().empty() ? std::string()
+                                                                       : wztest::narrow(clean.reportLines()[0].name) + "|" +
+                                                                             wztest::narrow(clean.reportLines()[0].value) + "|" +
+                                                                             wztest::narrow(clean.reportLines()[0].validation));
 
     // The header's variables are named by the system variable text; a block
     // id that names a layer is set to null.
@@ -447,6 +450,157 @@ TEST_F(DimStyleRecordTest, AuditFindsAndFixesVariables)
     EXPECT_EQ(wztest::narrow(headerAudit.reportLines()[1].defaultValue), "Set to 2");  // metric
     EXPECT_TRUE(header.m_DIMBLK.isNull());
     EXPECT_EQ(header.m_DIMDEC, 2);
+}
+
+TEST_F(DimStyleRecordTest, OverrideGroupsAreCheckedValueByValue)
+{
+    // An object with "ACAD" data: the DSTYLE group of (code, value) pairs.
+    int holders = 0;
+    auto withOverrides = [&](std::initializer_list<WzResBufPtr> pairs) {
+        const std::string digits = std::to_string(++holders);
+        const std::u16string name = u"Holder" + std::u16string(digits.begin(), digits.end());
+        WzDbDimStyleTableRecordPtr p = addStyle(name.c_str());
+        m_pDb->registerAppName(WzString(u"ACAD"));
+        WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBufPtr pTail = pHead;
+        auto add = [&](const WzResBufPtr& q) {
+            pTail->setNextBuffer(q.get());
+            pTail = q;
+        };
+        add(WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")));
+        add(WzResBuf::newStringBuffer(1002, WzString(u"{")));
+        for (const WzResBufPtr& q : pairs) add(q);
+        add(WzResBuf::newStringBuffer(1002, WzString(u"}")));
+        p->setXData(pHead.get());
+        const WzDbObjectId id = p->objectId();
+        p = nullptr;
+        return id;
+    };
+    auto acadItems = [&](const WzDbObjectId& id) {
+        std::vector<int> codes;
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        for (WzResBufPtr q = p->xData(WzString(u"ACAD")); q; q = q->next()) codes.push_back(q->typeCode());
+        return codes;
+    };
+    for (bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix);
+        // DIMTDEC 12 is out of range: set to the default 4 when fixing.
+        const WzDbObjectId a = withOverrides({WzResBuf::newInt16Buffer(1070, 272), WzResBuf::newInt16Buffer(1070, 12),
+                                              WzResBuf::newInt16Buffer(1070, 287), WzResBuf::newInt16Buffer(1070, 9)});
+        WzAuditInfo audit;
+        audit.setFixErrors(fix);
+        auditDimVarOverrides(&audit, a);
+        EXPECT_EQ(audit.errorCount(), 1);
+        EXPECT_EQ(audit.fixCount(), fix ? 1 : 0);
+        ASSERT_EQ(audit.reportLines().size(), 1u);
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "Dimension overrides data with group code 272");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].validation), "Requires an integer between 0 and 8.");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].defaultValue), "Set to Default");
+        WzDbObjectPtr pA = a.openOrThrow(WzDb::kForRead);
+        WzResBufPtr q = pA->xData(WzString(u"ACAD"));
+        for (int k = 0; k < 4 && q; ++k) q = q->next();
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->int16Value(), fix ? 4 : 12);
+        pA = nullptr;
+
+        // A real code with a string value: the whole group goes when fixing.
+        const WzDbObjectId b = withOverrides({WzResBuf::newInt16Buffer(1070, 41),
+                                              WzResBuf::newStringBuffer(1000, WzString(u"big"))});
+        WzAuditInfo removal;
+        removal.setFixErrors(fix);
+        auditDimVarOverrides(&removal, b);
+        EXPECT_EQ(removal.errorCount(), 1);
+        ASSERT_EQ(removal.reportLines().size(), 1u);
+        EXPECT_EQ(wztest::narrow(removal.reportLines()[0].value), "Dimension overrides");
+        EXPECT_EQ(wztest::narrow(removal.reportLines()[0].defaultValue), "Removed");
+        // Cut back to the application item: no "ACAD" data is left.
+        EXPECT_EQ(acadItems(b).size(), fix ? 0u : 6u);
+    }
+}
+
+TEST_F(DimStyleRecordTest, HeaderAuditChecksTheDrawingsVariables)
+{
+    // A sound header passes; DIMDEC 9 and a DIMLFAC of almost nothing are
+    // found and, when fixing, set to 4 (imperial) and 1.
+    // (The hand-made drawing's handle seed is repaired first.)
+    WzAuditInfo prime;
+    prime.setFixErrors(true);
+    m_pDb->auditHeader(&prime);
+    WzAuditInfo clean;
+    m_pDb->auditHeader(&clean);
+    EXPECT_EQ(clean.errorCount(), 0);
+    m_pImpl->m_DIMDEC = 9;
+    m_pImpl->m_DIMLFAC = 1e-8;
+    for (bool fix : {false, true})
+    {
+        WzAuditInfo audit;
+        audit.setFixErrors(fix);
+        m_pDb->auditHeader(&audit);
+        EXPECT_EQ(audit.errorCount(), 2);
+        EXPECT_EQ(audit.fixCount(), fix ? 2 : 0);
+        ASSERT_EQ(audit.reportLines().size(), 2u);
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "System Variable \"Dimdec\"");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[1].value), "System Variable \"Dimlfac\"");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[1].validation), "Not >0");
+        EXPECT_EQ(m_pImpl->m_DIMDEC, fix ? 4 : 9);
+        EXPECT_EQ(m_pImpl->m_DIMLFAC, fix ? 1.0 : 1e-8);
+    }
+}
+
+TEST_F(DimStyleRecordTest, RoundTripDataOfOlderVersionsComesBack)
+{
+    // All defaults to R14: nothing written.
+    WzDbDimStyleTableRecordPtr pPlain = addStyle(u"Plain14");
+    implOf(pPlain.get())->decomposeForSave(pPlain.get(), 0, 21);
+    EXPECT_TRUE(pPlain->extensionDictionary().isNull());
+
+    // R14 keeps DIMLUNIT 4 and the 2010 texts in blocks of the round-trip
+    // xrecord; R2000 keeps the jog angle and a linetype in extended data.
+    struct Case
+    {
+        int version;
+        bool xrecord, xdata;
+    };
+    for (const Case& c : {Case{21, true, false}, Case{23, true, true}, Case{27, true, false}})
+    {
+        SCOPED_TRACE(c.version);
+        const std::string digits = std::to_string(c.version);
+        WzDbDimStyleTableRecordPtr p = addStyle((u"Kept" + std::u16string(digits.begin(), digits.end())).c_str());
+        WzDbDimStyleTableRecordImpl* pImpl = implOf(p.get());
+        pImpl->m_DIMLUNIT = 4;
+        pImpl->m_DIMMZS = WzString(u"cm");
+        pImpl->m_DIMTXTDIRECTION = 1;
+        pImpl->m_DIMJOGANG = 0.5;
+        pImpl->m_DIMLTYPE = m_pDb->byLayerLinetypeId();
+        pImpl->m_DIMTFILL = 2;
+        pImpl->m_DIMTFILLCLR.setColorIndex(5);
+        pImpl->decomposeForSave(p.get(), 0, c.version);
+        EXPECT_EQ(!p->extensionDictionary().isNull(), c.xrecord);
+        EXPECT_EQ(p->xData(WzString(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL")) != nullptr, c.xdata);
+        // What the older file lacks is lost on the way and comes back on load.
+        const WzDimensionInfo d;
+        pImpl->m_DIMLUNIT = d.m_DIMLUNIT;
+        pImpl->m_DIMMZS = WzString();
+        pImpl->m_DIMTXTDIRECTION = 0;
+        pImpl->m_DIMJOGANG = d.m_DIMJOGANG;
+        pImpl->m_DIMLTYPE = WzDbObjectId();
+        pImpl->m_DIMTFILL = 0;
+        pImpl->m_DIMTFILLCLR = d.m_DIMTFILLCLR;
+        pImpl->restoreAfterLoad(p.get(), 0, c.version);
+        EXPECT_EQ(pImpl->m_DIMLUNIT, c.version <= 21 ? 4 : d.m_DIMLUNIT);
+        EXPECT_EQ(wztest::narrow(pImpl->m_DIMMZS), c.xrecord ? "cm" : "");
+        EXPECT_EQ(pImpl->m_DIMTXTDIRECTION, c.xrecord ? 1 : 0);
+        EXPECT_EQ(pImpl->m_DIMJOGANG, c.xdata ? 0.5 : d.m_DIMJOGANG);
+        EXPECT_EQ(pImpl->m_DIMLTYPE, c.xdata ? m_pDb->byLayerLinetypeId() : WzDbObjectId());
+        EXPECT_EQ(pImpl->m_DIMTFILL, c.xdata ? 2 : 0);
+        EXPECT_EQ(pImpl->m_DIMTFILLCLR.colorIndex(), c.xdata ? 5 : d.m_DIMTFILLCLR.colorIndex());
+        // The round-trip data is gone again, and its emptied dictionary.
+        const WzDbObjectId dictionaryId = p->extensionDictionary();
+        EXPECT_TRUE(dictionaryId.isNull() || dictionaryId.isErased());
+        const WzResBufPtr pLeft = p->xData(WzString(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL"));
+        EXPECT_TRUE(!pLeft || !pLeft->next());
+    }
 }
 
 } // namespace dim_style_record_test
