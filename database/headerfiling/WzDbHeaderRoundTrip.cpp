@@ -4,6 +4,7 @@
 // each entry into the header and erases it; writing rebuilds the dictionary.
 
 #include "database/headerfiling/WzDbHeaderFiling.h"
+#include "database/headerfiling/WzDbHeaderFilingImpl.h"
 
 #include <cmath>
 
@@ -279,8 +280,8 @@ void takeRoundTripEntry(WzDbDatabase* pDb, WzDbDictionary* pRoundTrip, const RtE
 
 void WzDbDatabase::resolveHeaderRoundTrip()
 {
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbDictionaryPtr pNamed = openNamedObjectsForFiling(this);
+    if (!pNamed) return;
     const WzDbObjectId rtId = pNamed->getAt(WzString(kRoundTripKey));
     if (rtId.isNull()) return;
     const WzDbObjectPtr pObject = rtId.open(WzDb::kForWrite);

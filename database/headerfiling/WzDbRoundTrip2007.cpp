@@ -3,6 +3,7 @@
 // header and the dictionary leaves the named-objects dictionary.
 
 #include "database/headerfiling/WzDbHeaderFiling.h"
+#include "database/headerfiling/WzDbHeaderFilingImpl.h"
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -51,8 +52,8 @@ void WzDbDatabase::readRoundTrip2007Variables()
     };
     static constexpr Key kKeys[] = {{u"DIMFXL", 40},    {u"DIMFXLON", 290}, {u"DIMARCSYM", 70},
                                     {u"DIMJOGANG", 40}, {u"DIMTFILL", 70},  {u"DIMTFILLCLR", 1004}};
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbDictionaryPtr pNamed = openNamedObjectsForFiling(this);
+    if (!pNamed) return;
     const WzDbObjectId id = pNamed->getAt(WzString(kRoundTrip2007Key));
     if (id.isNull()) return;
     const WzDbObjectPtr pObject = id.open(WzDb::kForWrite);

@@ -431,8 +431,12 @@ void WzDbDatabase::reportInvalidDictionaryVar(const WzString& name, WzDbObject* 
 
 void WzDbDatabase::readVariableDictionaryR15()
 {
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbDictionaryPtr pNamed = openNamedObjectsForFiling(this);
+    if (!pNamed)
+    {
+        loadDwgPropsXrecord(this);
+        return;
+    }
     if (const WzDbDictionaryPtr pVars = openVariableDictionary(this, pNamed.get()))
     {
         pVars->rename(WzString(u"OBSCOLOR"), WzString(u"OBSCUREDCOLOR"));
@@ -468,9 +472,9 @@ void WzDbDatabase::readVariableDictionaryR15()
 
 void WzDbDatabase::readVariableDictionaryR18()
 {
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
-    if (const WzDbDictionaryPtr pVars = openVariableDictionary(this, pNamed.get()))
-        transferVariables(this, pVars.get(), false);
+    const WzDbDictionaryPtr pNamed = openNamedObjectsForFiling(this);
+    if (pNamed)
+        if (const WzDbDictionaryPtr pVars = openVariableDictionary(this, pNamed.get()))
+            transferVariables(this, pVars.get(), false);
     takeTextSizeFromStyle(this);
 }

@@ -172,3 +172,10 @@ void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int vers
         break;
     }
 }
+
+WzDbDictionaryPtr openNamedObjectsForFiling(WzDbDatabase* pDb)
+{
+    const WzDbObjectPtr pObject = pDb->namedObjectsDictionaryId().open(WzDb::kForWrite);
+    if (!pObject) return WzDbDictionaryPtr();
+    return checkedCast<WzDbDictionary>(pObject.get());
+}

@@ -1,0 +1,61 @@
+// The header steps that end a read, on a drawing whose named-objects
+// dictionary record failed (its id left erased, as the DWG loader leaves an
+// unreadable record): the read goes on without what the dictionary holds
+// instead of failing as a whole.
+
+#include "HeaderFilingFixture.h"
+
+#include "database/headerfiling/WzDbHeaderFiling.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+class HeaderFilingLostNamedObjectsTest : public HeaderFilingFixture
+{
+protected:
+    void TearDown() override
+    {
+        m_pDb->namedObjectsDictionaryId().stub()->clearFlags(WzDbStub::kErased);
+        HeaderFilingFixture::TearDown();
+    }
+};
+
+TEST_F(HeaderFilingLostNamedObjectsTest, AfterReadStepsGoOnWithoutTheDictionary)
+{
+    struct Case
+    {
+        WzDbLoaderKind kind;
+        int version;
+    };
+    // 2000 (both dictionary passes' older one), 14 (the round-trip record
+    // first), 2004 (the newer pass) and recover of a 14 drawing.
+    const Case cases[] = {{WzDbLoaderKind::kDwg, 23},
+                          {WzDbLoaderKind::kDwg, 21},
+                          {WzDbLoaderKind::kDwg, 25},
+                          {WzDbLoaderKind::kDwgRecover, 21}};
+    {
+        const WzDbObjectPtr pStyle = m_pDb->getTEXTSTYLE().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbTextStyleTableRecord>(pStyle.get())->setTextHeight(3.5);
+    }
+    m_pDb->namedObjectsDictionaryId().stub()->setFlags(WzDbStub::kErased);
+    ASSERT_FALSE(m_pDb->namedObjectsDictionaryId().open(WzDb::kForRead));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        m_pDb->setTEXTSIZE(0.2);
+        try
+        {
+            applyHeaderFilingAfterRead(m_pDb.get(), c.kind, c.version, 0, nullptr);
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << wztest::narrow(e.description());
+        }
+        // What needs no dictionary is still done: the newer pass takes the
+        // style's fixed height.
+        if (c.version > 23) EXPECT_DOUBLE_EQ(m_pDb->getTEXTSIZE(), 3.5);
+    }
+}
+} // namespace
