@@ -3,10 +3,11 @@
 // What reaches the end must lie in the prism (within a small tolerance):
 // every polyline and polygon point, every shell vertex a face uses, every
 // mesh vertex; lines, rays and circles are checked the same way, and the
-// far end of an extrusion too. Layout: boundary point count, flags, planes,
-// with flag 4 a scale and an offset byte (huge, tiny and far coordinates),
-// points, then one byte per primitive followed by its arguments (missing
-// bytes read as zero).
+// far end of an extrusion too; raster images by the corners of the clip
+// boundaries they arrive with, placed in the drawing. Layout: boundary point
+// count, flags, planes, with flag 4 a scale and an offset byte (huge, tiny
+// and far coordinates), points, then one byte per primitive followed by its
+// arguments (missing bytes read as zero).
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
@@ -124,6 +127,17 @@ public:
             const double a = i * (6.283185307179586 / 64);
             check(c + u * (r * std::cos(a)) + v * (r * std::sin(a)), tol + 0.2 + 0.1 * r);
         }
+    }
+    // The boundary's points in the drawing: pixel centres at whole numbers,
+    // rows counted down from the top edge.
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t n, bool, double, double,
+                    double) override
+    {
+        if (!pImage) std::abort();
+        const double h = pImage->pixelHeight();
+        for (std::uint32_t i = 0; i < n; ++i)
+            check(origin + u * (pBoundary[i].x + 0.5) + v * (h - 0.5 - pBoundary[i].y));
     }
     void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData*,
                   const WzGiFaceData*, const WzGiVertexData*) override
@@ -278,6 +292,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                     break;
                 }
+                continue;
+            }
+            if (kind >= 0xA0 && kind < 0xB0)
+            {
+                // A raster image: a frame from three points, a size, and a
+                // clip boundary (none, two corners, the points, or one with a
+                // point that is not a number) in pixels around the image.
+                const WzGePoint3d origin = in.point();
+                const WzGeVector3d u = in.point() - origin, v = in.point() - origin;
+                const std::uint32_t w = in.byte() % 40, h = in.byte() % 40;
+                const WzGiImageBGRA32 block(w, h, nullptr);
+                const WzGiRasterImagePtr pImage = WzGiRasterImageBGRA32::create(&block);
+                std::vector<WzGePoint2d> boundary;
+                for (const WzGePoint3d& p : pts)
+                {
+                    const double gx = (p.x - in.offset()) / in.scale() + 16, gy = (p.y - in.offset()) / in.scale() + 16;
+                    boundary.emplace_back(gx * w / 32 - 0.5, gy * h / 32 - 0.5);
+                }
+                const std::uint32_t shape = kind % 4;
+                if (shape == 0) boundary.clear();
+                if (shape == 1 && boundary.size() > 2) boundary.resize(2);
+                if (shape == 3 && !boundary.empty())
+                {
+                    if (count == 0 && !sink.lower && !sink.upper) continue;
+                    boundary[boundary.size() / 2].y = std::nan("");
+                }
+                geom.rasterProc(origin, u, v, pImage.get(), boundary.empty() ? nullptr : boundary.data(),
+                                std::uint32_t(boundary.size()), kind & 4, 50, 50, 0);
                 continue;
             }
             switch (kind % 4)

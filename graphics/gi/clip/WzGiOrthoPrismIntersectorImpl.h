@@ -2,7 +2,8 @@
 // The prism intersector node. Lines, rays and polylines are cut exactly;
 // curves, shapes and text are tessellated by the simplifier, the pieces
 // clipped into a recording, and either the primitive itself (wholly inside)
-// or the recording is sent on; polygons and faces are cut in their planes.
+// or the recording is sent on; polygons and faces are cut in their planes;
+// raster images go on with their clip boundaries cut to the prism.
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,6 @@
 #include <map>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneOfPoints.h"
 #include "geometry/tess/WzGeNestedLoops.h"
@@ -706,69 +705,4 @@ bool WzGiOrthoPrismIntersectorImpl::clipShellToZRange(std::uint32_t numVertices,
     });
     out.send(dest, pEdgeData, pFaceData, pVertexData, true);
     return true;
-}
-
-// --- raster images and bounding blocks -------------------------------------------------------
-
-void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u,
-                                               const WzGeVector3d& v, const WzGiRasterImage* pImage,
-                                               const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
-                                               bool transparency, double brightness, double contrast, double fade)
-{
-    // Images pass whole until their pixel size can be read.
-    markCut();
-    destinationGeometry().rasterProc(origin, u, v, pImage, pBoundary, numBoundaryPoints, transparency, brightness,
-                                     contrast, fade);
-}
-
-void WzGiOrthoPrismIntersectorImpl::boundaryInfoProc(const WzGeBoundBlock3d& block, std::uint32_t& flags)
-{
-    WzGePoint3d base;
-    WzGeVector3d s[3];
-    block.get(base, s[0], s[1], s[2]);
-    bool zero[3];
-    for (int i = 0; i < 3; ++i) zero[i] = s[i].isZeroLength();
-    WzGiClip::EmptyClipReactor nothing;
-    auto segment = [&](const WzGePoint3d& a, const WzGePoint3d& b) {
-        const WzGePoint3d seg[2] = {a, b};
-        const int r = m_environment.clipPolyline(2, seg, nothing);
-        if (r == WzGiClip::kPolylineCut) flags |= 8;
-        if (r == WzGiClip::kPolylineOutside) flags |= 0x18;
-    };
-    bool tested = false;
-    auto faceTest = [&](const WzGePoint3d& p, const WzGeVector3d& a, const WzGeVector3d& b) {
-        tested = true;
-        const WzGePoint3d quad[4] = {p, p + b, p + a + b, p + a};
-        WzGiPolygonList polygons;
-        clipPolygon(4, quad, polygons);
-        if (polygons.empty())
-        {
-            flags |= 0x18;
-            return;
-        }
-        bool inside = polygons.size() == 1 && polygons[0].size() == 4;
-        const WzGeTolerance tol(1e-8, 1e-8);
-        for (int k = 0; k < 4 && inside; ++k)
-            inside = std::any_of(polygons[0].begin(), polygons[0].end(),
-                                 [&](const WzGePoint3d& q) { return q.isEqualTo(quad[k], tol); });
-        if (!inside) flags |= 8;
-    };
-    if (zero[0] && zero[1] && zero[2])
-    {
-        segment(base, base);
-    }
-    else
-    {
-        const int pairs[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};
-        for (const auto& pr : pairs)
-        {
-            if (zero[pr[0]] || zero[pr[1]]) continue;
-            faceTest(base, s[pr[0]], s[pr[1]]);
-            if (!zero[pr[2]]) faceTest(base + s[pr[2]], s[pr[0]], s[pr[1]]);
-        }
-        if (!tested)
-            for (int i = 0; i < 3; ++i)
-                if (!zero[i]) segment(base, base + s[i]);
-    }
-    destinationGeometry().boundaryInfoProc(block, flags);
 }
