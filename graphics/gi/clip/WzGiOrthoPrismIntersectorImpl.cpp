@@ -277,6 +277,14 @@ void WzGiOrthoPrismIntersectorImpl::clipLine(const WzGePoint3d& p, const WzGeVec
     // one, and then sent a ray off to infinity.) The point test reuses the
     // crossing list: work on a copy. The search stopped at r1.
     std::vector<double> cuts = m_environment.crossings();
+    // Where the boundary runs along the line, the crossing is counted at one
+    // end of the run only; the line may leave the region at the other.
+    const double dd = d.x * d.x + d.y * d.y, dLen = std::sqrt(dd);
+    for (const WzGePoint2d& b : m_boundaryPolygon)
+    {
+        const double ux = b.x - p.x, uy = b.y - p.y;
+        if (std::fabs(ux * d.y - uy * d.x) <= m_environment.xyTolerance() * dLen) cuts.push_back((ux * d.x + uy * d.y) / dd);
+    }
     if (!prismInfinite(r0)) cuts.push_back(r0);
     if (!prismInfinite(r1)) cuts.push_back(r1);
     std::sort(cuts.begin(), cuts.end());

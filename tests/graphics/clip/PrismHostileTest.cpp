@@ -635,3 +635,68 @@ TEST_F(PrismHostileTest, LinesThroughTinyBoundariesStayWithinTheirBox)
     }
     EXPECT_GT(checked, 1000);
 }
+
+// Lines, rays and segments along every boundary edge, both ways, level and
+// sloped through the Z planes: where the boundary turns away at the end of
+// the edge the line leaves the region, and nothing beyond may arrive (an
+// infinite line along a notch's side ran on past the notch's corner).
+TEST_F(PrismHostileTest, LinesAlongBoundaryEdgesStopWhereTheBoundaryTurns)
+{
+    const std::vector<std::vector<WzGePoint2d>> boundaries = {
+        {{-15.875, -15}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}},
+        {{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}},
+        {{0, 0}, {4, 1}, {8, 0}, {7, 4}, {8, 8}, {4, 7}, {0, 8}, {1, 4}},
+    };
+    const double lower = -0.5, upper = 1.5;
+    for (std::size_t k = 0; k < boundaries.size(); ++k)
+    {
+        const std::vector<WzGePoint2d>& poly = boundaries[k];
+        WzArray<WzGePoint2d> boundary;
+        for (const WzGePoint2d& p : poly) boundary.append(p);
+        m_pClipper->setBoundary(boundary, true, lower, true, upper);
+        for (std::size_t e = 0; e < poly.size(); ++e)
+        {
+            const WzGePoint2d a = poly[e], b = poly[(e + 1) % poly.size()];
+            for (int form = 0; form < 12; ++form)
+            {
+                SCOPED_TRACE(testing::Message() << "boundary " << k << " edge " << e << " form " << form);
+                // Level at z = 1 or sloped from z = 3 at a to z = 0 at b.
+                const bool sloped = form & 1;
+                const WzGePoint3d pa(a.x, a.y, sloped ? 3.0 : 1.0), pb(b.x, b.y, sloped ? 0.0 : 1.0);
+                m_sink.clear();
+                switch (form / 2)
+                {
+                case 0: in().xlineProc(pa, pb); break;
+                case 1: in().xlineProc(pb, pa); break;
+                case 2: in().rayProc(pa, pb); break;
+                case 3: in().rayProc(pb, pa); break;
+                case 4:
+                {
+                    // Past both ends.
+                    const WzGeVector3d d = pb - pa;
+                    const WzGePoint3d seg[2] = {pa - d * 0.5, pb + d * 0.5};
+                    in().polylineProc(2, seg, nullptr, nullptr, -1);
+                    break;
+                }
+                default:
+                {
+                    const WzGeVector3d d = pb - pa;
+                    const WzGePoint3d seg[2] = {pb + d * 0.5, pa - d * 0.5};
+                    in().polylineProc(2, seg, nullptr, nullptr, -1);
+                    break;
+                }
+                }
+                for (const ConveyorCall& c : m_sink.calls)
+                {
+                    ASSERT_EQ(c.op, "polyline");
+                    for (const WzGePoint3d& p : c.points)
+                    {
+                        EXPECT_TRUE(prismTestInside(poly, p.x, p.y, 1e-9)) << p.x << ", " << p.y;
+                        EXPECT_GE(p.z, lower - 1e-9);
+                        EXPECT_LE(p.z, upper + 1e-9);
+                    }
+                }
+            }
+        }
+    }
+}

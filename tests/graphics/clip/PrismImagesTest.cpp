@@ -230,8 +230,8 @@ TEST_F(PrismImagesTest, PiecesCoverWhatLiesInsideThePrism)
                 EXPECT_TRUE(prismTestInside(outline, p.x, p.y, 1e-6)) << p.x << ", " << p.y;
                 const WzGePoint3d q = imgPlace(c.origin, c.u, c.v, c.h, p);
                 EXPECT_TRUE(prismTestInside(c.prism, q.x, q.y, tol)) << q.x << ", " << q.y;
-                if (c.hasLower) EXPECT_GE(q.z, c.lower - tol);
-                if (c.hasUpper) EXPECT_LE(q.z, c.upper + tol);
+                EXPECT_GE(q.z, c.hasLower ? c.lower - tol : -1e300);
+                EXPECT_LE(q.z, c.hasUpper ? c.upper + tol : 1e300);
                 piece.push_back(q);
             }
             area += prismTestArea(piece);
