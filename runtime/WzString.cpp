@@ -936,6 +936,13 @@ const char* WzString::ansiChars() const
     return published;
 }
 
+WzCodePageId WzString::ansiCodePage() const noexcept
+{
+    const WzStringData* d = m_pData;
+    if (d == emptyBlock() || ansiForm(d) == WzAnsiString::emptyChars()) return kCodePageUndefined;
+    return d->ansiString.codePage();
+}
+
 int WzString::ansiLength() const
 {
     const char* p = ansiChars();

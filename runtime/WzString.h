@@ -176,6 +176,8 @@ public:
     // system code page and cached.
     const char* ansiChars() const;
     int ansiLength() const;
+    // The code page of the cached 8-bit form; kCodePageUndefined when there is none.
+    WzCodePageId ansiCodePage() const noexcept;
 
     int compare(const char* psz) const;
     int compare(const WzString& other) const;

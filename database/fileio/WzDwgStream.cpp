@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -410,9 +411,14 @@ WzString WzDwgStream::readString()
         pBytes = pLong.get();
     }
     readRawBytes(pBytes, n);
-    const char* bytes = reinterpret_cast<const char*>(pBytes);
-    int len = n;
-    if (bytes[len - 1] == '\0') --len;
+    return eightBitTextRead(reinterpret_cast<const char*>(pBytes), n, textCodePage());
+}
+
+WzString WzDwgStream::eightBitTextRead(const char* bytes, std::size_t n, WzCodePageId codePage)
+{
+    if (n > std::size_t(std::numeric_limits<int>::max())) throw WzError(eInvalidInput);
+    int len = int(n);
+    if (len > 0 && bytes[len - 1] == '\0') --len;
     WzString text;
     if (len == 0) return text;
     // Room for every run at once: one unit per byte, and what the converter
@@ -420,7 +426,6 @@ WzString WzDwgStream::readString()
     text.writableBuffer(len + 8);
     // The mapper stops at a zero byte: convert the runs between zeros so that a
     // zero inside the text stays part of it.
-    const WzCodePageId codePage = textCodePage();
     for (int start = 0; start < len;)
     {
         int stop = start;
@@ -741,13 +746,59 @@ void WzDwgStream::writeHardOwnershipId(const WzDbObjectId& id) { writeIdReferenc
 void WzDwgStream::writeSoftPointerId(const WzDbObjectId& id) { writeIdReference(id, 4); }
 void WzDwgStream::writeHardPointerId(const WzDbObjectId& id) { writeIdReference(id, 5); }
 
+std::string WzDwgStream::eightBitText(const WzString& text, WzCodePageId codePage)
+{
+    const char16_t* p = text.chars();
+    const int len = text.getLength();
+    std::string out, run;
+    // The mapper stops at a zero: the runs between zeros go one by one.
+    for (int start = 0; start < len;)
+    {
+        int stop = start;
+        while (stop < len && p[stop] != u'\0') ++stop;
+        if (stop == len && start == 0)
+        {
+            WzCharMapper::wideToMultiByte(codePage, p, len, out);
+            return out;
+        }
+        if (stop > start)
+        {
+            WzCharMapper::wideToMultiByte(codePage, p + start, stop - start, run);
+            out += run;
+        }
+        if (stop < len) out += '\0';
+        start = stop + 1;
+    }
+    if (len > 0 && p[len - 1] == u'\0') out += '\0';
+    return out;
+}
+
 void WzDwgStream::writeString(const WzString& value)
 {
-    // The 8-bit form of a longer text would not fit the BS count.
-    const int n = value.ansiLength();
+    // A text made from 8-bit bytes of a code page of its own (a text filed in
+    // its big font's page) goes out as it is; any other text in the drawing's
+    // code page, which is what the read decodes with.
+    const WzCodePageId cached = value.ansiCodePage();
+    std::string encoded;
+    const char* pBytes = nullptr;
+    std::size_t n = 0;
+    WzAnsiString kept;
+    if (cached != kCodePageUndefined && cached != kCodePageSystem)
+    {
+        kept = WzAnsiString(value, cached);
+        pBytes = kept.chars();
+        n = std::size_t(kept.getLength());
+    }
+    else
+    {
+        encoded = eightBitText(value, textCodePage());
+        pBytes = encoded.data();
+        n = encoded.size();
+    }
+    // A longer 8-bit form would not fit the BS count.
     if (n > 0xFFFF) throw WzError(eInvalidInput);
-    writeInt16(std::int16_t(n));
-    writeRawBytes(reinterpret_cast<const std::uint8_t*>(value.ansiChars()), std::uint64_t(n));
+    writeInt16(std::int16_t(std::uint16_t(n)));
+    writeRawBytes(reinterpret_cast<const std::uint8_t*>(pBytes), std::uint64_t(n));
 }
 
 void WzDwgStream::writeBits(const WzBitBuffer& buffer)

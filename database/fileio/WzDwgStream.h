@@ -10,6 +10,7 @@
 // the end to the bits the array holds.
 
 #include <cstdint>
+#include <string>
 
 #include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFiler.h"
@@ -144,6 +145,13 @@ class WzDwgStream : public WzDbDwgFiler
     bool limitEnd(std::uint64_t end) noexcept;
     std::uint64_t bitsLeft() const noexcept { return m_pos < m_end ? m_end - m_pos : 0; }
     const WzUInt8Array* boundArray() const noexcept { return m_pArray; }
+
+    // The bytes an 8-bit text of files before 2007 holds in `codePage`, such
+    // that the read gives the text back: zeros inside the text are kept, and a
+    // text that ends with a zero gets one more (the read drops one).
+    static std::string eightBitText(const WzString& text, WzCodePageId codePage);
+    // The text the read gives for `n` such bytes.
+    static WzString eightBitTextRead(const char* bytes, std::size_t n, WzCodePageId codePage);
 
 protected:
     // 8-bit text: the drawing code page of the filer's database, else the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/annotation/WzDbContextDataSet.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -82,7 +83,7 @@ WzAnsiString WzDbTextImpl::textStringInCodePage()
         if (const auto pStyle = tryCast<WzDbTextStyleTableRecord>(pStyleObject.get()))
             if (const WzCodePageId bigFontPage = WzCharMapper::bigFontCodePage(pStyle->bigFontFileName()))
                 codePage = bigFontPage;
-    const std::string bytes = eightBitForm(m_textString, codePage);
+    const std::string bytes = WzDwgStream::eightBitText(m_textString, codePage);
     return WzAnsiString(bytes.data(), int(bytes.size()), codePage);
 }
 
@@ -147,10 +148,9 @@ void WzDbTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version
                 const WzCodePageId bigFontPage = WzCharMapper::bigFontCodePage(pStyle->bigFontFileName());
                 if (bigFontPage != 0)
                 {
-                    const std::string bytes = eightBitForm(m_textString, drawingCodePage(m_pDatabase));
-                    std::u16string wide;
-                    WzCharMapper::multiByteToWide(bigFontPage, bytes.data(), int(bytes.size()), wide);
-                    if (!bytes.empty()) m_textString = WzString(wide.data(), int(wide.size()));
+                    // The bytes as the file held them, read again in the big font's page.
+                    const std::string bytes = WzDwgStream::eightBitText(m_textString, drawingCodePage(m_pDatabase));
+                    if (!bytes.empty()) m_textString = WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), bigFontPage);
                 }
             }
     }

@@ -195,6 +195,115 @@ TEST_F(DwgTextReview, EightBitWritesInTheDrawingCodePageReadBack)
     }
 }
 
+// What a text record holds after its count.
+std::string writtenBytesOfReview(WzDbDatabase* pDb, const WzString& text)
+{
+    WzUInt8Array array;
+    DrawingStream w(pDb);
+    w.openWrite(array);
+    w.writeString(text);
+    w.closeWrite();
+    WzDwgStream r;
+    r.openRead(array);
+    const std::uint16_t n = std::uint16_t(r.readInt16());
+    std::string bytes(n, '\0');
+    if (n) r.readBytes(bytes.data(), n);
+    return bytes;
+}
+
+// Texts that do not come from 8-bit bytes go out in the drawing's code page,
+// whatever the system's page would make of them (also once the system form has
+// been asked for), and zeros inside a text survive: the bytes are the runs
+// between zeros, a zero at the end doubled (the read drops one); each reads
+// back as it was, and the next field still reads.
+TEST_F(DwgTextReview, PlainTextsGoOutInTheDrawingsCodePageWithTheirZeros)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        WzCodePageId codePage;
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {kCodePageAnsi1251, u"\u0414\u00E9", "\xC4\\U+00E9"},
+        {kCodePageAnsi932, u"a\u00E9\u4E2D", "a\\U+00E9\x92\x86"},
+        {kCodePageAnsi1253, u"\u03A9\u00E9", "\xD9\\U+00E9"},
+        {kCodePageAnsi1252, u"\u00E9\u0414", "\xE9\\U+0414"},
+        {kCodePageAnsi1252, u"x\0y"s, "x\0y"s},
+        {kCodePageAnsi1252, u"\0y"s, "\0y"s},
+        {kCodePageAnsi1252, u"x\0"s, "x\0\0"s},
+        {kCodePageAnsi1252, u"\0"s, "\0\0"s},
+        {kCodePageAnsi1252, u"\0\0"s, "\0\0\0"s},
+        {kCodePageAnsi1251, u"\0\u0414\0\0z\0"s, "\0\xC4\0\0z\0\0"s},
+        {kCodePageAnsi932, u"\u4E2D\0\u00E9"s, "\x92\x86\0\\U+00E9"s},
+    };
+    for (const bool systemFormAsked : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(int(c.codePage)) + " text of " + std::to_string(c.text.size()) + " units");
+            m_pDb->impl()->m_DWGCODEPAGE = c.codePage;
+            const WzString text(c.text.data(), int(c.text.size()));
+            ASSERT_EQ(text.getLength(), int(c.text.size()));
+            if (systemFormAsked) (void)text.ansiChars();
+            EXPECT_EQ(writtenBytesOfReview(m_pDb.get(), text), c.bytes);
+            WzUInt8Array array;
+            DrawingStream w(m_pDb.get());
+            w.openWrite(array);
+            w.writeString(text);
+            w.writeString(WzString(u"after"));
+            w.closeWrite();
+            DrawingStream r(m_pDb.get());
+            r.openRead(array);
+            EXPECT_EQ(wideOfReview(r.readString()), c.text);
+            EXPECT_EQ(wideOfReview(r.readString()), u"after");
+        }
+}
+
+// A text made from 8-bit bytes of a code page of its own (a text filed in its
+// big font's page) goes out byte for byte, zeros and all; one made from bytes
+// of the system's page goes out in the drawing's.
+TEST_F(DwgTextReview, TextsMadeFromBytesOfTheirOwnCodePageGoOutAsTheyAre)
+{
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1251;
+    for (const std::string& bytes : {std::string("\x93\xFA"), std::string("\x92\x86\0\x92\x86", 5)})
+    {
+        const WzString text(WzAnsiString(bytes.data(), int(bytes.size()), kCodePageAnsi932));
+        EXPECT_EQ(writtenBytesOfReview(m_pDb.get(), text), bytes);
+        (void)text.chars();
+        EXPECT_EQ(writtenBytesOfReview(m_pDb.get(), text), bytes);
+    }
+    const WzString system("caf\xE9", kCodePageSystem);
+    const std::u16string wide = wideOfReview(system);
+    ASSERT_EQ(wide, u"caf\u00E9");
+    EXPECT_EQ(writtenBytesOfReview(m_pDb.get(), system), "caf\\U+00E9");
+}
+
+// The pair the text writers use: the bytes of any text in a code page read
+// back as that text, for texts of every length with zeros anywhere.
+TEST(DwgTextReviewForms, EightBitBytesOfATextReadBackAsTheText)
+{
+    const char16_t units[] = {u'a', u'\0', u'\u0414', u'\u00E9', u'\u4E2D', u'\\'};
+    for (const WzCodePageId codePage : {kCodePageAnsi1251, kCodePageAnsi932, kCodePageAnsi1252})
+        for (int length = 0; length <= 5; ++length)
+        {
+            // Every text of this length over the units, counted in base 6.
+            int count = 1;
+            for (int i = 0; i < length; ++i) count *= 6;
+            for (int k = 0; k < count; ++k)
+            {
+                std::u16string text;
+                for (int i = 0, v = k; i < length; ++i, v /= 6) text += units[v % 6];
+                const WzString s(text.data(), int(text.size()));
+                const std::string bytes = WzDwgStream::eightBitText(s, codePage);
+                const WzString back = WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), codePage);
+                // A backslash before an escape's "U+" is read as the escape
+                // only when one follows; these units never spell one.
+                ASSERT_EQ(wideOfReview(back), text) << int(codePage) << " " << k << " of length " << length;
+            }
+        }
+}
+
 // Appending runs into one string sized for the bytes, as the reader does,
 // where the escapes of earlier runs have already used the room of later ones.
 TEST(DwgTextReviewMapper, RunsAppendedPastTheRoomMadeForThem)

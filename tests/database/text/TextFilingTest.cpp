@@ -4,8 +4,9 @@
 // readers meet, the R12 elevation groups, and what a text of every
 // non-default field writes.
 
-#include "TextFixture.h"
+#include <string>
 
+#include "TextFixture.h"
 
 namespace text_filing_test
 {
@@ -158,20 +159,27 @@ TEST_F(TextFilingTest, OlderFilesHoldTheTextInTheDrawingsOrTheBigFontsCodePage)
     {
         WzCodePageId drawing;
         const char16_t* bigFont;
-        const char16_t* text;
+        std::u16string text;
         std::string bytes;
         WzCodePageId codePage;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {kCodePageAnsi1251, u"", u"\u00E9 \u0414", "\\U+00E9 \xC4", kCodePageAnsi1251},
         {kCodePageAnsi1252, u"gbcbig.shx", u"\u4E2Dx", "\xD6\xD0x", kCodePageAnsi936},
         {kCodePageAnsi1252, u"fonts/GBCBIG", u"\u4E2D", "\xD6\xD0", kCodePageAnsi936},
         {kCodePageAnsi1252, u"unknown.shx", u"\u00E9\u4E2D", "\xE9\\U+4E2D", kCodePageAnsi1252},
         {kCodePageAnsi1252, u"", u"", "", kCodePageAnsi1252},
+        // Zeros inside the text stay; one at the end gets another, which the read drops.
+        {kCodePageAnsi1251, u"", u"\u0414\0x"s, "\xC4\0x"s, kCodePageAnsi1251},
+        {kCodePageAnsi1252, u"gbcbig.shx", u"\u4E2D\0\u4E2D"s, "\xD6\xD0\0\xD6\xD0"s, kCodePageAnsi936},
+        {kCodePageAnsi1252, u"", u"\0"s, "\0\0"s, kCodePageAnsi1252},
     };
     for (const Case& c : cases)
     {
-        const std::string where = wztest::narrow(WzString(c.text)) + " / " + wztest::narrow(WzString(c.bigFont));
+        const WzString text(c.text.data(), int(c.text.size()));
+        const std::string where = wztest::narrow(text) + "(" + std::to_string(c.text.size()) + ") / " +
+                                  wztest::narrow(WzString(c.bigFont));
         m_pDb->impl()->m_DWGCODEPAGE = c.drawing;
         {
             WzDbObjectPtr pStyle = m_other.openOrThrow(WzDb::kForWrite);
@@ -179,7 +187,8 @@ TEST_F(TextFilingTest, OlderFilesHoldTheTextInTheDrawingsOrTheBigFontsCodePage)
         }
         WzDbTextPtr p = newText();
         p->setTextStyle(m_other);
-        p->setTextString(WzString(c.text));
+        p->setTextString(text);
+        ASSERT_EQ(p->textString().getLength(), int(c.text.size())) << where;
         const WzAnsiString form = rec(p.get())->textStringInCodePage();
         EXPECT_EQ(std::string(form.chars(), std::size_t(form.getLength())), c.bytes) << where;
         if (!c.bytes.empty())
@@ -192,7 +201,8 @@ TEST_F(TextFilingTest, OlderFilesHoldTheTextInTheDrawingsOrTheBigFontsCodePage)
             ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler, version),
                       eOk);
             rec(q.get())->restoreAfterLoad(q.get(), 0, version);
-            EXPECT_EQ(q->textString(), WzString(c.text)) << where << " " << version;
+            EXPECT_EQ(std::u16string(q->textString().chars(), std::size_t(q->textString().getLength())), c.text)
+                << where << " " << version;
         }
     }
     m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
