@@ -68,20 +68,25 @@ std::uint32_t fixedValueSize(int kind)
 
 WzString readWideText(const std::uint8_t*& p, std::int32_t count)
 {
-    WzArray<char16_t> units;
+    // Text ends at a zero unit some writers leave inside the count; the units
+    // go straight into the string, which is sized once.
+    const std::uint8_t* const start = p;
+    std::uint32_t n = 0;
     if (count < 0)
     {
-        for (char16_t u; (u = char16_t(xrecLoad(p, 2))) != 0; p += 2) units.append(u);
-        p += 2;
+        while (start[2 * n] | start[2 * n + 1]) ++n;
+        p += 2 * (std::size_t(n) + 1);
     }
     else
     {
-        for (std::int32_t i = 0; i < count; ++i, p += 2) units.append(char16_t(xrecLoad(p, 2)));
+        while (n < std::uint32_t(count) && (start[2 * n] | start[2 * n + 1])) ++n;
+        p += 2 * std::size_t(count);
     }
-    // Text ends at a zero unit some writers leave inside the count.
-    std::uint32_t n = 0;
-    while (n < units.length() && units[n]) ++n;
-    return n ? WzString(units.asArrayPtr(), int(n)) : WzString();
+    WzString text;
+    if (n == 0) return text;
+    char16_t* out = text.getBufferSetLength(int(n));
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = char16_t(start[2 * i] | start[2 * i + 1] << 8);
+    return text;
 }
 
 // --- classic form --------------------------------------------------------------------

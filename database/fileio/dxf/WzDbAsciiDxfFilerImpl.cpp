@@ -247,8 +247,9 @@ void WzDbAsciiDxfFilerImpl::readGroup()
             sum += k < 4 ? d * kPlace[k] : (d <= 3 ? d * 10000 : 0);
         }
         m_code = std::int16_t(sum);
-        m_value = readLine(m_valueLine, 0);
+        m_value = readLine(m_valueLine, kMaxValueBytes + 1);
         m_valueLineNumber = ++m_lineCount;
+        if (m_value.size() > kMaxValueBytes) fail(eStringTooLong, m_valueLineNumber);
     } while (m_code == 999);  // comments are never seen by callers
     m_pending = true;
 }
@@ -431,6 +432,8 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
     std::size_t n = std::size_t(e - p);
     if (n == 0) return bytes;
     // Sized once: appending byte by byte would copy the array again and again.
+    // Value lines are bounded, so the size always fits the array's count.
+    static_assert(kMaxValueBytes / 2 + 1 < std::numeric_limits<std::uint32_t>::max());
     bytes.setLogicalLength(std::uint32_t((n + 1) / 2));
     std::uint8_t* out = bytes.asArrayPtr();
     if (n % 2 == 1)

@@ -89,14 +89,14 @@ void WzDbBinaryDxfFilerImpl::readZeroTerminated(std::string& out, std::int64_t p
         if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
         const unsigned char* p = m_block.data() + m_pos;
         const void* zero = std::memchr(p, 0, m_len - m_pos);
+        const std::size_t n = zero ? std::size_t(static_cast<const unsigned char*>(zero) - p) : m_len - m_pos;
+        if (out.size() + n > kMaxValueBytes) fail(eStringTooLong, place);
+        out.append(reinterpret_cast<const char*>(p), n);
         if (zero)
         {
-            const std::size_t n = std::size_t(static_cast<const unsigned char*>(zero) - p);
-            out.append(reinterpret_cast<const char*>(p), n);
             m_pos += n + 1;
             return;
         }
-        out.append(reinterpret_cast<const char*>(p), m_len - m_pos);
         m_pos = m_len;
     }
 }

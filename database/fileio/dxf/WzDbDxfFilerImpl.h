@@ -62,6 +62,10 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     WZ_RX_DECLARE_MEMBERS(WzDbCommonDxfFilerImpl)
 
     Kind kind() const override { return FileFiler; }
+    // The longest value a group may hold (an ASCII value line, a binary
+    // string): no drawing comes near it, and a hostile file cannot make the
+    // reader hold a line of any length.
+    static constexpr std::size_t kMaxValueBytes = std::size_t(1) << 24;
     // The next group as a result buffer: the one handed out last when its
     // caller let it go (readers that take group after group make no buffer
     // per group), else a new one.

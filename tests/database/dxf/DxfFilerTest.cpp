@@ -540,6 +540,48 @@ TEST_F(DxfFilerTest, HandleTextsReadAlikeInBothForms)
     }
 }
 
+// A value may be as long as the bound, never longer: an ASCII value line or a
+// binary string one byte past it fails naming its line or offset, whatever
+// block ends the line crosses, and a line at the bound reads whole, the next
+// group after it.
+TEST_F(DxfFilerTest, ValuesLongerThanTheBoundAreRefused)
+{
+    constexpr std::size_t kMax = WzDbCommonDxfFilerImpl::kMaxValueBytes;
+    Over<WzDbAsciiDxfFilerImpl> at("  0\r\nX\r\n310\r\n" + std::string(kMax, 'a') + "\r\n70\r\n5\r\n");
+    EXPECT_EQ(at.filer.nextGroupCode(), 0);
+    ASSERT_EQ(at.filer.nextGroupCode(), 310);
+    const WzArray<std::uint8_t> chunk = at.filer.readBinaryChunk();
+    ASSERT_EQ(chunk.length(), kMax / 2);
+    EXPECT_EQ(chunk[0], 0xAA);
+    EXPECT_EQ(chunk[std::uint32_t(kMax / 2 - 1)], 0xAA);
+    EXPECT_EQ(at.filer.nextGroupCode(), 70);
+    EXPECT_EQ(at.filer.readInt16(), 5);
+    for (const std::string end : {"\n", "\r\n"})
+    {
+        Over<WzDbAsciiDxfFilerImpl> past("  0" + end + "X" + end + "1" + end + std::string(kMax + 1, 'a') + end);
+        EXPECT_EQ(past.filer.nextGroupCode(), 0);
+        const WzError e = caught([&] { past.filer.nextGroupCode(); });
+        EXPECT_EQ(e.code(), eStringTooLong) << end.size();
+        EXPECT_EQ(dxfErrorPlace(e), 4) << end.size();
+    }
+
+    const std::string head = le16(70) + le16(3) + le16(1);
+    Over<WzDbBinaryDxfFilerImpl> binaryAt(head + std::string(kMax, 'b') + '\0' + le16(70) + le16(9), 23);
+    EXPECT_EQ(binaryAt.filer.nextGroupCode(), 70);
+    EXPECT_EQ(binaryAt.filer.nextGroupCode(), 1);
+    EXPECT_EQ(binaryAt.filer.nextGroupCode(), 70);
+    EXPECT_EQ(binaryAt.filer.readInt16(), 9);
+    Over<WzDbBinaryDxfFilerImpl> binaryPast(head + std::string(kMax + 1, 'b') + '\0', 23);
+    EXPECT_EQ(binaryPast.filer.nextGroupCode(), 70);
+    const WzError e = caught([&] { binaryPast.filer.nextGroupCode(); });
+    EXPECT_EQ(e.code(), eStringTooLong);
+    EXPECT_EQ(dxfErrorPlace(e), 4);
+    // No zero at all: the bound, not the end of the file, stops the read.
+    Over<WzDbBinaryDxfFilerImpl> endless(head + std::string(kMax + 100, 'b'), 23);
+    EXPECT_EQ(endless.filer.nextGroupCode(), 70);
+    EXPECT_EQ(thrownCode([&] { endless.filer.nextGroupCode(); }), eStringTooLong);
+}
+
 TEST_F(DxfFilerTest, BinaryCodesOfOneAndTwoBytes)
 {
     // One-byte codes: 255 F2 03 is 1010; a point whose z is missing steps
