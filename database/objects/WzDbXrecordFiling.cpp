@@ -2,6 +2,7 @@
 // before saving to older versions.
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "database/audit/WzDbAuditInfo.h"
@@ -46,6 +47,59 @@ WzDbDatabase* filingDatabase(const WzDbFiler* pFiler, const WzDbObject* pObject)
 {
     WzDbDatabase* pDb = pFiler->database();
     return pDb ? pDb : pObject->database();
+}
+
+// Reads the next group of a DXF filer into an item at the end of the data and
+// moves past it; false, nothing stored, for a group that cannot be stored
+// readably (writeItem's rules). Values of the common kinds go straight from
+// the filer into the item; points, references and codes outside the item
+// range go through a result buffer.
+bool storeDxfXrecGroup(WzDbXrecordIteratorImpl& it, WzDbDxfFiler* pFiler, int& code)
+{
+    code = pFiler->nextGroupCode();
+    const int kind = code >= 0 && code <= 0xFFFF ? dxfValueTypeOfGroupCode(code) : 0;
+    switch (kind)
+    {
+    case 1:
+    case 2:
+    case 11:
+    case 12:
+        try
+        {
+            it.writeString(code, pFiler->readStringValue());
+        }
+        catch (const WzError& e)
+        {
+            // Too long for its length field.
+            if (e.code() != eInvalidGroupCode) throw;
+            return false;
+        }
+        break;
+    case 3: it.writeFixed(code, kind, pFiler->readBool() ? 1 : 0); break;
+    case 4: it.writeFixed(code, kind, std::uint8_t(pFiler->readInt8())); break;
+    case 5: it.writeFixed(code, kind, std::uint16_t(pFiler->readInt16())); break;
+    case 6: it.writeFixed(code, kind, std::uint32_t(pFiler->readInt32())); break;
+    case 18: it.writeFixed(code, kind, std::uint64_t(pFiler->readInt64())); break;
+    case 7: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readDouble())); break;
+    case 8: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readAngle())); break;
+    case 10:
+    {
+        const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
+        if (bytes.length() > 255) return false;
+        it.writeChunk(code, bytes.asArrayPtr(), bytes.length());
+        break;
+    }
+    default:
+    {
+        pFiler->pushBackGroup();
+        const WzResBufPtr pItem = pFiler->readResBuf();
+        if (!it.canStore(pItem.get())) return false;
+        it.writeItem(pItem.get());
+        return true;
+    }
+    }
+    it.advance();
+    return true;
 }
 
 // The owned references of the data, told to a file filer's reference
@@ -220,12 +274,9 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbDatabase* pDb = filingDatabase(pFiler, this);
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
-        const WzResBufPtr pItem = pFiler->readResBuf();
-        const std::uint32_t before = pImpl->m_data.length();
-        it.writeItem(pItem.get());
-        if (pImpl->m_data.length() != before) continue;
+        int code = 0;
+        if (storeDxfXrecGroup(it, pFiler, code)) continue;
         // Not storable readably: reported and left out, the object loads.
-        const int code = pItem->typeCode();
         if (WzDbAuditInfo* pAudit = pFiler->controller() ? pFiler->controller()->auditInfo() : nullptr)
         {
             pAudit->reportError(this, formatMessageArgs(552, code), formatMessage(kMsgXrecInvalid),

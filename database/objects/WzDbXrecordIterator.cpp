@@ -1,6 +1,7 @@
 // Xrecord items: the two string forms, sizing, reading an item into a result
 // buffer and writing one from a buffer.
 
+#include <bit>
 #include <cstring>
 
 #include "database/objects/WzDbXrecord.h"
@@ -179,7 +180,10 @@ void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)
     std::uint8_t* p = reserveItem(2 + 2 * n);
     xrecStore(p, n, 2);
     const char16_t* chars = text.chars();
-    for (std::uint32_t i = 0; i < n; ++i) xrecStore(p + 2 + 2 * i, chars[i], 2);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(p + 2, chars, 2 * std::size_t(n));
+    else
+        for (std::uint32_t i = 0; i < n; ++i) xrecStore(p + 2 + 2 * i, chars[i], 2);
     writeGroupCode(code);
 }
 
@@ -268,41 +272,55 @@ WzResult WzDbXrecordIteratorImpl::writeItem(const WzResBuf* pBuffer)
     else if (kind == 10)
     {
         const WzArray<std::uint8_t>& bytes = pBuffer->binaryChunkValue();
-        std::uint8_t* p = reserveItem(1 + bytes.length());
-        p[0] = std::uint8_t(bytes.length());
-        if (bytes.length()) std::memcpy(p + 1, bytes.asArrayPtr(), bytes.length());
-        writeGroupCode(code);
+        writeChunk(code, bytes.asArrayPtr(), bytes.length());
     }
     else if (isReferenceKind(kind))
     {
         writeHandle(code, pBuffer->handleValue());
     }
+    else if (kind == 9)
+    {
+        double x, y, z;
+        pBuffer->point3dValue(x, y, z);
+        std::uint8_t* p = reserveItem(24);
+        xrecStoreDouble(p, x);
+        xrecStoreDouble(p + 8, y);
+        xrecStoreDouble(p + 16, z);
+        writeGroupCode(code);
+    }
     else
     {
-        std::uint8_t* p = reserveItem(fixedValueSize(kind));
+        std::uint64_t bits = 0;
         switch (kind)
         {
-        case 3: p[0] = pBuffer->boolValue() ? 1 : 0; break;
-        case 4: p[0] = std::uint8_t(pBuffer->int8Value()); break;
-        case 5: xrecStore(p, std::uint16_t(pBuffer->int16Value()), 2); break;
-        case 6: xrecStore(p, std::uint32_t(pBuffer->int32Value()), 4); break;
-        case 18: xrecStore(p, std::uint64_t(pBuffer->int64Value()), 8); break;
-        case 7:
-        case 8: xrecStoreDouble(p, pBuffer->doubleValue()); break;
-        default:
-        {
-            double x, y, z;
-            pBuffer->point3dValue(x, y, z);
-            xrecStoreDouble(p, x);
-            xrecStoreDouble(p + 8, y);
-            xrecStoreDouble(p + 16, z);
-            break;
+        case 3: bits = pBuffer->boolValue() ? 1 : 0; break;
+        case 4: bits = std::uint8_t(pBuffer->int8Value()); break;
+        case 5: bits = std::uint16_t(pBuffer->int16Value()); break;
+        case 6: bits = std::uint32_t(pBuffer->int32Value()); break;
+        case 18: bits = std::uint64_t(pBuffer->int64Value()); break;
+        default: bits = std::bit_cast<std::uint64_t>(pBuffer->doubleValue()); break;  // 7 and 8
         }
-        }
-        writeGroupCode(code);
+        writeFixed(code, kind, bits);
     }
     advance();
     return result;
+}
+
+void WzDbXrecordIteratorImpl::writeFixed(int code, int kind, std::uint64_t bits)
+{
+    const std::uint32_t size = fixedValueSize(kind);
+    if (size == 0 || size > 8) throw WzError(eInvalidGroupCode);
+    xrecStore(reserveItem(size), bits, size);
+    writeGroupCode(code);
+}
+
+void WzDbXrecordIteratorImpl::writeChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
+{
+    if (count > kMaxXrecChunkBytes) throw WzError(eInvalidGroupCode);
+    std::uint8_t* p = reserveItem(1 + count);
+    p[0] = std::uint8_t(count);
+    if (count) std::memcpy(p + 1, pBytes, count);
+    writeGroupCode(code);
 }
 
 // --- the counted iterator ----------------------------------------------------------------

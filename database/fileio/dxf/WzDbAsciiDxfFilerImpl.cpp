@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/registry/WzDbDatabase.h"
@@ -448,9 +452,28 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
         *out++ = std::uint8_t(d);
         --n;
     }
+    unsigned bad = 0;
+#if defined(__SSE2__)
+    // Sixteen digits at a time: each byte's digit value, a mark where a byte
+    // is no digit, then pairs joined into bytes.
+    for (; e - p >= 16; p += 16, out += 8)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+        bad |= unsigned(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter))) ^ 0xFFFFu;
+        const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                           _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        const __m128i high = _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4);
+        const __m128i joined = _mm_or_si128(high, _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(joined, joined));
+    }
+    bad = bad ? 0x100 : 0;
+#endif
     // Pairs of digits by table; a bad pair sets bit 8 of the running mark.
     const std::uint16_t* pairs = hexPairTable();
-    unsigned bad = 0;
     for (; p < e; p += 2)
     {
         const unsigned value = pairs[unsigned(static_cast<unsigned char>(p[0])) |

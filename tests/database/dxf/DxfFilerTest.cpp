@@ -305,6 +305,49 @@ TEST_F(DxfFilerTest, HexChunksDecodeOrNameTheirLine)
     }
 }
 
+// Long lines are read many digits at a time: every byte value at every place
+// of a 34-digit line (two full runs of sixteen and a last pair) gives the
+// bytes of a plain decode when it is a digit, else refuses the line.
+TEST_F(DxfFilerTest, HexDigitsAreCheckedAtEveryPlaceOfALongLine)
+{
+    const auto digitOf = [](int c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const std::string base = "0123456789abcdefABCDEF9a8B7c6D5e4F";
+    ASSERT_EQ(base.size(), 34u);
+    std::string file;
+    std::vector<std::string> lines;
+    for (int c = 0; c < 256; ++c)
+    {
+        if (c == '\n' || c == '\r') continue;
+        for (std::size_t place = 0; place < base.size(); ++place)
+        {
+            std::string line = base;
+            line[place] = char(c);
+            // A blank at the end is trimmed, which makes the count odd.
+            if ((c == ' ' || c == '\t') && place == base.size() - 1) continue;
+            lines.push_back(line);
+            file += "310\n" + line + "\n";
+        }
+    }
+    Over<WzDbAsciiDxfFilerImpl> f(file);
+    for (const std::string& line : lines)
+    {
+        ASSERT_EQ(f.filer.nextGroupCode(), 310);
+        bool good = true;
+        for (char ch : line) good = good && digitOf(static_cast<unsigned char>(ch)) >= 0;
+        if (!good)
+        {
+            EXPECT_EQ(caught([&] { f.filer.readBinaryChunk(); }).code(), eBadDxfFile) << line;
+            continue;
+        }
+        const WzArray<std::uint8_t> chunk = f.filer.readBinaryChunk();
+        ASSERT_EQ(chunk.length(), 17u) << line;
+        for (std::uint32_t i = 0; i < 17; ++i)
+            EXPECT_EQ(chunk[i], digitOf(line[2 * i]) * 16 + digitOf(line[2 * i + 1])) << line << " " << i;
+    }
+}
+
 TEST_F(DxfFilerTest, CodeLinesParseOrNameTheirLine)
 {
     struct Case
