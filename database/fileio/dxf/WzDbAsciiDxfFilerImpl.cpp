@@ -83,6 +83,16 @@ const std::uint16_t* hexPairTable()
 
 bool isDxfAngleCode(int code) { return dxfValueTypeOfGroupCode(code) == 8; }
 
+#if defined(__SSE2__)
+// Bits of the sixteen bytes at p that are LF or CR.
+std::uint32_t dxfLineEndMask16(const unsigned char* p)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\r')));
+    return std::uint32_t(_mm_movemask_epi8(ends));
+}
+#endif
+
 // Appends value right-aligned in width characters (printf "%*d").
 template <class T>
 void appendDxfNumber(std::string& out, T value, int width)
@@ -125,6 +135,10 @@ std::size_t WzDbAsciiDxfFilerImpl::lineEndIn(const unsigned char* p, std::size_t
     // time (a word holding LF or CR gives the place of the first one); longer
     // lines (hexadecimal data) go on through two vectorised searches.
     std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= scan && i < 32; i += 16)
+        if (const std::uint32_t marks = dxfLineEndMask16(p + i)) return i + std::size_t(std::countr_zero(marks));
+#endif
     if constexpr (std::endian::native == std::endian::little)
     {
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -199,19 +213,61 @@ bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
     const unsigned char* const base = m_block.data();
     const unsigned char* const end = base + m_len;
     const unsigned char* q = base + m_pos;
-    // Blanks as readGroup passes over them, a few at most here.
-    for (int k = 0; q < end && isDxfBlank(char(*q)) && *q != '\n' && *q != '\r'; ++q)
-        if (++k > 16) return false;
-    int code = 0, digits = 0;
-    for (; q < end && unsigned(*q - '0') < 10; ++q)
+    int code = 0;
+#if defined(__SSE2__)
+    if (end - q > 32)
     {
-        if (++digits > 4) return false;
-        code = code * 10 + (*q - '0');
+        // Both lines of most groups lie in the next 32 bytes: one look at
+        // them finds every line end.
+        const std::uint32_t ends = dxfLineEndMask16(q) | dxfLineEndMask16(q + 16) << 16;
+        if (ends == 0) return false;
+        const unsigned codeLength = unsigned(std::countr_zero(ends));
+        // Blanks (a few at most), then one to four digits.
+        const unsigned char* p = q;
+        const unsigned char* const codeEnd = q + codeLength;
+        while (p < codeEnd && isDxfBlank(char(*p))) ++p;
+        if (p - q > 16 || codeEnd - p == 0 || codeEnd - p > 4) return false;
+        for (; p < codeEnd; ++p)
+        {
+            const unsigned d = unsigned(*p) - '0';
+            if (d >= 10) return false;
+            code = code * 10 + int(d);
+        }
+        // The code line's end, a CR LF or LF CR pair as one.
+        unsigned at = codeLength + 1;
+        if ((q[at] == '\r' || q[at] == '\n') && q[at] != q[codeLength]) ++at;
+        const std::uint32_t valueEnds = at < 32 ? ends & (~0u << at) : 0;
+        if (valueEnds)
+        {
+            const unsigned valueEnd = unsigned(std::countr_zero(valueEnds));
+            m_value = std::string_view(reinterpret_cast<const char*>(q + at), valueEnd - at);
+            unsigned next = valueEnd + 1;
+            if ((q[next] == '\r' || q[next] == '\n') && q[next] != q[valueEnd]) ++next;
+            m_code = std::int16_t(code);
+            m_lineCount += 2;
+            m_valueLineNumber = m_lineCount;
+            m_pos = std::size_t(q + next - base);
+            return true;
+        }
+        q += at;
     }
-    if (digits == 0 || q + 1 >= end || (*q != '\n' && *q != '\r')) return false;
-    // The code line's end, a CR LF or LF CR pair as one.
-    const unsigned char codeEnd = *q++;
-    if ((*q == '\r' || *q == '\n') && *q != codeEnd) ++q;
+    else
+#endif
+    {
+        // Blanks as readGroup passes over them, a few at most here.
+        for (int k = 0; q < end && isDxfBlank(char(*q)) && *q != '\n' && *q != '\r'; ++q)
+            if (++k > 16) return false;
+        int digits = 0;
+        for (; q < end && unsigned(*q - '0') < 10; ++q)
+        {
+            if (++digits > 4) return false;
+            code = code * 10 + (*q - '0');
+        }
+        if (digits == 0 || q + 1 >= end || (*q != '\n' && *q != '\r')) return false;
+        // The code line's end, a CR LF or LF CR pair as one.
+        const unsigned char codeEnd = *q++;
+        if ((*q == '\r' || *q == '\n') && *q != codeEnd) ++q;
+    }
     const std::size_t avail = std::size_t(end - q);
     const std::size_t i = lineEndIn(q, avail);
     if (i + 1 >= avail) return false;
@@ -322,24 +378,22 @@ bool parseShortDxfDecimal(const char* p, const char* e, double& value)
 {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Integer digits, then after a point the fraction's; more than 19 digits
+    // wrap the sum, but such a number is refused below.
     std::uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    bool point = false;
-    for (; p < e; ++p)
+    const char* const first = p;
+    unsigned d = 0;
+    for (; p < e && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p) digits = digits * 10 + d;
+    std::size_t count = std::size_t(p - first);
+    std::size_t fraction = 0;
+    if (p < e && *p == '.')
     {
-        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
-        if (d < 10)
-        {
-            if (++count > 19) return false;
-            digits = digits * 10 + d;
-            fraction += point;
-        }
-        else if (*p == '.' && !point)
-            point = true;
-        else
-            return false;
+        const char* const point = ++p;
+        for (; p < e && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p) digits = digits * 10 + d;
+        fraction = std::size_t(p - point);
+        count += fraction;
     }
-    if (count == 0 || digits > (std::uint64_t(1) << 53) || fraction > 22) return false;
+    if (p != e || count == 0 || count > 19 || digits > (std::uint64_t(1) << 53) || fraction > 22) return false;
     value = double(digits) / kPowersOfTen[fraction];
     return true;
 }

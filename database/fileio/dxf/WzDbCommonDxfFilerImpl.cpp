@@ -5,6 +5,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -27,6 +31,45 @@ constexpr std::uint32_t kMsgDxfSyntaxError = 842;
 // Value kinds of the soft-owner and hard-owner group codes.
 constexpr int kCommonSoftOwnerKind = 16;
 constexpr int kCommonHardOwnerKind = 17;
+
+// Whether text is 7-bit without caret, backslash or zero: such text is its
+// own wide form.
+bool isPlainDxfText(const char* p, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('^')),
+                                                          _mm_cmpeq_epi8(c, _mm_set1_epi8('\\'))),
+                                             _mm_cmpeq_epi8(c, _mm_setzero_si128()));
+        // The top bit of a byte of 0x80 or more marks it too.
+        if (_mm_movemask_epi8(_mm_or_si128(special, c)) != 0) return false;
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80 || c == '^' || c == '\\' || c == 0) return false;
+    }
+    return true;
+}
+
+// Bytes below 0x80 to the same UTF-16 units.
+void widenPlainDxfText(const char* p, std::size_t n, char16_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(c, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(c, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; ++i) out[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
 } // namespace
 
 WzString WzDxfErrorContext::description() const
@@ -219,18 +262,11 @@ WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
 
 WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t length, bool undoCarets)
 {
-    bool plain = length <= std::size_t(INT_MAX);  // 7-bit text without escapes needs no conversion
-    for (std::size_t i = 0; i < length && plain; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(pBytes[i]);
-        plain = c < 0x80 && c != '^' && c != '\\' && c != 0;
-    }
-    if (plain)
+    if (length <= std::size_t(INT_MAX) && isPlainDxfText(pBytes, length))
     {
         // Widened straight into the string.
         WzString text;
-        char16_t* out = text.getBufferSetLength(int(length));
-        for (std::size_t i = 0; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(pBytes[i]));
+        widenPlainDxfText(pBytes, length, text.getBufferSetLength(int(length)));
         return text;
     }
     const WzCodePageId codePage = textCodePage();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,51 @@ TEST_F(DxfFilerTest, HexDigitsAreCheckedAtEveryPlaceOfALongLine)
     }
 }
 
+// Groups of every shape in a row, over several read blocks: code lines of 0
+// to 17 blanks (a tab too) and one to five digits, values of 0 to 70 bytes
+// (so that both lines end inside, at and past the first 32 bytes of a
+// group), every kind of line end, empty values. Codes, values and line
+// numbers must be what was written.
+TEST_F(DxfFilerTest, GroupsOfEveryShapeReadAsWritten)
+{
+    struct Written
+    {
+        int code;
+        std::string value;
+    };
+    std::mt19937 random(36);
+    const int codes[] = {0, 1, 5, 8, 10, 20, 40, 62, 70, 100, 330, 1001, 1071, 3, 9};
+    const char* const ends[] = {"\n", "\r\n", "\n\r", "\r"};
+    std::vector<Written> groups;
+    std::string file;
+    while (file.size() < 200000)
+    {
+        const int code = codes[random() % std::size(codes)];
+        std::string codeLine = std::to_string(code);
+        const unsigned shape = random() % 8;
+        if (shape == 0) codeLine = std::string(5 - codeLine.size(), '0') + codeLine;  // five digits
+        const std::size_t blanks = shape == 1 ? 17 : shape == 2 ? 0 : random() % 4;
+        codeLine = std::string(blanks, ' ') + codeLine;
+        if (shape == 3) codeLine = "\t" + codeLine;
+        const std::size_t length = random() % 71;
+        std::string value;
+        for (std::size_t i = 0; i < length; ++i) value += char('a' + random() % 26);
+        const char* codeEnd = ends[random() % 4];
+        // An empty value after a different end would make one line end of two.
+        const char* valueEnd = value.empty() ? codeEnd : ends[random() % 4];
+        file += codeLine + codeEnd + value + valueEnd;
+        groups.push_back({code, value});
+    }
+    Over<WzDbAsciiDxfFilerImpl> f(file);
+    for (std::size_t k = 0; k < groups.size(); ++k)
+    {
+        ASSERT_EQ(f.filer.nextGroupCode(), groups[k].code) << k;
+        ASSERT_EQ(f.filer.readAnsiString(), groups[k].value) << k;
+        ASSERT_EQ(f.filer.lineNumber(), int(2 * k + 2)) << k;
+    }
+    EXPECT_TRUE(f.filer.atEndOfFile());
+}
+
 TEST_F(DxfFilerTest, CodeLinesParseOrNameTheirLine)
 {
     struct Case
@@ -537,6 +583,47 @@ TEST_F(DxfFilerTest, TextReadsInTheDrawingsCodePage)
     Over<WzDbAsciiDxfFilerImpl> utf8("1\n\xC2\xB0 \\U+0416\n", 27, m_pDb.get());
     utf8.filer.nextGroupCode();
     EXPECT_EQ(utf8.filer.readStringValue(), WzString(u"\u00B0 \\U+0416"));
+}
+
+// Texts are looked at many bytes at a time: a caret escape, a two-byte UTF-8
+// character or a backslash at every place of a 40-byte text, and 7-bit texts
+// of every length up to 40, read as a byte-by-byte reading gives.
+TEST_F(DxfFilerTest, TextsWithAnEscapeAtEveryPlaceRead)
+{
+    struct Special
+    {
+        const char* bytes;
+        const char16_t* wide;
+    };
+    const Special specials[] = {{"^ ", u"^"}, {"^J", u"\n"}, {"\xC3\xA9", u"\u00E9"}, {"\\", u"\\"}};
+    std::string file;
+    std::vector<std::u16string> expected;
+    for (const Special& sp : specials)
+        for (std::size_t k = 0; k <= 40; ++k)
+        {
+            file += "1\n" + std::string(k, 'a') + sp.bytes + std::string(40 - k, 'b') + "\n";
+            expected.push_back(std::u16string(k, u'a') + sp.wide + std::u16string(40 - k, u'b'));
+        }
+    for (std::size_t n = 0; n <= 40; ++n)
+    {
+        std::string line;
+        std::u16string wide;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            line += char(' ' + (i * 7 + n) % 95);
+            if (line.back() == '^' || line.back() == '\\') line.back() = '~';
+            wide += char16_t(static_cast<unsigned char>(line.back()));
+        }
+        file += "1\n" + line + "\n";
+        expected.push_back(wide);
+    }
+    Over<WzDbAsciiDxfFilerImpl> f(file, 27, m_pDb.get());
+    for (const std::u16string& e : expected)
+    {
+        ASSERT_EQ(f.filer.nextGroupCode(), 1);
+        const WzString value = f.filer.readStringValue();
+        EXPECT_EQ(std::u16string(value.chars(), std::size_t(value.getLength())), e);
+    }
 }
 
 // --- binary reading --------------------------------------------------------------------
