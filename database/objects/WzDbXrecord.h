@@ -50,12 +50,10 @@ public:
     WzResult writeItem(const WzResBuf* pBuffer);
     // Whether the buffer would be stored by writeItem.
     bool canStore(const WzResBuf* pBuffer) const;
-    // Item values from their bits, for readers that hold no result buffer: a
-    // value of a fixed-size kind (3 to 8 and 18: the low bytes of `bits`, a
-    // double's bit pattern), a chunk of at most 255 bytes. The position stays
-    // on the item written.
+    // An item of a fixed-size value kind (3 to 8 and 18) from the value's
+    // bits (the low bytes of `bits`, a double's bit pattern), for readers
+    // that hold no result buffer. The position stays on the item written.
     void writeFixed(int groupCode, int kind, std::uint64_t bits);
-    void writeChunk(int groupCode, const std::uint8_t* pBytes, std::uint32_t count);
     // Bytes the buffer takes as an item (for reservations; 2 for one that
     // cannot be stored).
     virtual std::uint32_t itemSize(const WzResBuf* pBuffer) const;

@@ -86,7 +86,7 @@ bool storeDxfXrecGroup(WzDbXrecordIteratorImpl& it, WzDbDxfFiler* pFiler, int& c
     {
         const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
         if (bytes.length() > 255) return false;
-        it.writeChunk(code, bytes.asArrayPtr(), bytes.length());
+        it.setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
         break;
     }
     default:

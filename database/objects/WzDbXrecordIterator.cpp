@@ -33,13 +33,6 @@ void xrecStore(std::uint8_t* p, std::uint64_t v, unsigned n)
     for (unsigned i = 0; i < n; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }
 
-void xrecStoreDouble(std::uint8_t* p, double d)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    xrecStore(p, bits, 8);
-}
-
 bool isStringKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
 bool isReferenceKind(int kind) { return kind >= 13 && kind <= 17; }
 
@@ -272,7 +265,7 @@ WzResult WzDbXrecordIteratorImpl::writeItem(const WzResBuf* pBuffer)
     else if (kind == 10)
     {
         const WzArray<std::uint8_t>& bytes = pBuffer->binaryChunkValue();
-        writeChunk(code, bytes.asArrayPtr(), bytes.length());
+        setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
     }
     else if (isReferenceKind(kind))
     {
@@ -282,11 +275,7 @@ WzResult WzDbXrecordIteratorImpl::writeItem(const WzResBuf* pBuffer)
     {
         double x, y, z;
         pBuffer->point3dValue(x, y, z);
-        std::uint8_t* p = reserveItem(24);
-        xrecStoreDouble(p, x);
-        xrecStoreDouble(p + 8, y);
-        xrecStoreDouble(p + 16, z);
-        writeGroupCode(code);
+        setPoint(code, x, y, z);
     }
     else
     {
@@ -314,14 +303,6 @@ void WzDbXrecordIteratorImpl::writeFixed(int code, int kind, std::uint64_t bits)
     writeGroupCode(code);
 }
 
-void WzDbXrecordIteratorImpl::writeChunk(int code, const std::uint8_t* pBytes, std::uint32_t count)
-{
-    if (count > kMaxXrecChunkBytes) throw WzError(eInvalidGroupCode);
-    std::uint8_t* p = reserveItem(1 + count);
-    p[0] = std::uint8_t(count);
-    if (count) std::memcpy(p + 1, pBytes, count);
-    writeGroupCode(code);
-}
 
 // --- the counted iterator ----------------------------------------------------------------
 

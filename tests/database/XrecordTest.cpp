@@ -469,6 +469,94 @@ TEST_F(XrecordTest, DxfFilingByVersion)
     EXPECT_EQ(codesOf(pRead->dataChain().get()), (std::vector<int>{70}));
 }
 
+// Groups of every value kind read from DXF give the items the same buffers
+// give through setDataChain; a chunk too long for its length byte is
+// reported and skipped, the groups after it still read.
+TEST_F(XrecordTest, DxfGroupsOfEveryKindReadAsTheirBuffersStore)
+{
+    const WzDbObjectId owned = addClosed();
+    const auto with = [](int code, auto set) {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        set(p.get());
+        return p;
+    };
+    WzArray<std::uint8_t> bytes;
+    for (std::uint8_t b : {0x00, 0x7F, 0xFF}) bytes.append(b);
+    WzArray<std::uint8_t> tooLong;
+    tooLong.resize(300, 0xAB);
+    const auto makeItems = [&] {
+        return std::vector<WzResBufPtr>{
+            WzResBuf::newStringBuffer(1, WzString(u"text")),
+            WzResBuf::newStringBuffer(300, WzString(u"")),
+            WzResBuf::newBoolBuffer(290, true),
+            with(280, [](WzResBuf* p) { p->setInt8Value(-3); }),
+            WzResBuf::newInt16Buffer(70, -2),
+            WzResBuf::newInt32Buffer(90, -70000),
+            with(160, [](WzResBuf* p) { p->setInt64Value(-(std::int64_t(1) << 40) - 7); }),
+            WzResBuf::newDoubleBuffer(40, -2.5e-300),
+            WzResBuf::newDoubleBuffer(50, 1.25),
+            WzResBuf::newPointBuffer(10, 1.0, -2.0, 3.5),
+            with(310, [&](WzResBuf* p) { p->setBinaryChunkValue(bytes); }),
+            with(310, [&](WzResBuf* p) { p->setBinaryChunkValue(tooLong); }),
+            refBuffer(340, owned.handleRef().value()),
+            refBuffer(360, owned.handleRef().value()),
+            WzResBuf::newInt32Buffer(1071, 123456)};
+    };
+    WzResBufPtr pHead, pTail;
+    WzDxfGroupFiler g;
+    g.setFileVersion(27);
+    g.setDatabase(m_pDb.get());
+    g.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbXrecord")));
+    g.append(with(280, [](WzResBuf* p) { p->setInt8Value(1); }));
+    for (const WzResBufPtr& p : makeItems()) g.append(p);
+    for (const WzResBufPtr& pCopy : makeItems())
+    {
+        if (pCopy->typeCode() == 310 && pCopy->binaryChunkValue().length() > 255) continue;
+        if (pTail)
+            pTail->setNextBuffer(pCopy.get());
+        else
+            pHead = pCopy;
+        pTail = pCopy;
+    }
+    const WzDbXrecordPtr pSource = addXrecord();
+    ASSERT_EQ(pSource->setDataChain(pHead.get()), eOk);
+    const WzDbXrecordPtr pRead = addXrecord();
+    m_services.m_codes.clear();
+    ASSERT_EQ(pRead->readDxfFields(&g), eOk);
+    EXPECT_EQ(m_services.m_codes, std::vector<int>{eInvalidGroupCode});
+    const WzResBufPtr pWant = pSource->dataChain();
+    const WzResBufPtr pGot = pRead->dataChain();
+    ASSERT_EQ(codesOf(pGot.get()), codesOf(pWant.get()));
+    for (const WzResBuf *a = pGot.get(), *b = pWant.get(); a && b; a = a->next().get(), b = b->next().get())
+    {
+        SCOPED_TRACE(a->typeCode());
+        switch (dxfValueTypeOfGroupCode(a->typeCode()))
+        {
+        case 1:
+        case 2:
+        case 11:
+        case 12: EXPECT_TRUE(a->stringValue() == b->stringValue()); break;
+        case 3: EXPECT_EQ(a->boolValue(), b->boolValue()); break;
+        case 4: EXPECT_EQ(a->int8Value(), b->int8Value()); break;
+        case 5: EXPECT_EQ(a->int16Value(), b->int16Value()); break;
+        case 6: EXPECT_EQ(a->int32Value(), b->int32Value()); break;
+        case 18: EXPECT_EQ(a->int64Value(), b->int64Value()); break;
+        case 7:
+        case 8: EXPECT_EQ(a->doubleValue(), b->doubleValue()); break;
+        case 9: EXPECT_EQ(a->point3dValue<WzGePoint3d>().distanceTo(b->point3dValue<WzGePoint3d>()), 0.0); break;
+        case 10:
+        {
+            const WzArray<std::uint8_t>& x = a->binaryChunkValue();
+            const WzArray<std::uint8_t>& y = b->binaryChunkValue();
+            ASSERT_EQ(x.length(), y.length());
+            for (std::uint32_t i = 0; i < x.length(); ++i) EXPECT_EQ(x[i], y[i]);
+            break;
+        }
+        default: EXPECT_EQ(a->handleValue(), b->handleValue()); break;
+        }
+    }
+}
+
 TEST_F(XrecordTest, DxfLongStringsAreWrittenInPiecesWithAWarning)
 {
     const WzDbXrecordPtr p = addXrecord();

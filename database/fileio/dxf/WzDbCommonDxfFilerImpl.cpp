@@ -41,11 +41,11 @@ bool isPlainDxfText(const char* p, std::size_t n)
     for (; i + 16 <= n; i += 16)
     {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('^')),
+        const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('^')),
                                                           _mm_cmpeq_epi8(c, _mm_set1_epi8('\\'))),
                                              _mm_cmpeq_epi8(c, _mm_setzero_si128()));
         // The top bit of a byte of 0x80 or more marks it too.
-        if (_mm_movemask_epi8(_mm_or_si128(special, c)) != 0) return false;
+        if (_mm_movemask_epi8(_mm_or_si128(marked, c)) != 0) return false;
     }
 #endif
     for (; i < n; ++i)

@@ -590,15 +590,15 @@ TEST_F(DxfFilerTest, TextReadsInTheDrawingsCodePage)
 // of every length up to 40, read as a byte-by-byte reading gives.
 TEST_F(DxfFilerTest, TextsWithAnEscapeAtEveryPlaceRead)
 {
-    struct Special
+    struct Escape
     {
         const char* bytes;
         const char16_t* wide;
     };
-    const Special specials[] = {{"^ ", u"^"}, {"^J", u"\n"}, {"\xC3\xA9", u"\u00E9"}, {"\\", u"\\"}};
+    const Escape escapes[] = {{"^ ", u"^"}, {"^J", u"\n"}, {"\xC3\xA9", u"\u00E9"}, {"\\", u"\\"}};
     std::string file;
     std::vector<std::u16string> expected;
-    for (const Special& sp : specials)
+    for (const Escape& sp : escapes)
         for (std::size_t k = 0; k <= 40; ++k)
         {
             file += "1\n" + std::string(k, 'a') + sp.bytes + std::string(40 - k, 'b') + "\n";
