@@ -183,8 +183,10 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
         tryCast<WzDbDictionary>(pDictionary->openAt(key, openModeFor(pAuditInfo)).get());
     if (!pEntries) return;
     WzDbDatabase* pDb = pDictionary->database();
-    // Names to remove are gathered first: the walk must not see its own removals.
-    WzArray<WzString> wrong;
+    // Entries to remove are gathered first: the walk must not see its own
+    // removals. They go by id: a file may hold keys differing only in letter
+    // case, and a look-up by key could take the good entry of the pair.
+    WzArray<WzDbObjectId> wrong;
     for (WzDbDictionaryIteratorPtr it = pEntries->newIterator(); !it->done(); it->next())
     {
         const WzDbObjectPtr pEntry = it->getObject(WzDb::kForRead);
@@ -195,11 +197,13 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
         entryText.format(auditMessage(pDb, kMsgEntryObject).chars(), it->name().chars());
         castText.format(auditMessage(pDb, kMsgCannotCast).chars(), classNameOf(pEntry.get()).chars(), entryClassName);
         pAuditInfo->reportError(dictionaryText, entryText, castText, auditMessage(pDb, kMsgRemovedEntry));
-        if (pAuditInfo->fixErrors()) wrong.append(it->name());
+        if (pAuditInfo->fixErrors()) wrong.append(it->objectId());
     }
     for (std::uint32_t i = 0; i < wrong.length(); ++i)
     {
-        if (!pEntries->removeByKey(wrong[i]).isNull()) pAuditInfo->errorsFixed(1);
+        if (!pEntries->hasObject(wrong[i])) continue;
+        pEntries->removeById(wrong[i]);
+        pAuditInfo->errorsFixed(1);
     }
 }
 
