@@ -38,6 +38,47 @@ std::string asciiPrefix(const WzString& text)
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The power of ten of the first significant digit of a plain decimal (digits,
+// an optional point, an optional exponent), saturated far beyond the range of
+// doubles; 0 for a number without significant digit.
+long long decimalMagnitude(const char* first, const char* last)
+{
+    constexpr long long kFar = 1000000000LL;
+    long long lead = 0;
+    bool significant = false, afterPoint = false;
+    const char* p = first;
+    for (; p < last && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.'); ++p)
+    {
+        if (*p == '.')
+        {
+            afterPoint = true;
+            continue;
+        }
+        if (!significant)
+        {
+            if (afterPoint) --lead;
+            if (*p == '0') continue;
+            significant = true;
+        }
+        else if (!afterPoint)
+        {
+            if (lead < kFar) ++lead;
+        }
+    }
+    if (!significant) return 0;
+    long long exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        bool negative = false;
+        if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        for (; p < last && std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            if (exponent < kFar) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent;
+}
+
 // The leading decimal number of the text from `at` (blanks skipped, one
 // sign); false when there is none. `at` moves past it.
 bool leadingNumber(const std::string& text, std::size_t& at, double& value, bool& overflow)
@@ -52,7 +93,16 @@ bool leadingNumber(const std::string& text, std::size_t& at, double& value, bool
     double v = 0.0;
     const auto r = std::from_chars(text.data() + p, text.data() + text.size(), v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return false;
-    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) overflow = true;
+    // Out of range is either too large (refused) or too small, which reads
+    // as zero like any other number below the smallest double.
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        if (decimalMagnitude(text.data() + p, r.ptr) < 0)
+            v = 0.0;
+        else
+            overflow = true;
+    }
+    if (!std::isfinite(v)) overflow = true;
     value = negative ? -v : v;
     at = std::size_t(r.ptr - text.data());
     return true;
