@@ -1,0 +1,299 @@
+// Feeds arbitrary bytes as the small records of the named-objects dictionary:
+// the dictionary with a default, the placeholder, the dictionary variable,
+// the field list, the VBA project and the raster and wipeout variables, as
+// DWG record data of any version code and filer kind (older versions give
+// the dictionary with a default its own class's form) or as DXF groups. What
+// was read is queried, written back in DWG at several versions and kinds and
+// read again, written in DXF and audited. Layout of an input: one byte
+// choosing the version code (16 to 33), one byte choosing the record (low
+// three bits), the filer kind (next three bits) and DXF groups (bit 7), then
+// the bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/FuzzDwgStream.h"
+#include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbFieldList.h"
+#include "database/objects/WzDbRasterVariables.h"
+#include "database/objects/WzDbVbaProject.h"
+#include "database/objects/WzDbWipeoutVariables.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+WzDbDatabase* g_pNamedDb = nullptr;
+
+const WzDbFiler::Kind kNamedKinds[] = {WzDbFiler::FileFiler,  WzDbFiler::CopyFiler,      WzDbFiler::UndoFiler,
+                                       WzDbFiler::PageFiler,  WzDbFiler::DeepCloneFiler, WzDbFiler::PurgeFiler,
+                                       WzDbFiler::IdTranslationFiler, WzDbFiler::WblockCloneFiler};
+
+const WzDbClass::Id kNamedClasses[] = {WzDbClass::AcDbDictionary,      WzDbClass::AcDbDictionaryWithDefault,
+                                       WzDbClass::AcDbPlaceHolder,     WzDbClass::AcDbDictionaryVar,
+                                       WzDbClass::AcDbFieldList,       WzDbClass::AcDbVbaProject,
+                                       WzDbClass::AcDbRasterVariables, WzDbClass::AcDbWipeoutVariables};
+
+const char16_t* const kNamedMarkers[] = {u"AcDbDictionary",      u"AcDbPlaceHolder",     u"DictionaryVariables",
+                                         u"AcDbIdSet",           u"AcDbVbaProject",      u"AcDbRasterVariables",
+                                         u"AcDbWipeoutVariables", u"AcDbDictionary"};
+
+WzDbObjectPtr makeNamedRecord(int record)
+{
+    switch (record)
+    {
+    case 0:
+    case 7: return WzDbObjectPtr(WzDbDictionaryWithDefault::createObject().get());
+    case 1: return WzDbObjectPtr(WzDbPlaceHolder::createObject().get());
+    case 2: return WzDbObjectPtr(WzDbDictionaryVar::createObject().get());
+    case 3: return WzDbObjectPtr(WzDbFieldList::createObject().get());
+    case 4: return WzDbObjectPtr(WzDbVbaProject::createObject().get());
+    case 5: return WzDbObjectPtr(WzDbRasterVariables::createObject().get());
+    default: return WzDbObjectPtr(WzDbWipeoutVariables::createObject().get());
+    }
+}
+
+// DXF groups of an input: each three bytes a group code from a list of the
+// records' codes (or any code below 1100) and a small value.
+void appendNamedGroups(WzDxfGroupFiler& f, const std::uint8_t* data, std::size_t size)
+{
+    static const int kCodes[] = {1, 3, 70, 71, 72, 90, 100, 280, 281, 310, 330, 340, 350, 360};
+    for (std::size_t i = 0; i + 2 < size; i += 3)
+    {
+        const int pick = data[i];
+        const int code = pick < 224 ? kCodes[pick % (sizeof(kCodes) / sizeof(kCodes[0]))]
+                                    : (data[i] | data[i + 1] << 8) % 1100;
+        if (code == 0 || code == 101 || code == 1001) continue;
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        const std::uint8_t v = data[i + 2];
+        switch (dxfValueTypeOfGroupCode(code))
+        {
+        case 1: case 2: case 11: case 12:
+        {
+            // Keys and values: short texts, digits and signs among them, and
+            // the subclass markers when group 100 is picked.
+            static const char16_t* const kTexts[] = {u"Normal", u"NORMAL", u"1.5;-2", u"1e400", u"-12abc", u"*A3", u""};
+            if (code == 100)
+                p->setStringValue(WzString(kNamedMarkers[v % 8]));
+            else if (v < 160)
+                p->setStringValue(WzString(kTexts[v % 7]));
+            else
+                p->setStringValue(WzString(std::u16string(v % 48, char16_t(u'0' + v % 10)).c_str()));
+            break;
+        }
+        case 3: p->setBoolValue(v & 1); break;
+        case 4: p->setInt8Value(std::int8_t(v)); break;
+        case 5: p->setInt16Value(std::int16_t(v & 1 ? v * 257 : v % 24 - 2)); break;
+        case 6: p->setInt32Value(v & 1 ? std::int32_t(v) * 4099 : std::int32_t(std::uint32_t(v) * 16843009u)); break;
+        case 7: case 8: p->setDoubleValue(v / 3.0); break;
+        case 9: p->setPoint3dValue(v, -v, 0.5); break;
+        case 10:
+        {
+            WzArray<std::uint8_t> bytes;
+            for (int k = 0; k < v % 40; ++k) bytes.append(std::uint8_t(k * 37));
+            p->setBinaryChunkValue(bytes);
+            break;
+        }
+        case 13: case 14: case 15: case 16: case 17: p->setHandleValue(v % 20); break;
+        case 18: p->setInt64Value(std::int64_t(v) << 40); break;
+        default: break;
+        }
+        f.append(p);
+    }
+}
+
+// The record's own queries: each answers or throws a WzError.
+void queryNamedRecord(WzDbObject* pObject)
+{
+    try
+    {
+        if (auto* pDict = dynamic_cast<WzDbDictionaryWithDefault*>(pObject))
+        {
+            pDict->getAt(WzString(u"normal"));
+            pDict->nameAt(pDict->defaultId());
+            for (int kind : {0, 1})
+                for (WzDbDictionaryIteratorPtr it = pDict->newIterator(kind); !it->done(); it->next()) it->name();
+        }
+        else if (auto* pVar = dynamic_cast<WzDbDictionaryVar*>(pObject))
+        {
+            int n = 0;
+            bool b = false;
+            double x = 0.0, y = 0.0;
+            pVar->valueAsInt(n);
+            pVar->valueAsBool(b);
+            pVar->valueAsDouble(x);
+            pVar->valueAsPoint2d(x, y);
+        }
+        else if (auto* pList = dynamic_cast<WzDbFieldList*>(pObject))
+        {
+            for (std::uint32_t i = 0; i < pList->count(); ++i) pList->idAt(i);
+        }
+        else if (auto* pRaster = dynamic_cast<WzDbRasterVariables*>(pObject))
+        {
+            pRaster->imageFrame();
+            pRaster->imageUnits();
+        }
+        else if (auto* pWipeout = dynamic_cast<WzDbWipeoutVariables*>(pObject))
+        {
+            pWipeout->displayFrame();
+        }
+    }
+    catch (const WzError&)
+    {
+    }
+}
+
+// Written back through in-memory filers of both an older and a newer form,
+// read into a new record of the same class, into DXF, and audited.
+void useNamedRecord(WzDbObject* pObject, int record, int version)
+{
+    queryNamedRecord(pObject);
+    struct Target
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Target targets[] = {{WzDbFiler::FileFiler, 19}, {WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 33},
+                              {WzDbFiler::CopyFiler, 21}, {WzDbFiler::UndoFiler, 33}};
+    for (const Target& t : targets)
+    {
+        WzUInt8Array bytes;
+        try
+        {
+            FuzzDwgStream w;
+            w.m_kind = t.kind;
+            w.m_version = t.version;
+            w.m_pDb = g_pNamedDb;
+            w.openWrite(bytes);
+            pObject->writeDwgFields(&w);
+            w.closeWrite();
+        }
+        catch (const WzError&)
+        {
+            continue;
+        }
+        WzDbObjectPtr pBack = makeNamedRecord(record);
+        g_pNamedDb->addObject(pBack.get());
+        try
+        {
+            FuzzDwgStream r;
+            r.m_kind = t.kind;
+            r.m_version = t.version;
+            r.m_pDb = g_pNamedDb;
+            r.openRead(bytes);
+            if (pBack->readDwgFields(&r) != eOk) std::abort();
+        }
+        catch (const WzError&)
+        {
+            // What was written reads back in full.
+            std::abort();
+        }
+        queryNamedRecord(pBack.get());
+        try
+        {
+            pBack->erase();
+        }
+        catch (const WzError&)
+        {
+        }
+    }
+    try
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(g_pNamedDb);
+        f.setFileVersion(version);
+        pObject->writeDxfFields(&f);
+    }
+    catch (const WzError&)
+    {
+    }
+    try
+    {
+        WzAuditInfo info;
+        info.setFixErrors(true);
+        WzDbObjectImpl::getImpl(pObject)->audit(pObject, &info);
+    }
+    catch (const WzError&)
+    {
+    }
+    queryNamedRecord(pObject);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzDbObject::rxInit();
+    WzDbDatabase::rxInit();
+    WzResBuf::rxInit();
+    for (WzDbClass::Id id : kNamedClasses) wzDbRegisterClass(id);
+    WzDbDictionaryIterator::rxInit();
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
+    g_pNamedDb = pDb.detach();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    const int version = 16 + data[0] % 18;
+    const int record = data[1] & 7;
+    WzUInt8Array bytes;
+    bytes.setLogicalLength(WzUInt8Array::size_type(size - 2));
+    for (std::size_t i = 2; i < size; ++i) bytes[WzUInt8Array::size_type(i - 2)] = data[i];
+
+    WzDbObjectPtr pObject = makeNamedRecord(record);
+    g_pNamedDb->addObject(pObject.get());
+    try
+    {
+        if (data[1] & 0x80)
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(g_pNamedDb);
+            f.setFileVersion(version);
+            if (!(data[1] & 0x40)) f.append(WzResBuf::newStringBuffer(100, WzString(kNamedMarkers[record])));
+            // The dictionary with a default has a second marker of its own.
+            if ((record == 0 || record == 7) && !(data[1] & 0x20))
+            {
+                appendNamedGroups(f, data + 2, (size - 2) / 2);
+                f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionaryWithDefault")));
+                appendNamedGroups(f, data + 2 + (size - 2) / 2, size - 2 - (size - 2) / 2);
+            }
+            else
+            {
+                appendNamedGroups(f, data + 2, size - 2);
+            }
+            pObject->readDxfFields(&f);
+        }
+        else
+        {
+            FuzzDwgStream s;
+            s.m_version = version;
+            s.m_maintenance = data[1] & 0x40 ? 5 : 0;
+            s.m_kind = kNamedKinds[(data[1] >> 3) & 7];
+            s.m_pDb = g_pNamedDb;
+            s.openRead(bytes);
+            pObject->readDwgFields(&s);
+        }
+    }
+    catch (const WzError&)
+    {
+    }
+    useNamedRecord(pObject.get(), record, version);
+    try
+    {
+        pObject->erase();
+    }
+    catch (const WzError&)
+    {
+    }
+    return 0;
+}
