@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz/FuzzDwgStream.h"
+#include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
@@ -74,37 +75,21 @@ void appendNamedGroups(WzDxfGroupFiler& f, const std::uint8_t* data, std::size_t
         if (code == 0 || code == 101 || code == 1001) continue;
         WzResBufPtr p = WzResBuf::newBuffer(code);
         const std::uint8_t v = data[i + 2];
-        switch (dxfValueTypeOfGroupCode(code))
+        if (isFuzzTextKind(dxfValueTypeOfGroupCode(code)))
         {
-        case 1: case 2: case 11: case 12:
-        {
-            // Keys and values: short texts, digits and signs among them, and
-            // the subclass markers when group 100 is picked.
-            static const char16_t* const kTexts[] = {u"Normal", u"NORMAL", u"1.5;-2", u"1e400", u"-12abc", u"*A3", u""};
+            // Keys and values: short texts, numbers at the edges among them,
+            // and the subclass markers when group 100 is picked.
+            static const char16_t* const kTexts[] = {u"Normal", u"NORMAL", u"1.5;-2", u"1e400", u"-12abc", u"*A3", u"", u"1e-400;7"};
             if (code == 100)
                 p->setStringValue(WzString(kNamedMarkers[v % 8]));
             else if (v < 160)
-                p->setStringValue(WzString(kTexts[v % 7]));
+                p->setStringValue(WzString(kTexts[v % 8]));
             else
                 p->setStringValue(WzString(std::u16string(v % 48, char16_t(u'0' + v % 10)).c_str()));
-            break;
         }
-        case 3: p->setBoolValue(v & 1); break;
-        case 4: p->setInt8Value(std::int8_t(v)); break;
-        case 5: p->setInt16Value(std::int16_t(v & 1 ? v * 257 : v % 24 - 2)); break;
-        case 6: p->setInt32Value(v & 1 ? std::int32_t(v) * 4099 : std::int32_t(std::uint32_t(v) * 16843009u)); break;
-        case 7: case 8: p->setDoubleValue(v / 3.0); break;
-        case 9: p->setPoint3dValue(v, -v, 0.5); break;
-        case 10:
+        else
         {
-            WzArray<std::uint8_t> bytes;
-            for (int k = 0; k < v % 40; ++k) bytes.append(std::uint8_t(k * 37));
-            p->setBinaryChunkValue(bytes);
-            break;
-        }
-        case 13: case 14: case 15: case 16: case 17: p->setHandleValue(v % 20); break;
-        case 18: p->setInt64Value(std::int64_t(v) << 40); break;
-        default: break;
+            setFuzzGroupValue(p.get(), v);
         }
         f.append(p);
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz/FuzzDwgStream.h"
+#include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
@@ -48,26 +49,10 @@ void appendStyleGroups(WzDxfGroupFiler& f, const std::uint8_t* data, std::size_t
         if (code == 0 || code == 100 || code == 101 || code == 1001) continue;
         WzResBufPtr p = WzResBuf::newBuffer(code);
         const std::uint8_t v = data[i + 2];
-        switch (dxfValueTypeOfGroupCode(code))
-        {
-        case 1: case 2: case 11: case 12: p->setStringValue(WzString(std::u16string(v % 48, u'a' + v % 7).c_str())); break;
-        case 3: p->setBoolValue(v & 1); break;
-        case 4: p->setInt8Value(std::int8_t(v)); break;
-        case 5: p->setInt16Value(std::int16_t(v * 257)); break;
-        case 6: p->setInt32Value(v & 1 ? std::int32_t(v) * 4099 : std::int32_t(std::uint32_t(v) * 16843009u)); break;
-        case 7: case 8: p->setDoubleValue(v / 3.0); break;
-        case 9: p->setPoint3dValue(v, -v, 0.5); break;
-        case 10:
-        {
-            WzArray<std::uint8_t> bytes;
-            for (int k = 0; k < v % 40; ++k) bytes.append(std::uint8_t(k * 37));
-            p->setBinaryChunkValue(bytes);
-            break;
-        }
-        case 13: case 14: case 15: case 16: case 17: p->setHandleValue(v % 20); break;
-        case 18: p->setInt64Value(v & 1 ? std::int64_t(v) << 40 : std::int64_t(v) * 9); break;
-        default: break;
-        }
+        if (isFuzzTextKind(dxfValueTypeOfGroupCode(code)))
+            p->setStringValue(WzString(std::u16string(v % 48, u'a' + v % 7).c_str()));
+        else
+            setFuzzGroupValue(p.get(), v);
         f.append(p);
     }
 }

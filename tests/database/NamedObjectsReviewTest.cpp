@@ -149,8 +149,10 @@ TEST_F(NamedObjectsReviewTest, DictionaryWithDefaultInOlderFilesUsesItsClassForm
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " version " + std::to_string(c.version));
         const WzUInt8Array bytes = written(pSource.get(), c.kind, c.version);
         if (c.kind == WzDbFiler::FileFiler && c.version < 23)
+        {
             EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                       std::vector<std::uint8_t>(form2000.begin(), form2000.end()));
+        }
         const WzDbDictionaryWithDefaultPtr pRead = added<WzDbDictionaryWithDefault>();
         EXPECT_LT(readBack(pRead.get(), bytes, c.kind, c.version), 8u);
         EXPECT_EQ(keysOf(pRead.get()), (std::vector<std::string>{"Normal", "Dashed"}));
@@ -290,7 +292,10 @@ TEST_F(NamedObjectsReviewTest, XrecordFormConversionOnWriteReportsWhatItLeavesOu
         const WzResBufPtr pBack = pRead->dataChain(&status);
         EXPECT_EQ(status, eOk);
         EXPECT_EQ(codesOfChain(pBack.get()), c.codesBack);
-        if (c.codesBack.back() == 70) EXPECT_EQ(WzResBuf::lastInChain(pBack.get())->int16Value(), c.lastValue);
+        if (c.codesBack.back() == 70)
+        {
+            EXPECT_EQ(WzResBuf::lastInChain(pBack.get())->int16Value(), c.lastValue);
+        }
 
         // DXF: the items up to the first malformed one, the stop reported.
         m_services.m_codes.clear();

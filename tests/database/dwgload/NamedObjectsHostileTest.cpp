@@ -213,12 +213,19 @@ TEST_F(NamedObjectsHostileTest, DamagedNamedObjectsReadAndOneAuditRepairsThem)
                 const WzDbObjectPtr pFirst = pStyles->openAt(WzString(u"normal"), WzDb::kForRead);
                 ASSERT_TRUE(pFirst);
                 if (std::string(c.name) == "key-twice-other-class-first")
+                {
                     EXPECT_TRUE(dynamic_cast<WzDbDictionary*>(pFirst.get()));
+                }
                 else
+                {
                     EXPECT_EQ(handleText(pFirst->objectId()), "F");
+                }
             }
             const int found = auditErrors(pDb.get());
-            if (c.reported >= 0) EXPECT_EQ(found > 0, c.reported > 0) << found;
+            if (c.reported >= 0)
+            {
+                EXPECT_EQ(found > 0, c.reported > 0) << found;
+            }
             EXPECT_EQ(auditErrors(pDb.get()), 0) << "first audit found " << found;
             const WzDbDictionaryPtr pStyles = namedDictionary(pDb.get(), u"ACAD_PLOTSTYLENAME");
             ASSERT_TRUE(pStyles);
