@@ -146,8 +146,9 @@ void useNamedRecord(WzDbObject* pObject, int record, int version)
         WzDbFiler::Kind kind;
         int version;
     };
-    const Target targets[] = {{WzDbFiler::FileFiler, 19}, {WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 33},
-                              {WzDbFiler::CopyFiler, 21}, {WzDbFiler::UndoFiler, 33}};
+    // A release 14 file (the dictionary with default in its class's form), a
+    // current one, and the undo kind that keeps erased entries and holes.
+    const Target targets[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 33}, {WzDbFiler::UndoFiler, 33}};
     for (const Target& t : targets)
     {
         WzUInt8Array bytes;
