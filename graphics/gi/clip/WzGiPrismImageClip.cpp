@@ -54,8 +54,10 @@ struct ImgPixelFrame
 
 // Loops (in pixel coordinates) with holes cut into pieces without: a
 // vertical cut through the middle of every hole opens it to the side, so the
-// slabs between the cuts hold none. Pieces that still hold a hole (left by
-// the grid's rounding) are not returned.
+// slabs between the cuts hold none. Every other slab goes into one run of
+// the polygon clipper (slabs that do not touch keep their pieces apart), so
+// however many holes there are it runs twice. Pieces that still hold a hole
+// (left by the grid's rounding) are not returned.
 void imgSplitAtHoles(const WzGiPrismLoops& loops, const std::vector<bool>& hole, WzGiPrismLoops& pieces)
 {
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
@@ -76,17 +78,20 @@ void imgSplitAtHoles(const WzGiPrismLoops& loops, const std::vector<bool>& hole,
     }
     if (!(minX <= maxX) || !(minY <= maxY)) return;
     const double margin = 1 + (maxX - minX) + (maxY - minY);
+    const double y0 = minY - margin, y1 = maxY + margin;
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.insert(cuts.begin(), minX - margin);
     cuts.push_back(maxX + margin);
     std::vector<WzGiPrismContour> contours;
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+    for (std::size_t first = 0; first < 2; ++first)
     {
-        const double y0 = minY - margin, y1 = maxY + margin;
-        const WzGiPrismLoops slab = {{{cuts[k], y0}, {cuts[k + 1], y0}, {cuts[k + 1], y1}, {cuts[k], y1}}};
+        WzGiPrismLoops slabs;
+        for (std::size_t k = first; k + 1 < cuts.size(); k += 2)
+            slabs.push_back({{cuts[k], y0}, {cuts[k + 1], y0}, {cuts[k + 1], y1}, {cuts[k], y1}});
+        if (slabs.empty()) continue;
         contours.clear();
-        wzGiIntersectLoops(loops, slab, false, contours);
+        wzGiIntersectLoops(loops, slabs, false, contours);
         // Outer loops come before the holes they hold.
         for (std::size_t i = 0; i < contours.size(); ++i)
         {
@@ -159,12 +164,10 @@ void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const 
     const bool wasCut = m_cutByFaceClip;
     m_cutByFaceClip = false;
     WzGiPolygonList polygons;
-    std::vector<WzGePoint3d> shellVertices;
-    std::vector<std::int32_t> shellFaces;
-    clipPolygon(std::int32_t(n), world.data(), polygons, &shellVertices, &shellFaces);
+    clipPolygon(std::int32_t(n), world.data(), polygons);
     const bool cut = m_cutByFaceClip;
     m_cutByFaceClip = m_cutByFaceClip || wasCut;
-    if (!cut && shellFaces.empty() && polygons.size() == 1 &&
+    if (!cut && polygons.size() == 1 &&
         std::equal(world.begin(), world.end(), polygons[0].begin(), polygons[0].end(),
                    [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }))
     {
@@ -172,12 +175,59 @@ void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const 
         send(outline);
         return;
     }
-    if (!shellFaces.empty())
+
+    // A boundary can hold no hole, and the cut hands holes on as outlines of
+    // their own. The boundary's own holes (a loop winding round them) are
+    // opened in pixels first; holes the prism makes come back from the cut as
+    // a shell and are opened the same way.
+    polygons.clear();
+    WzGiPrismLoops pieces;
+    if (outline.size() >= 5)
     {
-        // A boundary can hold no hole: the region is cut into pieces without,
-        // which then meet the Z planes.
-        WzGiPrismLoops loops;
-        std::vector<bool> hole;
+        std::vector<WzGiPrismContour> own;
+        double minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
+        for (const WzGePoint2d& q : outline)
+        {
+            minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+            minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+        }
+        const double m = 1 + (maxX - minX) + (maxY - minY);
+        wzGiIntersectLoops({outline}, {{{minX - m, minY - m}, {maxX + m, minY - m}, {maxX + m, maxY + m}, {minX - m, maxY + m}}},
+                           false, own);
+        if (std::any_of(own.begin(), own.end(), [](const WzGiPrismContour& c) { return c.hole; }))
+        {
+            WzGiPrismLoops loops;
+            std::vector<bool> hole;
+            for (WzGiPrismContour& c : own)
+            {
+                loops.push_back(std::move(c.points));
+                hole.push_back(c.hole);
+            }
+            imgSplitAtHoles(loops, hole, pieces);
+        }
+        else
+        {
+            pieces.push_back(outline);
+        }
+    }
+    else
+    {
+        pieces.push_back(outline);
+    }
+    std::vector<WzGePoint3d> shellVertices;
+    std::vector<std::int32_t> shellFaces;
+    WzGiPrismLoops loops, opened;
+    std::vector<bool> hole;
+    for (const std::vector<WzGePoint2d>& piece : pieces)
+    {
+        world.resize(piece.size());
+        for (std::size_t i = 0; i < piece.size(); ++i) world[i] = frame.world(piece[i]);
+        shellVertices.clear();
+        shellFaces.clear();
+        clipPolygon(std::int32_t(world.size()), world.data(), polygons, &shellVertices, &shellFaces);
+        if (shellFaces.empty()) continue;
+        loops.clear();
+        hole.clear();
         for (std::size_t i = 0; i < shellFaces.size();)
         {
             const std::int64_t count = shellFaces[i];
@@ -195,13 +245,14 @@ void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const 
             hole.push_back(count < 0);
             i += m + 1;
         }
-        WzGiPrismLoops pieces;
-        imgSplitAtHoles(loops, hole, pieces);
-        polygons.clear();
-        for (const std::vector<WzGePoint2d>& piece : pieces)
+        opened.clear();
+        imgSplitAtHoles(loops, hole, opened);
+        // What is opened lies within the boundary already; the Z planes still
+        // cut it.
+        for (const std::vector<WzGePoint2d>& part : opened)
         {
-            world.resize(piece.size());
-            for (std::size_t i = 0; i < piece.size(); ++i) world[i] = frame.world(piece[i]);
+            world.resize(part.size());
+            for (std::size_t i = 0; i < part.size(); ++i) world[i] = frame.world(part[i]);
             clipPolygon(std::int32_t(world.size()), world.data(), polygons);
         }
     }

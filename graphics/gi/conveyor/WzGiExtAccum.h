@@ -103,6 +103,10 @@ public:
     void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
                    std::int32_t shapeNumber, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) override;
     void extentsProc(const WzGeExtents3d& extents, bool bTransform) override;
+    // The corners of the image's clip boundary (the whole image without one).
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                    bool transparency, double brightness, double contrast, double fade) override;
     void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
                          const std::int32_t* pFaceList, const std::uint8_t* pPointTypes,
                          const WzGiFaceData* pFaceData) override;

@@ -16,6 +16,7 @@
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "graphics/gi/clip/WzGiSpatialFilter.h"
 #include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 
 namespace
@@ -91,6 +92,23 @@ struct ImgImage
     const WzGiRasterImage* get() const { return pImage.get(); }
     WzGiRasterImagePtr pImage;
 };
+
+// One loop round a 2n + 1 by 3 rectangle with n unit holes in a row, hole i
+// at x from 2i + 1 reached by a bridge up from the bottom edge (even-odd, the
+// bridges cancel).
+ImgPoints2d imgHoleRow(int n)
+{
+    ImgPoints2d row = {{0, 0}};
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = 2.0 * i + 1;
+        for (const WzGePoint2d& q : ImgPoints2d{{x, 0}, {x, 1}, {x, 2}, {x + 1, 2}, {x + 1, 1}, {x, 1}, {x, 0}})
+            row.push_back(q);
+    }
+    const double width = 2.0 * n + 1;
+    for (const WzGePoint2d& q : ImgPoints2d{{width, 0}, {width, 3}, {0, 3}}) row.push_back(q);
+    return row;
+}
 
 bool imgSame(const ImgPoints2d& a, const ImgPoints2d& b)
 {
@@ -312,6 +330,25 @@ TEST_F(PrismImagesTest, HolesOfTheBoundaryStayFree)
         EXPECT_NEAR(area, expected, 1e-9);
         EXPECT_EQ(m_node.clipStatus(), 8u);
     }
+    // Many holes in a row, each reached by a bridge up from the bottom edge:
+    // every hole stays free and the area comes out right.
+    const int holes = 300;
+    const double width = 2.0 * holes + 1;
+    const ImgPoints2d row = imgHoleRow(holes);
+    ImgImage wide(std::uint32_t(width) + 2, 4);
+    // World x = pixel x + 0.5: the prism ends halfway along the last gap.
+    setPrism({{-5, -5}, {width, -5}, {width, 20}, {-5, 20}});
+    draw({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, wide.get(), row);
+    double area = 0;
+    for (const ImgPoints2d& b : boundaries())
+    {
+        ImgPoints3d piece;
+        for (const WzGePoint2d& p : b) piece.emplace_back(p.x, p.y, 0.0);
+        area += prismTestArea(piece);
+        for (int i = 0; i < holes; ++i) EXPECT_FALSE(prismTestInside(b, 2.0 * i + 1.5, 1.5, 0.0)) << i;
+    }
+    EXPECT_NEAR(area, (width - 0.5) * 3 - holes, 1e-9);
+
     // Wholly inside, the boundary goes on as it came, hole and all.
     setPrism({{-5, -5}, {20, -5}, {20, 20}, {-5, 20}});
     draw({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, image.get(), ring);
@@ -451,4 +488,54 @@ TEST_F(PrismImagesTest, BoundingBlockFlags)
         ASSERT_EQ(m_sink.count("boundary"), 1u);
         EXPECT_EQ(m_sink.calls[0].flags, c.expected);
     }
+}
+
+// The spatial filter measures an image by the corners of its clip boundary
+// (the whole image, to the outer edges of its border pixels, without one)
+// and sends it whole to the output its box picks.
+TEST_F(PrismImagesTest, TheSpatialFilterRoutesImagesByTheirBoxes)
+{
+    // The entry point and the sinks outlive the filter.
+    WzGiConveyorEntryPoint entry;
+    PrismSink inside, crossing, outside;
+    WzRxObjectPtr p = WzGiSpatialFilter::desc()->createObject();
+    WzGiSpatialFilterPtr pFilter(dynamic_cast<WzGiSpatialFilter*>(p.get()));
+    p = nullptr;
+    ASSERT_TRUE(pFilter);
+    pFilter->insideOutput().setDestination(inside);
+    pFilter->crossingOutput().setDestination(crossing);
+    pFilter->outsideOutput().setDestination(outside);
+    pFilter->set(0, 0, 10, 10, true, -1, true, 1);
+    pFilter->input().addSource(entry);
+    ImgImage image(4, 4);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d origin;
+        WzGeVector3d u;
+        const WzGiRasterImage* pImage;
+        ImgPoints2d boundary;
+        PrismSink* pExpected;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {1, 1, 0}, {1, 0, 0}, image.get(), {}, &inside},
+        {"touching the corner from inside", {6, 6, 0}, {1, 0, 0}, image.get(), {}, &inside},
+        {"across an edge", {8, 2, 0}, {1, 0, 0}, image.get(), {}, &crossing},
+        {"far off", {20, 20, 0}, {1, 0, 0}, image.get(), {}, &outside},
+        {"two corners inside a crossing image", {8, 2, 0}, {1, 0, 0}, image.get(), {{0, 0}, {1, 1}}, &inside},
+        {"polygon beyond the edge of a crossing image", {8, 2, 0}, {1, 0, 0}, image.get(),
+         {{2.5, 0}, {3.5, 0}, {3, 2}}, &outside},
+        {"tilted through the upper plane", {1, 1, 0}, {1, 0, 1}, image.get(), {}, &crossing},
+        {"no image: nothing measured", {1, 1, 0}, {1, 0, 0}, nullptr, {}, &outside},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (PrismSink* pSink : {&inside, &crossing, &outside}) pSink->clear();
+        entry.geometry().rasterProc(c.origin, c.u, {0, 1, 0}, c.pImage, c.boundary.empty() ? nullptr : c.boundary.data(),
+                                    std::uint32_t(c.boundary.size()), false, 50, 50, 0);
+        for (PrismSink* pSink : {&inside, &crossing, &outside})
+            EXPECT_EQ(pSink->count("raster"), pSink == c.pExpected ? 1u : 0u);
+    }
+    pFilter = nullptr;
 }
