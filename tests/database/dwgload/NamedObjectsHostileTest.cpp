@@ -18,6 +18,7 @@
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbXrecord.h"
 
 namespace named_objects_hostile_test
 {
@@ -231,6 +232,61 @@ TEST_F(NamedObjectsHostileTest, DamagedNamedObjectsReadAndOneAuditRepairsThem)
             ASSERT_TRUE(pStyles);
             EXPECT_EQ(handleText(pStyles->getAt(WzString(u"Normal"))), c.normalAfter);
         }
+    }
+}
+
+// An xrecord of a real drawing given items that name itself, the named
+// objects as something it owns, an owner reference to nothing, then a chunk
+// and a text longer than an item holds: the read keeps every item it can
+// hold in order, reports the two it cannot, and the audits stay finite.
+TEST_F(NamedObjectsHostileTest, XrecordItemsNamingThemselvesOrTooLongForAnItem)
+{
+    for (const char* drawing : {"example_2000.dxf", "example_2018.dxf"})
+    {
+        SCOPED_TRACE(drawing);
+        DxfGroups dxf = DxfGroups::load(testdata() + "/drawings/" + drawing);
+        const std::size_t record = dxf.record("2B6");
+        ASSERT_EQ(dxf.value(record), "XRECORD");
+        const std::size_t style = dxf.inRecord(record, "280");
+        dxf.insertAfter(style, {{"360", "2B6"},
+                                {"340", "2B6"},
+                                {"360", "C"},
+                                {"350", "7FFFF1"},
+                                {"310", std::string(2 * 256, 'A')},
+                                {"  1", std::string(40000, 'q')},
+                                {"310", std::string(2 * 255, 'B')},
+                                {" 70", "     7"}});
+        WzDbDatabasePtr pDb;
+        EXPECT_NO_THROW(pDb = read(saved(dxf, std::string("xrecord-") + drawing)));
+        ASSERT_TRUE(pDb);
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(0x2B6));
+        ASSERT_FALSE(id.isNull());
+        {
+            const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+            auto* pXrec = dynamic_cast<WzDbXrecord*>(pObject.get());
+            ASSERT_TRUE(pXrec);
+            WzResult status = eOk;
+            const WzResBufPtr pChain = pXrec->dataChain(&status);
+            ASSERT_EQ(status, eOk);
+            std::vector<int> codes;
+            for (const WzResBuf* p = pChain.get(); p; p = p->next().get()) codes.push_back(p->typeCode());
+            // The 256-byte chunk and the 40,000-character text are left out.
+            const std::vector<int> added = {360, 340, 360, 350, 310, 70};
+            ASSERT_GE(codes.size(), added.size());
+            EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + std::ptrdiff_t(added.size())), added);
+            const WzResBuf* p = pChain.get();
+            EXPECT_EQ(p->objectId(pDb.get()), id);
+            EXPECT_EQ(p->next()->objectId(pDb.get()), id);
+            EXPECT_EQ(p->next()->next()->objectId(pDb.get()), pDb->namedObjectsDictionaryId());
+            const WzResBuf* pChunk = p->next()->next()->next()->next();
+            EXPECT_EQ(pChunk->binaryChunkValue().length(), 255u);
+            EXPECT_EQ(pChunk->next()->int16Value(), 7);
+        }
+        const int found = auditErrors(pDb.get());
+        EXPECT_GE(found, 0);
+        EXPECT_EQ(auditErrors(pDb.get()), 0) << "first audit found " << found;
+        // The named objects still own their entries.
+        EXPECT_TRUE(namedDictionary(pDb.get(), u"ACAD_PLOTSTYLENAME"));
     }
 }
 } // namespace named_objects_hostile_test

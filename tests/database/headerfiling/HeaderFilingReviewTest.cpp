@@ -55,7 +55,10 @@ TEST_F(HeaderFilingLostNamedObjectsTest, AfterReadStepsGoOnWithoutTheDictionary)
         }
         // What needs no dictionary is still done: the newer pass takes the
         // style's fixed height.
-        if (c.version > 23) EXPECT_DOUBLE_EQ(m_pDb->getTEXTSIZE(), 3.5);
+        if (c.version > 23)
+        {
+            EXPECT_DOUBLE_EQ(m_pDb->getTEXTSIZE(), 3.5);
+        }
     }
 }
 } // namespace
