@@ -129,9 +129,8 @@ void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const 
         const WzGePoint2d a = pBoundary[0], b = pBoundary[1];
         outline = {a, {a.x, b.y}, b, {b.x, a.y}};
     }
-    else
+    else if (numBoundaryPoints <= 0x7FFFFFFFu)
     {
-        if (numBoundaryPoints > 0x7FFFFFFFu) numBoundaryPoints = 0;
         outline.assign(pBoundary, pBoundary + numBoundaryPoints);
     }
     std::vector<WzGePoint3d> world(outline.size());

@@ -407,6 +407,17 @@ TEST_F(PrismImagesTest, ImagesThatCannotBePlacedAreDropped)
     }
 }
 
+// A boundary count no caller could hold is refused without reading on.
+TEST_F(PrismImagesTest, ABoundaryCountPastAnyArrayIsDropped)
+{
+    ImgImage image(8, 8);
+    setPrism({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
+    const WzGePoint2d three[3] = {{1, 1}, {6, 1}, {3, 6}};
+    m_node.rasterProc({1, 1, 0}, {1, 0, 0}, {0, 1, 0}, image.get(), three, 0x80000000u, false, 50, 50, 0);
+    EXPECT_EQ(m_sink.count("raster"), 0u);
+    EXPECT_EQ(m_node.clipStatus(), 8u);
+}
+
 // The full chain: the clipper hands images to the intersector, whatever its
 // boundary's shape, and the pieces arrive at the end.
 TEST_F(PrismImagesTest, TheClipperCutsImagesThroughItsChain)
