@@ -822,7 +822,8 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     // The handle is settled before the object changes: an addition refused
     // here leaves the object free to join another database.
     WzDbHandle handle = pHandle ? *pHandle : WzDbHandle();
-    if (handle.isNull()) handle = WzDbHandle(m_pDbImpl->nextFreeHandle());
+    const bool fromSeed = handle.isNull();
+    if (fromSeed) handle = WzDbHandle(m_pDbImpl->nextFreeHandle());
     if (m_pDbImpl->m_pHandleTree->find(handle.value())) throw WzError(eHandleAlreadyExists);
     if (handle.value() == kNoHandleLeft) throw WzError(eOutOfRange);
     const WzDbObjectId id = getObjectId(true, handle);
@@ -847,6 +848,10 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
         pStub->setFlags(WzDbStub::kPermanentlyErased);
         throw;
     }
+    // A stored seed that named the handle just given moves past it, so that
+    // it names the next free handle again (an audit would report it low).
+    if (fromSeed && m_pDbImpl->m_HANDSEED == handle.value() && handle.value() + 1 < kNoHandleLeft)
+        m_pDbImpl->m_HANDSEED = handle.value() + 1;
     if (!m_pDbImpl->m_bReadingFile || m_pDbImpl->m_nFileVersion > 16) pStub->setFlags(WzDbStub::kConverted);
 
     m_pDbImpl->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;

@@ -354,7 +354,8 @@ TEST_F(DatabaseCoreTest, HostileHandseedIsRepairedAndRefusedAdditionsChangeNothi
     m_pDb->impl()->m_HANDSEED = ~std::uint64_t(0);
     const WzDbObjectId second = addClosed();
     EXPECT_EQ(second.handleRef().value(), first.handleRef().value() + 1);
-    EXPECT_EQ(m_pDb->impl()->m_HANDSEED, second.handleRef().value());
+    // Repaired, then moved past the handle it gave.
+    EXPECT_EQ(m_pDb->impl()->m_HANDSEED, second.handleRef().value() + 1);
     EXPECT_EQ(addClosed().handleRef().value(), first.handleRef().value() + 2);
 
     // Refused for a handle that is taken: the object can join another database.

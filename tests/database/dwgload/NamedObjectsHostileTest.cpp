@@ -18,7 +18,10 @@
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbWipeoutVariables.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/sysvars/WzSysVarRegistry.h"
+#include "runtime/WzResBuf.h"
 
 namespace named_objects_hostile_test
 {
@@ -288,5 +291,38 @@ TEST_F(NamedObjectsHostileTest, XrecordItemsNamingThemselvesOrTooLongForAnItem)
         // The named objects still own their entries.
         EXPECT_TRUE(namedDictionary(pDb.get(), u"ACAD_PLOTSTYLENAME"));
     }
+}
+
+// WIPEOUTFRAME set by name while "ACAD_WIPEOUT_VARS" names a dictionary: the
+// header takes the value and the entry of the wrong class is left to the
+// audit; once the audit removed it, setting the variable makes the object,
+// and the drawing's handle seed moves past the object's handle.
+TEST_F(NamedObjectsHostileTest, WipeoutFrameByNameBesideAWipeoutEntryOfTheWrongClass)
+{
+    DxfGroups dxf = DxfGroups::load(testdata() + "/drawings/example_2000.dxf");
+    dxf.renameRecords("WIPEOUTVARIABLES", "DICTIONARY");
+    WzDbDatabasePtr pDb = read(saved(dxf, "wipeout-entry-dictionary.dxf"));
+    ASSERT_TRUE(pDb);
+    const auto setByName = [&](std::int16_t value)
+    { setSysVarByName(pDb.get(), WzString(u"WIPEOUTFRAME"), WzResBuf::newInt16Buffer(5003, value).get()); };
+    const auto entryClass = [&]() -> std::string
+    {
+        const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().open(WzDb::kForRead);
+        auto* pDict = dynamic_cast<WzDbDictionary*>(pNamed.get());
+        const WzDbObjectPtr pEntry = pDict ? pDict->openAt(WzString(u"ACAD_WIPEOUT_VARS"), WzDb::kForRead) : nullptr;
+        return pEntry ? narrow(pEntry->dynamicClass()->className()) : "none";
+    };
+    EXPECT_NO_THROW(setByName(0));
+    EXPECT_EQ(pDb->getWIPEOUTFRAME(), 0);
+    EXPECT_EQ(entryClass(), "AcDbDictionary");
+    EXPECT_GT(auditErrors(pDb.get()), 0);
+    EXPECT_EQ(entryClass(), "none");
+    EXPECT_NO_THROW(setByName(2));
+    EXPECT_EQ(pDb->getWIPEOUTFRAME(), 2);
+    ASSERT_EQ(entryClass(), "AcDbWipeoutVariables");
+    const WzDbWipeoutVariablesPtr pVars = WzDbWipeoutVariables::openWipeoutVariables(pDb.get(), WzDb::kForRead);
+    ASSERT_TRUE(pVars);
+    EXPECT_TRUE(pVars->displayFrame());
+    EXPECT_EQ(auditErrors(pDb.get()), 0);
 }
 } // namespace named_objects_hostile_test
