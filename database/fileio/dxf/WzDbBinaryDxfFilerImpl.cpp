@@ -103,6 +103,11 @@ void WzDbBinaryDxfFilerImpl::readZeroTerminated(std::string& out, std::int64_t p
 
 int WzDbBinaryDxfFilerImpl::nextGroupCode()
 {
+    if (m_pending)
+    {
+        m_pending = false;
+        return m_codeRead;
+    }
     if (atInputEnd()) fail(eUnexpectedEndOfFile, inputPosition());
     m_groupStart = inputPosition();
     const std::int64_t place = m_groupStart;
@@ -202,17 +207,29 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
         m_value->setHandleValue(handleOfText(m_text.data(), m_text.data() + m_text.size()));
         break;
     }
+    m_codeRead = code;
     return code;
 }
 
-void WzDbBinaryDxfFilerImpl::pushBackGroup()
+void WzDbBinaryDxfFilerImpl::pushBackGroup() { m_pending = true; }
+
+std::int64_t WzDbBinaryDxfFilerImpl::tell() const
 {
-    const std::uint64_t start = std::uint64_t(m_groupStart);
-    if (start >= m_blockStart && start <= m_blockStart + m_len)
-        m_pos = std::size_t(start - m_blockStart);
-    else
-        WzDbCommonDxfFilerImpl::seek(m_groupStart, kSeekFromStart);
+    return m_pending ? m_groupStart : WzDbCommonDxfFilerImpl::tell();
 }
+
+void WzDbBinaryDxfFilerImpl::seek(std::int64_t offset, int whence)
+{
+    if (whence == kSeekFromCurrent)
+    {
+        offset += tell();
+        whence = kSeekFromStart;
+    }
+    m_pending = false;
+    WzDbCommonDxfFilerImpl::seek(offset, whence);
+}
+
+bool WzDbBinaryDxfFilerImpl::atEndOfFile() { return !m_pending && atInputEnd(); }
 
 WzString WzDbBinaryDxfFilerImpl::readStringValue()
 {

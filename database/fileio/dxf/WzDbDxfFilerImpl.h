@@ -260,8 +260,13 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void setPrecision(int) override {}
     std::int64_t groupPlace() const override { return m_groupStart; }
 
+    // A group given back stays read: the next nextGroupCode hands it out
+    // again without parsing it anew; tell() answers its start meanwhile.
     int nextGroupCode() override;
     void pushBackGroup() override;
+    std::int64_t tell() const override;
+    void seek(std::int64_t offset, int whence) override;
+    bool atEndOfFile() override;
 
     WzString readStringValue() override;
     bool readBool() override;
@@ -317,6 +322,8 @@ private:
 
     std::int64_t m_groupStart = 0;
     std::int16_t m_code = 0;
+    int m_codeRead = 0;     // as nextGroupCode answered it
+    bool m_pending = false;  // the group read last was given back
     // The current value: the buffer's code picks its kind (text is kept as the
     // file's bytes in m_text until it is read). It is one of four buffers,
     // one for each form a value is held in (plain, point, bytes, text), so

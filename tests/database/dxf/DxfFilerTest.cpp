@@ -712,6 +712,50 @@ TEST_F(DxfFilerTest, ValuesLongerThanTheBoundAreRefused)
     EXPECT_EQ(thrownCode([&] { endless.filer.nextGroupCode(); }), eStringTooLong);
 }
 
+// A binary group given back is handed out again as it was (code and value,
+// text and whole points too); meanwhile tell() names its start, the end of
+// the file is not reached, and a seek (to that start or elsewhere) reads anew.
+TEST_F(DxfFilerTest, BinaryGroupsGivenBackAreHandedOutAgain)
+{
+    const std::string bytes = le16(70) + le16(5) + le16(1) + "abc" + '\0' + le16(10) + leDouble(1.5) + le16(20) +
+                              leDouble(-2.0) + le16(30) + leDouble(0.25) + le16(40) + leDouble(7.0);
+    Over<WzDbBinaryDxfFilerImpl> f(bytes, 23);
+    ASSERT_EQ(f.filer.nextGroupCode(), 70);
+    f.filer.pushBackGroup();
+    EXPECT_EQ(f.filer.tell(), 0);
+    ASSERT_EQ(f.filer.nextGroupCode(), 70);
+    EXPECT_EQ(f.filer.readInt16(), 5);
+    EXPECT_EQ(f.filer.tell(), 4);
+    ASSERT_EQ(f.filer.nextGroupCode(), 1);
+    f.filer.pushBackGroup();
+    f.filer.pushBackGroup();
+    EXPECT_EQ(f.filer.tell(), 4);
+    ASSERT_EQ(f.filer.nextGroupCode(), 1);
+    EXPECT_EQ(text(f.filer.readStringValue()), "abc");
+    ASSERT_EQ(f.filer.nextGroupCode(), 10);
+    f.filer.pushBackGroup();
+    EXPECT_EQ(f.filer.tell(), 10);
+    ASSERT_EQ(f.filer.nextGroupCode(), 10);
+    const WzGePoint3d p = f.filer.readPoint3d();
+    EXPECT_EQ(p.x, 1.5);
+    EXPECT_EQ(p.y, -2.0);
+    EXPECT_EQ(p.z, 0.25);
+    ASSERT_EQ(f.filer.nextGroupCode(), 40);
+    f.filer.pushBackGroup();
+    EXPECT_FALSE(f.filer.atEndOfFile());
+    const std::int64_t last = f.filer.tell();
+    EXPECT_EQ(last, std::int64_t(bytes.size()) - 10);
+    f.filer.seek(last, 0);
+    ASSERT_EQ(f.filer.nextGroupCode(), 40);
+    EXPECT_EQ(f.filer.readDouble(), 7.0);
+    EXPECT_TRUE(f.filer.atEndOfFile());
+    // Given back, then a seek elsewhere: the group there is read.
+    f.filer.pushBackGroup();
+    f.filer.seek(0, 0);
+    ASSERT_EQ(f.filer.nextGroupCode(), 70);
+    EXPECT_EQ(f.filer.readInt16(), 5);
+}
+
 TEST_F(DxfFilerTest, BinaryCodesOfOneAndTwoBytes)
 {
     // One-byte codes: 255 F2 03 is 1010; a point whose z is missing steps
