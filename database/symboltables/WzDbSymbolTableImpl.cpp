@@ -144,23 +144,30 @@ bool WzDbSymbolTableImpl::findName(const WzString& name, std::uint32_t* pPositio
     sortIndex();
     const std::uint32_t count = m_sortedIndex.length();
     auto nameOf = [&](std::uint32_t i) { return symbolRecordNameOf(m_recordIds[m_sortedIndex[i]]); };
-    // First element whose name does not sort before the name.
+    // First element whose name does not sort before the name. Each name costs
+    // opening its record: the one at `high` is kept, which is the first
+    // element's once the search ends inside the table.
     std::uint32_t low = 0, high = count;
+    WzString nameAtHigh;
     while (low < high)
     {
         const std::uint32_t mid = low + (high - low) / 2;
-        if (nameOf(mid).compareNoCase(name) < 0)
+        WzString probed = nameOf(mid);
+        if (probed.compareNoCase(name) < 0)
             low = mid + 1;
         else
+        {
             high = mid;
+            nameAtHigh = std::move(probed);
+        }
     }
-    if (low == count || nameOf(low).compareNoCase(name) != 0)
+    if (low == count || nameAtHigh.compareNoCase(name) != 0)
     {
         *pPosition = low;
         return false;
     }
     std::uint32_t i = low;
-    for (; i < count && nameOf(i).compareNoCase(name) == 0; ++i)
+    for (; i < count && (i == low || nameOf(i).compareNoCase(name) == 0); ++i)
     {
         if (!m_recordIds[m_sortedIndex[i]].isErased())
         {

@@ -224,6 +224,40 @@ TEST_F(SymbolTableTest, LookupPrefersTheLiveRecordAndCaseOnlyDuplicatesCarryIt)
     EXPECT_NE(layers()->getAt(WzString(u"Doors")), layers()->getAt(WzString(u"Doors ")));
 }
 
+// Every name of tables of 1 to 40 records is found in any case, whichever
+// step of the search it ends on; names before the first, between two and
+// after the last are not (the table holds layer 0 besides).
+TEST_F(SymbolTableTest, LookupFindsEveryNameOfTablesOfEverySize)
+{
+    std::vector<std::pair<std::u16string, WzDbObjectId>> added;
+    for (int n = 1; n <= 40; ++n)
+    {
+        std::u16string name = u"L";
+        name += char16_t(u'a' + (n * 7) % 26);
+        name += char16_t(u'a' + n % 26);
+        name += char16_t(u'a' + n / 26);
+        name += u"m";
+        added.emplace_back(name, addLayer(name.c_str()));
+        for (const auto& [known, id] : added)
+        {
+            std::u16string upper = known;
+            for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+            EXPECT_EQ(layers()->getAt(WzString(upper.c_str())), id) << n;
+            EXPECT_EQ(layers()->getAt(WzString(known.c_str()), true), id) << n;
+            for (const char16_t* suffix : {u"l", u"n", u""})
+            {
+                const std::u16string near = known.substr(0, 4) + suffix;
+                if (near != known)
+                {
+                    EXPECT_FALSE(layers()->has(WzString(near.c_str()))) << n;
+                }
+            }
+        }
+        EXPECT_FALSE(layers()->has(WzString(u"A"))) << n;
+        EXPECT_FALSE(layers()->has(WzString(u"Lzzz"))) << n;
+    }
+}
+
 TEST_F(SymbolTableTest, AddRefusesInThisOrder)
 {
     // An empty name is refused before the write-open step: a table open for
