@@ -283,7 +283,8 @@ void WzGiOrthoPrismIntersectorImpl::clipLine(const WzGePoint3d& p, const WzGeVec
     for (const WzGePoint2d& b : m_boundaryPolygon)
     {
         const double ux = b.x - p.x, uy = b.y - p.y;
-        if (std::fabs(ux * d.y - uy * d.x) <= m_environment.xyTolerance() * dLen) cuts.push_back((ux * d.x + uy * d.y) / dd);
+        if (std::fabs(ux * d.y - uy * d.x) <= m_environment.xyTolerance() * dLen)
+            cuts.push_back((ux * d.x + uy * d.y) / dd);
     }
     if (!prismInfinite(r0)) cuts.push_back(r0);
     if (!prismInfinite(r1)) cuts.push_back(r1);

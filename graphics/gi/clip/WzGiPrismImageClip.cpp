@@ -191,8 +191,9 @@ void WzGiOrthoPrismIntersectorImpl::rasterProc(const WzGePoint3d& origin, const 
             minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
         }
         const double m = 1 + (maxX - minX) + (maxY - minY);
-        wzGiIntersectLoops({outline}, {{{minX - m, minY - m}, {maxX + m, minY - m}, {maxX + m, maxY + m}, {minX - m, maxY + m}}},
-                           false, own);
+        const WzGiPrismLoops box = {
+            {{minX - m, minY - m}, {maxX + m, minY - m}, {maxX + m, maxY + m}, {minX - m, maxY + m}}};
+        wzGiIntersectLoops({outline}, box, false, own);
         if (std::any_of(own.begin(), own.end(), [](const WzGiPrismContour& c) { return c.hole; }))
         {
             WzGiPrismLoops loops;

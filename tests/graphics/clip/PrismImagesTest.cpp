@@ -543,8 +543,9 @@ TEST_F(PrismImagesTest, TheSpatialFilterRoutesImagesByTheirBoxes)
     {
         SCOPED_TRACE(c.name);
         for (PrismSink* pSink : {&inside, &crossing, &outside}) pSink->clear();
-        entry.geometry().rasterProc(c.origin, c.u, {0, 1, 0}, c.pImage, c.boundary.empty() ? nullptr : c.boundary.data(),
-                                    std::uint32_t(c.boundary.size()), false, 50, 50, 0);
+        const WzGePoint2d* pBoundary = c.boundary.empty() ? nullptr : c.boundary.data();
+        entry.geometry().rasterProc(c.origin, c.u, {0, 1, 0}, c.pImage, pBoundary, std::uint32_t(c.boundary.size()),
+                                    false, 50, 50, 0);
         for (PrismSink* pSink : {&inside, &crossing, &outside})
             EXPECT_EQ(pSink->count("raster"), pSink == c.pExpected ? 1u : 0u);
     }
