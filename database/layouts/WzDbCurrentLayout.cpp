@@ -5,6 +5,7 @@
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutManager.h"
+#include "database/layouts/WzDbLayoutOperations.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -25,18 +26,6 @@ WzDbLayoutPtr openLayoutOrThrow(const WzDbObjectId& id, int mode)
     return checkedCast<WzDbLayout>(id.openOrThrow(mode).get());
 }
 
-// A block a paper layout may be bound to: a paper-space block whose link
-// names that layout. Any other block (an ordinary block, one claimed by
-// another layout) never becomes "*Paper_Space".
-bool isPaperBlockOf(const WzDbObjectId& blockId, const WzDbObjectId& layoutId)
-{
-    if (blockId.isNull()) return false;
-    const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
-    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
-    if (!pBlock || pBlock->getLayoutId() != layoutId) return false;
-    return isPaperSpaceName(pBlock->storedName(), 33) || isPaperSpaceName(pBlock->storedName(), 16);
-}
-
 // The database's last-entity record follows the block that became
 // "*Paper_Space": its last live entity, unchanged for an empty block.
 void rebaseLastEntity(WzDbDatabase* pDb, const WzDbObjectId& blockId)
@@ -48,6 +37,15 @@ void rebaseLastEntity(WzDbDatabase* pDb, const WzDbObjectId& blockId)
     if (!it->done()) pDb->setLastEntityId(it->objectId());
 }
 } // namespace
+
+bool isPaperBlockOfLayout(const WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId)
+{
+    if (blockId.isNull() || blockId.database() != pDb) return false;
+    const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock || pBlock->getLayoutId() != layoutId) return false;
+    return isPaperSpaceName(pBlock->storedName(), 33) || isPaperSpaceName(pBlock->storedName(), 16);
+}
 
 WzDbObjectId WzDbDatabase::activeLayoutBlockId()
 {
@@ -119,7 +117,7 @@ void WzDbDatabase::switchCurrentLayout(const WzDbObjectId& newLayoutId, const Wz
     const WzDbObjectId psBlock = paperSpaceBlockId();
     const bool newTile = newBlock == modelSpaceBlockId();
     const bool swap = !newTile && newBlock != psBlock;
-    if (swap && !isPaperBlockOf(newBlock, newLayoutId)) throw WzError(eSettingActiveLayoutFailed);
+    if (swap && !isPaperBlockOfLayout(this, newBlock, newLayoutId)) throw WzError(eSettingActiveLayoutFailed);
 
     // 3, 4
     recordLayoutSwitchUndo(previousLayoutId, newBlock != psBlock ? psBlock : WzDbObjectId());

@@ -176,11 +176,15 @@ void WzDbDatabase::deleteLayout(const WzString& name)
             if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pModel.get()))
                 modelLayoutId = pBlock->getLayoutId();
         }
+        // Only a layout on a paper-space block of its own can take the space.
         WzDbObjectId candidate;
         for (WzDbDictionaryIteratorPtr it = pDict->newIterator(1); !it->done(); it->next())
         {
             const WzDbObjectId entry = it->objectId();
-            if (entry != modelLayoutId && entry != id) candidate = entry;
+            if (entry == modelLayoutId || entry == id) continue;
+            const WzDbObjectPtr pEntry = entry.open(WzDb::kForRead);
+            const auto* pOther = dynamic_cast<const WzDbLayout*>(pEntry.get());
+            if (pOther && isPaperBlockOfLayout(this, pOther->blockTableRecordId(), entry)) candidate = entry;
         }
         if (candidate.isNull())
         {

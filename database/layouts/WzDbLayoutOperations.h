@@ -26,3 +26,9 @@ void copyPaperHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout);
 // A drawing read from a file without layouts got its standard layouts before
 // its header was read: the copies again, from the header as read.
 void refreshStandardLayoutsFromHeader(WzDbDatabase* pDb);
+
+// Whether a paper layout may own "*Paper_Space" through that block: a
+// paper-space block of the same database whose link names the layout. An
+// ordinary block, one claimed by another layout or one of another drawing
+// never becomes "*Paper_Space".
+bool isPaperBlockOfLayout(const WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId);

@@ -3,6 +3,8 @@
 // a model and a paper layout present, tab orders 0..n-1.
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/layouts/WzDbLayout.h"
@@ -42,16 +44,40 @@ void WzDbDatabase::repairLayouts()
     for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
         entries.emplace_back(it->name(), it->objectId());
 
+    // A layout filed under several keys keeps one entry: the key that is its
+    // name, else its first key. Judged as a second layout it would lose its
+    // own block to itself and be erased.
+    std::vector<std::size_t> keptEntry(entries.size());
+    std::unordered_map<const void*, std::size_t> keptOfLayout;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto [found, first] = keptOfLayout.try_emplace(entries[i].second.stub(), i);
+        if (first) continue;
+        std::size_t& kept = found->second;
+        const WzDbObjectPtr pObject = entries[i].second.open(WzDb::kForRead);
+        const auto* pLayout = dynamic_cast<const WzDbLayout*>(pObject.get());
+        if (pLayout && entries[i].first.compareNoCase(pLayout->layoutName()) == 0 &&
+            entries[kept].first.compareNoCase(pLayout->layoutName()) != 0)
+            kept = i;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) keptEntry[i] = keptOfLayout[entries[i].second.stub()];
+
     // A block presents one layout: the one its link names when that layout
     // is bound to it, else the first in key order.
-    std::vector<WzDbObjectId> claimedBlocks;
+    std::unordered_set<const void*> claimedBlocks;
 
     // 2
     std::vector<LayoutToNumber> layouts;
     bool modelPresent = false;
     bool paperPresent = false;
-    for (const auto& [key, id] : entries)
+    for (std::size_t entry = 0; entry < entries.size(); ++entry)
     {
+        const auto& [key, id] = entries[entry];
+        if (keptEntry[entry] != entry)
+        {
+            pDict->removeByKey(key);
+            continue;
+        }
         WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
         auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
         if (!pLayout)
@@ -63,8 +89,10 @@ void WzDbDatabase::repairLayouts()
         const WzDbObjectId blockId = pLayout->blockTableRecordId();
         WzDbObjectPtr pBlockObject = blockId.isNull() ? WzDbObjectPtr() : blockId.open(WzDb::kForWrite);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
-        bool usable = pBlock && isLayoutBlock(pBlock, blockId == msBlock || blockId == psBlock) &&
-                      std::find(claimedBlocks.begin(), claimedBlocks.end(), blockId) == claimedBlocks.end();
+        // A block of another database is never this drawing's layout block.
+        bool usable = pBlock && pBlock->database() == this &&
+                      isLayoutBlock(pBlock, blockId == msBlock || blockId == psBlock) &&
+                      claimedBlocks.count(blockId.stub()) == 0;
         if (usable && pBlock->getLayoutId() != id)
         {
             // Another layout bound to this block and named by its link wins.
@@ -83,7 +111,7 @@ void WzDbDatabase::repairLayouts()
             pLayout->erase(true);
             continue;
         }
-        claimedBlocks.push_back(blockId);
+        claimedBlocks.insert(blockId.stub());
         if (blockId == msBlock) modelPresent = true;
         if (blockId == psBlock) paperPresent = true;
         if (pBlock->getLayoutId() != id) pBlock->setLayoutId(id);
