@@ -38,9 +38,14 @@ void rebaseLastEntity(WzDbDatabase* pDb, const WzDbObjectId& blockId)
 }
 } // namespace
 
-bool isPaperBlockOfLayout(const WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId)
+bool isPaperBlockOfLayout(WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId)
 {
-    if (blockId.isNull() || blockId.database() != pDb) return false;
+    if (blockId.isNull() || !pDb) return false;
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForRead);
+        const auto* pBlocks = dynamic_cast<const WzDbBlockTable*>(pTable.get());
+        if (!pBlocks || !pBlocks->has(blockId)) return false;
+    }
     const WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
     const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
     if (!pBlock || pBlock->getLayoutId() != layoutId) return false;

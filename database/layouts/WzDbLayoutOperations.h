@@ -28,7 +28,7 @@ void copyPaperHeaderIntoLayout(WzDbDatabase* pDb, WzDbLayout* pLayout);
 void refreshStandardLayoutsFromHeader(WzDbDatabase* pDb);
 
 // Whether a paper layout may own "*Paper_Space" through that block: a
-// paper-space block of the same database whose link names the layout. An
-// ordinary block, one claimed by another layout or one of another drawing
-// never becomes "*Paper_Space".
-bool isPaperBlockOfLayout(const WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId);
+// paper-space block of the database's block table whose link names the
+// layout. An ordinary block, one claimed by another layout or one of another
+// drawing never becomes "*Paper_Space".
+bool isPaperBlockOfLayout(WzDbDatabase* pDb, const WzDbObjectId& blockId, const WzDbObjectId& layoutId);

@@ -11,6 +11,7 @@
 #include "database/layouts/WzDbLayoutOperations.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzError.h"
 
@@ -38,6 +39,8 @@ void WzDbDatabase::repairLayouts()
     const WzDbObjectId msBlock = modelSpaceBlockId();
     const WzDbObjectId psBlock = paperSpaceBlockId();
     const bool fromDxf = sourceFileType() == 1;
+    const WzSmartPtr<WzDbBlockTable> pTable =
+        checkedCast<WzDbBlockTable>(blockTableId().openOrThrow(WzDb::kForRead).get());
 
     // The entries in key order, taken before anything is removed.
     std::vector<std::pair<WzString, WzDbObjectId>> entries;
@@ -89,8 +92,9 @@ void WzDbDatabase::repairLayouts()
         const WzDbObjectId blockId = pLayout->blockTableRecordId();
         WzDbObjectPtr pBlockObject = blockId.isNull() ? WzDbObjectPtr() : blockId.open(WzDb::kForWrite);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
-        // A block of another database is never this drawing's layout block.
-        bool usable = pBlock && pBlock->database() == this &&
+        // A block the block table does not hold (another drawing's, one a
+        // damaged table lost) is never this drawing's layout block.
+        bool usable = pBlock && pTable->has(blockId) &&
                       isLayoutBlock(pBlock, blockId == msBlock || blockId == psBlock) &&
                       claimedBlocks.count(blockId.stub()) == 0;
         if (usable && pBlock->getLayoutId() != id)

@@ -179,10 +179,16 @@ TEST_F(LayoutRepairReviewFixture, RepairNumbersAnyTabOrdersInTheirOrder)
         for (int i = 0; i < 4; ++i)
         {
             const std::int32_t tab = openLayout(ids[i])->tabOrder();
-            if (rank[i] >= 0) EXPECT_EQ(tab, rank[i]) << i;
+            if (rank[i] >= 0)
+            {
+                EXPECT_EQ(tab, rank[i]) << i;
+            }
             // Equal old values keep their place relative to other values.
             for (int j = 0; j < 4; ++j)
-                if (raw[i] < raw[j]) EXPECT_LT(tab, openLayout(ids[j])->tabOrder()) << i << " " << j;
+                if (raw[i] < raw[j])
+                {
+                    EXPECT_LT(tab, openLayout(ids[j])->tabOrder()) << i << " " << j;
+                }
         }
         // A second repair changes nothing.
         std::map<std::string, std::int32_t> before, after;
@@ -418,7 +424,10 @@ TEST_F(LayoutRepairReviewFixture, ManySwitchesKeepEveryPaperBlockNamedOnce)
             }
             const WzDbObjectId current = pDb->currentLayoutId();
             EXPECT_EQ(narrow(openLayout(current)->layoutName()), narrow(WzString(name.c_str())));
-            if (name != u"Model") EXPECT_EQ(reviewBlockName(blockOfLayout(current)), "*Paper_Space");
+            if (name != u"Model")
+            {
+                EXPECT_EQ(reviewBlockName(blockOfLayout(current)), "*Paper_Space");
+            }
         }
 }
 
@@ -494,7 +503,8 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     const std::vector<std::string> original = reviewDxfLines(source);
     ASSERT_FALSE(original.empty());
     // In the file: Model 22 on block 1F, Layout1 51 on 50 ("*Paper_Space0"),
-    // Layout2 56 on 55 ("*Paper_Space"); the layout dictionary is 1A. A
+    // Layout2 56 on 55 ("*Paper_Space"); the layout dictionary is 1A, the
+    // seventh entry of the root dictionary C. A
     // layout's block is its third 330 group, its tab order group 71.
     struct Edit
     {
@@ -519,6 +529,10 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
         {"blocks linked to the wrong layouts", {{"55", "340", 1, "51"}, {"50", "340", 1, "22"}}},
         {"dictionary entry twice", {{"1A", "350", 2, "51"}}},
         {"dictionary entry to a block", {{"1A", "350", 1, "50"}}},
+        {"no layout dictionary", {{"C", "350", 7, "FFFFF1"}}},
+        {"no block named *Paper_Space", {{"55", "2", 1, "Sheet"}}},
+        {"two blocks of one paper name", {{"55", "2", 1, "*Paper_Space7"}, {"50", "2", 1, "*Paper_Space7"}}},
+        {"model block linked to a paper layout", {{"1F", "340", 1, "56"}}},
     };
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("wz-layout-review-" + std::to_string(::getpid()));
@@ -534,13 +548,17 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
             std::ofstream out(path, std::ios::binary);
             for (const std::string& line : lines) out << line << "\r\n";
         }
-        const WzDbDatabasePtr pDb = read(path.string());
+        WzDbDatabasePtr pDb;
+        ASSERT_EQ(thrownCode([&] { pDb = read(path.string()); }), 0);
         ASSERT_TRUE(pDb);
         expectSoundLayouts(pDb.get(), "read");
         for (const ReviewLayoutRow& row : reviewLayoutRows(pDb.get()))
         {
             SCOPED_TRACE(row.key);
-            pDb->setCurrentLayout(WzString(std::u16string(row.key.begin(), row.key.end()).c_str()));
+            EXPECT_EQ(thrownCode([&] {
+                          pDb->setCurrentLayout(WzString(std::u16string(row.key.begin(), row.key.end()).c_str()));
+                      }),
+                      0);
             EXPECT_EQ(pDb->currentLayoutId(), row.id);
             expectSoundLayouts(pDb.get(), "switched");
         }
