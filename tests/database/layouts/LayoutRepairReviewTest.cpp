@@ -5,6 +5,8 @@
 // and never rename an ordinary block or touch another database.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "../DwgObjectMap.h"
+#include "../dwgload/RecoverOutcome.h"
 
 #include <algorithm>
 #include <climits>
@@ -457,39 +459,20 @@ TEST_F(LayoutRepairReviewFixture, DeleteHandsPaperSpaceOnlyToAPaperLayout)
 
 // --- damaged copies of a real drawing ----------------------------------------------------
 
-// The groups of a DXF file as code/value lines.
-std::vector<std::string> reviewDxfLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string reviewTrim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
+using ReviewDxfPairs = std::vector<std::pair<int, std::string>>;
 
 // Sets the value of the n-th group `code` (counted from 1) of the object
 // with handle `handle`; true when found.
-bool reviewSetGroup(std::vector<std::string>& lines, const std::string& handle, const std::string& code, int nth,
-                    const std::string& value)
+bool reviewSetGroup(ReviewDxfPairs& pairs, const std::string& handle, int code, int nth, const std::string& value)
 {
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    for (std::size_t i = 0; i < pairs.size(); ++i)
     {
-        if (reviewTrim(lines[i]) != "5" || lines[i + 1] != handle) continue;
+        if (pairs[i].first != 5 || pairs[i].second != handle) continue;
         int seen = 0;
-        for (std::size_t j = i + 2; j + 1 < lines.size() && reviewTrim(lines[j]) != "0"; j += 2)
-            if (reviewTrim(lines[j]) == code && ++seen == nth)
+        for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
+            if (pairs[j].first == code && ++seen == nth)
             {
-                lines[j + 1] = value;
+                pairs[j].second = value;
                 return true;
             }
         return false;
@@ -500,7 +483,7 @@ bool reviewSetGroup(std::vector<std::string>& lines, const std::string& handle, 
 TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
 {
     const std::string source = testdata() + "/drawings/example_2018.dxf";
-    const std::vector<std::string> original = reviewDxfLines(source);
+    const ReviewDxfPairs original = wztest::readDxfPairs(source);
     ASSERT_FALSE(original.empty());
     // In the file: Model 22 on block 1F, Layout1 51 on 50 ("*Paper_Space0"),
     // Layout2 56 on 55 ("*Paper_Space"); the layout dictionary is 1A, the
@@ -508,8 +491,8 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     // layout's block is its third 330 group, its tab order group 71.
     struct Edit
     {
-        std::string handle, code;
-        int nth;
+        std::string handle;
+        int code, nth;
         std::string value;
     };
     struct DamageCase
@@ -519,20 +502,20 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     };
     const std::vector<DamageCase> cases = {
         {"as written", {}},
-        {"tab orders repeated", {{"51", "71", 1, "2"}, {"56", "71", 1, "2"}, {"22", "71", 1, "2"}}},
-        {"tab orders out of range", {{"51", "71", 1, "-7"}, {"56", "71", 1, "30000"}}},
-        {"two layouts on one block", {{"51", "330", 3, "55"}}},
-        {"paper layout on model space", {{"56", "330", 3, "1F"}}},
-        {"model layout on a paper block", {{"22", "330", 3, "50"}}},
-        {"layout on a missing block", {{"56", "330", 3, "FFFF0"}}},
-        {"layout on an ordinary block", {{"51", "330", 3, "17D"}}},
-        {"blocks linked to the wrong layouts", {{"55", "340", 1, "51"}, {"50", "340", 1, "22"}}},
-        {"dictionary entry twice", {{"1A", "350", 2, "51"}}},
-        {"dictionary entry to a block", {{"1A", "350", 1, "50"}}},
-        {"no layout dictionary", {{"C", "350", 7, "FFFFF1"}}},
-        {"no block named *Paper_Space", {{"55", "2", 1, "Sheet"}}},
-        {"two blocks of one paper name", {{"55", "2", 1, "*Paper_Space7"}, {"50", "2", 1, "*Paper_Space7"}}},
-        {"model block linked to a paper layout", {{"1F", "340", 1, "56"}}},
+        {"tab orders repeated", {{"51", 71, 1, "2"}, {"56", 71, 1, "2"}, {"22", 71, 1, "2"}}},
+        {"tab orders out of range", {{"51", 71, 1, "-7"}, {"56", 71, 1, "30000"}}},
+        {"two layouts on one block", {{"51", 330, 3, "55"}}},
+        {"paper layout on model space", {{"56", 330, 3, "1F"}}},
+        {"model layout on a paper block", {{"22", 330, 3, "50"}}},
+        {"layout on a missing block", {{"56", 330, 3, "FFFF0"}}},
+        {"layout on an ordinary block", {{"51", 330, 3, "17D"}}},
+        {"blocks linked to the wrong layouts", {{"55", 340, 1, "51"}, {"50", 340, 1, "22"}}},
+        {"dictionary entry twice", {{"1A", 350, 2, "51"}}},
+        {"dictionary entry to a block", {{"1A", 350, 1, "50"}}},
+        {"no layout dictionary", {{"C", 350, 7, "FFFFF1"}}},
+        {"no block named *Paper_Space", {{"55", 2, 1, "Sheet"}}},
+        {"two blocks of one paper name", {{"55", 2, 1, "*Paper_Space7"}, {"50", 2, 1, "*Paper_Space7"}}},
+        {"model block linked to a paper layout", {{"1F", 340, 1, "56"}}},
     };
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("wz-layout-review-" + std::to_string(::getpid()));
@@ -541,12 +524,12 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> lines = original;
-        for (const Edit& e : c.edits) ASSERT_TRUE(reviewSetGroup(lines, e.handle, e.code, e.nth, e.value)) << e.handle;
+        ReviewDxfPairs pairs = original;
+        for (const Edit& e : c.edits) ASSERT_TRUE(reviewSetGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle;
         const std::filesystem::path path = folder / ("case" + std::to_string(++n) + ".dxf");
         {
             std::ofstream out(path, std::ios::binary);
-            for (const std::string& line : lines) out << line << "\r\n";
+            for (const auto& [code, value] : pairs) out << code << "\r\n" << value << "\r\n";
         }
         WzDbDatabasePtr pDb;
         ASSERT_EQ(thrownCode([&] { pDb = read(path.string()); }), 0);
@@ -569,5 +552,72 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
                   "bloko");
     }
     std::filesystem::remove_all(folder);
+}
+} // namespace layout_repair_review
+
+namespace layout_repair_review
+{
+// Recovered copies of a 2000 drawing whose layout records, layout dictionary
+// or layout blocks cannot be read: the recover ends with consistent layouts
+// and new layouts for paper blocks that lost theirs.
+TEST_F(LayoutRepairReviewFixture, RecoveredDrawingsWithUnreadableLayoutRecordsEndConsistent)
+{
+    const std::string source = testdata() + "/drawings/example_2000.dwg";
+    const wztest::DwgObjectMap map(source);
+    ASSERT_TRUE(map.ok());
+    const std::vector<std::uint8_t> original = wztest::readFileBytes(source);
+    // Layouts Model 22, Layout1 51 (block 50), Layout2 56 (block 55,
+    // "*Paper_Space"); the layout dictionary 1A.
+    struct RecoverCase
+    {
+        const char* what;
+        std::vector<std::uint64_t> unreadable;
+    };
+    const std::vector<RecoverCase> cases = {
+        {"layout on a numbered paper block", {0x51}},
+        {"layout on *Paper_Space", {0x56}},
+        {"model layout", {0x22}},
+        {"every layout", {0x22, 0x51, 0x56}},
+        {"layout dictionary", {0x1A}},
+        {"numbered paper block", {0x50}},
+        {"layout dictionary and a paper layout", {0x1A, 0x56}},
+    };
+    for (const RecoverCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> copy = original;
+        for (const std::uint64_t handle : c.unreadable)
+        {
+            const auto it = map.map().find(handle);
+            ASSERT_NE(it, map.map().end()) << handle;
+            // The record's type becomes one that names no class.
+            copy[it->second + 2] = 0xFF;
+        }
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, copy);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        expectSoundLayouts(out.db.get(), "recovered");
+        // Every paper block of the table presents a layout.
+        const auto pTable =
+            checkedCast<WzDbBlockTable>(out.db->blockTableId().openOrThrow(WzDb::kForRead).get());
+        for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
+        {
+            const std::string name = reviewBlockName(it->getRecordId());
+            if (name.rfind("*Paper_Space", 0) != 0) continue;
+            SCOPED_TRACE(name);
+            const WzDbObjectId layout = reviewLinkOf(it->getRecordId());
+            const WzDbObjectPtr pObject = out.db->layoutDictionaryId(false).open(WzDb::kForRead);
+            ASSERT_TRUE(pObject);
+            EXPECT_TRUE(checkedCast<WzDbDictionary>(pObject.get())->hasObject(layout));
+        }
+        for (const ReviewLayoutRow& row : reviewLayoutRows(out.db.get()))
+        {
+            SCOPED_TRACE(row.key);
+            EXPECT_EQ(thrownCode([&] {
+                          out.db->setCurrentLayout(WzString(std::u16string(row.key.begin(), row.key.end()).c_str()));
+                      }),
+                      0);
+            expectSoundLayouts(out.db.get(), "switched");
+        }
+    }
 }
 } // namespace layout_repair_review
