@@ -621,3 +621,130 @@ TEST_F(LayoutRepairReviewFixture, RecoveredDrawingsWithUnreadableLayoutRecordsEn
     }
 }
 } // namespace layout_repair_review
+
+#include "database/curves/WzDbLine.h"
+#include "database/layouts/WzDbViewport.h"
+#include "geometry/base/WzGeMatrix3d.h"
+
+namespace layout_repair_review
+{
+// Viewports whose clip entity is themselves or another viewport (as a
+// damaged file can hold them, past the setter that refuses it): erasing,
+// unerasing and moving them ends, and each ends in the state asked for.
+TEST_F(LayoutRepairReviewFixture, ViewportsClippedByThemselvesOrEachOtherSettle)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    // With undo recorded, erased objects can come back.
+    pDb->undoFiler(true);
+    auto addViewport = [&](double x) {
+        const WzDbViewportPtr pViewport = WzDbViewport::createObject();
+        pViewport->applyDatabaseDefaults(pDb.get());
+        pViewport->setCenterPoint(WzGePoint3d(x, 3.0, 0.0));
+        pViewport->setWidth(2.0);
+        pViewport->setHeight(2.0);
+        const auto pBlock =
+            checkedCast<WzDbBlockTableRecord>(pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        return pBlock->appendEntity(pViewport.get());
+    };
+    // Filed links: the clip id, the clip bit and the reactor, no checks.
+    auto clipBy = [](const WzDbObjectId& viewport, const WzDbObjectId& clip) {
+        {
+            const WzDbObjectPtr p = viewport.openOrThrow(WzDb::kForWrite);
+            auto* pImpl = static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(p.get()));
+            pImpl->m_clipEntityId = clip;
+            pImpl->setStatus(WzDbViewportImpl::kNonRectClip, true);
+        }
+        clip.openOrThrow(WzDb::kForWrite)->addPersistentReactor(viewport);
+    };
+    auto setErased = [](const WzDbObjectId& id, bool erased) {
+        WzDbObjectPtr p;
+        const WzResult opened = id.openObject(p, WzDb::kForWrite, true);
+        if (opened != 0) return WzResult(1000 + opened);
+        return p->erase(erased);
+    };
+    addViewport(0.0); // the overall viewport
+    const WzDbObjectId self = addViewport(3.0);
+    clipBy(self, self);
+    const WzDbObjectId a = addViewport(10.0), b = addViewport(20.0);
+    clipBy(a, b);
+    clipBy(b, a);
+
+    EXPECT_EQ(setErased(self, true), 0);
+    EXPECT_TRUE(self.isErased());
+    EXPECT_EQ(setErased(self, false), 0);
+    EXPECT_FALSE(self.isErased());
+
+    EXPECT_EQ(setErased(a, true), 0);
+    EXPECT_TRUE(a.isErased());
+    EXPECT_TRUE(b.isErased());
+    EXPECT_EQ(setErased(b, false), 0);
+    EXPECT_FALSE(a.isErased());
+    EXPECT_FALSE(b.isErased());
+
+    // Moving one moves it by the whole step and leaves the box finite.
+    for (const WzDbObjectId& id : {self, a})
+    {
+        {
+            const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForWrite).get());
+            EXPECT_EQ(p->transformBy(WzGeMatrix3d::translation(WzGeVector3d(5.0, 1.0, 0.0))), 0);
+        }
+        const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(std::isfinite(p->centerPoint().x) && std::isfinite(p->centerPoint().y));
+        EXPECT_DOUBLE_EQ(p->width(), 2.0);
+        EXPECT_DOUBLE_EQ(p->height(), 2.0);
+    }
+    EXPECT_DOUBLE_EQ(checkedCast<WzDbViewport>(self.openOrThrow(WzDb::kForRead).get())->centerPoint().x, 8.0);
+}
+
+// A clip entity whose box is no number, collapsed or beyond doubles leaves
+// its viewport as it was.
+TEST_F(LayoutRepairReviewFixture, ClipEntitiesWithoutAUsableBoxAreNotFollowed)
+{
+    const double nan = std::nan(""), huge = 1.7e308;
+    struct ClipCase
+    {
+        const char* what;
+        WzGePoint3d start, end;
+    };
+    const std::vector<ClipCase> cases = {
+        {"no number", WzGePoint3d(nan, 2.0, 0.0), WzGePoint3d(4.0, 4.0, 0.0)},
+        {"vertical", WzGePoint3d(2.0, 2.0, 0.0), WzGePoint3d(2.0, 9.0, 0.0)},
+        {"flat", WzGePoint3d(2.0, 2.0, 0.0), WzGePoint3d(9.0, 2.0 + 1e-12, 0.0)},
+        {"beyond doubles", WzGePoint3d(-huge, -huge, 0.0), WzGePoint3d(huge, huge, 0.0)},
+    };
+    for (const ClipCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzDbDatabasePtr pDb = newDatabase();
+        const auto pBlock =
+            checkedCast<WzDbBlockTableRecord>(pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        for (int i = 0; i < 2; ++i)
+        {
+            const WzDbViewportPtr pViewport = WzDbViewport::createObject();
+            pViewport->applyDatabaseDefaults(pDb.get());
+            pViewport->setCenterPoint(WzGePoint3d(3.0, 3.0, 0.0));
+            pViewport->setWidth(2.0);
+            pViewport->setHeight(2.0);
+            pBlock->appendEntity(pViewport.get());
+        }
+        // The second viewport (the first is the overall one).
+        WzDbObjectId viewport;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) viewport = it->objectId();
+        const WzDbLinePtr pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(2.0, 2.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(4.0, 4.0, 0.0));
+        const WzDbObjectId clip = pBlock->appendEntity(pLine.get());
+        checkedCast<WzDbViewport>(viewport.openOrThrow(WzDb::kForWrite).get())->setNonRectClipEntityId(clip);
+        {
+            const WzDbLinePtr p = checkedCast<WzDbLine>(clip.openOrThrow(WzDb::kForWrite).get());
+            p->setStartPoint(c.start);
+            p->setEndPoint(c.end);
+        }
+        const WzDbViewportPtr p = checkedCast<WzDbViewport>(viewport.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(p->centerPoint().x, 3.0);
+        EXPECT_EQ(p->centerPoint().y, 3.0);
+        EXPECT_EQ(p->width(), 2.0);
+        EXPECT_EQ(p->height(), 2.0);
+    }
+}
+} // namespace layout_repair_review
