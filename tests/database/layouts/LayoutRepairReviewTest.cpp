@@ -748,3 +748,26 @@ TEST_F(LayoutRepairReviewFixture, ClipEntitiesWithoutAUsableBoxAreNotFollowed)
     }
 }
 } // namespace layout_repair_review
+
+namespace layout_repair_review
+{
+// Renames that only change letter case keep the layout under its new
+// spelling; a name another layout has (in any case) is refused with 237 and
+// changes nothing.
+TEST_F(LayoutRepairReviewFixture, RenamesInOtherLetterCaseAndOntoOtherNames)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    const WzDbObjectId layout1 = pDb->layoutIdByName(WzString(u"Layout1"));
+    EXPECT_EQ(thrownCode([&] { pDb->renameLayout(WzString(u"layout1"), WzString(u"LAYOUT1")); }), 0);
+    EXPECT_EQ(narrow(openLayout(layout1)->layoutName()), "LAYOUT1");
+    EXPECT_EQ(pDb->layoutIdByName(WzString(u"Layout1")), layout1);
+    for (const char16_t* taken : {u"layout2", u"MODEL"})
+    {
+        SCOPED_TRACE(narrow(WzString(taken)));
+        EXPECT_EQ(thrownCode([&] { pDb->renameLayout(WzString(u"Layout1"), WzString(taken)); }), 237);
+        EXPECT_EQ(narrow(openLayout(layout1)->layoutName()), "LAYOUT1");
+        EXPECT_EQ(pDb->layoutIdByName(WzString(u"Layout1")), layout1);
+    }
+    expectSoundLayouts(pDb.get(), "after renames");
+}
+} // namespace layout_repair_review
