@@ -2,7 +2,8 @@
 // cannot be current: the repair after a read, the switch and the delete must
 // leave one consistent set of layouts (every entry a live layout on a block
 // of its own that links back, one layout on each space, tab orders 0..n-1)
-// and never rename an ordinary block or touch another database.
+// and never rename an ordinary block or touch another database. Viewports
+// with looping or unusable clip entities settle too.
 
 #include "../dwgload/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
@@ -10,16 +11,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "database/curves/WzDbLine.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/layouts/WzDbLayoutManager.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTable.h"
+#include "geometry/base/WzGeMatrix3d.h"
 
 namespace layout_repair_review
 {
@@ -621,10 +625,6 @@ TEST_F(LayoutRepairReviewFixture, RecoveredDrawingsWithUnreadableLayoutRecordsEn
     }
 }
 } // namespace layout_repair_review
-
-#include "database/curves/WzDbLine.h"
-#include "database/layouts/WzDbViewport.h"
-#include "geometry/base/WzGeMatrix3d.h"
 
 namespace layout_repair_review
 {
