@@ -39,8 +39,10 @@ void WzDbDatabase::repairLayouts()
     const WzDbObjectId msBlock = modelSpaceBlockId();
     const WzDbObjectId psBlock = paperSpaceBlockId();
     const bool fromDxf = sourceFileType() == 1;
-    const WzSmartPtr<WzDbBlockTable> pTable =
-        checkedCast<WzDbBlockTable>(blockTableId().openOrThrow(WzDb::kForRead).get());
+    // A drawing read without a block table (a bare DXF) has its blocks
+    // judged without it.
+    const WzDbObjectPtr pTableObject = blockTableId().isNull() ? WzDbObjectPtr() : blockTableId().open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbBlockTable*>(pTableObject.get());
 
     // The entries in key order, taken before anything is removed.
     std::vector<std::pair<WzString, WzDbObjectId>> entries;
@@ -94,7 +96,7 @@ void WzDbDatabase::repairLayouts()
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
         // A block the block table does not hold (another drawing's, one a
         // damaged table lost) is never this drawing's layout block.
-        bool usable = pBlock && pTable->has(blockId) &&
+        bool usable = pBlock && pBlock->database() == this && (!pTable || pTable->has(blockId)) &&
                       isLayoutBlock(pBlock, blockId == msBlock || blockId == psBlock) &&
                       claimedBlocks.count(blockId.stub()) == 0;
         if (usable && pBlock->getLayoutId() != id)

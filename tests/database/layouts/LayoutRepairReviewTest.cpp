@@ -771,3 +771,59 @@ TEST_F(LayoutRepairReviewFixture, RenamesInOtherLetterCaseAndOntoOtherNames)
     expectSoundLayouts(pDb.get(), "after renames");
 }
 } // namespace layout_repair_review
+
+namespace layout_repair_review
+{
+// Matrices that collapse the paper or are no numbers: the viewport refuses
+// them, keeps its rectangle, and no transformed copy is made.
+TEST_F(LayoutRepairReviewFixture, ViewportsRefuseCollapsingOrNonNumericTransforms)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+    WzDbObjectId id;
+    for (int i = 0; i < 2; ++i)
+    {
+        const WzDbViewportPtr pViewport = WzDbViewport::createObject();
+        pViewport->applyDatabaseDefaults(pDb.get());
+        pViewport->setCenterPoint(WzGePoint3d(7.0, -3.0, 0.0));
+        pViewport->setWidth(4.0);
+        pViewport->setHeight(2.5);
+        id = pBlock->appendEntity(pViewport.get());
+    }
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    auto withEntry = [](int row, int column, double value) {
+        WzGeMatrix3d m;
+        m(row, column) = value;
+        return m;
+    };
+    struct MatrixCase
+    {
+        const char* what;
+        WzGeMatrix3d matrix;
+    };
+    const std::vector<MatrixCase> cases = {
+        {"zero scale", WzGeMatrix3d().setToScaling(0.0, WzGePoint3d(1.0, 2.0, 0.0))},
+        {"scale 1e-12", WzGeMatrix3d().setToScaling(1e-12)},
+        {"no number in the rotation", withEntry(0, 1, nan)},
+        {"no number in the translation", withEntry(1, 3, nan)},
+        {"infinite translation", withEntry(0, 3, inf)},
+        {"infinite scale", WzGeMatrix3d().setToScaling(inf)},
+    };
+    for (const MatrixCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForWrite).get());
+            EXPECT_NE(p->transformBy(c.matrix), 0);
+        }
+        const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(p->centerPoint().x, 7.0);
+        EXPECT_EQ(p->centerPoint().y, -3.0);
+        EXPECT_EQ(p->width(), 4.0);
+        EXPECT_EQ(p->height(), 2.5);
+        WzSmartPtr<WzDbEntity> pCopy;
+        EXPECT_NE(p->getTransformedCopy(c.matrix, pCopy), 0);
+        EXPECT_FALSE(pCopy);
+    }
+}
+} // namespace layout_repair_review
