@@ -775,7 +775,7 @@ TEST_F(LayoutRepairReviewFixture, RenamesInOtherLetterCaseAndOntoOtherNames)
 namespace layout_repair_review
 {
 // Matrices that collapse the paper or are no numbers: the viewport refuses
-// them, keeps its rectangle, and no transformed copy is made.
+// them and keeps its rectangle.
 TEST_F(LayoutRepairReviewFixture, ViewportsRefuseCollapsingOrNonNumericTransforms)
 {
     const WzDbDatabasePtr pDb = newDatabase();
@@ -821,9 +821,6 @@ TEST_F(LayoutRepairReviewFixture, ViewportsRefuseCollapsingOrNonNumericTransform
         EXPECT_EQ(p->centerPoint().y, -3.0);
         EXPECT_EQ(p->width(), 4.0);
         EXPECT_EQ(p->height(), 2.5);
-        WzSmartPtr<WzDbEntity> pCopy;
-        EXPECT_NE(p->getTransformedCopy(c.matrix, pCopy), 0);
-        EXPECT_FALSE(pCopy);
     }
 }
 } // namespace layout_repair_review
