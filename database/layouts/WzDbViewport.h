@@ -303,6 +303,10 @@ class WzDbViewport : public WzDbEntity
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     // 153 for the overall viewport; otherwise 3 (not available yet).
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // The entity's properties, extended data, view and viewport fields of
+    // another viewport (what a clone holds); not its place in the layout's
+    // lists, its graphics view or its viewport-entity header record.
+    void copyContentsFrom(const WzRxObject* pSource) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/layouts/WzDbViewport.h"
+#include "database/fileio/WzDwgMakeProxy.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -87,6 +88,36 @@ WzResult WzDbViewport::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartP
 {
     if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
     return WzDbEntity::subGetTransformedCopy(xform, pCopy);
+}
+
+void WzDbViewport::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (!pSource) throw WzError(eNullObjectPointer);
+    const auto* pFrom = dynamic_cast<const WzDbViewport*>(pSource);
+    if (!pFrom) throw WzError(eWrongObjectType);
+    copyPropertiesFrom(pFrom);
+    copyXData(pFrom, this);
+    requireWriteOpen();
+    auto* p = static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(this));
+    const WzDbViewportImpl* s = viewportFields(pFrom);
+    static_cast<WzViInfo&>(*p) = static_cast<const WzViInfo&>(*s);
+    p->m_centerPoint = s->m_centerPoint;
+    p->m_width = s->m_width;
+    p->m_viewportHeight = s->m_viewportHeight;
+    p->m_snapBase = s->m_snapBase;
+    p->m_snapIncrements = s->m_snapIncrements;
+    p->m_gridIncrements = s->m_gridIncrements;
+    p->m_snapAngle = s->m_snapAngle;
+    p->m_circleZoom = s->m_circleZoom;
+    p->m_frozenLayers = s->m_frozenLayers;
+    p->m_clipEntityId = s->m_clipEntityId;
+    p->m_status = s->m_status;
+    p->m_plotStyleSheet = s->m_plotStyleSheet;
+    p->m_ucsPerViewport = s->m_ucsPerViewport;
+    p->m_group74 = s->m_group74;
+    p->m_snapIsoPair = s->m_snapIsoPair;
+    p->m_shadePlotMode = s->m_shadePlotMode;
+    p->m_shadePlotId = s->m_shadePlotId;
 }
 
 WzResult WzDbViewport::subExplode(WzArray<WzRxObjectPtr>&) const

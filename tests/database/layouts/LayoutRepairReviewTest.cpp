@@ -775,7 +775,8 @@ TEST_F(LayoutRepairReviewFixture, RenamesInOtherLetterCaseAndOntoOtherNames)
 namespace layout_repair_review
 {
 // Matrices that collapse the paper or are no numbers: the viewport refuses
-// them and keeps its rectangle.
+// them, keeps its rectangle, and no transformed copy is made; a uniform
+// matrix gives a copy.
 TEST_F(LayoutRepairReviewFixture, ViewportsRefuseCollapsingOrNonNumericTransforms)
 {
     const WzDbDatabasePtr pDb = newDatabase();
@@ -821,6 +822,39 @@ TEST_F(LayoutRepairReviewFixture, ViewportsRefuseCollapsingOrNonNumericTransform
         EXPECT_EQ(p->centerPoint().y, -3.0);
         EXPECT_EQ(p->width(), 4.0);
         EXPECT_EQ(p->height(), 2.5);
+        WzSmartPtr<WzDbEntity> pCopy;
+        EXPECT_NE(p->getTransformedCopy(c.matrix, pCopy), 0);
+        EXPECT_FALSE(pCopy);
     }
+
+    // A uniform scale by 3 with a turn about an arbitrary point: the copy's
+    // centre is the transformed centre, its sides three times as long, its
+    // view as it was; the viewport itself is untouched.
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(1.1, WzGeVector3d(0.0, 0.0, 1.0), WzGePoint3d(-2.0, 5.0, 0.0));
+    const WzGeMatrix3d scale = WzGeMatrix3d().setToScaling(3.0, WzGePoint3d(1.5, 0.5, 0.0));
+    const WzGeMatrix3d both = scale * turn;
+    {
+        const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForWrite).get());
+        p->setViewHeight(10.0);
+        p->setViewCenter(WzGePoint2d(4.0, -1.0));
+    }
+    const WzDbViewportPtr p = checkedCast<WzDbViewport>(id.openOrThrow(WzDb::kForRead).get());
+    WzSmartPtr<WzDbEntity> pCopy;
+    ASSERT_EQ(p->getTransformedCopy(both, pCopy), 0);
+    const auto* pViewportCopy = dynamic_cast<const WzDbViewport*>(pCopy.get());
+    ASSERT_TRUE(pViewportCopy);
+    // Independent: the centre turned about (-2, 5) by 1.1, then scaled by 3 about (1.5, 0.5).
+    const double dx = 7.0 + 2.0, dy = -3.0 - 5.0;
+    const double tx = -2.0 + dx * std::cos(1.1) - dy * std::sin(1.1), ty = 5.0 + dx * std::sin(1.1) + dy * std::cos(1.1);
+    EXPECT_NEAR(pViewportCopy->centerPoint().x, 1.5 + 3.0 * (tx - 1.5), 1e-9);
+    EXPECT_NEAR(pViewportCopy->centerPoint().y, 0.5 + 3.0 * (ty - 0.5), 1e-9);
+    EXPECT_NEAR(pViewportCopy->width(), 12.0, 1e-9);
+    EXPECT_NEAR(pViewportCopy->height(), 7.5, 1e-9);
+    EXPECT_EQ(pViewportCopy->viewHeight(), 10.0);
+    EXPECT_EQ(pViewportCopy->viewCenter().x, 4.0);
+    EXPECT_EQ(pViewportCopy->viewCenter().y, -1.0);
+    EXPECT_EQ(pViewportCopy->layerId(), p->layerId());
+    EXPECT_EQ(p->centerPoint().x, 7.0);
+    EXPECT_EQ(p->width(), 4.0);
 }
 } // namespace layout_repair_review
