@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "database/layouts/WzDbViewport.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/curves/WzDbCurveFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -92,11 +92,8 @@ WzResult WzDbViewport::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartP
 
 void WzDbViewport::copyContentsFrom(const WzRxObject* pSource)
 {
-    if (!pSource) throw WzError(eNullObjectPointer);
-    const auto* pFrom = dynamic_cast<const WzDbViewport*>(pSource);
-    if (!pFrom) throw WzError(eWrongObjectType);
-    copyPropertiesFrom(pFrom);
-    copyXData(pFrom, this);
+    wzcurves::copyEntityContents(pSource, this);
+    const auto* pFrom = static_cast<const WzDbViewport*>(pSource);
     requireWriteOpen();
     auto* p = static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(this));
     const WzDbViewportImpl* s = viewportFields(pFrom);
