@@ -323,6 +323,16 @@ int WzDbAsciiDxfFilerImpl::nextGroupCode()
 
 void WzDbAsciiDxfFilerImpl::pushBackGroup() { m_pending = true; }
 
+bool WzDbAsciiDxfFilerImpl::atEndOfSubclass()
+{
+    if (!m_pending)
+    {
+        if (atInputEnd()) return true;
+        readGroup();
+    }
+    return isDxfEndOfSubclassCode(m_code);
+}
+
 bool WzDbAsciiDxfFilerImpl::atEndOfFile() { return !m_pending && atInputEnd(); }
 
 std::int64_t WzDbAsciiDxfFilerImpl::tell() const { return WzDbCommonDxfFilerImpl::tell(); }

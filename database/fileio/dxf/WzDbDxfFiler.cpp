@@ -21,8 +21,9 @@ namespace
 // What the writers that skip defaults take as the same point or vector.
 constexpr double kDxfDefaultPointTolerance = 1e-10;
 
-bool isDxfEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
 } // namespace
+
+bool isDxfEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
 
 void WzDbDxfFiler::seek(std::int64_t, int) { throw WzError(eNotApplicable); }
 std::int64_t WzDbDxfFiler::tell() const { throw WzError(eNotApplicable); }

@@ -20,6 +20,9 @@
 
 class WzStreamBuf;
 
+// Whether a group code ends the data of a subclass: 0, 100, 101 or 1001.
+bool isDxfEndOfSubclassCode(int code);
+
 // Reads the value of the group whose code was just read into the buffer,
 // which takes that code (a code without a value kind gets no value).
 void readDxfGroupValue(WzDbDxfFiler* pFiler, int code, WzResBuf* pBuffer);
@@ -162,6 +165,8 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
 
     int nextGroupCode() override;
     void pushBackGroup() override;
+    // The peek of every reader loop, on the group read ahead in place.
+    bool atEndOfSubclass() override;
 
     WzString readStringValue() override;
     bool readBool() override;

@@ -756,6 +756,39 @@ TEST_F(DxfFilerTest, BinaryGroupsGivenBackAreHandedOutAgain)
     EXPECT_EQ(f.filer.readInt16(), 5);
 }
 
+// The end-of-subclass peek, by code, in both forms: it ends at 0, 100, 101
+// and 1001 only, leaves the group for the next read whether it was read
+// ahead before or not, passes over comments, and holds at the end of input.
+TEST_F(DxfFilerTest, EndOfSubclassPeekByCode)
+{
+    struct Case
+    {
+        int code;
+        bool end;
+    };
+    const Case cases[] = {{0, true},  {100, true}, {101, true},  {1001, true}, {1000, false},
+                          {40, false}, {102, false}, {1002, false}, {5, false},   {330, false}, {70, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const int kind = dxfValueTypeOfGroupCode(c.code);
+        const bool isText = kind == 1 || kind == 2 || kind == 11 || kind == 12 || (kind >= 13 && kind <= 17);
+        Over<WzDbAsciiDxfFilerImpl> a("999\nnote\n" + std::to_string(c.code) + "\n" + (isText ? "1A" : "7") + "\n");
+        std::string value = isText ? std::string("1A") + '\0' : kind == 5 ? le16(7) : kind == 6 ? le16(7) + le16(0) : "";
+        if (kind == 7) value = leDouble(7.0);
+        Over<WzDbBinaryDxfFilerImpl> b(le16(c.code) + value, 23);
+        for (WzDbCommonDxfFilerImpl* f : {static_cast<WzDbCommonDxfFilerImpl*>(&a.filer),
+                                          static_cast<WzDbCommonDxfFilerImpl*>(&b.filer)})
+        {
+            EXPECT_EQ(f->atEndOfSubclass(), c.end);
+            EXPECT_EQ(f->atEndOfSubclass(), c.end);  // the group read ahead
+            EXPECT_EQ(f->nextGroupCode(), c.code);
+            EXPECT_TRUE(f->atEndOfSubclass());  // nothing left
+            EXPECT_TRUE(f->atEndOfFile());
+        }
+    }
+}
+
 TEST_F(DxfFilerTest, BinaryCodesOfOneAndTwoBytes)
 {
     // One-byte codes: 255 F2 03 is 1010; a point whose z is missing steps
