@@ -14,6 +14,8 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
+#include "graphics/gi/conveyor/WzGiExtAccum.h"
+#include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
@@ -183,8 +185,8 @@ TEST_F(PrismImagesHostileTest, AreaThatArrivesMatchesTheRegionInsideThePrism)
                 const WzGePoint3d q = hstPlace(c.origin, c.u, c.v, c.h, {call.points[i].x, call.points[i].y});
                 ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
                 EXPECT_TRUE(prismTestInside(c.prism, q.x, q.y, tol)) << q.x << ", " << q.y;
-                if (c.pLower) EXPECT_GE(q.z, *c.pLower - tol);
-                if (c.pUpper) EXPECT_LE(q.z, *c.pUpper + tol);
+                EXPECT_GE(q.z, c.pLower ? *c.pLower - tol : -1e300);
+                EXPECT_LE(q.z, c.pUpper ? *c.pUpper + tol : 1e300);
                 piece.push_back(q);
             }
             // A piece sent as it came may cross itself: its area is that of
@@ -340,5 +342,89 @@ TEST_F(PrismImagesHostileTest, FlatBoundariesDropAndTouchingImagesPassWhole)
         EXPECT_NEAR(maxX, 9.5, 1e-9);
         EXPECT_NEAR(minY, -0.5, 1e-9);
         EXPECT_NEAR(maxY, 9.5, 1e-9);
+    }
+}
+
+// The extents accumulator measures an image by its boundary: the whole image
+// spans origin + [0, w] u + [0, h] v whichever way u and v point.
+TEST_F(PrismImagesHostileTest, ExtentsOfMirroredUprightAndClippedImages)
+{
+    simplifier_test::FakeConveyorContext context;
+    WzGiExtAccumPtr accum = createInstance<WzGiExtAccum>();
+    ASSERT_TRUE(accum);
+    accum->setDrawContext(&context);
+    const struct
+    {
+        const char* name;
+        WzGePoint3d origin;
+        WzGeVector3d u, v;
+        std::uint32_t w, h;
+        HstPts2 boundary;
+        WzGePoint3d lo, hi;
+    } cases[] = {
+        {"mirrored, whole", {2, 9, 0}, {1, 0, 0}, {0, -1, 0}, 8, 8, {}, {2, 1, 0}, {10, 9, 0}},
+        {"u pointing left, whole", {2, 9, 5}, {-0.5, 0, 0}, {0, 0.25, 0}, 4, 8, {}, {0, 9, 5}, {2, 11, 5}},
+        {"upright, corners given reversed", {0, 0, 0}, {2, 0, 0}, {0, 0, 3}, 10, 10, {{7, 5}, {1, 2}},
+         {3, 0, 13.5}, {15, 0, 22.5}},
+        {"one pixel", {1, 1, 1}, {0, 0, 2}, {0, 3, 0}, 1, 1, {}, {1, 1, 1}, {1, 4, 3}},
+        {"polygon boundary, mirrored", {0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 10, 10, {{0, 0}, {4, 1}, {2, 6}},
+         {0.5, -9.5 + 0, 0}, {4.5, -9.5 + 6, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        accum->resetExtents(WzGeExtents3d());
+        HstImage image(c.w, c.h);
+        accum->geometry().rasterProc(c.origin, c.u, c.v, image.pImage.get(),
+                                     c.boundary.empty() ? nullptr : c.boundary.data(),
+                                     std::uint32_t(c.boundary.size()), false, 50, 50, 0);
+        WzGeExtents3d e;
+        ASSERT_TRUE(accum->getExtents(e));
+        EXPECT_NEAR(e.minPoint().distanceTo(c.lo), 0.0, 1e-12) << e.minPoint().x << " " << e.minPoint().y << " "
+                                                               << e.minPoint().z;
+        EXPECT_NEAR(e.maxPoint().distanceTo(c.hi), 0.0, 1e-12) << e.maxPoint().x << " " << e.maxPoint().y << " "
+                                                               << e.maxPoint().z;
+    }
+    accum->setDrawContext(nullptr);
+}
+
+// Upright images standing on the prism's side walls: on the wall counts as
+// inside, so they pass whole, or cut where they run past a corner; just
+// outside they go.
+TEST_F(PrismImagesHostileTest, ImagesStandingOnTheWalls)
+{
+    const HstPts2 square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const struct
+    {
+        double x, y0;
+        bool mirrored;
+        double keptPixels;  // of the 10 by 10 pixels
+    } cases[] = {
+        {0, 0, false, 100}, {0, 10, true, 100}, {10, 0, false, 100}, {10, 10, true, 100}, {1e-12, 0, false, 100},
+        {0, -5, false, 50}, {10, 15, true, 50},  {10, -2.5, false, 75}, {-1e-3, 0, false, 0}, {10.001, 0, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " from y " << c.y0 << (c.mirrored ? " mirrored" : ""));
+        m_node.set(hstArray(square), true, 0, true, 1);
+        m_node.resetClipStatus();
+        m_sink.clear();
+        HstImage image(10, 10);
+        m_node.rasterProc({c.x, c.y0, 0}, {0, c.mirrored ? -1.0 : 1.0, 0}, {0, 0, 0.1}, image.pImage.get(), nullptr,
+                          0, false, 50, 50, 0);
+        double kept = 0;
+        for (const ConveyorCall& call : m_sink.calls)
+        {
+            double twice = 0;
+            for (std::size_t i = 1; i < call.points.size(); ++i)
+            {
+                const WzGePoint3d& a = call.points[i];
+                const WzGePoint3d& b = call.points[i + 1 < call.points.size() ? i + 1 : 1];
+                twice += a.x * b.y - b.x * a.y;
+            }
+            kept += std::fabs(twice) / 2;
+        }
+        EXPECT_NEAR(kept, c.keptPixels, 1e-9);
+        EXPECT_EQ((m_node.clipStatus() & 8) != 0, c.keptPixels < 100);
     }
 }
