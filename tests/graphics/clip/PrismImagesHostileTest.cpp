@@ -31,44 +31,6 @@ WzGePoint3d hstPlace(const WzGePoint3d& origin, const WzGeVector3d& u, const WzG
     return origin + u * (p.x + 0.5) + v * (h - 0.5 - p.y);
 }
 
-HstPts3 hstCut(const HstPts3& poly, const WzGeVector3d& n, double d)
-{
-    HstPts3 out;
-    for (std::size_t i = 0; i < poly.size(); ++i)
-    {
-        const WzGePoint3d& a = poly[i];
-        const WzGePoint3d& b = poly[(i + 1) % poly.size()];
-        const double da = n.x * a.x + n.y * a.y + n.z * a.z - d, db = n.x * b.x + n.y * b.y + n.z * b.z - d;
-        if (da <= 0) out.push_back(a);
-        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
-    }
-    return out;
-}
-
-// Area of a convex planar polygon within a convex prism part (either
-// orientation) between the planes that are set.
-double hstAreaIn(HstPts3 poly, HstPts2 convex, const double* pLower, const double* pUpper)
-{
-    double s = 0;
-    for (std::size_t i = 0; i < convex.size(); ++i)
-    {
-        const WzGePoint2d& a = convex[i];
-        const WzGePoint2d& b = convex[(i + 1) % convex.size()];
-        s += a.x * b.y - b.x * a.y;
-    }
-    if (s < 0) std::reverse(convex.begin(), convex.end());
-    for (std::size_t i = 0; i < convex.size() && !poly.empty(); ++i)
-    {
-        const WzGePoint2d& a = convex[i];
-        const WzGePoint2d& b = convex[(i + 1) % convex.size()];
-        const WzGeVector3d n(b.y - a.y, a.x - b.x, 0.0);
-        poly = hstCut(poly, n, n.x * a.x + n.y * a.y);
-    }
-    if (pUpper && !poly.empty()) poly = hstCut(poly, WzGeVector3d(0, 0, 1), *pUpper);
-    if (pLower && !poly.empty()) poly = hstCut(poly, WzGeVector3d(0, 0, -1), -*pLower);
-    return poly.size() < 3 ? 0.0 : prismTestArea(poly);
-}
-
 WzArray<WzGePoint2d> hstArray(const HstPts2& pts)
 {
     WzArray<WzGePoint2d> a;
@@ -170,7 +132,7 @@ TEST_F(PrismImagesHostileTest, AreaThatArrivesMatchesTheRegionInsideThePrism)
         {
             HstPts3 placed;
             for (const WzGePoint2d& p : part) placed.push_back(hstPlace(c.origin, c.u, c.v, c.h, p));
-            expected += hstAreaIn(placed, c.prism, c.pLower, c.pUpper);
+            expected += prismTestAreaInConvexPrism(placed, c.prism, c.pLower, c.pUpper);
             whole += prismTestArea(placed);
         }
         double area = 0;
@@ -263,13 +225,13 @@ TEST_F(PrismImagesHostileTest, StarBoundaryKeepsItsMiddleOut)
         {
             HstPts3 placed;
             for (const WzGePoint2d& p : tip) placed.push_back(hstPlace(origin, c.u, c.v, 40, p));
-            expected += hstAreaIn(placed, c.prism, nullptr, nullptr);
+            expected += prismTestAreaInConvexPrism(placed, c.prism, nullptr, nullptr);
         }
         HstPts3 placedStar;
         for (const WzGePoint2d& p : outer) placedStar.push_back(hstPlace(origin, c.u, c.v, 40, p));
         // Cut: some of the star stays, some goes.
         ASSERT_GT(expected, 1.0);
-        ASSERT_LT(hstAreaIn(placedStar, c.prism, nullptr, nullptr), prismTestArea(placedStar) - 1.0);
+        ASSERT_LT(prismTestAreaInConvexPrism(placedStar, c.prism, nullptr, nullptr), prismTestArea(placedStar) - 1.0);
         double area = 0;
         for (const ConveyorCall& call : m_sink.calls)
         {

@@ -39,38 +39,6 @@ WzGePoint3d imgPlace(const WzGePoint3d& origin, const WzGeVector3d& u, const WzG
     return origin + u * (p.x + 0.5) + v * (h - 0.5 - p.y);
 }
 
-// The convex polygon cut by the half-space n . p <= d.
-ImgPoints3d imgCutHalfSpace(const ImgPoints3d& poly, const WzGeVector3d& n, double d)
-{
-    ImgPoints3d out;
-    for (std::size_t i = 0; i < poly.size(); ++i)
-    {
-        const WzGePoint3d& a = poly[i];
-        const WzGePoint3d& b = poly[(i + 1) % poly.size()];
-        const double da = n.x * a.x + n.y * a.y + n.z * a.z - d, db = n.x * b.x + n.y * b.y + n.z * b.z - d;
-        if (da <= 0) out.push_back(a);
-        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
-    }
-    return out;
-}
-
-// Area of the polygon inside the prism over a convex counter-clockwise
-// outline, between the planes that are set.
-double imgAreaInConvexPrism(ImgPoints3d poly, const ImgPoints2d& convex, const double* pLower, const double* pUpper)
-{
-    for (std::size_t i = 0; i < convex.size() && !poly.empty(); ++i)
-    {
-        const WzGePoint2d& a = convex[i];
-        const WzGePoint2d& b = convex[(i + 1) % convex.size()];
-        // Inside is to the left of a -> b.
-        const WzGeVector3d n(b.y - a.y, a.x - b.x, 0.0);
-        poly = imgCutHalfSpace(poly, n, n.x * a.x + n.y * a.y);
-    }
-    if (pUpper && !poly.empty()) poly = imgCutHalfSpace(poly, WzGeVector3d(0, 0, 1), *pUpper);
-    if (pLower && !poly.empty()) poly = imgCutHalfSpace(poly, WzGeVector3d(0, 0, -1), -*pLower);
-    return poly.size() < 3 ? 0.0 : prismTestArea(poly);
-}
-
 // The rows of a boundary as the clipper reads them.
 ImgPoints2d imgOutline(const ImgPoints2d& boundary, std::uint32_t w, std::uint32_t h)
 {
@@ -228,7 +196,7 @@ TEST_F(PrismImagesTest, PiecesCoverWhatLiesInsideThePrism)
         for (const WzGePoint2d& p : outline) placed.push_back(imgPlace(c.origin, c.u, c.v, c.h, p));
         double expected = 0;
         for (const Part& part : c.parts)
-            expected += part.sign * imgAreaInConvexPrism(placed, part.convex, c.hasLower ? &c.lower : nullptr,
+            expected += part.sign * prismTestAreaInConvexPrism(placed, part.convex, c.hasLower ? &c.lower : nullptr,
                                                          c.hasUpper ? &c.upper : nullptr);
         const double whole = prismTestArea(placed);
         const double pixel = c.u.crossProduct(c.v).length();

@@ -2,6 +2,7 @@
 // The conveyor test sink with rays and raster images recorded too, and
 // geometry helpers for checking clipped output against a prism.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -95,4 +96,46 @@ inline std::vector<WzGePoint3d> prismUsedPoints(const ConveyorCall& c)
         i += m + 1;
     }
     return used;
+}
+
+// The convex polygon cut by the half-space n . p <= d.
+inline std::vector<WzGePoint3d> prismTestCutHalfSpace(const std::vector<WzGePoint3d>& poly, const WzGeVector3d& n,
+                                                      double d)
+{
+    std::vector<WzGePoint3d> out;
+    for (std::size_t i = 0; i < poly.size(); ++i)
+    {
+        const WzGePoint3d& a = poly[i];
+        const WzGePoint3d& b = poly[(i + 1) % poly.size()];
+        const double da = n.x * a.x + n.y * a.y + n.z * a.z - d, db = n.x * b.x + n.y * b.y + n.z * b.z - d;
+        if (da <= 0) out.push_back(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    return out;
+}
+
+// Area of a convex planar polygon within a convex prism outline (either
+// orientation), between the Z planes that are set.
+inline double prismTestAreaInConvexPrism(std::vector<WzGePoint3d> poly, std::vector<WzGePoint2d> convex,
+                                         const double* pLower, const double* pUpper)
+{
+    double s = 0;
+    for (std::size_t i = 0; i < convex.size(); ++i)
+    {
+        const WzGePoint2d& a = convex[i];
+        const WzGePoint2d& b = convex[(i + 1) % convex.size()];
+        s += a.x * b.y - b.x * a.y;
+    }
+    if (s < 0) std::reverse(convex.begin(), convex.end());
+    for (std::size_t i = 0; i < convex.size() && !poly.empty(); ++i)
+    {
+        const WzGePoint2d& a = convex[i];
+        const WzGePoint2d& b = convex[(i + 1) % convex.size()];
+        // Inside is to the left of a -> b.
+        const WzGeVector3d n(b.y - a.y, a.x - b.x, 0.0);
+        poly = prismTestCutHalfSpace(poly, n, n.x * a.x + n.y * a.y);
+    }
+    if (pUpper && !poly.empty()) poly = prismTestCutHalfSpace(poly, WzGeVector3d(0, 0, 1), *pUpper);
+    if (pLower && !poly.empty()) poly = prismTestCutHalfSpace(poly, WzGeVector3d(0, 0, -1), -*pLower);
+    return poly.size() < 3 ? 0.0 : prismTestArea(poly);
 }
