@@ -75,6 +75,12 @@ public:
     // codes are 62, 420 and 430 plus the offset.
     void readDwg(WzDbDwgFiler* pFiler);
     void writeDwg(WzDbDwgFiler* pFiler) const;
+    // The full colour record whatever the file version: a 16-bit 0, the
+    // packed value, a flags byte (1 colour name, 2 book name; names only for
+    // true colours), then the names. readDwg and writeDwg use it from the
+    // versions that no longer file a bare index.
+    void readDwgFull(WzDbDwgFiler* pFiler);
+    void writeDwgFull(WzDbDwgFiler* pFiler) const;
     void readDxf(WzDbDxfFiler* pFiler, int groupCodeOffset = 0);
     void writeDxf(WzDbDxfFiler* pFiler, int groupCodeOffset = 0) const;
 

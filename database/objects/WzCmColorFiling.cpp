@@ -80,6 +80,11 @@ void WzCmColor::writeDwg(WzDbDwgFiler* pFiler) const
         pFiler->writeInt16(std::int16_t(colorIndex()));
         return;
     }
+    writeDwgFull(pFiler);
+}
+
+void WzCmColor::writeDwgFull(WzDbDwgFiler* pFiler) const
+{
     pFiler->writeInt16(0);
     pFiler->writeInt32(std::int32_t(color()));
     std::uint8_t flags = 0;
@@ -105,6 +110,11 @@ void WzCmColor::readDwg(WzDbDwgFiler* pFiler)
         }
         return;
     }
+    readDwgFull(pFiler);
+}
+
+void WzCmColor::readDwgFull(WzDbDwgFiler* pFiler)
+{
     pFiler->readInt16();
     setRawColor(std::uint32_t(pFiler->readInt32()));
     const std::uint8_t flags = pFiler->readUInt8();

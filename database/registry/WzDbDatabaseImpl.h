@@ -215,6 +215,14 @@ public:
     WzDbObjectId m_xrefBlockId;
     // The settings the drawing was read with (its password included).
     WzDwgSecuritySettings m_securitySettings;
+    // Objects whose data a save for an older version split off, to be put
+    // together again on the next load: the read side answers from the
+    // drawing's "ACDB_RECOMPOSE_DATA" xrecord (330 items compared by handle;
+    // no xrecord: false; another class there: WzError_NotThatKindOfClass),
+    // the save side keeps the ids here.
+    bool isInRecomposeList(const WzDbObjectId& id) const;
+    void addToRecomposeList(const WzDbObjectId& id);
+    WzDbObjectIdArray m_recomposeIds;
     WzDbObjectId m_layerZeroId;
     WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;
     WzDbObjectId m_materialByLayerId, m_materialByBlockId, m_materialGlobalId;

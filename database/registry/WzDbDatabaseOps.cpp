@@ -7,38 +7,11 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbCurrentStyles.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
-
-namespace
-{
-bool isOfClass(const WzDbObject* pObject, const WzRxClass* pClass)
-{
-    const WzRxClass* pOwn = pObject->dynamicClass();
-    return pOwn && pClass && pOwn->isDerivedFrom(pClass);
-}
-
-// The first live entry of a dictionary; null when there is none.
-WzDbObjectId firstEntry(const WzDbObjectId& dictId)
-{
-    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForRead).get());
-    const WzDbDictionaryIteratorPtr it = pDict->newIterator(0);
-    return it->done() ? WzDbObjectId() : it->objectId();
-}
-
-// A new object of a class not built yet, stored under "Standard".
-WzDbObjectId addStandardStyle(const WzDbObjectId& dictId, WzRxClass* pClass)
-{
-    if (!pClass) throw WzError(eNotInitializedYet);
-    const WzDbObjectPtr pStyle = checkedCast<WzDbObject>(pClass->createObject().get());
-    if (!pStyle) throw WzError(eNotInitializedYet);
-    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForWrite).get());
-    return pDict->setAt(WzString(u"Standard"), pStyle.get());
-}
-} // namespace
 
 WzGePoint3d WzDbDatabase::modelUcsOriginForView(std::int16_t view) const
 {
@@ -70,54 +43,12 @@ WzGePoint3d WzDbDatabase::paperUcsOriginForView(std::int16_t view) const
 
 WzDbObjectId WzDbDatabase::currentTableStyleId()
 {
-    WzDbObjectPtr pCurrent;
-    if (getCTABLESTYLE().openObject(pCurrent, WzDb::kForRead, false) != eOk)
-    {
-        const WzDbObjectId dictId = tableStyleDictionaryId(true);
-        WzDbObjectId first = firstEntry(dictId);
-        if (first.isNull()) first = addStandardStyle(dictId, wzDbClassDesc(WzDbClass::AcDbTableStyle));
-        setCTABLESTYLE(first);
-    }
-    else if (!isOfClass(pCurrent.get(), wzDbClassDesc(WzDbClass::AcDbTableStyle)))
-    {
-        throw WzError_NotThatKindOfClass(pCurrent->dynamicClass(), wzDbClassDesc(WzDbClass::AcDbTableStyle));
-    }
-    return getCTABLESTYLE();
+    return wzEnsureCurrentTableStyle(this);
 }
 
 WzDbObjectId WzDbDatabase::currentMLeaderStyleId()
 {
-    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbMLeaderStyle);
-    if (getCMLEADERSTYLE().isNull())
-    {
-        const WzDbObjectId first = firstEntry(mleaderStyleDictionaryId(true));
-        if (!first.isNull()) setCMLEADERSTYLE(first);
-    }
-    WzDbObjectPtr pCurrent;
-    if (getCMLEADERSTYLE().openObject(pCurrent, WzDb::kForRead, false) != eOk || !isOfClass(pCurrent.get(), pClass))
-    {
-        // Another object in its place is reported to the host, never thrown.
-        if (pCurrent)
-            if (WzDbHostAppServices* pServices = appServices()) pServices->warning(pCurrent.get(), eNotThatKindOfClass);
-        pCurrent = nullptr;
-        const WzDbObjectId made = addStandardStyle(mleaderStyleDictionaryId(true), pClass);
-        try
-        {
-            if (const WzDbMLeaderStylePtr pMade = tryCast<WzDbMLeaderStyle>(made.open(WzDb::kForWrite).get()))
-            {
-                pMade->setDescription(WzString(u"Standard"));
-                pMade->setDatabaseDefaults(this);
-            }
-        }
-        catch (const WzError& error)
-        {
-            // A database without its default records keeps the style's own
-            // defaults.
-            if (WzDbHostAppServices* pServices = appServices()) pServices->warning(error.code());
-        }
-        setCMLEADERSTYLE(made);
-    }
-    return getCMLEADERSTYLE();
+    return wzEnsureCurrentMLeaderStyle(this);
 }
 
 WzDbObjectId WzDbDatabase::standardMLineStyleId()

@@ -3,7 +3,9 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbCurrentStyles.h"
 #include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -75,6 +77,26 @@ void wzRestoreStylesAfterLoad(WzDbDatabase* pDb)
     catch (const WzError& error)
     {
         stylesWarn(pDb, error);
+    }
+    try
+    {
+        stylesRestoreEntries<WzDbTableStyle>(pDb, WzString(u"ACAD_TABLESTYLE"));
+    }
+    catch (const WzError& error)
+    {
+        stylesWarn(pDb, error);
+    }
+    // Each ends naming a style of its class.
+    for (WzDbObjectId (*ensure)(WzDbDatabase*) : {&wzEnsureCurrentTableStyle, &wzEnsureCurrentMLeaderStyle})
+    {
+        try
+        {
+            ensure(pDb);
+        }
+        catch (const WzError& error)
+        {
+            stylesWarn(pDb, error);
+        }
     }
     if (soundSeed) pImpl->m_HANDSEED = pImpl->handleSeed();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the styles of a drawing need once it has been read: each visual and
-// multileader style takes back the data older files keep for it, and the
-// drawing ends with the preset visual styles.
+// What the styles of a drawing need once it has been read: each visual,
+// multileader and table style takes back the data older files keep for it,
+// the drawing ends with the preset visual styles, and CTABLESTYLE and
+// CMLEADERSTYLE name styles of their classes.
 
 class WzDbDatabase;
 

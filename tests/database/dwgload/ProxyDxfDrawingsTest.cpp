@@ -2,7 +2,8 @@
 // ACAD_PROXY_OBJECT of example_r13.dxf keeps its class, data bits and
 // references as the file gives them, and those filed under the object
 // wrapper's class number become proxies marked as wrappers of the
-// registered wrapper class.
+// registered wrapper class. The one that stood as the current multileader
+// style is replaced in place by a style of its class.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "DwgLoadFixture.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyWrappers.h"
+#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbTableStyle.h"
 
 namespace
 {
@@ -87,10 +90,28 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
     ASSERT_EQ(expected.size(), 69u);
     const WzDbDatabasePtr pDb = read(path);
     ASSERT_TRUE(pDb);
+    // The file's multileader style is a proxy (file class 510 MLEADERSTYLE)
+    // and it has no table style: a drawing ends naming a style of each
+    // class, so a new multileader style took the proxy's place and a new
+    // table style was made.
+    const std::map<std::uint64_t, const WzRxClass*> replaced = {
+        {pDb->getCTABLESTYLE().handleRef().value(), WzDbTableStyle::desc()},
+        {pDb->getCMLEADERSTYLE().handleRef().value(), WzDbMLeaderStyle::desc()}};
+    for (const auto& [handle, pClass] : replaced)
+    {
+        SCOPED_TRACE(handle);
+        const bool wasProxy = expected.count(handle) != 0;
+        EXPECT_EQ(wasProxy, pClass == WzDbMLeaderStyle::desc());
+        if (wasProxy) EXPECT_EQ(expected.at(handle).classNumber, 510);
+        const WzDbObjectPtr pStyle = pDb->objectIdForHandle(WzDbHandle(handle), false).open(WzDb::kForRead);
+        ASSERT_TRUE(pStyle);
+        EXPECT_EQ(pStyle->dynamicClass(), pClass);
+    }
     int wrappers = 0;
     for (const auto& [handle, file] : expected)
     {
         SCOPED_TRACE(handle);
+        if (replaced.count(handle)) continue;
         const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
         ASSERT_FALSE(id.isNull());
         const WzDbObjectPtr pObject = id.open(WzDb::kForRead);

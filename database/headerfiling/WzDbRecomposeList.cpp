@@ -1,0 +1,35 @@
+// The recompose list: objects that a save for an older version split into
+// round-trip pieces and that the next load puts together again.
+
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+bool WzDbDatabaseImpl::isInRecomposeList(const WzDbObjectId& id) const
+{
+    if (id.isNull() || m_namedObjectsDictId.isNull()) return false;
+    const WzDbDictionaryPtr pNamed = tryCast<WzDbDictionary>(m_namedObjectsDictId.open(WzDb::kForRead).get());
+    if (!pNamed) return false;
+    const WzDbObjectId dataId = pNamed->getAt(WzString(u"ACDB_RECOMPOSE_DATA"));
+    if (dataId.isNull()) return false;
+    const WzDbObjectPtr pObject = dataId.open(WzDb::kForRead);
+    if (!pObject) return false;
+    const WzDbXrecordPtr pData = checkedCast<WzDbXrecord>(pObject.get());
+    WzResult status = eOk;
+    const WzResBufPtr pChain = pData->dataChain(&status);
+    const std::uint64_t handle = id.handleRef().value();
+    for (const WzResBuf* p = pChain.get(); p; p = p->next().get())
+        if (p->typeCode() == 330 && p->handleValue() == handle) return true;
+    return false;
+}
+
+void WzDbDatabaseImpl::addToRecomposeList(const WzDbObjectId& id)
+{
+    if (id.isNull()) return;
+    for (const WzDbObjectId& listed : m_recomposeIds)
+        if (listed == id) return;
+    m_recomposeIds.append(id);
+}

@@ -1,0 +1,506 @@
+// Table styles in DWG and DXF files, and what the load takes back from older
+// files: the formats of the 2007 layout kept in the round-trip xrecord, the
+// cell styles kept in a cell style map and the table template.
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/misc/WzDbCellStyleMap.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+// The first version code of the cell style layout.
+constexpr int kTsfCellStyleLayout = 29;
+const char16_t kTsfMapKey[] = u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP";
+const char16_t kTsfTemplateKey[] = u"ACAD_ROUNDTRIP_2008_TABLESTYLE_TEMPLATE";
+const char16_t kTsfRoundTripKey[] = u"ACAD_XREC_ROUNDTRIP";
+
+WzDbTableStyleImpl* tsfImpl(const WzDbTableStyle* p)
+{
+    return static_cast<WzDbTableStyleImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// A standard position of the older layouts: 0 data, 1 title, 2 header.
+WzCellStyle& tsfStandard(WzDbTableStyleImpl& s, std::uint32_t at)
+{
+    if (s.m_cellStyles.length() <= at) s.m_cellStyles.setLogicalLength(at + 1);
+    return s.m_cellStyles[at];
+}
+
+// The text style record of a name (null when none, or a shape file).
+WzDbObjectId tsfTextStyleByName(WzDbDatabase* pDb, const WzString& name)
+{
+    if (!pDb || name.isEmpty()) return WzDbObjectId();
+    const WzDbObjectId id = findSymbolRecord(pDb->textStyleTableId(), name);
+    if (id.isNull()) return id;
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
+    return pStyle && !pStyle->isShapeFile() ? id : WzDbObjectId();
+}
+
+WzString tsfTextStyleName(const WzDbObjectId& id)
+{
+    if (id.isNull()) return WzString();
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    const auto* pStyle = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
+    return pStyle ? pStyle->getName() : WzString();
+}
+} // namespace
+
+// --- DWG ---------------------------------------------------------------------------------
+
+WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbTableStyleImpl& s = *tsfImpl(this);
+    const int version = pFiler->fileVersion();
+    if (version < kTsfCellStyleLayout)
+    {
+        s.m_description = pFiler->readString();
+        setFlowDirection(pFiler->readInt16());
+        s.m_flags = pFiler->readInt16();
+        s.m_horizontalMargin = pFiler->readDouble();
+        s.m_verticalMargin = pFiler->readDouble();
+        s.m_titleSuppressed = pFiler->readBool();
+        s.m_headerSuppressed = pFiler->readBool();
+        for (std::uint32_t at = 0; at < 3; ++at)
+        {
+            WzCellStyle& cell = tsfStandard(s, at);
+            cell.m_textStyleId = pFiler->readHardPointerId();
+            cell.m_textHeight = pFiler->readDouble();
+            cell.m_alignment = std::uint32_t(std::int32_t(pFiler->readInt16()));
+            cell.m_contentColor.readDwgFull(pFiler);
+            cell.m_backgroundColor.readDwgFull(pFiler);
+            cell.m_backgroundFilled = pFiler->readBool();
+            for (WzGridFormat& grid : cell.m_gridFormats)
+            {
+                grid.m_lineWeight = pFiler->readInt16();
+                grid.m_invisible = pFiler->readBool() ? 0 : 1;
+                grid.m_color.readDwgFull(pFiler);
+            }
+            if (version > 25)
+            {
+                cell.m_dataType = std::uint32_t(pFiler->readInt32());
+                cell.m_unitType = std::uint32_t(pFiler->readInt32());
+                cell.m_formatString = pFiler->readString();
+            }
+        }
+        return eOk;
+    }
+    s.m_dwgExtraFlag = pFiler->readUInt8();
+    s.m_description = pFiler->readString();
+    s.m_dwgExtraValue1 = pFiler->readInt32();
+    s.m_dwgExtraValue2 = pFiler->readInt32();
+    s.m_templateId = pFiler->readHardOwnershipId();
+    s.m_tableCellStyle.readDwg(pFiler);
+    s.m_tableCellStyle.m_styleId = std::uint32_t(pFiler->readInt32());
+    s.m_tableCellStyle.m_styleClass = std::uint32_t(pFiler->readInt32());
+    s.m_tableCellStyle.m_name = pFiler->readString();
+    s.m_flowDirection = (s.m_tableCellStyle.m_formatFlags & WzCellStyle::kFlowUpward) ? 1 : 0;
+    const std::int32_t count = pFiler->readInt32();
+    // An entry holds at least five numbers of two bits each.
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    if (const auto* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
+        if (std::uint64_t(count) * 10 > pStream->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    s.m_cellStyles.setLogicalLength(3);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        pFiler->readInt32();  // the writer's order number: each files by its id
+        WzCellStyle cell;
+        cell.readDwg(pFiler);
+        cell.m_styleId = std::uint32_t(pFiler->readInt32());
+        cell.m_styleClass = std::uint32_t(pFiler->readInt32());
+        cell.m_name = pFiler->readString();
+        s.fileCellStyleById(cell);
+    }
+    return eOk;
+}
+
+void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbTableStyleImpl& s = *tsfImpl(this);
+    const int version = pFiler->fileVersion();
+    const WzCellStyle defaults;
+    auto at = [&](std::uint32_t i) -> const WzCellStyle& { return i < s.m_cellStyles.length() ? s.m_cellStyles[i] : defaults; };
+    if (version < kTsfCellStyleLayout)
+    {
+        pFiler->writeString(s.m_description);
+        pFiler->writeInt16(std::int16_t(s.m_flowDirection));
+        pFiler->writeInt16(s.m_flags);
+        pFiler->writeDouble(s.m_horizontalMargin);
+        pFiler->writeDouble(s.m_verticalMargin);
+        pFiler->writeBool(s.m_titleSuppressed);
+        pFiler->writeBool(s.m_headerSuppressed);
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            const WzCellStyle& cell = at(i);
+            pFiler->writeHardPointerId(cell.m_textStyleId);
+            pFiler->writeDouble(cell.m_textHeight);
+            pFiler->writeInt16(std::int16_t(cell.m_alignment));
+            cell.m_contentColor.writeDwgFull(pFiler);
+            cell.m_backgroundColor.writeDwgFull(pFiler);
+            pFiler->writeBool(cell.m_backgroundFilled);
+            for (const WzGridFormat& grid : cell.m_gridFormats)
+            {
+                pFiler->writeInt16(std::int16_t(grid.m_lineWeight));
+                pFiler->writeBool(grid.m_invisible == 0);
+                grid.m_color.writeDwgFull(pFiler);
+            }
+            if (version > 25)
+            {
+                pFiler->writeInt32(std::int32_t(cell.m_dataType));
+                pFiler->writeInt32(std::int32_t(cell.m_unitType));
+                pFiler->writeString(cell.m_formatString);
+            }
+        }
+        return;
+    }
+    pFiler->writeUInt8(s.m_dwgExtraFlag);
+    pFiler->writeString(s.m_description);
+    pFiler->writeInt32(s.m_dwgExtraValue1);
+    pFiler->writeInt32(s.m_dwgExtraValue2);
+    pFiler->writeHardOwnershipId(s.m_templateId);
+    s.m_tableCellStyle.writeDwg(pFiler);
+    pFiler->writeInt32(std::int32_t(s.m_tableCellStyle.m_styleId));
+    pFiler->writeInt32(std::int32_t(s.m_tableCellStyle.m_styleClass));
+    pFiler->writeString(s.m_tableCellStyle.m_name);
+    const std::uint32_t count = s.m_cellStyles.length() < 3 ? 3 : s.m_cellStyles.length();
+    pFiler->writeInt32(std::int32_t(count));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        // Title, header and data first under the ids 1, 2, 3.
+        const std::uint32_t position = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 0 : i;
+        const WzCellStyle& cell = at(position);
+        pFiler->writeInt32(i < 3 ? std::int32_t(i + 1) : std::int32_t(cell.m_styleId));
+        cell.writeDwg(pFiler);
+        pFiler->writeInt32(std::int32_t(cell.m_styleId));
+        pFiler->writeInt32(std::int32_t(cell.m_styleClass));
+        pFiler->writeString(cell.m_name);
+    }
+}
+
+// --- DXF ---------------------------------------------------------------------------------
+
+WzResult WzDbTableStyle::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbTableStyle"))) return eOk;
+    WzDbTableStyleImpl& s = *tsfImpl(this);
+    WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
+    std::uint32_t current = 0;
+    std::uint32_t counter = 0;
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == 7)
+        {
+            if (counter >= s.m_cellStyles.length()) throw WzError_InvalidIndex();
+            current = counter++;
+            s.m_cellStyles[current].m_textStyleId = tsfTextStyleByName(pDb, pFiler->readStringValue());
+            continue;
+        }
+        switch (code)
+        {
+        case 3: s.m_description = pFiler->readStringValue(); continue;
+        case 70:
+        {
+            const std::int16_t direction = pFiler->readInt16();
+            s.m_flowDirection = direction;
+            if (direction == 1)
+                s.m_tableCellStyle.m_formatFlags |= WzCellStyle::kFlowUpward;
+            else
+                s.m_tableCellStyle.m_formatFlags &= ~WzCellStyle::kFlowUpward;
+            continue;
+        }
+        case 71: s.m_flags = pFiler->readInt16(); continue;
+        case 40: s.m_horizontalMargin = pFiler->readDouble(); continue;
+        case 41: s.m_verticalMargin = pFiler->readDouble(); continue;
+        case 280: s.m_titleSuppressed = pFiler->readInt16() != 0; continue;
+        case 281: s.m_headerSuppressed = pFiler->readInt16() != 0; continue;
+        default: break;
+        }
+        if (current >= s.m_cellStyles.length()) continue;
+        WzCellStyle& cell = s.m_cellStyles[current];
+        if (code >= 62 && code <= 69)
+        {
+            pFiler->pushBackGroup();
+            WzCmColor& color = code == 62   ? cell.m_contentColor
+                               : code == 63 ? cell.m_backgroundColor
+                                            : cell.m_gridFormats[code - 64].m_color;
+            color.readDxf(pFiler, code - 62);
+            continue;
+        }
+        if (code >= 274 && code <= 279)
+        {
+            cell.m_gridFormats[code - 274].m_lineWeight = pFiler->readInt16();
+            continue;
+        }
+        if (code >= 284 && code <= 289)
+        {
+            cell.m_gridFormats[code - 284].m_invisible = pFiler->readInt16() == 0 ? 1 : 0;
+            continue;
+        }
+        switch (code)
+        {
+        case 1: cell.m_formatString = pFiler->readStringValue(); break;
+        case 90: cell.m_dataType = pFiler->readUInt32(); break;
+        case 91: cell.m_unitType = pFiler->readUInt32(); break;
+        case 140: cell.m_textHeight = pFiler->readDouble(); break;
+        case 170: cell.m_alignment = std::uint32_t(std::int32_t(pFiler->readInt16())); break;
+        case 283: cell.m_backgroundFilled = pFiler->readInt16() != 0; break;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbTableStyleImpl& s = *tsfImpl(this);
+    const int version = pFiler->fileVersion();
+    pFiler->writeString(100, WzString(u"AcDbTableStyle"));
+    pFiler->writeString(3, s.m_description);
+    pFiler->writeInt16(70, std::int16_t(s.m_flowDirection));
+    pFiler->writeInt16(71, s.m_flags);
+    pFiler->writeDouble(40, s.m_horizontalMargin);
+    pFiler->writeDouble(41, s.m_verticalMargin);
+    pFiler->writeUInt8(280, s.m_titleSuppressed ? 1 : 0);
+    pFiler->writeUInt8(281, s.m_headerSuppressed ? 1 : 0);
+    const WzCellStyle defaults;
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        const WzCellStyle& cell = i < s.m_cellStyles.length() ? s.m_cellStyles[i] : defaults;
+        pFiler->writeName(7, tsfTextStyleName(cell.m_textStyleId));
+        pFiler->writeDouble(140, cell.m_textHeight);
+        pFiler->writeInt16(170, std::int16_t(cell.m_alignment));
+        cell.m_contentColor.writeDxf(pFiler, 0);
+        cell.m_backgroundColor.writeDxf(pFiler, 1);
+        pFiler->writeUInt8(283, cell.m_backgroundFilled ? 1 : 0);
+        if (version > 25)
+        {
+            pFiler->writeUInt32(90, cell.m_dataType);
+            pFiler->writeUInt32(91, cell.m_unitType);
+            pFiler->writeString(1, cell.m_formatString);
+        }
+        for (int j = 0; j < WzCellStyle::kGridCount; ++j)
+        {
+            const WzGridFormat& grid = cell.m_gridFormats[j];
+            pFiler->writeInt16(274 + j, std::int16_t(grid.m_lineWeight));
+            pFiler->writeUInt8(284 + j, grid.m_invisible == 0 ? 1 : 0);
+            grid.m_color.writeDxf(pFiler, j + 2);
+        }
+    }
+}
+
+// --- what the load takes back ---------------------------------------------------------------
+
+void WzDbTableStyleImpl::applyLegacyMargins(int format, int version, bool metric)
+{
+    if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
+    if (format == 1 || version <= 27)
+    {
+        const double spacing = metric ? 0.18 : 0.06;
+        auto apply = [&](WzCellStyle& cell) {
+            cell.m_margins[0] = cell.m_margins[2] = m_verticalMargin;
+            cell.m_margins[1] = cell.m_margins[3] = m_horizontalMargin;
+            cell.m_margins[4] = cell.m_margins[5] = spacing;
+        };
+        apply(m_tableCellStyle);
+        for (const std::uint32_t at : {1u, 2u, 0u})
+        {
+            WzCellStyle& cell = m_cellStyles[at];
+            apply(cell);
+            cell.m_marginOverride = 1;
+            if (!cell.m_backgroundFilled) cell.m_backgroundColor.setColorMethod(WzCmEntityColor::kNone);
+        }
+        m_cellStyles[1].m_formatFlags = WzCellStyle::kTitleFlag;
+        return;
+    }
+    if (m_tableCellStyle.m_marginOverride == 0)
+    {
+        const double top = m_cellStyles[0].m_margins[0];
+        m_verticalMargin = top;
+        m_tableCellStyle.m_margins[0] = m_tableCellStyle.m_margins[2] = top;
+        const double left = m_cellStyles[0].m_margins[1];
+        m_horizontalMargin = left;
+        m_tableCellStyle.m_margins[1] = m_tableCellStyle.m_margins[3] = left;
+    }
+    else
+    {
+        m_verticalMargin = m_tableCellStyle.m_margins[0];
+        m_horizontalMargin = m_tableCellStyle.m_margins[1];
+    }
+}
+
+namespace
+{
+// The 2007 formats of the round-trip block into the cell styles found by name.
+void tsfTakePre2007Block(WzDbTableStyleImpl& s, const WzResBuf* p)
+{
+    auto cellNamed = [&](const char16_t* name) -> WzCellStyle* {
+        const int at = s.indexOfCellStyle(WzString(name));
+        return at < 0 ? nullptr : &s.m_cellStyles[std::uint32_t(at)];
+    };
+    static const char16_t* const kNames[] = {u"_DATA", u"_TITLE", u"_HEADER"};
+    for (; p && p->typeCode() != 102; p = p->next().get())
+    {
+        const int code = p->typeCode();
+        if (code >= 1 && code <= 3)
+        {
+            if (WzCellStyle* pCell = cellNamed(kNames[code - 1])) pCell->m_formatString = p->stringValue();
+        }
+        else if (code >= 90 && code <= 95)
+        {
+            if (WzCellStyle* pCell = cellNamed(kNames[(code - 90) / 2]))
+            {
+                const std::uint32_t value = std::uint32_t(p->int32Value());
+                if ((code - 90) % 2 == 0)
+                    pCell->m_dataType = value;
+                else
+                    pCell->m_unitType = value;
+            }
+        }
+    }
+}
+
+// Drops a consumed entry of the extension dictionary and erases its object
+// (open for write by the caller).
+void tsfDropEntry(WzDbDictionary* pExt, const WzString& key, WzDbObject* pEntry)
+{
+    pExt->removeByKey(key);
+    if (!pEntry->isWriteEnabled()) pEntry->upgradeOpen();
+    pEntry->erase(true);
+}
+} // namespace
+
+void WzDbTableStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    WzDbDatabase* pDb = pObject->database();
+    const bool metric = pDb && pDb->getMEASUREMENT() != 0;
+    const bool olderLayout = format == 1 || version <= 27;
+    if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
+    const WzDbObjectId extId = pObject->extensionDictionary();
+    WzDbDictionaryPtr pExt =
+        extId.isNull() ? WzDbDictionaryPtr() : tryCast<WzDbDictionary>(extId.open(WzDb::kForWrite).get());
+    if (!pExt)
+    {
+        applyLegacyMargins(format, version, metric);
+        return;
+    }
+    auto listed = [&]() { return pDb && pDb->impl()->isInRecomposeList(pObject->objectId()); };
+    auto copyFromMap = [&](const WzDbCellStyleMap& map) {
+        m_cellStyles.setLogicalLength(3);
+        for (const WzCellStyle& entry : map.cellStyles()) fileCellStyleById(entry);
+    };
+
+    bool mapApplied = false;
+    const WzDbObjectId roundTripId = pExt->getAt(WzString(kTsfRoundTripKey));
+    if (const WzDbXrecordPtr pRoundTrip =
+            roundTripId.isNull() ? WzDbXrecordPtr() : tryCast<WzDbXrecord>(roundTripId.open(WzDb::kForWrite).get()))
+    {
+        WzResult status = eOk;
+        const WzResBufPtr pChain = pRoundTrip->dataChain(&status);
+        const WzResBuf* p = pChain.get();
+        while (p && p->typeCode() != 102) p = p->next().get();
+        const WzString block = p ? p->stringValue() : WzString();
+        bool consumed = false;
+        if (block == WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLESTYLE"))
+        {
+            tsfTakePre2007Block(*this, p->next().get());
+            consumed = true;
+        }
+        else if (block == WzString(kTsfMapKey) && listed())
+        {
+            mapApplied = true;
+            for (p = p->next().get(); p && p->typeCode() != 102; p = p->next().get())
+            {
+                if (p->typeCode() != 360) continue;
+                const WzDbObjectId mapId = p->objectId(pDb);
+                const WzDbObjectPtr pMapObject = mapId.isNull() ? WzDbObjectPtr() : mapId.open(WzDb::kForRead);
+                if (const auto* pMap = dynamic_cast<const WzDbCellStyleMap*>(pMapObject.get())) copyFromMap(*pMap);
+            }
+            consumed = true;
+        }
+        if (consumed) tsfDropEntry(pExt.get(), WzString(kTsfRoundTripKey), pRoundTrip.get());
+    }
+
+    const WzDbObjectId mapId = pExt->getAt(WzString(kTsfMapKey));
+    const WzDbObjectPtr pMapObject = mapId.isNull() ? WzDbObjectPtr() : mapId.open(WzDb::kForWrite);
+    const auto* pMap = dynamic_cast<const WzDbCellStyleMap*>(pMapObject.get());
+    bool marginsOfTable = false;
+    if (pMap && listed())
+    {
+        m_cellStyles.setLogicalLength(3);
+        static const char16_t* const kNames[] = {u"_DATA", u"_TITLE", u"_HEADER"};
+        for (const WzCellStyle& entry : pMap->cellStyles())
+        {
+            const std::uint32_t id = entry.m_styleId;
+            if (id < 1 || id > 3)
+            {
+                m_cellStyles.append(entry);
+                continue;
+            }
+            const std::uint32_t at = id == 3 ? 0 : id;
+            WzCellStyle& cell = m_cellStyles[at];
+            // The older layout carried these itself.
+            const WzCellStyle kept = cell;
+            cell = entry;
+            cell.m_name = WzString(kNames[at]);
+            if (olderLayout)
+            {
+                cell.m_alignment = kept.m_alignment;
+                cell.m_contentColor = kept.m_contentColor;
+                cell.m_textStyleId = kept.m_textStyleId;
+                cell.m_textHeight = kept.m_textHeight;
+            }
+        }
+        tsfDropEntry(pExt.get(), WzString(kTsfMapKey), pMapObject.get());
+        marginsOfTable = true;
+    }
+    else if (mapApplied)
+        marginsOfTable = true;
+    else
+        applyLegacyMargins(format, version, metric);
+    if (marginsOfTable && olderLayout)
+    {
+        m_tableCellStyle.m_margins[0] = m_tableCellStyle.m_margins[2] = m_verticalMargin;
+        m_tableCellStyle.m_margins[1] = m_tableCellStyle.m_margins[3] = m_horizontalMargin;
+        m_tableCellStyle.m_margins[4] = m_tableCellStyle.m_margins[5] = 0.06;
+    }
+
+    const WzDbObjectId templateId = pExt->getAt(WzString(kTsfTemplateKey));
+    if (const WzDbObjectPtr pTemplate = templateId.isNull() ? WzDbObjectPtr() : templateId.open(WzDb::kForWrite))
+    {
+        const WzRxClass* pTemplateClass = wzDbClassDesc(WzDbClass::AcDbTableTemplate);
+        const WzRxClass* pClass = pTemplate->dynamicClass();
+        if (pTemplateClass && pClass && pClass->isDerivedFrom(pTemplateClass))
+        {
+            pExt->removeByKey(WzString(kTsfTemplateKey));
+            pTemplate->setOwnerId(pObject->objectId());
+            m_templateId = templateId;
+        }
+    }
+
+    pExt = WzDbDictionaryPtr();
+    pObject->dropEmptyExtensionDictionary();
+}

@@ -1,0 +1,710 @@
+// The table style: a new style's cell styles, the setters' checks, the
+// queries by row type and by cell style name with their defaults, the DWG
+// layouts before and from 2010, the DXF record, what the load takes back
+// from the round-trip xrecord and the cell style map, the defaults of a new
+// drawing, the audit of text styles and the current table style.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/misc/WzDbCellStyleMap.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzResBuf.h"
+
+namespace table_style_test
+{
+using wztest::thrownCode;
+
+class TsVersionedDwgFiler : public WzDwgStream
+{
+public:
+    explicit TsVersionedDwgFiler(int version) : m_version(version) {}
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+
+private:
+    int m_version;
+};
+
+class TableStyleTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = WzDbDatabase::createObject();
+        m_pDb->createDefaultObjects(0);
+    }
+    void TearDown() override
+    {
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+    static WzDbTableStyleImpl& impl(const WzDbTableStyle& p)
+    {
+        return *static_cast<WzDbTableStyleImpl*>(WzDbObjectImpl::getImpl(&p));
+    }
+    WzDbTableStylePtr posted(const char16_t* name)
+    {
+        WzDbTableStylePtr p = WzDbTableStyle::createObject();
+        p->addToDatabase(m_pDb.get(), WzString(name));
+        return p;
+    }
+    WzDbObjectId addTextStyle(const char16_t* name, double fixedHeight)
+    {
+        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+        WzDbTextStyleTableRecordPtr p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+        p->setName(WzString(name));
+        p->setTextHeight(fixedHeight);
+        WzDbObjectPtr pTable = m_pDb->textStyleTableId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbSymbolTable>(pTable.get())->add(p.get());
+    }
+    // A style whose legacy and 2010 fields all differ from the defaults,
+    // with one added cell style.
+    static WzDbTableStylePtr unusual()
+    {
+        WzDbTableStylePtr p = WzDbTableStyle::createObject();
+        WzDbTableStyleImpl& s = impl(*p);
+        s.m_description = WzString(u"Schedules");
+        s.m_flags = 9;
+        s.m_horizontalMargin = 0.3;
+        s.m_verticalMargin = 0.4;
+        s.m_titleSuppressed = true;
+        s.m_dwgExtraFlag = 1;
+        s.m_dwgExtraValue1 = 12;
+        s.m_dwgExtraValue2 = 7;
+        s.m_tableCellStyle.m_formatFlags = WzCellStyle::kFlowUpward;
+        s.m_tableCellStyle.m_margins[1] = 0.3;
+        s.m_flowDirection = 1;
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            WzCellStyle& c = s.m_cellStyles[i];
+            c.m_textHeight = 1.0 + i;
+            c.m_alignment = 4 + i;
+            c.m_contentColor.setColorIndex(std::uint16_t(10 + i));
+            c.m_backgroundColor.setRGB(1, 2, std::uint8_t(3 + i));
+            c.m_backgroundFilled = true;
+            c.m_dataType = 2;
+            c.m_unitType = 1 + i;
+            c.m_formatString = WzString(u"%lu2");
+            c.m_gridFormats[2].m_lineWeight = 50;
+            c.m_gridFormats[2].m_invisible = 1;
+            c.m_gridFormats[5].m_color.setColorIndex(6);
+        }
+        WzCellStyle extra = s.m_cellStyles[0];
+        extra.m_name = WzString(u"Totals");
+        extra.m_styleId = 101;
+        extra.m_alignment = 9;
+        s.m_cellStyles.append(extra);
+        return p;
+    }
+    // An "ACDB_RECOMPOSE_DATA" xrecord listing the ids.
+    void listForRecompose(std::initializer_list<WzDbObjectId> ids)
+    {
+        WzDbDictionaryPtr pNamed =
+            checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().open(WzDb::kForWrite).get());
+        WzDbXrecordPtr pX = WzDbXrecord::createObject();
+        pNamed->setAt(WzString(u"ACDB_RECOMPOSE_DATA"), pX.get());
+        WzResBufPtr pHead = WzResBuf::newInt32Buffer(90, 1);
+        WzResBuf* pAt = pHead.get();
+        for (const WzDbObjectId& id : ids)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(330);
+            p->setObjectId(id);
+            pAt = pAt->setNextBuffer(p.get()).get();
+        }
+        pX->setDataChain(pHead.get());
+    }
+    static WzDbDictionaryPtr extensionOf(WzDbTableStyle& p)
+    {
+        p.ensureExtensionDictionary();
+        return checkedCast<WzDbDictionary>(p.extensionDictionary().open(WzDb::kForWrite).get());
+    }
+
+    WzDbDatabasePtr m_pDb;
+};
+
+TEST_F(TableStyleTest, NewStyleHasTheStandardCellStyles)
+{
+    const WzDbTableStylePtr p = WzDbTableStyle::createObject();
+    const WzDbTableStyleImpl& s = impl(*p);
+    ASSERT_EQ(s.m_cellStyles.length(), 3u);
+    struct Expect
+    {
+        const char16_t* name;
+        std::uint32_t id, styleClass, alignment, formatFlags;
+        double height;
+    };
+    const Expect expected[] = {{u"_DATA", 3, 2, 2, 0, 0.18}, {u"_TITLE", 1, 1, 1, 0x8000, 0.25}, {u"_HEADER", 2, 1, 1, 0, 0.18}};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzCellStyle& c = s.m_cellStyles[i];
+        EXPECT_EQ(c.m_name, WzString(expected[i].name));
+        EXPECT_EQ(c.m_styleId, expected[i].id);
+        EXPECT_EQ(c.m_styleClass, expected[i].styleClass);
+        EXPECT_EQ(c.m_alignment, expected[i].alignment);
+        EXPECT_EQ(c.m_formatFlags, expected[i].formatFlags);
+        EXPECT_DOUBLE_EQ(c.m_textHeight, expected[i].height);
+        EXPECT_EQ(c.m_kind, 5u);
+        EXPECT_EQ(c.m_hasData, 1);
+        EXPECT_EQ(c.m_dataType, 4u);
+        for (const WzGridFormat& g : c.m_gridFormats) EXPECT_TRUE(g.m_present);
+    }
+    EXPECT_EQ(s.m_tableCellStyle.m_name, WzString(u"Table"));
+    EXPECT_EQ(s.m_tableCellStyle.m_styleId, 4u);
+    EXPECT_EQ(s.m_tableCellStyle.m_styleClass, 2u);
+    EXPECT_DOUBLE_EQ(p->horizontalMargin(), 0.06);
+    EXPECT_DOUBLE_EQ(p->verticalMargin(), 0.06);
+    EXPECT_EQ(p->flowDirection(), 0);
+    EXPECT_EQ(s.m_dwgExtraValue1, 8);
+    EXPECT_EQ(s.m_dwgExtraValue2, 101);
+}
+
+TEST_F(TableStyleTest, SettersCheckTheirValues)
+{
+    const WzDbTableStylePtr p = posted(u"First");
+    posted(u"Second");
+    EXPECT_EQ(p->name(), WzString(u"First"));
+    for (const char16_t* bad : {u"a:b", u"", u"Second", u"x,y"})
+        EXPECT_EQ(thrownCode([&] { p->setName(WzString(bad)); }), eInvalidInput) << int(bad[0]);
+    EXPECT_EQ(thrownCode([&] { p->setName(WzString(std::u16string(255, u'n').c_str())); }), eInvalidInput);
+    p->setName(WzString(u"Renamed"));
+    EXPECT_EQ(p->name(), WzString(u"Renamed"));
+    EXPECT_EQ(thrownCode([] { WzDbTableStyle::createObject()->name(); }), eOwnerNotSet);
+
+    EXPECT_EQ(thrownCode([&] { p->setDescription(WzString(std::u16string(256, u'd').c_str())); }), eInvalidInput);
+    p->setDescription(WzString(std::u16string(255, u'd').c_str()));
+    EXPECT_EQ(p->description().getLength(), 255);
+    EXPECT_EQ(thrownCode([&] { p->setFlags(16); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setFlags(0xFFFFFFFFu); }), eInvalidInput);
+    p->setFlags(15);
+    EXPECT_EQ(p->flags(), 15u);
+    for (const std::int32_t bad : {2, -1})
+        EXPECT_EQ(thrownCode([&] { p->setFlowDirection(bad); }), eInvalidInput);
+    p->setFlowDirection(1);
+    EXPECT_EQ(p->flowDirection(), 1);
+    EXPECT_EQ(impl(*p).m_tableCellStyle.m_formatFlags & 0x10000u, 0x10000u);
+    p->setFlowDirection(0);
+    EXPECT_EQ(impl(*p).m_tableCellStyle.m_formatFlags & 0x10000u, 0u);
+
+    // Margins go to the table cell style and the three found by name: a
+    // renamed title style keeps its own.
+    impl(*p).m_cellStyles[1].m_name = WzString(u"Heading");
+    p->setHorizontalMargin(0.5);
+    p->setVerticalMargin(0.25);
+    EXPECT_DOUBLE_EQ(p->horizontalMargin(), 0.5);
+    EXPECT_DOUBLE_EQ(p->verticalMargin(), 0.25);
+    const WzDbTableStyleImpl& s = impl(*p);
+    for (const std::uint32_t at : {0u, 2u})
+    {
+        const double* m = s.m_cellStyles[at].m_margins;
+        EXPECT_DOUBLE_EQ(m[0], 0.25);
+        EXPECT_DOUBLE_EQ(m[1], 0.5);
+        EXPECT_DOUBLE_EQ(m[2], 0.25);
+        EXPECT_DOUBLE_EQ(m[3], 0.5);
+        EXPECT_DOUBLE_EQ(m[4], 0.06);
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(s.m_cellStyles[1].m_margins[i], 0.06);
+}
+
+TEST_F(TableStyleTest, RowTypeQueriesAndTheirChecks)
+{
+    const WzDbTableStylePtr p = posted(u"Rows");
+    const WzDbObjectId fixed = addTextStyle(u"Fixed", 2.5);
+    const WzDbObjectId free = addTextStyle(u"Free", 0.0);
+    p->setTextStyle(fixed, WzDbTableStyle::kDataRow);
+    EXPECT_DOUBLE_EQ(p->textHeight(WzDbTableStyle::kDataRow), 2.5);
+    p->setTextStyle(free, WzDbTableStyle::kDataRow);
+    EXPECT_DOUBLE_EQ(p->textHeight(WzDbTableStyle::kDataRow), 0.18);
+    EXPECT_DOUBLE_EQ(p->textHeight(WzDbTableStyle::kTitleRow), 0.25);
+    EXPECT_EQ(p->textStyle(WzDbTableStyle::kDataRow), free);
+
+    // Refused arguments leave everything as it was.
+    struct Refusal
+    {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Refusal refusals[] = {
+        {"height 0", [&] { p->setTextHeight(0.0, 1); }},
+        {"height -1", [&] { p->setTextHeight(-1.0, 7); }},
+        {"height NaN", [&] { p->setTextHeight(std::nan(""), 7); }},
+        {"alignment 10", [&] { p->setAlignment(10, 7); }},
+        {"rows 8", [&] { p->setAlignment(5, 8); }},
+        {"grid 64", [&] { p->setGridColor(WzCmColor(), 64, 1); }},
+        {"grid 64 weight", [&] { p->setGridLineWeight(13, 64, 1); }},
+        {"grid 64 visibility", [&] { p->setGridVisibility(1, 64, 1); }},
+        {"null text style", [&] { p->setTextStyle(WzDbObjectId(), 1); }},
+        {"format rows 9", [&] { p->setFormat(WzString(u"x"), 9); }},
+        {"data type rows 15", [&] { p->setDataType(1, 1, 15); }},
+    };
+    for (const Refusal& r : refusals) EXPECT_EQ(thrownCode(r.call), eInvalidInput) << r.what;
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kDataRow), 2u);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kTitleRow), 1u);
+
+    p->setAlignment(8, WzDbTableStyle::kTitleRow | WzDbTableStyle::kHeaderRow);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kTitleRow), 8u);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kHeaderRow), 8u);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kDataRow), 2u);
+
+    // Filling a red background without colour: index 7, filled.
+    WzCmColor red;
+    red.setColorIndex(1);
+    p->setBackgroundColor(red, WzDbTableStyle::kTitleRow);
+    EXPECT_FALSE(p->isBackgroundNone(WzDbTableStyle::kTitleRow));
+    p->setBackgroundNone(true, WzDbTableStyle::kTitleRow);
+    EXPECT_TRUE(p->isBackgroundNone(WzDbTableStyle::kTitleRow));
+    EXPECT_EQ(p->backgroundColor(WzDbTableStyle::kTitleRow).colorMethod(), WzCmEntityColor::kNone);
+    p->setBackgroundNone(false, WzDbTableStyle::kTitleRow);
+    EXPECT_EQ(p->backgroundColor(WzDbTableStyle::kTitleRow).colorIndex(), 7);
+    EXPECT_FALSE(p->isBackgroundNone(WzDbTableStyle::kTitleRow));
+
+    // Grid lines by kind: only single bits select one.
+    p->setGridLineWeight(35, 2 | 8, WzDbTableStyle::kDataRow);
+    for (std::uint32_t kind = 1; kind <= 32; kind <<= 1)
+        EXPECT_EQ(p->gridLineWeight(kind, WzDbTableStyle::kDataRow), kind == 2 || kind == 8 ? 35 : -2) << kind;
+    EXPECT_EQ(p->gridLineWeight(3, WzDbTableStyle::kDataRow), -3);
+    EXPECT_EQ(p->gridLineWeight(64, WzDbTableStyle::kDataRow), -3);
+    p->setGridVisibility(1, 32, WzDbTableStyle::kHeaderRow);
+    EXPECT_EQ(p->gridVisibility(32, WzDbTableStyle::kHeaderRow), 1);
+    EXPECT_EQ(p->gridVisibility(32, WzDbTableStyle::kDataRow), 0);
+
+    // Row type 8 selects nothing.
+    EXPECT_EQ(p->alignment(8), 1u);
+    EXPECT_DOUBLE_EQ(p->textHeight(8), 0.0);
+    EXPECT_TRUE(p->textStyle(8).isNull());
+    EXPECT_EQ(p->color(8).colorMethod(), WzCmEntityColor::kByLayer);
+    EXPECT_FALSE(p->isBackgroundNone(8));
+    EXPECT_EQ(p->gridLineWeight(1, 8), -3);
+    EXPECT_EQ(p->gridVisibility(1, 8), 0);
+    EXPECT_EQ(thrownCode([&] { p->format(8); }), eInvalidInput);
+    std::uint32_t type = 0, unit = 0;
+    EXPECT_EQ(thrownCode([&] { p->dataType(type, unit, 8); }), eInvalidInput);
+
+    // A selected row whose cell style is gone: 28 and no row changes.
+    impl(*p).m_cellStyles[2].m_name = WzString(u"Renamed");
+    EXPECT_EQ(thrownCode([&] { p->setAlignment(3, 7); }), eInvalidIndex);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kDataRow), 2u);
+    EXPECT_EQ(p->alignment(WzDbTableStyle::kTitleRow), 8u);
+    p->setDataType(2, 5, WzDbTableStyle::kDataRow);
+    p->dataType(type, unit, WzDbTableStyle::kDataRow);
+    EXPECT_EQ(type, 2u);
+    EXPECT_EQ(unit, 5u);
+}
+
+TEST_F(TableStyleTest, QueriesByCellStyleName)
+{
+    const WzDbTableStylePtr p = posted(u"Named");
+    WzDbTableStyleImpl& s = impl(*p);
+    s.m_tableCellStyle.m_alignment = 6;
+    s.m_tableCellStyle.m_rotation = 0.5;
+    s.m_tableCellStyle.m_margins[3] = 0.75;
+    s.m_tableCellStyle.m_gridFormats[4].m_lineStyle = 2;
+    s.m_tableCellStyle.m_gridFormats[4].m_doubleLineSpacing = 0.3;
+    const WzDbObjectId fixed = addTextStyle(u"Tall", 4.0);
+    s.m_cellStyles[1].m_textStyleId = fixed;
+    EXPECT_EQ(p->cellAlignment(WzString(u"Table")), 6u);
+    EXPECT_EQ(p->cellAlignment(WzString()), 6u);
+    EXPECT_EQ(p->cellStyleId(WzString(u"Table")), 0u);
+    EXPECT_EQ(p->cellStyleId(WzString(u"_HEADER")), 2u);
+    EXPECT_EQ(p->cellStyleId(WzString(u"_header")), 0u);
+    EXPECT_EQ(p->cellStyleName(3), WzString(u"_DATA"));
+    EXPECT_TRUE(p->cellStyleName(4).isEmpty());
+    EXPECT_EQ(p->cellTextStyle(WzString(u"_TITLE")), fixed);
+    EXPECT_DOUBLE_EQ(p->cellTextHeight(WzString(u"_TITLE")), 4.0);
+    EXPECT_DOUBLE_EQ(p->cellTextHeight(WzString(u"_DATA")), 0.18);
+    EXPECT_DOUBLE_EQ(p->cellRotation(WzString(u"Table")), 0.5);
+    EXPECT_DOUBLE_EQ(p->cellMargin(8, WzString(u"Table")), 0.75);
+    EXPECT_DOUBLE_EQ(p->cellMargin(3, WzString(u"Table")), 0.0);
+    EXPECT_EQ(p->cellGridLineStyle(16, WzString(u"Table")), 2u);
+    EXPECT_DOUBLE_EQ(p->cellGridDoubleLineSpacing(16, WzString(u"Table")), 0.3);
+    EXPECT_EQ(p->cellGridLineWeight(5, WzString(u"_DATA")), -3);
+    // A name no cell style has.
+    const WzString missing(u"Nothing");
+    EXPECT_EQ(p->cellAlignment(missing), 1u);
+    EXPECT_DOUBLE_EQ(p->cellTextHeight(missing), 0.0);
+    EXPECT_EQ(p->cellContentColor(missing).colorMethod(), WzCmEntityColor::kNone);
+    EXPECT_EQ(p->cellBackgroundColor(missing).colorMethod(), WzCmEntityColor::kNone);
+    EXPECT_EQ(p->cellGridColor(1, missing).colorMethod(), WzCmEntityColor::kByLayer);
+    EXPECT_EQ(p->cellGridLineWeight(1, missing), -3);
+    EXPECT_EQ(p->cellGridLineStyle(1, missing), 1u);
+    EXPECT_TRUE(p->cellGridLinetype(1, missing).isNull());
+    EXPECT_DOUBLE_EQ(p->cellGridDoubleLineSpacing(1, missing), 0.0);
+}
+
+TEST_F(TableStyleTest, DwgLayoutsByVersion)
+{
+    const WzDbTableStylePtr source = unusual();
+    for (const int version : {25, 27, 29, 31})
+    {
+        SCOPED_TRACE(version);
+        WzUInt8Array bytes;
+        TsVersionedDwgFiler w(version);
+        w.openWrite(bytes);
+        source->writeDwgFields(&w);
+        w.closeWrite();
+        const WzDbTableStylePtr back = WzDbTableStyle::createObject();
+        TsVersionedDwgFiler r(version);
+        r.openRead(bytes);
+        ASSERT_EQ(back->readDwgFields(&r), eOk);
+        const WzDbTableStyleImpl& b = impl(*back);
+        EXPECT_EQ(b.m_description, WzString(u"Schedules"));
+        EXPECT_EQ(back->flowDirection(), 1);
+        EXPECT_EQ(b.m_flowDirection, 1);
+        const bool cellLayout = version >= 29;
+        EXPECT_EQ(b.m_cellStyles.length(), cellLayout ? 4u : 3u);
+        EXPECT_EQ(b.m_flags, cellLayout ? 0 : 9);
+        EXPECT_EQ(b.m_titleSuppressed, !cellLayout);
+        EXPECT_EQ(b.m_dwgExtraValue1, cellLayout ? 12 : 8);
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const WzCellStyle& c = b.m_cellStyles[i];
+            EXPECT_DOUBLE_EQ(c.m_textHeight, 1.0 + i);
+            EXPECT_EQ(c.m_alignment, 4 + i);
+            EXPECT_EQ(c.m_contentColor.colorIndex(), 10 + i);
+            EXPECT_EQ(c.m_backgroundColor.color(), 0xC2010203u + i);
+            EXPECT_TRUE(c.m_backgroundFilled);
+            EXPECT_EQ(c.m_gridFormats[2].m_lineWeight, 50);
+            EXPECT_EQ(c.m_gridFormats[2].m_invisible, 1);
+            EXPECT_EQ(c.m_gridFormats[5].m_color.colorIndex(), 6);
+            // The value kind came with 2007.
+            EXPECT_EQ(c.m_unitType, version > 25 ? 1 + i : 0u);
+            EXPECT_EQ(c.m_formatString.isEmpty(), version <= 25);
+            EXPECT_EQ(c.m_name, source->cellStyleName(c.m_styleId));
+        }
+        if (cellLayout)
+        {
+            EXPECT_EQ(b.m_cellStyles[3].m_name, WzString(u"Totals"));
+            EXPECT_EQ(b.m_cellStyles[3].m_alignment, 9u);
+        }
+    }
+}
+
+// A 2010 record listing id 7, then id 1, read into a style that held five
+// cell styles: the standard positions stay, 7 is appended, 1 replaces the
+// title.
+TEST_F(TableStyleTest, CellStyleLayoutFilesEntriesById)
+{
+    auto cell = [](const char16_t* name, std::uint32_t id, std::uint32_t alignment) {
+        WzCellStyle c;
+        c.m_name = WzString(name);
+        c.m_styleId = id;
+        c.m_alignment = alignment;
+        c.m_hasData = 1;
+        return c;
+    };
+    WzUInt8Array bytes;
+    TsVersionedDwgFiler w(31);
+    w.openWrite(bytes);
+    const WzDbTableStylePtr empty = WzDbTableStyle::createObject();
+    empty->WzDbObject::writeDwgFields(&w);
+    w.writeUInt8(0);
+    w.writeString(WzString(u"d"));
+    w.writeInt32(8);
+    w.writeInt32(101);
+    w.writeHardOwnershipId(WzDbObjectId());
+    WzCellStyle table = cell(u"Table", 4, 5);
+    table.m_formatFlags = 0x10000;
+    table.writeDwg(&w);
+    w.writeInt32(4);
+    w.writeInt32(2);
+    w.writeString(WzString(u"Table"));
+    w.writeInt32(2);
+    for (const WzCellStyle& c : {cell(u"Seven", 7, 3), cell(u"NewTitle", 1, 8)})
+    {
+        w.writeInt32(99);
+        c.writeDwg(&w);
+        w.writeInt32(std::int32_t(c.m_styleId));
+        w.writeInt32(0);
+        w.writeString(c.m_name);
+    }
+    w.closeWrite();
+    const WzDbTableStylePtr p = WzDbTableStyle::createObject();
+    impl(*p).m_cellStyles.append(cell(u"Old3", 50, 1));
+    impl(*p).m_cellStyles.append(cell(u"Old4", 51, 1));
+    TsVersionedDwgFiler r(31);
+    r.openRead(bytes);
+    ASSERT_EQ(p->readDwgFields(&r), eOk);
+    const WzCellStyleArray& list = impl(*p).m_cellStyles;
+    ASSERT_EQ(list.length(), 4u);
+    EXPECT_EQ(list[0].m_name, WzString(u"_DATA"));
+    EXPECT_EQ(list[1].m_name, WzString(u"NewTitle"));
+    EXPECT_EQ(list[1].m_alignment, 8u);
+    EXPECT_EQ(list[2].m_name, WzString(u"_HEADER"));
+    EXPECT_EQ(list[3].m_name, WzString(u"Seven"));
+    EXPECT_EQ(p->flowDirection(), 1);
+    EXPECT_EQ(impl(*p).m_flowDirection, 1);
+
+    // The count replaced by one the data cannot hold.
+    WzUInt8Array hostile;
+    TsVersionedDwgFiler h(31);
+    h.openWrite(hostile);
+    empty->WzDbObject::writeDwgFields(&h);
+    h.writeUInt8(0);
+    h.writeString(WzString());
+    h.writeInt32(8);
+    h.writeInt32(101);
+    h.writeHardOwnershipId(WzDbObjectId());
+    table.writeDwg(&h);
+    h.writeInt32(4);
+    h.writeInt32(2);
+    h.writeString(WzString(u"Table"));
+    h.writeInt32(0x7FFFFFFF);
+    h.closeWrite();
+    TsVersionedDwgFiler hr(31);
+    hr.openRead(hostile);
+    EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDwgFields(&hr); }), eObjectImproperlyRead);
+
+    // A 2007 record with flow direction 2 fails the read.
+    WzUInt8Array old;
+    TsVersionedDwgFiler o(27);
+    o.openWrite(old);
+    empty->WzDbObject::writeDwgFields(&o);
+    o.writeString(WzString());
+    o.writeInt16(2);
+    o.closeWrite();
+    TsVersionedDwgFiler orr(27);
+    orr.openRead(old);
+    EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDwgFields(&orr); }), eInvalidInput);
+}
+
+TEST_F(TableStyleTest, DxfRecordByVersion)
+{
+    const WzDbTableStylePtr source = unusual();
+    const WzDbObjectId fixed = addTextStyle(u"Named", 0.0);
+    impl(*source).m_cellStyles[1].m_textStyleId = fixed;
+    for (const int version : {25, 27, 33})
+    {
+        SCOPED_TRACE(version);
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        f.setDatabase(m_pDb.get());
+        source->writeDxfFields(&f);
+        const WzArray<int> codes = f.codes();
+        int sevens = 0, nineties = 0;
+        for (std::uint32_t i = 0; i < codes.length(); ++i)
+        {
+            sevens += codes[i] == 7;
+            nineties += codes[i] == 90;
+        }
+        EXPECT_EQ(sevens, 3);
+        EXPECT_EQ(nineties, version > 25 ? 3 : 0);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+        f.rewind();
+        const WzDbTableStylePtr back = WzDbTableStyle::createObject();
+        ASSERT_EQ(back->readDxfFields(&f), eOk);
+        const WzDbTableStyleImpl& b = impl(*back);
+        EXPECT_EQ(back->flowDirection(), 1);
+        EXPECT_EQ(b.m_flags, 9);
+        EXPECT_TRUE(b.m_titleSuppressed);
+        EXPECT_FALSE(b.m_headerSuppressed);
+        EXPECT_DOUBLE_EQ(b.m_horizontalMargin, 0.3);
+        EXPECT_EQ(b.m_cellStyles[1].m_textStyleId, fixed);
+        EXPECT_TRUE(b.m_cellStyles[0].m_textStyleId.isNull());
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            const WzCellStyle& c = b.m_cellStyles[i];
+            EXPECT_EQ(c.m_alignment, 4 + i);
+            EXPECT_EQ(c.m_backgroundColor.color(), 0xC2010203u + i);
+            EXPECT_EQ(c.m_contentColor.colorIndex(), 10 + i);
+            EXPECT_EQ(c.m_gridFormats[2].m_invisible, 1);
+            EXPECT_EQ(c.m_gridFormats[1].m_invisible, 0);
+            EXPECT_EQ(c.m_gridFormats[5].m_color.colorIndex(), 6);
+            EXPECT_EQ(c.m_unitType, version > 25 ? 1 + i : 0u);
+        }
+    }
+    // A fourth text style group has no cell style to go to.
+    WzDxfGroupFiler f;
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbTableStyle")));
+    for (int i = 0; i < 4; ++i) f.append(WzResBuf::newStringBuffer(7, WzString(u"Standard")));
+    f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+    f.rewind();
+    EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDxfFields(&f); }), eInvalidIndex);
+}
+
+TEST_F(TableStyleTest, LoadTakesBackTheOlderLayoutsData)
+{
+    // The 2007 formats of the round-trip block.
+    {
+        const WzDbTableStylePtr p = posted(u"Pre2007");
+        WzDbDictionaryPtr pExt = extensionOf(*p);
+        WzDbXrecordPtr pX = WzDbXrecord::createObject();
+        pExt->setAt(WzString(u"ACAD_XREC_ROUNDTRIP"), pX.get());
+        WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLESTYLE"));
+        WzResBuf* pAt = pHead.get();
+        pAt = pAt->setNextBuffer(WzResBuf::newInt32Buffer(90, 2).get()).get();
+        pAt = pAt->setNextBuffer(WzResBuf::newInt32Buffer(93, 6).get()).get();
+        pAt = pAt->setNextBuffer(WzResBuf::newStringBuffer(3, WzString(u"%pr2")).get()).get();
+        pAt = pAt->setNextBuffer(WzResBuf::newInt32Buffer(95, 9).get()).get();
+        pX->setDataChain(pHead.get());
+        pX = nullptr;
+        pExt = nullptr;
+        impl(*p).restoreAfterLoad(p.get(), 1, 25);
+        const WzDbTableStyleImpl& s = impl(*p);
+        EXPECT_EQ(s.m_cellStyles[0].m_dataType, 2u);
+        EXPECT_EQ(s.m_cellStyles[1].m_unitType, 6u);
+        EXPECT_EQ(s.m_cellStyles[2].m_formatString, WzString(u"%pr2"));
+        EXPECT_EQ(s.m_cellStyles[2].m_unitType, 9u);
+        EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
+        // The legacy margins went into the cell styles.
+        EXPECT_EQ(s.m_cellStyles[1].m_marginOverride, 1);
+        EXPECT_EQ(s.m_cellStyles[1].m_formatFlags, 0x8000u);
+    }
+    // A map in the extension dictionary, listed for recomposing, read from
+    // a 2007 DWG: the title keeps what the 2007 layout carried.
+    for (const bool listed : {true, false})
+    {
+        SCOPED_TRACE(listed);
+        const WzDbTableStylePtr p = posted(listed ? u"Mapped" : u"Unlisted");
+        WzDbTableStyleImpl& s = impl(*p);
+        s.m_cellStyles[1].m_alignment = 7;
+        s.m_cellStyles[1].m_textHeight = 0.9;
+        s.m_horizontalMargin = 0.2;
+        s.m_verticalMargin = 0.1;
+        WzCellStyleArray list;
+        WzCellStyle title;
+        title.m_styleId = 1;
+        title.m_name = WzString(u"Anything");
+        title.m_alignment = 3;
+        title.m_textHeight = 5.0;
+        title.m_rotation = 0.25;
+        title.m_formatFlags = 0x8000;
+        WzCellStyle data = title;
+        data.m_styleId = 3;
+        data.m_rotation = 0.5;
+        WzCellStyle added = title;
+        added.m_styleId = 42;
+        added.m_name = WzString(u"Added");
+        list.append(title);
+        list.append(data);
+        list.append(added);
+        WzDbCellStyleMapPtr pMap = WzDbCellStyleMap::createObject();
+        pMap->setCellStyles(list);
+        WzDbDictionaryPtr pExt = extensionOf(*p);
+        pExt->setAt(WzString(u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP"), pMap.get());
+        const WzDbObjectId mapId = pMap->objectId();
+        pMap = nullptr;
+        pExt = nullptr;
+        if (listed) listForRecompose({p->objectId()});
+        impl(*p).restoreAfterLoad(p.get(), 0, 27);
+        const WzCellStyleArray& cells = s.m_cellStyles;
+        if (listed)
+        {
+            ASSERT_EQ(cells.length(), 4u);
+            EXPECT_EQ(cells[1].m_name, WzString(u"_TITLE"));
+            EXPECT_EQ(cells[1].m_alignment, 7u);
+            EXPECT_DOUBLE_EQ(cells[1].m_textHeight, 0.9);
+            EXPECT_DOUBLE_EQ(cells[1].m_rotation, 0.25);
+            EXPECT_EQ(cells[0].m_name, WzString(u"_DATA"));
+            EXPECT_DOUBLE_EQ(cells[0].m_rotation, 0.5);
+            EXPECT_EQ(cells[3].m_name, WzString(u"Added"));
+            EXPECT_DOUBLE_EQ(s.m_tableCellStyle.m_margins[0], 0.1);
+            EXPECT_DOUBLE_EQ(s.m_tableCellStyle.m_margins[3], 0.2);
+            EXPECT_DOUBLE_EQ(s.m_tableCellStyle.m_margins[4], 0.06);
+            // The map is used up.
+            EXPECT_TRUE(mapId.isErased());
+        }
+        else
+        {
+            ASSERT_EQ(cells.length(), 3u);
+            EXPECT_DOUBLE_EQ(cells[1].m_rotation, 0.0);
+            EXPECT_FALSE(mapId.isErased());
+        }
+    }
+}
+
+TEST_F(TableStyleTest, DatabaseDefaultsByMeasurement)
+{
+    for (const int measurement : {0, 1})
+    {
+        SCOPED_TRACE(measurement);
+        m_pDb->impl()->m_MEASUREMENT = decltype(m_pDb->impl()->m_MEASUREMENT)(measurement);
+        const WzDbTableStylePtr p = posted(measurement ? u"Metric" : u"Imperial");
+        p->setDatabaseDefaults();
+        const WzDbTableStyleImpl& s = impl(*p);
+        const double margin = measurement ? 1.5 : 0.06;
+        EXPECT_DOUBLE_EQ(s.m_horizontalMargin, margin);
+        EXPECT_DOUBLE_EQ(s.m_cellStyles[0].m_margins[5], margin);
+        EXPECT_DOUBLE_EQ(s.m_cellStyles[1].m_textHeight, measurement ? 6.0 : 0.25);
+        EXPECT_DOUBLE_EQ(s.m_cellStyles[2].m_textHeight, measurement ? 4.5 : 0.18);
+        EXPECT_EQ(s.m_cellStyles[0].m_alignment, 2u);
+        EXPECT_EQ(s.m_cellStyles[2].m_alignment, 5u);
+        EXPECT_EQ(s.m_cellStyles[2].m_textStyleId, m_pDb->firstTextStyleId());
+        EXPECT_EQ(s.m_cellStyles[2].m_gridFormats[3].m_linetypeId, m_pDb->byBlockLinetypeId());
+        EXPECT_EQ(s.m_cellStyles[1].m_marginOverride, 1);
+    }
+    EXPECT_EQ(thrownCode([] { WzDbTableStyle::createObject()->setDatabaseDefaults(); }), eNoDatabase);
+    const WzDbTableStylePtr p = posted(u"Short");
+    impl(*p).m_cellStyles.setLogicalLength(2);
+    EXPECT_EQ(thrownCode([&] { p->setDatabaseDefaults(); }), eInvalidIndex);
+}
+
+TEST_F(TableStyleTest, AuditSetsTheFirstTextStyle)
+{
+    const WzDbTableStylePtr p = posted(u"Audited");
+    p->setDatabaseDefaults();
+    impl(*p).m_cellStyles[0].m_textStyleId = m_pDb->layerZeroId();
+    for (const bool fix : {false, true})
+    {
+        WzAuditInfo info;
+        info.setFixErrors(fix);
+        impl(*p).audit(p.get(), &info);
+        EXPECT_EQ(info.errorCount(), 1);
+        EXPECT_EQ(info.fixCount(), fix ? 1 : 0);
+        EXPECT_EQ(impl(*p).m_cellStyles[0].m_textStyleId, fix ? m_pDb->firstTextStyleId() : m_pDb->layerZeroId());
+    }
+}
+
+TEST_F(TableStyleTest, CurrentStyleEndsNamingATableStyle)
+{
+    const WzDbObjectId standard = m_pDb->getCTABLESTYLE();
+    {
+        const WzDbTableStylePtr p = tryCast<WzDbTableStyle>(standard.open().get());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->name(), WzString(u"Standard"));
+        EXPECT_EQ(p->description(), WzString(u"Standard"));
+        EXPECT_EQ(impl(*p).m_cellStyles[2].m_alignment, 5u);
+    }
+    // CTABLESTYLE naming an xrecord outside the dictionary: the xrecord
+    // stays, the dictionary's first style becomes current.
+    WzDbXrecordPtr pX = WzDbXrecord::createObject();
+    WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().open(WzDb::kForWrite).get());
+    const WzDbObjectId xId = pNamed->setAt(WzString(u"SOMETHING"), pX.get());
+    pX = nullptr;
+    pNamed = nullptr;
+    m_pDb->impl()->m_CTABLESTYLE = xId;
+    EXPECT_EQ(m_pDb->currentTableStyleId(), standard);
+    EXPECT_TRUE(tryCast<WzDbXrecord>(xId.open().get()));
+
+    // An object of another class first in the dictionary takes a new
+    // style in its place.
+    WzDbDictionaryPtr pStyles =
+        checkedCast<WzDbDictionary>(m_pDb->tableStyleDictionaryId(false).open(WzDb::kForWrite).get());
+    pStyles->removeByKey(WzString(u"Standard"));
+    WzDbXrecordPtr pIntruder = WzDbXrecord::createObject();
+    const WzDbObjectId intruder = pStyles->setAt(WzString(u"Aaa"), pIntruder.get());
+    pIntruder = nullptr;
+    pStyles = nullptr;
+    m_pDb->impl()->m_CTABLESTYLE = WzDbObjectId();
+    EXPECT_EQ(m_pDb->currentTableStyleId(), intruder);
+    const WzDbTableStylePtr pNew = tryCast<WzDbTableStyle>(intruder.open().get());
+    ASSERT_TRUE(pNew);
+    EXPECT_EQ(pNew->name(), WzString(u"Aaa"));
+    EXPECT_EQ(pNew->description(), WzString(u"Standard"));
+}
+} // namespace table_style_test
