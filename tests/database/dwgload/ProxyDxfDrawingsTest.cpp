@@ -102,7 +102,10 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
         SCOPED_TRACE(handle);
         const bool wasProxy = expected.count(handle) != 0;
         EXPECT_EQ(wasProxy, pClass == WzDbMLeaderStyle::desc());
-        if (wasProxy) EXPECT_EQ(expected.at(handle).classNumber, 510);
+        if (wasProxy)
+        {
+            EXPECT_EQ(expected.at(handle).classNumber, 510);
+        }
         const WzDbObjectPtr pStyle = pDb->objectIdForHandle(WzDbHandle(handle), false).open(WzDb::kForRead);
         ASSERT_TRUE(pStyle);
         EXPECT_EQ(pStyle->dynamicClass(), pClass);

@@ -187,9 +187,13 @@ TEST_F(TableStyleDrawingsTest, TwinsGiveTheSameStyles)
             ++whole;
             EXPECT_EQ(style.rest, at->second.rest) << std::hex << handle;
             if (version >= 29)
+            {
                 EXPECT_EQ(style.tableFrame, at->second.tableFrame) << std::hex << handle;
+            }
             else
+            {
                 EXPECT_EQ(style.tableCell, at->second.tableCell) << std::hex << handle;
+            }
         }
     }
     EXPECT_GT(pairs, 20);
