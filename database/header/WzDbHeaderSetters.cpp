@@ -20,6 +20,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/sysvars/WzDbUndoEntries.h"
 #include "database/undo/WzDbUndoFiler.h"
@@ -238,6 +239,10 @@ void WzDbDatabase::setCMLEADERSTYLE(const WzDbObjectId& value)
     runHeaderSetter(this, m_pDbImpl->m_CMLEADERSTYLE, value, pName, 138,
                     &WzDbDatabaseImpl::notifyWillChange_CMLEADERSTYLE, &WzDbDatabaseImpl::notifyChanged_CMLEADERSTYLE,
                     &wzHvWrite_Id);
+    // MLEADERSCALE follows the new style: 0 for an annotative one.
+    const WzDbObjectPtr pObject = value.isNull() ? WzDbObjectPtr() : value.open(WzDb::kForRead);
+    if (const auto* pStyle = dynamic_cast<const WzDbMLeaderStyle*>(pObject.get()))
+        setMLEADERSCALE(pStyle->annotative() ? 0.0 : pStyle->scaleFactor());
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzCmEntityColor.h"
@@ -108,11 +109,14 @@ void annotativeDwg(const WzDbDatabase* pDb, const char16_t* pName, std::uint8_t 
     range(pName, value, 0, 1);
 }
 
-void mleaderScale(const WzDbDatabase*, const char16_t* pName, double value)
+void mleaderScale(const WzDbDatabase* pDb, const char16_t* pName, double value)
 {
-    // The annotative test of the current multileader style joins here once
-    // the multileader style objects exist.
     if (!std::isfinite(value) || value < 0.0) refuseName(pName);
+    // An annotative current style scales by the annotation scale: only 0.
+    if (!pDb || value == 0.0) return;
+    const WzDbObjectPtr pObject = pDb->getCMLEADERSTYLE().open(WzDb::kForRead);
+    if (const auto* pStyle = dynamic_cast<const WzDbMLeaderStyle*>(pObject.get()))
+        if (pStyle->annotative()) refuseName(pName);
 }
 } // namespace WzHvCheck
 

@@ -386,21 +386,9 @@ TEST_F(CellStyleDxfTest, BlocksReadAsTheyCome)
     }
 }
 
-class CellStyleMapTest : public DwgLoadFixture
+class CellStyleMapTest : public CellStyleDxfTest
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = newDrawing();
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        DwgLoadFixture::TearDown();
-    }
-    WzDbDatabasePtr m_pDb;
-
     static WzCellStyle named(const char16_t* name, std::uint32_t id)
     {
         WzCellStyle s = unusualCell();

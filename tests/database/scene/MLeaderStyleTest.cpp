@@ -4,7 +4,9 @@
 // style of a database and the styles of real drawings.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "SceneDwgFiler.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "database/audit/WzAuditInfo.h"
@@ -19,22 +21,6 @@
 namespace mleader_style_test
 {
 using wztest::thrownCode;
-
-class MlsVersionedDwgFiler : public WzDwgStream
-{
-public:
-    MlsVersionedDwgFiler(int version, int maintenance) : m_version(version), m_maintenance(maintenance) {}
-    Kind kind() const override { return FileFiler; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = m_maintenance;
-        return m_version;
-    }
-
-private:
-    int m_version;
-    int m_maintenance;
-};
 
 class MLeaderStyleTest : public DwgLoadFixture
 {
@@ -208,12 +194,12 @@ TEST_F(MLeaderStyleTest, DwgLayoutsByVersion)
     {
         SCOPED_TRACE(c.version * 100 + c.maintenance);
         WzUInt8Array bytes;
-        MlsVersionedDwgFiler w(c.version, c.maintenance);
+        SceneDwgFiler w(c.version, c.maintenance);
         w.openWrite(bytes);
         source->writeDwgFields(&w);
         w.closeWrite();
         const WzDbMLeaderStylePtr back = WzDbMLeaderStyle::createObject();
-        MlsVersionedDwgFiler r(c.version, c.maintenance);
+        SceneDwgFiler r(c.version, c.maintenance);
         r.openRead(bytes);
         if (!c.laterFields)
         {
@@ -242,12 +228,12 @@ TEST_F(MLeaderStyleTest, DwgLayoutsByVersion)
     // data) leaves the style to a proxy.
     const WzDbMLeaderStylePtr empty = WzDbMLeaderStyle::createObject();
     WzUInt8Array baseOnly;
-    MlsVersionedDwgFiler wb(31, 0);
+    SceneDwgFiler wb(31, 0);
     wb.openWrite(baseOnly);
     empty->WzDbObject::writeDwgFields(&wb);
     wb.writeInt16(3);
     wb.closeWrite();
-    MlsVersionedDwgFiler rb(31, 0);
+    SceneDwgFiler rb(31, 0);
     rb.openRead(baseOnly);
     EXPECT_EQ(WzDbMLeaderStyle::createObject()->readDwgFields(&rb), eMakeMeProxy);
 }
@@ -389,6 +375,30 @@ TEST_F(MLeaderStyleTest, ErasedCurrentStyleIsReplacedByAStandardOne)
     EXPECT_EQ(p->description(), WzString(u"Standard"));
     EXPECT_DOUBLE_EQ(p->landingGap(), 0.09);
     EXPECT_EQ(m_pDb->getCMLEADERSTYLE(), id);
+}
+
+// MLEADERSCALE follows the current style: an annotative one makes it 0 and
+// allows nothing else; another gives its scale factor.
+TEST_F(MLeaderStyleTest, CurrentStyleSetsTheMultileaderScale)
+{
+    const WzDbMLeaderStylePtr pPlain = posted(u"Plain");
+    pPlain->setScaleFactor(2.5);
+    const WzDbMLeaderStylePtr pAnnotative = posted(u"Annotative");
+    pAnnotative->setAnnotative(true);
+    pAnnotative->setScaleFactor(4.0);
+    m_pDb->setCMLEADERSTYLE(pPlain->objectId());
+    EXPECT_DOUBLE_EQ(m_pDb->getMLEADERSCALE(), 2.5);
+    m_pDb->setMLEADERSCALE(1.0);
+    EXPECT_DOUBLE_EQ(m_pDb->getMLEADERSCALE(), 1.0);
+    m_pDb->setCMLEADERSTYLE(pAnnotative->objectId());
+    EXPECT_DOUBLE_EQ(m_pDb->getMLEADERSCALE(), 0.0);
+    for (const double refused : {1.0, -1.0, 1e-300, std::nan("")})
+        EXPECT_NE(thrownCode([&] { m_pDb->setMLEADERSCALE(refused); }), 0) << refused;
+    EXPECT_DOUBLE_EQ(m_pDb->getMLEADERSCALE(), 0.0);
+    m_pDb->setMLEADERSCALE(0.0);
+    m_pDb->setCMLEADERSTYLE(pPlain->objectId());
+    EXPECT_DOUBLE_EQ(m_pDb->getMLEADERSCALE(), 2.5);
+    EXPECT_NE(thrownCode([&] { m_pDb->setMLEADERSCALE(-1.0); }), 0);
 }
 
 // Every multileader style of the test drawings loads as one, with its

@@ -5,6 +5,7 @@
 // drawing, the audit of text styles and the current table style.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "SceneDwgFiler.h"
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDwgStream.h"
@@ -22,21 +23,6 @@
 namespace table_style_test
 {
 using wztest::thrownCode;
-
-class TsVersionedDwgFiler : public WzDwgStream
-{
-public:
-    explicit TsVersionedDwgFiler(int version) : m_version(version) {}
-    Kind kind() const override { return FileFiler; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-
-private:
-    int m_version;
-};
 
 class TableStyleTest : public DwgLoadFixture
 {
@@ -352,12 +338,12 @@ TEST_F(TableStyleTest, DwgLayoutsByVersion)
     {
         SCOPED_TRACE(version);
         WzUInt8Array bytes;
-        TsVersionedDwgFiler w(version);
+        SceneDwgFiler w(version);
         w.openWrite(bytes);
         source->writeDwgFields(&w);
         w.closeWrite();
         const WzDbTableStylePtr back = WzDbTableStyle::createObject();
-        TsVersionedDwgFiler r(version);
+        SceneDwgFiler r(version);
         r.openRead(bytes);
         ASSERT_EQ(back->readDwgFields(&r), eOk);
         const WzDbTableStyleImpl& b = impl(*back);
@@ -408,7 +394,7 @@ TEST_F(TableStyleTest, CellStyleLayoutFilesEntriesById)
         return c;
     };
     WzUInt8Array bytes;
-    TsVersionedDwgFiler w(31);
+    SceneDwgFiler w(31);
     w.openWrite(bytes);
     const WzDbTableStylePtr empty = WzDbTableStyle::createObject();
     empty->WzDbObject::writeDwgFields(&w);
@@ -436,7 +422,7 @@ TEST_F(TableStyleTest, CellStyleLayoutFilesEntriesById)
     const WzDbTableStylePtr p = WzDbTableStyle::createObject();
     impl(*p).m_cellStyles.append(cell(u"Old3", 50, 1));
     impl(*p).m_cellStyles.append(cell(u"Old4", 51, 1));
-    TsVersionedDwgFiler r(31);
+    SceneDwgFiler r(31);
     r.openRead(bytes);
     ASSERT_EQ(p->readDwgFields(&r), eOk);
     const WzCellStyleArray& list = impl(*p).m_cellStyles;
@@ -451,7 +437,7 @@ TEST_F(TableStyleTest, CellStyleLayoutFilesEntriesById)
 
     // The count replaced by one the data cannot hold.
     WzUInt8Array hostile;
-    TsVersionedDwgFiler h(31);
+    SceneDwgFiler h(31);
     h.openWrite(hostile);
     empty->WzDbObject::writeDwgFields(&h);
     h.writeUInt8(0);
@@ -465,19 +451,19 @@ TEST_F(TableStyleTest, CellStyleLayoutFilesEntriesById)
     h.writeString(WzString(u"Table"));
     h.writeInt32(0x7FFFFFFF);
     h.closeWrite();
-    TsVersionedDwgFiler hr(31);
+    SceneDwgFiler hr(31);
     hr.openRead(hostile);
     EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDwgFields(&hr); }), eObjectImproperlyRead);
 
     // A 2007 record with flow direction 2 fails the read.
     WzUInt8Array old;
-    TsVersionedDwgFiler o(27);
+    SceneDwgFiler o(27);
     o.openWrite(old);
     empty->WzDbObject::writeDwgFields(&o);
     o.writeString(WzString());
     o.writeInt16(2);
     o.closeWrite();
-    TsVersionedDwgFiler orr(27);
+    SceneDwgFiler orr(27);
     orr.openRead(old);
     EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDwgFields(&orr); }), eInvalidInput);
 }

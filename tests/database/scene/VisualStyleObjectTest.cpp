@@ -4,6 +4,7 @@
 // marker and round-trip entries older files carry.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "SceneDwgFiler.h"
 
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -17,21 +18,6 @@
 namespace visual_style_object_test
 {
 using wztest::thrownCode;
-
-class VsVersionedDwgFiler : public WzDwgStream
-{
-public:
-    explicit VsVersionedDwgFiler(int version) : m_version(version) {}
-    Kind kind() const override { return FileFiler; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-
-private:
-    int m_version;
-};
 
 // Visual-style traits that keep what they are given.
 class VsTraitsKeeper : public WzGiVisualStyleTraits
@@ -92,12 +78,12 @@ protected:
     static WzDbVisualStylePtr dwgRoundTrip(const WzDbVisualStyle& source, int version)
     {
         WzUInt8Array bytes;
-        VsVersionedDwgFiler w(version);
+        SceneDwgFiler w(version);
         w.openWrite(bytes);
         source.writeDwgFields(&w);
         w.closeWrite();
         WzDbVisualStylePtr back = WzDbVisualStyle::createObject();
-        VsVersionedDwgFiler r(version);
+        SceneDwgFiler r(version);
         r.openRead(bytes);
         EXPECT_EQ(back->readDwgFields(&r), eOk);
         return back;
