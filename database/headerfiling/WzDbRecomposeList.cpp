@@ -33,3 +33,35 @@ void WzDbDatabaseImpl::addToRecomposeList(const WzDbObjectId& id)
         if (listed == id) return;
     m_recomposeIds.append(id);
 }
+
+void WzDbDatabaseImpl::writeRecomposeData()
+{
+    if (m_namedObjectsDictId.isNull()) return;
+    const WzString key(u"ACDB_RECOMPOSE_DATA");
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(m_namedObjectsDictId.openOrThrow(WzDb::kForWrite).get());
+    const WzDbObjectId dataId = pNamed->getAt(key);
+    WzDbXrecordPtr pData;
+    if (!dataId.isNull()) pData = checkedCast<WzDbXrecord>(dataId.openOrThrow(WzDb::kForWrite).get());
+    if (m_recomposeIds.isEmpty())
+    {
+        if (!pData) return;
+        pNamed->removeByKey(key);
+        pData->erase(true);
+        return;
+    }
+    if (!pData)
+    {
+        pData = WzDbXrecord::createObject();
+        pNamed->setAt(key, pData.get());
+    }
+    const WzResBufPtr pHead = WzResBuf::newInt32Buffer(90, 1);
+    WzResBuf* pTail = pHead.get();
+    for (const WzDbObjectId& id : m_recomposeIds)
+    {
+        const WzResBufPtr pId = WzResBuf::newBuffer(330);
+        pId->setObjectId(id);
+        pTail = pTail->setNextBuffer(pId.get()).get();
+    }
+    pData->setDataChain(pHead.get());
+}

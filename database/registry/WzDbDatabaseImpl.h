@@ -222,6 +222,9 @@ public:
     // the save side keeps the ids here.
     bool isInRecomposeList(const WzDbObjectId& id) const;
     void addToRecomposeList(const WzDbObjectId& id);
+    // The kept ids into "ACDB_RECOMPOSE_DATA" (90 1, then a 330 per id); an
+    // empty set removes the xrecord.
+    void writeRecomposeData();
     WzDbObjectIdArray m_recomposeIds;
     WzDbObjectId m_layerZeroId;
     WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;

@@ -14,6 +14,7 @@
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -503,4 +504,51 @@ void WzDbTableStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
 
     pExt = WzDbDictionaryPtr();
     pObject->dropEmptyExtensionDictionary();
+}
+
+// --- what a save for an older version keeps apart --------------------------------------------
+
+void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    WzDbDatabase* pDb = pObject->database();
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    if (version <= 16 || (format == 1 && version <= 21) || (!roundTrip && version <= 23))
+    {
+        pObject->requireWriteOpen();
+        const WzDbObjectPtr pOwner = pObject->ownerId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDictionary>(pOwner.get())->removeById(pObject->objectId());
+        return;
+    }
+    if (format == 1 && version <= 23) return;
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    m_horizontalMargin = m_tableCellStyle.m_margins[1];
+    m_verticalMargin = m_tableCellStyle.m_margins[0];
+    if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
+    if (version <= 25)
+    {
+        WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLESTYLE"));
+        WzResBuf* pTail = pHead.get();
+        auto add = [&](const WzResBufPtr& p) { pTail = pTail->setNextBuffer(p.get()).get(); };
+        const std::uint32_t order[] = {0, 1, 2};
+        for (const std::uint32_t at : order)
+        {
+            const WzCellStyle& cell = m_cellStyles[at];
+            add(WzResBuf::newInt32Buffer(90 + 2 * int(at), std::int32_t(cell.m_dataType)));
+            add(WzResBuf::newInt32Buffer(91 + 2 * int(at), std::int32_t(cell.m_unitType)));
+            add(WzResBuf::newStringBuffer(1 + int(at), cell.m_formatString));
+        }
+        if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(kTsfRoundTripKey), true, 1))
+            pRoundTrip->setDataChain(pHead.get());
+    }
+    if (version < kTsfCellStyleLayout || format != 0)
+    {
+        pObject->ensureExtensionDictionary();
+        const WzDbDictionaryPtr pExt =
+            checkedCast<WzDbDictionary>(pObject->extensionDictionary().openOrThrow(WzDb::kForWrite).get());
+        const WzDbCellStyleMapPtr pMap = WzDbCellStyleMap::createObject();
+        pMap->setCellStyles(m_cellStyles);
+        pExt->setAt(WzString(kTsfMapKey), pMap.get());
+        if (pDb) pDb->impl()->addToRecomposeList(pObject->objectId());
+    }
 }

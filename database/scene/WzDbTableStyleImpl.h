@@ -18,6 +18,12 @@ public:
     // Takes back what older files keep apart: the round-trip xrecord, the
     // cell style map and the template in the extension dictionary.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save for an older version (format 0 DWG, 1 DXF): a target too
+    // old for the class takes the style out of its dictionary; otherwise the
+    // 2007 formats go to the round-trip xrecord (up to 2004) and the cell
+    // styles to a cell style map listed for recomposing (before 2010 or in
+    // DXF). The host's SAVEROUNDTRIP off drops the style below 2007.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
 
     // Position of the first cell style of the name (case-sensitive); -1.
     int indexOfCellStyle(const WzString& name) const;

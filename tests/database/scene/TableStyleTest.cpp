@@ -613,6 +613,116 @@ TEST_F(TableStyleTest, LoadTakesBackTheOlderLayoutsData)
     }
 }
 
+// A save for an older version keeps apart what that layout cannot hold;
+// the load of the record written then takes it back whole. Targets too old
+// for the class (or, with SAVEROUNDTRIP off, for its round-trip data) take
+// the style out of its dictionary.
+TEST_F(TableStyleTest, SaveForOlderVersionsThenLoad)
+{
+    struct Case
+    {
+        int format, version;
+        bool roundTrip, kept;
+    };
+    const Case cases[] = {{0, 16, true, false}, {0, 21, true, true},  {0, 21, false, false}, {0, 23, false, false},
+                          {0, 25, true, true},  {0, 25, false, true}, {0, 27, true, true},   {0, 29, true, true},
+                          {0, 29, false, true}, {1, 21, true, false}, {1, 25, true, true},   {1, 27, false, true},
+                          {1, 29, true, true}};
+    m_pDb->setAppServices(&m_services);
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version << " round trip "
+                                        << c.roundTrip);
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const std::u16string name = u"Saved" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbTableStylePtr p = unusual();
+        impl(*p).m_cellStyles[0].m_rotation = 0.5;
+        impl(*p).m_cellStyles[3].m_name = WzString(u"Totals");
+        p->addToDatabase(m_pDb.get(), WzString(name.c_str()));
+        const WzDbObjectId id = p->objectId();
+        const WzDbTableStylePtr pBefore = unusual();
+        impl(*pBefore).m_cellStyles[0].m_rotation = 0.5;
+        m_pDb->impl()->m_recomposeIds.setLogicalLength(0);
+
+        impl(*p).decomposeForSave(p.get(), c.format, c.version);
+        const WzDbDictionaryPtr pStyles =
+            checkedCast<WzDbDictionary>(m_pDb->tableStyleDictionaryId(false).open().get());
+        EXPECT_EQ(pStyles->has(WzString(name.c_str())), c.kept);
+        if (!c.kept) continue;
+        m_pDb->impl()->writeRecomposeData();
+
+        // The record as the file holds it, read into a style at its defaults.
+        WzUInt8Array bytes;
+        WzDxfGroupFiler groups;
+        groups.setFileVersion(c.version);
+        groups.setDatabase(m_pDb.get());
+        if (c.format == 0)
+        {
+            SceneDwgFiler w(c.version, 0, m_pDb.get());
+            w.m_kind = WzDbFiler::CopyFiler;
+            w.openWrite(bytes);
+            p->writeDwgFields(&w);
+            w.closeWrite();
+        }
+        else
+        {
+            p->writeDxfFields(&groups);
+            groups.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+            groups.rewind();
+        }
+        WzDbTableStyleImpl& s = impl(*p);
+        {
+            const WzDbTableStylePtr pFresh = WzDbTableStyle::createObject();
+            const WzDbTableStyleImpl& f = impl(*pFresh);
+            s.m_cellStyles = f.m_cellStyles;
+            s.m_tableCellStyle = f.m_tableCellStyle;
+            s.m_description = WzString();
+            s.m_flowDirection = 0;
+            s.m_dwgExtraValue1 = f.m_dwgExtraValue1;
+        }
+        if (c.format == 0)
+        {
+            SceneDwgFiler r(c.version, 0, m_pDb.get());
+            r.m_kind = WzDbFiler::CopyFiler;
+            r.openRead(bytes);
+            ASSERT_EQ(p->readDwgFields(&r), eOk);
+        }
+        else
+        {
+            ASSERT_EQ(p->readDxfFields(&groups), eOk);
+        }
+        s.restoreAfterLoad(p.get(), c.format, c.version);
+
+        const WzDbTableStyleImpl& b = impl(*pBefore);
+        ASSERT_EQ(s.m_cellStyles.length(), 4u);
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            const WzCellStyle& x = s.m_cellStyles[i];
+            const WzCellStyle& y = b.m_cellStyles[i];
+            EXPECT_EQ(x.m_name, i == 3 ? WzString(u"Totals") : y.m_name);
+            EXPECT_EQ(x.m_styleId, y.m_styleId);
+            EXPECT_EQ(x.m_alignment, y.m_alignment);
+            EXPECT_DOUBLE_EQ(x.m_textHeight, y.m_textHeight);
+            EXPECT_EQ(x.m_dataType, y.m_dataType);
+            EXPECT_EQ(x.m_unitType, y.m_unitType);
+            EXPECT_EQ(x.m_formatString, y.m_formatString);
+            EXPECT_DOUBLE_EQ(x.m_rotation, y.m_rotation);
+            EXPECT_EQ(x.m_backgroundColor.color(), y.m_backgroundColor.color());
+            EXPECT_EQ(x.m_gridFormats[2].m_lineWeight, 50);
+        }
+        EXPECT_EQ(p->flowDirection(), 1);
+        EXPECT_EQ(p->description(), WzString(u"Schedules"));
+        // Nothing of the round trip is left.
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open().get());
+        EXPECT_FALSE(pExt && (pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP")) ||
+                              pExt->has(WzString(u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP"))));
+        EXPECT_TRUE(tryCast<WzDbTableStyle>(id.open().get()));
+    }
+    m_services.setSAVEROUNDTRIP(true);
+}
+
 TEST_F(TableStyleTest, DatabaseDefaultsByMeasurement)
 {
     for (const int measurement : {0, 1})
