@@ -134,18 +134,20 @@ WzDbObjectId standardMlineStyle(WzDbDatabase* pDb)
 
 WzHeaderVarCheckerBase::WzHeaderVarCheckerBase(WzDbDatabase* pDb, const char16_t* pName, WzAuditInfo* pAuditInfo,
                                                const WzDbObject* pObject)
-    : m_pName(pName), m_pDb(pDb), m_pAuditInfo(pAuditInfo)
+    : m_pName(pName), m_pDb(pDb), m_pAuditInfo(pAuditInfo), m_pObject(pObject)
 {
-    if (pObject)
-    {
-        m_nameText = describeObject(pObject);
-        m_valueText.format(message(kHvcMsgBareName).chars(), pName);
-    }
-    else
-    {
-        m_nameText = message(kHvcMsgHeader);
-        m_valueText.format(message(kHvcMsgVariable).chars(), pName);
-    }
+}
+
+WzString WzHeaderVarCheckerBase::nameText() const
+{
+    return m_pObject ? describeObject(m_pObject) : message(kHvcMsgHeader);
+}
+
+WzString WzHeaderVarCheckerBase::valueText() const
+{
+    WzString text;
+    text.format(message(m_pObject ? kHvcMsgBareName : kHvcMsgVariable).chars(), m_pName);
+    return text;
 }
 
 bool WzHeaderVarCheckerBase::fixing() const
@@ -162,7 +164,7 @@ bool WzHeaderVarCheckerBase::report(const WzString& validation, const WzString& 
 {
     if (!m_pAuditInfo) return false;
     m_pAuditInfo->errorsFound(1);
-    m_pAuditInfo->reportError(m_nameText, m_valueText, validation, defaultText);
+    m_pAuditInfo->reportError(nameText(), valueText(), validation, defaultText);
     if (!m_pAuditInfo->fixErrors()) return false;
     m_pAuditInfo->errorsFixed(1);
     return true;

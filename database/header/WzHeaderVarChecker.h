@@ -27,8 +27,9 @@ public:
     WzDbDatabase* database() const noexcept { return m_pDb; }
     WzAuditInfo* auditInfo() const noexcept { return m_pAuditInfo; }
     bool fixing() const;
-    const WzString& nameText() const noexcept { return m_nameText; }
-    const WzString& valueText() const noexcept { return m_valueText; }
+    // Where and what a report names (built only when asked: most values pass).
+    WzString nameText() const;
+    WzString valueText() const;
     // A message of the table as the database's host services word it.
     WzString message(std::uint32_t code) const;
 
@@ -46,8 +47,7 @@ private:
     const char16_t* m_pName;
     WzDbDatabase* m_pDb;
     WzAuditInfo* m_pAuditInfo;
-    WzString m_nameText;
-    WzString m_valueText;
+    const WzDbObject* m_pObject;
 };
 
 template <class T>

@@ -296,13 +296,18 @@ const WzCmColor* WzGiVisualStyleImpl::colorProperty(std::int32_t property) const
 WzGiVariantPtr WzGiVisualStyleImpl::propertyValue(std::int32_t property, std::int32_t* pOperation) const
 {
     WzGiVariantPtr p = WzRxObjectImpl<WzGiVariant>::createObject();
-    if (property < 0 || property >= kPropertyCount) return p;
-    WzGiVariant& v = *p;
+    propertyValueInto(property, *p, pOperation);
+    return p;
+}
+
+void WzGiVisualStyleImpl::propertyValueInto(std::int32_t property, WzGiVariant& v, std::int32_t* pOperation) const
+{
+    if (property < 0 || property >= kPropertyCount) return;
     if (const WzCmColor* pColor = colorProperty(property))
     {
         v.setColor(WzCmEntityColor(pColor->color()));
         if (pOperation) *pOperation = m_operations[static_cast<std::size_t>(property)];
-        return p;
+        return;
     }
     const WzGiFaceStyleImpl& f = m_face;
     const WzGiEdgeStyleImpl& e = m_edge;
@@ -352,5 +357,4 @@ WzGiVariantPtr WzGiVisualStyleImpl::propertyValue(std::int32_t property, std::in
     default: v.setBool(m_switches[static_cast<std::size_t>(property - 28)]); break;
     }
     if (pOperation) *pOperation = m_operations[static_cast<std::size_t>(property)];
-    return p;
 }

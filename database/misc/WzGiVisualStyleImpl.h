@@ -163,6 +163,8 @@ class WzGiVisualStyleImpl : public WzGiVisualStyle
     bool setPropertyValue(std::int32_t property, const WzGiVariant* pValue, std::int32_t operation) override;
     bool setPropertyOperation(std::int32_t property, std::int32_t operation) override;
     WzGiVariantPtr propertyValue(std::int32_t property, std::int32_t* pOperation = nullptr) const override;
+    // The same into a variant of the caller's (filing writes every property).
+    void propertyValueInto(std::int32_t property, WzGiVariant& v, std::int32_t* pOperation = nullptr) const;
     std::int32_t propertyOperation(std::int32_t property) const override;
     // The whole stored colour (value and names) of a colour property; null
     // for another property.

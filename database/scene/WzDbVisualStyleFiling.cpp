@@ -58,14 +58,15 @@ void vsfReadDwgProperty(WzDbDwgFiler* pFiler, WzGiVisualStyleImpl& data, std::in
 void vsfWriteDwgProperty(WzDbDwgFiler* pFiler, const WzGiVisualStyleImpl& data, std::int32_t property)
 {
     std::int32_t operation = 0;
-    const WzGiVariantPtr pValue = data.propertyValue(property, &operation);
-    switch (pValue->type())
+    WzStaticRxObject<WzGiVariant> value;
+    data.propertyValueInto(property, value, &operation);
+    switch (value.type())
     {
-    case WzGiVariant::kBoolean: pFiler->writeBool(pValue->asBool()); break;
-    case WzGiVariant::kInt: pFiler->writeInt32(pValue->asInt()); break;
-    case WzGiVariant::kDouble: pFiler->writeDouble(pValue->asDouble()); break;
+    case WzGiVariant::kBoolean: pFiler->writeBool(value.asBool()); break;
+    case WzGiVariant::kInt: pFiler->writeInt32(value.asInt()); break;
+    case WzGiVariant::kDouble: pFiler->writeDouble(value.asDouble()); break;
     case WzGiVariant::kColor: data.colorProperty(property)->writeDwg(pFiler); break;
-    default: pFiler->writeString(pValue->asString()); break;
+    default: pFiler->writeString(value.asString()); break;
     }
     pFiler->writeInt16(std::int16_t(operation));
 }
@@ -350,7 +351,9 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt16(70, std::int16_t(d.m_type));
     auto writeValue = [&](std::int32_t property, int code) {
         std::int32_t operation = 0;
-        const WzGiVariantPtr pValue = d.propertyValue(property, &operation);
+        WzStaticRxObject<WzGiVariant> value;
+        d.propertyValueInto(property, value, &operation);
+        const WzGiVariant* pValue = &value;
         switch (pValue->type())
         {
         case WzGiVariant::kBoolean: pFiler->writeBool(code, pValue->asBool()); break;

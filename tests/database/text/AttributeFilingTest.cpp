@@ -60,6 +60,28 @@ TEST_F(AttributeFilingTest, DwgRecordsRoundTripByRelease)
     }
 }
 
+// Tags and prompts of older files are 8-bit text in the drawing's code page:
+// characters the system's page would write as other bytes ("é" is 0xE9 there,
+// "й" in a 1251 drawing) and characters the page lacks come back as they were.
+TEST_F(AttributeFilingTest, OlderDwgTagsAndPromptsReadBackInTheDrawingsCodePage)
+{
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1251;
+    for (int version : {19, 23, 25})
+    {
+        WzDbAttributeDefinitionPtr p = newDefinition();
+        fill(p.get());
+        attr(p.get())->m_tag = WzString(u"\u0422\u0415\u0413");
+        p->setPrompt(WzString(u"caf\u00E9 \u0414\u4E2D"));
+        WzDbAttributeDefinitionPtr q = newDefinition();
+        ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, version), WzDbFiler::FileFiler, version),
+                  eOk)
+            << version;
+        EXPECT_EQ(q->tag(), WzString(u"\u0422\u0415\u0413")) << version;
+        EXPECT_EQ(q->prompt(), WzString(u"caf\u00E9 \u0414\u4E2D")) << version;
+    }
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+}
+
 TEST_F(AttributeFilingTest, OlderDwgLeavesTheLockFlagAlone)
 {
     WzDbAttributePtr p = newAttribute();
