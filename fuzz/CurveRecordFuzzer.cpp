@@ -42,6 +42,7 @@
 
 namespace
 {
+// The drawing of the input being read.
 WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
@@ -165,15 +166,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
                              WzDbClass::AcDbAttributeDefinition})
         wzDbRegisterClass(id);
-    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
-    g_pDb = pDb.detach();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
+    // Each input reads into a drawing of its own, with the first handles
+    // made: no object of one input stays for the next.
+    const WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
+    g_pDb = pDb.get();
     WzUInt8Array record;
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
@@ -227,5 +230,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     s.closeWrite();
     if (!pEntity->objectId().isNull()) pEntity->erase();
+    g_pDb = nullptr;
     return 0;
 }

@@ -70,7 +70,7 @@ WzResBufPtr groupsFromBytes(const std::uint8_t* p, std::size_t n)
 }
 
 // What was read is used, then copied through the copy filer.
-void useMaterial(WzDbMaterial* p)
+void useMaterial(WzDbMaterial* p, WzDbDatabase* pDb = g_pMaterialDb)
 {
     WzGiMaterialTraitsTaker taker;
     p->setAttributes(&taker);
@@ -78,13 +78,13 @@ void useMaterial(WzDbMaterial* p)
     WzUInt8Array copy;
     FuzzDwgStream w;
     w.m_kind = WzDbFiler::CopyFiler;
-    w.m_pDb = g_pMaterialDb;
+    w.m_pDb = pDb;
     w.openWrite(copy);
     p->writeDwgFields(&w);
     w.closeWrite();
     FuzzDwgStream r;
     r.m_kind = WzDbFiler::CopyFiler;
-    r.m_pDb = g_pMaterialDb;
+    r.m_pDb = pDb;
     r.openRead(copy);
     const WzDbMaterialPtr pBack = WzDbMaterial::createObject();
     pBack->readDwgFields(&r);
@@ -127,8 +127,11 @@ void readGroups(const std::uint8_t* data, std::size_t size, int version, bool co
 // and the six channel records.
 void restoreRecords(const std::uint8_t* data, std::size_t size, int version)
 {
+    // A drawing of its own: the material, its dictionary and records go with
+    // it, so that no input leaves objects behind for the next.
+    const WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     const WzDbMaterialPtr p = WzDbMaterial::createObject();
-    g_pMaterialDb->addObject(p.get());
+    pDb->addObject(p.get());
     const char16_t* const keys[] = {u"ACAD_XREC_ROUNDTRIP", u"ADVMATERIAL", u"BUMPTILE", u"DIFFUSE", u"SPECULAR",
                                     u"REFLECTION", u"OPACITY", u"BUMP", u"REFRACTION"};
     std::size_t start = 0;
@@ -143,7 +146,7 @@ void restoreRecords(const std::uint8_t* data, std::size_t size, int version)
         if (start >= size) break;
     }
     WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, version);
-    useMaterial(p.get());
+    useMaterial(p.get(), pDb.get());
     p->erase();
 }
 } // namespace

@@ -467,7 +467,9 @@ WzResult WzDbBlockReference::subTransformBy(const WzGeMatrix3d& xform)
     for (; !pIterator->done(); pIterator->step(true, true))
     {
         const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
-        if (auto* pAttribute = dynamic_cast<WzDbEntity*>(pObject.get())) pAttribute->transformBy(xform);
+        // Attributes only: a list read from a file may name this reference or
+        // another one that names it back, which must not turn into a loop.
+        if (auto* pAttribute = dynamic_cast<WzDbAttribute*>(pObject.get())) pAttribute->transformBy(xform);
     }
     transformXData(this, xform);
     return eOk;

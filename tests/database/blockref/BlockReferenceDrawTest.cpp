@@ -307,6 +307,34 @@ TEST_F(BlockReferenceDrawTest, ArrayInsertTransformScalesItsSpacing)
     EXPECT_DOUBLE_EQ(p->scaleFactors().sx, 3.0);
 }
 
+// An attribute list read from a file may name the reference itself, or a
+// reference that names this one back: a transformation moves the attributes
+// once and never runs in a loop.
+TEST_F(BlockReferenceDrawTest, TransformMovesAttributesButNoReferenceTheListNames)
+{
+    WzDbMInsertBlockPtr a = resident(WzDbMInsertBlock::createObject());
+    WzDbMInsertBlockPtr b = resident(WzDbMInsertBlock::createObject());
+    a->setBlockTableRecord(lineBlock());
+    b->setBlockTableRecord(lineBlock());
+    a->setPosition(WzGePoint3d(1.0, 2.0, 3.0));
+    b->setPosition(WzGePoint3d(-4.0, 0.5, 0.0));
+    WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+    pAttribute->setPosition(WzGePoint3d(5.0, -1.0, 2.0));
+    ASSERT_FALSE(a->appendAttribute(pAttribute.get()).isNull());
+    auto list = [](WzDbBlockReference* p) { return static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(p)); };
+    list(a.get())->insertAtIndex(0, a->objectId());
+    list(a.get())->insertAtIndex(1, b->objectId());
+    list(b.get())->insertAtIndex(0, a->objectId());
+    const WzGeMatrix3d move = WzGeMatrix3d::translation(WzGeVector3d(10.0, 20.0, 30.0));
+    ASSERT_EQ(a->transformBy(move), eOk);
+    EXPECT_TRUE(a->position().isEqualTo(WzGePoint3d(11.0, 22.0, 33.0)));
+    EXPECT_TRUE(b->position().isEqualTo(WzGePoint3d(-4.0, 0.5, 0.0)));
+    EXPECT_TRUE(pAttribute->position().isEqualTo(WzGePoint3d(15.0, 19.0, 32.0)));
+    ASSERT_EQ(b->transformBy(move), eOk);
+    EXPECT_TRUE(a->position().isEqualTo(WzGePoint3d(11.0, 22.0, 33.0)));
+    EXPECT_TRUE(b->position().isEqualTo(WzGePoint3d(6.0, 20.5, 30.0)));
+}
+
 // The array insert's DXF reader replaces a zero scale (the grid divides by
 // it) and writes 50 before 43 for R12-level files.
 TEST_F(BlockReferenceDrawTest, ArrayInsertDxfScaleCheckAndGroupOrder)
