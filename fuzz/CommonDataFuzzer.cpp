@@ -29,6 +29,7 @@
 
 namespace
 {
+// The drawing of the input being read.
 WzDbDatabase* g_pDb = nullptr;
 } // namespace
 
@@ -43,9 +44,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbViewportTableRecord, WzDbClass::AcDbViewTableRecord,
                              WzDbClass::AcDbSortentsTable})
         wzDbRegisterClass(id);
-    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
-    g_pDb = pDb.detach();
     return 0;
 }
 
@@ -159,6 +157,7 @@ void fuzzViewKindRecord(FuzzDwgStream& s, int kind)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
+    const FuzzInputDatabase drawing(g_pDb);
     WzUInt8Array record;
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];

@@ -172,11 +172,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
-    // Each input reads into a drawing of its own, with the first handles
-    // made: no object of one input stays for the next.
-    const WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
-    g_pDb = pDb.get();
+    const FuzzInputDatabase drawing(g_pDb);
     WzUInt8Array record;
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) record[WzUInt8Array::size_type(i - 2)] = data[i];
@@ -230,6 +226,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     s.closeWrite();
     if (!pEntity->objectId().isNull()) pEntity->erase();
-    g_pDb = nullptr;
     return 0;
 }

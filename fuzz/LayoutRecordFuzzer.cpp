@@ -28,6 +28,7 @@
 
 namespace
 {
+// The drawing of the input being read.
 WzDbDatabase* g_pLayoutDb = nullptr;
 
 WzDbObjectPtr newLayoutRecordObject(int which)
@@ -171,15 +172,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbDictionary, WzDbClass::AcDbPlotSettings,
                              WzDbClass::AcDbLayout, WzDbClass::AcDbViewport})
         wzDbRegisterClass(id);
-    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
-    g_pLayoutDb = pDb.detach();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
+    const FuzzInputDatabase drawing(g_pLayoutDb);
     const int which = data[1] & 0x3;
     if (which == 3)
     {

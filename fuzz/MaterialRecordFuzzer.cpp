@@ -26,6 +26,7 @@
 
 namespace
 {
+// The drawing of the input being read.
 WzDbDatabase* g_pMaterialDb = nullptr;
 
 const int kMaterialCodes[] = {1,   2,   3,   40,  41,  42,  43,  44,  45,  47,  70,  71,  72,  73,  74,  75,
@@ -70,7 +71,7 @@ WzResBufPtr groupsFromBytes(const std::uint8_t* p, std::size_t n)
 }
 
 // What was read is used, then copied through the copy filer.
-void useMaterial(WzDbMaterial* p, WzDbDatabase* pDb = g_pMaterialDb)
+void useMaterial(WzDbMaterial* p)
 {
     WzGiMaterialTraitsTaker taker;
     p->setAttributes(&taker);
@@ -78,13 +79,13 @@ void useMaterial(WzDbMaterial* p, WzDbDatabase* pDb = g_pMaterialDb)
     WzUInt8Array copy;
     FuzzDwgStream w;
     w.m_kind = WzDbFiler::CopyFiler;
-    w.m_pDb = pDb;
+    w.m_pDb = g_pMaterialDb;
     w.openWrite(copy);
     p->writeDwgFields(&w);
     w.closeWrite();
     FuzzDwgStream r;
     r.m_kind = WzDbFiler::CopyFiler;
-    r.m_pDb = pDb;
+    r.m_pDb = g_pMaterialDb;
     r.openRead(copy);
     const WzDbMaterialPtr pBack = WzDbMaterial::createObject();
     pBack->readDwgFields(&r);
@@ -127,11 +128,8 @@ void readGroups(const std::uint8_t* data, std::size_t size, int version, bool co
 // and the six channel records.
 void restoreRecords(const std::uint8_t* data, std::size_t size, int version)
 {
-    // A drawing of its own: the material, its dictionary and records go with
-    // it, so that no input leaves objects behind for the next.
-    const WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     const WzDbMaterialPtr p = WzDbMaterial::createObject();
-    pDb->addObject(p.get());
+    g_pMaterialDb->addObject(p.get());
     const char16_t* const keys[] = {u"ACAD_XREC_ROUNDTRIP", u"ADVMATERIAL", u"BUMPTILE", u"DIFFUSE", u"SPECULAR",
                                     u"REFLECTION", u"OPACITY", u"BUMP", u"REFRACTION"};
     std::size_t start = 0;
@@ -146,7 +144,7 @@ void restoreRecords(const std::uint8_t* data, std::size_t size, int version)
         if (start >= size) break;
     }
     WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, version);
-    useMaterial(p.get(), pDb.get());
+    useMaterial(p.get());
     p->erase();
 }
 } // namespace
@@ -167,14 +165,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzGiGenericTexture::rxInit();
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord, WzDbClass::AcDbMaterial})
         wzDbRegisterClass(id);
-    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    g_pMaterialDb = pDb.detach();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
+    const FuzzInputDatabase drawing(g_pMaterialDb);
     const int version = 19 + data[0] % 15;
     const bool copy = (data[1] & 0x10) != 0;
     try

@@ -21,6 +21,7 @@
 
 namespace
 {
+// The drawing of the input being read.
 WzDbDatabase* g_pXrecDb = nullptr;
 
 const WzDbFiler::Kind kXrecKinds[] = {WzDbFiler::FileFiler,  WzDbFiler::CopyFiler,      WzDbFiler::UndoFiler,
@@ -98,15 +99,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzResBuf::rxInit();
     wzDbRegisterClass(WzDbClass::AcDbXrecord);
     wzDbRegisterClass(WzDbClass::WzDbXrecordIterator);
-    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
-    for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
-    g_pXrecDb = pDb.detach();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
+    const FuzzInputDatabase drawing(g_pXrecDb);
     const int version = 16 + data[0] % 18;
     WzUInt8Array record;
     record.setLogicalLength(WzUInt8Array::size_type(size - 2));
