@@ -80,7 +80,7 @@ void WzDbDatabase::repairLayouts()
         const auto& [key, id] = entries[entry];
         if (keptEntry[entry] != entry)
         {
-            pDict->removeByKey(key);
+            pDict->removeEntry(key, id);
             continue;
         }
         WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
@@ -88,7 +88,7 @@ void WzDbDatabase::repairLayouts()
         if (!pLayout)
         {
             pObject = nullptr;
-            pDict->removeByKey(key);
+            pDict->removeEntry(key, id);
             continue;
         }
         const WzDbObjectId blockId = pLayout->blockTableRecordId();

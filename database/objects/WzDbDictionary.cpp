@@ -326,6 +326,23 @@ WzDbObjectId WzDbDictionary::removeByKey(const WzString& key)
     return id;
 }
 
+bool WzDbDictionary::removeEntry(const WzString& key, const WzDbObjectId& id)
+{
+    WzDbDictionaryImpl* pImpl = dictImpl(this);
+    bool found = false;
+    // Keys equal without regard to case sit together from the first match.
+    for (std::uint32_t pos = pImpl->find(key, found); found && pos < pImpl->m_sortedIndex.size(); ++pos)
+    {
+        const WzDbDictItem& entry = pImpl->item(pImpl->m_sortedIndex[pos]);
+        if (keyLess(key, entry.key)) break;
+        if (entry.id != id || entry.key != key) continue;
+        requireWriteOpen(false, true);
+        removeEntryAt(pos);
+        return true;
+    }
+    return false;
+}
+
 void WzDbDictionary::removeById(const WzDbObjectId& id)
 {
     WzDbDictionaryImpl* pImpl = dictImpl(this);

@@ -114,6 +114,10 @@ class WzDbDictionary : public WzDbObject
     // a non-resident object into a dictionary without database.
     WzDbObjectId setAt(const WzString& key, WzDbObject* pObject);
     WzDbObjectId removeByKey(const WzString& key);
+    // Removes the entry holding the id under exactly that key (letter case
+    // included): a file may hold keys differing only in case, which a look-up
+    // by key cannot tell apart. False when there is no such entry.
+    bool removeEntry(const WzString& key, const WzDbObjectId& id);
     void removeById(const WzDbObjectId& id);
     // False for an empty new key, a missing old key or a taken new key.
     bool rename(const WzString& oldKey, const WzString& newKey);

@@ -503,6 +503,8 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     {
         const char* what;
         std::vector<Edit> edits;
+        // Layouts (by name) that must still be live entries afterwards.
+        std::vector<std::string> kept = {};
     };
     const std::vector<DamageCase> cases = {
         {"as written", {}},
@@ -520,6 +522,11 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
         {"no block named *Paper_Space", {{"55", 2, 1, "Sheet"}}},
         {"two blocks of one paper name", {{"55", 2, 1, "*Paper_Space7"}, {"50", 2, 1, "*Paper_Space7"}}},
         {"model block linked to a paper layout", {{"1F", 340, 1, "56"}}},
+        // Keys that differ only in letter case: removing the bad one must
+        // not take the good one.
+        {"case twin key holding a block", {{"1A", 3, 2, "LAYOUT1"}, {"1A", 350, 2, "50"}}, {"Layout1", "Model"}},
+        {"case twin key of the same layout", {{"1A", 3, 2, "LAYOUT1"}, {"1A", 350, 2, "51"}}, {"Layout1", "Model"}},
+        {"case twin key before the good one", {{"1A", 3, 1, "LAYOUT2"}, {"1A", 350, 1, "50"}}, {"Layout2", "Model"}},
     };
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("wz-layout-review-" + std::to_string(::getpid()));
@@ -539,6 +546,13 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
         ASSERT_EQ(thrownCode([&] { pDb = read(path.string()); }), 0);
         ASSERT_TRUE(pDb);
         expectSoundLayouts(pDb.get(), "read");
+        for (const std::string& name : c.kept)
+        {
+            bool found = false;
+            for (const ReviewLayoutRow& row : reviewLayoutRows(pDb.get()))
+                if (narrow(openLayout(row.id)->layoutName()) == name) found = true;
+            EXPECT_TRUE(found) << name;
+        }
         for (const ReviewLayoutRow& row : reviewLayoutRows(pDb.get()))
         {
             SCOPED_TRACE(row.key);
