@@ -358,26 +358,6 @@ void WzDbAuditFiler::fixInvalidDoubles(WzDbObject* pObject)
 }
 
 // Reads: an audit filer is never read.
-bool WzDbAuditFiler::readBool() { throw WzError(eNotApplicable); }
-WzString WzDbAuditFiler::readString() { throw WzError(eNotApplicable); }
-void WzDbAuditFiler::readBytes(void*, std::uint32_t) { throw WzError(eNotApplicable); }
-std::int8_t WzDbAuditFiler::readInt8() { throw WzError(eNotApplicable); }
-std::uint8_t WzDbAuditFiler::readUInt8() { throw WzError(eNotApplicable); }
-std::int16_t WzDbAuditFiler::readInt16() { throw WzError(eNotApplicable); }
-std::int32_t WzDbAuditFiler::readInt32() { throw WzError(eNotApplicable); }
-std::int64_t WzDbAuditFiler::readInt64() { throw WzError(eNotApplicable); }
-std::uint64_t WzDbAuditFiler::readAddress() { throw WzError(eNotApplicable); }
-double WzDbAuditFiler::readDouble() { throw WzError(eNotApplicable); }
-std::uint64_t WzDbAuditFiler::readHandle() { throw WzError(eNotApplicable); }
-WzDbObjectId WzDbAuditFiler::readSoftOwnershipId() { throw WzError(eNotApplicable); }
-WzDbObjectId WzDbAuditFiler::readHardOwnershipId() { throw WzError(eNotApplicable); }
-WzDbObjectId WzDbAuditFiler::readHardPointerId() { throw WzError(eNotApplicable); }
-WzDbObjectId WzDbAuditFiler::readSoftPointerId() { throw WzError(eNotApplicable); }
-WzGePoint2d WzDbAuditFiler::readPoint2d() { throw WzError(eNotApplicable); }
-WzGePoint3d WzDbAuditFiler::readPoint3d() { throw WzError(eNotApplicable); }
-WzGeVector2d WzDbAuditFiler::readVector2d() { throw WzError(eNotApplicable); }
-WzGeVector3d WzDbAuditFiler::readVector3d() { throw WzError(eNotApplicable); }
-WzGeScale3d WzDbAuditFiler::readScale3d() { throw WzError(eNotApplicable); }
 
 // ------------------------------------------------------------------ repair filers
 

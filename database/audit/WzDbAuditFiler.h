@@ -11,13 +11,14 @@
 #include <set>
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbWriteOnlyFiler.h"
 #include "database/fileio/WzFlatFiler.h"
 
 class WzDbAuditController;
 class WzDbObject;
 class WzAuditInfo;
 
-class WzDbAuditFiler : public WzDbDwgFiler
+class WzDbAuditFiler : public WzDbWriteOnlyDwgFiler
 {
 public:
     explicit WzDbAuditFiler(WzDbAuditController* pController);
@@ -52,48 +53,10 @@ public:
     std::size_t wrongOwnerCount() const noexcept { return m_wrongOwners.size(); }
     bool checksDoubles() const noexcept { return m_bCheckDoubles; }
 
-    // --- the filer ------------------------------------------------------------------------
-    void seek(std::int64_t, int) override {}
-    std::int64_t tell() const override { return 0; }
-
-    // An audit filer is written only.
-    bool readBool() override;
-    WzString readString() override;
-    void readBytes(void* pBuffer, std::uint32_t count) override;
-    std::int8_t readInt8() override;
-    std::uint8_t readUInt8() override;
-    std::int16_t readInt16() override;
-    std::int32_t readInt32() override;
-    std::int64_t readInt64() override;
-    std::uint64_t readAddress() override;
-    double readDouble() override;
-    std::uint64_t readHandle() override;
-    WzDbObjectId readSoftOwnershipId() override;
-    WzDbObjectId readHardOwnershipId() override;
-    WzDbObjectId readHardPointerId() override;
-    WzDbObjectId readSoftPointerId() override;
-    WzGePoint2d readPoint2d() override;
-    WzGePoint3d readPoint3d() override;
-    WzGeVector2d readVector2d() override;
-    WzGeVector3d readVector3d() override;
-    WzGeScale3d readScale3d() override;
-
-    void writeBool(bool) override {}
-    void writeString(const WzString&) override {}
-    void writeBytes(const void*, std::uint32_t) override {}
-    void writeInt8(std::int8_t) override {}
-    void writeUInt8(std::uint8_t) override {}
-    void writeInt16(std::int16_t) override {}
-    void writeInt32(std::int32_t) override {}
-    void writeInt64(std::int64_t) override {}
-    void writeAddress(std::uint64_t) override {}
+    // --- the filer: what it checks (everything else is ignored) ----------------------------
     void writeDouble(double value) override;
-    void writeHandle(std::uint64_t) override {}
     void writeSoftOwnershipId(const WzDbObjectId& id) override;
     void writeHardOwnershipId(const WzDbObjectId& id) override;
-    // Pointers are neither checked nor passed on.
-    void writeSoftPointerId(const WzDbObjectId&) override {}
-    void writeHardPointerId(const WzDbObjectId&) override {}
     void writePoint2d(const WzGePoint2d& value) override;
     void writePoint3d(const WzGePoint3d& value) override;
     void writeVector2d(const WzGeVector2d& value) override;

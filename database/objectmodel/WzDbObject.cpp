@@ -531,9 +531,19 @@ void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
     case kRemoveReactorUndoOpcode:
         addPersistentReactor(pFiler->readSoftPointerId());
         return;
+    case kTransferIdentityUndoOpcode: replayIdentityTransfer(pFiler); return;
+    case kSwapIdUndoOpcode:
+    case kSwapIdUndoOpcode + 1:
+    case kSwapIdUndoOpcode + 2:
+    case kSwapIdUndoOpcode + 3:
+    {
+        const int swapped = opcode - kSwapIdUndoOpcode;
+        swapIdWith(pFiler->readSoftPointerId(), (swapped & 1) != 0, (swapped & 2) != 0);
+        return;
+    }
     default:
-        // Identity changes, id translation and extended data replay with the
-        // operations that write them; other opcodes are not the base's.
+        // Id translation and extended data replay with the operations that
+        // write them; other opcodes are not the base's.
         return;
     }
 }
@@ -728,57 +738,6 @@ void composeNamedObjectsAfterLoad(WzDbDatabase* pDb)
     {
         if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(namedId.stub(), error.code());
     }
-}
-
-void WzDbObject::transferIdentityTo(WzDbObject* pNew, bool keepXData, bool keepExtensionDictionary)
-{
-    WzDbObjectImpl* pOld = m_pImpl;
-    requireReadOpen();
-    if (pOld->m_id.isNull() || !pOld->m_id.stub()) throw WzError(eIllegalReplacement);
-    requireReadOpen(pNew);
-    WzDbObjectImpl* pTaker = pNew->m_pImpl;
-    if (pNew == this || !pTaker->m_id.isNull()) throw WzError(eIllegalReplacement);
-    requireWriteOpen(false, true);
-
-    if (keepXData)
-    {
-        delete pTaker->m_pXData;
-        pTaker->m_pXData = pOld->m_pXData;
-        pOld->m_pXData = nullptr;
-    }
-    const WzDbObjectId extDict = pOld->m_extDictId;
-    pOld->m_extDictId.setNull();
-    pTaker->m_persistentReactors = pOld->m_persistentReactors;
-    pOld->m_persistentReactors.setLogicalLength(0);
-    pTaker->m_transientReactors = pOld->m_transientReactors;
-    pOld->m_transientReactors.setLogicalLength(0);
-
-    // This object forgets its id before the stub lets it go, so that the
-    // stub's release is not taken for this object's close.
-    WzDbStub* pStub = pOld->m_id.stub();
-    pOld->m_id.setNull();
-    pOld->m_pDatabase = nullptr;
-    const WzSmartPtr<WzDbObject> pKeep(this);
-    pStub->bindObject(pNew);
-
-    constexpr std::uint32_t kCarried =
-        WzDbObjectImpl::kNewlyCreated | WzDbObjectImpl::kOpenForUndo | WzDbObjectImpl::kErasedWhenOpened;
-    pTaker->assignFlags((pTaker->flags() & ~kCarried) | (pOld->flags() & kCarried));
-    pTaker->m_nUndoLevel = pOld->m_nUndoLevel;
-    pTaker->m_nTransactionLevel = pOld->m_nTransactionLevel;
-    pOld->m_nUndoLevel = 0;
-    pOld->m_nTransactionLevel = 0;
-    pOld->setFlags(WzDbObjectImpl::kNewlyCreated);
-    pOld->clearFlags(WzDbObjectImpl::kTransactionResident);
-    if (keepExtensionDictionary) pTaker->m_extDictId = extDict;
-    // The cache node drew the object that left; the new one gets its own
-    // node when it is next drawn.
-    if (WzGsNode* pNode = pOld->m_pGsNode)
-    {
-        pOld->m_pGsNode = nullptr;
-        pNode->drawableDestroyed();
-    }
-    if (pTaker->isSet(WzDbObjectImpl::kOpenForWrite)) pNew->requireWriteOpen(false, true);
 }
 
 void WzDbObject::audit(WzAuditInfo* pAuditInfo)

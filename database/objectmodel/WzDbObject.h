@@ -78,6 +78,11 @@ class WzDbObject : public WzGiDrawable
         kUnEraseUndoOpcode = 1,     // int32 position (-1)
         kUndoAppendOpcode = 2,      // an append to be undone
         kRedoAppendOpcode = 3,      // an append to be redone
+        // class, [proxy class,] the whole replaced object, two 64-bit values
+        kTransferIdentityUndoOpcode = 4,
+        // 5 + 1 (xdata swapped) + 2 (extension dictionaries swapped): the
+        // other object's id (soft pointer)
+        kSwapIdUndoOpcode = 5,
         kEnrolmentUndoOpcode = 9,   // int32 transaction level, int32 undo level
         kXlateUndoOpcode = 10,      // pairs of ids, ended by a null id
         kContainerUndoOpcode = 11,  // no data
@@ -250,11 +255,24 @@ class WzDbObject : public WzGiDrawable
     // The new object takes this object's place in the database: id, handle,
     // owner and reactors move over; with keepXData the extended data and with
     // keepExtensionDictionary the extension dictionary move too (otherwise
-    // this object's are dropped). This object must be open for write and
-    // resident, the new one open and not resident (44 "Illegal replacement"
-    // otherwise); afterwards this object is no longer resident. No undo
-    // record is written.
+    // this object's are dropped). What this object owned loses its owner;
+    // what the new object owns names it. This object must be open for write
+    // and resident, the new one open and not resident (44 "Illegal
+    // replacement" otherwise); afterwards this object is no longer resident.
+    // Every check runs before anything changes. Undo brings this object back.
     void transferIdentityTo(WzDbObject* pNew, bool keepXData = true, bool keepExtensionDictionary = true);
+    // Exchanges ids (handles, owners and with them the places in their
+    // owners) with the object of another id of the same database, which is
+    // opened for write (erased ones too); with swapXData the extended data
+    // and with swapExtensionDictionary the extension dictionaries go along.
+    // Each object's erased state and load-conversion mark go with it, the
+    // objects each owns name it as owner afterwards, and a persistent reactor
+    // that was the object's owner is replaced by the new owner when the other
+    // object kept its owner as reactor (it is dropped otherwise). 122 "No
+    // Database" for a non-resident object or a null other id, 40 "Wrong
+    // Database" across databases, the open's error for the other object;
+    // every check runs before anything changes. The same id: nothing.
+    void swapIdWith(const WzDbObjectId& otherId, bool swapXData = false, bool swapExtensionDictionary = false);
 
     // --- transient reactors --------------------------------------------------
     void addReactor(WzDbObjectReactor* pReactor) const;
@@ -268,6 +286,11 @@ class WzDbObject : public WzGiDrawable
     WzRxOverrule* applicableOverrule(unsigned kind) const;
 
 protected:
+    // Class hooks of the identity changes, called before anything changes
+    // (empty here): an error they throw ends the operation.
+    virtual void subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary);
+    virtual void subHandOverTo(WzDbObject* pNew);
+
     // Keeps an implementation record made by the class's creation function.
     explicit WzDbObject(WzDbObjectImpl* pImpl) noexcept;
     // A class's answer to filedStateClass: itself when its parent's chain is
@@ -283,6 +306,7 @@ protected:
 private:
     friend class WzDbObjectImpl;
     void releaseStep(std::int32_t countBefore);
+    void replayIdentityTransfer(WzDbDwgFiler* pFiler);
 };
 
 class WzGeMatrix3d;

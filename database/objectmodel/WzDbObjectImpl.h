@@ -88,6 +88,12 @@ public:
 
     static WzDbObjectImpl* getImpl(const WzDbObject* pObject) noexcept;
 
+    // The worker of WzDbObject::transferIdentityTo: pOld (this record's
+    // object) hands its id to pNew. Without updateOwners the objects either
+    // owns keep the owners they name (the loaders' form).
+    void handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXData, bool keepExtensionDictionary,
+                    bool updateOwners);
+
     // --- base operations of every record ------------------------------------
     // Makes sure the object has a live extension dictionary: 122 (answered,
     // not thrown) for an object without id; an erased one that still opens is

@@ -39,6 +39,7 @@ void WzDbDatabaseReactor::objectUnerasedByUndo(const WzDbDatabase*, const WzDbOb
 void WzDbDatabaseReactor::objectOpenedForWrite(const WzDbDatabase*, const WzDbObject*) {}
 void WzDbDatabaseReactor::objectChanged(const WzDbDatabase*, const WzDbObject*) {}
 void WzDbDatabaseReactor::objectEraseChanged(const WzDbDatabase*, const WzDbObject*, bool) {}
+void WzDbDatabaseReactor::objectIdsSwapped(const WzDbDatabase*, const WzDbObject*, const WzDbObject*) {}
 void WzDbDatabaseReactor::headerVarWillChange(const WzDbDatabase*, const WzString&) {}
 void WzDbDatabaseReactor::headerVarChanged(const WzDbDatabase*, const WzString&) {}
 void WzDbDatabaseReactor::reservedNotification() {}
@@ -935,6 +936,11 @@ void WzDbDatabase::notifyObjectModified(const WzDbObject* pObject) const
 void WzDbDatabase::notifyObjectErased(const WzDbObject* pObject, bool erased) const
 {
     walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectEraseChanged(this, pObject, erased); });
+}
+
+void WzDbDatabase::notifyObjectIdsSwapped(const WzDbObject* pObject1, const WzDbObject* pObject2) const
+{
+    walkReactors(m_pDbImpl->m_reactors, [&](WzDbDatabaseReactor* p) { p->objectIdsSwapped(this, pObject1, pObject2); });
 }
 
 // --- creation for the host services -----------------------------------------------

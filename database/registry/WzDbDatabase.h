@@ -417,6 +417,7 @@ class WzDbDatabase : public WzDbObject
     void notifyObjectAppendRedone(const WzDbObject* pObject) const;
     void notifyObjectModified(const WzDbObject* pObject) const;
     void notifyObjectErased(const WzDbObject* pObject, bool erased) const;
+    void notifyObjectIdsSwapped(const WzDbObject* pObject1, const WzDbObject* pObject2) const;
 
     // Classes the drawing lists, numbered from 500 in list order.
     // placeClassAtNumber stores a class read with its number: numbers from

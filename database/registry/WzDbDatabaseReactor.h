@@ -27,6 +27,8 @@ class WzDbDatabaseReactor : public WzRxObject
     virtual void objectChanged(const WzDbDatabase* pDb, const WzDbObject* pObject);
     // The erased state differs from the one at opening.
     virtual void objectEraseChanged(const WzDbDatabase* pDb, const WzDbObject* pObject, bool erased);
+    // Two objects exchanged their ids (each object under its new id).
+    virtual void objectIdsSwapped(const WzDbDatabase* pDb, const WzDbObject* pObject1, const WzDbObject* pObject2);
 
     // A header variable is about to change (the name as the setter spells it,
     // also "UCS" and "PUCS" for the combined setters).
