@@ -7,6 +7,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/header/WzHeaderVarChecker.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/WzResBuf.h"
@@ -20,216 +21,81 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgHeader = 462;     // "Database header"
-constexpr std::uint32_t kMsgSysVar = 487;     // "System Variable \"%ls\""
-constexpr std::uint32_t kMsgNotInTable = 491;
-constexpr std::uint32_t kMsgShapeFile = 492;
-constexpr std::uint32_t kMsgNotPositive = 498;
-constexpr std::uint32_t kMsgNegative = 499;
-constexpr std::uint32_t kMsgNotIntRange = 503;
-constexpr std::uint32_t kMsgNotRealRange = 504;
 constexpr std::uint32_t kMsgInvalid = 508;
-constexpr std::uint32_t kMsgSetReal = 513;
-constexpr std::uint32_t kMsgSetInt = 514;
-constexpr std::uint32_t kMsgSetFalse = 522;
-constexpr std::uint32_t kMsgSetTrue = 523;
-constexpr std::uint32_t kMsgSetNull = 524;
-constexpr std::uint32_t kMsgSetDefault = 525;
 constexpr std::uint32_t kMsgRemoved = 527;
+constexpr std::uint32_t kMsgSetDefault = 525;
 constexpr std::uint32_t kMsgOverrideCode = 658;  // "Dimension overrides data with group code %d"
 constexpr std::uint32_t kMsgOverrides = 659;
 
-// One audit pass over a record: reports and counts each failing variable.
-class DimVarAuditor
+// Only the three colour variables with an index are audited: an index above
+// 256 goes through the colour audit, which counts and fixes; the line here
+// only names the variable.
+template <class T>
+void auditDimColor(HeaderVarChecker<T>&, const WzDbObject*)
 {
-public:
-    DimVarAuditor(WzAuditInfo* pAudit, WzDbDatabase* pDb, const WzDbObject* pObject)
-        : m_pAudit(pAudit), m_pDb(pDb), m_pObject(pObject)
-    {
-        m_bMetric = pDb && pDb->impl()->m_MEASUREMENT != 0;
-        m_bFix = pAudit && pAudit->fixErrors();
-    }
+}
 
-    bool metric() const noexcept { return m_bMetric; }
+void auditDimColor(HeaderVarChecker<WzCmColor>& c, const WzDbObject* pObject)
+{
+    WzCmColor value = c.value();
+    if (!value.isByACI() || value.colorIndex() <= 256) return;
+    WzCmEntityColor entityColor;
+    entityColor.setPackedColor(value.color());
+    WzDbHostAppServices* pServices = c.database() ? c.database()->appServices() : nullptr;
+    if (auditColorIndex(entityColor, c.auditInfo(), pServices, pObject)) return;
+    if (c.auditInfo()) c.auditInfo()->reportError(c.nameText(), c.valueText(), WzString(), WzString());
+    if (c.fixing())
+    {
+        value.setColor(entityColor.color());
+        c.setFixValue(value);
+        c.storeFixValue();
+    }
+}
 
-    // Counts one error and prints its line; answers whether to fix.
-    bool fail(const char16_t* pLower, const WzString& what, const WzString& fix)
+// Ids of the dimension variables: null always passes; a record must be one
+// of its table's, of its class (text styles no shape file either).
+void auditDimTableId(HeaderVarChecker<WzDbObjectId>& c, SysVarIdCheck::Table table)
+{
+    if (c.value().isNull()) return;
+    if (!c.database())
     {
-        if (!m_pAudit) return false;
-        std::u16string name(pLower);
-        name[0] = char16_t(name[0] - u'a' + u'A');
-        m_pAudit->errorsFound(1);
-        if (m_pObject)
-            m_pAudit->reportError(m_pObject, WzString(name.c_str()), what, fix);
-        else
-            m_pAudit->reportError(WzString(messageText(kMsgHeader)), formatMessageArgs(kMsgSysVar, name.c_str()),
-                                  what, fix);
-        if (m_bFix) m_pAudit->errorsFixed(1);
-        return m_bFix;
+        c.reportAndFix(c.message(eNoDatabase), table == SysVarIdCheck::kTextStyleTable ? WzString(u"Standard")
+                                                                                       : c.message(kMsgInvalid));
+        return;
     }
-
-    template <class T>
-    void range(const char16_t* pName, T& value, std::int32_t lo, std::int32_t hi, T fixValue)
+    switch (table)
     {
-        if (std::int32_t(value) >= lo && std::int32_t(value) <= hi) return;
-        if (fail(pName, formatMessageArgs(kMsgNotIntRange, lo, hi), formatMessageArgs(kMsgSetInt, int(fixValue))))
-            value = fixValue;
+    case SysVarIdCheck::kTextStyleTable: WzHvAudit::checkTextStyleId(c, true); return;
+    case SysVarIdCheck::kBlockTable: WzHvAudit::checkBlockId(c); return;
+    default: WzHvAudit::checkLinetypeId(c, true); return;
     }
-    // Unsigned compare: a negative 16-bit value fails as a large one.
-    void urange(const char16_t* pName, std::int16_t& value, std::int32_t lo, std::int32_t hi, std::int16_t fixValue)
-    {
-        const std::uint16_t u = std::uint16_t(value);
-        if (u >= std::uint32_t(lo) && u <= std::uint32_t(hi)) return;
-        if (fail(pName, formatMessageArgs(kMsgNotIntRange, lo, hi), formatMessageArgs(kMsgSetInt, int(fixValue))))
-            value = fixValue;
-    }
-    void u8range(const char16_t* pName, std::uint8_t& value, std::int32_t lo, std::int32_t hi, std::uint8_t fixValue)
-    {
-        range(pName, value, lo, hi, fixValue);
-    }
-    void realRange(const char16_t* pName, double& value, double lo, double hi, double tol, double fixValue)
-    {
-        if (value >= lo - tol && value <= hi + tol) return;
-        if (fail(pName, formatMessageArgs(kMsgNotRealRange, lo, hi), formatMessageArgs(kMsgSetReal, fixValue)))
-            value = fixValue;
-    }
-    void notNegative(const char16_t* pName, double& value, double fixValue)
-    {
-        if (value >= 0.0) return;
-        if (fail(pName, WzString(messageText(kMsgNegative)), formatMessageArgs(kMsgSetReal, fixValue))) value = fixValue;
-    }
-    void positive(const char16_t* pName, double& value, double fixValue)
-    {
-        if (value > 0.0) return;
-        if (fail(pName, WzString(messageText(kMsgNotPositive)), formatMessageArgs(kMsgSetReal, fixValue)))
-            value = fixValue;
-    }
-    void flag(const char16_t* pName, std::uint8_t& value, std::uint8_t fixValue)
-    {
-        if (value == 0 || value == 1) return;
-        if (fail(pName, WzString(messageText(kMsgInvalid)), WzString(messageText(fixValue ? kMsgSetTrue : kMsgSetFalse))))
-            value = fixValue;
-    }
-    void lineweight(const char16_t* pName, std::int32_t& value)
-    {
-        if (wzIsValidLineweight(value, false)) return;
-        if (fail(pName, WzString(messageText(kMsgInvalid)), formatMessageArgs(kMsgSetInt, -2))) value = -2;
-    }
-    // Only the three colour variables with an index are audited.
-    template <class T>
-    void color(const char16_t*, T&)
-    {
-    }
-    void color(const char16_t* pName, WzCmColor& value)
-    {
-        if (!value.isByACI() || value.colorIndex() <= 256) return;
-        WzCmEntityColor entityColor;
-        entityColor.setPackedColor(value.color());
-        WzDbHostAppServices* pServices = m_pDb ? m_pDb->appServices() : nullptr;
-        if (auditColorIndex(entityColor, m_pAudit, pServices, m_pObject)) return;
-        // The colour audit counted and fixed; this line only names the variable.
-        if (m_pAudit)
-        {
-            std::u16string name(pName);
-            name[0] = char16_t(name[0] - u'a' + u'A');
-            if (m_pObject)
-                m_pAudit->reportError(m_pObject, WzString(name.c_str()), WzString(), WzString());
-            else
-                m_pAudit->reportError(WzString(messageText(kMsgHeader)), formatMessageArgs(kMsgSysVar, name.c_str()),
-                                      WzString(), WzString());
-        }
-        if (m_bFix) value.setColor(entityColor.color());
-    }
-    void idInTable(const char16_t* pName, WzDbObjectId& value, SysVarIdCheck::Table table)
-    {
-        if (value.isNull()) return;
-        WzDbDatabase* pDb = m_pDb ? m_pDb : value.resolvedDatabase();
-        if (table == SysVarIdCheck::kTextStyleTable)
-        {
-            textStyle(pName, value, pDb);
-            return;
-        }
-        if (pDb && inTable(pDb, value, table) && opensAs(value, table)) return;
-        const bool block = table == SysVarIdCheck::kBlockTable;
-        if (!fail(pName, WzString(messageText(kMsgInvalid)),
-                  block ? WzString(messageText(kMsgSetNull)) : WzString(u"ByLayer")))
-            return;
-        value = block || !pDb ? WzDbObjectId() : pDb->byLayerLinetypeId();
-    }
-
-private:
-    static bool inTable(WzDbDatabase* pDb, const WzDbObjectId& id, SysVarIdCheck::Table table)
-    {
-        try
-        {
-            SysVarIdCheck(u"", pDb, id).inSymbolTable(table, false);
-            return true;
-        }
-        catch (const WzError&)
-        {
-            return false;
-        }
-    }
-    static bool opensAs(const WzDbObjectId& id, SysVarIdCheck::Table table)
-    {
-        const WzDbObjectPtr p = id.open(WzDb::kForRead);
-        if (table == SysVarIdCheck::kBlockTable) return dynamic_cast<const WzDbBlockTableRecord*>(p.get()) != nullptr;
-        return dynamic_cast<const WzDbLinetypeTableRecord*>(p.get()) != nullptr;
-    }
-    void textStyle(const char16_t* pName, WzDbObjectId& value, WzDbDatabase* pDb)
-    {
-        WzString what;
-        if (!pDb)
-            what = WzString(messageText(eNoDatabase));
-        else
-        {
-            WzDbObjectPtr pObject;
-            const WzResult status = value.openObject(pObject, WzDb::kForRead, false);
-            const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
-            if (status != eOk)
-                what = WzString(messageText(status));
-            else if (!pStyle)
-                what = WzString(messageText(eNotThatKindOfClass));
-            else if (!inTable(pDb, value, SysVarIdCheck::kTextStyleTable))
-                what = WzString(messageText(kMsgNotInTable));
-            else if (pStyle->isShapeFile())
-                what = WzString(messageText(kMsgShapeFile));
-        }
-        if (what.isEmpty()) return;
-        if (fail(pName, what, WzString(u"Standard"))) value = pDb ? pDb->standardTextStyleId() : WzDbObjectId();
-    }
-
-    WzAuditInfo* m_pAudit;
-    WzDbDatabase* m_pDb;
-    const WzDbObject* m_pObject;
-    bool m_bMetric = false;
-    bool m_bFix = false;
-};
+}
 } // namespace
 
 void auditDimensionVariables(WzDimensionInfo& info, WzAuditInfo* pAuditInfo, WzDbDatabase* pDb,
                              const WzDbObject* pObject)
 {
-    DimVarAuditor a(pAuditInfo, pDb, pObject);
-    const bool metric = a.metric();
+    const bool metric = pDb && pDb->impl()->m_MEASUREMENT != 0;
 #define HVR_None
-#define HVR_Flag a.flag(pName, value, std::uint8_t(fixValue));
-#define HVR_Range(lo, hi) a.range(pName, value, lo, hi, std::remove_reference_t<decltype(value)>(fixValue));
-#define HVR_URange(lo, hi) a.urange(pName, value, lo, hi, std::int16_t(fixValue));
-#define HVR_U8Range(lo, hi) a.u8range(pName, value, lo, hi, std::uint8_t(fixValue));
-#define HVR_RealRange(lo, hi) a.realRange(pName, value, lo, hi, 0.0, double(fixValue));
-#define HVR_RealRangeTol(lo, hi, tol) a.realRange(pName, value, lo, hi, tol, double(fixValue));
-#define HVR_Positive a.positive(pName, value, double(fixValue));
-#define HVR_NotNegative a.notNegative(pName, value, double(fixValue));
-#define HVR_Lineweight a.lineweight(pName, value);
-#define HVR_NullOrInTable(T) a.idInTable(pName, value, SysVarIdCheck::k##T##Table);
-#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)       \
-    {                                                                       \
-        [[maybe_unused]] const char16_t* pName = u"" #lower;                \
-        [[maybe_unused]] auto& value = info.m_##NAME;                       \
-        [[maybe_unused]] const auto fixValue = metric ? METRIC : IMPERIAL;  \
-        RULE                                                                \
-        if (DXF == 176 || DXF == 177 || DXF == 178) a.color(pName, value);  \
+#define HVR_Flag WzHvAudit::checkBoolean(c);
+#define HVR_Range(lo, hi) WzHvAudit::checkRangeInt16(c, lo, hi);
+#define HVR_URange(lo, hi) WzHvAudit::checkRangeUInt16(c, lo, hi);
+#define HVR_U8Range(lo, hi) WzHvAudit::checkRangeUInt8(c, lo, hi);
+#define HVR_RealRange(lo, hi) WzHvAudit::checkRangeDouble(c, lo, hi);
+#define HVR_RealRangeTol(lo, hi, tol) WzHvAudit::checkRangeDoubleTolerant(c, lo, hi);
+#define HVR_Positive WzHvAudit::checkPositive(c);
+#define HVR_NotNegative WzHvAudit::checkNotLess(c, 0.0);
+#define HVR_Lineweight WzHvAudit::checkLineweight(c, false);
+#define HVR_NullOrInTable(T) auditDimTableId(c, SysVarIdCheck::k##T##Table);
+    // Reports name a variable with a capital first letter ("Dimscale").
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                     \
+    {                                                                                                    \
+        std::u16string name(u"" #lower);                                                                 \
+        name[0] = char16_t(name[0] - u'a' + u'A');                                                       \
+        HeaderVarChecker<WzHv::TYPE> c(pDb, name.c_str(), &info.m_##NAME,                                 \
+                                       WzHv::TYPE(metric ? METRIC : IMPERIAL), pAuditInfo, pObject);      \
+        RULE                                                                                             \
+        if (DXF == 176 || DXF == 177 || DXF == 178) auditDimColor(c, pObject);                           \
     }
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV

@@ -187,6 +187,13 @@ void checkRangeInt8(HeaderVarChecker<std::uint8_t>& c, std::int32_t lower, std::
     reportIntRange(c, lower, upper, static_cast<std::int8_t>(c.fixValue()));
 }
 
+void checkRangeUInt8(HeaderVarChecker<std::uint8_t>& c, std::int32_t lower, std::int32_t upper)
+{
+    const std::int32_t value = c.value();
+    if (value >= lower && value <= upper) return;
+    reportIntRange(c, lower, upper, c.fixValue());
+}
+
 void checkRangeInt16(HeaderVarChecker<std::int16_t>& c, std::int32_t lower, std::int32_t upper)
 {
     if (c.value() >= lower && c.value() <= upper) return;
@@ -339,6 +346,13 @@ void checkDimStyleId(HeaderVarChecker<WzDbObjectId>& c)
     const WzString defaultText(c.database()->getMEASUREMENT() == 0 ? u"Standard" : u"ISO-25");
     checkTableRecord(c, SysVarIdCheck::kDimStyleTable, false, u"AcDbDimStyleTableRecord", defaultText,
                      [](WzDbDatabase* pDb) { return pDb->standardDimStyleId(); });
+}
+
+void checkBlockId(HeaderVarChecker<WzDbObjectId>& c)
+{
+    if (c.value().isNull()) return;
+    checkTableRecord(c, SysVarIdCheck::kBlockTable, true, u"AcDbBlockTableRecord", c.message(kHvcMsgSetNull),
+                     [](WzDbDatabase*) { return WzDbObjectId(); });
 }
 
 void checkMlineStyleId(HeaderVarChecker<WzDbObjectId>& c)

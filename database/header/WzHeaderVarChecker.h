@@ -71,6 +71,9 @@ public:
     {
         if (report(validation, defaultText)) *m_pTarget = m_fixValue;
     }
+    // Stores the fix value without a report of its own (for a finding that
+    // another audit reported and counted).
+    void storeFixValue() { *m_pTarget = m_fixValue; }
 
 private:
     T m_value;
@@ -84,6 +87,7 @@ namespace WzHvAudit
 {
 void checkBoolean(HeaderVarChecker<std::uint8_t>& c);
 void checkRangeInt8(HeaderVarChecker<std::uint8_t>& c, std::int32_t lower, std::int32_t upper);
+void checkRangeUInt8(HeaderVarChecker<std::uint8_t>& c, std::int32_t lower, std::int32_t upper);
 void checkRangeInt16(HeaderVarChecker<std::int16_t>& c, std::int32_t lower, std::int32_t upper);
 void checkRangeUInt16(HeaderVarChecker<std::int16_t>& c, std::int32_t lower, std::int32_t upper);
 void checkRangeInt32(HeaderVarChecker<std::int32_t>& c, std::int32_t lower, std::int32_t upper);
@@ -116,6 +120,8 @@ void checkTextStyleId(HeaderVarChecker<WzDbObjectId>& c, bool allowNull);
 void checkLayerId(HeaderVarChecker<WzDbObjectId>& c, bool allowNull);
 void checkLinetypeId(HeaderVarChecker<WzDbObjectId>& c, bool allowNull);
 void checkDimStyleId(HeaderVarChecker<WzDbObjectId>& c);
+// Null passes; a block record that is not one of the table's is set to null.
+void checkBlockId(HeaderVarChecker<WzDbObjectId>& c);
 // Refuses null; the fix is the "Standard" style, made when missing.
 void checkMlineStyleId(HeaderVarChecker<WzDbObjectId>& c);
 // These accept null and are fixed to null.
