@@ -1,6 +1,12 @@
 #include "database/header/WzSysVarConverters.h"
 
 #include "database/header/WzSysVarErrors.h"
+#include "database/leaders/WzDbMlineStyle.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/sysvars/WzSysVarHelpers.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzCodePage.h"
 #include "runtime/WzResBuf.h"
@@ -106,4 +112,138 @@ void convertCodePageSysVar(WzDbDatabase*, WzResBuf* pBuffer, int direction)
         buffer.setTypeCode(kCodeString);
         buffer.setStringValue(name);
     }
+}
+
+// --- records and entries by name ---------------------------------------------------------
+
+namespace
+{
+constexpr std::int32_t kCodeObjectId = 330;
+
+WzDbDatabase& databaseOf(WzDbDatabase* pDb)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    return *pDb;
+}
+
+// The name shown for a dimension block: one leading underscore goes, unless
+// the name is that underscore alone or starts with two.
+WzString shownBlockName(const WzString& name)
+{
+    if (name.getLength() >= 2 && name.chars()[0] == u'_' && name.chars()[1] != u'_') return name.mid(1);
+    return name;
+}
+
+WzString metricOrImperialStyle(WzDbDatabase& db)
+{
+    return WzString(db.getMEASUREMENT() == 1 ? u"Metric50" : u"Imperial24");
+}
+} // namespace
+
+void convertRecordName(const WzDbObjectId& tableId, WzResBuf* pBuffer, std::int32_t direction,
+                       const char16_t* pNoneName)
+{
+    WzResBuf& buffer = bufferOf(pBuffer);
+    const WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pObject.get());
+    if (direction == 1)
+    {
+        const WzString name = buffer.stringValue();
+        WzDbObjectId id;
+        if (!pNoneName || name != WzString(pNoneName))
+        {
+            id = pTable->getAt(name);
+            if (id.isNull() || id.isErased()) throw WzError(eInvalidInput);
+        }
+        buffer.setTypeCode(kCodeObjectId);
+        buffer.setObjectId(id);
+        return;
+    }
+    const WzDbObjectId id = buffer.objectId(pTable->database());
+    const WzString name = !id.isNull() ? symbolRecordName(id) : WzString(pNoneName ? pNoneName : u"");
+    buffer.setTypeCode(kCodeString);
+    buffer.setStringValue(name);
+}
+
+void cmlstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    WzResBuf& buffer = bufferOf(pBuffer);
+    const WzDbObjectId dictionaryId = databaseOf(pDb).mlineStyleDictionaryId(true);
+    if (direction == 1)
+    {
+        const WzString name = buffer.stringValue();
+        const WzSmartPtr<WzDbDictionary> pStyles =
+            checkedCast<WzDbDictionary>(dictionaryId.openOrThrow(WzDb::kForRead).get());
+        const WzDbObjectId id = pStyles->getAt(name);
+        buffer.setTypeCode(kCodeObjectId);
+        buffer.setObjectId(id);
+        return;
+    }
+    const WzDbObjectId id = buffer.objectId(pDb);
+    const WzSmartPtr<WzDbMlineStyle> pStyle = checkedCast<WzDbMlineStyle>(id.openOrThrow(WzDb::kForRead).get());
+    buffer.setTypeCode(kCodeString);
+    buffer.setStringValue(pStyle->name());
+}
+
+void dimblkConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).blockTableId(), pBuffer, direction, u".");
+    if (direction != 1) pBuffer->setStringValue(shownBlockName(pBuffer->stringValue()));
+}
+
+void textStyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).textStyleTableId(), pBuffer, direction, nullptr);
+}
+
+void layerConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).layerTableId(), pBuffer, direction, nullptr);
+}
+
+void dimlayerConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).layerTableId(), pBuffer, direction, u".");
+}
+
+void linetypeConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).linetypeTableId(), pBuffer, direction, nullptr);
+}
+
+void dimstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).dimStyleTableId(), pBuffer, direction, nullptr);
+}
+
+void ucsBaseConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    convertRecordName(databaseOf(pDb).ucsTableId(), pBuffer, direction, u".");
+}
+
+void ctablestyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    resolveDictionaryEntry(databaseOf(pDb).tableStyleDictionaryId(true), &bufferOf(pBuffer), direction,
+                           u"Standard");
+}
+
+void cmleaderstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    resolveDictionaryEntry(databaseOf(pDb).mleaderStyleDictionaryId(true), &bufferOf(pBuffer), direction,
+                           u"Standard");
+}
+
+void cviewdetailstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    WzDbDatabase& db = databaseOf(pDb);
+    const WzString defaultName = metricOrImperialStyle(db);
+    resolveDictionaryEntry(db.detailViewStyleDictionaryId(true), &bufferOf(pBuffer), direction, defaultName.chars());
+}
+
+void cviewsectionstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    WzDbDatabase& db = databaseOf(pDb);
+    const WzString defaultName = metricOrImperialStyle(db);
+    resolveDictionaryEntry(db.sectionViewStyleDictionaryId(true), &bufferOf(pBuffer), direction,
+                           defaultName.chars());
 }

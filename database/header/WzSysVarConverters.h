@@ -31,3 +31,47 @@ void convertInt8SysVar(WzDbDatabase* pDb, WzResBuf* pBuffer, int direction);
 // (16-bit, type code 5003); back to an upper-case name (type code 5005), an
 // index outside the table throwing 5 "Invalid input".
 void convertCodePageSysVar(WzDbDatabase* pDb, WzResBuf* pBuffer, int direction);
+
+class WzDbObjectId;
+
+// --- variables whose value is a record or an entry, set and shown by name ------
+// Direction 1: the name the buffer holds (a string) becomes the id (type code
+// 330); any other direction: the id becomes the name (type code 5005).
+
+// The common converter of a variable whose value is a record of the table.
+// Direction 1: a name equal to pNoneName (when given) is the null id; a name
+// the table holds no record of throws 5 "Invalid input"; the table opens
+// through openOrThrow and another object than a symbol table throws
+// WzError_NotThatKindOfClass. Direction 0: the record's name; the null id
+// gives pNoneName (empty without one).
+void convertRecordName(const WzDbObjectId& tableId, WzResBuf* pBuffer, std::int32_t direction,
+                       const char16_t* pNoneName);
+
+// CMLSTYLE: direction 1 takes whatever id the multiline style dictionary
+// holds under the name (null when none, no error); direction 0 answers the
+// style's name (WzError_NotThatKindOfClass for another object).
+void cmlstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// DIMBLK, DIMBLK1, DIMBLK2, DIMLDRBLK: block records, "." for none; shown
+// without one leading underscore ("_Dot" shows as "Dot", "__X" and "_" stay).
+void dimblkConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// TEXTSTYLE, DIMTXSTY.
+void textStyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// Layers (the header's round-trip data).
+void layerConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// DIMLAYER: layers, "." for none.
+void dimlayerConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// CELTYPE, DIMLTYPE, DIMLTEX1, DIMLTEX2 (ByLayer and ByBlock by their names).
+void linetypeConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// DIMSTYLE.
+void dimstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// PUCSBASE: UCS records, "." for none.
+void ucsBaseConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// Entries of the style dictionaries (made when missing); the empty name and
+// the default name, when no entry has it, are the null id.
+// CTABLESTYLE and CMLEADERSTYLE: default "Standard".
+void ctablestyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+void cmleaderstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// CVIEWDETAILSTYLE and CVIEWSECTIONSTYLE: default "Metric50" in a metric
+// drawing (MEASUREMENT 1), else "Imperial24".
+void cviewdetailstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+void cviewsectionstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);

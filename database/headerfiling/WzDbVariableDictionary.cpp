@@ -198,32 +198,6 @@ Setter requireSetter(const WzString& name)
     return setter;
 }
 
-// The transparency text of hatch variables: "BYLAYER", "BYBLOCK", "." or a
-// whole percentage 0 to 90 written with digits only. An empty text is 5, any
-// other 145.
-std::uint32_t transparencyFromText(const WzString& text)
-{
-    WzString t = text;
-    t.trimLeft(u' ');
-    t.trimRight(u' ');
-    if (t.isEmpty()) throw WzError(eInvalidInput);
-    t.makeUpper();
-    if (t == WzString(u"BYLAYER")) return 0u;
-    if (t == WzString(u"BYBLOCK")) return 1u << 24;
-    if (t == WzString(u".")) return 3u << 24;
-    if (t.getLength() > 2) throw WzError(eOutOfRange);
-    int percent = 0;
-    for (int i = 0; i < t.getLength(); ++i)
-    {
-        const char16_t c = t.chars()[i];
-        if (c < u'0' || c > u'9') throw WzError(eOutOfRange);
-        percent = percent * 10 + (c - u'0');
-    }
-    if (percent > 90) throw WzError(eOutOfRange);
-    const std::uint32_t alpha = std::uint32_t((100 - percent) * 255 / 100);
-    return (2u << 24) | alpha;
-}
-
 // The id of the entry of a style dictionary; the empty name gives the
 // default entry (null when there is none). An unknown name is 5.
 WzDbObjectId styleByName(const WzDbObjectId& dictionaryId, const WzString& name, const char16_t* defaultName)

@@ -1,6 +1,7 @@
 // The callbacks of the variables registered by name here, and their
 // registration: ANNOTATIVEDWG, the application variables of the host services
-// (generated from the host table), USERS1 to USERS5, BINDTYPE and WIPEOUTFRAME.
+// (generated from the host table), USERS1 to USERS5, BINDTYPE and WIPEOUTFRAME
+// (the transparencies and CANNOSCALE have theirs beside their helpers).
 
 #include <cstdint>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/sysvars/WzDbUndoEntries.h"
+#include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/sysvars/WzSysVarValidator.h"
 #include "database/undo/WzDbUndoFiler.h"

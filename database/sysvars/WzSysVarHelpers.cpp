@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -47,6 +48,65 @@ WzDateTime localDate(const WzDateTime& stored)
     return copy;
 }
 } // namespace
+
+std::uint32_t transparencyFromText(const WzString& text)
+{
+    WzString t = text;
+    t.trimLeft();
+    t.trimRight();
+    if (t.isEmpty()) throw WzError(eInvalidInput);
+    t.makeUpper();
+    if (t == WzString(u"BYLAYER")) return 0u;
+    if (t == WzString(u"BYBLOCK")) return 1u << 24;
+    if (t == WzString(u".")) return 3u << 24;
+    int percent = 0;
+    for (int i = 0; i < t.getLength(); ++i)
+    {
+        const char16_t c = t.chars()[i];
+        if (c < u'0' || c > u'9') throw WzError(eOutOfRange);
+        // Leading zeros count for nothing; past 90 the number is too large
+        // whatever follows, so it stops growing there.
+        if (percent <= 90) percent = percent * 10 + (c - u'0');
+    }
+    if (percent > 90) throw WzError(eOutOfRange);
+    // Whole numbers: trunc((100 - p) / 100 * 255) without rounding error.
+    const std::uint32_t alpha = std::uint32_t((100 - percent) * 255 / 100);
+    return (2u << 24) | alpha;
+}
+
+std::uint32_t parseTransparency(const WzResBuf* pBuffer)
+{
+    if (!pBuffer || pBuffer->typeCode() != 5005) throw WzError_InvalidResBuf();
+    return transparencyFromText(pBuffer->stringValue());
+}
+
+void hptransparencySetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    pDb->setHPTRANSPARENCY(parseTransparency(pValue));
+}
+
+void cetransparencySetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    pDb->setCETRANSPARENCY(parseTransparency(pValue));
+}
+
+WzSmartPtr<WzResBuf> hptransparencyGetter(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(5005);
+    transparencyToResBuf(pDb->getHPTRANSPARENCY(), p.get());
+    return p;
+}
+
+WzSmartPtr<WzResBuf> cetransparencyGetter(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(5005);
+    transparencyToResBuf(pDb->getCETRANSPARENCY(), p.get());
+    return p;
+}
 
 void transparencyToResBuf(std::uint32_t transparency, WzResBuf* pBuffer)
 {

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 
+#include "runtime/WzRxObject.h"
+
+class WzDbDatabase;
 class WzDbDwgFiler;
+class WzString;
 class WzDbObjectId;
 class WzResBuf;
 
@@ -15,6 +19,23 @@ class WzResBuf;
 // "ByBlock" (1), "." (3), the percentage 100 - round(alpha * 100 / 255)
 // (method 2), the empty text for any other method.
 void transparencyToResBuf(std::uint32_t transparency, WzResBuf* pBuffer);
+// The transparency a text gives, trimmed of white space and in any case:
+// "BYLAYER" 0x00000000, "BYBLOCK" 0x01000000, "." 0x03000000, or a whole
+// percentage p of 0 to 90 in decimal digits only, by alpha (0x02000000) with
+// alpha trunc((100 - p) / 100 * 255). An empty text throws 5 "Invalid
+// input", any other text (a sign, "%", a number above 90) 145 "Out of range".
+std::uint32_t transparencyFromText(const WzString& text);
+// The same for a result buffer, which must hold a string of type code 5005
+// (68 "Invalid ResBuf" otherwise).
+std::uint32_t parseTransparency(const WzResBuf* pBuffer);
+// Setters of HPTRANSPARENCY and CETRANSPARENCY by name: nothing without a
+// database; the parsed text goes to the database's typed setter.
+void hptransparencySetter(WzDbDatabase* pDb, const WzResBuf* pValue);
+void cetransparencySetter(WzDbDatabase* pDb, const WzResBuf* pValue);
+// Their getters: the value as text (transparencyToResBuf).
+WzSmartPtr<WzResBuf> hptransparencyGetter(WzDbDatabase* pDb);
+WzSmartPtr<WzResBuf> cetransparencyGetter(WzDbDatabase* pDb);
+
 // The filer's next 32-bit value: alpha and method together.
 std::uint32_t readTransparency(WzDbDwgFiler* pFiler);
 
