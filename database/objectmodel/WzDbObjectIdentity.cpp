@@ -27,6 +27,23 @@ void writeIdentityUndoHead(WzDbDwgFiler* pRecorder, std::int16_t opcode)
     pRecorder->writeInt16(opcode);
 }
 
+// The write-open step that marks the object modified, without an undo record
+// (an empty record head would stand before the next record).
+void markModifiedWithoutUndo(WzDbObject* pObject)
+{
+    pObject->suspendUndoRecording(true);
+    try
+    {
+        pObject->requireWriteOpen(false, true);
+    }
+    catch (...)
+    {
+        pObject->suspendUndoRecording(false);
+        throw;
+    }
+    pObject->suspendUndoRecording(false);
+}
+
 // The node cached for the object's old identity no longer stands for it: the
 // node forgets the object, which gets a node of its own when next drawn.
 void dropGsNode(WzDbObjectImpl* pImpl)
@@ -150,17 +167,7 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
     {
         // The modification is the new object's now; its undo head was the
         // old object's record above.
-        pNew->suspendUndoRecording(true);
-        try
-        {
-            pNew->requireWriteOpen(false, true);
-        }
-        catch (...)
-        {
-            pNew->suspendUndoRecording(false);
-            throw;
-        }
-        pNew->suspendUndoRecording(false);
+        markModifiedWithoutUndo(pNew);
     }
 }
 
@@ -212,17 +219,7 @@ void WzDbObject::swapIdWith(const WzDbObjectId& otherId, bool swapXData, bool sw
         pRecorder->writeSoftPointerId(otherId);
     }
     // This object's record undoes both; the other writes none of its own.
-    pOther->suspendUndoRecording(true);
-    try
-    {
-        pOther->requireWriteOpen(false, true);
-    }
-    catch (...)
-    {
-        pOther->suspendUndoRecording(false);
-        throw;
-    }
-    pOther->suspendUndoRecording(false);
+    markModifiedWithoutUndo(pOther.get());
 
     // --- the exchange ----------------------------------------------------------------
     WzDbStub* pMyStub = myId.stub();

@@ -324,6 +324,60 @@ TEST_F(HeaderAuditTest, DimlfacNearZeroOrNotANumber)
     }
 }
 
+TEST_F(HeaderAuditTest, DimensionVariablesAtTheirBoundsAndNotFinite)
+{
+    const double kInf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::function<void(WzDbDatabaseImpl*)> store;
+        const char* value;       // null: the value passes
+        const char* validation;
+        const char* defaultText;
+    };
+    const Case cases[] = {
+        {"DIMSCALE 0", [](WzDbDatabaseImpl* p) { p->m_DIMSCALE = 0.0; }, nullptr, nullptr, nullptr},
+        {"DIMSCALE -tiny", [](WzDbDatabaseImpl* p) { p->m_DIMSCALE = -1e-300; }, "System Variable \"Dimscale\"",
+         "Not >=0", "Set to 1"},
+        {"DIMSCALE +inf", [kInf](WzDbDatabaseImpl* p) { p->m_DIMSCALE = kInf; }, "System Variable \"Dimscale\"",
+         "Not >=0", "Set to 1"},
+        {"DIMTXT -inf", [kInf](WzDbDatabaseImpl* p) { p->m_DIMTXT = -kInf; }, "System Variable \"Dimtxt\"", "Not >0",
+         "Set to 0.18"},
+        {"DIMASZ DBL_MAX", [](WzDbDatabaseImpl* p) { p->m_DIMASZ = std::numeric_limits<double>::max(); }, nullptr,
+         nullptr, nullptr},
+        {"DIMASZ +inf", [kInf](WzDbDatabaseImpl* p) { p->m_DIMASZ = kInf; }, "System Variable \"Dimasz\"",
+         "Not 0..1.79769e+308", "Set to 0.18"},
+        {"DIMDEC 8", [](WzDbDatabaseImpl* p) { p->m_DIMDEC = 8; }, nullptr, nullptr, nullptr},
+        {"DIMDEC 9", [](WzDbDatabaseImpl* p) { p->m_DIMDEC = 9; }, "System Variable \"Dimdec\"", "Not 0..8",
+         "Set to 4"},
+        // An 8-bit variable is compared unsigned: 200 is above 15, not below 0.
+        {"DIMZIN 15", [](WzDbDatabaseImpl* p) { p->m_DIMZIN = 15; }, nullptr, nullptr, nullptr},
+        {"DIMZIN 200", [](WzDbDatabaseImpl* p) { p->m_DIMZIN = 200; }, "System Variable \"Dimzin\"", "Not 0..15",
+         "Set to 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbDatabasePtr pDb = newDatabase();
+        ASSERT_TRUE(pDb);
+        c.store(pDb->impl());
+        WzDbAuditInfo report;
+        const auto lines = auditHeader(pDb.get(), true, report);
+        if (!c.value)
+        {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(narrow(lines[0].value), c.value);
+        EXPECT_EQ(narrow(lines[0].validation), c.validation);
+        EXPECT_EQ(narrow(lines[0].defaultValue), c.defaultText);
+        // Fixed: a second run finds nothing.
+        WzDbAuditInfo again;
+        EXPECT_TRUE(auditHeader(pDb.get(), true, again).empty());
+    }
+}
+
 TEST_F(HeaderAuditTest, LayoutsWhoseBlockDoesNotPointBack)
 {
     for (bool fix : {false, true})
