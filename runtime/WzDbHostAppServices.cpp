@@ -7,6 +7,7 @@
 #include "runtime/WzFileSearch.h"
 #include "runtime/WzFontServices.h"
 #include "runtime/WzGsModule.h"
+#include "runtime/WzPwdCache.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzRxModule.h"
@@ -273,8 +274,9 @@ WzRxObjectPtr WzDbHostAppServices::layoutManager()
 WzRxObjectPtr WzDbHostAppServices::passwordCache()
 {
     std::lock_guard<std::mutex> guard(m_passwordCacheLock);
-    if (!m_pPasswordCache && g_hooks.createPasswordCache)
-        m_pPasswordCache = g_hooks.createPasswordCache();
+    if (!m_pPasswordCache)
+        m_pPasswordCache = g_hooks.createPasswordCache ? g_hooks.createPasswordCache()
+                                                       : WzRxObjectPtr(wzCreatePasswordCache().get());
     return m_pPasswordCache;
 }
 

@@ -4,7 +4,11 @@
 
 #include "database/annotation/WzDbAnnotationScaleState.h"
 
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbScale.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
@@ -69,6 +73,46 @@ WzDbAnnotationScalePtr WzDbDatabase::resolveCannoscale()
 WzDbAnnotationScalePtr WzDbDatabase::currentAnnotationScale()
 {
     return resolveCannoscale();
+}
+
+WzDbAnnotationScalePtr WzDbDatabase::currentSpaceAnnotationScale()
+{
+    if (getTILEMODE()) return resolveCannoscale();
+    const WzDbObjectId layoutId = currentLayoutId();
+    if (!layoutId.isNull())
+    {
+        const WzDbObjectPtr pLayoutObject = layoutId.openOrThrow(WzDb::kForRead);
+        const auto* pLayout = dynamic_cast<const WzDbLayout*>(pLayoutObject.get());
+        WzDbObjectPtr pViewportObject;
+        if (pLayout && pLayout->currentViewportId().openObject(pViewportObject, WzDb::kForRead, false) == eOk)
+        {
+            const auto* pViewport = dynamic_cast<const WzDbViewport*>(pViewportObject.get());
+            const WzSmartPtr<WzDbScale> pScale = pViewport ? pViewport->annotationScale() : WzSmartPtr<WzDbScale>();
+            WzDbAnnotationScaleCollection* pScales = pScale ? annotationScaleCollection(this) : nullptr;
+            if (pScales)
+                if (WzDbAnnotationScalePtr pFound = tryCast<WzDbAnnotationScale>(pScales->getContext(pScale->scaleName()).get()))
+                    return pFound;
+        }
+    }
+    return resolveCannoscale();
+}
+
+bool WzDbDatabase::isDimStyleAnnotative()
+{
+    WzDbObjectPtr pStyle;
+    if (getDIMSTYLE().openObject(pStyle, WzDb::kForRead, false) != eOk || !pStyle) return false;
+    const auto* pRecord = dynamic_cast<const WzDbDimStyleTableRecord*>(pStyle.get());
+    if (!pRecord) return false;
+    const WzSmartPtr<WzDbAnnotativeObjectPE> pExtension = tryCast<WzDbAnnotativeObjectPE>(pStyle.get());
+    return pExtension && pExtension->annotative(pStyle.get());
+}
+
+WzSmartPtr<WzResBuf> getDimannoVar(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(290);
+    p->setBoolValue(pDb->isDimStyleAnnotative());
+    return p;
 }
 
 WzSmartPtr<WzResBuf> getCannoscaleVar(WzDbDatabase* pDb)

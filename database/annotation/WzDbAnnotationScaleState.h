@@ -11,6 +11,8 @@ class WzResBuf;
 
 // The manager with both scale collections, bound to the database.
 void wzMakeObjectContextManager(WzDbDatabase* pDb);
+// DIMANNO by name (read-only): whether the current dimension style is annotative.
+WzSmartPtr<WzResBuf> getDimannoVar(WzDbDatabase* pDb);
 // The name of the current annotation scale.
 WzSmartPtr<WzResBuf> getCannoscaleVar(WzDbDatabase* pDb);
 // Makes the scale of that name current: WzError_InvalidSysvarValue

@@ -9,6 +9,8 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzXDataBuffer.h"
+#include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "runtime/WzCmEntityColor.h"
@@ -38,6 +40,34 @@ bool codeAt(const Items& items, std::size_t i, int code)
 WzDbObjectId idOfHandle(WzDbDatabase* pDb, const WzResBufPtr& p)
 {
     return pDb ? pDb->objectIdForHandle(WzDbHandle(p->handleValue()), false) : WzDbObjectId();
+}
+
+constexpr int kColorBookBit = 0x4000;
+
+// The colour object named "book$colour" in the drawing's colour dictionary,
+// made there from the colour and the two names when missing ("UNNAMED" is no
+// book; a name without colour part makes none). Null without dictionary.
+WzDbObjectId colorBookColor(WzDbDatabase* pDb, const WzCmEntityColor& trueColor, const WzString& name)
+{
+    const WzDbObjectId dictionaryId = pDb ? pDb->colorDictionaryId(true) : WzDbObjectId();
+    if (dictionaryId.isNull()) return WzDbObjectId();
+    const WzDbDictionaryPtr pColors = tryCast<WzDbDictionary>(dictionaryId.openOrThrow(WzDb::kForRead).get());
+    if (!pColors) return WzDbObjectId();
+    WzDbObjectId found;
+    if (pColors->getAt(name, found)) return found;
+    // "book$colour"; a name without "$" is a colour of no book.
+    const int dollar = name.find(u'$');
+    WzString bookName = dollar < 0 ? WzString() : name.left(dollar);
+    const WzString colorName = dollar < 0 ? name : name.mid(dollar + 1);
+    if (bookName == WzString(u"UNNAMED")) bookName = WzString();
+    WzCmColor color;
+    color.setColor(trueColor.color());
+    if (colorName.isEmpty() || !color.setNames(colorName, bookName)) return WzDbObjectId();
+    const WzResult upgraded = pColors->upgradeOpen();
+    if (upgraded != eOk) throw WzError(upgraded);
+    const WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
+    pColor->setCmColor(color);
+    return pColors->setAt(name, pColor.get());
 }
 
 bool anyMarker(const WzResBuf* pChain)
@@ -121,8 +151,18 @@ void WzDbEntityImpl::restoreRoundTripData(WzDbObject* pObject, int, int)
             if (codeAt(items, at + 3, 1000)) last = at + 3;
             // Applies only while the index still is the one saved beside it:
             // a program that changed the colour since did not keep the block.
-            if ((indexWord & 0xFF) == (m_entityColor.colorIndex() & 0xFF) &&
-                trueColor.colorMethod() == WzCmEntityColor::kByColor)
+            const WzString name = last == at + 3 ? items[at + 3]->stringValue() : WzString();
+            if ((indexWord & 0xFF) != (m_entityColor.colorIndex() & 0xFF))
+            {
+            }
+            else if ((indexWord & kColorBookBit) && !name.isEmpty())
+            {
+                // A colour of a book: the entity refers to the colour object
+                // of that name and keeps the colour it was read with.
+                const WzDbObjectId bookColorId = colorBookColor(pDb, trueColor, name);
+                if (!bookColorId.isNull()) m_colorBookColorId = bookColorId;
+            }
+            else if (trueColor.colorMethod() == WzCmEntityColor::kByColor)
                 m_entityColor = trueColor;
             cut(at, last);
         }

@@ -299,6 +299,9 @@ void checkMLeaderScale(HeaderVarChecker<double>& c)
     {
         validation = e.description();
     }
+    // A scale refused beside an annotative current style is fixed to 0, the
+    // one value that goes with it (the default would be refused again).
+    if (std::isfinite(c.value()) && c.value() >= 0.0) c.setFixValue(0.0);
     reportReal(c, validation);
 }
 

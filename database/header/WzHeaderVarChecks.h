@@ -43,7 +43,8 @@ void transparency(const char16_t* pName, std::uint32_t value);
 // Refused whatever the value while the database holds annotative objects;
 // then 0 or 1.
 void annotativeDwg(const WzDbDatabase* pDb, const char16_t* pName, std::uint8_t value);
-// Negative values (and non-finite ones) are refused.
+// Negative values (and non-finite ones) are refused, and any but 0 while
+// the current multileader style is annotative.
 void mleaderScale(const WzDbDatabase* pDb, const char16_t* pName, double value);
 } // namespace WzHvCheck
 

@@ -229,6 +229,15 @@ class WzDbDatabase : public WzDbObject
     // dictionary variable names, else "1:1", else the first scale.
     WzSmartPtr<WzDbAnnotationScale> resolveCannoscale();
     WzSmartPtr<WzDbAnnotationScale> currentAnnotationScale();
+    // The annotation scale of the current space: with TILEMODE on, or when
+    // the current layout's current viewport carries no scale of the list,
+    // resolveCannoscale; otherwise that viewport's scale (the database's own
+    // stays as it is). The current layout's open failure is raised.
+    WzSmartPtr<WzDbAnnotationScale> currentSpaceAnnotationScale();
+    // DIMANNO: whether the current dimension style is annotative, as the
+    // annotative extension of its class answers; false without extension or
+    // when the style does not open.
+    bool isDimStyleAnnotative();
     // Stores the scale as CANNOSCALE (notifications and undo, opcode 139
     // with the old scale's name); it becomes the scale collection's current
     // context. Viewports keep no scale of their own yet, so every space

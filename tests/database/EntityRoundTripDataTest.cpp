@@ -13,6 +13,8 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
+#include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzCmEntityColor.h"
@@ -144,6 +146,49 @@ TEST_F(EntityRoundTripDataTest, TrueColourOnlyWhileTheIndexIsTheSaved)
     WzSmartPtr<WzDbLine> pLine = lineWith({text(u"RTTcAl"), int16(1070, 0x9200 | 30)});
     restore(pLine.get());
     EXPECT_EQ(left(pLine.get()), std::vector<std::string>{"1070"});
+}
+
+TEST_F(EntityRoundTripDataTest, BookColoursReferToTheirColourObject)
+{
+    const std::uint32_t teal = (std::uint32_t(WzCmEntityColor::kByColor) << 24) | 0x108080u;
+    // The entity's colour as read (an index); the block names a book colour.
+    auto lineWithBookColour = [&](const char16_t* name, int index) {
+        WzSmartPtr<WzDbLine> pLine = lineWith({text(u"RTTcAl"), int16(1070, 0xD200 | 30),
+                                               WzResBuf::newInt32Buffer(1071, std::int32_t(teal)), text(name)});
+        WzCmEntityColor indexColour;
+        indexColour.setColorIndex(std::uint16_t(index));
+        impl(pLine.get())->m_entityColor = indexColour;
+        restore(pLine.get());
+        return pLine;
+    };
+    const auto colourObject = [&](const WzDbObjectId& id) {
+        return checkedCast<WzDbColor>(id.openOrThrow(WzDb::kForRead).get());
+    };
+    const WzSmartPtr<WzDbLine> pFirst = lineWithBookColour(u"RAL$TEAL 1", 30);
+    const WzDbObjectId bookId = impl(pFirst.get())->m_colorBookColorId;
+    ASSERT_FALSE(bookId.isNull());
+    EXPECT_EQ(narrow(colourObject(bookId)->cmColor().bookName()), "RAL");
+    EXPECT_EQ(narrow(colourObject(bookId)->cmColor().colorName()), "TEAL 1");
+    EXPECT_EQ(colourObject(bookId)->cmColor().color(), teal);
+    // The entity keeps its colour; the block is gone.
+    EXPECT_EQ(impl(pFirst.get())->m_entityColor.colorIndex(), 30);
+    EXPECT_TRUE(left(pFirst.get()).empty());
+    // The colour dictionary holds it under the full name: a second entity
+    // finds the same object.
+    const auto colours = [&] {
+        return checkedCast<WzDbDictionary>(m_pDb->colorDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    };
+    EXPECT_EQ(colours()->getAt(WzString(u"RAL$TEAL 1")), bookId);
+    EXPECT_EQ(impl(lineWithBookColour(u"RAL$TEAL 1", 30).get())->m_colorBookColorId, bookId);
+    // "UNNAMED" is no book.
+    const WzDbObjectId unnamed = impl(lineWithBookColour(u"UNNAMED$MINE", 30).get())->m_colorBookColorId;
+    ASSERT_FALSE(unnamed.isNull());
+    EXPECT_TRUE(colourObject(unnamed)->cmColor().bookName().isEmpty());
+    EXPECT_EQ(narrow(colourObject(unnamed)->cmColor().colorName()), "MINE");
+    // No colour name: no object; another index since: nothing applied.
+    EXPECT_TRUE(impl(lineWithBookColour(u"RAL$", 30).get())->m_colorBookColorId.isNull());
+    EXPECT_TRUE(impl(lineWithBookColour(u"RAL$OTHER", 5).get())->m_colorBookColorId.isNull());
+    EXPECT_FALSE(colours()->has(WzString(u"RAL$OTHER")));
 }
 
 TEST_F(EntityRoundTripDataTest, MaterialShadowsAndBoundaryReactors)

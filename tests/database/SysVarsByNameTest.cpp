@@ -56,8 +56,8 @@ TEST_F(SysVarsByName, AnyLetterCaseFindsTheRecord)
     EXPECT_TRUE(pDict->has(WzString(u"PERSISTENTUNDOMODE")));
     EXPECT_EQ(pDict->keyAt(pDict->indexOf(WzString(u"acisproxymode"))), WzString(u"ACISPROXYMODE"));
     // 82 application variables, six held by the database, ANNOTATIVEDWG, CANNOSCALE,
-    // WIPEOUTFRAME, HPTRANSPARENCY, CETRANSPARENCY.
-    EXPECT_EQ(pDict->numEntries(), 93u);
+    // WIPEOUTFRAME, HPTRANSPARENCY, CETRANSPARENCY, DIMANNO.
+    EXPECT_EQ(pDict->numEntries(), 94u);
     auto* pFormatters = dynamic_cast<WzRxDictionary*>(pRegistry->getAt(WzString(kSetVarDictionaryKey)).get());
     ASSERT_NE(pFormatters, nullptr);
     EXPECT_EQ(pFormatters->numEntries(), 0u);

@@ -9,6 +9,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
@@ -17,6 +18,7 @@
 
 namespace text_style_record_test
 {
+using wztest::thrownCode;
 constexpr double kPi = 3.14159265358979323846;
 
 class TextStyleRecordTest : public SysVarsFixture
