@@ -6,7 +6,9 @@
 #include "database/audit/WzDbAuditController.h"
 #include "database/audit/WzDbAuditFiler.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbDatabase.h"
@@ -144,6 +146,10 @@ void auditObjectTree(const WzDbObjectId& id, WzAuditInfo* pAuditInfo, WzDbAuditF
     WzDbFilerController* pController = pFiler->controller();
     WzDbHostAppProgressMeter* pMeter = pController ? pController->progressMeter() : nullptr;
     const int mode = openModeFor(pAuditInfo);
+    // A root belongs to the database alone: an object of any tree that lists
+    // it as owned claims it a second time and loses that reference (taking
+    // it would move the root under that object and strip it of its own).
+    if (WzDbStub* pRoot = id.stub()) pRoot->setFlags(WzDbFilerController::kOwnedMark);
     if (const WzDbObjectPtr pObject = id.open(mode))
         auditOne(pObject, pAuditInfo, pFiler, pMeter);
     else

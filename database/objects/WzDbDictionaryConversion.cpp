@@ -295,29 +295,41 @@ void WzDbDictionaryImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
         restoreOne(static_cast<WzDbDictionary*>(pObject), version);
         return;
     }
+    // One dictionary or entry that cannot convert costs only itself: the
+    // walk goes on below and beside it.
+    auto warn = [pDb](WzDbObject* pFailed, const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+            pServices->warning(pFailed->id().stub(), error.code());
+    };
     walkDictionaries(
         pObject,
         [&](WzDbDictionary* pDict)
         {
-            // Each nested dictionary converts once, here or on its own.
-            if (pDict != pObject)
+            try
             {
-                if (!pDict->markComposedForLoad()) return;
-                WzDbObjectImpl::getImpl(pDict)->WzDbObjectImpl::restoreAfterLoad(pDict, format, version);
+                // Each nested dictionary converts once, here or on its own.
+                if (pDict != pObject)
+                {
+                    if (!pDict->markComposedForLoad()) return;
+                    WzDbObjectImpl::getImpl(pDict)->WzDbObjectImpl::restoreAfterLoad(pDict, format, version);
+                }
+                restoreOne(pDict, version);
             }
-            restoreOne(pDict, version);
+            catch (const WzError& error)
+            {
+                warn(pDict, error);
+            }
         },
         [&](WzDbObject* pEntry)
         {
-            // One entry that cannot convert costs only itself.
             try
             {
                 pEntry->composeForLoad(format, version);
             }
             catch (const WzError& error)
             {
-                if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-                    pServices->warning(pEntry->id().stub(), error.code());
+                warn(pEntry, error);
             }
         });
 }
