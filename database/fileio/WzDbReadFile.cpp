@@ -301,6 +301,7 @@ void WzDbDatabase::closeInput()
     restoreDimStylesAfterLoad(this);
     restoreMlineStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
+    wzRestoreBlockReferencesAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     wzRestoreEntityRoundTripDataAfterLoad(this);
     composeNamedObjectsAfterLoad(this);
