@@ -575,6 +575,10 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
                     std::uint8_t* pTo = pNewImpl->setGraphicsDataSize(n);
                     std::copy(pData, pData + n, pTo);
                 }
+                // The text takes the entity's place in its block's chain of
+                // older files too: without its links the walk of the block
+                // would end here and lose every entity after it.
+                pNewImpl->m_pEntityLinks = pOld->m_pEntityLinks;
             }
             pStub->bindObject(pText.get());
             WzDbObjectImpl::getImpl(pText.get())->setErased(true);

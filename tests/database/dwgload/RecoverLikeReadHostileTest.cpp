@@ -1,0 +1,104 @@
+// A sound drawing recovered keeps what the same drawing read keeps and
+// converts alike: the same entity classes in every block, in order (older
+// curves made lightweight, and so on), and every dictionary entry.
+
+#include "DwgLoadFixture.h"
+#include "RecoverOutcome.h"
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+
+namespace recover_like_read_hostile_test
+{
+class RecoverLikeReadHostileTest : public DwgLoadFixture
+{
+};
+
+std::string classOf(const WzRxObject* p)
+{
+    return p ? wztest::narrow(p->dynamicClass()->className()) : std::string("none");
+}
+
+// Block name: the class names of its entities in order.
+std::vector<std::string> blocksOf(WzDbDatabase* pDb)
+{
+    std::vector<std::string> out;
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pObject = it->getRecordId().open(WzDb::kForRead);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        // Names of anonymous and paper blocks: without their number, which
+        // a read gives only later.
+        std::string name = wztest::narrow(pBlock->getName());
+        while (name.size() > 1 && name[0] == '*' && std::isdigit(static_cast<unsigned char>(name.back())))
+            name.pop_back();
+        std::string line = name + ":";
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        {
+            // Regions, multilines and OLE frames our readers read short:
+            // recover puts an erased text in their place.
+            const std::string entity = classOf(e->objectId().open(WzDb::kForRead).get());
+            if (entity != "AcDbRegion" && entity != "AcDbMline" && entity != "AcDbOle2Frame") line += " " + entity;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Every entry below the named-objects dictionary as "path/key=class".
+std::set<std::string> dictionaryEntriesOf(WzDbDatabase* pDb)
+{
+    std::set<std::string> out;
+    std::set<WzDbStub*> seen;
+    std::vector<std::pair<std::string, WzDbObjectId>> work{{"", pDb->namedObjectsDictionaryId()}};
+    for (std::size_t i = 0; i < work.size() && i < 10000; ++i)
+    {
+        const auto [path, id] = work[i];
+        if (!seen.insert(id.stub()).second) continue;
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const auto* pDict = dynamic_cast<const WzDbDictionary*>(pObject.get());
+        if (!pDict) continue;
+        for (WzDbDictionaryIteratorPtr d = pDict->newIterator(); !d->done(); d->next())
+        {
+            const std::string key = path + "/" + wztest::narrow(d->name());
+            out.insert(key + "=" + classOf(d->objectId().open(WzDb::kForRead).get()));
+            work.push_back({key, d->objectId()});
+        }
+    }
+    return out;
+}
+
+TEST_F(RecoverLikeReadHostileTest, SoundDrawingsRecoverLikeTheyRead)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    const fs::path root = fs::path(testdata()) / "drawings";
+    for (const char* dir : {"r14", "2000"})
+        for (const auto& e : fs::directory_iterator(root / dir))
+            if (e.path().extension() == ".dwg") files.push_back(e.path().string());
+    for (const char* name : {"example_r13.dwg", "example_r14.dwg", "example_2000.dwg", "sample_2000.dwg"})
+        files.push_back((root / name).string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, wztest::fileBytes(path));
+        ASSERT_EQ(out.error, 0) << out.dump();
+        EXPECT_EQ(blocksOf(out.db.get()), blocksOf(pRead.get()));
+        // Recover adds the standard dictionaries a drawing lacks; what the
+        // read has is all there.
+        const std::set<std::string> recovered = dictionaryEntriesOf(out.db.get());
+        for (const std::string& entry : dictionaryEntriesOf(pRead.get()))
+            EXPECT_TRUE(recovered.count(entry)) << entry;
+    }
+}
+} // namespace recover_like_read_hostile_test
