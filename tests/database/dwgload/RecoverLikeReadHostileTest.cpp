@@ -4,6 +4,7 @@
 
 #include "DwgLoadFixture.h"
 #include "RecoverOutcome.h"
+#include "../DwgObjectMap.h"
 
 #include <cctype>
 #include <filesystem>
@@ -24,6 +25,13 @@ std::string classOf(const WzRxObject* p)
     return p ? wztest::narrow(p->dynamicClass()->className()) : std::string("none");
 }
 
+// Regions, multilines and OLE frames our readers read short: recover puts an
+// erased text in their place.
+bool keptByRecover(const std::string& className)
+{
+    return className != "AcDbRegion" && className != "AcDbMline" && className != "AcDbOle2Frame";
+}
+
 // Block name: the class names of its entities in order.
 std::vector<std::string> blocksOf(WzDbDatabase* pDb)
 {
@@ -42,10 +50,8 @@ std::vector<std::string> blocksOf(WzDbDatabase* pDb)
         std::string line = name + ":";
         for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
         {
-            // Regions, multilines and OLE frames our readers read short:
-            // recover puts an erased text in their place.
             const std::string entity = classOf(e->objectId().open(WzDb::kForRead).get());
-            if (entity != "AcDbRegion" && entity != "AcDbMline" && entity != "AcDbOle2Frame") line += " " + entity;
+            if (keptByRecover(entity)) line += " " + entity;
         }
         out.push_back(line);
     }
@@ -99,6 +105,53 @@ TEST_F(RecoverLikeReadHostileTest, SoundDrawingsRecoverLikeTheyRead)
         const std::set<std::string> recovered = dictionaryEntriesOf(out.db.get());
         for (const std::string& entry : dictionaryEntriesOf(pRead.get()))
             EXPECT_TRUE(recovered.count(entry)) << entry;
+    }
+}
+
+// The class names of model space's entities in order, and their handles.
+std::vector<std::pair<std::string, std::uint64_t>> modelSpaceOf(WzDbDatabase* pDb)
+{
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    const WzDbObjectPtr pObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        out.emplace_back(classOf(e->objectId().open(WzDb::kForRead).get()), e->objectId().handleRef().value());
+    return out;
+}
+
+// One entity record in the middle of model space that cannot be read at all
+// (its type names no class) breaks the chain of links there: the entities
+// after it still come back, in their order, and only that one is missing.
+TEST_F(RecoverLikeReadHostileTest, AnUnreadableEntityCostsOnlyItself)
+{
+    for (const char* name : {"example_r13.dwg", "example_r14.dwg", "example_2000.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name;
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        auto expected = modelSpaceOf(pRead.get());
+        ASSERT_GT(expected.size(), 20u);
+        // A line in the middle: its reader reads it whole, so nothing else
+        // about it differs in recover.
+        std::size_t victim = expected.size() / 2;
+        while (victim < expected.size() && expected[victim].first != "AcDbLine") ++victim;
+        ASSERT_LT(victim, expected.size());
+        const wztest::DwgObjectMap map(path);
+        const auto found = map.map().find(expected[victim].second);
+        ASSERT_NE(found, map.map().end());
+        std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
+        // The type's first byte, after the two bytes of the size.
+        bytes[found->second + 2] = 0xFF;
+        expected.erase(expected.begin() + std::ptrdiff_t(victim));
+
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        auto withoutReplaced = [](std::vector<std::pair<std::string, std::uint64_t>> list) {
+            std::erase_if(list, [](const auto& entry) { return !keptByRecover(entry.first); });
+            return list;
+        };
+        EXPECT_EQ(withoutReplaced(modelSpaceOf(out.db.get())), withoutReplaced(expected));
     }
 }
 } // namespace recover_like_read_hostile_test
