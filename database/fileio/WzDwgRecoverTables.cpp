@@ -212,7 +212,8 @@ void WzDwgRecover::ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzD
     {
         if (!recoverOpens(entry))
         {
-            WzDbObjectPtr pObject = cached.open(WzDb::kForRead);
+            // Open for write: the entry takes the root as its owner.
+            WzDbObjectPtr pObject = cached.open(WzDb::kForWrite);
             if (!entry.isNull()) pRoot->removeById(entry);
             pRoot->setAt(key, pObject.get());
         }

@@ -1,0 +1,65 @@
+// Recover of drawings whose named-objects dictionary record is damaged: the
+// dictionaries the header still names are put back under their keys, and the
+// drawing recovers.
+
+#include "DwgLoadFixture.h"
+#include "RecoverOutcome.h"
+#include "../DwgObjectMap.h"
+
+#include "database/objects/WzDbDictionary.h"
+
+namespace recover_dictionaries_hostile_test
+{
+class RecoverDictionariesHostileTest : public DwgLoadFixture
+{
+};
+
+// The named-objects dictionary's record loses the end of its data (zeros up
+// to its CRC): its keys are gone, but the header still names the group,
+// multiline style (and from 2000 on layout) dictionaries, which go back
+// under their keys.
+TEST_F(RecoverDictionariesHostileTest, DictionariesTheHeaderNamesGoBackUnderTheirKeys)
+{
+    for (const char* name : {"example_r14.dwg", "example_2000.dwg", "2000/Arc.dwg", "r14/Leader.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name;
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        const WzDbObjectId namedId = pRead->namedObjectsDictionaryId();
+        const std::uint64_t namedHandle = namedId.handleRef().value();
+        const wztest::DwgObjectMap map(path);
+        const auto found = map.map().find(namedHandle);
+        ASSERT_NE(found, map.map().end());
+        std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
+        const std::size_t at = found->second;
+        const std::size_t size = std::size_t(bytes[at]) | std::size_t(bytes[at + 1]) << 8;
+        ASSERT_LT(size, 0x8000u);
+        // Type, handle and the first entries stay; the rest becomes zeros.
+        std::fill(bytes.begin() + std::ptrdiff_t(at + 2 + size / 3), bytes.begin() + std::ptrdiff_t(at + 2 + size), 0);
+
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
+        const WzDbObjectPtr pObject = out.db->namedObjectsDictionaryId().open(WzDb::kForRead);
+        const auto* pNamed = dynamic_cast<const WzDbDictionary*>(pObject.get());
+        ASSERT_TRUE(pNamed);
+        // Each key names the dictionary the header knows, with the same handle
+        // as in the sound drawing.
+        const bool layouts = map.version() >= 23;
+        for (const char16_t* key : {u"ACAD_GROUP", u"ACAD_MLINESTYLE", u"ACAD_LAYOUT"})
+        {
+            if (!layouts && key[5] == u'L') continue;
+            SCOPED_TRACE(wztest::narrow(WzString(key)));
+            const WzDbObjectPtr pSound = pRead->namedObjectsDictionaryId().open(WzDb::kForRead);
+            const WzDbObjectId soundId = checkedCast<WzDbDictionary>(pSound.get())->getAt(WzString(key));
+            const WzDbObjectId id = pNamed->getAt(WzString(key));
+            ASSERT_FALSE(id.isNull());
+            EXPECT_EQ(id.handleRef().value(), soundId.handleRef().value());
+            const WzDbObjectPtr pEntry = id.open(WzDb::kForRead);
+            ASSERT_TRUE(pEntry);
+            EXPECT_EQ(pEntry->ownerId(), out.db->namedObjectsDictionaryId());
+        }
+    }
+}
+} // namespace recover_dictionaries_hostile_test
