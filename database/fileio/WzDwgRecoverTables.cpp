@@ -416,9 +416,20 @@ void WzDwgRecover::recoverStandardRecords()
                 auto* pImplB = dynamic_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
                 return pImplB ? pImplB->m_layoutId : WzDbObjectId();
             };
-            WzDbObjectPtr pPaper = recoverOpenWrite(pTableImpl->m_paperSpaceId);
+            // The drawing's paper space is the block the header names, else
+            // the table's; the one found (or made) becomes both, so that the
+            // layout repair after this finds a block behind it.
+            auto isPaperBlock = [](const WzDbObject* pObject) {
+                const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject);
+                return pBlock && (isPaperSpaceName(pBlock->storedName(), 33) ||
+                                  isPaperSpaceName(pBlock->storedName(), 16));
+            };
+            WzDbObjectPtr pPaper = recoverOpenWrite(pImpl->m_filedPaperSpaceBlockId);
+            if (!isPaperBlock(pPaper.get())) pPaper = recoverOpenWrite(pTableImpl->m_paperSpaceId);
             if (dynamic_cast<WzDbBlockTableRecord*>(pPaper.get()))
             {
+                pImpl->m_filedPaperSpaceBlockId = pPaper->objectId();
+                if (pTableImpl->m_paperSpaceId.isNull()) pTableImpl->m_paperSpaceId = pPaper->objectId();
                 if (code > 21 && layoutOf(pPaper.get()).isNull()) reportRecoverError(791, kMsgCreated);
             }
             else
@@ -427,6 +438,7 @@ void WzDwgRecover::recoverStandardRecords()
                 pTableImpl->m_paperSpaceId = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord,
                                                              WzString(u"*Paper_Space"), pTableImpl->m_paperSpaceId,
                                                              pImpl->m_blockTableId);
+                pImpl->m_filedPaperSpaceBlockId = pTableImpl->m_paperSpaceId;
             }
             WzDbObjectPtr pModel = recoverOpenWrite(pImpl->m_modelSpaceId);
             if (dynamic_cast<WzDbBlockTableRecord*>(pModel.get()))

@@ -1,18 +1,36 @@
-// Recover of drawings whose named-objects dictionary record is damaged: the
-// dictionaries the header still names are put back under their keys, and the
-// drawing recovers.
+// Recover of drawings whose root records are damaged: the named-objects
+// dictionary (the dictionaries the header still names go back under their
+// keys), or the block table with the paper space block (the paper space made
+// anew is the drawing's paper space, with its layout).
 
 #include "DwgLoadFixture.h"
 #include "RecoverOutcome.h"
 #include "../DwgObjectMap.h"
 
+#include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 
 namespace recover_dictionaries_hostile_test
 {
 class RecoverDictionariesHostileTest : public DwgLoadFixture
 {
 };
+
+// The file with the record of each handle made unreadable (its type's first
+// byte set so that the type names no class).
+std::vector<std::uint8_t> withUnreadableRecords(const std::string& path, const std::vector<std::uint64_t>& handles)
+{
+    const wztest::DwgObjectMap map(path);
+    std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
+    for (const std::uint64_t handle : handles)
+    {
+        const auto found = map.map().find(handle);
+        if (found == map.map().end()) return {};
+        bytes[found->second + 2] = 0xFF;
+    }
+    return bytes;
+}
 
 // The named-objects dictionary's record loses the end of its data (zeros up
 // to its CRC): its keys are gone, but the header still names the group,
@@ -60,6 +78,37 @@ TEST_F(RecoverDictionariesHostileTest, DictionariesTheHeaderNamesGoBackUnderThei
             ASSERT_TRUE(pEntry);
             EXPECT_EQ(pEntry->ownerId(), out.db->namedObjectsDictionaryId());
         }
+    }
+}
+
+// The block table and the paper space block cannot be read: the table is made
+// anew, and so is a paper space block, which the drawing then names as its
+// paper space (the header's handle holds nothing): the layout repair binds a
+// layout to it and the recover succeeds.
+TEST_F(RecoverDictionariesHostileTest, APaperSpaceMadeAnewIsTheDrawingsPaperSpace)
+{
+    for (const char* name : {"example_2000.dwg", "2000/Arc.dwg", "sample_2000.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name;
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        const std::vector<std::uint8_t> bytes = withUnreadableRecords(
+            path, {pRead->blockTableId().handleRef().value(), pRead->paperSpaceBlockId().handleRef().value()});
+        ASSERT_FALSE(bytes.empty());
+
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        EXPECT_TRUE(out.hasError("Root object AcDbBlockTable", "Created")) << out.dump();
+        EXPECT_TRUE(out.hasError("Paper Space", "Created")) << out.dump();
+        const WzDbObjectPtr pObject = out.db->paperSpaceBlockId().open(WzDb::kForRead);
+        const auto* pPaper = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        ASSERT_TRUE(pPaper);
+        EXPECT_EQ(wztest::narrow(pPaper->getName()), "*Paper_Space");
+        const WzDbObjectPtr pLayoutObject = pPaper->getLayoutId().open(WzDb::kForRead);
+        const auto* pLayout = dynamic_cast<const WzDbLayout*>(pLayoutObject.get());
+        ASSERT_TRUE(pLayout);
+        EXPECT_EQ(pLayout->blockTableRecordId(), out.db->paperSpaceBlockId());
     }
 }
 } // namespace recover_dictionaries_hostile_test
