@@ -37,6 +37,21 @@ bool recoverOpens(const WzDbObjectId& id)
     }
 }
 
+// Whether the id opens for read as an object of the class (or derived).
+bool recoverOpensAs(const WzDbObjectId& id, const WzRxClass* pClass)
+{
+    if (id.isNull()) return false;
+    try
+    {
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        return pObject && pClass && pObject->dynamicClass()->isDerivedFrom(pClass);
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
 WzDbObjectPtr recoverOpenWrite(const WzDbObjectId& id)
 {
     if (id.isNull()) return WzDbObjectPtr();
@@ -118,8 +133,12 @@ void WzDwgRecover::recoverTables(int first, int last)
         const WzDbObjectId noted = m_tableEntry[t] >= 0 ? m_entries[std::size_t(m_tableEntry[t])].m_id : WzDbObjectId();
         WzDbObjectId& slot = tableSlot(t);
         m_bTablesInRepair = true;
-        if (!recoverOpens(slot))
+        if (!recoverOpensAs(slot, d.m_pTableClass))
         {
+            // An object of another class under the database's id stays where
+            // it is (it may well be what its owner lists): the table gets an
+            // id of its own instead.
+            if (recoverOpens(slot)) slot = WzDbObjectId();
             if (!slot.isNull())
             {
                 if (!noted.isNull() && noted != slot && recoverOpens(noted))
@@ -140,7 +159,7 @@ void WzDwgRecover::recoverTables(int first, int last)
                 slot = recoverOpens(noted) ? noted : createRootObject(noted, d.m_pTableClass);
             else
                 slot = createRootObject(WzDbObjectId(), d.m_pTableClass);
-            if (!recoverOpens(slot))
+            if (!recoverOpensAs(slot, d.m_pTableClass))
             {
                 m_bTablesInRepair = false;
                 reportRecoverError(781, 741);

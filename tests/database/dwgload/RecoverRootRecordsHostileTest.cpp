@@ -1,7 +1,8 @@
 // Recover of drawings whose root records are damaged: the named-objects
 // dictionary (the dictionaries the header still names go back under their
-// keys), or the block table with the paper space block (the paper space made
-// anew is the drawing's paper space, with its layout).
+// keys), the block table with the paper space block (the paper space made
+// anew is the drawing's paper space, with its layout), a table read as an
+// object of another class (the drawing gets a table of the right class).
 
 #include "DwgLoadFixture.h"
 #include "RecoverOutcome.h"
@@ -10,10 +11,11 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 
-namespace recover_dictionaries_hostile_test
+namespace recover_root_records_hostile_test
 {
-class RecoverDictionariesHostileTest : public DwgLoadFixture
+class RecoverRootRecordsHostileTest : public DwgLoadFixture
 {
 };
 
@@ -36,7 +38,7 @@ std::vector<std::uint8_t> withUnreadableRecords(const std::string& path, const s
 // to its CRC): its keys are gone, but the header still names the group,
 // multiline style (and from 2000 on layout) dictionaries, which go back
 // under their keys.
-TEST_F(RecoverDictionariesHostileTest, DictionariesTheHeaderNamesGoBackUnderTheirKeys)
+TEST_F(RecoverRootRecordsHostileTest, DictionariesTheHeaderNamesGoBackUnderTheirKeys)
 {
     for (const char* name : {"example_r14.dwg", "example_2000.dwg", "2000/Arc.dwg", "r14/Leader.dwg"})
     {
@@ -85,7 +87,7 @@ TEST_F(RecoverDictionariesHostileTest, DictionariesTheHeaderNamesGoBackUnderThei
 // anew, and so is a paper space block, which the drawing then names as its
 // paper space (the header's handle holds nothing): the layout repair binds a
 // layout to it and the recover succeeds.
-TEST_F(RecoverDictionariesHostileTest, APaperSpaceMadeAnewIsTheDrawingsPaperSpace)
+TEST_F(RecoverRootRecordsHostileTest, APaperSpaceMadeAnewIsTheDrawingsPaperSpace)
 {
     for (const char* name : {"example_2000.dwg", "2000/Arc.dwg", "sample_2000.dwg"})
     {
@@ -111,4 +113,61 @@ TEST_F(RecoverDictionariesHostileTest, APaperSpaceMadeAnewIsTheDrawingsPaperSpac
         EXPECT_EQ(pLayout->blockTableRecordId(), out.db->paperSpaceBlockId());
     }
 }
-} // namespace recover_dictionaries_hostile_test
+
+// A symbol table whose record claims to be a dictionary (its type changed
+// to 42): the id the header gives the table holds an object of another
+// class. The table is made anew under an id of its own, with the records of
+// its class, and the audit after the recover runs to its end.
+TEST_F(RecoverRootRecordsHostileTest, ATableReadAsAnotherClassIsMadeAnew)
+{
+    struct Case
+    {
+        const char* drawing;
+        const char* table;
+    };
+    for (const Case c : {Case{"example_2000.dwg", "block"}, Case{"2000/Arc.dwg", "block"},
+                         Case{"example_r14.dwg", "layer"}, Case{"2000/Arc.dwg", "layer"}})
+    {
+        SCOPED_TRACE(std::string(c.drawing) + " " + c.table);
+        const std::string path = testdata() + "/drawings/" + c.drawing;
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        const bool block = c.table[0] == 'b';
+        const WzDbObjectId tableId = block ? pRead->blockTableId() : pRead->layerTableId();
+        const wztest::DwgObjectMap map(path);
+        const auto found = map.map().find(tableId.handleRef().value());
+        ASSERT_NE(found, map.map().end());
+        std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
+        // The type is a bit short stored as a byte (code 01, then 8 bits)
+        // after the two bytes of the size.
+        const std::size_t at = found->second + 2;
+        ASSERT_EQ(bytes[at] & 0xC0, 0x40);
+        constexpr unsigned kDictionaryType = 42;
+        bytes[at] = std::uint8_t(0x40 | (kDictionaryType >> 2));
+        bytes[at + 1] = std::uint8_t((bytes[at + 1] & 0x3F) | ((kDictionaryType & 3) << 6));
+
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        EXPECT_TRUE(out.auditFollowsRecover()) << out.dump();
+        for (const std::string& line : out.errors) EXPECT_EQ(line.find("Audit Failed"), std::string::npos) << line;
+        const WzDbObjectId newId = block ? out.db->blockTableId() : out.db->layerTableId();
+        const WzDbObjectPtr pTable = newId.open(WzDb::kForRead);
+        ASSERT_TRUE(pTable);
+        EXPECT_EQ(wztest::narrow(pTable->dynamicClass()->className()),
+                  block ? "AcDbBlockTable" : "AcDbLayerTable");
+        // The records come back: the entities of model space as read (less
+        // the regions and multilines recover puts erased texts for), layer 0.
+        std::size_t kept = 0;
+        for (const WzDbObjectPtr& p : modelEntities(pRead.get()))
+        {
+            const std::string entity = wztest::narrow(p->dynamicClass()->className());
+            kept += entity != "AcDbRegion" && entity != "AcDbMline" && entity != "AcDbOle2Frame";
+        }
+        if (block)
+            EXPECT_EQ(modelEntities(out.db.get()).size(), kept);
+        else
+            for (const char16_t* name : {u"0"})
+                EXPECT_TRUE(checkedCast<WzDbSymbolTable>(pTable.get())->has(WzString(name)));
+    }
+}
+} // namespace recover_root_records_hostile_test
