@@ -375,12 +375,15 @@ void WzDwgRecover::recoverStandardRecords()
                 {&WzDbDatabaseImpl::m_linetypeByBlockId, &WzDbLinetypeTableImpl::m_byBlockId, 787, u"ByBlock"},
                 {&WzDbDatabaseImpl::m_linetypeByLayerId, &WzDbLinetypeTableImpl::m_byLayerId, 788, u"ByLayer"},
             };
+            // A damaged record read as an object of another class is no
+            // linetype: every entity naming the id would keep pointing at it.
+            const WzRxClass* pRecordClass = wzDbClassDesc(WzDbClass::AcDbLinetypeTableRecord);
             for (const auto& s : specials)
             {
                 WzDbObjectId& dbId = pImpl->*(s.m_dbId);
                 WzDbObjectId& tableOwn = pTableImpl->*(s.m_tableId);
-                if (recoverOpens(dbId)) continue;
-                if (recoverOpens(tableOwn))
+                if (recoverOpensAs(dbId, pRecordClass)) continue;
+                if (recoverOpensAs(tableOwn, pRecordClass))
                 {
                     dbId = tableOwn;
                     continue;
@@ -390,7 +393,7 @@ void WzDwgRecover::recoverStandardRecords()
                                        pImpl->m_linetypeTableId);
                 tableOwn = dbId;
             }
-            if (!recoverOpens(pImpl->m_linetypeContinuousId))
+            if (!recoverOpensAs(pImpl->m_linetypeContinuousId, pRecordClass))
             {
                 pImpl->m_linetypeContinuousId = pTable->getAt(WzString(u"Continuous"));
                 if (pImpl->m_linetypeContinuousId.isNull())

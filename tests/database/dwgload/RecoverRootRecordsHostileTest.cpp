@@ -1,8 +1,8 @@
 // Recover of drawings whose root records are damaged: the named-objects
 // dictionary (the dictionaries the header still names go back under their
 // keys), the block table with the paper space block (the paper space made
-// anew is the drawing's paper space, with its layout), a table read as an
-// object of another class (the drawing gets a table of the right class).
+// anew is the drawing's paper space, with its layout), a table or a standard
+// linetype read as an object of another class (made anew, of its class).
 
 #include "DwgLoadFixture.h"
 #include "RecoverOutcome.h"
@@ -114,6 +114,18 @@ TEST_F(RecoverRootRecordsHostileTest, APaperSpaceMadeAnewIsTheDrawingsPaperSpace
     }
 }
 
+// Gives the record at the offset another type; false when its type is not
+// stored the usual way (a bit short of code 01, then 8 bits, after the two
+// bytes of the size).
+bool retype(std::vector<std::uint8_t>& bytes, std::size_t offset, unsigned type)
+{
+    const std::size_t at = offset + 2;
+    if (at + 1 >= bytes.size() || (bytes[at] & 0xC0) != 0x40) return false;
+    bytes[at] = std::uint8_t(0x40 | (type >> 2));
+    bytes[at + 1] = std::uint8_t((bytes[at + 1] & 0x3F) | ((type & 3) << 6));
+    return true;
+}
+
 // A symbol table whose record claims to be a dictionary (its type changed
 // to 42): the id the header gives the table holds an object of another
 // class. The table is made anew under an id of its own, with the records of
@@ -138,13 +150,8 @@ TEST_F(RecoverRootRecordsHostileTest, ATableReadAsAnotherClassIsMadeAnew)
         const auto found = map.map().find(tableId.handleRef().value());
         ASSERT_NE(found, map.map().end());
         std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
-        // The type is a bit short stored as a byte (code 01, then 8 bits)
-        // after the two bytes of the size.
-        const std::size_t at = found->second + 2;
-        ASSERT_EQ(bytes[at] & 0xC0, 0x40);
         constexpr unsigned kDictionaryType = 42;
-        bytes[at] = std::uint8_t(0x40 | (kDictionaryType >> 2));
-        bytes[at + 1] = std::uint8_t((bytes[at + 1] & 0x3F) | ((kDictionaryType & 3) << 6));
+        ASSERT_TRUE(retype(bytes, found->second, kDictionaryType));
 
         const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
         ASSERT_EQ(out.error, 0) << out.dump();
@@ -168,6 +175,39 @@ TEST_F(RecoverRootRecordsHostileTest, ATableReadAsAnotherClassIsMadeAnew)
         else
             for (const char16_t* name : {u"0"})
                 EXPECT_TRUE(checkedCast<WzDbSymbolTable>(pTable.get())->has(WzString(name)));
+    }
+}
+
+// The ByLayer linetype's record claims to be an array insert (type 8): every
+// entity naming the linetype would name that insert, and no audit could set
+// them right. Recover puts a ByLayer linetype under the id.
+TEST_F(RecoverRootRecordsHostileTest, AStandardLinetypeReadAsAnotherClassIsMadeAnew)
+{
+    for (const char* name : {"example_2000.dwg", "2000/entities-2d.dwg", "example_r14.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = testdata() + "/drawings/" + name;
+        const WzDbDatabasePtr pRead = read(path);
+        ASSERT_TRUE(pRead);
+        const WzDbObjectId byLayer = pRead->byLayerLinetypeId();
+        const wztest::DwgObjectMap map(path);
+        const auto found = map.map().find(byLayer.handleRef().value());
+        ASSERT_NE(found, map.map().end());
+        std::vector<std::uint8_t> bytes = wztest::fileBytes(path);
+        constexpr unsigned kArrayInsertType = 8;
+        ASSERT_TRUE(retype(bytes, found->second, kArrayInsertType));
+
+        const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, bytes);
+        ASSERT_EQ(out.error, 0) << out.dump();
+        EXPECT_TRUE(out.hasError("LineType ByLayer", "Created")) << out.dump();
+        for (const std::string& line : out.errors) EXPECT_EQ(line.find("Audit Failed"), std::string::npos) << line;
+        const WzDbObjectId id = out.db->byLayerLinetypeId();
+        EXPECT_EQ(id.handleRef().value(), byLayer.handleRef().value());
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const auto* pLinetype = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
+        ASSERT_TRUE(pLinetype);
+        EXPECT_EQ(wztest::narrow(pLinetype->dynamicClass()->className()), "AcDbLinetypeTableRecord");
+        EXPECT_EQ(wztest::narrow(pLinetype->getName()), "ByLayer");
     }
 }
 } // namespace recover_root_records_hostile_test
