@@ -11,6 +11,8 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResultCodes.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
 
@@ -107,8 +109,12 @@ void HvGDIVectorizeViewPDF::setMode(std::int32_t mode)
 
 void HvGDIVectorizeViewPDF::beginViewPass()
 {
-    WzGsBaseViewVectorizer::beginViewPass();
     HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
+    // A plot is generated through the device's plot generator; asked before
+    // the pass begins, so that a failure leaves nothing to end.
+    if (pDevice && pDevice->userGiContext() && pDevice->userGiContext()->isPlotGeneration())
+        pDevice->plotGenerator();
+    WzGsBaseViewVectorizer::beginViewPass();
     if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly))
         return;
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
@@ -149,6 +155,32 @@ void HvGDIVectorizeViewPDF::endViewPass()
     WzGsBaseViewVectorizer::endViewPass();
 }
 
+void HvGDIVectorizeViewPDF::applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const
+{
+    // A source fades when it has a percentage for the pass and applies to
+    // what is drawn now; each active source fades what the others left.
+    const std::uint32_t word = fadeWord();
+    std::int32_t remaining = 100;
+    bool any = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        if ((word >> i & 1u) == 0 || (word >> (i + 4) & 1u) == 0)
+            continue;
+        any = true;
+        // A percentage past 100 would turn the factor negative.
+        const std::int32_t p = static_cast<std::int32_t>(std::min<std::uint32_t>(percentage(i), 100u));
+        remaining = (100 - p) * remaining / 100;
+    }
+    if (!any)
+    {
+        geometry.setFading(false, 0, 0);
+        return;
+    }
+    const std::int32_t fade = 100 - remaining;
+    geometry.setFading(true, static_cast<std::uint8_t>(255 - static_cast<std::int32_t>(fade * 2.55)),
+                       device.backgroundColor());
+}
+
 void HvGDIVectorizeViewPDF::onTraitsApplied()
 {
     WzGsBaseViewVectorizer::onTraitsApplied();
@@ -162,6 +194,7 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly))
         return;
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
+    applyFading(geometry, *pDevice);
     const WzGiSubEntityTraitsData& traits = effectiveTraits();
     const bool filled =
         traits.fillType() == 1 && (mode() != 1 || (traits.drawFlags() & kHvFillKeepingDrawFlags) != 0);
@@ -176,7 +209,57 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
         geometry.selectPenAndBrush(true);
         return;
     }
-    geometry.setEntityColor(traits.trueColor());
+    if ((vectFlags() & kFlagPlotStyles) && mode() == 0 && !geometry.dragging())
+    {
+        // The pen of the plot style in force.
+        const WzPsPlotStyleValues& style = effectivePlotStyle();
+        geometry.setEntityColor(style.color);
+        if (giContext().isPlotGeneration())
+        {
+            geometry.setLineweight(1);
+            geometry.setLinetype(0);
+            geometry.setFillStyle(HvGiGDIGeometryPDF::kFillSolid);
+            // The plot generator draws the plot style's wide lines.
+            pDevice->plotGenerator();
+        }
+        else
+        {
+            geometry.setLineweight(hvRoundToInt(scaledLineweight(style.lineweight)));
+            geometry.setLinetype(style.linetype);
+            geometry.setCapStyle(style.endStyle);
+            geometry.setJoinStyle(style.joinStyle);
+            geometry.setFillStyle(style.fill_style);
+        }
+        geometry.setBackgroundMode(wz::gdi::kTransparent);
+        geometry.selectPenAndBrush(false);
+        return;
+    }
+    if (geometry.dragging())
+    {
+        // Dragged geometry is drawn XORed with the first palette colour.
+        const WzCmEntityColor& color = traits.trueColor();
+        std::uint32_t count = 0;
+        const std::uint32_t* pPalette = pDevice->logicalPalette(count);
+        if (!pPalette || count == 0)
+            throw WzError(eInvalidIndex);
+        std::uint32_t colorRef = 0;
+        const std::uint8_t method = color.colorMethod();
+        if (method == WzCmEntityColor::kByACI || method == WzCmEntityColor::kLayerFrozen)
+        {
+            const std::uint32_t index = color.color() & 0xFFFFu;
+            if (index >= count)
+                throw WzError(eInvalidIndex);
+            colorRef = pPalette[index];
+        }
+        else
+        {
+            const std::uint32_t rgb = color.color();
+            colorRef = (rgb >> 16 & 0xFFu) | (rgb & 0xFF00u) | (rgb & 0xFFu) << 16;
+        }
+        geometry.setColor((colorRef ^ pPalette[0]) & 0x00FFFFFFu);
+    }
+    else
+        geometry.setEntityColor(traits.trueColor());
     const double pixels = scaledLineweight(traits.lineWeight() > 0 ? traits.lineWeight() / 100.0 : 0.0);
     geometry.setLineweight(std::isfinite(pixels) ? hvRoundDevice(pixels) : 0);
     if (highlighted)

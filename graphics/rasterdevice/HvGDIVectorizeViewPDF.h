@@ -17,6 +17,7 @@
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
 class CIMGRenderSurface;
+class HvGiGDIGeometryPDF;
 class HvGsGDIVectorizeDevicePDF;
 
 class HvGDIVectorizeViewPDF : public WzGsBaseViewVectorizer
@@ -52,6 +53,8 @@ public:
 
 private:
     HvGsGDIVectorizeDevicePDF* gdiDevice() const;
+    // Fading of the geometry's GDI colours from the fade word.
+    void applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const;
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     bool m_clipPushed = false;

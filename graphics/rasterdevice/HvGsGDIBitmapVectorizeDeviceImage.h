@@ -50,6 +50,11 @@ public:
     void update(WzGsDCRect* pUpdatedRect = nullptr) override;
     // Its views update one at a time.
     bool supportsPartialUpdate() const override { return false; }
+    // The depth asked with "BitPerPixel" (24 unless set).
+    std::uint32_t dcColorDepth() const override
+    {
+        return deviceProps().requestedBitsPerPixel;
+    }
     // The DIB's pixels of the rectangle (nothing draws into them here).
     void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override;
     HvGsDIBRasterImage& image() noexcept { return *m_pImage; }

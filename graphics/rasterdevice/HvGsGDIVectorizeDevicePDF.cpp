@@ -2,16 +2,120 @@
 
 #include <algorithm>
 
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResultCodes.h"
+#include "runtime/WzRxClass.h"
+#include "runtime/WzString.h"
 
 HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::DeviceKind kind)
     : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(kind))
 {
+    // Block references stay entity nodes on this device (no block-reference
+    // node kinds exist), so that capability bit stays clear.
+    setFlags(flags() | kGsDeviceRasterReserved);
 }
 
 HvGsGDIVectorizeDevicePDF::~HvGsGDIVectorizeDevicePDF()
 {
+    releaseDc();
     m_geometry.releaseGdiObjects();
+}
+
+void HvGsGDIVectorizeDevicePDF::releaseDc()
+{
+    if (m_createdPalette)
+        wz::gdi::deleteObject(m_createdPalette);
+    m_createdPalette = 0;
+}
+
+void HvGsGDIVectorizeDevicePDF::makeDcPalette()
+{
+    if (!m_paletteNeeded)
+        return;
+    // Depths below 16 bits: at most 2^15 entries, of which the GDI layer
+    // takes up to 256.
+    const std::uint32_t n = 1u << (m_colorDepth % 32u);
+    std::uint32_t count = 0;
+    const std::uint32_t* pPalette = logicalPalette(count);
+    std::vector<std::uint32_t> entries(n, 0u);
+    for (std::uint32_t i = 0; i < std::min(n, count); ++i)
+        entries[i] = pPalette[i];
+    releaseDc();
+    m_createdPalette = wz::gdi::createPalette(entries.data(), n);
+}
+
+void HvGsGDIVectorizeDevicePDF::prepareDc()
+{
+    m_colorDepth = dcColorDepth();
+    m_paletteNeeded = m_colorDepth < 16;
+    makeDcPalette();
+    // No device context to draw into: the geometry draws through the render
+    // surface only, so no memory context or offscreen bitmap is made.
+    m_prepared = true;
+}
+
+WzRxObjectPtr HvGsGDIVectorizeDevicePDF::plotGenerator()
+{
+    if (!m_pPlotGenerator)
+    {
+        m_pPlotGenerator = createObjectOfClass(WzString(u"WzGiPlotGenerator"));
+        if (!m_pPlotGenerator)
+            throw WzError(eNotInitializedYet);
+    }
+    return m_pPlotGenerator;
+}
+
+void HvGsGDIVectorizeDevicePDF::updateGeometry()
+{
+    if ((flags() & kGsDeviceCompositeClient) && !(m_compositeSwitches & 1u))
+        return;
+    WzGsBaseVectorizeDevice::updateGeometry();
+}
+
+void HvGsGDIVectorizeDevicePDF::prepareForPaint()
+{
+    if (m_pProps->windowDcChanges != m_windowDcChanges)
+    {
+        // A new device context: prepared again.
+        m_windowDcChanges = m_pProps->windowDcChanges;
+        m_prepared = false;
+    }
+    if (!m_prepared)
+        prepareDc();
+}
+
+void HvGsGDIVectorizeDevicePDF::updateScreen()
+{
+    prepareForPaint();
+    if (!m_pProps->drawSelection && !(flags() & kGsDeviceCompositeClient))
+        invalidate();
+    const std::vector<WzGsDCRect> rects = invalidRects(0);
+    if (!rects.empty())
+    {
+        std::vector<std::int32_t> flat;
+        flat.reserve(rects.size() * 4);
+        for (const WzGsDCRect& r : rects)
+        {
+            flat.push_back(std::min(r.m_min.x, r.m_max.x));
+            flat.push_back(std::min(r.m_min.y, r.m_max.y));
+            flat.push_back(std::max(r.m_min.x, r.m_max.x));
+            flat.push_back(std::max(r.m_min.y, r.m_max.y));
+        }
+        m_geometry.setClipRegions(static_cast<std::uint32_t>(rects.size()), flat.data());
+    }
+    struct ClipEnd
+    {
+        HvGiGDIGeometryPDF& geometry;
+        bool pushed;
+        ~ClipEnd()
+        {
+            if (pushed)
+                geometry.popClip();
+        }
+    } end{m_geometry, !rects.empty()};
+    WzGsBaseVectorizeDevice::updateScreen();
 }
 
 bool HvGsGDIVectorizeDevicePDF::setBackgroundColor(std::uint32_t color)
@@ -38,6 +142,13 @@ void HvGsGDIVectorizeDevicePDF::onSize(const WzGsDCRect& rect)
 
 void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
 {
+    if (!supportsPartialUpdate())
+    {
+        // Single-step updates have no screen pass of their own.
+        prepareForPaint();
+        if (!m_pProps->drawSelection)
+            invalidate();
+    }
     // One paint: the geometry's GDI state is made for it and given back after
     // it, also when a view throws.
     m_geometry.setColor(backgroundColor());

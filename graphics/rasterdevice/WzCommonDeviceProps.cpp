@@ -108,7 +108,8 @@ WzRxObjectPtr WzCommonDeviceProps::getAtIndex(std::uint32_t id) const
     case HvPropKind::kOption: pValue->setBool((options & d.optionBit) != 0); break;
     case HvPropKind::kUInt16: pValue->setInt16(static_cast<std::int16_t>(maxRegenThreads)); break;
     case HvPropKind::kInt64: pValue->setInt64(id == 9 ? windowHdc : windowHwnd); break;
-    case HvPropKind::kInt32: pValue->setInt32(dpi); break;
+    // No device context or window is asked for its resolution.
+    case HvPropKind::kInt32: pValue->setInt32(dpi > 0 ? dpi : 1); break;
     case HvPropKind::kBitsPerPixel: pValue->setInt32(static_cast<std::int32_t>(currentBitsPerPixel)); break;
     case HvPropKind::kObject:
     case HvPropKind::kRasterImage: break;
@@ -154,6 +155,8 @@ WzRxObjectPtr WzCommonDeviceProps::putAtIndex(std::uint32_t id, WzRxObject* pObj
         break;
     case HvPropKind::kInt64:
         (id == 9 ? windowHdc : windowHwnd) = hvVariantInteger(*pValue, WzVariant::kInt64);
+        if (id == 9)
+            ++windowDcChanges;
         break;
     case HvPropKind::kInt32: dpi = static_cast<std::int32_t>(hvVariantInteger(*pValue, WzVariant::kInt32)); break;
     case HvPropKind::kBitsPerPixel:

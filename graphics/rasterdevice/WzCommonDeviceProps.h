@@ -41,7 +41,9 @@ public:
     WzRxObjectPtr colorConverter;
     std::int64_t windowHdc = 0;   // stored, never used as a handle here
     std::int64_t windowHwnd = 0;  // stored, never used as a handle here
-    std::int32_t dpi = 0;
+    std::int32_t dpi = 0;         // "DPI1" reads 1 while this is 0 or less
+    // Counts writes of "WindowHDC1": the device prepares its target again.
+    std::uint32_t windowDcChanges = 0;
     // The bitmap device's: its image (read only: writes are ignored), the
     // depth asked for its next update (only DIB depths are taken, else
     // WzError 5) and the depth it has (0 before the first update).

@@ -83,6 +83,15 @@ public:
     std::int32_t vectorizerId() const noexcept { return m_vectorizerId; }
     void setVectorizerId(std::int32_t id) noexcept { m_vectorizerId = id; }
     std::uint32_t percentage(int which) const noexcept { return m_percentages[which % 3]; }
+    // The fade word: bit i (i = 0..2) when fade source i has a percentage for
+    // this pass, bit i + 4 while it applies to what is drawn now (set by
+    // whatever fades the drawable, e.g. a locked layer or a reference).
+    std::uint32_t fadeWord() const noexcept { return m_percentBits | m_fadeAppliedBits << 4; }
+    void setFadeApplied(int source, bool on) noexcept
+    {
+        const std::uint32_t bit = 1u << (static_cast<unsigned>(source) % 3u);
+        m_fadeAppliedBits = on ? (m_fadeAppliedBits | bit) : (m_fadeAppliedBits & ~bit);
+    }
     bool viewportHasAppData() const noexcept { return m_viewportAppData; }
 
     // --- display lists (none in this class) ---------------------------------------------------
@@ -210,6 +219,7 @@ private:
     bool m_timeLimitExceeded = false;
     std::uint32_t m_percentages[3] = {0, 0, 0};
     std::uint32_t m_percentBits = 0;
+    std::uint32_t m_fadeAppliedBits = 0;
     bool m_viewportAppData = false;
     WzGiConveyorGeometry* m_pSavedMainDestination = nullptr;
     WzGiConveyorGeometry* m_pSavedSecondDestination = nullptr;

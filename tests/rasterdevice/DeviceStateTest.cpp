@@ -1,0 +1,328 @@
+// The raster device's drawing state as a view sets it from the traits of each
+// primitive: colour fading, the pen of a plot style, dragged colours; and
+// what the device prepares for its paints (colour depth, palette, plot
+// generator, DPI) in the converter's setting, without a device context.
+
+#include <functional>
+
+#include "RasterFixture.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
+#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "runtime/WzResultCodes.h"
+#include "runtime/WzRxInit.h"
+#include "runtime/WzString.h"
+#include "runtime/WzVariant.h"
+
+using namespace rastertest;
+
+namespace
+{
+int thrownCode(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const WzError& e)
+    {
+        return static_cast<int>(e.code());
+    }
+    return 0;
+}
+
+// A drawing context with chosen fade percentages, plot styles and plot
+// generation.
+class StateTestContext : public WzGiContext
+{
+public:
+    std::int32_t fadingIntensityPercentage(std::int32_t kind) const override { return fade[kind % 3]; }
+    std::uint32_t plotStyleMode() const override { return plotStyles ? 1u : 0u; }
+    void plotStyleByColor(std::int32_t, void* pValues) const override
+    {
+        *static_cast<WzPsPlotStyleValues*>(pValues) = style;
+    }
+    bool isPlotGeneration() const override { return plotGeneration; }
+
+    std::int32_t fade[3] = {50, 50, 70};
+    bool plotStyles = false;
+    WzPsPlotStyleValues style;
+    bool plotGeneration = false;
+};
+
+// A drawable that runs a function in its world draw.
+class StateTestDrawable : public WzGiDrawable
+{
+public:
+    using DrawFn = std::function<void(WzGiWorldDraw*)>;
+    explicit StateTestDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        m_fn(pWd);
+        return true;
+    }
+
+private:
+    DrawFn m_fn;
+    WzGsNode* m_pNode = nullptr;
+};
+
+class DeviceStateTest : public RasterTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_services));
+        s_pModule = hvLoadWinGDIModule();
+        ASSERT_NE(s_pModule, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        s_pModule = nullptr;
+        hvUnloadWinGDIModule();
+        rxUninitialize();
+    }
+    void SetUp() override
+    {
+        RasterTest::SetUp();
+        const WzGsDevicePtr p = s_pModule->createDevice();
+        device = WzSmartPtr<HvGsGDIVectorizeDevicePDF>(dynamic_cast<HvGsGDIVectorizeDevicePDF*>(p.get()));
+        ASSERT_TRUE(device);
+        context = WzSmartPtr<StateTestContext>(WzRxObjectImpl<StateTestContext>::createObject());
+        device->setUserGiContext(context.get());
+        for (int i = 0; i < 256; ++i)
+            palette[i] = CIMGRenderSettings::colorTableEntry(i);
+        device->setLogicalPalette(palette, 256);
+        device->setBackgroundColor(0);
+        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
+        view = WzSmartPtr<HvGDIVectorizeViewPDF>(dynamic_cast<HvGDIVectorizeViewPDF*>(v.get()));
+        ASSERT_TRUE(view);
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});
+        view->setRenderContext(&surface);
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->eraseAllDrawables();
+        view = nullptr;
+        device = nullptr;
+        context = nullptr;
+        RasterTest::TearDown();
+    }
+    void setProperty(const char16_t* name, bool value)
+    {
+        WzRxVariantPtr v = WzRxVariant::createObject();
+        v->setBool(value);
+        dynamic_cast<WzRxDictionary*>(device->properties().get())->putAt(WzString(name), v.get());
+    }
+    // Draws one line of the colour and reports what the geometry and the
+    // surface hold while the line is drawn.
+    struct Seen
+    {
+        std::uint32_t gdiColor = 0xDEADu;
+        std::uint32_t surfaceColor = 0xDEADu;
+        std::int32_t linetype = -1, fillStyle = -1, penWidth = -1, backgroundMode = -1;
+        std::uint32_t penStyle = 0;
+    };
+    Seen drawLine(const WzCmEntityColor& color, std::int32_t fillType = 2)
+    {
+        Seen seen;
+        const WzGePoint3d line[2] = {{-10, 3, 0}, {10, 3, 0}};
+        auto pDrawable = WzSmartPtr<StateTestDrawable>(WzRxObjectImpl<StateTestDrawable>::createObject(
+            [&](WzGiWorldDraw* pWd) {
+                pWd->subEntityTraits().setTrueColor(color);
+                pWd->subEntityTraits().setFillType(fillType);
+                pWd->geometry().polyline(2, line, nullptr, -1);
+                const HvGiGDIGeometryPDF& g = device->geometry();
+                seen.gdiColor = g.penColor();
+                seen.surfaceColor = surface.currentColor;
+                seen.linetype = g.linetype();
+                seen.fillStyle = g.fillStyle();
+                seen.penWidth = g.penWidth();
+                seen.penStyle = g.penStyle();
+                seen.backgroundMode = g.backgroundMode();
+            }));
+        view->eraseAllDrawables();
+        view->addDrawable(pDrawable.get(), nullptr);
+        device->invalidate();
+        device->update();
+        view->eraseAllDrawables();
+        return seen;
+    }
+    static WzCmEntityColor trueColor(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+    {
+        return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByColor) << 24 | r << 16 | g << 8 | b);
+    }
+    static WzCmEntityColor indexColor(std::uint16_t index)
+    {
+        return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByACI) << 24 | index);
+    }
+
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    static HvWinGDIModuleImage* s_pModule;
+    std::uint32_t palette[256] = {};
+    WzSmartPtr<StateTestContext> context;
+    WzSmartPtr<HvGsGDIVectorizeDevicePDF> device;
+    WzSmartPtr<HvGDIVectorizeViewPDF> view;
+};
+WzStaticRxObject<RxSystemServicesImpl> DeviceStateTest::s_services;
+HvWinGDIModuleImage* DeviceStateTest::s_pModule = nullptr;
+
+TEST_F(DeviceStateTest, FadingBlendsTheGdiColourTowardsTheBackgroundAndLeavesTheImageColour)
+{
+    // Black towards a white background: channel = 255 - (255 * factor >> 8),
+    // factor = 255 - trunc(fade% * 2.55), the fade of active sources
+    // combined as 100 - product of (100 - p).
+    device->setBackgroundColor(0xFFFFFFu);
+    struct FadeCase
+    {
+        std::int32_t percent[3];
+        bool applies[3];
+        std::uint32_t channel;
+    };
+    const FadeCase cases[] = {
+        {{50, 50, 70}, {false, false, false}, 0},  // nothing applies: no fading
+        {{50, 50, 70}, {true, false, false}, 128},  // 50%: factor 128
+        {{50, 50, 70}, {true, true, false}, 192},   // 75%: factor 64
+        {{50, 50, 70}, {false, false, true}, 179},  // 70%: factor 77
+        {{50, 50, 70}, {true, true, true}, 238},    // 93%: factor 18
+        {{0, 50, 70}, {true, false, false}, 0},     // applies with no percentage: inactive
+        {{150, 0, 0}, {true, false, false}, 255},   // past 100 counts as 100: the background itself
+    };
+    for (const FadeCase& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            context->fade[i] = c.percent[i];
+            view->setFadeApplied(i, c.applies[i]);
+        }
+        const Seen seen = drawLine(trueColor(0, 0, 0));
+        EXPECT_EQ(seen.gdiColor, c.channel | c.channel << 8 | c.channel << 16)
+            << c.percent[0] << " " << c.percent[1] << " " << c.percent[2] << " applies " << c.applies[0]
+            << c.applies[1] << c.applies[2];
+        EXPECT_EQ(seen.surfaceColor, 0u);
+    }
+    for (int i = 0; i < 3; ++i)
+        view->setFadeApplied(i, false);
+}
+
+TEST_F(DeviceStateTest, APlotStyleGivesThePenItsColourWeightLinetypeCapsJoinsAndFill)
+{
+    setProperty(u"DoubleBufferEnabled", false);  // plain output: plot styles count
+    context->plotStyles = true;
+    context->style.color = trueColor(0, 0, 255);
+    context->style.lineweight = 0.5;
+    context->style.linetype = 3;
+    context->style.endStyle = 0;   // flat caps
+    context->style.joinStyle = 1;  // bevel joins
+    context->style.fill_style = 66;
+    Seen seen = drawLine(indexColor(1), 1);
+    EXPECT_EQ(seen.surfaceColor, colorRef(0, 0, 255));
+    EXPECT_EQ(seen.linetype, 3);
+    EXPECT_EQ(seen.penStyle & 0x10007u, 0x10007u);  // geometric, user dashes
+    EXPECT_EQ(seen.penStyle & 0x3300u, 0x200u | 0x1000u);
+    EXPECT_EQ(seen.fillStyle, 66);
+    EXPECT_EQ(seen.backgroundMode, wz::gdi::kTransparent);
+    EXPECT_EQ(seen.penWidth, 50);  // 0.5 mm at the view's default scale of 100 pixels a millimetre
+    // The object's own colour and linetype, round caps and joins.
+    context->style = WzPsPlotStyleValues();
+    seen = drawLine(indexColor(5));
+    EXPECT_EQ(seen.surfaceColor, colorRef(0, 0, 255));
+    EXPECT_EQ(seen.linetype, WzPsPlotStyleValues::kObjectLinetype);
+    EXPECT_EQ(seen.penStyle & 0x3300u, 0u);
+    EXPECT_EQ(seen.fillStyle, HvGiGDIGeometryPDF::kFillNone);
+    // Without plot styles the traits give the pen: solid, linetype 0.
+    context->plotStyles = false;
+    seen = drawLine(indexColor(5));
+    EXPECT_EQ(seen.linetype, 0);
+    EXPECT_EQ(seen.penWidth, 0);
+}
+
+TEST_F(DeviceStateTest, DraggedColoursAreXoredWithTheFirstPaletteEntry)
+{
+    setProperty(u"DoubleBufferEnabled", false);
+    setProperty(u"DrawDragging", true);
+    palette[0] = 0xFFFFFFu;
+    device->setLogicalPalette(palette, 8);
+    EXPECT_EQ(drawLine(indexColor(1)).gdiColor, 0x0000FFu ^ 0xFFFFFFu);
+    EXPECT_EQ(drawLine(trueColor(0, 0, 255)).gdiColor, 0xFF0000u ^ 0xFFFFFFu);
+    // An index past the palette fails the drawable (counted), nothing drawn.
+    const Seen past = drawLine(indexColor(9));
+    EXPECT_EQ(past.gdiColor, 0xDEADu);
+    EXPECT_GE(device->lastUpdateFailure().drawableErrors, 1u);
+    EXPECT_EQ(device->lastUpdateFailure().firstDrawableErrors.front().code, eInvalidIndex);
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    EXPECT_EQ(device->geometry().savedDcCount(), 0u);
+}
+
+TEST_F(DeviceStateTest, GeneratingAPlotAsksForThePlotGeneratorWhichNoClassMakesYet)
+{
+    EXPECT_EQ(thrownCode([&] { device->plotGenerator(); }), eNotInitializedYet);
+    context->plotGeneration = true;
+    const Seen seen = drawLine(indexColor(1));
+    EXPECT_EQ(seen.gdiColor, 0xDEADu);  // the view failed before drawing
+    EXPECT_EQ(device->lastUpdateFailure().code, eNotInitializedYet);
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    EXPECT_EQ(device->geometry().savedDcCount(), 0u);
+}
+
+TEST_F(DeviceStateTest, TheConvertersDevicePreparesDepthZeroWithAOneEntryPaletteAndRepaintsEverything)
+{
+    EXPECT_FALSE(device->prepared());
+    EXPECT_EQ(device->createdPalette(), 0u);
+    int draws = 0;
+    auto pDrawable = WzSmartPtr<StateTestDrawable>(
+        WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) { ++draws; }));
+    view->addDrawable(pDrawable.get(), nullptr);
+    device->update();
+    EXPECT_TRUE(device->prepared());
+    EXPECT_EQ(device->colorDepth(), 0u);
+    EXPECT_TRUE(device->paletteNeeded());
+    const wz::gdi::Handle first = device->createdPalette();
+    EXPECT_NE(first, 0u);
+    // Without double buffering every update draws the whole device again.
+    const int once = draws;
+    ASSERT_GT(once, 0);
+    device->update();
+    EXPECT_GT(draws, once);
+    EXPECT_EQ(device->createdPalette(), first);  // prepared once
+    // A new device context is prepared again (a new palette).
+    WzRxVariantPtr hdc = WzRxVariant::createObject();
+    hdc->setInt64(0x1234);
+    dynamic_cast<WzRxDictionary*>(device->properties().get())->putAt(WzString(u"WindowHDC1"), hdc.get());
+    device->update();
+    EXPECT_TRUE(device->prepared());
+    EXPECT_NE(device->createdPalette(), 0u);
+    EXPECT_NE(device->createdPalette(), first);
+    // With double buffering a valid device is not drawn again.
+    setProperty(u"DrawSelection", true);
+    const int before = draws;
+    device->update();
+    EXPECT_EQ(draws, before);
+    view->eraseAllDrawables();
+}
+
+TEST_F(DeviceStateTest, DpiReadsOneUntilSet)
+{
+    auto* pDict = dynamic_cast<WzRxDictionary*>(device->properties().get());
+    auto dpi = [&] { return dynamic_cast<WzRxVariant*>(pDict->getAt(WzString(u"DPI1")).get())->asInt32(); };
+    EXPECT_EQ(dpi(), 1);
+    WzRxVariantPtr v = WzRxVariant::createObject();
+    for (std::int32_t set : {96, 0, -5, 300})
+    {
+        v->setInt32(set);
+        pDict->putAt(WzString(u"DPI1"), v.get());
+        EXPECT_EQ(dpi(), set > 0 ? set : 1) << set;
+    }
+}
+}  // namespace
