@@ -91,6 +91,36 @@ std::uint32_t HvGDIVectorizeViewPDF::maxRegenThreads() const
     return pDevice->deviceProps().maxRegenThreads;
 }
 
+WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer()
+{
+    const std::uint32_t n = m_vectorizersInUse;
+    if (n == 0)
+    {
+        ++m_vectorizersInUse;
+        return this;
+    }
+    if (m_extraViews.size() < n)
+    {
+        WzSmartPtr<WzGsViewImpl> pClone = cloneView(true, false);
+        auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(pClone.get());
+        if (!pView)
+            throw WzError(eNotInitializedYet);
+        pView->setUserGiContext(userGiContext());
+        pView->m_pRenderContext = m_pRenderContext;
+        m_extraViews.emplace_back(pView);
+    }
+    if (n - 1 >= m_extraViews.size())
+        throw WzError(eInvalidIndex);
+    ++m_vectorizersInUse;
+    return m_extraViews[n - 1].get();
+}
+
+void HvGDIVectorizeViewPDF::releaseVectorizer(WzGsBaseVectorizer*)
+{
+    if (m_vectorizersInUse > 0)
+        --m_vectorizersInUse;
+}
+
 void HvGDIVectorizeViewPDF::setRenderContext(CIMGRenderSurface* pSurface)
 {
     m_pRenderContext = pSurface;

@@ -11,6 +11,8 @@
 // list is played and the text is under one pixel high, the box is drawn
 // filled instead of the glyphs.
 
+#include <vector>
+
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
@@ -47,9 +49,16 @@ public:
     void metafileEnd(WzRxObject* pList) override;
     void metafilePlay(WzRxObject* pList) override;
     // 1 unless the device's "EnableMultithread" is on, then its
-    // "MaxRegenThreads". Regeneration still runs on the caller's thread: the
-    // view hands out its own vectorizer only.
+    // "MaxRegenThreads". Regeneration still runs on the caller's thread.
     std::uint32_t maxRegenThreads() const;
+    // Vectorizers for regeneration: the view's own first; each further one
+    // held at the same time is the vectorizer of a clone of the view, made
+    // when first needed and kept for later use.
+    WzGsBaseVectorizer* acquireVectorizer();
+    WzGsBaseVectorizer* obtainVectorizer(bool) override { return acquireVectorizer(); }
+    void releaseVectorizer(WzGsBaseVectorizer*) override;
+    std::uint32_t vectorizersInUse() const noexcept { return m_vectorizersInUse; }
+    std::size_t extraViewCount() const noexcept { return m_extraViews.size(); }
 
 private:
     HvGsGDIVectorizeDevicePDF* gdiDevice() const;
@@ -57,6 +66,8 @@ private:
     void applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const;
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
+    std::vector<WzSmartPtr<HvGDIVectorizeViewPDF>> m_extraViews;
+    std::uint32_t m_vectorizersInUse = 0;
     bool m_clipPushed = false;
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;

@@ -326,3 +326,43 @@ TEST_F(DeviceStateTest, DpiReadsOneUntilSet)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(DeviceStateTest, FurtherVectorizersComeFromOneKeptCloneEach)
+{
+    WzGsBaseVectorizer* const own = view->acquireVectorizer();
+    EXPECT_EQ(own, static_cast<WzGsBaseVectorizer*>(view.get()));
+    EXPECT_EQ(view->extraViewCount(), 0u);
+    WzGsBaseVectorizer* const second = view->acquireVectorizer();
+    ASSERT_NE(second, own);
+    EXPECT_EQ(view->extraViewCount(), 1u);
+    // The clone sees the world as the view does.
+    auto* pClone = dynamic_cast<HvGDIVectorizeViewPDF*>(second);
+    ASSERT_NE(pClone, nullptr);
+    WzGePoint3d a(7.25, -3.5, 0.0), b(7.25, -3.5, 0.0);
+    a.transformBy(view->worldToDeviceMatrix(0));
+    b.transformBy(pClone->worldToDeviceMatrix(0));
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+    EXPECT_NE(a.x, 7.25);  // mapped to the device, not the identity
+    view->releaseVectorizer(second);
+    view->releaseVectorizer(own);
+    EXPECT_EQ(view->vectorizersInUse(), 0u);
+    // Acquired again: the same two, no new clone; a third at once makes one.
+    EXPECT_EQ(view->acquireVectorizer(), own);
+    EXPECT_EQ(view->acquireVectorizer(), second);
+    WzGsBaseVectorizer* const third = view->acquireVectorizer();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(view->extraViewCount(), 2u);
+    for (int i = 0; i < 3; ++i)
+        view->releaseVectorizer(nullptr);
+    view->releaseVectorizer(nullptr);  // one release too many leaves the count at 0
+    EXPECT_EQ(view->vectorizersInUse(), 0u);
+    // Updates borrow the view's own vectorizer and give it back.
+    const Seen seen = drawLine(indexColor(1));
+    EXPECT_EQ(seen.surfaceColor, colorRef(255, 0, 0));
+    EXPECT_EQ(view->vectorizersInUse(), 0u);
+    EXPECT_EQ(view->extraViewCount(), 2u);
+}
+}  // namespace
