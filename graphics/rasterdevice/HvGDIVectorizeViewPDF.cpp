@@ -57,7 +57,87 @@ private:
     WzGiGeometryMetafilePtr m_pGlyphs;
 };
 
+// A TrueType state change: the device geometry draws what follows as
+// TrueType glyphs (or not).
+class HvTrueTypeRecord : public WzGiGeometryMetafile::Record
+{
+public:
+    explicit HvTrueTypeRecord(bool on) : m_on(on) {}
+    void play(WzGiConveyorGeometry&, WzGiConveyorContext& context) const override
+    {
+        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(&context))
+            pView->playTrueTypeState(m_on);
+    }
+    std::uint64_t memoryUsage() const override { return sizeof(*this); }
+
+private:
+    bool m_on;
+};
+
+// A highlight state change of the recorded geometry.
+class HvHighlightRecord : public WzGiGeometryMetafile::Record
+{
+public:
+    explicit HvHighlightRecord(bool on) : m_on(on) {}
+    void play(WzGiConveyorGeometry&, WzGiConveyorContext& context) const override
+    {
+        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(&context))
+            pView->playHighlightState(m_on);
+    }
+    std::uint64_t memoryUsage() const override { return sizeof(*this); }
+
+private:
+    bool m_on;
+};
+
+// After a highlight change with traits: the playing view makes its pen anew.
+class HvTraitsAgainRecord : public WzGiGeometryMetafile::Record
+{
+public:
+    void play(WzGiConveyorGeometry&, WzGiConveyorContext& context) const override
+    {
+        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(&context))
+            pView->playTraitsAgain();
+    }
+    std::uint64_t memoryUsage() const override { return sizeof(*this); }
+};
+
 } // namespace
+
+void HvGDIVectorizeViewPDF::playTrueTypeState(bool on)
+{
+    if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+        pDevice->geometry().setTrueTypeText(on);
+}
+
+void HvGDIVectorizeViewPDF::playHighlightState(bool on)
+{
+    setVectFlags(WzGsBaseVectorizer::kOptHighlighted, on);
+}
+
+void HvGDIVectorizeViewPDF::playTraitsAgain()
+{
+    if (!m_pRecording)
+        onTraitsApplied();
+}
+
+void HvGDIVectorizeViewPDF::setTrueTypeState(bool on)
+{
+    if (m_pRecording)
+        m_currentTrueType = on;
+    else if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+        pDevice->geometry().setTrueTypeText(on);
+}
+
+void HvGDIVectorizeViewPDF::recordTrueTypeState()
+{
+    if (m_pRecording && m_currentTrueType != m_recordedTrueType)
+    {
+        m_pMetafiler->flush(true);
+        m_recordedTrueType = m_currentTrueType;
+        m_pMetafiler->addRecord(new HvTrueTypeRecord(m_currentTrueType));
+    }
+}
 
 HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF() : m_pMetafiler(wzGiCreateByClass<WzGiMetafiler>()) {}
 
@@ -214,10 +294,22 @@ void HvGDIVectorizeViewPDF::applyFading(HvGiGDIGeometryPDF& geometry, const HvGs
 void HvGDIVectorizeViewPDF::onTraitsApplied()
 {
     WzGsBaseViewVectorizer::onTraitsApplied();
-    // While a list is recorded only the list hears of traits.
+    // While a list is recorded only the list hears of traits, and of the
+    // highlight and TrueType states the traits are drawn with.
     if (m_pRecording)
     {
-        m_pMetafiler->saveTraits();
+        const bool highlighted = (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0;
+        bool highlightRecorded = false;
+        if (highlighted != m_recordedHighlight)
+        {
+            m_pMetafiler->flush(true);
+            m_pMetafiler->addRecord(new HvHighlightRecord(highlighted));
+            m_recordedHighlight = highlighted;
+            highlightRecorded = true;
+        }
+        if (m_pMetafiler->saveTraits() && highlightRecorded)
+            m_pMetafiler->addRecord(new HvTraitsAgainRecord());
+        recordTrueTypeState();
         return;
     }
     HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
@@ -337,6 +429,8 @@ void HvGDIVectorizeViewPDF::metafileBegin(WzRxObject* pList)
     m_pMetafiler->setMetafile(pMetafile);
     m_pMetafiler->input().addSource(deviceOutput());
     m_pRecording = pMetafile;
+    m_recordedHighlight = (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0;
+    m_currentTrueType = m_recordedTrueType = false;
     // The first primitive records the traits it is drawn with.
     setAllTraitsChanged();
 }
@@ -345,6 +439,9 @@ void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
 {
     if (!m_pRecording || dynamic_cast<WzGiGeometryMetafile*>(pList) != m_pRecording)
         return;
+    // A list ends as it began: not TrueType.
+    m_currentTrueType = false;
+    recordTrueTypeState();
     m_pMetafiler->flush(true);
     m_pMetafiler->input().removeSource(deviceOutput());
     m_pMetafiler->setMetafile(nullptr);
@@ -358,6 +455,17 @@ void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
     auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);
     if (!pMetafile)
         return;
+    // The states a list sets last only while it plays.
+    struct StateBack
+    {
+        HvGDIVectorizeViewPDF& view;
+        bool highlighted;
+        ~StateBack()
+        {
+            view.setVectFlags(WzGsBaseVectorizer::kOptHighlighted, highlighted);
+            view.playTrueTypeState(false);
+        }
+    } back{*this, (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0};
     pMetafile->play(deviceOutput().destination(), *this);
 }
 
@@ -365,11 +473,27 @@ void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d
                                  const WzGeVector3d& direction, const char16_t* pMsg, std::int32_t length, bool raw,
                                  const WzGiTextStyle& style)
 {
+    // Glyphs of TrueType text are drawn in the TrueType state, cleared after
+    // the text also when it throws.
+    const bool trueType = !style.isShxFont();
+    struct TrueTypeEnd
+    {
+        HvGDIVectorizeViewPDF& view;
+        bool on;
+        ~TrueTypeEnd()
+        {
+            if (on)
+                view.setTrueTypeState(false);
+        }
+    } trueTypeEnd{*this, trueType};
+    if (trueType)
+        setTrueTypeState(true);
     // The box goes with TrueType text recorded in a list, drawn as it is in
     // mode 0, not quick, without thickness.
-    if (!m_pRecording || style.isShxFont() || mode() != 0 || giContext().quickTextMode() ||
+    if (!m_pRecording || !trueType || mode() != 0 || giContext().quickTextMode() ||
         std::fabs(effectiveTraits().m_thickness) > 1e-10)
     {
+        recordTrueTypeState();
         WzGsBaseViewVectorizer::text(position, normal, direction, pMsg, length, raw, style);
         return;
     }
@@ -397,12 +521,16 @@ void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d
         {
             view.m_pMetafiler->flush(true);
             view.m_pMetafiler->addToMetafile(pMain);
-            // The next primitive of the main list records its traits anew.
+            // The next primitive of the main list records its traits anew,
+            // and the TrueType state the played part leaves.
             view.setAllTraitsChanged();
+            view.m_recordedTrueType = true;
         }
     } back{*this, pMain};
     m_pMetafiler->flush(true);
+    // Each part plays alone: each records its own TrueType state.
     m_pMetafiler->setMetafile(pBox.get());
+    m_recordedTrueType = false;
     setAllTraitsChanged();
     {
         const std::int32_t fillType = subEntityTraits().fillType();
@@ -412,6 +540,7 @@ void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d
     }
     m_pMetafiler->flush(true);
     m_pMetafiler->setMetafile(pGlyphs.get());
+    m_recordedTrueType = false;
     setAllTraitsChanged();
     WzGsBaseViewVectorizer::text(position, normal, direction, pMsg, length, raw, style);
     m_pMetafiler->flush(true);

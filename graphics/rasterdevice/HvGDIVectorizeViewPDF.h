@@ -60,8 +60,17 @@ public:
     std::uint32_t vectorizersInUse() const noexcept { return m_vectorizersInUse; }
     std::size_t extraViewCount() const noexcept { return m_extraViews.size(); }
 
+    // What the records of a display list do when played.
+    void playTrueTypeState(bool on);
+    void playHighlightState(bool on);
+    void playTraitsAgain();
+
 private:
     HvGsGDIVectorizeDevicePDF* gdiDevice() const;
+    // The TrueType state of what is drawn: the list's while one is
+    // recorded (written before the next primitive), else the geometry's.
+    void setTrueTypeState(bool on);
+    void recordTrueTypeState();
     // Fading of the geometry's GDI colours from the fade word.
     void applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const;
 
@@ -72,4 +81,7 @@ private:
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;
     WzGiGeometryMetafile* m_pRecording = nullptr;
+    bool m_currentTrueType = false;
+    bool m_recordedTrueType = false;
+    bool m_recordedHighlight = false;
 };

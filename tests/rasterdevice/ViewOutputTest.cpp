@@ -411,6 +411,53 @@ TEST_F(TextBoxTest, TextUnderOnePixelIsReplayedAsItsBoxEveryTime)
     }
 }
 
+TEST_F(TextBoxTest, TrueTypeGlyphsAreDrawnInTheTrueTypeStateShapeFontGlyphsAreNot)
+{
+    // What the geometry's state is while the drawing context draws glyphs.
+    std::vector<int> seen;
+    context.onText = [&](WzGiConveyorGeometry*, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
+                         const char16_t*, std::int32_t, bool, const WzGiTextStyle*, const WzGeVector3d*) {
+        seen.push_back(device->geometry().trueTypeText() ? 1 : 0);
+    };
+    const auto text = [](bool shx) {
+        return viewDrawable([shx](WzGiWorldDraw* pWd) {
+            WzGiTextStyle style;
+            if (shx)
+                style.setShxFont(true);
+            else
+                style.setTrueTypeDescription(WzString(u"Arial"), 0);
+            style.setTextSize(3.0);
+            pWd->geometry().text(WzGePoint3d(-10, 5, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), u"AB", 2,
+                                 false, style);
+        });
+    };
+    const auto ttf = text(false);
+    const auto shx = text(true);
+    struct StateCase
+    {
+        bool lists, shx;
+        int duringGlyphs;
+    };
+    // Recorded into a list the state goes to the list, not to the geometry.
+    for (const StateCase& c : {StateCase{false, false, 1}, StateCase{false, true, 0}, StateCase{true, false, 0},
+                               StateCase{true, true, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "lists " << c.lists << " shx " << c.shx);
+        view->setRecordsDisplayLists(c.lists);
+        view->eraseAllDrawables();
+        view->addDrawable(c.shx ? shx.get() : ttf.get(), nullptr);
+        seen.clear();
+        device->invalidate();
+        device->update();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), c.duringGlyphs);
+        // Cleared after the text, and after a list played.
+        EXPECT_FALSE(device->geometry().trueTypeText());
+        EXPECT_EQ(view->vectFlags() & WzGsBaseVectorizer::kOptHighlighted, 0u);
+    }
+    context.onText = nullptr;
+}
+
 TEST_F(TextBoxTest, TextOfTwoPixelsIsReplayedAsGlyphsWithoutTheBox)
 {
     const auto text = ttfText(2.0);
