@@ -139,10 +139,18 @@ void HvGDIVectorizeViewPDF::recordTrueTypeState()
     }
 }
 
-HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF() : m_pMetafiler(wzGiCreateByClass<WzGiMetafiler>()) {}
+HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF()
+    : m_pMetafiler(wzGiCreateByClass<WzGiMetafiler>()), m_pDepthClipper(wzGiCreateByClass<WzGiOrthoClipper>()),
+      m_pEyeToDevice(wzGiCreateByClass<WzGiXform>())
+{
+    m_pEyeToDevice->input().addSource(m_pDepthClipper->output());
+}
 
 HvGDIVectorizeViewPDF::~HvGDIVectorizeViewPDF()
 {
+    if (m_depthClipped)
+        m_pDepthClipper->input().removeSource(output());
+    m_pEyeToDevice->input().removeSource(m_pDepthClipper->output());
     if (m_pMetafiler)
     {
         m_pMetafiler->setDrawContext(nullptr);
@@ -233,6 +241,7 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     if (m_pRenderContext)
         geometry.setRenderContext(m_pRenderContext);
     output().setDestination(geometry);
+    beginDepthClip(geometry);
     // The view's rectangle on the device clips what it draws.
     WzGsDCRect rect;
     screenRectInt(rect);
@@ -254,8 +263,45 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     }
 }
 
+void HvGDIVectorizeViewPDF::beginDepthClip(HvGiGDIGeometryPDF& geometry)
+{
+    bool frontOn = isFrontClipped();
+    double front = frontClip();
+    if (isPerspective())
+    {
+        // Nothing at or behind the eye (the projection puts it at the focal
+        // length in front of the target) reaches the projection.
+        const double limit = 0.9 * focalLength();
+        front = frontOn ? std::min(front, limit) : limit;
+        frontOn = true;
+    }
+    const bool backOn = isBackClipped();
+    if (!frontOn && !backOn)
+        return;
+    m_pDepthClipper->setDrawContext(this);
+    m_pDepthClipper->setBoundary(0, nullptr, backOn, backClip(), frontOn, front);
+    m_pEyeToDevice->setDrawContext(this);
+    m_pEyeToDevice->setTransform(worldToDeviceMatrix(0) * eyeToWorld());
+    m_pEyeToDevice->output().setDestination(geometry);
+    setEyeToOutputTransform(WzGeMatrix3d());
+    m_pDepthClipper->input().addSource(output());
+    m_depthClipped = true;
+}
+
+void HvGDIVectorizeViewPDF::endDepthClip()
+{
+    if (!m_depthClipped)
+        return;
+    m_depthClipped = false;
+    m_pDepthClipper->input().removeSource(output());
+    if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+        output().setDestination(pDevice->geometry());
+    setEyeToOutputTransform(worldToDeviceMatrix(0) * eyeToWorld());
+}
+
 void HvGDIVectorizeViewPDF::endViewPass()
 {
+    endDepthClip();
     if (m_clipPushed)
     {
         m_clipPushed = false;
@@ -446,7 +492,9 @@ void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
     m_pMetafiler->input().removeSource(deviceOutput());
     m_pMetafiler->setMetafile(nullptr);
     m_pRecording = nullptr;
-    if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+    if (m_depthClipped)
+        m_pDepthClipper->input().addSource(deviceOutput());
+    else if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
         deviceOutput().setDestination(pDevice->geometry());
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "graphics/gi/conveyor/WzGiXform.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
@@ -70,6 +72,8 @@ private:
     // The TrueType state of what is drawn: the list's while one is
     // recorded (written before the next primitive), else the geometry's.
     void setTrueTypeState(bool on);
+    void beginDepthClip(HvGiGDIGeometryPDF& geometry);
+    void endDepthClip();
     void recordTrueTypeState();
     // Fading of the geometry's GDI colours from the fade word.
     void applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const;
@@ -81,6 +85,13 @@ private:
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;
     WzGiGeometryMetafile* m_pRecording = nullptr;
+    // Views clipped in depth (front or back clip, and every perspective view
+    // in front of 0.9 of its focal distance) draw through these: the
+    // vectorizer's output in eye coordinates, clipped, then mapped to the
+    // device.
+    WzGiOrthoClipperPtr m_pDepthClipper;
+    WzGiXformPtr m_pEyeToDevice;
+    bool m_depthClipped = false;
     bool m_currentTrueType = false;
     bool m_recordedTrueType = false;
     bool m_recordedHighlight = false;

@@ -555,3 +555,98 @@ TEST_F(ViewOutputTest, EachViewStartsFromThePaintsClip)
     device->eraseView(pRight);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, FrontAndBackClipsCutWhatLiesOutsideTheirDepths)
+{
+    // Eye z is world z here (target at the origin, camera on +z). A line
+    // rising from z = -5 at x = -20 to z = 15 at x = 20 lies between the
+    // back clip at 0 and the front clip at 5 for x in [-10, 0] only.
+    view->setEnableBackClip(true);
+    view->setBackClip(0.0);
+    view->setEnableFrontClip(true);
+    view->setFrontClip(5.0);
+    const auto sloped = viewLine(1, {{-20, 3, -5}, {20, 3, 15}});
+    const auto above = viewLine(5, {{-20, -6, 8}, {20, -6, 8}});  // wholly in front of the front clip
+    const auto inside = viewLine(3, {{-20, -12, 2.5}, {20, -12, 2.5}});
+    view->addDrawable(sloped.get(), nullptr);
+    view->addDrawable(above.get(), nullptr);
+    view->addDrawable(inside.get(), nullptr);
+    device->update();
+    for (int x = -18; x <= 18; ++x)
+    {
+        if (x >= -9 && x <= -1)
+            EXPECT_EQ(world(x, 3), kRed) << x;
+        if (x <= -12 || x >= 2)
+            EXPECT_NE(world(x, 3), kRed) << x;
+        EXPECT_NE(world(x, -6), kBlue) << x;
+        EXPECT_EQ(world(x, -12), kGreen) << x;
+    }
+    // Without the clips the whole of each line is drawn again.
+    view->setEnableBackClip(false);
+    view->setEnableFrontClip(false);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    device->invalidate();
+    device->update();
+    for (int x = -18; x <= 18; ++x)
+    {
+        EXPECT_EQ(world(x, 3), kRed) << x;
+        EXPECT_EQ(world(x, -6), kBlue) << x;
+    }
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    view->eraseAllDrawables();
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ViewOutputTest, APerspectiveViewDrawsNothingFromNineTenthsOfTheWayToTheEye)
+{
+    // The projection puts the eye at the focal length in front of the
+    // target; the view clips at 0.9 of it, whatever front clip it has.
+    view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight, 1);
+    const double f = view->focalLength();
+    ASSERT_GT(f, 1.0);
+    struct DepthCase
+    {
+        double depth;  // of the line, as a share of the focal length
+        bool frontClip;
+        double frontAt;  // share of the focal length
+        bool drawn;
+    };
+    const DepthCase cases[] = {
+        {0.95, false, 0.0, false}, {0.85, false, 0.0, true}, {0.95, true, 2.0, false},
+        {0.85, true, 0.8, false},  {0.5, true, 0.8, true},   {0.0, false, 0.0, true},
+    };
+    for (const DepthCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << " front " << c.frontClip << " " << c.frontAt);
+        view->setEnableFrontClip(c.frontClip);
+        view->setFrontClip(c.frontAt * f);
+        const double z = c.depth * f;
+        // Short enough to stay on the image even close to the eye.
+        const auto line = viewLine(1, {{-1.2, 0.5, z}, {1.2, 0.5, z}});
+        view->eraseAllDrawables();
+        view->addDrawable(line.get(), nullptr);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(countImage(kRed) > 0, c.drawn) << countImage(kRed);
+    }
+    // A line running through the eye's plane keeps only the part in front
+    // of the clip: finite pixels, nothing swallowed as non-finite.
+    view->setEnableFrontClip(false);
+    const auto through = viewLine(5, {{-3, -2, 0.0}, {3, -2, 3.0 * f}});
+    view->eraseAllDrawables();
+    view->addDrawable(through.get(), nullptr);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    device->invalidate();
+    device->update();
+    EXPECT_GT(countImage(kBlue), 0);
+    EXPECT_EQ(surface.report().droppedPrimitives, 0u);
+    EXPECT_EQ(surface.report().swallowedErrors, 0u);
+    EXPECT_EQ(surface.savedClipCount(), 0u);
+    view->eraseAllDrawables();
+}
+}  // namespace
