@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResultCodes.h"
 #include "runtime/WzVariant.h"
@@ -303,4 +307,31 @@ void GsDIBSection::setPalette(const std::uint32_t* pEntries, std::uint32_t count
         m_colorTable.insert(m_colorTable.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                                  static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)});
     }
+}
+
+namespace
+{
+// The host services of the context's database, reached through the
+// database's protocol extension (null when any link is missing).
+WzDbHostAppServices* hvServicesOfContext(const WzGiContext* pContext)
+{
+    const WzDbDatabase* pDb = pContext ? pContext->database() : nullptr;
+    return pDb ? dynamic_cast<WzDbHostAppServices*>(hostAppServicesOf(pDb)) : nullptr;
+}
+} // namespace
+
+bool WzCommonDeviceProps::multithreadFor(const WzGiContext* pContext) const
+{
+    if (multithreadEnabled())
+        return true;
+    const WzDbHostAppServices* pServices = hvServicesOfContext(pContext);
+    return pServices && (pServices->multithreadingFlags() & 0x2u) != 0;
+}
+
+std::uint32_t WzCommonDeviceProps::regenThreadCountFor(const WzGiContext* pContext) const
+{
+    if (multithreadEnabled())
+        return maxRegenThreads;
+    WzDbHostAppServices* pServices = hvServicesOfContext(pContext);
+    return pServices ? pServices->threadCount(WzDbHostAppServices::kTaskRegeneration) : 1u;
 }

@@ -11,6 +11,8 @@
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzString.h"
 
+class WzGiContext;
+
 class WzCommonDeviceProps : public WzRxDictionary
 {
 public:
@@ -52,6 +54,13 @@ public:
     std::uint32_t currentBitsPerPixel = 0;
 
     bool multithreadEnabled() const noexcept { return (options & kOptMultithread) != 0; }
+    // Whether regeneration for the context may use threads: "EnableMultithread",
+    // else the regeneration bit (0x2) of the multithreading flags of the host
+    // services of the context's database; false without either.
+    bool multithreadFor(const WzGiContext* pContext) const;
+    // "MaxRegenThreads" with "EnableMultithread"; else the host services'
+    // regeneration thread count; 1 without context or services.
+    std::uint32_t regenThreadCountFor(const WzGiContext* pContext) const;
 
     // --- the dictionary --------------------------------------------------------------------
     void reserve(std::uint32_t) override {}
