@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
 #include "runtime/WzError.h"
@@ -46,12 +47,16 @@ void HvGsGDIBitmapVectorizeDeviceImage::update(WzGsDCRect* pUpdatedRect)
     props.currentBitsPerPixel = dib.bitsPerPixel();
     if (dib.bitsPerPixel() < 16)
     {
-        // The colour table: as many palette colours as the depth holds.
+        // The colour table: an entry for every value the depth holds, from
+        // the palette as far as it goes, black after it.
         std::uint32_t count = 0;
         const std::uint32_t* pPalette = logicalPalette(count);
-        const std::uint32_t wanted = 1u << dib.bitsPerPixel();
-        dib.setPalette(pPalette, std::min(count, wanted));
+        std::vector<std::uint32_t> table(std::size_t(1) << dib.bitsPerPixel(), 0u);
+        std::copy_n(pPalette, std::min<std::size_t>(count, table.size()), table.begin());
+        dib.setPalette(table.data(), static_cast<std::uint32_t>(table.size()));
     }
+    else
+        dib.setPalette(nullptr, 0);  // no colour table at 16 bits and more
     HvGsGDIVectorizeDevicePDF::update(pUpdatedRect);
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
@@ -12,9 +13,10 @@
 HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::DeviceKind kind)
     : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(kind))
 {
+    // Drawables sorted by render type, highlight redrawn by the device.
     // Block references stay entity nodes on this device (no block-reference
     // node kinds exist), so that capability bit stays clear.
-    setFlags(flags() | kGsDeviceRasterReserved);
+    setFlags(flags() | kGsDeviceRasterReserved | kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight);
 }
 
 HvGsGDIVectorizeDevicePDF::~HvGsGDIVectorizeDevicePDF()
@@ -125,7 +127,15 @@ bool HvGsGDIVectorizeDevicePDF::setBackgroundColor(std::uint32_t color)
 
 void HvGsGDIVectorizeDevicePDF::setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count)
 {
-    WzGsBaseVectorizeDevice::setLogicalPalette(pColors, count);
+    // Palette colours carry no flags in their top byte here.
+    std::vector<std::uint32_t> colors;
+    if (pColors)
+    {
+        colors.assign(pColors, pColors + count);
+        for (std::uint32_t& c : colors)
+            c &= 0x00FFFFFFu;
+    }
+    WzGsBaseVectorizeDevice::setLogicalPalette(pColors ? colors.data() : nullptr, count);
     std::uint32_t kept = 0;
     const std::uint32_t* pKept = logicalPalette(kept);
     m_geometry.setPalette(pKept, static_cast<std::uint16_t>(std::min<std::uint32_t>(kept, 0xFFFF)));

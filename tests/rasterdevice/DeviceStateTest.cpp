@@ -9,6 +9,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
@@ -364,5 +365,27 @@ TEST_F(DeviceStateTest, FurtherVectorizersComeFromOneKeptCloneEach)
     EXPECT_EQ(seen.surfaceColor, colorRef(255, 0, 0));
     EXPECT_EQ(view->vectorizersInUse(), 0u);
     EXPECT_EQ(view->extraViewCount(), 2u);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(DeviceStateTest, PaletteAndBackgroundColoursLoseTheirTopByte)
+{
+    std::uint32_t flagged[256];
+    for (std::uint32_t i = 0; i < 256; ++i)
+        flagged[i] = 0xFF000000u | i * 0x010101u;
+    device->setLogicalPalette(flagged, 256);
+    std::uint32_t count = 0;
+    const std::uint32_t* pStored = device->logicalPalette(count);
+    ASSERT_EQ(count, 256u);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(pStored[i], i * 0x010101u) << i;
+    device->setBackgroundColor(0xFF123456u);
+    EXPECT_EQ(device->backgroundColor(), 0x123456u);
+    // Render types sorted, highlight redrawn by the device; block references
+    // have no nodes of their own here.
+    EXPECT_EQ(device->flags() & (kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight | kGsDeviceBlockRefNodes),
+              kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight);
 }
 }  // namespace

@@ -297,6 +297,41 @@ protected:
     WzRxDictionary* props = nullptr;
 };
 
+TEST_F(BitmapDeviceTest, TheColourTableHasAnEntryForEveryValueOfTheDepth)
+{
+    // A short palette: the table still covers the depth, black past it.
+    std::uint32_t palette[20];
+    for (int i = 0; i < 20; ++i)
+        palette[i] = CIMGRenderSettings::colorTableEntry(i);
+    bitmapDevice->setLogicalPalette(palette, 20);
+    bitmapDevice->onSize(WzGsDCRect{{0, 0}, {16, 8}});
+    struct DepthCase
+    {
+        std::int32_t bits;
+        std::uint32_t entries;
+    };
+    for (const DepthCase& c : {DepthCase{8, 256}, DepthCase{4, 16}, DepthCase{1, 2}, DepthCase{24, 0}})
+    {
+        SCOPED_TRACE(c.bits);
+        WzRxVariantPtr v = WzRxVariant::createObject();
+        v->setInt32(c.bits);
+        props->putAt(WzString(u"BitPerPixel"), v.get());
+        bitmapDevice->update();
+        const HvGsDIBRasterImage& image = bitmapDevice->image();
+        ASSERT_EQ(image.numColors(), c.entries);
+        for (std::uint32_t i = 0; i < c.entries; ++i)
+        {
+            // Red in the low byte, as the palette holds it.
+            const std::uint32_t expected = i < 20 ? CIMGRenderSettings::colorTableEntry(int(i)) : 0u;
+            EXPECT_EQ(image.color(i), expected) << i;
+        }
+    }
+    // The depth the device prepared for: the one asked at its first update.
+    EXPECT_TRUE(bitmapDevice->prepared());
+    EXPECT_EQ(bitmapDevice->colorDepth(), 8u);
+    EXPECT_NE(bitmapDevice->createdPalette(), 0u);
+}
+
 TEST_F(BitmapDeviceTest, BeforeItsFirstUpdateTheImageIsEmpty)
 {
     EXPECT_EQ(props->numEntries(), 14u);
