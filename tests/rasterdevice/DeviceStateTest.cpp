@@ -389,3 +389,47 @@ TEST_F(DeviceStateTest, PaletteAndBackgroundColoursLoseTheirTopByte)
               kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(DeviceStateTest, EachCreatedDeviceIsNewAndHoldsTheModule)
+{
+    const std::uint32_t before = s_pModule->referenceCount();
+    WzGsDevicePtr a = s_pModule->createDevice();
+    WzGsDevicePtr b = s_pModule->createDevice();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(s_pModule->referenceCount(), before + 2);
+    for (const WzGsDevicePtr& d : {a, b})
+    {
+        auto* pDevice = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(d.get());
+        ASSERT_NE(pDevice, nullptr);
+        EXPECT_EQ(pDevice->module(), s_pModule);
+        // The converter's device: no target prepared before its first update.
+        EXPECT_FALSE(pDevice->prepared());
+    }
+    a = nullptr;
+    b = nullptr;
+    EXPECT_EQ(s_pModule->referenceCount(), before);
+}
+
+TEST_F(DeviceStateTest, AClientOfACompositeDeviceRepaintsOnlyWhatWasInvalidated)
+{
+    int draws = 0;
+    auto pDrawable = WzSmartPtr<StateTestDrawable>(
+        WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) { ++draws; }));
+    view->addDrawable(pDrawable.get(), nullptr);
+    device->setFlags(device->flags() | kGsDeviceCompositeClient);
+    device->update();
+    const int first = draws;
+    EXPECT_GT(first, 0);
+    // Valid and not double buffered: a plain device would draw it all again.
+    device->update();
+    EXPECT_EQ(draws, first);
+    device->invalidate();
+    device->update();
+    EXPECT_GT(draws, first);
+    device->setFlags(device->flags() & ~kGsDeviceCompositeClient);
+    view->eraseAllDrawables();
+}
+}  // namespace
