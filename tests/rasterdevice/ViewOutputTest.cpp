@@ -612,9 +612,13 @@ TEST_F(ViewOutputTest, FrontAndBackClipsCutWhatLiesOutsideTheirDepths)
     for (int x = -18; x <= 18; ++x)
     {
         if (x >= -9 && x <= -1)
+        {
             EXPECT_EQ(world(x, 3), kRed) << x;
+        }
         if (x <= -12 || x >= 2)
+        {
             EXPECT_NE(world(x, 3), kRed) << x;
+        }
         EXPECT_NE(world(x, -6), kBlue) << x;
         EXPECT_EQ(world(x, -12), kGreen) << x;
     }
