@@ -1,7 +1,9 @@
-// Real drawings through the module's device and view into an 800 x 600
-// bitmap: the line, circle and arc of a drawing, fitted to the image from
-// the geometry the CAD application listed for them, land where that listing
-// puts them, in their colour; the pixel farthest from them is background.
+// Drawings through the module's device and view into an 800 x 600 bitmap,
+// the view zoomed to the extents of model space as the converter zooms it:
+// the line, circle and arc of real drawings land where the geometry the CAD
+// application listed for them puts them, in their colour, and the pixel
+// farthest from them is background; a model space made by hand of ACI lines,
+// a circle and a filled solid shows each in its colour.
 
 #include <cmath>
 #include <fstream>
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include "RasterFixture.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/curves/WzDbPolyline.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -18,6 +24,7 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "render/dbcontext/WzDbRootModule.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
 
@@ -81,6 +88,7 @@ protected:
         m_savedHooks = hostAppHooks();
         WzHostAppHooks hooks = m_savedHooks;
         wzDbSetHostAppHooks(hooks);
+        wzRenderSetHostAppHooks(hooks);
         setHostAppHooks(hooks);
         engineInitialize(&m_system);
         m_services.setMeterQuiet(true);
@@ -98,11 +106,88 @@ protected:
         return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
     }
 
+    // Model space of the drawing through a device of the module and one view
+    // zoomed to its extents (2 per cent to spare) into the bitmap.
+    void render(WzDbDatabase* pDb, HvRasterBitmap& bitmap)
+    {
+        auto pContext = WzSmartPtr<DrawingContext>(WzRxObjectImpl<DrawingContext>::createObject());
+        pContext->pDb = pDb;
+        ASSERT_EQ(bitmap.create(kW, kH, kBlack), 0);
+        CIMGRenderSurface surface;
+        surface.attachGraphics(bitmap.graphics(), kW, kH);
+        surface.setBackgroundIndex(0);
+        {
+            HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
+            ASSERT_NE(pModule, nullptr);
+            const WzGsDevicePtr pDevice = pModule->createDevice();
+            auto* pGdi = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get());
+            ASSERT_NE(pGdi, nullptr);
+            pDevice->setUserGiContext(pContext.get());
+            std::uint32_t palette[256];
+            for (int i = 0; i < 256; ++i)
+                palette[i] = CIMGRenderSettings::colorTableEntry(i);
+            pDevice->setLogicalPalette(palette, 256);
+            pDevice->setBackgroundColor(0);
+            const WzSmartPtr<WzGsView> pView = pDevice->createView(nullptr, false);
+            auto* pGdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(pView.get());
+            ASSERT_NE(pGdiView, nullptr);
+            pDevice->addView(pView.get());
+            pDevice->onSize(WzGsDCRect{{0, 0}, {kW, kH}});
+            pGdiView->setRenderContext(&surface);
+            WzDbObjectPtr pSpaceObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+            auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
+            ASSERT_NE(pSpace, nullptr);
+            int entities = 0;
+            for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+            {
+                WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+                ASSERT_TRUE(pEntity);
+                pGdiView->addDrawable(pEntity.get(), nullptr);
+                ++entities;
+            }
+            ASSERT_GE(entities, 1);
+            EXPECT_TRUE(checkedAbstractViewOf(pView.get())->zoomExtents(pView.get(), nullptr, 1.02));
+            pDevice->update();
+            EXPECT_EQ(pGdi->lastUpdateFailure().code, 0);
+            EXPECT_EQ(pGdi->lastUpdateFailure().drawableErrors, 0u);
+            EXPECT_EQ(surface.savedClipCount(), 0u);
+            pGdiView->eraseAllDrawables();
+            pDevice->eraseAllViews();
+        }
+        hvUnloadWinGDIModule();
+        surface.attachGraphics(nullptr, 0, 0);
+    }
+
     WzStaticRxObject<RxSystemServicesImpl> m_system;
     WzStaticRxObject<HvHostAppServices> m_services;
     WzHostAppHooks m_savedHooks;
     std::size_t m_gdiObjectsBefore = 0;
 };
+
+// Image pixel of a world point when the box is zoomed to fill the image.
+struct FitTransform
+{
+    FitTransform(double x0, double y0, double x1, double y1, int w, int h)
+        : width(w), height(h), scale(std::min(w / ((x1 - x0) * 1.02), h / ((y1 - y0) * 1.02))),
+          cx((x0 + x1) / 2), cy((y0 + y1) / 2)
+    {
+    }
+    double px(double x) const { return width / 2.0 + (x - cx) * scale; }
+    double py(double y) const { return height / 2.0 - (y - cy) * scale; }
+    int width, height;
+    double scale, cx, cy;
+};
+
+// True when a pixel within one of (x, y) has the colour.
+bool nearColour(const HvRasterBitmap& bitmap, double x, double y, ARGB color)
+{
+    const int ix = int(std::floor(x)), iy = int(std::floor(y));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (bitmap.pixel(ix + dx, iy + dy) == color)
+                return true;
+    return false;
+}
 
 TEST_P(RealDrawingTest, TheListedGeometryLandsInItsColourAndAFarPointIsBackground)
 {
@@ -148,75 +233,18 @@ TEST_P(RealDrawingTest, TheListedGeometryLandsInItsColourAndAFarPointIsBackgroun
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const WzGePoint3d& p : points)
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    // The box fitted with 2 per cent to spare, centred.
-    const double scale = std::min(kW / ((x1 - x0) * 1.02), kH / ((y1 - y0) * 1.02));
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const auto px = [&](const WzGePoint3d& p) { return kW / 2.0 + (p.x - cx) * scale; };
-    const auto py = [&](const WzGePoint3d& p) { return kH / 2.0 - (p.y - cy) * scale; };
+    const FitTransform fit(x0, y0, x1, y1, kW, kH);
 
     WzDbDatabasePtr pDb = read(base + ".dwg");
     ASSERT_TRUE(pDb);
-    auto pContext = WzSmartPtr<DrawingContext>(WzRxObjectImpl<DrawingContext>::createObject());
-    pContext->pDb = pDb.get();
-
     HvRasterBitmap bitmap;
-    ASSERT_EQ(bitmap.create(kW, kH, kBlack), 0);
-    CIMGRenderSurface surface;
-    surface.attachGraphics(bitmap.graphics(), kW, kH);
-    surface.setBackgroundIndex(0);
-    {
-        HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
-        ASSERT_NE(pModule, nullptr);
-        const WzGsDevicePtr pDevice = pModule->createDevice();
-        auto* pGdi = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get());
-        ASSERT_NE(pGdi, nullptr);
-        pDevice->setUserGiContext(pContext.get());
-        std::uint32_t palette[256];
-        for (int i = 0; i < 256; ++i)
-            palette[i] = CIMGRenderSettings::colorTableEntry(i);
-        pDevice->setLogicalPalette(palette, 256);
-        pDevice->setBackgroundColor(0);
-        const WzSmartPtr<WzGsView> pView = pDevice->createView(nullptr, false);
-        auto* pGdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(pView.get());
-        ASSERT_NE(pGdiView, nullptr);
-        pDevice->addView(pView.get());
-        pDevice->onSize(WzGsDCRect{{0, 0}, {kW, kH}});
-        pGdiView->setRenderContext(&surface);
-        pGdiView->setView(WzGePoint3d(cx, cy, 10), WzGePoint3d(cx, cy, 0), WzGeVector3d(0, 1, 0), kW / scale,
-                       kH / scale);
-        WzDbObjectPtr pSpaceObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
-        auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
-        ASSERT_NE(pSpace, nullptr);
-        int entities = 0;
-        for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
-        {
-            WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
-            ASSERT_TRUE(pEntity);
-            pGdiView->addDrawable(pEntity.get(), nullptr);
-            ++entities;
-        }
-        ASSERT_GE(entities, 1);
-        pDevice->update();
-        EXPECT_EQ(pGdi->lastUpdateFailure().code, 0);
-        EXPECT_EQ(surface.savedClipCount(), 0u);
-        pGdiView->eraseAllDrawables();
-        pDevice->eraseAllViews();
-    }
-    hvUnloadWinGDIModule();
-    surface.attachGraphics(nullptr, 0, 0);
+    render(pDb.get(), bitmap);
 
     // Layer 0's colour 7 is white; on black it stays white.
     int probes = 0;
     for (int i = 50; i + 50 < int(points.size()); i += 97, ++probes)
-    {
-        const int ix = int(std::floor(px(points[i]))), iy = int(std::floor(py(points[i])));
-        bool found = false;
-        for (int dy = -1; dy <= 1 && !found; ++dy)
-            for (int dx = -1; dx <= 1 && !found; ++dx)
-                found = ix + dx >= 0 && ix + dx < kW && iy + dy >= 0 && iy + dy < kH &&
-                        bitmap.pixel(ix + dx, iy + dy) == kWhite;
-        EXPECT_TRUE(found) << k.drawing << " point " << i << " at " << ix << "," << iy;
-    }
+        EXPECT_TRUE(nearColour(bitmap, fit.px(points[i].x), fit.py(points[i].y), kWhite))
+            << k.drawing << " point " << i << " at " << fit.px(points[i].x) << "," << fit.py(points[i].y);
     EXPECT_GE(probes, 15);
     // The grid pixel farthest from the curve.
     double best = -1;
@@ -226,12 +254,77 @@ TEST_P(RealDrawingTest, TheListedGeometryLandsInItsColourAndAFarPointIsBackgroun
         {
             double nearest = 1e300;
             for (std::size_t i = 0; i < points.size(); i += 4)
-                nearest = std::min(nearest, std::hypot(px(points[i]) - x, py(points[i]) - y));
+                nearest = std::min(nearest, std::hypot(fit.px(points[i].x) - x, fit.py(points[i].y) - y));
             if (nearest > best)
                 best = nearest, bx = x, by = y;
         }
     EXPECT_GT(best, 20.0);
     EXPECT_EQ(bitmap.pixel(bx, by), kBlack) << bx << "," << by;
+    bitmap.release();
+}
+
+TEST_F(RealDrawingTest, AHandMadeModelSpaceShowsEachEntityInItsColour)
+{
+    WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
+    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(p.get()));
+    ASSERT_TRUE(pDb);
+    pDb->createDefaultObjects(0);
+    {
+        WzDbObjectPtr pSpaceObject = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
+        ASSERT_NE(pSpace, nullptr);
+        // A red diagonal line, a green circle, a blue filled square (140, 10)
+        // to (180, 50) and a yellow horizontal line; extents (0, 0) to
+        // (200, 100).
+        WzDbLinePtr pRed = WzDbLine::createObject();
+        pRed->setStartPoint(WzGePoint3d(0, 0, 0));
+        pRed->setEndPoint(WzGePoint3d(200, 100, 0));
+        pRed->setColorIndex(1);
+        pSpace->appendEntity(pRed.get());
+        WzDbCirclePtr pGreen = WzDbCircle::createObject();
+        pGreen->setCenter(WzGePoint3d(50, 60, 0));
+        pGreen->setRadius(25);
+        pGreen->setColorIndex(3);
+        pSpace->appendEntity(pGreen.get());
+        // Filled: a polyline 40 wide (solids have no drawing of their own yet).
+        WzDbPolylinePtr pBlue = WzDbPolyline::createObject();
+        pBlue->addVertexAt(0, WzGePoint2d(140, 30));
+        pBlue->addVertexAt(1, WzGePoint2d(180, 30));
+        pBlue->setConstantWidth(40);
+        pBlue->setColorIndex(5);
+        pSpace->appendEntity(pBlue.get());
+        WzDbLinePtr pYellow = WzDbLine::createObject();
+        pYellow->setStartPoint(WzGePoint3d(10, 95, 0));
+        pYellow->setEndPoint(WzGePoint3d(120, 95, 0));
+        pYellow->setColorIndex(2);
+        pSpace->appendEntity(pYellow.get());
+    }
+    HvRasterBitmap bitmap;
+    render(pDb.get(), bitmap);
+    const FitTransform fit(0, 0, 200, 100, kW, kH);
+    constexpr ARGB kYellow = 0xFFFFFF00u;
+    for (int i = 5; i < 100; i += 7)
+    {
+        const double t = i / 100.0;
+        EXPECT_TRUE(nearColour(bitmap, fit.px(200 * t), fit.py(100 * t), kRed)) << "line at " << t;
+        // The circle's chords run up to two pixels inside it at this size.
+        const double a = t * 2 * M_PI;
+        const double r = 25 - 2 / fit.scale;
+        EXPECT_TRUE(nearColour(bitmap, fit.px(50 + r * std::cos(a)), fit.py(60 + r * std::sin(a)), kGreen) ||
+                    nearColour(bitmap, fit.px(50 + 25 * std::cos(a)), fit.py(60 + 25 * std::sin(a)), kGreen))
+            << "circle at " << a;
+        EXPECT_TRUE(nearColour(bitmap, fit.px(10 + 110 * t), fit.py(95), kYellow)) << "top line at " << t;
+    }
+    // The square is filled: its inside away from the red line is blue.
+    for (double x = 145; x <= 175; x += 5)
+        for (double y = 15; y <= 45; y += 5)
+            if (std::fabs(y - x / 2) > 4)
+            {
+                EXPECT_EQ(bitmap.pixel(int(fit.px(x)), int(fit.py(y))), kBlue) << x << "," << y;
+            }
+    // Inside the circle, away from every entity: background.
+    EXPECT_EQ(bitmap.pixel(int(fit.px(40)), int(fit.py(65))), kBlack);
+    EXPECT_EQ(bitmap.pixel(int(fit.px(100)), int(fit.py(10))), kBlack);
     bitmap.release();
 }
 
