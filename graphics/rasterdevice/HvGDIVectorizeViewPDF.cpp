@@ -6,6 +6,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiSelfGdiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
@@ -102,7 +103,59 @@ public:
     std::uint64_t memoryUsage() const override { return sizeof(*this); }
 };
 
+// An owner-draw object recorded with its eye-coordinate frame; played, the
+// playing view hands it on.
+class HvOwnerDrawRecord : public WzGiGeometryMetafile::Record
+{
+public:
+    HvOwnerDrawRecord(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                      const WzGiSelfGdiDrawable* pDrawable)
+        : m_origin(origin), m_u(u), m_v(v), m_pDrawable(const_cast<WzGiSelfGdiDrawable*>(pDrawable))
+    {
+    }
+    void play(WzGiConveyorGeometry&, WzGiConveyorContext& context) const override
+    {
+        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(&context))
+            pView->handOwnerDraw(m_origin, m_u, m_v);
+    }
+    std::uint64_t memoryUsage() const override { return sizeof(*this); }
+
+private:
+    WzGePoint3d m_origin;
+    WzGeVector3d m_u, m_v;
+    WzSmartPtr<WzGiSelfGdiDrawable> m_pDrawable;
+};
+
 } // namespace
+
+void HvGDIVectorizeViewPDF::ownerDrawDc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                        const WzGiSelfGdiDrawable* pDrawable)
+{
+    HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
+    if (!pDrawable || !pDevice || pDevice->geometry().reducedOutput())
+        return;
+    if (m_pRecording)
+    {
+        m_pMetafiler->flush(true);
+        m_pMetafiler->addRecord(new HvOwnerDrawRecord(origin, u, v, pDrawable));
+        return;
+    }
+    handOwnerDraw(origin, u, v);
+}
+
+void HvGDIVectorizeViewPDF::handOwnerDraw(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v)
+{
+    HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice();
+    if (!pDevice || pDevice->geometry().reducedOutput())
+        return;
+    const WzGeMatrix3d toDevice = worldToDeviceMatrix(0) * eyeToWorld();
+    WzGePoint3d o = origin;
+    WzGeVector3d du = u, dv = v;
+    o.transformBy(toDevice);
+    du.transformBy(toDevice);
+    dv.transformBy(toDevice);
+    pDevice->geometry().drawOwnerDrawObject(o, du, dv, false);
+}
 
 void HvGDIVectorizeViewPDF::playTrueTypeState(bool on)
 {

@@ -39,6 +39,14 @@ public:
     void endViewPass() override;
     void onTraitsApplied() override;
     void draw(WzGiDrawable* pDrawable) override;
+    // Owner-draw objects (eye coordinates) go to the device geometry, which
+    // draws them only onto a device context; not at all with reduced output.
+    // Recorded into a display list, they are handed on when it plays.
+    void ownerDrawDc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                     const WzGiSelfGdiDrawable* pDrawable) override;
+    // The object handed to the device geometry, eye coordinates taken to the
+    // device by this view.
+    void handOwnerDraw(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v);
     void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
               const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style) override;
     using WzGsBaseViewVectorizer::text;

@@ -844,6 +844,7 @@ void HvGiGDIGeometryPDF::drawMetafileBytes(const WzGePoint3d& origin, const WzGe
 
 bool HvGiGDIGeometryPDF::drawOwnerDrawObject(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, bool)
 {
+    ++m_ownerDrawRequests;
     // Owner-draw objects draw only onto a device context, and this platform
     // has none to give them.
     return false;

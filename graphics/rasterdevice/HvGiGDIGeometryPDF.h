@@ -133,8 +133,10 @@ public:
     void drawMetafileBytes(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                            const std::uint8_t* pBytes, std::size_t size);
     // Owner-draw objects need a device context; without one nothing is drawn.
-    // True when the object was handed to the context.
+    // True when the object was handed to the context. Every request is
+    // counted (ownerDrawRequests).
     bool drawOwnerDrawObject(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v, bool check);
+    std::uint32_t ownerDrawRequests() const noexcept { return m_ownerDrawRequests; }
     void flushGradientTriangles();
     const std::vector<wz::gdi::TriVertex>& gradientVertices() const noexcept { return m_gradientVertices; }
     const std::vector<wz::gdi::GradientTriangle>& gradientTriangles() const noexcept { return m_gradientTriangles; }
@@ -190,6 +192,7 @@ private:
     std::int32_t m_lwJoinStyle = 2;
     bool m_nonRoundStyle = false;
     std::uint32_t m_gradientFillCalls = 0;
+    std::uint32_t m_ownerDrawRequests = 0;
     FilterClasses* m_pFilterClasses = nullptr;
 
     // GDI state.

@@ -8,6 +8,7 @@
 #include "RasterFixture.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiSelfGdiDrawable.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
@@ -431,5 +432,42 @@ TEST_F(DeviceStateTest, AClientOfACompositeDeviceRepaintsOnlyWhatWasInvalidated)
     EXPECT_GT(draws, first);
     device->setFlags(device->flags() & ~kGsDeviceCompositeClient);
     view->eraseAllDrawables();
+}
+}  // namespace
+
+namespace
+{
+class OwnerDrawTestObject : public WzGiSelfGdiDrawable
+{
+public:
+    bool draw(std::uintptr_t, const WzGsDCRect&) const override { return false; }
+};
+
+TEST_F(DeviceStateTest, OwnerDrawObjectsReachTheGeometryOnlyWithoutReducedOutput)
+{
+    auto pObject = WzSmartPtr<OwnerDrawTestObject>(WzRxObjectImpl<OwnerDrawTestObject>::createObject());
+    // Views here run world draws only: the drawable hands the object to the
+    // view's viewport geometry itself.
+    auto pDrawable = WzSmartPtr<StateTestDrawable>(WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) {
+        static_cast<WzGiViewportGeometry&>(*view).ownerDrawDc(WzGePoint3d(1, 2, 0), WzGeVector3d(10, 0, 0),
+                                                      WzGeVector3d(0, 5, 0), pObject.get());
+    }));
+    view->addDrawable(pDrawable.get(), nullptr);
+    const HvGiGDIGeometryPDF& g = device->geometry();
+    // Reduced output (the converter's setting): not drawn at all.
+    device->update();
+    EXPECT_EQ(g.ownerDrawRequests(), 0u);
+    setProperty(u"DoubleBufferEnabled", false);
+    device->update();
+    EXPECT_EQ(g.ownerDrawRequests(), 1u);  // handed on; no device context draws it
+    // Recorded into a display list (holding the object), handed on as the
+    // list plays.
+    view->setRecordsDisplayLists(true);
+    device->update();
+    EXPECT_EQ(g.ownerDrawRequests(), 2u);
+    device->update();
+    EXPECT_EQ(g.ownerDrawRequests(), 3u);
+    view->eraseAllDrawables();
+    view->setRecordsDisplayLists(false);
 }
 }  // namespace
