@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 class FuzzMapping : public WzDbIdMapping
 {
 public:
-    WzDbDatabase* origDb() const override { return g_pDb; }
-    WzDbDatabase* destDb() const override { return g_pDb; }
-    int deepCloneContext() const override { return 1; }
-    bool compute(WzDbIdPair& pair) const override
+    WzDbDatabase* sourceDatabase() const override { return g_pDb; }
+    WzDbDatabase* destinationDatabase() const override { return g_pDb; }
+    int cloneContext() const override { return 1; }
+    bool lookup(WzDbIdPair& pair) const override
     {
         if (pair.m_key != g_pDb->getObjectId(false, WzDbHandle(1))) return false;
         pair.m_value = g_pDb->getObjectId(false, WzDbHandle(2));

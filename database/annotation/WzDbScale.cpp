@@ -217,7 +217,7 @@ WzResult WzDbScale::subErase(bool erasing)
     return eOk;
 }
 
-void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbIdMapping& mapping)
+void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
 {
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner);
     if (!pDict) throw WzError(eInvalidOwnerObject);
@@ -228,7 +228,7 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbId
     bool taken = findFreeScaleName(name, pDict->objectId(), this, freeName, sameValued);
     const std::int32_t length = name.getLength();
     const bool endsXref = length >= 5 && WzString(name.chars() + (length - 5)).compare(WzString(u"_XREF")) == 0;
-    if (!taken || (sameValued.isNull() && !mapping.xrefBlockId().isNull() && (mapping.deepCloneContext() & 0xE) == 0 &&
+    if (!taken || (sameValued.isNull() && !mapping.xrefBlockId().isNull() && (mapping.cloneContext() & 0xE) == 0 &&
                    !endsXref))
     {
         WzString secondFree;
@@ -242,8 +242,8 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbId
     {
         pair.m_value = sameValued;
         // The clone merges into that scale: it is not added to the list.
-        if (mapping.duplicateRecordCloning() != 2 && !objectId().isNull())
-            if (WzDbDatabase* pDest = mapping.destDb()) setOwnerId(pDest->objectId());
+        if (mapping.duplicateRecordMode() != 2 && !objectId().isNull())
+            if (WzDbDatabase* pDest = mapping.destinationDatabase()) setOwnerId(pDest->objectId());
         return;
     }
     if (freeName.compare(name) != 0) setScaleName(freeName);

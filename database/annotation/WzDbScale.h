@@ -62,7 +62,7 @@ class WzDbScale : public WzDbObject
     // scale of the name takes its place, a clashing name gets a free one
     // ("_XREF" for external references). 187 for an owner that is no
     // dictionary.
-    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbIdMapping& mapping);
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
 
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -161,6 +161,12 @@ void WzDbObjectImpl::notifyErase(WzDbObject* pObject, bool bErased)
            &persistent);
 }
 
+void WzDbObjectImpl::notifyCopied(WzDbObject* pObject, const WzDbObject* pCopy)
+{
+    auto persistent = [pObject, pCopy](WzDbObject* pReceiver) { pReceiver->onCopy(pObject, pCopy); };
+    fanOut(this, [pObject, pCopy](WzDbObjectReactor* pReactor) { pReactor->onCopy(pObject, pCopy); }, &persistent);
+}
+
 void WzDbObjectImpl::notifyClose(WzDbObject*, const WzDbObjectId& id)
 {
     auto persistent = [&id](WzDbObject* pReceiver) { pReceiver->onClose(id); };

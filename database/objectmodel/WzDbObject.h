@@ -19,6 +19,8 @@ class WzResBuf;
 class WzString;
 class WzDbUndoFiler;
 class WzRxOverrule;
+class WzDbIdMapping;
+struct WzDbIdPair;
 
 using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
 
@@ -273,6 +275,44 @@ class WzDbObject : public WzGiDrawable
     // Database" across databases, the open's error for the other object;
     // every check runs before anything changes. The same id: nothing.
     void swapIdWith(const WzDbObjectId& otherId, bool swapXData = false, bool swapExtensionDictionary = false);
+
+    // --- copying and cloning -------------------------------------------------------
+    // Makes this object a copy of another of its class: the source's whole
+    // data goes through an in-memory copy filer, which never shares owned
+    // objects (an extension dictionary of the source is not copied; without
+    // one this object keeps its own). This object keeps its owner and its
+    // persistent reactors; the source's reactors hear of the copy. 20 for a
+    // null source, WzError_NotThatKindOfClass for one that is no database
+    // object, 39 "Wrong object type" for another class, 40 "Wrong Database"
+    // when the source belongs to another database than this object. An object
+    // without database adopts the source's.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+    // Clone entry points: the first applicable object overrule performs the
+    // clone, otherwise subDeepClone / subWblockClone. The clone (open for
+    // write) or null when nothing was cloned.
+    WzDbObjectPtr deepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary);
+    WzDbObjectPtr wblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary);
+    // A new object of the class in the mapping's destination database (no
+    // owner, a new handle) read from a deep-clone filer, marked clone-in-
+    // progress and recorded in the mapping; then the objects this one owns
+    // are cloned with it. Null when the mapping already has a clone of this
+    // object. 61 unless open, 122 without destination database.
+    virtual WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary);
+    // As subDeepClone through a wblock-clone filer, which clones the objects
+    // this one points to hard as well. In block context (3) an object owned
+    // by its drawing's paper-space block is not cloned (null).
+    virtual WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary);
+    // Places this clone (open) of pair.m_key into its owner, which must be a
+    // dictionary (187 "Invalid owner Object"). The source's key is kept, an
+    // anonymous key ("*A...") or none gets a new anonymous key; when the
+    // mapping names an external reference's block and the source's owner was
+    // not cloned, the key takes that block's name in front ("NAME$n$KEY" for
+    // block context, "NAME|KEY" otherwise, except in context 9). A key the
+    // dictionary holds already: the pair maps onto that entry; duplicate-
+    // record mode 2 lets this clone take over the entry's id, any other mode
+    // leaves the clone owned by the destination database, not cloned. The
+    // pair is stored in the mapping.
+    virtual void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping);
 
     // --- transient reactors --------------------------------------------------
     void addReactor(WzDbObjectReactor* pReactor) const;

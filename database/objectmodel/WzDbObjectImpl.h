@@ -172,6 +172,8 @@ public:
 
     // Fan-outs to the transient reactors and then the persistent reactors.
     void notifyErase(WzDbObject* pObject, bool bErased);
+    // The object was copied to pCopy.
+    void notifyCopied(WzDbObject* pObject, const WzDbObject* pCopy);
     void notifyOpenForModify(WzDbObject* pObject);
     void notifyModify(WzDbObject* pObject);
     void notifyModifyGraphics(WzDbObject* pObject);

@@ -38,6 +38,21 @@ void WzDbObjectOverrule::close(WzDbObject* pSubject)
         pSubject->subClose();
 }
 
+WzDbObjectPtr WzDbObjectOverrule::deepClone(WzDbObject* pSubject, WzDbIdMapping& mapping, WzDbObject* pOwner,
+                                            bool isPrimary)
+{
+    if (WzDbObjectOverrule* pNext = nextApplicable(pSubject)) return pNext->deepClone(pSubject, mapping, pOwner, isPrimary);
+    return pSubject->subDeepClone(mapping, pOwner, isPrimary);
+}
+
+WzDbObjectPtr WzDbObjectOverrule::wblockClone(WzDbObject* pSubject, WzDbIdMapping& mapping, WzDbObject* pOwner,
+                                              bool isPrimary)
+{
+    if (WzDbObjectOverrule* pNext = nextApplicable(pSubject))
+        return pNext->wblockClone(pSubject, mapping, pOwner, isPrimary);
+    return pSubject->subWblockClone(mapping, pOwner, isPrimary);
+}
+
 WzResult WzDbObjectOverrule::erase(WzDbObject* pSubject, bool erasing)
 {
     if (WzDbObjectOverrule* pNext = nextApplicable(pSubject)) return pNext->erase(pSubject, erasing);

@@ -6,6 +6,7 @@
 #include "runtime/WzRxOverrule.h"
 
 class WzDbObject;
+class WzDbIdMapping;
 
 // A run-time object that hears about the life of the objects it is attached
 // to. Never filed; held by counted pointer in each object. All receivers are
@@ -40,6 +41,11 @@ class WzDbObjectOverrule : public WzRxOverrule
     virtual WzResult open(WzDbObject* pSubject, int mode);
     virtual void close(WzDbObject* pSubject);
     virtual WzResult erase(WzDbObject* pSubject, bool erasing);
+    // The clone entry points; the base hands on to the next applicable
+    // overrule, at the end of the chain to the object's own workers.
+    virtual WzDbObjectPtr deepClone(WzDbObject* pSubject, WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary);
+    virtual WzDbObjectPtr wblockClone(WzDbObject* pSubject, WzDbIdMapping& mapping, WzDbObject* pOwner,
+                                      bool isPrimary);
 
 protected:
     WzDbObjectOverrule() = default;

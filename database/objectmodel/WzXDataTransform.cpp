@@ -108,14 +108,14 @@ void WzDbObjectImpl::translateXDataIds(const WzDbIdMapping& mapping)
         {
             WzDbIdPair pair;
             pair.m_key = group.m_appId;
-            if (group.m_appId.isNull() || !mapping.compute(pair) || pair.m_value.isNull()) continue;
+            if (group.m_appId.isNull() || !mapping.lookup(pair) || pair.m_value.isNull()) continue;
             WzDbStub* pStub = pair.m_value.stub();
             std::memcpy(buffer.bytes().asArrayPtr() + group.m_offset, &pStub, sizeof(pStub));
         }
     }
-    WzDbDatabase* pSource = mapping.origDb();
-    const bool sameDb = pSource == mapping.destDb();
-    const int context = mapping.deepCloneContext();
+    WzDbDatabase* pSource = mapping.sourceDatabase();
+    const bool sameDb = pSource == mapping.destinationDatabase();
+    const int context = mapping.cloneContext();
     forEachXDataItem(buffer, [&](WzXDataIteratorImpl& it, int code) {
         if (code != 1003 && code != 1005) return;
         const std::uint64_t handle = it.readHandle();
@@ -129,7 +129,7 @@ void WzDbObjectImpl::translateXDataIds(const WzDbIdMapping& mapping)
         if (sameDb && context != 1 && context != 2) return;
         WzDbIdPair pair;
         pair.m_key = found;
-        if (mapping.compute(pair) && !pair.m_value.isNull())
+        if (mapping.lookup(pair) && !pair.m_value.isNull())
             it.writeHandle(code, pair.m_value.handleRef().value());
         else if (!sameDb)
             it.writeHandle(code, 0);

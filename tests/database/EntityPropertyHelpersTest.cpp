@@ -326,10 +326,10 @@ class PairMapping : public WzDbIdMapping
 {
 public:
     PairMapping(WzDbDatabase* pDb, int context) : m_pDb(pDb), m_context(context) {}
-    WzDbDatabase* origDb() const override { return m_pDb; }
-    WzDbDatabase* destDb() const override { return m_pDb; }
-    int deepCloneContext() const override { return m_context; }
-    bool compute(WzDbIdPair& pair) const override
+    WzDbDatabase* sourceDatabase() const override { return m_pDb; }
+    WzDbDatabase* destinationDatabase() const override { return m_pDb; }
+    int cloneContext() const override { return m_context; }
+    bool lookup(WzDbIdPair& pair) const override
     {
         for (const auto& [key, value] : m_pairs)
             if (key == pair.m_key)

@@ -430,10 +430,10 @@ class TestMapping : public WzDbIdMapping
 {
 public:
     explicit TestMapping(WzDbDatabase* pDb) : m_pDb(pDb) {}
-    WzDbDatabase* origDb() const override { return m_pDb; }
-    WzDbDatabase* destDb() const override { return m_pDb; }
-    int deepCloneContext() const override { return m_context; }
-    bool compute(WzDbIdPair&) const override { return false; }
+    WzDbDatabase* sourceDatabase() const override { return m_pDb; }
+    WzDbDatabase* destinationDatabase() const override { return m_pDb; }
+    int cloneContext() const override { return m_context; }
+    bool lookup(WzDbIdPair&) const override { return false; }
     WzDbObjectId xrefBlockId() const override { return m_xrefBlock; }
     WzDbDatabase* m_pDb;
     int m_context = 0;
@@ -444,7 +444,7 @@ TEST_F(AnnotationScalesTest, ClonesTakeFreeNamesOrMergeIntoSameValuedScales)
 {
     TestMapping plain(m_pDb.get()), xref(m_pDb.get());
     xref.m_xrefBlock = m_pDb->modelSpaceBlockId();
-    auto place = [&](const char16_t* name, double drawing, const TestMapping& mapping, WzDbIdPair& pair) {
+    auto place = [&](const char16_t* name, double drawing, TestMapping& mapping, WzDbIdPair& pair) {
         const WzDbScalePtr pClone = WzDbScale::createObject();
         pClone->setScaleName(WzString(name));
         pClone->setDrawingUnits(drawing);

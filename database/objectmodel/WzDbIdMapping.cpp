@@ -1,0 +1,39 @@
+#include "database/objectmodel/WzDbIdMapping.h"
+
+#include "runtime/WzError.h"
+
+void WzDbIdMapping::assign(const WzDbIdPair&)
+{
+    throw WzError(eNotApplicable);
+}
+
+bool WzDbIdMappingImpl::lookup(WzDbIdPair& pair) const
+{
+    const auto found = m_entries.find(pair.m_key.stub());
+    if (pair.m_key.isNull() || found == m_entries.end()) return false;
+    pair.m_value = found->second.m_value;
+    pair.m_bCloned = found->second.m_bCloned;
+    pair.m_bPrimary = found->second.m_bPrimary;
+    pair.m_bOwnerXlated = found->second.m_bOwnerXlated;
+    return true;
+}
+
+void WzDbIdMappingImpl::assign(const WzDbIdPair& pair)
+{
+    if (pair.m_key.isNull()) throw WzError(eNullObjectId);
+    const auto [it, inserted] = m_entries.try_emplace(pair.m_key.stub());
+    if (inserted) m_keys.push_back(pair.m_key);
+    it->second = Entry{pair.m_value, pair.m_bCloned, pair.m_bPrimary, pair.m_bOwnerXlated};
+}
+
+bool WzDbIdMappingIter::done() const
+{
+    return m_position >= m_mapping.m_keys.size();
+}
+
+bool WzDbIdMappingIter::entry(WzDbIdPair& pair) const
+{
+    if (done()) return false;
+    pair.m_key = m_mapping.m_keys[m_position];
+    return m_mapping.lookup(pair);
+}
