@@ -187,6 +187,23 @@ void setBindTypeVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     member = pValue->int16Value();
     fireSysVarChanged(pDb, name);
 }
+// A variable whose value is an object id: read and stored as the id (330);
+// its converter gives and takes the name.
+template <WzDbObjectId (WzDbDatabase::*Get)() const>
+WzSmartPtr<WzResBuf> getIdVar(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(330);
+    p->setObjectId((pDb->*Get)());
+    return p;
+}
+
+template <void (WzDbDatabase::*Set)(const WzDbObjectId&)>
+void setIdVar(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    (pDb->*Set)(pValue->objectId(pDb));
+}
 } // namespace
 
 void registerHeaderSysVars()

@@ -202,3 +202,52 @@ TEST_F(NameValuedSysVarsTest, StyleEntriesConvertWithTheirDefaultNames)
     EXPECT_EQ(thrownCode([&] { cmlstyleConverter(m_pDb.get(), pLayer.get(), 0); }), eNotThatKindOfClass);
 }
 } // namespace name_valued_sysvars_test
+
+namespace name_valued_sysvars_test
+{
+// Each record-valued variable by name: its getter gives the id its converter
+// names, and a name converted back and set reaches the database's variable.
+TEST_F(NameValuedSysVarsTest, RecordValuedVariablesAreRegisteredWithTheirConverters)
+{
+    const WzDbObjectId arrow = addBlock(u"_Dot");
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* setTo;  // a name the converter takes
+        const char* shown;      // what the set value shows as
+    };
+    const Case cases[] = {
+        {u"CELTYPE", u"Continuous", "Continuous"},  {u"DIMLTYPE", u"ByBlock", "ByBlock"},
+        {u"DIMLTEX1", u"Continuous", "Continuous"}, {u"DIMLTEX2", u"ByLayer", "ByLayer"},
+        {u"TEXTSTYLE", u"Standard", "Standard"},    {u"DIMTXSTY", u"Standard", "Standard"},
+        {u"DIMSTYLE", u"Standard", "Standard"},     {u"DIMLAYER", u"0", "0"},
+        {u"DIMBLK", u"_Dot", "Dot"},                {u"DIMLDRBLK", u".", "."},
+        {u"CMLSTYLE", u"Standard", "Standard"},     {u"PUCSBASE", u".", "."},
+        {u"CTABLESTYLE", u"Standard", "Standard"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(narrow(WzString(c.name)));
+        const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(WzString(c.name));
+        ASSERT_TRUE(pInfo);
+        ASSERT_TRUE(pInfo->formCallback && pInfo->setter);
+        WzResBufPtr pValue = WzResBuf::newStringBuffer(5005, WzString(c.setTo));
+        pInfo->formCallback(m_pDb.get(), pValue.get(), 1);
+        setSysVarByName(m_pDb.get(), WzString(c.name), pValue.get());
+        WzResBufPtr pShown = getSysVarByName(m_pDb.get(), WzString(c.name));
+        ASSERT_TRUE(pShown);
+        EXPECT_EQ(pShown->typeCode(), 330);
+        EXPECT_EQ(pShown->objectId(m_pDb.get()), pValue->objectId(m_pDb.get()));
+        pInfo->formCallback(m_pDb.get(), pShown.get(), 0);
+        EXPECT_EQ(narrow(pShown->stringValue()), c.shown);
+    }
+    EXPECT_EQ(m_pDb->dimblk(), arrow);
+    EXPECT_EQ(m_pDb->getCELTYPE(), m_pDb->continuousLinetypeId());
+    // The setters keep their checks: a layer is no linetype.
+    WzResBufPtr pLayer = WzResBuf::newBuffer(330);
+    pLayer->setObjectId(m_pDb->layerZeroId());
+    EXPECT_THROW(setSysVarByName(m_pDb.get(), WzString(u"CELTYPE"), pLayer.get()), WzError_InvalidSysvarValue);
+    EXPECT_EQ(m_pDb->getCELTYPE(), m_pDb->continuousLinetypeId());
+    EXPECT_FALSE(getSysVarByName(nullptr, WzString(u"CELTYPE")));
+}
+} // namespace name_valued_sysvars_test
