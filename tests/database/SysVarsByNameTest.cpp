@@ -56,8 +56,9 @@ TEST_F(SysVarsByName, AnyLetterCaseFindsTheRecord)
     EXPECT_TRUE(pDict->has(WzString(u"PERSISTENTUNDOMODE")));
     EXPECT_EQ(pDict->keyAt(pDict->indexOf(WzString(u"acisproxymode"))), WzString(u"ACISPROXYMODE"));
     // 82 application variables, six held by the database, ANNOTATIVEDWG, CANNOSCALE,
-    // WIPEOUTFRAME, HPTRANSPARENCY, CETRANSPARENCY, DIMANNO.
-    EXPECT_EQ(pDict->numEntries(), 94u);
+    // WIPEOUTFRAME, HPTRANSPARENCY, CETRANSPARENCY, DIMANNO and 18 variables
+    // holding a record or dictionary entry.
+    EXPECT_EQ(pDict->numEntries(), 112u);
     auto* pFormatters = dynamic_cast<WzRxDictionary*>(pRegistry->getAt(WzString(kSetVarDictionaryKey)).get());
     ASSERT_NE(pFormatters, nullptr);
     EXPECT_EQ(pFormatters->numEntries(), 0u);
