@@ -76,6 +76,9 @@ class WzGiContext : public WzRxObject
     // database), and bit 0x1 of the context's flag word.
     virtual bool textFillMode() const { return true; }
     virtual bool firstFlag() const { return false; }
+    // How lines with a lineweight end: value 0 non-zero when points get a
+    // lineweight, 1 the cap style, 2 the join style (2: round).
+    virtual std::int32_t lineweightStyle(std::int32_t which) const { return which == 0 ? 1 : 2; }
 };
 
 // The static drawing context used while a vectorizer has been given none:

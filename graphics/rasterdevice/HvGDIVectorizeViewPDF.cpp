@@ -291,6 +291,9 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
     geometry.setDrawContext(this);
     geometry.setCurrentView(this);
+    const WzGiContext& context = giContext();
+    geometry.setLineweightStyle(context.lineweightStyle(0) != 0, context.lineweightStyle(1),
+                                context.lineweightStyle(2));
     if (m_pRenderContext)
         geometry.setRenderContext(m_pRenderContext);
     output().setDestination(geometry);

@@ -49,11 +49,13 @@ public:
         *static_cast<WzPsPlotStyleValues*>(pValues) = style;
     }
     bool isPlotGeneration() const override { return plotGeneration; }
+    std::int32_t lineweightStyle(std::int32_t which) const override { return lineStyle[which % 3]; }
 
     std::int32_t fade[3] = {50, 50, 70};
     bool plotStyles = false;
     WzPsPlotStyleValues style;
     bool plotGeneration = false;
+    std::int32_t lineStyle[3] = {1, 2, 2};
 };
 
 // A drawable that runs a function in its world draw.
@@ -469,5 +471,26 @@ TEST_F(DeviceStateTest, OwnerDrawObjectsReachTheGeometryOnlyWithoutReducedOutput
     EXPECT_EQ(g.ownerDrawRequests(), 3u);
     view->eraseAllDrawables();
     view->setRecordsDisplayLists(false);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(DeviceStateTest, EachViewTakesTheLineweightStyleOfItsDrawingContext)
+{
+    struct StyleCase
+    {
+        std::int32_t points, cap, join;
+        bool nonRound;
+    };
+    for (const StyleCase& c : {StyleCase{1, 2, 2, false}, StyleCase{0, 0, 2, true}, StyleCase{1, 2, 1, true},
+                               StyleCase{1, 1, 0, true}})
+    {
+        context->lineStyle[0] = c.points;
+        context->lineStyle[1] = c.cap;
+        context->lineStyle[2] = c.join;
+        drawLine(indexColor(1));
+        EXPECT_EQ(device->geometry().nonRoundStyle(), c.nonRound) << c.cap << " " << c.join;
+    }
 }
 }  // namespace
