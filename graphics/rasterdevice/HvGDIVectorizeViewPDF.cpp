@@ -609,10 +609,13 @@ void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d
     const double ul = u.length(), vl = v.length();
     const WzGeVector3d across = ul > 0.0 && std::isfinite(ul) ? u / ul : WzGeVector3d(1, 0, 0);
     const WzGeVector3d up = vl > 0.0 && std::isfinite(vl) ? v / vl : WzGeVector3d(0, 1, 0);
-    const WzGeVector3d size = up * (high.y - low.y);
+    // What decides whether the text is readable: its height, or for
+    // vertical text its width.
+    const WzGeVector3d height = up * (high.y - low.y);
+    const WzGeVector3d width = across * (high.x - low.x);
+    const WzGeVector3d size = style.isVertical() ? width : height;
     const WzGePoint3d corner = position + across * low.x + up * low.y;
-    const WzGePoint3d box[4] = {corner, corner + size, corner + size + across * (high.x - low.x),
-                                corner + across * (high.x - low.x)};
+    const WzGePoint3d box[4] = {corner, corner + height, corner + height + width, corner + width};
 
     WzGiGeometryMetafile* pMain = m_pRecording;
     WzGiGeometryMetafilePtr pBox = WzGiGeometryMetafile::create();

@@ -446,6 +446,46 @@ TEST_F(TextBoxTest, TextUnderOnePixelIsReplayedAsItsBoxEveryTime)
     }
 }
 
+TEST_F(TextBoxTest, VerticalTextUnderOnePixelWideIsReplayedAsItsBox)
+{
+    // 0.5 wide and 12 high: vertical text counts its width, so the box is
+    // drawn; the same extents of horizontal text count the height (glyphs).
+    const auto make = [this](bool vertical) {
+        context.boxMin = WzGePoint3d(0, 0, 0);
+        context.boxMax = WzGePoint3d(0.5, 12, 0);
+        return viewDrawable([vertical](WzGiWorldDraw* pWd) {
+            pWd->subEntityTraits().setColor(1);
+            WzGiTextStyle style;
+            style.setTrueTypeDescription(WzString(u"Arial"), 0);
+            style.setTextSize(12.0);
+            style.setVertical(vertical);
+            pWd->geometry().text(WzGePoint3d(-10, 5, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), u"AB", 2,
+                                 false, style);
+        });
+    };
+    for (const bool vertical : {true, false})
+    {
+        SCOPED_TRACE(vertical);
+        const auto text = make(vertical);
+        view->eraseAllDrawables();
+        view->addDrawable(text.get(), nullptr);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        int red = 0;
+        for (int y = 6; y <= 16; ++y)
+            red += world(-10, y) == kRed || world(-9, y) == kRed;
+        if (vertical)
+        {
+            EXPECT_GE(red, 9);
+        }
+        else
+        {
+            EXPECT_EQ(red, 0);
+        }
+    }
+}
+
 TEST_F(TextBoxTest, TrueTypeGlyphsAreDrawnInTheTrueTypeStateShapeFontGlyphsAreNot)
 {
     // What the geometry's state is while the drawing context draws glyphs.
