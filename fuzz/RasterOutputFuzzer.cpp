@@ -9,8 +9,9 @@
 // the bytes after it are its arguments.
 // An input whose first byte has its top bit set goes through a view of the
 // raster device instead: the bytes become a drawable's polylines, polygons
-// and TrueType texts (of any extents), drawn by a device update with display
-// lists on or off, under a camera whose field comes from the bytes.
+// and TrueType texts (of any extents, vertical or not), drawn by a device
+// update with display lists on or off, under a camera whose field,
+// perspective, front and back clips and fading come from the bytes.
 // Checks: errors reported as WzError are allowed, anything else aborts; after
 // the paint every clip push is popped, and no GDI object outlives the paint.
 
@@ -297,6 +298,11 @@ void rasterFuzzThroughAView(RasterInput& in, CIMGRenderSurface& surface)
     pGdiView->setRenderContext(&surface);
     pGdiView->setRecordsDisplayLists(in.byte() % 2);
     pGdiView->setMode(in.byte() % 8);
+    // Perspective, front and back clips at any depth, fading sources.
+    const std::uint8_t viewBits = in.byte();
+    const double front = in.coord(), back = in.coord();
+    for (int i = 0; i < 3; ++i)
+        pGdiView->setFadeApplied(i, (viewBits >> (3 + i) & 1) != 0);
     const double field = in.coord();
     WzStaticRxObject<RasterFuzzDrawable> drawable;
     std::vector<std::uint8_t> script(in.data + in.pos, in.data + in.size);
@@ -321,6 +327,7 @@ void rasterFuzzThroughAView(RasterInput& in, CIMGRenderSurface& surface)
                 WzGiTextStyle style;
                 style.setTrueTypeDescription(WzString(u"Arial"), 0);
                 style.setTextSize(s.coord());
+                style.setVertical(s.byte() % 2 != 0);
                 pWd->geometry().text(s.point(), WzGeVector3d(0, 0, 1), WzGeVector3d(s.coord(), s.coord(), 0), u"Ab",
                                      2, false, style);
             }
@@ -328,7 +335,12 @@ void rasterFuzzThroughAView(RasterInput& in, CIMGRenderSurface& surface)
     };
     try
     {
-        pGdiView->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), field, field);
+        pGdiView->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), field, field,
+                          viewBits & 1);
+        pGdiView->setEnableFrontClip((viewBits & 2) != 0);
+        pGdiView->setFrontClip(front);
+        pGdiView->setEnableBackClip((viewBits & 4) != 0);
+        pGdiView->setBackClip(back);
         pGdiView->addDrawable(&drawable, nullptr);
         pDevice->update();
         pDevice->invalidate();
