@@ -327,8 +327,9 @@ void HvGDIVectorizeViewPDF::beginDepthClip(HvGiGDIGeometryPDF& geometry)
     {
         // Nothing at or behind the eye (the projection puts it at the focal
         // length in front of the target) reaches the projection.
+        // A front clip that is not a number counts as off.
         const double limit = 0.9 * focalLength();
-        front = frontOn ? std::min(front, limit) : limit;
+        front = frontOn && front < limit ? front : limit;
         frontOn = true;
     }
     const bool backOn = isBackClipped();

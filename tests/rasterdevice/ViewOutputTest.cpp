@@ -4,6 +4,7 @@
 // it does not run).
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "RasterFixture.h"
@@ -697,6 +698,7 @@ TEST_F(ViewOutputTest, APerspectiveViewDrawsNothingFromNineTenthsOfTheWayToTheEy
     const DepthCase cases[] = {
         {0.95, false, 0.0, false}, {0.85, false, 0.0, true}, {0.95, true, 2.0, false},
         {0.85, true, 0.8, false},  {0.5, true, 0.8, true},   {0.0, false, 0.0, true},
+        {0.95, true, std::nan(""), false}, {0.85, true, std::nan(""), true},
     };
     for (const DepthCase& c : cases)
     {
