@@ -9,6 +9,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
 
+void WzDbEntityImpl::decomposeForSave(WzDbObject*, int, int) {}
+
 bool WzDbEntityImpl::hasNoEntityLinks() const
 {
     return m_pEntityLinks == nullptr;

@@ -51,6 +51,9 @@ public:
     // True while no previous/next entity pair is held (files up to R2000
     // keep one per entity).
     virtual bool hasNoEntityLinks() const;
+    // The save-time conversion for an older file (format 0 DWG, 1 DXF, and
+    // the version code), run by the owning block; nothing here.
+    virtual void decomposeForSave(WzDbObject* pEntity, int format, int version);
     // The per-scale context data of the entity (annotative kinds make one
     // when constructed); null for other entities.
     WzDbContextDataSet* objectContextData() const override { return m_pContextDataSet; }

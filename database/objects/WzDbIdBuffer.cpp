@@ -37,6 +37,51 @@ void WzDbIdBuffer::appendId(const WzDbObjectId& id)
     idBufferImplOf(this)->m_ids.append(id);
 }
 
+namespace
+{
+class IdBufferIteratorImpl : public WzDbIdBufferIterator
+{
+public:
+    explicit IdBufferIteratorImpl(const WzDbIdBuffer* pBuffer) : m_pBuffer(const_cast<WzDbIdBuffer*>(pBuffer)) {}
+    void restart() override { m_index = 0; }
+    bool done() const override { return m_index >= ids().length(); }
+    void advance() override
+    {
+        if (m_index < ids().length()) ++m_index;
+    }
+    WzDbObjectId currentId() const override
+    {
+        if (m_index >= ids().length()) throw WzError_InvalidIndex();
+        return ids()[m_index];
+    }
+    bool seekId(const WzDbObjectId& id) override
+    {
+        const WzDbObjectIdArray& list = ids();
+        for (m_index = 0; m_index < list.length() && !(list[m_index] == id); ++m_index) {}
+        return done();
+    }
+    void removeCurrent() override
+    {
+        m_pBuffer->requireWriteOpen(true, true);
+        WzDbObjectIdArray& list = idBufferImplOf(m_pBuffer.get())->m_ids;
+        if (m_index >= list.length()) throw WzError_InvalidIndex();
+        list.removeAt(m_index);
+    }
+
+private:
+    const WzDbObjectIdArray& ids() const { return idBufferImplOf(m_pBuffer.get())->m_ids; }
+
+    WzDbIdBufferPtr m_pBuffer;
+    std::uint32_t m_index = 0;
+};
+} // namespace
+
+WzDbIdBufferIteratorPtr WzDbIdBuffer::newIdIterator() const
+{
+    requireReadOpen();
+    return WzRxObjectImpl<IdBufferIteratorImpl, WzDbIdBufferIterator>::createObject(this);
+}
+
 WzResult WzDbIdBuffer::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);

@@ -16,6 +16,9 @@ public:
     std::uint8_t m_dwgByte = 0;
 };
 
+class WzDbIdBufferIterator;
+using WzDbIdBufferIteratorPtr = WzSmartPtr<WzDbIdBufferIterator>;
+
 class WzDbIdBuffer : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbIdBuffer)
@@ -25,6 +28,8 @@ class WzDbIdBuffer : public WzDbObject
 
     WzDbObjectIdArray ids() const;
     void appendId(const WzDbObjectId& id);
+    // A walk over the ids from the first; it keeps the buffer alive.
+    WzDbIdBufferIteratorPtr newIdIterator() const;
 
     // Files keep live ids only; in-memory filers keep every id in place.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
@@ -37,3 +42,21 @@ protected:
 };
 
 using WzDbIdBufferPtr = WzSmartPtr<WzDbIdBuffer>;
+
+// Walks the ids of one buffer in order. It stays valid while the buffer's
+// list changes only through its own removeCurrent.
+class WzDbIdBufferIterator : public WzRxObject
+{
+public:
+    virtual void restart() = 0;
+    virtual bool done() const = 0;
+    virtual void advance() = 0;
+    // 28 "Invalid index" past the last id.
+    virtual WzDbObjectId currentId() const = 0;
+    // Positions on the first id equal to the one given, else at the end;
+    // answers done() (false when found).
+    virtual bool seekId(const WzDbObjectId& id) = 0;
+    // Removes the current id (the buffer must be open for write; undo is
+    // recorded); the position then holds the id that followed. 28 past the end.
+    virtual void removeCurrent() = 0;
+};

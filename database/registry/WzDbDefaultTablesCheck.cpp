@@ -245,6 +245,7 @@ void WzDbDatabaseImpl::checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* 
         if (repair)
         {
             const WzDbObjectPtr pGroups = newCheckedObject(WzDbClass::AcDbDictionary);
+            checkedCast<WzDbDictionary>(pGroups.get())->setMergeStyle(1);
             pImpl->m_groupDictId = openNamed()->setAt(WzString(u"ACAD_GROUP"), pGroups.get());
         }
     }

@@ -5,6 +5,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
@@ -27,6 +28,7 @@
 #include "graphics/gs/WzGsNode.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTableRecord, WzDbSymbolTableRecord, AcDbBlockTableRecord)
 WZ_DB_DEFINE_CREATOR(AcDbBlockTableRecord, &WzDbBlockTableRecord::pseudoConstructor)
@@ -173,7 +175,31 @@ void WzDbBlockTableRecordImpl::setModified(bool bModified)
     if (!bModified) setState(kReferencesChanged, false);
 }
 
-bool WzDbBlockTableRecordImpl::isAnnotative() const { return hasAnnotativeXDataFlag(); }
+bool WzDbBlockTableRecordImpl::isAnnotative() const
+{
+    // An anonymous representation of a dynamic block answers for its
+    // definition, named by the last item (a handle) of its tag; a chain of
+    // tags is followed as far as blocks may nest and never round a loop.
+    const WzDbBlockTableRecordImpl* pRecord = this;
+    WzDbObjectPtr pHeld;
+    std::vector<const WzDbBlockTableRecordImpl*> seen;
+    while ((pRecord->m_flags & kAnonymous) && pRecord->m_pDatabase && seen.size() < std::size_t(kMaxBlockNesting))
+    {
+        seen.push_back(pRecord);
+        const WzResBufPtr pChain = pRecord->getXData(WzString(u"AcDbBlockRepBTag"), false);
+        const WzResBufPtr pLast = pChain ? WzResBuf::lastInChain(pChain.get()) : WzResBufPtr();
+        if (!pLast || pLast->typeCode() != 1005) break;
+        const WzDbObjectId id = pRecord->m_pDatabase->objectIdForHandle(WzDbHandle(pLast->handleValue()), false);
+        WzDbObjectPtr pNext = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead, false);
+        const WzDbBlockTableRecord* pBlock = tryCast<WzDbBlockTableRecord>(pNext.get()).get();
+        if (!pBlock) break;
+        const auto* pNextImpl = static_cast<const WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
+        if (std::find(seen.begin(), seen.end(), pNextImpl) != seen.end()) break;
+        pHeld = pNext;
+        pRecord = pNextImpl;
+    }
+    return pRecord->hasAnnotativeXDataFlag();
+}
 
 void WzDbBlockTableRecordImpl::rename(WzDbObject* pRecord, const WzString& name)
 {

@@ -146,6 +146,21 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     WzResult blockExtents(WzGeExtents3d& extents, int filterMode) const;
     const WzRxClass* filedStateClass() const override;
 
+    // --- after loading -------------------------------------------------------------------
+    // Each entity runs its load-time conversion; one that fails costs only
+    // itself (the host is warned).
+    void composeEntitiesForLoad(int format, int version);
+    // Older files: the block begin belongs to this record, and a name of the
+    // block begin starting with '*' names the record.
+    void fixBlockBeginAfterLoad(int version);
+    // A dynamic block saved anonymous takes back its true name, unless the
+    // block table already has a record of that name.
+    void restoreDynamicBlockName(const WzDbObjectId& blockTableId);
+
+    // The record handing its id to another block record gives it its
+    // block references.
+    void subHandOverTo(WzDbObject* pNew) override;
+
     // Replaces the entity list by the one read (undo replay of opcode 5),
     // recording the current list first.
     void recordEntityListUndo();

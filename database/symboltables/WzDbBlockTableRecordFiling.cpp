@@ -390,6 +390,11 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
         }
     }
     WzDbSymbolTableRecordImpl::restoreAfterLoad(pObject, format, version);
+    // While a loader still holds the drawing the entities convert later, as
+    // a whole, and so they do when loading runs on several threads.
+    if (m_pDatabase && !m_pDatabase->impl()->m_pFilerController && m_pDatabase->multiThreadedMode() != 2)
+        pBlock->composeEntitiesForLoad(format, version);
+    if (!m_extDictId.isNull()) pObject->dropEmptyExtensionDictionary();
     if (!m_layoutId.isNull())
     {
         const WzDbObjectPtr pLayout = m_layoutId.open(WzDb::kForRead, false);

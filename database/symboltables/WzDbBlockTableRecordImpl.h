@@ -77,6 +77,19 @@ public:
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     void setModified(bool bModified) override;
+    // Saving for an older version: spaces of R12 DXF dropped, block begin and
+    // end made, what the version cannot hold kept in an xrecord and the
+    // "ACAD" extended data (17 to 25), dynamic blocks saved anonymous under
+    // their true name's extended data (27 and older), an unloaded external
+    // reference marked (21 and older), the entities converted.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    // Names of records cloned between drawings: external references keep
+    // theirs, overlays change for kinds 1, 4 and 5 only; anonymous names take
+    // "|REF" (kind 3, mode 4) or lose what follows their first '|' (kind 5).
+    bool mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix) override;
+    // A cloned external reference is listed among the nested references of
+    // the block the mapping binds or attaches.
+    void xrefCloneFixup(WzDbObject* pRecord, const WzDbIdPair& pair, const WzDbIdMapping& mapping) override;
 
     bool isXref() const noexcept { return (m_flags & (kExternalReference | kOverlay)) != 0; }
     bool stateSet(std::uint16_t bits) const noexcept { return (m_blockState & bits) != 0; }

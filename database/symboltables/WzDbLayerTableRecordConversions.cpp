@@ -7,6 +7,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -183,6 +184,37 @@ void WzDbLayerTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format,
         renameKeepingOnConflict(this, pRecord, starred);
     }
 
+    restoreRoundTripData(pRecord);
+    restoreAnnotationScaleLayer();
+}
+
+void WzDbLayerTableRecordImpl::restoreAnnotationScaleLayer()
+{
+    // A layer made for one annotation scale when annotative objects were
+    // saved for an older version: it goes, and the current layer returns to
+    // the layer it was copied from.
+    if (m_extDictId.isNull() || m_id.isNull() || !m_pDatabase) return;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(m_extDictId.open(WzDb::kForRead).get());
+    if (!pDict) return;
+    const WzDbXrecordPtr pInfo =
+        tryCast<WzDbXrecord>(pDict->getAt(WzString(u"ASDK_XREC_ANNO_SCALE_INFO")).open(WzDb::kForRead).get());
+    if (!pInfo) return;
+    WzResult status = eOk;
+    const WzResBufPtr pChain = pInfo->dataChain(&status);
+    if (status != eOk) return;
+    WzDbObjectId ids[2];
+    int found = 0;
+    for (WzResBufPtr p = pChain; p && found < 2; p = p->next())
+        if (p->typeCode() == 340) ids[found++] = p->objectId(m_pDatabase);
+    if (ids[0].isNull()) return;
+    WzDbDatabaseImpl* pDbImpl = m_pDatabase->impl();
+    if (pDbImpl->m_CLAYER == m_id)
+        pDbImpl->m_CLAYER = ids[1].isValid() && !ids[1].isErased() ? ids[1] : m_pDatabase->layerZeroId();
+    setErasedFlag(true);
+}
+
+void WzDbLayerTableRecordImpl::restoreRoundTripData(WzDbObject* pRecord)
+{
     // What an earlier save kept for this version.
     if (m_extDictId.isNull()) return;
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(m_extDictId.open(WzDb::kForWrite).get());

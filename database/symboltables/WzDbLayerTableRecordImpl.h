@@ -71,6 +71,11 @@ public:
 
     // Conversions for older file versions (format 0 is DWG) and the audit.
     void decomposeForSave(WzDbObject* pRecord, int format, int version);
+    // The load steps after the names: the round-trip xrecord, then a layer
+    // made for one annotation scale is marked erased (the current layer
+    // moving to the layer it was copied from, else "0").
+    void restoreRoundTripData(WzDbObject* pRecord);
+    void restoreAnnotationScaleLayer();
     void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
     void audit(WzDbObject* pRecord, WzAuditInfo* pAuditInfo) override;
 

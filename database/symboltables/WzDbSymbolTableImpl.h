@@ -13,8 +13,10 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzString.h"
 
+class WzDbIdMapping;
 class WzDbSymbolTable;
 class WzDbSymbolTableRecord;
+struct WzDbIdPair;
 class WzRxClass;
 
 class WzDbSymbolTableImpl : public WzDbObjectImpl
@@ -300,6 +302,13 @@ public:
     // When the name holds '|' past index 0: the xref block id becomes the
     // block table's entry under the text before the bar.
     virtual void bindToXrefBlockByName(const WzDbObjectId& blockTableId);
+
+    // The name a record takes when it is cloned into another drawing, by the
+    // mapping's mode and the kind of clone; the record kinds with rules of
+    // their own override it. Here the name stays; true.
+    virtual bool mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix);
+    // After a record was cloned (the pair's value is the clone); nothing here.
+    virtual void xrefCloneFixup(WzDbObject* pRecord, const WzDbIdPair& pair, const WzDbIdMapping& mapping);
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }

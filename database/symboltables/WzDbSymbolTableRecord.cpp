@@ -105,6 +105,8 @@ void WzDbSymbolTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxf
 void WzDbSymbolTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler*) {}
 void WzDbSymbolTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*) const {}
 void WzDbSymbolTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*) const {}
+bool WzDbSymbolTableRecordImpl::mangleName(int, int, WzString&, int, const WzString&) { return true; }
+void WzDbSymbolTableRecordImpl::xrefCloneFixup(WzDbObject*, const WzDbIdPair&, const WzDbIdMapping&) {}
 
 int WzDbSymbolTableRecordImpl::firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const
 {

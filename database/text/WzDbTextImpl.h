@@ -36,7 +36,7 @@ public:
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // Strips strike-through codes for formats before 2013 and keeps the
     // original in the round-trip record of the extension dictionary.
-    virtual void decomposeForSave(WzDbObject* pObject, int format, int version);
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;
     // The 8-bit form of the text that files before 2007 hold: in the code

@@ -8,6 +8,11 @@
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/objects/WzDbSortentsTable.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/text/WzDbBlockBeginImpl.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -26,7 +31,7 @@ const WzDbClass::Id kBlockClasses[] = {
     WzDbClass::AcDbAttributeDefinition, WzDbClass::AcDbBlockBegin, WzDbClass::AcDbBlockEnd,
     WzDbClass::AcDbSequenceEnd,  WzDbClass::AcDbVertex,        WzDbClass::AcDb2dVertex,
     WzDbClass::AcDbFaceRecord,   WzDbClass::AcDbBlockReference, WzDbClass::AcDbViewport,
-    WzDbClass::AcDbSortentsTable, WzDbClass::AcDbIdBuffer,     WzDbClass::WzDbBlockTableIterator,
+    WzDbClass::AcDbSortentsTable, WzDbClass::AcDbIdBuffer,     WzDbClass::WzDbBlockTableIterator, WzDbClass::AcDbXrecord,
     WzDbClass::WzDbSymbolTableIterator};
 
 // An entity standing for a block reference: it draws and measures a block.
@@ -909,5 +914,477 @@ TEST_F(BlockTableRecordTest, AChainOfDistinctBlocksStopsAtTheNestingCap)
     EXPECT_EQ(chain.front()->getGeomExtents(extents), eInvalidExtents);
     // Within the cap the box is reached.
     EXPECT_EQ(chain[60]->getGeomExtents(extents), eOk);
+}
+// --- conversions for older versions, names after loading and cloning ----------------------
+
+// An entity that counts its save and load conversions; one may refuse to load.
+class ConvertingEntityImpl : public WzDbEntityImpl
+{
+public:
+    void decomposeForSave(WzDbObject*, int format, int version) override
+    {
+        m_saved.push_back({format, version});
+    }
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override
+    {
+        WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+        if (m_bRefuse) throw WzError(eInvalidInput);
+        ++m_loaded;
+    }
+    std::vector<std::pair<int, int>> m_saved;
+    int m_loaded = 0;
+    bool m_bRefuse = false;
+};
+
+class ConvertingEntity : public WzDbEntity
+{
+public:
+    ConvertingEntity() : WzDbEntity(new ConvertingEntityImpl()) {}
+    ConvertingEntityImpl* impl() const { return static_cast<ConvertingEntityImpl*>(m_pImpl); }
+};
+
+// Host services that keep the codes they are warned with.
+class BlockTestServices : public WzDbHostAppServices
+{
+public:
+    using WzDbHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub*) override { m_codes.push_back(code); }
+    void warning(const void*, const WzString&) override { m_codes.push_back(-1); }
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    std::vector<int> m_codes;
+};
+
+// A mapping naming the block an external reference is bound to.
+std::unique_ptr<WzDbIdMappingImpl> xrefMapping(const WzDbObjectId& block)
+{
+    auto pMapping = std::make_unique<WzDbIdMappingImpl>();
+    pMapping->setXrefBlockId(block);
+    return pMapping;
+}
+
+class BlockConversionsTest : public BlockTableRecordTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockTableRecordTest::SetUp();
+        m_pDb->setAppServices(&m_services);
+        m_services.setSAVEROUNDTRIP(true);
+        for (const char16_t* app : {u"AcDbDynamicBlockTrueName", u"AcDbDynamicBlockTrueName2", u"AcDbBlockRepBTag",
+                                    u"AcadAnnotative", u"Other"})
+            registerRegApp(m_pDb.get(), WzString(app));
+    }
+    void TearDown() override { m_pDb = nullptr; }
+    // The "Edit" xrecord's items, empty when there is none.
+    std::vector<int> editItems(WzDbObject* pRecord)
+    {
+        WzArray<WzString> keys;
+        keys.append(WzString(u"AcDbBlockTableRecordData"));
+        keys.append(WzString(u"Edit"));
+        std::vector<int> items;
+        if (pRecord->extensionDictionaryId().isNull()) return items;
+        const WzDbXrecordPtr pEdit = getOrCreateXrecordByPath(pRecord, keys, false, 1);
+        for (WzResBufPtr p = pEdit ? pEdit->dataChain() : WzResBufPtr(); p; p = p->next())
+            items.push_back(p->typeCode() == 1070 ? p->int16Value() : -1000);
+        return items;
+    }
+    static WzResBufPtr trueName(const char16_t* app, const char16_t* name)
+    {
+        return common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(app)),
+                                        WzResBuf::newStringBuffer(1000, WzString(name))});
+    }
+    static std::vector<std::u16string> texts(WzResBufPtr p)
+    {
+        std::vector<std::u16string> out;
+        for (; p; p = p->next())
+            out.push_back(p->typeCode() == 1070 ? std::u16string(1, char16_t(u'0' + p->int16Value()))
+                                                : std::u16string(p->stringValue().chars()));
+        return out;
+    }
+    WzStaticRxObject<BlockTestServices> m_services;
+};
+
+TEST_F(BlockConversionsTest, SavedForVersions17To25AndLoadedBackThroughDwg)
+{
+    struct Case
+    {
+        int version;
+        bool roundTrip;
+        bool kept;  // the data goes to the xrecord and the extended data
+    };
+    const Case cases[] = {{16, true, false}, {17, true, true},  {21, true, true},  {22, true, true},
+                          {23, true, true},  {25, true, true},  {26, true, false}, {27, true, false},
+                          {21, false, false}, {25, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " round trip " << c.roundTrip);
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        WzString name;
+        name.format(u"Pump%d%d", c.version, int(c.roundTrip));
+        WzDbBlockTableRecordPtr pBlock = addBlock(name.chars());
+        pBlock->setExplodable(false);
+        pBlock->setBlockScaling(1);
+        pBlock->setBlockInsertUnits(6);
+        implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, c.version);
+        EXPECT_EQ(editItems(pBlock.get()), c.kept ? std::vector<int>({0, 1, 0}) : std::vector<int>());
+        const WzResBufPtr pAcad = pBlock->xData(WzString(u"ACAD"));
+        if (c.kept)
+            EXPECT_EQ(texts(pAcad), (std::vector<std::u16string>{u"ACAD", u"DesignCenter Data", u"{", u"1", u"6", u"}"}));
+        else
+            EXPECT_FALSE(pAcad);
+        // Its fields written to a file of that version and read back (the
+        // extended data and extension dictionary stay the object's), the
+        // record takes back what the version's fields cannot hold.
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, c.version, m_pDb.get());
+        w.openWrite(bytes);
+        pBlock->writeDwgFields(&w);
+        w.closeWrite();
+        // A record read afresh: the defaults until the fields say otherwise.
+        const WzDbBlockTableRecordPtr& pRead = pBlock;
+        pRead->setExplodable(true);
+        pRead->setBlockScaling(0);
+        pRead->setBlockInsertUnits(0);
+        KindDwgFiler r(WzDbFiler::FileFiler, c.version, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+        EXPECT_EQ(pRead->explodable(), c.version <= 25);
+        EXPECT_EQ(pRead->blockInsertUnits(), c.version > 25 ? 6 : 0);
+        if (c.version > 25) continue;
+        implOf(pRead.get())->restoreAfterLoad(pRead.get(), 0, c.version);
+        EXPECT_EQ(pRead->explodable(), !c.kept);
+        EXPECT_EQ(pRead->blockScaling(), c.kept ? 1 : 0);
+        EXPECT_EQ(pRead->blockInsertUnits(), c.kept ? 6 : 0);
+        // The xrecord served once: it is gone.
+        EXPECT_TRUE(editItems(pRead.get()).empty());
+    }
+}
+
+TEST_F(BlockConversionsTest, InsertionUnitsJoinTheAcadDataInPlace)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Valve");
+    pBlock->setXData(common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                              WzResBuf::newStringBuffer(1000, WzString(u"note"))})
+                         .get());
+    pBlock->setBlockInsertUnits(4);
+    implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, 23);
+    // Right after the application name; what was there stays behind it.
+    EXPECT_EQ(texts(pBlock->xData(WzString(u"ACAD"))),
+              (std::vector<std::u16string>{u"ACAD", u"DesignCenter Data", u"{", u"1", u"4", u"}", u"note"}));
+    // A second save updates the group instead of adding one.
+    pBlock->setBlockInsertUnits(5);
+    implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, 23);
+    EXPECT_EQ(texts(pBlock->xData(WzString(u"ACAD"))),
+              (std::vector<std::u16string>{u"ACAD", u"DesignCenter Data", u"{", u"1", u"5", u"}", u"note"}));
+    // Default scaling and explodability need no xrecord; anonymous blocks keep nothing.
+    EXPECT_TRUE(editItems(pBlock.get()).empty());
+    WzDbBlockTableRecordPtr pAnonymous = addBlock(u"*U");
+    pAnonymous->setBlockInsertUnits(4);
+    pAnonymous->setExplodable(false);
+    implOf(pAnonymous.get())->decomposeForSave(pAnonymous.get(), 0, 23);
+    EXPECT_FALSE(pAnonymous->xData(WzString(u"ACAD")));
+    EXPECT_TRUE(editItems(pAnonymous.get()).empty());
+}
+
+TEST_F(BlockConversionsTest, DynamicBlocksTravelAnonymousAndGetTheirNameBack)
+{
+    struct Case
+    {
+        const char16_t* app;
+        int version;
+        bool anonymous;
+    };
+    const Case cases[] = {{u"AcDbDynamicBlockTrueName", 27, true},
+                          {u"AcDbDynamicBlockTrueName2", 21, true},
+                          {u"AcDbDynamicBlockTrueName", 29, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << wztest::narrow(WzString(c.app)) << " " << c.version);
+        WzString name;
+        name.format(u"Door%d", n++);
+        WzDbBlockTableRecordPtr pBlock = addBlock(name.chars());
+        pBlock->setXData(trueName(c.app, u"stale").get());
+        implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, c.version);
+        EXPECT_EQ(pBlock->isAnonymous(), c.anonymous);
+        if (!c.anonymous)
+        {
+            EXPECT_TRUE(pBlock->getName() == name);
+            continue;
+        }
+        EXPECT_TRUE(pBlock->storedName() == u"*U") << wztest::narrow(pBlock->getName());
+        EXPECT_FALSE(blocks()->has(name));
+        // The extended data carries the name the record had.
+        EXPECT_EQ(texts(pBlock->xData(WzString(c.app))), (std::vector<std::u16string>{c.app, name.chars()}));
+        pBlock->restoreDynamicBlockName(m_pDb->blockTableId());
+        EXPECT_TRUE(pBlock->getName() == name) << wztest::narrow(pBlock->getName());
+        EXPECT_FALSE(pBlock->isAnonymous());
+        EXPECT_TRUE(blocks()->getAt(name) == pBlock->objectId());
+    }
+    // A name the table has meanwhile stays with its holder.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Gate");
+    pBlock->setXData(trueName(u"AcDbDynamicBlockTrueName", u"Gate").get());
+    implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, 27);
+    const WzString anonymousName = pBlock->getName();
+    const WzDbObjectId holder = addBlock(u"gate")->objectId();
+    pBlock->restoreDynamicBlockName(m_pDb->blockTableId());
+    EXPECT_TRUE(pBlock->getName() == anonymousName);
+    EXPECT_TRUE(pBlock->isAnonymous());
+    EXPECT_TRUE(blocks()->getAt(WzString(u"Gate")) == holder);
+    // Names starting with '*' and empty ones are never taken.
+    for (const char16_t* bad : {u"*X", u""})
+    {
+        WzDbBlockTableRecordPtr p = addBlock(u"*U");
+        p->setXData(trueName(u"AcDbDynamicBlockTrueName", bad).get());
+        const WzString before = p->getName();
+        p->restoreDynamicBlockName(WzDbObjectId());
+        EXPECT_TRUE(p->getName() == before);
+    }
+}
+
+TEST_F(BlockConversionsTest, SpacesLeaveR12DxfAndUnloadedXrefsAreMarkedForOldFiles)
+{
+    WzDbBlockTableRecordPtr pSpace = addBlock(u"*Paper_Space");
+    implOf(pSpace.get())->decomposeForSave(pSpace.get(), 0, 16);
+    EXPECT_FALSE(pSpace->isErased());
+    WzDbBlockTableRecordPtr pPlain = addBlock(u"Plain");
+    implOf(pPlain.get())->decomposeForSave(pPlain.get(), 1, 16);
+    EXPECT_FALSE(pPlain->isErased());
+    const WzDbObjectId spaceId = pSpace->objectId();
+    implOf(pSpace.get())->decomposeForSave(pSpace.get(), 1, 16);
+    EXPECT_TRUE(spaceId.isErased());
+
+    for (const int version : {21, 22})
+    {
+        SCOPED_TRACE(version);
+        WzString name;
+        name.format(u"Site%d", version);
+        WzDbBlockTableRecordPtr pXref = addBlock(name.chars());
+        implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+        pXref->setUnloaded(true);
+        implOf(pXref.get())->decomposeForSave(pXref.get(), 0, version);
+        const WzDbObjectId dictId = pXref->extensionDictionaryId();
+        ASSERT_EQ(dictId.isNull(), version > 21);
+        if (version > 21) continue;
+        const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow().get());
+        const WzDbIdBufferPtr pMark = tryCast<WzDbIdBuffer>(pDict->getAt(WzString(u"ACAD_UNLOAD")).openOrThrow().get());
+        ASSERT_TRUE(pMark);
+        EXPECT_TRUE(pMark->ids().isEmpty());
+        const WzDbObjectId markId = pMark->objectId();
+        // Loading the old file back: unloaded from the mark, which goes with
+        // the dictionary it leaves empty.
+        implOf(pXref.get())->m_blockState = 0;
+        implOf(pXref.get())->restoreAfterLoad(pXref.get(), 0, version);
+        EXPECT_TRUE(pXref->isUnloaded());
+        EXPECT_TRUE(markId.isErased());
+        EXPECT_TRUE(dictId.isErased());
+    }
+}
+
+TEST_F(BlockConversionsTest, EntitiesConvertWithTheirBlockAndAFailureCostsOnlyItself)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Frame");
+    std::vector<ConvertingEntity*> entities;
+    std::vector<WzDbObjectId> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+        WzDbEntityPtr p(new ConvertingEntity(), kWzAttach);
+        entities.push_back(static_cast<ConvertingEntity*>(p.get()));
+        ids.push_back(pBlock->appendEntity(p.get()));
+    }
+    implOf(pBlock.get())->decomposeForSave(pBlock.get(), 1, 22);
+    for (ConvertingEntity* p : entities) EXPECT_EQ(p->impl()->m_saved, (std::vector<std::pair<int, int>>{{1, 22}}));
+    // External references do not convert their own entities.
+    implOf(pBlock.get())->m_flags |= Impl::kExternalReference;
+    implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, 22);
+    EXPECT_EQ(entities[0]->impl()->m_saved.size(), 1u);
+    implOf(pBlock.get())->m_flags &= std::uint8_t(~Impl::kExternalReference);
+
+    // Objects made in memory count as converted; these are read from a file.
+    for (const WzDbObjectId& id : ids) id.stub()->clearFlags(WzDbStub::kConverted);
+    entities[1]->impl()->m_bRefuse = true;
+    implOf(pBlock.get())->restoreAfterLoad(pBlock.get(), 0, 22);
+    EXPECT_EQ(entities[0]->impl()->m_loaded, 1);
+    EXPECT_EQ(entities[1]->impl()->m_loaded, 0);
+    EXPECT_EQ(entities[2]->impl()->m_loaded, 1);
+    EXPECT_EQ(m_services.m_codes.size(), 1u);
+    // Each entity converts once.
+    pBlock->composeEntitiesForLoad(0, 22);
+    EXPECT_EQ(entities[2]->impl()->m_loaded, 1);
+}
+
+TEST_F(BlockConversionsTest, BlockBeginOfOlderFilesNamesAndBelongsToItsRecord)
+{
+    struct Case
+    {
+        const char16_t* record;
+        const char16_t* begin;
+        const char16_t* full;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {u"*U", u"*U7", u"*U7", u"*U"},     // the full name from the begin
+        {u"Pipe", u"*D3", u"*D3", u"*D"},   // a plain record is named from the file
+        {u"Rail", u"Other", u"Rail", u"Rail"}, // names without '*' change nothing
+        {u"Post", u"", u"Post", u"Post"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wztest::narrow(WzString(c.begin)));
+        WzDbBlockTableRecordPtr pBlock = addBlock(c.record);
+        const WzDbBlockBeginPtr pBegin = pBlock->openBlockBegin(WzDb::kForWrite);
+        static_cast<WzDbBlockBeginImpl*>(WzDbObjectImpl::getImpl(pBegin.get()))->m_pendingName = WzString(c.begin);
+        WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(m_otherOwner);
+        pBlock->fixBlockBeginAfterLoad(21);
+        EXPECT_EQ(pBegin->ownerId(), pBlock->objectId());
+        EXPECT_TRUE(pBlock->getName() == c.full) << wztest::narrow(pBlock->getName());
+        EXPECT_TRUE(pBlock->storedName() == c.stored) << wztest::narrow(pBlock->storedName());
+    }
+}
+
+TEST_F(BlockConversionsTest, ClonedNamesByKindAndMode)
+{
+    struct Case
+    {
+        std::uint8_t flags;
+        int mode;
+        int kind;
+        const char16_t* name;
+        bool result;
+        const char16_t* after;
+    };
+    const std::uint8_t xref = Impl::kExternalReference, overlay = Impl::kExternalReference | Impl::kOverlay,
+                       anon = Impl::kAnonymous;
+    const Case cases[] = {
+        {xref, 4, 1, u"Site", false, u"Site"},       // external references keep their names
+        {overlay, 4, 3, u"Site", false, u"Site"},    // overlays too, but for kinds 1, 4, 5
+        {overlay, 4, 1, u"Site", true, u"Site"},
+        {0, 0, 2, u"Door", true, u"Door"},
+        {anon, 4, 3, u"*U3", true, u"*U3|REF"},
+        {anon, 4, 3, u"*U3|REF", true, u"*U3|REF"},  // never twice
+        {anon, 2, 3, u"*U3", true, u"*U3"},
+        {anon, 0, 5, u"*U3|REF|X", true, u"*U3"},
+        {anon, 0, 5, u"|*U3", true, u"|*U3"},        // a bar at the start is not looked at
+        {anon, 0, 5, u"*U3", true, u"*U3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << wztest::narrow(WzString(c.name)) << " kind " << c.kind << " mode " << c.mode);
+        WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"Start"));
+        implOf(pBlock.get())->m_flags = c.flags;
+        WzString name(c.name);
+        EXPECT_EQ(implOf(pBlock.get())->mangleName(c.mode, c.kind, name, 1, WzString(u"X")), c.result);
+        EXPECT_TRUE(name == c.after) << wztest::narrow(name);
+        EXPECT_TRUE(pBlock->getName() == (c.result ? WzString(c.after) : WzString(u"Start")));
+    }
+}
+
+TEST_F(BlockConversionsTest, ClonedXrefJoinsTheBoundBlocksNestedReferences)
+{
+    WzDbBlockTableRecordPtr pXref = addBlock(u"Site");
+    implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+    WzDbBlockTableRecordPtr pHost = addBlock(u"Host");
+    const WzDbObjectId clone = addClosed();
+    const auto pMapping = xrefMapping(pHost->objectId());
+    const WzDbIdMapping& mapping = *pMapping;
+    WzDbIdPair pair;
+    pair.m_key = pXref->objectId();
+    pair.m_value = clone;
+    implOf(pXref.get())->xrefCloneFixup(pXref.get(), pair, mapping);
+    EXPECT_EQ(pHost->nestedXrefIds().length(), 1u);
+    EXPECT_TRUE(pHost->nestedXrefIds()[0] == clone);
+    // A plain block adds nothing; a bound block not open for write refuses.
+    WzDbBlockTableRecordPtr pPlain = addBlock(u"Plain");
+    implOf(pPlain.get())->xrefCloneFixup(pPlain.get(), pair, mapping);
+    EXPECT_EQ(pHost->nestedXrefIds().length(), 1u);
+    const WzDbObjectId hostId = pHost->objectId();
+    pHost.release();
+    EXPECT_EQ(thrownCode([&] { implOf(pXref.get())->xrefCloneFixup(pXref.get(), pair, *xrefMapping(hostId)); }),
+              eNotOpenedForWrite);
+}
+
+TEST_F(BlockConversionsTest, RepresentationBlocksAnswerForTheirDefinitionsAnnotativity)
+{
+    WzDbBlockTableRecordPtr pDefinition = addBlock(u"Tag");
+    pDefinition->setXData(common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnotative")),
+                                                   WzResBuf::newStringBuffer(1000, WzString(u"AnnotativeData")),
+                                                   WzResBuf::newStringBuffer(1002, WzString(u"{")),
+                                                   WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newInt16Buffer(1070, 1),
+                                                   WzResBuf::newStringBuffer(1002, WzString(u"}"))})
+                              .get());
+    auto tag = [&](const WzDbObjectId& target) {
+        return common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"AcDbBlockRepBTag")),
+                                        WzResBuf::newInt16Buffer(1070, 1),
+                                        common_data_test::handleBuffer(1005, target.handleRef().value())});
+    };
+    WzDbBlockTableRecordPtr pRep = addBlock(u"*U");
+    WzDbBlockTableRecordPtr pNamed = addBlock(u"Named");
+    EXPECT_TRUE(implOf(pDefinition.get())->isAnnotative());
+    EXPECT_FALSE(implOf(pRep.get())->isAnnotative());
+    pRep->setXData(tag(pDefinition->objectId()).get());
+    pNamed->setXData(tag(pDefinition->objectId()).get());
+    EXPECT_TRUE(implOf(pRep.get())->isAnnotative());
+    // Only anonymous records stand for a definition.
+    EXPECT_FALSE(implOf(pNamed.get())->isAnnotative());
+    // Two representations naming each other: an answer, no endless walk.
+    WzDbBlockTableRecordPtr pA = addBlock(u"*U"), pB = addBlock(u"*U");
+    pA->setXData(tag(pB->objectId()).get());
+    pB->setXData(tag(pA->objectId()).get());
+    EXPECT_FALSE(implOf(pA.get())->isAnnotative());
+    // A tag naming no block: the record's own answer.
+    pA->setXData(tag(m_layerA).get());
+    EXPECT_FALSE(implOf(pA.get())->isAnnotative());
+}
+
+TEST_F(BlockConversionsTest, HandingTheIdOverGivesTheBlockReferences)
+{
+    WzDbBlockTableRecordPtr pOld = addBlock(u"Old");
+    const WzDbObjectId ref = addClosed();
+    WzDbBlockTableRecord::addBlockReference(pOld.get(), ref);
+    const WzDbObjectId id = pOld->objectId();
+    WzDbBlockTableRecordPtr pNew = WzDbBlockTableRecord::createObject();
+    pOld->transferIdentityTo(pNew.get(), false, false);
+    EXPECT_EQ(pNew->objectId(), id);
+    ASSERT_EQ(pNew->blockReferenceIds().length(), 1u);
+    EXPECT_EQ(pNew->blockReferenceIds()[0], ref);
+    EXPECT_TRUE(pOld->blockReferenceIds().isEmpty());
+}
+
+TEST_F(BlockConversionsTest, IdBufferIteratorWalksSeeksAndRemoves)
+{
+    const WzDbObjectId a = addClosed(), b = addClosed(), c = addClosed();
+    WzDbIdBufferPtr pBuffer = WzDbIdBuffer::createObject();
+    m_pDb->addObject(pBuffer.get());
+    for (const WzDbObjectId& id : {a, WzDbObjectId(), b, a}) pBuffer->appendId(id);
+    WzDbIdBufferIteratorPtr pIt = pBuffer->newIdIterator();
+    std::vector<WzDbObjectId> walked;
+    for (; !pIt->done(); pIt->advance()) walked.push_back(pIt->currentId());
+    EXPECT_EQ(walked, (std::vector<WzDbObjectId>{a, WzDbObjectId(), b, a}));
+    EXPECT_EQ(thrownCode([&] { pIt->currentId(); }), eInvalidIndex);
+    pIt->advance();
+    EXPECT_TRUE(pIt->done());
+    // The first equal id; an absent one leaves the walk at its end.
+    EXPECT_FALSE(pIt->seekId(a));
+    EXPECT_EQ(pIt->currentId(), a);
+    EXPECT_TRUE(pIt->seekId(c));
+    EXPECT_FALSE(pIt->seekId(b));
+    pIt->removeCurrent();
+    EXPECT_EQ(pIt->currentId(), a);
+    pIt->removeCurrent();
+    EXPECT_TRUE(pIt->done());
+    EXPECT_EQ(thrownCode([&] { pIt->removeCurrent(); }), eInvalidIndex);
+    EXPECT_EQ(pBuffer->ids().length(), 2u);
+    pIt->restart();
+    EXPECT_EQ(pIt->currentId(), a);
+    // The iterator keeps the buffer (open) until it goes; a buffer open for
+    // read refuses removal.
+    const WzDbObjectId bufferId = pBuffer->objectId();
+    pBuffer.release();
+    EXPECT_EQ(pIt->currentId(), a);
+    pIt = nullptr;
+    const WzDbIdBufferPtr pRead = checkedCast<WzDbIdBuffer>(bufferId.openOrThrow(WzDb::kForRead).get());
+    const WzDbIdBufferIteratorPtr pReadIt = pRead->newIdIterator();
+    EXPECT_EQ(thrownCode([&] { pReadIt->removeCurrent(); }), eNotOpenedForWrite);
 }
 } // namespace block_record_test

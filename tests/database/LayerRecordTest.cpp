@@ -830,4 +830,46 @@ TEST_F(LayerRecordTest, RoundTripXrecordRestoresWhatOlderVersionsLose)
         }
     }
 }
+TEST_F(LayerRecordTest, AnnotationScaleLayersGoOnLoadAndTheCurrentLayerReturns)
+{
+    // The layer a per-scale copy was made from, its scale, and what the
+    // current layer becomes when the copy was current.
+    struct Case
+    {
+        bool scale;       // the first id names a scale
+        int copiedFrom;   // 0 none, 1 a live layer, 2 an erased one
+        bool current;
+        bool goes;
+        int clayerAfter;  // 0 the copy, 1 the layer copied from, 2 layer "0", 3 unchanged other
+    };
+    const Case cases[] = {{true, 1, true, true, 1},  {true, 2, true, true, 2}, {true, 0, true, true, 2},
+                          {true, 1, false, true, 3}, {false, 1, true, false, 0}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        WzString name;
+        name.format(u"Notes_%d", n++);
+        const WzDbObjectId copy = addLayer(name.chars());
+        const WzDbObjectId from = addLayer((name + WzString(u"_from")).chars());
+        const WzDbObjectId scale = c.scale ? addClosed() : WzDbObjectId();
+        if (c.copiedFrom == 2) open(from)->erase(true);
+        const WzDbObjectId other = m_layerA;
+        m_pDb->impl()->m_CLAYER = c.current ? copy : other;
+        {
+            const WzDbLayerTableRecordPtr p = open(copy);
+            const WzDbXrecordPtr pInfo = getOrCreateXrecord(p.get(), WzString(u"ASDK_XREC_ANNO_SCALE_INFO"), true, 1);
+            WzResBufPtr pScale = WzResBuf::newBuffer(340), pFrom = WzResBuf::newBuffer(340);
+            pScale->setObjectId(scale);
+            pFrom->setObjectId(c.copiedFrom ? from : WzDbObjectId());
+            pInfo->setDataChain(common_data_test::chain({WzResBuf::newInt16Buffer(70, 1), pScale, pFrom,
+                                                         WzResBuf::newInt16Buffer(70, -1)})
+                                    .get());
+            implOf(p.get())->restoreAfterLoad(p.get(), 0, 27);
+        }
+        EXPECT_EQ(copy.isErased(), c.goes);
+        const WzDbObjectId expected[] = {copy, from, m_pDb->layerZeroId(), other};
+        EXPECT_EQ(m_pDb->impl()->m_CLAYER, expected[c.clayerAfter]);
+    }
+}
 } // namespace layer_record_test

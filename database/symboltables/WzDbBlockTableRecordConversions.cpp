@@ -1,0 +1,298 @@
+// Block table records saved for older file versions and restored after
+// loading: what older versions keep elsewhere, dynamic-block true names,
+// the block begin's name of older files, the entities' own conversions, and
+// the names of records cloned between drawings.
+
+#include <utility>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbIdBuffer.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/text/WzDbBlockBegin.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+const char16_t* const kTrueNameApp = u"AcDbDynamicBlockTrueName";
+const char16_t* const kTrueNameApp2 = u"AcDbDynamicBlockTrueName2";
+const char16_t* const kDesignCenterData = u"DesignCenter Data";
+
+bool isSpaceBlockName(const WzString& name)
+{
+    return name.compareNoCase(WzString(u"*Model_Space")) == 0 || name.compareNoCase(WzString(u"*Paper_Space")) == 0;
+}
+
+bool startsWithStar(const WzString& name) { return !name.isEmpty() && name.chars()[0] == u'*'; }
+
+void openBlockForChange(WzDbObject* pRecord)
+{
+    if (!pRecord->isWriteEnabled()) pRecord->upgradeOpen();
+    pRecord->requireWriteOpen(true, true);
+}
+
+// The true-name extended data of a dynamic block (the first application,
+// else the second); null when the record has neither.
+WzResBufPtr trueNameXData(const WzDbObject* pRecord)
+{
+    WzResBufPtr pChain = pRecord->xData(WzString(kTrueNameApp));
+    if (!pChain) pChain = pRecord->xData(WzString(kTrueNameApp2));
+    return pChain;
+}
+
+// The scaling and explodability an older version keeps in the "Edit" xrecord.
+void writeBlockDataXrecord(WzDbObject* pRecord, std::uint8_t scaling, bool explodable)
+{
+    WzArray<WzString> keys;
+    keys.append(WzString(u"AcDbBlockTableRecordData"));
+    keys.append(WzString(u"Edit"));
+    const WzDbXrecordPtr pEdit = getOrCreateXrecordByPath(pRecord, keys, true, 1);
+    const WzResBufPtr pHead = WzResBuf::newInt16Buffer(1070, 0);
+    const WzResBufPtr pScaling = WzResBuf::newInt16Buffer(1070, std::int16_t(scaling));
+    const WzResBufPtr pExplodable = WzResBuf::newInt16Buffer(1070, explodable ? 1 : 0);
+    pHead->setNextBuffer(pScaling.get());
+    pScaling->setNextBuffer(pExplodable.get());
+    pEdit->setDataChain(pHead.get());
+}
+
+// The insertion units an older version keeps in the "ACAD" extended data:
+// 1000 "DesignCenter Data", 1002 "{", 1070 1, 1070 units, 1002 "}".
+void writeDesignCenterData(WzDbObject* pRecord, std::int16_t units)
+{
+    WzResBufPtr pAcad = pRecord->xData(WzString(u"ACAD"));
+    for (WzResBufPtr p = pAcad; p; p = p->next())
+    {
+        if (p->typeCode() != 1000 || p->stringValue() != WzString(kDesignCenterData)) continue;
+        // The group is there: its last 1070 takes the units.
+        WzResBuf* pLast1070 = nullptr;
+        for (WzResBufPtr q = p->next(); q && q->typeCode() != 1000; q = q->next())
+        {
+            if (q->typeCode() == 1070) pLast1070 = q.get();
+            if (q->typeCode() == 1002 && q->stringValue() == WzString(u"}")) break;
+        }
+        if (!pLast1070) break;
+        pLast1070->setInt16Value(units);
+        pRecord->setXData(pAcad.get());
+        return;
+    }
+    const WzResBufPtr pGroup = WzResBuf::newStringBuffer(1000, WzString(kDesignCenterData));
+    WzResBuf* pTail = pGroup.get();
+    for (const WzResBufPtr& p : {WzResBuf::newStringBuffer(1002, WzString(u"{")), WzResBuf::newInt16Buffer(1070, 1),
+                                 WzResBuf::newInt16Buffer(1070, units), WzResBuf::newStringBuffer(1002, WzString(u"}"))})
+        pTail = pTail->setNextBuffer(p.get()).get();
+    if (!pAcad) pAcad = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    // Right after the application name.
+    pAcad->insertChain(pGroup.get());
+    pRecord->setXData(pAcad.get());
+}
+} // namespace
+
+// --- saving --------------------------------------------------------------------------------
+
+void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    auto* pBlock = static_cast<WzDbBlockTableRecord*>(pObject);
+    // R12 DXF has no space blocks: they go.
+    if (version <= 16 && (format == 1 || format == 2) && isSpaceBlockName(m_name))
+    {
+        openBlockForChange(pObject);
+        pObject->erase(true);
+        return;
+    }
+    if (m_pDatabase && !m_id.isNull())
+    {
+        pBlock->openBlockBegin(WzDb::kForRead);
+        pBlock->openBlockEnd(WzDb::kForRead);
+    }
+    const bool anonymous = (m_flags & kAnonymous) != 0;
+    WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    // Without host services the round trip is kept, as the other records keep theirs.
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    if (!anonymous && version >= 17 && version <= 25 && roundTrip && !isSpaceBlockName(m_name))
+    {
+        if (!m_bExplodable || m_blockScaling != 0)
+        {
+            openBlockForChange(pObject);
+            writeBlockDataXrecord(pObject, m_blockScaling, m_bExplodable);
+        }
+        if (m_insertUnits != 0)
+        {
+            openBlockForChange(pObject);
+            writeDesignCenterData(pObject, m_insertUnits);
+        }
+    }
+    if (!anonymous && version <= 27)
+    {
+        // A dynamic block is saved anonymous; its name travels in the
+        // true-name extended data, which the load gives back.
+        const WzResBufPtr pChain = trueNameXData(pObject);
+        if (const WzResBufPtr pItem = pChain ? pChain->next() : WzResBufPtr())
+        {
+            openBlockForChange(pObject);
+            if (pItem->stringValue() != m_name)
+            {
+                pItem->setStringValue(m_name);
+                pObject->setXData(pChain.get());
+            }
+            rename(pObject, WzString(u"*U"));
+        }
+    }
+    if (m_flags & kExternalReference)
+    {
+        // Attached external drawings convert themselves with the external
+        // reference machinery; nothing of theirs is saved here.
+        if (stateSet(kUnloaded) && version <= 21)
+        {
+            openBlockForChange(pObject);
+            pObject->ensureExtensionDictionary();
+            const WzDbDictionaryPtr pDict =
+                checkedCast<WzDbDictionary>(pObject->extensionDictionaryId().openOrThrow(WzDb::kForWrite).get());
+            const WzString key(u"ACAD_UNLOAD");
+            if (!tryCast<WzDbIdBuffer>(pDict->getAt(key).open(WzDb::kForRead).get()))
+            {
+                if (pDict->has(key)) pDict->removeByKey(key);
+                WzRxClass* pClass = WzDbIdBuffer::desc();
+                if (!pClass) throw WzError(eNotInitializedYet);
+                const WzDbIdBufferPtr pBuffer = checkedCast<WzDbIdBuffer>(pClass->createObject().get());
+                pDict->setAt(key, pBuffer.get());
+            }
+        }
+    }
+    if (isXref()) return;
+    // The entities convert themselves; the list is taken first, as a
+    // conversion may add entities to the block.
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        ids.append(pIt->objectId());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbObjectPtr pEntity = ids[i].open(WzDb::kForWrite, false);
+        if (!pEntity) continue;
+        if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity.get())))
+            pImpl->decomposeForSave(pEntity.get(), format, version);
+    }
+}
+
+// --- loading -------------------------------------------------------------------------------
+
+void WzDbBlockTableRecord::composeEntitiesForLoad(int format, int version)
+{
+    WzDbBlockTableRecordImpl* pImpl = blockImpl();
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectIteratorPtr pIt = pImpl->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        ids.append(pIt->objectId());
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        // An entity that cannot convert costs only itself; the host hears of it.
+        try
+        {
+            const WzDbObjectPtr pEntity = ids[i].open(WzDb::kForWrite, false);
+            if (pEntity) pEntity->composeForLoad(format, version);
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+                pServices->warning(ids[i].stub(), error.code());
+        }
+    }
+}
+
+void WzDbBlockTableRecord::fixBlockBeginAfterLoad(int version)
+{
+    WzDbBlockTableRecordImpl* pImpl = blockImpl();
+    if (pImpl->m_blockBeginId.isNull()) return;
+    const WzDbObjectPtr pObject = pImpl->m_blockBeginId.open(WzDb::kForRead, true);
+    const WzDbBlockBeginPtr pBegin = tryCast<WzDbBlockBegin>(pObject.get());
+    if (!pBegin) return;
+    if (!pImpl->m_id.isNull() && pBegin->ownerId() != pImpl->m_id)
+        WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(pImpl->m_id);
+    const WzString name = pBegin->pendingName();
+    if (!startsWithStar(name)) return;
+    if (startsWithStar(pImpl->m_name))
+        pImpl->m_name = name;
+    else
+        setNameFromFile(name, version);
+}
+
+void WzDbBlockTableRecord::restoreDynamicBlockName(const WzDbObjectId& blockTableId)
+{
+    WzDbBlockTableRecordImpl* pImpl = blockImpl();
+    const WzResBufPtr pChain = trueNameXData(this);
+    const WzResBufPtr pItem = pChain ? pChain->next() : WzResBufPtr();
+    if (!pItem) return;
+    const WzString trueName = pItem->stringValue();
+    if (trueName.isEmpty() || startsWithStar(trueName)) return;
+    {
+        const WzDbObjectId tableId = blockTableId.isNull() ? pImpl->ownerId() : blockTableId;
+        const WzDbObjectPtr pTable = tableId.open(WzDb::kForRead, false);
+        if (const WzDbBlockTable* pBlocks = tryCast<WzDbBlockTable>(pTable.get()).get())
+            if (pBlocks->has(trueName)) return;
+    }
+    openBlockForChange(this);
+    pImpl->rename(this, trueName);
+    pImpl->setFlag(WzDbBlockTableRecordImpl::kAnonymous, false);
+}
+
+// --- cloning -------------------------------------------------------------------------------
+
+bool WzDbBlockTableRecordImpl::mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix)
+{
+    const bool overlay = (m_flags & kOverlay) != 0;
+    if ((m_flags & kExternalReference) && !overlay) return false;
+    if (overlay && kind != 1 && kind != 4 && kind != 5) return false;
+    if (!(m_flags & kAnonymous) && !startsWithStar(name))
+    {
+        WzDbSymbolTableRecordImpl::mangleName(mode, overlay && kind != 5 ? 4 : kind, name, number, prefix);
+        m_name = name;
+        return true;
+    }
+    if (kind == 3 && mode == 4)
+    {
+        const WzString suffix(u"|REF");
+        if (name.getLength() < suffix.getLength() ||
+            name.mid(name.getLength() - suffix.getLength()) != suffix)
+            name += suffix;
+    }
+    else if (kind == 5)
+    {
+        for (int i = 1; i < name.getLength(); ++i)
+            if (name.chars()[i] == u'|')
+            {
+                name = name.left(i);
+                break;
+            }
+    }
+    m_name = name;
+    return true;
+}
+
+void WzDbBlockTableRecordImpl::xrefCloneFixup(WzDbObject* pRecord, const WzDbIdPair& pair, const WzDbIdMapping& mapping)
+{
+    WzDbSymbolTableRecordImpl::xrefCloneFixup(pRecord, pair, mapping);
+    if (!isXref()) return;
+    const WzDbObjectPtr pObject = mapping.xrefBlockId().openOrThrow(WzDb::kForRead);
+    const WzDbBlockTableRecordPtr pXrefBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    // The block must be open for write already: 62 otherwise.
+    pXrefBlock->requireWriteOpen(true, true);
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pXrefBlock.get()))->m_nestedXrefIds.append(pair.m_value);
+}
+
+// --- identity transfer -----------------------------------------------------------------------
+
+void WzDbBlockTableRecord::subHandOverTo(WzDbObject* pNew)
+{
+    WzDbBlockTableRecordImpl* pImpl = blockImpl();
+    // The drawing no longer depends on the path through this record.
+    pImpl->m_xrefPath.trackFileName(true, pImpl->m_pDatabase);
+    if (WzDbBlockTableRecord* pOther = tryCast<WzDbBlockTableRecord>(pNew).get())
+        std::swap(pImpl->m_blockRefIds, pOther->blockImpl()->m_blockRefIds);
+    WzDbSymbolTableRecord::subHandOverTo(pNew);
+}
