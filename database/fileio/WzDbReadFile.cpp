@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
@@ -225,6 +226,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreMlineStylesAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
+        if (!partial) wzRestoreDynamicBlockNamesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
         if (!partial) wzRestoreEntityRoundTripDataAfterLoad(this);
         if (!partial) composeNamedObjectsAfterLoad(this);
@@ -302,6 +304,7 @@ void WzDbDatabase::closeInput()
     restoreMlineStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreBlockReferencesAfterLoad(this);
+    wzRestoreDynamicBlockNamesAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     wzRestoreEntityRoundTripDataAfterLoad(this);
     composeNamedObjectsAfterLoad(this);

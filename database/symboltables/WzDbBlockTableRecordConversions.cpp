@@ -241,6 +241,34 @@ void WzDbBlockTableRecord::restoreDynamicBlockName(const WzDbObjectId& blockTabl
     pImpl->setFlag(WzDbBlockTableRecordImpl::kAnonymous, false);
 }
 
+void wzRestoreDynamicBlockNamesAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb || pDb->blockTableId().isNull()) return;
+    const WzDbObjectId tableId = pDb->blockTableId();
+    // The ids first: renaming opens the table for write.
+    WzDbObjectIdArray ids;
+    {
+        const WzDbObjectPtr pObject = tableId.open(WzDb::kForRead, false);
+        const WzDbBlockTable* pTable = tryCast<WzDbBlockTable>(pObject.get()).get();
+        if (!pTable) return;
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->getRecordId());
+    }
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        try
+        {
+            const WzDbObjectPtr pObject = ids[i].open(WzDb::kForRead, false);
+            if (WzDbBlockTableRecord* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get())
+                pBlock->restoreDynamicBlockName(tableId);
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(ids[i].stub(), error.code());
+        }
+    }
+}
+
 // --- cloning -------------------------------------------------------------------------------
 
 bool WzDbBlockTableRecordImpl::mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix)
