@@ -24,7 +24,7 @@ using namespace rastertest;
 
 namespace
 {
-int thrownCode(const std::function<void()>& f)
+int stateThrownCode(const std::function<void()>& f)
 {
     try
     {
@@ -271,7 +271,7 @@ TEST_F(DeviceStateTest, DraggedColoursAreXoredWithTheFirstPaletteEntry)
 
 TEST_F(DeviceStateTest, GeneratingAPlotAsksForThePlotGeneratorWhichNoClassMakesYet)
 {
-    EXPECT_EQ(thrownCode([&] { device->plotGenerator(); }), eNotInitializedYet);
+    EXPECT_EQ(stateThrownCode([&] { device->plotGenerator(); }), eNotInitializedYet);
     context->plotGeneration = true;
     const Seen seen = drawLine(indexColor(1));
     EXPECT_EQ(seen.gdiColor, 0xDEADu);  // the view failed before drawing
