@@ -15,6 +15,7 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "runtime/WzFileStreams.h"
 #include "runtime/WzResultCodes.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
