@@ -360,6 +360,8 @@ TEST_F(DeviceStateTest, FurtherVectorizersComeFromOneKeptCloneEach)
     WzGsBaseVectorizer* const third = view->acquireVectorizer();
     EXPECT_NE(third, second);
     EXPECT_EQ(view->extraViewCount(), 2u);
+    // The clones serve the view only: the device does not draw them.
+    EXPECT_EQ(device->numViews(), 1u);
     for (int i = 0; i < 3; ++i)
         view->releaseVectorizer(nullptr);
     view->releaseVectorizer(nullptr);  // one release too many leaves the count at 0
