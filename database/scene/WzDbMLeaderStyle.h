@@ -96,6 +96,11 @@ class WzDbMLeaderStyle : public WzDbObject
     // Whether a style changed since its modified state was last cleared;
     // false for null or another class.
     static bool isChanged(const WzDbObject* pObject);
+    // The "ACAD_MLEADERVER" marker that tells readers of version 27 files
+    // the style carries the later fields: a 1070 value 1 becomes 2; a style
+    // without the marker gets {1001 "ACAD_MLEADERVER", 1070 2}, the
+    // application name registered in its database.
+    void ensureVersionXData();
 
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -3,9 +3,13 @@
 // the round-trip xrecord.
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -323,4 +327,78 @@ void WzDbMLeaderStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int
         }
     }
     roundTrip.finish(WzResBufPtr());
+}
+
+// --- what a save for an older version keeps apart -------------------------------------------
+
+void WzDbMLeaderStyle::ensureVersionXData()
+{
+    requireWriteOpen();
+    const WzString app(kMlsVersionApp);
+    const WzResBufPtr pChain = xData(app);
+    if (pChain)
+    {
+        WzResBuf* pFirst = pChain->next().get();
+        if (!pFirst || pFirst->typeCode() != 1070 || pFirst->int16Value() != 1) return;
+        pFirst->setInt16Value(2);
+        setXData(pChain.get());
+        return;
+    }
+    if (WzDbDatabase* pDb = database()) pDb->registerAppName(app);
+    const WzResBufPtr pMarker = WzResBuf::newStringBuffer(1001, app);
+    pMarker->setNextBuffer(WzResBuf::newInt16Buffer(1070, 2).get());
+    setXData(pMarker.get());
+}
+
+WzDbProxyObjectPtr WzDbMLeaderStyleImpl::writeRoundTripData(WzDbObject* pObject, int saveType, int version)
+{
+    auto eraseStyle = [pObject] {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+    };
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    if (version < 17)
+    {
+        eraseStyle();
+        return nullptr;
+    }
+    if (version <= 27) static_cast<WzDbMLeaderStyle*>(pObject)->ensureVersionXData();
+    WzDbDatabase* pDb = pObject->database();
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    if (version <= 21)
+    {
+        if (!roundTrip)
+        {
+            eraseStyle();
+            return nullptr;
+        }
+        return saveType != 0 ? makeProxyObject(pObject, version, 0) : nullptr;
+    }
+    if (!roundTrip) return nullptr;
+    WzResBufPtr pHead;
+    WzResBuf* pTail = nullptr;
+    auto add = [&](const WzResBufPtr& p) {
+        if (pTail)
+            pTail = pTail->setNextBuffer(p.get()).get();
+        else
+            pTail = (pHead = p).get();
+    };
+    if (version <= 29 && m_group298Flag)
+    {
+        add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2012_MLEADER_STYLE")));
+        add(WzResBuf::newBoolBuffer(298, m_group298Flag));
+    }
+    if (version <= 27 && (m_textAttachmentDirection != 0 || m_bottomTextAttachmentType != 9 ||
+                          m_topTextAttachmentType != 9))
+    {
+        add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2010_MLEADER_STYLE")));
+        if (m_textAttachmentDirection != 0) add(WzResBuf::newInt16Buffer(272, m_textAttachmentDirection));
+        if (m_bottomTextAttachmentType != 9) add(WzResBuf::newInt16Buffer(273, m_bottomTextAttachmentType));
+        if (m_topTextAttachmentType != 9) add(WzResBuf::newInt16Buffer(274, m_topTextAttachmentType));
+    }
+    if (!pHead) return nullptr;
+    if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1))
+        pRoundTrip->setDataChain(pHead.get());
+    return nullptr;
 }

@@ -6,6 +6,8 @@
 #include "runtime/WzCmColor.h"
 #include "runtime/WzString.h"
 
+class WzDbProxyObject;
+
 class WzDbMLeaderStyleImpl : public WzDbObjectImpl
 {
 public:
@@ -19,6 +21,14 @@ public:
     // Drops the "ACAD_MLEADERVER" marker and takes the 2010 and 2012 blocks
     // of the round-trip xrecord back (erased once all are taken).
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save to an older version: below 17 the style erases itself;
+    // up to 27 it carries the "ACAD_MLEADERVER" marker; above 21, with
+    // SAVEROUNDTRIP on, the 2010 and 2012 fields the version cannot hold go
+    // to the round-trip xrecord; from 17 to 21 the style erases itself with
+    // SAVEROUNDTRIP off, and with it on (save type not 0) answers a proxy
+    // object for the version, to take its identity (the save driver hands
+    // it over). Otherwise null.
+    WzSmartPtr<WzDbProxyObject> writeRoundTripData(WzDbObject* pObject, int saveType, int version);
 
     // The lengths: 0 a style outside a database, 1 imperial, 2 metric.
     void applyDefaults(int lengths);

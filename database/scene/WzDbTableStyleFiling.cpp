@@ -551,4 +551,19 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
         pExt->setAt(WzString(kTsfMapKey), pMap.get());
         if (pDb) pDb->impl()->addToRecomposeList(pObject->objectId());
     }
+    // A DXF file keeps the style's table template in its extension
+    // dictionary; the next load makes the style its owner again.
+    if (!m_templateId.isNull() && format == 1 && version >= 23)
+    {
+        const WzDbObjectPtr pTemplate = m_templateId.openOrThrow(WzDb::kForWrite);
+        const WzRxClass* pTemplateClass = wzDbClassDesc(WzDbClass::AcDbTableTemplate);
+        const WzRxClass* pClass = pTemplate->dynamicClass();
+        if (!pTemplateClass || !pClass || !pClass->isDerivedFrom(pTemplateClass))
+            throw WzError_NotThatKindOfClass(pClass, pTemplateClass);
+        pObject->ensureExtensionDictionary();
+        const WzDbDictionaryPtr pExt =
+            checkedCast<WzDbDictionary>(pObject->extensionDictionary().openOrThrow(WzDb::kForWrite).get());
+        pExt->setAt(WzString(kTsfTemplateKey), pTemplate.get());
+        if (pDb) pDb->impl()->addToRecomposeList(m_templateId);
+    }
 }

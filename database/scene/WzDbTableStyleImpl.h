@@ -22,7 +22,8 @@ public:
     // old for the class takes the style out of its dictionary; otherwise the
     // 2007 formats go to the round-trip xrecord (up to 2004) and the cell
     // styles to a cell style map listed for recomposing (before 2010 or in
-    // DXF). The host's SAVEROUNDTRIP off drops the style below 2007.
+    // DXF). The host's SAVEROUNDTRIP off drops the style below 2007. A DXF
+    // save from 2004 on files the table template in the extension dictionary.
     void decomposeForSave(WzDbObject* pObject, int format, int version);
 
     // Position of the first cell style of the name (case-sensitive); -1.

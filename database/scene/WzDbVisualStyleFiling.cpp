@@ -8,9 +8,14 @@
 #include <limits>
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/headerfiling/WzDbVisualStyleUse.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -523,4 +528,123 @@ void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int 
         p = pValue ? pValue->next().get() : nullptr;
     }
     roundTrip.finish(WzResBufPtr());
+}
+
+// --- what a save for an older version keeps apart -------------------------------------------
+
+namespace
+{
+WzResBufPtr vsfKey(const char16_t* prefix, std::int32_t property, const char16_t* suffix = u"")
+{
+    WzString key;
+    key.format(u"%ls%d%ls", prefix, int(property), suffix);
+    return WzResBuf::newStringBuffer(102, key);
+}
+
+// The "RTVS" entries of the round-trip xrecord: the operations of every
+// property (versions up to 27), then the value and operation of each
+// property the version's layout does not hold.
+WzResBufPtr vsfRoundTripChain(const WzGiVisualStyleImpl& data, int version)
+{
+    WzResBufPtr pHead;
+    WzResBuf* pTail = nullptr;
+    auto add = [&](const WzResBufPtr& p) {
+        if (pTail)
+            pTail = pTail->setNextBuffer(p.get()).get();
+        else
+            pTail = (pHead = p).get();
+    };
+    if (version <= kLastOldLayout)
+        for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+        {
+            add(vsfKey(u"RTVSPropertyOp", i));
+            add(WzResBuf::newInt16Buffer(70, std::int16_t(data.propertyOperation(i))));
+        }
+    for (std::int32_t i = 28; i < WzGiVisualStyle::kPropertyCount; ++i)
+    {
+        const WzGiVariantPtr pValue = data.propertyValue(i);
+        switch (WzGiVisualStyle::propertyType(i))
+        {
+        case WzGiVariant::kColor:
+        {
+            const WzCmEntityColor& color = pValue->asColor();
+            add(vsfKey(u"RTVSPost2010Prop", i, u"ColorIndex"));
+            add(WzResBuf::newInt32Buffer(90, std::int32_t(color.colorIndex())));
+            add(vsfKey(u"RTVSPost2010Prop", i, u"ColorRGB"));
+            const std::uint32_t rgb = color.colorMethod() == WzCmEntityColor::kByColor ? (color.color() & 0x00FFFFFFu)
+                                                                                      : 0xFF000000u;
+            add(WzResBuf::newInt32Buffer(90, std::int32_t(rgb)));
+            break;
+        }
+        case WzGiVariant::kBoolean:
+        {
+            add(vsfKey(u"RTVSPost2010Prop", i));
+            WzResBufPtr pItem = WzResBuf::newBuffer(280);
+            pItem->setInt8Value(pValue->asBool() ? 1 : 0);
+            add(pItem);
+            break;
+        }
+        case WzGiVariant::kInt:
+            add(vsfKey(u"RTVSPost2010Prop", i));
+            add(WzResBuf::newInt32Buffer(90, pValue->asInt()));
+            break;
+        case WzGiVariant::kDouble:
+            add(vsfKey(u"RTVSPost2010Prop", i));
+            add(WzResBuf::newDoubleBuffer(140, pValue->asDouble()));
+            break;
+        default:
+            add(vsfKey(u"RTVSPost2010Prop", i));
+            add(WzResBuf::newStringBuffer(1, pValue->asString()));
+            break;
+        }
+        add(vsfKey(u"RTVSPost2010PropOp", i));
+        add(WzResBuf::newInt16Buffer(70, std::int16_t(data.propertyOperation(i))));
+    }
+    return pHead;
+}
+
+void vsfEraseOrThrow(WzDbObject* pObject)
+{
+    const WzResult erased = pObject->erase(true);
+    if (erased != eOk) throw WzError(erased);
+}
+} // namespace
+
+WzDbProxyObjectPtr WzDbVisualStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    WzDbDatabase* pDb = pObject->database();
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    if (m_data.type() == 10 && isPerViewportVisualStyleName(pObject) && !isVisualStyleInUse(pDb, pObject->objectId()))
+    {
+        vsfEraseOrThrow(pObject);
+        return nullptr;
+    }
+    if (version <= 25)
+    {
+        WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
+        if (!pChain) pChain = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBuf* pLast = pChain.get();
+        while (pLast->next()) pLast = pLast->next().get();
+        pLast = pLast->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(kVsfSavedByVersion)).get()).get();
+        pLast->setNextBuffer(WzResBuf::newInt16Buffer(1070, 0).get());
+        pObject->setXData(pChain.get());
+    }
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    if (version <= 21)
+    {
+        if (!roundTrip)
+        {
+            vsfEraseOrThrow(pObject);
+            return nullptr;
+        }
+        return format != 0 ? makeProxyObject(pObject, version, 0) : nullptr;
+    }
+    if (version <= 29 && roundTrip)
+    {
+        const WzResBufPtr pChain = vsfRoundTripChain(m_data, version);
+        if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1))
+            pRoundTrip->setDataChain(pChain.get());
+    }
+    return nullptr;
 }

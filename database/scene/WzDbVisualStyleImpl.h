@@ -6,6 +6,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/WzString.h"
 
+class WzDbProxyObject;
 class WzDbVisualStyleImpl;
 
 // Forwards to the data of the record that made it, except that its writable
@@ -55,6 +56,14 @@ public:
     // the 2D wireframe switches of type 4, then the "RTVS" entries of the
     // round-trip xrecord (erased once all are taken).
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save to an older version: an unused per-viewport style of
+    // type 10 ("*" name) erases itself; up to 25 the "AcDbSavedByObjectVersion"
+    // marker goes into the "ACAD" extended data; up to 21 the style erases
+    // itself with SAVEROUNDTRIP off, and with it on (save format not 0)
+    // answers a proxy object for the version, to take its identity (the save
+    // driver hands it over); from 22 to 29, with SAVEROUNDTRIP on, what the
+    // version cannot hold goes to the round-trip xrecord as "RTVS" entries.
+    WzSmartPtr<WzDbProxyObject> decomposeForSave(WzDbObject* pObject, int format, int version);
 
     WzStaticRxObject<WzGiVisualStyleImpl> m_data;
     WzSmartPtr<WzDbVisualStyleMorpher> m_pMorpher;

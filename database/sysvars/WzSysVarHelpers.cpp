@@ -7,6 +7,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "runtime/WzDateTime.h"
 #include "runtime/WzResBuf.h"
 
@@ -209,10 +210,28 @@ WzDbObjectId WzDbDatabase::materialDictionaryId(bool create)
     return cached;
 }
 
-WzDbObjectId WzDbDatabase::visualStyleDictionaryId(bool /*create*/)
+WzDbObjectId WzDbDatabase::visualStyleDictionaryId(bool create)
 {
     WzDbObjectId& cached = impl()->m_visualStyleDictId;
     if (isMissing(cached)) cached = namedObjectsEntry(this, u"ACAD_VISUALSTYLE");
+    // Asked for with creation allowed, the dictionary holds the presets: part
+    // of the drawing's set-up, not an undoable change. While a file is read
+    // the dictionary may still come; the read's last step makes the presets.
+    if (create && !impl()->m_pFilerController)
+    {
+        suspendUndoRecording(true);
+        try
+        {
+            wzCreatePresetVisualStyles(this);
+        }
+        catch (...)
+        {
+            suspendUndoRecording(false);
+            throw;
+        }
+        suspendUndoRecording(false);
+        if (isMissing(cached)) cached = namedObjectsEntry(this, u"ACAD_VISUALSTYLE");
+    }
     return cached;
 }
 

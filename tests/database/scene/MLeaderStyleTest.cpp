@@ -14,6 +14,8 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "runtime/WzResBuf.h"
@@ -340,6 +342,171 @@ TEST_F(MLeaderStyleTest, RoundTripBlocksComeBackAndTheXrecordGoes)
     EXPECT_EQ(q->textAttachmentType(4), 4);
     EXPECT_EQ(q->textAttachmentDirection(), 0);
     EXPECT_TRUE(hasRoundTrip(*q));
+}
+
+TEST_F(MLeaderStyleTest, VersionMarkerIsMadeOrRaised)
+{
+    auto firstValue = [](const WzDbMLeaderStyle& p) -> int {
+        const WzResBufPtr pChain = p.xData(WzString(u"ACAD_MLEADERVER"));
+        if (!pChain || !pChain->next() || pChain->next()->typeCode() != 1070) return -1;
+        return pChain->next()->int16Value();
+    };
+    auto regAppKnown = [&](const char16_t* name) {
+        const WzDbObjectPtr pTable = m_pDb->regAppTableId().openOrThrow();
+        return checkedCast<WzDbSymbolTable>(pTable.get())->has(WzString(name));
+    };
+    // Without the marker: {1001 "ACAD_MLEADERVER", 1070 2}, the name registered.
+    ASSERT_FALSE(regAppKnown(u"ACAD_MLEADERVER"));
+    const WzDbMLeaderStylePtr pNone = posted(u"None");
+    pNone->ensureVersionXData();
+    EXPECT_EQ(firstValue(*pNone), 2);
+    EXPECT_TRUE(regAppKnown(u"ACAD_MLEADERVER"));
+    // A marker of value 1 becomes 2; any other value, or another first item,
+    // stays as it is.
+    struct Case
+    {
+        int code, value, expected;
+    };
+    const Case cases[] = {{1070, 1, 2}, {1070, 2, 2}, {1070, 7, 7}, {1071, 1, -1}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const std::u16string key = u"Marked" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbMLeaderStylePtr p = posted(key.c_str());
+        WzResBufPtr pMarker = WzResBuf::newStringBuffer(1001, WzString(u"ACAD_MLEADERVER"));
+        pMarker->setNextBuffer(c.code == 1070 ? WzResBuf::newInt16Buffer(1070, std::int16_t(c.value)).get()
+                                              : WzResBuf::newInt32Buffer(1071, c.value).get());
+        p->setXData(pMarker.get());
+        p->ensureVersionXData();
+        EXPECT_EQ(firstValue(*p), c.expected);
+    }
+}
+
+TEST_F(MLeaderStyleTest, SaveForOlderVersionsByVersionAndSetting)
+{
+    m_pDb->setAppServices(&m_services);
+    struct Case
+    {
+        int saveType, version;
+        bool roundTrip, erased, proxy, marker;
+        const char* blocks;  // the round-trip blocks in order: 2 for the 2012 one, 1 for the 2010 one
+    };
+    const Case cases[] = {
+        {1, 16, true, true, false, false, ""},      {1, 21, true, false, true, true, ""},
+        {0, 21, true, false, false, true, ""},      {1, 21, false, true, false, true, ""},
+        {0, 25, true, false, false, true, "21"},    {0, 25, false, false, false, true, ""},
+        {1, 27, true, false, false, true, "21"},    {0, 29, true, false, false, false, "2"},
+        {0, 29, false, false, false, false, ""},    {0, 31, true, false, false, false, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.saveType << " version " << c.version << " round trip "
+                                        << c.roundTrip);
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const std::u16string key = u"Saved" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbMLeaderStylePtr p = unusual();
+        p->postToDatabase(m_pDb.get(), WzString(key.c_str()));
+        const WzDbProxyObjectPtr pProxy = impl(*p).writeRoundTripData(p.get(), c.saveType, c.version);
+        EXPECT_EQ(p->objectId().isErased(), c.erased);
+        ASSERT_EQ(bool(pProxy), c.proxy);
+        if (pProxy) EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version);
+        if (c.erased) continue;
+        EXPECT_EQ(bool(p->xData(WzString(u"ACAD_MLEADERVER"))), c.marker);
+        std::string blocks;
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open().get());
+        if (const WzDbXrecordPtr pX =
+                pExt ? tryCast<WzDbXrecord>(pExt->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")).open().get()) : nullptr)
+        {
+            const WzResBufPtr pChain = pX->dataChain();
+            for (const WzResBuf* q = pChain.get(); q; q = q->next().get())
+                if (q->typeCode() == 102) blocks += q->stringValue().charAt(18) == u'2' ? "2" : "1";
+        }
+        EXPECT_EQ(blocks, c.blocks);
+    }
+    m_services.setSAVEROUNDTRIP(true);
+}
+
+TEST_F(MLeaderStyleTest, SavedThenLoadedKeepsTheLaterFields)
+{
+    // Saved for 2007 and 2010 after the conversion, read back and converted
+    // on load: the vertical attachments and the 2013 flag return; values at
+    // their defaults make no entry, and the 2007 DWG reader takes the two
+    // later fields because the marker is there.
+    m_pDb->setAppServices(&m_services);
+    struct Case
+    {
+        int format, version;
+        bool defaults;
+    };
+    const Case cases[] = {{0, 27, false}, {1, 27, false}, {0, 29, false}, {1, 29, false}, {0, 27, true}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version);
+        const std::u16string key = u"Trip" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbMLeaderStylePtr p = unusual();
+        WzDbMLeaderStyleImpl& s = impl(*p);
+        if (c.defaults)
+        {
+            s.m_textAttachmentDirection = 0;
+            s.m_topTextAttachmentType = s.m_bottomTextAttachmentType = 9;
+            s.m_group298Flag = false;
+        }
+        p->postToDatabase(m_pDb.get(), WzString(key.c_str()));
+        EXPECT_FALSE(s.writeRoundTripData(p.get(), 1, c.version));
+        EXPECT_EQ(p->extensionDictionary().isNull(), c.defaults);
+
+        WzUInt8Array bytes;
+        WzDxfGroupFiler groups;
+        groups.setFileVersion(c.version);
+        groups.setDatabase(m_pDb.get());
+        if (c.format == 0)
+        {
+            // Maintenance 0: only the marker lets the reader take the later fields.
+            SceneDwgFiler w(c.version, 0, m_pDb.get());
+            w.m_kind = WzDbFiler::CopyFiler;
+            w.openWrite(bytes);
+            p->writeDwgFields(&w);
+            w.closeWrite();
+        }
+        else
+        {
+            p->writeDxfFields(&groups);
+            groups.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+            groups.rewind();
+        }
+        const WzDbMLeaderStylePtr pFresh = unusual();
+        const WzDbMLeaderStyleImpl& f = impl(*pFresh);
+        s.m_textAttachmentDirection = 0;
+        s.m_topTextAttachmentType = s.m_bottomTextAttachmentType = 9;
+        s.m_group298Flag = false;
+        s.m_textAngleType = 0;
+        s.m_textAlignAlwaysLeft = false;
+        if (c.format == 0)
+        {
+            SceneDwgFiler r(c.version, 0, m_pDb.get());
+            r.m_kind = WzDbFiler::CopyFiler;
+            r.openRead(bytes);
+            ASSERT_EQ(p->readDwgFields(&r), eOk);
+        }
+        else
+        {
+            ASSERT_EQ(p->readDxfFields(&groups), eOk);
+        }
+        s.restoreAfterLoad(p.get(), c.format, c.version);
+        EXPECT_EQ(s.m_textAngleType, f.m_textAngleType);
+        EXPECT_EQ(s.m_textAlignAlwaysLeft, f.m_textAlignAlwaysLeft);
+        EXPECT_EQ(s.m_textAttachmentDirection, c.defaults ? 0 : f.m_textAttachmentDirection);
+        EXPECT_EQ(s.m_topTextAttachmentType, c.defaults ? 9 : f.m_topTextAttachmentType);
+        EXPECT_EQ(s.m_bottomTextAttachmentType, c.defaults ? 9 : f.m_bottomTextAttachmentType);
+        EXPECT_EQ(s.m_group298Flag, !c.defaults);
+        EXPECT_EQ(s.m_description, f.m_description);
+        EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
+        const WzResBufPtr pMarker = p->xData(WzString(u"ACAD_MLEADERVER"));
+        EXPECT_TRUE(!pMarker || !pMarker->next());
+    }
 }
 
 TEST_F(MLeaderStyleTest, AuditRepairsTheLeaderPointCount)

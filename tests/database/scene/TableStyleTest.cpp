@@ -723,6 +723,58 @@ TEST_F(TableStyleTest, SaveForOlderVersionsThenLoad)
     m_services.setSAVEROUNDTRIP(true);
 }
 
+// A DXF save from 2004 on files the style's table template in the extension
+// dictionary and lists it for recomposing; the load makes the style its
+// owner again.
+TEST_F(TableStyleTest, TemplateTravelsThroughTheExtensionDictionary)
+{
+    m_pDb->setAppServices(&m_services);
+    const WzString entry(u"ACAD_ROUNDTRIP_2008_TABLESTYLE_TEMPLATE");
+    struct Case
+    {
+        int format, version;
+        bool filed;
+    };
+    const Case cases[] = {{1, 25, true}, {1, 27, true}, {1, 29, true}, {1, 33, true}, {0, 27, false}, {0, 29, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version);
+        const std::u16string name = u"Templated" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbTableStylePtr p = posted(name.c_str());
+        const WzRxObjectPtr pMade = wzDbClassDesc(WzDbClass::AcDbTableTemplate)->createObject();
+        const WzDbObjectPtr pTemplate(dynamic_cast<WzDbObject*>(pMade.get()));
+        ASSERT_TRUE(pTemplate);
+        const WzDbObjectId templateId = m_pDb->addObject(pTemplate.get(), p->objectId());
+        impl(*p).m_templateId = templateId;
+        m_pDb->impl()->m_recomposeIds.setLogicalLength(0);
+
+        impl(*p).decomposeForSave(p.get(), c.format, c.version);
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open().get());
+        EXPECT_EQ(pExt && pExt->getAt(entry) == templateId, c.filed);
+        EXPECT_EQ(m_pDb->impl()->m_recomposeIds.contains(templateId), c.filed);
+        EXPECT_EQ(pTemplate->ownerId() == p->objectId(), !c.filed);
+        if (!c.filed) continue;
+
+        impl(*p).m_templateId = WzDbObjectId();
+        m_pDb->impl()->writeRecomposeData();
+        impl(*p).restoreAfterLoad(p.get(), c.format, c.version);
+        EXPECT_EQ(impl(*p).m_templateId, templateId);
+        EXPECT_EQ(pTemplate->ownerId(), p->objectId());
+        const WzDbDictionaryPtr pAfter = tryCast<WzDbDictionary>(p->extensionDictionary().open().get());
+        EXPECT_FALSE(pAfter && pAfter->has(entry));
+    }
+    // A template id naming an object of another class is refused before the
+    // entry is made.
+    const WzDbTableStylePtr p = posted(u"Wrong");
+    const WzDbXrecordPtr pNotTemplate = WzDbXrecord::createObject();
+    impl(*p).m_templateId = m_pDb->addObject(pNotTemplate.get(), p->objectId());
+    EXPECT_EQ(thrownCode([&] { impl(*p).decomposeForSave(p.get(), 1, 27); }), eNotThatKindOfClass);
+    const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open().get());
+    EXPECT_FALSE(pExt && pExt->has(entry));
+    m_services.setSAVEROUNDTRIP(true);
+}
+
 TEST_F(TableStyleTest, DatabaseDefaultsByMeasurement)
 {
     for (const int measurement : {0, 1})

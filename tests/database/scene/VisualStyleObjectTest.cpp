@@ -8,6 +8,10 @@
 
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/headerfiling/WzDbVisualStyleUse.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/symboltables/WzDbAbstractViewTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbVisualStyle.h"
@@ -189,6 +193,39 @@ TEST_F(VisualStyleObjectTest, PresetsAreRecognisedByTheirNamesInAnyCase)
     // Running it again adds nothing.
     wzCreatePresetVisualStyles(m_pDb.get());
     EXPECT_EQ(styleDictionary()->numEntries(), 26u);
+}
+
+// Asking for the dictionary with creation allowed makes it, with the
+// presets, or puts back a preset that went; without, nothing is made.
+TEST_F(VisualStyleObjectTest, DictionaryAskedForWithCreationHoldsThePresets)
+{
+    {
+        const WzDbDictionaryPtr pNamed =
+            tryCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().open(WzDb::kForWrite).get());
+        const WzDbObjectId oldId = pNamed->getAt(WzString(u"ACAD_VISUALSTYLE"));
+        pNamed->removeByKey(WzString(u"ACAD_VISUALSTYLE"));
+        oldId.openOrThrow(WzDb::kForWrite)->erase(true);
+    }
+    EXPECT_TRUE(m_pDb->visualStyleDictionaryId(false).isNull());
+    const WzDbObjectId made = m_pDb->visualStyleDictionaryId(true);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(m_pDb->visualStyleDictionaryId(false), made);
+    ASSERT_TRUE(styleDictionary());
+    EXPECT_EQ(styleDictionary()->numEntries(), 24u);
+    {
+        const WzDbDictionaryPtr pDict = styleDictionary(WzDb::kForWrite);
+        pDict->removeByKey(WzString(u"Realistic"));
+        pDict->removeByKey(WzString(u"Hidden"));
+    }
+    EXPECT_EQ(m_pDb->visualStyleDictionaryId(false), made);
+    EXPECT_EQ(styleDictionary()->numEntries(), 22u);
+    EXPECT_EQ(m_pDb->visualStyleDictionaryId(true), made);
+    const WzDbDictionaryPtr pDict = styleDictionary();
+    EXPECT_EQ(pDict->numEntries(), 24u);
+    const WzDbVisualStylePtr pRealistic =
+        tryCast<WzDbVisualStyle>(pDict->openAt(WzString(u"Realistic"), WzDb::kForRead).get());
+    ASSERT_TRUE(pRealistic);
+    EXPECT_EQ(pRealistic->type(), 8);
 }
 
 TEST_F(VisualStyleObjectTest, MissingDictionaryIsMadeAndAnEntryOfAnotherClassIsLeft)
@@ -517,5 +554,241 @@ TEST_F(VisualStyleRoundTripTest, TwoDWireframeAlwaysSwitches28And30)
     const WzDbVisualStylePtr q = loadWith({key(u"RTVSPost2010Prop28"), int8Item(280, 0)}, 4);
     EXPECT_FALSE(q->propertyValue(28)->asBool());
     EXPECT_FALSE(q->propertyValue(30)->asBool());
+}
+
+class VisualStyleSaveTest : public VisualStyleRoundTripTest
+{
+protected:
+    void SetUp() override
+    {
+        VisualStyleRoundTripTest::SetUp();
+        m_pDb->setAppServices(&m_services);
+    }
+    void TearDown() override
+    {
+        m_services.setSAVEROUNDTRIP(true);
+        VisualStyleRoundTripTest::TearDown();
+    }
+    static WzGiVisualStyleImpl& dataOf(const WzDbVisualStyle& p)
+    {
+        return static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(&p))->m_data;
+    }
+    // Every property as text with its operation, so that two styles compare
+    // property by property.
+    static std::vector<std::string> propertiesOf(const WzGiVisualStyleImpl& d)
+    {
+        std::vector<std::string> out;
+        for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+        {
+            std::int32_t op = 0;
+            const WzGiVariantPtr v = d.propertyValue(i, &op);
+            std::string text = std::to_string(i) + ":";
+            switch (WzGiVisualStyle::propertyType(i))
+            {
+            case WzGiVariant::kBoolean: text += v->asBool() ? "true" : "false"; break;
+            case WzGiVariant::kInt: text += std::to_string(v->asInt()); break;
+            case WzGiVariant::kDouble: text += std::to_string(v->asDouble()); break;
+            case WzGiVariant::kColor: text += std::to_string(v->asColor().color()); break;
+            default:
+            {
+                const WzString str = v->asString();
+                for (int k = 0; k < str.getLength(); ++k) text += char(str.charAt(k));
+                break;
+            }
+            }
+            out.push_back(text + " op " + std::to_string(op));
+        }
+        return out;
+    }
+    // The unusual style with every later property (28 on) away from its
+    // default too, posted under the key.
+    WzDbVisualStylePtr postedEverywhereUnusual(const char16_t* key)
+    {
+        WzDbVisualStylePtr p = unusualStyle();
+        WzGiVisualStyleImpl& d = dataOf(*p);
+        for (std::int32_t i = 28; i < WzGiVisualStyle::kPropertyCount; ++i)
+        {
+            const WzGiVariantPtr v = d.propertyValue(i);
+            WzStaticRxObject<WzGiVariant> changed;
+            switch (WzGiVisualStyle::propertyType(i))
+            {
+            case WzGiVariant::kBoolean: changed.setBool(!v->asBool()); break;
+            case WzGiVariant::kInt: changed.setInt(v->asInt() + 1); break;
+            case WzGiVariant::kDouble: changed.setDouble(v->asDouble() + 0.375); break;
+            case WzGiVariant::kColor:
+                d.setPropertyValue(i, WzCmEntityColor(0xC2000000u | std::uint32_t(i * 0x010203)), i % 7);
+                continue;
+            default:
+            {
+                WzString text;
+                text.format(u"tex%d", int(i));
+                changed.setString(text);
+                break;
+            }
+            }
+            d.setPropertyValue(i, &changed, i % 7);
+        }
+        styleDictionary(WzDb::kForWrite)->setAt(WzString(key), p.get());
+        return p;
+    }
+    static bool hasMarker(const WzDbObject& p)
+    {
+        const WzResBufPtr pAcad = p.xData(WzString(u"ACAD"));
+        for (const WzResBuf* q = pAcad.get(); q; q = q->next().get())
+            if (q->typeCode() == 1000 && q->stringValue() == WzString(u"AcDbSavedByObjectVersion"))
+                return q->next() && q->next()->typeCode() == 1070 && q->next()->int16Value() == 0;
+        return false;
+    }
+
+    WzDbVisualStyleImpl& implOf(const WzDbVisualStyle& p)
+    {
+        return *static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(&p));
+    }
+};
+
+TEST_F(VisualStyleSaveTest, WhatEachVersionAndSettingKeepsApart)
+{
+    struct Case
+    {
+        int format, version;
+        bool roundTrip, erased, proxy, marker, xrecord;
+    };
+    const Case cases[] = {
+        {0, 16, true, false, false, true, false},   {1, 21, true, false, true, true, false},
+        {0, 21, true, false, false, true, false},   {1, 21, false, true, false, false, false},
+        {0, 21, false, true, false, false, false},  {0, 25, true, false, false, true, true},
+        {0, 25, false, false, false, true, false},  {1, 27, true, false, false, false, true},
+        {0, 29, true, false, false, false, true},   {0, 29, false, false, false, false, false},
+        {0, 31, true, false, false, false, false},  {1, 33, true, false, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version << " round trip "
+                                        << c.roundTrip);
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const std::u16string key = u"Saved" + std::u16string(1, char16_t(u'A' + n++));
+        const WzDbVisualStylePtr p = postedEverywhereUnusual(key.c_str());
+        const WzDbProxyObjectPtr pProxy = implOf(*p).decomposeForSave(p.get(), c.format, c.version);
+        EXPECT_EQ(p->objectId().isErased(), c.erased);
+        ASSERT_EQ(bool(pProxy), c.proxy);
+        if (pProxy) EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version);
+        if (c.erased) continue;
+        EXPECT_EQ(hasMarker(*p), c.marker);
+        EXPECT_EQ(hasRoundTrip(*p), c.xrecord);
+    }
+}
+
+TEST_F(VisualStyleSaveTest, UnusedPerViewportStylesOfType10Go)
+{
+    // "*" names a per-viewport style: dropped when of type 10 and no view
+    // refers to it; kept when a viewport record does, or of another type.
+    const WzDbVisualStylePtr pUnused = WzDbVisualStyle::createObject();
+    const WzDbVisualStylePtr pUsed = WzDbVisualStyle::createObject();
+    const WzDbVisualStylePtr pOtherType = WzDbVisualStyle::createObject();
+    pOtherType->setType(9);
+    const WzDbVisualStylePtr pPlainName = WzDbVisualStyle::createObject();
+    {
+        const WzDbDictionaryPtr pDict = styleDictionary(WzDb::kForWrite);
+        pDict->setAt(WzString(u"*VisualStyle1"), pUnused.get());
+        pDict->setAt(WzString(u"*VisualStyle2"), pUsed.get());
+        pDict->setAt(WzString(u"*VisualStyle3"), pOtherType.get());
+        pDict->setAt(WzString(u"Plain"), pPlainName.get());
+    }
+    {
+        const WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow();
+        const WzDbObjectId active = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+        const WzDbObjectPtr pRecord = active.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbAbstractViewTableRecord>(pRecord.get())->setVisualStyle(pUsed->objectId());
+    }
+    for (const WzDbVisualStylePtr& p : {pUnused, pUsed, pOtherType, pPlainName})
+        implOf(*p).decomposeForSave(p.get(), 0, 33);
+    EXPECT_TRUE(pUnused->objectId().isErased());
+    EXPECT_FALSE(pUsed->objectId().isErased());
+    EXPECT_FALSE(pOtherType->objectId().isErased());
+    EXPECT_FALSE(pPlainName->objectId().isErased());
+    EXPECT_TRUE(isPerViewportVisualStyleName(pUsed.get()));
+    EXPECT_FALSE(isPerViewportVisualStyleName(pPlainName.get()));
+    EXPECT_FALSE(isPerViewportVisualStyleName(WzDbVisualStyle::createObject().get()));
+    EXPECT_TRUE(isVisualStyleInUse(m_pDb.get(), pUsed->objectId()));
+    EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), pPlainName->objectId()));
+}
+
+TEST_F(VisualStyleSaveTest, SavedThenLoadedGivesEveryPropertyBack)
+{
+    // Written for each version between 2004 and 2010 (DWG and DXF) after the
+    // save-time conversion, read into a style at its defaults and converted
+    // back: every value and operation returns, except the brightness that
+    // older DWG layouts hold as a whole number.
+    int n = 0;
+    for (const int format : {0, 1})
+        for (const int version : {25, 27, 29})
+        {
+            SCOPED_TRACE(testing::Message() << "format " << format << " version " << version);
+            const std::u16string key = u"Trip" + std::u16string(1, char16_t(u'A' + n++));
+            const WzDbVisualStylePtr p = postedEverywhereUnusual(key.c_str());
+            const std::vector<std::string> before = propertiesOf(dataOf(*p));
+            EXPECT_FALSE(implOf(*p).decomposeForSave(p.get(), format, version));
+
+            WzUInt8Array bytes;
+            WzDxfGroupFiler groups;
+            groups.setFileVersion(version);
+            groups.setDatabase(m_pDb.get());
+            if (format == 0)
+            {
+                SceneDwgFiler w(version, 0, m_pDb.get());
+                w.m_kind = WzDbFiler::CopyFiler;
+                w.openWrite(bytes);
+                p->writeDwgFields(&w);
+                w.closeWrite();
+            }
+            else
+            {
+                p->writeDxfFields(&groups);
+                groups.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+                groups.rewind();
+            }
+            // Back to the defaults of a new style, then read.
+            {
+                const WzDbVisualStylePtr pFresh = WzDbVisualStyle::createObject();
+                WzGiVisualStyleImpl& d = dataOf(*p);
+                for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+                {
+                    std::int32_t op = 0;
+                    const WzGiVariantPtr v = dataOf(*pFresh).propertyValue(i, &op);
+                    if (WzGiVisualStyle::propertyType(i) == WzGiVariant::kColor)
+                        d.setPropertyValue(i, *dataOf(*pFresh).colorProperty(i), op);
+                    else
+                        d.setPropertyValue(i, v.get(), op);
+                }
+                ASSERT_NE(propertiesOf(d), before);
+            }
+            if (format == 0)
+            {
+                SceneDwgFiler r(version, 0, m_pDb.get());
+                r.m_kind = WzDbFiler::CopyFiler;
+                r.openRead(bytes);
+                ASSERT_EQ(p->readDwgFields(&r), eOk);
+            }
+            else
+            {
+                ASSERT_EQ(p->readDxfFields(&groups), eOk);
+            }
+            implOf(*p).restoreAfterLoad(p.get(), format, version);
+
+            const std::vector<std::string> after = propertiesOf(dataOf(*p));
+            ASSERT_EQ(after.size(), before.size());
+            for (std::size_t i = 0; i < after.size(); ++i)
+            {
+                if (i == 26 && format == 0 && version <= 27)
+                {
+                    EXPECT_DOUBLE_EQ(p->displayStyle().brightness(), 0.0);
+                    continue;
+                }
+                EXPECT_EQ(after[i], before[i]);
+            }
+            EXPECT_FALSE(hasRoundTrip(*p));
+            EXPECT_FALSE(hasMarker(*p));
+        }
 }
 } // namespace visual_style_object_test
