@@ -411,7 +411,7 @@ TEST_F(MLeaderStyleTest, SaveForOlderVersionsByVersionAndSetting)
         const WzDbProxyObjectPtr pProxy = impl(*p).writeRoundTripData(p.get(), c.saveType, c.version);
         EXPECT_EQ(p->objectId().isErased(), c.erased);
         ASSERT_EQ(bool(pProxy), c.proxy);
-        if (pProxy) EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version);
+        if (pProxy) { EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version); }
         if (c.erased) continue;
         EXPECT_EQ(bool(p->xData(WzString(u"ACAD_MLEADERVER"))), c.marker);
         std::string blocks;
@@ -430,7 +430,7 @@ TEST_F(MLeaderStyleTest, SaveForOlderVersionsByVersionAndSetting)
 
 TEST_F(MLeaderStyleTest, SavedThenLoadedKeepsTheLaterFields)
 {
-    // Saved for 2007 and 2010 after the conversion, read back and converted
+    // Saved for 2004, 2007 and 2010 after the conversion, read back and converted
     // on load: the vertical attachments and the 2013 flag return; values at
     // their defaults make no entry, and the 2007 DWG reader takes the two
     // later fields because the marker is there.
@@ -440,7 +440,8 @@ TEST_F(MLeaderStyleTest, SavedThenLoadedKeepsTheLaterFields)
         int format, version;
         bool defaults;
     };
-    const Case cases[] = {{0, 27, false}, {1, 27, false}, {0, 29, false}, {1, 29, false}, {0, 27, true}};
+    const Case cases[] = {{0, 25, false}, {1, 25, false}, {0, 27, false}, {1, 27, false},
+                          {0, 29, false}, {1, 29, false}, {0, 27, true}};
     int n = 0;
     for (const Case& c : cases)
     {

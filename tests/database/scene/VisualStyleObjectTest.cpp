@@ -11,6 +11,11 @@
 #include "database/headerfiling/WzDbVisualStyleUse.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbAbstractViewTableRecord.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -672,7 +677,7 @@ TEST_F(VisualStyleSaveTest, WhatEachVersionAndSettingKeepsApart)
         const WzDbProxyObjectPtr pProxy = implOf(*p).decomposeForSave(p.get(), c.format, c.version);
         EXPECT_EQ(p->objectId().isErased(), c.erased);
         ASSERT_EQ(bool(pProxy), c.proxy);
-        if (pProxy) EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version);
+        if (pProxy) { EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.version); }
         if (c.erased) continue;
         EXPECT_EQ(hasMarker(*p), c.marker);
         EXPECT_EQ(hasRoundTrip(*p), c.xrecord);
@@ -712,6 +717,40 @@ TEST_F(VisualStyleSaveTest, UnusedPerViewportStylesOfType10Go)
     EXPECT_FALSE(isPerViewportVisualStyleName(WzDbVisualStyle::createObject().get()));
     EXPECT_TRUE(isVisualStyleInUse(m_pDb.get(), pUsed->objectId()));
     EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), pPlainName->objectId()));
+}
+
+// A style is in use when a viewport record, a view record or a viewport
+// entity of a layout names it; each referrer alone is enough.
+TEST_F(VisualStyleSaveTest, StylesInUseByEveryKindOfView)
+{
+    const WzDbDictionaryPtr pDict = styleDictionary();
+    const WzDbObjectId byView = pDict->getAt(WzString(u"Hidden"));
+    const WzDbObjectId byViewport = pDict->getAt(WzString(u"Realistic"));
+    const WzDbObjectId unused = pDict->getAt(WzString(u"Sketchy"));
+    ASSERT_FALSE(byView.isNull() || byViewport.isNull() || unused.isNull());
+    EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), byView));
+    {
+        const WzRxObjectPtr pMade = wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject();
+        const WzDbViewTableRecordPtr pView = checkedCast<WzDbViewTableRecord>(pMade.get());
+        pView->setName(WzString(u"Front"));
+        pView->setVisualStyle(byView);
+        const WzDbObjectPtr pTable = m_pDb->viewTableId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pView.get());
+    }
+    EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), byViewport));
+    {
+        const WzDbViewportPtr pViewport = WzDbViewport::createObject();
+        pViewport->applyDatabaseDefaults(m_pDb.get());
+        const auto pBlock =
+            checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        pBlock->appendEntity(pViewport.get());
+        EXPECT_EQ(pViewport->setVisualStyle(byViewport), eOk);
+    }
+    EXPECT_TRUE(isVisualStyleInUse(m_pDb.get(), byView));
+    EXPECT_TRUE(isVisualStyleInUse(m_pDb.get(), byViewport));
+    EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), unused));
+    EXPECT_FALSE(isVisualStyleInUse(m_pDb.get(), WzDbObjectId()));
+    EXPECT_FALSE(isVisualStyleInUse(nullptr, byView));
 }
 
 TEST_F(VisualStyleSaveTest, SavedThenLoadedGivesEveryPropertyBack)
