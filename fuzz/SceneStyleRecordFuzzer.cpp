@@ -3,7 +3,8 @@
 // version code, file or copy filer; as DXF groups (the cell style blocks'
 // texts among them); and as round-trip chains and a cell style map that the
 // load-time steps of the three styles take back. What was read is written
-// back in both forms, queried and audited.
+// back in both forms, queried and audited, then taken through the save-time
+// conversion for the version and loaded again.
 //
 // Layout of an input: one byte choosing the version code (16 to 33), one
 // byte choosing the record (low two bits: 0 table style, 1 cell style map,
@@ -23,11 +24,16 @@
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
 #include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
@@ -190,6 +196,23 @@ void sceneReadGroups(const std::uint8_t* data, std::size_t size, int record, int
     if (p->readDxfFields(&f) == eOk) sceneUse(p.get(), record, version);
 }
 
+// What was read goes through the save-time conversion for the version and
+// back through the load-time one (a style that erased itself stops there).
+void sceneSaveAndLoad(WzDbObject* p, int format, int version)
+{
+    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(p);
+    if (auto* pTable = dynamic_cast<WzDbTableStyleImpl*>(pImpl))
+        pTable->decomposeForSave(p, format, version);
+    else if (auto* pVisual = dynamic_cast<WzDbVisualStyleImpl*>(pImpl))
+        pVisual->decomposeForSave(p, format, version);
+    else if (auto* pLeader = dynamic_cast<WzDbMLeaderStyleImpl*>(pImpl))
+        pLeader->writeRoundTripData(p, format, version);
+    if (p->objectId().isErased()) return;
+    g_pSceneDb->impl()->writeRecomposeData();
+    pImpl->restoreAfterLoad(p, format, version);
+    g_pSceneDb->impl()->m_recomposeIds.setLogicalLength(0);
+}
+
 // A resident style of the record's class (a map: a table style) with a
 // round-trip xrecord holding the groups up to the first 0 0 byte pair, a
 // cell style map read from the rest as DXF groups, the style listed for
@@ -245,6 +268,7 @@ void sceneRestore(const std::uint8_t* data, std::size_t size, int record, int ve
     {
         WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), dxf ? 1 : 0, version);
         sceneUse(p.get(), styleRecord, version);
+        sceneSaveAndLoad(p.get(), dxf ? 1 : 0, version);
     }
     catch (const WzError&)
     {
