@@ -235,8 +235,15 @@ TEST_F(SysVarHelpers, MaterialDictionaryMadeOnceWithoutUndo)
     EXPECT_EQ(m_pImpl->m_nUndoSuppression.load(), suppression);
     WzDbDatabase::setDefaultMaterialsHook(nullptr);
 
-    // Nothing makes visual styles yet.
-    EXPECT_TRUE(m_pDb->visualStyleDictionaryId(true).isNull());
+    // Asked for with creation, the visual style dictionary is made with its
+    // presets, as set-up rather than an undoable change.
+    EXPECT_TRUE(m_pDb->visualStyleDictionaryId(false).isNull());
+    const std::size_t undoBeforeStyles = undo()->size();
+    const WzDbObjectId styles = m_pDb->visualStyleDictionaryId(true);
+    EXPECT_FALSE(styles.isNull());
+    EXPECT_EQ(undo()->size(), undoBeforeStyles);
+    EXPECT_EQ(m_pImpl->m_nUndoSuppression.load(), suppression);
+    EXPECT_EQ(checkedCast<WzDbDictionary>(styles.openOrThrow().get())->numEntries(), 24u);
     EXPECT_TRUE(m_pDb->sectionManagerId().isNull());
 }
 
