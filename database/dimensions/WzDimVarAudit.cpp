@@ -156,6 +156,12 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
     if (!pAuditInfo) return;
     WzDbObjectPtr pObject;
     if (objectId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) return;
+    auditDimVarOverrides(pAuditInfo, pObject.get());
+}
+
+void auditDimVarOverrides(WzAuditInfo* pAuditInfo, WzDbObject* pObject)
+{
+    if (!pAuditInfo || !pObject) return;
     const WzResBufPtr pData = pObject->xData(WzString(u"ACAD"));
     if (!pData) return;
     WzDbDatabase* pDb = pObject->database();
@@ -166,7 +172,7 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
     int found = 0;
     auto removeAll = [&] {
         ++found;
-        pAuditInfo->reportError(pObject.get(), WzString(messageText(kMsgOverrides)), WzString(messageText(kMsgInvalid)),
+        pAuditInfo->reportError(pObject, WzString(messageText(kMsgOverrides)), WzString(messageText(kMsgInvalid)),
                                 WzString(messageText(kMsgRemoved)));
         pData->setNextBuffer(nullptr);
     };
@@ -194,7 +200,7 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
         catch (const WzError_InvalidSysvarValue& e)
         {
             ++found;
-            pAuditInfo->reportError(pObject.get(), formatMessageArgs(kMsgOverrideCode, code), e.description(),
+            pAuditInfo->reportError(pObject, formatMessageArgs(kMsgOverrideCode, code), e.description(),
                                     WzString(messageText(kMsgSetDefault)));
             if (fix)
                 if (const WzResBufPtr pDefault = defaults.dimVarAsXdata(code))
@@ -210,7 +216,7 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
     if (!found) return;
     pAuditInfo->errorsFound(found);
     if (!fix) return;
-    if (pObject->upgradeOpen() != eOk) return;
+    if (!pObject->isWriteEnabled() && pObject->upgradeOpen() != eOk) return;
     pObject->setXData(pData.get());
     pAuditInfo->errorsFixed(found);
 }

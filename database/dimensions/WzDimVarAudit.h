@@ -27,3 +27,6 @@ WzSmartPtr<WzResBuf> findOverrideGroup(const WzResBuf* pAcadData);
 // drawing's measurement; a value of the wrong kind (or a damaged group)
 // removes everything after the application item when fixing.
 void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId);
+// The same on an object already open (the audit of an entity that keeps
+// overrides); fixing upgrades a read-open object.
+void auditDimVarOverrides(WzAuditInfo* pAuditInfo, WzDbObject* pObject);

@@ -1,5 +1,6 @@
 #include "database/entities/WzDbEntityClasses.h"
 
+#include "database/dimensions/WzDimVarAudit.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -43,6 +44,14 @@ WZ_DB_ONE_BLOCK_DEFINE(WzDbOrdinateDimension, WzDbDimension, AcDbOrdinateDimensi
 WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMesh, WzDbEntity, AcDbPolyFaceMesh)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMeshVertex, WzDbVertex, AcDbPolyFaceMeshVertex)
 #undef WZ_DB_ONE_BLOCK_DEFINE
+
+// --- feature control frame ----------------------------------------------------------
+
+void WzDbFcf::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    auditDimVarOverrides(pAuditInfo, this);
+}
 
 // --- hatch ------------------------------------------------------------------------
 

@@ -46,6 +46,9 @@ class WzDbFaceRecord : public WzDbEntity
 class WzDbFcf : public WzDbEntity
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbFcf)
+
+    // The entity audit, then the frame's per-object dimension overrides.
+    void audit(WzAuditInfo* pAuditInfo) override;
 };
 
 class WzDbHatch : public WzDbEntity

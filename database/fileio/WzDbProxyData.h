@@ -33,6 +33,26 @@ public:
     // The data holds DXF groups (see the proxy DXF filers) rather than DWG
     // bits.
     bool m_bDxfData = false;
+    // Set only while one write runs: the stored data goes back in the form
+    // it was read in, under the class stood for.
+    mutable bool m_bWriteAsRead = false;
+
+    // Chooses the written form before a write: the data goes as read when
+    // the filer is a file filer of the data's own form (DXF data for a DXF
+    // filer) and the target is the data's version, or an R14-or-older
+    // target gets data of a newer version. Answers the flag it sets.
+    bool chooseWrittenForm(int filerKind, bool dxfFiler, int targetVersion) const
+    {
+        m_bWriteAsRead = filerKind == 0 && dxfFiler == m_bDxfData &&
+                         (targetVersion == m_fileVersion || (m_fileVersion < targetVersion && targetVersion <= 21));
+        return m_bWriteAsRead;
+    }
+    // The class a record is filed under: the class stood for while writing
+    // as read, else the one given.
+    const WzRxClass* filedClass(const WzRxClass* pGiven) const
+    {
+        return m_bWriteAsRead && m_pClass ? m_pClass.get() : pGiven;
+    }
 
     void markAsWrapper(const WzRxClass* pWrapperClass)
     {

@@ -11,6 +11,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/leaders/WzDbMlineStyle.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
 #include "database/entities/WzDbEntityRoundTrip.h"
 #include "database/fileio/WzDwgFileLoader.h"
@@ -220,6 +221,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         pLoader->startLoading(this, nullptr);
         pImpl->m_sourceFileType = fromDxf ? 1 : 0;
         if (!partial) finishLoading();
+        if (!partial) restoreProxiesAfterLoad(this, pAuditInfo);
         if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
         if (!partial) restoreViewRecordsAfterLoad(this);
         if (!partial) restoreDimStylesAfterLoad(this);
@@ -298,6 +300,7 @@ void WzDbDatabase::closeInput()
         throw;
     }
     // What readFile leaves to the end of a partial read.
+    restoreProxiesAfterLoad(this, nullptr);
     wzSyncScalesAfterLoad(this, nullptr);
     restoreViewRecordsAfterLoad(this);
     restoreDimStylesAfterLoad(this);

@@ -9,6 +9,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbMlineStyleName.h"
@@ -244,6 +245,22 @@ void repairMlineStyleName(WzDbMlineStyle* pStyle, WzAuditInfo* pAudit)
             if (!oldKey.isEmpty()) pDict->rename(oldKey, newName);
         }
     pImpl->m_name = newName;
+}
+
+// --- cloning --------------------------------------------------------------------------------
+
+void WzDbMlineStyle::appendToOwner(WzDbIdPair&, WzDbObject* pOwner, const WzDbIdMapping& mapping)
+{
+    if (!pOwner) throw WzError(eInvalidOwnerObject);
+    WzDbDatabase* pDest = mapping.destDb();
+    if (!pDest || mapping.deepCloneContext() != 3) return;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner);
+    if (!pDict) return;
+    const WzString key = pDict->nameAt(objectId());
+    if (key.isEmpty() || key == mlineImplOf(this)->m_name) return;
+    if (!isWriteEnabled()) upgradeOpen();
+    requireWriteOpen();
+    mlineImplOf(this)->m_name = makeValidMlineStyleName(key, WzCodePageId(pDest->getDWGCODEPAGE()));
 }
 
 // --- interface ------------------------------------------------------------------------------

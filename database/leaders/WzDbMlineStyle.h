@@ -11,6 +11,8 @@
 class WzAuditInfo;
 class WzDbDatabase;
 class WzDbMlineStyleImpl;
+class WzDbIdMapping;
+struct WzDbIdPair;
 
 class WzDbMlineStyle : public WzDbObject
 {
@@ -53,6 +55,12 @@ class WzDbMlineStyle : public WzDbObject
     // Inserts the element before the first one whose offset is not greater,
     // so the list stays sorted by decreasing offset; answers its index.
     int addElement(double offset, const WzCmColor& color, const WzDbObjectId& linetypeId);
+
+    // Cloning step: the owner must be given (187 otherwise). When a clone of
+    // context 3 lands in a destination drawing, the style takes the key its
+    // owner dictionary holds it under as its name (cut to 31 characters,
+    // blanks made underscores, in the destination's code page).
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbIdMapping& mapping);
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -11,6 +11,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgInController.h"
+#include "database/fileio/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
@@ -28,6 +29,9 @@ constexpr std::int32_t kProxyObjectClassId = 499;
 constexpr int kLastSingleVersionField = 31;
 constexpr int kLastR14 = 21;
 constexpr int kLastWithoutClassName = 23;
+constexpr int kFirstSplitFile = 22;
+constexpr int kLastWithoutStringPart = 25;
+constexpr int kFirstDataWithStringPart = 27;
 // A class number the file lists; from 500 the drawing's class list, below
 // the built-in object types.
 WzRxClass* proxyClassForNumber(WzDbDwgFiler* pFiler, std::int32_t number, int dataVersion)
@@ -141,6 +145,26 @@ void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& 
     }
     (void)pProxy;
     readRecordRest(pFiler, data);
+    // A 2000 or 2004 file keeps the text of 2007-and-later data inside the
+    // data bits: it is taken out into the string part.
+    if (!data.m_bDxfData && v >= kFirstSplitFile && v <= kLastWithoutStringPart &&
+        data.m_fileVersion > kFirstDataWithStringPart - 1 && data.m_strings.bitCount() == 0)
+        WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+}
+
+// The bits of a buffer, through the stream's bit copy when there is one.
+void writeStoredBits(WzDbDwgFiler* pFiler, WzDwgStream* pStream, const WzBitBuffer& bits)
+{
+    if (pStream)
+    {
+        // A count past the bytes (hostile data) writes the bytes there are.
+        pStream->writeBits(WzBitBuffer(bits.bytes(), bits.validBitCount()));
+        return;
+    }
+    const std::uint64_t n = bits.validBitCount();
+    const WzUInt8Array& bytes = bits.bytes();
+    for (std::uint64_t i = 0; i < n; ++i)
+        pFiler->writeBool(((bytes[WzUInt8Array::size_type(i / 8)] >> (7 - i % 8)) & 1) != 0);
 }
 
 // --- in-memory layout -----------------------------------------------------------------------
@@ -246,45 +270,79 @@ WzResult proxyReadDwgFields(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyD
     return eOk;
 }
 
-void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
+// DXF data whose string part does not suit the target (text apart for a
+// 2004-or-older target, or none apart for a newer one) is coded again group
+// by group into the output; other data goes as it stands.
+bool writeRecodedDxfData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, int v)
 {
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        writeMemoryData(pFiler, data);
-        return;
-    }
+    const bool hasStrings = data.m_strings.validBitCount() > 0;
+    if (!data.m_bDxfData || hasStrings == (v > kLastWithoutStringPart)) return false;
+    WzDbProxyData stored = data;
+    WzProxy2OrigDxfFiler in;
+    in.openForReading(pFiler->database(), stored);
+    WzProxy2ProxyDxfFiler out;
+    out.attachStream(pFiler);
+    // Each group consumes stored bits: the copy ends with the data.
+    while (!in.atEndOfObject()) out.copyGroup(&in);
+    out.finishAttached();
+    return true;
+}
+
+void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
+{
     const int v = pFiler->fileVersion();
-    const std::int32_t classId = entity ? kProxyEntityClassId : kProxyObjectClassId;
-    std::int32_t number = 0;
-    if (WzDbDatabase* pDb = pFiler->database(); pDb && data.m_pClass)
+    if (!data.m_bWriteAsRead)
     {
-        const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
-        if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
-    }
-    if (v <= kLastR14)
-    {
-        pFiler->writeInt32(classId);
-        pFiler->writeInt32(number);
-    }
-    else
-    {
-        pFiler->writeInt32(number);
-        if (v > kLastWithoutClassName)
-            pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
-        writeVersionFields(pFiler, data);
-        pFiler->writeBool(data.m_bDxfData);
-        if (data.m_bDxfData)
+        const std::int32_t classId = entity ? kProxyEntityClassId : kProxyObjectClassId;
+        std::int32_t number = 0;
+        if (WzDbDatabase* pDb = pFiler->database(); pDb && data.m_pClass)
+        {
+            const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
+            if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
+        }
+        if (v <= kLastR14)
         {
             pFiler->writeInt32(classId);
             pFiler->writeInt32(number);
         }
+        else
+        {
+            pFiler->writeInt32(number);
+            if (v > kLastWithoutClassName)
+                pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
+            writeVersionFields(pFiler, data);
+            pFiler->writeBool(data.m_bDxfData);
+            if (data.m_bDxfData)
+            {
+                pFiler->writeInt32(classId);
+                pFiler->writeInt32(number);
+            }
+        }
     }
-    // The stored bits as they stand (a target of another version keeps the
-    // data's own version fields).
-    const std::uint64_t bits = data.m_data.bitCount();
-    const WzUInt8Array& bytes = data.m_data.bytes();
-    for (std::uint64_t i = 0; i < bits; ++i)
-        pFiler->writeBool(((bytes[WzUInt8Array::size_type(i / 8)] >> (7 - i % 8)) & 1) != 0);
+    if (!writeRecodedDxfData(pFiler, data, v))
+    {
+        // The stored bits as they stand (a target of another version keeps
+        // the data's own version fields). Text of 2007-and-later data goes
+        // to the target's string part, or back into the bits for an older
+        // target.
+        auto* pStream = dynamic_cast<WzDwgStream*>(pFiler);
+        WzDwgStream* pStrings = nullptr;
+        if (auto* pSplit = dynamic_cast<WzDwgFileSplitStream*>(pFiler); pSplit && v > kLastWithoutStringPart)
+            pStrings = pSplit->stringStream();
+        if (!data.m_bDxfData && v <= kLastWithoutStringPart && data.m_fileVersion > kLastWithoutStringPart)
+        {
+            WzBitBuffer merged(data.m_data.bytes(), data.m_data.validBitCount());
+            WzBitBuffer::appendStringPart(merged,
+                                          WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
+            writeStoredBits(pFiler, pStream, merged);
+        }
+        else
+        {
+            writeStoredBits(pFiler, pStream, data.m_data);
+            if (pStrings && data.m_strings.validBitCount() > 0)
+                pStrings->writeBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
+        }
+    }
     for (const WzDbProxyReference& r : data.m_references)
         switch (r.m_type)
         {
@@ -295,7 +353,28 @@ void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool e
         }
 }
 
+void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
+{
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        writeMemoryData(pFiler, data);
+        return;
+    }
+    // The choice of the written form holds for one write only.
+    struct ClearFlag
+    {
+        const WzDbProxyData& data;
+        ~ClearFlag() { data.m_bWriteAsRead = false; }
+    } clear{data};
+    proxyWriteDwgFileData(pFiler, data, entity);
+}
+
 std::uint32_t proxyFlagsOf(const WzDbProxyData& data) { return data.m_pClass ? data.m_pClass->proxyFlags() : 0; }
+WzString proxiedDxfNameOf(const WzDbProxyData& data) { return data.m_pClass ? data.m_pClass->dxfClassName() : WzString(); }
+WzString proxiedAppNameOf(const WzDbProxyData& data)
+{
+    return data.m_pClass ? data.m_pClass->applicationName() : WzString();
+}
 } // namespace
 
 // --- proxy entity ---------------------------------------------------------------------------
@@ -308,6 +387,7 @@ WzResult WzDbProxyEntity::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
     proxyReadDwgFields(this, pFiler, data, hadClass);
+    if (!hadClass) queueProxyRestore(this, pFiler);
     return eOk;
 }
 
@@ -423,7 +503,9 @@ WzResult WzDbProxyObject::readDwgFields(WzDbDwgFiler* pFiler)
     const bool hadClass = data.m_pClass != nullptr;
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return proxyReadDwgFields(this, pFiler, data, hadClass);
+    proxyReadDwgFields(this, pFiler, data, hadClass);
+    if (!hadClass) queueProxyRestore(this, pFiler);
+    return eOk;
 }
 
 void WzDbProxyObject::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -442,6 +524,26 @@ WzString WzDbProxyObject::proxiedClassName() const
 {
     const WzDbProxyData& data = static_cast<const WzDbProxyObjectImpl*>(requireReadOpen())->m_data;
     return data.m_pClass ? data.m_pClass->className() : WzString();
+}
+
+WzString WzDbProxyObject::proxiedDxfName() const
+{
+    return proxiedDxfNameOf(static_cast<const WzDbProxyObjectImpl*>(requireReadOpen())->m_data);
+}
+
+WzString WzDbProxyObject::applicationDescription() const
+{
+    return proxiedAppNameOf(static_cast<const WzDbProxyObjectImpl*>(requireReadOpen())->m_data);
+}
+
+WzString WzDbProxyEntity::proxiedDxfName() const
+{
+    return proxiedDxfNameOf(static_cast<const WzDbProxyEntityImpl*>(requireReadOpen())->m_data);
+}
+
+WzString WzDbProxyEntity::applicationDescription() const
+{
+    return proxiedAppNameOf(static_cast<const WzDbProxyEntityImpl*>(requireReadOpen())->m_data);
 }
 
 int WzDbProxyObject::mergeStyle() const

@@ -3,6 +3,7 @@
 // versions, graphics, data bits, string bits and references; or, for a
 // record filed under its own class, every group of it kept as DXF data.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -30,11 +31,26 @@ void proxyCaptureDxfGroups(WzDbDxfFiler* pFiler, WzDbProxyData& data)
     out.close();
 }
 
-// The bytes read cut to the bits the record declares (never past the bytes).
-void proxyCutToBits(WzBitBuffer& buffer, std::uint64_t bits)
+// The bytes read cut to the bits the record declares. A count past the
+// bytes is cut to them, never grows the data; a recover read reports it.
+void proxyCutToBits(WzDbObject* pProxy, WzDbDxfFiler* pFiler, WzBitBuffer& buffer, std::uint64_t bits)
 {
     const std::uint64_t have = std::uint64_t(buffer.bytes().length()) * 8;
-    if (bits > have) bits = have;
+    if (bits > have)
+    {
+        WzDbFilerController* pController = pFiler->controller();
+        if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
+        {
+            auto text = [](const char16_t* pHead, std::uint64_t n) {
+                const std::string digits = std::to_string(n);
+                return WzString((pHead + std::u16string(digits.begin(), digits.end())).c_str());
+            };
+            pAudit->errorsFound(1);
+            pAudit->reportError(pProxy, text(u"Proxy data bits ", bits), WzString(u"Invalid"), text(u"Set to ", have));
+            pAudit->errorsFixed(1);
+        }
+        bits = have;
+    }
     buffer.bytes().setLogicalLength(std::uint32_t((bits + 7) / 8));
     buffer.setBitCount(bits);
 }
@@ -152,8 +168,8 @@ WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
             // The groups of the stood-for class follow its own marker.
             if (!data.m_bDxfData) break;
             pFiler->pushBackGroup();
-            proxyCutToBits(data.m_data, dataBits);
-            proxyCutToBits(data.m_strings, stringBits);
+            proxyCutToBits(pProxy, pFiler, data.m_data, dataBits);
+            proxyCutToBits(pProxy, pFiler, data.m_strings, stringBits);
             proxyCaptureDxfGroups(pFiler, data);
             proxyKeepGraphics(pEntity, graphics);
             return eOk;
@@ -162,8 +178,22 @@ WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
     }
     if (!data.m_bDxfData)
     {
-        proxyCutToBits(data.m_data, dataBits);
-        proxyCutToBits(data.m_strings, stringBits);
+        proxyCutToBits(pProxy, pFiler, data.m_data, dataBits);
+        proxyCutToBits(pProxy, pFiler, data.m_strings, stringBits);
+        // A 2000 or 2004 file keeps the text of 2007-and-later data inside
+        // the bits; data whose end is no string part stays as read.
+        const int v = pFiler->fileVersion();
+        if (!data.m_bWrapper && data.m_fileVersion >= 27 && v >= 22 && v <= 25 && data.m_strings.bitCount() == 0)
+        {
+            try
+            {
+                WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+            }
+            catch (const WzError&)
+            {
+                data.m_strings.clear();
+            }
+        }
     }
     proxyKeepGraphics(pEntity, graphics);
     return eOk;
@@ -182,7 +212,153 @@ WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
     proxyTakeMarks(data);
     return eOk;
 }
+// --- writing ----------------------------------------------------------------------------------
+
+constexpr std::uint32_t kDxfChunkBytes = 127;
+constexpr int kLastZombieVersion = 20;
+constexpr int kFirstVersionFields = 22;
+constexpr int kFirstSplitVersionFields = 32;
+constexpr int kLastInt32Sizes = 27;
+constexpr int kFirstStringPartData = 26;
+constexpr int kFirstStringPartTarget = 27;
+
+void proxyWriteChunks(WzDbDxfFiler* pFiler, int code, const WzUInt8Array& bytes, std::uint64_t count)
+{
+    count = std::min<std::uint64_t>(count, bytes.length());
+    for (std::uint64_t i = 0; i < count; i += kDxfChunkBytes)
+        pFiler->writeBinaryChunk(code, bytes.asArrayPtr() + i,
+                                 std::uint32_t(std::min<std::uint64_t>(kDxfChunkBytes, count - i)));
+}
+
+// A size group: the 32-bit code up to version 27, the 64-bit one above.
+void proxyWriteSize(WzDbDxfFiler* pFiler, int v, int code32, int code64, std::uint64_t value)
+{
+    if (v <= kLastInt32Sizes)
+        pFiler->writeInt32(code32, std::int32_t(value));
+    else
+        pFiler->writeInt64(code64, std::int64_t(value));
+}
+
+// The stored DXF groups, replayed to the filer.
+void proxyReplayDxfData(WzDbDxfFiler* pFiler, const WzDbProxyData& data)
+{
+    WzDbProxyData stored = data;
+    WzProxy2OrigDxfFiler in;
+    in.openForReading(pFiler->database(), stored);
+    // Each group consumes stored bits: the replay ends with the data.
+    while (!in.atEndOfObject()) pFiler->copyGroup(&in);
+}
+
+void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity)
+{
+    if (data.m_bWriteAsRead)
+    {
+        proxyReplayDxfData(pFiler, data);
+        return;
+    }
+    const int v = pFiler->fileVersion();
+    const bool entity = pEntity != nullptr;
+    const char16_t* pMarker = v <= kLastZombieVersion ? (entity ? u"AcDbZombieEntity" : u"AcDbZombieObject")
+                                                      : (entity ? u"AcDbProxyEntity" : u"AcDbProxyObject");
+    pFiler->writeString(100, WzString(pMarker));
+    pFiler->writeInt32(90, entity ? 498 : 499);
+    std::uint32_t index = 0xFFFFFFFFu;
+    WzDbDatabase* pDb = pFiler->database();
+    if (pFiler->controller() && pDb && data.m_pClass) index = pDb->drawingClasses().indexOf(data.m_pClass->className());
+    if (index < 0x7FFFFFFFu - 500)
+        pFiler->writeInt32(91, std::int32_t(500 + index));
+    else
+        pFiler->writeString(1, data.m_pClass ? data.m_pClass->className() : WzString());
+    if (v >= kFirstVersionFields && v < kFirstSplitVersionFields)
+        pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
+                                            (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
+    else if (v >= kFirstSplitVersionFields)
+    {
+        pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
+        pFiler->writeInt32(97, data.m_maintenance);
+    }
+    if (v >= kFirstVersionFields) pFiler->writeInt16(70, data.m_bDxfData ? 1 : 0);
+    if (entity)
+    {
+        std::uint32_t size = 0;
+        const std::uint8_t* pBytes = pEntity->graphicsData(size);
+        WzUInt8Array graphics;
+        if (size == 0)
+        {
+            // The head of an empty graphics stream: total size 8, no records.
+            const std::uint8_t empty[8] = {8, 0, 0, 0, 0, 0, 0, 0};
+            for (std::uint8_t b : empty) graphics.append(b);
+        }
+        else
+            for (std::uint32_t i = 0; i < size; ++i) graphics.append(pBytes[i]);
+        proxyWriteSize(pFiler, v, 92, 160, graphics.length());
+        proxyWriteChunks(pFiler, 310, graphics, graphics.length());
+    }
+    if (data.m_bDxfData)
+    {
+        proxyReplayDxfData(pFiler, data);
+        return;
+    }
+    WzBitBuffer bits(data.m_data.bytes(), data.m_data.validBitCount());
+    const WzBitBuffer strings(data.m_strings.bytes(), data.m_strings.validBitCount());
+    if (v < kFirstStringPartTarget && data.m_fileVersion >= kFirstStringPartData)
+        WzBitBuffer::appendStringPart(bits, strings);
+    else if (v >= kFirstStringPartTarget && strings.bitCount() > 0)
+    {
+        proxyWriteSize(pFiler, v, 96, 162, strings.bitCount());
+        proxyWriteChunks(pFiler, 311, strings.bytes(), (strings.bitCount() + 7) / 8);
+    }
+    proxyWriteSize(pFiler, v, 93, 161, bits.bitCount());
+    if (bits.bitCount() != 0) proxyWriteChunks(pFiler, 310, bits.bytes(), (bits.bitCount() + 7) / 8);
+    for (const WzDbProxyReference& r : data.m_references) pFiler->writeObjectId(330 + 10 * int(r.m_type & 3), r.m_id);
+    if (!data.m_references.isEmpty()) pFiler->writeInt32(94, 0);
+}
+
+void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity)
+{
+    struct ClearFlag
+    {
+        const WzDbProxyData& data;
+        ~ClearFlag() { data.m_bWriteAsRead = false; }
+    } clear{data};
+    proxyWriteDxfRecord(pFiler, data, pEntity);
+}
 } // namespace
+
+void WzDbProxyEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    const WzDbProxyData& data = static_cast<const WzDbProxyEntityImpl*>(m_pImpl)->m_data;
+    // R12 has no proxies: nothing of the entity is written.
+    if (pFiler->fileVersion() <= 16)
+    {
+        data.m_bWriteAsRead = false;
+        return;
+    }
+    WzDbEntity::writeDxfFields(pFiler);
+    proxyWriteDxfFields(pFiler, data, static_cast<const WzDbEntityImpl*>(m_pImpl));
+}
+
+void WzDbProxyObject::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    proxyWriteDxfFields(pFiler, static_cast<const WzDbProxyObjectImpl*>(m_pImpl)->m_data, nullptr);
+}
+
+WzResult WzDbProxyObject::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxf(pFiler);
+    if (result == eOk) queueProxyRestore(this, pFiler);
+    return result;
+}
+
+WzResult WzDbProxyEntity::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxf(pFiler);
+    if (result == eOk) queueProxyRestore(this, pFiler);
+    return result;
+}
 
 WzResult WzDbProxyObject::readDxfFields(WzDbDxfFiler* pFiler)
 {

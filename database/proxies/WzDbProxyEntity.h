@@ -36,6 +36,9 @@ class WzDbProxyEntity : public WzDbEntity, public WzDbProxyDataOwner
     int graphicsMetafileType() const;
     std::uint32_t proxyFlags() const;
     WzString proxiedClassName() const;
+    WzString proxiedDxfName() const;
+    // The proxied class's application name.
+    WzString applicationDescription() const;
     // Refused with 209 unless the proxy flags allow it.
     WzResult subErase(bool erasing) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
@@ -67,6 +70,12 @@ class WzDbProxyEntity : public WzDbEntity, public WzDbProxyDataOwner
     // "AcDbZombieEntity"), else every group kept as DXF data of the class
     // stood for; 289 when the record names no class the file lists.
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    // The proxy record ("AcDbZombieEntity" up to version 20) with versions,
+    // graphics, string and data bits and references, or the stored DXF
+    // groups; nothing at all for R12 and older.
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // A file read that succeeds queues the proxy for restoring to its class.
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
 
 protected:
     explicit WzDbProxyEntity(WzDbProxyEntityImpl* pImpl) noexcept;
@@ -80,6 +89,8 @@ class WzDbProxyObject : public WzDbObject, public WzDbProxyDataOwner
 
     std::uint32_t proxyFlags() const;
     WzString proxiedClassName() const;
+    WzString proxiedDxfName() const;
+    WzString applicationDescription() const;
     // How a clone meets a record of the same name: 2 when the flags allow
     // line weight changes (0x100), else 4 with plot style names (0x200), else 1.
     int mergeStyle() const;
@@ -93,10 +104,29 @@ class WzDbProxyObject : public WzDbObject, public WzDbProxyDataOwner
     WzArray<WzDbProxyReference> getReferences() const;
     // As the entity's, under "AcDbProxyObject" (or "AcDbZombieObject").
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
 
 protected:
     explicit WzDbProxyObject(WzDbProxyObjectImpl* pImpl) noexcept;
 };
+
+class WzDbAuditInfo;
+class WzDbFiler;
+
+// Turns a stored proxy (of data version 33 or older) back into an object of
+// the class it stands for, when that class is registered, built and of the
+// proxy's kind: the object reads the proxy's data and takes over its id and
+// place (entities keep the stored graphics). Nothing happens otherwise. A
+// failed read is reported (797, with the audit report or as a warning) and
+// leaves the proxy; the result is then 41 "Object to be deleted" for classes
+// of the built-in DWG object types, scales and materials, else 0.
+WzResult restoreProxiedClass(WzDbObject* pProxy, WzDbAuditInfo* pAudit);
+// A proxy read by a file reader waits in its database for the end of the load.
+void queueProxyRestore(WzDbObject* pProxy, const WzDbFiler* pFiler);
+// After the whole file is read: restores every queued proxy; those to be
+// deleted are dropped.
+void restoreProxiesAfterLoad(WzDbDatabase* pDb, WzDbAuditInfo* pAudit);
 
 using WzDbProxyEntityPtr = WzSmartPtr<WzDbProxyEntity>;
 using WzDbProxyObjectPtr = WzSmartPtr<WzDbProxyObject>;

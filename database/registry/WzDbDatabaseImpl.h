@@ -171,6 +171,9 @@ public:
     bool m_bReadingFile = false;
     // What the last DWG read of this database found.
     WzDwgLoadCounts m_loadCounts;
+    // Stored proxies read by the current load, restored to their classes
+    // once the whole file is read.
+    WzArray<WzDbObjectId> m_proxiesToRestore;
     // The layer state manager (a WzDbLayerStateManager), made with the database.
     WzRxObjectPtr m_pLayerStateManager;
     // The summary information (a WzDbSummaryInfoImpl), made on first need.

@@ -11,6 +11,7 @@
 #include "ObjectModelFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/fileio/helpers/WzProxyDxfFilers.h"
@@ -126,9 +127,70 @@ TEST_F(ProxyDxfReadTest, RecordGroupsFillDataGraphicsVersionsAndReferences)
     EXPECT_EQ(int(data.m_references[1].m_type), 3);
 }
 
+TEST_F(ProxyDxfReadTest, TextOfNewerDataIsTakenOutOfTheBitsOfOlderFiles)
+{
+    // Data of version 27 in a 2004 file holds its string part inside the
+    // bits: it is split out. A 2007 file, data of version 25 and bits whose
+    // end is no string part keep the bits as they are.
+    WzBitBuffer strings;
+    {
+        WzDwgR21Stream t;
+        t.openWrite(strings.bytes());
+        t.writeString(WzString(u"abc"));
+        strings.setBitCount(t.endBit());
+        t.closeWrite();
+    }
+    WzBitBuffer bits;
+    {
+        WzDwgStream d;
+        d.openWrite(bits.bytes());
+        d.writeInt32(42);
+        bits.setBitCount(d.endBit());
+        d.closeWrite();
+    }
+    const std::uint64_t own = bits.bitCount();
+    WzBitBuffer::appendStringPart(bits, strings);
+    struct Case
+    {
+        int fileVersion, dataVersion;
+        bool split;
+    };
+    for (const Case& c : {Case{23, 27, true}, Case{25, 28, true}, Case{27, 27, false}, Case{23, 25, false}})
+    {
+        SCOPED_TRACE(c.fileVersion * 100 + c.dataVersion);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.fileVersion);
+        f.setController(&m_controller);
+        WzResBufPtr chunk = WzResBuf::newBuffer(310);
+        chunk->setBinaryChunkValue(bits.bytes());
+        for (const WzResBufPtr& g : {proxyText(100, u"AcDbProxyObject"), proxyInt(91, 500), proxyInt(95, c.dataVersion),
+                                     proxyInt(93, std::int32_t(bits.bitCount())), chunk})
+            f.append(g);
+        const WzDbProxyObjectPtr q = WzDbProxyObject::createObject();
+        ASSERT_EQ(q->readDxfFields(&f), eOk);
+        const WzDbProxyData& data = q->proxyData();
+        EXPECT_EQ(data.m_data.bitCount(), c.split ? own : bits.bitCount());
+        EXPECT_EQ(data.m_strings.bitCount(), c.split ? strings.bitCount() : 0u);
+    }
+    // Bits that end in a set flag without room for a size word stay whole.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(23);
+    f.setController(&m_controller);
+    for (const WzResBufPtr& g : {proxyText(100, u"AcDbProxyObject"), proxyInt(91, 500), proxyInt(95, 27),
+                                 proxyInt(93, 8), proxyChunk({0xFF})})
+        f.append(g);
+    const WzDbProxyObjectPtr q = WzDbProxyObject::createObject();
+    ASSERT_EQ(q->readDxfFields(&f), eOk);
+    EXPECT_EQ(q->proxyData().m_data.bitCount(), 8u);
+    EXPECT_EQ(q->proxyData().m_strings.bitCount(), 0u);
+}
+
 TEST_F(ProxyDxfReadTest, BitCountsPastTheBytesAndUnknownClassesAreRefused)
 {
-    // More bits declared than bytes given: only the bytes count.
+    // More bits declared than bytes given: only the bytes count (a recover
+    // read reports the cut).
     for (const WzResBufPtr& g : {proxyText(100, u"AcDbProxyObject"), proxyInt(91, 500), proxyInt(93, 4000),
                                  proxyChunk({7, 8})})
         m_filer.append(g);
@@ -136,6 +198,28 @@ TEST_F(ProxyDxfReadTest, BitCountsPastTheBytesAndUnknownClassesAreRefused)
     ASSERT_EQ(p->readDxfFields(&m_filer), eOk);
     EXPECT_EQ(p->proxyData().m_data.bitCount(), 16u);
     EXPECT_EQ(p->proxyData().m_data.bytes().length(), 2u);
+    for (std::int32_t bits : {17, 1000000})
+    {
+        SCOPED_TRACE(bits);
+        KeepingAudit audit;
+        m_controller.m_pAudit = &audit;
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(27);
+        f.setController(&m_controller);
+        for (const WzResBufPtr& g : {proxyText(100, u"AcDbProxyObject"), proxyInt(91, 500), proxyInt(93, bits),
+                                     proxyChunk({7}), proxyChunk({8})})
+            f.append(g);
+        const WzDbProxyObjectPtr q = WzDbProxyObject::createObject();
+        ASSERT_EQ(q->readDxfFields(&f), eOk);
+        EXPECT_EQ(q->proxyData().m_data.bitCount(), 16u);
+        EXPECT_EQ(q->proxyData().m_data.bytes().length(), 2u);
+        EXPECT_EQ(audit.errorCount(), 1);
+        EXPECT_EQ(audit.fixCount(), 1);
+        EXPECT_EQ(audit.m_lines,
+                  std::vector<std::string>{"Proxy data bits " + std::to_string(bits) + "|Invalid|Set to 16"});
+        m_controller.m_pAudit = nullptr;
+    }
 
     struct Case
     {

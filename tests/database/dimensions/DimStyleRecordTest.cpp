@@ -14,6 +14,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDimVarAudit.h"
+#include "database/entities/WzDbEntityClasses.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTable.h"
@@ -517,6 +518,67 @@ TEST_F(DimStyleRecordTest, OverrideGroupsAreCheckedValueByValue)
         // Cut back to the application item: no "ACAD" data is left.
         EXPECT_EQ(acadItems(b).size(), fix ? 0u : 6u);
     }
+}
+
+TEST_F(DimStyleRecordTest, FeatureControlFrameAuditChecksItsOverrides)
+{
+    // The frame's own audit checks its DSTYLE group: DIMALTU 0 (1..8) and
+    // DIMJOGANG 2 (5 to 90 degrees) are refused and, when fixing, set to the
+    // imperial defaults 2 and pi/4; DIMTFAC 0.5 passes.
+    m_pDb->registerAppName(WzString(u"ACAD"));
+    WzSmartPtr<WzDbFcf> pNew = WzDbFcf::createObject();
+    const WzDbObjectId id = m_pDb->addObject(pNew.get());
+    pNew = nullptr;
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBufPtr pTail = pHead;
+        for (const WzResBufPtr& q :
+             {WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")), WzResBuf::newStringBuffer(1002, WzString(u"{")),
+              WzResBuf::newInt16Buffer(1070, 273), WzResBuf::newInt16Buffer(1070, 0),
+              WzResBuf::newInt16Buffer(1070, 50), WzResBuf::newDoubleBuffer(1040, 2.0),
+              WzResBuf::newInt16Buffer(1070, 146), WzResBuf::newDoubleBuffer(1040, 0.5),
+              WzResBuf::newStringBuffer(1002, WzString(u"}"))})
+        {
+            pTail->setNextBuffer(q.get());
+            pTail = q;
+        }
+        p->setXData(pHead.get());
+    }
+    auto values = [&] {
+        std::vector<double> out;
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        int k = 0;
+        for (WzResBufPtr q = p->xData(WzString(u"ACAD")); q; q = q->next(), ++k)
+            if (k == 4) out.push_back(q->int16Value());
+            else if (k == 6 || k == 8) out.push_back(q->doubleValue());
+        return out;
+    };
+    for (bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix);
+        WzAuditInfo audit;
+        audit.setFixErrors(fix);
+        {
+            // The database audit opens each object for write when fixing.
+            WzDbObjectPtr p = id.openOrThrow(fix ? WzDb::kForWrite : WzDb::kForRead);
+            p->audit(&audit);
+        }
+        EXPECT_EQ(audit.errorCount(), 2);
+        EXPECT_EQ(audit.fixCount(), fix ? 2 : 0);
+        ASSERT_EQ(audit.reportLines().size(), 2u);
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "Dimension overrides data with group code 273");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[1].value), "Dimension overrides data with group code 50");
+        const std::vector<double> v = values();
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[0], fix ? 2.0 : 0.0);
+        EXPECT_NEAR(v[1], fix ? std::atan(1.0) : 2.0, 1e-12);
+        EXPECT_EQ(v[2], 0.5);
+    }
+    WzAuditInfo clean;
+    WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+    p->audit(&clean);
+    EXPECT_EQ(clean.errorCount(), 0);
 }
 
 TEST_F(DimStyleRecordTest, HeaderAuditChecksTheDrawingsVariables)

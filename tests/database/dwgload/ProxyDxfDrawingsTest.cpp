@@ -1,20 +1,25 @@
 // Proxy records of a real DXF file read through the loader: every
-// ACAD_PROXY_OBJECT of example_r13.dxf keeps its class, data bits and
-// references as the file gives them, and those filed under the object
-// wrapper's class number become proxies marked as wrappers of the
-// registered wrapper class. The one that stood as the current multileader
-// style is replaced in place by a style of its class.
+// ACAD_PROXY_OBJECT of example_r13.dxf that stays a proxy keeps its class,
+// data bits and references as the file gives them, and those filed under
+// the object wrapper's class number become proxies marked as wrappers of
+// the registered wrapper class. Those of classes the system builds come
+// back as objects of their classes after the load. The one that stood as
+// the current multileader style is replaced in place by a style of its
+// class.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DwgLoadFixture.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyWrappers.h"
+#include "database/annotation/WzDbScale.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbTableStyle.h"
 
@@ -111,6 +116,8 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
         EXPECT_EQ(pStyle->dynamicClass(), pClass);
     }
     int wrappers = 0;
+    std::map<int, int> restored, kept, gone;
+    std::set<std::string> restoredClasses;
     for (const auto& [handle, file] : expected)
     {
         SCOPED_TRACE(handle);
@@ -118,8 +125,31 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
         const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
         ASSERT_FALSE(id.isNull());
         const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        if (!pObject)
+        {
+            ++gone[file.classNumber];
+            continue;
+        }
         auto* pProxy = dynamic_cast<WzDbProxyObject*>(pObject.get());
-        ASSERT_TRUE(pProxy);
+        if (!pProxy)
+        {
+            ++restored[file.classNumber];
+            restoredClasses.insert(wztest::narrow(pObject->dynamicClass()->className()));
+            // The restored objects read their own data: the scales' names
+            // and units, the visual styles' descriptions.
+            if (const auto pScale = tryCast<WzDbScale>(pObject.get()))
+            {
+                EXPECT_FALSE(pScale->scaleName().isEmpty());
+                EXPECT_GT(pScale->paperUnits(), 0.0);
+                EXPECT_GT(pScale->drawingUnits(), 0.0);
+            }
+            if (const auto pStyle = tryCast<WzDbVisualStyle>(pObject.get()))
+            {
+                EXPECT_FALSE(pStyle->description().isEmpty());
+            }
+            continue;
+        }
+        ++kept[file.classNumber];
         WzDbProxyData& data = pProxy->proxyData();
         ASSERT_TRUE(data.m_pClass);
         // Class number 535 is the file's ACAD_PROXY_OBJECT_WRAPPER.
@@ -144,5 +174,14 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
         }
     }
     EXPECT_EQ(wrappers, 13);
+    // Records of the classes this system builds come back as objects of
+    // those classes (file classes 507 VISUALSTYLE, 509 SCALE, 536 FIELDLIST,
+    // 537 XRECORD); one of the xrecords is the advanced-material data its
+    // material takes over after the load. The others stay proxies.
+    EXPECT_EQ(restored, (std::map<int, int>{{507, 24}, {509, 17}, {536, 1}, {537, 3}}));
+    EXPECT_EQ(gone, (std::map<int, int>{{537, 1}}));
+    EXPECT_EQ(kept, (std::map<int, int>{{511, 1}, {512, 1}, {526, 7}, {535, 13}}));
+    EXPECT_EQ(restoredClasses,
+              (std::set<std::string>{"AcDbFieldList", "AcDbScale", "AcDbVisualStyle", "AcDbXrecord"}));
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -240,6 +241,66 @@ TEST_F(MlineStyleTest, LongNamesWithBlanksAreRepairedAndRekeyed)
     EXPECT_EQ(wztest::narrow(p->name()), "has blank");
     ASSERT_EQ(audit.reportLines().size(), 1u);
     EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "MLineStyle name \"has blank\"");
+}
+
+// A mapping of a chosen clone context into a chosen destination.
+class ContextMapping : public WzDbIdMapping
+{
+public:
+    ContextMapping(WzDbDatabase* pDest, int context) : m_pDest(pDest), m_context(context) {}
+    WzDbDatabase* origDb() const override { return m_pDest; }
+    WzDbDatabase* destDb() const override { return m_pDest; }
+    int deepCloneContext() const override { return m_context; }
+    bool compute(WzDbIdPair&) const override { return false; }
+
+private:
+    WzDbDatabase* m_pDest;
+    int m_context;
+};
+
+TEST_F(MlineStyleTest, ClonesOfContextThreeTakeTheirKeyAsName)
+{
+    // A style held under a key other than its name: only context 3 with a
+    // destination renames it, to the key cut to 31 characters with blanks
+    // made underscores.
+    const char16_t* key = u"Copied style with a rather long key";
+    struct Case
+    {
+        bool dest;
+        int context;
+        const char* name;
+    };
+    for (const Case& c : {Case{true, 3, "Copied_style_with_a_rather_long"}, Case{true, 2, "Original"},
+                          Case{false, 3, "Original"}, Case{true, 0, "Original"}})
+    {
+        SCOPED_TRACE(c.context);
+        WzDbMlineStylePtr p = addStyle(key);
+        p->setName(WzString(u"Original"));
+        const WzDbObjectId id = p->objectId();
+        p->downgradeOpen();
+        WzDbObjectPtr pDict = m_pImpl->m_mlineStyleDictId.openOrThrow(WzDb::kForRead);
+        ContextMapping mapping(c.dest ? m_pDb.get() : nullptr, c.context);
+        WzDbIdPair pair;
+        pair.m_key = id;
+        p->appendToOwner(pair, pDict.get(), mapping);
+        EXPECT_EQ(wztest::narrow(p->name()), c.name);
+        p = nullptr;
+        pDict = m_pImpl->m_mlineStyleDictId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDictionary>(pDict.get())->removeByKey(WzString(key));
+    }
+    // No owner to append to: 187.
+    WzDbMlineStylePtr pLoose = WzDbMlineStyle::createObject();
+    ContextMapping mapping(m_pDb.get(), 3);
+    WzDbIdPair pair;
+    try
+    {
+        pLoose->appendToOwner(pair, nullptr, mapping);
+        ADD_FAILURE() << "no owner accepted";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eInvalidOwnerObject);
+    }
 }
 
 TEST_F(MlineStyleTest, AuditRepairsAnglesElementsAndLinetypes)

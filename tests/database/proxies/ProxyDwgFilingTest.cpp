@@ -44,6 +44,8 @@ WzRxClassPtr proxyClassNamed(const char16_t* name, std::uint32_t flags, bool ent
     p->setClassName(WzString(name));
     p->setProxyFlags(flags);
     p->setIsAnEntity(entity);
+    p->setDxfName(WzString(u"DXF_") + WzString(name));
+    p->setApplicationName(WzString(u"Test application"));
     return WzRxClassPtr(p.get());
 }
 
@@ -75,6 +77,9 @@ TEST_F(ProxyDwgFilingTest, ProxyFlagsGateTheOperations)
         p->proxyData().m_pClass = proxyClassNamed(u"Gated", flags, true);
         m_pDb->addObject(p.get());
         const bool allowed = flags != 0;
+        EXPECT_EQ(wztest::narrow(p->proxiedClassName()), "Gated");
+        EXPECT_EQ(wztest::narrow(p->proxiedDxfName()), "DXF_Gated");
+        EXPECT_EQ(wztest::narrow(p->applicationDescription()), "Test application");
         auto refused = [&](WzResult r) { return r == eNotAllowedForThisProxy; };
         WzCmColor red;
         red.setColorIndex(1);
@@ -101,6 +106,8 @@ TEST_F(ProxyDwgFilingTest, ProxyFlagsGateTheOperations)
         p->proxyData().m_pClass = proxyClassNamed(u"GatedObject", c.flags, false);
         m_pDb->addObject(p.get());
         EXPECT_EQ(p->mergeStyle(), c.mergeStyle) << c.flags;
+        EXPECT_EQ(wztest::narrow(p->proxiedDxfName()), "DXF_GatedObject");
+        EXPECT_EQ(wztest::narrow(p->applicationDescription()), "Test application");
         EXPECT_EQ(p->erase() == eOk, c.erases) << c.flags;
     }
 }
@@ -242,6 +249,70 @@ TEST_F(ProxyDwgFilingTest, StoredProxyHeadersByFileVersion)
     {
         EXPECT_EQ(e.code(), eNoClassId);
     }
+}
+
+TEST_F(ProxyDwgFilingTest, TextOfNewerDataTravelsInsideTheBitsOfOlderFiles)
+{
+    // A proxy of 2007 data (version 27) with a string part: written for a
+    // 2000 or 2004 file the text goes back into the data bits (string data,
+    // size word, flag), read from such a file it is taken out again; data
+    // of version 25 is written as it stands.
+    const WzRxClassPtr pListed = proxyClassNamed(u"TextClass", 1, false);
+    m_pDb->drawingClasses().putAt(WzString(u"TextClass"), pListed.get());
+    WzBitBuffer strings;
+    {
+        WzDwgR21Stream t;
+        t.openWrite(strings.bytes());
+        t.writeString(WzString(u"kept text"));
+        strings.setBitCount(t.endBit());
+        t.closeWrite();
+    }
+    ASSERT_GT(strings.bitCount(), 0u);
+    for (int fileVersion : {22, 23, 25})
+        for (int dataVersion : {25, 27})
+        {
+            SCOPED_TRACE(fileVersion * 100 + dataVersion);
+            WzDbProxyObjectPtr p = WzDbProxyObject::createObject();
+            WzDbProxyData& data = p->proxyData();
+            data.m_pClass = pListed;
+            data.m_fileVersion = dataVersion;
+            {
+                WzDwgStream d;
+                d.openWrite(data.m_data.bytes());
+                d.writeInt32(1234567);
+                d.writeDouble(-2.5);
+                d.writeBool(true);
+                data.m_data.setBitCount(d.endBit());
+                d.closeWrite();
+            }
+            if (dataVersion > 25) data.m_strings = strings;
+            const std::uint64_t dataBits = data.m_data.bitCount();
+            WzUInt8Array bytes;
+            ProxyTestFiler w(fileVersion, WzDbFiler::FileFiler, m_pDb.get());
+            w.openWrite(bytes);
+            p->writeDwgFields(&w);
+            const std::uint64_t end = w.endBit();
+            w.closeWrite();
+            WzDbProxyObjectPtr back = WzDbProxyObject::createObject();
+            ProxyTestFiler r(fileVersion, WzDbFiler::FileFiler, m_pDb.get());
+            const WzBitBuffer written(bytes, end);
+            r.openRead(written);
+            ASSERT_EQ(back->readDwgFields(&r), eOk);
+            const WzDbProxyData& b = back->proxyData();
+            EXPECT_EQ(b.m_fileVersion, dataVersion);
+            EXPECT_EQ(b.m_data.bitCount(), dataBits);
+            EXPECT_EQ(b.m_strings.bitCount(), dataVersion > 25 ? strings.bitCount() : 0u);
+            WzDwgStream d;
+            d.openRead(b.m_data);
+            EXPECT_EQ(d.readInt32(), 1234567);
+            EXPECT_EQ(d.readDouble(), -2.5);
+            if (dataVersion > 25)
+            {
+                WzDwgR21Stream t;
+                t.openRead(b.m_strings);
+                EXPECT_EQ(wztest::narrow(t.readString()), "kept text");
+            }
+        }
 }
 
 TEST_F(ProxyDwgFilingTest, RecordOfAnUnknownClassIsKeptRaw)
