@@ -29,7 +29,8 @@ void WzViInfo::readDwgFields(WzDbDwgFiler* pFiler, const WzDbObject* pOwner)
     const std::uint8_t bits[4] = {kPerspective, kFrontClip, kBackClip, kFrontClipAtEye};
     for (std::uint8_t bit : bits) m_viewMode = std::uint8_t(pFiler->readBool() ? (m_viewMode | bit) : (m_viewMode & ~bit));
     const int version = pFiler->fileVersion();
-    if (version > 21) m_renderMode = pFiler->readUInt8();
+    // Files before 2000 have no render mode: they read as 0.
+    m_renderMode = version > 21 ? pFiler->readUInt8() : std::uint8_t(0);
     if (version <= 25) return;
     m_backgroundId = pFiler->readSoftPointerId();
     m_visualStyleId = pFiler->readHardPointerId();

@@ -47,7 +47,7 @@ public:
     WzViInfo();
 
     // The view part in DWG (the UCS part is the owners'); a version below 22
-    // leaves the render mode, below 26 the rendering context, as they were.
+    // reads render mode 0, below 26 leaves the rendering context as it was.
     // Non-finite numbers read become their defaults (pOwner names the object
     // in the report of a recovering read).
     void readDwgFields(WzDbDwgFiler* pFiler, const WzDbObject* pOwner);

@@ -84,8 +84,9 @@ TEST_F(ProxyRestoreTest, StoredProxiesComeBackAsTheirClass)
         const WzDbObjectPtr pBack = id.openOrThrow(WzDb::kForRead);
         const WzSmartPtr<WzDbLine> pRestored = tryCast<WzDbLine>(pBack.get());
         ASSERT_TRUE(pRestored);
-        EXPECT_EQ(pRestored->startPoint(), WzGePoint3d(1.5, -2, 3));
-        EXPECT_EQ(pRestored->endPoint(), WzGePoint3d(-4, 5.25, 0));
+        const WzGePoint3d start = pRestored->startPoint(), end = pRestored->endPoint();
+        EXPECT_EQ(std::vector<double>({start.x, start.y, start.z}), std::vector<double>({1.5, -2, 3}));
+        EXPECT_EQ(std::vector<double>({end.x, end.y, end.z}), std::vector<double>({-4, 5.25, 0}));
         EXPECT_EQ(pRestored->colorIndex(), 5);
         std::vector<std::uint8_t> expected;
         for (int i = 0; i < 12; ++i) expected.push_back(std::uint8_t(0x30 + i));
@@ -271,7 +272,10 @@ TEST_F(ProxyRestoreTest, DxfRecordByVersionReadsBack)
             EXPECT_EQ(b.m_fileVersion, c.version);
             EXPECT_EQ(b.m_maintenance, 7);
         }
-        if (c.entity) EXPECT_EQ(graphicsOf(pBack.get()), (std::vector<std::uint8_t>{8, 0, 0, 0, 0, 0, 0, 0}));
+        if (c.entity)
+        {
+            EXPECT_EQ(graphicsOf(pBack.get()), (std::vector<std::uint8_t>{8, 0, 0, 0, 0, 0, 0, 0}));
+        }
     }
     // 2007 data written for 2004 takes its text back into the bits.
     WzDbProxyObjectPtr pNewer = WzDbProxyObject::createObject();
