@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes as dimension style, multiline style and proxy
 // records: as DWG record data of any version code and filer kind, or as DXF
 // groups (proxy records, dimension style and multiline style groups). What
-// was read is written back in both forms and audited. Layout of an input:
+// was read is written back in both forms and audited; proxies also go out as
+// file records and DXF proxy records (read back), and proxy objects are
+// restored to the multiline style class. Layout of an input:
 // one byte choosing the version code (16 to 33), one byte choosing the
 // record (low three bits) and, for DWG data, the filer kind (next three
 // bits), bit 7 choosing DXF groups; then the bytes.
@@ -13,6 +15,7 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -83,16 +86,53 @@ void useStyleRecord(WzDbObject* pObject, int version)
         {
         }
     }
-    try
-    {
-        WzDxfGroupFiler f;
-        f.setDatabase(g_pStyleDb);
-        f.setFileVersion(version);
-        pObject->writeDxfFields(&f);
-    }
-    catch (const WzError&)
-    {
-    }
+    // Proxies also go out as file records (as read when the form allows).
+    if (auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pObject))
+        for (int target : {21, 23, 25, 27, 33})
+        {
+            try
+            {
+                pOwner->proxyData().chooseWrittenForm(WzDbFiler::FileFiler, false, target);
+                WzUInt8Array bytes;
+                FuzzDwgStream w;
+                w.m_kind = WzDbFiler::FileFiler;
+                w.m_version = target;
+                w.m_pDb = g_pStyleDb;
+                w.openWrite(bytes);
+                pObject->writeDwgFields(&w);
+                w.closeWrite();
+            }
+            catch (const WzError&)
+            {
+            }
+            pOwner->proxyData().m_bWriteAsRead = false;
+        }
+    for (bool asRead : {false, true})
+        try
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(g_pStyleDb);
+            f.setFileVersion(version);
+            if (auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pObject); pOwner && asRead)
+                pOwner->proxyData().chooseWrittenForm(WzDbFiler::FileFiler, true, version);
+            pObject->writeDxfFields(&f);
+            // What was written reads back into a proxy of the same kind.
+            f.rewind();
+            if (dynamic_cast<WzDbProxyDataOwner*>(pObject) && !asRead)
+            {
+                WzDbObjectPtr pBack = dynamic_cast<WzDbEntity*>(pObject)
+                                          ? WzDbObjectPtr(WzDbProxyEntity::createObject().get())
+                                          : WzDbObjectPtr(WzDbProxyObject::createObject().get());
+                while (!f.atEndOfFile() && f.nextGroupCode() != 100)
+                {
+                }
+                f.pushBackGroup();
+                pBack->readDxfFields(&f);
+            }
+        }
+        catch (const WzError&)
+        {
+        }
     try
     {
         WzAuditInfo info;
@@ -194,9 +234,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
     }
     useStyleRecord(pObject.get(), version);
+    // A proxy object of the multiline style class is restored to one: the
+    // style reads whatever the proxy holds.
+    if (auto* pProxy = dynamic_cast<WzDbProxyObject*>(pObject.get()); pProxy && (record & 4))
+    {
+        try
+        {
+            pProxy->proxyData().m_pClass = WzRxClassPtr(WzDbMlineStyle::desc());
+            WzDbAuditInfo info;
+            const WzDbObjectId id = pProxy->objectId();
+            restoreProxiedClass(pProxy, &info);
+            if (!pProxy->isDatabaseResident())
+            {
+                pObject = nullptr;
+                if (WzDbObjectPtr pRestored = id.open(WzDb::kForWrite)) pRestored->erase();
+            }
+        }
+        catch (const WzError&)
+        {
+        }
+    }
     try
     {
-        pObject->erase();
+        if (pObject) pObject->erase();
     }
     catch (const WzError&)
     {
