@@ -249,11 +249,11 @@ void repairMlineStyleName(WzDbMlineStyle* pStyle, WzAuditInfo* pAudit)
 
 // --- cloning --------------------------------------------------------------------------------
 
-void WzDbMlineStyle::appendToOwner(WzDbIdPair&, WzDbObject* pOwner, const WzDbIdMapping& mapping)
+void WzDbMlineStyle::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
 {
-    if (!pOwner) throw WzError(eInvalidOwnerObject);
-    WzDbDatabase* pDest = mapping.destDb();
-    if (!pDest || mapping.deepCloneContext() != 3) return;
+    WzDbObject::appendToOwner(pair, pOwner, mapping);
+    WzDbDatabase* pDest = mapping.destinationDatabase();
+    if (!pDest || mapping.cloneContext() != WzDbIdMapping::kDcBlock) return;
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner);
     if (!pDict) return;
     const WzString key = pDict->nameAt(objectId());

@@ -11,8 +11,6 @@
 class WzAuditInfo;
 class WzDbDatabase;
 class WzDbMlineStyleImpl;
-class WzDbIdMapping;
-struct WzDbIdPair;
 
 class WzDbMlineStyle : public WzDbObject
 {
@@ -56,11 +54,11 @@ class WzDbMlineStyle : public WzDbObject
     // so the list stays sorted by decreasing offset; answers its index.
     int addElement(double offset, const WzCmColor& color, const WzDbObjectId& linetypeId);
 
-    // Cloning step: the owner must be given (187 otherwise). When a clone of
-    // context 3 lands in a destination drawing, the style takes the key its
-    // owner dictionary holds it under as its name (cut to 31 characters,
+    // Cloning step: the object's placing into its owner dictionary, then,
+    // for a clone of context 3 into a destination drawing, the style takes
+    // the key its owner holds it under as its name (cut to 31 characters,
     // blanks made underscores, in the destination's code page).
-    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, const WzDbIdMapping& mapping);
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -243,59 +243,52 @@ TEST_F(MlineStyleTest, LongNamesWithBlanksAreRepairedAndRekeyed)
     EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "MLineStyle name \"has blank\"");
 }
 
-// A mapping of a chosen clone context into a chosen destination.
-class ContextMapping : public WzDbIdMapping
-{
-public:
-    ContextMapping(WzDbDatabase* pDest, int context) : m_pDest(pDest), m_context(context) {}
-    WzDbDatabase* origDb() const override { return m_pDest; }
-    WzDbDatabase* destDb() const override { return m_pDest; }
-    int deepCloneContext() const override { return m_context; }
-    bool compute(WzDbIdPair&) const override { return false; }
-
-private:
-    WzDbDatabase* m_pDest;
-    int m_context;
-};
-
 TEST_F(MlineStyleTest, ClonesOfContextThreeTakeTheirKeyAsName)
 {
-    // A style held under a key other than its name: only context 3 with a
-    // destination renames it, to the key cut to 31 characters with blanks
-    // made underscores.
+    // The source style is held under a key other than its name; its clone
+    // goes into another drawing's style dictionary under that key. Only
+    // context 3 renames the clone, to the key cut to 31 characters with
+    // blanks made underscores.
     const char16_t* key = u"Copied style with a rather long key";
+    WzDbMlineStylePtr pSource = addStyle(key);
+    pSource->setName(WzString(u"Original"));
+    const WzDbObjectId sourceId = pSource->objectId();
+    pSource = nullptr;
     struct Case
     {
-        bool dest;
         int context;
         const char* name;
     };
-    for (const Case& c : {Case{true, 3, "Copied_style_with_a_rather_long"}, Case{true, 2, "Original"},
-                          Case{false, 3, "Original"}, Case{true, 0, "Original"}})
+    for (const Case& c : {Case{WzDbIdMapping::kDcBlock, "Copied_style_with_a_rather_long"},
+                          Case{WzDbIdMapping::kDcExplode, "Original"}, Case{WzDbIdMapping::kDcObjects, "Original"}})
     {
         SCOPED_TRACE(c.context);
-        WzDbMlineStylePtr p = addStyle(key);
-        p->setName(WzString(u"Original"));
-        const WzDbObjectId id = p->objectId();
-        p->downgradeOpen();
-        WzDbObjectPtr pDict = m_pImpl->m_mlineStyleDictId.openOrThrow(WzDb::kForRead);
-        ContextMapping mapping(c.dest ? m_pDb.get() : nullptr, c.context);
+        WzDbDatabasePtr pDest = WzDbDatabase::createObject();
+        pDest->createDefaultObjects(0);
+        WzDbObjectPtr pDict = pDest->impl()->m_mlineStyleDictId.openOrThrow(WzDb::kForWrite);
+        WzDbMlineStylePtr pClone = WzDbMlineStyle::createObject();
+        pClone->setName(WzString(u"Original"));
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(m_pDb.get());
+        mapping.setDestinationDatabase(pDest.get());
+        mapping.setCloneContext(c.context);
         WzDbIdPair pair;
-        pair.m_key = id;
-        p->appendToOwner(pair, pDict.get(), mapping);
-        EXPECT_EQ(wztest::narrow(p->name()), c.name);
-        p = nullptr;
-        pDict = m_pImpl->m_mlineStyleDictId.openOrThrow(WzDb::kForWrite);
-        checkedCast<WzDbDictionary>(pDict.get())->removeByKey(WzString(key));
+        pair.m_key = sourceId;
+        pClone->appendToOwner(pair, pDict.get(), mapping);
+        EXPECT_EQ(wztest::narrow(checkedCast<WzDbDictionary>(pDict.get())->nameAt(pClone->objectId())),
+                  wztest::narrow(WzString(key)));
+        EXPECT_EQ(wztest::narrow(pClone->name()), c.name);
     }
-    // No owner to append to: 187.
+    // An owner that is no dictionary: 187.
     WzDbMlineStylePtr pLoose = WzDbMlineStyle::createObject();
-    ContextMapping mapping(m_pDb.get(), 3);
+    WzDbIdMappingImpl mapping;
+    mapping.setCloneContext(WzDbIdMapping::kDcBlock);
     WzDbIdPair pair;
+    WzDbMlineStylePtr pNotADictionary = WzDbMlineStyle::createObject();
     try
     {
-        pLoose->appendToOwner(pair, nullptr, mapping);
-        ADD_FAILURE() << "no owner accepted";
+        pLoose->appendToOwner(pair, pNotADictionary.get(), mapping);
+        ADD_FAILURE() << "owner accepted";
     }
     catch (const WzError& e)
     {
