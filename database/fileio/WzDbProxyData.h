@@ -61,6 +61,14 @@ public:
     }
 };
 
+// The choice of the written form holds for one write: cleared when the
+// write ends, whichever way it ends.
+struct WzProxyWriteAsReadReset
+{
+    const WzDbProxyData& m_data;
+    ~WzProxyWriteAsReadReset() { m_data.m_bWriteAsRead = false; }
+};
+
 // Implemented by the proxy classes: the record they keep.
 class WzDbProxyDataOwner
 {

@@ -360,12 +360,7 @@ void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool e
         writeMemoryData(pFiler, data);
         return;
     }
-    // The choice of the written form holds for one write only.
-    struct ClearFlag
-    {
-        const WzDbProxyData& data;
-        ~ClearFlag() { data.m_bWriteAsRead = false; }
-    } clear{data};
+    const WzProxyWriteAsReadReset reset{data};
     proxyWriteDwgFileData(pFiler, data, entity);
 }
 

@@ -316,11 +316,7 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
 
 void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity)
 {
-    struct ClearFlag
-    {
-        const WzDbProxyData& data;
-        ~ClearFlag() { data.m_bWriteAsRead = false; }
-    } clear{data};
+    const WzProxyWriteAsReadReset reset{data};
     proxyWriteDxfRecord(pFiler, data, pEntity);
 }
 } // namespace
