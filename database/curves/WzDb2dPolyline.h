@@ -106,6 +106,16 @@ class WzDb2dPolyline : public WzDbCurve
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     // Lines and arcs, one per segment.
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // Markers count the vertices that are not spline frame points from 1;
+    // marker n names the edge (kind 2) starting at the n-th of them or that
+    // vertex (kind 3); 5 when there is no such vertex or for another kind.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
+    // The edge as a line or arc with the polyline's normal (no other
+    // property); null for another kind or an edge the polyline lacks.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
     // Draws through a temporary lightweight polyline.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void audit(WzAuditInfo* pAuditInfo) override;

@@ -262,6 +262,45 @@ WzResult WzDb2dPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
     return pLw->explode(entities);
 }
 
+namespace
+{
+bool vertexMarkerNamesPart(int kind, std::int64_t marker, std::uint32_t fitPoints) noexcept
+{
+    return (kind == WzDbSubentityId::kEdge || kind == WzDbSubentityId::kVertex) && marker > 0 &&
+           marker <= std::int64_t(fitPoints);
+}
+} // namespace
+
+WzResult WzDb2dPolyline::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,
+                                                  const WzGeMatrix3d&, WzDbSubentityPathArray& paths,
+                                                  const WzDbObjectIdArray*) const
+{
+    if (!vertexMarkerNamesPart(kind, gsMarker, fitPolyline(this)->numVerts())) return eInvalidInput;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, gsMarker)));
+    return eOk;
+}
+
+WzResult WzDb2dPolyline::getGsMarkersAtSubentPath(const WzDbSubentityPath& path,
+                                                  WzArray<std::int64_t>& markers) const
+{
+    const WzDbSubentityId& part = path.subentId();
+    if (!vertexMarkerNamesPart(part.type(), part.index(), fitPolyline(this)->numVerts())) return eInvalidInput;
+    markers.append(part.index());
+    return eOk;
+}
+
+WzDbEntityPtr WzDb2dPolyline::getSubentity(const WzDbSubentityPath& path) const
+{
+    const WzDbSubentityId& part = path.subentId();
+    if (part.type() != WzDbSubentityId::kEdge) return nullptr;
+    const WzDbPolylinePtr pLw = fitPolyline(this);
+    const std::int64_t n = pLw->numVerts();
+    // The edge needs its start point and an end: the next point, or the first
+    // one again on a closed polyline.
+    if (part.index() < 1 || part.index() > n || (part.index() == n && !pLw->isClosed())) return nullptr;
+    return polylineSegmentEntity(pLw.get(), std::uint32_t(part.index() - 1));
+}
+
 bool WzDb2dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
 {
     // With a vertex cache no vertex is opened.

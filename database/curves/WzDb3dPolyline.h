@@ -64,6 +64,17 @@ class WzDb3dPolyline : public WzDbCurve
     bool isPlanar() const override;
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // Markers name the segments as drawn: 1, 2, ... the curve (the fit
+    // vertices of a spline-fit polyline), then, with SPLFRAME on, the frame
+    // from the marker its drawing gives it. Kinds 2 (edge) and 3 (vertex); 5
+    // for another kind or a segment the polyline lacks, 4 for a spline-fit
+    // polyline without database.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
+    // The marked segment as a line; null for another kind or no segment.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
     // One line per segment.
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;

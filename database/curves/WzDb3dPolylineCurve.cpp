@@ -375,6 +375,107 @@ WzResult WzDb3dPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
     return eOk;
 }
 
+// --- sub-entities -----------------------------------------------------------------------------
+
+namespace
+{
+enum class SegmentFound
+{
+    kYes,
+    kNo,
+    kNoDatabase,  // a spline-fit polyline needs its drawing's SPLFRAME
+};
+
+// The segment a graphics marker names, as drawn: markers 1, 2, ... name the
+// segments of the curve (the fit vertices of a spline-fit polyline, every
+// other vertex of a plain one); with SPLFRAME on, the frame of a spline-fit
+// polyline follows with the marker its drawing starts it at.
+SegmentFound markedSegment(const WzDb3dPolyline* pPolyline, std::int64_t marker, WzGePoint3d& start,
+                           WzGePoint3d& end)
+{
+    const WzDb3dPolylineImpl* p = curve3Read(pPolyline);
+    const bool splineFit = (p->m_polyFlags & WzPolylineBaseImpl::kSplineFit) != 0;
+    bool frameOn = false;
+    if (splineFit)
+    {
+        WzDbDatabase* pDb = pPolyline->database();
+        if (!pDb) return SegmentFound::kNoDatabase;
+        frameOn = pDb->impl()->m_SPLFRAME;
+    }
+    if (marker < 1) return SegmentFound::kNo;
+    const bool closed = (p->m_polyFlags & WzPolylineBaseImpl::kClosed) != 0;
+    std::vector<WzGePoint3d> counted, frame;
+    for (const Vertex3& v : liveVertices(pPolyline))
+    {
+        if (splineFit ? v.type == 2 : v.type != 2) counted.push_back(v.position);
+        if (v.type != 2) frame.push_back(v.position);
+    }
+    // The m-th vertex (1-based) of a list with the next one after it (the
+    // first again on a closed polyline).
+    const auto take = [&](const std::vector<WzGePoint3d>& list, std::int64_t m) {
+        if (m < 1 || m > std::int64_t(list.size())) return false;
+        if (m == std::int64_t(list.size()) && !closed) return false;
+        start = list[std::size_t(m - 1)];
+        end = list[m == std::int64_t(list.size()) ? 0 : std::size_t(m)];
+        return true;
+    };
+    if (take(counted, marker)) return SegmentFound::kYes;
+    if (!splineFit || !frameOn) return SegmentFound::kNo;
+    // The frame is drawn after the curve's points (its first again when
+    // closed) with its first segment at that count, or at 1 without a curve.
+    std::int64_t base = std::int64_t(counted.size()) + (closed && !counted.empty() ? 1 : 0);
+    if (base == 0) base = 1;
+    return take(frame, marker - base + 1) ? SegmentFound::kYes : SegmentFound::kNo;
+}
+
+bool polyline3MarkerKind(int kind) noexcept
+{
+    return kind == WzDbSubentityId::kEdge || kind == WzDbSubentityId::kVertex;
+}
+
+WzResult markerStatus(SegmentFound found)
+{
+    if (found == SegmentFound::kYes) return eOk;
+    return found == SegmentFound::kNoDatabase ? eNotApplicable : eInvalidInput;
+}
+} // namespace
+
+WzResult WzDb3dPolyline::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,
+                                                  const WzGeMatrix3d&, WzDbSubentityPathArray& paths,
+                                                  const WzDbObjectIdArray*) const
+{
+    curve3Read(this);
+    if (!polyline3MarkerKind(kind) || gsMarker < 1) return eInvalidInput;
+    WzGePoint3d start, end;
+    const WzResult status = markerStatus(markedSegment(this, gsMarker, start, end));
+    if (status == eOk) paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, gsMarker)));
+    return status;
+}
+
+WzResult WzDb3dPolyline::getGsMarkersAtSubentPath(const WzDbSubentityPath& path,
+                                                  WzArray<std::int64_t>& markers) const
+{
+    curve3Read(this);
+    const WzDbSubentityId& part = path.subentId();
+    if (!polyline3MarkerKind(part.type()) || part.index() < 1) return eInvalidInput;
+    WzGePoint3d start, end;
+    const WzResult status = markerStatus(markedSegment(this, part.index(), start, end));
+    if (status == eOk) markers.append(part.index());
+    return status;
+}
+
+WzDbEntityPtr WzDb3dPolyline::getSubentity(const WzDbSubentityPath& path) const
+{
+    curve3Read(this);
+    if (path.subentId().type() != WzDbSubentityId::kEdge) return nullptr;
+    WzGePoint3d start, end;
+    if (markedSegment(this, path.subentId().index(), start, end) != SegmentFound::kYes) return nullptr;
+    WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(start);
+    pLine->setEndPoint(end);
+    return WzDbEntityPtr(pLine.get());
+}
+
 bool WzDb3dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
 {
     const std::vector<Vertex3> all = liveVertices(this);

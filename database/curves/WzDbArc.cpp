@@ -211,14 +211,16 @@ WzResult WzDbArc::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d* p
     if (curve.type() != kCircArc3d || curve.isClosed()) return eWrongObjectType;
     const auto& arc = static_cast<const WzGeCircArc3d&>(curve);
     WzGeVector3d n = arc.normal();
+    // The angles in the arc's own plane first; an opposite normal then runs
+    // them the other way round (its x axis is the mirror of the arc's).
+    const double offset = WzGeMatrix3d::planeToWorld(n).getCsXAxis().angleTo(arc.refVec(), n);
+    double start = arc.startAng() + offset, end = arc.endAng() + offset;
     bool mirrored = false;
     if (pNormal && !pNormal->isCodirectionalTo(n))
     {
         n = *pNormal;
         mirrored = true;
     }
-    const double offset = WzGeMatrix3d::planeToWorld(n).getCsXAxis().angleTo(arc.refVec(), n);
-    double start = arc.startAng() + offset, end = arc.endAng() + offset;
     if (mirrored)
     {
         const double s = start;
@@ -239,6 +241,12 @@ WzResult WzDbArc::subTransformBy(const WzGeMatrix3d& xform)
     if (result != eOk) return result;
     transformXData(this, xform);
     return eOk;
+}
+
+WzSmartPtr<WzDbEntity> WzDbArc::getSubentity(const WzDbSubentityPath&) const
+{
+    arcRead(this);
+    return tryCast<WzDbEntity>(cloneObject().get());
 }
 
 WzResult WzDbArc::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const

@@ -44,6 +44,8 @@ class WzDbArc : public WzDbCircle
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // A copy of the arc whatever part is asked for.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
 
     // A clone's copy step: common properties, extended data and the geometry.
     void copyContentsFrom(const WzRxObject* pSource) override;

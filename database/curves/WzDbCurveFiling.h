@@ -19,6 +19,7 @@ class WzDbObject;
 class WzDbCircle;
 class WzDbCircleImpl;
 class WzDbPolylineImpl;
+class WzDbPolyline;
 class WzDbEntity;
 template <class T>
 class WzSmartPtr;
@@ -94,6 +95,12 @@ void copyPlanarPart(WzDb2dEntityImpl* pTarget, const WzDb2dEntityImpl* pSource);
 // A lightweight polyline read from a file, or made from a 2D polyline, has
 // at least two vertices: (0, 0) when it has none, then copies of its first.
 void ensureTwoVertices(WzDbPolylineImpl* p);
+
+// Segment i of a lightweight polyline as an entity of its own, not in a
+// database: an arc when its bulge exceeds 1e-10 in magnitude and its ends
+// differ, else a line; either keeps the polyline's normal. WzError_InvalidIndex for a segment the
+// polyline does not have.
+WzSmartPtr<WzDbEntity> polylineSegmentEntity(const WzDbPolyline* pPolyline, std::uint32_t segment);
 
 // Whether the DWG filer lays values out as bits (the compact line and the
 // R2000 polyline vertices need it).

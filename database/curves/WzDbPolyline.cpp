@@ -790,6 +790,70 @@ WzResult WzDbPolyline::subTransformBy(const WzGeMatrix3d& xform)
     return eOk;
 }
 
+// --- sub-entities ------------------------------------------------------------------------------
+
+namespace
+{
+// Graphics markers of the lightweight polyline are its vertex numbers 1 to n;
+// they name the edge that starts at the vertex or the vertex itself.
+bool plineMarkerNamesPart(int kind, std::int64_t marker, std::uint32_t n) noexcept
+{
+    return (kind == WzDbSubentityId::kEdge || kind == WzDbSubentityId::kVertex) && marker > 0 &&
+           marker <= std::int64_t(n);
+}
+} // namespace
+
+WzDbEntityPtr wzcurves::polylineSegmentEntity(const WzDbPolyline* pPolyline, std::uint32_t segment)
+{
+    const PlineImpl* p = plRead(pPolyline);
+    // Coincident ends make a line of no length, bulge or not.
+    if (segmentTypeOf(p, segment) == WzDbPolyline::kArc)
+    {
+        WzGeCircArc3d arc;
+        pPolyline->getArcSegAt(segment, arc);
+        WzDbArcPtr pArc = WzDbArc::createObject();
+        // The arc keeps the polyline's normal; a clockwise segment takes the
+        // angles that run the same way round about it.
+        if (pArc->setFromGeCurve(arc, &p->m_normal) != eOk) return nullptr;
+        return WzDbEntityPtr(pArc.get());
+    }
+    WzGeLineSeg3d line;
+    pPolyline->getLineSegAt(segment, line);
+    WzDbLinePtr pLine = WzDbLine::createObject();
+    if (pLine->setFromGeCurve(line, &p->m_normal) != eOk) return nullptr;
+    return WzDbEntityPtr(pLine.get());
+}
+
+WzResult WzDbPolyline::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,
+                                                const WzGeMatrix3d&, WzDbSubentityPathArray& paths,
+                                                const WzDbObjectIdArray*) const
+{
+    if (!plineMarkerNamesPart(kind, gsMarker, vertexCountOf(plRead(this)))) return eInvalidInput;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, gsMarker)));
+    return eOk;
+}
+
+WzResult WzDbPolyline::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    const WzDbSubentityId& part = path.subentId();
+    if (!plineMarkerNamesPart(part.type(), part.index(), vertexCountOf(plRead(this)))) return eInvalidInput;
+    markers.append(part.index());
+    return eOk;
+}
+
+WzDbEntityPtr WzDbPolyline::getSubentity(const WzDbSubentityPath& path) const
+{
+    const PlineImpl* p = plRead(this);
+    const WzDbSubentityId& part = path.subentId();
+    // Index 0 names no edge either (it would be the segment before the first).
+    if (part.type() != WzDbSubentityId::kEdge || part.index() < 1 || part.index() > std::int64_t(vertexCountOf(p)))
+        return nullptr;
+    // The closing edge of an open polyline throws WzError_InvalidIndex here.
+    WzDbEntityPtr pEdge = polylineSegmentEntity(this, std::uint32_t(part.index() - 1));
+    if (pEdge) pEdge->copyPropertiesFrom(this);
+    return pEdge;
+}
+
 WzResult WzDbPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
 {
     const PlineImpl* p = plRead(this);

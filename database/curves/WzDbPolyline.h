@@ -108,6 +108,16 @@ class WzDbPolyline : public WzDbCurve
     bool isPlanar() const override { return true; }
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // Markers are the vertex numbers 1 to n, naming the edge (kind 2) that
+    // starts at the vertex or the vertex (kind 3); 5 for another marker or kind.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
+    // Edge m as a line or arc with the polyline's properties; null for another
+    // kind or an index past n; the closing edge of an open polyline throws
+    // WzError_InvalidIndex.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
     // Lines and arcs, one per segment (widths are not carried over).
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;

@@ -2,6 +2,7 @@
 // vertex sequence, the common audit) and the vertex entity base.
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurve.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbEntity.h"
@@ -83,6 +84,24 @@ WzResult WzDbVertex::subTransformBy(const WzGeMatrix3d& xform)
     p->m_position.transformBy(xform);
     transformXData(this, xform);
     return eOk;
+}
+
+WzDbEntityPtr WzDbVertex::getSubentity(const WzDbSubentityPath& path) const
+{
+    requireReadOpen();
+    if (path.subentId().type() != WzDbSubentityId::kEdge) return nullptr;
+    const WzDbObjectPtr pOwner = ownerId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbCurve> pCurve = checkedCast<WzDbCurve>(pOwner.get());
+    // The edge that starts at this vertex, asked of the polyline: the same
+    // path, counted from 1, ending with the polyline instead of the vertex.
+    WzDbSubentityPath ownerPath(path.objectIds(),
+                                WzDbSubentityId(WzDbSubentityId::kEdge, std::int64_t(pCurve->vertexIndex(this)) + 1));
+    WzDbObjectIdArray& ids = ownerPath.objectIds();
+    if (ids.isEmpty())
+        ids.append(pOwner->objectId());
+    else
+        ids[ids.length() - 1] = pOwner->objectId();
+    return pCurve->getSubentity(ownerPath);
 }
 
 WzResult WzDbVertex::readDxfFields(WzDbDxfFiler* pFiler)

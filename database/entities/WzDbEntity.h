@@ -6,6 +6,7 @@
 // and a class query need.
 
 #include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzCmColor.h"
 
@@ -18,7 +19,6 @@ class WzGeExtents3d;
 class WzGePlane;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
-class WzDbFullSubentPath;
 class WzDbGripPointsPE;
 class WzGeVector3d;
 class WzDbHostAppServices;
@@ -164,11 +164,25 @@ class WzDbEntity : public WzDbObject
     // Extents by drawing; 212 when nothing was drawn.
     virtual WzResult subGetGeomExtents(WzGeExtents3d& extents) const;
 
+    // --- sub-entities ------------------------------------------------------------------------
+    // The paths of the parts a graphics marker names (kind: 1 face, 2 edge,
+    // 3 vertex), appended to paths; the pick point and view are there for
+    // classes that need them. 4 "Not applicable" in the base.
+    virtual WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                              const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                              const WzDbObjectIdArray* pEntityPath = nullptr) const;
+    // The graphics markers of the part the path names, appended; 4 in the base.
+    virtual WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path,
+                                              WzArray<std::int64_t>& markers) const;
+    // A new entity (not in a database) for the part the path names; null in
+    // the base and for a part the entity does not have.
+    virtual WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const;
+
     // Highlights the entity (or ends it) through its graphics node's model, with
     // a path of its owner and itself; an applicable highlight overrule first.
     // Sub-entity paths need the entity classes' markers: 3 "Not implemented yet".
-    void highlight(bool doIt = true, const WzDbFullSubentPath* pSubId = nullptr, bool highlightAll = false) const;
-    virtual void subHighlight(bool doIt, const WzDbFullSubentPath* pSubId, bool highlightAll) const;
+    void highlight(bool doIt = true, const WzDbSubentityPath* pSubId = nullptr, bool highlightAll = false) const;
+    virtual void subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const;
 
     // Grip and stretch points: an applicable grip overrule first, then the
     // class's grip-points extension; without one 3 "Not implemented yet",
@@ -226,6 +240,10 @@ class WzDbVertex : public WzDbEntity
     // The box of the position alone.
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // An edge (kind 2) is the owner's edge that starts at this vertex
+    // (WzError_NotThatKindOfClass when the owner is no curve); other kinds
+    // give null.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
     // "AcDbVertex", then the vertex class's own subclass.
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;

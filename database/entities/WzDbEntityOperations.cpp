@@ -100,7 +100,7 @@ WzResult WzDbGeometryOverrule::getGeomExtents(const WzDbEntity* pSubject, WzGeEx
     return pSubject->subGetGeomExtents(extents);
 }
 
-void WzDbHighlightOverrule::highlight(const WzDbEntity* pSubject, bool doIt, const WzDbFullSubentPath* pSubId,
+void WzDbHighlightOverrule::highlight(const WzDbEntity* pSubject, bool doIt, const WzDbSubentityPath* pSubId,
                                       bool highlightAll)
 {
     if (auto* pNext = nextOverrule(this, pSubject)) return pNext->highlight(pSubject, doIt, pSubId, highlightAll);
@@ -187,7 +187,7 @@ WzResult WzDbEntity::getGeomExtents(WzGeExtents3d& extents) const
     return subGetGeomExtents(extents);
 }
 
-void WzDbEntity::highlight(bool doIt, const WzDbFullSubentPath* pSubId, bool highlightAll) const
+void WzDbEntity::highlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const
 {
     if (auto* p = firstOverrule<WzDbHighlightOverrule>(this, kHighlightOverrule))
         return p->highlight(this, doIt, pSubId, highlightAll);
@@ -290,7 +290,23 @@ WzResult WzDbEntity::subExplode(WzArray<WzRxObjectPtr>&) const
     return eNotApplicable;
 }
 
-void WzDbEntity::subHighlight(bool doIt, const WzDbFullSubentPath* pSubId, bool) const
+WzResult WzDbEntity::getSubentPathsAtGsMarker(int, std::int64_t, const WzGePoint3d&, const WzGeMatrix3d&,
+                                              WzDbSubentityPathArray&, const WzDbObjectIdArray*) const
+{
+    return eNotApplicable;
+}
+
+WzResult WzDbEntity::getGsMarkersAtSubentPath(const WzDbSubentityPath&, WzArray<std::int64_t>&) const
+{
+    return eNotApplicable;
+}
+
+WzSmartPtr<WzDbEntity> WzDbEntity::getSubentity(const WzDbSubentityPath&) const
+{
+    return nullptr;
+}
+
+void WzDbEntity::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool) const
 {
     WzGsNode* pNode = gsNode();
     if (!pNode && isWriteEnabled())

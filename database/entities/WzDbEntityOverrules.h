@@ -55,7 +55,7 @@ class WzDbHighlightOverrule : public WzRxOverrule
 {
     WZ_RX_DECLARE_MEMBERS(WzDbHighlightOverrule)
 
-    virtual void highlight(const WzDbEntity* pSubject, bool doIt, const WzDbFullSubentPath* pSubId,
+    virtual void highlight(const WzDbEntity* pSubject, bool doIt, const WzDbSubentityPath* pSubId,
                            bool highlightAll);
 
 protected:

@@ -422,7 +422,7 @@ class CountingHighlight : public WzDbHighlightOverrule
 {
 public:
     bool isApplicable(const WzRxObject*) const override { return true; }
-    void highlight(const WzDbEntity*, bool, const WzDbFullSubentPath*, bool) override { ++m_calls; }
+    void highlight(const WzDbEntity*, bool, const WzDbSubentityPath*, bool) override { ++m_calls; }
     int m_calls = 0;
 };
 

@@ -195,6 +195,8 @@ struct Primitive
     WzGeEllipArc3d ellipse;
     int controlPoints = 0;
     std::uint32_t plineVertices = 0;
+    // The base selection marker of a polyline.
+    std::int64_t marker = -1;
     // Text primitives: the direction, the string and the drawing style.
     WzGeVector3d direction;
     WzString text;
@@ -231,10 +233,11 @@ public:
         ++pops;
     }
     void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                  std::int64_t) override
+                  std::int64_t baseMarker) override
     {
         Primitive p;
         p.kind = "polyline";
+        p.marker = baseMarker;
         for (std::uint32_t i = 0; i < count; ++i) p.points.push_back(WzGePoint3d(pPoints[i]).transformBy(current()));
         if (pNormal)
         {

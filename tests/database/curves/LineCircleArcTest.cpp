@@ -77,6 +77,41 @@ TEST_F(CurveTest, LineGeCurveRoundTripAndWrongKind)
     EXPECT_EQ(q->setFromGeCurve(WzGeCircArc3d(WzGePoint3d(), WzGeVector3d(0.0, 0.0, 1.0), 1.0)), eWrongObjectType);
 }
 
+TEST_F(CurveTest, ArcFromAGeometryArcWithTheOppositeNormalKeepsItsPoints)
+{
+    // Arcs about -n given with n: the arc runs the other way round about n,
+    // through the same points, whatever its reference direction.
+    struct Case
+    {
+        WzGeVector3d normal, refVec;
+        double start, end;
+    };
+    const Case cases[] = {{{0, 0, 1}, {1, 0, 0}, 0.2, 1.4},
+                          {{0, 0, 1}, {0.6, -0.8, 0}, 0.0, 2.5},
+                          {{1.0 / 3, 2.0 / 3, 2.0 / 3}, {2.0 / 3, 1.0 / 3, -2.0 / 3}, 1.0, 4.0},
+                          {{0.001, 0, 1}, {0, 1, 0}, 3.0, 3.5}};
+    for (const Case& c : cases)
+    {
+        const WzGeVector3d n = c.normal / c.normal.length();
+        WzGeVector3d ref = c.refVec - n * c.refVec.dotProduct(n);
+        ref = ref / ref.length();
+        const WzGeCircArc3d geArc(WzGePoint3d(1, -2, 3), -n, ref, 2.5, c.start, c.end);
+        WzDbArcPtr p = make<WzDbArc>();
+        ASSERT_EQ(p->setFromGeCurve(geArc, &n), eOk);
+        EXPECT_TRUE(p->normal().isEqualTo(n));
+        WzGePoint3d s, e, mid;
+        ASSERT_EQ(p->getStartPoint(s), eOk);
+        ASSERT_EQ(p->getEndPoint(e), eOk);
+        EXPECT_TRUE(near3(s, geArc.endPoint()));
+        EXPECT_TRUE(near3(e, geArc.startPoint()));
+        double a = 0.0, b = 0.0;
+        ASSERT_EQ(p->getStartParam(a), eOk);
+        ASSERT_EQ(p->getEndParam(b), eOk);
+        ASSERT_EQ(p->getPointAtParam((a + b) / 2.0, mid), eOk);
+        EXPECT_TRUE(near3(mid, geArc.evalPoint((c.start + c.end) / 2.0)));
+    }
+}
+
 TEST_F(CurveTest, PlanarPartNormalAndThicknessUnderTransforms)
 {
     WzDbLinePtr p = make<WzDbLine>();

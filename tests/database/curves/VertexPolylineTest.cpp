@@ -15,6 +15,7 @@
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "database/objects/WzDbXrecord.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -1305,5 +1306,306 @@ TEST_F(VertexCacheTest, AChangedVertexUpdatesItsEntries)
     EXPECT_TRUE(c->m_points[2].isEqualTo(WzGePoint2d(2.0, 7.0)));
     ASSERT_EQ(c->m_z.length(), 4u);
     EXPECT_EQ(c->m_z[2], 1.0);
+}
+} // namespace vertex_polyline_test
+
+// --- sub-entities and graphics markers -------------------------------------------------------
+
+namespace vertex_polyline_test
+{
+namespace
+{
+WzDbSubentityPath partPath(const WzDbObjectId& id, std::int64_t index, int kind = WzDbSubentityId::kEdge)
+{
+    return WzDbSubentityPath(id, WzDbSubentityId(kind, index));
+}
+
+// The point half way through a curve's parameter range.
+WzGePoint3d midPointOf(const WzDbCurve* pCurve)
+{
+    double start = 0.0, end = 0.0;
+    WzGePoint3d point;
+    EXPECT_EQ(pCurve->getStartParam(start), eOk);
+    EXPECT_EQ(pCurve->getEndParam(end), eOk);
+    EXPECT_EQ(pCurve->getPointAtParam((start + end) / 2.0, point), eOk);
+    return point;
+}
+
+// The curve runs from a to b or from b to a.
+bool joins(const WzDbCurve* pCurve, const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    WzGePoint3d s, e;
+    EXPECT_EQ(pCurve->getStartPoint(s), eOk);
+    EXPECT_EQ(pCurve->getEndPoint(e), eOk);
+    return (s.isEqualTo(a) && e.isEqualTo(b)) || (s.isEqualTo(b) && e.isEqualTo(a));
+}
+
+WzGeVector3d planeNormalOf(const WzDbEntity* pEntity)
+{
+    WzGePlane plane;
+    int planarity = -1;
+    EXPECT_EQ(pEntity->getPlane(plane, planarity), eOk);
+    return plane.normal();
+}
+
+struct MarkerCase
+{
+    int kind;
+    std::int64_t marker;
+    WzResult status;
+};
+
+// Both marker queries answer each case alike: one path, or one marker, when
+// the marker names a part, nothing otherwise.
+void expectMarkerAnswers(const char* what, const WzDbEntity* pEntity, std::initializer_list<MarkerCase> cases)
+{
+    SCOPED_TRACE(what);
+    for (const MarkerCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " marker " << c.marker);
+        WzDbSubentityPathArray paths;
+        EXPECT_EQ(pEntity->getSubentPathsAtGsMarker(c.kind, c.marker, WzGePoint3d(), WzGeMatrix3d(), paths),
+                  c.status);
+        WzArray<std::int64_t> markers;
+        EXPECT_EQ(pEntity->getGsMarkersAtSubentPath(partPath(pEntity->objectId(), c.marker, c.kind), markers),
+                  c.status);
+        if (c.status == eOk)
+        {
+            ASSERT_EQ(paths.length(), 1u);
+            EXPECT_EQ(paths[0], partPath(pEntity->objectId(), c.marker, c.kind));
+            ASSERT_EQ(markers.length(), 1u);
+            EXPECT_EQ(markers[0], c.marker);
+        }
+        else
+        {
+            EXPECT_TRUE(paths.isEmpty());
+            EXPECT_TRUE(markers.isEmpty());
+        }
+    }
+}
+} // namespace
+
+TEST_F(VertexPolylineTest, MarkersOfThePolylinesNameTheirVerticesAndEdges)
+{
+    WzDbPolylinePtr lw = make<WzDbPolyline>();
+    for (std::uint32_t i = 0; i < 4; ++i) lw->addVertexAt(i, WzGePoint2d(i, i * i));
+    expectMarkerAnswers("lw", lw.get(), {{2, 1, eOk},
+                                   {3, 4, eOk},
+                                   {2, 4, eOk},
+                                   {2, 0, eInvalidInput},
+                                   {3, 5, eInvalidInput},
+                                   {1, 1, eInvalidInput},
+                                   {0, 2, eInvalidInput},
+                                   {2, -1, eInvalidInput},
+                                   {3, INT64_MAX, eInvalidInput}});
+
+    // A spline frame point is no fit point: three of them count.
+    WzDb2dPolylinePtr p2 = polyline2d({{5, 5}, {0, 0}, {10, 0}, {10, 10}});
+    checkedCast<WzDb2dVertex>(p2->vertexIterator()->entity(WzDb::kForWrite, false).get())->setVertexType(1);
+    expectMarkerAnswers("2d", p2.get(), {{2, 1, eOk},
+                                   {3, 3, eOk},
+                                   {2, 3, eOk},
+                                   {2, 4, eInvalidInput},
+                                   {3, 0, eInvalidInput},
+                                   {1, 2, eInvalidInput},
+                                   {2, INT64_MIN, eInvalidInput}});
+
+    // 3D: a marker needs its segment (the closing one only when closed).
+    WzDb3dPolylinePtr open3 = polyline3d({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    expectMarkerAnswers("3d open", open3.get(), {{2, 1, eOk},
+                                      {3, 2, eOk},
+                                      {2, 3, eInvalidInput},
+                                      {2, 0, eInvalidInput},
+                                      {1, 1, eInvalidInput},
+                                      {2, INT64_MAX, eInvalidInput}});
+    WzDb3dPolylinePtr closed3 = polyline3d({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true);
+    expectMarkerAnswers("3d closed", closed3.get(), {{2, 3, eOk}, {3, 3, eOk}, {2, 4, eInvalidInput}});
+
+    // Entities without parts of their own keep the base answers.
+    WzDbLinePtr line = make<WzDbLine>();
+    WzDbSubentityPathArray paths;
+    EXPECT_EQ(line->getSubentPathsAtGsMarker(2, 1, WzGePoint3d(), WzGeMatrix3d(), paths), eNotApplicable);
+    EXPECT_FALSE(line->getSubentity(partPath(line->objectId(), 1)));
+}
+
+TEST_F(VertexPolylineTest, LightweightPolylineEdgesAreItsSegmentsWithItsProperties)
+{
+    WzDbPolylinePtr p = make<WzDbPolyline>();
+    p->setNormal(WzGeVector3d(1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0));
+    p->setElevation(2.0);
+    p->addVertexAt(0, WzGePoint2d(0, 0), 1.0);   // counter-clockwise half circle
+    p->addVertexAt(1, WzGePoint2d(2, 0), -0.5);  // clockwise arc
+    p->addVertexAt(2, WzGePoint2d(2, 3));
+    p->setClosed(true);
+    p->setColorIndex(3);
+    for (std::int64_t m = 1; m <= 3; ++m)
+    {
+        SCOPED_TRACE(m);
+        const WzDbEntityPtr pEdge = p->getSubentity(partPath(p->objectId(), m));
+        ASSERT_TRUE(pEdge);
+        EXPECT_EQ(pEdge->dynamicClass()->isDerivedFrom(WzDbArc::desc()), m < 3);
+        EXPECT_EQ(pEdge->dynamicClass()->isDerivedFrom(WzDbLine::desc()), m == 3);
+        EXPECT_TRUE(pEdge->objectId().isNull());
+        EXPECT_EQ(pEdge->colorIndex(), 3);
+        EXPECT_TRUE(planeNormalOf(pEdge.get()).isEqualTo(p->normal()));
+        const WzDbCurve* pCurve = static_cast<const WzDbCurve*>(pEdge.get());
+        WzGePoint3d a, b, middle;
+        ASSERT_EQ(p->getPointAtParam(double(m - 1), a), eOk);
+        ASSERT_EQ(p->getPointAtParam(double(m), b), eOk);
+        ASSERT_EQ(p->getPointAtParam(double(m) - 0.5, middle), eOk);
+        EXPECT_TRUE(joins(pCurve, a, b));
+        EXPECT_TRUE(midPointOf(pCurve).isEqualTo(middle));
+    }
+    for (const WzDbSubentityPath& none : {partPath(p->objectId(), 1, WzDbSubentityId::kVertex),
+                                          partPath(p->objectId(), 4), partPath(p->objectId(), 0),
+                                          partPath(p->objectId(), INT64_MIN)})
+        EXPECT_FALSE(p->getSubentity(none));
+    p->setClosed(false);
+    EXPECT_EQ(thrownCode([&] { p->getSubentity(partPath(p->objectId(), 3)); }), eInvalidIndex);
+
+    // A bulge between coincident vertices gives a line of no length.
+    WzDbPolylinePtr dot = make<WzDbPolyline>();
+    dot->addVertexAt(0, WzGePoint2d(1, 1), 0.7);
+    dot->addVertexAt(1, WzGePoint2d(1, 1));
+    const WzDbEntityPtr pDotEdge = dot->getSubentity(partPath(dot->objectId(), 1));
+    ASSERT_TRUE(pDotEdge);
+    EXPECT_TRUE(pDotEdge->dynamicClass()->isDerivedFrom(WzDbLine::desc()));
+}
+
+TEST_F(VertexPolylineTest, ArcSubentityIsACopyOfTheArc)
+{
+    WzDbArcPtr arc = make<WzDbArc>();
+    arc->setCenter(WzGePoint3d(1, 2, 3));
+    arc->setRadius(4.0);
+    arc->setStartAngle(0.5);
+    arc->setEndAngle(2.0);
+    for (int kind : {0, 1, 2, 3})
+    {
+        const WzDbEntityPtr pCopy = arc->getSubentity(partPath(arc->objectId(), 7, kind));
+        ASSERT_TRUE(pCopy);
+        const WzSmartPtr<WzDbArc> pArc = checkedCast<WzDbArc>(pCopy.get());
+        EXPECT_NE(pArc.get(), arc.get());
+        EXPECT_TRUE(pArc->objectId().isNull());
+        EXPECT_TRUE(pArc->center().isEqualTo(arc->center()));
+        EXPECT_EQ(pArc->radius(), 4.0);
+        EXPECT_EQ(pArc->startAngle(), 0.5);
+        EXPECT_EQ(pArc->endAngle(), 2.0);
+    }
+}
+
+TEST_F(VertexPolylineTest, TwoDimensionalEdgesCountFitPointsAndTakeOnlyTheNormal)
+{
+    WzDb2dPolylinePtr p = polyline2d({{5, 5}, {0, 0}, {10, 0}, {10, 10}}, false, {0, 0, -1});
+    checkedCast<WzDb2dVertex>(p->vertexIterator()->entity(WzDb::kForWrite, false).get())->setVertexType(1);
+    p->setNormal(WzGeVector3d(0, 0, -1));
+    p->setElevation(3.0);
+    p->setColorIndex(5);
+    // Fit points (0, 0), (10, 0), (10, 10); the edge from (10, 0) turns clockwise.
+    for (std::int64_t m = 1; m <= 2; ++m)
+    {
+        SCOPED_TRACE(m);
+        const WzDbEntityPtr pEdge = p->getSubentity(partPath(p->objectId(), m));
+        ASSERT_TRUE(pEdge);
+        EXPECT_EQ(pEdge->dynamicClass()->isDerivedFrom(WzDbArc::desc()), m == 2);
+        EXPECT_NE(pEdge->colorIndex(), 5);
+        EXPECT_TRUE(planeNormalOf(pEdge.get()).isEqualTo(WzGeVector3d(0, 0, -1)));
+        const WzDbCurve* pCurve = static_cast<const WzDbCurve*>(pEdge.get());
+        WzGePoint3d a, b, middle;
+        ASSERT_EQ(p->getPointAtParam(double(m - 1), a), eOk);
+        ASSERT_EQ(p->getPointAtParam(double(m), b), eOk);
+        ASSERT_EQ(p->getPointAtParam(double(m) - 0.5, middle), eOk);
+        EXPECT_TRUE(joins(pCurve, a, b));
+        EXPECT_TRUE(midPointOf(pCurve).isEqualTo(middle));
+        EXPECT_NEAR(a.z, -3.0, 1e-12);
+    }
+    // The open polyline has no edge after its last fit point; closed, it joins the first.
+    EXPECT_FALSE(p->getSubentity(partPath(p->objectId(), 3)));
+    EXPECT_FALSE(p->getSubentity(partPath(p->objectId(), 0)));
+    EXPECT_FALSE(p->getSubentity(partPath(p->objectId(), 2, WzDbSubentityId::kVertex)));
+    p->makeClosed();
+    const WzDbEntityPtr pClosing = p->getSubentity(partPath(p->objectId(), 3));
+    ASSERT_TRUE(pClosing);
+    EXPECT_TRUE(joins(static_cast<const WzDbCurve*>(pClosing.get()), WzGePoint3d(-10, 10, -3), WzGePoint3d(0, 0, -3)));
+}
+
+TEST_F(VertexPolylineTest, VertexEdgeIsThePolylineEdgeStartingThere)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {10, 0}, {10, 10}}, false, {0, -1});
+    WzDbObjectIteratorPtr it = p->vertexIterator();
+    it->step();
+    const WzDbObjectPtr pSecond = it->entity(WzDb::kForRead, false);
+    const WzDbObjectId secondId = pSecond->objectId();
+    const WzDbEntityPtr pFromVertex =
+        static_cast<const WzDbEntity*>(pSecond.get())->getSubentity(partPath(secondId, 99));
+    const WzDbEntityPtr pFromPolyline = p->getSubentity(partPath(p->objectId(), 2));
+    ASSERT_TRUE(pFromVertex);
+    ASSERT_TRUE(pFromPolyline);
+    const auto* pA = static_cast<const WzDbCurve*>(pFromVertex.get());
+    const auto* pB = static_cast<const WzDbCurve*>(pFromPolyline.get());
+    WzGePoint3d s, e;
+    ASSERT_EQ(pB->getStartPoint(s), eOk);
+    ASSERT_EQ(pB->getEndPoint(e), eOk);
+    EXPECT_TRUE(joins(pA, s, e));
+    EXPECT_TRUE(midPointOf(pA).isEqualTo(midPointOf(pB)));
+    EXPECT_FALSE(static_cast<const WzDbEntity*>(pSecond.get())->getSubentity(partPath(secondId, 2, 3)));
+
+    // A vertex that no curve owns.
+    WzDb2dVertexPtr stray = make<WzDb2dVertex>();
+    EXPECT_EQ(thrownCode([&] { stray->getSubentity(partPath(stray->objectId(), 1)); }), eNotThatKindOfClass);
+}
+
+TEST_F(VertexPolylineTest, ThreeDimensionalMarkersNameTheSegmentsAsDrawn)
+{
+    m_pDb->impl()->m_SPLINESEGS = 8;
+    WzDb3dPolylinePtr p = polyline3d({{0, 0, 0}, {4, 1, 0}, {6, 5, 2}, {9, 4, 3}});
+    ASSERT_EQ(p->convertToPolyType(2), eOk);
+    for (bool frameOn : {false, true})
+    {
+        SCOPED_TRACE(frameOn);
+        m_pDb->impl()->m_SPLFRAME = frameOn;
+        RecordingWorldDraw wd;
+        wd.ctx.pDb = m_pDb.get();
+        p->worldDraw(&wd);
+        const std::vector<Primitive>& prims = wd.geometry_.prims;
+        ASSERT_EQ(prims.size(), frameOn ? 2u : 1u);
+        std::int64_t past = 0;
+        for (const Primitive& prim : prims)
+            for (std::size_t i = 0; i + 1 < prim.points.size(); ++i)
+            {
+                const std::int64_t marker = prim.marker + std::int64_t(i);
+                SCOPED_TRACE(marker);
+                const WzDbEntityPtr pEdge = p->getSubentity(partPath(p->objectId(), marker));
+                ASSERT_TRUE(pEdge);
+                const WzSmartPtr<WzDbLine> pLine = checkedCast<WzDbLine>(pEdge.get());
+                EXPECT_TRUE(pLine->startPoint().isEqualTo(prim.points[i]));
+                EXPECT_TRUE(pLine->endPoint().isEqualTo(prim.points[i + 1]));
+                WzArray<std::int64_t> markers;
+                EXPECT_EQ(p->getGsMarkersAtSubentPath(partPath(p->objectId(), marker), markers), eOk);
+                past = std::max(past, marker + 1);
+            }
+        EXPECT_EQ(past, frameOn ? 12 : 9);
+        EXPECT_FALSE(p->getSubentity(partPath(p->objectId(), past)));
+        WzDbSubentityPathArray paths;
+        EXPECT_EQ(p->getSubentPathsAtGsMarker(2, past, WzGePoint3d(), WzGeMatrix3d(), paths), eInvalidInput);
+    }
+
+    // A spline-fit polyline without a drawing cannot read SPLFRAME.
+    WzDb3dPolylinePtr loose = WzDb3dPolyline::createObject();
+    for (int i = 0; i < 3; ++i)
+    {
+        WzDb3dPolylineVertexPtr v = WzDb3dPolylineVertex::createObject();
+        v->setPosition(WzGePoint3d(i, 0, 0));
+        loose->appendVertex(v.get());
+    }
+    auto* pLooseImpl = static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(loose.get()));
+    pLooseImpl->m_polyFlags |= WzPolylineBaseImpl::kSplineFit;
+    pLooseImpl->m_curveType = 6;
+    WzArray<std::int64_t> markers;
+    EXPECT_EQ(loose->getGsMarkersAtSubentPath(partPath(WzDbObjectId(), 1), markers), eNotApplicable);
+    WzDbSubentityPathArray paths;
+    EXPECT_EQ(loose->getSubentPathsAtGsMarker(3, 1, WzGePoint3d(), WzGeMatrix3d(), paths), eNotApplicable);
+    EXPECT_FALSE(loose->getSubentity(partPath(WzDbObjectId(), 1)));
+    EXPECT_TRUE(markers.isEmpty());
+    EXPECT_TRUE(paths.isEmpty());
 }
 } // namespace vertex_polyline_test
