@@ -12,6 +12,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/fileio/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -105,9 +106,65 @@ void removeXData(WzDbObject* pObject, const char16_t* pApp)
 
 // --- lightweight polyline ---------------------------------------------------------------
 
+namespace
+{
+const char16_t* const kSketchApp = u"AcSynergySketch";
+
+// The 2D polyline of a lightweight polyline for a version that has no
+// lightweight polylines: simple, one vertex per vertex.
+WzDb2dPolylinePtr oldFormOf(WzDbPolyline* pPolyline, const WzDbPolylineImpl* p)
+{
+    WzDb2dPolylinePtr pOld = WzDb2dPolyline::createObject();
+    pOld->copyPropertiesFrom(pPolyline, false);
+    pOld->setPolyType(WzDb2dPolyline::k2dSimplePoly);
+    if (p->m_closed) pOld->makeClosed();
+    if (p->m_plinegen) pOld->setLinetypeGenerationOn();
+    bool anyWidth = false;
+    for (std::uint32_t i = 0; i < p->m_widths.length(); ++i)
+        anyWidth = anyWidth || p->m_widths[i].start != 0.0 || p->m_widths[i].end != 0.0;
+    if (!anyWidth)
+    {
+        pOld->setDefaultStartWidth(p->m_constantWidth);
+        pOld->setDefaultEndWidth(p->m_constantWidth);
+    }
+    pOld->setThickness(p->m_thickness);
+    pOld->setNormal(p->m_normal);
+    pOld->setElevation(p->m_elevation);
+    for (std::uint32_t i = 0; i < p->m_vertices.length(); ++i)
+    {
+        WzDb2dVertexPtr pVertex = WzDb2dVertex::createObject();
+        pVertex->setColorIndex(pPolyline->colorIndex(), false);
+        pVertex->setLayer(pPolyline->layerId(), false, true);
+        pVertex->setLinetype(pPolyline->linetypeId(), false);
+        pVertex->setPosition(WzGePoint3d(p->m_vertices[i].x, p->m_vertices[i].y, 0.0));
+        const bool hasWidths = i < p->m_widths.length();
+        pVertex->setStartWidth(hasWidths ? p->m_widths[i].start : p->m_constantWidth);
+        pVertex->setEndWidth(hasWidths ? p->m_widths[i].end : p->m_constantWidth);
+        pVertex->setBulge(i < p->m_bulges.length() ? p->m_bulges[i] : 0.0);
+        pVertex->setVertexIdentifier(i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0);
+        pOld->appendVertex(pVertex.get());
+    }
+    return pOld;
+}
+} // namespace
+
 void WzDbPolylineImpl::writeRoundTripData(WzDbObject* pObject, int version)
 {
-    if (version < 20 || version > 27 || m_id.isNull()) return;
+    if (m_id.isNull()) return;
+    if (version < 20)
+    {
+        // No lightweight polylines there: a 2D polyline takes the place, or,
+        // for a polyline of the sketching application, a proxy of it.
+        auto* pPolyline = static_cast<WzDbPolyline*>(pObject);
+        WzDbEntityPtr pReplacement;
+        if (pObject->xData(WzString(kSketchApp)))
+            pReplacement = makeProxyEntity(pPolyline, version, 0).get();
+        else
+            pReplacement = oldFormOf(pPolyline, this).get();
+        if (pReplacement) pObject->transferIdentityTo(pReplacement.get(), true, true);
+        return;
+    }
+    if (version > 27) return;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP()) return;
     bool any = false;
@@ -226,6 +283,16 @@ void WzDbSplineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
     WzDbCurveImpl::restoreAfterLoad(pObject, format, version);
     // Both file forms carry the group: DXF files of those releases too.
     restoreRoundTripData(pObject, 0, version);
+}
+
+WzDbObjectPtr WzDbSpline::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    WzDbObjectPtr none = WzDbCurve::subDecomposeForSave(version, replacementId, exchangeXData);
+    if (version > 16 || objectId().isNull()) return none;
+    const WzResult result = explodeEntityIntoOwner(this, version);
+    if (result != eOk)
+        if (WzDbHostAppServices* pServices = database()->appServices()) pServices->warning(result, objectId().stub());
+    return none;
 }
 
 // --- after a load ---------------------------------------------------------------------------

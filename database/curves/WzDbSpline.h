@@ -71,6 +71,11 @@ class WzDbSpline : public WzDbCurve
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void audit(WzAuditInfo* pAuditInfo) override;
+    // For version codes of 16 and below the spline gives way to what its
+    // drawing explodes into, in its owner; nothing is handed back to take its
+    // id. When nothing results the spline stays and the host hears of it.
+    // Newer versions keep it.
+    WzDbObjectPtr subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData) override;
     void copyContentsFrom(const WzRxObject* pSource) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -280,6 +280,15 @@ class WzAuditInfo;
 void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* pAudit = nullptr,
                     const WzDbObjectId* pId = nullptr);
 
+// Replaces a resident entity by the entities its drawing explodes into,
+// appended to its owner block (their ids to pNewIds), and erases it; for a
+// version code of 16 or below only entities such a drawing holds result, the
+// host's R12SaveDeviation tessellating curves. 153 "Can not explode entity"
+// with nothing changed when the drawing gives no entity (also while no
+// explode collector is registered); 122 for an entity not in a database;
+// WzError_NotThatKindOfClass when the owner is no block.
+WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdArray* pNewIds = nullptr);
+
 class WzCmEntityColor;
 // Index colours must be 0..256: another index counts one error, is reported
 // (with host services) as "Color index %d" for the object (and ": " and the

@@ -10,6 +10,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
@@ -436,6 +438,38 @@ WzResult WzDbEntity::geomExtentsByDrawing(WzGeExtents3d& extents) const
 WzResult WzDbEntity::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     return geomExtentsByDrawing(extents);
+}
+
+WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdArray* pNewIds)
+{
+    WzDbDatabase* pDb = pEntity->database();
+    if (!pDb || pEntity->objectId().isNull()) throw WzError(eNoDatabase);
+    const WzDbObjectPtr pOwnerObject = pEntity->ownerId().openOrThrow(WzDb::kForWrite);
+    const WzSmartPtr<WzDbBlockTableRecord> pOwner = checkedCast<WzDbBlockTableRecord>(pOwnerObject.get());
+    // A version code 16 drawing holds fewer kinds of entity: its collector
+    // makes only those, tessellating curves with the host's deviation.
+    const bool asR12 = version <= 16;
+    const WzDbHostAppServices* pServices = pDb->appServices();
+    const double deviation = asR12 && pServices ? pServices->getR12SaveDeviation() : 0.0;
+    auto pCollector = WzGiDrawObjectForExplode::create(
+        asR12 ? WzGiDrawObjectForExplode::kAsR12 : WzGiDrawObjectForExplode::kPlain, pDb, deviation);
+    if (!pCollector) return eCanNotExplodeEntity;
+    WzArray<WzRxObjectPtr> pieces;
+    const WzResult result = pCollector->explodeEntity(pEntity, pieces);
+    if (result != eOk) return result;
+    // Every piece is checked before anything changes.
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        checkedCast<WzDbEntity>(pieces[i].get());
+    if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
+    const WzResult erased = pEntity->erase(true);
+    if (erased != eOk) return erased;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        const WzSmartPtr<WzDbEntity> pPiece = tryCast<WzDbEntity>(pieces[i].get());
+        const WzDbObjectId id = pOwner->appendEntity(pPiece.get());
+        if (pNewIds) pNewIds->append(id);
+    }
+    return eOk;
 }
 
 WzResult WzDbEntity::explodeGeometry(WzArray<WzRxObjectPtr>& entities) const

@@ -728,6 +728,19 @@ void WzDbObject::composeForLoad(int format, int version)
     WzDbObjectImpl::getImpl(this)->restoreAfterLoad(this, format, version);
 }
 
+WzDbObjectPtr WzDbObject::decomposeForSave(int, int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    replacementId = WzDbObjectId();
+    exchangeXData = true;
+    return subDecomposeForSave(version, replacementId, exchangeXData);
+}
+
+WzDbObjectPtr WzDbObject::subDecomposeForSave(int, WzDbObjectId& replacementId, bool&)
+{
+    replacementId = WzDbObjectId();
+    return nullptr;
+}
+
 void composeNamedObjectsAfterLoad(WzDbDatabase* pDb)
 {
     WzDbDatabaseImpl* pImpl = pDb ? pDb->impl() : nullptr;

@@ -249,6 +249,15 @@ class WzDbObject : public WzGiDrawable
     // version code, at most once per object (the id's converted mark; objects
     // made in memory carry it from the start). Open for write.
     void composeForLoad(int format, int version);
+    // The save-time conversion of an object for an older version (format 0
+    // DWG): the replacement that is to take its place, or the id of one
+    // already in the database, and whether the extended data goes over to
+    // it (true unless the class says otherwise); the class's
+    // subDecomposeForSave answers. Null and a null id: the object keeps its
+    // form.
+    WzDbObjectPtr decomposeForSave(int format, int version, WzDbObjectId& replacementId, bool& exchangeXData);
+    // No replacement in the base.
+    virtual WzDbObjectPtr subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData);
     // Sets the converted mark for a caller that runs its own share of the
     // conversion; false when the mark was set already (nothing to do). An
     // object without id always answers true.

@@ -17,6 +17,9 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzDbHostAppServices.h"
 
@@ -27,7 +30,8 @@ using namespace curve_test;
 inline const WzDbClass::Id kPolylineClasses[] = {WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex,
                                                  WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
                                                  WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine,
-                                                 WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord};
+                                                 WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord,
+                                                 WzDbClass::AcDbProxyEntity};
 
 class VertexPolylineTest : public CurveTest
 {
@@ -1348,6 +1352,18 @@ WzGeVector3d planeNormalOf(const WzDbEntity* pEntity)
     return plane.normal();
 }
 
+// The edge runs between the ends of segment m (1-based) of the polyline and
+// through its middle.
+void expectSegmentOf(const WzDbCurve* pPolyline, std::int64_t m, const WzDbCurve* pEdge)
+{
+    WzGePoint3d a, b, middle;
+    ASSERT_EQ(pPolyline->getPointAtParam(double(m - 1), a), eOk);
+    ASSERT_EQ(pPolyline->getPointAtParam(double(m), b), eOk);
+    ASSERT_EQ(pPolyline->getPointAtParam(double(m) - 0.5, middle), eOk);
+    EXPECT_TRUE(joins(pEdge, a, b));
+    EXPECT_TRUE(midPointOf(pEdge).isEqualTo(middle));
+}
+
 struct MarkerCase
 {
     int kind;
@@ -1448,13 +1464,7 @@ TEST_F(VertexPolylineTest, LightweightPolylineEdgesAreItsSegmentsWithItsProperti
         EXPECT_TRUE(pEdge->objectId().isNull());
         EXPECT_EQ(pEdge->colorIndex(), 3);
         EXPECT_TRUE(planeNormalOf(pEdge.get()).isEqualTo(p->normal()));
-        const WzDbCurve* pCurve = static_cast<const WzDbCurve*>(pEdge.get());
-        WzGePoint3d a, b, middle;
-        ASSERT_EQ(p->getPointAtParam(double(m - 1), a), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(m), b), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(m) - 0.5, middle), eOk);
-        EXPECT_TRUE(joins(pCurve, a, b));
-        EXPECT_TRUE(midPointOf(pCurve).isEqualTo(middle));
+        expectSegmentOf(p.get(), m, static_cast<const WzDbCurve*>(pEdge.get()));
     }
     for (const WzDbSubentityPath& none : {partPath(p->objectId(), 1, WzDbSubentityId::kVertex),
                                           partPath(p->objectId(), 4), partPath(p->objectId(), 0),
@@ -1509,14 +1519,10 @@ TEST_F(VertexPolylineTest, TwoDimensionalEdgesCountFitPointsAndTakeOnlyTheNormal
         EXPECT_EQ(pEdge->dynamicClass()->isDerivedFrom(WzDbArc::desc()), m == 2);
         EXPECT_NE(pEdge->colorIndex(), 5);
         EXPECT_TRUE(planeNormalOf(pEdge.get()).isEqualTo(WzGeVector3d(0, 0, -1)));
-        const WzDbCurve* pCurve = static_cast<const WzDbCurve*>(pEdge.get());
-        WzGePoint3d a, b, middle;
-        ASSERT_EQ(p->getPointAtParam(double(m - 1), a), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(m), b), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(m) - 0.5, middle), eOk);
-        EXPECT_TRUE(joins(pCurve, a, b));
-        EXPECT_TRUE(midPointOf(pCurve).isEqualTo(middle));
-        EXPECT_NEAR(a.z, -3.0, 1e-12);
+        expectSegmentOf(p.get(), m, static_cast<const WzDbCurve*>(pEdge.get()));
+        WzGePoint3d start;
+        ASSERT_EQ(p->getPointAtParam(double(m - 1), start), eOk);
+        EXPECT_NEAR(start.z, -3.0, 1e-12);
     }
     // The open polyline has no edge after its last fit point; closed, it joins the first.
     EXPECT_FALSE(p->getSubentity(partPath(p->objectId(), 3)));
@@ -1607,5 +1613,225 @@ TEST_F(VertexPolylineTest, ThreeDimensionalMarkersNameTheSegmentsAsDrawn)
     EXPECT_FALSE(loose->getSubentity(partPath(WzDbObjectId(), 1)));
     EXPECT_TRUE(markers.isEmpty());
     EXPECT_TRUE(paths.isEmpty());
+}
+} // namespace vertex_polyline_test
+
+// --- save-time conversions ------------------------------------------------------------------
+
+namespace vertex_polyline_test
+{
+namespace
+{
+// An explode collector that makes lines (one per piece asked for) and keeps
+// what it was made for.
+class PieceCollector : public WzGiDrawObjectForExplode
+{
+public:
+    static inline int s_kind = -1;
+    static inline double s_deviation = -1.0;
+    static inline int s_pieces = 2;
+
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind kind, WzRxObject*, double deviation)
+    {
+        s_kind = kind;
+        s_deviation = deviation;
+        return std::make_unique<PieceCollector>();
+    }
+    WzResult explodeEntity(WzGiDrawable*, WzArray<WzRxObjectPtr>& entities) override
+    {
+        for (int i = 0; i < s_pieces; ++i)
+        {
+            WzDbLinePtr pLine = WzDbLine::createObject();
+            pLine->setEndPoint(WzGePoint3d(i + 1.0, 0.0, 0.0));
+            entities.append(WzRxObjectPtr(pLine.get()));
+        }
+        return s_pieces ? eOk : eCanNotExplodeEntity;
+    }
+};
+
+class SaveServices : public WzDbHostAppServices
+{
+public:
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    void warning(const void*, WzResult code, WzDbStub* pId) override { warnings.push_back({code, pId}); }
+    std::vector<std::pair<WzResult, WzDbStub*>> warnings;
+};
+
+std::uint32_t liveEntitiesOf(const WzDbObjectId& blockId)
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow().get());
+    std::uint32_t count = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(VertexPolylineTest, SplinesSavedForR12GiveWayToWhatTheirDrawingExplodesInto)
+{
+    static WzStaticRxObject<SaveServices> s_services;
+    s_services.warnings.clear();
+    m_pDb->setAppServices(&s_services);
+    const WzDbObjectId blockId = m_pDb->addObject(WzDbBlockTableRecord::createObject().get(), m_otherOwner);
+    struct Case
+    {
+        int version;
+        bool collector;
+        int pieces;
+        bool replaced;
+    };
+    const Case cases[] = {{23, true, 2, false}, {17, true, 2, false}, {16, true, 2, true},
+                          {12, true, 1, true},  {16, false, 2, false}, {16, true, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.collector << " " << c.pieces);
+        WzGiDrawObjectForExplode::setFactory(c.collector ? &PieceCollector::make : nullptr);
+        PieceCollector::s_kind = -1;
+        PieceCollector::s_pieces = c.pieces;
+        s_services.warnings.clear();
+        WzDbObjectId splineId;
+        {
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+                checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
+            WzDbSplinePtr pNew = WzDbSpline::createObject();
+            splineId = pBlock->appendEntity(pNew.get());
+        }
+        const std::uint32_t before = liveEntitiesOf(blockId);
+        const WzDbObjectPtr pSpline = splineId.openOrThrow(WzDb::kForWrite);
+        WzDbObjectId replacementId = m_otherOwner;
+        bool exchangeXData = false;
+        EXPECT_FALSE(pSpline->decomposeForSave(0, c.version, replacementId, exchangeXData));
+        EXPECT_TRUE(replacementId.isNull());
+        EXPECT_TRUE(exchangeXData);
+        // Erased without undo, the spline leaves its id at once.
+        EXPECT_EQ(splineId.isErased(), c.replaced);
+        EXPECT_EQ(liveEntitiesOf(blockId), c.replaced ? before - 1 + std::uint32_t(c.pieces) : before);
+        // Only an R12 save asks for a collector, the R12 kind with the host's deviation.
+        EXPECT_EQ(PieceCollector::s_kind, c.collector && c.version <= 16 ? int(WzGiDrawObjectForExplode::kAsR12) : -1);
+        if (c.collector && c.version <= 16) EXPECT_EQ(PieceCollector::s_deviation, 0.0);
+        // A spline that stays for an R12 save is not lost silently.
+        const bool warned = !c.replaced && c.version <= 16;
+        ASSERT_EQ(s_services.warnings.size(), warned ? 1u : 0u);
+        if (warned) EXPECT_EQ(s_services.warnings[0].first, eCanNotExplodeEntity);
+    }
+    WzGiDrawObjectForExplode::setFactory(nullptr);
+
+    // Classes without a replacement of their own keep their form.
+    WzDbLinePtr line = make<WzDbLine>();
+    WzDbObjectId replacementId = m_otherOwner;
+    bool exchangeXData = false;
+    EXPECT_FALSE(line->decomposeForSave(0, 12, replacementId, exchangeXData));
+    EXPECT_TRUE(replacementId.isNull());
+    EXPECT_TRUE(exchangeXData);
+    m_pDb->setAppServices(nullptr);
+}
+
+TEST_F(VertexPolylineTest, LightweightPolylinesSavedBelowR14BecomeTwoDimensionalPolylines)
+{
+    struct Case
+    {
+        int version;
+        bool sketch;
+        const char* result;  // "2d", "proxy", "lw"
+    };
+    const Case cases[] = {{19, false, "2d"}, {16, false, "2d"}, {12, true, "proxy"}, {20, false, "lw"},
+                          {27, true, "lw"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.sketch);
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        p->addVertexAt(0, WzGePoint2d(0, 0), 0.5, 1.0, 2.0, 7);
+        p->addVertexAt(1, WzGePoint2d(4, 0));
+        p->addVertexAt(2, WzGePoint2d(4, 3), -1.0);
+        p->setConstantWidth(0.25);  // empties the widths: every vertex takes it
+        p->setClosed(true);
+        p->setPlinegen(true);
+        p->setElevation(1.5);
+        p->setThickness(2.0);
+        p->setNormal(WzGeVector3d(0, 0, -1));
+        p->setColorIndex(4);
+        ASSERT_EQ(p->setLayer(m_layerA), eOk);
+        if (c.sketch)
+        {
+            registerRegApp(m_pDb.get(), WzString(u"AcSynergySketch"));
+            const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"AcSynergySketch"));
+            pHead->setNextBuffer(WzResBuf::newInt16Buffer(1070, 1).get());
+            p->setXData(pHead.get());
+        }
+        const WzDbObjectId id = p->objectId();
+        auto* pImpl = static_cast<WzDbPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        pImpl->writeRoundTripData(p.get(), c.version);
+        EXPECT_EQ(p->objectId().isNull(), std::string(c.result) != "lw");
+        p = nullptr;
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        if (std::string(c.result) == "lw")
+        {
+            EXPECT_TRUE(hasProtocol<WzDbPolyline>(pNow.get()));
+            continue;
+        }
+        if (std::string(c.result) == "proxy")
+        {
+            EXPECT_TRUE(hasProtocol<WzDbProxyEntity>(pNow.get()));
+            EXPECT_TRUE(pNow->xData(WzString(u"AcSynergySketch")));
+            continue;
+        }
+        const WzSmartPtr<WzDb2dPolyline> pOld = checkedCast<WzDb2dPolyline>(pNow.get());
+        EXPECT_EQ(pOld->polyType(), int(WzDb2dPolyline::k2dSimplePoly));
+        EXPECT_TRUE(pOld->isClosed());
+        EXPECT_TRUE(pOld->isLinetypeGenerationOn());
+        EXPECT_EQ(pOld->defaultStartWidth(), 0.25);
+        EXPECT_EQ(pOld->defaultEndWidth(), 0.25);
+        EXPECT_EQ(pOld->elevation(), 1.5);
+        EXPECT_EQ(pOld->thickness(), 2.0);
+        EXPECT_TRUE(pOld->normal().isEqualTo(WzGeVector3d(0, 0, -1)));
+        EXPECT_EQ(pOld->colorIndex(), 4);
+        EXPECT_EQ(pOld->layerId(), m_layerA);
+        struct Expected
+        {
+            WzGePoint3d position;
+            double bulge;
+            std::int32_t identifier;
+        };
+        const Expected expected[] = {{{0, 0, 0}, 0.5, 7}, {{4, 0, 0}, 0.0, 0}, {{4, 3, 0}, -1.0, 0}};
+        std::size_t k = 0;
+        for (WzDbObjectIteratorPtr it = pOld->vertexIterator(); !it->done(); it->step(), ++k)
+        {
+            ASSERT_LT(k, 3u);
+            EXPECT_FALSE(it->objectId().isNull());
+            const WzSmartPtr<WzDb2dVertex> v = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get());
+            EXPECT_EQ(v->ownerId(), id);
+            EXPECT_TRUE(v->position().isEqualTo(expected[k].position));
+            EXPECT_EQ(v->bulge(), expected[k].bulge);
+            EXPECT_EQ(v->startWidth(), 0.25);
+            EXPECT_EQ(v->endWidth(), 0.25);
+            EXPECT_EQ(v->vertexIdentifier(), expected[k].identifier);
+            EXPECT_EQ(v->colorIndex(), 4);
+            EXPECT_EQ(v->layerId(), m_layerA);
+        }
+        EXPECT_EQ(k, 3u);
+    }
+
+    // Per-vertex widths go to the vertices (a missing entry as the constant
+    // width) and leave the default widths 0.
+    WzDbPolylinePtr widths = make<WzDbPolyline>();
+    widths->setConstantWidth(0.5);
+    widths->addVertexAt(0, WzGePoint2d(0, 0), 0.0, 1.0, 3.0);
+    widths->addVertexAt(1, WzGePoint2d(1, 0));
+    widths->addVertexAt(2, WzGePoint2d(2, 0));
+    auto* pWideImpl = static_cast<WzDbPolylineImpl*>(WzDbObjectImpl::getImpl(widths.get()));
+    const WzDbObjectId wideId = widths->objectId();
+    pWideImpl->writeRoundTripData(widths.get(), 16);
+    widths = nullptr;
+    const WzSmartPtr<WzDb2dPolyline> pWide = checkedCast<WzDb2dPolyline>(wideId.openOrThrow().get());
+    EXPECT_EQ(pWide->defaultStartWidth(), 0.0);
+    const double starts[] = {1.0, 0.5, 0.5}, ends[] = {3.0, 0.5, 0.5};
+    std::size_t k = 0;
+    for (WzDbObjectIteratorPtr it = pWide->vertexIterator(); !it->done(); it->step(), ++k)
+    {
+        ASSERT_LT(k, 3u);
+        const WzSmartPtr<WzDb2dVertex> v = checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get());
+        EXPECT_EQ(v->startWidth(), starts[k]);
+        EXPECT_EQ(v->endWidth(), ends[k]);
+    }
+    EXPECT_EQ(k, 3u);
 }
 } // namespace vertex_polyline_test
