@@ -12,7 +12,8 @@ namespace curve_round_trip_test
 {
 using namespace curve_test;
 
-const WzDbClass::Id kRoundTripClasses[] = {WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord};
+const WzDbClass::Id kRoundTripClasses[] = {WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord, WzDbClass::AcDb2dPolyline,
+                                           WzDbClass::AcDb2dVertex, WzDbClass::AcDbSequenceEnd};
 
 class RoundTripServices : public WzDbHostAppServices
 {

@@ -1707,11 +1707,17 @@ TEST_F(VertexPolylineTest, SplinesSavedForR12GiveWayToWhatTheirDrawingExplodesIn
         EXPECT_EQ(liveEntitiesOf(blockId), c.replaced ? before - 1 + std::uint32_t(c.pieces) : before);
         // Only an R12 save asks for a collector, the R12 kind with the host's deviation.
         EXPECT_EQ(PieceCollector::s_kind, c.collector && c.version <= 16 ? int(WzGiDrawObjectForExplode::kAsR12) : -1);
-        if (c.collector && c.version <= 16) EXPECT_EQ(PieceCollector::s_deviation, 0.0);
+        if (c.collector && c.version <= 16)
+        {
+            EXPECT_EQ(PieceCollector::s_deviation, 0.0);
+        }
         // A spline that stays for an R12 save is not lost silently.
         const bool warned = !c.replaced && c.version <= 16;
         ASSERT_EQ(s_services.warnings.size(), warned ? 1u : 0u);
-        if (warned) EXPECT_EQ(s_services.warnings[0].first, eCanNotExplodeEntity);
+        if (warned)
+        {
+            EXPECT_EQ(s_services.warnings[0].first, eCanNotExplodeEntity);
+        }
     }
     WzGiDrawObjectForExplode::setFactory(nullptr);
 
