@@ -105,7 +105,10 @@ public:
     WzGeVector3d viewDirection() const override
     {
         m_o.addDependency(kDepViewDirection);
-        return view() ? view()->position() - view()->target() : WzGeVector3d(0.0, 0.0, 1.0);
+        if (!view()) return WzGeVector3d(0.0, 0.0, 1.0);
+        // A unit vector: drawables compare it with their normals and take dot products with it.
+        const WzGeVector3d d = view()->position() - view()->target();
+        return d.isZeroLength() ? WzGeVector3d(0.0, 0.0, 1.0) : d.normal();
     }
     std::int32_t viewportNumber() const override
     {
@@ -193,6 +196,8 @@ void WzGiBaseVectorizerImpl::bindView(WzGsViewImpl* pView)
 {
     m_pView = pView;
     m_flags &= ~(kFlagAbortChecked | kFlagDeviceCacheValid);
+    // A vectorizer bound to a view has a viewport to offer: drawables that need one get their viewport draw.
+    setDrawingFlags(drawingFlags() & ~kWorldDrawOnly);
     m_viewDependencies = 0;
     m_plotStyleMode = 0;
     m_lastPlotStyleNameId = WzDbObjectId();

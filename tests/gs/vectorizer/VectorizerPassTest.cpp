@@ -586,3 +586,59 @@ TEST_F(VectorizerPassTest, TheViewsClipBoundaryClipsAsItsAbstractKindSays)
     view->setViewportClipBoundary(nullptr);
     context.drawables.clear();
 }
+
+namespace
+{
+// Draws nothing in its world draw and answers false, so that its geometry comes from its viewport draw, which
+// also notes the view direction the viewport offers.
+class PassViewDependentDrawable : public GsTestDrawable
+{
+public:
+    explicit PassViewDependentDrawable(bool worldDrawIsEnough) : GsTestDrawable(nullptr), m_enough(worldDrawIsEnough) {}
+    bool subWorldDraw(WzGiWorldDraw*) override
+    {
+        ++worldDraws;
+        return m_enough;
+    }
+    void subViewportDraw(WzGiViewportDraw* pVd) override
+    {
+        ++viewportDraws;
+        direction = pVd->viewport().viewDirection();
+        const WzGePoint3d p[2] = {{-20.5, 7.25, 0}, {13.0, -31.0, 0}};
+        pVd->geometry().polyline(2, p, nullptr, -1);
+    }
+    int worldDraws = 0;
+    int viewportDraws = 0;
+    WzGeVector3d direction;
+
+private:
+    bool m_enough;
+};
+}  // namespace
+
+TEST_F(VectorizerPassTest, ADrawableNeedingItsViewGetsItsViewportDraw)
+{
+    const WzSmartPtr<PassViewDependentDrawable> dependent(
+        WzRxObjectImpl<PassViewDependentDrawable>::createObject(false));
+    view->addDrawable(dependent.get(), nullptr);
+    device->update();
+    EXPECT_GE(dependent->worldDraws, 1);
+    EXPECT_EQ(dependent->viewportDraws, dependent->worldDraws);
+    // The view looks down from (0, 0, 10) at the origin.
+    EXPECT_NEAR(dependent->direction.z, 1.0, 1e-12);
+    const std::vector<GsPrimitive> lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].points.size(), 2u);
+    passExpectNear(lines[0].points[0], toDevice(-20.5, 7.25));
+    passExpectNear(lines[0].points[1], toDevice(13.0, -31.0));
+
+    // A drawable whose world draw is enough is never asked for its viewport draw.
+    view->primitives().clear();
+    view->eraseAllDrawables();
+    const WzSmartPtr<PassViewDependentDrawable> whole(WzRxObjectImpl<PassViewDependentDrawable>::createObject(true));
+    view->addDrawable(whole.get(), nullptr);
+    device->update();
+    EXPECT_GE(whole->worldDraws, 1);
+    EXPECT_EQ(whole->viewportDraws, 0);
+    EXPECT_TRUE(ofKind("polyline").empty());
+}
