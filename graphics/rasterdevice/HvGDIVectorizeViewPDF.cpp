@@ -234,13 +234,18 @@ std::uint32_t HvGDIVectorizeViewPDF::maxRegenThreads() const
 
 WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer()
 {
-    const std::uint32_t n = m_vectorizersInUse;
-    if (n == 0)
-    {
-        ++m_vectorizersInUse;
-        return this;
-    }
-    if (m_extraViews.size() < n)
+    // Each holder gets a vectorizer nobody else holds, whatever order the
+    // earlier ones were given back in: the own one first, then the kept
+    // clones in the order they were made.
+    const auto held = [this](const WzGsBaseVectorizer* p) {
+        return std::find(m_heldVectorizers.begin(), m_heldVectorizers.end(), p) != m_heldVectorizers.end();
+    };
+    WzGsBaseVectorizer* pFree = held(this) ? nullptr : this;
+    for (std::size_t i = 0; !pFree && i < m_extraViews.size(); ++i)
+        if (!held(m_extraViews[i].get()))
+            pFree = m_extraViews[i].get();
+    m_heldVectorizers.reserve(m_heldVectorizers.size() + 1);
+    if (!pFree)
     {
         WzSmartPtr<WzGsViewImpl> pClone = cloneView(true, false);
         auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(pClone.get());
@@ -249,17 +254,20 @@ WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer()
         pView->setUserGiContext(userGiContext());
         pView->m_pRenderContext = m_pRenderContext;
         m_extraViews.emplace_back(pView);
+        pFree = pView;
     }
-    if (n - 1 >= m_extraViews.size())
-        throw WzError(eInvalidIndex);
-    ++m_vectorizersInUse;
-    return m_extraViews[n - 1].get();
+    m_heldVectorizers.push_back(pFree);
+    return pFree;
 }
 
-void HvGDIVectorizeViewPDF::releaseVectorizer(WzGsBaseVectorizer*)
+void HvGDIVectorizeViewPDF::releaseVectorizer(WzGsBaseVectorizer* pVectorizer)
 {
-    if (m_vectorizersInUse > 0)
-        --m_vectorizersInUse;
+    // One not handed out (or none named) gives back the latest.
+    const auto it = std::find(m_heldVectorizers.begin(), m_heldVectorizers.end(), pVectorizer);
+    if (it != m_heldVectorizers.end())
+        m_heldVectorizers.erase(it);
+    else if (!m_heldVectorizers.empty())
+        m_heldVectorizers.pop_back();
 }
 
 void HvGDIVectorizeViewPDF::setRenderContext(CIMGRenderSurface* pSurface)

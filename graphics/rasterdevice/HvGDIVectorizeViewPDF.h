@@ -67,7 +67,7 @@ public:
     WzGsBaseVectorizer* acquireVectorizer();
     WzGsBaseVectorizer* obtainVectorizer(bool) override { return acquireVectorizer(); }
     void releaseVectorizer(WzGsBaseVectorizer*) override;
-    std::uint32_t vectorizersInUse() const noexcept { return m_vectorizersInUse; }
+    std::uint32_t vectorizersInUse() const noexcept { return static_cast<std::uint32_t>(m_heldVectorizers.size()); }
     std::size_t extraViewCount() const noexcept { return m_extraViews.size(); }
 
     // What the records of a display list do when played.
@@ -88,7 +88,8 @@ private:
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     std::vector<WzSmartPtr<HvGDIVectorizeViewPDF>> m_extraViews;
-    std::uint32_t m_vectorizersInUse = 0;
+    // Handed out and not given back, in the order handed out.
+    std::vector<WzGsBaseVectorizer*> m_heldVectorizers;
     bool m_clipPushed = false;
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;

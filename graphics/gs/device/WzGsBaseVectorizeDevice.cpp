@@ -531,9 +531,9 @@ bool WzGsBaseVectorizeDevice::setBackgroundColor(std::uint32_t color)
 
 void WzGsBaseVectorizeDevice::setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count)
 {
+    if (count != 0 && !pColors) throw WzError(eInvalidInput);
     if (count == m_logicalPalette.size() && (count == 0 || std::equal(pColors, pColors + count, m_logicalPalette.begin())))
         return;
-    if (count != 0 && !pColors) throw WzError(eInvalidInput);
     m_logicalPalette.assign(pColors, pColors + count);
     invalidate();
 }
