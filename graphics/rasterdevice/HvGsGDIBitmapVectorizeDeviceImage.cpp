@@ -1,6 +1,7 @@
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -78,8 +79,12 @@ void HvGsGDIBitmapVectorizeDeviceImage::getSnapshot(WzRxObjectPtr& image, const 
             pCrop->copyFormatFrom(m_image);
             pCrop->setSize(static_cast<std::uint32_t>(r.m_max.x - r.m_min.x),
                            static_cast<std::uint32_t>(r.m_max.y - r.m_min.y), dib.bitsPerPixel());
-            // The DIB as a whole, placed so that the rectangle's corner is the origin.
-            pCrop->copyRowsInto(-r.m_min.x, -r.m_min.y, m_image);
+            // The DIB as a whole, placed so that the rectangle's corner is the
+            // origin (an offset past the 32-bit range puts it wholly outside).
+            const auto offset = [](std::int32_t v) {
+                return static_cast<std::int32_t>(std::min<std::int64_t>(-std::int64_t(v), INT32_MAX));
+            };
+            pCrop->copyRowsInto(offset(r.m_min.x), offset(r.m_min.y), m_image);
             return WzGiRasterImagePtr(pCrop.get());
         }
 

@@ -7,6 +7,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "runtime/WzError.h"
@@ -14,6 +15,9 @@
 #include "runtime/WzRxInit.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -37,6 +41,27 @@ public:
     }
 
 private:
+    WzGsNode* m_pNode = nullptr;
+};
+
+// A drawable that runs a function in its world draw.
+class ReviewFnDrawable : public WzGiDrawable
+{
+public:
+    using DrawFn = std::function<void(WzGiWorldDraw*)>;
+    explicit ReviewFnDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        m_fn(pWd);
+        return true;
+    }
+
+private:
+    DrawFn m_fn;
     WzGsNode* m_pNode = nullptr;
 };
 
@@ -216,6 +241,164 @@ TEST_F(DeviceReviewTest, RepeatedUpdatesAndInvalidationsPaintTheSame)
         EXPECT_EQ(redPixels(), first);
         EXPECT_EQ(surface.savedClipCount(), 0u);
         EXPECT_EQ(device->lastUpdateFailure().code, 0);
+    }
+}
+// Non-finite, huge and degenerate primitives drawn through the view, with
+// odd colours and lineweights, next to a plain red line in the lower half:
+// the red line is drawn, the upper half where only the hostile ones lie
+// holds no red, a refused primitive is counted as "Invalid input", the
+// clips balance.
+TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    using Fn = std::function<void(WzGiWorldDraw*)>;
+    const std::vector<std::pair<const char*, Fn>> cases = {
+        {"NaN polyline", [&](WzGiWorldDraw* w) {
+             const WzGePoint3d p[3] = {{nan, 10, 0}, {5, 10, 0}, {6, nan, 0}};
+             w->geometry().polyline(3, p, nullptr, -1);
+         }},
+        {"infinite polygon", [&](WzGiWorldDraw* w) {
+             const WzGePoint3d p[3] = {{-inf, 10, 0}, {5, inf, 0}, {6, 12, 0}};
+             w->subEntityTraits().setFillType(1);
+             w->geometry().polygon(3, p);
+         }},
+        {"1e300 polyline far above", [&](WzGiWorldDraw* w) {
+             const WzGePoint3d p[2] = {{-1e300, 1e300, 0}, {1e300, 1e300, 0}};
+             w->geometry().polyline(2, p, nullptr, -1);
+         }},
+        {"degenerate polygons", [&](WzGiWorldDraw* w) {
+             w->subEntityTraits().setFillType(1);
+             const WzGePoint3d one[1] = {{1e9, 1e9, 0}};
+             w->geometry().polygon(1, one);
+             const WzGePoint3d two[2] = {{1e9, 1e9, 0}, {2e9, 1e9, 0}};
+             w->geometry().polygon(2, two);
+             w->geometry().polygon(0, nullptr);
+             w->geometry().polyline(0, nullptr, nullptr, -1);
+         }},
+        {"circles of odd radii", [&](WzGiWorldDraw* w) {
+             w->geometry().circle(WzGePoint3d(0, 12, 0), nan, WzGeVector3d::kZAxis);
+             w->geometry().circle(WzGePoint3d(0, 12, 0), inf, WzGeVector3d::kZAxis);
+             w->geometry().circle(WzGePoint3d(0, 1e300, 0), 1e300, WzGeVector3d::kZAxis);
+             w->geometry().circle(WzGePoint3d(0, 12, 0), 0.0, WzGeVector3d::kZAxis);
+             w->geometry().circle(WzGePoint3d(0, 12, 0), 5.0, WzGeVector3d(0, 0, 0));
+             w->geometry().circle(WzGePoint3d(0, 12, 0), 5.0, WzGeVector3d(nan, 0, 1));
+         }},
+        {"huge lineweight and odd colours", [&](WzGiWorldDraw* w) {
+             w->subEntityTraits().setLineWeight(211);
+             w->subEntityTraits().setLineWeight(0x7FFFFFFF);
+             w->subEntityTraits().setColor(256);
+             const WzGePoint3d p[2] = {{-10, 1e10, 0}, {10, 1e10, 0}};
+             w->geometry().polyline(2, p, nullptr, -1);
+             w->subEntityTraits().setColor(0xFFFF);
+             w->geometry().polyline(2, p, nullptr, -1);
+         }},
+        {"model transform not finite", [&](WzGiWorldDraw* w) {
+             WzGeMatrix3d m;
+             m.entry[0][0] = nan;
+             w->geometry().pushModelTransform(m);
+             const WzGePoint3d p[2] = {{-10, 10, 0}, {10, 10, 0}};
+             w->geometry().polyline(2, p, nullptr, -1);
+             w->geometry().popModelTransform();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        const Fn body = c.second;
+        auto pDrawable = WzSmartPtr<ReviewFnDrawable>(WzRxObjectImpl<ReviewFnDrawable>::createObject(
+            [&](WzGiWorldDraw* w) {
+                // The plain line first (a hostile primitive may end the draw).
+                w->subEntityTraits().setColor(1);
+                const WzGePoint3d good[2] = {{-20, -10, 0}, {20, -10, 0}};
+                w->geometry().polyline(2, good, nullptr, -1);
+                body(w);
+            }));
+        view->eraseAllDrawables();
+        view->addDrawable(pDrawable.get(), nullptr);
+        device->invalidate();
+        device->update();
+        // A primitive the traits or the geometry refuse ends its drawable
+        // with "Invalid input", counted; nothing else.
+        for (const auto& f : device->lastUpdateFailure().firstDrawableErrors)
+            EXPECT_EQ(static_cast<int>(f.code), static_cast<int>(eInvalidInput));
+        EXPECT_EQ(surface.savedClipCount(), 0u);
+        int lower = 0, upper = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (bitmap.pixel(x, y) == kRed)
+                    ++(y < kHeight / 2 ? upper : lower);
+        EXPECT_GE(lower, 40);
+        EXPECT_EQ(upper, 0);
+        view->eraseAllDrawables();
+    }
+}
+// The bitmap device sized at the ends of the coordinate range, too large,
+// or emptied: sizes past the cap are refused before anything is allocated,
+// and snapshots of rectangles at the range's ends stay in bounds.
+TEST_F(DeviceReviewTest, TheBitmapDeviceAtTheEndsOfTheCoordinateRange)
+{
+    const WzGsDevicePtr p = s_pModule->createBitmapDevice();
+    auto* pBitmapDevice = dynamic_cast<HvGsGDIBitmapVectorizeDeviceImage*>(p.get());
+    ASSERT_NE(pBitmapDevice, nullptr);
+    pBitmapDevice->setLogicalPalette(palette, 256);
+    struct SizeCase
+    {
+        WzGsDCRect rect;
+        bool made;
+    };
+    constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const SizeCase cases[] = {
+        {{{lo, lo}, {lo + 8, lo + 4}}, true}, {{{hi - 8, hi - 4}, {hi, hi}}, true},
+        {{{lo, 0}, {hi, 4}}, false},         {{{0, 0}, {1 << 15, 1 << 14}}, false},
+        {{{0, 0}, {0, 4}}, false},            {{{5, 5}, {-3, -1}}, true},
+    };
+    for (const SizeCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rect.m_min.x << "," << c.rect.m_min.y << " " << c.rect.m_max.x << ","
+                                        << c.rect.m_max.y);
+        pBitmapDevice->onSize(c.rect);
+        int code = 0;
+        try
+        {
+            pBitmapDevice->update();
+        }
+        catch (const WzError& e)
+        {
+            code = static_cast<int>(e.code());
+        }
+        EXPECT_EQ(code, c.made ? 0 : static_cast<int>(eInvalidInput));
+        if (!c.made)
+            continue;
+        const HvGsDIBRasterImage& image = pBitmapDevice->image();
+        const std::uint32_t w = image.pixelWidth(), h = image.pixelHeight();
+        EXPECT_EQ(w, std::uint32_t(std::llabs(std::int64_t(c.rect.m_max.x) - c.rect.m_min.x)));
+        EXPECT_EQ(h, std::uint32_t(std::llabs(std::int64_t(c.rect.m_max.y) - c.rect.m_min.y)));
+        // Snapshots of the whole output, of a rectangle past it, and of one
+        // reaching both ends of the range.
+        const WzGsDCRect asks[] = {c.rect, {{lo, lo}, {hi, hi}}, {{lo, lo}, {lo + 3, lo + 3}}};
+        for (const WzGsDCRect& ask : asks)
+        {
+            WzRxObjectPtr snap;
+            code = 0;
+            try
+            {
+                pBitmapDevice->getSnapshot(snap, ask);
+            }
+            catch (const WzError& e)
+            {
+                code = static_cast<int>(e.code());
+            }
+            // A rectangle too large for a snapshot is refused; others are made.
+            if (code == 0)
+            {
+                auto* pSnap = dynamic_cast<WzGiRasterImage*>(snap.get());
+                ASSERT_NE(pSnap, nullptr);
+                EXPECT_LE(std::uint64_t(pSnap->pixelWidth()) * pSnap->pixelHeight(), std::uint64_t(1) << 28);
+            }
+            else
+                EXPECT_EQ(code, static_cast<int>(eInvalidInput));
+        }
     }
 }
 }  // namespace
