@@ -401,4 +401,60 @@ TEST_F(DeviceReviewTest, TheBitmapDeviceAtTheEndsOfTheCoordinateRange)
         }
     }
 }
+// A view placed partly or wholly off the image, or on an inverted
+// rectangle: red lands only inside the view's rectangle (one pixel to
+// spare), none when it lies off the image, and the clips balance.
+TEST_F(DeviceReviewTest, AViewOffTheImageDrawsOnlyInsideItsRectangle)
+{
+    auto pDrawable = WzSmartPtr<ReviewFnDrawable>(WzRxObjectImpl<ReviewFnDrawable>::createObject(
+        [](WzGiWorldDraw* w) {
+            // A dense fan of red lines over and past the whole field.
+            w->subEntityTraits().setColor(1);
+            for (int k = 0; k < 64; ++k)
+            {
+                const double a = k * M_PI / 64;
+                const WzGePoint3d p[2] = {{-1e4 * std::cos(a), -1e4 * std::sin(a), 0},
+                                          {1e4 * std::cos(a), 1e4 * std::sin(a), 0}};
+                w->geometry().polyline(2, p, nullptr, -1);
+            }
+        }));
+    view->addDrawable(pDrawable.get(), nullptr);
+    struct RectCase
+    {
+        WzGsDCRect rect;  // device coordinates, y up
+        bool anyRed;
+    };
+    const RectCase cases[] = {
+        {{{10, 10}, {30, 20}}, true},          {{{-20, -20}, {10, 8}}, true},
+        {{{50, 40}, {200, 300}}, true},        {{{30, 20}, {10, 10}}, true},
+        {{{kWidth + 5, 0}, {kWidth + 50, kHeight}}, false},
+        {{{-100, -100}, {-50, -50}}, false},   {{{0, kHeight + 3}, {kWidth, kHeight + 90}}, false},
+        {{{-2000000000, -2000000000}, {2000000000, 2000000000}}, true},
+    };
+    for (const RectCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rect.m_min.x << "," << c.rect.m_min.y << " " << c.rect.m_max.x << ","
+                                        << c.rect.m_max.y);
+        view->setViewport(c.rect);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(surface.savedClipCount(), 0u);
+        const std::int64_t x0 = std::min(c.rect.m_min.x, c.rect.m_max.x), x1 = std::max(c.rect.m_min.x, c.rect.m_max.x);
+        const std::int64_t y0 = std::min(c.rect.m_min.y, c.rect.m_max.y), y1 = std::max(c.rect.m_min.y, c.rect.m_max.y);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                if (bitmap.pixel(x, y) != kRed)
+                    continue;
+                // Device y of image row y.
+                const int dy = kHeight - y;
+                const bool in = x >= x0 - 1 && x <= x1 + 1 && dy >= y0 - 1 && dy <= y1 + 1;
+                ++(in ? inside : outside);
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inside > 0, c.anyRed) << inside;
+    }
+}
 }  // namespace
