@@ -26,6 +26,7 @@ public:
 
     // --- owned attributes ----------------------------------------------------------------
     WzDbObjectImpl* ownerImpl() const override { return const_cast<WzDbBlockReferenceImpl*>(this); }
+    WzEntityContainer* entityContainer() const override { return const_cast<WzDbBlockReferenceImpl*>(this); }
     bool isValidSubentityClass(const WzRxClass* pClass) const override;
     // Only a reference with attributes needs its sequence end.
     bool needsSequenceEnd() const override;

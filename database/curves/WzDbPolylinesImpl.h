@@ -104,6 +104,7 @@ public:
     WzPolylineBaseImpl() : WzEntitySeqEndContainer(8) {}
 
     WzDbObjectImpl* ownerImpl() const override { return const_cast<WzPolylineBaseImpl*>(this); }
+    WzEntityContainer* entityContainer() const override { return const_cast<WzPolylineBaseImpl*>(this); }
     // The common audit: entity, owned ids and SEQEND, each vertex's layer,
     // linetype and colour against the polyline's, the curve/surface type.
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;

@@ -7,6 +7,7 @@
 // entity's previous/next links; those are walked on first need.
 
 #include <cstdint>
+#include <functional>
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
@@ -14,6 +15,8 @@
 #include "runtime/WzArray.h"
 
 class WzAuditInfo;
+class WzCmColor;
+class WzMaterialMapping;
 class WzDbDatabase;
 class WzDbDwgFiler;
 class WzDbDxfFiler;
@@ -40,6 +43,32 @@ public:
     virtual void writeSubentitiesDxf(WzDbDxfFiler* pFiler);
     // Whether the owner accepts entities of the class; any entity here.
     virtual bool isValidSubentityClass(const WzRxClass* pClass) const;
+
+    // --- property forwarders ------------------------------------------------------------
+    // The owner's setter asked to reach its sub-entities: each owned entity
+    // (erased ones too) is opened for write and takes the same value, not
+    // passing it further down (the layer with hidden layers allowed).
+    virtual void setColorIndex(std::uint16_t index);
+    virtual void setColor(const WzCmColor& color);
+    virtual void setTransparency(std::uint32_t transparency);
+    // The database's current values, for the owned entities down to theirs.
+    virtual void setDatabaseDefaults(WzDbDatabase* pDb);
+    virtual void setColorId(const WzDbObjectId& colorId);
+    virtual void setLayer(const WzDbObjectId& layerId);
+    virtual void setLinetype(const WzDbObjectId& linetypeId);
+    virtual void setMaterial(const WzDbObjectId& materialId);
+    virtual void setVisualStyle(const WzDbObjectId& id, int index);
+    virtual void setPlotStyleName(int type, const WzDbObjectId& id);
+    virtual void setMaterialMapper(const WzMaterialMapping* pMapping);
+    virtual void setLinetypeScale(double scale);
+    virtual void setVisibility(int visibility);
+    virtual void setLineWeight(int lineweight);
+    virtual void copyPropertiesFrom(const WzDbEntity* pSource);
+    // The load-time and save-time conversions of the live owned entities
+    // (the save step ends each entity's write access afterwards). Named apart
+    // from the owner record's own conversions.
+    virtual void composeSubentitiesForLoad(int format, int version);
+    virtual void decomposeSubentitiesForSave(int format, int version);
     // The live entity after id (the first for the null id); null at the end.
     virtual WzDbObjectId nextSubentityId(const WzDbObjectId& id);
     // Walks pending R13-R2000 links into the list (audited while recovering).
@@ -99,6 +128,10 @@ public:
     }
 
 protected:
+    // Calls fn on each owned entity open for write (erased ones unless
+    // skipErased; those that do not open are passed over); the second
+    // argument tells the sequence end from the owned entities.
+    virtual void forEachOwnedForWrite(const std::function<void(WzDbEntity*, bool)>& fn, bool skipErased);
     WzDbObjectId containerOwnerId() const;
     WzDbDatabase* containerDatabase() const;
     bool persistentUndo() const;

@@ -39,5 +39,8 @@ public:
     void writeSequenceDxf(WzDbDxfFiler* pFiler);
 
 protected:
+    // The owned entities, then the sequence end (when it opens).
+    void forEachOwnedForWrite(const std::function<void(WzDbEntity*, bool)>& fn, bool skipErased) override;
+
     WzDbObjectId m_sequenceEndId;
 };

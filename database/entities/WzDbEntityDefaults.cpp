@@ -1,6 +1,7 @@
 // A new entity takes the current values of its database for every property
 // that was not given explicitly.
 
+#include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -42,7 +43,8 @@ void WzDbEntity::applyDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
                                         (std::uint32_t(pDbImpl->m_CSHADOW) & 0x3u));
     if (!(pImpl->m_setFlags & WzDbEntityImpl::kThicknessSet)) pImpl->setThickness(pDbImpl->m_THICKNESS);
     if (!(pImpl->m_setFlags & WzDbEntityImpl::kTransparencySet)) pImpl->m_transparency = pDbImpl->m_CETRANSPARENCY;
-    (void)doSubents;  // no sub-entity container exists yet
+    if (doSubents)
+        if (WzEntityContainer* pList = pImpl->entityContainer()) pList->setDatabaseDefaults(pImpl->m_pDatabase);
     subSetDatabaseDefaults(pImpl->m_pDatabase, doSubents);
 }
 

@@ -1,6 +1,7 @@
 // The entity's common properties: getters, setters, visibility with its undo
 // records, and the entity-link pair of older files.
 
+#include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityResolvers.h"
 #include "database/fileio/WzDbFiler.h"
@@ -31,6 +32,12 @@ WzDbEntityImpl* writeImpl(const WzDbEntity* pEntity)
 {
     pEntity->requireWriteOpen();
     return entityImpl(pEntity);
+}
+
+// The owned entities a setter reaches with doSubents; null for plain entities.
+WzEntityContainer* subentitiesOf(const WzDbEntity* pEntity, bool doSubents) noexcept
+{
+    return doSubents ? entityImpl(pEntity)->entityContainer() : nullptr;
 }
 
 // A layer whose name begins with "*" is hidden.
@@ -73,7 +80,7 @@ void WzDbEntityImpl::setEntityLinks(const WzDbObjectId& previous, const WzDbObje
 
 // --- setters ------------------------------------------------------------------------
 
-WzResult WzDbEntity::setColor(const WzCmColor& color, bool)
+WzResult WzDbEntity::setColor(const WzCmColor& color, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_entityColor = WzCmEntityColor(color.color());
@@ -83,6 +90,7 @@ WzResult WzDbEntity::setColor(const WzCmColor& color, bool)
     // one of that name and colour.
     if (!color.colorName().isEmpty() && pImpl->m_pDatabase)
         resolveColorBookColor(pImpl, pImpl->m_pDatabase, color.dxfBookColorName());
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setColor(color);
     return eOk;
 }
 
@@ -99,17 +107,18 @@ WzCmEntityColor WzDbEntity::color() const
     return pImpl->m_entityColor;
 }
 
-WzResult WzDbEntity::setColorIndex(std::uint16_t index, bool)
+WzResult WzDbEntity::setColorIndex(std::uint16_t index, bool doSubents)
 {
     if (index > 257) throw WzError(eInvalidInput);
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
     pImpl->m_entityColor.setColorIndex(index);
     pImpl->m_colorBookColorId.setNull();
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setColorIndex(index);
     return eOk;
 }
 
-WzResult WzDbEntity::setColorId(const WzDbObjectId& colorId, bool)
+WzResult WzDbEntity::setColorId(const WzDbObjectId& colorId, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_setFlags |= WzDbEntityImpl::kColorSet;
@@ -120,18 +129,20 @@ WzResult WzDbEntity::setColorId(const WzDbObjectId& colorId, bool)
         if (!pColor) throw WzError(eNotThatKindOfClass);
         pImpl->m_entityColor = pColor->entityColor();
     }
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setColorId(colorId);
     return eOk;
 }
 
-WzResult WzDbEntity::setTransparency(std::uint32_t transparency, bool)
+WzResult WzDbEntity::setTransparency(std::uint32_t transparency, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_setFlags |= WzDbEntityImpl::kTransparencySet;
     pImpl->m_transparency = transparency;
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setTransparency(transparency);
     return eOk;
 }
 
-WzResult WzDbEntity::setPlotStyleName(int type, const WzDbObjectId& id, bool)
+WzResult WzDbEntity::setPlotStyleName(int type, const WzDbObjectId& id, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     if (WzDbDatabase* pDb = pImpl->m_pDatabase)
@@ -139,10 +150,11 @@ WzResult WzDbEntity::setPlotStyleName(int type, const WzDbObjectId& id, bool)
     pImpl->m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
     pImpl->m_plotStyleNameType = std::int8_t(type);
     if (type == 3) pImpl->m_plotStyleNameId = id;
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setPlotStyleName(type, id);
     return eOk;
 }
 
-WzResult WzDbEntity::setLayer(const WzDbObjectId& layerId, bool, bool allowHidden)
+WzResult WzDbEntity::setLayer(const WzDbObjectId& layerId, bool doSubents, bool allowHidden)
 {
     if (!allowHidden)
     {
@@ -150,6 +162,7 @@ WzResult WzDbEntity::setLayer(const WzDbObjectId& layerId, bool, bool allowHidde
         if (isHiddenLayer(pImpl->m_layerId) || isHiddenLayer(layerId)) return kHiddenLayerNotAllowed;
     }
     writeImpl(this)->setLayerId(layerId);
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setLayer(layerId);
     return eOk;
 }
 
@@ -162,9 +175,10 @@ WzResult WzDbEntity::setLayer(const WzString& name, bool doSubents, bool allowHi
     return setLayer(id, doSubents, allowHidden);
 }
 
-WzResult WzDbEntity::setLinetype(const WzDbObjectId& linetypeId, bool)
+WzResult WzDbEntity::setLinetype(const WzDbObjectId& linetypeId, bool doSubents)
 {
     writeImpl(this)->setLinetypeId(linetypeId);
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setLinetype(linetypeId);
     return eOk;
 }
 
@@ -177,35 +191,39 @@ WzResult WzDbEntity::setLinetype(const WzString& name, bool doSubents)
     return setLinetype(id, doSubents);
 }
 
-WzResult WzDbEntity::setMaterial(const WzDbObjectId& materialId, bool)
+WzResult WzDbEntity::setMaterial(const WzDbObjectId& materialId, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_materialId = materialId;
     pImpl->setMaterialMode(materialId.isNull() ? WzDbEntityImpl::kMaterialByLayer : WzDbEntityImpl::kMaterialNone);
     if (!pImpl->m_pDatabase) pImpl->m_pDatabase = materialId.resolvedDatabase();
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setMaterial(materialId);
     return eOk;
 }
 
-WzResult WzDbEntity::setVisualStyle(const WzDbObjectId& id, int index, bool)
+WzResult WzDbEntity::setVisualStyle(const WzDbObjectId& id, int index, bool doSubents)
 {
     if (index < 0 || index > 2) return eInvalidIndex;
     writeImpl(this)->m_visualStyleIds[index] = id;
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setVisualStyle(id, index);
     return eOk;
 }
 
-WzResult WzDbEntity::setLinetypeScale(double scale, bool)
+WzResult WzDbEntity::setLinetypeScale(double scale, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_setFlags |= WzDbEntityImpl::kLinetypeScaleSet;
     pImpl->m_linetypeScale = scale;
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setLinetypeScale(scale);
     return eOk;
 }
 
-WzResult WzDbEntity::setLineWeight(int lineweight, bool)
+WzResult WzDbEntity::setLineWeight(int lineweight, bool doSubents)
 {
     WzDbEntityImpl* pImpl = writeImpl(this);
     pImpl->m_setFlags |= WzDbEntityImpl::kLineweightSet;
     pImpl->m_lineWeightIndex = std::uint8_t(indexFromLineweight(lineweight));
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setLineWeight(lineweight);
     return eOk;
 }
 
@@ -263,6 +281,7 @@ WzResult WzDbEntity::subSetVisibility(int visibility, bool doSubents)
         pImpl->m_entityFlags |= WzDbEntityImpl::kInvisible;
     else
         pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kInvisible);
+    if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setVisibility(visibility);
     return eOk;
 }
 

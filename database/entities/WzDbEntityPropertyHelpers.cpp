@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -81,7 +82,7 @@ void dropAppXData(WzDbEntity* pEntity, const char16_t* pApp)
 
 // --- copying --------------------------------------------------------------------------
 
-void WzDbEntity::copyPropertiesFrom(const WzDbEntity* pSource, bool)
+void WzDbEntity::copyPropertiesFrom(const WzDbEntity* pSource, bool doSubents)
 {
     requireWriteOpen();
     WzDbEntityImpl* pImpl = propEntityImpl(this);
@@ -101,7 +102,8 @@ void WzDbEntity::copyPropertiesFrom(const WzDbEntity* pSource, bool)
     pImpl->m_entityFlags = std::uint8_t((pImpl->m_entityFlags & ~0x1Fu) | (pSrc->m_entityFlags & 0x1Fu));
     pImpl->m_materialId = pSrc->m_materialId;
     pImpl->setThickness(pSrc->thickness());
-    // No sub-entity container exists yet for doSubents to reach.
+    if (doSubents)
+        if (WzEntityContainer* pList = pImpl->entityContainer()) pList->copyPropertiesFrom(pSource);
 }
 
 // --- owning block ---------------------------------------------------------------------
@@ -164,7 +166,7 @@ const WzMaterialMapping* WzDbEntity::materialMapping() const
     return pImpl->m_pMaterialMapping.get();
 }
 
-WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool)
+WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents)
 {
     requireWriteOpen();
     WzDbEntityImpl* pImpl = propEntityImpl(this);
@@ -202,6 +204,8 @@ WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool)
         pImpl->m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
     }
     pImpl->m_entityFlags |= WzDbEntityImpl::kMaterialMappingCached;
+    if (doSubents)
+        if (WzEntityContainer* pList = pImpl->entityContainer()) pList->setMaterialMapper(pMapping);
     return eOk;
 }
 

@@ -1,6 +1,8 @@
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/objectmodel/WzDbObject.h"
 
+#include "database/curves/WzEntityContainer.h"
+
 #include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -165,6 +167,16 @@ void WzDbObjectImpl::notifyCopied(WzDbObject* pObject, const WzDbObject* pCopy)
 {
     auto persistent = [pObject, pCopy](WzDbObject* pReceiver) { pReceiver->onCopy(pObject, pCopy); };
     fanOut(this, [pObject, pCopy](WzDbObjectReactor* pReactor) { pReactor->onCopy(pObject, pCopy); }, &persistent);
+}
+
+void WzDbObjectImpl::notifySubObjectModified(WzDbObject* pObject, const WzDbObject* pSubObject)
+{
+    auto persistent = [pObject, pSubObject](WzDbObject* pReceiver) {
+        pReceiver->onSubObjectModified(pObject, pSubObject);
+    };
+    fanOut(
+        this, [pObject, pSubObject](WzDbObjectReactor* pReactor) { pReactor->onSubObjectModified(pObject, pSubObject); },
+        &persistent);
 }
 
 void WzDbObjectImpl::notifyClose(WzDbObject*, const WzDbObjectId& id)
@@ -351,6 +363,7 @@ WzResult WzDbObject::subErase(bool)
 
 void WzDbObject::onCopy(const WzDbObject*, const WzDbObject*) {}
 void WzDbObject::onErase(const WzDbObject*, bool) {}
+void WzDbObject::onSubObjectModified(const WzDbObject*, const WzDbObject*) {}
 void WzDbObject::onOpenForModify(const WzDbObject*) {}
 void WzDbObject::onModify(const WzDbObject*) {}
 void WzDbObject::onUndoModify(const WzDbObject*) {}
@@ -833,6 +846,19 @@ void WzDbObject::removePersistentReactor(const WzDbObjectId& reactorId)
         writeClassAndOpcode(pRecorder, kRemoveReactorUndoOpcode);
         pRecorder->writeSoftPointerId(reactorId);
     }
+}
+
+void WzDbObject::notifySubObjectModified(const WzDbObject* pSubObject)
+{
+    WzDbObjectImpl* pImpl = m_pImpl;
+    if (!pSubObject || pImpl->isSet(WzDbObjectImpl::kModified)) return;
+    WzEntityContainer* pList = pImpl->entityContainer();
+    if (!pList || !pList->isValidSubentityClass(pSubObject->dynamicClass())) return;
+    const WzDbHostAppServices* pServices = pImpl->m_pDatabase ? pImpl->m_pDatabase->appServices() : nullptr;
+    if (pServices && pServices->getPersistentUndoMode() && pSubObject->isErased()) requireWriteOpen(true, true);
+    if (isWriteEnabled())
+        if (WzDbDwgFiler* pRecorder = undoRecorder()) writeClassAndOpcode(pRecorder, kContainerUndoOpcode);
+    pImpl->notifySubObjectModified(this, pSubObject);
 }
 
 void WzDbObject::ownedObjectModified(WzDbObject* pOwned)

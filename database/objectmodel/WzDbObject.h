@@ -191,6 +191,15 @@ class WzDbObject : public WzGiDrawable
     virtual void onAppendRedone(const WzDbObject* pObject);
     virtual void onClose(const WzDbObjectId& objectId);
     virtual void onModifyGraphics(const WzDbObject* pObject);
+    // An entity pSubObject that pObject owns in its entity list changed.
+    virtual void onSubObjectModified(const WzDbObject* pObject, const WzDbObject* pSubObject);
+
+    // The owner's notice that an entity of its entity list changed: nothing
+    // when the owner is marked modified already or its list refuses the
+    // entity's class; with persistent undo and an erased entity the owner is
+    // made open for write first; a running undo recorder notes the list
+    // (opcode 11); then the transient and persistent reactors hear of it.
+    void notifySubObjectModified(const WzDbObject* pSubObject);
 
     // --- queries -----------------------------------------------------------
     // The implementation record; 61 unless the object is open.

@@ -11,6 +11,7 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzRxObject.h"
 
+class WzEntityContainer;
 class WzAuditInfo;
 class WzDbDwgFiler;
 class WzDbDxfFiler;
@@ -65,8 +66,9 @@ public:
 
     // true sets the modified bit; false clears it and the xdata-changed bit.
     virtual void setModified(bool bModified);
-    // The object's entity container, for objects that own entities; null here.
-    virtual WzRxObject* entityContainer() const { return nullptr; }
+    // The list of entities the object owns (a polyline's vertices, a block
+    // reference's attributes); null here.
+    virtual WzEntityContainer* entityContainer() const { return nullptr; }
     // Whether an object erased without undo may be discarded at once.
     virtual bool isDiscardable() const { return true; }
     // Receives changes of owned objects; nothing here.
@@ -182,6 +184,7 @@ public:
     void notifyAppendUndone(WzDbObject* pObject);
     void notifyAppendRedone(WzDbObject* pObject);
     void notifyClose(WzDbObject* pObject, const WzDbObjectId& id);
+    void notifySubObjectModified(WzDbObject* pObject, const WzDbObject* pSubObject);
     // Transient reactors only.
     void notifyLeaveMemory(WzDbObject* pObject);
 

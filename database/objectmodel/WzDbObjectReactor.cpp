@@ -9,6 +9,7 @@ WZ_DB_DEFINE_MEMBERS(WzDbPropertiesOverrule, WzRxOverrule, WzDbPropertiesOverrul
 
 void WzDbObjectReactor::onCopy(const WzDbObject*, const WzDbObject*) {}
 void WzDbObjectReactor::onErase(const WzDbObject*, bool) {}
+void WzDbObjectReactor::onSubObjectModified(const WzDbObject*, const WzDbObject*) {}
 void WzDbObjectReactor::onLeaveMemory(const WzDbObject*) {}
 void WzDbObjectReactor::onOpenForModify(const WzDbObject*) {}
 void WzDbObjectReactor::onModify(const WzDbObject*) {}

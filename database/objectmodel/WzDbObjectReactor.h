@@ -17,6 +17,8 @@ class WzDbObjectReactor : public WzRxObject
 
     virtual void onCopy(const WzDbObject* pObject, const WzDbObject* pCopy);
     virtual void onErase(const WzDbObject* pObject, bool erased);
+    // An entity pSubObject of pObject's entity list changed.
+    virtual void onSubObjectModified(const WzDbObject* pObject, const WzDbObject* pSubObject);
     virtual void onLeaveMemory(const WzDbObject* pObject);
     virtual void onOpenForModify(const WzDbObject* pObject);
     virtual void onModify(const WzDbObject* pObject);

@@ -17,6 +17,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
@@ -1839,5 +1840,137 @@ TEST_F(VertexPolylineTest, LightweightPolylinesSavedBelowR14BecomeTwoDimensional
         EXPECT_EQ(v->endWidth(), ends[k]);
     }
     EXPECT_EQ(k, 3u);
+}
+} // namespace vertex_polyline_test
+
+// --- property forwarding to owned entities ------------------------------------------------------
+
+namespace vertex_polyline_test
+{
+namespace
+{
+// Every vertex and the SEQEND of a polyline, opened for read.
+std::vector<WzDbEntityPtr> ownedEntitiesOf(const WzDbObjectId& polylineId)
+{
+    std::vector<WzDbEntityPtr> out;
+    const WzDbObjectPtr pObject = polylineId.openOrThrow();
+    auto* pImpl = static_cast<WzPolylineBaseImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+    for (WzDbObjectIteratorPtr it = pImpl->newIterator(); !it->done(); it->step())
+        out.push_back(checkedCast<WzDbEntity>(it->entity(WzDb::kForRead, false).get()));
+    if (const WzDbObjectPtr pEnd = pImpl->sequenceEndId().open()) out.push_back(checkedCast<WzDbEntity>(pEnd.get()));
+    return out;
+}
+
+class SubObjectReactor : public WzDbObjectReactor
+{
+public:
+    void onSubObjectModified(const WzDbObject* pObject, const WzDbObject* pSubObject) override
+    {
+        calls.push_back({pObject, pSubObject});
+    }
+    std::vector<std::pair<const WzDbObject*, const WzDbObject*>> calls;
+};
+} // namespace
+
+TEST_F(VertexPolylineTest, OwnerSettersReachTheVerticesAndTheSeqendOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(WzDbEntity*, bool)> set;
+        std::function<bool(const WzDbEntity*)> took;
+    };
+    const WzDbObjectId layer = m_layerA, linetype = m_dashed;
+    const Case cases[] = {
+        {"colour index", [](WzDbEntity* p, bool sub) { p->setColorIndex(3, sub); },
+         [](const WzDbEntity* p) { return p->colorIndex() == 3; }},
+        {"colour", [](WzDbEntity* p, bool sub) { WzCmColor c; c.setColorIndex(6); p->setColor(c, sub); },
+         [](const WzDbEntity* p) { return p->colorIndex() == 6; }},
+        {"transparency", [](WzDbEntity* p, bool sub) { p->setTransparency(0x02000033, sub); },
+         [](const WzDbEntity* p) { return p->transparency() == 0x02000033u; }},
+        {"layer", [&](WzDbEntity* p, bool sub) { p->setLayer(layer, sub); },
+         [&](const WzDbEntity* p) { return p->layerId() == layer; }},
+        {"linetype", [&](WzDbEntity* p, bool sub) { p->setLinetype(linetype, sub); },
+         [&](const WzDbEntity* p) { return p->linetypeId() == linetype; }},
+        {"linetype scale", [](WzDbEntity* p, bool sub) { p->setLinetypeScale(2.5, sub); },
+         [](const WzDbEntity* p) { return p->linetypeScale() == 2.5; }},
+        {"lineweight", [](WzDbEntity* p, bool sub) { p->setLineWeight(35, sub); },
+         [](const WzDbEntity* p) { return p->lineWeight() == 35; }},
+        {"visibility", [](WzDbEntity* p, bool sub) { p->setVisibility(1, sub); },
+         [](const WzDbEntity* p) { return p->visibility() == 1; }},
+        {"plot style", [&](WzDbEntity* p, bool sub) { p->setPlotStyleName(1, WzDbObjectId(), sub); },
+         [](const WzDbEntity* p) { return p->plotStyleNameType() == 1; }},
+        {"visual style", [&](WzDbEntity* p, bool sub) { p->setVisualStyle(layer, 2, sub); },
+         [&](const WzDbEntity* p) { return p->visualStyleId(2) == layer; }},
+    };
+    for (const Case& c : cases)
+        for (bool doSubents : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << " " << doSubents);
+            WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 0}, {1, 1}});
+            const WzDbObjectId id = p->objectId();
+            p = nullptr;  // closing makes the SEQEND
+            p = checkedCast<WzDb2dPolyline>(id.openOrThrow(WzDb::kForWrite).get());
+            c.set(p.get(), doSubents);
+            EXPECT_TRUE(c.took(p.get()));
+            p = nullptr;
+            const std::vector<WzDbEntityPtr> owned = ownedEntitiesOf(id);
+            ASSERT_EQ(owned.size(), 4u);
+            for (const WzDbEntityPtr& pOwned : owned) EXPECT_EQ(c.took(pOwned.get()), doSubents);
+        }
+
+    // The whole set of properties, and the database's defaults down to the vertices.
+    WzDb3dPolylinePtr source = polyline3d({{0, 0, 0}});
+    source->setLayer(m_layerA, false);
+    source->setColorIndex(2, false);
+    WzDb3dPolylinePtr target = polyline3d({{0, 0, 0}, {1, 1, 1}});
+    target->copyPropertiesFrom(source.get(), true);
+    for (WzDbObjectIteratorPtr it = target->vertexIterator(); !it->done(); it->step())
+    {
+        const WzDbEntityPtr v = checkedCast<WzDbEntity>(it->entity(WzDb::kForRead, false).get());
+        EXPECT_EQ(v->layerId(), m_layerA);
+        EXPECT_EQ(v->colorIndex(), 2);
+    }
+    target->setVisibility(1, true);
+    target->applyDatabaseDefaults(m_pDb.get(), true);
+    for (WzDbObjectIteratorPtr it = target->vertexIterator(); !it->done(); it->step())
+        EXPECT_EQ(checkedCast<WzDbEntity>(it->entity(WzDb::kForRead, false).get())->visibility(), 0);
+
+    // Vertices held before the polyline joins a database take the change too.
+    WzDb3dPolylinePtr loose = WzDb3dPolyline::createObject();
+    WzDb3dPolylineVertexPtr held = WzDb3dPolylineVertex::createObject();
+    loose->appendVertex(held.get());
+    loose->setColorIndex(5);
+    EXPECT_EQ(held->colorIndex(), 5);
+}
+
+TEST_F(VertexPolylineTest, OwnerHearsOfAChangedVertexOnlyWhileUnchangedItself)
+{
+    WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 0}});
+    const WzDbObjectId id = p->objectId();
+    p = nullptr;
+    WzDbObjectIteratorPtr it = checkedCast<WzDb2dPolyline>(id.openOrThrow().get())->vertexIterator();
+    const WzDbObjectPtr pVertex = it->entity(WzDb::kForRead, false);
+    WzStaticRxObject<SubObjectReactor> reactor;
+    {
+        const WzDbObjectPtr pOwner = id.openOrThrow(WzDb::kForRead);
+        pOwner->addReactor(&reactor);
+        pOwner->notifySubObjectModified(pVertex.get());
+        ASSERT_EQ(reactor.calls.size(), 1u);
+        EXPECT_EQ(reactor.calls[0].first, pOwner.get());
+        EXPECT_EQ(reactor.calls[0].second, pVertex.get());
+        // An entity the list does not take is no sub-object.
+        WzDbLinePtr line = make<WzDbLine>();
+        pOwner->notifySubObjectModified(line.get());
+        pOwner->notifySubObjectModified(nullptr);
+        EXPECT_EQ(reactor.calls.size(), 1u);
+    }
+    {
+        const WzDbObjectPtr pOwner = id.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDb2dPolyline>(pOwner.get())->setElevation(2.0);
+        pOwner->notifySubObjectModified(pVertex.get());
+        EXPECT_EQ(reactor.calls.size(), 1u);
+        pOwner->removeReactor(&reactor);
+    }
 }
 } // namespace vertex_polyline_test
