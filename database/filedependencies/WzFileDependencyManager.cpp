@@ -80,7 +80,7 @@ void WzFileDependencyInfo::copyContentsFrom(const WzRxObject* pSource)
     index = pOther->index;
     modifiedTime = pOther->modifiedTime;
     fileSize = pOther->fileSize;
-    userCount = pOther->userCount;
+    userCount = pOther->userCount.load();
 }
 
 // --- the list ------------------------------------------------------------------------------
@@ -119,12 +119,18 @@ std::int32_t WzFileDependencyManagerImpl::addDependency(const WzString& feature,
                                                         bool affectsDrawing, bool keepCount)
 {
     const WzString key = feature + fileName;
-    if (const WzRxObjectPtr pObject = m_pEntries->getAt(key))
+    auto known = [&](const WzRxObjectPtr& pObject)
     {
         const WzFileDependencyInfoPtr pEntry = checkedCast<WzFileDependencyInfo>(pObject.get());
         if (!keepCount) ++pEntry->userCount;
         return pEntry->index;
-    }
+    };
+    if (const WzRxObjectPtr pObject = m_pEntries->getAt(key)) return known(pObject);
+    // Another thread may make the same entry meanwhile: with more than one
+    // thread working, the entry is made under the lock and looked up again.
+    const WzMutexGuard guard(m_addLock);
+    if (guard.isEntered())
+        if (const WzRxObjectPtr pObject = m_pEntries->getAt(key)) return known(pObject);
     WzFileDependencyInfoPtr pEntry = newEntry();
     pEntry->requestedName = fileName;
     pEntry->feature = feature;
@@ -272,8 +278,8 @@ WzResult WzFileDependencyManagerImpl::refreshDependency(const WzString& feature,
 WzResult WzFileDependencyManagerImpl::release(WzResult status, const WzFileDependencyInfoPtr& pEntry, bool force)
 {
     if (status != eOk || !pEntry) return status;
-    --pEntry->userCount;
-    if (pEntry->userCount < 1 || force) m_pEntries->putAtIndex(idOfIndex(pEntry->index), nullptr);
+    const std::int32_t users = --pEntry->userCount;
+    if (users < 1 || force) m_pEntries->putAtIndex(idOfIndex(pEntry->index), nullptr);
     return status;
 }
 

@@ -6,6 +6,7 @@
 // them when they leave; no file is searched until an entry is looked at with
 // fresh information, counted or walked.
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/WzRxClass.h"
@@ -42,7 +43,8 @@ class WzFileDependencyInfo : public WzRxObject
     // Low 32 bits of the file's modification time (seconds) and size.
     std::int32_t modifiedTime = 0;
     std::int32_t fileSize = 0;
-    std::int32_t userCount = 0;
+    // Users; changed atomically.
+    std::atomic<std::int32_t> userCount{0};
 
 protected:
     WzFileDependencyInfo() = default;

@@ -1,11 +1,13 @@
 #pragma once
 // The file dependency list a database makes for itself.
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
 
 #include "database/filedependencies/WzFileDependencyManager.h"
+#include "runtime/WzMutex.h"
 #include "runtime/WzRxDictionary.h"
 
 class WzDbDatabase;
@@ -68,7 +70,11 @@ private:
     std::map<std::u16string, WzRxObjectPtr> m_loadedDrawings;
     WzSmartPtr<WzFileDependencyManagerImpl> m_pNested;
     std::set<std::int32_t> m_importedIndexes;
-    std::int32_t m_unresolvedCount = 0;
+    // Entries added and not searched yet; changed atomically.
+    std::atomic<std::int32_t> m_unresolvedCount{0};
+    // Taken around the making of an entry, made on first use, and only while
+    // more than one thread works in the engine.
+    WzMutexAux m_addLock;
     int m_walkDepth = 0;
 };
 

@@ -9,6 +9,11 @@
 
 class WzDbDatabase;
 class WzDbAuditInfo;
+class WzDbDictionary;
+class WzDbDictionaryVar;
+class WzGePoint2d;
+class WzString;
+template <class T> class WzSmartPtr;
 
 // Which loader read the drawing.
 enum class WzDbLoaderKind
@@ -32,3 +37,26 @@ void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int vers
 
 // The maintenance release stored with a target version by the conversion.
 int conversionMaintenance(int version) noexcept;
+
+// The variable of that name in the variable dictionary the holder holds,
+// opened in the mode (WzDb::kForRead or WzDb::kForWrite), or null. Write mode
+// fills an empty holder with the variable dictionary (made when missing) and
+// makes a missing variable; read mode with an empty holder answers null.
+// Another class under a key throws WzError_NotThatKindOfClass.
+WzSmartPtr<WzDbDictionaryVar> openDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars,
+                                                const WzString& name, int mode);
+// Stores the value in the entry's text form when it differs from what the
+// entry holds (an absent entry, or one without value, holds the default):
+// texts compared exactly, reals unequal or not a number, points beyond the
+// global tolerance. A real of magnitude 1e100 or more is refused
+// (WzError_InvalidSysvarValue naming the key).
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name,
+                        const WzString& value, const WzString& defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, bool value,
+                        bool defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, int value,
+                        int defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, double value,
+                        double defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name,
+                        const WzGePoint2d& value, const WzGePoint2d& defaultValue);

@@ -295,3 +295,131 @@ void WzDbDatabase::resolveHeaderRoundTrip()
     }
     for (const RtEntry& entry : kRtEntries) takeRoundTripEntry(this, pRoundTrip, entry);
 }
+
+// --- writing -----------------------------------------------------------------------
+
+namespace
+{
+WzResBufPtr referenceBuffer(const WzDbObjectId& id)
+{
+    const WzResBufPtr pBuffer = WzResBuf::newBuffer(340);
+    pBuffer->setObjectId(id);
+    return pBuffer;
+}
+
+// The id of a dictionary the accessor names, when it opens.
+WzDbObjectId existingDictionary(const WzDbObjectId& id)
+{
+    if (id.isNull()) return WzDbObjectId();
+    return id.open(WzDb::kForRead) ? id : WzDbObjectId();
+}
+
+std::uint32_t lineweightUnion(const WzDbDatabase* pDb)
+{
+    std::uint32_t bits = std::uint32_t(indexFromLineweight(pDb->getCELWEIGHT())) & 0x1F;
+    bits |= (std::uint32_t(pDb->getENDCAPS()) & 3) << 5;
+    bits |= (std::uint32_t(pDb->getJOINSTYLE()) & 3) << 7;
+    if (!pDb->getLWDISPLAY()) bits |= 1u << 9;
+    if (!pDb->getXEDIT()) bits |= 1u << 10;
+    if (pDb->getEXTNAMES()) bits |= 1u << 11;
+    if (pDb->getPSTYLEMODE()) bits |= 1u << 13;
+    if (pDb->getOLESTARTUP()) bits |= 1u << 14;
+    return bits;
+}
+
+// The value buffers of a "DSTYLE" pair, by the variable's kind.
+WzResBufPtr dimValueBuffer(std::uint8_t v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v)); }
+WzResBufPtr dimValueBuffer(std::int16_t v) { return WzResBuf::newInt16Buffer(70, v); }
+WzResBufPtr dimValueBuffer(std::int32_t v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v)); }
+WzResBufPtr dimValueBuffer(const WzCmColor& v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v.colorIndex())); }
+WzResBufPtr dimValueBuffer(double v) { return WzResBuf::newDoubleBuffer(40, v); }
+WzResBufPtr dimValueBuffer(const WzString& v) { return WzResBuf::newStringBuffer(1, v); }
+WzResBufPtr dimValueBuffer(const WzDbObjectId& v) { return referenceBuffer(v); }
+
+// The dimension variables that differ from the defaults of the drawing's
+// measurement, as a "DSTYLE" chain; null when none differs.
+WzResBufPtr dimStyleData(WzDbDatabase* pDb)
+{
+    const WzDbDatabaseImpl* pImpl = pDb->impl();
+    const bool metric = pDb->getMEASUREMENT() != 0;
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE"));
+    WzResBuf* pTail = pHead->setNextBuffer(WzResBuf::newStringBuffer(1002, WzString(u"{")).get()).get();
+    bool any = false;
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                   \
+    {                                                                                                  \
+        const WzHv::TYPE defaultValue = metric ? WzHv::TYPE(METRIC) : WzHv::TYPE(IMPERIAL);            \
+        if (!(pImpl->m_##NAME == defaultValue))                                                        \
+        {                                                                                              \
+            pTail = pTail->setNextBuffer(WzResBuf::newInt16Buffer(1070, std::int16_t(DXF)).get()).get(); \
+            pTail = pTail->setNextBuffer(dimValueBuffer(pImpl->m_##NAME).get()).get();                 \
+            any = true;                                                                                \
+        }                                                                                              \
+    }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    if (!any) return WzResBufPtr();
+    pTail->setNextBuffer(WzResBuf::newStringBuffer(1002, WzString(u"}")).get());
+    return pHead;
+}
+
+void putRoundTripEntry(WzDbDictionary* pRoundTrip, const char16_t* key, const WzResBufPtr& pChain)
+{
+    const WzDbXrecordPtr pXrecord = WzDbXrecord::createObject();
+    pRoundTrip->setAt(WzString(key), pXrecord.get());
+    pXrecord->setDataChain(pChain.get());
+}
+} // namespace
+
+void WzDbDatabase::saveHeaderRoundTrip()
+{
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbDictionaryPtr pRoundTrip = WzDbDictionary::createObject();
+    pNamed->setAt(WzString(kRoundTripKey), pRoundTrip.get());
+    WzDbDictionary* pRt = pRoundTrip.get();
+    auto putInt32 = [pRt](const char16_t* key, std::int32_t v) { putRoundTripEntry(pRt, key, WzResBuf::newInt32Buffer(90, v)); };
+    auto putInt16 = [pRt](const char16_t* key, std::int16_t v) { putRoundTripEntry(pRt, key, WzResBuf::newInt16Buffer(70, v)); };
+    auto putString = [pRt](const char16_t* key, const WzString& v) { putRoundTripEntry(pRt, key, WzResBuf::newStringBuffer(1, v)); };
+    auto putReference = [pRt](const char16_t* key, const WzDbObjectId& id) { putRoundTripEntry(pRt, key, referenceBuffer(id)); };
+    auto putPoint = [pRt](const char16_t* key, const WzGePoint3d& p) { putRoundTripEntry(pRt, key, WzResBuf::newPointBuffer(10, p.x, p.y, p.z)); };
+    auto putDictionary = [&](const char16_t* key, const WzDbObjectId& id)
+    {
+        const WzDbObjectId existing = existingDictionary(id);
+        if (!existing.isNull()) putReference(key, existing);
+    };
+
+    // The 16-bit values widened without sign.
+    putInt32(u"TSTACKALIGN", std::int32_t(std::uint16_t(getTSTACKALIGN())));
+    putInt32(u"TSTACKSIZE", std::int32_t(std::uint16_t(getTSTACKSIZE())));
+    putString(u"HYPERLINKBASE", getHYPERLINKBASE());
+    putString(u"STYLESHEET", getSTYLESHEET());
+    putDictionary(u"LAYOUTDICT", layoutDictionaryId(false));
+    putDictionary(u"PLOTSETDICT", plotSettingsDictionaryId(false));
+    putDictionary(u"PLOTSTYLNAMDICT", plotStyleNameDictionaryId(false));
+    putInt32(u"LWETCUNION", std::int32_t(lineweightUnion(this)));
+    putInt32(u"INSUNITS", getINSUNITS());
+    putInt32(u"CEPSNTYPE", getCEPSNTYPE());
+    putReference(u"CEPSNID", getCEPSNID());
+    putString(u"FINGERPRINTGUID", getFINGERPRINTGUID());
+    putString(u"VERSIONGUID", getVERSIONGUID());
+    putRoundTripEntry(pRt, u"PSVPSCALE", WzResBuf::newDoubleBuffer(40, getPSVPSCALE()));
+    putReference(u"PUCSORTHOREF", impl()->m_pucsOrthoRefId);
+    putInt16(u"PUCSORTHOVIEW", getPUCSORTHOVIEW());
+    putReference(u"PUCSBASE", getPUCSBASE());
+    putPoint(u"PUCSORGTOP", getPUCSORGTOP());
+    putPoint(u"PUCSORGBOTTOM", getPUCSORGBOTTOM());
+    putPoint(u"PUCSORGLEFT", getPUCSORGLEFT());
+    putPoint(u"PUCSORGRIGHT", getPUCSORGRIGHT());
+    putPoint(u"PUCSORGFRONT", getPUCSORGFRONT());
+    putPoint(u"PUCSORGBACK", getPUCSORGBACK());
+    putReference(u"UCSORTHOREF", impl()->m_ucsOrthoRefId);
+    putInt16(u"UCSORTHOVIEW", getUCSORTHOVIEW());
+    putReference(u"UCSBASE", getUCSBASE());
+    putPoint(u"UCSORGTOP", getUCSORGTOP());
+    putPoint(u"UCSORGBOTTOM", getUCSORGBOTTOM());
+    putPoint(u"UCSORGLEFT", getUCSORGLEFT());
+    putPoint(u"UCSORGRIGHT", getUCSORGRIGHT());
+    putPoint(u"UCSORGFRONT", getUCSORGFRONT());
+    putPoint(u"UCSORGBACK", getUCSORGBACK());
+    if (const WzResBufPtr pData = dimStyleData(this)) putRoundTripEntry(pRt, u"DIMSTYLEDATA", pData);
+}

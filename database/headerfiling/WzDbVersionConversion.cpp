@@ -9,8 +9,16 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbWipeoutVariables.h"
+#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -43,7 +51,119 @@ void renameRelease12Spaces(WzDbDatabase* pDb)
     }
 }
 
-void upgradeFromVersion(WzDbDatabase* pDb, int version)
+// The classes a file of the target version lists: the record classes older
+// releases did not have built in, and the VBA project class when the drawing
+// has a project.
+void addClassesForVersion(WzDbDatabase* pDb, int version)
+{
+    if (version <= 16) return;
+    WzDbHostAppServices* pServices = pDb->appServices();
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    auto add = [pDb](WzDbClass::Id cls)
+    {
+        if (WzRxClass* pClass = wzDbClassDesc(cls)) pDb->addDrawingClass(pClass, false);
+    };
+    switch (version)
+    {
+    case 19:
+        add(WzDbClass::AcDbXrecord);
+        if (roundTrip)
+            for (WzDbClass::Id cls : {WzDbClass::AcDbPolyline, WzDbClass::AcDbHatch, WzDbClass::AcDbPlaceHolder,
+                                  WzDbClass::AcDbLayout})
+                add(cls);
+        break;
+    case 21:
+        for (WzDbClass::Id cls : {WzDbClass::AcDbXrecord, WzDbClass::AcDbPolyline, WzDbClass::AcDbHatch}) add(cls);
+        if (roundTrip)
+            for (WzDbClass::Id cls : {WzDbClass::AcDbPlaceHolder, WzDbClass::AcDbLayout}) add(cls);
+        break;
+    case 23:
+        for (WzDbClass::Id cls : {WzDbClass::AcDbPlaceHolder, WzDbClass::AcDbLayout}) add(cls);
+        break;
+    default: break;
+    }
+    const WzDbObjectPtr pObject = pDb->namedObjectsDictionaryId().open(WzDb::kForRead);
+    auto* pNamed = dynamic_cast<WzDbDictionary*>(pObject.get());
+    if (pNamed && pNamed->has(WzString(u"ACAD_VBA"))) add(WzDbClass::AcDbVbaProject);
+}
+
+// Erases a dictionary of the named-objects dictionary, with its entry.
+void eraseNamedDictionary(WzDbDatabase* pDb, const WzDbObjectId& id)
+{
+    if (id.isNull()) return;
+    const WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
+    if (!pObject) return;
+    if (const WzDbObjectPtr pNamedObject = pDb->namedObjectsDictionaryId().open(WzDb::kForWrite))
+        if (auto* pNamed = dynamic_cast<WzDbDictionary*>(pNamedObject.get()))
+        {
+            const WzString key = pNamed->nameAt(id);
+            if (!key.isEmpty()) pNamed->removeByKey(key);
+        }
+    pObject->erase(true);
+}
+
+// The down-conversion of the records of one table, each advancing the
+// conversion meter: the record classes that keep data an older release
+// cannot hold convert it.
+void decomposeTableForSave(WzDbDatabase* pDb, const WzDbObjectId& tableId, int flag, int version)
+{
+    if (tableId.isNull()) return;
+    const WzDbObjectPtr pObject = tableId.open(WzDb::kForWrite);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
+    if (!pTable) return;
+    for (WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(); !pIt->done(); pIt->step())
+    {
+        const WzDbObjectPtr pRecord = pIt->getRecordId().open(WzDb::kForWrite);
+        if (!pRecord) continue;
+        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pRecord.get());
+        if (auto* pLayer = dynamic_cast<WzDbLayerTableRecordImpl*>(pImpl))
+            pLayer->decomposeForSave(pRecord.get(), flag, version);
+        else if (auto* pDimStyle = dynamic_cast<WzDbDimStyleTableRecordImpl*>(pImpl))
+            pDimStyle->decomposeForSave(pRecord.get(), flag, version);
+        pDb->impl()->stepConversionMeter();
+    }
+}
+
+// Sets undo recording aside for a scope.
+class UndoSuspension
+{
+public:
+    explicit UndoSuspension(WzDbDatabase* pDb) : m_pDb(pDb) { m_pDb->suspendUndoRecording(true); }
+    ~UndoSuspension() { m_pDb->suspendUndoRecording(false); }
+    UndoSuspension(const UndoSuspension&) = delete;
+    UndoSuspension& operator=(const UndoSuspension&) = delete;
+
+private:
+    WzDbDatabase* m_pDb;
+};
+
+// The dictionary variables a save keeps for every older target: the current
+// annotation scale, MSLTSCALE and XCLIPFRAME.
+void writeConversionVariables(WzDbDatabase* pDb, int version, bool roundTrip)
+{
+    const UndoSuspension suspension(pDb);
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+    WzDbDictionaryPtr pVars;
+    const WzDbObjectId varsId = pNamed->getAt(WzString(u"AcDbVariableDictionary"));
+    if (!varsId.isNull()) pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForRead).get());
+    const WzRxObjectPtr pScaleObject = pDb->getCANNOSCALE();
+    if (auto* pScale = dynamic_cast<WzDbAnnotationScale*>(pScaleObject.get()); pScale && (version > 24 || roundTrip))
+        writeDictionaryVar(pDb, pVars, WzString(u"CANNOSCALE"), pScale->name(), WzString());
+    if (version < 27 && roundTrip)
+        writeDictionaryVar(pDb, pVars, WzString(u"MSLTSCALE"), pDb->getMSLTSCALE() != 0, false);
+    if (version >= 24 && version <= 28 && pDb->getXCLIPFRAME() == 2 && roundTrip)
+    {
+        // Present whatever its default: releases of these versions read 2
+        // as something else when the entry is missing.
+        const WzDbDictionaryVarPtr pVar = openDictionaryVar(pDb, pVars, WzString(u"XCLIPFRAME"), WzDb::kForWrite);
+        int stored = 0;
+        if (!pVar->valueAsInt(stored) || stored != 2) pVar->setValue(2);
+    }
+}
+} // namespace
+
+void WzDbDatabaseImpl::upgradeFromVersion(WzDbDatabase* pDb, int /*dxfFlag*/, int version)
 {
     WzDbDatabaseImpl* pImpl = pDb->impl();
     if (version <= 21) pDb->resolveHeaderRoundTrip();
@@ -54,18 +174,61 @@ void upgradeFromVersion(WzDbDatabase* pDb, int version)
     takeTextSizeFromStyle(pDb);
     if (version <= 16) renameRelease12Spaces(pDb);
 }
-// The classes a file of the version needs listed: the VBA project class
-// when the drawing has a project. The other classes of older targets belong
-// to writing, which this system does not do.
-void addClassesForVersion(WzDbDatabase* pDb, int version)
+
+void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int version)
 {
-    if (version <= 16) return;
-    const WzDbObjectPtr pObject = pDb->namedObjectsDictionaryId().open(WzDb::kForRead);
-    auto* pNamed = dynamic_cast<WzDbDictionary*>(pObject.get());
-    if (!pNamed || !pNamed->has(WzString(u"ACAD_VBA"))) return;
-    if (WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbVbaProject)) pDb->addDrawingClass(pClass, false);
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    pImpl->m_recomposeIds.setLogicalLength(0);
+    pImpl->m_conversionFlag = flag;
+    WzDbHostAppServices* pServices = pDb->appServices();
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+    // Dictionaries the target has no place for.
+    if (version <= 25 && !roundTrip) eraseNamedDictionary(pDb, pDb->visualStyleDictionaryId(false));
+    if (version <= 23 && !roundTrip)
+        for (const WzDbObjectId& id : {pDb->colorDictionaryId(false), pDb->materialDictionaryId(false),
+                                        pDb->tableStyleDictionaryId(false), pDb->mleaderStyleDictionaryId(false)})
+            eraseNamedDictionary(pDb, id);
+    if (version >= 17 && version <= 21 && !roundTrip)
+        for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false),
+                                        pDb->plotStyleNameDictionaryId(false)})
+            eraseNamedDictionary(pDb, id);
+    // Header values the target keeps in objects. The round-trip record comes
+    // first: it replaces the whole dictionary the colour and material
+    // references then join.
+    if (version >= 17 && version <= 21 && roundTrip && (flag == 0 || (flag == 1 && version >= 20)))
+        pDb->saveHeaderRoundTrip();
+    if (version <= 24)
+    {
+        if (roundTrip) pDb->writeVariableDictionary();
+        else pDb->removeVariableDictionaryEntries();
+    }
+    if (version >= 17 && version <= 23) saveDwgPropsXrecord(pDb);
+    for (const WzDbObjectId& id : {pDb->blockTableId(), pDb->layerTableId(), pDb->textStyleTableId(),
+                                    pDb->linetypeTableId(), pDb->viewTableId(), pDb->ucsTableId(),
+                                    pDb->viewportTableId(), pDb->regAppTableId(), pDb->dimStyleTableId(),
+                                    pImpl->m_vxTableId})
+        decomposeTableForSave(pDb, id, flag, version);
+    if (version >= 17)
+    {
+        writeConversionVariables(pDb, version, roundTrip);
+        if (const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().open(WzDb::kForWrite))
+            if (auto* pNamedImpl = dynamic_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get())))
+                pNamedImpl->decomposeForSave(pNamed.get(), flag, version);
+    }
+    pImpl->writeRecomposeData();
+    if (version >= 17 && version <= 29)
+    {
+        const WzSmartPtr<WzDbWipeoutVariables> pExisting =
+            WzDbWipeoutVariables::openWipeoutVariables(pDb, WzDb::kForRead);
+        const bool frame = pDb->getWIPEOUTFRAME() != 0;
+        if (!frame || pExisting)
+            if (const auto pVariables = WzDbWipeoutVariables::openWipeoutVariables(pDb, WzDb::kForWrite))
+                pVariables->setDisplayFrame(frame, false);
+    }
 }
 
+namespace
+{
 // The read's report is the database's current one while the steps run.
 struct CurrentAudit
 {
@@ -116,7 +279,7 @@ int conversionMaintenance(int version) noexcept
     }
 }
 
-void WzDbDatabase::convertToVersion(int version, int /*dxfFlag*/, bool afterReading)
+void WzDbDatabase::convertToVersion(int version, int dxfFlag, bool afterReading)
 {
     const int loaded = this->version();
     WzDbConversionMeter& meter = impl()->m_conversionMeter;
@@ -124,7 +287,8 @@ void WzDbDatabase::convertToVersion(int version, int /*dxfFlag*/, bool afterRead
     meter.start(WzString());
     try
     {
-        if (afterReading) upgradeFromVersion(this, loaded);
+        if (afterReading) WzDbDatabaseImpl::upgradeFromVersion(this, dxfFlag, loaded);
+        else WzDbDatabaseImpl::downgradeToVersion(this, dxfFlag, version);
         if (version > 16) addClassesForVersion(this, version);
         setLoadedFileVersion(version, conversionMaintenance(version));
     }

@@ -125,6 +125,10 @@ class WzDbDatabase : public WzDbObject
     // 14 and older) into the header: each applied entry is erased; a bad one
     // is reported (host warning 70) and kept, and the next ones still apply.
     void resolveHeaderRoundTrip();
+    // Rebuilds the header round-trip dictionary from the current header, for
+    // a save to release 14 or older: one xrecord per variable, the dimension
+    // variables that differ from their defaults as one "DSTYLE" chain.
+    void saveHeaderRoundTrip();
     // The six dimension variables of release 2007 that older files keep in
     // "ACAD_2007HEADERVARS_RT" into the header; the dictionary then goes.
     void readRoundTrip2007Variables();
@@ -142,6 +146,14 @@ class WzDbDatabase : public WzDbObject
     // (the entry erased when it fixes), else as a host warning (the entry
     // erased).
     void reportInvalidDictionaryVar(const WzString& name, WzDbObject* pEntry);
+    // For a save to release 2004 or older: the header values into the
+    // variable dictionary (entries written only where they differ from what
+    // the entry or its default holds), the colour and material dictionaries
+    // kept by reference in the header round-trip dictionary.
+    void writeVariableDictionary();
+    // The other choice of such a save: the entries that later releases read
+    // from the dictionary leave it.
+    void removeVariableDictionaryEntries();
     // Converts after a read (afterReading) from the loaded file version to
     // the target version: the round-trip entries and fixed values older
     // releases lack, then the target is stored as the loaded version with its

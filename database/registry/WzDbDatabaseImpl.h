@@ -181,6 +181,15 @@ public:
     // The progress of a version conversion; dependent updates wait while it runs.
     WzDbConversionMeter m_conversionMeter;
     void stepConversionMeter() { m_conversionMeter.step(); }
+    // The two directions of the version conversion: after a read of an older
+    // version (header round trip, variable dictionary, fixed values of
+    // variables older releases lack), and before a save to an older target
+    // (dictionaries that target cannot hold, the variable and round-trip
+    // records, the down-conversion of tables and records).
+    static void upgradeFromVersion(WzDbDatabase* pDb, int dxfFlag, int version);
+    static void downgradeToVersion(WzDbDatabase* pDb, int flag, int version);
+    // The flag the last preparation for an older version was given.
+    std::int32_t m_conversionFlag = 0;
 
     // --- undo and transactions -----------------------------------------------
     WzSmartPtr<WzDbUndoFiler> m_pUndoFiler;

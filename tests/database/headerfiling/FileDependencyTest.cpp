@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "platform/WzFileSystem.h"
+#include "runtime/WzMutex.h"
 
 namespace file_dependency_test
 {
@@ -113,7 +116,7 @@ TEST_F(FileDependencyTest, IndexesCountsReleaseAndDrop)
     EXPECT_EQ(list()->addDependency(image, WzString(u"txt.shx"), false, false), 2);  // another feature
     WzFileDependencyInfoPtr pEntry;
     ASSERT_EQ(list()->findDependency(1, pEntry, true), eOk);
-    EXPECT_EQ(pEntry->userCount, 3);
+    EXPECT_EQ(pEntry->userCount.load(), 3);
     EXPECT_TRUE(pEntry->changed);
     EXPECT_EQ(list()->featureNames()->numEntries(), 2u);
 
@@ -125,7 +128,7 @@ TEST_F(FileDependencyTest, IndexesCountsReleaseAndDrop)
     EXPECT_EQ(list()->releaseDependency(text, WzString(u"txt.shx"), false), eOk);
     EXPECT_EQ(list()->releaseDependency(text, WzString(u"txt.shx"), false), eOk);
     EXPECT_EQ(list()->findDependency(1, pEntry, true), eOk);
-    EXPECT_EQ(pEntry->userCount, 1);
+    EXPECT_EQ(pEntry->userCount.load(), 1);
     EXPECT_EQ(list()->releaseDependency(1, false), eOk);
     EXPECT_EQ(list()->findDependency(1, pEntry, true), eInvalidIndex);
     EXPECT_EQ(list()->releaseDependency(1, false), eInvalidIndex);
@@ -245,5 +248,49 @@ TEST_F(FileDependencyTest, ALoadSearchesNothing)
     EXPECT_EQ(m_search.searches, 0);
     ASSERT_TRUE(pDb->fileDependencyManager());
     EXPECT_TRUE(pDb->fileDependencyManager()->featureNames()->has(WzString(u"Acad:Text")));
+}
+// With more than one thread working, threads that add the same names at
+// once make one entry per name and lose no user: the entry is made under
+// the list's lock and looked up again there.
+TEST_F(FileDependencyTest, ThreadsAddingTheSameNamesShareOneEntryEach)
+{
+    struct MoreThreads
+    {
+        MoreThreads() { globalThreadCounter().increase(); }
+        ~MoreThreads() { globalThreadCounter().decrease(); }
+    } moreThreads;
+    constexpr int kThreads = 4, kNames = 300, kRounds = 4;
+    std::atomic<int> ready{0};
+    std::vector<std::vector<std::int32_t>> indexes(kThreads, std::vector<std::int32_t>(kNames, 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                // All threads start on the first name together.
+                ++ready;
+                while (ready.load() < kThreads) std::this_thread::yield();
+                for (int r = 0; r < kRounds; ++r)
+                    for (int n = 0; n < kNames; ++n)
+                    {
+                        const std::int32_t index = list()->addDependency(
+                            WzString(u"Acad:Image"), wz("image" + std::to_string(n) + ".png"), false, false);
+                        if (r == 0) indexes[t][n] = index;
+                        else if (index != indexes[t][n]) indexes[t][n] = -1;
+                    }
+            });
+    for (std::thread& thread : threads) thread.join();
+    std::set<std::int32_t> distinct;
+    for (int n = 0; n < kNames; ++n)
+    {
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(indexes[t][n], indexes[0][n]) << n;
+        distinct.insert(indexes[0][n]);
+        WzFileDependencyInfoPtr pEntry;
+        ASSERT_EQ(list()->findDependency(indexes[0][n], pEntry, true), eOk);
+        EXPECT_EQ(pEntry->userCount.load(), kThreads * kRounds) << n;
+    }
+    EXPECT_EQ(int(distinct.size()), kNames);
+    EXPECT_EQ(*distinct.begin(), 1);
+    EXPECT_EQ(*distinct.rbegin(), kNames);
 }
 } // namespace file_dependency_test

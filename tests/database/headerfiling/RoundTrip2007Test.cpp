@@ -207,6 +207,26 @@ TEST_F(ConversionMeterTest, EmptyPhaseNoHostAndStopWithoutStart)
     EXPECT_TRUE(m_meterServices.meter.events.empty());
 }
 
+// Preparing a drawing for an older version steps the meter once per record
+// it converts: the host sees the limit, the start, ticks within the first
+// phase's 66 and the stop; updates are suppressed only meanwhile.
+TEST_F(ConversionMeterTest, PreparingForAnOlderVersionStepsTheMeter)
+{
+    WzRxObjectPtr p = wzCreateDatabase(&m_meterServices, true, 0);
+    const WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(p.get()));
+    pDb->createDefaultObjects(0);
+    pDb->convertToVersion(21, 0, false);
+    const RecordingMeter& host = m_meterServices.meter;
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[0], "limit 100");
+    EXPECT_EQ(host.events[1], "start " + messageText(838));
+    EXPECT_EQ(host.events[2], "stop");
+    EXPECT_GT(host.ticks, 0);
+    EXPECT_LE(host.ticks, 66);
+    EXPECT_EQ(m_meterServices.released, 1);
+    EXPECT_FALSE(pDb->suppressesDependentUpdates());
+}
+
 // The conversion of a read runs under the meter: updates are suppressed
 // only while it runs, and the host sees a start and a stop.
 TEST_F(HeaderFilingFixture, ConversionSuppressesDependentUpdatesOnlyWhileItRuns)
