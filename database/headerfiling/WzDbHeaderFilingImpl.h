@@ -33,3 +33,16 @@ private:
     const WzDbDatabase* m_pPreviousDb;
     WzDbAuditInfo* m_pPreviousAudit;
 };
+
+// Sets the database's undo recording aside for a scope.
+class WzUndoSuspension
+{
+public:
+    explicit WzUndoSuspension(WzDbDatabase* pDb);
+    ~WzUndoSuspension();
+    WzUndoSuspension(const WzUndoSuspension&) = delete;
+    WzUndoSuspension& operator=(const WzUndoSuspension&) = delete;
+
+private:
+    WzDbDatabase* m_pDb;
+};

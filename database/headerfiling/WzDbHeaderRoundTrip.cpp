@@ -406,20 +406,30 @@ void WzDbDatabase::saveHeaderRoundTrip()
     putReference(u"PUCSORTHOREF", impl()->m_pucsOrthoRefId);
     putInt16(u"PUCSORTHOVIEW", getPUCSORTHOVIEW());
     putReference(u"PUCSBASE", getPUCSBASE());
-    putPoint(u"PUCSORGTOP", getPUCSORGTOP());
-    putPoint(u"PUCSORGBOTTOM", getPUCSORGBOTTOM());
-    putPoint(u"PUCSORGLEFT", getPUCSORGLEFT());
-    putPoint(u"PUCSORGRIGHT", getPUCSORGRIGHT());
-    putPoint(u"PUCSORGFRONT", getPUCSORGFRONT());
-    putPoint(u"PUCSORGBACK", getPUCSORGBACK());
+    using PointGetter = WzGePoint3d (WzDbDatabase::*)() const;
+    struct Origin
+    {
+        const char16_t* key;
+        PointGetter get;
+    };
+    auto putOrigins = [&](std::initializer_list<Origin> origins)
+    {
+        for (const Origin& o : origins) putPoint(o.key, (this->*o.get)());
+    };
+    putOrigins({{u"PUCSORGTOP", &WzDbDatabase::getPUCSORGTOP},
+                {u"PUCSORGBOTTOM", &WzDbDatabase::getPUCSORGBOTTOM},
+                {u"PUCSORGLEFT", &WzDbDatabase::getPUCSORGLEFT},
+                {u"PUCSORGRIGHT", &WzDbDatabase::getPUCSORGRIGHT},
+                {u"PUCSORGFRONT", &WzDbDatabase::getPUCSORGFRONT},
+                {u"PUCSORGBACK", &WzDbDatabase::getPUCSORGBACK}});
     putReference(u"UCSORTHOREF", impl()->m_ucsOrthoRefId);
     putInt16(u"UCSORTHOVIEW", getUCSORTHOVIEW());
     putReference(u"UCSBASE", getUCSBASE());
-    putPoint(u"UCSORGTOP", getUCSORGTOP());
-    putPoint(u"UCSORGBOTTOM", getUCSORGBOTTOM());
-    putPoint(u"UCSORGLEFT", getUCSORGLEFT());
-    putPoint(u"UCSORGRIGHT", getUCSORGRIGHT());
-    putPoint(u"UCSORGFRONT", getUCSORGFRONT());
-    putPoint(u"UCSORGBACK", getUCSORGBACK());
+    putOrigins({{u"UCSORGTOP", &WzDbDatabase::getUCSORGTOP},
+                {u"UCSORGBOTTOM", &WzDbDatabase::getUCSORGBOTTOM},
+                {u"UCSORGLEFT", &WzDbDatabase::getUCSORGLEFT},
+                {u"UCSORGRIGHT", &WzDbDatabase::getUCSORGRIGHT},
+                {u"UCSORGFRONT", &WzDbDatabase::getUCSORGFRONT},
+                {u"UCSORGBACK", &WzDbDatabase::getUCSORGBACK}});
     if (const WzResBufPtr pData = dimStyleData(this)) putRoundTripEntry(pRt, u"DIMSTYLEDATA", pData);
 }

@@ -144,14 +144,17 @@ constexpr VarRow kVarRows[] = {
     {u"CENTERMARKEXE", u"CENTERMARKEXE", VarForm::Flag, true, 1, u""},
 };
 
-using Int16Setter = void (WzDbDatabase::*)(std::int16_t);
-using ByteSetter = void (WzDbDatabase::*)(std::uint8_t);
-using RealSetter = void (WzDbDatabase::*)(double);
-using TextSetter = void (WzDbDatabase::*)(const WzString&);
-
-// The typed setter of a variable of that form, by name; null when none.
-template <class Setter>
-Setter setterOf(const WzString& name);
+// The typed getter and setter of a variable of a plain form.
+template <class T, class In = T>
+struct VarAccess
+{
+    T (WzDbDatabase::*get)() const = nullptr;
+    void (WzDbDatabase::*set)(In) = nullptr;
+};
+using Int16Access = VarAccess<std::int16_t>;
+using ByteAccess = VarAccess<std::uint8_t>;
+using RealAccess = VarAccess<double>;
+using TextAccess = VarAccess<WzString, const WzString&>;
 
 // The variables of each plain form, by the name of their typed accessors.
 #define WZ_VD_INT16_VARS(X)                                                                                          \
@@ -172,44 +175,26 @@ Setter setterOf(const WzString& name);
     X(PROJECTNAME) X(HPLAYER) X(VSAZEBRACOLOR1) X(VSAZEBRACOLOR2) X(CENTERCROSSGAP) X(CENTERCROSSSIZE) \
     X(CENTERLAYER) X(CENTERLTYPE) X(CENTERLTYPEFILE)
 
-#define WZ_VD_SETTER(NAME) \
-    if (name == WzString(u## #NAME)) return &WzDbDatabase::set##NAME;
-template <>
-Int16Setter setterOf<Int16Setter>(const WzString& name)
-{
-    WZ_VD_INT16_VARS(WZ_VD_SETTER)
-    return nullptr;
-}
+// The accessors of a variable of that form, by name; 4 "Not applicable"
+// for a name the form does not know.
+template <class Access>
+Access accessOf(const WzString& name);
 
-template <>
-ByteSetter setterOf<ByteSetter>(const WzString& name)
-{
-    WZ_VD_BYTE_VARS(WZ_VD_SETTER)
-    return nullptr;
-}
-
-template <>
-RealSetter setterOf<RealSetter>(const WzString& name)
-{
-    WZ_VD_REAL_VARS(WZ_VD_SETTER)
-    return nullptr;
-}
-
-template <>
-TextSetter setterOf<TextSetter>(const WzString& name)
-{
-    WZ_VD_TEXT_VARS(WZ_VD_SETTER)
-    return nullptr;
-}
-#undef WZ_VD_SETTER
-
-template <class Setter>
-Setter requireSetter(const WzString& name)
-{
-    const Setter setter = setterOf<Setter>(name);
-    if (!setter) throw WzError(eNotApplicable);
-    return setter;
-}
+#define WZ_VD_ACCESS(NAME) \
+    if (name == WzString(u## #NAME)) return {&WzDbDatabase::get##NAME, &WzDbDatabase::set##NAME};
+#define WZ_VD_ACCESS_OF(ACCESS, LIST)                 \
+    template <>                                       \
+    ACCESS accessOf<ACCESS>(const WzString& name)     \
+    {                                                 \
+        LIST(WZ_VD_ACCESS)                            \
+        throw WzError(eNotApplicable);                \
+    }
+WZ_VD_ACCESS_OF(Int16Access, WZ_VD_INT16_VARS)
+WZ_VD_ACCESS_OF(ByteAccess, WZ_VD_BYTE_VARS)
+WZ_VD_ACCESS_OF(RealAccess, WZ_VD_REAL_VARS)
+WZ_VD_ACCESS_OF(TextAccess, WZ_VD_TEXT_VARS)
+#undef WZ_VD_ACCESS_OF
+#undef WZ_VD_ACCESS
 
 // The id of the entry of a style dictionary; the empty name gives the
 // default entry (null when there is none). An unknown name is 5.
@@ -245,28 +230,28 @@ void transferVariable(WzDbDatabase* pDb, const VarRow& row, WzDbDictionaryVar* p
     {
         int v = 0;
         if (!pVar->valueAsInt(v)) return;
-        (pDb->*requireSetter<Int16Setter>(name))(std::int16_t(v));
+        (pDb->*accessOf<Int16Access>(name).set)(std::int16_t(v));
         return;
     }
     case VarForm::Int8:
     {
         int v = 0;
         if (!pVar->valueAsInt(v)) return;
-        (pDb->*requireSetter<ByteSetter>(name))(std::uint8_t(v));
+        (pDb->*accessOf<ByteAccess>(name).set)(std::uint8_t(v));
         return;
     }
     case VarForm::Flag:
     {
         bool v = false;
         if (!pVar->valueAsBool(v)) return;
-        (pDb->*requireSetter<ByteSetter>(name))(v ? 1 : 0);
+        (pDb->*accessOf<ByteAccess>(name).set)(v ? 1 : 0);
         return;
     }
     case VarForm::Real:
     {
         double v = 0.0;
         if (!pVar->valueAsDouble(v)) return;
-        (pDb->*requireSetter<RealSetter>(name))(v);
+        (pDb->*accessOf<RealAccess>(name).set)(v);
         return;
     }
     case VarForm::Point:
@@ -277,7 +262,7 @@ void transferVariable(WzDbDatabase* pDb, const VarRow& row, WzDbDictionaryVar* p
         return;
     }
     case VarForm::Text:
-        (pDb->*requireSetter<TextSetter>(name))(text);
+        (pDb->*accessOf<TextAccess>(name).set)(text);
         return;
     case VarForm::TableStyle:
         pDb->setCTABLESTYLE(styleByName(pDb->tableStyleDictionaryId(true), text, u"Standard"));
@@ -470,53 +455,6 @@ void WzDbDatabase::readVariableDictionaryR18()
 
 namespace
 {
-using Int16Getter = std::int16_t (WzDbDatabase::*)() const;
-using ByteGetter = std::uint8_t (WzDbDatabase::*)() const;
-using RealGetter = double (WzDbDatabase::*)() const;
-using TextGetter = WzString (WzDbDatabase::*)() const;
-
-template <class Getter>
-Getter getterOf(const WzString& name);
-
-#define WZ_VD_GETTER(NAME) \
-    if (name == WzString(u## #NAME)) return &WzDbDatabase::get##NAME;
-template <>
-Int16Getter getterOf<Int16Getter>(const WzString& name)
-{
-    WZ_VD_INT16_VARS(WZ_VD_GETTER)
-    return nullptr;
-}
-
-template <>
-ByteGetter getterOf<ByteGetter>(const WzString& name)
-{
-    WZ_VD_BYTE_VARS(WZ_VD_GETTER)
-    return nullptr;
-}
-
-template <>
-RealGetter getterOf<RealGetter>(const WzString& name)
-{
-    WZ_VD_REAL_VARS(WZ_VD_GETTER)
-    return nullptr;
-}
-
-template <>
-TextGetter getterOf<TextGetter>(const WzString& name)
-{
-    WZ_VD_TEXT_VARS(WZ_VD_GETTER)
-    return nullptr;
-}
-#undef WZ_VD_GETTER
-
-template <class Getter>
-Getter requireGetter(const WzString& name)
-{
-    const Getter getter = getterOf<Getter>(name);
-    if (!getter) throw WzError(eNotApplicable);
-    return getter;
-}
-
 // The name of a style dictionary's entry; the empty text for the null id,
 // an id the dictionary does not hold, or no dictionary.
 WzString styleName(const WzDbObjectId& dictionaryId, const WzDbObjectId& styleId)
@@ -545,23 +483,23 @@ void writeVariable(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const VarRow& ro
     switch (row.form)
     {
     case VarForm::Int16:
-        writeDictionaryVar(pDb, pVars, name, int((pDb->*requireGetter<Int16Getter>(name))()), int(row.defaultNumber));
+        writeDictionaryVar(pDb, pVars, name, int((pDb->*accessOf<Int16Access>(name).get)()), int(row.defaultNumber));
         return;
     case VarForm::Int8:
-        writeDictionaryVar(pDb, pVars, name, int((pDb->*requireGetter<ByteGetter>(name))()), int(row.defaultNumber));
+        writeDictionaryVar(pDb, pVars, name, int((pDb->*accessOf<ByteAccess>(name).get)()), int(row.defaultNumber));
         return;
     case VarForm::Flag:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*requireGetter<ByteGetter>(name))() != 0,
+        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<ByteAccess>(name).get)() != 0,
                            row.defaultNumber != 0.0);
         return;
     case VarForm::Real:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*requireGetter<RealGetter>(name))(), row.defaultNumber);
+        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<RealAccess>(name).get)(), row.defaultNumber);
         return;
     case VarForm::Point:
         writeDictionaryVar(pDb, pVars, name, pDb->getHPORIGIN(), WzGePoint2d(0.0, 0.0));
         return;
     case VarForm::Text:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*requireGetter<TextGetter>(name))(), defaultText);
+        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<TextAccess>(name).get)(), defaultText);
         return;
     case VarForm::TableStyle:
         writeDictionaryVar(pDb, pVars, name, styleName(pDb->tableStyleDictionaryId(false), pDb->getCTABLESTYLE()),
@@ -750,12 +688,7 @@ void WzDbDatabase::writeVariableDictionary()
         pNamed->downgradeOpen();
     }
     {
-        struct UndoPause
-        {
-            WzDbDatabase* pDb;
-            explicit UndoPause(WzDbDatabase* p) : pDb(p) { pDb->suspendUndoRecording(true); }
-            ~UndoPause() { pDb->suspendUndoRecording(false); }
-        } pause(this);
+        const WzUndoSuspension suspension(this);
         pVars->rename(WzString(u"OBSCOLOR"), WzString(u"OBSCUREDCOLOR"));
         pVars->rename(WzString(u"OBSLTYPE"), WzString(u"OBSCUREDLTYPE"));
         try

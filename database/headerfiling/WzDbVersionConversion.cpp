@@ -124,24 +124,11 @@ void decomposeTableForSave(WzDbDatabase* pDb, const WzDbObjectId& tableId, int f
     }
 }
 
-// Sets undo recording aside for a scope.
-class UndoSuspension
-{
-public:
-    explicit UndoSuspension(WzDbDatabase* pDb) : m_pDb(pDb) { m_pDb->suspendUndoRecording(true); }
-    ~UndoSuspension() { m_pDb->suspendUndoRecording(false); }
-    UndoSuspension(const UndoSuspension&) = delete;
-    UndoSuspension& operator=(const UndoSuspension&) = delete;
-
-private:
-    WzDbDatabase* m_pDb;
-};
-
 // The dictionary variables a save keeps for every older target: the current
 // annotation scale, MSLTSCALE and XCLIPFRAME.
 void writeConversionVariables(WzDbDatabase* pDb, int version, bool roundTrip)
 {
-    const UndoSuspension suspension(pDb);
+    const WzUndoSuspension suspension(pDb);
     const WzDbDictionaryPtr pNamed =
         checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
     WzDbDictionaryPtr pVars;
@@ -247,6 +234,16 @@ void takeTextSizeFromStyle(WzDbDatabase* pDb)
     if (!pStyle) return;
     const double height = pStyle->textHeight();
     if (height > 0.0) pDb->impl()->m_TEXTSIZE = height;
+}
+
+WzUndoSuspension::WzUndoSuspension(WzDbDatabase* pDb) : m_pDb(pDb)
+{
+    m_pDb->suspendUndoRecording(true);
+}
+
+WzUndoSuspension::~WzUndoSuspension()
+{
+    m_pDb->suspendUndoRecording(false);
 }
 
 WzDbAuditInfo* headerFilingAudit(const WzDbDatabase* pDb) noexcept
