@@ -137,9 +137,12 @@ std::int32_t WzFileDependencyManagerImpl::addDependency(const WzString& feature,
     pEntry->affectsDrawing = affectsDrawing;
     pEntry->userCount = 1;
     pEntry->changed = true;
+    // The entry knows its index before other threads can find it: the key
+    // is taken first (holding nothing, it keeps its id), then given the entry.
     std::uint32_t id = 0;
-    m_pEntries->putAt(key, pEntry.get(), &id);
+    m_pEntries->putAt(key, nullptr, &id);
     pEntry->index = std::int32_t(id);
+    m_pEntries->putAtIndex(id, pEntry.get());
     ++m_unresolvedCount;
     return pEntry->index;
 }
