@@ -256,6 +256,8 @@ public:
     std::int16_t m_reservedShort = 0;
 
     WzDbObjectId m_filedPaperSpaceBlockId;
+    // The one anonymous block every overlay cloned into this drawing maps to.
+    WzDbObjectId m_overlayCloneBlockId;
     std::int32_t m_fileCounter = 0;
     std::int32_t m_originalFileVersion = 33, m_originalMaintenance = 4;
     std::int32_t m_writerVersion = 0, m_writerMaintenance = 0;

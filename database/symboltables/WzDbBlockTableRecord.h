@@ -160,6 +160,14 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // The record handing its id to another block record gives it its
     // block references.
     void subHandOverTo(WzDbObject* pNew) override;
+    // The record's copy, then its entities copied (clones of the other's).
+    void copyContentsFrom(const WzRxObject* pSource) override;
+    // Overlays cloned for an external reference map to one anonymous block
+    // of the destination; an external reference whose block table is not
+    // cloned maps to the destination's record of its name; otherwise the
+    // object clone, which loses the attachment of an external drawing and,
+    // with its table cloned, keeps the numbered name.
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
 
     // Replaces the entity list by the one read (undo replay of opcode 5),
     // recording the current list first.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -311,6 +312,76 @@ void WzDbBlockTableRecordImpl::xrefCloneFixup(WzDbObject* pRecord, const WzDbIdP
     // The block must be open for write already: 62 otherwise.
     pXrefBlock->requireWriteOpen(true, true);
     static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pXrefBlock.get()))->m_nestedXrefIds.append(pair.m_value);
+}
+
+void WzDbBlockTableRecord::copyContentsFrom(const WzRxObject* pSource)
+{
+    WzDbSymbolTableRecord::copyContentsFrom(pSource);
+    auto* pOther = static_cast<WzDbBlockTableRecord*>(const_cast<WzRxObject*>(pSource));
+    blockImpl()->copyFrom(*pOther->blockImpl());
+}
+
+WzDbObjectPtr WzDbBlockTableRecord::subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary)
+{
+    auto* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
+    const WzDbObjectId id = objectId();
+    WzDbIdPair pair;
+    pair.m_key = id;
+    if (mapping.lookup(pair) && (pair.m_bCloned || !pair.m_value.isNull())) return WzDbObjectPtr();
+    auto mapTo = [&](const WzDbObjectId& value, bool cloned) {
+        WzDbIdPair mapped;
+        mapped.m_key = id;
+        mapped.m_value = value;
+        mapped.m_bCloned = cloned;
+        mapped.m_bOwnerXlated = true;
+        mapped.m_bPrimary = isPrimary;
+        mapping.assign(mapped);
+        return WzDbObjectPtr();
+    };
+    WzDbDatabase* pDest = mapping.destinationDatabase();
+    if (!mapping.xrefBlockId().isNull() && (pImpl->m_flags & WzDbBlockTableRecordImpl::kOverlay))
+    {
+        if (!pDest) throw WzError(eNoDatabase);
+        WzDbObjectId& shared = pDest->impl()->m_overlayCloneBlockId;
+        if (shared.isNull() || shared.isErased())
+        {
+            const WzSmartPtr<WzDbBlockTable> pTable =
+                checkedCast<WzDbBlockTable>(pDest->blockTableId().openOrThrow(WzDb::kForWrite).get());
+            const WzDbBlockTableRecordPtr pShared = WzDbBlockTableRecord::createObject();
+            pShared->setName(WzString(u"*U"));
+            shared = pTable->add(pShared.get());
+        }
+        return mapTo(shared, true);
+    }
+    bool tableCloned = false;
+    if (pImpl->m_pDatabase)
+    {
+        WzDbIdPair tablePair;
+        tablePair.m_key = pImpl->m_pDatabase->blockTableId();
+        tableCloned = mapping.lookup(tablePair) && tablePair.m_bCloned;
+    }
+    if (pImpl->isXref() && !tableCloned && pDest)
+    {
+        const WzDbObjectPtr pObject = pDest->blockTableId().open(WzDb::kForRead, false);
+        if (const WzDbBlockTable* pTable = tryCast<WzDbBlockTable>(pObject.get()).get())
+        {
+            const WzDbObjectId existing = pTable->getAt(pImpl->m_name);
+            if (!existing.isNull() && existing.database() == pDest) return mapTo(existing, false);
+        }
+    }
+    WzDbObjectPtr pClone = WzDbSymbolTableRecord::subWblockClone(mapping, pOwner, isPrimary);
+    if (!pClone) return pClone;
+    WzDbBlockTableRecord* pBlock = checkedCast<WzDbBlockTableRecord>(pClone.get()).get();
+    auto* pCloneImpl = pBlock->blockImpl();
+    if (pCloneImpl->isXref() && (pCloneImpl->m_flags & WzDbBlockTableRecordImpl::kResolved) &&
+        !pCloneImpl->stateSet(WzDbBlockTableRecordImpl::kUnloaded))
+    {
+        pBlock->requireWriteOpen(true, true);
+        pCloneImpl->setFlag(WzDbBlockTableRecordImpl::kResolved, false);
+        pCloneImpl->setState(WzDbBlockTableRecordImpl::kResolveSuppressed, false);
+    }
+    if (tableCloned) pCloneImpl->m_name = pImpl->m_name;
+    return pClone;
 }
 
 // --- identity transfer -----------------------------------------------------------------------

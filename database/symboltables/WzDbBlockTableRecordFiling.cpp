@@ -9,6 +9,8 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgStream.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbSortentsTable.h"
@@ -205,7 +207,18 @@ void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
     pFiler->writeBool((m_flags & kOverlay) != 0);
     if (version > 21) pFiler->writeBool(stateSet(kUnloaded));
     pFiler->writeHardOwnershipId(m_blockBeginId);
-    if (!isXref())
+    if (!isXref() && kind == WzDbFiler::WblockCloneFiler && !m_layoutId.isNull())
+    {
+        // A layout's block brings its entities along only when whole objects
+        // are cloned by wblock; otherwise the layout clones them itself.
+        const auto* pClone = dynamic_cast<const WzDbDeepCloneFiler*>(pFiler);
+        if (!pClone) throw WzError(eNotThatKindOfClass);
+        if (pClone->idMapping().cloneContext() == WzDbIdMapping::kDcWblkObjects)
+            pSelf->writeDwgIds(pFiler);
+        else
+            pFiler->writeInt32(0);
+    }
+    else if (!isXref())
         pSelf->writeDwgIds(pFiler);
     else if (kind == WzDbFiler::CopyFiler || kind == WzDbFiler::PageFiler)
     {

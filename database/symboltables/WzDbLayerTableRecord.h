@@ -87,6 +87,10 @@ class WzDbLayerTableRecord : public WzDbSymbolTableRecord
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     // Layer "0" and the current layer: 116.
     WzResult subErase(bool erasing) override;
+    // A cloned layer meets a layer of its name in the destination as that
+    // drawing keeps xref layers: kept apart with VISRETAIN on (mode 1),
+    // merged into it when off (mode 2). The mapping's own mode is restored.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -279,4 +280,24 @@ void WzDbLayerTableRecordImpl::restoreRoundTripData(WzDbObject* pRecord)
     else
         pXrec->erase(true);
     pRecord->dropEmptyExtensionDictionary();
+}
+
+void WzDbLayerTableRecord::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
+{
+    auto* pMapping = dynamic_cast<WzDbIdMappingImpl*>(&mapping);
+    if (!pMapping) throw WzError(eNotThatKindOfClass);
+    const WzDbDatabase* pDest = mapping.destinationDatabase();
+    const int before = pMapping->duplicateRecordMode();
+    const bool retain = pDest && pDest->impl()->m_VISRETAIN;
+    pMapping->setDuplicateRecordMode(retain ? WzDbIdMapping::kDrcIgnore : WzDbIdMapping::kDrcReplace);
+    try
+    {
+        WzDbSymbolTableRecord::appendToOwner(pair, pOwner, mapping);
+    }
+    catch (...)
+    {
+        pMapping->setDuplicateRecordMode(before);
+        throw;
+    }
+    pMapping->setDuplicateRecordMode(before);
 }

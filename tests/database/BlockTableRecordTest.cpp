@@ -9,6 +9,7 @@
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/text/WzDbBlockBeginImpl.h"
@@ -1386,5 +1387,112 @@ TEST_F(BlockConversionsTest, IdBufferIteratorWalksSeeksAndRemoves)
     const WzDbIdBufferPtr pRead = checkedCast<WzDbIdBuffer>(bufferId.openOrThrow(WzDb::kForRead).get());
     const WzDbIdBufferIteratorPtr pReadIt = pRead->newIdIterator();
     EXPECT_EQ(thrownCode([&] { pReadIt->removeCurrent(); }), eNotOpenedForWrite);
+}
+TEST_F(BlockConversionsTest, CopyingABlockCopiesItsEntities)
+{
+    WzDbBlockTableRecordPtr pSource = addBlock(u"Source");
+    std::vector<WzDbObjectId> sourceIds;
+    for (int i = 0; i < 2; ++i)
+    {
+        WzDbEntityPtr p = make(WzDbClass::AcDbText);
+        sourceIds.push_back(pSource->appendEntity(p.get()));
+    }
+    WzDbBlockTableRecordPtr pCopy = addBlock(u"Copy");
+    pCopy->copyContentsFrom(pSource.get());
+    const std::vector<WzDbObjectId> copied = walk(pCopy->newIterator());
+    ASSERT_EQ(copied.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NE(copied[i], sourceIds[i]);
+        EXPECT_EQ(copied[i].openOrThrow()->ownerId(), pCopy->objectId());
+    }
+    EXPECT_EQ(walk(pSource->newIterator()), sourceIds);
+}
+
+TEST_F(BlockConversionsTest, WblockClonesOfBlocksByKind)
+{
+    WzDbIdMappingImpl mapping;
+    mapping.setSourceDatabase(m_pDb.get());
+    mapping.setCloneContext(WzDbIdMapping::kDcWblock);
+    auto lookup = [&](const WzDbObjectId& id) {
+        WzDbIdPair pair;
+        pair.m_key = id;
+        EXPECT_TRUE(mapping.lookup(pair));
+        return pair;
+    };
+    // An external reference whose block table is not cloned maps to the
+    // destination's record of its name, uncloned.
+    WzDbBlockTableRecordPtr pXref = addBlock(u"Site");
+    implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+    EXPECT_FALSE(pXref->wblockClone(mapping, nullptr, true));
+    WzDbIdPair pair = lookup(pXref->objectId());
+    EXPECT_EQ(pair.m_value, pXref->objectId());
+    EXPECT_FALSE(pair.m_bCloned);
+    EXPECT_TRUE(pair.m_bOwnerXlated);
+    // Mapped already: nothing more.
+    EXPECT_FALSE(pXref->wblockClone(mapping, nullptr, true));
+
+    // Overlays of an external reference's clone share one anonymous block.
+    WzDbBlockTableRecordPtr pHost = addBlock(u"Host");
+    mapping.setXrefBlockId(pHost->objectId());
+    std::vector<WzDbObjectId> shared;
+    for (const char16_t* name : {u"Over1", u"Over2"})
+    {
+        WzDbBlockTableRecordPtr pOverlay = addBlock(name);
+        implOf(pOverlay.get())->m_flags |= Impl::kExternalReference | Impl::kOverlay;
+        EXPECT_FALSE(pOverlay->wblockClone(mapping, nullptr, false));
+        pair = lookup(pOverlay->objectId());
+        EXPECT_TRUE(pair.m_bCloned);
+        EXPECT_FALSE(pair.m_bPrimary);
+        shared.push_back(pair.m_value);
+    }
+    EXPECT_EQ(shared[0], shared[1]);
+    EXPECT_TRUE(checkedCast<WzDbBlockTableRecord>(shared[0].openOrThrow().get())->isAnonymous());
+    mapping.setXrefBlockId(WzDbObjectId());
+
+    // With the block table cloned, an anonymous block's clone keeps the
+    // numbered name; a resolved external reference's clone is detached.
+    WzDbIdPair tablePair;
+    tablePair.m_key = m_pDb->blockTableId();
+    tablePair.m_value = m_pDb->blockTableId();
+    tablePair.m_bCloned = true;
+    mapping.assign(tablePair);
+    WzDbBlockTableRecordPtr pAnonymous = addBlock(u"*U");
+    const WzString numbered = pAnonymous->getName();
+    WzDbObjectPtr pClone = pAnonymous->wblockClone(mapping, nullptr, true);
+    ASSERT_TRUE(pClone);
+    EXPECT_TRUE(checkedCast<WzDbBlockTableRecord>(pClone.get())->getName() == numbered);
+    WzDbBlockTableRecordPtr pResolved = addBlock(u"Plant");
+    implOf(pResolved.get())->m_flags |= Impl::kExternalReference | Impl::kResolved;
+    implOf(pResolved.get())->m_blockState |= Impl::kResolveSuppressed;
+    pClone = pResolved->wblockClone(mapping, nullptr, true);
+    ASSERT_TRUE(pClone);
+    EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pClone.get())->isResolved());
+    EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pClone.get())->blockState() & Impl::kResolveSuppressed);
+}
+
+TEST_F(BlockConversionsTest, LayoutBlocksBringTheirEntitiesOnlyToWholeObjectWblocks)
+{
+    WzDbBlockTableRecordPtr pLayoutBlock = addBlock(u"*Paper_Space");
+    pLayoutBlock->setLayoutId(addClosed());
+    WzDbEntityPtr pEntity(new WzDbEntity(), kWzAttach);
+    pLayoutBlock->appendEntity(pEntity.get());
+    pEntity.release();
+    for (const int context : {int(WzDbIdMapping::kDcWblock), int(WzDbIdMapping::kDcWblkObjects)})
+    {
+        WzDbIdMappingImpl mapping;
+        mapping.setCloneContext(context);
+        WzStaticRxObject<WzDbWblockCloneFiler> filer(mapping);
+        pLayoutBlock->writeDwgFields(&filer);
+        // The entity is queued for cloning only when the list is written.
+        const bool queued = std::find(filer.queuedIds().begin(), filer.queuedIds().end(),
+                                      walk(pLayoutBlock->newIterator())[0]) != filer.queuedIds().end();
+        EXPECT_EQ(queued, context == WzDbIdMapping::kDcWblkObjects) << context;
+    }
+    // Any other filer of that kind is refused.
+    KindDwgFiler other(WzDbFiler::WblockCloneFiler, 33, m_pDb.get());
+    WzUInt8Array bytes;
+    other.openWrite(bytes);
+    EXPECT_EQ(thrownCode([&] { pLayoutBlock->writeDwgFields(&other); }), eNotThatKindOfClass);
 }
 } // namespace block_record_test

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "database/fileio/DxfLoadResolver.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -870,6 +871,39 @@ TEST_F(LayerRecordTest, AnnotationScaleLayersGoOnLoadAndTheCurrentLayerReturns)
         EXPECT_EQ(copy.isErased(), c.goes);
         const WzDbObjectId expected[] = {copy, from, m_pDb->layerZeroId(), other};
         EXPECT_EQ(m_pDb->impl()->m_CLAYER, expected[c.clayerAfter]);
+    }
+}
+TEST_F(LayerRecordTest, ClonedLayersMeetTheirNamesakeByVisretain)
+{
+    // The clone is placed under the key its source had; a namesake there
+    // is kept apart with VISRETAIN on and taken over with it off, whatever
+    // mode the mapping had, which comes back afterwards.
+    for (const bool visretain : {true, false})
+    {
+        SCOPED_TRACE(visretain);
+        m_pDb->impl()->m_VISRETAIN = visretain;
+        const WzDbDictionaryPtr pFrom = WzDbDictionary::createObject();
+        const WzDbDictionaryPtr pTo = WzDbDictionary::createObject();
+        m_pDb->addObject(pFrom.get());
+        m_pDb->addObject(pTo.get());
+        const WzDbObjectId source = pFrom->setAt(WzString(u"Walls"), WzDbLayerTableRecord::createObject().get());
+        const WzDbObjectId namesake = pTo->setAt(WzString(u"Walls"), WzDbLayerTableRecord::createObject().get());
+        const WzDbLayerTableRecordPtr pClone = WzDbLayerTableRecord::createObject();
+        m_pDb->addObject(pClone.get());
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(m_pDb.get());
+        mapping.setDuplicateRecordMode(WzDbIdMapping::kDrcMangleName);
+        WzDbIdPair pair;
+        pair.m_key = source;
+        pair.m_value = pClone->objectId();
+        pair.m_bCloned = true;
+        pClone->appendToOwner(pair, pTo.get(), mapping);
+        EXPECT_EQ(mapping.duplicateRecordMode(), WzDbIdMapping::kDrcMangleName);
+        // Kept apart: the pair names the namesake and the clone is not one;
+        // taken over: the clone holds the namesake's id.
+        EXPECT_EQ(pair.m_value, namesake);
+        EXPECT_EQ(pair.m_bCloned, !visretain);
+        EXPECT_EQ(pClone->objectId() == namesake, !visretain);
     }
 }
 } // namespace layer_record_test
