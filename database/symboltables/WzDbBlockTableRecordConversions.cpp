@@ -384,6 +384,18 @@ WzDbObjectPtr WzDbBlockTableRecord::subWblockClone(WzDbIdMapping& mapping, WzDbO
     return pClone;
 }
 
+// --- entities -------------------------------------------------------------------------------
+
+WzDbObjectId WzDbBlockTableRecordImpl::nextSubentityId(const WzDbObjectId& id)
+{
+    if (id.isNull() || id != m_blockBeginId) return WzEntityContainer::nextSubentityId(id);
+    if (!isXref() || !m_pXrefDatabase) return WzEntityContainer::nextSubentityId(WzDbObjectId());
+    const WzDbObjectPtr pModel = m_pXrefDatabase->modelSpaceBlockId().open(WzDb::kForRead, false);
+    const WzDbBlockTableRecord* pBlock = tryCast<WzDbBlockTableRecord>(pModel.get()).get();
+    if (!pBlock) return WzDbObjectId();
+    return static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))->nextSubentityId(WzDbObjectId());
+}
+
 // --- identity transfer -----------------------------------------------------------------------
 
 void WzDbBlockTableRecord::subHandOverTo(WzDbObject* pNew)

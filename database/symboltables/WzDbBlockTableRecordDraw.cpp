@@ -3,7 +3,10 @@
 // entities' extents gathered less the origin. A block never draws or measures
 // itself twice on one path, and nesting past a fixed depth stops.
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -34,6 +37,20 @@ public:
 
 private:
     int& m_depth;
+};
+
+// Blocks being drawn on this thread: with several threads regenerating one
+// drawing, each draw context runs on its own thread and keeps its own path
+// of blocks, so one thread drawing a block never stops another drawing it.
+thread_local std::vector<const WzDbBlockTableRecordImpl*> t_blocksBeingDrawn;
+
+class DrawnBlockGuard
+{
+public:
+    explicit DrawnBlockGuard(const WzDbBlockTableRecordImpl* pImpl) { t_blocksBeingDrawn.push_back(pImpl); }
+    ~DrawnBlockGuard() { t_blocksBeingDrawn.pop_back(); }
+    DrawnBlockGuard(const DrawnBlockGuard&) = delete;
+    DrawnBlockGuard& operator=(const DrawnBlockGuard&) = delete;
 };
 
 // Clears a blockState bit when the guarded step ends, however it ends.
@@ -102,9 +119,20 @@ bool WzDbBlockTableRecord::subWorldDraw(WzGiWorldDraw* pWd)
     WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
     if (!pWd) return true;
     WzDbDatabase* pDb = pWd->context() && pWd->context()->database() ? pWd->context()->database() : pImpl->m_pDatabase;
-    if (pImpl->stateSet(WzDbBlockTableRecordImpl::kDrawing)) return true;
     if (t_blockDrawDepth >= WzDbBlockTableRecordImpl::kMaxBlockNesting) return true;
-    BlockStateGuard drawing(pImpl, WzDbBlockTableRecordImpl::kDrawing);
+    std::optional<BlockStateGuard> drawing;
+    std::optional<DrawnBlockGuard> drawn;
+    if (pDb && pDb->multiThreadedMode() == 1)
+    {
+        if (std::find(t_blocksBeingDrawn.begin(), t_blocksBeingDrawn.end(), pImpl) != t_blocksBeingDrawn.end())
+            return true;
+        drawn.emplace(pImpl);
+    }
+    else
+    {
+        if (pImpl->stateSet(WzDbBlockTableRecordImpl::kDrawing)) return true;
+        drawing.emplace(pImpl, WzDbBlockTableRecordImpl::kDrawing);
+    }
     BlockDepthGuard depth(t_blockDrawDepth);
     needsXrefResolve();
     const bool sorted = pDb && pWd->regenType() != kExplodeRegenType;

@@ -48,6 +48,10 @@ public:
     // --- entity container -------------------------------------------------------------
     WzDbObjectImpl* ownerImpl() const override { return const_cast<WzDbBlockTableRecordImpl*>(this); }
     bool isValidSubentityClass(const WzRxClass* pClass) const override;
+    // After the block begin: the first entity, which for an external
+    // reference with its drawing attached is that drawing's first entity of
+    // model space.
+    WzDbObjectId nextSubentityId(const WzDbObjectId& id) override;
     // Older files: the first entity is handed to the loader to read; the
     // chain is walked when the list is first needed.
     void onPendingLinksRead(WzDbDwgFiler* pFiler) override;

@@ -1495,4 +1495,62 @@ TEST_F(BlockConversionsTest, LayoutBlocksBringTheirEntitiesOnlyToWholeObjectWblo
     other.openWrite(bytes);
     EXPECT_EQ(thrownCode([&] { pLayoutBlock->writeDwgFields(&other); }), eNotThatKindOfClass);
 }
+TEST_F(BlockConversionsTest, AnAttachedDrawingLendsItsModelSpaceEntities)
+{
+    // A drawing with a model space of two entities, attached to an
+    // external reference of this one.
+    WzDbDatabasePtr pOther = WzDbDatabase::createObject();
+    pOther->impl()->m_blockTableId = pOther->addObject(WzDbBlockTable::createObject().get());
+    WzDbBlockTableRecordPtr pModel = WzDbBlockTableRecord::createObject();
+    pModel->setName(WzString(u"*Model_Space"));
+    pOther->impl()->m_modelSpaceId = pOther->addObject(pModel.get(), pOther->blockTableId());
+    std::vector<WzDbObjectId> lent;
+    for (int i = 0; i < 2; ++i)
+    {
+        WzDbEntityPtr p = make(WzDbClass::AcDbText);
+        lent.push_back(pModel->appendEntity(p.get()));
+    }
+    pModel.release();
+
+    WzDbBlockTableRecordPtr pXref = addBlock(u"Site");
+    WzDbEntityPtr pOwn = make(WzDbClass::AcDbText);
+    const WzDbObjectId own = pXref->appendEntity(pOwn.get());
+    pOwn.release();
+    const WzDbObjectId begin = pXref->openBlockBegin(WzDb::kForRead)->objectId();
+    // Before it is an external reference: its own entities.
+    EXPECT_EQ(implOf(pXref.get())->nextSubentityId(begin), own);
+    implOf(pXref.get())->m_flags |= Impl::kExternalReference;
+    pXref->setXrefDatabase(pOther.get());
+    EXPECT_EQ(implOf(pXref.get())->nextSubentityId(begin), lent[0]);
+    EXPECT_EQ(implOf(pXref.get())->nextSubentityId(own), WzDbObjectId());
+    for (const bool sorted : {false, true}) EXPECT_EQ(walk(pXref->newSortedEntityIterator(true, true, sorted)), lent);
+    pXref->setXrefDatabase(nullptr);
+}
+TEST_F(BlockConversionsTest, SeveralThreadsRegeneratingGuardTheirOwnPath)
+{
+    // A block inserting itself, as another thread draws it (its drawing
+    // bit set): one thread's drawing stops the other only in plain mode.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop");
+    WzDbEntityPtr pSelf(new InsertLike(pBlock->objectId()), kWzAttach);
+    pBlock->appendEntity(pSelf.get());
+    pSelf = nullptr;
+    const WzDbObjectId blockId = pBlock->objectId();
+    implOf(pBlock.get())->m_blockState |= Impl::kDrawing;
+    pBlock = nullptr;
+    for (const int mode : {int(WzDbDatabase::kSingleThreaded), int(WzDbDatabase::kMTRendering)})
+    {
+        m_pDb->setMultiThreadedMode(mode);
+        {
+            const WzDbBlockTableRecordPtr pRead =
+                checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get());
+            WzStaticRxObject<NestingWorldDraw> wd;
+            pRead->worldDraw(&wd);
+            // Several threads: the insert, then the block inside it, which
+            // stops at once, being on this thread's path.
+            EXPECT_EQ(wd.m_geometry.m_count, mode == WzDbDatabase::kMTRendering ? 2 : 0) << mode;
+            EXPECT_TRUE(pRead->blockState() & Impl::kDrawing);
+        }
+        m_pDb->setMultiThreadedMode(WzDbDatabase::kSingleThreaded);
+    }
+}
 } // namespace block_record_test
