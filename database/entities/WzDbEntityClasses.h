@@ -76,10 +76,19 @@ class WzDbMline : public WzDbEntity
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbMline)
 };
 
-// Multiline text.
+// Multiline text: its text style, raw contents (with format codes) and text
+// height. The rest of its data is not kept yet.
 class WzDbMText : public WzDbEntity
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbMText)
+
+    WzDbObjectId textStyle() const;
+    void setTextStyle(const WzDbObjectId& styleId);
+    WzString contents() const;
+    void setContents(const WzString& text);
+    double textHeight() const;
+    // WzError 5 for a height not above 0 (NaN too); the height stays.
+    void setTextHeight(double height);
 };
 
 class WzDbOle2Frame : public WzDbOleFrame

@@ -47,6 +47,10 @@ class WzDbMTextImpl : public WzDbEntityImpl
 {
 public:
     WzDbMTextImpl() { makeContextDataSet(); }
+
+    WzDbObjectId m_textStyleId;
+    WzString m_contents;
+    double m_textHeight = 0.2;
 };
 
 class WzDbOle2FrameImpl : public WzDbEntityImpl

@@ -155,6 +155,15 @@ class WzDbObject : public WzGiDrawable
     // Erases the extension dictionary when it has no entries; false while it
     // has some, true when none is left.
     bool dropEmptyExtensionDictionary();
+    // Fields: objects kept by name in the "ACAD_FIELD" dictionary of the
+    // extension dictionary. setField makes both dictionaries when missing
+    // (122 without database) and replaces, erasing it, a field of that name;
+    // removing a field erases it (26 "Key not found" when there is none).
+    bool hasFields() const;
+    WzDbObjectId getField(const WzString& name) const;
+    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    WzResult removeField(const WzString& name);
+    WzResult removeFieldById(const WzDbObjectId& fieldId);
     // The DXF group of the handle (dimension style records use 105).
     virtual int dxfHandleGroupCode() const;
     // Records a DXF file holds once only (block begin and end, sequence end):

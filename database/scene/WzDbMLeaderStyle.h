@@ -10,6 +10,7 @@
 #include "runtime/WzCmColor.h"
 
 class WzDbMLeaderStyleImpl;
+class WzDbMText;
 
 class WzDbMLeaderStyle : public WzDbObject
 {
@@ -96,6 +97,14 @@ class WzDbMLeaderStyle : public WzDbObject
     // Whether a style changed since its modified state was last cleared;
     // false for null or another class.
     static bool isChanged(const WzDbObject* pObject);
+    // The text style, full colour, height and raw contents of the MText;
+    // when the MText has fields, its "TEXT" field replaces the style's (as a
+    // copy). Sets the changed flag. 20 for null.
+    void setFromMText(const WzDbMText* pMText);
+    // A new MText (outside any database) with the database defaults of the
+    // style's database and the style's text style, colour, height (one not
+    // above 0 is left at the MText's own) and contents.
+    WzSmartPtr<WzDbMText> defaultMText() const;
     // The "ACAD_MLEADERVER" marker that tells readers of version 27 files
     // the style carries the later fields: a 1070 value 1 becomes 2; a style
     // without the marker gets {1001 "ACAD_MLEADERVER", 1070 2}, the

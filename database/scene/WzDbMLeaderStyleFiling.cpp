@@ -8,6 +8,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -376,14 +377,8 @@ WzDbProxyObjectPtr WzDbMLeaderStyleImpl::writeRoundTripData(WzDbObject* pObject,
         return saveType != 0 ? makeProxyObject(pObject, version, 0) : nullptr;
     }
     if (!roundTrip) return nullptr;
-    WzResBufPtr pHead;
-    WzResBuf* pTail = nullptr;
-    auto add = [&](const WzResBufPtr& p) {
-        if (pTail)
-            pTail = pTail->setNextBuffer(p.get()).get();
-        else
-            pTail = (pHead = p).get();
-    };
+    ResBufChainBuilder chain;
+    auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
     if (version <= 29 && m_group298Flag)
     {
         add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2012_MLEADER_STYLE")));
@@ -397,8 +392,8 @@ WzDbProxyObjectPtr WzDbMLeaderStyleImpl::writeRoundTripData(WzDbObject* pObject,
         if (m_bottomTextAttachmentType != 9) add(WzResBuf::newInt16Buffer(273, m_bottomTextAttachmentType));
         if (m_topTextAttachmentType != 9) add(WzResBuf::newInt16Buffer(274, m_topTextAttachmentType));
     }
-    if (!pHead) return nullptr;
+    if (!chain.head()) return nullptr;
     if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1))
-        pRoundTrip->setDataChain(pHead.get());
+        pRoundTrip->setDataChain(chain.head().get());
     return nullptr;
 }

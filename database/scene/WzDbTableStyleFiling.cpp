@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -527,9 +528,9 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
     if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
     if (version <= 25)
     {
-        WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLESTYLE"));
-        WzResBuf* pTail = pHead.get();
-        auto add = [&](const WzResBufPtr& p) { pTail = pTail->setNextBuffer(p.get()).get(); };
+        ResBufChainBuilder chain;
+        auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
+        add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLESTYLE")));
         const std::uint32_t order[] = {0, 1, 2};
         for (const std::uint32_t at : order)
         {
@@ -539,7 +540,7 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
             add(WzResBuf::newStringBuffer(1 + int(at), cell.m_formatString));
         }
         if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(kTsfRoundTripKey), true, 1))
-            pRoundTrip->setDataChain(pHead.get());
+            pRoundTrip->setDataChain(chain.head().get());
     }
     if (version < kTsfCellStyleLayout || format != 0)
     {

@@ -13,6 +13,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -546,14 +547,8 @@ WzResBufPtr vsfKey(const char16_t* prefix, std::int32_t property, const char16_t
 // property the version's layout does not hold.
 WzResBufPtr vsfRoundTripChain(const WzGiVisualStyleImpl& data, int version)
 {
-    WzResBufPtr pHead;
-    WzResBuf* pTail = nullptr;
-    auto add = [&](const WzResBufPtr& p) {
-        if (pTail)
-            pTail = pTail->setNextBuffer(p.get()).get();
-        else
-            pTail = (pHead = p).get();
-    };
+    ResBufChainBuilder chain;
+    auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
     if (version <= kLastOldLayout)
         for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
         {
@@ -600,7 +595,7 @@ WzResBufPtr vsfRoundTripChain(const WzGiVisualStyleImpl& data, int version)
         add(vsfKey(u"RTVSPost2010PropOp", i));
         add(WzResBuf::newInt16Buffer(70, std::int16_t(data.propertyOperation(i))));
     }
-    return pHead;
+    return chain.head();
 }
 
 void vsfEraseOrThrow(WzDbObject* pObject)
