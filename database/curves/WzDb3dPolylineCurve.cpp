@@ -2,6 +2,7 @@
 // are not control vertices, its plane, explode and drawing.
 
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/curves/WzDb3dPolylineCache.h"
 
 #include <cmath>
 #include <vector>
@@ -478,7 +479,16 @@ WzDbEntityPtr WzDb3dPolyline::getSubentity(const WzDbSubentityPath& path) const
 
 bool WzDb3dPolyline::subWorldDraw(WzGiWorldDraw* pWd)
 {
-    const std::vector<Vertex3> all = liveVertices(this);
+    // With a vertex cache no vertex is opened: a cached position with flag
+    // 16 belongs to the frame.
+    const WzDb3dPolylineCache* pCache = curve3Read(this)->m_pCache;
+    std::vector<Vertex3> all;
+    if (pCache)
+        for (std::uint32_t k = 0; k < pCache->m_points.length(); ++k)
+            all.push_back(Vertex3{pCache->m_points[k],
+                                  k < pCache->m_flags.length() && (pCache->m_flags[k] & 16) ? 1 : 0, WzDbObjectId()});
+    else
+        all = liveVertices(this);
     if (all.empty()) return true;
     WzDbDatabase* pDb = database();
     if (!pDb && pWd->context()) pDb = pWd->context()->database();

@@ -161,10 +161,25 @@ public:
     WzDb2dPolylineCache* m_pCache = nullptr;
 };
 
+class WzDb3dPolylineCache;
+class WzDb3dPolyline;
+
 class WzDb3dPolylineImpl : public WzPolylineBaseImpl
 {
 public:
+    ~WzDb3dPolylineImpl() override;
     bool isValidSubentityClass(const WzRxClass* pClass) const override;
+    // The base's load step, then the vertex cache when the host's
+    // PLINECACHE is on.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Keeps positions and flag bytes of the vertices and releases the
+    // vertices held completely (no extended data, no extension dictionary);
+    // with more than half of them kept the cache is dropped again.
+    void buildCache(WzDb3dPolyline* pPolyline);
+    // Rebuilds every released vertex and detaches the cache.
+    void dropCache(WzDb3dPolyline* pPolyline);
+    // A changed vertex refreshes its cache entry.
+    void ownedObjectModified(WzDbObject* pOwned) override;
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     // A 3D polyline has no thickness.
     double thickness() const override { return 0.0; }
@@ -177,4 +192,6 @@ public:
         if (m_curveType == 5) return 1;
         return m_curveType == 6 ? 2 : 0;
     }
+
+    WzDb3dPolylineCache* m_pCache = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDb2dPolylineCache.h"
+#include "database/curves/WzDb3dPolylineCache.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -1972,5 +1973,142 @@ TEST_F(VertexPolylineTest, OwnerHearsOfAChangedVertexOnlyWhileUnchangedItself)
         EXPECT_EQ(reactor.calls.size(), 1u);
         pOwner->removeReactor(&reactor);
     }
+}
+} // namespace vertex_polyline_test
+
+// --- 3D polyline vertex cache ------------------------------------------------------------------
+
+namespace vertex_polyline_test
+{
+class Polyline3dCacheTest : public VertexCacheTest
+{
+protected:
+    // A resident 3D polyline of the points, spline-fit quadratically when asked
+    // (SPLINESEGS 4), its load step run, then closed; answers its id.
+    WzDbObjectId loaded3d(const std::vector<WzGePoint3d>& points, bool fit, std::size_t withXData = SIZE_MAX)
+    {
+        m_pDb->impl()->m_SPLINESEGS = 4;
+        WzDb3dPolylinePtr p = polyline3d(points);
+        if (fit)
+        {
+            EXPECT_EQ(p->convertToPolyType(1), eOk);
+        }
+        const WzDbObjectId id = p->objectId();
+        p = nullptr;
+        const WzDbObjectIdArray ids = ids3d(id);
+        if (withXData < ids.length())
+        {
+            WzDbObjectPtr v = ids[std::uint32_t(withXData)].openOrThrow(WzDb::kForWrite);
+            v->setXData(common_data_test::chain({WzResBuf::newStringBuffer(1001, WzString(u"ACAD")),
+                                                 WzResBuf::newStringBuffer(1000, WzString(u"kept"))})
+                            .get());
+        }
+        WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+        WzDbObjectImpl::getImpl(pObject.get())->restoreAfterLoad(pObject.get(), 0, 23);
+        return id;
+    }
+    static WzDbObjectIdArray ids3d(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->ids();
+    }
+    static const WzDb3dPolylineCache* cache3dOf(const WzDbObjectId& id)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_pCache;
+    }
+    // Positions and flags of the vertices, opened through their ids.
+    static std::vector<std::pair<WzGePoint3d, std::uint8_t>> opened(const WzDbObjectId& id)
+    {
+        std::vector<std::pair<WzGePoint3d, std::uint8_t>> out;
+        for (const WzDbObjectId& vertexId : ids3d(id))
+        {
+            const WzDb3dPolylineVertexPtr v = checkedCast<WzDb3dPolylineVertex>(vertexId.openOrThrow().get());
+            EXPECT_FALSE(v->isModified());
+            EXPECT_EQ(v->ownerId(), id);
+            out.push_back({v->position(), v->flags()});
+        }
+        return out;
+    }
+};
+
+TEST_F(Polyline3dCacheTest, VerticesLeaveMemoryAndComeBackAsTheyWere)
+{
+    const std::vector<WzGePoint3d> pts = {{0, 0, 0}, {4, 1, 2}, {6, 5, 2}, {9, 4, 3}};
+    for (bool fit : {false, true})
+    {
+        SCOPED_TRACE(fit);
+        // What the vertices hold without a cache.
+        m_services.setPLINECACHE(false);
+        const auto expected = opened(loaded3d(pts, fit));
+        m_services.setPLINECACHE(true);
+        const WzDbObjectId id = loaded3d(pts, fit);
+        const WzDb3dPolylineCache* c = cache3dOf(id);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->m_points.length(), std::uint32_t(expected.size()));
+        // Plain vertices (flags 32) need no flag bytes; a fit needs them.
+        EXPECT_EQ(c->m_flags.isEmpty(), !fit);
+        const WzDbObjectIdArray ids = ids3d(id);
+        for (std::uint32_t k = 0; k < ids.length(); ++k) EXPECT_TRUE(released(ids[k])) << k;
+
+        // Drawing reads the cache alone: the same primitives, no vertex opened.
+        RecordingWorldDraw cached;
+        cached.ctx.pDb = m_pDb.get();
+        checkedCast<WzDb3dPolyline>(id.openOrThrow().get())->worldDraw(&cached);
+        for (std::uint32_t k = 0; k < ids.length(); ++k) EXPECT_TRUE(released(ids[k])) << k;
+
+        const auto back = opened(id);
+        ASSERT_EQ(back.size(), expected.size());
+        for (std::size_t k = 0; k < back.size(); ++k)
+        {
+            EXPECT_TRUE(back[k].first.isEqualTo(expected[k].first)) << k;
+            // The kind of vertex comes back (a plain 32 is cached as no flags).
+            EXPECT_EQ(back[k].second & 0x18, expected[k].second & 0x18) << k;
+        }
+        RecordingWorldDraw direct;
+        direct.ctx.pDb = m_pDb.get();
+        checkedCast<WzDb3dPolyline>(id.openOrThrow().get())->worldDraw(&direct);
+        ASSERT_EQ(cached.geometry_.prims.size(), direct.geometry_.prims.size());
+        for (std::size_t i = 0; i < direct.geometry_.prims.size(); ++i)
+        {
+            ASSERT_EQ(cached.geometry_.prims[i].points.size(), direct.geometry_.prims[i].points.size());
+            EXPECT_EQ(cached.geometry_.prims[i].marker, direct.geometry_.prims[i].marker);
+            for (std::size_t j = 0; j < direct.geometry_.prims[i].points.size(); ++j)
+                EXPECT_TRUE(cached.geometry_.prims[i].points[j].isEqualTo(direct.geometry_.prims[i].points[j]));
+        }
+    }
+}
+
+TEST_F(Polyline3dCacheTest, CacheGoesWhenThePolylineChangesOrCannotStand)
+{
+    // More than half of the vertices kept in memory: no cache; half: a cache.
+    EXPECT_FALSE(cache3dOf(loaded3d({{0, 0, 0}}, false, 0)));
+    EXPECT_TRUE(cache3dOf(loaded3d({{0, 0, 0}, {1, 0, 0}}, false, 0)));
+    // Changing the polyline brings every vertex back.
+    const WzDbObjectId id = loaded3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false);
+    ASSERT_TRUE(cache3dOf(id));
+    checkedCast<WzDb3dPolyline>(id.openOrThrow(WzDb::kForWrite).get())->makeClosed();
+    EXPECT_FALSE(cache3dOf(id));
+    for (const WzDbObjectId& vertexId : ids3d(id)) EXPECT_FALSE(released(vertexId));
+    // PLINECACHE off: none.
+    m_services.setPLINECACHE(false);
+    EXPECT_FALSE(cache3dOf(loaded3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false)));
+}
+
+TEST_F(Polyline3dCacheTest, AChangedVertexUpdatesItsEntry)
+{
+    const WzDbObjectId id = loaded3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false);
+    const WzDbObjectIdArray ids = ids3d(id);
+    {
+        const WzDb3dPolylineVertexPtr v = checkedCast<WzDb3dPolylineVertex>(ids[1].openOrThrow(WzDb::kForWrite).get());
+        v->setPosition(WzGePoint3d(5, 6, 7));
+        v->setVertexType(WzDb3dPolylineVertex::k3dControlVertex);
+    }
+    const WzDb3dPolylineCache* c = cache3dOf(id);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->m_points[1].isEqualTo(WzGePoint3d(5, 6, 7)));
+    ASSERT_EQ(c->m_flags.length(), 3u);
+    EXPECT_EQ(c->m_flags[0], 0);
+    EXPECT_TRUE(c->m_flags[1] & 16);
 }
 } // namespace vertex_polyline_test
