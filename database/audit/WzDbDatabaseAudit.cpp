@@ -301,6 +301,13 @@ void auditDatabase(WzDbAuditController* pController, WzDbDatabase* pDatabase, Wz
     } stop{pController};
     pDatabase->clearReferenceMarks();
     WzStaticRxObject<WzDbAuditFiler> filer(pController);
+    // A plot style name dictionary of the wrong class goes before the header,
+    // the layers and the entities check the plot styles they name: they then
+    // settle on the dictionary that replaces it within this one audit.
+    if (const WzDbObjectPtr pNamed = pDatabase->namedObjectsDictionaryId().open(openModeFor(pAuditInfo)))
+        if (auto* pNamedDictionary = dynamic_cast<WzDbDictionary*>(pNamed.get()))
+            checkRootEntryClass(WzString(u"ACAD_PLOTSTYLENAME"), u"AcDbDictionaryWithDefault", pNamedDictionary,
+                                pAuditInfo);
     pDatabase->auditHeader(pAuditInfo);
     pAuditInfo->countAuditedObject();
     pDatabase->clearReferenceMarks();

@@ -238,6 +238,30 @@ TEST_F(NamedObjectsHostileTest, DamagedNamedObjectsReadAndOneAuditRepairsThem)
     }
 }
 
+// The plot style name dictionary stored as a plain dictionary: one audit
+// removes it and settles everything that named its entries (the header's
+// default and the layers' plot styles); a second audit finds nothing.
+TEST_F(NamedObjectsHostileTest, PlainPlotStyleDictionaryIsSettledByOneAudit)
+{
+    for (const char* drawing : {"example_2000.dxf", "example_2018.dxf"})
+    {
+        SCOPED_TRACE(drawing);
+        DxfGroups dxf = DxfGroups::load(testdata() + "/drawings/" + drawing);
+        const std::size_t record = dxf.record("E");
+        ASSERT_EQ(dxf.value(record), "ACDBDICTIONARYWDFLT");
+        dxf.value(record) = "DICTIONARY";
+        WzDbDatabasePtr pDb;
+        EXPECT_NO_THROW(pDb = read(saved(dxf, std::string("plain-plot-styles-") + drawing)));
+        ASSERT_TRUE(pDb);
+        const int found = auditErrors(pDb.get());
+        EXPECT_GT(found, 0);
+        EXPECT_EQ(auditErrors(pDb.get()), 0) << "first audit found " << found;
+        const WzDbDictionaryPtr pStyles = namedDictionary(pDb.get(), u"ACAD_PLOTSTYLENAME");
+        ASSERT_TRUE(pStyles);
+        EXPECT_TRUE(dynamic_cast<WzDbDictionaryWithDefault*>(pStyles.get()));
+    }
+}
+
 // An xrecord of a real drawing given items that name itself, the named
 // objects as something it owns, an owner reference to nothing, then a chunk
 // and a text longer than an item holds: the read keeps every item it can
