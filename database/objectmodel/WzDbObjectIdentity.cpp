@@ -13,6 +13,7 @@
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gs/WzGsModel.h"
 #include "graphics/gs/WzGsNode.h"
 #include "runtime/WzError.h"
 
@@ -53,6 +54,31 @@ void dropGsNode(WzDbObjectImpl* pImpl)
         pImpl->m_pGsNode = nullptr;
         pNode->drawableDestroyed();
     }
+}
+
+// After a swap of ids. A node caches what is drawn under its id: within one
+// model the two nodes trade objects, each keeping its id. Otherwise each
+// model hears that its object left, both lose their node, and each model
+// hears that the other object arrived.
+void exchangeGsNodes(WzDbObject* pFirst, WzDbObject* pSecond)
+{
+    WzDbObjectImpl* pFirstImpl = WzDbObjectImpl::getImpl(pFirst);
+    WzDbObjectImpl* pSecondImpl = WzDbObjectImpl::getImpl(pSecond);
+    WzGsNode* pFirstNode = pFirstImpl->m_pGsNode;
+    WzGsNode* pSecondNode = pSecondImpl->m_pGsNode;
+    WzGsModel* pFirstModel = pFirstNode ? pFirstNode->model() : nullptr;
+    WzGsModel* pSecondModel = pSecondNode ? pSecondNode->model() : nullptr;
+    if (pFirstNode && pSecondNode && pFirstModel == pSecondModel)
+    {
+        std::swap(pFirstImpl->m_pGsNode, pSecondImpl->m_pGsNode);
+        return;
+    }
+    if (pFirstModel) pFirstModel->onRemoved(pFirst, nullptr);
+    if (pSecondModel) pSecondModel->onRemoved(pSecond, nullptr);
+    dropGsNode(pFirstImpl);
+    dropGsNode(pSecondImpl);
+    if (pFirstModel) pFirstModel->onAdded(pSecond, nullptr);
+    if (pSecondModel) pSecondModel->onAdded(pFirst, nullptr);
 }
 
 // An object that moves from the place under ownerFrom to the one under
@@ -162,7 +188,14 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         OwnerIdUpdateFiler::setOwnerOf(ownedByOld, WzDbObjectId());
         OwnerIdUpdateFiler::setOwnerOf(ownedByNew, pTaker->m_id);
     }
-    dropGsNode(this);
+    // The node cached under the id now caches the new object, drawn anew.
+    if (WzGsNode* pNode = m_pGsNode)
+    {
+        m_pGsNode = nullptr;
+        dropGsNode(pTaker);
+        pTaker->m_pGsNode = pNode;
+        pNode->setFlagBits(WzGsNode::kChanged, true);
+    }
     if (pTaker->isSet(kOpenForWrite))
     {
         // The modification is the new object's now; its undo head was the
@@ -260,6 +293,5 @@ void WzDbObject::swapIdWith(const WzDbObjectId& otherId, bool swapXData, bool sw
     }
 
     pDb->notifyObjectIdsSwapped(this, pOther.get());
-    dropGsNode(pImpl);
-    dropGsNode(pOtherImpl);
+    exchangeGsNodes(this, pOther.get());
 }

@@ -15,6 +15,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseReactor.h"
+#include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsNode.h"
 #include "runtime/WzResBuf.h"
 
 namespace object_identity_test
@@ -365,5 +367,85 @@ TEST_F(ObjectIdentityTest, OwnerUpdateFilerReadsInAndRepointsEachOwnedIdOnce)
     EXPECT_EQ(ownerOf(y), target);
     EXPECT_EQ(ownerOf(d), nod());
     EXPECT_EQ(thrownCode([&] { filer.readHardOwnershipId(); }), eNotApplicable);
+}
+} // namespace object_identity_test
+
+namespace object_identity_test
+{
+// A model that writes down which objects left it and which arrived.
+class ArrivalsModel : public WzGsModel
+{
+public:
+    void highlight(const WzGiPathNode&, bool) override {}
+    void onAdded(WzGiDrawable* pAdded, WzGiDrawable*) override { m_log.push_back("+" + key(pAdded)); }
+    void onRemoved(WzGiDrawable* pRemoved, WzGiDrawable*) override { m_log.push_back("-" + key(pRemoved)); }
+    static std::string key(WzGiDrawable* p)
+    {
+        const WzDbObjectPtr pObject(dynamic_cast<WzDbObject*>(p));
+        return pObject ? narrow(pObject->objectId().ownHandle().toHexString()) : "?";
+    }
+    std::vector<std::string> m_log;
+};
+
+class IdentityNode : public WzGsNode
+{
+public:
+    explicit IdentityNode(WzGsModel* pModel) : m_pNodeModel(pModel) {}
+    WzGsModel* model() const override { return m_pNodeModel; }
+    void drawableDestroyed() override { m_dropped = true; }
+    WzGsModel* m_pNodeModel;
+    bool m_dropped = false;
+};
+
+// Nodes cache what is drawn under an id: a swap within one model trades the
+// nodes; across models (or with one node) both go and the models hear who
+// left and who came; a transfer hands the node to the new object, changed.
+TEST_F(ObjectIdentityTest, GraphicsNodesFollowTheIds)
+{
+    const WzDbObjectId a = addDict(nod(), u"GA");
+    const WzDbObjectId b = addDict(nod(), u"GB");
+    const std::string ha = narrow(a.ownHandle().toHexString()), hb = narrow(b.ownHandle().toHexString());
+    WzStaticRxObject<ArrivalsModel> one, two;
+    {
+        IdentityNode nodeA(&one), nodeB(&one);
+        WzDbObjectPtr pA = a.openOrThrow(WzDb::kForWrite);
+        WzDbObjectPtr pB = b.openOrThrow(WzDb::kForWrite);
+        pA->setGsNode(&nodeA);
+        pB->setGsNode(&nodeB);
+        pA->swapIdWith(b);
+        // The object now under b took the node of b, and the other way round.
+        EXPECT_EQ(pA->gsNode(), &nodeB);
+        EXPECT_EQ(pB->gsNode(), &nodeA);
+        EXPECT_FALSE(nodeA.m_dropped || nodeB.m_dropped);
+        EXPECT_TRUE(one.m_log.empty());
+        pA->setGsNode(nullptr);
+        pB->setGsNode(nullptr);
+    }
+    {
+        IdentityNode nodeA(&one), nodeB(&two);
+        WzDbObjectPtr pA = a.openOrThrow(WzDb::kForWrite);
+        WzDbObjectPtr pB = b.openOrThrow(WzDb::kForWrite);
+        pA->setGsNode(&nodeA);
+        pB->setGsNode(&nodeB);
+        pA->swapIdWith(b);
+        EXPECT_EQ(pA->gsNode(), nullptr);
+        EXPECT_EQ(pB->gsNode(), nullptr);
+        EXPECT_TRUE(nodeA.m_dropped && nodeB.m_dropped);
+        // Each model: its object (by the id it now has) left, the other came.
+        EXPECT_EQ(one.m_log, (std::vector<std::string>{"-" + hb, "+" + ha}));
+        EXPECT_EQ(two.m_log, (std::vector<std::string>{"-" + ha, "+" + hb}));
+    }
+    {
+        IdentityNode node(&one);
+        WzSmartPtr<WzDbXrecord> pNew = WzDbXrecord::createObject();
+        WzDbObjectPtr pOld = a.openOrThrow(WzDb::kForWrite);
+        pOld->setGsNode(&node);
+        pOld->transferIdentityTo(pNew.get(), false, false);
+        EXPECT_EQ(pOld->isDatabaseResident(), false);
+        EXPECT_EQ(WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode, &node);
+        EXPECT_NE(node.flags() & WzGsNode::kChanged, 0u);
+        EXPECT_FALSE(node.m_dropped);
+        WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode = nullptr;
+    }
 }
 } // namespace object_identity_test
