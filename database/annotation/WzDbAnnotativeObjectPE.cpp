@@ -20,16 +20,16 @@ const WzString kAnnotativeApp(u"AcadAnnotative");
 const WzString kScalesName(kWzAnnotationScalesCollection);
 
 // The group of the application as a list of items, head (1001) first.
-std::vector<WzResBufPtr> annotativeItems(const WzDbObject* pObject)
+std::vector<WzResBufPtr> annotativeItems(const WzDbObject* pObject, const WzString& app = kAnnotativeApp)
 {
     std::vector<WzResBufPtr> items;
-    for (WzResBufPtr p = pObject->xData(kAnnotativeApp); p; p = p->next())
+    for (WzResBufPtr p = pObject->xData(app); p; p = p->next())
     {
         // The chain may hold the groups of other applications after ours.
         if (!items.empty() && p->typeCode() == 1001) break;
         items.push_back(p);
     }
-    if (items.empty()) items.push_back(WzResBuf::newStringBuffer(1001, kAnnotativeApp));
+    if (items.empty()) items.push_back(WzResBuf::newStringBuffer(1001, app));
     return items;
 }
 
@@ -99,9 +99,9 @@ void dropScales(WzDbObject* pObject, WzDbContextDataList* pList)
 }
 } // namespace
 
-void writeAnnotativeXData(WzDbObject* pObject, bool annotative)
+void writeAnnotativeXData(WzDbObject* pObject, bool annotative, const WzString& app)
 {
-    std::vector<WzResBufPtr> items = annotativeItems(pObject);
+    std::vector<WzResBufPtr> items = annotativeItems(pObject, app);
     std::size_t at = 0;
     repairHead(items, at);
     if (isItem(items, at + 1, 1070))
@@ -111,7 +111,7 @@ void writeAnnotativeXData(WzDbObject* pObject, bool annotative)
     ++at;
     if (isItem(items, at + 1, 1070)) ++at;
     closeGroup(items, at);
-    if (WzDbDatabase* pDb = pObject->database()) pDb->registerAppName(kAnnotativeApp);
+    if (WzDbDatabase* pDb = pObject->database()) pDb->registerAppName(app);
     storeItems(pObject, items);
 }
 

@@ -6,6 +6,7 @@
 
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
+#include "runtime/WzString.h"
 
 class WzDbObject;
 
@@ -56,9 +57,10 @@ public:
     WzResult setAnnotative(WzDbObject* pObject, bool annotative) const override;
 };
 
-// Repairs the "AcadAnnotative" group in place (keeping every item present),
-// sets the flag item and registers the application in the object's database.
-void writeAnnotativeXData(WzDbObject* pObject, bool annotative);
+// Repairs the "AcadAnnotative" group (or the group of another application
+// that carries the same marker) in place, keeping every item present, sets
+// the flag item and registers the application in the object's database.
+void writeAnnotativeXData(WzDbObject* pObject, bool annotative, const WzString& app = WzString(u"AcadAnnotative"));
 
 // The static instances attached by the database module.
 WzRxObject* wzAnnotativeEntityPE();

@@ -90,6 +90,15 @@ class WzDbEntity : public WzDbObject
     // The target takes the source's common properties (the linetype as the
     // source reads it, so an unset one becomes ByLayer) and its database.
     void copyPropertiesFrom(const WzDbEntity* pSource, bool doSubents = true);
+    // A per-scale copy of an annotative entity (open for write) moves to the
+    // layer of the scale: its layer's name with " @ " and the scale's
+    // reciprocal (four significant digits), or a numbered form " (n)" of it
+    // when that name is taken by a layer of another scale. A new layer is a
+    // copy of the entity's layer carrying the scale and the layer it came
+    // from in the "ASDK_XREC_ANNO_SCALE_INFO" xrecord of its extension
+    // dictionary and the "AcadAnnotativeDecomposition" marker. A layer that
+    // already records the scale keeps the entity.
+    void putOnScaleLayer(const WzDbObjectId& scaleId);
     // The first owner that is a block table record; an owner that cannot be
     // opened ends the walk with its id; an owner chain that loops gives null.
     WzDbObjectId ownerBlockId() const;

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextData.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityRoundTrip.h"
 #include "database/fileio/WzDbFiler.h"
@@ -12,6 +16,7 @@
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -86,6 +91,23 @@ bool anyMarker(const WzResBuf* pChain)
 } // namespace
 
 void WzDbEntityImpl::restoreRoundTripData(WzDbObject* pObject, int, int)
+{
+    if (!m_colorBookColorId.isNull())
+    {
+        WzDbObjectPtr pFound;
+        if (m_colorBookColorId.openObject(pFound, WzDb::kForRead) == eOk)
+            if (const auto* pColor = dynamic_cast<const WzDbColor*>(pFound.get()))
+                m_entityColor = WzCmEntityColor(pColor->cmColor().color());
+    }
+    restoreAcadBlocks(pObject);
+    // Scale data is read now; an annotative entity counts for its database.
+    if (m_pContextDataSet && m_pDatabase)
+        if (const WzSmartPtr<WzDbAnnotativeObjectPE> pAnnotative = tryCast<WzDbAnnotativeObjectPE>(pObject))
+            if (pAnnotative->annotative(pObject)) m_pDatabase->impl()->raiseAnnotativeCount();
+    clearFlags(kGraphicsChanged);
+}
+
+void WzDbEntityImpl::restoreAcadBlocks(WzDbObject* pObject)
 {
     if (!m_pXData || m_pXData->isEmpty()) return;
     const WzResBufPtr pChain = getXData(WzString(u"ACAD"), true);
@@ -217,6 +239,86 @@ void WzDbEntityImpl::restoreRoundTripData(WzDbObject* pObject, int, int)
             pServices->warning(pObject->objectId().stub(), eInvalidResBuf);
 }
 
+// --- save ---------------------------------------------------------------------------------
+
+namespace
+{
+// Puts the items right after the 1001 "ACAD" item of the entity's extended
+// data (a new "ACAD" group when it has none).
+void insertAcadBlock(WzDbEntityImpl* pImpl, const Items& block)
+{
+    WzResBufPtr pHead = pImpl->getXData(WzString(u"ACAD"), true);
+    if (!pHead) pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    Items items;
+    for (WzResBufPtr p = pHead; p; p = p->next())
+    {
+        // The chain may go on with other applications' groups.
+        if (!items.empty() && p->typeCode() == 1001) break;
+        items.push_back(p);
+    }
+    items.insert(items.begin() + 1, block.begin(), block.end());
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->setNextBuffer(items[i + 1].get());
+    items.back()->setNextBuffer(nullptr);
+    pImpl->setXData(items.front().get(), true, WzXDataBuffer::kMaxGroupData, false);
+}
+
+WzResBufPtr handleItem(const WzDbObjectId& id)
+{
+    WzResBufPtr p = WzResBuf::newBuffer(1005);
+    p->setHandleValue(id.isNull() ? 0 : id.handleRef().value());
+    return p;
+}
+
+// "book$colour" ("UNNAMED" for no book), or "$$NoName$$" for a colour
+// without name.
+WzString roundTripColorName(const WzCmColor& color)
+{
+    const WzString colorName = color.colorName();
+    if (colorName.isEmpty()) return WzString(u"$$NoName$$");
+    const WzString bookName = color.bookName();
+    return (bookName.isEmpty() ? WzString(u"UNNAMED") : bookName) + WzString(u"$") + colorName;
+}
+} // namespace
+
+void WzDbEntityImpl::writeRoundTripData(WzDbObject* pObject, int format, int version)
+{
+    if (decomposeAnnotative(pObject, format, version)) return;
+    if (format != 0 || version <= 16) return;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP()) return;
+    auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
+    if (!pEntity) return;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    if (version <= 21 && m_lineWeightIndex != 29)
+        insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTLwPs")),
+                               WzResBuf::newInt16Buffer(1070, std::int16_t(m_lineWeightIndex + 128))});
+    if (version <= 23 && m_entityColor.colorMethod() == WzCmEntityColor::kByColor)
+    {
+        const WzCmColor color = pEntity->colorWithColorBook();
+        const bool bookColor = !m_colorBookColorId.isNull() && !color.colorName().isEmpty();
+        const std::uint32_t rgb = m_entityColor.color();
+        const std::uint16_t nearest = WzCmEntityColor::nearestColorIndex(
+            std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+        const int word = (bookColor ? 0xD200 : 0x9200) | (nearest & 0xFF);
+        WzResBufPtr pColor = WzResBuf::newBuffer(1071);
+        pColor->setInt32Value(std::int32_t(m_entityColor.color()));
+        insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTTcAl")),
+                               WzResBuf::newInt16Buffer(1070, std::int16_t(word)), pColor,
+                               WzResBuf::newStringBuffer(1000, roundTripColorName(color))});
+    }
+    if (version <= 25 && materialMode() != kMaterialByLayer)
+        insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTMaterial")), handleItem(materialId())});
+    if (version <= 25 && (m_entityFlags & 0x3) != 0)
+        insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTShadowFlags")),
+                               WzResBuf::newInt16Buffer(1070, std::int16_t(m_entityFlags & 0x3))});
+    static const char16_t* const kStyleMarkers[3] = {u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle"};
+    for (int i = 0; i < 3 && version <= 27; ++i)
+        if (!m_visualStyleIds[i].isNull())
+            insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(kStyleMarkers[i])),
+                                   handleItem(m_visualStyleIds[i])});
+    clearFlags(kGraphicsChanged);
+}
+
 void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
 {
     if (!pDb) return;
@@ -224,7 +326,9 @@ void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
     const int format = pDb->impl()->m_sourceFileType;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
         auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-        if (!pImpl || !pImpl->xdataBuffer() || pImpl->xdataBuffer()->isEmpty()) return;
+        if (!pImpl) return;
+        const bool hasXData = pImpl->xdataBuffer() && !pImpl->xdataBuffer()->isEmpty();
+        if (!hasXData && pImpl->m_colorBookColorId.isNull() && !pImpl->contextDataSet()) return;
         if (pObject->upgradeOpen() != eOk) return;
         try
         {
@@ -235,4 +339,25 @@ void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
             if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(id.stub(), error.code());
         }
     });
+}
+
+void WzDbEntityImpl::fixDefaultScaleContext(WzDbObject* pEntity, int format)
+{
+    WzDbContextDataList* pList =
+        m_pContextDataSet ? m_pContextDataSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    const WzDbObjectContextDataPtr pDefault = pList ? pList->defaultData() : nullptr;
+    const WzDbObjectContextPtr pDefaultScale = pDefault ? pDefault->context() : nullptr;
+    if (!pDefaultScale) return;
+    WzDbObjectContextData* pFirst = nullptr;
+    int sameScale = 0;
+    for (std::size_t i = 0; i < pList->size(); ++i)
+    {
+        WzDbObjectContextData* pData = pList->entry(i).m_pData.get();
+        const WzDbObjectContextPtr pScale = pData ? pData->context() : nullptr;
+        if (!pScale || pScale->contextId() != pDefaultScale->contextId()) continue;
+        ++sameScale;
+        if (!pFirst) pFirst = pData;
+        pData->setIsDefault(pData == pFirst);
+    }
+    if (pFirst && (format == 1 || sameScale > 1)) applyContextData(pEntity, pFirst, pFirst);
 }

@@ -68,7 +68,30 @@ public:
     // visual styles, boundary reactors) are put back and their groups taken
     // out. A block that lacks its values is dropped and the host warned; the
     // entity stays as read.
+    // Also: an entity naming a colour-book colour takes that colour object's
+    // colour; an entity with scale data reads it and, when annotative, is
+    // counted by its database. The graphics-changed bit is cleared.
     void restoreRoundTripData(WzDbObject* pObject, int format, int version);
+    // Before a save in a format (0 DWG) and version code: an annotative
+    // entity is decomposed first (decomposeAnnotative); when it was not
+    // replaced, a DWG save above code 16 with SAVEROUNDTRIP on writes the
+    // "ACAD" blocks of what the version cannot hold: lineweight (up to code
+    // 21), true colour (23), material and shadow flags (25), visual styles
+    // (27). Each block goes right after the 1001 "ACAD" item, so the last
+    // written stands first. Writing clears the graphics-changed bit.
+    void writeRoundTripData(WzDbObject* pObject, int format, int version);
+    // For versions without annotative entities (code below 29, or any code in
+    // another format): up to code 16 the "AcadAnnotative" xdata goes; later
+    // codes put an annotative entity with several scales (SAVEFIDELITY on)
+    // into a new anonymous block, one copy per scale on the scale's layer,
+    // the block reference taking the entity's id (true answered); with one
+    // scale or SAVEFIDELITY off the entity keeps its place, with SAVEFIDELITY
+    // on moved to its scale's layer. False when nothing replaced the entity.
+    bool decomposeAnnotative(WzDbObject* pObject, int format, int version);
+    // Among the scale entries of the default entry's scale the first is the
+    // default and the later ones are not; in format 1, or when several
+    // entries had that scale, the entity takes the first one's data.
+    void fixDefaultScaleContext(WzDbObject* pEntity, int format);
     WzDbContextDataSet* contextDataSet() const { return m_pContextDataSet; }
     // Gives the entity an empty context data set (the annotative kinds).
     void makeContextDataSet();
@@ -133,6 +156,9 @@ public:
     // their own codes and pass the others on). pGraphics collects 310 data.
     virtual void readDxfGroup(WzDbObject* pEntity, WzDbDxfFiler* pFiler, int groupCode,
                               WzArray<std::uint8_t>* pGraphics);
+
+    // The "ACAD" round-trip blocks of restoreRoundTripData.
+    void restoreAcadBlocks(WzDbObject* pObject);
 
     MaterialMode materialMode() const noexcept { return MaterialMode((m_entityFlags >> 3) & 0x3); }
     void setMaterialMode(MaterialMode mode) noexcept

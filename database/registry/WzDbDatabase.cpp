@@ -110,6 +110,7 @@ WzDbDatabaseImpl::WzDbDatabaseImpl()
 
 WzDbDatabaseImpl::~WzDbDatabaseImpl()
 {
+    releaseAnnotativeCount();
     clearTransactionList();
     m_pUndoFiler = nullptr;
     freeStubs();

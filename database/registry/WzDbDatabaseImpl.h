@@ -114,8 +114,11 @@ public:
     // The count of annotative objects. While it is above 0 the variable
     // ANNOTATIVEDWG has no setter by name; returning to 0 gives the setter
     // back and stores 0 in ANNOTATIVEDWG directly.
+    // The setter stays away while any database counts annotative objects;
+    // a database that goes while it counts some no longer keeps it away.
     void raiseAnnotativeCount();
     void lowerAnnotativeCount();
+    void releaseAnnotativeCount() noexcept;
     // The current annotation scale is the CANNOSCALE member; storing one also
     // makes it the current context of the scale collection (whose answer is
     // returned). Null clears both.
@@ -238,6 +241,10 @@ public:
     // empty set removes the xrecord.
     void writeRecomposeData();
     WzDbObjectIdArray m_recomposeIds;
+    // The objects the conversions before a save replaced or changed for an
+    // older version (annotative entities put into blocks or onto per-scale
+    // layers), for the steps after the save.
+    WzDbObjectIdArray m_convertedForSave;
     WzDbObjectId m_layerZeroId;
     WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;
     WzDbObjectId m_materialByLayerId, m_materialByBlockId, m_materialGlobalId;

@@ -107,16 +107,42 @@ void setSysVarByName(WzDbDatabase* pDb, const WzString& name, const WzResBuf* pV
 
 // --- the annotative count of a database -----------------------------------------
 
+namespace
+{
+// The databases holding annotative objects: the shared record of
+// ANNOTATIVEDWG has no setter while any does.
+std::int32_t g_annotativeDatabases = 0;
+
+void leaveAnnotativeDatabases() noexcept
+{
+    if (g_annotativeDatabases <= 0 || --g_annotativeDatabases != 0) return;
+    try
+    {
+        if (const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(WzString(u"ANNOTATIVEDWG")))
+            pInfo->setter = g_annotativeDwgSetter;
+    }
+    catch (...)
+    {
+    }
+}
+} // namespace
+
 void WzDbDatabaseImpl::raiseAnnotativeCount()
 {
-    if (m_annotationCounter++ != 0) return;
+    if (m_annotationCounter++ != 0 || g_annotativeDatabases++ != 0) return;
     if (const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(WzString(u"ANNOTATIVEDWG"))) pInfo->setter = nullptr;
 }
 
 void WzDbDatabaseImpl::lowerAnnotativeCount()
 {
     if (m_annotationCounter <= 0 || --m_annotationCounter != 0) return;
-    if (const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(WzString(u"ANNOTATIVEDWG")))
-        pInfo->setter = g_annotativeDwgSetter;
+    leaveAnnotativeDatabases();
     m_ANNOTATIVEDWG = 0;
+}
+
+void WzDbDatabaseImpl::releaseAnnotativeCount() noexcept
+{
+    if (m_annotationCounter <= 0) return;
+    m_annotationCounter = 0;
+    leaveAnnotativeDatabases();
 }

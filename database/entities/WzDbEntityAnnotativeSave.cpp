@@ -1,0 +1,309 @@
+// Annotative entities saved for versions that know no annotation scales: an
+// entity shown at several scales becomes an anonymous block with one copy per
+// scale, each copy on a layer made for its scale; an entity of one scale
+// moves onto that scale's layer.
+
+#include <algorithm>
+
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextData.h"
+#include "database/annotation/WzDbScale.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzNumberFormat.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+const char16_t* const kScaleInfoKey = u"ASDK_XREC_ANNO_SCALE_INFO";
+const char16_t* const kDecompositionApp = u"AcadAnnotativeDecomposition";
+const char16_t* const kMTextDecompositionApp = u"AcadAnnotativeMTextDecomposition";
+
+template <class T>
+WzSmartPtr<T> openAs(const WzDbObjectId& id, int mode = WzDb::kForRead)
+{
+    WzDbObjectPtr pObject;
+    if (id.isNull() || id.openObject(pObject, mode) != eOk) return WzSmartPtr<T>();
+    return WzSmartPtr<T>(dynamic_cast<T*>(pObject.get()));
+}
+
+// The scale a per-scale layer records (the second group of its scale
+// xrecord); null for other layers.
+WzDbObjectId recordedScaleOf(const WzDbObjectId& layerId)
+{
+    const WzDbObjectPtr pLayer = openAs<WzDbObject>(layerId);
+    const WzSmartPtr<WzDbDictionary> pDict = pLayer ? openAs<WzDbDictionary>(pLayer->extensionDictionary()) : nullptr;
+    WzDbObjectId xrecordId;
+    if (!pDict || !pDict->getAt(WzString(kScaleInfoKey), xrecordId)) return WzDbObjectId();
+    const WzSmartPtr<WzDbXrecord> pXrecord = openAs<WzDbXrecord>(xrecordId);
+    WzResult status = eOk;
+    const WzResBufPtr pData = pXrecord ? pXrecord->dataChain(&status) : nullptr;
+    const WzResBufPtr pSecond = pData ? pData->next() : nullptr;
+    if (!pSecond || pSecond->typeCode() != 340) return WzDbObjectId();
+    return pSecond->objectId(layerId.database());
+}
+
+// "LAYER @ s" and, for n above 0, "LAYER @ s (n)".
+WzString scaleLayerName(const WzString& layer, const WzString& scaleText, int n)
+{
+    WzString name;
+    if (n == 0)
+        name.format(u"%ls @ %ls", layer.chars(), scaleText.chars());
+    else
+        name.format(u"%ls @ %ls (%d)", layer.chars(), scaleText.chars(), n);
+    return name;
+}
+
+// The reciprocal of the scale's factor (paper over drawing units) with four
+// significant digits: "2" for 1:2.
+WzString scaleText(const WzDbScale* pScale)
+{
+    const double drawing = pScale->drawingUnits();
+    const double factor = std::abs(drawing) < 1e-10 ? 0.0 : pScale->paperUnits() / drawing;
+    return formatDoubleString(factor != 0.0 ? 1.0 / factor : 0.0, 'g', 4, 0);
+}
+
+// A copy of the layer under the name, recording the scale and where it came
+// from, marked as a layer of a decomposition.
+WzDbObjectId makeScaleLayer(WzDbSymbolTable* pLayers, const WzDbObjectId& fromId, const WzString& name,
+                            const WzDbObjectId& scaleId)
+{
+    const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+    pLayer->copyContentsFrom(fromId.openOrThrow().get());
+    pLayer->setName(name);
+    const WzDbObjectId id = pLayers->add(pLayer.get());
+    pLayer->ensureExtensionDictionary();
+    const WzSmartPtr<WzDbDictionary> pDict = openAs<WzDbDictionary>(pLayer->extensionDictionary(), WzDb::kForWrite);
+    if (!pDict) throw WzError(eNotThatKindOfClass);
+    WzResBufPtr pScale = WzResBuf::newBuffer(340);
+    pScale->setObjectId(scaleId);
+    WzResBufPtr pFrom = WzResBuf::newBuffer(340);
+    pFrom->setObjectId(fromId);
+    const WzResBufPtr pHead = WzResBuf::newInt16Buffer(70, 1);
+    pHead->setNextBuffer(pScale.get());
+    pScale->setNextBuffer(pFrom.get());
+    pFrom->setNextBuffer(WzResBuf::newInt16Buffer(70, -1).get());
+    const WzSmartPtr<WzDbXrecord> pXrecord = WzDbXrecord::createObject();
+    pDict->setAt(WzString(kScaleInfoKey), pXrecord.get());
+    const WzResult stored = pXrecord->setDataChain(pHead.get());
+    if (stored != eOk) throw WzError(stored);
+    writeAnnotativeXData(pLayer.get(), true, WzString(kDecompositionApp));
+    return id;
+}
+
+WzDbContextDataList* scaleList(WzDbEntityImpl* pImpl)
+{
+    WzDbContextDataSet* pSet = pImpl->contextDataSet();
+    return pSet ? pSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+}
+
+bool isAnnotativeObject(WzDbObject* pObject)
+{
+    const WzSmartPtr<WzDbAnnotativeObjectPE> pAnnotative = tryCast<WzDbAnnotativeObjectPE>(pObject);
+    return pAnnotative && pAnnotative->annotative(pObject);
+}
+
+void removeAnnotativeXData(WzDbObject* pObject)
+{
+    if (!pObject->xData(WzString(u"AcadAnnotative"))) return;
+    pObject->setXData(WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnotative")).get());
+}
+
+WzDbObjectId contextIdOf(const WzDbObjectContextData* pData)
+{
+    const WzDbObjectContextPtr pContext = pData ? pData->context() : nullptr;
+    return pContext ? pContext->contextId() : WzDbObjectId();
+}
+} // namespace
+
+void WzDbEntity::putOnScaleLayer(const WzDbObjectId& scaleId)
+{
+    requireWriteOpen();
+    auto* pImpl = static_cast<WzDbEntityImpl*>(m_pImpl);
+    WzDbDatabase* pDb = database();
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzSmartPtr<WzDbSymbolTable> pLayers =
+        checkedCast<WzDbSymbolTable>(pDb->layerTableId().openOrThrow(WzDb::kForWrite).get());
+    const WzSmartPtr<WzDbScale> pScale = checkedCast<WzDbScale>(scaleId.openOrThrow().get());
+    const WzString text = scaleText(pScale.get());
+    const WzDbObjectId layerId = pImpl->layerId();
+    if (recordedScaleOf(layerId) == scaleId) return;
+    const WzString layerName = checkedCast<WzDbSymbolTableRecord>(layerId.openOrThrow().get())->getName();
+    const auto recordsScale = [&](const WzDbObjectId& id) { return recordedScaleOf(id) == scaleId; };
+
+    WzDbObjectId target;
+    WzString newName;
+    const WzDbObjectId first = pLayers->getAt(scaleLayerName(layerName, text, 1));
+    if (!first.isNull())
+    {
+        if (recordsScale(first))
+            target = first;
+        else
+        {
+            // A free number is found before the table's entries run out.
+            const int limit = int(std::min<std::uint32_t>(pLayers->entryCount(), 0x7FFFFFF0u)) + 3;
+            for (int n = 2; n <= limit && target.isNull() && newName.isEmpty(); ++n)
+            {
+                const WzDbObjectId id = pLayers->getAt(scaleLayerName(layerName, text, n));
+                if (id.isNull())
+                    newName = scaleLayerName(layerName, text, n);
+                else if (recordsScale(id))
+                    target = id;
+            }
+            if (target.isNull() && newName.isEmpty()) throw WzError(eInvalidInput);
+        }
+    }
+    else
+    {
+        const WzDbObjectId plain = pLayers->getAt(scaleLayerName(layerName, text, 0));
+        if (plain.isNull())
+            newName = scaleLayerName(layerName, text, 0);
+        else if (recordsScale(plain))
+            target = plain;
+        else
+        {
+            checkedCast<WzDbSymbolTableRecord>(plain.openOrThrow(WzDb::kForWrite).get())
+                ->setName(scaleLayerName(layerName, text, 1));
+            newName = scaleLayerName(layerName, text, 2);
+        }
+    }
+    if (target.isNull()) target = makeScaleLayer(pLayers.get(), layerId, newName, scaleId);
+    pImpl->setLayerId(target);
+}
+
+bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int version)
+{
+    if (m_id.isNull() || !m_pDatabase || (version >= 29 && format == 0)) return false;
+    auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
+    if (!pEntity) return false;
+    if (version <= 16)
+    {
+        const bool graphicsChanged = isSet(kGraphicsChanged);
+        removeAnnotativeXData(pObject);
+        if (!graphicsChanged) clearFlags(kGraphicsChanged);
+        return false;
+    }
+    if (format != 0 && version <= 21) return false;
+
+    // A per-scale layer holds decomposed copies already.
+    const WzDbObjectPtr pLayer = openAs<WzDbObject>(layerId());
+    if (pLayer && pLayer->xData(WzString(kDecompositionApp))) return false;
+    WzDbContextDataList* pList = scaleList(this);
+    if (!pList || pList->isEmpty() || !isAnnotativeObject(pObject)) return false;
+    // An attribute follows its annotative block reference.
+    if (pObject->dynamicClass()->isDerivedFrom(WzDbAttribute::desc()))
+        if (const WzDbObjectPtr pOwner = openAs<WzDbObject>(pObject->ownerId()))
+            if (isAnnotativeObject(pOwner.get())) return false;
+
+    WzDbDatabase* pDb = m_pDatabase;
+    WzDbObjectContextPtr pCurrent;
+    if (WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb))
+        pCurrent = pScales->currentContext(pObject);
+    const WzDbObjectContextDataPtr pDefault = pList->defaultData();
+    const WzDbHostAppServices* pServices = pDb->appServices();
+    const bool fidelity = !pServices || pServices->getSAVEFIDELITY() != 0;
+
+    if (fidelity && pList->size() > 1)
+    {
+        // One copy per scale in a new anonymous block, which takes the
+        // entity's place.
+        pDb->startTransaction();
+        try
+        {
+            WzDbObject::requireWriteOpen(pObject, true, true);
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+            pBlock->setName(WzString(u"*U"));
+            checkedCast<WzDbBlockTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get())->add(pBlock.get());
+            const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+            pReference->copyPropertiesFrom(pEntity);
+            const WzResult referred = pReference->setBlockTableRecord(pBlock->objectId());
+            if (referred != eOk) throw WzError(referred);
+
+            for (std::size_t i = 0; i < pList->size(); ++i)
+            {
+                const WzDbObjectContextDataPtr pData = pList->entry(i).m_pData;
+                const WzDbObjectId scaleId = contextIdOf(pData.get());
+                if (scaleId.isNull()) continue;
+                WzDbIdMappingImpl mapping;
+                mapping.setSourceDatabase(pDb);
+                mapping.setCloneContext(WzDbIdMapping::kDcBlock);
+                const WzDbObjectPtr pClone = pObject->deepClone(mapping, pBlock.get(), true);
+                if (!pClone) continue;
+                pBlock->appendEntity(checkedCast<WzDbEntity>(pClone.get()).get());
+                WzStaticRxObject<WzDbXlateFilerImpl> xlate;
+                xlate.translateAll(mapping);
+                auto* pCopy = static_cast<WzDbEntity*>(pClone.get());
+                auto* pCopyImpl = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pCopy));
+                pCopyImpl->applyContextData(pCopy, pData.get(), pDefault.get());
+                // The copy keeps the scale it stands for.
+                if (WzDbContextDataList* pCopyList = scaleList(pCopyImpl))
+                    for (std::size_t k = pCopyList->size(); k-- > 0;)
+                    {
+                        const WzDbObjectContextDataPtr pOther = pCopyList->entry(k).m_pData;
+                        const WzDbObjectContextPtr pContext = pOther ? pOther->context() : nullptr;
+                        if (pContext && pContext->contextId() != scaleId) pCopyList->remove(pContext.get());
+                    }
+                removeAnnotativeXData(pCopy);
+                pCopy->putOnScaleLayer(scaleId);
+            }
+
+            pObject->transferIdentityTo(pReference.get(), false, false);
+            auto* pReferenceImpl = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pReference.get()));
+            pReferenceImpl->writeRoundTripData(pReference.get(), format, version);
+            const WzRxClass* pMText = wzDbClassDesc(WzDbClass::AcDbMText);
+            const bool mtext = pMText && pObject->dynamicClass()->isDerivedFrom(pMText);
+            writeAnnotativeXData(pReference.get(), true,
+                                 WzString(mtext ? kMTextDecompositionApp : kDecompositionApp));
+            pDb->impl()->m_convertedForSave.append(pReference->objectId());
+            pDb->endTransaction();
+            return true;
+        }
+        catch (const WzError&)
+        {
+            pDb->abortTransaction();
+            return false;
+        }
+        catch (...)
+        {
+            pDb->abortTransaction();
+            throw;
+        }
+    }
+
+    // One scale, or no block wanted: the entity stays where it is.
+    WzDbObjectContextDataPtr pCurrentData = pCurrent ? pList->dataFor(pCurrent.get()) : nullptr;
+    if (pCurrentData)
+    {
+        pCurrentData->copyContentsFrom(pObject);
+        if (!fidelity && !pCurrentData->isDefault())
+        {
+            if (pDefault) pDefault->setIsDefault(false);
+            pCurrentData->setIsDefault(true);
+        }
+    }
+    if (m_pContextDataSet) m_pContextDataSet->writeToExtensionDictionary(pObject);
+    if (fidelity)
+    {
+        const WzDbObjectId scaleId = contextIdOf(pCurrentData ? pCurrentData.get() : pDefault.get());
+        if (!scaleId.isNull()) pEntity->putOnScaleLayer(scaleId);
+        pDb->impl()->m_convertedForSave.append(m_id);
+    }
+    return false;
+}
