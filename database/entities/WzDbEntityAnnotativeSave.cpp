@@ -4,6 +4,8 @@
 // moves onto that scale's layer.
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
@@ -124,6 +126,64 @@ void removeAnnotativeXData(WzDbObject* pObject)
 {
     if (!pObject->xData(WzString(u"AcadAnnotative"))) return;
     pObject->setXData(WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnotative")).get());
+}
+
+// Dimensions and feature control frames drawn for one scale: DIMSCALE
+// becomes that scale's reciprocal through the override group ("DSTYLE") of
+// their "ACAD" extended data.
+void overrideDimScale(WzDbObject* pObject, const WzDbScale* pScale)
+{
+    const WzRxClass* pClass = pObject->dynamicClass();
+    const WzRxClass* pDimension = wzDbClassDesc(WzDbClass::AcDbDimension);
+    const WzRxClass* pFcf = wzDbClassDesc(WzDbClass::AcDbFcf);
+    if (!pClass || !((pDimension && pClass->isDerivedFrom(pDimension)) || (pFcf && pClass->isDerivedFrom(pFcf))))
+        return;
+    const double drawing = pScale->drawingUnits();
+    const double factor = std::abs(drawing) < 1e-10 ? 0.0 : pScale->paperUnits() / drawing;
+    if (factor == 0.0) return;
+    constexpr int kDimScaleCode = 40;
+    std::vector<WzResBufPtr> items;
+    for (WzResBufPtr p = pObject->xData(WzString(u"ACAD")); p; p = p->next())
+    {
+        if (!items.empty() && p->typeCode() == 1001) break;
+        items.push_back(p);
+    }
+    if (items.empty()) items.push_back(WzResBuf::newStringBuffer(1001, WzString(u"ACAD")));
+    std::size_t open = 0;
+    for (std::size_t i = 1; i + 1 < items.size() && open == 0; ++i)
+        if (items[i]->typeCode() == 1000 && items[i]->stringValue() == WzString(u"DSTYLE") &&
+            items[i + 1]->typeCode() == 1002 && items[i + 1]->stringValue() == WzString(u"{"))
+            open = i + 1;
+    if (open == 0)
+    {
+        items.push_back(WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")));
+        items.push_back(WzResBuf::newStringBuffer(1002, WzString(u"{")));
+        items.push_back(WzResBuf::newStringBuffer(1002, WzString(u"}")));
+        open = items.size() - 2;
+    }
+    WzResBufPtr pValue = WzResBuf::newBuffer(1040);
+    pValue->setDoubleValue(1.0 / factor);
+    // Pairs (1070 code, value) up to the closing "}".
+    std::size_t at = open + 1;
+    bool stored = false;
+    while (at + 1 < items.size() && items[at]->typeCode() == 1070)
+    {
+        if (items[at]->int16Value() == kDimScaleCode)
+        {
+            items[at + 1] = pValue;
+            stored = true;
+            break;
+        }
+        at += 2;
+    }
+    if (!stored)
+    {
+        const WzResBufPtr pCode = WzResBuf::newInt16Buffer(1070, kDimScaleCode);
+        items.insert(items.begin() + std::ptrdiff_t(open + 1), {pCode, pValue});
+    }
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->setNextBuffer(items[i + 1].get());
+    items.back()->setNextBuffer(nullptr);
+    pObject->setXData(items.front().get());
 }
 
 WzDbObjectId contextIdOf(const WzDbObjectContextData* pData)
@@ -262,6 +322,7 @@ bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int ve
                     }
                 removeAnnotativeXData(pCopy);
                 pCopy->putOnScaleLayer(scaleId);
+                overrideDimScale(pCopy, checkedCast<WzDbScale>(scaleId.openOrThrow().get()).get());
             }
 
             pObject->transferIdentityTo(pReference.get(), false, false);
@@ -291,7 +352,14 @@ bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int ve
     WzDbObjectContextDataPtr pCurrentData = pCurrent ? pList->dataFor(pCurrent.get()) : nullptr;
     if (pCurrentData)
     {
-        pCurrentData->copyContentsFrom(pObject);
+        // Data of a kind that takes nothing from the entity keeps what it has.
+        try
+        {
+            pCurrentData->copyContentsFrom(pObject);
+        }
+        catch (const WzError&)
+        {
+        }
         if (!fidelity && !pCurrentData->isDefault())
         {
             if (pDefault) pDefault->setIsDefault(false);
@@ -303,6 +371,10 @@ bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int ve
     {
         const WzDbObjectId scaleId = contextIdOf(pCurrentData ? pCurrentData.get() : pDefault.get());
         if (!scaleId.isNull()) pEntity->putOnScaleLayer(scaleId);
+        // The current scale sets the dimension scale.
+        const WzDbObjectId currentId = pCurrent ? pCurrent->contextId() : WzDbObjectId();
+        if (!currentId.isNull())
+            if (const WzSmartPtr<WzDbScale> pScale = openAs<WzDbScale>(currentId)) overrideDimScale(pObject, pScale.get());
         pDb->impl()->m_convertedForSave.append(m_id);
     }
     return false;

@@ -9,7 +9,10 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
 
-void WzDbEntityImpl::decomposeForSave(WzDbObject*, int, int) {}
+void WzDbEntityImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
+{
+    writeRoundTripData(pEntity, format, version);
+}
 
 bool WzDbEntityImpl::hasNoEntityLinks() const
 {

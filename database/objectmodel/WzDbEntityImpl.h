@@ -52,7 +52,8 @@ public:
     // keep one per entity).
     virtual bool hasNoEntityLinks() const;
     // The save-time conversion for an older file (format 0 DWG, 1 DXF, and
-    // the version code), run by the owning block; nothing here.
+    // the version code), run by the owning block: writeRoundTripData here;
+    // classes that convert more run this first.
     virtual void decomposeForSave(WzDbObject* pEntity, int format, int version);
     // The per-scale context data of the entity (annotative kinds make one
     // when constructed); null for other entities.

@@ -164,8 +164,10 @@ void WzDbTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version
     dropDuplicateScaleContexts(pObject, format);
 }
 
-void WzDbTextImpl::decomposeForSave(WzDbObject* pObject, int, int version)
+void WzDbTextImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
+    // The entity's own step may hand the text's id to a block reference.
+    WzDbEntityImpl::decomposeForSave(pObject, format, version);
     if (m_id.isNull() || version > 29 || m_textString.find(u"%%K") < 0) return;
     // "%%%" is kept through the stripping of the strike-through codes.
     WzString stripped = m_textString;

@@ -11,16 +11,19 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "database/text/WzDbText.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzResBuf.h"
@@ -289,5 +292,68 @@ TEST_F(EntitySaveConversionTest, ScaleLayersTakeNumberedNamesAroundForeignLayers
     pQuarter->putOnScaleLayer(quarter);
     EXPECT_EQ(layerName(pQuarter->layerId()), "0 @ 4 (2)");
     EXPECT_EQ(recorded(pQuarter->layerId()).first, quarter);
+}
+} // namespace entity_save_conversion_test
+
+namespace entity_save_conversion_test
+{
+// A dimension of one scale (the current one, 1:2) saved for an older version
+// moves to its scale's layer and gets a DIMSCALE override of 2 in its
+// override group; a second conversion keeps one override.
+TEST_F(EntitySaveConversionTest, DimensionsOfOneScaleGetTheirDimScaleOverride)
+{
+    setSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(5005, WzString(u"1:2")).get());
+    const WzRxObjectPtr pMade = wzDbClassDesc(WzDbClass::AcDbRotatedDimension)->createObject();
+    WzSmartPtr<WzDbEntity> pDimension(dynamic_cast<WzDbEntity*>(pMade.get()));
+    ASSERT_TRUE(pDimension);
+    space()->appendEntity(pDimension.get());
+    const WzSmartPtr<WzDbAnnotScaleObjectContextData> pData = WzDbAnnotScaleObjectContextData::createObject();
+    pData->setContext(scale(u"1:2").get());
+    pData->setIsDefault(true);
+    WzDbContextDataSet* pSet = wzContextDataSet(pDimension.get());
+    ASSERT_TRUE(pSet);
+    const WzString collection(kWzAnnotationScalesCollection);
+    if (!pSet->findCollection(collection)) pSet->addCollection(std::make_unique<WzDbContextDataList>(collection));
+    pSet->findCollection(collection)->add(pData.get());
+    writeAnnotativeXData(pDimension.get(), true);
+    ASSERT_TRUE(checkedCast<WzDbAnnotativeObjectPE>(tryCast<WzDbAnnotativeObjectPE>(pDimension.get()).get())
+                    ->annotative(pDimension.get()));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(impl(pDimension.get())->decomposeAnnotative(pDimension.get(), 0, 21));
+        EXPECT_EQ(layerName(pDimension->layerId()), "0 @ 2");
+        std::vector<std::string> overrides;
+        double value = 0.0;
+        for (WzResBufPtr r = pDimension->xData(WzString(u"ACAD")); r; r = r->next())
+        {
+            if (r->typeCode() == 1000) overrides.push_back(narrow(r->stringValue()));
+            if (r->typeCode() == 1070) overrides.push_back(std::to_string(r->int16Value()));
+            if (r->typeCode() == 1040) value = r->doubleValue();
+        }
+        EXPECT_EQ(overrides, (std::vector<std::string>{"DSTYLE", "40"}));
+        EXPECT_DOUBLE_EQ(value, 2.0);
+    }
+}
+} // namespace entity_save_conversion_test
+
+namespace entity_save_conversion_test
+{
+// The entities' save step, as the block that owns them runs it: a line gets
+// its round-trip blocks, an annotative text of two scales becomes a block
+// reference under its id.
+TEST_F(EntitySaveConversionTest, TheEntitiesSaveStepWritesRoundTripDataAndDecomposes)
+{
+    WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    space()->appendEntity(pLine.get());
+    impl(pLine.get())->m_lineWeightIndex = 7;
+    WzSmartPtr<WzDbText> pText = annotativeText({u"1:2"});
+    const WzDbObjectId textId = pText->objectId();
+    for (WzDbObject* p : {static_cast<WzDbObject*>(pLine.get()), static_cast<WzDbObject*>(pText.get())})
+        impl(p)->decomposeForSave(p, 0, 21);
+    EXPECT_EQ(acad(pLine.get()), (std::vector<std::string>{"1000:RTLwPs", "1070:135"}));
+    EXPECT_FALSE(pText->isDatabaseResident());
+    EXPECT_TRUE(tryCast<WzDbBlockReference>(textId.openOrThrow().get()));
 }
 } // namespace entity_save_conversion_test
