@@ -74,6 +74,8 @@ public:
     using WzDbXrecordIteratorImpl::WzDbXrecordIteratorImpl;
     WzString readString() const override;
     void writeString(int groupCode, const WzString& text) override;
+    // A string item from n UTF-16 units (67 past the length field's limit).
+    void writeUnits(int groupCode, const char16_t* pUnits, std::uint32_t n);
     std::uint32_t itemSize(const WzResBuf* pBuffer) const override;
 
 protected:

@@ -9,6 +9,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgMakeProxy.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -52,9 +53,11 @@ WzDbDatabase* filingDatabase(const WzDbFiler* pFiler, const WzDbObject* pObject)
 // Reads the next group of a DXF filer into an item at the end of the data and
 // moves past it; false, nothing stored, for a group that cannot be stored
 // readably (writeItem's rules). Values of the common kinds go straight from
-// the filer into the item; points, references and codes outside the item
+// the filer into the item (texts and chunks through the file filers' own
+// buffers when pFile is given); points, references and codes outside the item
 // range go through a result buffer.
-bool storeDxfXrecGroup(WzDbXrecordIteratorImpl& it, WzDbDxfFiler* pFiler, int& code)
+bool storeDxfXrecGroup(WzDbXrecordR21IteratorImpl& it, WzDbDxfFiler* pFiler, WzDbCommonDxfFilerImpl* pFile,
+                       int& code)
 {
     code = pFiler->nextGroupCode();
     const int kind = code >= 0 && code <= 0xFFFF ? dxfValueTypeOfGroupCode(code) : 0;
@@ -66,7 +69,15 @@ bool storeDxfXrecGroup(WzDbXrecordIteratorImpl& it, WzDbDxfFiler* pFiler, int& c
     case 12:
         try
         {
-            it.writeString(code, pFiler->readStringValue());
+            if (pFile)
+            {
+                // Value lines are bounded, so the count fits; a long one is
+                // refused by its length field.
+                const std::u16string_view units = pFile->readTextUnits();
+                it.writeUnits(code, units.data(), std::uint32_t(units.size()));
+            }
+            else
+                it.writeString(code, pFiler->readStringValue());
         }
         catch (const WzError& e)
         {
@@ -83,12 +94,19 @@ bool storeDxfXrecGroup(WzDbXrecordIteratorImpl& it, WzDbDxfFiler* pFiler, int& c
     case 7: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readDouble())); break;
     case 8: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readAngle())); break;
     case 10:
-    {
-        const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
-        if (bytes.length() > 255) return false;
-        it.setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
+        if (pFile)
+        {
+            const std::span<const std::uint8_t> bytes = pFile->readChunkBytes();
+            if (bytes.size() > 255) return false;
+            it.setBinaryChunk(code, bytes.data(), std::uint32_t(bytes.size()));
+        }
+        else
+        {
+            const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
+            if (bytes.length() > 255) return false;
+            it.setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
+        }
         break;
-    }
     default:
     {
         pFiler->pushBackGroup();
@@ -272,10 +290,11 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
     pImpl->m_data.setLogicalLength(0);
     WzDbXrecordR21IteratorImpl it(&pImpl->m_data);
     WzDbDatabase* pDb = filingDatabase(pFiler, this);
+    auto* pFile = dynamic_cast<WzDbCommonDxfFilerImpl*>(pFiler);
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         int code = 0;
-        if (storeDxfXrecGroup(it, pFiler, code)) continue;
+        if (storeDxfXrecGroup(it, pFiler, pFile, code)) continue;
         // Not storable readably: reported and left out, the object loads.
         if (WzDbAuditInfo* pAudit = pFiler->controller() ? pFiler->controller()->auditInfo() : nullptr)
         {

@@ -168,11 +168,14 @@ WzString WzDbXrecordR21IteratorImpl::readString() const
 
 void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)
 {
-    const std::uint32_t n = std::uint32_t(text.getLength());
+    writeUnits(code, text.chars(), std::uint32_t(text.getLength()));
+}
+
+void WzDbXrecordR21IteratorImpl::writeUnits(int code, const char16_t* chars, std::uint32_t n)
+{
     if (n > kMaxXrecStringUnits) throw WzError(eInvalidGroupCode);
     std::uint8_t* p = reserveItem(2 + 2 * n);
     xrecStore(p, n, 2);
-    const char16_t* chars = text.chars();
     if constexpr (std::endian::native == std::endian::little)
         std::memcpy(p + 2, chars, 2 * std::size_t(n));
     else

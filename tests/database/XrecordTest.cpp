@@ -13,7 +13,9 @@
 #include "CommonDataFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -555,6 +557,56 @@ TEST_F(XrecordTest, DxfGroupsOfEveryKindReadAsTheirBuffersStore)
         default: EXPECT_EQ(a->handleValue(), b->handleValue()); break;
         }
     }
+}
+
+// Texts and chunks read from an ASCII DXF file go into the items as the
+// file's values: escapes undone, chunks decoded; a text too long for its
+// length field and a chunk too long for its length byte are reported and
+// left out, the groups after them still read.
+TEST_F(XrecordTest, DxfFileTextsAndChunksGoStraightIntoTheItems)
+{
+    class FileController : public WzDbFilerController
+    {
+    public:
+        FileController() = default;
+    };
+    std::string file = "100\nAcDbXrecord\n280\n     1\n  1\nplain\n  1\ncaret ^J and ^ here\n  1\n\n";
+    file += "300\n" + std::string(0x8000, 'x') + "\n";
+    file += "  2\nlast text of the largest length " + std::string(0x7FFF - 32, 'y') + "\n";
+    file += "310\nDEADBEEF\n310\n" + std::string(512, 'A') + "\n310\nabc\n 70\n     5\n  0\nEOF\n";
+    WzStaticRxObject<FileController> controller;
+    WzStreamBufPtr pStream(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+    pStream->writeBytes(file.data(), std::uint32_t(file.size()));
+    pStream->rewind();
+    controller.setStream(pStream.get());
+    controller.setVersion(27, 0);
+    controller.setDatabase(m_pDb.get());
+    WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+    filer.setController(&controller);
+
+    const WzDbXrecordPtr pRead = addXrecord();
+    m_services.m_codes.clear();
+    ASSERT_EQ(pRead->readDxfFields(&filer), eOk);
+    EXPECT_EQ(m_services.m_codes, (std::vector<int>{eInvalidGroupCode, eInvalidGroupCode}));
+    const WzResBufPtr pGot = pRead->dataChain();
+    ASSERT_EQ(codesOf(pGot.get()), (std::vector<int>{1, 1, 1, 2, 310, 310, 70}));
+    const WzResBuf* p = pGot.get();
+    EXPECT_TRUE(p->stringValue() == WzString(u"plain"));
+    p = p->next().get();
+    EXPECT_TRUE(p->stringValue() == WzString(u"caret \n and ^here"));
+    p = p->next().get();
+    EXPECT_TRUE(p->stringValue().isEmpty());
+    p = p->next().get();
+    EXPECT_EQ(p->stringValue().getLength(), 0x7FFF);
+    p = p->next().get();
+    const auto bytesOf = [](const WzResBuf* q) {
+        const WzArray<std::uint8_t>& a = q->binaryChunkValue();
+        return Bytes(a.asArrayPtr(), a.asArrayPtr() + a.length());
+    };
+    EXPECT_EQ(bytesOf(p), (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));
+    p = p->next().get();
+    EXPECT_EQ(bytesOf(p), (Bytes{0x0A, 0xBC}));
+    EXPECT_EQ(p->next()->int16Value(), 5);
 }
 
 TEST_F(XrecordTest, DxfLongStringsAreWrittenInPiecesWithAWarning)

@@ -491,19 +491,17 @@ WzDbObjectId WzDbAsciiDxfFilerImpl::readObjectId()
     return idOfHandle(handle, m_code);
 }
 
-WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
+std::size_t WzDbAsciiDxfFilerImpl::hexDigitCount() const
+{
+    std::size_t n = m_value.size();
+    while (n > 0 && (m_value[n - 1] == ' ' || m_value[n - 1] == '\t')) --n;
+    return n;
+}
+
+bool WzDbAsciiDxfFilerImpl::decodeHexValue(std::size_t n, std::uint8_t* out)
 {
     const char* p = m_value.data();
-    const char* e = p + m_value.size();
-    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    WzArray<std::uint8_t> bytes;
-    std::size_t n = std::size_t(e - p);
-    if (n == 0) return bytes;
-    // Sized once: appending byte by byte would copy the array again and again.
-    // Value lines are bounded, so the size always fits the array's count.
-    static_assert(kMaxValueBytes / 2 + 1 < std::numeric_limits<std::uint32_t>::max());
-    bytes.setLogicalLength(std::uint32_t((n + 1) / 2));
-    std::uint8_t* out = bytes.asArrayPtr();
+    const char* const e = p + n;
     if (n % 2 == 1)
     {
         // An odd count: the first digit alone is the first byte.
@@ -511,10 +509,9 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
         if (d < 0)
         {
             badValue(m_valueLineNumber);
-            return WzArray<std::uint8_t>();
+            return false;
         }
         *out++ = std::uint8_t(d);
-        --n;
     }
     unsigned bad = 0;
 #if defined(__SSE2__)
@@ -548,10 +545,33 @@ WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
     if (bad & 0x100)
     {
         badValue(m_valueLineNumber);
-        return WzArray<std::uint8_t>();
+        return false;
     }
+    return true;
+}
+
+WzArray<std::uint8_t> WzDbAsciiDxfFilerImpl::readBinaryChunk()
+{
+    WzArray<std::uint8_t> bytes;
+    const std::size_t n = hexDigitCount();
+    if (n == 0) return bytes;
+    // Sized once: appending byte by byte would copy the array again and again.
+    // Value lines are bounded, so the size always fits the array's count.
+    static_assert(kMaxValueBytes / 2 + 1 < std::numeric_limits<std::uint32_t>::max());
+    bytes.setLogicalLength(std::uint32_t((n + 1) / 2));
+    if (!decodeHexValue(n, bytes.asArrayPtr())) return WzArray<std::uint8_t>();
     return bytes;
 }
+
+std::span<const std::uint8_t> WzDbAsciiDxfFilerImpl::readChunkBytes()
+{
+    const std::size_t n = hexDigitCount();
+    m_chunk.resize((n + 1) / 2);
+    if (n > 0 && !decodeHexValue(n, m_chunk.data())) m_chunk.clear();
+    return m_chunk;
+}
+
+std::u16string_view WzDbAsciiDxfFilerImpl::readTextUnits() { return decodeUnits(m_value.data(), m_value.size(), true); }
 
 std::string WzDbAsciiDxfFilerImpl::readAnsiString()
 {

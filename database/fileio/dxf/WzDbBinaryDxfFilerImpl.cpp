@@ -237,6 +237,12 @@ WzString WzDbBinaryDxfFilerImpl::readStringValue()
     return decodeText(m_text.data(), m_text.size(), false);
 }
 
+std::u16string_view WzDbBinaryDxfFilerImpl::readTextUnits()
+{
+    if (!isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
+    return decodeUnits(m_text.data(), m_text.size(), false);
+}
+
 bool WzDbBinaryDxfFilerImpl::readBool() { return m_value->boolValue(); }
 std::int8_t WzDbBinaryDxfFilerImpl::readInt8() { return m_value->int8Value(); }
 std::int16_t WzDbBinaryDxfFilerImpl::readInt16() { return m_value->int16Value(); }

@@ -269,6 +269,24 @@ WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t leng
         widenPlainDxfText(pBytes, length, text.getBufferSetLength(int(length)));
         return text;
     }
+    decodeCodedText(pBytes, length, undoCarets);
+    return WzString(m_wide.data(), int(m_wide.size()));
+}
+
+std::u16string_view WzDbCommonDxfFilerImpl::decodeUnits(const char* pBytes, std::size_t length, bool undoCarets)
+{
+    if (length <= std::size_t(INT_MAX) && isPlainDxfText(pBytes, length))
+    {
+        m_wide.resize(length);
+        widenPlainDxfText(pBytes, length, m_wide.data());
+    }
+    else
+        decodeCodedText(pBytes, length, undoCarets);
+    return m_wide;
+}
+
+void WzDbCommonDxfFilerImpl::decodeCodedText(const char* pBytes, std::size_t length, bool undoCarets)
+{
     const WzCodePageId codePage = textCodePage();
     m_wide.clear();
     const int n = length > std::size_t(INT_MAX) ? INT_MAX : int(length);
@@ -293,7 +311,20 @@ WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t leng
         }
         m_wide.resize(w);
     }
-    return WzString(m_wide.data(), int(m_wide.size()));
+}
+
+std::u16string_view WzDbCommonDxfFilerImpl::readTextUnits()
+{
+    const WzString text = readStringValue();
+    m_wide.assign(text.chars(), std::size_t(text.getLength()));
+    return m_wide;
+}
+
+std::span<const std::uint8_t> WzDbCommonDxfFilerImpl::readChunkBytes()
+{
+    const WzArray<std::uint8_t> bytes = readBinaryChunk();
+    m_chunk.assign(bytes.asArrayPtr(), bytes.asArrayPtr() + bytes.length());
+    return m_chunk;
 }
 
 void WzDbCommonDxfFilerImpl::encodeText(const WzString& text, bool applyCarets, bool defaultCodePage,

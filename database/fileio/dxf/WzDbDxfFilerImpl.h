@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,14 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     void seek(std::int64_t offset, int whence) override;
     bool atEndOfFile() override;
 
+    // The current text value as UTF-16 units in a buffer of the filer's,
+    // valid until the next read: what readStringValue gives, for readers that
+    // copy the text at once and need no string of their own.
+    virtual std::u16string_view readTextUnits();
+    // The current binary chunk in a buffer of the filer's, valid until the
+    // next read: what readBinaryChunk gives, without an array of its own.
+    virtual std::span<const std::uint8_t> readChunkBytes();
+
     // Lines read so far (the binary filer counts none).
     virtual int lineNumber() const { return 0; }
     virtual void setLineNumber(int) {}
@@ -95,6 +104,8 @@ protected:
     // Text of the file to a wide string (escapes \U+ and \M+ decoded below
     // version code 26), caret escapes undone when asked.
     WzString decodeText(const char* pBytes, std::size_t length, bool undoCarets);
+    // The same text as units in m_wide.
+    std::u16string_view decodeUnits(const char* pBytes, std::size_t length, bool undoCarets);
     // A wide string to file text: code page or UTF-8, caret escapes applied when
     // asked (whole characters of double-byte code pages are kept together).
     void encodeText(const WzString& text, bool applyCarets, bool defaultCodePage, std::string& out);
@@ -141,10 +152,14 @@ protected:
     std::size_t m_len = 0;
     std::uint64_t m_blockStart = 0;
     std::u16string m_wide;  // reused for text conversion
+    std::vector<std::uint8_t> m_chunk;  // reused for binary chunks
     std::string m_out;      // one written group
     WzSmartPtr<WzResBuf> m_pReadBuffer;  // the buffer readResBuf handed out last
 
 private:
+    // Text that is not plain 7-bit into m_wide.
+    void decodeCodedText(const char* pBytes, std::size_t length, bool undoCarets);
+
     WzDbFilerController* m_pController = nullptr;
 };
 
@@ -186,6 +201,8 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     WzGeVector3d readVector3d() override;
     WzGeScale3d readScale3d() override;
     WzArray<std::uint8_t> readBinaryChunk() override;
+    std::u16string_view readTextUnits() override;
+    std::span<const std::uint8_t> readChunkBytes() override;
     std::uint64_t readHandle() override;
     WzDbObjectId readObjectId() override;
     // The value line as 8-bit text with the caret escapes undone.
@@ -229,6 +246,11 @@ private:
     // byte after the value line's end there too. False, with nothing read,
     // for anything else.
     bool readPlainGroupInBlock();
+    // The hex digits of the value line, without its trailing blanks.
+    std::size_t hexDigitCount() const;
+    // Those digits as (n + 1) / 2 bytes at out; false, reported, for a line
+    // that holds something else (recover mode then reads no bytes).
+    bool decodeHexValue(std::size_t n, std::uint8_t* out);
     // The value line as a number (0 after a reported bad value in recover mode).
     std::int64_t signedValue();
     std::uint64_t unsignedValue();
@@ -274,6 +296,7 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     bool atEndOfFile() override;
 
     WzString readStringValue() override;
+    std::u16string_view readTextUnits() override;
     bool readBool() override;
     std::int8_t readInt8() override;
     std::int16_t readInt16() override;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -1199,6 +1200,84 @@ TEST_F(DxfFilerTest, CodePagesOfRealFiles)
     // Chinese in UTF-8.
     const WzString chinese = firstWideText(read("2013/gh109_1.dxf"));
     EXPECT_NE(chinese.find(u"\u7F3A\u4E4F"), -1) << text(chinese);
+}
+
+// The filers' own text and chunk buffers hold what the value reads give, for
+// every form of text (plain, caret escapes, \U+, 8-bit bytes, UTF-8, long
+// enough for the 16-byte steps) and of hex line (odd, trailing blanks, empty,
+// long); a bad hex line fails at its line, or reads no bytes in recover mode.
+TEST_F(DxfFilerTest, TextUnitsAndChunkBytesReadAsTheValues)
+{
+    const std::string texts[] = {"plain",
+                                 "",
+                                 "caret ^J and ^ here^",
+                                 "escape \\U+0410\\U+044F and \\M+18140 after",
+                                 "high \xB0 byte \xC3\xA9",
+                                 "sixteen bytes and more: abcdefghijklmnopqrstuvwxyz0123456789",
+                                 "ends in a caret^"};
+    const std::string hexes[] = {"DEADBEEF", "abc", "0A0B \t ", "", std::string(300, 'f') + "0", "1"};
+    for (int version : {21, 27})
+    {
+        SCOPED_TRACE(version);
+        std::string ascii, binary;
+        for (const std::string& t : texts)
+        {
+            ascii += "  1\n" + t + "\n";
+            binary += le16(1) + t + '\0';
+        }
+        for (const std::string& h : hexes) ascii += "310\n" + h + "\n";
+        const auto check = [&](WzDbCommonDxfFilerImpl& f, int groups) {
+            for (int i = 0; i < groups; ++i)
+            {
+                SCOPED_TRACE(i);
+                const int code = f.nextGroupCode();
+                if (code == 1)
+                {
+                    const std::u16string_view units = f.readTextUnits();
+                    const std::u16string got(units);
+                    const WzString want = f.readStringValue();
+                    EXPECT_EQ(got, std::u16string(want.chars(), std::size_t(want.getLength())));
+                }
+                else
+                {
+                    ASSERT_EQ(code, 310);
+                    const std::span<const std::uint8_t> bytes = f.readChunkBytes();
+                    const std::vector<std::uint8_t> got(bytes.begin(), bytes.end());
+                    const WzArray<std::uint8_t> want = f.readBinaryChunk();
+                    EXPECT_EQ(got, std::vector<std::uint8_t>(want.asArrayPtr(), want.asArrayPtr() + want.length()));
+                }
+            }
+        };
+        Over<WzDbAsciiDxfFilerImpl> a(ascii, version, m_pDb.get());
+        check(a.filer, int(std::size(texts) + std::size(hexes)));
+        Over<WzDbBinaryDxfFilerImpl> b(binary, version, m_pDb.get());
+        check(b.filer, int(std::size(texts)));
+    }
+    // Closed forms of the chunks: odd counts lead with a lone digit.
+    Over<WzDbAsciiDxfFilerImpl> c("310\nabc\n310\n0A0B \t \n", 23);
+    c.filer.nextGroupCode();
+    std::span<const std::uint8_t> bytes = c.filer.readChunkBytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), (std::vector<std::uint8_t>{0x0A, 0xBC}));
+    c.filer.nextGroupCode();
+    bytes = c.filer.readChunkBytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), (std::vector<std::uint8_t>{0x0A, 0x0B}));
+
+    // A digit that is none, first or inside a long line.
+    for (const std::string& bad : {std::string("G1"), std::string("0") + std::string(40, 'A') + "x"})
+    {
+        Over<WzDbAsciiDxfFilerImpl> f("  0\nX\n310\n" + bad + "\n", 23);
+        f.filer.nextGroupCode();
+        f.filer.nextGroupCode();
+        const WzError e = caught([&] { f.filer.readChunkBytes(); });
+        EXPECT_EQ(e.code(), eBadDxfFile) << bad;
+        EXPECT_EQ(dxfErrorPlace(e), 4) << bad;
+        WzDbAuditInfo audit;
+        Over<WzDbAsciiDxfFilerImpl> r("310\n" + bad + "\n", 23);
+        r.controller.setAuditInfo(&audit);
+        r.filer.nextGroupCode();
+        EXPECT_TRUE(r.filer.readChunkBytes().empty()) << bad;
+        EXPECT_EQ(audit.errorCount(), 1) << bad;
+    }
 }
 
 } // namespace dxf_filer_test
