@@ -379,6 +379,24 @@ bool parseDxfIntegerText(std::string_view line, bool isUnsigned, std::uint64_t& 
         bits = overflow || magnitude > kMaxPositive + 1 ? kMaxPositive + 1 : ~magnitude + 1;
     return true;
 }
+// Eight digit characters at p as their number, the first the highest place;
+// false when one of them is no digit.
+[[gnu::always_inline]] inline bool eightDxfDigits(const char* p, std::uint64_t& value)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+    // '0' to '9' keep the high half 3 when 6 is added; anything else does not.
+    if (((w & (kOnes * 0xF0)) | (((w + kOnes * 0x06) & (kOnes * 0xF0)) >> 4)) != kOnes * 0x33) return false;
+    w -= kOnes * '0';
+    w = w * 10 + (w >> 8);  // pairs of places
+    value = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;
+    return true;
+}
+
 // A plain decimal that fills the rest of the line ("12", "-0.5" after the
 // sign, "3.25"): with at most 19 digits whose integer is below 2^53 and at
 // most 22 after the point, integer and power of ten are exact doubles and one
@@ -393,12 +411,15 @@ bool parseShortDxfDecimal(const char* p, const char* e, double& value)
     std::uint64_t digits = 0;
     const char* const first = p;
     unsigned d = 0;
+    std::uint64_t eight = 0;
+    for (; e - p >= 8 && eightDxfDigits(p, eight); p += 8) digits = digits * 100000000 + eight;
     for (; p < e && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p) digits = digits * 10 + d;
     std::size_t count = std::size_t(p - first);
     std::size_t fraction = 0;
     if (p < e && *p == '.')
     {
         const char* const point = ++p;
+        for (; e - p >= 8 && eightDxfDigits(p, eight); p += 8) digits = digits * 100000000 + eight;
         for (; p < e && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p) digits = digits * 10 + d;
         fraction = std::size_t(p - point);
         count += fraction;

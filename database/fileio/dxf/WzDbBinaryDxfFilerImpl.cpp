@@ -237,6 +237,13 @@ WzString WzDbBinaryDxfFilerImpl::readStringValue()
     return decodeText(m_text.data(), m_text.size(), false);
 }
 
+bool WzDbBinaryDxfFilerImpl::rawTextValue(std::string_view& bytes) const
+{
+    if (!m_value || !isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) return false;
+    bytes = m_text;
+    return true;
+}
+
 std::u16string_view WzDbBinaryDxfFilerImpl::readTextUnits()
 {
     if (!isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();

@@ -313,6 +313,27 @@ void WzDbCommonDxfFilerImpl::decodeCodedText(const char* pBytes, std::size_t len
     }
 }
 
+bool WzDbCommonDxfFilerImpl::atSubclassData(const WzString& className)
+{
+    if (atEndOfFile()) return false;
+    if (nextGroupCode() == 100)
+    {
+        std::string_view bytes;
+        if (rawTextValue(bytes) && bytes.size() <= std::size_t(INT_MAX) && isPlainDxfText(bytes.data(), bytes.size()))
+        {
+            // Plain text is its own wide form: compared unit by unit.
+            if (int(bytes.size()) == className.getLength() &&
+                std::equal(bytes.begin(), bytes.end(), className.chars(),
+                           [](char b, char16_t c) { return char16_t(static_cast<unsigned char>(b)) == c; }))
+                return true;
+        }
+        else if (readStringValue() == className)
+            return true;
+    }
+    pushBackGroup();
+    return false;
+}
+
 std::u16string_view WzDbCommonDxfFilerImpl::readTextUnits()
 {
     const WzString text = readStringValue();

@@ -81,6 +81,9 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     void seek(std::int64_t offset, int whence) override;
     bool atEndOfFile() override;
 
+    // The subclass marker compared on the file's bytes: no string is made
+    // for the marker every object reads.
+    bool atSubclassData(const WzString& className) override;
     // The current text value as UTF-16 units in a buffer of the filer's,
     // valid until the next read: what readStringValue gives, for readers that
     // copy the text at once and need no string of their own.
@@ -104,6 +107,9 @@ protected:
     // Text of the file to a wide string (escapes \U+ and \M+ decoded below
     // version code 26), caret escapes undone when asked.
     WzString decodeText(const char* pBytes, std::size_t length, bool undoCarets);
+    // The current value's text as the file holds it; false when the filer
+    // holds none (the value is no text, or the filer reads no file).
+    virtual bool rawTextValue(std::string_view&) const { return false; }
     // The same text as units in m_wide.
     std::u16string_view decodeUnits(const char* pBytes, std::size_t length, bool undoCarets);
     // A wide string to file text: code page or UTF-8, caret escapes applied when
@@ -203,6 +209,11 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     WzArray<std::uint8_t> readBinaryChunk() override;
     std::u16string_view readTextUnits() override;
     std::span<const std::uint8_t> readChunkBytes() override;
+    bool rawTextValue(std::string_view& bytes) const override
+    {
+        bytes = m_value;
+        return true;
+    }
     std::uint64_t readHandle() override;
     WzDbObjectId readObjectId() override;
     // The value line as 8-bit text with the caret escapes undone.
@@ -297,6 +308,7 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
 
     WzString readStringValue() override;
     std::u16string_view readTextUnits() override;
+    bool rawTextValue(std::string_view& bytes) const override;
     bool readBool() override;
     std::int8_t readInt8() override;
     std::int16_t readInt16() override;

@@ -716,6 +716,55 @@ TEST_F(DxfFilerTest, ValuesLongerThanTheBoundAreRefused)
 // A binary group given back is handed out again as it was (code and value,
 // text and whole points too); meanwhile tell() names its start, the end of
 // the file is not reached, and a seek (to that start or elsewhere) reads anew.
+// Subclass markers match on the whole text as the value reads give it: plain
+// markers byte for byte, escaped and 8-bit ones through the text conversion;
+// a marker that does not match, or a group of another code, stays unread.
+TEST_F(DxfFilerTest, SubclassMarkersMatchTheirWholeText)
+{
+    struct Case
+    {
+        int code;
+        std::string text;  // as the file holds it
+        std::u16string name;
+        bool ascii;   // the answer of the ASCII filer
+        bool binary;  // and of the binary one (no caret escapes there)
+    };
+    const Case cases[] = {
+        {100, "AcDbLine", u"AcDbLine", true, true},
+        {100, "AcDbLine", u"AcDbLinf", false, false},
+        {100, "AcDbLine", u"AcDbLin", false, false},
+        {100, "AcDbLin", u"AcDbLine", false, false},
+        {100, "AcDbLine", u"acdbline", false, false},
+        {100, "", u"", true, true},
+        {100, "", u"A", false, false},
+        {100, "Ac^ Db", u"Ac^Db", true, false},
+        {100, "Ac^ Db", u"Ac^ Db", false, true},
+        {100, "Ac\\U+0410", u"Ac\u0410", true, true},
+        {100, "Ac\xC0", u"Ac\u00C0", true, true},
+        {100, "Ac\xC0", u"Ac\u0410", false, false},
+        {100, "\xC0", u"\u00C0", true, true},
+        {100, "A longer marker than sixteen bytes", u"A longer marker than sixteen bytes", true, true},
+        {100, "A longer marker than sixteen bytes", u"A longer marker than sixteen bytez", false, false},
+        {1, "AcDbLine", u"AcDbLine", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const WzString name(c.name.c_str(), int(c.name.size()));
+        // Code page 1252 (version 21): 0xC0 is A with a grave accent.
+        m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+        Over<WzDbAsciiDxfFilerImpl> a(std::to_string(c.code) + "\n" + c.text + "\n 70\n1\n", 21, m_pDb.get());
+        EXPECT_EQ(a.filer.atSubclassData(name), c.ascii);
+        // What was not matched is read next.
+        EXPECT_EQ(a.filer.nextGroupCode(), c.ascii ? 70 : c.code);
+        Over<WzDbBinaryDxfFilerImpl> b(le16(c.code) + c.text + '\0' + le16(70) + le16(1), 21, m_pDb.get());
+        EXPECT_EQ(b.filer.atSubclassData(name), c.binary);
+        EXPECT_EQ(b.filer.nextGroupCode(), c.binary ? 70 : c.code);
+    }
+    Over<WzDbAsciiDxfFilerImpl> empty("");
+    EXPECT_FALSE(empty.filer.atSubclassData(WzString(u"AcDbLine")));
+}
+
 TEST_F(DxfFilerTest, BinaryGroupsGivenBackAreHandedOutAgain)
 {
     const std::string bytes = le16(70) + le16(5) + le16(1) + "abc" + '\0' + le16(10) + leDouble(1.5) + le16(20) +
