@@ -132,8 +132,8 @@ private:
     void readThumbnailSection(WzDwgPreview& preview);
     void readDataStorage();
     // The group 0 that begins a record must be next (67 otherwise); its text
-    // upper-cased.
-    WzString recordStart();
+    // upper-cased, valid until the next record starts.
+    const std::u16string& recordStart();
     // Groups up to the next code 0, which is pushed back.
     void skipToNextRecord();
     // The id of the next record's handle (a new handle when it has none).
@@ -151,6 +151,8 @@ private:
     DxfLoadResolverChain m_resolvers;
     HeldHeaderValues m_held;
     std::unordered_map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased
+    mutable std::u16string m_classKey;  // a name being looked up, upper-cased
+    std::u16string m_recordWord;        // the text recordStart read last
     std::vector<WzRxObjectPtr> m_fileClasses;         // class records of CLASSES
     WzDbObjectId m_currentObjectId;
     std::int32_t m_progressCount = 1;

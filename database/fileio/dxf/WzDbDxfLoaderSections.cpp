@@ -48,27 +48,38 @@ constexpr std::int16_t kDxfXrefDependentFlag = 16;
 // Result of a read asking to be kept as a proxy.
 constexpr WzResult kDxfMakeMeProxy = WzResult(1);
 
-// A name in upper case (DXF names are ASCII; other characters stay).
-std::u16string dxfUpperKey(const WzString& name)
+// A name in upper case (DXF names are ASCII; other characters stay), into a
+// buffer the caller keeps.
+void dxfUpperInto(std::u16string_view name, std::u16string& key)
 {
-    std::u16string key(name.chars(), std::size_t(name.getLength()));
+    key.assign(name);
     for (char16_t& c : key)
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+}
+
+std::u16string dxfUpperKey(const WzString& name)
+{
+    std::u16string key;
+    dxfUpperInto(std::u16string_view(name.chars(), std::size_t(name.getLength())), key);
     return key;
 }
 
 // Equal to an upper-case ASCII word without regard to case.
-bool isDxfWord(const WzString& text, std::u16string_view upper)
+bool isDxfWord(std::u16string_view text, std::u16string_view upper)
 {
-    if (std::size_t(text.getLength()) != upper.size()) return false;
-    const char16_t* p = text.chars();
+    if (text.size() != upper.size()) return false;
     for (std::size_t i = 0; i < upper.size(); ++i)
     {
-        char16_t c = p[i];
+        char16_t c = text[i];
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
         if (c != upper[i]) return false;
     }
     return true;
+}
+
+bool isDxfWord(const WzString& text, std::u16string_view upper)
+{
+    return isDxfWord(std::u16string_view(text.chars(), std::size_t(text.getLength())), upper);
 }
 
 // A handle as the file writes it (upper-case hexadecimal, "0" for none).
@@ -197,7 +208,8 @@ void WzDbDxfLoader::buildClassMap()
 
 WzRxClass* WzDbDxfLoader::classForDxfName(const WzString& name) const
 {
-    const auto it = m_classMap.find(dxfUpperKey(name));
+    dxfUpperInto(std::u16string_view(name.chars(), std::size_t(name.getLength())), m_classKey);
+    const auto it = m_classMap.find(m_classKey);
     return it == m_classMap.end() ? nullptr : it->second;
 }
 
@@ -391,11 +403,11 @@ void WzDbDxfLoader::readSections(bool newerForm)
     }
 }
 
-WzString WzDbDxfLoader::recordStart()
+const std::u16string& WzDbDxfLoader::recordStart()
 {
     if (m_pFiler->nextGroupCode() != 0) throw WzError(eInvalidGroupCode);
-    WzString text = m_pFiler->readStringValue();
-    return WzString(dxfUpperKey(text).c_str());
+    dxfUpperInto(m_pFiler->readTextUnits(), m_recordWord);
+    return m_recordWord;
 }
 
 void WzDbDxfLoader::skipToNextRecord()
@@ -415,9 +427,9 @@ void WzDbDxfLoader::readClasses()
     WzDbDatabase* pDb = database();
     for (;;)
     {
-        const WzString word = recordStart();
-        if (word == WzString(u"ENDSEC")) return;
-        if (word != WzString(u"CLASS")) throw WzError(eBadDxfSequence);
+        const std::u16string& word = recordStart();
+        if (word == u"ENDSEC") return;
+        if (word != u"CLASS") throw WzError(eBadDxfSequence);
         WzProxyClassPtr pClass = WzRxObjectImpl<WzProxyClass>::createObject();
         bool isEntity = false;
         for (int code = f->nextGroupCode(); code != 0; code = f->nextGroupCode())
@@ -645,9 +657,9 @@ void WzDbDxfLoader::readTables()
     WzDbDatabaseImpl* pImpl = pDb->impl();
     for (;;)
     {
-        const WzString word = recordStart();
-        if (word == WzString(u"ENDSEC")) return;
-        if (word != WzString(u"TABLE")) throw WzError(eBadDxfSequence);
+        const std::u16string& word = recordStart();
+        if (word == u"ENDSEC") return;
+        if (word != u"TABLE") throw WzError(eBadDxfSequence);
         while (f->nextGroupCode() != 2)
         {
         }
@@ -740,13 +752,13 @@ void WzDbDxfLoader::readBlocks()
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
     bool pushedBack = false;
-    WzString word;
+    std::u16string word;
     for (;;)
     {
         if (!pushedBack) word = recordStart();
         pushedBack = false;
-        if (word == WzString(u"ENDSEC")) return;
-        if (word != WzString(u"BLOCK")) throw WzError(eBadDxfSequence);
+        if (word == u"ENDSEC") return;
+        if (word != u"BLOCK") throw WzError(eBadDxfSequence);
 
         WzDbObjectId beginId;
         WzDbObjectId namedRecord;
@@ -842,7 +854,7 @@ void WzDbDxfLoader::readBlocks()
         for (;;)
         {
             word = recordStart();
-            if (word == WzString(u"ENDBLK"))
+            if (word == u"ENDBLK")
             {
                 WzDbObjectId endId = readRecordHandle();
                 WzDbObjectPtr pEnd;
@@ -875,13 +887,13 @@ void WzDbDxfLoader::readBlocks()
                 }
                 break;
             }
-            if (word == WzString(u"BLOCK") || word == WzString(u"ENDSEC"))
+            if (word == u"BLOCK" || word == u"ENDSEC")
             {
                 // A block without ENDBLK ends at the next block or the section's end.
                 pushedBack = true;
                 break;
             }
-            if (word == WzString(u"EOF")) throw WzError(eBadDxfSequence);
+            if (word == u"EOF") throw WzError(eBadDxfSequence);
             f->pushBackGroup();
             WzDbObjectPtr pObject = readNextObject(f);
             if (f->atEndOfFile()) throw WzError(eUnexpectedEndOfFile);
@@ -940,12 +952,11 @@ void WzDbDxfLoader::readEntities()
         const int code = f->nextGroupCode();
         if (code != 0)
         {
+            // Passed over with its value, whatever its kind.
             if (!isStrayEntityCode(code)) throw WzError(eInvalidGroupCode);
-            f->readStringValue();
             continue;
         }
-        const WzString text = f->readStringValue();
-        if (dxfUpperKey(text) == u"ENDSEC") return;
+        if (isDxfWord(f->readTextUnits(), u"ENDSEC")) return;
         f->pushBackGroup();
         WzDbObjectPtr pObject = readNextObject(f);
         if (!f->atEndOfFile()) skipToNextRecord();
@@ -988,8 +999,7 @@ void WzDbDxfLoader::readObjectsSection()
     bool first = true;
     for (;;)
     {
-        const WzString word = recordStart();
-        if (word == WzString(u"ENDSEC")) return;
+        if (recordStart() == u"ENDSEC") return;
         f->pushBackGroup();
         WzDbObjectPtr pObject = readNextObject(f);
         if (!f->atEndOfFile()) skipToNextRecord();

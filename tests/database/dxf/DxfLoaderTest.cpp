@@ -331,6 +331,11 @@ TEST_F(DxfLoaderTest, BinaryFilesChosenBySentinelAndFailingAtTheirOffset)
         real(11, 3);
         real(21, 4);
         real(31, 0);
+        // Stray entity groups of every value kind, passed over with their value.
+        code(62);
+        out += std::string("\x05\x00", 2);
+        real(38, 1.5);
+        text(8, "0");
         text(0, "ENDSEC");
         if (withEof) text(0, "EOF");
         return out;
