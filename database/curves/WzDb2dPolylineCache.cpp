@@ -5,6 +5,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzPolylineCacheResolve.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzXDataBuffer.h"
@@ -77,42 +78,18 @@ WzRxObject* WzPlineCacheResolver::queryProtocol(const WzRxClass* pClass) const
     if (!pClass || !pClass->isDerivedFrom(WzDbObject::desc())) return WzRxObject::queryProtocol(pClass);
     // The stub lets this resolver go when the vertex is bound to it.
     const WzRxObjectPtr pSelf(const_cast<WzPlineCacheResolver*>(this));
-    WzDbStub* pStub = m_pStub;
-    WzDbObjectPtr pOwnerObject;
-    if (pStub->ownerId().openObject(pOwnerObject, WzDb::kForRead, false) != eOk || !pOwnerObject)
-        throw WzError(eNotThatKindOfClass);
-    const WzDb2dPolylinePtr pPolyline = checkedCast<WzDb2dPolyline>(pOwnerObject.get());
-    const WzDb2dPolylineCache* c = static_cast<WzDb2dPolylineImpl*>(WzDbObjectImpl::getImpl(pPolyline.get()))->m_pCache;
-    const std::uint32_t k = m_index;
-    if (!c || k >= c->m_points.length()) throw WzError(eInvalidIndex);
-
-    WzDbDatabase* pDb = pStub->database();
-    if (pDb) pDb->suspendUndoRecording(true);
-    WzRxClass* pVertexClass = wzDbClassDesc(WzDbClass::AcDb2dVertex);
-    const WzRxObjectPtr pMade = pVertexClass ? pVertexClass->createObject() : WzRxObjectPtr();
-    const WzDb2dVertexPtr pVertex = pMade ? tryCast<WzDb2dVertex>(pMade.get()) : WzDb2dVertexPtr();
-    if (!pVertex)
-    {
-        if (pDb) pDb->suspendUndoRecording(false);
-        throw WzError(eNotInitializedYet);
-    }
-    pVertex->copyPropertiesFrom(pPolyline.get(), true);
-    WzDb2dVertexImpl* v = vertexImpl(pVertex.get());
-    v->m_position = WzGePoint3d(c->m_points[k].x, c->m_points[k].y, k < c->m_z.length() ? c->m_z[k] : 0.0);
-    if (k < c->m_flags.length()) v->m_flags = c->m_flags[k];
-    v->m_startWidth = k < c->m_widths.length() ? c->m_widths[k].start : c->m_constantWidth;
-    v->m_endWidth = k < c->m_widths.length() ? c->m_widths[k].end : c->m_constantWidth;
-    if (k < c->m_bulges.length()) v->m_bulge = c->m_bulges[k];
-    if (k < c->m_tangents.length()) v->m_tangent = c->m_tangents[k];
-    if (k < c->m_identifiers.length()) v->m_vertexIdentifier = c->m_identifiers[k];
-    // The rebuilt vertex is the one that left: neither modified nor open.
-    v->setModified(false);
-    v->clearFlags(WzDbObjectImpl::kOpenModeMask | WzDbObjectImpl::kNewlyCreated);
-    pStub->clearFlags(WzDbStub::kResolverOther);
-    pStub->bindObject(pVertex.get());
-    if (pDb) pDb->suspendUndoRecording(false);
-    pVertex->addReference();
-    return pVertex.get();
+    return wzRebuildCachedVertex<WzDb2dPolyline, WzDb2dPolylineImpl, WzDb2dVertex>(
+        m_pStub, m_index, WzDbClass::AcDb2dVertex,
+        [](WzDbObjectImpl* pImpl, const WzDb2dPolylineCache& c, std::uint32_t k) {
+            auto* v = static_cast<WzDb2dVertexImpl*>(pImpl);
+            v->m_position = WzGePoint3d(c.m_points[k].x, c.m_points[k].y, k < c.m_z.length() ? c.m_z[k] : 0.0);
+            if (k < c.m_flags.length()) v->m_flags = c.m_flags[k];
+            v->m_startWidth = k < c.m_widths.length() ? c.m_widths[k].start : c.m_constantWidth;
+            v->m_endWidth = k < c.m_widths.length() ? c.m_widths[k].end : c.m_constantWidth;
+            if (k < c.m_bulges.length()) v->m_bulge = c.m_bulges[k];
+            if (k < c.m_tangents.length()) v->m_tangent = c.m_tangents[k];
+            if (k < c.m_identifiers.length()) v->m_vertexIdentifier = c.m_identifiers[k];
+        });
 }
 
 // --- building, dropping, updating -------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzPolylineCacheResolve.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzXDataBuffer.h"
@@ -43,37 +44,13 @@ WzRxObject* Wz3dPolylineCacheResolver::queryProtocol(const WzRxClass* pClass) co
     if (!pClass || !pClass->isDerivedFrom(WzDbObject::desc())) return WzRxObject::queryProtocol(pClass);
     // The stub lets this resolver go when the vertex is bound to it.
     const WzRxObjectPtr pSelf(const_cast<Wz3dPolylineCacheResolver*>(this));
-    WzDbStub* pStub = m_pStub;
-    WzDbObjectPtr pOwnerObject;
-    if (pStub->ownerId().openObject(pOwnerObject, WzDb::kForRead, false) != eOk || !pOwnerObject)
-        throw WzError(eNotThatKindOfClass);
-    const WzDb3dPolylinePtr pPolyline = checkedCast<WzDb3dPolyline>(pOwnerObject.get());
-    const WzDb3dPolylineCache* c = static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(pPolyline.get()))->m_pCache;
-    const std::uint32_t k = m_index;
-    if (!c || k >= c->m_points.length()) throw WzError(eInvalidIndex);
-
-    WzDbDatabase* pDb = pStub->database();
-    if (pDb) pDb->suspendUndoRecording(true);
-    WzRxClass* pVertexClass = wzDbClassDesc(WzDbClass::AcDb3dPolylineVertex);
-    const WzRxObjectPtr pMade = pVertexClass ? pVertexClass->createObject() : WzRxObjectPtr();
-    const WzDb3dPolylineVertexPtr pVertex = pMade ? tryCast<WzDb3dPolylineVertex>(pMade.get()) : WzDb3dPolylineVertexPtr();
-    if (!pVertex)
-    {
-        if (pDb) pDb->suspendUndoRecording(false);
-        throw WzError(eNotInitializedYet);
-    }
-    pVertex->copyPropertiesFrom(pPolyline.get(), true);
-    WzDb3dPolylineVertexImpl* v = vertex3Impl(pVertex.get());
-    v->m_position = c->m_points[k];
-    v->m_vertexFlags = k < c->m_flags.length() ? c->m_flags[k] : 32;
-    // The rebuilt vertex is the one that left: neither modified nor open.
-    v->setModified(false);
-    v->clearFlags(WzDbObjectImpl::kOpenModeMask | WzDbObjectImpl::kNewlyCreated);
-    pStub->clearFlags(WzDbStub::kResolverOther);
-    pStub->bindObject(pVertex.get());
-    if (pDb) pDb->suspendUndoRecording(false);
-    pVertex->addReference();
-    return pVertex.get();
+    return wzRebuildCachedVertex<WzDb3dPolyline, WzDb3dPolylineImpl, WzDb3dPolylineVertex>(
+        m_pStub, m_index, WzDbClass::AcDb3dPolylineVertex,
+        [](WzDbObjectImpl* pImpl, const WzDb3dPolylineCache& c, std::uint32_t k) {
+            auto* v = static_cast<WzDb3dPolylineVertexImpl*>(pImpl);
+            v->m_position = c.m_points[k];
+            v->m_vertexFlags = k < c.m_flags.length() ? c.m_flags[k] : 32;
+        });
 }
 
 WzDb3dPolylineImpl::~WzDb3dPolylineImpl()
