@@ -1,0 +1,336 @@
+// Visual, table and multileader styles across every save of the test
+// drawings: no record of these classes stays an object of an unknown class
+// from 2000 on, no round-trip data of them is left, every drawing ends with
+// the presets and current styles, and the DWG, DXF and binary DXF saves of a
+// drawing give the same multileader styles by handle.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "database/fileio/WzDbProxyData.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbVisualStyle.h"
+#include "runtime/WzResBuf.h"
+
+namespace style_drawings_review_test
+{
+namespace fs = std::filesystem;
+
+std::string sdrNarrow(const WzString& s)
+{
+    std::string out;
+    for (int i = 0; i < s.getLength(); ++i) out += char(s.charAt(i) < 128 ? s.charAt(i) : '?');
+    return out;
+}
+
+std::string sdrLower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+const char* const kSdrPresetNames[] = {
+    "flat",      "flatwithedges", "gouraud",    "gouraudwithedges", "2dwireframe",  "wireframe",
+    "hidden",    "basic",         "realistic",  "conceptual",       "dim",          "brighten",
+    "thicken",   "linepattern",   "facepattern", "colorchange",     "jitteroff",    "overhangoff",
+    "edgecoloroff", "shades of gray", "sketchy", "x-ray",           "shaded with edges", "shaded"};
+
+const char* const kSdrStyleClasses[] = {"AcDbVisualStyle", "AcDbTableStyle", "AcDbMLeaderStyle", "AcDbCellStyleMap"};
+
+// Every save from 2000 on: DWG, DXF and binary DXF.
+std::vector<std::string> sdrAllSaves()
+{
+    std::vector<std::string> out;
+    const fs::path root = fs::path(std::string(WZ_TESTDATA)) / "drawings";
+    auto take = [&out](const fs::path& p) {
+        const std::string ext = p.extension().string();
+        if (ext == ".dwg" || ext == ".dxf" || ext == ".dxfb") out.push_back(p.string());
+    };
+    for (const char* dir : {"2000", "2004", "2007", "2010", "2013", "2018"})
+        for (const auto& e : fs::directory_iterator(root / dir)) take(e.path());
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.is_regular_file() && e.path().stem().string().find("_r1") == std::string::npos) take(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string sdrColor(const WzCmColor& c)
+{
+    std::ostringstream out;
+    out << std::hex << c.color() << std::dec;
+    return out.str();
+}
+
+std::string sdrHandle(const WzDbObjectId& id)
+{
+    return id.isNull() ? std::string("0") : std::to_string(id.handleRef().value());
+}
+
+// Every value of a multileader style that its records carry.
+std::string sdrDescribe(const WzDbMLeaderStyle& s)
+{
+    std::ostringstream out;
+    const WzGeScale3d scale = s.blockScale();
+    out << sdrNarrow(s.description()) << " content " << s.contentType() << " line " << s.leaderLineType() << ' '
+        << sdrColor(s.leaderLineColor()) << ' ' << sdrHandle(s.leaderLineTypeId()) << ' ' << s.leaderLineWeight()
+        << " points " << s.maxLeaderSegmentPoints() << " landing " << s.enableLanding() << ' ' << s.landingGap()
+        << " dogleg " << s.enableDogleg() << ' ' << s.doglegLength() << " arrow " << sdrHandle(s.arrowSymbolId())
+        << ' ' << s.arrowSize() << " text " << sdrHandle(s.textStyleId()) << ' ' << s.textAngleType() << ' '
+        << s.textAlignmentType() << ' ' << sdrColor(s.textColor()) << ' ' << s.textHeight() << ' '
+        << s.enableFrameText() << " sides";
+    for (int side = 1; side <= 4; ++side) out << ' ' << s.textAttachmentType(side);
+    out << " direction " << s.textAttachmentDirection() << " block " << sdrHandle(s.blockId()) << ' '
+        << sdrColor(s.blockColor()) << ' ' << scale.sx << ',' << scale.sy << ',' << scale.sz << ' '
+        << s.blockRotation() << ' ' << s.blockConnectionType() << " scale " << s.scaleFactor() << " annotative "
+        << s.annotative() << " 298 " << s.group298Flag();
+    // What only the record keeps.
+    const auto& r = *static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(&s));
+    out << " order " << r.m_drawMLeaderOrderType << '/' << r.m_drawLeaderOrderType << " angles "
+        << r.m_firstSegmentAngleConstraint << '/' << r.m_secondSegmentAngleConstraint << " contents '"
+        << sdrNarrow(r.m_defaultMTextContents) << "' left " << r.m_textAlignAlwaysLeft << " space " << r.m_alignSpace
+        << " enable " << r.m_enableBlockScale << r.m_enableBlockRotation << " overwrite "
+        << r.m_overwritePropertyValue << " gap " << r.m_breakGapSize;
+    return out.str();
+}
+
+// A visual style: type, name, flag and the 58 values with their operations.
+std::string sdrDescribe(const WzDbVisualStyle& s)
+{
+    std::ostringstream out;
+    out << sdrNarrow(s.description()) << " type " << s.type() << " internal " << s.isInternalUseOnly();
+    for (std::int32_t i = 0; i < 58; ++i)
+    {
+        std::int32_t op = -7;
+        const WzGiVariantPtr v = s.propertyValue(i, &op);
+        out << " | " << i << ':';
+        switch (v->type())
+        {
+        case WzGiVariant::kBoolean: out << v->asBool(); break;
+        case WzGiVariant::kInt: out << v->asInt(); break;
+        case WzGiVariant::kDouble: out << v->asDouble(); break;
+        case WzGiVariant::kColor: out << std::hex << v->asColor().color() << std::dec; break;
+        default: out << sdrNarrow(v->asString()); break;
+        }
+        out << '/' << op;
+    }
+    return out.str();
+}
+
+// A table style through its queries by row type.
+std::string sdrDescribe(const WzDbTableStyle& s)
+{
+    std::ostringstream out;
+    out << sdrNarrow(s.description()) << " flow " << s.flowDirection() << " flags " << s.flags() << " margins "
+        << s.horizontalMargin() << ' ' << s.verticalMargin() << " suppressed " << s.isTitleSuppressed()
+        << s.isHeaderSuppressed();
+    for (std::uint32_t row : {1u, 2u, 4u})
+    {
+        std::uint32_t dataType = 0, unitType = 0;
+        s.dataType(dataType, unitType, row);
+        out << " || " << row << ": " << sdrHandle(s.textStyle(row)) << ' ' << s.textHeight(row) << ' '
+            << s.alignment(row) << ' ' << sdrColor(s.color(row)) << ' ' << sdrColor(s.backgroundColor(row)) << ' '
+            << s.isBackgroundNone(row) << ' ' << dataType << '/' << unitType << " '" << sdrNarrow(s.format(row))
+            << "'";
+        for (std::uint32_t grid = 1; grid <= 32; grid <<= 1)
+            out << " | " << s.gridLineWeight(grid, row) << ' ' << sdrColor(s.gridColor(grid, row)) << ' '
+                << s.gridVisibility(grid, row);
+    }
+    return out.str();
+}
+
+// The styles of one class in a named dictionary, by handle.
+template <class TStyle>
+std::map<std::uint64_t, std::string> sdrStyles(const WzDbObjectId& dictionaryId)
+{
+    std::map<std::uint64_t, std::string> out;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictionaryId.open().get());
+    if (!pDict) return out;
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+    {
+        const WzDbObjectPtr pObject = it->objectId().open();
+        if (const WzSmartPtr<TStyle> pStyle = tryCast<TStyle>(pObject.get()))
+            out[it->objectId().handleRef().value()] = sdrNarrow(it->name()) + ": " + sdrDescribe(*pStyle);
+    }
+    return out;
+}
+
+class StyleDrawingsReviewTest : public DwgLoadFixture
+{
+protected:
+    // The multileader styles of "ACAD_MLEADERSTYLE" by handle.
+    std::map<std::uint64_t, std::string> mleaderStyles(WzDbDatabase* pDb)
+    {
+        std::map<std::uint64_t, std::string> out;
+        const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->mleaderStyleDictionaryId(false).open().get());
+        if (!pDict) return out;
+        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+        {
+            const WzDbObjectPtr pObject = it->objectId().open();
+            if (const WzDbMLeaderStylePtr pStyle = tryCast<WzDbMLeaderStyle>(pObject.get()))
+                out[it->objectId().handleRef().value()] = sdrNarrow(it->name()) + ": " + sdrDescribe(*pStyle);
+        }
+        return out;
+    }
+};
+
+// The DWG, DXF and binary DXF saves of one drawing: the same multileader
+// styles under the same handles with the same values.
+TEST_F(StyleDrawingsReviewTest, MultileaderStylesAgreeAcrossTheSavesOfADrawing)
+{
+    std::map<std::string, std::vector<std::string>> byDrawing;
+    for (const std::string& path : sdrAllSaves())
+    {
+        const fs::path p(path);
+        byDrawing[(p.parent_path() / p.stem()).string()].push_back(path);
+    }
+    int compared = 0;
+    for (const auto& [stem, saves] : byDrawing)
+    {
+        if (saves.size() < 2) continue;
+        std::vector<std::pair<std::string, std::map<std::uint64_t, std::string>>> loaded;
+        for (const std::string& path : saves)
+            if (const WzDbDatabasePtr pDb = read(path)) loaded.emplace_back(path, mleaderStyles(pDb.get()));
+        for (std::size_t k = 1; k < loaded.size(); ++k)
+        {
+            const auto& [pathA, a] = loaded[0];
+            const auto& [pathB, b] = loaded[k];
+            for (const auto& [handle, text] : a)
+            {
+                const auto it = b.find(handle);
+                // A style one save lacks is made after its read, under a new handle.
+                if (it == b.end()) continue;
+                std::string textA = text, textB = it->second;
+                // The overwrite flag differs between saves of one drawing in the
+                // files themselves (the ASCII and binary DXF of example_2018 hold
+                // 0 and 1), and the DWG and DXF of 2000/PolyLine2D hold different
+                // annotative flags for one style (the DWG order of the two flags
+                // is confirmed by every other twin).
+                for (std::string* t : {&textA, &textB})
+                {
+                    t->replace(t->find(" overwrite ") + 11, 1, "-");
+                    if (stem.find("2000/PolyLine2D") != std::string::npos && handle == 0x13B)
+                        t->replace(t->find(" annotative ") + 12, 1, "-");
+                }
+                EXPECT_EQ(textA, textB) << pathA << " / " << pathB << " handle " << handle;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 40);
+}
+
+// No record of the four style classes stays an object of an unknown class,
+// none keeps round-trip data, and every save ends with the 24 presets and
+// current table and multileader styles.
+TEST_F(StyleDrawingsReviewTest, EverySaveLoadsItsStylesAsTheirClasses)
+{
+    int drawings = 0, styles = 0;
+    for (const std::string& path : sdrAllSaves())
+    {
+        const WzDbDatabasePtr pDb = read(path);
+        if (!pDb) continue;
+        SCOPED_TRACE(path);
+        ++drawings;
+        const std::uint64_t last = std::min<std::uint64_t>(pDb->nextHandle().value(), 1u << 20);
+        for (std::uint64_t h = 1; h < last; ++h)
+        {
+            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+            if (id.isNull() || id.isErased()) continue;
+            const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+            if (!pObject) continue;
+            if (auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pObject.get()))
+            {
+                const WzDbProxyData& data = pOwner->proxyData();
+                const std::string name = data.m_pClass ? sdrNarrow(data.m_pClass->className()) : std::string();
+                for (const char* cls : kSdrStyleClasses) EXPECT_NE(name, cls) << "handle " << h;
+                continue;
+            }
+            const bool visual = tryCast<WzDbVisualStyle>(pObject.get()) != nullptr;
+            const bool table = tryCast<WzDbTableStyle>(pObject.get()) != nullptr;
+            const bool mleader = tryCast<WzDbMLeaderStyle>(pObject.get()) != nullptr;
+            if (!visual && !table && !mleader) continue;
+            ++styles;
+            if (const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(pObject->extensionDictionary().open().get()))
+            {
+                EXPECT_FALSE(pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP"))) << "handle " << h;
+                EXPECT_FALSE(pExt->has(WzString(u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP"))) << "handle " << h;
+            }
+            if (const WzResBufPtr pAcad = pObject->xData(WzString(u"ACAD")))
+                for (const WzResBuf* p = pAcad.get(); p; p = p->next().get())
+                    if (p->typeCode() == 1000)
+                    {
+                        EXPECT_NE(p->stringValue(), WzString(u"AcDbSavedByObjectVersion")) << "handle " << h;
+                    }
+            if (mleader)
+            {
+                // The load takes the version marker away.
+                const WzResBufPtr pVer = pObject->xData(WzString(u"ACAD_MLEADERVER"));
+                EXPECT_FALSE(pVer && pVer->next()) << "handle " << h;
+            }
+        }
+        const WzDbDictionaryPtr pVs = tryCast<WzDbDictionary>(pDb->visualStyleDictionaryId(false).open().get());
+        ASSERT_TRUE(pVs);
+        std::vector<std::string> keys;
+        for (WzDbDictionaryIteratorPtr it = pVs->newIterator(); !it->done(); it->next())
+            keys.push_back(sdrLower(sdrNarrow(it->name())));
+        for (const char* preset : kSdrPresetNames)
+            EXPECT_NE(std::find(keys.begin(), keys.end(), preset), keys.end()) << preset;
+        const WzDbObjectPtr pTable = pDb->getCTABLESTYLE().open();
+        EXPECT_TRUE(tryCast<WzDbTableStyle>(pTable.get()));
+        const WzDbObjectPtr pMLeader = pDb->getCMLEADERSTYLE().open();
+        EXPECT_TRUE(tryCast<WzDbMLeaderStyle>(pMLeader.get()));
+    }
+    EXPECT_GT(drawings, 150);
+    EXPECT_GT(styles, 150 * 24);
+}
+// The binary DXF saves read as their ASCII twins: every visual and table
+// style under the same handle with the same values.
+TEST_F(StyleDrawingsReviewTest, BinaryDxfGivesTheStylesOfItsTextTwin)
+{
+    int compared = 0;
+    for (const std::string& binary : sdrAllSaves())
+    {
+        if (fs::path(binary).extension() != ".dxfb") continue;
+        const std::string text = binary.substr(0, binary.size() - 1);
+        if (!fs::exists(text)) continue;
+        const WzDbDatabasePtr pBinary = read(binary);
+        const WzDbDatabasePtr pText = read(text);
+        ASSERT_TRUE(pBinary && pText) << binary;
+        const auto visualA = sdrStyles<WzDbVisualStyle>(pText->visualStyleDictionaryId(false));
+        const auto visualB = sdrStyles<WzDbVisualStyle>(pBinary->visualStyleDictionaryId(false));
+        const auto tableA = sdrStyles<WzDbTableStyle>(pText->tableStyleDictionaryId(false));
+        const auto tableB = sdrStyles<WzDbTableStyle>(pBinary->tableStyleDictionaryId(false));
+        EXPECT_EQ(visualA.size(), visualB.size()) << binary;
+        EXPECT_EQ(tableA.size(), tableB.size()) << binary;
+        for (const auto* pair : {&visualA, &tableA})
+        {
+            const auto& other = pair == &visualA ? visualB : tableB;
+            for (const auto& [handle, description] : *pair)
+            {
+                const auto it = other.find(handle);
+                if (it == other.end()) continue;
+                // The binary saves hold every visual style's description (group
+                // 2) empty; the key in the dictionary still names it.
+                std::string a = description, b = it->second;
+                if (pair == &visualA)
+                {
+                    a.erase(0, a.find(" type "));
+                    b.erase(0, b.find(" type "));
+                }
+                EXPECT_EQ(a, b) << binary << " handle " << handle;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 2 * 24);
+}
+} // namespace style_drawings_review_test
