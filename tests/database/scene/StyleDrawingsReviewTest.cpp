@@ -7,6 +7,8 @@
 #include "../dwgload/DwgLoadFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -332,5 +334,89 @@ TEST_F(StyleDrawingsReviewTest, BinaryDxfGivesTheStylesOfItsTextTwin)
         }
     }
     EXPECT_GT(compared, 2 * 24);
+}
+// One drawing saved by every release from 2000 to 2018, as DWG and DXF:
+// once the round-trip entries of the older saves are applied, all twelve
+// give the same visual and multileader styles. What the files themselves
+// hold apart is left out: the 2000 saves keep colour indexes only (no true
+// colours), the saves up to 2007 keep the opacity and highlight of a face
+// whose modifier bit is off as a negative value, and the saves hold
+// lighting quality 2 or 3 for "Realistic".
+TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
+{
+    struct Loaded
+    {
+        std::string path;
+        int version = 0;
+        std::map<std::string, WzDbVisualStylePtr> visual;
+        std::map<std::string, std::string> mleader;
+        WzDbDatabasePtr pDb;
+    };
+    std::vector<Loaded> all;
+    for (const char* year : {"2018", "2013", "2010", "2007", "2004", "2000"})
+        for (const char* ext : {".dwg", ".dxf"})
+        {
+            Loaded l;
+            l.path = std::string(WZ_TESTDATA) + "/drawings/" + year + "/Leader" + ext;
+            l.pDb = read(l.path);
+            ASSERT_TRUE(l.pDb) << l.path;
+            l.version = std::atoi(year);
+            const WzDbDictionaryPtr pDict =
+                tryCast<WzDbDictionary>(l.pDb->visualStyleDictionaryId(false).open().get());
+            ASSERT_TRUE(pDict);
+            for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+                if (WzDbVisualStylePtr pStyle = tryCast<WzDbVisualStyle>(it->objectId().open().get()))
+                    l.visual[sdrNarrow(it->name())] = pStyle;
+            for (const auto& [handle, text] : sdrStyles<WzDbMLeaderStyle>(l.pDb->mleaderStyleDictionaryId(false)))
+            {
+                std::string t = text;
+                t.replace(t.find(" overwrite ") + 11, 1, "-");
+                l.mleader[t.substr(0, t.find(':'))] = t;
+            }
+            all.push_back(std::move(l));
+        }
+    const Loaded& ref = all.front();
+    ASSERT_GE(ref.visual.size(), 24u);
+    int compared = 0;
+    for (std::size_t k = 1; k < all.size(); ++k)
+    {
+        const Loaded& l = all[k];
+        SCOPED_TRACE(l.path);
+        EXPECT_EQ(l.visual.size(), ref.visual.size());
+        for (const auto& [name, pStyle] : l.visual)
+        {
+            const auto it = ref.visual.find(name);
+            ASSERT_NE(it, ref.visual.end()) << name;
+            const WzDbVisualStyle& a = *pStyle;
+            const WzDbVisualStyle& b = *it->second;
+            EXPECT_EQ(a.type(), b.type()) << name;
+            EXPECT_EQ(a.isInternalUseOnly(), b.isInternalUseOnly()) << name;
+            for (std::int32_t i = 0; i < 58; ++i)
+            {
+                std::int32_t opA = -7, opB = -7;
+                const WzGiVariantPtr va = a.propertyValue(i, &opA);
+                const WzGiVariantPtr vb = b.propertyValue(i, &opB);
+                EXPECT_EQ(opA, opB) << name << " property " << i;
+                if (i == 1 && a.type() == 8) continue;
+                if ((i == 4 || i == 5) && l.version <= 2007)
+                {
+                    EXPECT_DOUBLE_EQ(std::fabs(va->asDouble()), vb->asDouble()) << name << " property " << i;
+                    continue;
+                }
+                if (va->type() == WzGiVariant::kColor && l.version == 2000 &&
+                    vb->asColor().colorMethod() == WzCmEntityColor::kByColor)
+                    continue;
+                EXPECT_TRUE(va->isEqualTo(vb.get())) << name << " property " << i;
+                ++compared;
+            }
+        }
+        for (const auto& [name, text] : l.mleader)
+        {
+            const auto it = ref.mleader.find(name);
+            ASSERT_NE(it, ref.mleader.end()) << name;
+            EXPECT_EQ(text.substr(text.find(" content ")), it->second.substr(it->second.find(" content ")));
+        }
+    }
+    EXPECT_GT(compared, 11 * 24 * 50);
 }
 } // namespace style_drawings_review_test
