@@ -100,7 +100,9 @@ WzResult WzDbCellStyleMap::readDxfFields(WzDbDxfFiler* pFiler)
         const WzString text = pFiler->readStringValue();
         const bool tableFormat = text == WzString(u"TABLEFORMAT_BEGIN");
         if (!tableFormat && text != WzString(u"CELLSTYLE_BEGIN")) continue;
-        if (list.isEmpty()) throw WzError_InvalidIndex();
+        // A block before any cell style: this record fails, the file's other
+        // records still load.
+        if (list.isEmpty()) return eInvalidIndex;
         WzCellStyle& current = list[list.length() - 1];
         if (tableFormat)
             current.readDxfTableFormat(pFiler);

@@ -212,7 +212,9 @@ WzResult WzDbTableStyle::readDxfFields(WzDbDxfFiler* pFiler)
         const int code = pFiler->nextGroupCode();
         if (code == 7)
         {
-            if (counter >= s.m_cellStyles.length()) throw WzError_InvalidIndex();
+            // More blocks than cell styles: this record fails, the file's
+            // other records still load.
+            if (counter >= s.m_cellStyles.length()) return eInvalidIndex;
             current = counter++;
             s.m_cellStyles[current].m_textStyleId = tsfTextStyleByName(pDb, pFiler->readStringValue());
             continue;
@@ -222,8 +224,10 @@ WzResult WzDbTableStyle::readDxfFields(WzDbDxfFiler* pFiler)
         case 3: s.m_description = pFiler->readStringValue(); continue;
         case 70:
         {
+            // Only 1 is upward: the legacy copy must say what the flag says,
+            // or the older DWG record written from it cannot be read back.
             const std::int16_t direction = pFiler->readInt16();
-            s.m_flowDirection = direction;
+            s.m_flowDirection = direction == 1 ? 1 : 0;
             if (direction == 1)
                 s.m_tableCellStyle.m_formatFlags |= WzCellStyle::kFlowUpward;
             else

@@ -448,7 +448,8 @@ TEST_F(CellStyleMapTest, DxfOrderAndRefusals)
         h.append(WzResBuf::newStringBuffer(1, WzString(begin)));
         h.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
         h.rewind();
-        EXPECT_EQ(thrownCode([&] { WzDbCellStyleMap::createObject()->readDxfFields(&h); }), eInvalidIndex);
+        // The record fails (the loader skips it and reads on), nothing is thrown.
+        EXPECT_EQ(WzDbCellStyleMap::createObject()->readDxfFields(&h), eInvalidIndex);
     }
 }
 

@@ -513,13 +513,14 @@ TEST_F(TableStyleTest, DxfRecordByVersion)
             EXPECT_EQ(c.m_unitType, version > 25 ? 1 + i : 0u);
         }
     }
-    // A fourth text style group has no cell style to go to.
+    // A fourth text style group has no cell style to go to: the record
+    // fails (the loader skips it and reads on), nothing is thrown.
     WzDxfGroupFiler f;
     f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbTableStyle")));
     for (int i = 0; i < 4; ++i) f.append(WzResBuf::newStringBuffer(7, WzString(u"Standard")));
     f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
     f.rewind();
-    EXPECT_EQ(thrownCode([&] { WzDbTableStyle::createObject()->readDxfFields(&f); }), eInvalidIndex);
+    EXPECT_EQ(WzDbTableStyle::createObject()->readDxfFields(&f), eInvalidIndex);
 }
 
 TEST_F(TableStyleTest, LoadTakesBackTheOlderLayoutsData)
