@@ -5,6 +5,7 @@
 // drawing give the same multileader styles by handle.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "VisualStyleText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,6 @@
 namespace style_drawings_review_test
 {
 namespace fs = std::filesystem;
-
-std::string sdrNarrow(const WzString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.getLength(); ++i) out += char(s.charAt(i) < 128 ? s.charAt(i) : '?');
-    return out;
-}
 
 std::string sdrLower(std::string s)
 {
@@ -82,7 +76,7 @@ std::string sdrDescribe(const WzDbMLeaderStyle& s)
 {
     std::ostringstream out;
     const WzGeScale3d scale = s.blockScale();
-    out << sdrNarrow(s.description()) << " content " << s.contentType() << " line " << s.leaderLineType() << ' '
+    out << wztest::asciiText(s.description()) << " content " << s.contentType() << " line " << s.leaderLineType() << ' '
         << sdrColor(s.leaderLineColor()) << ' ' << sdrHandle(s.leaderLineTypeId()) << ' ' << s.leaderLineWeight()
         << " points " << s.maxLeaderSegmentPoints() << " landing " << s.enableLanding() << ' ' << s.landingGap()
         << " dogleg " << s.enableDogleg() << ' ' << s.doglegLength() << " arrow " << sdrHandle(s.arrowSymbolId())
@@ -98,7 +92,7 @@ std::string sdrDescribe(const WzDbMLeaderStyle& s)
     const auto& r = *static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(&s));
     out << " order " << r.m_drawMLeaderOrderType << '/' << r.m_drawLeaderOrderType << " angles "
         << r.m_firstSegmentAngleConstraint << '/' << r.m_secondSegmentAngleConstraint << " contents '"
-        << sdrNarrow(r.m_defaultMTextContents) << "' left " << r.m_textAlignAlwaysLeft << " space " << r.m_alignSpace
+        << wztest::asciiText(r.m_defaultMTextContents) << "' left " << r.m_textAlignAlwaysLeft << " space " << r.m_alignSpace
         << " enable " << r.m_enableBlockScale << r.m_enableBlockRotation << " overwrite "
         << r.m_overwritePropertyValue << " gap " << r.m_breakGapSize;
     return out.str();
@@ -107,31 +101,14 @@ std::string sdrDescribe(const WzDbMLeaderStyle& s)
 // A visual style: type, name, flag and the 58 values with their operations.
 std::string sdrDescribe(const WzDbVisualStyle& s)
 {
-    std::ostringstream out;
-    out << sdrNarrow(s.description()) << " type " << s.type() << " internal " << s.isInternalUseOnly();
-    for (std::int32_t i = 0; i < 58; ++i)
-    {
-        std::int32_t op = -7;
-        const WzGiVariantPtr v = s.propertyValue(i, &op);
-        out << " | " << i << ':';
-        switch (v->type())
-        {
-        case WzGiVariant::kBoolean: out << v->asBool(); break;
-        case WzGiVariant::kInt: out << v->asInt(); break;
-        case WzGiVariant::kDouble: out << v->asDouble(); break;
-        case WzGiVariant::kColor: out << std::hex << v->asColor().color() << std::dec; break;
-        default: out << sdrNarrow(v->asString()); break;
-        }
-        out << '/' << op;
-    }
-    return out.str();
+    return wztest::visualStyleText(s);
 }
 
 // A table style through its queries by row type.
 std::string sdrDescribe(const WzDbTableStyle& s)
 {
     std::ostringstream out;
-    out << sdrNarrow(s.description()) << " flow " << s.flowDirection() << " flags " << s.flags() << " margins "
+    out << wztest::asciiText(s.description()) << " flow " << s.flowDirection() << " flags " << s.flags() << " margins "
         << s.horizontalMargin() << ' ' << s.verticalMargin() << " suppressed " << s.isTitleSuppressed()
         << s.isHeaderSuppressed();
     for (std::uint32_t row : {1u, 2u, 4u})
@@ -140,7 +117,7 @@ std::string sdrDescribe(const WzDbTableStyle& s)
         s.dataType(dataType, unitType, row);
         out << " || " << row << ": " << sdrHandle(s.textStyle(row)) << ' ' << s.textHeight(row) << ' '
             << s.alignment(row) << ' ' << sdrColor(s.color(row)) << ' ' << sdrColor(s.backgroundColor(row)) << ' '
-            << s.isBackgroundNone(row) << ' ' << dataType << '/' << unitType << " '" << sdrNarrow(s.format(row))
+            << s.isBackgroundNone(row) << ' ' << dataType << '/' << unitType << " '" << wztest::asciiText(s.format(row))
             << "'";
         for (std::uint32_t grid = 1; grid <= 32; grid <<= 1)
             out << " | " << s.gridLineWeight(grid, row) << ' ' << sdrColor(s.gridColor(grid, row)) << ' '
@@ -160,7 +137,7 @@ std::map<std::uint64_t, std::string> sdrStyles(const WzDbObjectId& dictionaryId)
     {
         const WzDbObjectPtr pObject = it->objectId().open();
         if (const WzSmartPtr<TStyle> pStyle = tryCast<TStyle>(pObject.get()))
-            out[it->objectId().handleRef().value()] = sdrNarrow(it->name()) + ": " + sdrDescribe(*pStyle);
+            out[it->objectId().handleRef().value()] = wztest::asciiText(it->name()) + ": " + sdrDescribe(*pStyle);
     }
     return out;
 }
@@ -178,7 +155,7 @@ protected:
         {
             const WzDbObjectPtr pObject = it->objectId().open();
             if (const WzDbMLeaderStylePtr pStyle = tryCast<WzDbMLeaderStyle>(pObject.get()))
-                out[it->objectId().handleRef().value()] = sdrNarrow(it->name()) + ": " + sdrDescribe(*pStyle);
+                out[it->objectId().handleRef().value()] = wztest::asciiText(it->name()) + ": " + sdrDescribe(*pStyle);
         }
         return out;
     }
@@ -252,7 +229,7 @@ TEST_F(StyleDrawingsReviewTest, EverySaveLoadsItsStylesAsTheirClasses)
             if (auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pObject.get()))
             {
                 const WzDbProxyData& data = pOwner->proxyData();
-                const std::string name = data.m_pClass ? sdrNarrow(data.m_pClass->className()) : std::string();
+                const std::string name = data.m_pClass ? wztest::asciiText(data.m_pClass->className()) : std::string();
                 for (const char* cls : kSdrStyleClasses) EXPECT_NE(name, cls) << "handle " << h;
                 continue;
             }
@@ -283,7 +260,7 @@ TEST_F(StyleDrawingsReviewTest, EverySaveLoadsItsStylesAsTheirClasses)
         ASSERT_TRUE(pVs);
         std::vector<std::string> keys;
         for (WzDbDictionaryIteratorPtr it = pVs->newIterator(); !it->done(); it->next())
-            keys.push_back(sdrLower(sdrNarrow(it->name())));
+            keys.push_back(sdrLower(wztest::asciiText(it->name())));
         for (const char* preset : kSdrPresetNames)
             EXPECT_NE(std::find(keys.begin(), keys.end(), preset), keys.end()) << preset;
         const WzDbObjectPtr pTable = pDb->getCTABLESTYLE().open();
@@ -366,7 +343,7 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
             ASSERT_TRUE(pDict);
             for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
                 if (WzDbVisualStylePtr pStyle = tryCast<WzDbVisualStyle>(it->objectId().open().get()))
-                    l.visual[sdrNarrow(it->name())] = pStyle;
+                    l.visual[wztest::asciiText(it->name())] = pStyle;
             for (const auto& [handle, text] : sdrStyles<WzDbMLeaderStyle>(l.pDb->mleaderStyleDictionaryId(false)))
             {
                 std::string t = text;

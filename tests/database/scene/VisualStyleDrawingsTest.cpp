@@ -4,6 +4,7 @@
 // of a style is left after loading, and every drawing ends with the presets.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "VisualStyleText.h"
 
 #include <filesystem>
 #include <map>
@@ -22,37 +23,6 @@ const char16_t* const kPresetNames[] = {
     u"Thicken",     u"Linepattern",   u"Facepattern",  u"ColorChange",      u"JitterOff",         u"OverhangOff",
     u"EdgeColorOff", u"Shades of Gray", u"Sketchy",    u"X-Ray",            u"Shaded with edges", u"Shaded"};
 
-std::string narrow(const WzString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.getLength(); ++i) out += char(s.charAt(i) < 128 ? s.charAt(i) : '?');
-    return out;
-}
-
-// One style written down as text: what must agree between the twins.
-std::string describe(const WzDbVisualStyle& style)
-{
-    std::ostringstream out;
-    out << narrow(style.description()) << " type " << style.type() << " internal " << style.isInternalUseOnly();
-    for (std::int32_t i = 0; i < 58; ++i)
-    {
-        std::int32_t op = -7;
-        const WzGiVariantPtr v = style.propertyValue(i, &op);
-        out << " | " << i << ':';
-        switch (v->type())
-        {
-        case WzGiVariant::kBoolean: out << v->asBool(); break;
-        case WzGiVariant::kInt: out << v->asInt(); break;
-        case WzGiVariant::kDouble: out << v->asDouble(); break;
-        case WzGiVariant::kColor: out << std::hex << v->asColor().color() << std::dec; break;
-        case WzGiVariant::kString: out << narrow(v->asString()); break;
-        default: out << '?'; break;
-        }
-        out << '/' << op;
-    }
-    return out.str();
-}
-
 class VisualStyleDrawingsTest : public DwgLoadFixture
 {
 protected:
@@ -69,11 +39,11 @@ protected:
         {
             const WzDbObjectPtr pObject = it->objectId().open();
             const WzDbVisualStylePtr pStyle = tryCast<WzDbVisualStyle>(pObject.get());
-            EXPECT_TRUE(pStyle || proxiesToo) << path << ' ' << narrow(it->name());
+            EXPECT_TRUE(pStyle || proxiesToo) << path << ' ' << wztest::asciiText(it->name());
             if (!pStyle) continue;
             EXPECT_EQ(pStyle->name(), it->name());
-            const std::string key = narrow(it->name());
-            out[key] = std::to_string(pStyle->handle().value()) + ' ' + describe(*pStyle);
+            const std::string key = wztest::asciiText(it->name());
+            out[key] = std::to_string(pStyle->handle().value()) + ' ' + wztest::visualStyleText(*pStyle);
             const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(pStyle->extensionDictionary().open().get());
             if (pExt)
             {
@@ -86,7 +56,7 @@ protected:
                         EXPECT_NE(p->stringValue(), WzString(u"AcDbSavedByObjectVersion")) << path;
                     }
         }
-        for (const char16_t* name : kPresetNames) EXPECT_TRUE(pDict->has(WzString(name))) << path << ' ' << narrow(WzString(name));
+        for (const char16_t* name : kPresetNames) EXPECT_TRUE(pDict->has(WzString(name))) << path << ' ' << wztest::asciiText(WzString(name));
         return out;
     }
 
