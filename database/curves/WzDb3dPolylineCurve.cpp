@@ -230,6 +230,9 @@ WzResult WzDb3dPolyline::getFirstDeriv(double param, WzGeVector3d& deriv) const
     const std::vector<WzGePoint3d> pts = segmentPoints(this);
     if (pts.empty()) return eNullExtents;
     const std::size_t n = pts.size();
+    // Past the last segment there is nothing to answer: refused before the
+    // parameter becomes an index.
+    if (param > double(n) + 1e-10) return eInvalidInput;
     const std::size_t k = std::size_t(std::max(param, 0.0));
     if (k + 1 < n)
     {

@@ -1,0 +1,225 @@
+// 2D and 3D polylines with vertex entities under inputs chosen to break them:
+// parameters far past the end, distances going round a closed outline many
+// times, bulged closing segments, explode pieces in tilted planes that must
+// meet the vertices, and fitting of repeated, collinear and reversing points.
+
+#include "CurveFixture.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
+
+#include <limits>
+
+namespace vertex_polyline_review_test
+{
+using namespace curve_test;
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+inline const WzDbClass::Id kReviewPolylineClasses[] = {WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex,
+                                                       WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
+                                                       WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine};
+
+class VertexPolylineReviewTest : public CurveTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        added().clear();
+        for (WzDbClass::Id id : kReviewPolylineClasses)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                added().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = added().rbegin(); it != added().rend(); ++it) wzDbUnregisterClass(*it);
+        added().clear();
+        CurveTest::TearDownTestSuite();
+    }
+    static std::vector<WzDbClass::Id>& added()
+    {
+        static std::vector<WzDbClass::Id> s_ids;
+        return s_ids;
+    }
+
+    WzDb2dPolylinePtr flat(const std::vector<WzGePoint2d>& points, bool closed, const std::vector<double>& bulges = {})
+    {
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            WzDb2dVertexPtr v = WzDb2dVertex::createObject();
+            v->setPosition(WzGePoint3d(points[i].x, points[i].y, 0.0));
+            if (i < bulges.size()) v->setBulge(bulges[i]);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    }
+    WzDb3dPolylinePtr spatial(const std::vector<WzGePoint3d>& points, bool closed)
+    {
+        WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
+        for (const WzGePoint3d& at : points)
+        {
+            WzDb3dPolylineVertexPtr v = WzDb3dPolylineVertex::createObject();
+            v->setPosition(at);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    }
+    // Every vertex position and bulge of the 2D polyline.
+    static std::vector<WzDb2dVertexPtr> verticesOf(const WzDb2dPolyline* p)
+    {
+        std::vector<WzDb2dVertexPtr> out;
+        for (WzDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step())
+            out.push_back(checkedCast<WzDb2dVertex>(it->entity(WzDb::kForRead, false).get()));
+        return out;
+    }
+};
+
+// Parameters far beyond the end are refused before they become indices, by
+// every operation of both polylines, open and closed.
+TEST_F(VertexPolylineReviewTest, ParametersFarPastTheEndAreRefusedEverywhere)
+{
+    for (bool closed : {false, true})
+    {
+        SCOPED_TRACE(closed);
+        WzDb3dPolylinePtr p3 = spatial({{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}, closed);
+        WzDb2dPolylinePtr p2 = flat({{0, 0}, {3, 4}, {3, 0}}, closed, {0.5});
+        for (const WzDbCurve* pCurve : {static_cast<const WzDbCurve*>(p3.get()), static_cast<const WzDbCurve*>(p2.get())})
+            for (double t : {4.5, 1e19, 1e30, kHuge})
+            {
+                SCOPED_TRACE(t);
+                WzGePoint3d at;
+                WzGeVector3d v;
+                double d = 0.0;
+                EXPECT_EQ(pCurve->getPointAtParam(t, at), eInvalidInput);
+                EXPECT_EQ(pCurve->getFirstDeriv(t, v), eInvalidInput);
+                EXPECT_EQ(pCurve->getDistAtParam(t, d), eInvalidInput);
+            }
+    }
+}
+
+// A closed outline walked by distance: within one lap the parameter gives the
+// distance back; beyond, whole laps add whole end parameters.
+TEST_F(VertexPolylineReviewTest, DistancesGoRoundAClosedOutlineByWholeLaps)
+{
+    // A 4 x 3 rectangle with a half circle (bulge -1) on its 4-long side.
+    WzDb2dPolylinePtr p = flat({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, {-1.0});
+    const double perimeter = 2.0 * kPi + 3.0 + 4.0 + 3.0;
+    double end = 0.0, total = 0.0;
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    ASSERT_EQ(end, 4.0);
+    ASSERT_EQ(p->getDistAtParam(end, total), eOk);
+    EXPECT_NEAR(total, perimeter, 1e-12);
+    for (double d : {0.0, 1.0, 2.0 * kPi, 2.0 * kPi + 0.5, 9.0, perimeter - 1e-9})
+    {
+        SCOPED_TRACE(d);
+        double t = 0.0, back = 0.0;
+        ASSERT_EQ(p->getParamAtDist(d, t), eOk);
+        ASSERT_EQ(p->getDistAtParam(t, back), eOk);
+        EXPECT_NEAR(back, d, 1e-9);
+        for (double laps : {1.0, 7.0, 1e6})
+        {
+            double around = 0.0;
+            ASSERT_EQ(p->getParamAtDist(d + laps * perimeter, around), eOk);
+            EXPECT_NEAR(around, t + laps * end, 1e-9 * std::max(1.0, laps * end));
+        }
+    }
+    double t = 0.0;
+    EXPECT_EQ(p->getParamAtDist(kHuge, t), eOk);
+    EXPECT_TRUE(std::isfinite(t));
+}
+
+// The arc of the closing segment counts in the area as in the lightweight
+// polyline: a 2 x 2 square whose closing side bows out by a half circle.
+TEST_F(VertexPolylineReviewTest, ClosingArcCountsInTheArea)
+{
+    // Vertices (0,0), (2,0), (2,2), (0,2); the closing segment from (0,2)
+    // to (0,0) with bulge 1 bows to the left of x = 0 (outwards).
+    for (double bulge : {1.0, -1.0})
+    {
+        SCOPED_TRACE(bulge);
+        WzDb2dPolylinePtr p = flat({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true, {0.0, 0.0, 0.0, bulge});
+        double area = 0.0;
+        ASSERT_EQ(p->getArea(area), eOk);
+        EXPECT_NEAR(area, bulge > 0.0 ? 4.0 + kPi / 2.0 : 4.0 - kPi / 2.0, 1e-12);
+    }
+}
+
+// Explode pieces and edges of a 2D polyline in a tilted plane meet its own
+// points, turning either way.
+TEST_F(VertexPolylineReviewTest, ExplodedPiecesAndEdgesMeetTheVertices)
+{
+    WzDb2dPolylinePtr p = flat({{0, 0}, {5, 1}, {6, 4}, {2, 6}}, true, {0.6, -2.0, 0.0, -0.3});
+    p->setNormal(WzGeVector3d(0.2, -0.9, 0.4));
+    p->setElevation(1.75);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(p->explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 4u);
+    double total = 0.0, sum = 0.0;
+    ASSERT_EQ(p->getDistAtParam(4.0, total), eOk);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        WzGePoint3d from, to, mid;
+        ASSERT_EQ(p->getPointAtParam(double(i), from), eOk);
+        ASSERT_EQ(p->getPointAtParam(double(i + 1), to), eOk);
+        ASSERT_EQ(p->getPointAtParam(i + 0.5, mid), eOk);
+        const WzDbEntityPtr pEdge =
+            p->getSubentity(WzDbSubentityPath(p->objectId(), WzDbSubentityId(WzDbSubentityId::kEdge, i + 1)));
+        ASSERT_TRUE(pEdge);
+        for (const WzDbCurve* pCurve :
+             {static_cast<const WzDbCurve*>(pieces[i].get()), static_cast<const WzDbCurve*>(pEdge.get())})
+        {
+            WzGePoint3d s, e, pieceMid;
+            double start = 0.0, end = 0.0, length = 0.0;
+            ASSERT_EQ(pCurve->getStartPoint(s), eOk);
+            ASSERT_EQ(pCurve->getEndPoint(e), eOk);
+            const bool same = s.distanceTo(from) < 1e-9 && e.distanceTo(to) < 1e-9;
+            const bool swapped = s.distanceTo(to) < 1e-9 && e.distanceTo(from) < 1e-9;
+            EXPECT_TRUE(same || swapped);
+            ASSERT_EQ(pCurve->getStartParam(start), eOk);
+            ASSERT_EQ(pCurve->getEndParam(end), eOk);
+            ASSERT_EQ(pCurve->getPointAtParam((start + end) / 2.0, pieceMid), eOk);
+            EXPECT_LT(pieceMid.distanceTo(mid), 1e-9);
+            ASSERT_EQ(pCurve->getDistAtParam(end, length), eOk);
+            if (pCurve == static_cast<const WzDbCurve*>(pieces[i].get())) sum += length;
+        }
+    }
+    EXPECT_NEAR(sum, total, 1e-9);
+}
+
+// Fitting repeated, collinear and reversing points gives finite vertices and
+// finite bulges.
+TEST_F(VertexPolylineReviewTest, FittingDegeneratePointsStaysFinite)
+{
+    const std::vector<std::vector<WzGePoint2d>> inputs = {
+        {{1, 1}, {1, 1}, {1, 1}, {1, 1}},
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}},
+        {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}},
+        {{0, 0}, {1e-12, 0}, {1, 1e-12}, {1, 1}},
+        {{0, 0}, {1e12, 1}, {-1e12, 2}, {0, 3}}};
+    for (std::size_t c = 0; c < inputs.size(); ++c)
+        for (bool closed : {false, true})
+            for (int kind : {1, 2, 3})
+            {
+                SCOPED_TRACE(testing::Message() << "case " << c << " closed " << closed << " kind " << kind);
+                WzDb2dPolylinePtr p = flat(inputs[c], closed);
+                p->convertToPolyType(kind);
+                for (const WzDb2dVertexPtr& v : verticesOf(p.get()))
+                {
+                    const WzGePoint3d at = v->position();
+                    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+                    EXPECT_TRUE(std::isfinite(v->bulge()));
+                    EXPECT_TRUE(std::isfinite(v->startWidth()) && std::isfinite(v->endWidth()));
+                }
+                double end = 0.0, length = 0.0;
+                if (p->getEndParam(end) == eOk) EXPECT_EQ(p->getDistAtParam(end, length), eOk);
+                EXPECT_TRUE(std::isfinite(length));
+            }
+}
+} // namespace vertex_polyline_review_test
