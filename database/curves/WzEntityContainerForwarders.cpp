@@ -6,6 +6,8 @@
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/proxies/WzDbProxyEntityData.h"
+#include "database/registry/WzDwgModule.h"
 #include "runtime/WzCmColor.h"
 
 void WzEntityContainer::forEachOwnedForWrite(const std::function<void(WzDbEntity*, bool)>& fn, bool skipErased)
@@ -101,7 +103,16 @@ void WzEntityContainer::copyPropertiesFrom(const WzDbEntity* pSource)
 
 void WzEntityContainer::composeSubentitiesForLoad(int format, int version)
 {
-    forEachOwnedForWrite([&](WzDbEntity* p, bool) { p->composeForLoad(format, version); }, true);
+    forEachOwnedForWrite(
+        [&](WzDbEntity* p, bool) {
+            p->composeForLoad(format, version);
+            // An entity of an application's class may have been moved while it
+            // was a proxy: it takes that move back.
+            const WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+            if (!p->extensionDictionary().isNull() && !(pMap && pMap->isBuiltInClass(p->dynamicClass())))
+                WzDbProxyEntityData::applyProxyEntityData(p);
+        },
+        true);
 }
 
 void WzEntityContainer::decomposeSubentitiesForSave(int format, int version)

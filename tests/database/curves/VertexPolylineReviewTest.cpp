@@ -218,7 +218,10 @@ TEST_F(VertexPolylineReviewTest, FittingDegeneratePointsStaysFinite)
                     EXPECT_TRUE(std::isfinite(v->startWidth()) && std::isfinite(v->endWidth()));
                 }
                 double end = 0.0, length = 0.0;
-                if (p->getEndParam(end) == eOk) EXPECT_EQ(p->getDistAtParam(end, length), eOk);
+                if (p->getEndParam(end) == eOk)
+                {
+                    EXPECT_EQ(p->getDistAtParam(end, length), eOk);
+                }
                 EXPECT_TRUE(std::isfinite(length));
             }
 }

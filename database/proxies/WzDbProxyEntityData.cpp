@@ -1,0 +1,135 @@
+#include "database/proxies/WzDbProxyEntityData.h"
+
+#include "database/entities/WzDbEntity.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbProxyEntityData, WzDbObject, AcDbProxyEntityData)
+WZ_DB_DEFINE_CREATOR(AcDbProxyEntityData, &WzDbProxyEntityData::pseudoConstructor)
+
+namespace
+{
+const char16_t* const kProxyDataKey = u"ACAD_PROXY_DATA";
+const char16_t* const kProxyDataMarker = u"AcDbProxyEntityData";
+// DXF: entry [r][c] under 41 + 4r + c; from 50 on the entries are filed as
+// angles.
+constexpr int kFirstMatrixCode = 41;
+constexpr int kFirstAngleCode = 50;
+
+WzDbProxyEntityDataImpl* proxyDataImpl(const WzDbProxyEntityData* p)
+{
+    return static_cast<WzDbProxyEntityDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbProxyEntityData::WzDbProxyEntityData(WzDbProxyEntityDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbProxyEntityData> WzDbProxyEntityData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbProxyEntityData, WzDbProxyEntityDataImpl>();
+}
+
+WzRxObjectPtr WzDbProxyEntityData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzGeMatrix3d WzDbProxyEntityData::transform() const
+{
+    requireReadOpen();
+    return proxyDataImpl(this)->m_transform;
+}
+
+void WzDbProxyEntityData::setTransform(const WzGeMatrix3d& xform)
+{
+    requireWriteOpen();
+    proxyDataImpl(this)->m_transform = xform;
+}
+
+void WzDbProxyEntityData::applyProxyEntityData(WzDbEntity* pEntity)
+{
+    if (!pEntity || tryCast<WzDbProxyEntity>(pEntity)) return;
+    const WzDbObjectId dictId = pEntity->extensionDictionary();
+    if (dictId.isNull()) return;
+    {
+        WzDbObjectPtr pOpened;
+        if (dictId.openObject(pOpened, WzDb::kForWrite, false) != eOk) return;
+        const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOpened.get());
+        if (!pDict) return;
+        WzDbObjectId entryId;
+        if (pDict->getAt(WzString(kProxyDataKey), entryId) && !entryId.isNull())
+        {
+            WzDbObjectPtr pEntry;
+            if (entryId.openObject(pEntry, WzDb::kForWrite, false) == eOk)
+            {
+                const WzDbProxyEntityDataPtr pData = checkedCast<WzDbProxyEntityData>(pEntry.get());
+                const WzGeMatrix3d xform = pData->transform();
+                if (xform.isFinite()) pEntity->transformBy(xform);
+                pData->erase(true);
+            }
+        }
+    }
+    pEntity->dropEmptyExtensionDictionary();
+}
+
+const WzRxClass* WzDbProxyEntityData::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+void WzDbProxyEntityData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) pFiler->writeDouble(m(r, c));
+}
+
+WzResult WzDbProxyEntityData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) m(r, c) = pFiler->readDouble();
+    return eOk;
+}
+
+void WzDbProxyEntityData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeString(100, WzString(kProxyDataMarker));
+    const WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
+    for (int code = kFirstMatrixCode; code < kFirstMatrixCode + 16; ++code)
+    {
+        const double value = m(unsigned(code - kFirstMatrixCode) / 4, unsigned(code - kFirstMatrixCode) % 4);
+        if (code >= kFirstAngleCode)
+            pFiler->writeAngle(code, value);
+        else
+            pFiler->writeDouble(code, value);
+    }
+}
+
+WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(kProxyDataMarker))) return eOk;
+    WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
+    // Other groups are passed over up to the end of the object (its
+    // extended data left for the object's reader).
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code < kFirstMatrixCode || code >= kFirstMatrixCode + 16) continue;
+        const double value = code >= kFirstAngleCode ? pFiler->readAngle() : pFiler->readDouble();
+        m(unsigned(code - kFirstMatrixCode) / 4, unsigned(code - kFirstMatrixCode) % 4) = value;
+    }
+    return eOk;
+}
