@@ -1228,7 +1228,9 @@ WzResult readPolylineGroups(WzDbPolyline* pPolyline, PlineImpl* p, WzDbDxfFiler*
         case 42:
         {
             const double b = pFiler->readDouble();
-            if (vertices.isEmpty() || !(std::fabs(b) < kMaxBulge)) break;
+            // An absurd bulge is passed over; one that is not a number is
+            // kept so that the record reads as damaged.
+            if (vertices.isEmpty() || std::fabs(b) >= kMaxBulge) break;
             const std::uint32_t at = vertices.length() - 1;
             while (bulges.length() <= at) bulges.append(0.0);
             bulges.setAt(at, b);

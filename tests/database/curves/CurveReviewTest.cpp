@@ -5,7 +5,10 @@
 // the planar curves must refuse.
 
 #include "CurveFixture.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "runtime/WzResBuf.h"
 
+#include <cstring>
 #include <limits>
 
 namespace curve_test
@@ -13,6 +16,7 @@ namespace curve_test
 namespace
 {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 class CurveReviewTest : public CurveTest
 {
@@ -254,6 +258,58 @@ TEST_F(CurveReviewTest, ParametersFarPastTheEndAreRefused)
         EXPECT_EQ(p->getDistAtParam(t, d), eInvalidInput);
         EXPECT_EQ(p->getFirstDeriv(t, v), eInvalidInput);
         EXPECT_EQ(p->getSecondDeriv(t, v), eInvalidInput);
+    }
+}
+// Numbers that are not numbers reach the readers through binary DXF and
+// result buffers: each class reports its record damaged (an ellipse ratio
+// is out of range first).
+TEST_F(CurveReviewTest, DxfValuesThatAreNotNumbersDamageTheRecord)
+{
+    struct Group
+    {
+        int code;
+        double x, y, z;  // a point for 10, 11 and 210, else x alone
+    };
+    struct Case
+    {
+        const char* what;
+        WzDbClass::Id cls;
+        const char* marker;
+        std::vector<Group> groups;
+        WzResult expected;
+    };
+    const double n = kNotANumber;
+    const Case cases[] = {
+        {"line start", WzDbClass::AcDbLine, "AcDbLine", {{10, n, 0, 0}, {11, 1, 1, 0}}, eObjectImproperlyRead},
+        {"circle radius", WzDbClass::AcDbCircle, "AcDbCircle", {{10, 0, 0, 0}, {40, n, 0, 0}}, eObjectImproperlyRead},
+        {"point position", WzDbClass::AcDbPoint, "AcDbPoint", {{10, 1, n, 0}}, eObjectImproperlyRead},
+        {"ellipse ratio", WzDbClass::AcDbEllipse, "AcDbEllipse", {{10, 0, 0, 0}, {11, 2, 0, 0}, {40, n, 0, 0}},
+         eInvalidInput},
+        {"polyline vertex", WzDbClass::AcDbPolyline, "AcDbPolyline", {{10, n, 0, 0}, {10, 1, 1, 0}},
+         eObjectImproperlyRead},
+        {"polyline bulge", WzDbClass::AcDbPolyline, "AcDbPolyline", {{10, 0, 0, 0}, {42, n, 0, 0}, {10, 1, 1, 0}},
+         eObjectImproperlyRead},
+        {"polyline width", WzDbClass::AcDbPolyline, "AcDbPolyline",
+         {{10, 0, 0, 0}, {40, n, 0, 0}, {41, 1, 0, 0}, {10, 1, 1, 0}}, eObjectImproperlyRead},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+        f.append(WzResBuf::newStringBuffer(8, WzString(u"0")));
+        if (c.cls == WzDbClass::AcDbPolyline) f.append(WzResBuf::newInt32Buffer(90, 2));
+        f.append(WzResBuf::newStringBuffer(100, WzString(std::u16string(c.marker, c.marker + std::strlen(c.marker)).c_str())));
+        for (const Group& g : c.groups)
+            f.append(g.code == 10 || g.code == 11 || g.code == 210 ? WzResBuf::newPointBuffer(g.code, g.x, g.y, g.z)
+                                                                    : WzResBuf::newDoubleBuffer(g.code, g.x));
+        const WzRxObjectPtr pMade = wzDbClassDesc(c.cls)->createObject();
+        WzSmartPtr<WzDbEntity> pEntity = resident(checkedCast<WzDbEntity>(pMade.get()));
+        WzResult got = eOk;
+        const WzResult thrown = thrownCode([&] { got = pEntity->readDxf(&f); });
+        EXPECT_EQ(thrown != eOk ? thrown : got, c.expected);
     }
 }
 } // namespace
