@@ -17,7 +17,7 @@
 
 #include <limits>
 
-namespace
+namespace proxy_entity_data_test
 {
 // A vertex class of an application: the polyline takes it, the database
 // module does not know it.
@@ -26,7 +26,6 @@ class ReviewAppVertex : public WzDb2dVertex
     WZ_RX_DECLARE_MEMBERS(ReviewAppVertex)
     ReviewAppVertex() : WzDb2dVertex(new WzDb2dVertexImpl()) {}
 };
-} // namespace
 
 WZ_RX_DEFINE_MEMBERS(ReviewAppVertex, WzDb2dVertex)
 
@@ -254,3 +253,4 @@ TEST_F(ProxyEntityDataTest, OwnedEntitiesOfApplicationClassesTakeTheirMoveAtLoad
     ReviewAppVertex::rxUninit();
 }
 } // namespace
+} // namespace proxy_entity_data_test
