@@ -178,6 +178,33 @@ protected:
     }
 };
 
+// The piece (an exploded part or an edge) is segment i of the polyline: its
+// ends are the segment's ends in either order (an arc keeps its own turning
+// direction) and its middle is the segment's middle. Its length is added to
+// *pLength when given.
+inline ::testing::AssertionResult isSegmentOf(const WzDbCurve* pPolyline, std::uint32_t i, const WzDbCurve* pPiece,
+                                              double* pLength = nullptr)
+{
+    WzGePoint3d from, to, mid, s, e, pieceMid;
+    double start = 0.0, end = 0.0, length = 0.0;
+    if (pPolyline->getPointAtParam(double(i), from) != eOk || pPolyline->getPointAtParam(double(i + 1), to) != eOk ||
+        pPolyline->getPointAtParam(i + 0.5, mid) != eOk)
+        return ::testing::AssertionFailure() << "no segment " << i;
+    if (pPiece->getStartPoint(s) != eOk || pPiece->getEndPoint(e) != eOk || pPiece->getStartParam(start) != eOk ||
+        pPiece->getEndParam(end) != eOk || pPiece->getPointAtParam((start + end) / 2.0, pieceMid) != eOk ||
+        pPiece->getDistAtParam(end, length) != eOk)
+        return ::testing::AssertionFailure() << "piece " << i << " does not answer";
+    const bool same = s.distanceTo(from) < 1e-9 && e.distanceTo(to) < 1e-9;
+    const bool swapped = s.distanceTo(to) < 1e-9 && e.distanceTo(from) < 1e-9;
+    if (!same && !swapped)
+        return ::testing::AssertionFailure() << "ends of piece " << i << " are " << s.distanceTo(from) << " and "
+                                             << e.distanceTo(to) << " away";
+    if (pieceMid.distanceTo(mid) > 1e-9)
+        return ::testing::AssertionFailure() << "middle of piece " << i << " is " << pieceMid.distanceTo(mid) << " away";
+    if (pLength) *pLength += length;
+    return ::testing::AssertionSuccess();
+}
+
 // --- drawing ------------------------------------------------------------------------------------
 
 // One primitive as the geometry received it, points and vectors taken to

@@ -145,32 +145,11 @@ TEST_F(CurveReviewTest, ExplodedPiecesAndEdgesJoinAtTheVertices)
     double sum = 0.0;
     for (std::uint32_t i = 0; i < 4; ++i)
     {
-        SCOPED_TRACE(i);
-        WzGePoint3d from, to, s, e, mid, pieceMid;
-        ASSERT_EQ(p->getPointAtParam(double(i), from), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(i + 1), to), eOk);
-        ASSERT_EQ(p->getPointAtParam(i + 0.5, mid), eOk);
         const WzDbSubentityPath edge(p->objectId(), WzDbSubentityId(WzDbSubentityId::kEdge, i + 1));
         const WzDbEntityPtr pEdge = p->getSubentity(edge);
         ASSERT_TRUE(pEdge);
-        for (const WzDbCurve* pCurve :
-             {static_cast<const WzDbCurve*>(pieces[i].get()), static_cast<const WzDbCurve*>(pEdge.get())})
-        {
-            ASSERT_EQ(pCurve->getStartPoint(s), eOk);
-            ASSERT_EQ(pCurve->getEndPoint(e), eOk);
-            // An arc keeps its own direction: its ends are the segment's ends
-            // in one order or the other.
-            const bool same = s.distanceTo(from) < 1e-9 && e.distanceTo(to) < 1e-9;
-            const bool swapped = s.distanceTo(to) < 1e-9 && e.distanceTo(from) < 1e-9;
-            EXPECT_TRUE(same || swapped) << s.distanceTo(from) << " " << e.distanceTo(to);
-            double start = 0.0, end = 0.0, length = 0.0;
-            ASSERT_EQ(pCurve->getStartParam(start), eOk);
-            ASSERT_EQ(pCurve->getEndParam(end), eOk);
-            ASSERT_EQ(pCurve->getPointAtParam((start + end) / 2.0, pieceMid), eOk);
-            EXPECT_LT(pieceMid.distanceTo(mid), 1e-9);
-            ASSERT_EQ(pCurve->getDistAtParam(end, length), eOk);
-            if (pCurve == static_cast<const WzDbCurve*>(pieces[i].get())) sum += length;
-        }
+        EXPECT_TRUE(isSegmentOf(p.get(), i, static_cast<const WzDbCurve*>(pieces[i].get()), &sum));
+        EXPECT_TRUE(isSegmentOf(p.get(), i, static_cast<const WzDbCurve*>(pEdge.get())));
     }
     EXPECT_NEAR(sum, total, 1e-9);
 }

@@ -6,6 +6,7 @@
 #include "CurveFixture.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
+#include "geometry/surfaces/WzGePlane.h"
 
 #include <limits>
 
@@ -164,31 +165,11 @@ TEST_F(VertexPolylineReviewTest, ExplodedPiecesAndEdgesMeetTheVertices)
     ASSERT_EQ(p->getDistAtParam(4.0, total), eOk);
     for (std::uint32_t i = 0; i < 4; ++i)
     {
-        SCOPED_TRACE(i);
-        WzGePoint3d from, to, mid;
-        ASSERT_EQ(p->getPointAtParam(double(i), from), eOk);
-        ASSERT_EQ(p->getPointAtParam(double(i + 1), to), eOk);
-        ASSERT_EQ(p->getPointAtParam(i + 0.5, mid), eOk);
         const WzDbEntityPtr pEdge =
             p->getSubentity(WzDbSubentityPath(p->objectId(), WzDbSubentityId(WzDbSubentityId::kEdge, i + 1)));
         ASSERT_TRUE(pEdge);
-        for (const WzDbCurve* pCurve :
-             {static_cast<const WzDbCurve*>(pieces[i].get()), static_cast<const WzDbCurve*>(pEdge.get())})
-        {
-            WzGePoint3d s, e, pieceMid;
-            double start = 0.0, end = 0.0, length = 0.0;
-            ASSERT_EQ(pCurve->getStartPoint(s), eOk);
-            ASSERT_EQ(pCurve->getEndPoint(e), eOk);
-            const bool same = s.distanceTo(from) < 1e-9 && e.distanceTo(to) < 1e-9;
-            const bool swapped = s.distanceTo(to) < 1e-9 && e.distanceTo(from) < 1e-9;
-            EXPECT_TRUE(same || swapped);
-            ASSERT_EQ(pCurve->getStartParam(start), eOk);
-            ASSERT_EQ(pCurve->getEndParam(end), eOk);
-            ASSERT_EQ(pCurve->getPointAtParam((start + end) / 2.0, pieceMid), eOk);
-            EXPECT_LT(pieceMid.distanceTo(mid), 1e-9);
-            ASSERT_EQ(pCurve->getDistAtParam(end, length), eOk);
-            if (pCurve == static_cast<const WzDbCurve*>(pieces[i].get())) sum += length;
-        }
+        EXPECT_TRUE(isSegmentOf(p.get(), i, static_cast<const WzDbCurve*>(pieces[i].get()), &sum));
+        EXPECT_TRUE(isSegmentOf(p.get(), i, static_cast<const WzDbCurve*>(pEdge.get())));
     }
     EXPECT_NEAR(sum, total, 1e-9);
 }
@@ -224,5 +205,44 @@ TEST_F(VertexPolylineReviewTest, FittingDegeneratePointsStaysFinite)
                 }
                 EXPECT_TRUE(std::isfinite(length));
             }
+}
+// Mirrors in tilted planes and rotations about skew axes send every point of
+// a bulged 2D polyline in a tilted plane, and of a 3D polyline, where the
+// matrix sends it (bulges turn round under a mirror).
+TEST_F(VertexPolylineReviewTest, ShapeKeepingTransformsMoveEveryPointWhereTheMatrixSendsIt)
+{
+    const WzGeMatrix3d mirror =
+        WzGeMatrix3d::mirroring(WzGePlane(WzGePoint3d(1.0, -1.0, 2.0), WzGeVector3d(0.4, 0.5, -0.7)));
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(2.1, WzGeVector3d(-1.0, 3.0, 0.5), WzGePoint3d(0.0, 2.0, -1.0));
+    WzGeMatrix3d grow;
+    grow.setToScaling(0.4, WzGePoint3d(3.0, 3.0, 3.0));
+    for (const WzGeMatrix3d& m : {mirror, turn, grow, mirror * turn * grow})
+    {
+        WzDb2dPolylinePtr p2 = flat({{0, 0}, {5, 1}, {6, 4}, {2, 6}}, true, {0.6, -2.0, 0.0, -0.3});
+        p2->setNormal(WzGeVector3d(0.2, -0.9, 0.4));
+        p2->setElevation(1.75);
+        WzDb3dPolylinePtr p3 = spatial({{0, 0, 0}, {3, 4, 1}, {3, -4, 7}}, false);
+        for (WzDbCurve* pCurve : {static_cast<WzDbCurve*>(p2.get()), static_cast<WzDbCurve*>(p3.get())})
+        {
+            double end = 0.0;
+            ASSERT_EQ(pCurve->getEndParam(end), eOk);
+            const double fractions[] = {0.0, 0.3, 0.5, 0.85, 1.0};
+            std::vector<WzGePoint3d> before;
+            for (double f : fractions)
+            {
+                WzGePoint3d at;
+                ASSERT_EQ(pCurve->getPointAtParam(end * f, at), eOk);
+                before.push_back(at);
+            }
+            ASSERT_EQ(pCurve->transformBy(m), eOk);
+            for (std::size_t k = 0; k < before.size(); ++k)
+            {
+                WzGePoint3d at, image = before[k];
+                image.transformBy(m);
+                ASSERT_EQ(pCurve->getPointAtParam(end * fractions[k], at), eOk);
+                EXPECT_LT(at.distanceTo(image), 1e-9) << k;
+            }
+        }
+    }
 }
 } // namespace vertex_polyline_review_test
