@@ -11,7 +11,6 @@ class WzDbDatabase;
 class WzDbAuditInfo;
 class WzDbDictionary;
 class WzDbDictionaryVar;
-class WzGePoint2d;
 class WzString;
 template <class T> class WzSmartPtr;
 
@@ -47,16 +46,8 @@ WzSmartPtr<WzDbDictionaryVar> openDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<Wz
                                                 const WzString& name, int mode);
 // Stores the value in the entry's text form when it differs from what the
 // entry holds (an absent entry, or one without value, holds the default):
-// texts compared exactly, reals unequal or not a number, points beyond the
-// global tolerance. A real of magnitude 1e100 or more is refused
-// (WzError_InvalidSysvarValue naming the key).
+// texts compared exactly, flags as on or off.
 void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name,
                         const WzString& value, const WzString& defaultValue);
 void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, bool value,
                         bool defaultValue);
-void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, int value,
-                        int defaultValue);
-void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, double value,
-                        double defaultValue);
-void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name,
-                        const WzGePoint2d& value, const WzGePoint2d& defaultValue);

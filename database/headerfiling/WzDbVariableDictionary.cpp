@@ -55,106 +55,101 @@ struct VarRow
     const char16_t* key;
     VarForm form;
     bool bothPasses;
-    // What an absent entry stands for when writing: the number of the
-    // number forms, the text of the text forms.
-    double defaultNumber;
-    const char16_t* defaultText;
 };
 
 // Every variable in processing order.
 constexpr VarRow kVarRows[] = {
-    {u"CTABLESTYLE", u"CTABLESTYLE", VarForm::TableStyle, true, 0, u""},
-    {u"CMLEADERSTYLE", u"CMLEADERSTYLE", VarForm::MLeaderStyle, true, 0, u""},
-    {u"CANNOSCALE", u"CANNOSCALE", VarForm::Scale, true, 0, u""},
-    {u"ANNOALLVISIBLE", u"ANNOALLVISIBLE", VarForm::Flag, true, 1, u""},
-    {u"ANNOTATIVEDWG", u"ANNOTATIVEDWG", VarForm::Int8, true, 0, u""},
-    {u"MSLTSCALE", u"MSLTSCALE", VarForm::Flag, true, 1, u""},
-    {u"LAYEREVAL", u"LAYEREVAL", VarForm::Int16, true, 1, u""},
-    {u"LAYERNOTIFY", u"LAYERNOTIFY", VarForm::Int16, true, 15, u""},
-    {u"LIGHTINGUNITS", u"LIGHTINGUNITS", VarForm::Int16, true, 2, u""},
-    {u"LIGHTSINBLOCKS", u"LIGHTSINBLOCKS", VarForm::Int16, true, 1, u""},
-    {u"DBCSTATE", u"DBCSTATE", VarForm::Int16, false, 0, u""},
-    {u"INTERSECTIONCOLOR", u"INTERSECTIONCOLOR", VarForm::Int16, false, 257, u""},
-    {u"INTERSECTIONDISPLAY", u"INTERSECTIONDISPLAY", VarForm::Flag, false, 0, u""},
-    {u"HALOGAP", u"HALOGAP", VarForm::Int16, false, 0, u""},
+    {u"CTABLESTYLE", u"CTABLESTYLE", VarForm::TableStyle, true},
+    {u"CMLEADERSTYLE", u"CMLEADERSTYLE", VarForm::MLeaderStyle, true},
+    {u"CANNOSCALE", u"CANNOSCALE", VarForm::Scale, true},
+    {u"ANNOALLVISIBLE", u"ANNOALLVISIBLE", VarForm::Flag, true},
+    {u"ANNOTATIVEDWG", u"ANNOTATIVEDWG", VarForm::Int8, true},
+    {u"MSLTSCALE", u"MSLTSCALE", VarForm::Flag, true},
+    {u"LAYEREVAL", u"LAYEREVAL", VarForm::Int16, true},
+    {u"LAYERNOTIFY", u"LAYERNOTIFY", VarForm::Int16, true},
+    {u"LIGHTINGUNITS", u"LIGHTINGUNITS", VarForm::Int16, true},
+    {u"LIGHTSINBLOCKS", u"LIGHTSINBLOCKS", VarForm::Int16, true},
+    {u"DBCSTATE", u"DBCSTATE", VarForm::Int16, false},
+    {u"INTERSECTIONCOLOR", u"INTERSECTIONCOLOR", VarForm::Int16, false},
+    {u"INTERSECTIONDISPLAY", u"INTERSECTIONDISPLAY", VarForm::Flag, false},
+    {u"HALOGAP", u"HALOGAP", VarForm::Int16, false},
     // The legacy keys are renamed to these while the pass runs.
-    {u"OBSCUREDCOLOR", u"OBSCUREDCOLOR", VarForm::Int16, false, 257, u""},
-    {u"OBSCUREDLTYPE", u"OBSCUREDLTYPE", VarForm::Int16, false, 0, u""},
-    {u"INDEXCTL", u"INDEXCTL", VarForm::Int16, false, 0, u""},
-    {u"PROJECTNAME", u"PROJECTNAME", VarForm::Text, false, 0, u""},
-    {u"SORTENTS", u"SORTENTS", VarForm::Int16, false, 127, u""},
-    {u"DIMASSOC", u"DIMASSOC", VarForm::Int16, false, 2, u""},
-    {u"HIDETEXT", u"HIDETEXT", VarForm::Flag, false, 1, u""},
-    {u"DRAWORDERCTL", u"DRAWORDERCTL", VarForm::Int8, true, 3, u""},
-    {u"HPINHERIT", u"HPINHERIT", VarForm::Flag, true, 0, u""},
-    {u"HPORIGIN", u"HPORIGIN", VarForm::Point, true, 0, u""},
-    {u"FIELDEVAL", u"FIELDEVAL", VarForm::Int16, true, 31, u""},
-    {u"MSOLESCALE", u"MSOLESCALE", VarForm::Real, true, 1.0, u""},
-    {u"UPDATETHUMBNAIL", u"UPDATETHUMBNAIL", VarForm::Int16, true, 15, u""},
-    {u"PSOLWIDTH", u"PSOLWIDTH", VarForm::Real, false, 0.25, u""},
-    {u"PSOLHEIGHT", u"PSOLHEIGHT", VarForm::Real, false, 4.0, u""},
-    {u"DWFFRAME", u"DWFFRAME", VarForm::Int8, true, 2, u""},
-    {u"DXEVAL", u"DXEVAL", VarForm::Int16, true, 12, u""},
-    {u"GEOLATLONGFORMAT", u"GEOLATLONGFORMAT", VarForm::Int16, true, 1, u""},
-    {u"GEOMARKERVISIBILITY", u"GEOMARKERVISIBILITY", VarForm::Int16, true, 1, u""},
-    {u"PREVIEWTYPE", u"PREVIEWTYPE", VarForm::Int16, true, 0, u""},
-    {u"EXPORTMODELSPACE", u"EXPORTMODELSPACE", VarForm::Int16, true, 0, u""},
-    {u"EXPORTPAPERSPACE", u"EXPORTPAPERSPACE", VarForm::Int16, true, 0, u""},
-    {u"EXPORTPAGESETUP", u"EXPORTPAGESETUP", VarForm::Int16, true, 0, u""},
-    {u"FRAME", u"FRAME", VarForm::Int16, true, 3, u""},
-    {u"PDFFRAME", u"PDFFRAME", VarForm::Int16, true, 1, u""},
-    {u"XCLIPFRAME", u"XCLIPFRAME", VarForm::Int16, true, 2, u""},
-    {u"MESHTYPE", u"MESHTYPE", VarForm::Int16, true, 1, u""},
-    {u"SKYSTATUS", u"SKYSTATUS", VarForm::Int16, true, 0, u""},
-    {u"HPLAYER", u"HPLAYER", VarForm::Text, true, 0, u"."},
-    {u"MIRRHATCH", u"MIRRHATCH", VarForm::Int16, true, 0, u""},
-    {u"HPTRANSPARENCY", u"HPTRANSPARENCY", VarForm::TransparencyText, true, 0, u"."},
-    {u"HPCOLOR", u"HPCOLOR", VarForm::ColorText, true, 0, u"NONE"},
-    {u"HPBACKGROUNDCOLOR", u"HPBACKGROUNDCOLOR", VarForm::ColorText, true, 0, u"NONE"},
-    {u"CETRANSPARENCY", u"CETRANSPARENCY", VarForm::RawTransparency, true, 0, u""},
-    {u"CVIEWDETAILSTYLE", u"CVIEWDETAILSTYLE", VarForm::DetailViewStyle, true, 0, u""},
-    {u"CVIEWSECTIONSTYLE", u"CVIEWSECTIONSTYLE", VarForm::SectionViewStyle, true, 0, u""},
-    {u"WIPEOUTFRAME", u"WIPEOUTFRAME", VarForm::Int16, true, 1, u""},
-    {u"POINTCLOUDCLIPFRAME", u"POINTCLOUDCLIPFRAME", VarForm::Int16, true, 2, u""},
-    {u"MLEADERSCALE", u"MLEADERSCALE", VarForm::Real, true, 1.0, u""},
-    {u"VIEWUPDATEAUTO", u"VIEWUPDATEAUTO", VarForm::Int16, true, 1, u""},
-    {u"VSACURVATUREHIGH", u"VSACURVATUREHIGH", VarForm::Real, true, 1.0, u""},
-    {u"VSACURVATURELOW", u"VSACURVATURELOW", VarForm::Real, true, -1.0, u""},
-    {u"VSACURVATURETYPE", u"VSACURVATURETYPE", VarForm::Int16, true, 0, u""},
-    {u"VSADRAFTANGLEHIGH", u"VSADRAFTANGLEHIGH", VarForm::Real, true, 3.0, u""},
-    {u"VSADRAFTANGLELOW", u"VSADRAFTANGLELOW", VarForm::Real, true, -3.0, u""},
-    {u"VSAZEBRACOLOR1", u"VSAZEBRACOLOR1", VarForm::Text, true, 0, u"RGB:255,255,255"},
-    {u"VSAZEBRACOLOR2", u"VSAZEBRACOLOR2", VarForm::Text, true, 0, u"RGB:0,0,0"},
-    {u"VSAZEBRADIRECTION", u"VSAZEBRADIRECTION", VarForm::Int16, true, 90, u""},
-    {u"VSAZEBRASIZE", u"VSAZEBRASIZE", VarForm::Int16, true, 45, u""},
-    {u"VSAZEBRATYPE", u"VSAZEBRATYPE", VarForm::Int16, true, 1, u""},
-    {u"GEOMARKPOSITIONSIZE", u"GEOMARKPOSITIONSIZE", VarForm::Real, true, 1.0, u""},
-    {u"POINTCLOUDPOINTSIZE", u"POINTCLOUDPOINTSIZE", VarForm::Int16, true, 2, u""},
-    {u"DIMLAYER", u"DIMLAYER", VarForm::LayerName, true, 0, u"."},
-    {u"SECTIONOFFSETINC", u"SECTIONOFFSETINC", VarForm::Real, true, 6.0, u""},
-    {u"SECTIONTHICKNESSINC", u"SECTIONTHICKNESSINC", VarForm::Real, true, 1.0, u""},
-    {u"XREFOVERRIDE", u"XREFOVERRIDE", VarForm::Int16, true, 0, u""},
-    {u"CENTERCROSSGAP", u"CENTERCROSSGAP", VarForm::Text, true, 0, u"0.05x"},
-    {u"CENTERCROSSSIZE", u"CENTERCROSSSIZE", VarForm::Text, true, 0, u"0.1x"},
-    {u"CENTEREXE", u"CENTEREXE", VarForm::Real, true, 0.12, u""},
-    {u"CENTERLAYER", u"CENTERLAYER", VarForm::Text, true, 0, u"."},
-    {u"CENTERLTSCALE", u"CENTERLTSCALE", VarForm::Real, true, 1.0, u""},
-    {u"CENTERLTYPE", u"CENTERLTYPE", VarForm::Text, true, 0, u"CENTER2"},
-    {u"CENTERLTYPEFILE", u"CENTERLTYPEFILE", VarForm::Text, true, 0, u"acad.lin"},
-    {u"CENTERMARKEXE", u"CENTERMARKEXE", VarForm::Flag, true, 1, u""},
+    {u"OBSCUREDCOLOR", u"OBSCUREDCOLOR", VarForm::Int16, false},
+    {u"OBSCUREDLTYPE", u"OBSCUREDLTYPE", VarForm::Int16, false},
+    {u"INDEXCTL", u"INDEXCTL", VarForm::Int16, false},
+    {u"PROJECTNAME", u"PROJECTNAME", VarForm::Text, false},
+    {u"SORTENTS", u"SORTENTS", VarForm::Int16, false},
+    {u"DIMASSOC", u"DIMASSOC", VarForm::Int16, false},
+    {u"HIDETEXT", u"HIDETEXT", VarForm::Flag, false},
+    {u"DRAWORDERCTL", u"DRAWORDERCTL", VarForm::Int8, true},
+    {u"HPINHERIT", u"HPINHERIT", VarForm::Flag, true},
+    {u"HPORIGIN", u"HPORIGIN", VarForm::Point, true},
+    {u"FIELDEVAL", u"FIELDEVAL", VarForm::Int16, true},
+    {u"MSOLESCALE", u"MSOLESCALE", VarForm::Real, true},
+    {u"UPDATETHUMBNAIL", u"UPDATETHUMBNAIL", VarForm::Int16, true},
+    {u"PSOLWIDTH", u"PSOLWIDTH", VarForm::Real, false},
+    {u"PSOLHEIGHT", u"PSOLHEIGHT", VarForm::Real, false},
+    {u"DWFFRAME", u"DWFFRAME", VarForm::Int8, true},
+    {u"DXEVAL", u"DXEVAL", VarForm::Int16, true},
+    {u"GEOLATLONGFORMAT", u"GEOLATLONGFORMAT", VarForm::Int16, true},
+    {u"GEOMARKERVISIBILITY", u"GEOMARKERVISIBILITY", VarForm::Int16, true},
+    {u"PREVIEWTYPE", u"PREVIEWTYPE", VarForm::Int16, true},
+    {u"EXPORTMODELSPACE", u"EXPORTMODELSPACE", VarForm::Int16, true},
+    {u"EXPORTPAPERSPACE", u"EXPORTPAPERSPACE", VarForm::Int16, true},
+    {u"EXPORTPAGESETUP", u"EXPORTPAGESETUP", VarForm::Int16, true},
+    {u"FRAME", u"FRAME", VarForm::Int16, true},
+    {u"PDFFRAME", u"PDFFRAME", VarForm::Int16, true},
+    {u"XCLIPFRAME", u"XCLIPFRAME", VarForm::Int16, true},
+    {u"MESHTYPE", u"MESHTYPE", VarForm::Int16, true},
+    {u"SKYSTATUS", u"SKYSTATUS", VarForm::Int16, true},
+    {u"HPLAYER", u"HPLAYER", VarForm::Text, true},
+    {u"MIRRHATCH", u"MIRRHATCH", VarForm::Int16, true},
+    {u"HPTRANSPARENCY", u"HPTRANSPARENCY", VarForm::TransparencyText, true},
+    {u"HPCOLOR", u"HPCOLOR", VarForm::ColorText, true},
+    {u"HPBACKGROUNDCOLOR", u"HPBACKGROUNDCOLOR", VarForm::ColorText, true},
+    {u"CETRANSPARENCY", u"CETRANSPARENCY", VarForm::RawTransparency, true},
+    {u"CVIEWDETAILSTYLE", u"CVIEWDETAILSTYLE", VarForm::DetailViewStyle, true},
+    {u"CVIEWSECTIONSTYLE", u"CVIEWSECTIONSTYLE", VarForm::SectionViewStyle, true},
+    {u"WIPEOUTFRAME", u"WIPEOUTFRAME", VarForm::Int16, true},
+    {u"POINTCLOUDCLIPFRAME", u"POINTCLOUDCLIPFRAME", VarForm::Int16, true},
+    {u"MLEADERSCALE", u"MLEADERSCALE", VarForm::Real, true},
+    {u"VIEWUPDATEAUTO", u"VIEWUPDATEAUTO", VarForm::Int16, true},
+    {u"VSACURVATUREHIGH", u"VSACURVATUREHIGH", VarForm::Real, true},
+    {u"VSACURVATURELOW", u"VSACURVATURELOW", VarForm::Real, true},
+    {u"VSACURVATURETYPE", u"VSACURVATURETYPE", VarForm::Int16, true},
+    {u"VSADRAFTANGLEHIGH", u"VSADRAFTANGLEHIGH", VarForm::Real, true},
+    {u"VSADRAFTANGLELOW", u"VSADRAFTANGLELOW", VarForm::Real, true},
+    {u"VSAZEBRACOLOR1", u"VSAZEBRACOLOR1", VarForm::Text, true},
+    {u"VSAZEBRACOLOR2", u"VSAZEBRACOLOR2", VarForm::Text, true},
+    {u"VSAZEBRADIRECTION", u"VSAZEBRADIRECTION", VarForm::Int16, true},
+    {u"VSAZEBRASIZE", u"VSAZEBRASIZE", VarForm::Int16, true},
+    {u"VSAZEBRATYPE", u"VSAZEBRATYPE", VarForm::Int16, true},
+    {u"GEOMARKPOSITIONSIZE", u"GEOMARKPOSITIONSIZE", VarForm::Real, true},
+    {u"POINTCLOUDPOINTSIZE", u"POINTCLOUDPOINTSIZE", VarForm::Int16, true},
+    {u"DIMLAYER", u"DIMLAYER", VarForm::LayerName, true},
+    {u"SECTIONOFFSETINC", u"SECTIONOFFSETINC", VarForm::Real, true},
+    {u"SECTIONTHICKNESSINC", u"SECTIONTHICKNESSINC", VarForm::Real, true},
+    {u"XREFOVERRIDE", u"XREFOVERRIDE", VarForm::Int16, true},
+    {u"CENTERCROSSGAP", u"CENTERCROSSGAP", VarForm::Text, true},
+    {u"CENTERCROSSSIZE", u"CENTERCROSSSIZE", VarForm::Text, true},
+    {u"CENTEREXE", u"CENTEREXE", VarForm::Real, true},
+    {u"CENTERLAYER", u"CENTERLAYER", VarForm::Text, true},
+    {u"CENTERLTSCALE", u"CENTERLTSCALE", VarForm::Real, true},
+    {u"CENTERLTYPE", u"CENTERLTYPE", VarForm::Text, true},
+    {u"CENTERLTYPEFILE", u"CENTERLTYPEFILE", VarForm::Text, true},
+    {u"CENTERMARKEXE", u"CENTERMARKEXE", VarForm::Flag, true},
 };
 
-// The typed getter and setter of a variable of a plain form.
-template <class T, class In = T>
+// The typed setter of a variable of a plain form.
+template <class In>
 struct VarAccess
 {
-    T (WzDbDatabase::*get)() const = nullptr;
     void (WzDbDatabase::*set)(In) = nullptr;
 };
 using Int16Access = VarAccess<std::int16_t>;
 using ByteAccess = VarAccess<std::uint8_t>;
 using RealAccess = VarAccess<double>;
-using TextAccess = VarAccess<WzString, const WzString&>;
+using TextAccess = VarAccess<const WzString&>;
 
 // The variables of each plain form, by the name of their typed accessors.
 #define WZ_VD_INT16_VARS(X)                                                                                          \
@@ -175,13 +170,13 @@ using TextAccess = VarAccess<WzString, const WzString&>;
     X(PROJECTNAME) X(HPLAYER) X(VSAZEBRACOLOR1) X(VSAZEBRACOLOR2) X(CENTERCROSSGAP) X(CENTERCROSSSIZE) \
     X(CENTERLAYER) X(CENTERLTYPE) X(CENTERLTYPEFILE)
 
-// The accessors of a variable of that form, by name; 4 "Not applicable"
+// The setter of a variable of that form, by name; 4 "Not applicable"
 // for a name the form does not know.
 template <class Access>
 Access accessOf(const WzString& name);
 
 #define WZ_VD_ACCESS(NAME) \
-    if (name == WzString(u## #NAME)) return {&WzDbDatabase::get##NAME, &WzDbDatabase::set##NAME};
+    if (name == WzString(u## #NAME)) return {&WzDbDatabase::set##NAME};
 #define WZ_VD_ACCESS_OF(ACCESS, LIST)                 \
     template <>                                       \
     ACCESS accessOf<ACCESS>(const WzString& name)     \
@@ -451,131 +446,7 @@ void WzDbDatabase::readVariableDictionaryR18()
     takeTextSizeFromStyle(this);
 }
 
-// --- writing for an older file version -----------------------------------------------
-
-namespace
-{
-// The name of a style dictionary's entry; the empty text for the null id,
-// an id the dictionary does not hold, or no dictionary.
-WzString styleName(const WzDbObjectId& dictionaryId, const WzDbObjectId& styleId)
-{
-    if (dictionaryId.isNull() || styleId.isNull()) return WzString();
-    const WzResBufPtr pBuffer = WzResBuf::newBuffer(330);
-    pBuffer->setObjectId(styleId);
-    resolveDictionaryEntry(dictionaryId, pBuffer.get(), 0, nullptr);
-    return pBuffer->stringValue();
-}
-
-// The name of a layer; "." for no layer.
-WzString layerName(const WzDbObjectId& layerId)
-{
-    if (layerId.isNull()) return WzString(u".");
-    const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
-    auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pObject.get());
-    return pRecord ? pRecord->getName() : WzString(u".");
-}
-
-// Writes one variable of the table in its form, from its typed getter.
-void writeVariable(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const VarRow& row)
-{
-    const WzString name(row.key);
-    const WzString defaultText(row.defaultText);
-    switch (row.form)
-    {
-    case VarForm::Int16:
-        writeDictionaryVar(pDb, pVars, name, int((pDb->*accessOf<Int16Access>(name).get)()), int(row.defaultNumber));
-        return;
-    case VarForm::Int8:
-        writeDictionaryVar(pDb, pVars, name, int((pDb->*accessOf<ByteAccess>(name).get)()), int(row.defaultNumber));
-        return;
-    case VarForm::Flag:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<ByteAccess>(name).get)() != 0,
-                           row.defaultNumber != 0.0);
-        return;
-    case VarForm::Real:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<RealAccess>(name).get)(), row.defaultNumber);
-        return;
-    case VarForm::Point:
-        writeDictionaryVar(pDb, pVars, name, pDb->getHPORIGIN(), WzGePoint2d(0.0, 0.0));
-        return;
-    case VarForm::Text:
-        writeDictionaryVar(pDb, pVars, name, (pDb->*accessOf<TextAccess>(name).get)(), defaultText);
-        return;
-    case VarForm::TableStyle:
-        writeDictionaryVar(pDb, pVars, name, styleName(pDb->tableStyleDictionaryId(false), pDb->getCTABLESTYLE()),
-                           defaultText);
-        return;
-    case VarForm::MLeaderStyle:
-        writeDictionaryVar(pDb, pVars, name,
-                           styleName(pDb->mleaderStyleDictionaryId(false), pDb->getCMLEADERSTYLE()), defaultText);
-        return;
-    case VarForm::Scale:
-        // Written by the version conversion, from the current scale.
-        return;
-    case VarForm::DetailViewStyle:
-        writeDictionaryVar(pDb, pVars, name,
-                           styleName(pDb->detailViewStyleDictionaryId(false), pDb->getCVIEWDETAILSTYLE()),
-                           defaultText);
-        return;
-    case VarForm::SectionViewStyle:
-        writeDictionaryVar(pDb, pVars, name,
-                           styleName(pDb->sectionViewStyleDictionaryId(false), pDb->getCVIEWSECTIONSTYLE()),
-                           defaultText);
-        return;
-    case VarForm::TransparencyText:
-    {
-        const WzResBufPtr pBuffer = WzResBuf::newBuffer(5005);
-        transparencyToResBuf(pDb->getHPTRANSPARENCY(), pBuffer.get());
-        writeDictionaryVar(pDb, pVars, name, pBuffer->stringValue(), defaultText);
-        return;
-    }
-    case VarForm::ColorText:
-    {
-        const WzCmColor color = name == WzString(u"HPCOLOR") ? pDb->getHPCOLOR() : pDb->getHPBACKGROUNDCOLOR();
-        writeDictionaryVar(pDb, pVars, name, formatColorText(color), defaultText);
-        return;
-    }
-    case VarForm::RawTransparency:
-        writeDictionaryVar(pDb, pVars, name, int(pDb->getCETRANSPARENCY()), int(row.defaultNumber));
-        return;
-    case VarForm::LayerName:
-        writeDictionaryVar(pDb, pVars, name, layerName(pDb->getDIMLAYER()), defaultText);
-        return;
-    }
-}
-
-// The style dictionary under the key is there and empty: the variable that
-// names its current style and the dictionary itself leave the drawing.
-void dropEmptyStyleDictionary(WzDbDictionary* pNamed, WzDbDictionary* pVars, const char16_t* dictionaryKey,
-                              const char16_t* variable)
-{
-    const WzDbObjectPtr pObject = pNamed->openAt(WzString(dictionaryKey), WzDb::kForRead);
-    auto* pDict = dynamic_cast<WzDbDictionary*>(pObject.get());
-    if (!pDict || pDict->numEntries() != 0) return;
-    pVars->removeByKey(WzString(variable));
-    if (pNamed->upgradeOpen() != eOk) return;
-    pNamed->removeByKey(WzString(dictionaryKey));
-    // Not left in the drawing without an owner.
-    if (pDict->upgradeOpen() == eOk) pDict->erase(true);
-}
-
-// Creates the entry with the current value when it is absent.
-template <class T>
-void ensureDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const char16_t* name, T value)
-{
-    if (pVars->has(WzString(name))) return;
-    openDictionaryVar(pDb, pVars, WzString(name), WzDb::kForWrite)->setValue(value);
-}
-
-void keepDictionaryReference(WzDbDictionary* pRoundTrip, const char16_t* key, const WzDbObjectId& dictionaryId)
-{
-    const WzResBufPtr pBuffer = WzResBuf::newBuffer(340);
-    pBuffer->setObjectId(dictionaryId);
-    const WzDbXrecordPtr pXrecord = WzDbXrecord::createObject();
-    pRoundTrip->setAt(WzString(key), pXrecord.get());
-    pXrecord->setDataChain(pBuffer.get());
-}
-} // namespace
+// --- entries the version conversion writes ------------------------------------------
 
 WzDbDictionaryVarPtr openDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, int mode)
 {
@@ -608,21 +479,6 @@ namespace
 // or holds no value), and the entry itself.
 bool readStored(const WzDbDictionaryVar* pVar, WzString& value) { return value = pVar->value(), true; }
 bool readStored(const WzDbDictionaryVar* pVar, bool& value) { return pVar->valueAsBool(value); }
-bool readStored(const WzDbDictionaryVar* pVar, int& value) { return pVar->valueAsInt(value); }
-bool readStored(const WzDbDictionaryVar* pVar, double& value) { return pVar->valueAsDouble(value); }
-bool readStored(const WzDbDictionaryVar* pVar, WzGePoint2d& value) { return pVar->valueAsPoint2d(value.x, value.y); }
-
-bool differs(const WzString& a, const WzString& b) { return a != b; }
-bool differs(bool a, bool b) { return a != b; }
-bool differs(int a, int b) { return a != b; }
-bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
-bool differs(const WzGePoint2d& a, const WzGePoint2d& b) { return !a.isEqualTo(b); }
-
-void storeValue(WzDbDictionaryVar* pVar, const WzString& value) { pVar->setValue(value); }
-void storeValue(WzDbDictionaryVar* pVar, bool value) { pVar->setValue(value); }
-void storeValue(WzDbDictionaryVar* pVar, int value) { pVar->setValue(value); }
-void storeValue(WzDbDictionaryVar* pVar, double value) { pVar->setValue(value); }
-void storeValue(WzDbDictionaryVar* pVar, const WzGePoint2d& value) { pVar->setValue(value.x, value.y); }
 
 template <class T>
 void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, const T& value,
@@ -631,7 +487,7 @@ void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzS
     T stored = defaultValue;
     WzDbDictionaryVarPtr pVar = openDictionaryVar(pDb, pVars, name, WzDb::kForRead);
     if (pVar && !readStored(pVar.get(), stored)) stored = defaultValue;
-    if (!differs(value, stored)) return;
+    if (value == stored) return;
     if (pVar)
     {
         const WzResult upgraded = pVar->upgradeOpen();
@@ -639,7 +495,7 @@ void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzS
     }
     else
         pVar = openDictionaryVar(pDb, pVars, name, WzDb::kForWrite);
-    storeValue(pVar.get(), value);
+    pVar->setValue(value);
 }
 } // namespace
 
@@ -653,95 +509,4 @@ void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzStr
                         bool defaultValue)
 {
     writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
-}
-
-void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, int value,
-                        int defaultValue)
-{
-    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
-}
-
-void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, double value,
-                        double defaultValue)
-{
-    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
-}
-
-void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, const WzGePoint2d& value,
-                        const WzGePoint2d& defaultValue)
-{
-    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
-}
-
-void WzDbDatabase::writeVariableDictionary()
-{
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
-    WzDbDictionaryPtr pVars;
-    const WzDbObjectId varsId = pNamed->getAt(WzString(kVariableDictionaryKey));
-    if (!varsId.isNull()) pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForWrite).get());
-    else
-    {
-        pNamed->upgradeOpen();
-        pVars = WzDbDictionary::createObject();
-        pNamed->setAt(WzString(kVariableDictionaryKey), pVars.get());
-        pNamed->downgradeOpen();
-    }
-    {
-        const WzUndoSuspension suspension(this);
-        pVars->rename(WzString(u"OBSCOLOR"), WzString(u"OBSCUREDCOLOR"));
-        pVars->rename(WzString(u"OBSLTYPE"), WzString(u"OBSCUREDLTYPE"));
-        try
-        {
-            for (const VarRow& row : kVarRows)
-                if (row.form != VarForm::Scale) writeVariable(this, pVars, row);
-        }
-        catch (...)
-        {
-            // The legacy keys are the drawing's names whatever happens.
-            pVars->rename(WzString(u"OBSCUREDCOLOR"), WzString(u"OBSCOLOR"));
-            pVars->rename(WzString(u"OBSCUREDLTYPE"), WzString(u"OBSLTYPE"));
-            throw;
-        }
-        pVars->rename(WzString(u"OBSCUREDCOLOR"), WzString(u"OBSCOLOR"));
-        pVars->rename(WzString(u"OBSCUREDLTYPE"), WzString(u"OBSLTYPE"));
-        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_TABLESTYLE", u"CTABLESTYLE");
-        // Older releases expect these two whatever their values.
-        ensureDictionaryVar(this, pVars, u"DIMASSOC", int(getDIMASSOC()));
-        ensureDictionaryVar(this, pVars, u"HIDETEXT", getHIDETEXT() != 0);
-        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE");
-        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE");
-    }
-    // The colour and material dictionaries are kept by reference in the
-    // header round-trip dictionary.
-    WzDbDictionaryPtr pRoundTrip;
-    const WzDbObjectId rtId = pNamed->getAt(WzString(kHeaderRoundTripKey));
-    if (!rtId.isNull())
-    {
-        pRoundTrip = checkedCast<WzDbDictionary>(rtId.openOrThrow(WzDb::kForWrite).get());
-        pRoundTrip->removeByKey(WzString(u"COLORDICT"));
-        pRoundTrip->removeByKey(WzString(u"MATERIALDICT"));
-    }
-    const WzDbObjectId colorId = colorDictionaryId(false);
-    const WzDbObjectId materialId = materialDictionaryId(false);
-    if (colorId.isNull() && materialId.isNull()) return;
-    if (!pRoundTrip)
-    {
-        pNamed->upgradeOpen();
-        pRoundTrip = WzDbDictionary::createObject();
-        pNamed->setAt(WzString(kHeaderRoundTripKey), pRoundTrip.get());
-    }
-    if (!colorId.isNull()) keepDictionaryReference(pRoundTrip.get(), u"COLORDICT", colorId);
-    if (!materialId.isNull()) keepDictionaryReference(pRoundTrip.get(), u"MATERIALDICT", materialId);
-}
-
-void WzDbDatabase::removeVariableDictionaryEntries()
-{
-    const WzDbDictionaryPtr pNamed =
-        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
-    const WzDbObjectId varsId = pNamed->getAt(WzString(kVariableDictionaryKey));
-    if (varsId.isNull()) return;
-    const WzDbDictionaryPtr pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForWrite).get());
-    for (const VarRow& row : kVarRows)
-        if (row.bothPasses) pVars->removeByKey(WzString(row.key));
 }

@@ -179,16 +179,10 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
         for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false),
                                         pDb->plotStyleNameDictionaryId(false)})
             eraseNamedDictionary(pDb, id);
-    // Header values the target keeps in objects. The round-trip record comes
-    // first: it replaces the whole dictionary the colour and material
-    // references then join.
+    // Header values the target keeps in objects. The variable dictionary's
+    // entries are not written: no writer asks for them.
     if (version >= 17 && version <= 21 && roundTrip && (flag == 0 || (flag == 1 && version >= 20)))
         pDb->saveHeaderRoundTrip();
-    if (version <= 24)
-    {
-        if (roundTrip) pDb->writeVariableDictionary();
-        else pDb->removeVariableDictionaryEntries();
-    }
     if (version >= 17 && version <= 23) saveDwgPropsXrecord(pDb);
     for (const WzDbObjectId& id : {pDb->blockTableId(), pDb->layerTableId(), pDb->textStyleTableId(),
                                     pDb->linetypeTableId(), pDb->viewTableId(), pDb->ucsTableId(),

@@ -146,14 +146,6 @@ class WzDbDatabase : public WzDbObject
     // (the entry erased when it fixes), else as a host warning (the entry
     // erased).
     void reportInvalidDictionaryVar(const WzString& name, WzDbObject* pEntry);
-    // For a save to release 2004 or older: the header values into the
-    // variable dictionary (entries written only where they differ from what
-    // the entry or its default holds), the colour and material dictionaries
-    // kept by reference in the header round-trip dictionary.
-    void writeVariableDictionary();
-    // The other choice of such a save: the entries that later releases read
-    // from the dictionary leave it.
-    void removeVariableDictionaryEntries();
     // Converts after a read (afterReading) from the loaded file version to
     // the target version: the round-trip entries and fixed values older
     // releases lack, then the target is stored as the loaded version with its

@@ -1,13 +1,12 @@
 // Preparing a drawing for an older file version: the header values older
-// releases keep in objects are written into the variable dictionary and the
-// header round-trip dictionary (and read back by the load steps), the
-// dictionaries the target cannot hold leave the drawing, and the drawing
-// reports the target version.
+// releases keep in objects are written into the header round-trip dictionary
+// (and read back by the load steps), the dictionary variables of the current
+// scale, linetype scaling and clip frame are kept, the dictionaries the
+// target cannot hold leave the drawing, and the drawing reports the target
+// version.
 
 #include "HeaderFilingFixture.h"
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 
 #include "database/annotation/WzDbObjectContext.h"
@@ -17,9 +16,6 @@
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "database/symboltables/WzDbLayerTableRecord.h"
-#include "database/symboltables/WzDbSymbolTable.h"
-#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 
 namespace header_writing_test
@@ -65,14 +61,6 @@ protected:
     {
         return m_pDb->drawingClasses().indexOf(WzString(name)) != WzRxDictionary::kNoIndex;
     }
-    WzDbObjectId addLayer(const char16_t* name)
-    {
-        const WzSmartPtr<WzDbSymbolTable> pTable =
-            checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get());
-        const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
-        pLayer->setName(WzString(name));
-        return pTable->add(pLayer.get());
-    }
 };
 
 // --- one dictionary variable --------------------------------------------------------
@@ -90,44 +78,28 @@ TEST_F(HeaderWritingTest, DictionaryVariableIsWrittenOnlyWhenItDiffers)
         const char* after;  // "<none>": still no entry
     };
     const Case cases[] = {
-        {"real as %.6f", u"MSOLESCALE", nullptr,
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSOLESCALE"), 0.12, 1.0); },
-         "0.120000"},
-        {"real equal to its default", u"MSOLESCALE", nullptr,
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSOLESCALE"), 1.0, 1.0); },
-         "<none>"},
-        {"real equal to the entry, not the default", u"MSOLESCALE", u"2.5",
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSOLESCALE"), 2.5, 1.0); },
-         "2.5"},
-        {"default value over an entry that differs", u"MSOLESCALE", u"2.5",
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSOLESCALE"), 1.0, 1.0); },
-         "1.000000"},
-        {"point joined by ;", u"HPORIGIN", nullptr,
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
-         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(1.0, -2.0), WzGePoint2d(0.0, 0.0)); },
-         "1.000000;-2.000000"},
-        {"point within the tolerance of the entry", u"HPORIGIN", u"1;2",
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
-         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(1.0 + 1e-12, 2.0), WzGePoint2d(0.0, 0.0)); },
-         "1;2"},
-        {"half a point holds the default", u"HPORIGIN", u"3",
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
-         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(0.0, 0.0), WzGePoint2d(0.0, 0.0)); },
-         "3"},
         {"flag", u"HIDETEXT", nullptr,
          [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"HIDETEXT"), false, true); },
          "0"},
         {"flag 2 in the entry reads as on", u"HIDETEXT", u"2",
          [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"HIDETEXT"), true, false); },
          "2"},
-        {"integer at its default: no entry", u"LAYERNOTIFY", nullptr,
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 15, 15); },
-         "<none>"},
-        {"integer off its default", u"LAYERNOTIFY", nullptr,
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 14, 15); },
-         "14"},
-        {"empty integer holds the default", u"LAYERNOTIFY", u"",
-         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 15, 15); },
+        {"flag equal to the entry, not the default", u"MSLTSCALE", u"0",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSLTSCALE"), false, true); },
+         "0"},
+        {"flag entry without value holds the default", u"MSLTSCALE", u"",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSLTSCALE"), false, false); },
+         ""},
+        {"flag default over an entry that differs", u"MSLTSCALE", u"1",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"MSLTSCALE"), false, false); },
+         "0"},
+        {"text equal to the entry, not the default", u"CANNOSCALE", u"1:2",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"CANNOSCALE"), WzString(u"1:2"), WzString()); },
+         "1:2"},
+        {"empty default text over an entry that differs", u"CANNOSCALE", u"1:2",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"CANNOSCALE"), WzString(), WzString()); },
          ""},
         {"text compared with case", u"HPLAYER", u"Hatch",
          [](WzDbDatabase* p, WzDbDictionaryPtr& v)
@@ -154,27 +126,6 @@ TEST_F(HeaderWritingTest, DictionaryVariableIsWrittenOnlyWhenItDiffers)
     }
 }
 
-TEST_F(HeaderWritingTest, DictionaryVariableRefusesHugeAndNonFiniteReals)
-{
-    WzDbDictionaryPtr pVars;
-    for (double bad : {1e100, -1e101, std::nan("")})
-    {
-        SCOPED_TRACE(bad);
-        try
-        {
-            writeDictionaryVar(m_pDb.get(), pVars, WzString(u"MSOLESCALE"), bad, 1.0);
-            ADD_FAILURE() << "no error";
-        }
-        catch (const WzError_InvalidSysvarValue& e)
-        {
-            EXPECT_NE(wztest::narrow(e.description()).find("MSOLESCALE"), std::string::npos);
-        }
-    }
-    // Just below the bound is written.
-    writeDictionaryVar(m_pDb.get(), pVars, WzString(u"MSOLESCALE"), 9.0e99, 1.0);
-    EXPECT_TRUE(hasVar(u"MSOLESCALE"));
-}
-
 TEST_F(HeaderWritingTest, OpenDictionaryVarReadsWithoutMakingAndRefusesOtherClasses)
 {
     WzDbDictionaryPtr pEmpty;
@@ -191,113 +142,6 @@ TEST_F(HeaderWritingTest, OpenDictionaryVarReadsWithoutMakingAndRefusesOtherClas
     WzDbDictionaryPtr pVars = variables();
     EXPECT_THROW(openDictionaryVar(m_pDb.get(), pVars, WzString(u"HIDETEXT"), WzDb::kForRead),
                  WzError_NotThatKindOfClass);
-}
-
-// --- the whole variable dictionary ----------------------------------------------------
-
-// A new drawing holds the defaults, but for the two styles it names by name
-// (their default is the empty text): those and DIMASSOC and HIDETEXT, which
-// older releases expect in any case, are written.
-TEST_F(HeaderWritingTest, DefaultsWriteOnlyStylesDimAssocAndHideText)
-{
-    m_pDb->writeVariableDictionary();
-    const WzDbDictionaryPtr pVars = variables();
-    ASSERT_TRUE(pVars);
-    std::vector<std::string> keys;
-    for (WzDbDictionaryIteratorPtr it = pVars->newIterator(); !it->done(); it->next())
-        keys.push_back(wztest::narrow(it->name()));
-    std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"CMLEADERSTYLE", "CTABLESTYLE", "DIMASSOC", "HIDETEXT"}));
-    EXPECT_EQ(varText(u"CTABLESTYLE"), "Standard");
-    EXPECT_EQ(varText(u"CMLEADERSTYLE"), "Standard");
-    EXPECT_EQ(varText(u"DIMASSOC"), std::to_string(m_pDb->getDIMASSOC()));
-    EXPECT_EQ(varText(u"HIDETEXT"), m_pDb->getHIDETEXT() ? "1" : "0");
-}
-
-// Values written, then read back by the load pass of older files into a
-// header changed meanwhile: the header comes back.
-TEST_F(HeaderWritingTest, WrittenValuesReadBackThroughTheLoadPass)
-{
-    const WzDbObjectId dimLayer = addLayer(u"DIMS");
-    m_pDb->setLAYERNOTIFY(14);
-    m_pDb->setMSOLESCALE(0.12);
-    m_pDb->setHPORIGIN(WzGePoint2d(1.0, -2.0));
-    m_pDb->setHPTRANSPARENCY((2u << 24) | 127u);
-    WzCmColor red;
-    red.setColorIndex(1);
-    m_pDb->setHPCOLOR(red);
-    m_pDb->setOBSCUREDCOLOR(5);
-    m_pDb->setCETRANSPARENCY((2u << 24) | 51u);
-    m_pDb->setDIMLAYER(dimLayer);
-    m_pDb->setHPLAYER(WzString(u"Hatch"));
-    m_pDb->setINDEXCTL(3);
-    m_pDb->writeVariableDictionary();
-
-    EXPECT_EQ(varText(u"LAYERNOTIFY"), "14");
-    EXPECT_EQ(varText(u"MSOLESCALE"), "0.120000");
-    EXPECT_EQ(varText(u"HPORIGIN"), "1.000000;-2.000000");
-    EXPECT_EQ(varText(u"HPTRANSPARENCY"), "50");
-    EXPECT_EQ(varText(u"HPCOLOR"), "1");
-    EXPECT_EQ(varText(u"CETRANSPARENCY"), std::to_string((2 << 24) | 51));
-    EXPECT_EQ(varText(u"DIMLAYER"), "DIMS");
-    // The legacy key, and only that.
-    EXPECT_EQ(varText(u"OBSCOLOR"), "5");
-    EXPECT_FALSE(hasVar(u"OBSCUREDCOLOR"));
-    EXPECT_FALSE(hasVar(u"CANNOSCALE"));
-    EXPECT_FALSE(hasVar(u"FRAME"));
-
-    m_pDb->setLAYERNOTIFY(15);
-    m_pDb->setMSOLESCALE(1.0);
-    m_pDb->setHPORIGIN(WzGePoint2d(0.0, 0.0));
-    m_pDb->setHPTRANSPARENCY(0x03000000u);
-    m_pDb->setHPCOLOR(WzCmColor());
-    m_pDb->setOBSCUREDCOLOR(257);
-    m_pDb->setCETRANSPARENCY(0);
-    m_pDb->setDIMLAYER(WzDbObjectId());
-    m_pDb->setHPLAYER(WzString(u"."));
-    m_pDb->setINDEXCTL(0);
-    m_pDb->readVariableDictionaryR15();
-    EXPECT_EQ(m_pDb->getLAYERNOTIFY(), 14);
-    EXPECT_EQ(m_pDb->getMSOLESCALE(), 0.12);
-    EXPECT_EQ(m_pDb->getHPORIGIN().x, 1.0);
-    EXPECT_EQ(m_pDb->getHPORIGIN().y, -2.0);
-    EXPECT_EQ(m_pDb->getHPTRANSPARENCY(), (2u << 24) | 127u);
-    EXPECT_EQ(m_pDb->getHPCOLOR().colorIndex(), 1);
-    EXPECT_EQ(m_pDb->getOBSCUREDCOLOR(), 5);
-    EXPECT_EQ(m_pDb->getCETRANSPARENCY(), (2u << 24) | 51u);
-    EXPECT_EQ(m_pDb->getDIMLAYER(), dimLayer);
-    EXPECT_EQ(wztest::narrow(m_pDb->getHPLAYER()), "Hatch");
-    EXPECT_EQ(m_pDb->getINDEXCTL(), 3);
-    EXPECT_TRUE(m_services.warnings.empty());
-}
-
-// An empty style dictionary leaves the drawing with the variable naming its
-// current style; the colour and material dictionaries are kept by reference.
-TEST_F(HeaderWritingTest, EmptyStyleDictionariesLeaveAndColourDictionaryIsKept)
-{
-    const WzDbObjectId detailId = namedDictionary(u"ACAD_DETAILVIEWSTYLE")->objectId();
-    putVar(u"CVIEWDETAILSTYLE", u"Imperial24");
-    const WzDbObjectId colorId = m_pDb->colorDictionaryId(true);
-    ASSERT_FALSE(colorId.isNull());
-    m_pDb->writeVariableDictionary();
-    EXPECT_FALSE(hasNamed(u"ACAD_DETAILVIEWSTYLE"));
-    EXPECT_TRUE(detailId.isErased());
-    EXPECT_FALSE(hasVar(u"CVIEWDETAILSTYLE"));
-    const WzResBufPtr pColor = roundTripChain(u"COLORDICT");
-    ASSERT_TRUE(pColor);
-    EXPECT_EQ(pColor->typeCode(), 340);
-    EXPECT_EQ(pColor->handleValue(), colorId.handleRef().value());
-    EXPECT_EQ(roundTripChain(u"MATERIALDICT") != nullptr, !m_pDb->materialDictionaryId(false).isNull());
-}
-
-TEST_F(HeaderWritingTest, RemovingEntriesKeepsThoseOnlyOlderFilesRead)
-{
-    for (const char16_t* key : {u"LAYEREVAL", u"FRAME", u"CENTERMARKEXE", u"DIMASSOC", u"PSOLWIDTH", u"OBSCOLOR",
-                                u"MYAPPVAR"})
-        putVar(key, u"1");
-    m_pDb->removeVariableDictionaryEntries();
-    for (const char16_t* gone : {u"LAYEREVAL", u"FRAME", u"CENTERMARKEXE"}) EXPECT_FALSE(hasVar(gone));
-    for (const char16_t* kept : {u"DIMASSOC", u"PSOLWIDTH", u"OBSCOLOR", u"MYAPPVAR"}) EXPECT_TRUE(hasVar(kept));
 }
 
 // --- the header round-trip dictionary -----------------------------------------------
@@ -460,17 +304,16 @@ TEST_F(HeaderWritingTest, PreparingForAnOlderVersionByTargetAndRoundTripSetting)
         int flag;
         bool roundTrip;
         bool roundTripRecord;
-        bool variableDictionary;  // entries written (else removed)
         bool layoutsKept;
         bool coloursKept;
         int maintenance;
     };
     const Case cases[] = {
-        {21, 0, true, true, true, true, true, 9},   {21, 1, true, true, true, true, true, 9},
-        {19, 1, true, false, true, true, true, 0},  {19, 0, true, true, true, true, true, 0},
-        {21, 0, false, false, false, false, false, 9}, {22, 0, true, false, true, true, true, 0},
-        {23, 0, false, false, false, true, false, 6}, {16, 0, true, false, true, true, true, 0},
-        {25, 0, true, false, false, true, true, 0},
+        {21, 0, true, true, true, true, 9},    {21, 1, true, true, true, true, 9},
+        {19, 1, true, false, true, true, 0},   {19, 0, true, true, true, true, 0},
+        {21, 0, false, false, false, false, 9}, {22, 0, true, false, true, true, 0},
+        {23, 0, false, false, true, false, 6}, {16, 0, true, false, true, true, 0},
+        {25, 0, true, false, true, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -485,21 +328,13 @@ TEST_F(HeaderWritingTest, PreparingForAnOlderVersionByTargetAndRoundTripSetting)
         EXPECT_EQ(m_pDb->version(&maintenance), c.version);
         EXPECT_EQ(maintenance, c.maintenance);
         EXPECT_EQ(roundTripChain(u"INSUNITS") != nullptr, c.roundTripRecord);
-        if (c.version <= 24)
-        {
-            EXPECT_EQ(hasVar(u"LAYERNOTIFY"), c.variableDictionary);
-            EXPECT_EQ(hasVar(u"FRAME"), c.variableDictionary);
-        }
-        else
-        {
-            // Later targets read the header: the dictionary is left as it is.
-            EXPECT_FALSE(hasVar(u"LAYERNOTIFY"));
-            EXPECT_TRUE(hasVar(u"FRAME"));
-        }
+        // The variable dictionary's entries are neither written nor removed
+        // for any target: no writer asks for them.
+        EXPECT_FALSE(hasVar(u"LAYERNOTIFY"));
+        EXPECT_EQ(varText(u"FRAME"), "0");
+        EXPECT_FALSE(roundTripChain(u"COLORDICT"));
         EXPECT_EQ(hasNamed(u"ACAD_LAYOUT"), c.layoutsKept);
         EXPECT_EQ(hasNamed(u"ACAD_COLOR"), c.coloursKept);
-        // Kept by reference beside the header round-trip entries.
-        EXPECT_EQ(roundTripChain(u"COLORDICT") != nullptr, c.roundTrip && c.version <= 24);
         EXPECT_FALSE(m_pDb->suppressesDependentUpdates());
         TearDown();
         SetUp();
