@@ -97,14 +97,18 @@ WzFileDependencyManagerImpl::WzFileDependencyManagerImpl() : m_pEntries(newCaseI
 WzFileDependencyManagerImpl::~WzFileDependencyManagerImpl()
 {
     m_pNested = nullptr;
-    // A drawing read during a walk holds a list that holds the drawings of
-    // this walk, itself among them: cut those links so that they go.
-    for (auto& [path, pObject] : m_loadedDrawings)
+    // A drawing read during a walk holds a list that shares the map holding
+    // that drawing: each such list gets a map of its own, which cuts the
+    // links back, and the drawings go with the map.
+    const std::shared_ptr<LoadedDrawings> pLoaded = std::move(m_pLoadedDrawings);
+    if (!pLoaded) return;
+    for (auto& [path, pObject] : *pLoaded)
     {
         auto* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
         if (!pDb || pDb == m_pDatabase) continue;
         if (auto* pList = dynamic_cast<WzFileDependencyManagerImpl*>(pDb->fileDependencyManager()))
-            if (pList != this) pList->m_loadedDrawings.clear();
+            if (pList != this && pList->m_pLoadedDrawings == pLoaded)
+                pList->m_pLoadedDrawings = std::make_shared<LoadedDrawings>();
     }
 }
 
@@ -317,15 +321,16 @@ void WzFileDependencyManagerImpl::walkInto(WzFileDependencyInfo* pEntry)
     if (m_walkDepth + 1 >= kMaxWalkDepth) return;
     const WzString path = pEntry->filePath();
     const std::u16string key = pathKey(path);
-    if (m_loadedDrawings.count(key)) return;
+    LoadedDrawings& loaded = *m_pLoadedDrawings;
+    if (loaded.count(key)) return;
     WzRxObjectPtr pObject;
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     // Each path is read once; only a regular file is opened.
-    m_loadedDrawings[key] = nullptr;
+    loaded[key] = nullptr;
     // Read whole: a partial read would leave the styles and images that name
     // its files unread, and the walk would find nothing there.
     if (pServices && isRegularFile(path)) pObject = pServices->readFile(path, 0);
-    m_loadedDrawings[key] = pObject;
+    loaded[key] = pObject;
     auto* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
     auto* pList = pDb ? dynamic_cast<WzFileDependencyManagerImpl*>(pDb->fileDependencyManager()) : nullptr;
     if (!pList || pList == this) return;
@@ -364,7 +369,7 @@ void WzFileDependencyManagerImpl::beginNestedWalk(WzFileDependencyManagerImpl* p
 {
     pNested->beginWalk(m_walkFeature, m_bChangedOnly, m_bAffectsDrawingOnly, true);
     pNested->m_walkDepth = m_walkDepth + 1;
-    if (pNested != this) pNested->m_loadedDrawings = m_loadedDrawings;
+    if (pNested != this) pNested->m_pLoadedDrawings = m_pLoadedDrawings;
 }
 
 std::int32_t WzFileDependencyManagerImpl::nextInWalk()

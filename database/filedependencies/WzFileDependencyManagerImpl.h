@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -66,8 +67,11 @@ private:
     bool m_bIntoReferences = false;
     WzDbDatabase* m_pDatabase = nullptr;
     std::map<std::u16string, int> m_searchHints;
-    // Drawings read during walks by path (also a path that gave no drawing).
-    std::map<std::u16string, WzRxObjectPtr> m_loadedDrawings;
+    // Drawings read during walks by path (also a path that gave no drawing):
+    // one map shared by every list a walk goes through, so that each path is
+    // read once whichever route through the references reaches it.
+    using LoadedDrawings = std::map<std::u16string, WzRxObjectPtr>;
+    std::shared_ptr<LoadedDrawings> m_pLoadedDrawings = std::make_shared<LoadedDrawings>();
     WzSmartPtr<WzFileDependencyManagerImpl> m_pNested;
     std::set<std::int32_t> m_importedIndexes;
     // Entries added and not searched yet; changed atomically.
