@@ -9,10 +9,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
+#include "database/headerfiling/WzDbLayerStateManager.h"
+#include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "platform/WzFileSystem.h"
 
 namespace header_filing_hostile_test
@@ -168,5 +174,281 @@ TEST_F(ReferenceWalkTest, CyclesAndSelfReferencesEnd)
     {
     }
     EXPECT_EQ(m_graph.totalReads(), 3);
+}
+} // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// A variable's value as text: its type code and value.
+std::string describeValue(const WzResBuf* p)
+{
+    if (!p) return "<none>";
+    std::ostringstream out;
+    out << p->typeCode() << ':' << std::setprecision(15);
+    switch (p->typeCode())
+    {
+    case 5001:
+    case 5004: out << p->doubleValue(); break;
+    case 5002:
+    case 5009:
+    {
+        double x = 0, y = 0, z = 0;
+        p->point3dValue(x, y, z);
+        out << x << ',' << y << ',' << z;
+        break;
+    }
+    case 5003: out << p->int16Value(); break;
+    case 5010: out << p->int32Value(); break;
+    default: out << wztest::narrow(p->stringValue()); break;
+    }
+    return out.str();
+}
+
+std::string variableText(WzDbDatabase* pDb, const char* name)
+{
+    try
+    {
+        return describeValue(getSysVarByName(pDb, wideOf(name)).get());
+    }
+    catch (const WzError& e)
+    {
+        return "error " + std::to_string(e.code());
+    }
+}
+
+// The names of the drawing's saved layer states, found without making
+// anything; "<none>" without a dictionary.
+std::vector<std::string> layerStateNames(WzDbDatabase* pDb)
+{
+    const WzDbObjectId id = WzDbLayerStateManager::layerStatesDictionaryId(pDb, false);
+    if (id.isNull()) return {"<none>"};
+    const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    std::vector<std::string> names;
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(pObject.get());
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+        names.push_back(wztest::narrow(it->name()));
+    return names;
+}
+
+// The header values a drawing keeps in objects (round-trip record, variable
+// dictionary, 2007 round-trip dictionary), those the conversion fixes, and
+// the summary information: a drawing read from DWG equals its DXF twins.
+TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
+{
+    const char* const variables[] = {
+        // round-trip record
+        "INSUNITS", "PSVPSCALE", "CELWEIGHT", "ENDCAPS", "JOINSTYLE", "LWDISPLAY", "XEDIT", "EXTNAMES", "PSTYLEMODE",
+        "OLESTARTUP", "TSTACKALIGN", "TSTACKSIZE", "HYPERLINKBASE", "STYLESHEET", "CEPSNTYPE", "FINGERPRINTGUID",
+        "PUCSORTHOVIEW", "UCSORTHOVIEW", "DIMADEC", "DIMALTRND", "DIMAZIN", "DIMDSEP", "DIMFRAC", "DIMLDRBLK",
+        "DIMLUNIT", "DIMLWD", "DIMLWE", "DIMTMOVE", "DIMATFIT",
+        // variable dictionary
+        "CTABLESTYLE", "CMLEADERSTYLE", "CANNOSCALE", "ANNOALLVISIBLE", "ANNOTATIVEDWG", "MSLTSCALE", "LAYEREVAL",
+        "LAYERNOTIFY", "LIGHTINGUNITS", "LIGHTSINBLOCKS", "DBCSTATE", "INTERSECTIONCOLOR", "INTERSECTIONDISPLAY",
+        "HALOGAP", "OBSCUREDCOLOR", "OBSCUREDLTYPE", "INDEXCTL", "PROJECTNAME", "SORTENTS", "DIMASSOC", "HIDETEXT",
+        "DRAWORDERCTL", "HPINHERIT", "HPORIGIN", "FIELDEVAL", "MSOLESCALE", "UPDATETHUMBNAIL", "PSOLWIDTH",
+        "PSOLHEIGHT", "DWFFRAME", "DXEVAL", "XCLIPFRAME", "HPLAYER", "HPTRANSPARENCY", "HPCOLOR", "HPBACKGROUNDCOLOR",
+        "CETRANSPARENCY", "WIPEOUTFRAME", "DIMLAYER", "MLEADERSCALE",
+        // 2007 round trip
+        "DIMFXL", "DIMFXLON", "DIMARCSYM", "DIMJOGANG", "DIMTFILL", "DIMTFILLCLR",
+        // fixed by the conversion
+        "TEXTSIZE", "DIMDEC", "DIMTDEC", "LUPREC",
+    };
+    struct Twins
+    {
+        const char* dwg;
+        std::vector<const char*> dxf;
+    };
+    const Twins twins[] = {
+        {"example_r13.dwg", {"example_r13.dxf"}},
+        {"example_r14.dwg", {"example_r14.dxf"}},
+        {"example_2000.dwg", {"example_2000.dxf", "example_2000.dxfb"}},
+        {"example_2004.dwg", {"example_2004.dxf"}},
+        {"example_2007.dwg", {"example_2007.dxf"}},
+        {"example_2010.dwg", {"example_2010.dxf"}},
+        {"example_2013.dwg", {"example_2013.dxf"}},
+        {"example_2018.dwg", {"example_2018.dxf", "example_2018.dxfb"}},
+        {"sample_2000.dwg", {"sample_2000.dxf"}},
+        {"sample_2018.dwg", {"sample_2018.dxf"}},
+    };
+    int withLayerStates = 0;
+    for (const Twins& t : twins)
+    {
+        const WzDbDatabasePtr pDwg = read(t.dwg);
+        ASSERT_TRUE(pDwg) << t.dwg;
+        for (const char* dxf : t.dxf)
+        {
+            SCOPED_TRACE(std::string(t.dwg) + " / " + dxf);
+            const WzDbDatabasePtr pDxf = read(dxf);
+            ASSERT_TRUE(pDxf);
+            for (const char* name : variables)
+                EXPECT_EQ(variableText(pDxf.get(), name), variableText(pDwg.get(), name)) << name;
+            const std::vector<std::string> states = layerStateNames(pDwg.get());
+            EXPECT_EQ(layerStateNames(pDxf.get()), states);
+            withLayerStates += states != std::vector<std::string>{"<none>"};
+            // Nothing the header steps take stays behind in either.
+            for (const WzDbDatabasePtr& pDb : {pDwg, pDxf})
+                EXPECT_FALSE(namedObjects(pDb.get())->has(WzString(u"DWGPROPS")));
+            // That DXF is of a later save than its DWG, by another user.
+            if (std::string(dxf) == "sample_2000.dxf") continue;
+            const WzDbDatabaseSummaryInfoPtr a = databaseSummaryInfo(pDwg.get());
+            const WzDbDatabaseSummaryInfoPtr b = databaseSummaryInfo(pDxf.get());
+            EXPECT_EQ(wztest::narrow(b->title()), wztest::narrow(a->title()));
+            EXPECT_EQ(wztest::narrow(b->author()), wztest::narrow(a->author()));
+            EXPECT_EQ(wztest::narrow(b->lastSavedBy()), wztest::narrow(a->lastSavedBy()));
+            EXPECT_EQ(wztest::narrow(b->hyperlinkBase()), wztest::narrow(a->hyperlinkBase()));
+            EXPECT_EQ(b->customCount(), a->customCount());
+        }
+    }
+    // Some of them have the layer-states dictionary to compare.
+    EXPECT_GT(withLayerStates, 0);
+}
+} // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// A copy of a DXF drawing in which the data of the xrecord of one handle is
+// changed: each group (code line, value line) of its data after the class
+// marker passes through the edit, which may change or drop it.
+using GroupEdit = std::function<bool(std::string& code, std::string& value)>;
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r");
+    const auto e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+fs::path damagedDxfCopy(const fs::path& source, const fs::path& target, const std::string& handle, const GroupEdit& edit)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(trimmed(line));
+    std::ofstream out(target, std::ios::binary);
+    bool inObject = false, inData = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    {
+        std::string code = lines[i], value = lines[i + 1];
+        if (code == "0") inObject = inData = false;
+        else if (code == "5" && value == handle) inObject = true;
+        else if (inObject && code == "100" && value == "AcDbXrecord")
+        {
+            inData = true;
+            out << code << '\n' << value << '\n';
+            continue;
+        }
+        if (inData && !edit(code, value)) continue;
+        out << code << '\n' << value << '\n';
+    }
+    return target;
+}
+
+class DamagedRoundTripTest : public HeaderFilingFixture
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove(m_path, ignored);
+        HeaderFilingFixture::TearDown();
+    }
+    WzDbDatabasePtr readPath(const fs::path& path)
+    {
+        WzRxObjectPtr p = m_services.readFile(wideOf(path.string()));
+        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    }
+    bool roundTripHas(WzDbDatabase* pDb, const char16_t* key)
+    {
+        const WzDbObjectPtr p = namedObjects(pDb)->openAt(WzString(u"ACDBHEADERROUNDTRIPXREC"), WzDb::kForRead);
+        const auto* pDict = dynamic_cast<WzDbDictionary*>(p.get());
+        return pDict && pDict->has(WzString(key));
+    }
+    fs::path m_path = fs::temp_directory_path() / ("wz_rt_damaged_" + std::to_string(::getpid()) + ".dxf");
+};
+
+// Damaged entries of the round-trip record of a real release 14 drawing:
+// each bad one is reported and leaves its variable as the file's header set
+// it, while the rest of the record still reaches the header; the read never
+// fails for it. References that name nothing fitting are passed over quietly.
+TEST_F(DamagedRoundTripTest, DamagedEntriesOfARealDrawingAreReportedAndSkipped)
+{
+    const fs::path source = fs::path(WZ_TESTDATA) / "drawings" / "example_r14.dxf";
+    const WzDbDatabasePtr pClean = readPath(source);
+    ASSERT_TRUE(pClean);
+    const std::string fingerprint = wztest::narrow(pClean->getFINGERPRINTGUID());
+    ASSERT_FALSE(fingerprint.empty());
+    // The header's own value: the record's entry removed whole.
+    damagedDxfCopy(source, m_path, "E40", [](std::string& code, std::string&) { return code != "90"; });
+    const WzDbDatabasePtr pWithout = readPath(m_path);
+    ASSERT_TRUE(pWithout);
+    const auto headerUnits = pWithout->getINSUNITS();
+    ASSERT_NE(headerUnits, pClean->getINSUNITS());
+    struct Case
+    {
+        const char* what;
+        const char* handle;
+        GroupEdit edit;
+        bool reported;
+        bool unitsFromHeader;
+    };
+    const Case cases[] = {
+        {"integer under another group code", "E40",
+         [](std::string& code, std::string&) { return code == "90" ? (code = "70", true) : true; }, true, true},
+        {"integer out of range", "E40",
+         [](std::string& code, std::string& value) { return code == "90" ? (value = "2147483647", true) : true; },
+         true, true},
+        {"dimension chain without its end", "E58",
+         [](std::string& code, std::string& value) { return !(code == "1002" && value == "}"); }, true, false},
+        {"dimension chain of another name", "E58",
+         [](std::string& code, std::string& value) { return code == "1000" ? (value = "XSTYLE", true) : true; },
+         true, false},
+        {"dimension pair without its value", "E58", [](std::string& code, std::string&) { return code != "340"; },
+         true, false},
+        {"reference to no object", "E3D",
+         [](std::string& code, std::string& value) { return code == "340" ? (value = "FFFFF", true) : true; }, false,
+         false},
+        {"reference to an object of another class", "E3D",
+         [](std::string& code, std::string& value) { return code == "340" ? (value = "2", true) : true; }, false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_services.warnings.clear();
+        damagedDxfCopy(source, m_path, c.handle, c.edit);
+        const WzDbDatabasePtr pDb = readPath(m_path);
+        ASSERT_TRUE(pDb);
+        EXPECT_EQ(pDb->version(), 33);
+        EXPECT_EQ(warningCount(70) > 0, c.reported);
+        EXPECT_EQ(pDb->getINSUNITS(), c.unitsFromHeader ? headerUnits : pClean->getINSUNITS());
+        // The other entries still reach the header.
+        EXPECT_EQ(wztest::narrow(pDb->getFINGERPRINTGUID()), fingerprint);
+        EXPECT_EQ(pDb->getPSVPSCALE(), pClean->getPSVPSCALE());
+        EXPECT_EQ(pDb->getCELWEIGHT(), pClean->getCELWEIGHT());
+        // The record has gone with the read.
+        EXPECT_FALSE(pDb->namedObjectsDictionaryId().isNull());
+        const WzDbObjectPtr pRt =
+            namedObjects(pDb.get())->openAt(WzString(u"ACDBHEADERROUNDTRIPXREC"), WzDb::kForRead);
+        EXPECT_FALSE(pRt);
+    }
+}
+
+// Every bit of the lineweight union set: each field takes its largest value
+// and the read goes on.
+TEST_F(DamagedRoundTripTest, LineweightUnionWithEveryBitSet)
+{
+    const fs::path source = fs::path(WZ_TESTDATA) / "drawings" / "example_r14.dxf";
+    damagedDxfCopy(source, m_path, "E3F",
+                   [](std::string& code, std::string& value) { return code == "90" ? (value = "-1", true) : true; });
+    const WzDbDatabasePtr pDb = readPath(m_path);
+    ASSERT_TRUE(pDb);
+    EXPECT_EQ(pDb->version(), 33);
+    EXPECT_EQ(pDb->getENDCAPS(), 3);
+    EXPECT_EQ(pDb->getJOINSTYLE(), 3);
+    EXPECT_EQ(pDb->getLWDISPLAY(), 0);
+    EXPECT_EQ(pDb->getXEDIT(), 0);
+    EXPECT_EQ(pDb->getEXTNAMES(), 1);
+    EXPECT_EQ(pDb->getOLESTARTUP(), 1);
+    // Index 31 is no lineweight of the table: the default one.
+    EXPECT_EQ(int(pDb->getCELWEIGHT()), -3);
 }
 } // namespace header_filing_hostile_test
