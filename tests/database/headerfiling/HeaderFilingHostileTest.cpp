@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,8 @@
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
-#include "database/sysvars/WzSysVarRegistry.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/annotation/WzDbObjectContext.h"
 #include "platform/WzFileSystem.h"
 
 namespace header_filing_hostile_test
@@ -179,41 +181,59 @@ TEST_F(ReferenceWalkTest, CyclesAndSelfReferencesEnd)
 
 namespace header_filing_hostile_test
 {
-// A variable's value as text: its type code and value.
-std::string describeValue(const WzResBuf* p)
+// A header value as text.
+std::string valueText(double v)
 {
-    if (!p) return "<none>";
     std::ostringstream out;
-    out << p->typeCode() << ':' << std::setprecision(15);
-    switch (p->typeCode())
-    {
-    case 5001:
-    case 5004: out << p->doubleValue(); break;
-    case 5002:
-    case 5009:
-    {
-        double x = 0, y = 0, z = 0;
-        p->point3dValue(x, y, z);
-        out << x << ',' << y << ',' << z;
-        break;
-    }
-    case 5003: out << p->int16Value(); break;
-    case 5010: out << p->int32Value(); break;
-    default: out << wztest::narrow(p->stringValue()); break;
-    }
+    out << std::setprecision(15) << v;
     return out.str();
 }
-
-std::string variableText(WzDbDatabase* pDb, const char* name)
+std::string valueText(std::uint8_t v) { return std::to_string(int(v)); }
+std::string valueText(std::int16_t v) { return std::to_string(v); }
+std::string valueText(std::int32_t v) { return std::to_string(v); }
+std::string valueText(std::uint32_t v) { return std::to_string(v); }
+std::string valueText(std::uint64_t v) { return std::to_string(v); }
+std::string valueText(const WzString& v) { return wztest::narrow(v); }
+std::string valueText(const WzGePoint2d& v) { return valueText(v.x) + "," + valueText(v.y); }
+std::string valueText(const WzGePoint3d& v) { return valueText(v.x) + "," + valueText(v.y) + "," + valueText(v.z); }
+std::string valueText(const WzGeVector3d& v) { return valueText(v.x) + "," + valueText(v.y) + "," + valueText(v.z); }
+// An object by its name in upper case (names compare without case): a
+// record's own, or its key in the dictionary that owns it (objects made
+// after the read get handles of their own).
+std::string valueText(const WzDbObjectId& v)
 {
-    try
-    {
-        return describeValue(getSysVarByName(pDb, wideOf(name)).get());
-    }
-    catch (const WzError& e)
-    {
-        return "error " + std::to_string(e.code());
-    }
+    if (v.isNull()) return "null";
+    const WzDbObjectPtr pObject = v.open(WzDb::kForRead);
+    if (!pObject) return "unopened";
+    WzString name;
+    if (auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pObject.get())) name = pRecord->getName();
+    else if (const WzDbObjectPtr pOwner = pObject->ownerId().open(WzDb::kForRead))
+        if (auto* pDict = dynamic_cast<WzDbDictionary*>(pOwner.get())) name = pDict->nameAt(v);
+    if (name.isEmpty()) return "handle " + std::to_string(v.handleRef().value());
+    name.makeUpper();
+    return "named " + wztest::narrow(name);
+}
+std::string valueText(const WzCmColor& v) { return "colour " + std::to_string(v.color()); }
+std::string valueText(const WzDateTime&) { return "date"; }
+std::string valueText(const WzRxObjectPtr& v)
+{
+    auto* pScale = dynamic_cast<WzDbAnnotationScale*>(v.get());
+    return pScale ? "scale " + wztest::narrow(pScale->name()) : "no scale";
+}
+
+// A header or dimension variable of the drawing as text, through its typed
+// getter; "<unknown>" for a name of neither table.
+std::string variableText(WzDbDatabase* pDb, const std::string& name)
+{
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) \
+    if (name == #NAME) return valueText(pDb->get##NAME());
+#include "database/header/WzDbHeaderVars.def"
+#undef WZ_HV
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
+    if (name == #NAME) return valueText(pDb->lower());
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    return "<unknown>";
 }
 
 // The names of the drawing's saved layer states, found without making
@@ -253,22 +273,27 @@ TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
         // fixed by the conversion
         "TEXTSIZE", "DIMDEC", "DIMTDEC", "LUPREC",
     };
+    // Twins of one save each. Not here: example_r13.dxf (its round-trip
+    // record holds only the colour and material references, the DWG's the
+    // whole header), example_2000.dxfb and sample_2000.dxf (variable
+    // dictionaries of other writings).
     struct Twins
     {
         const char* dwg;
         std::vector<const char*> dxf;
+        // Variables that differ by the file kind: a DXF or release 12 read
+        // is converted (DIMTMOVE 2 below release 2000), a DWG read is not.
+        std::vector<std::string> byKind;
     };
     const Twins twins[] = {
-        {"example_r13.dwg", {"example_r13.dxf"}},
-        {"example_r14.dwg", {"example_r14.dxf"}},
-        {"example_2000.dwg", {"example_2000.dxf", "example_2000.dxfb"}},
-        {"example_2004.dwg", {"example_2004.dxf"}},
-        {"example_2007.dwg", {"example_2007.dxf"}},
-        {"example_2010.dwg", {"example_2010.dxf"}},
-        {"example_2013.dwg", {"example_2013.dxf"}},
-        {"example_2018.dwg", {"example_2018.dxf", "example_2018.dxfb"}},
-        {"sample_2000.dwg", {"sample_2000.dxf"}},
-        {"sample_2018.dwg", {"sample_2018.dxf"}},
+        {"example_r14.dwg", {"example_r14.dxf"}, {"DIMTMOVE", "DIMDSEP"}},
+        {"example_2000.dwg", {"example_2000.dxf"}, {}},
+        {"example_2004.dwg", {"example_2004.dxf"}, {}},
+        {"example_2007.dwg", {"example_2007.dxf"}, {}},
+        {"example_2010.dwg", {"example_2010.dxf"}, {}},
+        {"example_2013.dwg", {"example_2013.dxf"}, {}},
+        {"example_2018.dwg", {"example_2018.dxf", "example_2018.dxfb"}, {}},
+        {"sample_2018.dwg", {"sample_2018.dxf"}, {}},
     };
     int withLayerStates = 0;
     for (const Twins& t : twins)
@@ -281,15 +306,17 @@ TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
             const WzDbDatabasePtr pDxf = read(dxf);
             ASSERT_TRUE(pDxf);
             for (const char* name : variables)
+            {
+                if (std::find(t.byKind.begin(), t.byKind.end(), name) != t.byKind.end()) continue;
+                EXPECT_NE(variableText(pDwg.get(), name), "<unknown>") << name;
                 EXPECT_EQ(variableText(pDxf.get(), name), variableText(pDwg.get(), name)) << name;
+            }
             const std::vector<std::string> states = layerStateNames(pDwg.get());
             EXPECT_EQ(layerStateNames(pDxf.get()), states);
             withLayerStates += states != std::vector<std::string>{"<none>"};
             // Nothing the header steps take stays behind in either.
             for (const WzDbDatabasePtr& pDb : {pDwg, pDxf})
                 EXPECT_FALSE(namedObjects(pDb.get())->has(WzString(u"DWGPROPS")));
-            // That DXF is of a later save than its DWG, by another user.
-            if (std::string(dxf) == "sample_2000.dxf") continue;
             const WzDbDatabaseSummaryInfoPtr a = databaseSummaryInfo(pDwg.get());
             const WzDbDatabaseSummaryInfoPtr b = databaseSummaryInfo(pDxf.get());
             EXPECT_EQ(wztest::narrow(b->title()), wztest::narrow(a->title()));
@@ -306,9 +333,10 @@ TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
 
 namespace header_filing_hostile_test
 {
-// A copy of a DXF drawing in which the data of the xrecord of one handle is
-// changed: each group (code line, value line) of its data after the class
-// marker passes through the edit, which may change or drop it.
+// A copy of a DXF drawing in which the data of chosen objects is changed:
+// in every object of the type, or the object of the handle, each group (code
+// line, value line) after the marker passes through the edit, which may
+// change or drop it.
 using GroupEdit = std::function<bool(std::string& code, std::string& value)>;
 
 std::string trimmed(const std::string& s)
@@ -318,19 +346,32 @@ std::string trimmed(const std::string& s)
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-fs::path damagedDxfCopy(const fs::path& source, const fs::path& target, const std::string& handle, const GroupEdit& edit)
+struct ObjectChoice
+{
+    std::string type;    // empty: any type
+    std::string handle;  // empty: any handle
+    std::string marker;  // the subclass marker the data follows
+};
+
+void damagedDxfCopy(const fs::path& source, const fs::path& target, const ObjectChoice& choice,
+                    const GroupEdit& edit)
 {
     std::ifstream in(source, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(trimmed(line));
     std::ofstream out(target, std::ios::binary);
-    bool inObject = false, inData = false;
+    bool typeMatches = false, inObject = false, inData = false;
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
     {
         std::string code = lines[i], value = lines[i + 1];
-        if (code == "0") inObject = inData = false;
-        else if (code == "5" && value == handle) inObject = true;
-        else if (inObject && code == "100" && value == "AcDbXrecord")
+        if (code == "0")
+        {
+            typeMatches = choice.type.empty() || value == choice.type;
+            inObject = typeMatches && choice.handle.empty();
+            inData = false;
+        }
+        else if (code == "5" && typeMatches && !choice.handle.empty()) inObject = value == choice.handle;
+        else if (inObject && code == "100" && value == choice.marker)
         {
             inData = true;
             out << code << '\n' << value << '\n';
@@ -339,7 +380,12 @@ fs::path damagedDxfCopy(const fs::path& source, const fs::path& target, const st
         if (inData && !edit(code, value)) continue;
         out << code << '\n' << value << '\n';
     }
-    return target;
+}
+
+// The round-trip record's xrecord of a handle.
+void damagedDxfCopy(const fs::path& source, const fs::path& target, const std::string& handle, const GroupEdit& edit)
+{
+    damagedDxfCopy(source, target, ObjectChoice{"XRECORD", handle, "AcDbXrecord"}, edit);
 }
 
 class DamagedRoundTripTest : public HeaderFilingFixture
@@ -450,5 +496,35 @@ TEST_F(DamagedRoundTripTest, LineweightUnionWithEveryBitSet)
     EXPECT_EQ(pDb->getOLESTARTUP(), 1);
     // Index 31 is no lineweight of the table: the default one.
     EXPECT_EQ(int(pDb->getCELWEIGHT()), -3);
+}
+// Every entry of the variable dictionary of a real release 2000 drawing
+// given one odd text: the read goes on, refused values are reported, and
+// every variable still reads back within its range.
+TEST_F(DamagedRoundTripTest, OddTextsInEveryDictionaryVariableOfARealDrawing)
+{
+    const fs::path source = fs::path(WZ_TESTDATA) / "drawings" / "example_2000.dxf";
+    const char* const texts[] = {"12abc", "", "-1", "99999999999999999999", "1e400", "-1e400", "nan", "0x10",
+                                 " 1 ", ";", "1;2;3", "RGB:300,-1,2", "Standard\x01"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        m_services.warnings.clear();
+        damagedDxfCopy(source, m_path, ObjectChoice{"DICTIONARYVAR", "", "DictionaryVariables"},
+                       [text](std::string& code, std::string& value)
+                       {
+                           if (code == "1") value = text;
+                           return true;
+                       });
+        const WzDbDatabasePtr pDb = readPath(m_path);
+        ASSERT_TRUE(pDb);
+        EXPECT_EQ(pDb->version(), 33);
+        EXPECT_GE(pDb->getDIMASSOC(), 0);
+        EXPECT_LE(pDb->getDIMASSOC(), 2);
+        EXPECT_GE(pDb->getINDEXCTL(), 0);
+        EXPECT_LE(pDb->getINDEXCTL(), 3);
+        EXPECT_TRUE(std::isfinite(pDb->getMSOLESCALE()));
+        EXPECT_TRUE(std::isfinite(pDb->getHPORIGIN().x) && std::isfinite(pDb->getHPORIGIN().y));
+        EXPECT_TRUE(std::isfinite(pDb->getTEXTSIZE()));
+    }
 }
 } // namespace header_filing_hostile_test
