@@ -5,6 +5,7 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
+#include "VisualStyleText.h"
 
 #include <unistd.h>
 
@@ -264,6 +265,47 @@ TEST_F(StyleDrawingsHostileTest, DamagedPropertyListsStillLoad)
         {
             EXPECT_TRUE(pStyle->propertyValue(28)->asBool());
             EXPECT_FALSE(pStyle->propertyValue(30)->asBool());
+        }
+    }
+}
+// A style dictionary entry of the named objects that names a layer: the
+// load goes on, the layer stays a layer, the other two kinds of style keep
+// their dictionaries and current styles.
+TEST_F(StyleDrawingsHostileTest, StyleDictionaryEntryNamingALayer)
+{
+    for (const char* key : {"ACAD_VISUALSTYLE", "ACAD_TABLESTYLE", "ACAD_MLEADERSTYLE"})
+    {
+        SCOPED_TRACE(key);
+        const WzDbDatabasePtr pDb = readDamaged("2018/TS1.dxf", [&](Pairs& p) {
+            for (std::size_t i = 0; i + 1 < p.size(); ++i)
+                if (p[i].first == 3 && p[i].second == key && p[i + 1].first == 350)
+                {
+                    p[i + 1].second = "10";
+                    return;
+                }
+            ADD_FAILURE() << "no entry";
+        });
+        ASSERT_TRUE(pDb);
+        const WzDbObjectPtr pLayer = objectAt(pDb.get(), 0x10);
+        ASSERT_TRUE(pLayer);
+        EXPECT_EQ(wztest::asciiText(pLayer->dynamicClass()->className()), "AcDbLayerTableRecord");
+        const std::string which(key);
+        if (which != "ACAD_VISUALSTYLE")
+        {
+            const WzDbDictionaryPtr pVs =
+                tryCast<WzDbDictionary>(pDb->visualStyleDictionaryId(false).open().get());
+            ASSERT_TRUE(pVs);
+            EXPECT_GE(pVs->numEntries(), 24u);
+        }
+        if (which != "ACAD_TABLESTYLE")
+        {
+            const WzDbObjectPtr pTable = pDb->getCTABLESTYLE().open();
+            EXPECT_TRUE(tryCast<WzDbTableStyle>(pTable.get()));
+        }
+        if (which != "ACAD_MLEADERSTYLE")
+        {
+            const WzDbObjectPtr pMLeader = pDb->getCMLEADERSTYLE().open();
+            EXPECT_TRUE(tryCast<WzDbMLeaderStyle>(pMLeader.get()));
         }
     }
 }
