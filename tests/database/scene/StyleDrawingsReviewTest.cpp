@@ -5,6 +5,7 @@
 // drawing give the same multileader styles by handle.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "SceneDwgFiler.h"
 #include "VisualStyleText.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -20,7 +22,9 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/fileio/WzDxfGroupFiler.h"
 #include "database/scene/WzDbVisualStyle.h"
+#include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/WzResBuf.h"
 
 namespace style_drawings_review_test
@@ -395,5 +399,124 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
         }
     }
     EXPECT_GT(compared, 11 * 24 * 50);
+}
+// The styles of a real drawing saved for every version from 2000 on (DWG and
+// DXF, round-trip data kept), read back into styles at their defaults and
+// converted on load: every visual and multileader style comes back whole.
+// What a version cannot hold stays out: colours of the face, edge and
+// display parts as indexes in 2000 files (brightness, a whole number in DWG
+// up to 2007, is whole in these styles).
+TEST_F(StyleDrawingsReviewTest, RealStylesSavedForEveryVersionComeBack)
+{
+    const WzDbDatabasePtr pDb = read(std::string(WZ_TESTDATA) + "/drawings/example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    pDb->setAppServices(&m_services);
+    auto roundTrip = [&](WzDbObject* pStyle, int format, int version, const std::function<void()>& reset) {
+        WzUInt8Array bytes;
+        WzDxfGroupFiler groups;
+        groups.setFileVersion(version);
+        groups.setDatabase(pDb.get());
+        if (format == 0)
+        {
+            SceneDwgFiler w(version, 0, pDb.get());
+            w.m_kind = WzDbFiler::CopyFiler;
+            w.openWrite(bytes);
+            pStyle->writeDwgFields(&w);
+            w.closeWrite();
+        }
+        else
+        {
+            pStyle->writeDxfFields(&groups);
+            groups.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+            groups.rewind();
+        }
+        reset();
+        if (format == 0)
+        {
+            SceneDwgFiler r(version, 0, pDb.get());
+            r.m_kind = WzDbFiler::CopyFiler;
+            r.openRead(bytes);
+            ASSERT_EQ(pStyle->readDwgFields(&r), eOk);
+        }
+        else
+        {
+            ASSERT_EQ(pStyle->readDxfFields(&groups), eOk);
+        }
+        WzDbObjectImpl::getImpl(pStyle)->restoreAfterLoad(pStyle, format, version);
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(pStyle->extensionDictionary().open().get());
+        EXPECT_FALSE(pExt && pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP")));
+    };
+    int visual = 0, mleader = 0;
+    for (const int format : {0, 1})
+        for (const int version : {23, 25, 27, 29, 31, 33})
+        {
+            SCOPED_TRACE(testing::Message() << "format " << format << " version " << version);
+            const WzDbDictionaryPtr pVs =
+                tryCast<WzDbDictionary>(pDb->visualStyleDictionaryId(false).open().get());
+            ASSERT_TRUE(pVs);
+            for (WzDbDictionaryIteratorPtr it = pVs->newIterator(); !it->done(); it->next())
+            {
+                const WzDbVisualStylePtr p = tryCast<WzDbVisualStyle>(it->objectId().open(WzDb::kForWrite).get());
+                if (!p) continue;
+                auto& impl = *static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(p.get()));
+                WzStaticRxObject<WzGiVisualStyleDataContainer> before;
+                WzGiVisualStyle::copyVisualStyle(before, impl.m_data);
+                const WzString description = p->description();
+                EXPECT_FALSE(impl.decomposeForSave(p.get(), format, version));
+                roundTrip(p.get(), format, version, [&] {
+                    WzStaticRxObject<WzGiVisualStyleDataContainer> fresh;
+                    WzGiVisualStyle::copyVisualStyle(impl.m_data, fresh);
+                    p->setDescription(WzString());
+                });
+                EXPECT_EQ(p->description(), description);
+                EXPECT_EQ(p->type(), before.type());
+                for (std::int32_t i = 0; i < 58; ++i)
+                {
+                    std::int32_t opA = -7, opB = -7;
+                    const WzGiVariantPtr a = p->propertyValue(i, &opA);
+                    const WzGiVariantPtr b = before.propertyValue(i, &opB);
+                    EXPECT_EQ(opA, opB) << wztest::asciiText(description) << " property " << i;
+                    // 2000 records hold the parts' colours as indexes (a copy
+                    // filer of 2000 carries none of them).
+                    if (version == 23 && i <= 27 && b->type() == WzGiVariant::kColor &&
+                        (format == 0 || b->asColor().colorMethod() == WzCmEntityColor::kByColor))
+                        continue;
+                    EXPECT_TRUE(a->isEqualTo(b.get()))
+                        << wztest::asciiText(description) << " property " << i << " "
+                        << (a->type() == WzGiVariant::kColor ? a->asColor().color() : 0u) << " for "
+                        << (b->type() == WzGiVariant::kColor ? b->asColor().color() : 0u);
+                }
+                ++visual;
+            }
+            const WzDbDictionaryPtr pMl =
+                tryCast<WzDbDictionary>(pDb->mleaderStyleDictionaryId(false).open().get());
+            ASSERT_TRUE(pMl);
+            for (WzDbDictionaryIteratorPtr it = pMl->newIterator(); !it->done(); it->next())
+            {
+                const WzDbMLeaderStylePtr p = tryCast<WzDbMLeaderStyle>(it->objectId().open(WzDb::kForWrite).get());
+                if (!p) continue;
+                auto& impl = *static_cast<WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(p.get()));
+                const std::string before = sdrDescribe(*p);
+                EXPECT_FALSE(impl.writeRoundTripData(p.get(), 1, version));
+                roundTrip(p.get(), format, version, [&] {
+                    // What a new style holds where the older records hold nothing.
+                    const WzDbMLeaderStylePtr pFresh = WzDbMLeaderStyle::createObject();
+                    const auto& f = *static_cast<WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pFresh.get()));
+                    impl.m_textAttachmentDirection = f.m_textAttachmentDirection;
+                    impl.m_topTextAttachmentType = f.m_topTextAttachmentType;
+                    impl.m_bottomTextAttachmentType = f.m_bottomTextAttachmentType;
+                    impl.m_group298Flag = f.m_group298Flag;
+                    impl.m_textAngleType = f.m_textAngleType;
+                    impl.m_textAlignAlwaysLeft = f.m_textAlignAlwaysLeft;
+                    impl.m_description = WzString();
+                });
+                EXPECT_EQ(sdrDescribe(*p), before);
+                const WzResBufPtr pMarker = p->xData(WzString(u"ACAD_MLEADERVER"));
+                EXPECT_TRUE(!pMarker || !pMarker->next());
+                ++mleader;
+            }
+        }
+    EXPECT_GE(visual, 12 * 24);
+    EXPECT_GE(mleader, 12);
 }
 } // namespace style_drawings_review_test
