@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "database/objectmodel/WzDbObject.h"
+#include "database/fields/WzDbFieldContainer.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbOwnerIdUpdateFiler.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -202,6 +203,8 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         // old object's record above.
         markModifiedWithoutUndo(pNew);
     }
+    // Fields the new object held while it had no id join it now.
+    wzMoveFieldsToDatabase(pNew);
 }
 
 void WzDbObject::replayIdentityTransfer(WzDbDwgFiler* pFiler)

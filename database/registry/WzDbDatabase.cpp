@@ -9,6 +9,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
+#include "database/fields/WzDbFieldContainer.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
@@ -861,6 +862,8 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     pObject->writeAppendUndo(pObject->undoRecorder(), true);
     pObjImpl->m_nUndoLevel = m_pDbImpl->m_nTransactionDepth;
     pObject->setOwnerId(ownerId);
+    // Fields set while the object had no id join it now.
+    wzMoveFieldsToDatabase(pObject);
     return id;
 }
 

@@ -53,7 +53,16 @@ WzSmartPtr<WzDbMText> WzDbMLeaderStyle::defaultMText() const
     // its own.
     if (s.m_textHeight > 0.0) pMText->setTextHeight(s.m_textHeight);
     pMText->setContents(s.m_defaultMTextContents);
-    // The style's "TEXT" field does not go with it: an MText outside a
-    // database has no extension dictionary to keep fields in.
+    // A copy of the style's field: the MText keeps it until it joins the
+    // database, and the style keeps its own.
+    if (hasFields())
+    {
+        const WzDbObjectId fieldId = getField(WzString(kMlmTextField));
+        if (!fieldId.isNull() && pMText->database())
+        {
+            const WzDbObjectPtr pField = fieldId.openOrThrow(WzDb::kForRead);
+            copyFieldInto(pField.get(), pMText.get());
+        }
+    }
     return pMText;
 }

@@ -206,6 +206,110 @@ TEST_F(MLeaderStyleMTextTest, DefaultMTextCarriesTheStyle)
     EXPECT_TRUE(pFromLoose->textStyle().isNull());
 }
 
+// The default MText takes a copy of the style's "TEXT" field: held while
+// the MText has no id, in its field dictionary once it joins the database;
+// the style keeps its own field.
+TEST_F(MLeaderStyleMTextTest, DefaultMTextTakesACopyOfTheStyleField)
+{
+    WzDbMLeaderStylePtr pStyle = WzDbMLeaderStyle::createObject();
+    pStyle->postToDatabase(m_pDb.get(), WzString(u"WithField"));
+    const WzDbObjectId styleField = pStyle->setField(WzString(u"TEXT"), newField(u"style").get());
+
+    const WzSmartPtr<WzDbMText> p = pStyle->defaultMText();
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->objectId().isNull());
+    EXPECT_TRUE(p->hasFields());
+    // Held without an id yet.
+    EXPECT_TRUE(p->getField(WzString(u"TEXT")).isNull());
+    EXPECT_TRUE(p->extensionDictionary().isNull());
+
+    const auto pBlock =
+        checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+    pBlock->appendEntity(p.get());
+    const WzDbObjectId moved = p->getField(WzString(u"TEXT"));
+    ASSERT_FALSE(moved.isNull());
+    EXPECT_NE(moved, styleField);
+    EXPECT_EQ(markOf(moved), WzString(u"style"));
+    EXPECT_EQ(moved.openOrThrow()->dynamicClass(), styleField.openOrThrow()->dynamicClass());
+    {
+        const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow().get());
+        const WzDbObjectId fieldsId = pExt->getAt(WzString(u"ACAD_FIELD"));
+        EXPECT_EQ(moved.openOrThrow()->ownerId(), fieldsId);
+    }
+    // The style's field stays where it was, the same object.
+    EXPECT_EQ(pStyle->getField(WzString(u"TEXT")), styleField);
+    EXPECT_FALSE(styleField.isErased());
+    EXPECT_EQ(markOf(styleField), WzString(u"style"));
+
+    // A style without a field gives an MText without one.
+    WzDbMLeaderStylePtr pPlain = WzDbMLeaderStyle::createObject();
+    pPlain->postToDatabase(m_pDb.get(), WzString(u"NoField"));
+    EXPECT_FALSE(pPlain->defaultMText()->hasFields());
+}
+
+// Fields of an object without an id: refused without a database, replaced
+// and removed by name, gone with the object when it never joins one.
+TEST_F(MLeaderStyleMTextTest, FieldsOfAnObjectWithoutIdWaitForItsDatabase)
+{
+    const WzSmartPtr<WzDbMText> pLoose = WzDbMText::createObject();
+    EXPECT_EQ(thrownCode([&] { pLoose->setField(WzString(u"TEXT"), newField(u"x").get()); }), eNoDatabase);
+    EXPECT_FALSE(pLoose->hasFields());
+
+    const WzSmartPtr<WzDbMText> p = WzDbMText::createObject();
+    p->applyDatabaseDefaults(m_pDb.get());
+    EXPECT_EQ(p->removeField(WzString(u"TEXT")), eKeyNotFound);
+    p->setField(WzString(u"TEXT"), newField(u"first").get());
+    p->setField(WzString(u"TEXT"), newField(u"second").get());
+    p->setField(WzString(u"Other"), newField(u"other").get());
+    EXPECT_TRUE(p->hasFields());
+    EXPECT_EQ(p->removeField(WzString(u"Other")), eOk);
+    EXPECT_EQ(p->removeField(WzString(u"Other")), eKeyNotFound);
+    EXPECT_TRUE(p->hasFields());
+
+    const auto pBlock =
+        checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+    pBlock->appendEntity(p.get());
+    // Only the field left under its name joins: the one that replaced the first.
+    EXPECT_EQ(markOf(p->getField(WzString(u"TEXT"))), WzString(u"second"));
+    EXPECT_TRUE(p->getField(WzString(u"Other")).isNull());
+    {
+        const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow().get());
+        const WzDbDictionaryPtr pFields =
+            checkedCast<WzDbDictionary>(pExt->getAt(WzString(u"ACAD_FIELD")).openOrThrow().get());
+        EXPECT_EQ(pFields->numEntries(), 1u);
+    }
+
+    // Removing the last field leaves no field container.
+    const WzSmartPtr<WzDbMText> q = WzDbMText::createObject();
+    q->applyDatabaseDefaults(m_pDb.get());
+    q->setField(WzString(u"TEXT"), newField(u"only").get());
+    EXPECT_EQ(q->removeField(WzString(u"TEXT")), eOk);
+    EXPECT_FALSE(q->hasFields());
+    pBlock->appendEntity(q.get());
+    EXPECT_FALSE(q->hasFields());
+    EXPECT_TRUE(q->extensionDictionary().isNull());
+}
+
+// An object that takes the identity of a resident one gets its held fields
+// there, beside what the extension dictionary it takes over holds.
+TEST_F(MLeaderStyleMTextTest, HeldFieldsJoinWithATakenIdentity)
+{
+    const WzSmartPtr<WzDbMText> pOld = residentMText();
+    pOld->ensureExtensionDictionary();
+    const WzDbObjectId id = pOld->objectId();
+    const WzSmartPtr<WzDbMText> pNew = WzDbMText::createObject();
+    pNew->applyDatabaseDefaults(m_pDb.get());
+    pNew->setField(WzString(u"TEXT"), newField(u"taker").get());
+    pOld->transferIdentityTo(pNew.get());
+    EXPECT_EQ(pNew->objectId(), id);
+    const WzDbObjectId field = pNew->getField(WzString(u"TEXT"));
+    ASSERT_FALSE(field.isNull());
+    EXPECT_EQ(markOf(field), WzString(u"taker"));
+    const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(pNew->extensionDictionary().openOrThrow().get());
+    EXPECT_EQ(pExt->ownerId(), id);
+    EXPECT_TRUE(pExt->has(WzString(u"ACAD_FIELD")));
+}
+
 // Copying into an object replaces its "TEXT" field.
 TEST_F(MLeaderStyleMTextTest, CopyFieldIntoReplacesTheTextField)
 {
