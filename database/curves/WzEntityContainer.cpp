@@ -512,6 +512,21 @@ void WzEntityContainer::readDwgIds(WzDbDwgFiler* pFiler)
     for (std::int32_t i = 0; i < count; ++i) append(slotOf(pFiler->readHardOwnershipId()));
 }
 
+void WzEntityContainer::writeUndoList(WzDbDwgFiler* pFiler)
+{
+    const WzDbObjectIdArray all = ids();
+    pFiler->writeInt32(std::int32_t(all.length()));
+    for (std::uint32_t i = 0; i < all.length(); ++i) pFiler->writeHardOwnershipId(all[i]);
+}
+
+void WzEntityContainer::readUndoList(WzDbDwgFiler* pFiler)
+{
+    const std::int32_t count = pFiler->readInt32();
+    if (count < 0) throw WzError(eObjectImproperlyRead);
+    clearList();
+    for (std::int32_t i = 0; i < count; ++i) append(slotOf(pFiler->readHardOwnershipId()));
+}
+
 void WzEntityContainer::writeDwgIds(WzDbDwgFiler* pFiler)
 {
     resolvePendingLinks(pFiler);

@@ -104,6 +104,10 @@ public:
     // The owned ids through a DWG filer, by filer kind and version.
     void readDwgIds(WzDbDwgFiler* pFiler);
     void writeDwgIds(WzDbDwgFiler* pFiler);
+    // The list's own undo data, whatever the undo mode: the count and every
+    // id in order, erased ones included. Reading replaces the list.
+    void writeUndoList(WzDbDwgFiler* pFiler);
+    void readUndoList(WzDbDwgFiler* pFiler);
     // Reports (and when fixing, nulls) repeated ids and entities of classes
     // the owner refuses.
     void auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwner);

@@ -6,6 +6,7 @@
 
 #include <unordered_set>
 
+#include "database/curves/WzEntityContainer.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/fields/WzDbFieldContainer.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -141,6 +142,10 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         pOld->writeDwg(pRecorder);
         pRecorder->writeInt64(static_cast<std::int64_t>(m_nPagingWord));
         pRecorder->writeInt64(static_cast<std::int64_t>(m_nPagingTally));
+        // The object's list of owned entities (a polyline's vertices, a
+        // block's entities), which its own undo form files only in
+        // persistent-undo mode.
+        if (WzEntityContainer* pList = entityContainer()) pList->writeUndoList(pRecorder);
     }
     pOld->subHandOverTo(pNew);
     if (pDb) pDb->recordObjectClass(pNew);
@@ -221,6 +226,7 @@ void WzDbObject::replayIdentityTransfer(WzDbDwgFiler* pFiler)
     if (result != eOk) throw WzError(result);
     pBack->m_pImpl->m_nPagingWord = static_cast<std::uint64_t>(pFiler->readInt64());
     pBack->m_pImpl->m_nPagingTally = static_cast<std::uint64_t>(pFiler->readInt64());
+    if (WzEntityContainer* pList = pBack->m_pImpl->entityContainer()) pList->readUndoList(pFiler);
     WzStaticRxObject<OwnerIdUpdateFiler> owners(database(), pBack->objectId());
     pBack->writeDwgFields(&owners);
 }

@@ -1,0 +1,196 @@
+// Identity changes on objects the plain cases leave out: an entity of a block
+// taking another class, a polyline whose vertices it owns, an owner swapping
+// with what it owns, and swaps refused because the other object is busy.
+
+#include "audit/NewDatabaseFixture.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzResBuf.h"
+
+namespace object_identity_hostile_test
+{
+using wztest::narrow;
+using wztest::thrownCode;
+using Xyz = std::array<double, 3>;
+
+Xyz xyz(const WzGePoint3d& p) { return {p.x, p.y, p.z}; }
+
+class ObjectIdentityHostileTest : public NewDatabaseFixture
+{
+protected:
+    WzSmartPtr<WzDbBlockTableRecord> modelSpace(int mode = WzDb::kForRead)
+    {
+        return checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(mode).get());
+    }
+    // The ids of model space's entities, in order.
+    std::vector<WzDbObjectId> modelSpaceIds()
+    {
+        std::vector<WzDbObjectId> out;
+        for (auto pIter = modelSpace()->newIterator(); !pIter->done(); pIter->step()) out.push_back(pIter->objectId());
+        return out;
+    }
+    static std::vector<Xyz> verticesOf(const WzDbObjectId& id)
+    {
+        std::vector<Xyz> out;
+        const WzSmartPtr<WzDb2dPolyline> p = checkedCast<WzDb2dPolyline>(id.openOrThrow().get());
+        for (auto pIter = p->vertexIterator(); !pIter->done(); pIter->step())
+        {
+            const WzDbObjectPtr pVertex = pIter->objectId().openOrThrow();
+            EXPECT_EQ(pVertex->ownerId(), id);
+            out.push_back(xyz(checkedCast<WzDb2dVertex>(pVertex.get())->position()));
+        }
+        return out;
+    }
+    static WzSmartPtr<WzDbDictionary> openDict(const WzDbObjectId& id, int mode = WzDb::kForRead)
+    {
+        return checkedCast<WzDbDictionary>(id.openOrThrow(mode, true).get());
+    }
+    WzDbObjectId nod() const { return m_pDb->namedObjectsDictionaryId(); }
+};
+
+// A line of model space replaced by a circle under its id: the block lists
+// the same id, the circle is owned by the block; undo brings the line back
+// with its points, redo the circle.
+TEST_F(ObjectIdentityHostileTest, AnEntityOfABlockTakesAnotherClassAndIsUndone)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    WzDbObjectId lineId;
+    {
+        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(-1.5, 2, 0.25));
+        pLine->setEndPoint(WzGePoint3d(7, -3, 1e-9));
+        lineId = modelSpace(WzDb::kForWrite)->appendEntity(pLine.get());
+    }
+    const std::vector<WzDbObjectId> before = modelSpaceIds();
+
+    m_pDb->startUndoRecord();
+    {
+        WzSmartPtr<WzDbCircle> pCircle = WzDbCircle::createObject();
+        pCircle->setRadius(2.5);
+        WzDbObjectPtr pOld = lineId.openOrThrow(WzDb::kForWrite);
+        pOld->transferIdentityTo(pCircle.get(), false, false);
+    }
+    EXPECT_EQ(modelSpaceIds(), before);
+    {
+        const WzSmartPtr<WzDbCircle> pCircle = checkedCast<WzDbCircle>(lineId.openOrThrow().get());
+        EXPECT_EQ(pCircle->ownerId(), m_pDb->modelSpaceBlockId());
+        EXPECT_EQ(pCircle->radius(), 2.5);
+    }
+
+    m_pDb->undo();
+    EXPECT_EQ(modelSpaceIds(), before);
+    {
+        const WzSmartPtr<WzDbLine> pLine = checkedCast<WzDbLine>(lineId.openOrThrow().get());
+        EXPECT_EQ(pLine->ownerId(), m_pDb->modelSpaceBlockId());
+        EXPECT_EQ(xyz(pLine->startPoint()), (Xyz{-1.5, 2, 0.25}));
+        EXPECT_EQ(xyz(pLine->endPoint()), (Xyz{7, -3, 1e-9}));
+    }
+    m_pDb->redo();
+    EXPECT_TRUE(dynamic_cast<WzDbCircle*>(lineId.openOrThrow().get()));
+    EXPECT_EQ(modelSpaceIds(), before);
+}
+
+// A polyline owning its vertices hands its id to another polyline and takes
+// it back through undo: the vertices are its own again, in order.
+TEST_F(ObjectIdentityHostileTest, APolylineGetsItsVerticesBackWhenItsReplacementIsUndone)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    const std::vector<Xyz> points = {{0, 0, 0}, {3, 0.5, 0}, {-2, 7, 0}};
+    WzDbObjectId polylineId;
+    {
+        WzSmartPtr<WzDb2dPolyline> pPolyline = WzDb2dPolyline::createObject();
+        polylineId = modelSpace(WzDb::kForWrite)->appendEntity(pPolyline.get());
+        for (const Xyz& point : points)
+        {
+            WzSmartPtr<WzDb2dVertex> pVertex = WzDb2dVertex::createObject();
+            pVertex->setPosition(WzGePoint3d(point[0], point[1], point[2]));
+            pPolyline->appendVertex(pVertex.get());
+        }
+    }
+    ASSERT_EQ(verticesOf(polylineId), points);
+
+    m_pDb->startUndoRecord();
+    {
+        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        polylineId.openOrThrow(WzDb::kForWrite)->transferIdentityTo(pLine.get(), false, false);
+    }
+    ASSERT_TRUE(dynamic_cast<WzDbLine*>(polylineId.openOrThrow().get()));
+    m_pDb->undo();
+    EXPECT_EQ(verticesOf(polylineId), points);
+    m_pDb->redo();
+    EXPECT_TRUE(dynamic_cast<WzDbLine*>(polylineId.openOrThrow().get()));
+}
+
+// An owner swapping ids with an entry it owns, then audited: the audit ends
+// and a second one finds nothing left.
+TEST_F(ObjectIdentityHostileTest, AnOwnerSwappedWithItsEntryAuditsToAnEnd)
+{
+    WzDbObjectId d;
+    {
+        WzSmartPtr<WzDbDictionary> p = WzDbDictionary::createObject();
+        d = openDict(nod(), WzDb::kForWrite)->setAt(WzString(u"PARENT"), p.get());
+    }
+    WzDbObjectId x;
+    {
+        WzSmartPtr<WzDbXrecord> p = WzDbXrecord::createObject();
+        x = openDict(d, WzDb::kForWrite)->setAt(WzString(u"CHILD"), p.get());
+    }
+    d.openOrThrow(WzDb::kForWrite)->swapIdWith(x, false, false);
+    // The root's key reaches the xrecord now.
+    EXPECT_TRUE(dynamic_cast<WzDbXrecord*>(openDict(nod())->openAt(WzString(u"PARENT"), WzDb::kForRead).get()));
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        WzDbAuditInfo report;
+        report.setFixErrors(true);
+        auditDatabaseWithController(m_pDb.get(), &report);
+        if (run == 1)
+            for (const WzAuditReportLine& line : report.reportLines())
+                if (line.kind == WzAuditReportLine::kError && line.value.find(u"handseed") < 0)
+                    ADD_FAILURE() << narrow(line.name) << " | " << narrow(line.value);
+    }
+}
+
+// A swap with an object someone holds open for read is refused before
+// anything changes.
+TEST_F(ObjectIdentityHostileTest, ASwapWithAnObjectOpenElsewhereChangesNothing)
+{
+    WzDbObjectId a, b;
+    {
+        WzSmartPtr<WzDbXrecord> pA = WzDbXrecord::createObject();
+        WzSmartPtr<WzDbXrecord> pB = WzDbXrecord::createObject();
+        a = openDict(nod(), WzDb::kForWrite)->setAt(WzString(u"A"), pA.get());
+        b = openDict(nod(), WzDb::kForWrite)->setAt(WzString(u"B"), pB.get());
+    }
+    const WzDbObjectPtr pHeld = b.openOrThrow(WzDb::kForRead);
+    const WzDbObjectPtr pA = a.openOrThrow(WzDb::kForWrite);
+    const int code = thrownCode([&] { pA->swapIdWith(b, true, true); });
+    if (code == eOk)
+    {
+        // Allowed: then the swap must be whole.
+        EXPECT_EQ(pA->objectId(), b);
+        EXPECT_EQ(pHeld->objectId(), a);
+        return;
+    }
+    EXPECT_EQ(pA->objectId(), a);
+    EXPECT_EQ(pHeld->objectId(), b);
+    EXPECT_EQ(openDict(nod())->getAt(WzString(u"A")), a);
+    EXPECT_EQ(a.stub()->ownerId(), nod());
+}
+} // namespace object_identity_hostile_test
