@@ -185,7 +185,10 @@ TEST_F(DatabaseAuditHostileTest, DamageIsRepairedByOneAuditAndOnlyReportedWithou
         EXPECT_GT(fixes, 0);
         const auto second = auditErrors(pDb.get(), true);
         for (const std::string& line : second) ADD_FAILURE() << "left after the first audit: " << line;
-        if (c.repaired) EXPECT_TRUE(c.repaired(pDb.get()));
+        if (c.repaired)
+        {
+            EXPECT_TRUE(c.repaired(pDb.get()));
+        }
     }
 }
 } // namespace database_audit_hostile_test
