@@ -51,7 +51,8 @@ constexpr int kColorBookBit = 0x4000;
 
 // The colour object named "book$colour" in the drawing's colour dictionary,
 // made there from the colour and the two names when missing ("UNNAMED" is no
-// book; a name without colour part makes none). Null without dictionary.
+// book; a name without colour part makes none). Null without dictionary, or
+// when the name holds an object of another class.
 WzDbObjectId colorBookColor(WzDbDatabase* pDb, const WzCmEntityColor& trueColor, const WzString& name)
 {
     const WzDbObjectId dictionaryId = pDb ? pDb->colorDictionaryId(true) : WzDbObjectId();
@@ -59,7 +60,14 @@ WzDbObjectId colorBookColor(WzDbDatabase* pDb, const WzCmEntityColor& trueColor,
     const WzDbDictionaryPtr pColors = tryCast<WzDbDictionary>(dictionaryId.openOrThrow(WzDb::kForRead).get());
     if (!pColors) return WzDbObjectId();
     WzDbObjectId found;
-    if (pColors->getAt(name, found)) return found;
+    if (pColors->getAt(name, found))
+    {
+        // An entry of another class under the name is no colour of a book.
+        WzDbObjectPtr pFound;
+        if (found.openObject(pFound, WzDb::kForRead) != eOk || !dynamic_cast<const WzDbColor*>(pFound.get()))
+            return WzDbObjectId();
+        return found;
+    }
     // "book$colour"; a name without "$" is a colour of no book.
     const int dollar = name.find(u'$');
     WzString bookName = dollar < 0 ? WzString() : name.left(dollar);
