@@ -3,7 +3,7 @@
 // holds as an object of another class; blocks repeated. The entity stays
 // usable and finite.
 
-#include "dwgload/DwgLoadFixture.h"
+#include "audit/NewDatabaseFixture.h"
 
 #include <string>
 #include <vector>
@@ -21,21 +21,13 @@ namespace entity_round_trip_data_hostile_test
 {
 using wztest::narrow;
 
-class EntityRoundTripDataHostileTest : public DwgLoadFixture
+class EntityRoundTripDataHostileTest : public NewDatabaseFixture
 {
 protected:
     void SetUp() override
     {
-        DwgLoadFixture::SetUp();
-        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
-        ASSERT_TRUE(m_pDb);
-        m_pDb->createDefaultObjects(0);
+        NewDatabaseFixture::SetUp();
         registerRegApp(m_pDb.get(), WzString(u"ACAD"));
-    }
-    void TearDown() override
-    {
-        m_pDb.release();
-        DwgLoadFixture::TearDown();
     }
     WzDbObjectId addLine()
     {
@@ -63,8 +55,6 @@ protected:
         p->setHandleValue(h);
         return p;
     }
-
-    WzDbDatabasePtr m_pDb;
 };
 
 // The boundary list names the line itself, a hundred times: the line does not
