@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
+#include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
@@ -526,5 +528,68 @@ TEST_F(DamagedRoundTripTest, OddTextsInEveryDictionaryVariableOfARealDrawing)
         EXPECT_TRUE(std::isfinite(pDb->getHPORIGIN().x) && std::isfinite(pDb->getHPORIGIN().y));
         EXPECT_TRUE(std::isfinite(pDb->getTEXTSIZE()));
     }
+}
+} // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// Real drawings of several releases prepared for every older target, with
+// and without SAVEROUNDTRIP and with both flags: the preparation ends at
+// the target, the meter stops, and a drawing prepared for release 14 or
+// older reads its round-trip record back without a report and with its
+// header values unchanged.
+TEST_F(HeaderFilingFixture, RealDrawingsPreparedForEveryOlderTarget)
+{
+    const char* const drawings[] = {"example_r14.dwg", "example_2000.dwg", "example_2018.dwg", "example_2018.dxf",
+                                    "example_r12.dxf"};
+    const int targets[] = {16, 19, 20, 21, 23, 24, 25, 27, 29, 31};
+    for (std::size_t d = 0; d < std::size(drawings); ++d)
+        for (std::size_t t = 0; t < std::size(targets); ++t)
+        {
+            const char* drawing = drawings[d];
+            const int target = targets[t];
+            // The round-trip record's targets always with SAVEROUNDTRIP on.
+            const bool roundTrip = (target >= 19 && target <= 21) || (d + t) % 2 == 0;
+            const int flag = int(d % 2);
+            SCOPED_TRACE(testing::Message() << drawing << " to " << target << " round trip " << roundTrip
+                                            << " flag " << flag);
+            m_services.setSAVEROUNDTRIP(roundTrip);
+            m_services.warnings.clear();
+            const WzDbDatabasePtr pDb = read(drawing);
+            ASSERT_TRUE(pDb);
+            const auto insunits = pDb->getINSUNITS();
+            const auto celweight = pDb->getCELWEIGHT();
+            const double psvpscale = pDb->getPSVPSCALE();
+            const std::string fingerprint = wztest::narrow(pDb->getFINGERPRINTGUID());
+            try
+            {
+                pDb->convertToVersion(target, flag, false);
+            }
+            catch (const WzError& e)
+            {
+                ADD_FAILURE() << wztest::narrow(e.description());
+                continue;
+            }
+            int maintenance = -1;
+            EXPECT_EQ(pDb->version(&maintenance), target);
+            EXPECT_EQ(maintenance, conversionMaintenance(target));
+            EXPECT_FALSE(pDb->suppressesDependentUpdates());
+            const WzDbObjectPtr pRt =
+                namedObjects(pDb.get())->openAt(WzString(u"ACDBHEADERROUNDTRIPXREC"), WzDb::kForRead);
+            const bool recordWritten =
+                target >= 17 && target <= 21 && roundTrip && (flag == 0 || target >= 20);
+            EXPECT_EQ(bool(pRt), recordWritten);
+            if (!recordWritten) continue;
+            // Read back as a load of that version would.
+            pDb->impl()->m_INSUNITS = insunits == 4 ? 1 : 4;
+            pDb->impl()->m_PSVPSCALE = psvpscale + 1.0;
+            pDb->resolveHeaderRoundTrip();
+            EXPECT_EQ(warningCount(70), 0);
+            EXPECT_EQ(warningCount(312), 0);
+            EXPECT_EQ(pDb->getINSUNITS(), insunits);
+            EXPECT_EQ(pDb->getCELWEIGHT(), celweight);
+            EXPECT_EQ(pDb->getPSVPSCALE(), psvpscale);
+            EXPECT_EQ(wztest::narrow(pDb->getFINGERPRINTGUID()), fingerprint);
+        }
 }
 } // namespace header_filing_hostile_test
