@@ -593,3 +593,32 @@ TEST_F(HeaderFilingFixture, RealDrawingsPreparedForEveryOlderTarget)
         }
 }
 } // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// The layer table's extension dictionary erased (as an audit or a damaged
+// drawing leaves it): nothing without create; with create a new extension
+// dictionary holds a new layer-states dictionary, found again afterwards.
+TEST_F(HeaderFilingFixture, LayerStatesUnderAnErasedExtensionDictionary)
+{
+    WzDbObjectId erased;
+    {
+        const WzDbObjectPtr pTable = m_pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+        pTable->ensureExtensionDictionary();
+        erased = pTable->extensionDictionaryId();
+    }
+    ASSERT_FALSE(erased.isNull());
+    WzDbLayerStateManager::layerStatesDictionaryId(m_pDb.get(), true);
+    erased.openOrThrow(WzDb::kForWrite)->erase(true);
+    EXPECT_TRUE(WzDbLayerStateManager::layerStatesDictionaryId(m_pDb.get(), false).isNull());
+    const WzDbObjectId made = WzDbLayerStateManager::layerStatesDictionaryId(m_pDb.get(), true);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_FALSE(made.isErased());
+    const WzDbObjectId ext = m_pDb->layerTableId().openOrThrow(WzDb::kForRead)->extensionDictionaryId();
+    EXPECT_NE(ext, erased);
+    EXPECT_FALSE(ext.isErased());
+    EXPECT_EQ(checkedCast<WzDbDictionary>(ext.openOrThrow(WzDb::kForRead).get())->getAt(WzString(u"ACAD_LAYERSTATES")),
+              made);
+    EXPECT_EQ(WzDbLayerStateManager::layerStatesDictionaryId(m_pDb.get(), false), made);
+}
+} // namespace header_filing_hostile_test
