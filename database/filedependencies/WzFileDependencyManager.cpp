@@ -62,7 +62,11 @@ WzRxObjectPtr WzFileDependencyInfo::pseudoConstructor()
 
 WzString WzFileDependencyInfo::filePath() const
 {
-    return foundFolder.isEmpty() ? requestedName : foundFolder + foundName;
+    if (foundFolder.isEmpty()) return requestedName;
+    // A found path without a folder is kept whole as both parts: the path
+    // is that name once, not twice.
+    if (foundFolder.findLast(u'/') < 0 && foundFolder.findLast(u'\\') < 0) return foundName;
+    return foundFolder + foundName;
 }
 
 void WzFileDependencyInfo::copyContentsFrom(const WzRxObject* pSource)

@@ -21,8 +21,9 @@ class WzFileDependencyInfo : public WzRxObject
 
     static WzRxObjectPtr pseudoConstructor();
 
-    // The found folder and name when the file was found elsewhere, else the
-    // name as requested.
+    // The found folder and name when the file was found elsewhere (the found
+    // name alone when it was found without a folder), else the name as
+    // requested.
     WzString filePath() const;
     // Copies all twelve fields.
     void copyContentsFrom(const WzRxObject* pSource) override;

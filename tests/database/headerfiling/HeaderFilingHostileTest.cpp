@@ -622,3 +622,62 @@ TEST_F(HeaderFilingFixture, LayerStatesUnderAnErasedExtensionDictionary)
     EXPECT_EQ(WzDbLayerStateManager::layerStatesDictionaryId(m_pDb.get(), false), made);
 }
 } // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// A host search that answers each name from a table, as it stands.
+class TableSearchServices : public WarningRecordingServices
+{
+public:
+    WzString findFile(const WzString& name, WzRxObject*, int) override
+    {
+        const auto it = answers.find(wztest::narrow(name));
+        return it == answers.end() ? WzString() : wideOf(it->second);
+    }
+    std::map<std::string, std::string> answers;
+};
+
+// Found paths split at the last "/" or "\"; a path found without any folder
+// (another name than the one asked for) is the file's path as it stands.
+TEST_F(HeaderFilingFixture, FoundPathsSplitIntoFolderAndName)
+{
+    WzStaticRxObject<TableSearchServices> search;
+    search.setMeterQuiet(true);
+    search.answers = {{"txt", "txt.shx"},
+                      {"same.shx", "same.shx"},
+                      {"a.shx", "C:\\fonts/sub\\a.shx"},
+                      {"b.shx", "/usr/share/fonts\\b.shx"},
+                      {"c.shx", "fonts/"},
+                      {"d/e.shx", "d/e.shx"}};
+    struct Case
+    {
+        const char* requested;
+        const char* name;
+        const char* folder;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"txt", "txt.shx", "txt.shx", "txt.shx"},
+        {"same.shx", "same.shx", "", "same.shx"},
+        {"a.shx", "a.shx", "C:\\fonts/sub\\", "C:\\fonts/sub\\a.shx"},
+        {"b.shx", "b.shx", "/usr/share/fonts\\", "/usr/share/fonts\\b.shx"},
+        {"c.shx", "", "fonts/", "fonts/"},
+        {"d/e.shx", "e.shx", "", "d/e.shx"},
+    };
+    {
+        WzRxObjectPtr p = wzCreateDatabase(&search, false, 0);
+        auto* pDb = static_cast<WzDbDatabase*>(p.get());
+        WzFileDependencyManager* pList = pDb->fileDependencyManager();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.requested);
+            pList->addDependency(WzString(u"Acad:Text"), wideOf(c.requested), false, false);
+            WzFileDependencyInfoPtr pEntry;
+            ASSERT_EQ(pList->findDependency(WzString(u"Acad:Text"), wideOf(c.requested), pEntry, false), eOk);
+            EXPECT_EQ(wztest::narrow(pEntry->foundName), c.name);
+            EXPECT_EQ(wztest::narrow(pEntry->foundFolder), c.folder);
+            EXPECT_EQ(wztest::narrow(pEntry->filePath()), c.path);
+        }
+    }
+}
+} // namespace header_filing_hostile_test
