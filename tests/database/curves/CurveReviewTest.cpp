@@ -291,5 +291,107 @@ TEST_F(CurveReviewTest, DxfValuesThatAreNotNumbersDamageTheRecord)
         EXPECT_EQ(thrown != eOk ? thrown : got, c.expected);
     }
 }
+// A rational quadratic spline that is exactly a circle: lengths, points at
+// distances, area and split pieces against the circle's closed forms.
+TEST_F(CurveReviewTest, RationalCircleSplineMeasuresAsTheCircle)
+{
+    const double w = std::sqrt(0.5), r = 3.0;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights, knots;
+    const double xs[] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, ys[] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    for (int i = 0; i < 9; ++i)
+    {
+        points.append(WzGePoint3d(2.0 + r * xs[i], -1.0 + r * ys[i], 4.0));
+        weights.append(i % 2 ? w : 1.0);
+    }
+    for (double k : {0.0, 0.0, 0.0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1.0, 1.0, 1.0}) knots.append(k);
+    WzDbSplinePtr p = make<WzDbSpline>();
+    p->setNurbsData(2, true, false, false, points, knots, weights, 1e-10);
+
+    double start = 0.0, end = 0.0, length = 0.0, area = 0.0;
+    ASSERT_EQ(p->getStartParam(start), eOk);
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    ASSERT_EQ(p->getDistAtParam(end, length), eOk);
+    EXPECT_NEAR(length, 2.0 * kPi * r, 1e-5 * r);
+    ASSERT_EQ(p->getDistAtParam(0.25, length), eOk);
+    EXPECT_NEAR(length, kPi * r / 2.0, 1e-5 * r);
+    for (double d : {0.3, kPi * r / 4.0, 5.0, 2.0 * kPi * r - 0.01})
+    {
+        SCOPED_TRACE(d);
+        double t = 0.0;
+        WzGePoint3d at;
+        ASSERT_EQ(p->getParamAtDist(d, t), eOk);
+        ASSERT_EQ(p->getPointAtParam(t, at), eOk);
+        // The point lies on the circle at angle d / r from the start.
+        EXPECT_LT(at.distanceTo(WzGePoint3d(2.0 + r * std::cos(d / r), -1.0 + r * std::sin(d / r), 4.0)), 1e-4);
+        ASSERT_EQ(p->getParamAtPoint(at, t), eOk);
+    }
+    EXPECT_NE(p->getParamAtDist(2.0 * kPi * r + 0.1, start), eOk);
+    ASSERT_EQ(p->getArea(area), eOk);
+    EXPECT_NEAR(area, kPi * r * r, 1e-3 * kPi * r * r);
+
+    WzArray<double> at;
+    for (double t : {0.6, 0.1, 0.35}) at.append(t);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(p->getSplitCurves(at, pieces), eOk);
+    ASSERT_EQ(pieces.length(), 4u);
+    double sum = 0.0;
+    WzGePoint3d previous;
+    ASSERT_EQ(p->getStartPoint(previous), eOk);
+    for (const WzRxObjectPtr& piece : pieces)
+    {
+        const auto* pCurve = static_cast<const WzDbCurve*>(piece.get());
+        double s = 0.0, e = 0.0, l = 0.0;
+        WzGePoint3d first, last;
+        ASSERT_EQ(pCurve->getStartParam(s), eOk);
+        ASSERT_EQ(pCurve->getEndParam(e), eOk);
+        ASSERT_EQ(pCurve->getDistAtParam(e, l), eOk);
+        ASSERT_EQ(pCurve->getStartPoint(first), eOk);
+        ASSERT_EQ(pCurve->getEndPoint(last), eOk);
+        EXPECT_LT(first.distanceTo(previous), 1e-9);
+        previous = last;
+        sum += l;
+    }
+    EXPECT_NEAR(sum, 2.0 * kPi * r, 1e-4 * r);
+}
+// A matrix that flattens the plane of a circle onto a line: the copy is
+// refused or holds the images of the circle's points, never numbers that are
+// not numbers.
+TEST_F(CurveReviewTest, FlatteningCopiesStayFinite)
+{
+    WzGeMatrix3d flatten;
+    flatten(0, 0) = 0.0;
+    WzDbArcPtr arc = make<WzDbArc>();
+    arc->setCenter(WzGePoint3d(1.0, 2.0, 0.0));
+    arc->setRadius(2.0);
+    arc->setStartAngle(0.3);
+    arc->setEndAngle(2.0);
+    WzDbCirclePtr circle = make<WzDbCircle>();
+    circle->setRadius(1.5);
+    for (const WzDbCurve* pCurve : {static_cast<const WzDbCurve*>(arc.get()), static_cast<const WzDbCurve*>(circle.get())})
+    {
+        WzSmartPtr<WzDbEntity> pCopy;
+        if (pCurve->getTransformedCopy(flatten, pCopy) != eOk) continue;
+        const auto* pFlat = static_cast<const WzDbCurve*>(pCopy.get());
+        double s = 0.0, e = 0.0, length = 0.0, area = 0.0;
+        ASSERT_EQ(pFlat->getStartParam(s), eOk);
+        ASSERT_EQ(pFlat->getEndParam(e), eOk);
+        for (double f : {0.0, 0.4, 1.0})
+        {
+            WzGePoint3d at;
+            ASSERT_EQ(pFlat->getPointAtParam(s + (e - s) * f, at), eOk);
+            EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+            EXPECT_NEAR(at.x, 0.0, 1e-9);
+        }
+        if (pFlat->getDistAtParam(e, length) == eOk)
+        {
+            EXPECT_TRUE(std::isfinite(length));
+        }
+        if (pFlat->getArea(area) == eOk)
+        {
+            EXPECT_TRUE(std::isfinite(area));
+        }
+    }
+}
 } // namespace
 } // namespace curve_test
