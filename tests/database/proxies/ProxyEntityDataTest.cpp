@@ -153,6 +153,35 @@ TEST_F(ProxyEntityDataTest, MatrixFilesAsSixteenDoublesAndDxfAnglesFromFifty)
         for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(pDwg->transform()(i, c), m(i, c));
 }
 
+// A record cut short reads as damaged; the matrix read so far does not
+// count as the whole.
+TEST_F(ProxyEntityDataTest, ShortRecordsAreImproperlyRead)
+{
+    WzDbProxyEntityDataPtr pData = WzDbProxyEntityData::createObject();
+    m_pDb->addObject(pData.get());
+    pData->setTransform(proxyDataMove());
+    WzUInt8Array bytes;
+    {
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        pData->writeDwgFields(&w);
+        w.closeWrite();
+    }
+    for (std::uint32_t keep : {0u, 3u, bytes.length() / 2, bytes.length() - 9})
+    {
+        SCOPED_TRACE(keep);
+        WzUInt8Array cut;
+        for (std::uint32_t i = 0; i < keep; ++i) cut.append(bytes[i]);
+        WzDbProxyEntityDataPtr pBack = WzDbProxyEntityData::createObject();
+        m_pDb->addObject(pBack.get());
+        common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+        r.openRead(cut);
+        WzResult got = eOk;
+        const WzResult thrown = wztest::thrownCode([&] { got = pBack->readDwgFields(&r); });
+        EXPECT_NE(thrown != eOk ? thrown : got, eOk);
+    }
+}
+
 TEST_F(ProxyEntityDataTest, AppliedMoveTakesTheRecordAndTheEmptiedDictionaryAway)
 {
     WzDbLinePtr pLine = WzDbLine::createObject();
