@@ -245,4 +245,50 @@ TEST_F(VertexPolylineReviewTest, ShapeKeepingTransformsMoveEveryPointWhereTheMat
         }
     }
 }
+// Reversal runs the same path backwards, bulged closing segment included: the
+// new start is the old last vertex, so new parameter t is old (n - 1 - t),
+// taken round a closed outline.
+TEST_F(VertexPolylineReviewTest, ReversalRunsTheSamePathBackwards)
+{
+    const std::vector<WzGePoint2d> points = {{0, 0}, {5, 1}, {6, 4}, {2, 6}};
+    const std::vector<double> bulges = {0.6, -2.0, 0.0, -0.3};
+    for (bool closed : {false, true})
+    {
+        SCOPED_TRACE(closed);
+        WzDb2dPolylinePtr p2 = flat(points, closed, bulges);
+        WzDbPolylinePtr lw = make<WzDbPolyline>();
+        for (std::uint32_t i = 0; i < points.size(); ++i) lw->addVertexAt(i, points[i], bulges[i]);
+        lw->setClosed(closed);
+        // Spline-fit: frame points and fit vertices turn round each among
+        // their own kind.
+        WzDb2dPolylinePtr fitted = flat(points, closed);
+        ASSERT_EQ(fitted->convertToPolyType(3), eOk);
+        for (WzDbCurve* pCurve : {static_cast<WzDbCurve*>(p2.get()), static_cast<WzDbCurve*>(lw.get()),
+                                  static_cast<WzDbCurve*>(fitted.get())})
+        {
+            double end = 0.0;
+            ASSERT_EQ(pCurve->getEndParam(end), eOk);
+            const double fractions[] = {0.0, 0.25, 0.5, 1.3, 2.75, 3.0, 3.6};
+            std::vector<WzGePoint3d> before;
+            for (double t : fractions)
+            {
+                WzGePoint3d at;
+                ASSERT_EQ(pCurve->getPointAtParam(std::min(t, end), at), eOk);
+                before.push_back(at);
+            }
+            ASSERT_EQ(pCurve->reverseCurve(), eOk);
+            for (std::size_t k = 0; k < before.size(); ++k)
+            {
+                // Open: end - t; closed: the old last vertex is one step
+                // before the old end.
+                const double t = std::min(fractions[k], end);
+                double old = (closed ? end - 1.0 : end) - t;
+                if (old < 0.0) old += end;
+                WzGePoint3d at;
+                ASSERT_EQ(pCurve->getPointAtParam(old, at), eOk);
+                EXPECT_LT(at.distanceTo(before[k]), 1e-9) << t;
+            }
+        }
+    }
+}
 } // namespace vertex_polyline_review_test
