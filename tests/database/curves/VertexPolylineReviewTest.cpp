@@ -9,6 +9,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 
 #include <limits>
+#include <memory>
 
 namespace vertex_polyline_review_test
 {
@@ -287,6 +288,40 @@ TEST_F(VertexPolylineReviewTest, ReversalRunsTheSamePathBackwards)
                 WzGePoint3d at;
                 ASSERT_EQ(pCurve->getPointAtParam(old, at), eOk);
                 EXPECT_LT(at.distanceTo(before[k]), 1e-9) << t;
+            }
+        }
+    }
+}
+// A polyline taken to a geometry curve and set from it again is the same path,
+// in a tilted plane with arcs turning both ways.
+TEST_F(VertexPolylineReviewTest, GeometryCurveRoundTripKeepsThePath)
+{
+    for (const WzGeVector3d& normal :
+         {WzGeVector3d(0.2, -0.9, 0.4), WzGeVector3d(0.2, -0.9, -0.4), WzGeVector3d(0, 0, -1)})
+    {
+        SCOPED_TRACE(normal.z);
+        WzDb2dPolylinePtr source = flat({{0, 0}, {5, 1}, {6, 4}, {2, 6}}, false, {0.6, -2.0, 0.0});
+        source->setNormal(normal);
+        source->setElevation(1.75);
+        WzGeCurve3d* pRaw = nullptr;
+        ASSERT_EQ(source->getGeCurve(pRaw), eOk);
+        const std::unique_ptr<WzGeCurve3d> pGe(pRaw);
+        WzDb2dPolylinePtr again = make<WzDb2dPolyline>();
+        WzDbPolylinePtr lw = make<WzDbPolyline>();
+        ASSERT_EQ(again->setFromGeCurve(*pGe), eOk);
+        ASSERT_EQ(lw->setFromGeCurve(*pGe), eOk);
+        for (const WzDbCurve* pCurve :
+             {static_cast<const WzDbCurve*>(again.get()), static_cast<const WzDbCurve*>(lw.get())})
+        {
+            double end = 0.0;
+            ASSERT_EQ(pCurve->getEndParam(end), eOk);
+            ASSERT_EQ(end, 3.0);
+            for (double t : {0.0, 0.3, 1.0, 1.5, 2.2, 3.0})
+            {
+                WzGePoint3d a, b;
+                ASSERT_EQ(source->getPointAtParam(t, a), eOk);
+                ASSERT_EQ(pCurve->getPointAtParam(t, b), eOk);
+                EXPECT_LT(a.distanceTo(b), 1e-9) << t;
             }
         }
     }
