@@ -318,7 +318,7 @@ TEST_F(StyleDrawingsReviewTest, BinaryDxfGivesTheStylesOfItsTextTwin)
 }
 // One drawing saved by every release from 2000 to 2018, as DWG and DXF:
 // once the round-trip entries of the older saves are applied, all twelve
-// give the same visual and multileader styles. What the files themselves
+// give the same visual, table and multileader styles. What the files themselves
 // hold apart is left out: the 2000 saves keep colour indexes only (no true
 // colours), the saves up to 2007 keep the opacity and highlight of a face
 // whose modifier bit is off as a negative value, and the saves hold
@@ -330,7 +330,7 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
         std::string path;
         int version = 0;
         std::map<std::string, WzDbVisualStylePtr> visual;
-        std::map<std::string, std::string> mleader;
+        std::map<std::string, std::string> mleader, table;
         WzDbDatabasePtr pDb;
     };
     std::vector<Loaded> all;
@@ -354,10 +354,13 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
                 t.replace(t.find(" overwrite ") + 11, 1, "-");
                 l.mleader[t.substr(0, t.find(':'))] = t;
             }
+            for (const auto& [handle, text] : sdrStyles<WzDbTableStyle>(l.pDb->tableStyleDictionaryId(false)))
+                l.table[text.substr(0, text.find(':'))] = text;
             all.push_back(std::move(l));
         }
     const Loaded& ref = all.front();
     ASSERT_GE(ref.visual.size(), 24u);
+    ASSERT_FALSE(ref.table.empty());
     int compared = 0;
     for (std::size_t k = 1; k < all.size(); ++k)
     {
@@ -391,6 +394,7 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
                 ++compared;
             }
         }
+        EXPECT_EQ(l.table, ref.table);
         for (const auto& [name, text] : l.mleader)
         {
             const auto it = ref.mleader.find(name);
