@@ -22,6 +22,8 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
@@ -520,7 +522,46 @@ TEST_F(StyleDrawingsReviewTest, RealStylesSavedForEveryVersionComeBack)
                 ++mleader;
             }
         }
+    // Table styles: the cell styles the older layouts keep in the cell style
+    // map come back, with what each row type answers.
+    int table = 0;
+    for (const int format : {0, 1})
+        for (const int version : {25, 27, 29, 31, 33})
+        {
+            SCOPED_TRACE(testing::Message() << "format " << format << " version " << version);
+            const WzDbDictionaryPtr pTs = tryCast<WzDbDictionary>(pDb->tableStyleDictionaryId(false).open().get());
+            ASSERT_TRUE(pTs);
+            std::vector<WzDbObjectId> ids;
+            for (WzDbDictionaryIteratorPtr it = pTs->newIterator(); !it->done(); it->next()) ids.push_back(it->objectId());
+            for (const WzDbObjectId& id : ids)
+            {
+                const WzDbTableStylePtr p = tryCast<WzDbTableStyle>(id.open(WzDb::kForWrite).get());
+                if (!p) continue;
+                auto& impl = *static_cast<WzDbTableStyleImpl*>(WzDbObjectImpl::getImpl(p.get()));
+                auto cellsOf = [&] {
+                    std::string out;
+                    for (const WzCellStyle& c : impl.m_cellStyles)
+                        out += wztest::asciiText(c.m_name) + "#" + std::to_string(c.m_styleId) + " ";
+                    return out;
+                };
+                const std::string before = sdrDescribe(*p), cells = cellsOf();
+                pDb->impl()->m_recomposeIds.setLogicalLength(0);
+                impl.decomposeForSave(p.get(), format, version);
+                pDb->impl()->writeRecomposeData();
+                roundTrip(p.get(), format, version, [&] {
+                    const WzDbTableStylePtr pFresh = WzDbTableStyle::createObject();
+                    const auto& f = *static_cast<WzDbTableStyleImpl*>(WzDbObjectImpl::getImpl(pFresh.get()));
+                    impl.m_cellStyles = f.m_cellStyles;
+                    impl.m_tableCellStyle = f.m_tableCellStyle;
+                    impl.m_description = WzString();
+                });
+                EXPECT_EQ(sdrDescribe(*p), before);
+                EXPECT_EQ(cellsOf(), cells);
+                ++table;
+            }
+        }
     EXPECT_GE(visual, 12 * 24);
     EXPECT_GE(mleader, 12);
+    EXPECT_GE(table, 10);
 }
 } // namespace style_drawings_review_test
