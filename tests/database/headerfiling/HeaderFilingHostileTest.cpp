@@ -681,3 +681,44 @@ TEST_F(HeaderFilingFixture, FoundPathsSplitIntoFolderAndName)
     }
 }
 } // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// The "DWGPROPS" record of a real release 2000 drawing with odd entries:
+// custom pairs split at their first "=", entries without one (or only "=")
+// dropped, long texts kept whole, no cookie.
+TEST_F(DamagedRoundTripTest, OddDrawingPropertiesOfARealDrawing)
+{
+    const fs::path source = fs::path(WZ_TESTDATA) / "drawings" / "example_2000.dxf";
+    const std::string longText(4000, 'k');
+    const std::map<std::string, std::string> values = {
+        {"2", longText}, {"300", "Client=ACME"}, {"301", "=="},        {"302", "k="},  {"303", "=v"},
+        {"304", "a=b=c"}, {"305", longText + "=x"}, {"306", "noequals"}, {"307", ""}, {"308", "="}, {"309", " = "}};
+    damagedDxfCopy(source, m_path, ObjectChoice{"XRECORD", "BF0", "AcDbXrecord"},
+                   [&values](std::string& code, std::string& value)
+                   {
+                       // No cookie: the title comes first.
+                       if (code == "1" && value == "DWGPROPS COOKIE") return false;
+                       if (code == "280") return true;
+                       const auto it = values.find(code);
+                       if (it != values.end()) value = it->second;
+                       return true;
+                   });
+    const WzDbDatabasePtr pDb = readPath(m_path);
+    ASSERT_TRUE(pDb);
+    const WzDbDatabaseSummaryInfoPtr pInfo = databaseSummaryInfo(pDb.get());
+    EXPECT_EQ(wztest::narrow(pInfo->title()), longText);
+    EXPECT_EQ(wztest::narrow(pInfo->lastSavedBy()), "rurban");
+    std::vector<std::pair<std::string, std::string>> customs;
+    for (std::int32_t i = 0; i < pInfo->customCount(); ++i)
+    {
+        WzString key, value;
+        pInfo->customAt(i, key, value);
+        customs.emplace_back(wztest::narrow(key), wztest::narrow(value));
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Client", "ACME"}, {"", "="}, {"k", ""}, {"", "v"}, {"a", "b=c"}, {longText, "x"}, {" ", " "}};
+    EXPECT_EQ(customs, expected);
+    EXPECT_FALSE(namedObjects(pDb.get())->has(WzString(u"DWGPROPS")));
+}
+} // namespace header_filing_hostile_test
