@@ -45,7 +45,7 @@ WzRxObjectPtr WzGiFaceStyleImpl::pseudoConstructor()
 
 WzGiFaceStyleImpl::WzGiFaceStyleImpl() : m_monoColor(vsiTrueColor(255, 255, 255)) {}
 
-std::int32_t WzGiFaceStyleImpl::setFaceModifierFlag(std::uint32_t mask, bool on)
+std::int32_t WzGiFaceStyleImpl::setFaceModifier(std::uint32_t mask, bool on)
 {
     return vsiSwitchBits(m_modifiers, mask, on);
 }
@@ -53,13 +53,13 @@ std::int32_t WzGiFaceStyleImpl::setFaceModifierFlag(std::uint32_t mask, bool on)
 void WzGiFaceStyleImpl::setOpacityLevel(double value, bool enable)
 {
     m_opacity = value;
-    if (enable) setFaceModifierFlag(kOpacity, true);
+    if (enable) setFaceModifier(kOpacity, true);
 }
 
-void WzGiFaceStyleImpl::setSpecularAmount(double value, bool enable)
+void WzGiFaceStyleImpl::setSpecularLevel(double value, bool enable)
 {
     m_specular = value;
-    if (enable) setFaceModifierFlag(kSpecular, true);
+    if (enable) setFaceModifier(kSpecular, true);
 }
 
 void WzGiFaceStyleImpl::setMonoColor(const WzCmColor& color, bool enable)
@@ -84,19 +84,19 @@ WzGiEdgeStyleImpl::WzGiEdgeStyleImpl()
 {
 }
 
-std::int32_t WzGiEdgeStyleImpl::setEdgeStyleFlag(std::uint32_t mask, bool on)
+std::int32_t WzGiEdgeStyleImpl::setEdgeStyle(std::uint32_t mask, bool on)
 {
     return vsiSwitchBits(m_edgeStyles, mask, on);
 }
 
-std::int32_t WzGiEdgeStyleImpl::setEdgeModifierFlag(std::uint32_t mask, bool on)
+std::int32_t WzGiEdgeStyleImpl::setEdgeModifier(std::uint32_t mask, bool on)
 {
     return vsiSwitchBits(m_modifiers, mask, on);
 }
 
 void WzGiEdgeStyleImpl::enable(std::uint32_t bit, bool on)
 {
-    if (on) setEdgeModifierFlag(bit, true);
+    if (on) setEdgeModifier(bit, true);
 }
 
 void WzGiEdgeStyleImpl::setEdgeColor(const WzCmColor& color, bool on)
@@ -105,7 +105,7 @@ void WzGiEdgeStyleImpl::setEdgeColor(const WzCmColor& color, bool on)
     enable(kColor, on);
 }
 
-void WzGiEdgeStyleImpl::setOpacityLevel(double value, bool on)
+void WzGiEdgeStyleImpl::setEdgeOpacityLevel(double value, bool on)
 {
     m_opacity = value;
     enable(kOpacity, on);
@@ -222,20 +222,20 @@ bool WzGiVisualStyleImpl::setPropertyValue(std::int32_t property, const WzGiVari
     case 1: f.setLightingQuality(v.asInt()); break;
     case 2: f.setFaceColorMode(v.asInt()); break;
     case 3: f.setFaceModifiers(v.asInt()); break;
-    case 4: f.setOpacityLevel(v.asDouble(), f.isFaceModifierFlagSet(WzGiFaceStyle::kOpacity)); break;
-    case 5: f.setSpecularAmount(v.asDouble(), f.isFaceModifierFlagSet(WzGiFaceStyle::kSpecular)); break;
+    case 4: f.setOpacityLevel(v.asDouble(), f.isFaceModifierSet(WzGiFaceStyle::kOpacity)); break;
+    case 5: f.setSpecularLevel(v.asDouble(), f.isFaceModifierSet(WzGiFaceStyle::kSpecular)); break;
     case 7: e.setEdgeModel(v.asInt()); break;
     case 8: e.setEdgeStyles(v.asInt()); break;
     case 11: e.setObscuredLinetype(v.asInt()); break;
     case 12: e.setIntersectionLinetype(v.asInt()); break;
     case 13: e.setCreaseAngle(v.asDouble()); break;
     case 14: e.setEdgeModifiers(v.asInt()); break;
-    case 16: e.setOpacityLevel(v.asDouble(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kOpacity)); break;
-    case 17: e.setEdgeWidth(v.asInt(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kWidth)); break;
-    case 18: e.setOverhang(v.asInt(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kOverhang)); break;
-    case 19: e.setJitter(v.asInt(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kJitter)); break;
+    case 16: e.setEdgeOpacityLevel(v.asDouble(), e.isEdgeModifierSet(WzGiEdgeStyle::kOpacity)); break;
+    case 17: e.setEdgeWidth(v.asInt(), e.isEdgeModifierSet(WzGiEdgeStyle::kWidth)); break;
+    case 18: e.setOverhang(v.asInt(), e.isEdgeModifierSet(WzGiEdgeStyle::kOverhang)); break;
+    case 19: e.setJitter(v.asInt(), e.isEdgeModifierSet(WzGiEdgeStyle::kJitter)); break;
     case 21: e.setSilhouetteWidth(v.asInt()); break;
-    case 22: e.setHaloGap(v.asInt(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kHaloGap)); break;
+    case 22: e.setHaloGap(v.asInt(), e.isEdgeModifierSet(WzGiEdgeStyle::kHaloGap)); break;
     case 23: e.setIsolines(v.asInt()); break;
     case 24: e.setHidePrecision(v.asBool()); break;
     case 25: m_display.setDisplaySettings(v.asInt()); break;
@@ -254,7 +254,7 @@ bool WzGiVisualStyleImpl::setPropertyValue(std::int32_t property, const WzGiVari
     case 49: m_p49 = v.asBool(); break;
     case 50: m_p50 = v.asInt(); break;
     case 52: m_p52 = v.asDouble(); break;
-    case 53: e.setProperty53Value(v.asInt(), e.isEdgeModifierFlagSet(WzGiEdgeStyle::kProperty53)); break;
+    case 53: e.setProperty53Value(v.asInt(), e.isEdgeModifierSet(WzGiEdgeStyle::kProperty53)); break;
     case 54: m_p54 = v.asString(); break;
     case 55: m_p55 = v.asBool(); break;
     case 56: m_p56 = v.asDouble(); break;

@@ -25,12 +25,12 @@ class WzGiFaceStyleImpl : public WzGiFaceStyle
     void setFaceColorMode(std::int32_t value) override { m_faceColorMode = value; }
     std::int32_t faceColorMode() const override { return m_faceColorMode; }
     void setFaceModifiers(std::int32_t value) override { m_modifiers = value; }
-    std::int32_t setFaceModifierFlag(std::uint32_t mask, bool on) override;
+    std::int32_t setFaceModifier(std::uint32_t mask, bool on) override;
     std::int32_t faceModifiers() const override { return m_modifiers; }
     void setOpacityLevel(double value, bool enable) override;
     double opacityLevel() const override { return m_opacity; }
-    void setSpecularAmount(double value, bool enable) override;
-    double specularAmount() const override { return m_specular; }
+    void setSpecularLevel(double value, bool enable) override;
+    double specularLevel() const override { return m_specular; }
     void setMonoColor(const WzCmColor& color, bool enable) override;
     WzCmColor monoColor() const override { return m_monoColor; }
 
@@ -53,7 +53,7 @@ class WzGiEdgeStyleImpl : public WzGiEdgeStyle
     void setEdgeModel(std::int32_t value) override { m_edgeModel = value; }
     std::int32_t edgeModel() const override { return m_edgeModel; }
     void setEdgeStyles(std::int32_t value) override { m_edgeStyles = value; }
-    std::int32_t setEdgeStyleFlag(std::uint32_t mask, bool on) override;
+    std::int32_t setEdgeStyle(std::uint32_t mask, bool on) override;
     std::int32_t edgeStyles() const override { return m_edgeStyles; }
     void setIntersectionColor(const WzCmColor& color) override { m_intersectionColor = color; }
     WzCmColor intersectionColor() const override { return m_intersectionColor; }
@@ -66,12 +66,12 @@ class WzGiEdgeStyleImpl : public WzGiEdgeStyle
     void setCreaseAngle(double value) override { m_creaseAngle = value; }
     double creaseAngle() const override { return m_creaseAngle; }
     void setEdgeModifiers(std::int32_t value) override { m_modifiers = value; }
-    std::int32_t setEdgeModifierFlag(std::uint32_t mask, bool on) override;
+    std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override;
     std::int32_t edgeModifiers() const override { return m_modifiers; }
     void setEdgeColor(const WzCmColor& color, bool enable) override;
     WzCmColor edgeColor() const override { return m_edgeColor; }
-    void setOpacityLevel(double value, bool enable) override;
-    double opacityLevel() const override { return m_opacity; }
+    void setEdgeOpacityLevel(double value, bool enable) override;
+    double edgeOpacityLevel() const override { return m_opacity; }
     void setEdgeWidth(std::int32_t value, bool enable) override;
     std::int32_t edgeWidth() const override { return m_width; }
     void setOverhang(std::int32_t value, bool enable) override;

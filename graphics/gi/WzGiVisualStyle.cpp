@@ -160,7 +160,7 @@ void WzGiVisualStyle::setFaceStyle(const WzGiFaceStyle& other)
     face.setLightingQuality(other.lightingQuality());
     face.setFaceColorMode(other.faceColorMode());
     face.setOpacityLevel(other.opacityLevel(), false);
-    face.setSpecularAmount(other.specularAmount(), false);
+    face.setSpecularLevel(other.specularLevel(), false);
     face.setMonoColor(other.monoColor(), false);
     face.setFaceModifiers(other.faceModifiers());
 }
@@ -176,7 +176,7 @@ void WzGiVisualStyle::setEdgeStyle(const WzGiEdgeStyle& other)
     edge.setObscuredLinetype(other.obscuredLinetype());
     edge.setCreaseAngle(other.creaseAngle());
     edge.setEdgeColor(other.edgeColor(), false);
-    edge.setOpacityLevel(other.opacityLevel(), false);
+    edge.setEdgeOpacityLevel(other.edgeOpacityLevel(), false);
     edge.setEdgeWidth(other.edgeWidth(), false);
     edge.setOverhang(other.overhang(), false);
     edge.setJitter(other.jitter(), false);
@@ -413,7 +413,7 @@ public:
     void setFaceColorMode(std::int32_t value) override { m_style.valueForWrite(2).setInt(value); }
     std::int32_t faceColorMode() const override { return m_style.value(2).asInt(); }
     void setFaceModifiers(std::int32_t value) override { m_style.valueForWrite(3).setInt(value); }
-    std::int32_t setFaceModifierFlag(std::uint32_t mask, bool on) override
+    std::int32_t setFaceModifier(std::uint32_t mask, bool on) override
     {
         const std::uint32_t bits = std::uint32_t(faceModifiers());
         setFaceModifiers(std::int32_t(on ? bits | mask : bits & ~mask));
@@ -423,15 +423,15 @@ public:
     void setOpacityLevel(double value, bool enable) override
     {
         m_style.valueForWrite(4).setDouble(value);
-        if (enable) setFaceModifierFlag(kOpacity, true);
+        if (enable) setFaceModifier(kOpacity, true);
     }
     double opacityLevel() const override { return m_style.value(4).asDouble(); }
-    void setSpecularAmount(double value, bool enable) override
+    void setSpecularLevel(double value, bool enable) override
     {
         m_style.valueForWrite(5).setDouble(value);
-        if (enable) setFaceModifierFlag(kSpecular, true);
+        if (enable) setFaceModifier(kSpecular, true);
     }
-    double specularAmount() const override { return m_style.value(5).asDouble(); }
+    double specularLevel() const override { return m_style.value(5).asDouble(); }
     void setMonoColor(const WzCmColor& color, bool enable) override
     {
         m_style.valueForWrite(6).setColor(WzCmEntityColor(color.color()));
@@ -457,7 +457,7 @@ public:
     void setEdgeModel(std::int32_t value) override { setInt(7, value); }
     std::int32_t edgeModel() const override { return intAt(7); }
     void setEdgeStyles(std::int32_t value) override { setInt(8, value); }
-    std::int32_t setEdgeStyleFlag(std::uint32_t mask, bool on) override { return flag(8, mask, on); }
+    std::int32_t setEdgeStyle(std::uint32_t mask, bool on) override { return flag(8, mask, on); }
     std::int32_t edgeStyles() const override { return intAt(8); }
     void setIntersectionColor(const WzCmColor& color) override { setColor(9, color); }
     WzCmColor intersectionColor() const override { return VsContainerFace::colorOf(m_style.value(9)); }
@@ -470,7 +470,7 @@ public:
     void setCreaseAngle(double value) override { m_style.valueForWrite(13).setDouble(value); }
     double creaseAngle() const override { return m_style.value(13).asDouble(); }
     void setEdgeModifiers(std::int32_t value) override { setInt(14, value); }
-    std::int32_t setEdgeModifierFlag(std::uint32_t mask, bool on) override { return flag(14, mask, on); }
+    std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override { return flag(14, mask, on); }
     std::int32_t edgeModifiers() const override { return intAt(14); }
     void setEdgeColor(const WzCmColor& color, bool enable) override
     {
@@ -478,12 +478,12 @@ public:
         enableBit(kColor, enable);
     }
     WzCmColor edgeColor() const override { return VsContainerFace::colorOf(m_style.value(15)); }
-    void setOpacityLevel(double value, bool enable) override
+    void setEdgeOpacityLevel(double value, bool enable) override
     {
         m_style.valueForWrite(16).setDouble(value);
         enableBit(kOpacity, enable);
     }
-    double opacityLevel() const override { return m_style.value(16).asDouble(); }
+    double edgeOpacityLevel() const override { return m_style.value(16).asDouble(); }
     void setEdgeWidth(std::int32_t value, bool enable) override { setSwitched(17, value, kWidth, enable); }
     std::int32_t edgeWidth() const override { return intAt(17); }
     void setOverhang(std::int32_t value, bool enable) override { setSwitched(18, value, kOverhang, enable); }

@@ -38,13 +38,13 @@ class WzGiFaceStyle : public WzRxObject
     virtual std::int32_t faceColorMode() const = 0;
     virtual void setFaceModifiers(std::int32_t value) = 0;
     // Sets (on) or clears the bits; answers the new flag word.
-    virtual std::int32_t setFaceModifierFlag(std::uint32_t mask, bool on) = 0;
+    virtual std::int32_t setFaceModifier(std::uint32_t mask, bool on) = 0;
     virtual std::int32_t faceModifiers() const = 0;
-    bool isFaceModifierFlagSet(std::uint32_t mask) const { return (std::uint32_t(faceModifiers()) & mask) != 0; }
+    bool isFaceModifierSet(std::uint32_t mask) const { return (std::uint32_t(faceModifiers()) & mask) != 0; }
     virtual void setOpacityLevel(double value, bool enable) = 0;
     virtual double opacityLevel() const = 0;
-    virtual void setSpecularAmount(double value, bool enable) = 0;
-    virtual double specularAmount() const = 0;
+    virtual void setSpecularLevel(double value, bool enable) = 0;
+    virtual double specularLevel() const = 0;
     // Enable also sets the face colour mode to 3.
     virtual void setMonoColor(const WzCmColor& color, bool enable) = 0;
     virtual WzCmColor monoColor() const = 0;
@@ -79,9 +79,9 @@ class WzGiEdgeStyle : public WzRxObject
     virtual void setEdgeModel(std::int32_t value) = 0;
     virtual std::int32_t edgeModel() const = 0;
     virtual void setEdgeStyles(std::int32_t value) = 0;
-    virtual std::int32_t setEdgeStyleFlag(std::uint32_t mask, bool on) = 0;
+    virtual std::int32_t setEdgeStyle(std::uint32_t mask, bool on) = 0;
     virtual std::int32_t edgeStyles() const = 0;
-    bool isEdgeStyleFlagSet(std::uint32_t mask) const { return (std::uint32_t(edgeStyles()) & mask) != 0; }
+    bool isEdgeStyleSet(std::uint32_t mask) const { return (std::uint32_t(edgeStyles()) & mask) != 0; }
     virtual void setIntersectionColor(const WzCmColor& color) = 0;
     virtual WzCmColor intersectionColor() const = 0;
     virtual void setObscuredColor(const WzCmColor& color) = 0;
@@ -93,13 +93,13 @@ class WzGiEdgeStyle : public WzRxObject
     virtual void setCreaseAngle(double value) = 0;
     virtual double creaseAngle() const = 0;
     virtual void setEdgeModifiers(std::int32_t value) = 0;
-    virtual std::int32_t setEdgeModifierFlag(std::uint32_t mask, bool on) = 0;
+    virtual std::int32_t setEdgeModifier(std::uint32_t mask, bool on) = 0;
     virtual std::int32_t edgeModifiers() const = 0;
-    bool isEdgeModifierFlagSet(std::uint32_t mask) const { return (std::uint32_t(edgeModifiers()) & mask) != 0; }
+    bool isEdgeModifierSet(std::uint32_t mask) const { return (std::uint32_t(edgeModifiers()) & mask) != 0; }
     virtual void setEdgeColor(const WzCmColor& color, bool enable) = 0;
     virtual WzCmColor edgeColor() const = 0;
-    virtual void setOpacityLevel(double value, bool enable) = 0;
-    virtual double opacityLevel() const = 0;
+    virtual void setEdgeOpacityLevel(double value, bool enable) = 0;
+    virtual double edgeOpacityLevel() const = 0;
     virtual void setEdgeWidth(std::int32_t value, bool enable) = 0;
     virtual std::int32_t edgeWidth() const = 0;
     virtual void setOverhang(std::int32_t value, bool enable) = 0;

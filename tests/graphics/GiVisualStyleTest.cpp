@@ -66,8 +66,8 @@ TEST(GiVisualStyle, NewStyleHoldsTheDefaults)
     EXPECT_EQ(colorOf(s, 10), 0xC8000000u);
     EXPECT_EQ(s.propertyValue(54)->asString(), WzString(u"strokes_ogs.tif"));
     EXPECT_EQ(s.edgeStyle().edgeModifiers(), 8);
-    EXPECT_TRUE(s.edgeStyle().isEdgeModifierFlagSet(WzGiEdgeStyle::kColor));
-    EXPECT_FALSE(s.edgeStyle().isEdgeModifierFlagSet(WzGiEdgeStyle::kOverhang | WzGiEdgeStyle::kJitter));
+    EXPECT_TRUE(s.edgeStyle().isEdgeModifierSet(WzGiEdgeStyle::kColor));
+    EXPECT_FALSE(s.edgeStyle().isEdgeModifierSet(WzGiEdgeStyle::kOverhang | WzGiEdgeStyle::kJitter));
 }
 
 TEST(GiVisualStyle, WrongKindIsRefusedAndKeepsValueAndOperation)
@@ -262,7 +262,7 @@ TEST(GiVisualStyle, PartSettersSwitchTheirBitOnlyWhenEnabled)
     EXPECT_EQ(face.faceModifiers(), 0);
     face.setOpacityLevel(0.4, true);
     EXPECT_EQ(face.faceModifiers(), 1);
-    face.setSpecularAmount(10.0, false);
+    face.setSpecularLevel(10.0, false);
     EXPECT_EQ(face.faceModifiers(), 1);
     EXPECT_DOUBLE_EQ(doubleOf(s, 4), 0.4);
     WzCmColor c;
@@ -274,7 +274,7 @@ TEST(GiVisualStyle, PartSettersSwitchTheirBitOnlyWhenEnabled)
     EXPECT_EQ(colorOf(s, 6), 0xC3000003u);
 
     WzGiEdgeStyle& edge = s.edgeStyle();
-    edge.setEdgeModifierFlag(WzGiEdgeStyle::kOverhang, true);
+    edge.setEdgeModifier(WzGiEdgeStyle::kOverhang, true);
     edge.setOverhang(3, false);
     EXPECT_EQ(edge.edgeModifiers(), 9);
     EXPECT_EQ(edge.overhang(), 3);
@@ -286,7 +286,7 @@ TEST(GiVisualStyle, PartSettersSwitchTheirBitOnlyWhenEnabled)
     EXPECT_EQ(intOf(s, 53), 7);
     edge.setIsolines(70000);
     EXPECT_EQ(edge.isolines(), 4464);
-    EXPECT_EQ(edge.setEdgeStyleFlag(WzGiEdgeStyle::kObscured, false), 0);
+    EXPECT_EQ(edge.setEdgeStyle(WzGiEdgeStyle::kObscured, false), 0);
 }
 
 TEST(GiVisualStyle, PartCopiesLetTheCopiedModifierBitsWin)

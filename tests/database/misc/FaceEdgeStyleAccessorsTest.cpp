@@ -19,10 +19,10 @@ using Edge = WzStaticRxObject<WzGiEdgeStyleImpl>;
 class WatchedFace : public WzGiFaceStyleImpl
 {
 public:
-    std::int32_t setFaceModifierFlag(std::uint32_t mask, bool on) override
+    std::int32_t setFaceModifier(std::uint32_t mask, bool on) override
     {
         m_calls.push_back(mask);
-        return WzGiFaceStyleImpl::setFaceModifierFlag(mask, on);
+        return WzGiFaceStyleImpl::setFaceModifier(mask, on);
     }
     void setFaceColorMode(std::int32_t value) override
     {
@@ -36,10 +36,10 @@ public:
 class WatchedEdge : public WzGiEdgeStyleImpl
 {
 public:
-    std::int32_t setEdgeModifierFlag(std::uint32_t mask, bool on) override
+    std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override
     {
         m_calls.push_back(mask);
-        return WzGiEdgeStyleImpl::setEdgeModifierFlag(mask, on);
+        return WzGiEdgeStyleImpl::setEdgeModifier(mask, on);
     }
     std::vector<std::uint32_t> m_calls;
 };
@@ -47,12 +47,12 @@ public:
 TEST(FaceEdgeStyleAccessors, NewRecordsHoldTheirModifierBits)
 {
     const Face face;
-    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) EXPECT_FALSE(face.isFaceModifierFlagSet(bit)) << bit;
+    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) EXPECT_FALSE(face.isFaceModifierSet(bit)) << bit;
     EXPECT_EQ(face.opacityLevel(), 0.6);
-    EXPECT_EQ(face.specularAmount(), 30.0);
+    EXPECT_EQ(face.specularLevel(), 30.0);
     const Edge edge;
     EXPECT_EQ(edge.edgeModifiers(), 8);
-    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) EXPECT_EQ(edge.isEdgeModifierFlagSet(bit), bit == 8) << bit;
+    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) EXPECT_EQ(edge.isEdgeModifierSet(bit), bit == 8) << bit;
     EXPECT_EQ(edge.edgeStyles(), 4);
     EXPECT_EQ(edge.edgeModel(), 1);
     EXPECT_EQ(edge.creaseAngle(), 1.0);
@@ -68,17 +68,17 @@ TEST(FaceEdgeStyleAccessors, EnablingSettersSwitchOnlyTheirBitOn)
     EXPECT_EQ(face.faceModifiers(), 0x10) << "enable false leaves the bits";
     face.setOpacityLevel(0.5, true);
     EXPECT_EQ(face.faceModifiers(), 0x11);
-    face.setSpecularAmount(12.0, true);
+    face.setSpecularLevel(12.0, true);
     EXPECT_EQ(face.faceModifiers(), 0x13);
-    EXPECT_EQ(face.specularAmount(), 12.0);
+    EXPECT_EQ(face.specularLevel(), 12.0);
 
     Edge edge;
     edge.setEdgeModifiers(0);
-    edge.setOpacityLevel(0.3, false);
+    edge.setEdgeOpacityLevel(0.3, false);
     edge.setEdgeWidth(4, false);
     EXPECT_EQ(edge.edgeModifiers(), 0);
     EXPECT_EQ(edge.edgeWidth(), 4);
-    edge.setOpacityLevel(0.3, true);
+    edge.setEdgeOpacityLevel(0.3, true);
     EXPECT_EQ(edge.edgeModifiers(), 0x80);
     edge.setEdgeWidth(2, true);
     EXPECT_EQ(edge.edgeModifiers(), 0x84);
@@ -91,17 +91,17 @@ TEST(FaceEdgeStyleAccessors, BitSettersAnswerTheNewSetAndTestsNeedABit)
 {
     Edge edge;
     edge.setEdgeStyles(0x0E);
-    EXPECT_EQ(edge.setEdgeStyleFlag(0x0A, false), 0x04) << "only the given bits cleared";
-    EXPECT_EQ(edge.setEdgeStyleFlag(0x02, true), 0x06);
-    EXPECT_TRUE(edge.isEdgeStyleFlagSet(0x03)) << "any of the bits";
-    EXPECT_FALSE(edge.isEdgeStyleFlagSet(0x09));
+    EXPECT_EQ(edge.setEdgeStyle(0x0A, false), 0x04) << "only the given bits cleared";
+    EXPECT_EQ(edge.setEdgeStyle(0x02, true), 0x06);
+    EXPECT_TRUE(edge.isEdgeStyleSet(0x03)) << "any of the bits";
+    EXPECT_FALSE(edge.isEdgeStyleSet(0x09));
     edge.setEdgeModifiers(-1);
-    EXPECT_FALSE(edge.isEdgeModifierFlagSet(0)) << "no bit asked, none set";
-    EXPECT_EQ(edge.setEdgeModifierFlag(0x100, false), -1 & ~0x100);
+    EXPECT_FALSE(edge.isEdgeModifierSet(0)) << "no bit asked, none set";
+    EXPECT_EQ(edge.setEdgeModifier(0x100, false), -1 & ~0x100);
     Face face;
-    EXPECT_EQ(face.setFaceModifierFlag(3, true), 3);
-    EXPECT_EQ(face.setFaceModifierFlag(1, false), 2);
-    EXPECT_FALSE(face.isFaceModifierFlagSet(0));
+    EXPECT_EQ(face.setFaceModifier(3, true), 3);
+    EXPECT_EQ(face.setFaceModifier(1, false), 2);
+    EXPECT_FALSE(face.isFaceModifierSet(0));
     edge.setEdgeModel(2);
     edge.setCreaseAngle(-45.0);
     EXPECT_EQ(edge.edgeModel(), 2);
@@ -114,7 +114,7 @@ TEST(FaceEdgeStyleAccessors, EnablingGoesThroughTheRecordsOwnOperations)
     face.setOpacityLevel(0.1, false);
     EXPECT_TRUE(face.m_calls.empty());
     face.setOpacityLevel(0.1, true);
-    face.setSpecularAmount(5.0, true);
+    face.setSpecularLevel(5.0, true);
     EXPECT_EQ(face.m_calls, (std::vector<std::uint32_t>{1, 2}));
     // The mono colour with enable sets colour mode 3 through the setter.
     WzCmColor red;
@@ -127,7 +127,7 @@ TEST(FaceEdgeStyleAccessors, EnablingGoesThroughTheRecordsOwnOperations)
     EXPECT_EQ(face.faceColorMode(), 3);
 
     WzStaticRxObject<WatchedEdge> edge;
-    edge.setOpacityLevel(0.5, true);
+    edge.setEdgeOpacityLevel(0.5, true);
     edge.setEdgeWidth(2, true);
     edge.setEdgeWidth(2, false);
     EXPECT_EQ(edge.m_calls, (std::vector<std::uint32_t>{0x80, 4}));

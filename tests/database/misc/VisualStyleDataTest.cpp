@@ -68,7 +68,7 @@ TEST(VisualStyleData, NewDataAndItsParts)
 TEST(VisualStyleData, PartSettersAndTheirBits)
 {
     WzStaticRxObject<WzGiEdgeStyleImpl> edge;
-    edge.setEdgeModifierFlag(WzGiEdgeStyle::kOverhang, true);
+    edge.setEdgeModifier(WzGiEdgeStyle::kOverhang, true);
     edge.setOverhang(3, false);
     EXPECT_EQ(edge.overhang(), 3);
     EXPECT_EQ(edge.edgeModifiers(), 9);
@@ -76,7 +76,7 @@ TEST(VisualStyleData, PartSettersAndTheirBits)
     EXPECT_EQ(edge.silhouetteWidth(), 4464);
     edge.setSilhouetteWidth(-1);
     EXPECT_EQ(edge.silhouetteWidth(), 65535);
-    EXPECT_EQ(edge.setEdgeModifierFlag(0x9, false), 0);
+    EXPECT_EQ(edge.setEdgeModifier(0x9, false), 0);
     edge.setEdgeColor(WzCmColor(), true);
     EXPECT_EQ(edge.edgeModifiers(), 8);
 
@@ -89,14 +89,14 @@ TEST(VisualStyleData, PartSettersAndTheirBits)
     EXPECT_EQ(face.monoColor().colorName(), WzString(u"Teal"));
     face.setMonoColor(named, true);
     EXPECT_EQ(face.faceColorMode(), 3);
-    face.setSpecularAmount(5.0, true);
+    face.setSpecularLevel(5.0, true);
     EXPECT_EQ(face.faceModifiers(), 2);
 }
 
 TEST(VisualStyleData, GenericSetterNeverChangesAFlagWord)
 {
     Data d;
-    ASSERT_FALSE(d.faceStyle().isFaceModifierFlagSet(WzGiFaceStyle::kOpacity));
+    ASSERT_FALSE(d.faceStyle().isFaceModifierSet(WzGiFaceStyle::kOpacity));
     EXPECT_TRUE(d.setPropertyValue(4, 0.25, 7));
     EXPECT_DOUBLE_EQ(d.faceStyle().opacityLevel(), 0.25);
     EXPECT_EQ(d.faceStyle().faceModifiers(), 0);
