@@ -19,13 +19,6 @@ WzGiVariantPtr newVariant()
     return WzRxObjectImpl<WzGiVariant>::createObject();
 }
 
-// The first element of the name, or -1.
-std::int32_t indexOfName(const WzArray<WzGiVariantTableElem>& elements, const WzString& name)
-{
-    for (std::uint32_t i = 0; i < elements.length(); ++i)
-        if (elements[i].m_name.compare(name) == 0) return std::int32_t(i);
-    return -1;
-}
 
 // A new variant through the class descriptor, then set.
 template <class F>
@@ -36,6 +29,30 @@ WzGiVariantPtr createRegisteredVariant(F&& set)
     return p;
 }
 }  // namespace
+
+std::int32_t WzGiVariantTableContainer::indexOf(const WzString& name) const
+{
+    const auto it = m_index.find(std::u16string(name.chars()));
+    return it == m_index.end() ? -1 : std::int32_t(it->second);
+}
+
+void WzGiVariantTableContainer::append(const WzString& name, const WzGiVariantPtr& value)
+{
+    const auto [it, added] = m_index.emplace(std::u16string(name.chars()), m_elements.length());
+    if (!added) return;
+    WzGiVariantTableElem elem;
+    elem.m_name = name;
+    elem.m_value = value;
+    try
+    {
+        m_elements.append(elem);
+    }
+    catch (...)
+    {
+        m_index.erase(it);
+        throw;
+    }
+}
 
 void WzGiVariant::requireType(VariantType type) const
 {
@@ -115,9 +132,9 @@ std::int32_t WzGiVariant::tableSize() const
 const WzGiVariant* WzGiVariant::findElement(const WzString& name) const
 {
     requireType(kTable);
-    const WzArray<WzGiVariantTableElem>& elements = tableOf(m_value)->m_elements;
-    const std::int32_t i = indexOfName(elements, name);
-    return i < 0 ? nullptr : elements[std::uint32_t(i)].m_value.get();
+    const WzGiVariantTableContainer* pTable = tableOf(m_value);
+    const std::int32_t i = pTable->indexOf(name);
+    return i < 0 ? nullptr : pTable->m_elements[std::uint32_t(i)].m_value.get();
 }
 
 const WzGiVariant* WzGiVariant::elementAt(std::int32_t index, WzString& name) const
@@ -147,18 +164,15 @@ void WzGiVariant::setElementAt(const WzString& name, const WzGiVariant& value, i
         m_value.setObject(pTable.get());
         m_type = kTable;
     }
-    WzArray<WzGiVariantTableElem>& elements = tableOf(m_value)->m_elements;
-    const std::int32_t i = indexOfName(elements, key);
+    WzGiVariantTableContainer* pTable = tableOf(m_value);
+    const std::int32_t i = pTable->indexOf(key);
     if (i >= 0)
     {
         // The element keeps its value object; only the contents change.
-        elements[std::uint32_t(i)].m_value->assignAt(*pCopy, depth + 1);
+        pTable->m_elements[std::uint32_t(i)].m_value->assignAt(*pCopy, depth + 1);
         return;
     }
-    WzGiVariantTableElem elem;
-    elem.m_name = key;
-    elem.m_value = pCopy;
-    elements.append(elem);
+    pTable->append(key, pCopy);
 }
 
 void WzGiVariant::assign(const WzGiVariant& other)
@@ -214,11 +228,12 @@ bool WzGiVariant::isEqualAt(const WzGiVariant& other, int depth) const
     {
         if (depth >= kMaxNesting) return false;
         const WzArray<WzGiVariantTableElem>& mine = tableOf(m_value)->m_elements;
-        const WzArray<WzGiVariantTableElem>& theirs = tableOf(other.m_value)->m_elements;
+        const WzGiVariantTableContainer* pTheirs = tableOf(other.m_value);
+        const WzArray<WzGiVariantTableElem>& theirs = pTheirs->m_elements;
         if (mine.length() != theirs.length()) return false;
         for (std::uint32_t i = 0; i < mine.length(); ++i)
         {
-            const std::int32_t j = indexOfName(theirs, mine[i].m_name);
+            const std::int32_t j = pTheirs->indexOf(mine[i].m_name);
             if (j < 0 || !mine[i].m_value->isEqualAt(*theirs[std::uint32_t(j)].m_value, depth + 1)) return false;
         }
         return true;

@@ -4,6 +4,8 @@
 // and comparisons are deep; a table's container belongs to its variant alone.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "runtime/WzArray.h"
 #include "runtime/WzCmEntityColor.h"
@@ -102,10 +104,21 @@ struct WzGiVariantTableElem
     WzGiVariantPtr m_value;
 };
 
-// The elements of a table variant in insertion order.
+// The elements of a table variant in insertion order, with the position of
+// each name, so that tables of many elements are built and compared in
+// linear time (names from files are not bounded in number).
 class WzGiVariantTableContainer : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzGiVariantTableContainer)
 
+    // The element of the name, or -1 (names compare up to their first NUL).
+    std::int32_t indexOf(const WzString& name) const;
+    // Adds an element of a name the table does not hold yet.
+    void append(const WzString& name, const WzGiVariantPtr& value);
+
+    // Read-only outside append: the index follows it.
     WzArray<WzGiVariantTableElem> m_elements;
+
+private:
+    std::unordered_map<std::u16string, std::uint32_t> m_index;
 };
