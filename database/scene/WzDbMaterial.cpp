@@ -242,9 +242,12 @@ void WzDbMaterial::normalMap(WzGiMaterialMapRecord& map, std::int32_t& method, d
     strength = pImpl->m_normalMapStrength;
 }
 
-void WzDbMaterial::setNormalMap(const WzGiMaterialMapRecord&, std::int32_t, double)
+void WzDbMaterial::setNormalMap(const WzGiMaterialMapRecord& map, std::int32_t method, double strength)
 {
-    matWriteImpl(this);
+    WzDbMaterialImpl* pImpl = matWriteImpl(this);
+    pImpl->m_normalMap = map;
+    pImpl->m_normalMapMethod = method;
+    pImpl->m_normalMapStrength = strength;
 }
 
 bool WzDbMaterial::isAnonymous() const { return matReadImpl(this)->m_anonymous; }

@@ -149,8 +149,7 @@ class WzDbMaterial : public WzDbObject
     virtual double specularGloss() const;
     virtual void setSpecularGloss(double value);
     virtual void normalMap(WzGiMaterialMapRecord& map, std::int32_t& method, double& strength) const;
-    // Runs the write-open step only: no file carries a normal map, so one
-    // set here would not survive a copy.
+    // Kept in memory only: no file or copy carries the normal map.
     virtual void setNormalMap(const WzGiMaterialMapRecord& map, std::int32_t method, double strength);
     virtual bool isAnonymous() const;
     virtual void setAnonymous(bool value);

@@ -48,9 +48,12 @@ WzCmColor matColorValueOf(const WzCmEntityColor& color)
 
 void matWriteColorDwg(WzDbDwgFiler* pFiler, const WzGiMaterialColorRecord& color)
 {
-    pFiler->writeUInt8(std::uint8_t(color.m_method));
+    // The reader decides on the byte it reads, so the writer does too: a
+    // method of 257 is read as 1 and must bring its value.
+    const std::uint8_t method = std::uint8_t(color.m_method);
+    pFiler->writeUInt8(method);
     pFiler->writeDouble(color.m_factor);
-    if (color.m_method == 1) pFiler->writeInt32(std::int32_t(color.m_color.color()));
+    if (method == 1) pFiler->writeInt32(std::int32_t(color.m_color.color()));
 }
 
 void matReadColorDwg(WzDbDwgFiler* pFiler, WzGiMaterialColorRecord& color)
@@ -116,17 +119,20 @@ void matWriteMapDwg(WzDbDwgFiler* pFiler, const MatMapRecord& map)
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c) pFiler->writeDouble(map.m_mapper.m_transform(r, c));
     const WzGiProceduralTexturePtr pTexture = matProceduralOf(map);
+    // What follows the source is decided on the byte written, as the
+    // reader decides on the byte it reads.
+    const std::uint8_t source = std::uint8_t(map.m_source);
     // A procedural source without a texture would leave a reader expecting
     // a kind: it is written as an image map without a file.
-    if (map.m_source == MatMapRecord::kProcedural && !pTexture)
+    if (source == MatMapRecord::kProcedural && !pTexture)
     {
         pFiler->writeUInt8(MatMapRecord::kFile);
         pFiler->writeString(WzString());
         return;
     }
-    pFiler->writeUInt8(std::uint8_t(map.m_source));
-    if (map.m_source == MatMapRecord::kFile) pFiler->writeString(map.m_fileName);
-    if (map.m_source == MatMapRecord::kProcedural) WzMaterialTextureFiling::writeDwg(pFiler, *pTexture);
+    pFiler->writeUInt8(source);
+    if (source == MatMapRecord::kFile) pFiler->writeString(map.m_fileName);
+    if (source == MatMapRecord::kProcedural) WzMaterialTextureFiling::writeDwg(pFiler, *pTexture);
 }
 
 void matReadMapDwg(WzDbDwgFiler* pFiler, MatMapRecord& map)
@@ -377,18 +383,22 @@ void WzMaterialTextureFiling::writeVariantDwg(WzDbDwgFiler* pFiler, const WzGiVa
     case WzGiVariant::kString: pFiler->writeString(value.asString()); break;
     case WzGiVariant::kTable:
     {
+        // The count is 16 bits: elements past what it can count are left
+        // out, so that a reader stays in step.
+        constexpr std::int32_t kMaxCount = 0x7FFF;
         const std::int32_t n = value.tableSize();
-        std::int16_t written = 0;
+        std::int32_t written = 0;
         WzString name;
-        for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t i = 0; i < n && written < kMaxCount; ++i)
             if (const WzGiVariant* p = value.elementAt(i, name); p && p->type() != WzGiVariant::kUndefined) ++written;
-        pFiler->writeInt16(written);
-        for (std::int32_t i = 0; i < n; ++i)
+        pFiler->writeInt16(std::int16_t(written));
+        for (std::int32_t i = 0, left = written; i < n && left > 0; ++i)
         {
             const WzGiVariant* p = value.elementAt(i, name);
             if (!p || p->type() == WzGiVariant::kUndefined) continue;
             pFiler->writeString(name);
             writeVariantDwg(pFiler, *p);
+            --left;
         }
         break;
     }
