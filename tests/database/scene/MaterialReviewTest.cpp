@@ -13,93 +13,35 @@
 #include <string>
 #include <vector>
 
-#include "../CommonDataFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "MaterialFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/WzResBuf.h"
 
-namespace material_test
-{
-// Shared with the material suite: every value the accessors give.
-void expectSameMaterial(const WzDbMaterial* a, const WzDbMaterial* b, bool advanced, bool projections);
-} // namespace material_test
-
 namespace material_review_test
 {
+using common_data_test::chain;
 using common_data_test::KindDwgFiler;
+using material_test::colorRecord;
+using material_test::dbl;
+using material_test::i16;
+using material_test::i32;
+using material_test::i8;
+using material_test::impl;
 using wztest::thrownCode;
-
-WzDbMaterialImpl* reviewImpl(const WzDbMaterial* p)
-{
-    return static_cast<WzDbMaterialImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
-WzGiMaterialColorRecord reviewColor(std::int32_t method, double factor, std::uint32_t rgb)
-{
-    WzGiMaterialColorRecord c;
-    c.m_method = method;
-    c.m_factor = factor;
-    c.m_color = WzCmEntityColor((0xC2u << 24) | rgb);
-    return c;
-}
 
 WzString reviewText(const std::string& text)
 {
     return WzString(std::u16string(text.begin(), text.end()).c_str());
 }
 
-WzResBufPtr reviewI16(int code, std::int16_t v) { return WzResBuf::newInt16Buffer(code, v); }
-WzResBufPtr reviewDbl(int code, double v) { return WzResBuf::newDoubleBuffer(code, v); }
-WzResBufPtr reviewI32(int code, std::int32_t v) { return WzResBuf::newInt32Buffer(code, v); }
-WzResBufPtr reviewI8(int code, std::int8_t v)
-{
-    WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt8Value(v);
-    return p;
-}
 WzResBufPtr reviewStr(int code, const char16_t* v) { return WzResBuf::newStringBuffer(code, WzString(v)); }
 
-// A chain of the buffers, in order.
-WzResBufPtr reviewChain(std::initializer_list<WzResBufPtr> items)
-{
-    WzResBufPtr head, last;
-    for (const WzResBufPtr& p : items)
-    {
-        if (last)
-            last->setNextBuffer(p.get());
-        else
-            head = p;
-        last = p;
-    }
-    return head;
-}
-
-class MaterialReviewTest : public DwgLoadFixture
+class MaterialReviewTest : public material_test::MaterialTest
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = newDrawing();
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        DwgLoadFixture::TearDown();
-    }
-
-    // A new material of the materials dictionary, open for write.
-    WzDbMaterialPtr added(const char16_t* key)
-    {
-        const WzDbMaterialPtr p = WzDbMaterial::createObject();
-        checkedCast<WzDbDictionary>(m_pDb->materialDictionaryId(false).open(WzDb::kForWrite).get())
-            ->setAt(WzString(key), p.get());
-        return p;
-    }
-
     bool hasRecord(const WzDbMaterial* p, const char16_t* key)
     {
         const WzDbObjectId dictId = p->extensionDictionaryId();
@@ -107,8 +49,6 @@ protected:
         const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(dictId.open(WzDb::kForRead).get());
         return pDict && pDict->has(WzString(key));
     }
-
-    WzDbDatabasePtr m_pDb;
 };
 
 // --- the normal map ---------------------------------------------------------------------------
@@ -144,15 +84,7 @@ TEST_F(MaterialReviewTest, NormalMapIsKeptHandedToTraitsAndLeftOutOfCopies)
     EXPECT_EQ(taker.data().m_normalMapStrength, -0.75);
 
     // No filer carries it: a copy keeps the constructor's normal map.
-    WzUInt8Array bytes;
-    KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
-    w.openWrite(bytes);
-    p->writeDwgFields(&w);
-    w.closeWrite();
-    const WzDbMaterialPtr pCopy = WzDbMaterial::createObject();
-    KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
-    r.openRead(bytes);
-    ASSERT_EQ(pCopy->readDwgFields(&r), eOk);
+    const WzDbMaterialPtr pCopy = dwgCopy(p.get());
     pCopy->normalMap(out, method, strength);
     EXPECT_TRUE(out.isEqualTo(WzGiMaterialMapRecord()));
     EXPECT_EQ(method, 0);
@@ -334,15 +266,8 @@ TEST_F(MaterialReviewTest, DamagedMaterialGroupsOfTheMaterialDrawingAreReportedO
                 EXPECT_EQ(thrownCode([&] { pMaterial->setAttributes(&taker); }), 0);
                 // A copy of what was read reads back in step (values past
                 // a byte come back as their low byte).
-                WzUInt8Array bytes;
-                KindDwgFiler w(WzDbFiler::CopyFiler, 27, pDb.get());
-                w.openWrite(bytes);
-                EXPECT_EQ(thrownCode([&] { pMaterial->writeDwgFields(&w); }), 0);
-                w.closeWrite();
-                const WzDbMaterialPtr pCopy = WzDbMaterial::createObject();
-                KindDwgFiler r(WzDbFiler::CopyFiler, 27, pDb.get());
-                r.openRead(bytes);
-                EXPECT_EQ(thrownCode([&] { pCopy->readDwgFields(&r); }), 0);
+                WzDbMaterialPtr pCopy;
+                ASSERT_EQ(thrownCode([&] { pCopy = dwgCopy(pMaterial, 27, pDb.get()); }), 0);
                 EXPECT_EQ(pCopy->specularGloss(), pMaterial->specularGloss());
                 EXPECT_EQ(pCopy->illuminationModel(), pMaterial->illuminationModel());
                 EXPECT_EQ(pCopy->channelFlags(), pMaterial->channelFlags());
@@ -360,7 +285,7 @@ TEST_F(MaterialReviewTest, DwgCopiesOfMethodsAndSourcesPastAByteReadBackInStep)
     // Nothing checks ranges: a value past a byte is filed as its low byte,
     // and what follows it must be what a reader of that byte expects.
     const WzGiMarbleTexturePtr pMarble = createInstance<WzGiMarbleTexture>();
-    pMarble->setColor1(reviewColor(257, 0.5, 0x123456));
+    pMarble->setColor1(colorRecord(257, 0.5, 0x123456));
     pMarble->setMarbleParam2(4.5);
     const struct
     {
@@ -378,28 +303,24 @@ TEST_F(MaterialReviewTest, DwgCopiesOfMethodsAndSourcesPastAByteReadBackInStep)
     {
         SCOPED_TRACE(row.name);
         const WzDbMaterialPtr p = WzDbMaterial::createObject();
-        p->setAmbient(reviewColor(row.method, 0.25, 0x0000FF));
+        p->setAmbient(colorRecord(row.method, 0.25, 0x0000FF));
         WzGiMaterialMapRecord map;
         map.m_source = row.source;
         map.m_fileName = WzString(u"f.png");
         if (row.texture) map.m_pTexture = WzGiMaterialTexturePtr(pMarble.get());
-        p->setDiffuse(reviewColor(row.method, 0.75, 0x00FF00), map);
+        p->setDiffuse(colorRecord(row.method, 0.75, 0x00FF00), map);
         p->setSpecularGloss(0.125);
         p->setRefraction(1.5, WzGiMaterialMapRecord());
         p->setChannelFlags(0x15);
         p->setFinalGather(1);
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        w.closeWrite();
-        const WzDbMaterialPtr pCopy = WzDbMaterial::createObject();
-        KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
-        r.openRead(bytes);
-        ASSERT_EQ(thrownCode([&] { pCopy->readDwgFields(&r); }), 0);
+        WzDbMaterialPtr pCopy;
+        ASSERT_EQ(thrownCode([&] { pCopy = dwgCopy(p.get()); }), 0);
         EXPECT_EQ(pCopy->ambient().m_method, row.readMethod);
         EXPECT_EQ(pCopy->ambient().m_factor, 0.25);
-        if (row.readMethod == 1) EXPECT_EQ(pCopy->ambient().m_color.color(), 0xC20000FFu);
+        if (row.readMethod == 1)
+        {
+            EXPECT_EQ(pCopy->ambient().m_color.color(), 0xC20000FFu);
+        }
         WzGiMaterialColorRecord color;
         pCopy->diffuse(color, map);
         EXPECT_EQ(color.m_factor, 0.75);
@@ -427,9 +348,9 @@ TEST_F(MaterialReviewTest, DwgCopiesOfMethodsAndSourcesPastAByteReadBackInStep)
 TEST_F(MaterialReviewTest, HostileRoundTripChainsStoreWhatPrecedesTheDamage)
 {
     const auto head = [] {
-        return std::vector<WzResBufPtr>{reviewStr(102, u"MATERIAL"), reviewDbl(148, 0.25), reviewDbl(149, 0.5),
-                                        reviewDbl(149, 0.75),        reviewI32(93, 2),     reviewI32(94, 5),
-                                        reviewI8(282, 1)};
+        return std::vector<WzResBufPtr>{reviewStr(102, u"MATERIAL"), dbl(148, 0.25), dbl(149, 0.5),
+                                        dbl(149, 0.75),        i32(93, 2),     i32(94, 5),
+                                        i8(282, 1)};
     };
     struct Row
     {
@@ -445,34 +366,34 @@ TEST_F(MaterialReviewTest, HostileRoundTripChainsStoreWhatPrecedesTheDamage)
         // The whole chain with a marble texture on the diffuse map and wood
         // items that do not belong to it, which are passed over.
         std::vector<WzResBufPtr> c = head();
-        for (const WzResBufPtr& p : {reviewI16(72, 2), reviewI16(277, 1), reviewI16(278, 9), reviewDbl(147, 0.125),
-                                     reviewDbl(142, 7.0), reviewI16(77, 1), reviewI16(171, 1), reviewI16(175, 1),
-                                     reviewI16(179, 1), reviewI16(273, 0)})
+        for (const WzResBufPtr& p : {i16(72, 2), i16(277, 1), i16(278, 9), dbl(147, 0.125),
+                                     dbl(142, 7.0), i16(77, 1), i16(171, 1), i16(175, 1),
+                                     i16(179, 1), i16(273, 0)})
             c.push_back(p);
         rows.push_back({"marble with stray wood items", c, true, 0.25, 2, 1});
     }
     {
         // A kind the round-trip form does not hold: no texture.
         std::vector<WzResBufPtr> c = head();
-        for (const WzResBufPtr& p : {reviewI16(72, 2), reviewI16(277, 7), reviewI16(77, 1), reviewI16(171, 1),
-                                     reviewI16(175, 1), reviewI16(179, 1), reviewI16(273, 0)})
+        for (const WzResBufPtr& p : {i16(72, 2), i16(277, 7), i16(77, 1), i16(171, 1),
+                                     i16(175, 1), i16(179, 1), i16(273, 0)})
             c.push_back(p);
         rows.push_back({"unknown kind", c, true, 0.25, 2, -1});
     }
     {
         // The self-illumination where the translucence belongs.
-        std::vector<WzResBufPtr> c = {reviewStr(102, u"MATERIAL"), reviewDbl(149, 0.5)};
+        std::vector<WzResBufPtr> c = {reviewStr(102, u"MATERIAL"), dbl(149, 0.5)};
         rows.push_back({"code out of place", c, false, 0.0, 1, -1});
     }
     {
         // The chain ends inside the sources.
         std::vector<WzResBufPtr> c = head();
-        c.push_back(reviewI16(72, 0));
+        c.push_back(i16(72, 0));
         rows.push_back({"ends early", c, false, 0.25, 0, -1});
     }
     {
         // No marker: nothing read, the record stays.
-        rows.push_back({"no marker", {reviewStr(102, u"OTHER"), reviewDbl(148, 0.5)}, false, 0.0, 1, -1});
+        rows.push_back({"no marker", {reviewStr(102, u"OTHER"), dbl(148, 0.5)}, false, 0.0, 1, -1});
     }
     for (Row& row : rows)
     {
@@ -490,7 +411,7 @@ TEST_F(MaterialReviewTest, HostileRoundTripChainsStoreWhatPrecedesTheDamage)
             last = b;
         }
         getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1)->setDataChain(chain.get());
-        reviewImpl(p.get())->restoreRoundTripData(p.get(), 25);
+        impl(p.get())->restoreRoundTripData(p.get(), 25);
         EXPECT_EQ(hasRecord(p.get(), u"ACAD_XREC_ROUNDTRIP"), !row.applied);
         EXPECT_EQ(p->translucence(), row.translucence);
         WzGiMaterialColorRecord color;
@@ -513,20 +434,20 @@ TEST_F(MaterialReviewTest, ExtensionRecordsOfTheWrongKindOrShapeAreLeftOrPassedO
     // ADVMATERIAL with codes it does not list and repeated ones: the last
     // value of a code holds, the others are passed over.
     getOrCreateXrecord(p.get(), WzString(u"ADVMATERIAL"), true, 1)
-        ->setDataChain(reviewChain({reviewDbl(40, 5.0), reviewDbl(461, 12.0), reviewDbl(461, 13.0),
-                                    reviewI16(272, 1), reviewStr(1, u"x")})
+        ->setDataChain(chain({dbl(40, 5.0), dbl(461, 12.0), dbl(461, 13.0),
+                                    i16(272, 1), reviewStr(1, u"x")})
                            .get());
     // A TILE record holding only the v tiling.
-    getOrCreateXrecord(p.get(), WzString(u"BUMPTILE"), true, 1)->setDataChain(reviewChain({reviewI16(271, 4)}).get());
+    getOrCreateXrecord(p.get(), WzString(u"BUMPTILE"), true, 1)->setDataChain(chain({i16(271, 4)}).get());
     // A container with nothing after its tag, and one whose source code
     // has no texture after it.
     getOrCreateXrecord(p.get(), WzString(u"SPECULAR"), true, 1)
-        ->setDataChain(reviewChain({reviewStr(300, u"Container")}).get());
+        ->setDataChain(chain({reviewStr(300, u"Container")}).get());
     getOrCreateXrecord(p.get(), WzString(u"OPACITY"), true, 1)
-        ->setDataChain(reviewChain({reviewStr(300, u"Container"), reviewI16(175, 2)}).get());
+        ->setDataChain(chain({reviewStr(300, u"Container"), i16(175, 2)}).get());
     // A channel record without the tag stays.
     getOrCreateXrecord(p.get(), WzString(u"REFLECTION"), true, 1)
-        ->setDataChain(reviewChain({reviewStr(300, u"Other"), reviewI16(171, 2)}).get());
+        ->setDataChain(chain({reviewStr(300, u"Other"), i16(171, 2)}).get());
     // A dictionary under a channel's key is no record.
     {
         const WzDbDictionaryPtr pExt =
@@ -534,7 +455,7 @@ TEST_F(MaterialReviewTest, ExtensionRecordsOfTheWrongKindOrShapeAreLeftOrPassedO
         const WzDbDictionaryPtr pInner = WzDbDictionary::createObject();
         pExt->setAt(WzString(u"DIFFUSE"), pInner.get());
     }
-    reviewImpl(p.get())->restoreRoundTripData(p.get(), 27);
+    impl(p.get())->restoreRoundTripData(p.get(), 27);
     EXPECT_TRUE(p->hasAdvancedData());
     EXPECT_EQ(p->colorBleedScale(), 100.0);
     EXPECT_EQ(p->indirectBumpScale(), 13.0);
@@ -567,8 +488,8 @@ TEST_F(MaterialReviewTest, RestoringTwiceKeepsTheContainerTexture)
     // after-load step must not drop the texture the first one applied.
     const WzDbMaterialPtr p = added(u"Twice");
     getOrCreateXrecord(p.get(), WzString(u"BUMP"), true, 1)
-        ->setDataChain(reviewChain({reviewStr(300, u"Container"), reviewI16(179, 2), reviewI16(277, 0),
-                                    reviewDbl(142, 3.0)})
+        ->setDataChain(chain({reviewStr(300, u"Container"), i16(179, 2), i16(277, 0),
+                                    dbl(142, 3.0)})
                            .get());
     // As an object read from a file: not converted yet.
     p->objectId().stub()->clearFlags(WzDbStub::kConverted);
@@ -629,7 +550,7 @@ TEST_F(MaterialReviewTest, WideTreesKeepEveryElementOnceAndTheLastValueOfARepeat
     for (int i = 0; i < kCount; ++i)
     {
         f.append(WzResBuf::newStringBuffer(300, reviewText(std::to_string(i % 1000))));
-        f.append(reviewI16(271, std::int16_t(i)));
+        f.append(i16(271, std::int16_t(i)));
     }
     f.append(WzResBuf::newBoolBuffer(292, false));
     WzStaticRxObject<WzGiVariant> tree;
@@ -660,12 +581,12 @@ TEST_F(MaterialReviewTest, AContainerOfAWideTreeNestedDeepIsReadAndCopied)
     for (int i = 0; i < kWide; ++i)
     {
         add(WzResBuf::newStringBuffer(300, reviewText("e" + std::to_string(i))));
-        add(reviewDbl(469, double(i)));
+        add(dbl(469, double(i)));
     }
     for (int d = 0; d <= kDeep; ++d) add(WzResBuf::newBoolBuffer(292, false));
     const WzDbMaterialPtr p = added(u"Wide");
     getOrCreateXrecord(p.get(), WzString(u"REFRACTION"), true, 1)->setDataChain(head.get());
-    reviewImpl(p.get())->restoreRoundTripData(p.get(), 27);
+    impl(p.get())->restoreRoundTripData(p.get(), 27);
     double index = 0.0;
     WzGiMaterialMapRecord map;
     p->refraction(index, map);
@@ -705,7 +626,7 @@ TEST_F(MaterialReviewTest, DwgTreesOfMoreElementsThanTheCountHoldsStayInStep)
     for (int i = 0; i < 0x8000 + 10; ++i)
     {
         f.append(WzResBuf::newStringBuffer(300, reviewText(std::to_string(i))));
-        f.append(reviewI16(271, std::int16_t(i & 0x3FFF)));
+        f.append(i16(271, std::int16_t(i & 0x3FFF)));
     }
     f.append(WzResBuf::newBoolBuffer(292, false));
     WzMaterialTextureFiling::readVariantDxf(&f, tree);

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../CommonDataFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "MaterialFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -24,15 +23,6 @@ namespace material_test
 {
 using common_data_test::KindDwgFiler;
 using wztest::thrownCode;
-
-WzGiMaterialColorRecord colorRecord(std::int32_t method, double factor, std::uint32_t rgb)
-{
-    WzGiMaterialColorRecord c;
-    c.m_method = method;
-    c.m_factor = factor;
-    c.m_color = WzCmEntityColor((0xC2u << 24) | rgb);
-    return c;
-}
 
 WzGiWoodTexturePtr wood(double p1, double p2, double p3)
 {
@@ -83,38 +73,6 @@ WzGiMaterialMapRecord mapOf(std::int32_t source, const WzGiMaterialTexture* pTex
     m.m_pTexture = WzGiMaterialTexturePtr(const_cast<WzGiMaterialTexture*>(pTexture));
     return m;
 }
-
-WzDbMaterialImpl* impl(const WzDbMaterial* p) { return static_cast<WzDbMaterialImpl*>(WzDbObjectImpl::getImpl(p)); }
-
-class MaterialTest : public DwgLoadFixture
-{
-protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = newDrawing();
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        DwgLoadFixture::TearDown();
-    }
-
-    WzDbDictionaryPtr materials(int mode = WzDb::kForRead)
-    {
-        return checkedCast<WzDbDictionary>(m_pDb->materialDictionaryId(false).open(mode).get());
-    }
-    // A new material added to the materials dictionary under the key, open
-    // for write.
-    WzDbMaterialPtr added(const char16_t* key)
-    {
-        const WzDbMaterialPtr p = WzDbMaterial::createObject();
-        materials(WzDb::kForWrite)->setAt(WzString(key), p.get());
-        return p;
-    }
-
-    WzDbDatabasePtr m_pDb;
-};
 
 // --- defaults and accessors -----------------------------------------------------------------
 
@@ -435,7 +393,7 @@ std::string describe(const WzGiMaterialMapRecord& m)
 }
 
 // Every value the accessors give, compared field by field.
-void expectSameMaterial(const WzDbMaterial* a, const WzDbMaterial* b, bool advanced, bool projections = true)
+void expectSameMaterial(const WzDbMaterial* a, const WzDbMaterial* b, bool advanced, bool projections)
 {
     WzGiMaterialColorRecord ca, cb;
     WzGiMaterialMapRecord ma, mb;
@@ -641,15 +599,6 @@ void fileGroups(WzDxfGroupFiler& f, std::initializer_list<WzResBufPtr> groups)
     for (const WzResBufPtr& p : groups) f.append(p);
 }
 
-WzResBufPtr i16(int code, std::int16_t v) { return WzResBuf::newInt16Buffer(code, v); }
-WzResBufPtr dbl(int code, double v) { return WzResBuf::newDoubleBuffer(code, v); }
-WzResBufPtr i32(int code, std::int32_t v) { return WzResBuf::newInt32Buffer(code, v); }
-WzResBufPtr i8(int code, std::int8_t v)
-{
-    WzResBufPtr p = WzResBuf::newBuffer(code);
-    p->setInt8Value(v);
-    return p;
-}
 
 TEST_F(MaterialTest, DxfFileWritesMarbleFactorAndScalarUnderOneCodeAndReadsThemBack)
 {
