@@ -625,7 +625,7 @@ WzResult WzDbEntity::readDxfFields(WzDbDxfFiler* pFiler)
         pFiler->pushBackGroup();
         return eOk;
     }
-    if (pFiler->readStringValue() != WzString(u"AcDbEntity"))
+    if (!pFiler->valueIsText(u"AcDbEntity"))
     {
         pFiler->pushBackGroup();
         return eOk;

@@ -4,6 +4,7 @@
 // fixed-width bytes, in-memory copies or collected references.
 
 #include <cstdint>
+#include <string_view>
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
@@ -214,6 +215,8 @@ class WzDbDxfFiler : public WzDbFiler
     virtual std::int32_t readInt32() = 0;
     // The current value as text.
     virtual WzString readStringValue() = 0;
+    // Whether the current value reads as exactly that text.
+    virtual bool valueIsText(std::u16string_view text);
     void readString(WzString& value);
     virtual bool readBool();
     virtual std::int8_t readInt8();

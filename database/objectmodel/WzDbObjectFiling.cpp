@@ -300,15 +300,14 @@ WzResult WzDbObject::readDxfFields(WzDbDxfFiler* pFiler)
         case 105: break;  // the loader gives the handle
         case 102:
         {
-            const WzString text = pFiler->readStringValue();
-            if (text == WzString(u"{ACAD_REACTORS"))
+            if (pFiler->valueIsText(u"{ACAD_REACTORS"))
                 readBraceBlock(pFiler, [&](int c) {
                     if (c != 330) return;
                     const WzDbObjectId id = pFiler->readObjectId();
                     if (!file || (!id.isNull() && !pImpl->m_persistentReactors.contains(id)))
                         pImpl->m_persistentReactors.append(id);
                 });
-            else if (text == WzString(u"{ACAD_XDICTIONARY"))
+            else if (pFiler->valueIsText(u"{ACAD_XDICTIONARY"))
                 readBraceBlock(pFiler, [&](int c) {
                     if (c != 360) return;
                     const WzDbObjectId id = pFiler->readObjectId();

@@ -54,6 +54,14 @@ public:
     // bits (the low bytes of `bits`, a double's bit pattern), for readers
     // that hold no result buffer. The position stays on the item written.
     void writeFixed(int groupCode, int kind, std::uint64_t bits);
+    // Room for an item of `valueBytes` value bytes at the position, the
+    // position moved past it: the item's value bytes for the caller to fill
+    // (valid until the data changes). At the end of the data (where readers
+    // append) the data only grows; inside it the item replaces the one at the
+    // position, as writeItem does.
+    std::uint8_t* appendItem(int groupCode, std::uint32_t valueBytes);
+    // writeFixed, then past the item.
+    void appendFixed(int groupCode, int kind, std::uint64_t bits);
     // Bytes the buffer takes as an item (for reservations; 2 for one that
     // cannot be stored).
     virtual std::uint32_t itemSize(const WzResBuf* pBuffer) const;
@@ -76,6 +84,8 @@ public:
     void writeString(int groupCode, const WzString& text) override;
     // A string item from n UTF-16 units (67 past the length field's limit).
     void writeUnits(int groupCode, const char16_t* pUnits, std::uint32_t n);
+    // writeUnits, then past the item.
+    void appendUnits(int groupCode, const char16_t* pUnits, std::uint32_t n);
     std::uint32_t itemSize(const WzResBuf* pBuffer) const override;
 
 protected:

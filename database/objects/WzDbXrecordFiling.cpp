@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
+#include <span>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
@@ -74,10 +76,13 @@ bool storeDxfXrecGroup(WzDbXrecordR21IteratorImpl& it, WzDbDxfFiler* pFiler, WzD
                 // Value lines are bounded, so the count fits; a long one is
                 // refused by its length field.
                 const std::u16string_view units = pFile->readTextUnits();
-                it.writeUnits(code, units.data(), std::uint32_t(units.size()));
+                it.appendUnits(code, units.data(), std::uint32_t(units.size()));
             }
             else
-                it.writeString(code, pFiler->readStringValue());
+            {
+                const WzString text = pFiler->readStringValue();
+                it.appendUnits(code, text.chars(), std::uint32_t(text.getLength()));
+            }
         }
         catch (const WzError& e)
         {
@@ -85,28 +90,26 @@ bool storeDxfXrecGroup(WzDbXrecordR21IteratorImpl& it, WzDbDxfFiler* pFiler, WzD
             if (e.code() != eInvalidGroupCode) throw;
             return false;
         }
-        break;
-    case 3: it.writeFixed(code, kind, pFiler->readBool() ? 1 : 0); break;
-    case 4: it.writeFixed(code, kind, std::uint8_t(pFiler->readInt8())); break;
-    case 5: it.writeFixed(code, kind, std::uint16_t(pFiler->readInt16())); break;
-    case 6: it.writeFixed(code, kind, std::uint32_t(pFiler->readInt32())); break;
-    case 18: it.writeFixed(code, kind, std::uint64_t(pFiler->readInt64())); break;
-    case 7: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readDouble())); break;
-    case 8: it.writeFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readAngle())); break;
+        return true;
+    case 3: it.appendFixed(code, kind, pFiler->readBool() ? 1 : 0); return true;
+    case 4: it.appendFixed(code, kind, std::uint8_t(pFiler->readInt8())); return true;
+    case 5: it.appendFixed(code, kind, std::uint16_t(pFiler->readInt16())); return true;
+    case 6: it.appendFixed(code, kind, std::uint32_t(pFiler->readInt32())); return true;
+    case 18: it.appendFixed(code, kind, std::uint64_t(pFiler->readInt64())); return true;
+    case 7: it.appendFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readDouble())); return true;
+    case 8: it.appendFixed(code, kind, std::bit_cast<std::uint64_t>(pFiler->readAngle())); return true;
     case 10:
-        if (pFile)
-        {
-            const std::span<const std::uint8_t> bytes = pFile->readChunkBytes();
-            if (bytes.size() > 255) return false;
-            it.setBinaryChunk(code, bytes.data(), std::uint32_t(bytes.size()));
-        }
-        else
-        {
-            const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
-            if (bytes.length() > 255) return false;
-            it.setBinaryChunk(code, bytes.asArrayPtr(), bytes.length());
-        }
-        break;
+    {
+        // A length byte, then the bytes.
+        const WzArray<std::uint8_t> held = pFile ? WzArray<std::uint8_t>() : pFiler->readBinaryChunk();
+        const std::span<const std::uint8_t> bytes =
+            pFile ? pFile->readChunkBytes() : std::span<const std::uint8_t>(held.asArrayPtr(), held.length());
+        if (bytes.size() > 255) return false;
+        std::uint8_t* p = it.appendItem(code, 1 + std::uint32_t(bytes.size()));
+        p[0] = std::uint8_t(bytes.size());
+        if (!bytes.empty()) std::memcpy(p + 1, bytes.data(), bytes.size());
+        return true;
+    }
     default:
     {
         pFiler->pushBackGroup();
@@ -116,8 +119,6 @@ bool storeDxfXrecGroup(WzDbXrecordR21IteratorImpl& it, WzDbDxfFiler* pFiler, WzD
         return true;
     }
     }
-    it.advance();
-    return true;
 }
 
 // The owned references of the data, told to a file filer's reference

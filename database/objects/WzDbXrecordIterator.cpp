@@ -1,6 +1,7 @@
 // Xrecord items: the two string forms, sizing, reading an item into a result
 // buffer and writing one from a buffer.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -171,16 +172,32 @@ void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)
     writeUnits(code, text.chars(), std::uint32_t(text.getLength()));
 }
 
+namespace
+{
+// A string item's value: the unit count, then the units little-endian.
+void storeXrecUnits(std::uint8_t* p, const char16_t* chars, std::uint32_t n)
+{
+    xrecStore(p, n, 2);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if (n) std::memcpy(p + 2, chars, 2 * std::size_t(n));
+    }
+    else
+        for (std::uint32_t i = 0; i < n; ++i) xrecStore(p + 2 + 2 * i, chars[i], 2);
+}
+} // namespace
+
 void WzDbXrecordR21IteratorImpl::writeUnits(int code, const char16_t* chars, std::uint32_t n)
 {
     if (n > kMaxXrecStringUnits) throw WzError(eInvalidGroupCode);
-    std::uint8_t* p = reserveItem(2 + 2 * n);
-    xrecStore(p, n, 2);
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(p + 2, chars, 2 * std::size_t(n));
-    else
-        for (std::uint32_t i = 0; i < n; ++i) xrecStore(p + 2 + 2 * i, chars[i], 2);
+    storeXrecUnits(reserveItem(2 + 2 * n), chars, n);
     writeGroupCode(code);
+}
+
+void WzDbXrecordR21IteratorImpl::appendUnits(int code, const char16_t* chars, std::uint32_t n)
+{
+    if (n > kMaxXrecStringUnits) throw WzError(eInvalidGroupCode);
+    storeXrecUnits(appendItem(code, 2 + 2 * n), chars, n);
 }
 
 WzResBufPtr WzDbXrecordIteratorImpl::currentItem() const
@@ -304,6 +321,37 @@ void WzDbXrecordIteratorImpl::writeFixed(int code, int kind, std::uint64_t bits)
     if (size == 0 || size > 8) throw WzError(eInvalidGroupCode);
     xrecStore(reserveItem(size), bits, size);
     writeGroupCode(code);
+}
+
+std::uint8_t* WzDbXrecordIteratorImpl::appendItem(int code, std::uint32_t valueBytes)
+{
+    if (m_pBytes && m_pos == m_end && m_end == m_pBytes->length() && valueBytes <= 0xFFFFFFFFu - 2u - m_end)
+    {
+        // The common case of a reader: the data grows by the item, nothing moves.
+        const std::uint32_t at = m_end;
+        const std::uint32_t need = at + 2 + valueBytes;
+        // The data's own growth step is a few bytes: a reader appending item
+        // after item grows it by half instead.
+        if (m_pBytes->physicalLength() < need)
+            m_pBytes->reserve(std::max(need, std::uint32_t(std::min<std::uint64_t>(0xFFFFFFFFu, at + at / 2 + 64))));
+        m_pBytes->setLogicalLength(need);
+        std::uint8_t* p = m_pBytes->asArrayPtr() + at;
+        xrecStore(p, std::uint32_t(code), 2);
+        m_pos = m_end = at + 2 + valueBytes;
+        clearCachedItem();
+        return p + 2;
+    }
+    std::uint8_t* p = reserveItem(valueBytes);
+    writeGroupCode(code);
+    advance();
+    return p;
+}
+
+void WzDbXrecordIteratorImpl::appendFixed(int code, int kind, std::uint64_t bits)
+{
+    const std::uint32_t size = fixedValueSize(kind);
+    if (size == 0 || size > 8) throw WzError(eInvalidGroupCode);
+    xrecStore(appendItem(code, size), bits, size);
 }
 
 

@@ -78,6 +78,7 @@ void WzDbSymbolTable::markIndexUnsorted(WzDbSymbolTable* pTable)
 WzDbObjectId WzDbSymbolTable::getAt(const WzString& name, bool getErased) const
 {
     auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    if (!getErased) return pImpl->liveRecordOfName(name);
     std::uint32_t position = 0;
     if (!pImpl->findName(name, &position, getErased)) return WzDbObjectId();
     return pImpl->m_recordIds[pImpl->m_sortedIndex[position]];

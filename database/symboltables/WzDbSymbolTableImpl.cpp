@@ -105,6 +105,61 @@ void WzDbSymbolTableImpl::sortIndex()
     m_bSorted = true;
 }
 
+std::size_t WzDbSymbolNameCache::slotOf(const WzString& name) noexcept
+{
+    std::uint32_t hash = 2166136261u;
+    const char16_t* p = name.chars();
+    for (int i = 0, n = name.getLength(); i < n; ++i) hash = (hash ^ std::uint32_t(p[i])) * 16777619u;
+    return (hash ^ hash >> 16) % kSlots;
+}
+
+WzDbObjectId WzDbSymbolNameCache::find(const WzString& name, std::uint32_t entries, std::uint32_t indexed)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_pSlots) return WzDbObjectId();
+    if (entries != m_entries || indexed != m_indexed)
+    {
+        // Records came or went: what was kept may answer for the wrong one.
+        m_pSlots.reset();
+        return WzDbObjectId();
+    }
+    const Slot& slot = (*m_pSlots)[slotOf(name)];
+    return slot.name == name ? slot.id : WzDbObjectId();
+}
+
+void WzDbSymbolNameCache::keep(const WzString& name, const WzDbObjectId& id, std::uint32_t entries,
+                               std::uint32_t indexed)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_pSlots || entries != m_entries || indexed != m_indexed)
+    {
+        m_pSlots = std::make_unique<std::array<Slot, kSlots>>();
+        m_entries = entries;
+        m_indexed = indexed;
+    }
+    Slot& slot = (*m_pSlots)[slotOf(name)];
+    slot.name = name;
+    slot.id = id;
+}
+
+void WzDbSymbolNameCache::clear() noexcept
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_pSlots.reset();
+}
+
+WzDbObjectId WzDbSymbolTableImpl::liveRecordOfName(const WzString& name)
+{
+    const WzDbObjectId kept = m_nameCache.find(name, m_recordIds.length(), m_sortedIndex.length());
+    // Still live and still of exactly that name: the look-up would find it.
+    if (!kept.isNull() && !kept.isErased() && symbolRecordNameOf(kept) == name) return kept;
+    std::uint32_t position = 0;
+    if (!findName(name, &position, false)) return WzDbObjectId();
+    const WzDbObjectId id = m_recordIds[m_sortedIndex[position]];
+    if (!id.isNull() && !id.isErased()) m_nameCache.keep(name, id, m_recordIds.length(), m_sortedIndex.length());
+    return id;
+}
+
 WzDbObjectId WzDbSymbolTableImpl::idAt(std::int16_t entry) const
 {
     if (entry < 0 || std::uint32_t(entry) >= m_recordIds.length()) throw WzError_InvalidIndex();

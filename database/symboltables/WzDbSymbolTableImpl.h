@@ -3,8 +3,10 @@
 // its record ids in the order they were added and a separate index of
 // positions that is brought into name order only when a lookup needs it.
 
+#include <array>
 #include <cstdint>
-
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "database/dimensions/WzDimensionInfo.h"
@@ -18,6 +20,44 @@ class WzDbSymbolTable;
 class WzDbSymbolTableRecord;
 struct WzDbIdPair;
 class WzRxClass;
+
+// Names a table answered lately with the live record found for each: the
+// loaders ask for the same few layer and linetype names once per entity, and
+// each full look-up opens several records. A hit stands only while the table
+// holds as many entries as when it was kept and the record is live and still
+// bears exactly that name (renamed or erased records fall out by themselves);
+// anything else is looked up again. A copy starts empty; one lock keeps
+// threads that look names up at once apart.
+class WzDbSymbolNameCache
+{
+public:
+    WzDbSymbolNameCache() = default;
+    WzDbSymbolNameCache(const WzDbSymbolNameCache&) noexcept {}
+    WzDbSymbolNameCache& operator=(const WzDbSymbolNameCache&) noexcept
+    {
+        clear();
+        return *this;
+    }
+    // The id kept for the name while the table counts are those given (null
+    // when none is kept; the caller checks that it still holds).
+    WzDbObjectId find(const WzString& name, std::uint32_t entries, std::uint32_t indexed);
+    void keep(const WzString& name, const WzDbObjectId& id, std::uint32_t entries, std::uint32_t indexed);
+    void clear() noexcept;
+
+private:
+    struct Slot
+    {
+        WzString name;
+        WzDbObjectId id;
+    };
+    static constexpr std::size_t kSlots = 32;
+    static std::size_t slotOf(const WzString& name) noexcept;
+
+    std::mutex m_lock;
+    std::unique_ptr<std::array<Slot, kSlots>> m_pSlots;
+    std::uint32_t m_entries = 0;
+    std::uint32_t m_indexed = 0;
+};
 
 class WzDbSymbolTableImpl : public WzDbObjectImpl
 {
@@ -47,6 +87,9 @@ public:
     // Lookup by name: whether a record was found and, in *pPosition, the index
     // position of the found element or of the place where the name belongs.
     bool findName(const WzString& name, std::uint32_t* pPosition, bool getErased);
+    // The live record findName answers for the name (null for none), through
+    // the cache of names answered before.
+    WzDbObjectId liveRecordOfName(const WzString& name);
     // Appends the id and inserts its entry number in the index before position.
     std::uint32_t insertEntry(const WzDbObjectId& id, std::uint32_t position);
     // The index position of the element referring to id; false when none.
@@ -82,6 +125,7 @@ public:
     bool m_bSorted = true;
     WzDbObjectIdArray m_recordIds;
     WzArray<std::uint32_t> m_sortedIndex;
+    WzDbSymbolNameCache m_nameCache;
 };
 
 // The iterator's state over a table's live entry list.

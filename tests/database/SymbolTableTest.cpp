@@ -258,6 +258,63 @@ TEST_F(SymbolTableTest, LookupFindsEveryNameOfTablesOfEverySize)
     }
 }
 
+// A name asked again answers what a first look-up would, though the table
+// keeps what it answered before: after the record is dropped, renamed,
+// another record takes the name, that one is erased (and found only when
+// erased records are asked for), a record comes under the name in another
+// case, and a name is stored behind the table's back.
+TEST_F(SymbolTableTest, RepeatedLookupsFollowRenamesErasesAndNewRecords)
+{
+    const auto twice = [&](const char16_t* name, bool erased = false) {
+        const WzDbObjectId first = layers()->getAt(WzString(name), erased);
+        const WzDbObjectId second = layers()->getAt(WzString(name), erased);
+        EXPECT_EQ(first, second) << wztest::narrow(WzString(name));
+        return second;
+    };
+    // Without undo an erased record is dropped at once.
+    const WzDbObjectId temp = addLayer(u"Temp");
+    EXPECT_EQ(twice(u"TEMP"), temp);
+    ASSERT_EQ(temp.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    EXPECT_TRUE(twice(u"Temp").isNull());
+    EXPECT_TRUE(twice(u"TEMP").isNull());
+
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    const WzDbObjectId walls = addLayer(u"Walls");
+    const WzDbObjectId doors = addLayer(u"Doors");
+    EXPECT_EQ(twice(u"Walls"), walls);
+    EXPECT_EQ(twice(u"wALLS"), walls);
+    EXPECT_EQ(twice(u"Doors"), doors);
+
+    static_cast<WzDbSymbolTableRecord*>(walls.openOrThrow(WzDb::kForWrite).get())->setName(WzString(u"Partitions"));
+    EXPECT_TRUE(twice(u"Walls").isNull());
+    EXPECT_TRUE(twice(u"wALLS").isNull());
+    EXPECT_EQ(twice(u"partitions"), walls);
+
+    static_cast<WzDbSymbolTableRecord*>(doors.openOrThrow(WzDb::kForWrite).get())->setName(WzString(u"Walls"));
+    EXPECT_EQ(twice(u"Walls"), doors);
+    EXPECT_TRUE(twice(u"Doors").isNull());
+
+    ASSERT_EQ(doors.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    EXPECT_TRUE(twice(u"Walls").isNull());
+    EXPECT_EQ(twice(u"Walls", true), doors);
+
+    const WzDbObjectId upper = addLayer(u"WALLS");
+    EXPECT_EQ(twice(u"Walls"), upper);
+    EXPECT_EQ(twice(u"walls", true), upper);
+
+    // Stored behind the table's back (the loaders' raw form) and the index
+    // put in order again: the name kept before finds nothing.
+    {
+        const WzDbObjectPtr pUpper = upper.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pUpper.get()))->assignName(WzString(u"Gone"));
+    }
+    implOf(layers().get())->m_bSorted = false;
+    EXPECT_TRUE(twice(u"Walls").isNull());
+    EXPECT_EQ(twice(u"gone"), upper);
+    EXPECT_EQ(twice(u"Partitions"), walls);
+}
+
 TEST_F(SymbolTableTest, AddRefusesInThisOrder)
 {
     // An empty name is refused before the write-open step: a table open for

@@ -194,6 +194,59 @@ TEST_F(XrecordTest, ItemsAreLaidOutAsInTheFileAndComeBackEqual)
     EXPECT_EQ((q = q->next().get())->handleValue(), 0x77u);
 }
 
+// Items appended by readers: at the end of the data the bytes only grow
+// (many times over the data's own step); inside the data the item replaces
+// the one at the position as writeItem does, the bytes after it move along
+// and stay; the position ends past the item either way. Fixed items of every
+// size, a text, and a text past the length field (refused, nothing stored).
+TEST_F(XrecordTest, AppendedItemsLandAtThePositionAndLeaveTheRestAsItWas)
+{
+    WzArray<std::uint8_t> data;
+    WzDbXrecordR21IteratorImpl it(&data);
+    Bytes want;
+    for (int i = 0; i < 600; ++i)
+    {
+        const int kinds[] = {3, 4, 5, 6, 7, 18};
+        const int codes[] = {290, 280, 70, 90, 40, 160};
+        const unsigned sizes[] = {1, 1, 2, 4, 8, 8};
+        const int k = i % 6;
+        const std::uint64_t bits = 0x0102030405060708ull * std::uint64_t(i + 1);
+        it.appendFixed(codes[k], kinds[k], bits);
+        want.push_back(std::uint8_t(codes[k]));
+        want.push_back(std::uint8_t(codes[k] >> 8));
+        for (unsigned b = 0; b < sizes[k]; ++b) want.push_back(std::uint8_t(bits >> (8 * b)));
+        ASSERT_EQ(it.position(), data.length()) << i;
+    }
+    const char16_t text[] = u"ab\u00e9";
+    it.appendUnits(1, text, 3);
+    for (std::uint8_t b : Bytes{1, 0, 3, 0, 'a', 0, 'b', 0, 0xE9, 0}) want.push_back(b);
+    EXPECT_EQ(Bytes(data.asArrayPtr(), data.asArrayPtr() + data.length()), want);
+    EXPECT_EQ(it.position(), data.length());
+    const std::u16string longText(32768, u'x');
+    EXPECT_EQ(thrownCode([&] { it.appendUnits(1, longText.data(), 32768); }), eInvalidGroupCode);
+    EXPECT_EQ(data.length(), want.size());
+
+    // Inside the data: the second item (an 8-bit value, 3 bytes) replaced.
+    WzDbXrecordR21IteratorImpl inside(&data);
+    inside.advance();
+    ASSERT_EQ(inside.position(), 3u);
+    std::uint8_t* p = inside.appendItem(310, 3);
+    p[0] = 2;
+    p[1] = 0xAB;
+    p[2] = 0xCD;
+    EXPECT_EQ(inside.position(), 3u + 5u);
+    Bytes expected(want.begin(), want.begin() + 3);
+    for (std::uint8_t b : Bytes{0x36, 0x01, 2, 0xAB, 0xCD}) expected.push_back(b);
+    expected.insert(expected.end(), want.begin() + 6, want.end());
+    EXPECT_EQ(Bytes(data.asArrayPtr(), data.asArrayPtr() + data.length()), expected);
+    // The walk reads the whole data item by item to its end.
+    WzDbXrecordR21IteratorImpl walk(&data);
+    int items = 0;
+    for (; !walk.done(); walk.advance()) ++items;
+    EXPECT_EQ(items, 600 + 1);
+    EXPECT_EQ(walk.position(), data.length());
+}
+
 TEST_F(XrecordTest, ItemsThatCannotBeStoredAnswer67AndTheRestStays)
 {
     struct Case

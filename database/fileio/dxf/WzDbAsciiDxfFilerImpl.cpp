@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WZ_DXF_HEX_AVX2 1
+#endif
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
@@ -90,6 +94,39 @@ std::uint32_t dxfLineEndMask16(const unsigned char* p)
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\r')));
     return std::uint32_t(_mm_movemask_epi8(ends));
+}
+#endif
+
+#if defined(WZ_DXF_HEX_AVX2)
+// Whether the processor runs the 32-digit hex decode.
+bool dxfHexHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Hex digits 32 at a time, `blocks` times, into 16 bytes each: each byte's
+// digit value, a mark where a byte is no digit, then pairs joined by one
+// multiply-add. True when some byte was no digit.
+[[gnu::target("avx2")]] bool decodeDxfHexBlocksAvx2(const char* p, std::size_t blocks, std::uint8_t* out)
+{
+    __m256i bad = _mm256_setzero_si256();
+    for (std::size_t b = 0; b < blocks; ++b, p += 32, out += 16)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+        const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+        const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+        const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+        bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), _mm256_set1_epi8(-1)));
+        const __m256i value = _mm256_or_si256(_mm256_and_si256(isDigit, digit),
+                                              _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+        // First digit of a pair times 16 plus the second, as 16-bit lanes.
+        const __m256i joined = _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(joined, joined), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    }
+    return !_mm256_testz_si256(bad, bad);
 }
 #endif
 
@@ -222,27 +259,47 @@ bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
         const std::uint32_t ends = dxfLineEndMask16(q) | dxfLineEndMask16(q + 16) << 16;
         if (ends == 0) return false;
         const unsigned codeLength = unsigned(std::countr_zero(ends));
-        // Blanks (a few at most), then one to four digits.
-        const unsigned char* p = q;
-        const unsigned char* const codeEnd = q + codeLength;
-        while (p < codeEnd && isDxfBlank(char(*p))) ++p;
-        if (p - q > 16 || codeEnd - p == 0 || codeEnd - p > 4) return false;
-        for (; p < codeEnd; ++p)
+        if (codeLength == 3)
         {
-            const unsigned d = unsigned(*p) - '0';
-            if (d >= 10) return false;
-            code = code * 10 + int(d);
+            // The usual code line: three places, right-aligned with blanks.
+            // Each byte xor '0' is its digit, a blank 0x10.
+            const unsigned b0 = q[0] ^ 0x30u, b1 = q[1] ^ 0x30u, b2 = q[2] ^ 0x30u;
+            if (b2 > 9) return false;
+            if (b1 <= 9 && b0 <= 9)
+                code = int(b0 * 100 + b1 * 10 + b2);
+            else if (b1 <= 9 && b0 == 0x10)
+                code = int(b1 * 10 + b2);
+            else if (b1 == 0x10 && b0 == 0x10)
+                code = int(b2);
+            else
+                return false;
         }
-        // The code line's end, a CR LF or LF CR pair as one.
+        else
+        {
+            // Blanks (a few at most), then one to four digits.
+            const unsigned char* p = q;
+            const unsigned char* const codeEnd = q + codeLength;
+            while (p < codeEnd && isDxfBlank(char(*p))) ++p;
+            if (p - q > 16 || codeEnd - p == 0 || codeEnd - p > 4) return false;
+            for (; p < codeEnd; ++p)
+            {
+                const unsigned d = unsigned(*p) - '0';
+                if (d >= 10) return false;
+                code = code * 10 + int(d);
+            }
+        }
+        // The code line's end, a CR LF or LF CR pair as one (the mark says
+        // whether the byte after it is a line end at all).
         unsigned at = codeLength + 1;
-        if ((q[at] == '\r' || q[at] == '\n') && q[at] != q[codeLength]) ++at;
+        if ((ends >> at & 1u) && q[at] != q[codeLength]) ++at;
         const std::uint32_t valueEnds = at < 32 ? ends & (~0u << at) : 0;
         if (valueEnds)
         {
             const unsigned valueEnd = unsigned(std::countr_zero(valueEnds));
             m_value = std::string_view(reinterpret_cast<const char*>(q + at), valueEnd - at);
             unsigned next = valueEnd + 1;
-            if ((q[next] == '\r' || q[next] == '\n') && q[next] != q[valueEnd]) ++next;
+            if ((next < 32 ? (ends >> next & 1u) : (q[next] == '\r' || q[next] == '\n')) && q[next] != q[valueEnd])
+                ++next;
             m_code = std::int16_t(code);
             m_lineCount += 2;
             m_valueLineNumber = m_lineCount;
@@ -359,13 +416,33 @@ bool parseDxfIntegerText(std::string_view line, bool isUnsigned, std::uint64_t& 
 {
     const char* p = line.data();
     const char* e = p + line.size();
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Integers are written right-aligned: the blanks of a word at once.
+        if (e - p >= 8)
+        {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            w ^= 0x2020202020202020ull;
+            p += w ? std::countr_zero(w) >> 3 : 8;
+        }
+    }
     while (p < e && isDxfBlank(*p)) ++p;
     bool negative = false;
     if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // Up to 18 digits cannot overflow: longer runs go through the full parse.
+    const char* const first = p;
+    const char* const shortEnd = e - p > 18 ? p + 18 : e;
     std::uint64_t magnitude = 0;
-    const auto r = std::from_chars(p, e, magnitude);
-    if (r.ec == std::errc::invalid_argument) return false;
-    const bool overflow = r.ec == std::errc::result_out_of_range;
+    for (unsigned d; p < shortEnd && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+        magnitude = magnitude * 10 + d;
+    if (p == first) return false;
+    bool overflow = false;
+    if (p == shortEnd && p < e && unsigned(static_cast<unsigned char>(*p)) - '0' < 10)
+    {
+        const auto r = std::from_chars(first, e, magnitude);
+        overflow = r.ec == std::errc::result_out_of_range;
+    }
     if (isUnsigned)
     {
         if (overflow) magnitude = std::numeric_limits<std::uint64_t>::max();
@@ -535,6 +612,15 @@ bool WzDbAsciiDxfFilerImpl::decodeHexValue(std::size_t n, std::uint8_t* out)
         *out++ = std::uint8_t(d);
     }
     unsigned bad = 0;
+#if defined(WZ_DXF_HEX_AVX2)
+    if (e - p >= 32 && dxfHexHasAvx2())
+    {
+        const std::size_t blocks = std::size_t(e - p) / 32;
+        if (decodeDxfHexBlocksAvx2(p, blocks, out)) bad = 1;
+        p += 32 * blocks;
+        out += 16 * blocks;
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen digits at a time: each byte's digit value, a mark where a byte
     // is no digit, then pairs joined into bytes.

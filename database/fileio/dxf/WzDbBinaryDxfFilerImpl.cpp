@@ -41,11 +41,7 @@ T binaryFromLittleEndian(const unsigned char* p)
 }
 } // namespace
 
-WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl()
-{
-    for (WzResBufPtr& p : m_holders) p = WzResBuf::newBuffer(WzResBuf::kRtNone);
-    m_value = m_holders[0].get();
-}
+WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl() = default;
 
 bool WzDbBinaryDxfFilerImpl::oneCoordinatePerGroup() const { return fileVersion() <= kBinaryLastR12Version; }
 
@@ -115,9 +111,8 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     const int code = readCode(place, codeBytes);
     m_code = std::int16_t(code);
     const int kind = dxfValueTypeOfGroupCode(code == 1003 ? 1001 : code);
-    const bool wholePoint = kind == 9 && !oneCoordinatePerGroup();
-    m_value = m_holders[wholePoint ? 1 : kind == 10 ? 2 : isBinaryTextKind(kind) ? 3 : 0].get();
     unsigned char b[8];
+    m_kind = kind;
     switch (kind)
     {
     case 0:
@@ -128,47 +123,41 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     case 2:
     case 11:
     case 12:
-        m_value->setTypeCode(code);
         readZeroTerminated(m_text, place);
         break;
     case 3:
-        m_value->setTypeCode(code);
-        m_value->setBoolValue(takeByte(place) != 0);
+        m_bits = takeByte(place) != 0 ? 1 : 0;
         break;
     case 4:
+        // Two bytes in the file; the value is the first, with its sign.
         readExact(b, 2, place);
-        m_value->setTypeCode(code);
-        m_value->setInt8Value(std::int8_t(b[0]));
+        m_bits = std::uint16_t(std::int16_t(std::int8_t(b[0])));
         break;
     case 5:
         readExact(b, 2, place);
-        m_value->setTypeCode(code);
-        m_value->setInt16Value(binaryFromLittleEndian<std::int16_t>(b));
+        m_bits = binaryFromLittleEndian<std::uint16_t>(b);
         break;
     case 6:
         readExact(b, 4, place);
-        m_value->setTypeCode(code);
-        m_value->setInt32Value(binaryFromLittleEndian<std::int32_t>(b));
+        m_bits = binaryFromLittleEndian<std::uint32_t>(b);
         break;
     case 18:
         readExact(b, 8, place);
-        m_value->setTypeCode(code);
-        m_value->setInt64Value(binaryFromLittleEndian<std::int64_t>(b));
+        m_bits = binaryFromLittleEndian<std::uint64_t>(b);
         break;
     case 7:
-        m_value->setTypeCode(code);
-        m_value->setDoubleValue(readRawDouble(place));
+        m_bits = std::bit_cast<std::uint64_t>(readRawDouble(place));
         break;
     case 8:
-        m_value->setTypeCode(code);
-        m_value->setDoubleValue(readRawDouble(place) / kBinaryDegreesPerRadian);
+        m_bits = std::bit_cast<std::uint64_t>(readRawDouble(place) / kBinaryDegreesPerRadian);
         break;
     case 9:
     {
         if (oneCoordinatePerGroup())
         {
-            m_value->setTypeCode(kBinaryCoordinateCode);
-            m_value->setDoubleValue(readRawDouble(place));
+            // One coordinate, read as a plain double.
+            m_kind = 7;
+            m_bits = std::bit_cast<std::uint64_t>(readRawDouble(place));
             break;
         }
         const double x = readRawDouble(place);
@@ -186,25 +175,22 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
             else
                 WzDbCommonDxfFilerImpl::seek(inputPosition() - bytes, kSeekFromStart);
         }
-        m_value->setTypeCode(code);
-        m_value->setPoint3dValue(x, y, z);
+        m_point[0] = x;
+        m_point[1] = y;
+        m_point[2] = z;
         break;
     }
     case 10:
     {
         const std::uint8_t n = takeByte(place);
-        WzArray<std::uint8_t> bytes;
-        bytes.resize(n);
-        if (n) readExact(bytes.asArrayPtr(), n, place);
-        m_value->setTypeCode(code);
-        m_value->setBinaryChunkValue(bytes);
+        m_chunk.resize(n);
+        if (n) readExact(m_chunk.data(), n, place);
         break;
     }
     default:
         // The reference kinds: hexadecimal handle text.
         readZeroTerminated(m_text, place);
-        m_value->setTypeCode(code);
-        m_value->setHandleValue(handleOfText(m_text.data(), m_text.data() + m_text.size()));
+        m_bits = handleOfText(m_text.data(), m_text.data() + m_text.size());
         break;
     }
     m_codeRead = code;
@@ -233,35 +219,87 @@ bool WzDbBinaryDxfFilerImpl::atEndOfFile() { return !m_pending && atInputEnd(); 
 
 WzString WzDbBinaryDxfFilerImpl::readStringValue()
 {
-    if (!isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
+    if (!isBinaryTextKind(m_kind)) throw WzError_InvalidResBuf();
     return decodeText(m_text.data(), m_text.size(), false);
 }
 
 bool WzDbBinaryDxfFilerImpl::rawTextValue(std::string_view& bytes) const
 {
-    if (!m_value || !isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) return false;
+    if (!isBinaryTextKind(m_kind)) return false;
     bytes = m_text;
     return true;
 }
 
 std::u16string_view WzDbBinaryDxfFilerImpl::readTextUnits()
 {
-    if (!isBinaryTextKind(dxfValueTypeOfGroupCode(m_value->typeCode()))) throw WzError_InvalidResBuf();
+    if (!isBinaryTextKind(m_kind)) throw WzError_InvalidResBuf();
     return decodeUnits(m_text.data(), m_text.size(), false);
 }
 
-bool WzDbBinaryDxfFilerImpl::readBool() { return m_value->boolValue(); }
-std::int8_t WzDbBinaryDxfFilerImpl::readInt8() { return m_value->int8Value(); }
-std::int16_t WzDbBinaryDxfFilerImpl::readInt16() { return m_value->int16Value(); }
-std::int32_t WzDbBinaryDxfFilerImpl::readInt32() { return m_value->int32Value(); }
-std::int64_t WzDbBinaryDxfFilerImpl::readInt64() { return m_value->int64Value(); }
-double WzDbBinaryDxfFilerImpl::readDouble() { return m_value->doubleValue(); }
-double WzDbBinaryDxfFilerImpl::readAngle() { return m_value->doubleValue(); }
+bool WzDbBinaryDxfFilerImpl::atEndOfSubclass()
+{
+    if (!m_pending)
+    {
+        if (atInputEnd()) return true;
+        nextGroupCode();
+        m_pending = true;
+    }
+    return isDxfEndOfSubclassCode(m_codeRead);
+}
+
+// The reads take the value as a result buffer of its kind gives it: the
+// integer kinds widen and narrow among themselves, anything else is 67.
+bool WzDbBinaryDxfFilerImpl::readBool()
+{
+    if (m_kind == 3) return (m_bits & 0xFF) != 0;
+    if (m_kind == 5) return (m_bits & 0xFFFF) != 0;
+    throw WzError_InvalidResBuf();
+}
+
+std::int8_t WzDbBinaryDxfFilerImpl::readInt8()
+{
+    if (m_kind != 4 && m_kind != 5) throw WzError_InvalidResBuf();
+    return std::int8_t(m_bits & 0xFF);
+}
+
+std::int16_t WzDbBinaryDxfFilerImpl::readInt16()
+{
+    if (m_kind != 4 && m_kind != 5 && m_kind != 6) throw WzError_InvalidResBuf();
+    return std::int16_t(m_bits & 0xFFFF);
+}
+
+std::int32_t WzDbBinaryDxfFilerImpl::readInt32()
+{
+    if (m_kind == 4 || m_kind == 5) return std::int16_t(m_bits & 0xFFFF);
+    if (m_kind == 6) return std::int32_t(m_bits & 0xFFFFFFFFu);
+    throw WzError_InvalidResBuf();
+}
+
+std::int64_t WzDbBinaryDxfFilerImpl::readInt64()
+{
+    if (m_kind == 18) return std::int64_t(m_bits);
+    return readInt32();
+}
+
+double WzDbBinaryDxfFilerImpl::doubleOfValue() const
+{
+    if (m_kind != 7 && m_kind != 8) throw WzError_InvalidResBuf();
+    return std::bit_cast<double>(m_bits);
+}
+
+WzGePoint3d WzDbBinaryDxfFilerImpl::pointOfValue() const
+{
+    if (m_kind != 9) throw WzError(eInvalidGroupCode);
+    return WzGePoint3d(m_point[0], m_point[1], m_point[2]);
+}
+
+double WzDbBinaryDxfFilerImpl::readDouble() { return doubleOfValue(); }
+double WzDbBinaryDxfFilerImpl::readAngle() { return doubleOfValue(); }
 
 WzGePoint3d WzDbBinaryDxfFilerImpl::readPoint3d()
 {
-    if (!oneCoordinatePerGroup()) return m_value->point3dValue<WzGePoint3d>();
-    WzGePoint3d p(m_value->doubleValue(), 0.0, 0.0);
+    if (!oneCoordinatePerGroup()) return pointOfValue();
+    WzGePoint3d p(doubleOfValue(), 0.0, 0.0);
     const int code = m_code;
     for (int step = 1; step <= 2; ++step)
     {
@@ -271,7 +309,7 @@ WzGePoint3d WzDbBinaryDxfFilerImpl::readPoint3d()
             pushBackGroup();
             break;
         }
-        (step == 1 ? p.y : p.z) = m_value->doubleValue();
+        (step == 1 ? p.y : p.z) = doubleOfValue();
     }
     return p;
 }
@@ -280,12 +318,12 @@ WzGePoint2d WzDbBinaryDxfFilerImpl::readPoint2d()
 {
     if (!oneCoordinatePerGroup())
     {
-        const WzGePoint3d p = m_value->point3dValue<WzGePoint3d>();
+        const WzGePoint3d p = pointOfValue();
         return WzGePoint2d(p.x, p.y);
     }
-    WzGePoint2d p(m_value->doubleValue(), 0.0);
+    WzGePoint2d p(doubleOfValue(), 0.0);
     nextGroupCode();
-    p.y = m_value->doubleValue();
+    p.y = doubleOfValue();
     return p;
 }
 
@@ -299,14 +337,14 @@ WzGeVector3d WzDbBinaryDxfFilerImpl::readVector3d()
 {
     if (!oneCoordinatePerGroup())
     {
-        const WzGePoint3d p = m_value->point3dValue<WzGePoint3d>();
+        const WzGePoint3d p = pointOfValue();
         return WzGeVector3d(p.x, p.y, p.z);
     }
-    WzGeVector3d v(m_value->doubleValue(), 0.0, 0.0);
+    WzGeVector3d v(doubleOfValue(), 0.0, 0.0);
     nextGroupCode();
-    v.y = m_value->doubleValue();
+    v.y = doubleOfValue();
     nextGroupCode();
-    v.z = m_value->doubleValue();
+    v.z = doubleOfValue();
     return v;
 }
 
@@ -316,13 +354,25 @@ WzGeScale3d WzDbBinaryDxfFilerImpl::readScale3d()
     return WzGeScale3d(v.x, v.y, v.z);
 }
 
-WzArray<std::uint8_t> WzDbBinaryDxfFilerImpl::readBinaryChunk() { return m_value->binaryChunkValue(); }
+WzArray<std::uint8_t> WzDbBinaryDxfFilerImpl::readBinaryChunk()
+{
+    if (m_kind != 10) throw WzError(eInvalidGroupCode);
+    WzArray<std::uint8_t> bytes;
+    bytes.resize(std::uint32_t(m_chunk.size()));
+    if (!m_chunk.empty()) std::memcpy(bytes.asArrayPtr(), m_chunk.data(), m_chunk.size());
+    return bytes;
+}
+
+std::span<const std::uint8_t> WzDbBinaryDxfFilerImpl::readChunkBytes()
+{
+    if (m_kind != 10) throw WzError(eInvalidGroupCode);
+    return m_chunk;
+}
 
 std::uint64_t WzDbBinaryDxfFilerImpl::readHandle()
 {
-    const int kind = dxfValueTypeOfGroupCode(m_value->typeCode());
-    if (isBinaryReferenceKind(kind)) return m_value->handleValue();
-    if (!isBinaryTextKind(kind) || kind == 1) throw WzError_InvalidResBuf();
+    if (isBinaryReferenceKind(m_kind)) return m_bits;
+    if (!isBinaryTextKind(m_kind) || m_kind == 1) throw WzError_InvalidResBuf();
     return handleOfText(m_text.data(), m_text.data() + m_text.size());
 }
 

@@ -313,23 +313,25 @@ void WzDbCommonDxfFilerImpl::decodeCodedText(const char* pBytes, std::size_t len
     }
 }
 
+bool WzDbCommonDxfFilerImpl::valueIsText(std::u16string_view text)
+{
+    std::string_view bytes;
+    if (rawTextValue(bytes) && isPlainDxfText(bytes.data(), bytes.size()))
+    {
+        // Plain text is its own wide form: compared unit by unit.
+        return bytes.size() == text.size() &&
+               std::equal(bytes.begin(), bytes.end(), text.begin(),
+                          [](char b, char16_t c) { return char16_t(static_cast<unsigned char>(b)) == c; });
+    }
+    return WzDbDxfFiler::valueIsText(text);
+}
+
 bool WzDbCommonDxfFilerImpl::atSubclassData(const WzString& className)
 {
     if (atEndOfFile()) return false;
-    if (nextGroupCode() == 100)
-    {
-        std::string_view bytes;
-        if (rawTextValue(bytes) && bytes.size() <= std::size_t(INT_MAX) && isPlainDxfText(bytes.data(), bytes.size()))
-        {
-            // Plain text is its own wide form: compared unit by unit.
-            if (int(bytes.size()) == className.getLength() &&
-                std::equal(bytes.begin(), bytes.end(), className.chars(),
-                           [](char b, char16_t c) { return char16_t(static_cast<unsigned char>(b)) == c; }))
-                return true;
-        }
-        else if (readStringValue() == className)
-            return true;
-    }
+    if (nextGroupCode() == 100 &&
+        valueIsText(std::u16string_view(className.chars(), std::size_t(className.getLength()))))
+        return true;
     pushBackGroup();
     return false;
 }

@@ -23,7 +23,6 @@ constexpr double kDxfDefaultPointTolerance = 1e-10;
 
 } // namespace
 
-bool isDxfEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
 
 void WzDbDxfFiler::seek(std::int64_t, int) { throw WzError(eNotApplicable); }
 std::int64_t WzDbDxfFiler::tell() const { throw WzError(eNotApplicable); }
@@ -73,6 +72,12 @@ bool WzDbDxfFiler::atEmbeddedObjectStart()
 }
 
 void WzDbDxfFiler::readString(WzString& value) { value = readStringValue(); }
+
+bool WzDbDxfFiler::valueIsText(std::u16string_view text)
+{
+    const WzString value = readStringValue();
+    return std::u16string_view(value.chars(), std::size_t(value.getLength())) == text;
+}
 
 // --- typed reads and writes a filer does not serve ------------------------------------
 

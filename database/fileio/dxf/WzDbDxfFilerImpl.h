@@ -22,7 +22,7 @@
 class WzStreamBuf;
 
 // Whether a group code ends the data of a subclass: 0, 100, 101 or 1001.
-bool isDxfEndOfSubclassCode(int code);
+inline bool isDxfEndOfSubclassCode(int code) { return code == 0 || code == 100 || code == 101 || code == 1001; }
 
 // Reads the value of the group whose code was just read into the buffer,
 // which takes that code (a code without a value kind gets no value).
@@ -84,6 +84,8 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     // The subclass marker compared on the file's bytes: no string is made
     // for the marker every object reads.
     bool atSubclassData(const WzString& className) override;
+    // Compared on the file's bytes when they are plain 7-bit text.
+    bool valueIsText(std::u16string_view text) override;
     // The current text value as UTF-16 units in a buffer of the filer's,
     // valid until the next read: what readStringValue gives, for readers that
     // copy the text at once and need no string of their own.
@@ -322,8 +324,11 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     WzGeVector3d readVector3d() override;
     WzGeScale3d readScale3d() override;
     WzArray<std::uint8_t> readBinaryChunk() override;
+    std::span<const std::uint8_t> readChunkBytes() override;
     std::uint64_t readHandle() override;
     WzDbObjectId readObjectId() override;
+    // The peek of every reader loop, on the group read ahead in place.
+    bool atEndOfSubclass() override;
 
     void writeString(int code, const WzString& value) override;
     void writeBool(int code, bool value) override;
@@ -359,17 +364,22 @@ private:
     void flush();
     // Old files keep one coordinate per group.
     bool oneCoordinatePerGroup() const;
+    // The current value's double (kinds 7 and 8; else 67).
+    double doubleOfValue() const;
+    // The current value's point (kind 9; else 67 as a group code).
+    WzGePoint3d pointOfValue() const;
 
     std::int64_t m_groupStart = 0;
     std::int16_t m_code = 0;
     int m_codeRead = 0;     // as nextGroupCode answered it
     bool m_pending = false;  // the group read last was given back
-    // The current value: the buffer's code picks its kind (text is kept as the
-    // file's bytes in m_text until it is read). It is one of four buffers,
-    // one for each form a value is held in (plain, point, bytes, text), so
-    // that groups of changing kinds make and free no value storage.
-    WzResBuf* m_value = nullptr;
-    WzResBufPtr m_holders[4];
+    // The current value by its value kind (0 before the first group): the
+    // bits of a number (a double's pattern for 7 and 8), a point, the bytes
+    // of a chunk, or text kept as the file's bytes until it is read. The
+    // reads take it as a result buffer of that kind gives it.
+    int m_kind = 0;
+    std::uint64_t m_bits = 0;
+    double m_point[3] = {0.0, 0.0, 0.0};
     std::string m_text;
     int m_codeWidth = 2;
 };

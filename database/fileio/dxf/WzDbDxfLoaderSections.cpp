@@ -208,7 +208,12 @@ void WzDbDxfLoader::buildClassMap()
 
 WzRxClass* WzDbDxfLoader::classForDxfName(const WzString& name) const
 {
-    dxfUpperInto(std::u16string_view(name.chars(), std::size_t(name.getLength())), m_classKey);
+    return classForDxfName(std::u16string_view(name.chars(), std::size_t(name.getLength())));
+}
+
+WzRxClass* WzDbDxfLoader::classForDxfName(std::u16string_view name) const
+{
+    dxfUpperInto(name, m_classKey);
     const auto it = m_classMap.find(m_classKey);
     return it == m_classMap.end() ? nullptr : it->second;
 }
@@ -549,14 +554,16 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     WzDbDatabase* pDb = database();
     if (!f || !pDb) throw WzError(eNotApplicable);
     if (f->nextGroupCode() != 0) throw WzError(eInvalidGroupCode);
-    const WzString dxfName = f->readStringValue();
+    // The record's name as units (kept for messages): no string is made for
+    // every record.
+    const std::u16string dxfText(f->readTextUnits());
+    WzRxClass* pClass = classForDxfName(dxfText);
+    const auto dxfName = [&dxfText] { return WzString(dxfText.data(), int(dxfText.size())); };
     WzDbObjectId id = readRecordHandle();
     WzDbStub* pStub = id.stub();
-    WzRxClass* pClass = nullptr;
     WzDbObjectPtr pObject;
     if (WzDbObject* pBound = pStub ? pStub->realObject() : nullptr)
     {
-        pClass = classForDxfName(dxfName);
         // The same handle twice: the later record reads into the object of
         // the first when it is of that class; else it gets a handle of its own.
         const WzRxClass* pDispatcher = wzDbClassDesc(WzDbClass::WzDbDxfBase);
@@ -565,7 +572,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         if (!sameKind)
         {
             const WzString handleText = dxfHandleText(id);
-            reportRecordProblem(nullptr, dxfName, handleText, WzString(u"Invalid"), WzString(u"New handle"),
+            reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"New handle"),
                                 formatMessageArgs(kMsgObjectInvalidData,
                                                   (pClass->className() + u" " + handleText).chars()));
             id = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
@@ -576,7 +583,6 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     }
     if (!pObject)
     {
-        if (!pClass) pClass = classForDxfName(dxfName);
         const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
         WzRxObject* pAsObject = pMade ? pMade->queryProtocol(WzDbObject::desc()) : nullptr;
         if (!pAsObject)
@@ -637,7 +643,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         return pObject;
     }
     const WzString handleText = dxfHandleText(id);
-    reportRecordProblem(nullptr, dxfName, handleText, WzString(u"Invalid"), WzString(u"Skip"),
+    reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"Skip"),
                         formatMessageArgs(kMsgObjectInvalidData,
                                           (pObject->dynamicClass()->className() + u" " + handleText).chars()));
     pObject.release();

@@ -1329,4 +1329,97 @@ TEST_F(DxfFilerTest, TextUnitsAndChunkBytesReadAsTheValues)
     }
 }
 
+// Hex lines of every length to 130 and a few long ones decode as a plain
+// reference decode does (mixed case; an odd count's first digit alone); a
+// byte that is no digit, at every place of lines around the widths decoded
+// at once, fails the read at the value's line.
+TEST_F(DxfFilerTest, HexLinesDecodeAsAReferenceAndFailAtAnyBadPlace)
+{
+    std::mt19937 random(36);
+    const char digits[] = "0123456789abcdefABCDEF";
+    const auto reference = [](const std::string& hex) {
+        const auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        std::vector<std::uint8_t> out;
+        std::size_t i = 0;
+        if (hex.size() % 2 == 1) out.push_back(std::uint8_t(value(hex[i++])));
+        for (; i < hex.size(); i += 2) out.push_back(std::uint8_t(value(hex[i]) << 4 | value(hex[i + 1])));
+        return out;
+    };
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 130; ++n) lengths.push_back(n);
+    for (std::size_t n : {254u, 255u, 600u}) lengths.push_back(n);
+    std::vector<std::string> lines;
+    std::string file;
+    for (std::size_t n : lengths)
+    {
+        std::string hex;
+        for (std::size_t k = 0; k < n; ++k) hex += digits[random() % 22];
+        lines.push_back(hex);
+        file += "310\n" + hex + "\n";
+    }
+    Over<WzDbAsciiDxfFilerImpl> a(file, 23);
+    for (const std::string& line : lines)
+    {
+        ASSERT_EQ(a.filer.nextGroupCode(), 310);
+        const std::span<const std::uint8_t> bytes = a.filer.readChunkBytes();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), reference(line)) << line.size();
+    }
+
+    // Bytes on both sides of each digit range, and ones far from them.
+    const char bad[] = {'/', ':', '@', 'G', '`', 'g', '\0', char(0x80), char(0xC1), char(0xFF), ' ', '\t'};
+    for (std::size_t n : {15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 64u, 65u, 97u})
+    {
+        for (std::size_t at = 0; at < n; ++at)
+        {
+            std::string hex(n, 'a');
+            hex[at] = bad[(at + n) % std::size(bad)];
+            // Blanks after the digits are no part of them.
+            if (at == n - 1 && (hex[at] == ' ' || hex[at] == '\t')) hex[at] = 'G';
+            Over<WzDbAsciiDxfFilerImpl> f("  0\nX\n310\n" + hex + "\n", 23);
+            f.filer.nextGroupCode();
+            f.filer.nextGroupCode();
+            const WzError e = caught([&] { f.filer.readChunkBytes(); });
+            EXPECT_EQ(e.code(), eBadDxfFile) << n << ' ' << at;
+            EXPECT_EQ(dxfErrorPlace(e), 4) << n << ' ' << at;
+        }
+    }
+}
+
+// A value is the text exactly when the text read gives it: plain values are
+// compared on their bytes, others (carets, escaped units, 8-bit and UTF-8) as
+// read; both file filers, both text forms.
+TEST_F(DxfFilerTest, ValueIsTextExactlyWhenTheTextReadGivesIt)
+{
+    const std::string values[] = {"{ACAD_REACTORS", "{ACAD_REACTORS ", "{acad_reactors", "", "a^ b", "a^Jb",
+                                  "\\U+00E9t\\U+00E9", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9", "AcDbEntity"};
+    const std::u16string texts[] = {u"{ACAD_REACTORS", u"{ACAD_REACTOR", u"", u"a^b", u"a\nb",
+                                    u"\u00e9t\u00e9", u"AcDbEntity", u"AcDbEntit"};
+    for (int version : {21, 27})
+    {
+        SCOPED_TRACE(version);
+        std::string ascii, binary;
+        for (const std::string& v : values)
+        {
+            ascii += "102\n" + v + "\n";
+            binary += le16(102) + v + '\0';
+        }
+        const auto check = [&](WzDbCommonDxfFilerImpl& f) {
+            for (const std::string& v : values)
+            {
+                ASSERT_EQ(f.nextGroupCode(), 102);
+                const WzString read = f.readStringValue();
+                for (const std::u16string& t : texts)
+                {
+                    const bool same = std::u16string(read.chars(), std::size_t(read.getLength())) == t;
+                    EXPECT_EQ(f.valueIsText(t), same) << v << " / " << text(WzString(t.c_str()));
+                }
+            }
+        };
+        Over<WzDbAsciiDxfFilerImpl> a(ascii, version, m_pDb.get());
+        check(a.filer);
+        Over<WzDbBinaryDxfFilerImpl> b(binary, version, m_pDb.get());
+        check(b.filer);
+    }
+}
+
 } // namespace dxf_filer_test
