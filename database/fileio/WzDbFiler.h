@@ -198,6 +198,10 @@ class WzDbDxfFiler : public WzDbFiler
     // Reads and drops groups up to the end of the subclass data (0, 100, 101
     // or 1001, left unread) or of the groups.
     void skipToEndOfSubclass();
+    // Reads and drops groups up to the next of code 0 or 1001, which is read
+    // (consumed, as nextGroupCode reads it): its code, -1 at the end of the
+    // groups of a filer that has an end.
+    virtual int nextRecordOrExtendedDataCode();
 
     // The code of the next group (consumed); its value is read by a typed read.
     virtual int nextGroupCode() = 0;

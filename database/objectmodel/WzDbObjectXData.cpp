@@ -208,9 +208,8 @@ void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, boo
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     bool changed = false;
 
-    int code = pFiler->nextGroupCode();
-    if (!bag)
-        while (code != 1001 && code != 0 && code != -1) code = pFiler->nextGroupCode();
+    // Groups the object's own read left are passed over.
+    int code = bag ? pFiler->nextGroupCode() : pFiler->nextRecordOrExtendedDataCode();
     while (code == 1001)
     {
         const WzString appName = pFiler->readStringValue();

@@ -245,7 +245,7 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
     }
 }
 
-bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
+inline bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
 {
     const unsigned char* const base = m_block.data();
     const unsigned char* const end = base + m_len;
@@ -380,6 +380,25 @@ int WzDbAsciiDxfFilerImpl::nextGroupCode()
 
 void WzDbAsciiDxfFilerImpl::pushBackGroup() { m_pending = true; }
 
+int WzDbAsciiDxfFilerImpl::nextRecordOrExtendedDataCode()
+{
+    if (m_pending)
+    {
+        m_pending = false;
+        if (m_code == 0 || m_code == 1001) return m_code;
+    }
+    for (;;)
+    {
+        // Comments pass like any group here.
+        if (!readPlainGroupInBlock())
+        {
+            readGroup();
+            m_pending = false;
+        }
+        if (m_code == 0 || m_code == 1001) return m_code;
+    }
+}
+
 bool WzDbAsciiDxfFilerImpl::atEndOfSubclass()
 {
     if (!m_pending)
@@ -418,13 +437,18 @@ bool parseDxfIntegerText(std::string_view line, bool isUnsigned, std::uint64_t& 
     const char* e = p + line.size();
     if constexpr (std::endian::native == std::endian::little)
     {
-        // Integers are written right-aligned: the blanks of a word at once.
-        if (e - p >= 8)
+        // Integers are written right-aligned: their blanks four at a time.
+        while (e - p >= 4)
         {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            w ^= 0x2020202020202020ull;
-            p += w ? std::countr_zero(w) >> 3 : 8;
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            w ^= 0x20202020u;
+            if (w)
+            {
+                p += std::countr_zero(w) >> 3;
+                break;
+            }
+            p += 4;
         }
     }
     while (p < e && isDxfBlank(*p)) ++p;

@@ -26,8 +26,6 @@ constexpr int kBinaryLastR12Version = 16;
 constexpr int kLastOneByteCodeVersion = 18;
 constexpr double kBinaryDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr std::uint32_t kBinaryChunkBytesPerGroup = 127;
-// The code the value buffer takes while it holds one coordinate of an old point.
-constexpr int kBinaryCoordinateCode = 40;
 
 bool isBinaryTextKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
 bool isBinaryReferenceKind(int kind) { return kind >= 13 && kind <= 17; }

@@ -73,6 +73,13 @@ bool WzDbDxfFiler::atEmbeddedObjectStart()
 
 void WzDbDxfFiler::readString(WzString& value) { value = readStringValue(); }
 
+int WzDbDxfFiler::nextRecordOrExtendedDataCode()
+{
+    int code = nextGroupCode();
+    while (code != 1001 && code != 0 && code != -1) code = nextGroupCode();
+    return code;
+}
+
 bool WzDbDxfFiler::valueIsText(std::u16string_view text)
 {
     const WzString value = readStringValue();

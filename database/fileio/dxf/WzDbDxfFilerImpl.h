@@ -190,6 +190,8 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     void pushBackGroup() override;
     // The peek of every reader loop, on the group read ahead in place.
     bool atEndOfSubclass() override;
+    // Groups an object left unread pass in one loop.
+    int nextRecordOrExtendedDataCode() override;
 
     WzString readStringValue() override;
     bool readBool() override;
@@ -258,7 +260,7 @@ private:
     // four digits, and its value line, both ending inside the block with the
     // byte after the value line's end there too. False, with nothing read,
     // for anything else.
-    bool readPlainGroupInBlock();
+    [[gnu::always_inline]] inline bool readPlainGroupInBlock();
     // The hex digits of the value line, without its trailing blanks.
     std::size_t hexDigitCount() const;
     // Those digits as (n + 1) / 2 bytes at out; false, reported, for a line
