@@ -15,7 +15,7 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define WZ_DXF_HEX_AVX2 1
+#define WZ_DXF_AVX2 1
 #endif
 
 #include "database/fileio/WzDbFilerController.h"
@@ -97,12 +97,36 @@ std::uint32_t dxfLineEndMask16(const unsigned char* p)
 }
 #endif
 
-#if defined(WZ_DXF_HEX_AVX2)
-// Whether the processor runs the 32-digit hex decode.
-bool dxfHexHasAvx2()
+#if defined(WZ_DXF_AVX2)
+// Whether the processor runs the 32-byte steps below.
+bool dxfHasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
+}
+
+// The first LF or CR of p[i, scan) 32 bytes at a time, when scan is 32 or
+// more and the bytes before i hold none (the last step looks at the 32 bytes
+// that end the scan); scan when none.
+[[gnu::target("avx2")]] std::size_t dxfLineEndAvx2(const unsigned char* p, std::size_t i, std::size_t scan)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    for (bool last = false;; i += 32)
+    {
+        if (i + 32 > scan)
+        {
+            // Bytes before i hold no line end: the first mark is in the rest.
+            if (i >= scan) return scan;
+            i = scan - 32;
+            last = true;
+        }
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const std::uint32_t m =
+            std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(c, lf), _mm256_cmpeq_epi8(c, cr))));
+        if (m) return i + std::size_t(std::countr_zero(m));
+        if (last) return scan;
+    }
 }
 
 // Hex digits 32 at a time, `blocks` times, into 16 bytes each: each byte's
@@ -198,6 +222,9 @@ std::size_t WzDbAsciiDxfFilerImpl::lineEndIn(const unsigned char* p, std::size_t
             if (p[i] == '\n' || p[i] == '\r') return i;
         return scan;
     }
+#if defined(WZ_DXF_AVX2)
+    if (scan >= 32 && dxfHasAvx2()) return dxfLineEndAvx2(p, i, scan);
+#endif
     std::size_t end = scan;
     if (const void* lf = std::memchr(p + i, '\n', scan - i)) end = std::size_t(static_cast<const unsigned char*>(lf) - p);
     if (const void* cr = std::memchr(p + i, '\r', end - i)) end = std::size_t(static_cast<const unsigned char*>(cr) - p);
@@ -636,13 +663,22 @@ bool WzDbAsciiDxfFilerImpl::decodeHexValue(std::size_t n, std::uint8_t* out)
         *out++ = std::uint8_t(d);
     }
     unsigned bad = 0;
-#if defined(WZ_DXF_HEX_AVX2)
-    if (e - p >= 32 && dxfHexHasAvx2())
+#if defined(WZ_DXF_AVX2)
+    if (e - p >= 32 && dxfHasAvx2())
     {
         const std::size_t blocks = std::size_t(e - p) / 32;
         if (decodeDxfHexBlocksAvx2(p, blocks, out)) bad = 1;
         p += 32 * blocks;
         out += 16 * blocks;
+        if (p < e)
+        {
+            // The rest as one more block ending at the line's end, over digits
+            // decoded already (an even count back, so pairs stay pairs).
+            const std::size_t back = 32 - std::size_t(e - p);
+            if (decodeDxfHexBlocksAvx2(p - back, 1, out - back / 2)) bad = 1;
+            out += std::size_t(e - p) / 2;
+            p = e;
+        }
     }
 #endif
 #if defined(__SSE2__)
@@ -734,11 +770,12 @@ void WzDbAsciiDxfFilerImpl::readFollowing(double& y, double& z, bool wantZ, bool
                                           bool& hadZ)
 {
     const int code = m_code;
-    // The next group when it has the wanted code (consumed), else left pending.
+    // The next group when it has the wanted code (consumed), else left pending
+    // (this filer's own steps, called directly).
     auto take = [this](int wanted) {
-        if (atEndOfFile()) return false;
-        if (nextGroupCode() == wanted) return true;
-        pushBackGroup();
+        if (WzDbAsciiDxfFilerImpl::atEndOfFile()) return false;
+        if (WzDbAsciiDxfFilerImpl::nextGroupCode() == wanted) return true;
+        m_pending = true;
         return false;
     };
     hadY = hadZ = false;

@@ -1,6 +1,7 @@
 // Binary DXF: a group code of one byte (255 escaping to two) or two bytes,
 // then the value in the form its code's value kind gives, little-endian.
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,18 @@ T binaryFromLittleEndian(const unsigned char* p)
     T value;
     std::memcpy(&value, p, sizeof(T));
     return value;
+}
+
+// The value kinds of the codes 0 to 1071 in one table: the group read asks
+// for every code's kind.
+int binaryKindOf(int code) noexcept
+{
+    static const auto table = [] {
+        std::array<std::int8_t, 1072> t{};
+        for (int c = 0; c < 1072; ++c) t[std::size_t(c)] = std::int8_t(dxfValueTypeOfGroupCode(c));
+        return t;
+    }();
+    return code >= 0 && code < 1072 ? table[std::size_t(code)] : dxfValueTypeOfGroupCode(code);
 }
 } // namespace
 
@@ -105,10 +118,20 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     if (atInputEnd()) fail(eUnexpectedEndOfFile, inputPosition());
     m_groupStart = inputPosition();
     const std::int64_t place = m_groupStart;
-    int codeBytes = 0;
-    const int code = readCode(place, codeBytes);
+    int code;
+    if (m_codeWidth == 2 && m_len - m_pos >= 2)
+    {
+        // The usual two-byte code inside the block.
+        code = binaryFromLittleEndian<std::int16_t>(m_block.data() + m_pos);
+        m_pos += 2;
+    }
+    else
+    {
+        int codeBytes = 0;
+        code = readCode(place, codeBytes);
+    }
     m_code = std::int16_t(code);
-    const int kind = dxfValueTypeOfGroupCode(code == 1003 ? 1001 : code);
+    const int kind = binaryKindOf(code == 1003 ? 1001 : code);
     unsigned char b[8];
     m_kind = kind;
     switch (kind)

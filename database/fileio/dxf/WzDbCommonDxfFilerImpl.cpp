@@ -56,19 +56,30 @@ bool isPlainDxfText(const char* p, std::size_t n)
     return true;
 }
 
-// Bytes below 0x80 to the same UTF-16 units.
-void widenPlainDxfText(const char* p, std::size_t n, char16_t* out)
+// Plain text (as isPlainDxfText tells) widened to the same UTF-16 units in
+// the same pass; false, out partly written, for text that is not plain.
+bool widenPlainDxfText(const char* p, std::size_t n, char16_t* out)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16)
     {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('^')),
+                                                          _mm_cmpeq_epi8(c, _mm_set1_epi8('\\'))),
+                                             _mm_cmpeq_epi8(c, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(_mm_or_si128(marked, c)) != 0) return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(c, _mm_setzero_si128()));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(c, _mm_setzero_si128()));
     }
 #endif
-    for (; i < n; ++i) out[i] = char16_t(static_cast<unsigned char>(p[i]));
+    for (; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80 || c == '^' || c == '\\' || c == 0) return false;
+        out[i] = char16_t(c);
+    }
+    return true;
 }
 } // namespace
 
@@ -262,12 +273,11 @@ WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
 
 WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t length, bool undoCarets)
 {
-    if (length <= std::size_t(INT_MAX) && isPlainDxfText(pBytes, length))
+    if (length <= std::size_t(INT_MAX))
     {
-        // Widened straight into the string.
+        // Plain text is widened straight into the string.
         WzString text;
-        widenPlainDxfText(pBytes, length, text.getBufferSetLength(int(length)));
-        return text;
+        if (length == 0 || widenPlainDxfText(pBytes, length, text.getBufferSetLength(int(length)))) return text;
     }
     decodeCodedText(pBytes, length, undoCarets);
     return WzString(m_wide.data(), int(m_wide.size()));
@@ -275,12 +285,8 @@ WzString WzDbCommonDxfFilerImpl::decodeText(const char* pBytes, std::size_t leng
 
 std::u16string_view WzDbCommonDxfFilerImpl::decodeUnits(const char* pBytes, std::size_t length, bool undoCarets)
 {
-    if (length <= std::size_t(INT_MAX) && isPlainDxfText(pBytes, length))
-    {
-        m_wide.resize(length);
-        widenPlainDxfText(pBytes, length, m_wide.data());
-    }
-    else
+    m_wide.resize(length <= std::size_t(INT_MAX) ? length : 0);
+    if (length > std::size_t(INT_MAX) || !widenPlainDxfText(pBytes, length, m_wide.data()))
         decodeCodedText(pBytes, length, undoCarets);
     return m_wide;
 }

@@ -96,6 +96,25 @@ const DxfHeaderEntry kDxfSetterEntries[] = {
 #undef WZ_DXF_HV
 #undef WZ_DXF_HV_AS
 
+// A name as the header reader compares it: trailing white space cut and upper
+// case, in ASCII directly (where the text conversions agree with it), through
+// the string operations otherwise.
+void dxfHeaderNameKey(std::u16string& name)
+{
+    bool ascii = true;
+    for (char16_t c : name) ascii = ascii && c < 0x80;
+    if (!ascii)
+    {
+        WzString text(name.data(), int(name.size()));
+        text.trimRight();
+        text.makeUpper();
+        name.assign(text.chars(), std::size_t(text.getLength()));
+        return;
+    }
+    while (!name.empty() && (name.back() == u' ' || (name.back() >= 9 && name.back() <= 13))) name.pop_back();
+    for (char16_t& c : name)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+}
 } // namespace
 
 // Handling of its own for the variables the table does not hold; a friend of
@@ -453,18 +472,19 @@ WzDbDxfLoader::HeaderStart WzDbDxfLoader::prescanHeader()
         }
         else if (code == 9)
         {
-            WzString name = f->readStringValue();
-            name.trimRight();
+            // Names compared in upper case, as the reader takes them.
+            m_headerName.assign(f->readTextUnits());
+            dxfHeaderNameKey(m_headerName);
             if (f->atEndOfFile()) break;
             f->nextGroupCode();
-            if (name.compareNoCase(WzString(u"$ACADVER")) == 0)
+            if (m_headerName == u"$ACADVER")
             {
                 std::string text;
                 const WzString value = f->readStringValue();
                 for (const char16_t* p = value.chars(); *p; ++p) text += *p < 128 ? char(*p) : '?';
                 start.version = dwgVersionFromString(text.c_str());
             }
-            else if (name.compareNoCase(WzString(u"$HANDSEED")) == 0)
+            else if (m_headerName == u"$HANDSEED")
                 start.handleSeed = f->readHandle();
         }
     }
@@ -499,17 +519,18 @@ void WzDbDxfLoader::readHeaderVariables()
         while (!f->atEndOfSubclass())
         {
             if (f->nextGroupCode() != 9) throw WzError(eInvalidGroupCode);
-            WzString name = f->readStringValue();
+            m_headerName.assign(f->readTextUnits());
             f->nextGroupCode();  // the value's group
+            // The name as a string only for messages.
+            const auto nameText = [this] { return WzString(m_headerName.data(), int(m_headerName.size())); };
             try
             {
-                if (name.getLength() < 2) throw WzError_UnknownSysvar(name);
-                name.trimRight();
-                name.makeUpper();
-                const std::u16string_view key(name.chars(), std::size_t(name.getLength()));
+                if (m_headerName.size() < 2) throw WzError_UnknownSysvar(nameText());
+                dxfHeaderNameKey(m_headerName);
+                const std::u16string_view key(m_headerName);
                 const auto it = std::lower_bound(entries.begin(), entries.end(), key,
                                                  [](const DxfHeaderEntry& e, std::u16string_view k) { return e.name < k; });
-                if (it == entries.end() || it->name != key) throw WzError_UnknownSysvar(name);
+                if (it == entries.end() || it->name != key) throw WzError_UnknownSysvar(nameText());
                 it->handler(*this, pDb, f);
             }
             catch (const WzError_UnknownSysvar& e)
@@ -537,7 +558,7 @@ void WzDbDxfLoader::readHeaderVariables()
                     else if (pRange->bounds() == WzInvalidSysvarValueErrCtx::Bounds::kReal)
                         validation.format(u"Not %g..%g", pRange->lowerReal(), pRange->upperReal());
                 }
-                const WzString value = WzString(u"System Variable \"") + name + u"\"";
+                const WzString value = WzString(u"System Variable \"") + nameText() + u"\"";
                 reportHeaderProblem(value, validation, value + u" - Invalid");
             }
         }

@@ -154,6 +154,7 @@ private:
     std::unordered_map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased
     mutable std::u16string m_classKey;  // a name being looked up, upper-cased
     std::u16string m_recordWord;        // the text recordStart read last
+    std::u16string m_headerName;        // a header variable's name being looked up
     std::vector<WzRxObjectPtr> m_fileClasses;         // class records of CLASSES
     WzDbObjectId m_currentObjectId;
     std::int32_t m_progressCount = 1;

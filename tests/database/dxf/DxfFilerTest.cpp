@@ -147,8 +147,9 @@ TEST_F(DxfFilerTest, LineEndsReadAlike)
     EXPECT_EQ(text(f.filer.readStringValue()), "x");
 }
 
-// Line ends at every place of lines up to 80 bytes, next to bytes one bit
-// away from LF and CR and bytes with the high bit set.
+// Line ends at every place of lines up to 300 bytes (past several wide
+// steps of the search, each length ending at another place of a step), next
+// to bytes one bit away from LF and CR and bytes with the high bit set.
 TEST_F(DxfFilerTest, LineEndsAreFoundAtEveryPlaceOfALine)
 {
     const char filler[] = {'a', '\x0B', '\x0C', '\x09', '\x0E', '\x8A', '\x8D', '\x2A', '\x1D', '\xFF', ' '};
@@ -156,7 +157,7 @@ TEST_F(DxfFilerTest, LineEndsAreFoundAtEveryPlaceOfALine)
     {
         std::string file;
         std::vector<std::string> values;
-        for (int length = 0; length <= 80; ++length)
+        for (int length = 0; length <= 300; ++length)
         {
             std::string value;
             for (int i = 0; i < length; ++i) value += filler[(i * 7 + length) % 11];
