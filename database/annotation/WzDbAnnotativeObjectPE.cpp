@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/annotation/WzDbObjectContextPE.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -121,12 +122,7 @@ bool WzDbAnnotativeObjectPEImpl::annotative(const WzDbObject* pObject) const
 {
     if (!pObject) return false;
     WzDbObjectImpl* pImpl = WzDbObject::requireReadOpen(pObject);
-    if (dynamic_cast<WzDbEntityImpl*>(pImpl))
-    {
-        const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
-        const WzDbContextDataList* pList = pSet ? pSet->findCollection(kScalesName) : nullptr;
-        return pList && !pList->isEmpty() && pImpl->hasAnnotativeXDataFlag();
-    }
+    if (const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject)) return pEntity->isAnnotative();
     if (const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecordImpl*>(pImpl)) return pRecord->isAnnotative();
     return false;
 }

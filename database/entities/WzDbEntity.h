@@ -218,6 +218,25 @@ class WzDbEntity : public WzDbObject
     // 153 (also while no explode collector is registered).
     WzResult explodeGeometry(WzArray<WzRxObjectPtr>& entities) const;
 
+    // --- object operations in their entity forms ----------------------------------------
+    // The object's copy, then (for an entity owning others) clones of the
+    // source's owned entities in place of this entity's.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+    // An annotative entity lowers (erasing) or raises (un-erasing) its
+    // database's count of annotative entities.
+    WzResult subErase(bool erasing) override;
+    // The object's clone, whose graphics-changed bit then follows this entity's.
+    WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
+    // Sets or clears the graphics-changed bit of an entity open for write.
+    void setFlagBit80(bool on);
+    // A clone goes to the end of the entity list of an owner that keeps one
+    // (a block or a complex entity); other owners take it as objects do.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
+    // Annotative: per-scale context data with a scale and the annotative flag
+    // in the extended data.
+    bool isAnnotative() const;
+
     // --- filing of the common entity data ---------------------------------------------
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -231,6 +250,13 @@ class WzDbEntity : public WzDbObject
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:
+    // The other object must be an entity; the previous/next links of older
+    // files are exchanged.
+    void subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary) override;
+    // The new object must be an entity and takes the links; an owned list
+    // still pending as links is walked first, and a highlight ends.
+    void subHandOverTo(WzDbObject* pNew) override;
+
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;
 };
 

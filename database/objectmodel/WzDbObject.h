@@ -12,6 +12,7 @@
 
 class WzDbObjectImpl;
 class WzDbObjectReactor;
+class WzDbFiler;
 class WzDbDwgFiler;
 class WzDbDxfFiler;
 class WzAuditInfo;
@@ -122,6 +123,11 @@ class WzDbObject : public WzGiDrawable
     // paged out, and only then can undo or an aborted transaction bring back
     // a whole-state record of it (otherwise they throw 3 naming the object).
     bool filesWholeState() const;
+    // The version the object is filed in: the filer's version code and
+    // maintenance release, except that an object marked to keep its class's
+    // version (0x40) answers the version of its class when the filer's is
+    // older (the maintenance release is then not given).
+    int saveVersion(const WzDbFiler* pFiler, int* pMaintenance = nullptr) const;
     // The whole object: the fields, then the extended data as the filer's kind
     // wants it.
     void writeDwg(WzDbDwgFiler* pFiler) const;

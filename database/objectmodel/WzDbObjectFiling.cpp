@@ -12,6 +12,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/objectmodel/WzXDataIterator.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -210,6 +211,53 @@ WzResult WzDbObject::readDwgFields(WzDbDwgFiler* pFiler)
     return eOk;
 }
 
+int WzDbObject::saveVersion(const WzDbFiler* pFiler, int* pMaintenance) const
+{
+    int maintenance = 0;
+    const int version = pFiler->fileVersion(&maintenance);
+    if (m_pImpl->isSet(WzDbObjectImpl::kSaveVersion))
+    {
+        const int classVersion = dynamicClass()->dwgVersion();
+        if (version < classVersion) return classVersion;
+    }
+    if (pMaintenance) *pMaintenance = maintenance;
+    return version;
+}
+
+namespace
+{
+// The objects the extended data names, announced to a filer that follows
+// references: with layerNames the chain is read with layer names (RegApps and
+// layers are then found by name), else with layer handles (1003 and 1005 are
+// found by handle). A viewport keeps its own "ACAD" items to itself.
+void announceXDataReferences(const WzDbObject* pObject, WzDbObjectImpl* pImpl, WzDbDwgFiler* pFiler,
+                             bool layerNames)
+{
+    WzDbDatabase* pDb = pImpl->xdataDatabase();
+    if (!pDb || !pImpl->xdataBuffer()) return;
+    const WzRxClass* pViewport = g_wzDbClassSlots[WzDbClass::AcDbViewport];
+    const bool viewport = !layerNames && pViewport && pObject->dynamicClass()->isDerivedFrom(pViewport);
+    bool skipping = false;
+    for (WzResBufPtr p = pImpl->getXData(WzString(), !layerNames); p; p = p->next())
+    {
+        const int code = p->typeCode();
+        WzDbObjectId id;
+        if (code == 1001)
+        {
+            skipping = viewport && p->stringValue().compareNoCase(WzString(u"ACAD")) == 0;
+            if (layerNames) id = findSymbolRecord(pDb->regAppTableId(), p->stringValue());
+        }
+        else if (skipping)
+            continue;
+        else if (layerNames && code == 1003)
+            id = findSymbolRecord(pDb->layerTableId(), p->stringValue());
+        else if (!layerNames && (code == 1003 || code == 1005))
+            id = pDb->objectIdForHandle(WzDbHandle(hexTextToHandle(p->stringValue())), false);
+        if (!id.isNull()) pFiler->addReference(id, WzDb::kHardPointerRef);
+    }
+}
+} // namespace
+
 void WzDbObject::writeDwg(WzDbDwgFiler* pFiler) const
 {
     WzDbObjectImpl* pImpl = requireReadOpen();
@@ -237,18 +285,10 @@ void WzDbObject::writeDwg(WzDbDwgFiler* pFiler) const
         writeResBuf(pFiler, WzResBuf::newBuffer(-1).get());
         return;
     }
+    if (kind == WzDbFiler::WblockCloneFiler && pFiler->usesReferences())
+        announceXDataReferences(this, pImpl, pFiler, true);
     pImpl->writeXDataDwg(pFiler);
-    if (kind == WzDbFiler::PurgeFiler && pImpl->xdataBuffer())
-    {
-        WzDbDatabase* pDb = pImpl->xdataDatabase();
-        for (WzResBufPtr p = pImpl->getXData(WzString(), true); p && pDb; p = p->next())
-        {
-            const int code = p->typeCode();
-            if (code != 1003 && code != 1005) continue;
-            const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(hexTextToHandle(p->stringValue())), false);
-            if (!id.isNull()) pFiler->addReference(id, WzDb::kHardPointerRef);
-        }
-    }
+    if (kind == WzDbFiler::PurgeFiler) announceXDataReferences(this, pImpl, pFiler, false);
 }
 
 WzResult WzDbObject::readDwg(WzDbDwgFiler* pFiler)
