@@ -20,6 +20,10 @@ class WzGePlane;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
 class WzDbGripPointsPE;
+class WzDbEntityIntersectionPE;
+class WzDbDgnLSModifiersPE;
+class WzDbGripData;
+using WzDbGripDataPtrArray = WzArray<WzDbGripData*>;
 class WzGeVector3d;
 class WzDbHostAppServices;
 
@@ -141,7 +145,8 @@ class WzDbEntity : public WzDbObject
     // thickness, transparency, (when wanted) plot style name and the visual
     // style to a WzGiSubEntityTraits; answers 0x01, with 0x10 when invisible.
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
-    // The base draws nothing and needs no viewport.
+    // An entity whose class has a graphics-data extension is drawn by it;
+    // otherwise the base draws nothing and needs no viewport.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
 
     // --- geometry operations -------------------------------------------------------------
@@ -187,6 +192,84 @@ class WzDbEntity : public WzDbObject
     // the base and for a part the entity does not have.
     virtual WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const;
 
+    // Overrule-first entries of the sub-entity kind (overrules first, then the
+    // base): operations 1 and 2 (paths removed, added), 3 (paths transformed),
+    // 4 (extents of a path), 5 (paths at a marker: getSubentPathsAtGsMarker),
+    // 6 (markers of a path: getGsMarkersAtSubentPath), 7 (a grip's status
+    // changed), 8 (class of a path's part), the part as an entity
+    // (getSubentity), grips of a part and their move (the grip-points
+    // extension), and the transform of a compound object.
+    WzResult subentityOperation1(const WzDbSubentityPathArray& paths);
+    WzResult subentityOperation2(const WzDbSubentityPathArray& paths);
+    WzResult subentityOperation3(const WzDbSubentityPathArray& paths, const WzGeMatrix3d& xform);
+    WzResult subentityOperation4(const WzDbSubentityPath& path, WzGeExtents3d& extents) const;
+    WzResult subentityOperation5(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                 const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                 const WzDbObjectIdArray* pEntityPath = nullptr) const;
+    WzResult subentityOperation6(const WzDbSubentityPath& path, WzArray<std::int64_t>& gsMarkers) const;
+    void subentityOperation7(const WzDbSubentityPath& path, int status);
+    WzResult subentityOperation8(const WzDbSubentityPath& path, const WzRxClass*& pClass) const;
+    WzSmartPtr<WzDbEntity> subentityAsEntity(const WzDbSubentityPath& path) const;
+    WzResult gripPointsForSubentity(const WzDbSubentityPath& path, WzDbGripDataPtrArray& grips, double viewUnitSize,
+                                    int gripSize, const WzGeVector3d& viewDir, int bitFlags) const;
+    WzResult moveGripPointsForSubentity(const WzDbSubentityPathArray& paths, const WzArray<void*>& appData,
+                                        const WzGeVector3d& offset, int bitFlags);
+    WzResult getCompoundObjectTransform(WzGeMatrix3d& xform) const;
+    // Their bases: 4 "Not applicable" (7 does nothing); the grips of parts ask
+    // the grip-points extension (3 without one); the compound transform is
+    // the identity with 4.
+    virtual WzResult subSubentityOperation1(const WzDbSubentityPathArray& paths);
+    virtual WzResult subSubentityOperation2(const WzDbSubentityPathArray& paths);
+    virtual WzResult subSubentityOperation3(const WzDbSubentityPathArray& paths, const WzGeMatrix3d& xform);
+    virtual WzResult subSubentityOperation4(const WzDbSubentityPath& path, WzGeExtents3d& extents) const;
+    virtual void subSubentityOperation7(const WzDbSubentityPath& path, int status);
+    virtual WzResult subSubentityOperation8(const WzDbSubentityPath& path, const WzRxClass*& pClass) const;
+    virtual WzResult subGripPointsForSubentity(const WzDbSubentityPath& path, WzDbGripDataPtrArray& grips,
+                                               double viewUnitSize, int gripSize, const WzGeVector3d& viewDir,
+                                               int bitFlags) const;
+    virtual WzResult subMoveGripPointsForSubentity(const WzDbSubentityPathArray& paths, const WzArray<void*>& appData,
+                                                   const WzGeVector3d& offset, int bitFlags);
+    virtual WzResult subGetCompoundObjectTransform(WzGeMatrix3d& xform) const;
+
+    // --- listing, object snaps, intersections --------------------------------------------
+    // Properties overrules first; the base lists nothing.
+    void list() const;
+    virtual void subList() const;
+    // Osnap overrules first; the bases ask the grip-points extension (3
+    // without one), the snappable base answers true.
+    WzResult getOsnapPointsWithInsert(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                                      WzArray<WzGePoint3d>& snapPoints, const WzGeMatrix3d& insertion) const;
+    WzResult getOsnapPoints(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                            const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                            WzArray<WzGePoint3d>& snapPoints) const;
+    bool isContentSnappable() const;
+    virtual WzResult subGetOsnapPointsWithInsert(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                                 const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                                                 WzArray<WzGePoint3d>& snapPoints,
+                                                 const WzGeMatrix3d& insertion) const;
+    virtual WzResult subGetOsnapPoints(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                       const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                                       WzArray<WzGePoint3d>& snapPoints) const;
+    virtual bool subIsContentSnappable() const { return true; }
+    // Geometry overrules first; the bases ask the class's intersection
+    // extension (3 without one).
+    WzResult intersectWithProjected(const WzDbEntity* pOther, int intersectType, const WzGePlane& projectionPlane,
+                                    WzArray<WzGePoint3d>& points, std::int64_t thisGsMarker = 0,
+                                    std::int64_t otherGsMarker = 0) const;
+    WzResult intersectWith(const WzDbEntity* pOther, int intersectType, WzArray<WzGePoint3d>& points,
+                           std::int64_t thisGsMarker = 0, std::int64_t otherGsMarker = 0) const;
+    virtual WzResult subIntersectWithProjected(const WzDbEntity* pOther, int intersectType,
+                                               const WzGePlane& projectionPlane, WzArray<WzGePoint3d>& points,
+                                               std::int64_t thisGsMarker, std::int64_t otherGsMarker) const;
+    virtual WzResult subIntersectWith(const WzDbEntity* pOther, int intersectType, WzArray<WzGePoint3d>& points,
+                                      std::int64_t thisGsMarker, std::int64_t otherGsMarker) const;
+    // The class's extensions (new references), or null.
+    WzSmartPtr<WzDbEntityIntersectionPE> intersectionPE() const;
+    WzSmartPtr<WzDbDgnLSModifiersPE> linestyleModifiersPE() const;
+    // Hands the call to the drawable's world-draw entry.
+    bool worldDrawForward(WzGiWorldDraw* pWd);
+
     // Highlights the entity (or ends it) through its graphics node's model, with
     // a path of its owner and itself; an applicable highlight overrule first.
     // Sub-entity paths need the entity classes' markers: 3 "Not implemented yet".
@@ -206,6 +289,17 @@ class WzDbEntity : public WzDbObject
     virtual WzResult subMoveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
     virtual WzResult subGetStretchPoints(WzArray<WzGePoint3d>& points) const;
     virtual WzResult subMoveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset);
+    // Grip data forms (grip overrules first; the bases ask the grip-points
+    // extension, 3 without one) and the change of a grip's status (the base
+    // does nothing).
+    WzResult getGripPointArray(WzDbGripDataPtrArray& grips, double viewUnitSize, int gripSize,
+                               const WzGeVector3d& viewDir, int bitFlags) const;
+    WzResult moveGripPoints(const WzArray<void*>& appData, const WzGeVector3d& offset, int bitFlags);
+    void gripStatusChanged(int status);
+    virtual WzResult subGetGripPointArray(WzDbGripDataPtrArray& grips, double viewUnitSize, int gripSize,
+                                          const WzGeVector3d& viewDir, int bitFlags) const;
+    virtual WzResult subMoveGripPoints(const WzArray<void*>& appData, const WzGeVector3d& offset, int bitFlags);
+    virtual void subGripStatusChanged(int) {}
     // The class's grip-points extension (a new reference), or null.
     WzSmartPtr<WzDbGripPointsPE> gripPointsPE() const;
 

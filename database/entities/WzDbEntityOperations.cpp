@@ -329,11 +329,6 @@ void WzDbEntity::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool) 
     pModel->highlight(*path.head(), doIt);
 }
 
-bool WzDbEntity::subWorldDraw(WzGiWorldDraw*)
-{
-    return true;
-}
-
 // --- attribute step -----------------------------------------------------------------------
 
 std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
@@ -347,14 +342,7 @@ std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
         pSub->setTrueColor(pImpl->m_entityColor);
         pSub->setLineType(pImpl->linetypeId());
         pSub->setLineTypeScale(pImpl->m_linetypeScale);
-        // No linestyle-modifier extension exists: the answer is "none",
-        // cached until the entity is modified.
-        if (!(pImpl->m_entityFlags & WzDbEntityImpl::kLinestyleAnswerCached) ||
-            (pImpl->m_entityFlags & WzDbEntityImpl::kHasLinestyleModifiers))
-        {
-            pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kHasLinestyleModifiers);
-            pImpl->m_entityFlags |= WzDbEntityImpl::kLinestyleAnswerCached;
-        }
+        pImpl->checkLinestyleModifiers(this, pSub);
         if (wanted & WzGiSubEntityTraits::kWantsMaterial)
         {
             pSub->setMaterial(pImpl->materialId());

@@ -16,6 +16,8 @@ class WzDbDxfFiler;
 class WzMaterialMapping;
 class WzDbContextDataSet;
 class WzDbObjectContextData;
+class WzDbEntity;
+class WzGiSubEntityTraits;
 
 class WzDbEntityImpl : public WzDbObjectImpl
 {
@@ -157,6 +159,11 @@ public:
     // their own codes and pass the others on). pGraphics collects 310 data.
     virtual void readDxfGroup(WzDbObject* pEntity, WzDbDxfFiler* pFiler, int groupCode,
                               WzArray<std::uint8_t>* pGraphics);
+
+    // Whether the entity drawn with the traits has linestyle modifiers, asked
+    // of the class's extension when the entity has extended data and kept
+    // until the entity is modified; a kept yes is asked again each time.
+    void checkLinestyleModifiers(const WzDbEntity* pEntity, const WzGiSubEntityTraits* pTraits);
 
     // The "ACAD" round-trip blocks of restoreRoundTripData.
     void restoreAcadBlocks(WzDbObject* pObject);

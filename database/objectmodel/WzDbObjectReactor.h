@@ -6,6 +6,7 @@
 #include "runtime/WzRxOverrule.h"
 
 class WzDbObject;
+class WzDbEntity;
 class WzDbIdMapping;
 
 // A run-time object that hears about the life of the objects it is attached
@@ -56,11 +57,13 @@ protected:
     WzDbObjectOverrule* nextApplicable(const WzDbObject* pSubject) const;
 };
 
-// Overrule of object properties (overrule kind 2); its operations come with
-// the entity properties.
+// Overrule of object properties (overrule kind 2): the listing of entities.
 class WzDbPropertiesOverrule : public WzRxOverrule
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPropertiesOverrule)
+
+    // The next applicable overrule's listing, else the entity's own.
+    virtual void list(const WzDbEntity* pSubject);
 
 protected:
     WzDbPropertiesOverrule() = default;
