@@ -26,6 +26,7 @@ class WzDbGripData;
 using WzDbGripDataPtrArray = WzArray<WzDbGripData*>;
 class WzGeVector3d;
 class WzDbHostAppServices;
+class WzDbBlockTableRecord;
 
 class WzDbEntity : public WzDbObject
 {
@@ -311,6 +312,13 @@ class WzDbEntity : public WzDbObject
     // Explodes by drawing into geometry entities: 0 when the array grew, else
     // 153 (also while no explode collector is registered).
     WzResult explodeGeometry(WzArray<WzRxObjectPtr>& entities) const;
+    // Explodes (explode, overrules first) into a block open for write: each
+    // piece must be an entity (WzError_NotThatKindOfClass), takes this
+    // entity's extended data and is appended, its id added to pIds. The
+    // explode's answer; nothing is appended when it fails.
+    WzResult explodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds = nullptr) const;
+    // The same with explodeGeometry, the pieces keeping no extended data.
+    WzResult explodeGeometryToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds = nullptr) const;
 
     // --- object operations in their entity forms ----------------------------------------
     // The object's copy, then (for an entity owning others) clones of the
@@ -417,6 +425,21 @@ void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* p
 // explode collector is registered); 122 for an entity not in a database;
 // WzError_NotThatKindOfClass when the owner is no block.
 WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdArray* pNewIds = nullptr);
+
+// The simpler form of an entity for saving to a version code: what its
+// drawing explodes into (for code 16 and older only what such a drawing
+// holds, curves tessellated with the host's R12SaveDeviation; 122 without
+// database there). No piece: the entity, when open for write, is erased.
+// One piece: without replaceInPlace a non-resident piece is the answer;
+// otherwise it takes the entity's place (a resident one swaps ids; a new one
+// takes the identity with the extended data and extension dictionary, which
+// then loses its "AcDbContextDataManager" entry). Several: a new anonymous
+// block holds them and a new block reference with the entity's properties
+// shows it; without replaceInPlace it is the answer, otherwise it takes the
+// entity's place (the entity's extended data and extension dictionary stay
+// behind). Null when nothing is handed back; also, with the entity left as
+// it is, while no explode collector is registered.
+WzDbObjectPtr decomposeByExplode(WzDbEntity* pEntity, int version, bool replaceInPlace);
 
 class WzCmEntityColor;
 // Index colours must be 0..256: another index counts one error, is reported

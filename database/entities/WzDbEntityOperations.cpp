@@ -11,6 +11,9 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -428,19 +431,43 @@ WzResult WzDbEntity::subGetGeomExtents(WzGeExtents3d& extents) const
     return geomExtentsByDrawing(extents);
 }
 
+namespace
+{
+// The collector that explodes for a version code: a version code 16 drawing
+// holds fewer kinds of entity, so its collector makes only those,
+// tessellating curves with the host's deviation (which needs the database).
+std::unique_ptr<WzGiDrawObjectForExplode> collectorForVersion(WzDbDatabase* pDb, int version)
+{
+    if (version > 16) return WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, pDb);
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzDbHostAppServices* pServices = pDb->appServices();
+    const double deviation = pServices ? pServices->getR12SaveDeviation() : 0.0;
+    return WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kAsR12, pDb, deviation);
+}
+
+// Appends the pieces (each checked to be an entity first) to the block, each
+// with the chain of extended data when one is given.
+void appendPieces(const WzArray<WzRxObjectPtr>& pieces, WzDbBlockTableRecord* pBlock, const WzResBuf* pXData,
+                  WzDbObjectIdArray* pIds)
+{
+    for (std::uint32_t i = 0; i < pieces.length(); ++i) checkedCast<WzDbEntity>(pieces[i].get());
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        const WzSmartPtr<WzDbEntity> pPiece = tryCast<WzDbEntity>(pieces[i].get());
+        if (pXData) pPiece->setXData(pXData);
+        const WzDbObjectId id = pBlock->appendEntity(pPiece.get());
+        if (pIds) pIds->append(id);
+    }
+}
+} // namespace
+
 WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdArray* pNewIds)
 {
     WzDbDatabase* pDb = pEntity->database();
     if (!pDb || pEntity->objectId().isNull()) throw WzError(eNoDatabase);
     const WzDbObjectPtr pOwnerObject = pEntity->ownerId().openOrThrow(WzDb::kForWrite);
     const WzSmartPtr<WzDbBlockTableRecord> pOwner = checkedCast<WzDbBlockTableRecord>(pOwnerObject.get());
-    // A version code 16 drawing holds fewer kinds of entity: its collector
-    // makes only those, tessellating curves with the host's deviation.
-    const bool asR12 = version <= 16;
-    const WzDbHostAppServices* pServices = pDb->appServices();
-    const double deviation = asR12 && pServices ? pServices->getR12SaveDeviation() : 0.0;
-    auto pCollector = WzGiDrawObjectForExplode::create(
-        asR12 ? WzGiDrawObjectForExplode::kAsR12 : WzGiDrawObjectForExplode::kPlain, pDb, deviation);
+    auto pCollector = collectorForVersion(pDb, version);
     if (!pCollector) return eCanNotExplodeEntity;
     WzArray<WzRxObjectPtr> pieces;
     const WzResult result = pCollector->explodeEntity(pEntity, pieces);
@@ -451,13 +478,80 @@ WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdAr
     if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
     const WzResult erased = pEntity->erase(true);
     if (erased != eOk) return erased;
-    for (std::uint32_t i = 0; i < pieces.length(); ++i)
-    {
-        const WzSmartPtr<WzDbEntity> pPiece = tryCast<WzDbEntity>(pieces[i].get());
-        const WzDbObjectId id = pOwner->appendEntity(pPiece.get());
-        if (pNewIds) pNewIds->append(id);
-    }
+    appendPieces(pieces, pOwner.get(), nullptr, pNewIds);
     return eOk;
+}
+
+WzResult WzDbEntity::explodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const
+{
+    WzArray<WzRxObjectPtr> pieces;
+    const WzResult result = explode(pieces);
+    if (result != eOk) return result;
+    const WzResBufPtr pXData = xData(WzString());
+    appendPieces(pieces, pBlock, pXData.get(), pIds);
+    return result;
+}
+
+WzResult WzDbEntity::explodeGeometryToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const
+{
+    WzArray<WzRxObjectPtr> pieces;
+    const WzResult result = explodeGeometry(pieces);
+    if (result != eOk) return result;
+    appendPieces(pieces, pBlock, nullptr, pIds);
+    return result;
+}
+
+WzDbObjectPtr decomposeByExplode(WzDbEntity* pEntity, int version, bool replaceInPlace)
+{
+    WzDbDatabase* pDb = pEntity->database();
+    auto pCollector = collectorForVersion(pDb, version);
+    // Without a collector nothing can say what the entity draws: it stays.
+    if (!pCollector) return WzDbObjectPtr();
+    WzArray<WzRxObjectPtr> pieces;
+    pCollector->explodeEntity(pEntity, pieces);
+    if (pieces.isEmpty())
+    {
+        if (pEntity->isWriteEnabled()) pEntity->erase(true);
+        return WzDbObjectPtr();
+    }
+    for (std::uint32_t i = 0; i < pieces.length(); ++i) checkedCast<WzDbEntity>(pieces[i].get());
+    if (pieces.length() == 1)
+    {
+        const WzSmartPtr<WzDbEntity> pPiece = tryCast<WzDbEntity>(pieces[0].get());
+        if (!replaceInPlace && pPiece->objectId().isNull()) return WzDbObjectPtr(pPiece.get());
+        if (!pDb) throw WzError(eNoDatabase);
+        if (!pPiece->objectId().isNull())
+        {
+            pEntity->swapIdWith(pPiece->objectId());
+            return WzDbObjectPtr();
+        }
+        pEntity->transferIdentityTo(pPiece.get(), true, true);
+        // Per-scale data of the entity do not describe the piece.
+        const WzDbObjectId dictId = pPiece->extensionDictionary();
+        if (!dictId.isNull() && !dictId.isErased())
+        {
+            const WzDbObjectPtr pDictObject = dictId.openOrThrow(WzDb::kForWrite);
+            if (auto* pDict = dynamic_cast<WzDbDictionary*>(pDictObject.get()))
+                pDict->removeByKey(WzString(u"AcDbContextDataManager"));
+        }
+        return WzDbObjectPtr();
+    }
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"*X"));
+    const WzDbObjectId blockId = pTable->add(pBlock.get());
+    appendPieces(pieces, pBlock.get(), nullptr, nullptr);
+    const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+    pReference->copyPropertiesFrom(pEntity);
+    const WzResult set = pReference->setBlockTableRecord(blockId);
+    if (set != eOk) throw WzError(set);
+    if (!replaceInPlace) return WzDbObjectPtr(pReference.get());
+    const WzDbObjectPtr pOwnerObject = pEntity->ownerId().openOrThrow(WzDb::kForWrite);
+    checkedCast<WzDbBlockTableRecord>(pOwnerObject.get());
+    pEntity->transferIdentityTo(pReference.get(), false, false);
+    return WzDbObjectPtr();
 }
 
 WzResult WzDbEntity::explodeGeometry(WzArray<WzRxObjectPtr>& entities) const
