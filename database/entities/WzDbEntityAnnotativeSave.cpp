@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbObjectContextData.h"
+#include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/entities/WzDbEntity.h"
@@ -46,20 +48,40 @@ WzSmartPtr<T> openAs(const WzDbObjectId& id, int mode = WzDb::kForRead)
     return WzSmartPtr<T>(dynamic_cast<T*>(pObject.get()));
 }
 
-// The scale a per-scale layer records (the second group of its scale
-// xrecord); null for other layers.
-WzDbObjectId recordedScaleOf(const WzDbObjectId& layerId)
+// The scale a per-scale layer records and the layer it was copied from (the
+// second and third groups of its scale xrecord); nulls for other layers.
+std::pair<WzDbObjectId, WzDbObjectId> recordedScaleInfoOf(const WzDbObjectId& layerId)
 {
     const WzDbObjectPtr pLayer = openAs<WzDbObject>(layerId);
     const WzSmartPtr<WzDbDictionary> pDict = pLayer ? openAs<WzDbDictionary>(pLayer->extensionDictionary()) : nullptr;
     WzDbObjectId xrecordId;
-    if (!pDict || !pDict->getAt(WzString(kScaleInfoKey), xrecordId)) return WzDbObjectId();
+    if (!pDict || !pDict->getAt(WzString(kScaleInfoKey), xrecordId)) return {};
     const WzSmartPtr<WzDbXrecord> pXrecord = openAs<WzDbXrecord>(xrecordId);
     WzResult status = eOk;
     const WzResBufPtr pData = pXrecord ? pXrecord->dataChain(&status) : nullptr;
     const WzResBufPtr pSecond = pData ? pData->next() : nullptr;
-    if (!pSecond || pSecond->typeCode() != 340) return WzDbObjectId();
-    return pSecond->objectId(layerId.database());
+    if (!pSecond || pSecond->typeCode() != 340) return {};
+    const WzResBufPtr pThird = pSecond->next();
+    const WzDbObjectId from = pThird && pThird->typeCode() == 340 ? pThird->objectId(layerId.database()) : WzDbObjectId();
+    return {pSecond->objectId(layerId.database()), from};
+}
+
+WzDbObjectId recordedScaleOf(const WzDbObjectId& layerId)
+{
+    return recordedScaleInfoOf(layerId).first;
+}
+
+// The annotation scale context bound to a scale object; null when none is.
+WzDbObjectContextPtr scaleContextOf(WzDbDatabase* pDb, const WzDbObjectId& scaleId)
+{
+    WzDbAnnotationScaleCollection* pScales = scaleId.isNull() ? nullptr : annotationScaleCollection(pDb);
+    if (!pScales) return nullptr;
+    for (WzDbObjectContextCollectionIteratorPtr it = pScales->newIterator(); !it->done(); it->next())
+    {
+        WzDbObjectContextPtr pContext = it->context();
+        if (pContext && pContext->contextId() == scaleId) return pContext;
+    }
+    return nullptr;
 }
 
 // "LAYER @ s" and, for n above 0, "LAYER @ s (n)".
@@ -378,4 +400,55 @@ bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int ve
         pDb->impl()->m_convertedForSave.append(m_id);
     }
     return false;
+}
+
+void WzDbEntityImpl::composeAnnotativeDecomposition(WzDbObject* pObject)
+{
+    const WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(pObject);
+    const WzDbObjectId layerId = m_layerId;
+    WzDbObjectContextPtr pContext;
+    WzDbObjectId fromLayer;
+    // A layer that no longer opens is left to the erased-layer step below.
+    WzDbObjectPtr pLayerObject;
+    if (!layerId.isNull() && layerId.openObject(pLayerObject, WzDb::kForRead, true) == eOk && pLayerObject)
+    {
+        const WzSmartPtr<WzDbLayerTableRecord> pLayer = checkedCast<WzDbLayerTableRecord>(pLayerObject.get());
+        // A layer made for one scale when the entity was saved for an older
+        // version: the entity goes back to that scale and its first layer.
+        if (pLayer->xData(WzString(kDecompositionApp)))
+        {
+            const auto [scaleId, from] = recordedScaleInfoOf(layerId);
+            pContext = scaleContextOf(m_pDatabase, scaleId);
+            fromLayer = from;
+        }
+    }
+    if (pContext)
+    {
+        const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pObject);
+        if (pInterface && pInterface->hasContext(pObject, pContext.get()))
+            writeAnnotativeXData(pObject, true);
+        else
+        {
+            if (pInterface)
+            {
+                const WzResult added = pInterface->addContext(pObject, pContext.get());
+                if (added != eOk) throw WzError(added);
+            }
+            const auto pAnnotative =
+                checkedCast<WzDbAnnotativeObjectPE>(tryCast<WzDbAnnotativeObjectPE>(pObject).get());
+            const WzResult set = pAnnotative->setAnnotative(pObject, true);
+            if (set != eOk) throw WzError(set);
+        }
+        m_layerId = fromLayer;
+    }
+    else if (!layerId.isNull() && layerId.isErased())
+    {
+        WzDbObjectPtr pLayer;
+        if (layerId.openObject(pLayer, WzDb::kForWrite, true) == eOk && dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()))
+            pLayer->erase(false);
+        else
+            m_layerId = m_pDatabase ? m_pDatabase->layerZeroId() : WzDbObjectId();
+    }
+    if (WzDbContextDataList* pList = m_pContextDataSet ? m_pContextDataSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr)
+        applyContextData(pObject, pList->defaultData().get(), nullptr);
 }

@@ -18,6 +18,8 @@
 #include "database/objects/WzCmColorFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -100,6 +102,22 @@ bool isByLayerLinetype(WzDbEntityImpl* pImpl)
 {
     if (pImpl->m_linetypeId.isNull()) return true;
     return pImpl->m_pDatabase && pImpl->m_linetypeId == pImpl->m_pDatabase->byLayerLinetypeId();
+}
+
+// Sizes of proxy graphics up to this version code are 32-bit (92), later
+// 64-bit (160).
+constexpr int kLastInt32SizeVersion = 27;
+
+// A DXF record carries proxy graphics for a class that is no proxy, is listed
+// among the drawing's classes and is not one of the built-in DWG classes.
+bool needsProxyGraphics(const WzDbEntity* pEntity, const WzDbDatabase* pDb)
+{
+    const WzRxClass* pClass = pEntity->dynamicClass();
+    if (!pClass || !pDb) return false;
+    const WzRxClass* pProxy = g_wzDbClassSlots[WzDbClass::AcDbProxyEntity];
+    if (pProxy && pClass->isDerivedFrom(pProxy)) return false;
+    if (const WzDbDwgClassMap* pMap = wzDbDwgClassMap(); pMap && pMap->isBuiltInClass(pClass)) return false;
+    return pDb->drawingClasses().has(pClass->className());
 }
 } // namespace
 
@@ -729,6 +747,20 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
         if (pImpl->m_plotStyleNameType == 3) pFiler->writeObjectId(390, pImpl->m_plotStyleNameId);
         if (version >= kFirstMaterialVersion && ((pImpl->m_entityFlags & 3) || pFiler->wantsDefaultValues()))
             pFiler->writeInt8(284, std::int8_t(pImpl->m_entityFlags & 3));
+    }
+    // A class other programs may not know carries a picture of itself.
+    if (needsProxyGraphics(this, pDb))
+    {
+        WzArray<std::uint8_t> graphics;
+        pImpl->makeProxyGraphics(const_cast<WzDbEntity*>(this), graphics, version);
+        if (!graphics.isEmpty())
+        {
+            if (version <= kLastInt32SizeVersion)
+                pFiler->writeInt32(92, std::int32_t(graphics.length()));
+            else
+                pFiler->writeInt64(160, std::int64_t(graphics.length()));
+            pFiler->writeBinaryChunk(310, graphics);
+        }
     }
 }
 

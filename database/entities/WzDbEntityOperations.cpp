@@ -3,6 +3,7 @@
 // entity's properties to the graphics traits.
 
 #include "database/entities/WzDbEntityOverrules.h"
+#include "database/entities/WzDbEntityOverruleSteps.h"
 #include "database/entities/WzDbExtentsContext.h"
 #include "database/entities/WzDbGsPath.h"
 #include "database/fileio/WzDbFiler.h"
@@ -33,18 +34,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbGripPointsPE, WzRxObject, WzDbGripPointsPE)
 
 namespace
 {
-template <class T>
-T* firstOverrule(const WzDbEntity* pEntity, unsigned kind)
-{
-    return static_cast<T*>(pEntity->applicableOverrule(kind));
-}
-
-template <class T>
-T* nextOverrule(const T* pThis, const WzDbEntity* pSubject)
-{
-    return static_cast<T*>(pThis->nextApplicable(pSubject));
-}
-
 // The plot style name entry drawn for type 3 without an id: the default
 // entry of "ACAD_PLOTSTYLENAME".
 WzDbObjectId plotStyleNameIdOrDefault(const WzDbEntityImpl* pImpl)
@@ -58,84 +47,84 @@ WzDbObjectId plotStyleNameIdOrDefault(const WzDbEntityImpl* pImpl)
 
 int WzDbVisibilityOverrule::visibility(const WzDbEntity* pSubject)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->visibility(pSubject);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->visibility(pSubject);
     return pSubject->subVisibility();
 }
 
 WzResult WzDbVisibilityOverrule::setVisibility(WzDbEntity* pSubject, int visibility, bool doSubents)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->setVisibility(pSubject, visibility, doSubents);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->setVisibility(pSubject, visibility, doSubents);
     return pSubject->subSetVisibility(visibility, doSubents);
 }
 
 WzResult WzDbTransformOverrule::transformBy(WzDbEntity* pSubject, const WzGeMatrix3d& xform)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->transformBy(pSubject, xform);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->transformBy(pSubject, xform);
     return pSubject->subTransformBy(xform);
 }
 
 WzResult WzDbTransformOverrule::getTransformedCopy(const WzDbEntity* pSubject, const WzGeMatrix3d& xform,
                                                    WzDbEntityPtr& pCopy)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getTransformedCopy(pSubject, xform, pCopy);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->getTransformedCopy(pSubject, xform, pCopy);
     return pSubject->subGetTransformedCopy(xform, pCopy);
 }
 
 WzResult WzDbTransformOverrule::explode(const WzDbEntity* pSubject, WzArray<WzRxObjectPtr>& entities)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->explode(pSubject, entities);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->explode(pSubject, entities);
     return pSubject->subExplode(entities);
 }
 
 bool WzDbTransformOverrule::cloneForDragging(WzDbEntity* pSubject)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->cloneForDragging(pSubject);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->cloneForDragging(pSubject);
     return pSubject->subCloneForDragging();
 }
 
 bool WzDbTransformOverrule::hideForDragging(WzDbEntity* pSubject)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->hideForDragging(pSubject);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->hideForDragging(pSubject);
     return pSubject->subHideForDragging();
 }
 
 WzResult WzDbGeometryOverrule::getGeomExtents(const WzDbEntity* pSubject, WzGeExtents3d& extents)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getGeomExtents(pSubject, extents);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->getGeomExtents(pSubject, extents);
     return pSubject->subGetGeomExtents(extents);
 }
 
 void WzDbHighlightOverrule::highlight(const WzDbEntity* pSubject, bool doIt, const WzDbSubentityPath* pSubId,
                                       bool highlightAll)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->highlight(pSubject, doIt, pSubId, highlightAll);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->highlight(pSubject, doIt, pSubId, highlightAll);
     pSubject->subHighlight(doIt, pSubId, highlightAll);
 }
 
 WzResult WzDbGripOverrule::getGripPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points,
                                          WzArray<int>& osnapModes, WzArray<int>& geomIds)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getGripPoints(pSubject, points, osnapModes, geomIds);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->getGripPoints(pSubject, points, osnapModes, geomIds);
     return pSubject->subGetGripPoints(points, osnapModes, geomIds);
 }
 
 WzResult WzDbGripOverrule::moveGripPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
                                                  const WzGeVector3d& offset)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->moveGripPointsByIndex(pSubject, indices, offset);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->moveGripPointsByIndex(pSubject, indices, offset);
     return pSubject->subMoveGripPointsByIndex(indices, offset);
 }
 
 WzResult WzDbGripOverrule::getStretchPoints(const WzDbEntity* pSubject, WzArray<WzGePoint3d>& points)
 {
-    if (auto* pNext = nextOverrule(this, pSubject)) return pNext->getStretchPoints(pSubject, points);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->getStretchPoints(pSubject, points);
     return pSubject->subGetStretchPoints(points);
 }
 
 WzResult WzDbGripOverrule::moveStretchPointsByIndex(WzDbEntity* pSubject, const WzArray<int>& indices,
                                                     const WzGeVector3d& offset)
 {
-    if (auto* pNext = nextOverrule(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->moveStretchPointsByIndex(pSubject, indices, offset);
     return pSubject->subMoveStretchPointsByIndex(indices, offset);
 }
@@ -144,57 +133,57 @@ WzResult WzDbGripOverrule::moveStretchPointsByIndex(WzDbEntity* pSubject, const 
 
 int WzDbEntity::visibility() const
 {
-    if (auto* p = firstOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule)) return p->visibility(this);
+    if (auto* p = firstEntityOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule)) return p->visibility(this);
     return subVisibility();
 }
 
 WzResult WzDbEntity::setVisibility(int visibility, bool doSubents)
 {
-    if (auto* p = firstOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbVisibilityOverrule>(this, kVisibilityOverrule))
         return p->setVisibility(this, visibility, doSubents);
     return subSetVisibility(visibility, doSubents);
 }
 
 WzResult WzDbEntity::transformBy(const WzGeMatrix3d& xform)
 {
-    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->transformBy(this, xform);
+    if (auto* p = firstEntityOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->transformBy(this, xform);
     return subTransformBy(xform);
 }
 
 WzResult WzDbEntity::getTransformedCopy(const WzGeMatrix3d& xform, WzDbEntityPtr& pCopy) const
 {
-    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule))
+    if (auto* p = firstEntityOverrule<WzDbTransformOverrule>(this, kTransformOverrule))
         return p->getTransformedCopy(this, xform, pCopy);
     return subGetTransformedCopy(xform, pCopy);
 }
 
 WzResult WzDbEntity::explode(WzArray<WzRxObjectPtr>& entities) const
 {
-    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->explode(this, entities);
+    if (auto* p = firstEntityOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->explode(this, entities);
     return subExplode(entities);
 }
 
 bool WzDbEntity::cloneForDragging()
 {
-    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->cloneForDragging(this);
+    if (auto* p = firstEntityOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->cloneForDragging(this);
     return subCloneForDragging();
 }
 
 bool WzDbEntity::hideForDragging()
 {
-    if (auto* p = firstOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->hideForDragging(this);
+    if (auto* p = firstEntityOverrule<WzDbTransformOverrule>(this, kTransformOverrule)) return p->hideForDragging(this);
     return subHideForDragging();
 }
 
 WzResult WzDbEntity::getGeomExtents(WzGeExtents3d& extents) const
 {
-    if (auto* p = firstOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule)) return p->getGeomExtents(this, extents);
+    if (auto* p = firstEntityOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule)) return p->getGeomExtents(this, extents);
     return subGetGeomExtents(extents);
 }
 
 void WzDbEntity::highlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const
 {
-    if (auto* p = firstOverrule<WzDbHighlightOverrule>(this, kHighlightOverrule))
+    if (auto* p = firstEntityOverrule<WzDbHighlightOverrule>(this, kHighlightOverrule))
         return p->highlight(this, doIt, pSubId, highlightAll);
     subHighlight(doIt, pSubId, highlightAll);
 }
@@ -202,27 +191,27 @@ void WzDbEntity::highlight(bool doIt, const WzDbSubentityPath* pSubId, bool high
 WzResult WzDbEntity::getGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes,
                                    WzArray<int>& geomIds) const
 {
-    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule))
         return p->getGripPoints(this, points, osnapModes, geomIds);
     return subGetGripPoints(points, osnapModes, geomIds);
 }
 
 WzResult WzDbEntity::moveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
 {
-    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule))
         return p->moveGripPointsByIndex(this, indices, offset);
     return subMoveGripPointsByIndex(indices, offset);
 }
 
 WzResult WzDbEntity::getStretchPoints(WzArray<WzGePoint3d>& points) const
 {
-    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule)) return p->getStretchPoints(this, points);
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule)) return p->getStretchPoints(this, points);
     return subGetStretchPoints(points);
 }
 
 WzResult WzDbEntity::moveStretchPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset)
 {
-    if (auto* p = firstOverrule<WzDbGripOverrule>(this, kGripOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule))
         return p->moveStretchPointsByIndex(this, indices, offset);
     return subMoveStretchPointsByIndex(indices, offset);
 }
@@ -258,10 +247,7 @@ WzResult WzDbEntity::subGetTransformedCopy(const WzGeMatrix3d& xform, WzDbEntity
 
 WzSmartPtr<WzDbGripPointsPE> WzDbEntity::gripPointsPE() const
 {
-    const WzRxClass* pClass = WzDbGripPointsPE::desc();
-    if (!pClass) return WzSmartPtr<WzDbGripPointsPE>();
-    WzRxObjectPtr pExt(queryProtocol(pClass), kWzAttach);
-    return WzSmartPtr<WzDbGripPointsPE>(static_cast<WzDbGripPointsPE*>(pExt.get()));
+    return entityExtension<WzDbGripPointsPE>(this);
 }
 
 WzResult WzDbEntity::subGetGripPoints(WzArray<WzGePoint3d>& points, WzArray<int>& osnapModes,

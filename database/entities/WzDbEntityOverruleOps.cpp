@@ -5,6 +5,7 @@
 // class's protocol extensions where one is registered.
 
 #include "database/entities/WzDbEntityOverrules.h"
+#include "database/entities/WzDbEntityOverruleSteps.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/proxies/WzDbEntityWithGrDataPE.h"
@@ -19,31 +20,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbEntityIntersectionPE, WzRxObject, WzDbEntityIntersectio
 WZ_DB_DEFINE_MEMBERS(WzDbDgnLSModifiersPE, WzRxObject, WzDbDgnLSModifiersPE)
 WZ_DB_DEFINE_MEMBERS(WzDbEntityWithGrDataPE, WzRxObject, WzDbEntityWithGrDataPE)
 
-namespace
-{
-template <class T>
-T* firstOf(const WzDbEntity* pEntity, unsigned kind)
-{
-    return static_cast<T*>(pEntity->applicableOverrule(kind));
-}
-
-template <class T>
-T* nextOf(const T* pThis, const WzDbEntity* pSubject)
-{
-    return static_cast<T*>(pThis->nextApplicable(pSubject));
-}
-
-// The extension of a class (a new reference) when it is of the C++ class T;
-// a placeholder registered in its place counts as none.
-template <class T>
-WzSmartPtr<T> extensionOf(const WzDbEntity* pEntity)
-{
-    const WzRxClass* pClass = T::desc();
-    if (!pClass) return WzSmartPtr<T>();
-    const WzRxObjectPtr pExt(pEntity->queryProtocol(pClass), kWzAttach);
-    return WzSmartPtr<T>(dynamic_cast<T*>(pExt.get()));
-}
-} // namespace
 
 // --- the overrules' own bases: the next applicable overrule, then the entity --------------
 
@@ -58,7 +34,7 @@ WzResult WzDbGeometryOverrule::intersectWithProjected(const WzDbEntity* pSubject
                                                       WzArray<WzGePoint3d>& points, std::int64_t thisGsMarker,
                                                       std::int64_t otherGsMarker)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->intersectWithProjected(pSubject, pOther, intersectType, projectionPlane, points, thisGsMarker,
                                              otherGsMarker);
     return pSubject->subIntersectWithProjected(pOther, intersectType, projectionPlane, points, thisGsMarker,
@@ -69,7 +45,7 @@ WzResult WzDbGeometryOverrule::intersectWith(const WzDbEntity* pSubject, const W
                                              WzArray<WzGePoint3d>& points, std::int64_t thisGsMarker,
                                              std::int64_t otherGsMarker)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->intersectWith(pSubject, pOther, intersectType, points, thisGsMarker, otherGsMarker);
     return pSubject->subIntersectWith(pOther, intersectType, points, thisGsMarker, otherGsMarker);
 }
@@ -78,7 +54,7 @@ WzResult WzDbGripOverrule::getGripPointArray(const WzDbEntity* pSubject, WzDbGri
                                              double viewUnitSize, int gripSize, const WzGeVector3d& viewDir,
                                              int bitFlags)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->getGripPointArray(pSubject, grips, viewUnitSize, gripSize, viewDir, bitFlags);
     return pSubject->subGetGripPointArray(grips, viewUnitSize, gripSize, viewDir, bitFlags);
 }
@@ -86,13 +62,13 @@ WzResult WzDbGripOverrule::getGripPointArray(const WzDbEntity* pSubject, WzDbGri
 WzResult WzDbGripOverrule::moveGripPoints(WzDbEntity* pSubject, const WzArray<void*>& appData,
                                           const WzGeVector3d& offset, int bitFlags)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->moveGripPoints(pSubject, appData, offset, bitFlags);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->moveGripPoints(pSubject, appData, offset, bitFlags);
     return pSubject->subMoveGripPoints(appData, offset, bitFlags);
 }
 
 void WzDbGripOverrule::gripStatusChanged(WzDbEntity* pSubject, int status)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->gripStatusChanged(pSubject, status);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->gripStatusChanged(pSubject, status);
     pSubject->subGripStatusChanged(status);
 }
 
@@ -101,7 +77,7 @@ WzResult WzDbOsnapOverrule::getOsnapPointsWithInsert(const WzDbEntity* pSubject,
                                                      const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
                                                      WzArray<WzGePoint3d>& snapPoints, const WzGeMatrix3d& insertion)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->getOsnapPointsWithInsert(pSubject, osnapMode, gsMarker, pickPoint, lastPoint, viewXform,
                                                snapPoints, insertion);
     return pSubject->subGetOsnapPointsWithInsert(osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints,
@@ -112,33 +88,33 @@ WzResult WzDbOsnapOverrule::getOsnapPoints(const WzDbEntity* pSubject, int osnap
                                            const WzGePoint3d& pickPoint, const WzGePoint3d& lastPoint,
                                            const WzGeMatrix3d& viewXform, WzArray<WzGePoint3d>& snapPoints)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->getOsnapPoints(pSubject, osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints);
     return pSubject->subGetOsnapPoints(osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints);
 }
 
 bool WzDbOsnapOverrule::isContentSnappable(const WzDbEntity* pSubject)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->isContentSnappable(pSubject);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->isContentSnappable(pSubject);
     return pSubject->subIsContentSnappable();
 }
 
 WzResult WzDbSubentityOverrule::subentityOperation1(WzDbEntity* pSubject, const WzDbSubentityPathArray& paths)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation1(pSubject, paths);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation1(pSubject, paths);
     return pSubject->subSubentityOperation1(paths);
 }
 
 WzResult WzDbSubentityOverrule::subentityOperation2(WzDbEntity* pSubject, const WzDbSubentityPathArray& paths)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation2(pSubject, paths);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation2(pSubject, paths);
     return pSubject->subSubentityOperation2(paths);
 }
 
 WzResult WzDbSubentityOverrule::subentityOperation3(WzDbEntity* pSubject, const WzDbSubentityPathArray& paths,
                                                     const WzGeMatrix3d& xform)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation3(pSubject, paths, xform);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation3(pSubject, paths, xform);
     return pSubject->subSubentityOperation3(paths, xform);
 }
 
@@ -146,7 +122,7 @@ WzResult WzDbSubentityOverrule::gripPointsForSubentity(const WzDbEntity* pSubjec
                                                        WzDbGripDataPtrArray& grips, double viewUnitSize,
                                                        int gripSize, const WzGeVector3d& viewDir, int bitFlags)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->gripPointsForSubentity(pSubject, path, grips, viewUnitSize, gripSize, viewDir, bitFlags);
     return pSubject->subGripPointsForSubentity(path, grips, viewUnitSize, gripSize, viewDir, bitFlags);
 }
@@ -155,7 +131,7 @@ WzResult WzDbSubentityOverrule::moveGripPointsForSubentity(WzDbEntity* pSubject,
                                                            const WzArray<void*>& appData,
                                                            const WzGeVector3d& offset, int bitFlags)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->moveGripPointsForSubentity(pSubject, paths, appData, offset, bitFlags);
     return pSubject->subMoveGripPointsForSubentity(paths, appData, offset, bitFlags);
 }
@@ -163,7 +139,7 @@ WzResult WzDbSubentityOverrule::moveGripPointsForSubentity(WzDbEntity* pSubject,
 WzResult WzDbSubentityOverrule::subentityOperation4(const WzDbEntity* pSubject, const WzDbSubentityPath& path,
                                                     WzGeExtents3d& extents)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation4(pSubject, path, extents);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation4(pSubject, path, extents);
     return pSubject->subSubentityOperation4(path, extents);
 }
 
@@ -172,7 +148,7 @@ WzResult WzDbSubentityOverrule::subentityOperation5(const WzDbEntity* pSubject, 
                                                     WzDbSubentityPathArray& paths,
                                                     const WzDbObjectIdArray* pEntityPath)
 {
-    if (auto* pNext = nextOf(this, pSubject))
+    if (auto* pNext = nextEntityOverrule(this, pSubject))
         return pNext->subentityOperation5(pSubject, kind, gsMarker, pickPoint, viewXform, paths, pEntityPath);
     return pSubject->getSubentPathsAtGsMarker(kind, gsMarker, pickPoint, viewXform, paths, pEntityPath);
 }
@@ -180,33 +156,33 @@ WzResult WzDbSubentityOverrule::subentityOperation5(const WzDbEntity* pSubject, 
 void WzDbSubentityOverrule::subentityAsEntity(WzSmartPtr<WzDbEntity>& result, const WzDbEntity* pSubject,
                                               const WzDbSubentityPath& path)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityAsEntity(result, pSubject, path);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityAsEntity(result, pSubject, path);
     result = pSubject->getSubentity(path);
 }
 
 WzResult WzDbSubentityOverrule::getCompoundObjectTransform(const WzDbEntity* pSubject, WzGeMatrix3d& xform)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->getCompoundObjectTransform(pSubject, xform);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->getCompoundObjectTransform(pSubject, xform);
     return pSubject->subGetCompoundObjectTransform(xform);
 }
 
 WzResult WzDbSubentityOverrule::subentityOperation6(const WzDbEntity* pSubject, const WzDbSubentityPath& path,
                                                     WzArray<std::int64_t>& gsMarkers)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation6(pSubject, path, gsMarkers);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation6(pSubject, path, gsMarkers);
     return pSubject->getGsMarkersAtSubentPath(path, gsMarkers);
 }
 
 void WzDbSubentityOverrule::subentityOperation7(WzDbEntity* pSubject, const WzDbSubentityPath& path, int status)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation7(pSubject, path, status);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation7(pSubject, path, status);
     pSubject->subSubentityOperation7(path, status);
 }
 
 WzResult WzDbSubentityOverrule::subentityOperation8(const WzDbEntity* pSubject, const WzDbSubentityPath& path,
                                                     const WzRxClass*& pClass)
 {
-    if (auto* pNext = nextOf(this, pSubject)) return pNext->subentityOperation8(pSubject, path, pClass);
+    if (auto* pNext = nextEntityOverrule(this, pSubject)) return pNext->subentityOperation8(pSubject, path, pClass);
     return pSubject->subSubentityOperation8(path, pClass);
 }
 
@@ -252,7 +228,7 @@ WzResult WzDbGripPointsPE::moveGripPointsForSubentity(WzDbEntity*, const WzDbSub
 
 void WzDbEntity::list() const
 {
-    if (auto* p = firstOf<WzDbPropertiesOverrule>(this, kPropertiesOverrule)) return p->list(this);
+    if (auto* p = firstEntityOverrule<WzDbPropertiesOverrule>(this, kPropertiesOverrule)) return p->list(this);
     subList();
 }
 
@@ -262,7 +238,7 @@ WzResult WzDbEntity::getOsnapPointsWithInsert(int osnapMode, std::int64_t gsMark
                                               const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
                                               WzArray<WzGePoint3d>& snapPoints, const WzGeMatrix3d& insertion) const
 {
-    if (auto* p = firstOf<WzDbOsnapOverrule>(this, kOsnapOverrule))
+    if (auto* p = firstEntityOverrule<WzDbOsnapOverrule>(this, kOsnapOverrule))
         return p->getOsnapPointsWithInsert(this, osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints,
                                            insertion);
     return subGetOsnapPointsWithInsert(osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints, insertion);
@@ -272,14 +248,14 @@ WzResult WzDbEntity::getOsnapPoints(int osnapMode, std::int64_t gsMarker, const 
                                     const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
                                     WzArray<WzGePoint3d>& snapPoints) const
 {
-    if (auto* p = firstOf<WzDbOsnapOverrule>(this, kOsnapOverrule))
+    if (auto* p = firstEntityOverrule<WzDbOsnapOverrule>(this, kOsnapOverrule))
         return p->getOsnapPoints(this, osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints);
     return subGetOsnapPoints(osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints);
 }
 
 bool WzDbEntity::isContentSnappable() const
 {
-    if (auto* p = firstOf<WzDbOsnapOverrule>(this, kOsnapOverrule)) return p->isContentSnappable(this);
+    if (auto* p = firstEntityOverrule<WzDbOsnapOverrule>(this, kOsnapOverrule)) return p->isContentSnappable(this);
     return subIsContentSnappable();
 }
 
@@ -307,7 +283,7 @@ WzResult WzDbEntity::intersectWithProjected(const WzDbEntity* pOther, int inters
                                             const WzGePlane& projectionPlane, WzArray<WzGePoint3d>& points,
                                             std::int64_t thisGsMarker, std::int64_t otherGsMarker) const
 {
-    if (auto* p = firstOf<WzDbGeometryOverrule>(this, kGeometryOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule))
         return p->intersectWithProjected(this, pOther, intersectType, projectionPlane, points, thisGsMarker,
                                          otherGsMarker);
     return subIntersectWithProjected(pOther, intersectType, projectionPlane, points, thisGsMarker, otherGsMarker);
@@ -316,7 +292,7 @@ WzResult WzDbEntity::intersectWithProjected(const WzDbEntity* pOther, int inters
 WzResult WzDbEntity::intersectWith(const WzDbEntity* pOther, int intersectType, WzArray<WzGePoint3d>& points,
                                    std::int64_t thisGsMarker, std::int64_t otherGsMarker) const
 {
-    if (auto* p = firstOf<WzDbGeometryOverrule>(this, kGeometryOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGeometryOverrule>(this, kGeometryOverrule))
         return p->intersectWith(this, pOther, intersectType, points, thisGsMarker, otherGsMarker);
     return subIntersectWith(pOther, intersectType, points, thisGsMarker, otherGsMarker);
 }
@@ -341,12 +317,12 @@ WzResult WzDbEntity::subIntersectWith(const WzDbEntity* pOther, int intersectTyp
 
 WzSmartPtr<WzDbEntityIntersectionPE> WzDbEntity::intersectionPE() const
 {
-    return extensionOf<WzDbEntityIntersectionPE>(this);
+    return entityExtension<WzDbEntityIntersectionPE>(this);
 }
 
 WzSmartPtr<WzDbDgnLSModifiersPE> WzDbEntity::linestyleModifiersPE() const
 {
-    return extensionOf<WzDbDgnLSModifiersPE>(this);
+    return entityExtension<WzDbDgnLSModifiersPE>(this);
 }
 
 void WzDbEntityImpl::checkLinestyleModifiers(const WzDbEntity* pEntity, const WzGiSubEntityTraits* pTraits)
@@ -374,28 +350,28 @@ bool WzDbEntity::worldDrawForward(WzGiWorldDraw* pWd)
 
 bool WzDbEntity::subWorldDraw(WzGiWorldDraw* pWd)
 {
-    if (const auto pPE = extensionOf<WzDbEntityWithGrDataPE>(this)) return pPE->worldDraw(this, pWd);
+    if (const auto pPE = entityExtension<WzDbEntityWithGrDataPE>(this)) return pPE->worldDraw(this, pWd);
     return true;
 }
 
 WzResult WzDbEntity::getGripPointArray(WzDbGripDataPtrArray& grips, double viewUnitSize, int gripSize,
                                        const WzGeVector3d& viewDir, int bitFlags) const
 {
-    if (auto* p = firstOf<WzDbGripOverrule>(this, kGripOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule))
         return p->getGripPointArray(this, grips, viewUnitSize, gripSize, viewDir, bitFlags);
     return subGetGripPointArray(grips, viewUnitSize, gripSize, viewDir, bitFlags);
 }
 
 WzResult WzDbEntity::moveGripPoints(const WzArray<void*>& appData, const WzGeVector3d& offset, int bitFlags)
 {
-    if (auto* p = firstOf<WzDbGripOverrule>(this, kGripOverrule))
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule))
         return p->moveGripPoints(this, appData, offset, bitFlags);
     return subMoveGripPoints(appData, offset, bitFlags);
 }
 
 void WzDbEntity::gripStatusChanged(int status)
 {
-    if (auto* p = firstOf<WzDbGripOverrule>(this, kGripOverrule)) return p->gripStatusChanged(this, status);
+    if (auto* p = firstEntityOverrule<WzDbGripOverrule>(this, kGripOverrule)) return p->gripStatusChanged(this, status);
     subGripStatusChanged(status);
 }
 
@@ -417,26 +393,26 @@ WzResult WzDbEntity::subMoveGripPoints(const WzArray<void*>& appData, const WzGe
 
 WzResult WzDbEntity::subentityOperation1(const WzDbSubentityPathArray& paths)
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule)) return p->subentityOperation1(this, paths);
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule)) return p->subentityOperation1(this, paths);
     return subSubentityOperation1(paths);
 }
 
 WzResult WzDbEntity::subentityOperation2(const WzDbSubentityPathArray& paths)
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule)) return p->subentityOperation2(this, paths);
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule)) return p->subentityOperation2(this, paths);
     return subSubentityOperation2(paths);
 }
 
 WzResult WzDbEntity::subentityOperation3(const WzDbSubentityPathArray& paths, const WzGeMatrix3d& xform)
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation3(this, paths, xform);
     return subSubentityOperation3(paths, xform);
 }
 
 WzResult WzDbEntity::subentityOperation4(const WzDbSubentityPath& path, WzGeExtents3d& extents) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation4(this, path, extents);
     return subSubentityOperation4(path, extents);
 }
@@ -445,35 +421,35 @@ WzResult WzDbEntity::subentityOperation5(int kind, std::int64_t gsMarker, const 
                                          const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
                                          const WzDbObjectIdArray* pEntityPath) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation5(this, kind, gsMarker, pickPoint, viewXform, paths, pEntityPath);
     return getSubentPathsAtGsMarker(kind, gsMarker, pickPoint, viewXform, paths, pEntityPath);
 }
 
 WzResult WzDbEntity::subentityOperation6(const WzDbSubentityPath& path, WzArray<std::int64_t>& gsMarkers) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation6(this, path, gsMarkers);
     return getGsMarkersAtSubentPath(path, gsMarkers);
 }
 
 void WzDbEntity::subentityOperation7(const WzDbSubentityPath& path, int status)
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation7(this, path, status);
     subSubentityOperation7(path, status);
 }
 
 WzResult WzDbEntity::subentityOperation8(const WzDbSubentityPath& path, const WzRxClass*& pClass) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->subentityOperation8(this, path, pClass);
     return subSubentityOperation8(path, pClass);
 }
 
 WzSmartPtr<WzDbEntity> WzDbEntity::subentityAsEntity(const WzDbSubentityPath& path) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
     {
         WzSmartPtr<WzDbEntity> result;
         p->subentityAsEntity(result, this, path);
@@ -486,7 +462,7 @@ WzResult WzDbEntity::gripPointsForSubentity(const WzDbSubentityPath& path, WzDbG
                                             double viewUnitSize, int gripSize, const WzGeVector3d& viewDir,
                                             int bitFlags) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->gripPointsForSubentity(this, path, grips, viewUnitSize, gripSize, viewDir, bitFlags);
     return subGripPointsForSubentity(path, grips, viewUnitSize, gripSize, viewDir, bitFlags);
 }
@@ -494,14 +470,14 @@ WzResult WzDbEntity::gripPointsForSubentity(const WzDbSubentityPath& path, WzDbG
 WzResult WzDbEntity::moveGripPointsForSubentity(const WzDbSubentityPathArray& paths, const WzArray<void*>& appData,
                                                 const WzGeVector3d& offset, int bitFlags)
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->moveGripPointsForSubentity(this, paths, appData, offset, bitFlags);
     return subMoveGripPointsForSubentity(paths, appData, offset, bitFlags);
 }
 
 WzResult WzDbEntity::getCompoundObjectTransform(WzGeMatrix3d& xform) const
 {
-    if (auto* p = firstOf<WzDbSubentityOverrule>(this, kSubentityOverrule))
+    if (auto* p = firstEntityOverrule<WzDbSubentityOverrule>(this, kSubentityOverrule))
         return p->getCompoundObjectTransform(this, xform);
     return subGetCompoundObjectTransform(xform);
 }

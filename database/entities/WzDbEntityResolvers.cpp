@@ -37,17 +37,34 @@ void MissingLayerReferenceResolver::resolve()
     pEntity->setLayer(layerId, true, false);
 }
 
+WzDbObjectId findOrAddColorBookColor(WzDbDatabase* pDb, const WzString& key, const WzCmEntityColor& entityColor)
+{
+    if (!pDb) return WzDbObjectId();
+    // Only a true colour can be added, so only then is the dictionary made.
+    const bool trueColor = entityColor.colorMethod() == WzCmEntityColor::kByColor;
+    const WzDbObjectId dictId = pDb->colorDictionaryId(trueColor);
+    if (dictId.isNull()) return WzDbObjectId();
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(dictId.open().get());
+    if (!pDict) return WzDbObjectId();
+    WzDbObjectId entryId;
+    if (pDict->getAt(key, entryId) || !trueColor) return entryId;
+    WzCmColor color;
+    color.setColor(entityColor.color());
+    if (!color.setNamesFromDxf(key)) return WzDbObjectId();
+    const WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
+    pColor->setCmColor(color);
+    if (!pDict->isWriteEnabled()) pDict->upgradeOpen();
+    return pDict->setAt(key, pColor.get());
+}
+
 void resolveColorBookColor(WzDbEntityImpl* pImpl, WzDbDatabase* pDb, const WzString& key)
 {
     bool hasDollar = false;
     for (int i = 0; i < key.getLength(); ++i) hasDollar = hasDollar || key.chars()[i] == u'$';
     if (!hasDollar) return;
     pImpl->m_colorBookColorId.setNull();
-    if (!pDb) return;
-    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pDb->impl()->m_colorDictId.open().get());
-    if (!pDict) return;
-    WzDbObjectId entryId;
-    if (!pDict->getAt(key, entryId)) return;
+    const WzDbObjectId entryId = findOrAddColorBookColor(pDb, key, pImpl->m_entityColor);
+    if (entryId.isNull()) return;
     const WzSmartPtr<WzDbColor> pColor = tryCast<WzDbColor>(entryId.open().get());
     if (pColor && pColor->entityColor().color() == pImpl->m_entityColor.color()) pImpl->m_colorBookColorId = entryId;
 }

@@ -38,7 +38,12 @@ DxfLoadResolverPtr newColorNameResolver(const WzDbObjectId& entityId, const WzSt
 
 class WzDbDatabase;
 class WzDbEntityImpl;
+class WzCmEntityColor;
 // The colour-book colour of a "book$colour" key: the colour object of that
 // name in the "ACAD_COLOR" dictionary when its colour equals the entity colour,
 // else none. A key without "$" leaves the entity as it is.
 void resolveColorBookColor(WzDbEntityImpl* pImpl, WzDbDatabase* pDb, const WzString& key);
+// The colour object of a "book$colour" key in "ACAD_COLOR"; for a true
+// colour one missing is made with that colour and the names of the key (the
+// dictionary too when missing). Null when there is none.
+WzDbObjectId findOrAddColorBookColor(WzDbDatabase* pDb, const WzString& key, const WzCmEntityColor& entityColor);

@@ -91,6 +91,12 @@ public:
     // scale or SAVEFIDELITY off the entity keeps its place, with SAVEFIDELITY
     // on moved to its scale's layer. False when nothing replaced the entity.
     bool decomposeAnnotative(WzDbObject* pObject, int format, int version);
+    // An entity of a block recomposed after an older version's decomposition:
+    // on a layer made for one scale it takes that scale (marked annotative)
+    // and returns to the layer the scale's layer was copied from; on an
+    // erased layer, the layer is brought back (layer "0" when it cannot be).
+    // Then the default scale data, if any, apply to the entity.
+    void composeAnnotativeDecomposition(WzDbObject* pObject);
     // Among the scale entries of the default entry's scale the first is the
     // default and the later ones are not; in format 1, or when several
     // entries had that scale, the entity takes the first one's data.
@@ -160,6 +166,10 @@ public:
     virtual void readDxfGroup(WzDbObject* pEntity, WzDbDxfFiler* pFiler, int groupCode,
                               WzArray<std::uint8_t>* pGraphics);
 
+    // The entity's drawing as proxy graphics for a version code: a block of an
+    // 8-byte head (total size, record count) and the records; classes that
+    // record differently replace it.
+    virtual void makeProxyGraphics(WzDbEntity* pEntity, WzArray<std::uint8_t>& out, int version);
     // Whether the entity drawn with the traits has linestyle modifiers, asked
     // of the class's extension when the entity has extended data and kept
     // until the entity is modified; a kept yes is asked again each time.

@@ -14,6 +14,9 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbObjectContextPE.h"
+#include "database/entities/WzDbEntityResolvers.h"
+#include "database/objects/WzDbColor.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -350,5 +353,100 @@ TEST_F(EntityObjectFormsTest, CopyingAComplexEntityClonesItsOwnedEntities)
     ASSERT_EQ(pTarget->getEndParam(end), eOk);
     ASSERT_EQ(pTarget->getDistAtParam(end, length), eOk);
     EXPECT_DOUBLE_EQ(length, 17.0);
+}
+TEST_F(EntityObjectFormsTest, NamedTrueColoursGetTheirColourObjectMadeOnce)
+{
+    ASSERT_TRUE(m_pDb->colorDictionaryId(false).isNull());
+    // An index colour of a book is never made: nothing to make it from.
+    WzCmColor indexed;
+    indexed.setColorIndex(5);
+    const bool named = indexed.setNames(WzString(u"Blue"), WzString(u"BOOK"));
+    const WzSmartPtr<WzDbLine> pFirst = line(0.0);
+    if (named)
+    {
+        pFirst->setColor(indexed);
+        EXPECT_TRUE(m_pDb->colorDictionaryId(false).isNull());
+        EXPECT_TRUE(impl(pFirst.get())->m_colorBookColorId.isNull());
+    }
+
+    WzCmColor gold;
+    gold.setRGB(10, 20, 30);
+    ASSERT_TRUE(gold.setNames(WzString(u"Gold"), WzString(u"BOOK")));
+    pFirst->setColor(gold);
+    const WzDbObjectId dictId = m_pDb->colorDictionaryId(false);
+    ASSERT_FALSE(dictId.isNull());
+    const WzDbObjectId colorId = impl(pFirst.get())->m_colorBookColorId;
+    ASSERT_FALSE(colorId.isNull());
+    {
+        const WzDbObjectPtr pObject = colorId.openOrThrow();
+        const auto pColor = checkedCast<WzDbColor>(pObject.get());
+        EXPECT_EQ(pColor->cmColor().color(), gold.color());
+        EXPECT_EQ(pColor->cmColor().colorName(), WzString(u"Gold"));
+        EXPECT_EQ(pColor->cmColor().bookName(), WzString(u"BOOK"));
+        EXPECT_EQ(pColor->ownerId(), dictId);
+    }
+    EXPECT_EQ(pFirst->colorWithColorBook().bookName(), WzString(u"BOOK"));
+
+    // A second entity of that colour finds the same object.
+    const WzSmartPtr<WzDbLine> pSecond = line(1.0);
+    pSecond->setColor(gold);
+    EXPECT_EQ(impl(pSecond.get())->m_colorBookColorId, colorId);
+    const WzDbObjectPtr pDictObject = dictId.openOrThrow();
+    EXPECT_EQ(checkedCast<WzDbDictionary>(pDictObject.get())->numEntries(), 1u);
+
+    // A DXF colour name (no book: "UNNAMED") is made when the resolver runs.
+    const WzSmartPtr<WzDbLine> pThird = line(2.0);
+    impl(pThird.get())->m_entityColor = WzCmEntityColor(0xC2010203u);
+    newColorNameResolver(pThird->objectId(), WzString(u"UNNAMED$Dark"))->resolve();
+    const WzDbObjectId darkId = impl(pThird.get())->m_colorBookColorId;
+    ASSERT_FALSE(darkId.isNull());
+    const WzDbObjectPtr pDark = darkId.openOrThrow();
+    EXPECT_TRUE(checkedCast<WzDbColor>(pDark.get())->cmColor().bookName().isEmpty());
+    EXPECT_EQ(checkedCast<WzDbColor>(pDark.get())->entityColor().color(), 0xC2010203u);
+    // A name without "$" names no book colour.
+    newColorNameResolver(pThird->objectId(), WzString(u"Dark"))->resolve();
+    EXPECT_EQ(impl(pThird.get())->m_colorBookColorId, darkId);
+}
+
+TEST_F(EntityObjectFormsTest, RecomposedEntitiesTakeTheirScaleBackFromTheScaleLayer)
+{
+    setSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(5005, WzString(u"1:2")).get());
+    const WzDbObjectContextPtr pHalf = annotationScaleCollection(m_pDb.get())->getContext(WzString(u"1:2"));
+    ASSERT_TRUE(pHalf);
+    const WzDbObjectId zero = layerNamed(u"0");
+
+    const WzSmartPtr<WzDbText> pText = WzDbText::createObject();
+    pText->setTextString(WzString(u"NOTE"));
+    space()->appendEntity(pText.get());
+    pText->putOnScaleLayer(pHalf->contextId());
+    const WzDbObjectId scaleLayer = pText->layerId();
+    ASSERT_NE(scaleLayer, zero);
+    EXPECT_FALSE(pText->isAnnotative());
+
+    impl(pText.get())->composeAnnotativeDecomposition(pText.get());
+    EXPECT_EQ(pText->layerId(), zero);
+    EXPECT_TRUE(pText->isAnnotative());
+    EXPECT_TRUE(queryObjectContextInterface(pText.get())->hasContext(pText.get(), pHalf.get()));
+
+    // Back on the scale layer with the scale already held: marked, moved back.
+    pText->setLayer(scaleLayer);
+    writeAnnotativeXData(pText.get(), false);
+    EXPECT_FALSE(pText->isAnnotative());
+    impl(pText.get())->composeAnnotativeDecomposition(pText.get());
+    EXPECT_TRUE(pText->isAnnotative());
+    EXPECT_EQ(pText->layerId(), zero);
+
+    // An entity on a layer that is gone for good lands on layer "0".
+    const WzDbObjectId gone = addLayer(u"Gone");
+    const WzSmartPtr<WzDbLine> pLine = line(0.0);
+    pLine->setLayer(gone);
+    ASSERT_EQ(gone.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    impl(pLine.get())->composeAnnotativeDecomposition(pLine.get());
+    EXPECT_EQ(pLine->layerId(), zero);
+    EXPECT_FALSE(pLine->isAnnotative());
+
+    // A layer id that names no layer is refused.
+    impl(pLine.get())->m_layerId = m_pDb->namedObjectsDictionaryId();
+    EXPECT_THROW(impl(pLine.get())->composeAnnotativeDecomposition(pLine.get()), WzError);
 }
 } // namespace entity_object_forms_test
