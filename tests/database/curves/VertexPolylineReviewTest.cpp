@@ -6,6 +6,7 @@
 #include "CurveFixture.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "geometry/surfaces/WzGePlane.h"
 
 #include <limits>
