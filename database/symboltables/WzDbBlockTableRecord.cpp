@@ -5,6 +5,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
@@ -117,6 +119,71 @@ bool normalizeBlockName(WzString& name, WzString& fullName, int version)
         return true;
     }
     return version <= 16;
+}
+
+// --- attached drawings ----------------------------------------------------------------------
+
+namespace
+{
+// Every drawing a block record holds, with the number of records holding it.
+struct HeldDrawings
+{
+    std::mutex mutex;
+    std::unordered_map<const WzDbDatabase*, int> counts;
+};
+
+// Never destroyed: records of drawings that outlive static destruction may
+// still let theirs go.
+HeldDrawings& heldDrawings()
+{
+    static HeldDrawings* const pHeld = new HeldDrawings;
+    return *pHeld;
+}
+
+void forgetHeldDrawing(HeldDrawings& held, const WzDbDatabase* pDb)
+{
+    const auto it = held.counts.find(pDb);
+    if (it != held.counts.end() && --it->second == 0) held.counts.erase(it);
+}
+} // namespace
+
+WzDbAttachedDrawing::~WzDbAttachedDrawing() { reset(nullptr); }
+
+void WzDbAttachedDrawing::reset(WzDbDatabase* pDb)
+{
+    if (pDb == m_pDb.get()) return;
+    WzSmartPtr<WzDbDatabase> pOld;
+    {
+        HeldDrawings& held = heldDrawings();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        if (m_pDb) forgetHeldDrawing(held, m_pDb.get());
+        if (pDb) ++held.counts[pDb];
+        pOld = m_pDb;
+        m_pDb = WzSmartPtr<WzDbDatabase>(pDb);
+    }
+    // The old drawing may go now, outside the lock.
+    pOld = WzSmartPtr<WzDbDatabase>();
+}
+
+bool WzDbAttachedDrawing::holdHeldAt(std::uint64_t address)
+{
+    WzSmartPtr<WzDbDatabase> pOld;
+    {
+        HeldDrawings& held = heldDrawings();
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        // The address is only looked up, never followed, until it is found.
+        const auto it = held.counts.find(reinterpret_cast<const WzDbDatabase*>(static_cast<std::uintptr_t>(address)));
+        if (it == held.counts.end()) return false;
+        auto* pDb = const_cast<WzDbDatabase*>(it->first);
+        if (pDb == m_pDb.get()) return true;
+        ++it->second;
+        if (m_pDb) forgetHeldDrawing(held, m_pDb.get());
+        pOld = m_pDb;
+        // Another record holds it, so it is alive while the lock is held.
+        m_pDb = WzSmartPtr<WzDbDatabase>(pDb);
+    }
+    pOld = WzSmartPtr<WzDbDatabase>();
+    return true;
 }
 
 // --- implementation record -----------------------------------------------------------------
@@ -897,7 +964,7 @@ WzDbDatabase* WzDbBlockTableRecord::xrefDatabase() const
 void WzDbBlockTableRecord::setXrefDatabase(WzDbDatabase* pDatabase)
 {
     WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
-    if (pDatabase != pImpl->m_pXrefDatabase.get()) pImpl->m_pXrefDatabase = WzSmartPtr<WzDbDatabase>(pDatabase);
+    if (pDatabase != pImpl->m_pXrefDatabase.get()) pImpl->m_pXrefDatabase.reset(pDatabase);
     if (!pDatabase)
         pImpl->setFlag(WzDbBlockTableRecordImpl::kResolved, false);
     else

@@ -193,6 +193,10 @@ bool isPaperSpaceName(const WzString& name, int version);
 // Splits a block name read from a file into the name kept and the full
 // name; false when a numbered form was expected but not found.
 bool normalizeBlockName(WzString& name, WzString& fullName, int version);
+// After a DWG drawing is read whole: the block table numbers its anonymous
+// records and its other paper spaces by their positions ("*D" read becomes
+// "*D7"). DXF files carry the numbered names themselves.
+void wzNumberBlocksAfterLoad(WzDbDatabase* pDb);
 // After a drawing is read whole: dynamic blocks saved anonymous take back
 // their true names. A record that cannot costs only itself (the host is warned).
 void wzRestoreDynamicBlockNamesAfterLoad(WzDbDatabase* pDb);

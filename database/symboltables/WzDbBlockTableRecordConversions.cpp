@@ -48,6 +48,14 @@ WzResBufPtr trueNameXData(const WzDbObject* pRecord)
     return pChain;
 }
 
+// The item holding the true name: the one after the application name, when
+// it is a text (damaged data may hold anything there).
+WzResBufPtr trueNameItem(const WzResBufPtr& pChain)
+{
+    WzResBufPtr pItem = pChain ? pChain->next() : WzResBufPtr();
+    return pItem && pItem->typeCode() == 1000 ? pItem : WzResBufPtr();
+}
+
 // The scaling and explodability an older version keeps in the "Edit" xrecord.
 void writeBlockDataXrecord(WzDbObject* pRecord, std::uint8_t scaling, bool explodable)
 {
@@ -134,7 +142,7 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
         // A dynamic block is saved anonymous; its name travels in the
         // true-name extended data, which the load gives back.
         const WzResBufPtr pChain = trueNameXData(pObject);
-        if (const WzResBufPtr pItem = pChain ? pChain->next() : WzResBufPtr())
+        if (const WzResBufPtr pItem = trueNameItem(pChain))
         {
             openBlockForChange(pObject);
             if (pItem->stringValue() != m_name)
@@ -226,8 +234,7 @@ void WzDbBlockTableRecord::fixBlockBeginAfterLoad(int version)
 void WzDbBlockTableRecord::restoreDynamicBlockName(const WzDbObjectId& blockTableId)
 {
     WzDbBlockTableRecordImpl* pImpl = blockImpl();
-    const WzResBufPtr pChain = trueNameXData(this);
-    const WzResBufPtr pItem = pChain ? pChain->next() : WzResBufPtr();
+    const WzResBufPtr pItem = trueNameItem(trueNameXData(this));
     if (!pItem) return;
     const WzString trueName = pItem->stringValue();
     if (trueName.isEmpty() || startsWithStar(trueName)) return;
@@ -240,6 +247,13 @@ void WzDbBlockTableRecord::restoreDynamicBlockName(const WzDbObjectId& blockTabl
     openBlockForChange(this);
     pImpl->rename(this, trueName);
     pImpl->setFlag(WzDbBlockTableRecordImpl::kAnonymous, false);
+}
+
+void wzNumberBlocksAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb || pDb->blockTableId().isNull() || pDb->impl()->m_sourceFileType != 0) return;
+    const WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForRead, false);
+    if (WzDbBlockTable* pTable = tryCast<WzDbBlockTable>(pObject.get()).get()) pTable->renumberAnonymousBlocks(false);
 }
 
 void wzRestoreDynamicBlockNamesAfterLoad(WzDbDatabase* pDb)

@@ -60,6 +60,13 @@ void readPreviewBytes(WzDbDwgFiler* pFiler, std::int32_t size, WzArray<std::uint
     }
 }
 
+// Whether an item holds a 16-bit integer (damaged data may hold anything).
+bool holdsInt16(const WzResBuf* p)
+{
+    const int kind = p ? dxfValueTypeOfGroupCode(p->typeCode()) : 0;
+    return kind == 4 || kind == 5 || kind == 6;
+}
+
 void reportBlockProblem(WzAuditInfo* pAudit, const WzDbObject* pRecord, const WzString& value, std::uint32_t validation,
                         std::uint32_t defaultMessage)
 {
@@ -102,6 +109,8 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
         readDwgIds(pFiler);
     else
     {
+        // Copies say in the flag byte whether the drawing's address follows.
+        const bool addressFollows = (m_flags & kResolved) != 0;
         if (kind == WzDbFiler::UndoFiler)
             setFlag(kResolved, (m_flags & kResolved) && m_pXrefDatabase);
         else
@@ -123,10 +132,11 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
             break;
         case WzDbFiler::CopyFiler:
         case WzDbFiler::PageFiler:
-            // The attachment travels only inside the process: the database
-            // pointer a copy holds is kept alive by this record's reference.
+            // The attachment travels only inside the process, as the address
+            // of a drawing another record holds; an address no record holds
+            // any longer attaches nothing.
             m_blockState = std::uint16_t(pFiler->readInt16());
-            if (m_flags & kResolved) pFiler->readAddress();
+            if (addressFollows) setFlag(kResolved, m_pXrefDatabase.holdHeldAt(pFiler->readAddress()));
             break;
         default:
             break;
@@ -383,8 +393,8 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
                 const WzResBufPtr pChain = pEdit->dataChain();
                 const WzResBuf* pSecond = pChain ? pChain->next() : nullptr;
                 const WzResBuf* pThird = pSecond ? pSecond->next() : nullptr;
-                if (pSecond) m_blockScaling = std::uint8_t(pSecond->int16Value());
-                if (pThird) m_bExplodable = pThird->int16Value() != 0;
+                if (holdsInt16(pSecond)) m_blockScaling = std::uint8_t(pSecond->int16Value());
+                if (holdsInt16(pThird)) m_bExplodable = pThird->int16Value() != 0;
                 pEdit->erase(true);
                 pData->removeByKey(WzString(u"Edit"));
             }

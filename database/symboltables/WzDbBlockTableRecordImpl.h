@@ -14,6 +14,29 @@
 class WzDbBlockTableRecord;
 class WzGeExtents3d;
 
+// The external drawing a block record holds (one reference). The process
+// knows every drawing held this way, so that an in-memory copy of a record,
+// which carries the drawing's address, takes it only while it is still held.
+class WzDbAttachedDrawing
+{
+public:
+    WzDbAttachedDrawing() = default;
+    ~WzDbAttachedDrawing();
+    WzDbAttachedDrawing(const WzDbAttachedDrawing&) = delete;
+    WzDbAttachedDrawing& operator=(const WzDbAttachedDrawing&) = delete;
+
+    WzDbDatabase* get() const noexcept { return m_pDb.get(); }
+    WzDbDatabase* operator->() const noexcept { return m_pDb.get(); }
+    explicit operator bool() const noexcept { return m_pDb.get() != nullptr; }
+    void reset(WzDbDatabase* pDb);
+    // Holds the drawing some record holds at this address; false, holding
+    // nothing new, when no record holds one there.
+    bool holdHeldAt(std::uint64_t address);
+
+private:
+    WzSmartPtr<WzDbDatabase> m_pDb;
+};
+
 class WzDbBlockTableRecordImpl : public WzDbSymbolTableRecordImpl, public WzEntityContainer
 {
 public:
@@ -119,7 +142,7 @@ public:
     WzDbObjectId m_blockEndId;
     WzDbTrackedFileName m_xrefPath{WzString(WzDbTrackedFileName::kXRefFeature)};
     WzDbObjectIdArray m_nestedXrefIds;
-    WzSmartPtr<WzDbDatabase> m_pXrefDatabase;
+    WzDbAttachedDrawing m_pXrefDatabase;
     std::int16_t m_insertUnits = 0;
     std::uint8_t m_blockScaling = 0;
     bool m_bExplodable = true;

@@ -210,7 +210,17 @@ void WzDbLayerTableRecordImpl::restoreAnnotationScaleLayer()
     if (ids[0].isNull()) return;
     WzDbDatabaseImpl* pDbImpl = m_pDatabase->impl();
     if (pDbImpl->m_CLAYER == m_id)
-        pDbImpl->m_CLAYER = ids[1].isValid() && !ids[1].isErased() ? ids[1] : m_pDatabase->layerZeroId();
+    {
+        // The source must be another live layer: this one goes, and damaged
+        // data may name anything.
+        bool sourceUsable = ids[1].isValid() && !ids[1].isErased() && ids[1] != m_id;
+        if (sourceUsable)
+        {
+            const WzDbObjectPtr pSource = ids[1].open(WzDb::kForRead, false);
+            sourceUsable = tryCast<WzDbLayerTableRecord>(pSource.get()).get() != nullptr;
+        }
+        pDbImpl->m_CLAYER = sourceUsable ? ids[1] : m_pDatabase->layerZeroId();
+    }
     setErasedFlag(true);
 }
 

@@ -151,12 +151,15 @@ protected:
         EXPECT_EQ(wztest::narrow(pRef->dynamicClass()->className()),
                   twin.array ? "AcDbMInsertBlock" : "AcDbBlockReference")
             << where;
-        // DWG files keep anonymous names unnumbered ("*X"); the twin shows the
-        // number the writer gave.
+        // DWG files keep anonymous names unnumbered ("*X") and the load
+        // numbers them by their place in the block list; the twin shows the
+        // number its own session gave, from a list that may differ.
         const std::string ourName = upperText(wztest::narrow(symbolRecordName(p->m_blockRecordId)));
         const std::string wantName = upperText(twin.text(2).value_or(""));
-        if (ourName.size() == 2 && ourName[0] == '*')
-            EXPECT_EQ(ourName, wantName.substr(0, 2)) << where;
+        const bool anonymous = ourName.size() >= 2 && ourName[0] == '*' && ourName.rfind("*MODEL_SPACE", 0) != 0 &&
+                               ourName.rfind("*PAPER_SPACE", 0) != 0;
+        if (anonymous)
+            EXPECT_EQ(ourName.substr(0, 2), wantName.substr(0, 2)) << where;
         else
             EXPECT_EQ(ourName, wantName) << where;
         const auto near = [&](double ours, double want, const char* what) {
