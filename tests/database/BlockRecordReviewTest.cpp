@@ -5,7 +5,10 @@
 
 #include "CommonDataFixture.h"
 
+#include <algorithm>
+
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbSortentsTable.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
@@ -20,7 +23,7 @@ using common_data_test::KindDwgFiler;
 using BlockImpl = WzDbBlockTableRecordImpl;
 
 const WzDbClass::Id kReviewClasses[] = {WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockBegin, WzDbClass::AcDbBlockEnd,
-                                        WzDbClass::AcDbXrecord, WzDbClass::WzDbBlockTableIterator,
+                                        WzDbClass::AcDbXrecord, WzDbClass::AcDbSortentsTable, WzDbClass::WzDbBlockTableIterator,
                                         WzDbClass::WzDbSymbolTableIterator};
 
 // Draws and measures the block it names, as a block reference does.
@@ -371,6 +374,48 @@ TEST_F(BlockRecordReviewTest, APerScaleLayerNeverLeavesTheCurrentLayerOnItselfOr
         }
         EXPECT_TRUE(copy.isErased());
         EXPECT_EQ(m_pDb->impl()->m_CLAYER, source == 2 ? m_layerA : m_pDb->layerZeroId());
+    }
+}
+} // namespace block_record_review_test
+
+namespace block_record_review_test
+{
+TEST_F(BlockRecordReviewTest, DrawOrderNamingForeignSharedAndErasedEntriesWalksEachOwnEntityOnce)
+{
+    // A draw-order table whose entries name entities of another block, a
+    // closed non-entity, and give two entities one sort handle; one entity is
+    // erased. Sorted walks, both ways, give each live entity of the block once.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Ordered"), pOther = addBlock(u"Elsewhere");
+    std::vector<WzDbObjectId> own;
+    for (int i = 0; i < 5; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    const WzDbObjectId foreign = appendNew<WzDbEntity>(pOther.get());
+    {
+        WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+        ASSERT_TRUE(pTable);
+        pTable->setSortHandle(own[4], own[0].handleRef().value());
+        pTable->setSortHandle(own[3], own[0].handleRef().value());
+        pTable->setSortHandle(foreign, 1);
+        pTable->setSortHandle(addClosed(), 2);
+    }
+    own[2].openOrThrow(WzDb::kForWrite)->erase(true);
+    std::vector<WzDbObjectId> live = {own[0], own[1], own[3], own[4]};
+    for (const bool forward : {true, false})
+    {
+        SCOPED_TRACE(forward);
+        std::vector<WzDbObjectId> walked;
+        const WzDbObjectIteratorPtr pIt = pBlock->newSortedEntityIterator(forward, true, true);
+        for (int guard = 0; !pIt->done() && guard < 100; pIt->step(forward, true), ++guard) walked.push_back(pIt->objectId());
+        std::vector<WzDbObjectId> sortedWalk = walked, sortedLive = live;
+        std::sort(sortedWalk.begin(), sortedWalk.end());
+        std::sort(sortedLive.begin(), sortedLive.end());
+        EXPECT_EQ(sortedWalk, sortedLive);
+        // The two entities drawn under the first one's handle come after it.
+        const auto at = [&](const WzDbObjectId& id) { return std::find(walked.begin(), walked.end(), id) - walked.begin(); };
+        if (walked.size() == live.size())
+        {
+            EXPECT_EQ(at(own[0]) < at(own[3]), forward);
+            EXPECT_EQ(at(own[0]) < at(own[4]), forward);
+        }
     }
 }
 } // namespace block_record_review_test
