@@ -2,7 +2,7 @@
 // given back out of order are never handed to two holders, palettes of odd
 // sizes, and repeated updates and invalidations.
 
-#include "RasterFixture.h"
+#include "RasterViewFixture.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -44,72 +44,18 @@ private:
     WzGsNode* m_pNode = nullptr;
 };
 
-// A drawable that runs a function in its world draw.
-class ReviewFnDrawable : public WzGiDrawable
-{
-public:
-    using DrawFn = std::function<void(WzGiWorldDraw*)>;
-    explicit ReviewFnDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        m_fn(pWd);
-        return true;
-    }
-
-private:
-    DrawFn m_fn;
-    WzGsNode* m_pNode = nullptr;
-};
-
-class DeviceReviewTest : public RasterTest
+class DeviceReviewTest : public RasterViewTest
 {
 protected:
-    static void SetUpTestSuite()
+    WzGiContext* contextForDevice() override
     {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        s_pModule = hvLoadWinGDIModule();
-        ASSERT_NE(s_pModule, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        s_pModule = nullptr;
-        hvUnloadWinGDIModule();
-        rxUninitialize();
+        context = WzSmartPtr<WzGiContext>(WzRxObjectImpl<WzGiContext>::createObject());
+        return context.get();
     }
     void SetUp() override
     {
-        RasterTest::SetUp();
-        const WzGsDevicePtr p = s_pModule->createDevice();
-        device = WzSmartPtr<HvGsGDIVectorizeDevicePDF>(dynamic_cast<HvGsGDIVectorizeDevicePDF*>(p.get()));
-        ASSERT_TRUE(device);
-        context = WzSmartPtr<WzGiContext>(WzRxObjectImpl<WzGiContext>::createObject());
-        device->setUserGiContext(context.get());
-        for (int i = 0; i < 256; ++i)
-            palette[i] = CIMGRenderSettings::colorTableEntry(i);
-        device->setLogicalPalette(palette, 256);
-        device->setBackgroundColor(0);
-        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<HvGDIVectorizeViewPDF>(dynamic_cast<HvGDIVectorizeViewPDF*>(v.get()));
-        ASSERT_TRUE(view);
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});
-        view->setRenderContext(&surface);
-        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight);
+        RasterViewTest::SetUp();
         line = WzSmartPtr<ReviewLineDrawable>(WzRxObjectImpl<ReviewLineDrawable>::createObject());
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->eraseAllDrawables();
-        view = nullptr;
-        device = nullptr;
-        context = nullptr;
-        line = nullptr;
-        RasterTest::TearDown();
     }
     int redPixels() const
     {
@@ -120,16 +66,9 @@ protected:
         return n;
     }
 
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static HvWinGDIModuleImage* s_pModule;
-    std::uint32_t palette[256] = {};
     WzSmartPtr<WzGiContext> context;
-    WzSmartPtr<HvGsGDIVectorizeDevicePDF> device;
-    WzSmartPtr<HvGDIVectorizeViewPDF> view;
     WzSmartPtr<ReviewLineDrawable> line;
 };
-WzStaticRxObject<RxSystemServicesImpl> DeviceReviewTest::s_services;
-HvWinGDIModuleImage* DeviceReviewTest::s_pModule = nullptr;
 
 // Holders give their vectorizers back in any order (threads finish when
 // they finish): a vectorizer still held is never handed out again, and a
@@ -306,14 +245,14 @@ TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
         SCOPED_TRACE(c.first);
         ASSERT_EQ(bitmap.clear(kBlack), 0);
         const Fn body = c.second;
-        auto pDrawable = WzSmartPtr<ReviewFnDrawable>(WzRxObjectImpl<ReviewFnDrawable>::createObject(
+        auto pDrawable = fnDrawable(
             [&](WzGiWorldDraw* w) {
                 // The plain line first (a hostile primitive may end the draw).
                 w->subEntityTraits().setColor(1);
                 const WzGePoint3d good[2] = {{-20, -10, 0}, {20, -10, 0}};
                 w->geometry().polyline(2, good, nullptr, -1);
                 body(w);
-            }));
+            });
         view->eraseAllDrawables();
         view->addDrawable(pDrawable.get(), nullptr);
         device->invalidate();
@@ -406,7 +345,7 @@ TEST_F(DeviceReviewTest, TheBitmapDeviceAtTheEndsOfTheCoordinateRange)
 // spare), none when it lies off the image, and the clips balance.
 TEST_F(DeviceReviewTest, AViewOffTheImageDrawsOnlyInsideItsRectangle)
 {
-    auto pDrawable = WzSmartPtr<ReviewFnDrawable>(WzRxObjectImpl<ReviewFnDrawable>::createObject(
+    auto pDrawable = fnDrawable(
         [](WzGiWorldDraw* w) {
             // A dense fan of red lines over and past the whole field.
             w->subEntityTraits().setColor(1);
@@ -417,7 +356,7 @@ TEST_F(DeviceReviewTest, AViewOffTheImageDrawsOnlyInsideItsRectangle)
                                           {1e4 * std::cos(a), 1e4 * std::sin(a), 0}};
                 w->geometry().polyline(2, p, nullptr, -1);
             }
-        }));
+        });
     view->addDrawable(pDrawable.get(), nullptr);
     struct RectCase
     {

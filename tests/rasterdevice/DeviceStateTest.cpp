@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "RasterFixture.h"
+#include "RasterViewFixture.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiSelfGdiDrawable.h"
@@ -59,70 +59,13 @@ public:
     std::int32_t lineStyle[3] = {1, 2, 2};
 };
 
-// A drawable that runs a function in its world draw.
-class StateTestDrawable : public WzGiDrawable
-{
-public:
-    using DrawFn = std::function<void(WzGiWorldDraw*)>;
-    explicit StateTestDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        m_fn(pWd);
-        return true;
-    }
-
-private:
-    DrawFn m_fn;
-    WzGsNode* m_pNode = nullptr;
-};
-
-class DeviceStateTest : public RasterTest
+class DeviceStateTest : public RasterViewTest
 {
 protected:
-    static void SetUpTestSuite()
+    WzGiContext* contextForDevice() override
     {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        s_pModule = hvLoadWinGDIModule();
-        ASSERT_NE(s_pModule, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        s_pModule = nullptr;
-        hvUnloadWinGDIModule();
-        rxUninitialize();
-    }
-    void SetUp() override
-    {
-        RasterTest::SetUp();
-        const WzGsDevicePtr p = s_pModule->createDevice();
-        device = WzSmartPtr<HvGsGDIVectorizeDevicePDF>(dynamic_cast<HvGsGDIVectorizeDevicePDF*>(p.get()));
-        ASSERT_TRUE(device);
         context = WzSmartPtr<StateTestContext>(WzRxObjectImpl<StateTestContext>::createObject());
-        device->setUserGiContext(context.get());
-        for (int i = 0; i < 256; ++i)
-            palette[i] = CIMGRenderSettings::colorTableEntry(i);
-        device->setLogicalPalette(palette, 256);
-        device->setBackgroundColor(0);
-        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<HvGDIVectorizeViewPDF>(dynamic_cast<HvGDIVectorizeViewPDF*>(v.get()));
-        ASSERT_TRUE(view);
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});
-        view->setRenderContext(&surface);
-        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight);
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->eraseAllDrawables();
-        view = nullptr;
-        device = nullptr;
-        context = nullptr;
-        RasterTest::TearDown();
+        return context.get();
     }
     void setProperty(const char16_t* name, bool value)
     {
@@ -143,7 +86,7 @@ protected:
     {
         Seen seen;
         const WzGePoint3d line[2] = {{-10, 3, 0}, {10, 3, 0}};
-        auto pDrawable = WzSmartPtr<StateTestDrawable>(WzRxObjectImpl<StateTestDrawable>::createObject(
+        auto pDrawable = fnDrawable(
             [&](WzGiWorldDraw* pWd) {
                 pWd->subEntityTraits().setTrueColor(color);
                 pWd->subEntityTraits().setFillType(fillType);
@@ -156,7 +99,7 @@ protected:
                 seen.penWidth = g.penWidth();
                 seen.penStyle = g.penStyle();
                 seen.backgroundMode = g.backgroundMode();
-            }));
+            });
         view->eraseAllDrawables();
         view->addDrawable(pDrawable.get(), nullptr);
         device->invalidate();
@@ -173,15 +116,8 @@ protected:
         return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByACI) << 24 | index);
     }
 
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static HvWinGDIModuleImage* s_pModule;
-    std::uint32_t palette[256] = {};
     WzSmartPtr<StateTestContext> context;
-    WzSmartPtr<HvGsGDIVectorizeDevicePDF> device;
-    WzSmartPtr<HvGDIVectorizeViewPDF> view;
 };
-WzStaticRxObject<RxSystemServicesImpl> DeviceStateTest::s_services;
-HvWinGDIModuleImage* DeviceStateTest::s_pModule = nullptr;
 
 TEST_F(DeviceStateTest, FadingBlendsTheGdiColourTowardsTheBackgroundAndLeavesTheImageColour)
 {
@@ -286,8 +222,7 @@ TEST_F(DeviceStateTest, TheConvertersDevicePreparesDepthZeroWithAOneEntryPalette
     EXPECT_FALSE(device->prepared());
     EXPECT_EQ(device->createdPalette(), 0u);
     int draws = 0;
-    auto pDrawable = WzSmartPtr<StateTestDrawable>(
-        WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) { ++draws; }));
+    auto pDrawable = fnDrawable([&](WzGiWorldDraw*) { ++draws; });
     view->addDrawable(pDrawable.get(), nullptr);
     device->update();
     EXPECT_TRUE(device->prepared());
@@ -422,8 +357,7 @@ TEST_F(DeviceStateTest, EachCreatedDeviceIsNewAndHoldsTheModule)
 TEST_F(DeviceStateTest, AClientOfACompositeDeviceRepaintsOnlyWhatWasInvalidated)
 {
     int draws = 0;
-    auto pDrawable = WzSmartPtr<StateTestDrawable>(
-        WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) { ++draws; }));
+    auto pDrawable = fnDrawable([&](WzGiWorldDraw*) { ++draws; });
     view->addDrawable(pDrawable.get(), nullptr);
     device->setFlags(device->flags() | kGsDeviceCompositeClient);
     device->update();
@@ -453,10 +387,10 @@ TEST_F(DeviceStateTest, OwnerDrawObjectsReachTheGeometryOnlyWithoutReducedOutput
     auto pObject = WzSmartPtr<OwnerDrawTestObject>(WzRxObjectImpl<OwnerDrawTestObject>::createObject());
     // Views here run world draws only: the drawable hands the object to the
     // view's viewport geometry itself.
-    auto pDrawable = WzSmartPtr<StateTestDrawable>(WzRxObjectImpl<StateTestDrawable>::createObject([&](WzGiWorldDraw*) {
+    auto pDrawable = fnDrawable([&](WzGiWorldDraw*) {
         static_cast<WzGiViewportGeometry&>(*view).ownerDrawDc(WzGePoint3d(1, 2, 0), WzGeVector3d(10, 0, 0),
                                                       WzGeVector3d(0, 5, 0), pObject.get());
-    }));
+    });
     view->addDrawable(pDrawable.get(), nullptr);
     const HvGiGDIGeometryPDF& g = device->geometry();
     // Reduced output (the converter's setting): not drawn at all.

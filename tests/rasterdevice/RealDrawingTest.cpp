@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "RasterFixture.h"
+#include "DrawingFixture.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
@@ -32,19 +32,6 @@ using namespace rastertest;
 
 namespace
 {
-// Opens the drawing's objects for the view.
-class DrawingContext : public WzGiContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    WzGiDrawablePtr openDrawable(WzDbObjectId id) override
-    {
-        WzDbObjectPtr p = id.open(WzDb::kForRead);
-        return WzGiDrawablePtr(p.get());
-    }
-    WzDbDatabase* pDb = nullptr;
-};
-
 // "Name = value" lines of a listing; points as their three numbers.
 std::map<std::string, std::vector<double>> readListing(const std::string& path)
 {
@@ -76,29 +63,9 @@ struct DrawingCase
     const char* kind;     // "line", "circle" or "arc"
 };
 
-class RealDrawingTest : public ::testing::TestWithParam<DrawingCase>
+class RealDrawingTest : public DrawingViewTest, public ::testing::WithParamInterface<DrawingCase>
 {
 protected:
-    static constexpr int kW = 800;
-    static constexpr int kH = 600;
-
-    void SetUp() override
-    {
-        m_gdiObjectsBefore = wz::gdi::liveObjectCount();
-        m_savedHooks = hostAppHooks();
-        WzHostAppHooks hooks = m_savedHooks;
-        wzDbSetHostAppHooks(hooks);
-        wzRenderSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&m_system);
-        m_services.setMeterQuiet(true);
-    }
-    void TearDown() override
-    {
-        engineUninitialize();
-        setHostAppHooks(m_savedHooks);
-        EXPECT_EQ(wz::gdi::liveObjectCount(), m_gdiObjectsBefore) << "GDI objects left alive";
-    }
     WzDbDatabasePtr read(const std::string& path)
     {
         const std::u16string wide(path.begin(), path.end());
@@ -110,72 +77,10 @@ protected:
     // zoomed to its extents (2 per cent to spare) into the bitmap.
     void render(WzDbDatabase* pDb, HvRasterBitmap& bitmap)
     {
-        auto pContext = WzSmartPtr<DrawingContext>(WzRxObjectImpl<DrawingContext>::createObject());
-        pContext->pDb = pDb;
-        ASSERT_EQ(bitmap.create(kW, kH, kBlack), 0);
-        CIMGRenderSurface surface;
-        surface.attachGraphics(bitmap.graphics(), kW, kH);
-        surface.setBackgroundIndex(0);
-        {
-            HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
-            ASSERT_NE(pModule, nullptr);
-            const WzGsDevicePtr pDevice = pModule->createDevice();
-            auto* pGdi = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get());
-            ASSERT_NE(pGdi, nullptr);
-            pDevice->setUserGiContext(pContext.get());
-            std::uint32_t palette[256];
-            for (int i = 0; i < 256; ++i)
-                palette[i] = CIMGRenderSettings::colorTableEntry(i);
-            pDevice->setLogicalPalette(palette, 256);
-            pDevice->setBackgroundColor(0);
-            const WzSmartPtr<WzGsView> pView = pDevice->createView(nullptr, false);
-            auto* pGdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(pView.get());
-            ASSERT_NE(pGdiView, nullptr);
-            pDevice->addView(pView.get());
-            pDevice->onSize(WzGsDCRect{{0, 0}, {kW, kH}});
-            pGdiView->setRenderContext(&surface);
-            WzDbObjectPtr pSpaceObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
-            auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
-            ASSERT_NE(pSpace, nullptr);
-            int entities = 0;
-            for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
-            {
-                WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
-                ASSERT_TRUE(pEntity);
-                pGdiView->addDrawable(pEntity.get(), nullptr);
-                ++entities;
-            }
-            ASSERT_GE(entities, 1);
-            EXPECT_TRUE(checkedAbstractViewOf(pView.get())->zoomExtents(pView.get(), nullptr, 1.02));
-            pDevice->update();
-            EXPECT_EQ(pGdi->lastUpdateFailure().code, 0);
-            EXPECT_EQ(pGdi->lastUpdateFailure().drawableErrors, 0u);
-            EXPECT_EQ(surface.savedClipCount(), 0u);
-            pGdiView->eraseAllDrawables();
-            pDevice->eraseAllViews();
-        }
-        hvUnloadWinGDIModule();
-        surface.attachGraphics(nullptr, 0, 0);
+        const Rendered r = renderModelSpace(pDb, bitmap, kW, kH, RenderOptions());
+        EXPECT_GE(r.entities, 1);
+        EXPECT_TRUE(r.zoomed);
     }
-
-    WzStaticRxObject<RxSystemServicesImpl> m_system;
-    WzStaticRxObject<HvHostAppServices> m_services;
-    WzHostAppHooks m_savedHooks;
-    std::size_t m_gdiObjectsBefore = 0;
-};
-
-// Image pixel of a world point when the box is zoomed to fill the image.
-struct FitTransform
-{
-    FitTransform(double x0, double y0, double x1, double y1, int w, int h)
-        : width(w), height(h), scale(std::min(w / ((x1 - x0) * 1.02), h / ((y1 - y0) * 1.02))),
-          cx((x0 + x1) / 2), cy((y0 + y1) / 2)
-    {
-    }
-    double px(double x) const { return width / 2.0 + (x - cx) * scale; }
-    double py(double y) const { return height / 2.0 - (y - cy) * scale; }
-    int width, height;
-    double scale, cx, cy;
 };
 
 // True when a pixel within one of (x, y) has the colour.

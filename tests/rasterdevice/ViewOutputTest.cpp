@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "RasterFixture.h"
+#include "RasterViewFixture.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -27,98 +27,18 @@ using namespace rastertest;
 
 namespace
 {
-// A drawable whose world draw runs a function, of a chosen class.
-class ViewTestDrawable : public WzGiDrawable
-{
-public:
-    using DrawFn = std::function<void(WzGiWorldDraw*)>;
-    explicit ViewTestDrawable(DrawFn fn) : m_fn(std::move(fn)) {}
-    WzRxClass* dynamicClass() const override { return pClass ? pClass : WzGiDrawable::dynamicClass(); }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        if (m_fn) m_fn(pWd);
-        return true;
-    }
-    WzRxClass* pClass = nullptr;
-
-private:
-    DrawFn m_fn;
-    WzGsNode* m_pNode = nullptr;
-};
-
-WzSmartPtr<ViewTestDrawable> viewDrawable(ViewTestDrawable::DrawFn fn)
-{
-    return WzSmartPtr<ViewTestDrawable>(WzRxObjectImpl<ViewTestDrawable>::createObject(std::move(fn)));
-}
-
 // A coloured polyline through world points.
-WzSmartPtr<ViewTestDrawable> viewLine(std::uint16_t color, std::vector<WzGePoint3d> points)
+WzSmartPtr<FnDrawable> viewLine(std::uint16_t color, std::vector<WzGePoint3d> points)
 {
-    return viewDrawable([color, points](WzGiWorldDraw* pWd) {
+    return fnDrawable([color, points](WzGiWorldDraw* pWd) {
         pWd->subEntityTraits().setColor(color);
         pWd->geometry().polyline(std::uint32_t(points.size()), points.data(), nullptr, -1);
     });
 }
 
-class ViewOutputTest : public RasterTest
+class ViewOutputTest : public RasterViewTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        s_pModule = hvLoadWinGDIModule();
-        ASSERT_NE(s_pModule, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        s_pModule = nullptr;
-        hvUnloadWinGDIModule();
-        rxUninitialize();
-    }
-    void SetUp() override
-    {
-        RasterTest::SetUp();
-        const WzGsDevicePtr p = s_pModule->createDevice();
-        device = WzSmartPtr<HvGsGDIVectorizeDevicePDF>(dynamic_cast<HvGsGDIVectorizeDevicePDF*>(p.get()));
-        ASSERT_TRUE(device);
-        std::uint32_t palette[256];
-        for (int i = 0; i < 256; ++i)
-            palette[i] = CIMGRenderSettings::colorTableEntry(i);
-        device->setLogicalPalette(palette, 256);
-        device->setBackgroundColor(0);
-        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<HvGDIVectorizeViewPDF>(dynamic_cast<HvGDIVectorizeViewPDF*>(v.get()));
-        ASSERT_TRUE(view);
-        device->addView(view.get());
-        // y grows upwards on the device: (0, 0) is the image's lower left.
-        device->onSize(WzGsDCRect{{0, 0}, {kWidth, kHeight}});
-        view->setRenderContext(&surface);
-        // The field matches the device: world (x, y) lands on device (x + 32, y + 24).
-        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), kWidth, kHeight);
-    }
-    void TearDown() override
-    {
-        view = nullptr;
-        device = nullptr;
-        RasterTest::TearDown();
-    }
-    // Image pixel of a world point by the closed form of the set-up.
-    ARGB world(double x, double y) const
-    {
-        return image(static_cast<int>(x + kWidth / 2.0), static_cast<int>(kHeight - (y + kHeight / 2.0)));
-    }
-
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static HvWinGDIModuleImage* s_pModule;
-    WzSmartPtr<HvGsGDIVectorizeDevicePDF> device;
-    WzSmartPtr<HvGDIVectorizeViewPDF> view;
 };
-WzStaticRxObject<RxSystemServicesImpl> ViewOutputTest::s_services;
-HvWinGDIModuleImage* ViewOutputTest::s_pModule = nullptr;
 
 TEST_F(ViewOutputTest, LinesLandWhereTheViewMapsThemInTheirColours)
 {
@@ -160,9 +80,9 @@ TEST_F(ViewOutputTest, AColourLikeTheBackgroundIsDrawnInContrast)
 TEST_F(ViewOutputTest, FilledPolygonsFillAndNestedViewportsAreLeftOut)
 {
     WzRxClass* pViewport = newRxClass(WzString(u"AcDbViewport"), WzGiDrawable::desc());
-    const auto nested = viewDrawable([](WzGiWorldDraw*) {});
+    const auto nested = fnDrawable([](WzGiWorldDraw*) {});
     nested->pClass = pViewport;
-    const auto square = viewDrawable([&](WzGiWorldDraw* pWd) {
+    const auto square = fnDrawable([&](WzGiWorldDraw* pWd) {
         pWd->subEntityTraits().setColor(3);
         pWd->subEntityTraits().setFillType(1);
         const WzGePoint3d p[4] = {{-25, -15, 0}, {-5, -15, 0}, {-5, 5, 0}, {-25, 5, 0}};
@@ -171,9 +91,9 @@ TEST_F(ViewOutputTest, FilledPolygonsFillAndNestedViewportsAreLeftOut)
         pWd->geometry().draw(nested.get());
     });
     int nestedDraws = 0;
-    const auto counting = viewDrawable([&](WzGiWorldDraw*) { ++nestedDraws; });
+    const auto counting = fnDrawable([&](WzGiWorldDraw*) { ++nestedDraws; });
     counting->pClass = pViewport;
-    const auto outer = viewDrawable([&](WzGiWorldDraw* pWd) { pWd->geometry().draw(counting.get()); });
+    const auto outer = fnDrawable([&](WzGiWorldDraw* pWd) { pWd->geometry().draw(counting.get()); });
     view->addDrawable(square.get(), nullptr);
     view->addDrawable(outer.get(), nullptr);
     device->update();
@@ -404,11 +324,11 @@ protected:
         ViewOutputTest::TearDown();
     }
     // One TrueType text at (-10, 5) whose extents are 20 wide and `height` high.
-    WzSmartPtr<ViewTestDrawable> ttfText(double height)
+    WzSmartPtr<FnDrawable> ttfText(double height)
     {
         context.boxMin = WzGePoint3d(0, 0, 0);
         context.boxMax = WzGePoint3d(20, height, 0);
-        return viewDrawable([height](WzGiWorldDraw* pWd) {
+        return fnDrawable([height](WzGiWorldDraw* pWd) {
             pWd->subEntityTraits().setColor(1);
             WzGiTextStyle style;
             style.setTrueTypeDescription(WzString(u"Arial"), 0);
@@ -454,7 +374,7 @@ TEST_F(TextBoxTest, VerticalTextUnderOnePixelWideIsReplayedAsItsBox)
     const auto make = [this](bool vertical) {
         context.boxMin = WzGePoint3d(0, 0, 0);
         context.boxMax = WzGePoint3d(0.5, 12, 0);
-        return viewDrawable([vertical](WzGiWorldDraw* pWd) {
+        return fnDrawable([vertical](WzGiWorldDraw* pWd) {
             pWd->subEntityTraits().setColor(1);
             WzGiTextStyle style;
             style.setTrueTypeDescription(WzString(u"Arial"), 0);
@@ -496,7 +416,7 @@ TEST_F(TextBoxTest, TrueTypeGlyphsAreDrawnInTheTrueTypeStateShapeFontGlyphsAreNo
         seen.push_back(device->geometry().trueTypeText() ? 1 : 0);
     };
     const auto text = [](bool shx) {
-        return viewDrawable([shx](WzGiWorldDraw* pWd) {
+        return fnDrawable([shx](WzGiWorldDraw* pWd) {
             WzGiTextStyle style;
             if (shx)
                 style.setShxFont(true);

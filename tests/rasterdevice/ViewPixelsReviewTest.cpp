@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "RasterFixture.h"
+#include "DrawingFixture.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
@@ -27,34 +27,12 @@ using namespace rastertest;
 
 namespace
 {
-class ReviewDrawingContext : public WzGiContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    WzGiDrawablePtr openDrawable(WzDbObjectId id) override
-    {
-        WzDbObjectPtr p = id.open(WzDb::kForRead);
-        return WzGiDrawablePtr(p.get());
-    }
-    WzDbDatabase* pDb = nullptr;
-};
-
-class ViewPixelsReviewTest : public ::testing::Test
+class ViewPixelsReviewTest : public DrawingViewTest
 {
 protected:
-    static constexpr int kW = 800;
-    static constexpr int kH = 600;
-
     void SetUp() override
     {
-        m_gdiObjectsBefore = wz::gdi::liveObjectCount();
-        m_savedHooks = hostAppHooks();
-        WzHostAppHooks hooks = m_savedHooks;
-        wzDbSetHostAppHooks(hooks);
-        wzRenderSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&m_system);
-        m_services.setMeterQuiet(true);
+        DrawingViewTest::SetUp();
         WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
         m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
         ASSERT_TRUE(m_pDb);
@@ -63,9 +41,7 @@ protected:
     void TearDown() override
     {
         m_pDb = WzDbDatabasePtr();
-        engineUninitialize();
-        setHostAppHooks(m_savedHooks);
-        EXPECT_EQ(wz::gdi::liveObjectCount(), m_gdiObjectsBefore) << "GDI objects left alive";
+        DrawingViewTest::TearDown();
     }
 
     void append(WzDbEntity* pEntity)
@@ -77,85 +53,19 @@ protected:
     }
 
     // Model space through a device of the module and one view zoomed to its
-    // extents into the bitmap; the update's failure record is checked.
+    // extents into the bitmap.
     void render(HvRasterBitmap& bitmap, int width = kW, int height = kH, bool zoom = true)
     {
-        auto pContext = WzSmartPtr<ReviewDrawingContext>(WzRxObjectImpl<ReviewDrawingContext>::createObject());
-        pContext->pDb = m_pDb.get();
-        ASSERT_EQ(bitmap.create(width, height, kBlack), 0);
-        CIMGRenderSurface surface;
-        surface.attachGraphics(bitmap.graphics(), width, height);
-        surface.setBackgroundIndex(0);
-        {
-            HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
-            ASSERT_NE(pModule, nullptr);
-            const WzGsDevicePtr pDevice = pModule->createDevice();
-            auto* pGdi = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get());
-            ASSERT_NE(pGdi, nullptr);
-            pDevice->setUserGiContext(pContext.get());
-            std::uint32_t palette[256];
-            for (int i = 0; i < 256; ++i)
-                palette[i] = CIMGRenderSettings::colorTableEntry(i);
-            pDevice->setLogicalPalette(palette, 256);
-            pDevice->setBackgroundColor(0);
-            const WzSmartPtr<WzGsView> pView = pDevice->createView(nullptr, false);
-            auto* pGdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(pView.get());
-            ASSERT_NE(pGdiView, nullptr);
-            pDevice->addView(pView.get());
-            pDevice->onSize(WzGsDCRect{{0, 0}, {width, height}});
-            pGdiView->setRenderContext(&surface);
-            WzDbObjectPtr pSpaceObject = m_pDb->modelSpaceBlockId().open(WzDb::kForRead);
-            auto* pSpace = dynamic_cast<WzDbBlockTableRecord*>(pSpaceObject.get());
-            ASSERT_NE(pSpace, nullptr);
-            for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
-            {
-                WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
-                ASSERT_TRUE(pEntity);
-                pGdiView->addDrawable(pEntity.get(), nullptr);
-            }
-            if (zoom)
-                checkedAbstractViewOf(pView.get())->zoomExtents(pView.get(), nullptr, 1.02);
-            if (m_beforeUpdate)
-                m_beforeUpdate(pDevice.get(), pView.get());
-            pDevice->update();
-            // A second update paints the same (nothing left over from the first).
-            if (m_betweenUpdates)
-            {
-                ASSERT_EQ(bitmap.clear(kBlack), 0);
-                m_betweenUpdates(pDevice.get(), pView.get());
-            }
-            pDevice->update();
-            EXPECT_EQ(pGdi->lastUpdateFailure().code, 0);
-            EXPECT_EQ(pGdi->lastUpdateFailure().drawableErrors, 0u);
-            EXPECT_EQ(surface.savedClipCount(), 0u);
-            pGdiView->eraseAllDrawables();
-            pDevice->eraseAllViews();
-        }
-        hvUnloadWinGDIModule();
-        surface.attachGraphics(nullptr, 0, 0);
+        RenderOptions options;
+        options.zoom = zoom;
+        options.beforeUpdate = m_beforeUpdate;
+        options.betweenUpdates = m_betweenUpdates;
+        renderModelSpace(m_pDb.get(), bitmap, width, height, options);
     }
 
-    WzStaticRxObject<RxSystemServicesImpl> m_system;
-    WzStaticRxObject<HvHostAppServices> m_services;
-    WzHostAppHooks m_savedHooks;
     WzDbDatabasePtr m_pDb;
     std::function<void(WzGsDevice*, WzGsView*)> m_beforeUpdate;
     std::function<void(WzGsDevice*, WzGsView*)> m_betweenUpdates;
-    std::size_t m_gdiObjectsBefore = 0;
-};
-
-// Pixel scale and centre of a box zoomed to fill the image (2 per cent to spare).
-struct ReviewFit
-{
-    ReviewFit(double x0, double y0, double x1, double y1, int w, int h)
-        : width(w), height(h), scale(std::min(w / ((x1 - x0) * 1.02), h / ((y1 - y0) * 1.02))),
-          cx((x0 + x1) / 2), cy((y0 + y1) / 2)
-    {
-    }
-    double px(double x) const { return width / 2.0 + (x - cx) * scale; }
-    double py(double y) const { return height / 2.0 - (y - cy) * scale; }
-    int width, height;
-    double scale, cx, cy;
 };
 
 // Radial distances of the lit pixels' centres from a centre, nearest and
@@ -213,7 +123,7 @@ TEST_F(ViewPixelsReviewTest, ACircleOfHundredsOfPixelsStaysWithinAPixelOfItsRadi
     append(pCircle.get());
     HvRasterBitmap bitmap;
     render(bitmap);
-    const ReviewFit fit(-100, -100, 100, 100, kW, kH);
+    const FitTransform fit(-100, -100, 100, 100, kW, kH);
     const double r = 100 * fit.scale;
     // Device (x, y) is the pixel whose corner it is: the centre lies at the
     // middle of the pixel under the device centre.
@@ -271,7 +181,7 @@ TEST_F(ViewPixelsReviewTest, AFilledDiscCoversPiRSquared)
     append(pDisc.get());
     HvRasterBitmap bitmap;
     render(bitmap);
-    const ReviewFit fit(-50, -50, 50, 50, kW, kH);
+    const FitTransform fit(-50, -50, 50, 50, kW, kH);
     const double r = 50 * fit.scale;
     long lit = 0;
     long outside = 0;
@@ -310,7 +220,7 @@ TEST_P(ViewLineReviewTest, ASlantedLinesPixelsLieOnTheLine)
     render(bitmap);
     const double bx0 = std::min(c.x0, c.x1), bx1 = std::max(c.x0, c.x1);
     const double by0 = std::min(c.y0, c.y1), by1 = std::max(c.y0, c.y1);
-    const ReviewFit fit(bx0, by0, bx1, by1, kW, kH);
+    const FitTransform fit(bx0, by0, bx1, by1, kW, kH);
     const double ax = fit.px(c.x0), ay = fit.py(c.y0), ex = fit.px(c.x1), ey = fit.py(c.y1);
     const double len = std::hypot(ex - ax, ey - ay);
     long lit = 0;
