@@ -321,6 +321,15 @@ std::vector<WzGsEntityNode*> WzGsContainerNode::drawList(std::uint32_t viewport)
     return out;
 }
 
+void WzGsContainerNode::clearChildrenInvalid(std::uint32_t viewport)
+{
+    const bool perViewport = (m_flags & kPerViewport) != 0;
+    VpData* r = perViewport ? (viewport < m_vpData.size() ? m_vpData[viewport].get() : nullptr) : m_sharedVpData.get();
+    if (r)
+        gsWalkList(r->firstEntity, perViewport ? viewport : 0u, r->entityCount,
+                   [](WzGsEntityNode* p) { p->setFlagBits(kChanged, false); });
+}
+
 void WzGsContainerNode::clearChildrenInvalid()
 {
     auto clearIn = [&](VpData* r, std::uint32_t v)

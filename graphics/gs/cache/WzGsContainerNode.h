@@ -117,6 +117,8 @@ class WzGsContainerNode : public WzGsNode
     std::uint32_t countListsHolding(const WzGsEntityNode* pNode) const;
     bool highlightChildren(std::uint32_t count, bool on, bool wholeBranch);
     void clearChildrenInvalid();
+    // The same for the children listed for one viewport.
+    void clearChildrenInvalid(std::uint32_t viewport);
     // Every viewport's children invalid (an entity node was invalidated).
     void markChildrenInvalid();
 
@@ -142,6 +144,10 @@ class WzGsContainerNode : public WzGsNode
     void invalidateViewRegion(WzGsViewImpl* pView);
     const std::vector<std::uint32_t>& vpAwareness() const noexcept { return m_vpAwareness; }
     const WzGsViewportsInUse& viewportsInUse() const noexcept { return m_viewportsInUse; }
+    // A view holding the container as the root node of one of its drawables
+    // uses its slot (counted per holder).
+    void addViewUse(std::uint32_t slot) { m_viewportsInUse.add(slot); }
+    void releaseViewUse(std::uint32_t slot) { m_viewportsInUse.release(slot); }
     // The draw list of a viewport, in order (at most entityCount nodes).
     std::vector<WzGsEntityNode*> drawList(std::uint32_t viewport);
 

@@ -40,6 +40,13 @@ void WzGsViewportsInUse::add(std::uint32_t index)
     lastUsed = -1;
 }
 
+void WzGsViewportsInUse::release(std::uint32_t index)
+{
+    if (index >= entries.size() || entries[index] == 0) return;
+    if (--entries[index] == 0 && count > 0 && --count == 0) entries.clear();
+    lastUsed = -1;
+}
+
 std::uint32_t WzGsViewportsInUse::numberInUse() const
 {
     std::uint32_t n = 0;

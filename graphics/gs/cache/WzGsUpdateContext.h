@@ -37,6 +37,9 @@ struct WzGsViewportsInUse
         lastUsed = -1;
     }
     void add(std::uint32_t index);
+    // One use of the index less; the last use of the last index in use
+    // clears every entry.
+    void release(std::uint32_t index);
     std::uint32_t numberInUse() const;
 };
 

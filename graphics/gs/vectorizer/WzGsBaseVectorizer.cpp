@@ -12,6 +12,8 @@
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
@@ -164,6 +166,9 @@ void WzGsBaseVectorizer::setView(WzGsViewImpl* pView)
 void WzGsBaseVectorizer::beginViewPass()
 {
     m_traitsChangedFlag = false;
+    m_pCachedLayerNode = nullptr;
+    m_cachedLayerId = WzDbObjectId();
+    m_pLayerTraitsRecord = nullptr;
     beginViewVectorization();
     m_viewportAppData = m_pView && m_pView->viewportHasAppData();
     m_percentBits = 0;
@@ -881,6 +886,47 @@ bool WzGsBaseVectorizer::popLeftovers(std::uint32_t transformDepth, std::uint32_
     while (m_clipDepth > clipDepth) popClipBoundary();
     while (m_transformDepth > transformDepth) popModelTransform();
     return any;
+}
+
+// --- layer traits ---------------------------------------------------------------------------------
+
+WzGsLayerNode* WzGsBaseVectorizer::layerNodeFor(WzDbObjectId layerId)
+{
+    if (!m_pCurrentModel || !m_pView) return nullptr;
+    if (!(m_pCachedLayerNode && m_cachedLayerId == layerId && m_pCachedLayerNode->model() == m_pCurrentModel &&
+          !isIdErased(layerId)))
+    {
+        m_pCachedLayerNode = nullptr;
+        m_cachedLayerId = WzDbObjectId();
+        m_pCachedLayerNode = m_pCurrentModel->gsLayerNode(layerId, m_pView);
+        if (!m_pCachedLayerNode) return nullptr;
+        m_cachedLayerId = layerId;
+    }
+    m_pCachedLayerNode->refreshTraits(*this, *m_pView);
+    return m_pCachedLayerNode;
+}
+
+WzDbObjectId WzGsBaseVectorizer::refreshLayerTraits(WzDbObjectId layerId)
+{
+    m_pLayerTraitsRecord = nullptr;
+    WzGsLayerNode* pNode = m_pCurrentModel ? layerNodeFor(layerId) : nullptr;
+    const std::uint32_t index = pNode ? m_pView->viewportIndexFor(m_pCurrentModel) : 0u;
+    // A node whose layer could not be read answers nothing: the layer
+    // itself is asked.
+    if (!pNode || !pNode->isReadyFor(index)) return WzGiBaseVectorizerImpl::refreshLayerTraits(layerId);
+    // Past the node's per-viewport records: "Invalid index".
+    const WzGiLayerTraitsData& record = pNode->traitsForView(index);
+    m_pLayerTraitsRecord = &record;
+    // What is drawn directly later on this layer reads the same record.
+    m_layerTaker.reset();
+    m_layerTaker.data() = record;
+    return pNode->isPersistent() ? pNode->layerId() : WzDbObjectId();
+}
+
+const WzGiLayerTraitsData& WzGsBaseVectorizer::layerTraitsData() const
+{
+    if (m_pCurrentModel && m_pLayerTraitsRecord) return *m_pLayerTraitsRecord;
+    return WzGiBaseVectorizerImpl::layerTraitsData();
 }
 
 void WzGsBaseVectorizer::setTraitsChanged(std::uint32_t bits, bool on)

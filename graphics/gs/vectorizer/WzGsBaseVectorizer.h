@@ -18,7 +18,7 @@
 
 class WzGiVisualStyle;
 class WzGsBaseModel;
-class WzGiVisualStyle;
+class WzGsLayerNode;
 class WzGsNode;
 struct DrawableHolder;
 
@@ -157,6 +157,16 @@ public:
     void popClipBoundary() override;
     WzGsBaseModel* currentModel() const noexcept { return m_pCurrentModel; }
 
+    // --- layer traits from the model's layer nodes ------------------------------------------------
+    // The layer node of the id in the current model (cached for the last
+    // id, its traits refreshed for this vectorizer); null without a current
+    // model or when the model cannot make one.
+    WzGsLayerNode* layerNodeFor(WzDbObjectId layerId);
+    // While a node draws, the layer's record comes from its layer node (the
+    // view's own record when the node keeps one per viewport).
+    WzDbObjectId refreshLayerTraits(WzDbObjectId layerId) override;
+    const WzGiLayerTraitsData& layerTraitsData() const override;
+
     // --- traits ------------------------------------------------------------------------------------
     void setTraitsChanged(std::uint32_t bits, bool on) override;
     void setAllTraitsChanged() override;
@@ -210,6 +220,10 @@ private:
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
 
+    WzGsLayerNode* m_pCachedLayerNode = nullptr;
+    WzDbObjectId m_cachedLayerId;
+    // The record the layer traits are answered from (null: the base's).
+    const WzGiLayerTraitsData* m_pLayerTraitsRecord = nullptr;
     std::int32_t m_renderType = 0;
     std::uint32_t m_overlay = 0;
     std::int32_t m_vectorizerId = 0;

@@ -14,6 +14,8 @@
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "runtime/WzError.h"
@@ -432,8 +434,19 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
     }
     if (!pNode || pNode->model() != holder.model.get()) return nullptr;
     // Transient drawables never keep a cached root node.
-    if (pDrawable->isPersistent()) holder.rootNode = pNode;
+    if (!pDrawable->isPersistent()) return pNode;
+    // A container root counts the views (by slot) that hold it, once per
+    // holder: what it records per viewport follows the slots in use.
+    if (pNode->isContainer())
+        static_cast<WzGsContainerNode*>(pNode)->addViewUse(viewportIndexFor(holder.model.get()));
+    holder.rootNode = pNode;
     return pNode;
+}
+
+void WzGsViewImpl::releaseRootUse(const DrawableHolder& holder) const
+{
+    if (holder.rootNode && holder.rootNode->isContainer() && holder.model)
+        static_cast<WzGsContainerNode*>(holder.rootNode)->releaseViewUse(viewportIndexFor(holder.model.get()));
 }
 
 void WzGsViewImpl::forgetRootNode(const WzGsNode* pNode)
@@ -501,6 +514,7 @@ bool WzGsViewImpl::eraseDrawable(WzGiDrawable* pDrawable)
         {
             --m_drawableCount;
             pModel->detachView(this);
+            if (persistent) releaseRootUse(h);
             discardTransientNode(h);
         }
         if (h.extents.isValidExtents()) invalidate(h.extents, pModel.get(), h.lineweight);
@@ -521,6 +535,14 @@ void WzGsViewImpl::eraseAllDrawables()
         if (pModel)
         {
             pModel->detachView(this);
+            // Only while the drawable is alive and still holds that node: an
+            // erased drawable's container may be gone already.
+            if (h.rootNode && h.rootNode->isContainer() && !h.drawableId.isNull() && !isIdErased(h.drawableId))
+            {
+                const WzGiDrawablePtr pCurrent =
+                    pModel->openDrawableFn() ? pModel->openDrawableFn()(h.drawableId) : drawableOf(h);
+                if (pCurrent && pCurrent->gsNode() == h.rootNode) releaseRootUse(h);
+            }
             discardTransientNode(h);
         }
         if (m_pDevice) m_pDevice->detachViewModel(this, pModel.get());
@@ -601,7 +623,11 @@ void WzGsViewImpl::clearInvalidMarks()
         const std::uint32_t s = viewportIndexFor(h.model.get());
         if (s < h.model->numViewProps())
             h.model->setViewPropsFlags(s, h.model->viewPropsFlags(s) & ~WzGsBaseModel::kViewPropsInvalid);
-        if (WzGsNode* pRoot = rootNodeOf(h)) pRoot->setFlagBits(WzGsNode::kChanged, false);
+        if (WzGsNode* pRoot = rootNodeOf(h))
+        {
+            if (pRoot->isContainer()) static_cast<WzGsContainerNode*>(pRoot)->clearChildrenInvalid(s);
+            pRoot->setFlagBits(WzGsNode::kChanged, false);
+        }
     }
 }
 

@@ -195,6 +195,8 @@ class WzGsViewImpl : public WzGsView
     // The node of a holder with a model: its cached root node, else the node
     // its drawable keeps for that model (cached for a persistent drawable).
     WzGsNode* rootNodeOf(DrawableHolder& holder) const;
+    // The holder's cached container root loses this view's use of its slot.
+    void releaseRootUse(const DrawableHolder& holder) const;
     void discardTransientNode(const DrawableHolder& holder);
     // A node about to be deleted is no longer kept as a root node.
     void forgetRootNode(const WzGsNode* pNode);

@@ -1,0 +1,206 @@
+// Views that show a database block through its container node: each view
+// holding the container as a root node uses its slot in the container's
+// record of viewports in use, until the view lets the drawable go; clearing
+// a view's invalid marks also clears those of the container's children.
+
+#include <memory>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+using namespace gstest;
+
+namespace
+{
+// An entity held by pointer: a short line at x.
+class VcrEntity : public WzGiDrawable
+{
+public:
+    ~VcrEntity() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        const WzGePoint3d p[2] = {{x, 0, 0}, {x + 3, 5, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+    double x = 0.0;
+    WzGsNode* node = nullptr;
+};
+
+// A database block: persistent, drawn by drawing its entities.
+class VcrBlock : public WzGiDrawable
+{
+public:
+    explicit VcrBlock(WzDbObjectId id) : m_id(id) {}
+    ~VcrBlock() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableUsesNesting; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
+    std::vector<WzGiDrawable*> children;
+    WzGsNode* node = nullptr;
+
+private:
+    WzDbObjectId m_id;
+};
+
+class ViewContainerRootTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        // The model opens the block by id as the drawing context does.
+        s_pVcrContext = &context;
+        model->setOpenDrawableFn([](WzDbObjectId id) { return s_pVcrContext->openDrawable(id); });
+        stub = std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x51));
+        block = WzSmartPtr<VcrBlock>(WzRxObjectImpl<VcrBlock>::createObject(WzDbObjectId(stub.get())));
+        // The block is alive: its id holds an object.
+        stub->setObject(block.get());
+        context.drawables.emplace_back(block->id(), WzGiDrawablePtr(block.get()));
+        for (int k = 0; k < 3; ++k)
+        {
+            entities.push_back(WzSmartPtr<VcrEntity>(WzRxObjectImpl<VcrEntity>::createObject()));
+            entities.back()->x = -30.0 + 20.0 * k;
+            block->children.push_back(entities.back().get());
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto& v : extraViews) v->eraseAllDrawables();
+        extraViews.clear();
+        view->eraseAllDrawables();
+        context.drawables.clear();
+        stub->setObject(nullptr);
+        entities.clear();
+        block = nullptr;
+        model = nullptr;
+        VectorizerTest::TearDown();
+    }
+    const WzGsContainerNode* container() const { return dynamic_cast<const WzGsContainerNode*>(block->node); }
+    // The use count of each slot, and how many slots are in use.
+    std::vector<std::uint32_t> uses() const
+    {
+        std::vector<std::uint32_t> out = container()->viewportsInUse().entries;
+        while (!out.empty() && out.back() == 0) out.pop_back();
+        return out;
+    }
+
+    static GsTestContext* s_pVcrContext;
+    WzGsBaseModelPtr model;
+    std::unique_ptr<WzDbStub> stub;
+    WzSmartPtr<VcrBlock> block;
+    std::vector<WzSmartPtr<VcrEntity>> entities;
+    std::vector<WzSmartPtr<GsVectorView>> extraViews;
+};
+
+GsTestContext* ViewContainerRootTest::s_pVcrContext = nullptr;
+}  // namespace
+
+TEST_F(ViewContainerRootTest, EachHolderUsesItsViewsSlotUntilTheViewLetsTheDrawableGo)
+{
+    extraViews.push_back(addVectorView());
+    extraViews.push_back(addVectorView());
+    view->addDrawable(block.get(), model.get());
+    extraViews[0]->addDrawable(block.get(), model.get());
+    // The second holder in one view uses the slot once more.
+    extraViews[1]->addDrawable(block.get(), model.get());
+    extraViews[1]->addDrawable(block.get(), model.get());
+    device->update();
+    ASSERT_NE(container(), nullptr);
+    const std::uint32_t s0 = view->viewportIndexFor(model.get());
+    const std::uint32_t s1 = extraViews[0]->viewportIndexFor(model.get());
+    const std::uint32_t s2 = extraViews[1]->viewportIndexFor(model.get());
+    ASSERT_EQ(s0, 0u);
+    ASSERT_EQ(s1, 1u);
+    ASSERT_EQ(s2, 2u);
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 1, 2}));
+    EXPECT_EQ(container()->viewportsInUse().count, 3u);
+    // A second frame finds the cached roots: nothing counted again.
+    view->invalidate();
+    device->update();
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 1, 2}));
+
+    // One holder of the third view goes: the slot stays in use.
+    EXPECT_TRUE(extraViews[1]->eraseDrawable(block.get()));
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 1, 1}));
+    EXPECT_EQ(container()->viewportsInUse().count, 3u);
+    EXPECT_EQ(container()->viewportsInUse().lastIndex(), 2);
+    // The middle view lets go: its slot is free, the count goes down.
+    EXPECT_TRUE(extraViews[0]->eraseDrawable(block.get()));
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 0, 1}));
+    EXPECT_EQ(container()->viewportsInUse().count, 2u);
+    // All of a view's drawables erased while the block lives: counted down.
+    extraViews[1]->eraseAllDrawables();
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(container()->viewportsInUse().lastIndex(), 0);
+    // The last slot in use clears every entry.
+    view->eraseAllDrawables();
+    EXPECT_TRUE(container()->viewportsInUse().entries.empty());
+    EXPECT_EQ(container()->viewportsInUse().count, 0u);
+    EXPECT_EQ(container()->viewportsInUse().lastIndex(), -1);
+}
+
+TEST_F(ViewContainerRootTest, AnErasedBlockIsNotCountedDownByEraseAll)
+{
+    view->addDrawable(block.get(), model.get());
+    extraViews.push_back(addVectorView());
+    extraViews[0]->addDrawable(block.get(), model.get());
+    device->update();
+    ASSERT_EQ(uses(), (std::vector<std::uint32_t>{1, 1}));
+    // Erased: its node may be on its way out, so it is not touched.
+    stub->setFlags(WzDbStub::kErased);
+    extraViews[0]->eraseAllDrawables();
+    EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 1}));
+    stub->clearFlags(WzDbStub::kErased);
+    // No longer the drawable's node: not touched either.
+    WzGsNode* pContainer = block->node;
+    block->node = nullptr;
+    view->eraseAllDrawables();
+    EXPECT_EQ(static_cast<WzGsContainerNode*>(pContainer)->viewportsInUse().count, 2u);
+    block->node = pContainer;
+}
+
+TEST_F(ViewContainerRootTest, ClearingAViewsMarksClearsItsContainersChildren)
+{
+    view->addDrawable(block.get(), model.get());
+    device->update();
+    ASSERT_NE(container(), nullptr);
+    std::vector<WzGsNode*> children;
+    for (const auto& e : entities)
+    {
+        ASSERT_NE(e->node, nullptr);
+        children.push_back(e->node);
+    }
+    // Children changed since the last regeneration (as a notification marks them).
+    for (WzGsNode* p : children) p->setFlagBits(WzGsNode::kChanged, true);
+    block->node->setFlagBits(WzGsNode::kChanged, true);
+    EXPECT_FALSE(view->isValid());
+    view->clearInvalidMarks();
+    for (WzGsNode* p : children) EXPECT_FALSE(p->flags() & WzGsNode::kChanged);
+    EXPECT_FALSE(block->node->flags() & WzGsNode::kChanged);
+}
