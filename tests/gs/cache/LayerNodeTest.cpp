@@ -64,7 +64,9 @@ public:
     // As database entities do: the layer comes with the attributes.
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
-        if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits); pSub && !layer.isNull()) pSub->setLayer(layer);
+        auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits);
+        if (pSub && !layer.isNull()) pSub->setLayer(layer);
+        if (pSub && color != 0) pSub->setColor(color);
         return attributes;
     }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
@@ -79,6 +81,8 @@ public:
         return true;
     }
     WzDbObjectId layer;
+    // Set when not 0 (256: the layer's colour).
+    std::uint16_t color = 0;
     double x = 0.0;
     std::uint32_t attributes = kDrawableIsAnEntity;
     std::vector<WzGiDrawable*> children;
@@ -304,5 +308,52 @@ TEST_F(LayerNodeTest, AViewFreezingALayerDropsOnlyRecordingsOnIt)
     EXPECT_EQ(model->recordingCount - before, 2u);
     EXPECT_EQ(colours(played), colours(directView->primitives()));
     EXPECT_EQ(played.size(), 2u);
+}
+TEST_F(LayerNodeTest, NodeDrawingTakesLayerTraitsFromTheLayerNodeNotFromTheLayer)
+{
+    for (const auto& e : entities) e->color = 256;
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    frame();
+    // The layer changes behind the cache's back: its node keeps the traits
+    // it took, which every entity recorded again through the node reads.
+    layers[1]->color = 6;
+    for (const auto& e : entities) model->onModified(e.get(), block.get());
+    const std::uint64_t before = model->recordingCount;
+    const std::vector<GsPrimitive> played = frame();
+    ASSERT_EQ(model->recordingCount - before, 4u);
+    const std::uint32_t green = 0x00FF00, magenta = 0xFF00FF;
+    EXPECT_EQ(colours(played), (std::vector<std::uint32_t>{green, green, green, green}));
+    // Drawn without a model, the layer itself is asked.
+    EXPECT_EQ(colours(directView->primitives()), (std::vector<std::uint32_t>{green, magenta, green, magenta}));
+    // Told of the change, the node takes the traits again.
+    model->onModified(layers[1].get(), nullptr);
+    EXPECT_EQ(colours(frame()), (std::vector<std::uint32_t>{green, magenta, green, magenta}));
+}
+
+TEST_F(LayerNodeTest, EachViewReadsItsOwnRecordOfALayerOverriddenPerViewport)
+{
+    for (const auto& e : entities) e->color = 256;
+    LnLayer& layer = *layers[0];
+    layer.perViewport = true;
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    view->addDrawable(block.get(), model.get());
+    second->addDrawable(block.get(), model.get());
+    frame();
+    WzGsLayerNode* pNode = layerNode(0);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_TRUE(pNode->isPerView());
+    ASSERT_EQ(second->viewportIndexFor(model.get()), 1u);
+    ASSERT_EQ(pNode->recordCount(), 2u);
+    // Index 0 reads the shared record, index 1 its own.
+    pNode->record(0).m_color.setColorIndex(1);
+    pNode->record(1).m_color.setColorIndex(4);
+    for (const auto& e : entities) model->onModified(e.get(), block.get());
+    second->primitives().clear();
+    const std::vector<GsPrimitive> first = frame();
+    const std::uint32_t red = 0xFF0000, cyan = 0x00FFFF, green = 0x00FF00;
+    EXPECT_EQ(colours(first), (std::vector<std::uint32_t>{red, green, red, green}));
+    EXPECT_EQ(colours(second->primitives()), (std::vector<std::uint32_t>{cyan, green, cyan, green}));
+    second->eraseAllDrawables();
 }
 }  // namespace gstest
