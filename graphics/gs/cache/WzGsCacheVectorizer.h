@@ -20,6 +20,7 @@ class WzGiBaseVectorizer;
 class WzGiDrawable;
 class WzGiDrawableDesc;
 class WzGiWorldGeometry;
+class WzGsNode;
 class WzGsUpdateState;
 class WzGsViewImpl;
 
@@ -106,6 +107,16 @@ public:
     virtual const std::vector<WzDbObjectId>* recordedLayers() const { return nullptr; }
     // The vectorizer as the layers' traits takers serve it (null: none).
     virtual WzGiBaseVectorizer* layerTraitsServer() { return nullptr; }
+    // One run of what a recording drew on one layer: the layer's node (null:
+    // no node, or several layers) and its list (null: nothing recorded).
+    struct LayerRun
+    {
+        WzGsNode* pLayer = nullptr;
+        WzRxObjectPtr list;
+    };
+    // After endNodeRecording: the recording's lists, one per run of a layer
+    // (null: one list, the one begun).
+    virtual const std::vector<LayerRun>* layerRuns() const { return nullptr; }
     virtual void playNodeList(WzRxObject* /*pList*/) {}
     virtual void drawNodeDrawable(WzGiDrawable* pDrawable);
     // The view properties the drawables drawn since the last reset looked at.

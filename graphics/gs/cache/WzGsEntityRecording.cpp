@@ -712,6 +712,25 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
         m->entries[0].geometry = pList;
         m->direct = !pList;
         m->extents = box;
+        // A list per run of a layer: each names its layer, so a view that
+        // freezes one layer plays the others without recording again.
+        if (const std::vector<WzGsCacheVectorizer::LayerRun>* pRuns = pList ? vect.layerRuns() : nullptr)
+        {
+            bool known = true;
+            for (const WzGsCacheVectorizer::LayerRun& run : *pRuns) known = known && run.pLayer;
+            if (known && pRuns->size() > 1)
+            {
+                m->entries.clear();
+                for (const WzGsCacheVectorizer::LayerRun& run : *pRuns)
+                {
+                    m->entries.push_back(LayerEntry{run.pLayer, run.list});
+                    const auto* pRunLayer = static_cast<const WzGsLayerNode*>(run.pLayer);
+                    if (context.view() && entFrozenIn(context.view()->frozenLayers(), pRunLayer->layerId()))
+                        m->aware |= kAwareFrozenFiltered;
+                }
+                m->layersUnknown = false;
+            }
+        }
     }
     if (vect.recordingDependencies() && context.view())
         if (const WzGsBaseModel* pModel = baseModel())

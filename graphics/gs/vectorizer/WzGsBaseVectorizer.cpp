@@ -430,10 +430,19 @@ WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
     m_layersFromNextDrawable = true;
     // The first primitive applies its traits, so its layer is seen.
     setAllTraitsChanged();
+    m_layerRuns.clear();
+    m_followLayers = false;
+    m_firstRunTagged = false;
     WzRxObjectPtr pList = metafileCreate();
     if (pList)
     {
         metafileBegin(pList.get());
+        // Node drawing follows the layers drawn on, one list per run.
+        if (m_pCurrentModel && m_pView)
+        {
+            m_layerRuns.push_back(LayerRun{nullptr, pList});
+            m_followLayers = true;
+        }
         return pList;
     }
     // No lists: what the drawable draws only counts for its extents.
@@ -444,10 +453,23 @@ WzRxObjectPtr WzGsBaseVectorizer::beginNodeRecording()
 
 void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
 {
+    finishNodeRecording(pList);
+    m_layerRuns.clear();
+}
+
+void WzGsBaseVectorizer::finishNodeRecording(WzRxObject* pList)
+{
     if (!m_nodeRecording) return;
     m_nodeRecording = false;
     m_layersFromNextDrawable = false;
-    if (pList) metafileEnd(pList);
+    // The list being recorded is the last run's.
+    if (m_followLayers)
+    {
+        m_followLayers = false;
+        if (!m_layerRuns.empty() && m_layerRuns.back().list) metafileEnd(m_layerRuns.back().list.get());
+    }
+    else if (pList)
+        metafileEnd(pList);
     if (m_pMutedDestination)
     {
         deviceOutput().setDestination(*m_pMutedDestination);
@@ -457,7 +479,7 @@ void WzGsBaseVectorizer::cancelNodeRecording(WzRxObject* pList)
 
 bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)
 {
-    cancelNodeRecording(pList);
+    finishNodeRecording(pList);
     extents = WzGeExtents3d();
     lineweight = m_pNodeExtAccum->maxLineweight();
     WzGeExtents3d e;
@@ -479,7 +501,10 @@ bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& exte
             extents = vectTransformedBox(e, toWorld);
         }
     }
-    return pList ? metafileHasContent(pList) : extents.isValidExtents();
+    if (!pList) return extents.isValidExtents();
+    bool content = m_layerRuns.empty() && metafileHasContent(pList);
+    for (const LayerRun& run : m_layerRuns) content = content || metafileHasContent(run.list.get());
+    return content;
 }
 
 void WzGsBaseVectorizer::displayEntry(DrawableHolder& h, bool withUpdate, WzGsDisplayContext& context)
@@ -833,6 +858,8 @@ void WzGsBaseVectorizer::onTraitsApplied()
         branchOutput().setDestination(*m_pSavedSecondDestination);
         m_pSavedSecondDestination = nullptr;
     }
+    // While a node draws, what follows lies on the traits' layer.
+    if (m_pCurrentModel && m_followLayers) followLayer(e.m_layerId, false);
 }
 
 void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
@@ -920,7 +947,56 @@ WzDbObjectId WzGsBaseVectorizer::refreshLayerTraits(WzDbObjectId layerId)
     // What is drawn directly later on this layer reads the same record.
     m_layerTaker.reset();
     m_layerTaker.data() = record;
+    // Nothing of a frozen layer is drawn: its run ends without a list
+    // (unless the layer stands in for the block's layer).
+    if ((record.m_flags & WzGiLayerTraitsData::kFrozen) && !(m_pTop && (m_pTop->m_flags & 0x10)) &&
+        (!(record.m_flags & WzGiLayerTraitsData::kLayerZero) || !byBlockTraits()))
+        followLayer(layerId, true);
     return pNode->isPersistent() ? pNode->layerId() : WzDbObjectId();
+}
+
+void WzGsBaseVectorizer::followLayer(WzDbObjectId layerId, bool endOnly)
+{
+    if (!m_followLayers || m_layerRuns.empty() || !m_pCurrentModel) return;
+    WzGsLayerNode* pNode = layerNodeFor(layerId);
+    LayerRun* pRun = &m_layerRuns.back();
+    // The first run's list was begun with the recording: it takes the
+    // layer of the first traits applied.
+    if (!m_firstRunTagged)
+    {
+        m_firstRunTagged = true;
+        pRun->pLayer = pNode;
+        return;
+    }
+    // The same layer, or a run that takes whatever follows (no layer node).
+    if (pRun->list && (pRun->pLayer == pNode || !pRun->pLayer)) return;
+    if (pRun->list)
+    {
+        // One list for every layer: what it holds lies on layers unknown.
+        if (m_layerSplitMode == 0)
+        {
+            pRun->pLayer = nullptr;
+            return;
+        }
+        metafileEnd(pRun->list.get());
+        m_layerRuns.emplace_back();
+        pRun = &m_layerRuns.back();
+    }
+    else if (pRun->pLayer)
+    {
+        // A run ended on a frozen layer stays as its marker.
+        auto* pLayer = static_cast<WzGsLayerNode*>(pRun->pLayer);
+        const std::uint32_t index = m_pView->viewportIndexFor(m_pCurrentModel);
+        if (pLayer->isReadyFor(index) && (pLayer->traitsForView(index).m_flags & WzGiLayerTraitsData::kFrozen))
+        {
+            m_layerRuns.emplace_back();
+            pRun = &m_layerRuns.back();
+        }
+    }
+    pRun->pLayer = pNode;
+    if (endOnly) return;
+    pRun->list = metafileCreate();
+    if (pRun->list) metafileBegin(pRun->list.get());
 }
 
 const WzGiLayerTraitsData& WzGsBaseVectorizer::layerTraitsData() const

@@ -109,6 +109,7 @@ public:
     void cancelNodeRecording(WzRxObject* pList) override;
     void playNodeList(WzRxObject* pList) override { metafilePlay(pList); }
     const std::vector<WzDbObjectId>* recordedLayers() const override { return &m_recordedLayers; }
+    const std::vector<LayerRun>* layerRuns() const override { return m_layerRuns.empty() ? nullptr : &m_layerRuns; }
     WzGiBaseVectorizer* layerTraitsServer() override { return this; }
     std::uint32_t viewDependencies() const override { return WzGiBaseVectorizerImpl::viewDependencies(); }
     void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
@@ -166,6 +167,10 @@ public:
     // view's own record when the node keeps one per viewport).
     WzDbObjectId refreshLayerTraits(WzDbObjectId layerId) override;
     const WzGiLayerTraitsData& layerTraitsData() const override;
+    // While a node records: what is drawn on another layer than the current
+    // run's goes into a run (and display list) of its own; endOnly ends the
+    // current run without beginning a list for the layer.
+    void followLayer(WzDbObjectId layerId, bool endOnly);
 
     // --- traits ------------------------------------------------------------------------------------
     void setTraitsChanged(std::uint32_t bits, bool on) override;
@@ -217,6 +222,8 @@ private:
     void updateNode(WzGsNode& node);
     // The models' stamps of what lists of the device output depend on.
     void refreshModelStamps(const std::vector<DrawableHolder>& list);
+    // Ends the list being recorded; the runs stay for the node to take.
+    void finishNodeRecording(WzRxObject* pList);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
 
@@ -250,4 +257,9 @@ private:
     bool m_nodeRecording = false;
     std::vector<WzDbObjectId> m_recordedLayers;
     bool m_layersFromNextDrawable = false;
+    // The runs of the recording in progress (the last one is current); the
+    // first is tagged with its layer when the first traits are applied.
+    std::vector<LayerRun> m_layerRuns;
+    bool m_followLayers = false;
+    bool m_firstRunTagged = false;
 };

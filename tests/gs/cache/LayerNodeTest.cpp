@@ -89,6 +89,25 @@ public:
     WzGsNode* node = nullptr;
 };
 
+// An entity that changes layers while it draws: one short line per layer
+// named, in turn.
+class LnRunsEntity : public LnEntity
+{
+public:
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (std::size_t k = 0; k < runLayers.size(); ++k)
+        {
+            pWd->subEntityTraits().setLayer(runLayers[k]);
+            const double x0 = x + 6.0 * double(k);
+            const WzGePoint3d p[2] = {{x0, 0, 0}, {x0 + 4, 4, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+        }
+        return true;
+    }
+    std::vector<WzDbObjectId> runLayers;
+};
+
 class LayerNodeTest : public VectorizerTest
 {
 protected:
@@ -355,5 +374,58 @@ TEST_F(LayerNodeTest, EachViewReadsItsOwnRecordOfALayerOverriddenPerViewport)
     EXPECT_EQ(colours(first), (std::vector<std::uint32_t>{red, green, red, green}));
     EXPECT_EQ(colours(second->primitives()), (std::vector<std::uint32_t>{cyan, green, cyan, green}));
     second->eraseAllDrawables();
+}
+TEST_F(LayerNodeTest, AnEntityDrawingOnSeveralLayersRecordsOneListPerRun)
+{
+    const WzSmartPtr<LnRunsEntity> runs(WzRxObjectImpl<LnRunsEntity>::createObject());
+    runs->color = 256;
+    runs->layer = layers[0]->id();
+    runs->runLayers = {layers[0]->id(), layers[0]->id(), layers[1]->id(), layers[0]->id()};
+    layers[1]->color = 6;
+    block->children = {runs.get()};
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    const std::vector<GsPrimitive> played = frame();
+    const std::uint32_t green = 0x00FF00, magenta = 0xFF00FF;
+    EXPECT_EQ(colours(played), (std::vector<std::uint32_t>{green, green, magenta, green}));
+    EXPECT_EQ(colours(played), colours(directView->primitives()));
+    const auto* pNode = static_cast<WzGsEntityNode*>(runs->node);
+    ASSERT_NE(pNode, nullptr);
+    {
+        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single;
+        ASSERT_TRUE(m);
+        // Runs A A | B | A: three lists, each naming its layer.
+        ASSERT_EQ(m->entries.size(), 3u);
+        EXPECT_EQ(m->entries[0].pLayer, layers[0]->node);
+        EXPECT_EQ(m->entries[1].pLayer, layers[1]->node);
+        EXPECT_EQ(m->entries[2].pLayer, layers[0]->node);
+        for (const auto& e : m->entries) EXPECT_TRUE(e.geometry);
+        EXPECT_FALSE(m->layersUnknown);
+    }
+    // Played again as recorded, nothing recorded again.
+    std::uint64_t before = model->recordingCount;
+    EXPECT_EQ(colours(frame()), colours(played));
+    EXPECT_EQ(model->recordingCount, before);
+
+    // A view freezing B draws the runs on A only.
+    view->freezeLayer(layers[1]->id());
+    directView->freezeLayer(layers[1]->id());
+    EXPECT_EQ(colours(frame()), (std::vector<std::uint32_t>{green, green, green}));
+    EXPECT_EQ(colours(view->primitives()), colours(directView->primitives()));
+    view->thawLayer(layers[1]->id());
+    directView->thawLayer(layers[1]->id());
+    EXPECT_EQ(colours(frame()), colours(played));
+
+    // A single list for every layer: its layers are not known.
+    view->setLayerSplitMode(0);
+    model->onModified(runs.get(), block.get());
+    before = model->recordingCount;
+    EXPECT_EQ(colours(frame()), colours(played));
+    EXPECT_EQ(model->recordingCount - before, 1u);
+    const WzGsEntityNode::MetafilePtr single = pNode->metafiles().single;
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->entries.size(), 1u);
+    EXPECT_TRUE(single->layersUnknown);
+    block->children.clear();
 }
 }  // namespace gstest
