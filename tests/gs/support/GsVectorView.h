@@ -34,6 +34,11 @@ struct GsPrimitive
     bool hasOverride = false;
     WzGiLineweightOverrideEntry lineweightOverride;
     std::int64_t marker = 0;
+    // Circles and arcs given by centre: radius, start vector and sweep.
+    double radius = 0.0;
+    WzGeVector3d startVector;
+    WzGeVector3d normal;
+    double sweep = 0.0;
 };
 
 class GsPrimitiveRecorder : public WzGiConveyorGeometry
@@ -80,9 +85,11 @@ public:
         const WzGePoint3d p[3] = {a, b, c};
         record("circle", 3, p);
     }
-    void circleProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d*) override
+    void circleProc(const WzGePoint3d& c, double r, const WzGeVector3d& normal, const WzGeVector3d*) override
     {
         record("circle", 1, &c);
+        primitives.back().radius = r;
+        primitives.back().normal = normal;
     }
     void circArc3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t,
                         const WzGeVector3d*) override
@@ -90,10 +97,14 @@ public:
         const WzGePoint3d p[3] = {a, b, c};
         record("arc", 3, p);
     }
-    void circArcProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d&, double, std::int32_t,
-                     const WzGeVector3d*) override
+    void circArcProc(const WzGePoint3d& c, double r, const WzGeVector3d& normal, const WzGeVector3d& start,
+                     double sweep, std::int32_t, const WzGeVector3d*) override
     {
         record("arc", 1, &c);
+        primitives.back().radius = r;
+        primitives.back().normal = normal;
+        primitives.back().startVector = start;
+        primitives.back().sweep = sweep;
     }
     void ellipArcProc(const WzGeEllipArc3d&, const WzGePoint3d*, std::uint32_t, const WzGeVector3d*) override
     {

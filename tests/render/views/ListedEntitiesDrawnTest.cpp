@@ -1,0 +1,199 @@
+// Real drawings of one entity each, drawn through a view with the drawing's
+// own context: what reaches the device is the entity's listed geometry
+// mapped by the view's world-to-device matrix, whether the model space is
+// drawn directly or through a graphics model's nodes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "gs/support/GsVectorView.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+WzGiDrawablePtr ledOpen(WzDbObjectId id)
+{
+    WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return WzGiDrawablePtr(p.get());
+}
+
+// The text after "Key = " or "Key (RO) = " in a listing beside a drawing.
+std::string ledValue(const std::string& listing, const std::string& key)
+{
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& head : {";   " + key + " = ", ";   " + key + " (RO) = "})
+            if (line.rfind(head, 0) == 0) return line.substr(head.size());
+    }
+    return std::string();
+}
+
+WzGePoint3d ledPoint(const std::string& listing, const std::string& key)
+{
+    std::string v = ledValue(listing, key);
+    for (char& c : v)
+        if (c == '(' || c == ')') c = ' ';
+    std::istringstream in(v);
+    WzGePoint3d p(NAN, NAN, NAN);
+    in >> p.x >> p.y >> p.z;
+    return p;
+}
+
+double ledNumber(const std::string& listing, const std::string& key)
+{
+    std::istringstream in(ledValue(listing, key));
+    double d = NAN;
+    in >> d;
+    return d;
+}
+
+// Listed values carry six significant digits.
+void ledExpectNear(const WzGePoint3d& got, const WzGePoint3d& want, double tolerance, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+}  // namespace
+
+class ListedEntitiesDrawnTest : public LayoutHelperTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+    // Draws the model space of the drawing in an 800 x 600 view zoomed to
+    // its extents, through a model's nodes when asked; the primitives that
+    // reached the device and the view's world-to-device matrix.
+    void drawModelSpace(const std::string& name, bool throughNodes)
+    {
+        m_listing.clear();
+        std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/" + name + ".txt", std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        m_listing.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const WzDbDatabasePtr db = readDrawing("drawings/2000/" + name + ".dwg");
+        ASSERT_TRUE(db) << name;
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        const WzGsDevicePtr device = newDevice(context.get());
+        ASSERT_TRUE(device);
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+        ASSERT_NE(pDevice, nullptr);
+        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+        const WzSmartPtr<gstest::GsVectorView> view(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        ASSERT_TRUE(view);
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        // Zoomed to the drawing's extents as saved; where the drawing saved
+        // none, to the listed centre and radius.
+        WzGePoint3d lo = db->getEXTMIN(), hi = db->getEXTMAX();
+        if (!(lo.x <= hi.x && lo.y <= hi.y))
+        {
+            const WzGePoint3d c = ledPoint(m_listing, "Center");
+            const double r = ledNumber(m_listing, "Radius");
+            ASSERT_TRUE(std::isfinite(c.x + c.y + r)) << name;
+            lo = c - WzGeVector3d(r, r, 0);
+            hi = c + WzGeVector3d(r, r, 0);
+        }
+        view->zoomExtents(lo, hi);
+        WzSmartPtr<WzGsModel> model;
+        if (throughNodes)
+        {
+            model = pDevice->createModel();
+            dynamic_cast<WzGsBaseModel*>(model.get())->setOpenDrawableFn(&ledOpen);
+        }
+        const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForRead);
+        ASSERT_TRUE(pMs);
+        view->addDrawable(pMs.get(), model.get());
+        device->update();
+        m_primitives = view->primitives();
+        m_toDevice = view->worldToDeviceMatrix();
+        m_scale = m_toDevice.multiplyVector(WzGeVector3d(1, 0, 0)).length();
+        view->eraseAllDrawables();
+        device->eraseView(view.get());
+    }
+    std::vector<gstest::GsPrimitive> ofKind(const std::string& kind) const
+    {
+        std::vector<gstest::GsPrimitive> out;
+        for (const gstest::GsPrimitive& p : m_primitives)
+            if (p.kind == kind) out.push_back(p);
+        return out;
+    }
+    WzGePoint3d listedOnDevice(const std::string& key) const
+    {
+        return m_toDevice.multiplyPoint(ledPoint(m_listing, key));
+    }
+    // Listed to six digits: a few units of the sixth, in pixels.
+    double tolerance() const { return 2e-4 * m_scale * 50.0; }
+
+    std::string m_listing;
+    std::vector<gstest::GsPrimitive> m_primitives;
+    WzGeMatrix3d m_toDevice;
+    double m_scale = 0.0;
+};
+
+TEST_P(ListedEntitiesDrawnTest, LineEndsAreTheListedPoints)
+{
+    drawModelSpace("Line", GetParam());
+    const auto lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].points.size(), 2u);
+    ledExpectNear(lines[0].points[0], listedOnDevice("StartPoint"), tolerance(), "start");
+    ledExpectNear(lines[0].points[1], listedOnDevice("EndPoint"), tolerance(), "end");
+    // The zoom to extents puts the line across the view: it is no dot.
+    EXPECT_GT((lines[0].points[1] - lines[0].points[0]).length(), 100.0);
+}
+
+TEST_P(ListedEntitiesDrawnTest, CircleIsTheListedCentreAndRadius)
+{
+    drawModelSpace("circle", GetParam());
+    const auto circles = ofKind("circle");
+    ASSERT_EQ(circles.size(), 1u);
+    ASSERT_EQ(circles[0].points.size(), 1u);
+    ledExpectNear(circles[0].points[0], listedOnDevice("Center"), tolerance(), "centre");
+    EXPECT_NEAR(circles[0].radius, ledNumber(m_listing, "Radius") * m_scale, tolerance());
+    EXPECT_NEAR(ledNumber(m_listing, "Diameter"), 2 * ledNumber(m_listing, "Radius"), 1e-3);
+}
+
+TEST_P(ListedEntitiesDrawnTest, ArcRunsFromTheListedStartToTheListedEnd)
+{
+    drawModelSpace("Arc", GetParam());
+    const auto arcs = ofKind("arc");
+    ASSERT_EQ(arcs.size(), 1u);
+    const gstest::GsPrimitive& a = arcs[0];
+    ASSERT_EQ(a.points.size(), 1u);
+    const WzGePoint3d c = a.points[0];
+    ledExpectNear(c, listedOnDevice("Center"), tolerance(), "centre");
+    const double r = ledNumber(m_listing, "Radius") * m_scale;
+    EXPECT_NEAR(a.radius, r, tolerance());
+    // Start on the start vector, end after the sweep about the normal.
+    const WzGePoint3d start = c + a.startVector.normal() * a.radius;
+    WzGeVector3d endDir = a.startVector.normal();
+    endDir.rotateBy(a.sweep, a.normal.normal());
+    const WzGePoint3d end = c + endDir * a.radius;
+    ledExpectNear(start, listedOnDevice("StartPoint"), tolerance(), "start");
+    ledExpectNear(end, listedOnDevice("EndPoint"), tolerance(), "end");
+    // The listed length is the sweep times the radius.
+    EXPECT_NEAR(std::fabs(a.sweep) * ledNumber(m_listing, "Radius"), ledNumber(m_listing, "ArcLength"), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughNodes, ListedEntitiesDrawnTest, ::testing::Bool());
+}  // namespace layouttest
