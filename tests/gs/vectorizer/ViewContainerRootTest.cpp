@@ -15,8 +15,6 @@
 
 using namespace gstest;
 
-namespace
-{
 // An entity held by pointer: a short line at x.
 class VcrEntity : public WzGiDrawable
 {
@@ -119,7 +117,6 @@ protected:
 };
 
 GsTestContext* ViewContainerRootTest::s_pVcrContext = nullptr;
-}  // namespace
 
 TEST_F(ViewContainerRootTest, EachHolderUsesItsViewsSlotUntilTheViewLetsTheDrawableGo)
 {
