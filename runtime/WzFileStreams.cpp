@@ -267,6 +267,11 @@ void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
     m_nPos += nCount;
 }
 
+const std::uint8_t* WzRdFileBuf::contiguousBytes(std::uint64_t nBytes)
+{
+    return m_pData && nBytes <= m_nSize - m_nPos ? m_pData.get() + m_nPos : nullptr;
+}
+
 void WzRdFileBuf::writeByte(std::uint8_t) { throwFileError(eFileWriteError); }
 void WzRdFileBuf::writeBytes(const void*, std::uint32_t) { throwFileError(eFileWriteError); }
 void WzRdFileBuf::truncate() { throwFileError(eFileWriteError); }

@@ -72,6 +72,8 @@ public:
     void writeByte(std::uint8_t byte) override;
     void writeBytes(const void* pSource, std::uint32_t nCount) override;
     void copyRangeTo(WzStreamBuf* pDest, std::uint64_t start = 0, std::uint64_t end = 0) override;
+    // The file's bytes in place when it was read into memory.
+    const std::uint8_t* contiguousBytes(std::uint64_t nBytes) override;
 
     void open(const WzString& path, std::uint32_t shareMode, std::uint32_t accessMode,
               std::uint32_t creationDisposition) override;

@@ -57,6 +57,7 @@ void WzStreamBuf::readBytes(void*, std::uint32_t) { throw WzError(eNotApplicable
 void WzStreamBuf::writeByte(std::uint8_t byte) { writeBytes(&byte, 1); }
 void WzStreamBuf::writeBytes(const void*, std::uint32_t) { throw WzError(eNotApplicable); }
 std::uint32_t WzStreamBuf::shareMode() { return 0; }
+const std::uint8_t* WzStreamBuf::contiguousBytes(std::uint64_t) { return nullptr; }
 
 void WzStreamBuf::copyRangeTo(WzStreamBuf* pDest, std::uint64_t start, std::uint64_t end)
 {
@@ -351,6 +352,10 @@ public:
     {
         if (m_nPos >= m_nSize) throw WzError(eUnexpectedEndOfFile);
         return m_pData[m_nPos++];
+    }
+    const std::uint8_t* contiguousBytes(std::uint64_t nBytes) override
+    {
+        return nBytes <= m_nSize - m_nPos ? m_pData + m_nPos : nullptr;
     }
     void readBytes(void* pDest, std::uint32_t nCount) override
     {

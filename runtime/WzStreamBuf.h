@@ -41,6 +41,11 @@ class WzStreamBuf : public WzRxObject
     // both 0 copy from the current position to the end; end 0 alone means the end.
     virtual void copyRangeTo(WzStreamBuf* pDest, std::uint64_t start = 0, std::uint64_t end = 0);
     virtual std::uint32_t shareMode();
+    // The bytes [position, position + nBytes) when the stream holds them in
+    // memory in one piece before its end, so a reader can use them in place
+    // without moving the position (they stay valid while the stream lives
+    // unwritten); null when it does not, and then readBytes gives them.
+    virtual const std::uint8_t* contiguousBytes(std::uint64_t nBytes);
 
 protected:
     WzStreamBuf() = default;
@@ -59,9 +64,7 @@ class WzMemoryStream : public WzStreamBuf
     virtual void setPageSize(std::uint32_t nPageSize) = 0;
     // Appends pages until they hold at least nBytes.
     virtual void reserve(std::uint64_t nBytes) = 0;
-    // The bytes [position, position + nBytes) when they lie wholly in one page
-    // and before the end, so a reader can use them in place; else null.
-    virtual const std::uint8_t* contiguousBytes(std::uint64_t) { return nullptr; }
+    // contiguousBytes: the bytes when they lie wholly in one page.
 
 protected:
     WzMemoryStream() = default;

@@ -89,6 +89,39 @@ TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
     EXPECT_EQ(p->readByte(), '0');
 }
 
+// A file read into memory hands out its bytes in place from the position,
+// never past its end, and never moves; one read through the descriptor
+// hands out none.
+TEST_F(FileStreamTest, InMemoryFilesHandOutTheirBytesInPlace)
+{
+    writeFile("ten.bin", "0123456789");
+    WzSmartPtr<WzStreamBuf> p = openRead("ten.bin");
+    ASSERT_TRUE(static_cast<WzRdFileBuf*>(p.get())->isInMemory());
+    struct Case
+    {
+        std::int64_t at;
+        std::uint64_t n;
+        bool given;
+    } cases[] = {{0, 10, true}, {0, 11, false}, {3, 7, true}, {3, 8, false},
+                 {9, 1, true},  {10, 0, true},  {10, 1, false}, {0, ~std::uint64_t(0), false}};
+    for (const Case& c : cases)
+    {
+        p->seek(c.at, kSeekFromStart);
+        const std::uint8_t* q = p->contiguousBytes(c.n);
+        EXPECT_EQ(q != nullptr, c.given) << c.at << " " << c.n;
+        if (q && c.n)
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(q), std::size_t(c.n)),
+                      std::string("0123456789").substr(std::size_t(c.at), std::size_t(c.n)));
+        }
+        EXPECT_EQ(p->position(), std::uint64_t(c.at));
+    }
+    writeFile("empty.bin", "");
+    WzSmartPtr<WzStreamBuf> e = openRead("empty.bin");
+    EXPECT_EQ(e->contiguousBytes(0), nullptr);
+    EXPECT_EQ(e->contiguousBytes(1), nullptr);
+}
+
 TEST_F(FileStreamTest, ReadsAcrossCopyChunksMatchTheFile)
 {
     // Larger than the copy chunk so copies run over several chunks.

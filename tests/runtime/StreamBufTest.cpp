@@ -44,6 +44,45 @@ TEST(StreamBufTest, AbstractStreamRefusesWhatItCannotDo)
     EXPECT_EQ(thrownCode([&] { p->readByte(); }), eNotApplicable);
     EXPECT_EQ(p->shareMode(), 0u);
     EXPECT_TRUE(p->sourceName().isEmpty());
+    // No bytes in place: readers copy them.
+    EXPECT_EQ(p->contiguousBytes(0), nullptr);
+}
+
+// Bytes in place: a flat stream gives any run up to its end, a paged one a
+// run inside the current page; neither moves its position.
+TEST(StreamBufTest, BytesInPlaceStopAtTheEndAndAtPageEdges)
+{
+    std::vector<std::uint8_t> block = pattern(120);
+    WzFlatMemStreamPtr flat = newFlatMemStream(block.data(), 100, 20);
+    EXPECT_EQ(flat->contiguousBytes(100), block.data() + 20);
+    EXPECT_EQ(flat->contiguousBytes(101), nullptr);
+    EXPECT_EQ(flat->contiguousBytes(~std::uint64_t(0)), nullptr);
+    flat->seek(0, kSeekFromEnd);
+    EXPECT_EQ(flat->contiguousBytes(0), block.data() + 120);
+    EXPECT_EQ(flat->contiguousBytes(1), nullptr);
+    EXPECT_EQ(flat->position(), 120u);
+
+    WzMemoryStreamPtr paged = newMemoryStream(16);
+    const std::vector<std::uint8_t> data = pattern(40);
+    paged->writeBytes(data.data(), 40);
+    WzStreamBuf* asStream = paged.get();
+    struct Case
+    {
+        std::int64_t at;
+        std::uint64_t n;
+        bool given;
+    } cases[] = {{0, 16, true}, {0, 17, false}, {5, 11, true}, {5, 12, false}, {32, 8, true}, {32, 9, false}};
+    for (const Case& c : cases)
+    {
+        asStream->seek(c.at, kSeekFromStart);
+        const std::uint8_t* q = asStream->contiguousBytes(c.n);
+        EXPECT_EQ(q != nullptr, c.given) << c.at << " " << c.n;
+        if (q)
+        {
+            EXPECT_EQ(std::memcmp(q, data.data() + c.at, std::size_t(c.n)), 0) << c.at;
+        }
+        EXPECT_EQ(asStream->position(), std::uint64_t(c.at));
+    }
 }
 
 TEST(StreamBufTest, NewMemoryStreamIsEmpty)

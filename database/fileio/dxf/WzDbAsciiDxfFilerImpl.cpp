@@ -237,15 +237,15 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
     {
         // Most lines end inside the block, with the byte after their end
         // there too: they are handed out in place, without a copy.
-        const unsigned char* p = m_block.data() + m_pos;
+        const unsigned char* p = m_data + m_pos;
         const std::size_t avail = m_len - m_pos;
         const std::size_t scan = limit ? std::min(avail, limit) : avail;
         const std::size_t i = lineEndIn(p, scan);
         if (i < scan && i + 1 < avail)
         {
             m_pos += i;
-            const int end = m_block[m_pos++];
-            const int next = m_block[m_pos];
+            const int end = m_data[m_pos++];
+            const int next = m_data[m_pos];
             if ((next == '\r' || next == '\n') && next != end) ++m_pos;
             return std::string_view(reinterpret_cast<const char*>(p), i);
         }
@@ -254,7 +254,7 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
     for (;;)
     {
         if (m_pos >= m_len && !fill()) return spill;  // a last line without line end
-        const unsigned char* p = m_block.data() + m_pos;
+        const unsigned char* p = m_data + m_pos;
         const std::size_t avail = m_len - m_pos;
         const std::size_t scan = limit ? std::min(avail, limit - spill.size()) : avail;
         const std::size_t i = lineEndIn(p, scan);
@@ -263,7 +263,7 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
         if (i < scan)
         {
             // CR LF and LF CR end one line; CR CR and LF LF end two.
-            const int end = m_block[m_pos++];
+            const int end = m_data[m_pos++];
             const int next = peekByte();
             if ((next == '\r' || next == '\n') && next != end) ++m_pos;
             return spill;
@@ -274,7 +274,7 @@ std::string_view WzDbAsciiDxfFilerImpl::readLine(std::string& spill, std::size_t
 
 inline bool WzDbAsciiDxfFilerImpl::readPlainGroupInBlock()
 {
-    const unsigned char* const base = m_block.data();
+    const unsigned char* const base = m_data;
     const unsigned char* const end = base + m_len;
     const unsigned char* q = base + m_pos;
     int code = 0;

@@ -94,7 +94,7 @@ void WzDbBinaryDxfFilerImpl::readZeroTerminated(std::string& out, std::int64_t p
     for (;;)
     {
         if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
-        const unsigned char* p = m_block.data() + m_pos;
+        const unsigned char* p = m_data + m_pos;
         const void* zero = std::memchr(p, 0, m_len - m_pos);
         const std::size_t n = zero ? std::size_t(static_cast<const unsigned char*>(zero) - p) : m_len - m_pos;
         if (out.size() + n > kMaxValueBytes) fail(eStringTooLong, place);
@@ -122,7 +122,7 @@ int WzDbBinaryDxfFilerImpl::nextGroupCode()
     if (m_codeWidth == 2 && m_len - m_pos >= 2)
     {
         // The usual two-byte code inside the block.
-        code = binaryFromLittleEndian<std::int16_t>(m_block.data() + m_pos);
+        code = binaryFromLittleEndian<std::int16_t>(m_data + m_pos);
         m_pos += 2;
     }
     else

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -183,10 +184,22 @@ bool WzDbCommonDxfFilerImpl::fill()
     m_blockStart = position;
     m_pos = m_len = 0;
     if (position >= size) return false;
-    const std::size_t n = std::size_t(std::min<std::uint64_t>(kCommonDxfBlockSize, size - position));
+    // A stream that holds the rest of its bytes in memory is read there, as
+    // one block; the stream's position moves to its end as a copy would.
+    const std::uint64_t rest = size - position;
+    if (rest <= std::numeric_limits<std::size_t>::max() / 2)
+        if (const std::uint8_t* pInPlace = pStream->contiguousBytes(rest))
+        {
+            pStream->seek(std::int64_t(rest), kSeekFromCurrent);
+            m_data = pInPlace;
+            m_len = std::size_t(rest);
+            return true;
+        }
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kCommonDxfBlockSize, rest));
     // Grows to what the file needs (a small file never clears a whole block).
     if (m_block.size() < n) m_block.resize(n);
     pStream->readBytes(m_block.data(), std::uint32_t(n));
+    m_data = m_block.data();
     m_len = n;
     return true;
 }
@@ -198,7 +211,7 @@ void WzDbCommonDxfFilerImpl::readExactAcrossBlocks(void* pDest, std::size_t n, s
     {
         if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
         const std::size_t step = std::min(n, m_len - m_pos);
-        std::memcpy(p, m_block.data() + m_pos, step);
+        std::memcpy(p, m_data + m_pos, step);
         m_pos += step;
         p += step;
         n -= step;
@@ -208,7 +221,7 @@ void WzDbCommonDxfFilerImpl::readExactAcrossBlocks(void* pDest, std::size_t n, s
 std::uint8_t WzDbCommonDxfFilerImpl::takeByte(std::int64_t place)
 {
     if (m_pos >= m_len && !fill()) fail(eUnexpectedEndOfFile, place);
-    return m_block[m_pos++];
+    return m_data[m_pos++];
 }
 
 std::int64_t WzDbCommonDxfFilerImpl::tell() const

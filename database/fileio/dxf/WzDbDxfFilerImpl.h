@@ -122,14 +122,14 @@ protected:
     bool fill();
     bool atInputEnd() { return m_pos >= m_len && !fill(); }
     // The next byte, or -1 at the end.
-    int peekByte() { return m_pos < m_len || fill() ? m_block[m_pos] : -1; }
+    int peekByte() { return m_pos < m_len || fill() ? m_data[m_pos] : -1; }
     // Exactly n bytes, else 46 at the given place (bytes inside the block
     // are copied here, where a fixed n makes the copy a few moves).
     void readExact(void* pDest, std::size_t n, std::int64_t place)
     {
         if (m_len - m_pos >= n)
         {
-            std::memcpy(pDest, m_block.data() + m_pos, n);
+            std::memcpy(pDest, m_data + m_pos, n);
             m_pos += n;
             return;
         }
@@ -155,6 +155,9 @@ protected:
     // of them significant; 0 for any other text (a trailing blank too).
     static std::uint64_t handleOfText(const char* p, const char* e) noexcept;
 
+    // The bytes being read: the stream's own memory when it has them in one
+    // piece, else m_block, where they are copied a block at a time.
+    const unsigned char* m_data = nullptr;
     std::vector<unsigned char> m_block;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;

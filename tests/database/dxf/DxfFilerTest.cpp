@@ -1137,12 +1137,16 @@ struct ReadResult
 
 // Every group read by its kind to the end of the file; the version follows
 // $ACADVER as soon as it is read.
-ReadResult readAll(const std::string& bytes, WzDbDatabase* pDb)
+ReadResult readAll(const std::string& bytes, WzDbDatabase* pDb, bool inPlace = false)
 {
     ReadResult r;
     const bool binary = isBinaryDxf(bytes);
     WzStaticRxObject<DxfController> controller;
-    controller.setStream(streamOf(bytes).get());
+    // A stream over one block of memory is read in place; the paged one is
+    // copied a block at a time.
+    std::vector<char> flat(bytes.begin(), bytes.end());
+    controller.setStream(inPlace ? static_cast<WzStreamBuf*>(newFlatMemStream(flat.data(), flat.size()).get())
+                                 : streamOf(bytes).get());
     controller.setVersion(16, 0);
     controller.setDatabase(pDb);
     WzStaticRxObject<WzDbAsciiDxfFilerImpl> ascii;
@@ -1213,6 +1217,61 @@ TEST_F(DxfFilerTest, EveryRealFileReadsToItsEnd)
         }
     }
     EXPECT_GE(files, 60);
+}
+
+// A file read in place from its stream's memory reads exactly as one copied
+// from the stream a block at a time.
+TEST_F(DxfFilerTest, FilesReadInPlaceReadAsCopiedOnes)
+{
+    const std::filesystem::path root = std::filesystem::path(WZ_TESTDATA) / "drawings";
+    for (const char* name : {"example_2000.dxf", "example_2000.dxfb", "example_2018.dxf", "2000/TS1.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const std::string bytes = fileBytes(root / name);
+        ASSERT_GT(bytes.size(), 64u * 1024);
+        WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+        pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+        const ReadResult copied = readAll(bytes, pDb.get());
+        pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+        const ReadResult inPlace = readAll(bytes, pDb.get(), true);
+        EXPECT_EQ(inPlace.groups, copied.groups);
+        EXPECT_EQ(inPlace.version, copied.version);
+        EXPECT_EQ(inPlace.texts, copied.texts);
+    }
+}
+
+// In place, the last line of a file ends at the file's end with or without
+// a line end, its places are found again by seeking, and a stream that moved
+// on before the filer read keeps that place.
+TEST_F(DxfFilerTest, InPlaceReadsEndAtTheFilesEndAndSeekBack)
+{
+    for (const char* last : {"", "\r", "\n", "\r\n", "\n\r"})
+    {
+        const std::string tail = last;
+        SCOPED_TRACE(tail.size());
+        std::string bytes = "junk  1\nfirst\n 40\n2.5\r\n  1\nlast" + tail;
+        std::vector<char> block(bytes.begin(), bytes.end());
+        WzStaticRxObject<DxfController> controller;
+        WzFlatMemStreamPtr pStream = newFlatMemStream(block.data(), block.size());
+        pStream->seek(4, kSeekFromStart);
+        controller.setStream(pStream.get());
+        controller.setVersion(23, 0);
+        Ascii f;
+        f.setController(&controller);
+        EXPECT_EQ(f.tell(), 4);
+        EXPECT_EQ(f.nextGroupCode(), 1);
+        EXPECT_EQ(text(f.readStringValue()), "first");
+        const std::int64_t at = f.tell();
+        EXPECT_EQ(f.nextGroupCode(), 40);
+        EXPECT_EQ(f.readDouble(), 2.5);
+        EXPECT_EQ(f.nextGroupCode(), 1);
+        EXPECT_EQ(text(f.readStringValue()), "last");
+        EXPECT_TRUE(f.atEndOfFile());
+        EXPECT_EQ(f.tell(), std::int64_t(bytes.size()));
+        f.seek(at, 0);
+        EXPECT_EQ(f.nextGroupCode(), 40);
+        EXPECT_EQ(f.readDouble(), 2.5);
+    }
 }
 
 // The first text that holds a character outside 7-bit ASCII.
