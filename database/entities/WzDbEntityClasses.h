@@ -77,10 +77,19 @@ class WzDbMline : public WzDbEntity
 };
 
 // Multiline text: its text style, raw contents (with format codes) and text
-// height. The rest of its data is not kept yet.
+// height; its other file fields are kept as read and written back.
 class WzDbMText : public WzDbEntity
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbMText)
+
+    // The "AcDbMText" fields of DWG records and DXF groups. Reading repairs
+    // what cannot stand (a zero height of a file becomes TEXTSIZE, a direction
+    // is made a unit vector, an unknown style name keeps the style) and
+    // reports it to the loader's audit when there is one.
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
 
     WzDbObjectId textStyle() const;
     void setTextStyle(const WzDbObjectId& styleId);

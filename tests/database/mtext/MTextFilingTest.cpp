@@ -1,0 +1,569 @@
+// The multiline text's DWG record and DXF groups: every field through the
+// filers of each version, the fields a version leaves out, the 2018 record's
+// embedded column data, the repairs of a read (zero height, direction, style
+// name, attachment and flow values) with their audit reports, contents cut
+// into pieces and put together again, and damaged or oversized input.
+
+#include <cmath>
+#include <string>
+
+#include "../text/TextFixture.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "runtime/WzResBuf.h"
+
+namespace mtext_filing_test
+{
+using common_data_test::KindDwgFiler;
+using text_test::TextTest;
+using wztest::thrownCode;
+
+class AuditingController : public WzDbFilerController
+{
+public:
+    WzDbAuditInfo* auditInfo() const override { return m_pAudit; }
+    WzDbAuditInfo* m_pAudit = nullptr;
+};
+
+class MTextFilingTest : public TextTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TextTest::SetUpTestSuite();
+        wzDbRegisterClass(WzDbClass::AcDbMText);
+    }
+    static void TearDownTestSuite()
+    {
+        wzDbUnregisterClass(WzDbClass::AcDbMText);
+        TextTest::TearDownTestSuite();
+    }
+    WzSmartPtr<WzDbMText> newMText() { return resident(WzDbMText::createObject()); }
+    static WzDbMTextImpl* rec(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+    // Every field away from its default.
+    void setEverything(WzDbMText* p)
+    {
+        WzDbMTextImpl* r = rec(p);
+        r->m_location = WzGePoint3d(-3.125, 7.5, 2.25);
+        r->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+        r->m_direction = WzGeVector3d(0.0, 0.8, -0.6);
+        r->m_width = 12.5;
+        r->m_definedHeight = 4.75;
+        r->m_textHeight = 0.35;
+        r->m_attachment = 8;
+        r->m_flowDirection = 3;
+        r->m_actualHeight = 1.5;
+        r->m_actualWidth = 9.25;
+        r->m_contents = WzString(u"{\\fArial|b1;Grüße} 45° ∅\\P\U0001F600 line");
+        r->m_textStyleId = m_other;
+        r->m_lineSpacingStyle = 2;
+        r->m_lineSpacingFactor = 1.75;
+        r->m_backgroundFlags = 0x11;
+        r->m_backgroundScaleFactor = 2.5;
+        r->m_backgroundFillColor.setRGB(10, 20, 30);
+        r->m_backgroundTransparency = 0x020000FF;
+        r->m_columnType = 2;
+        r->m_columnCount = 3;
+        r->m_columnWidth = 4.0;
+        r->m_columnGutter = 0.5;
+        r->m_columnAutoHeight = false;
+        r->m_columnFlowReversed = true;
+        r->m_columnHeights = {1.0, 2.5, 3.25};
+        r->m_embeddedDataVersion = 7;
+        r->m_embeddedDataDefaultFlag = 0;
+    }
+
+    // A DXF read through a controller that has an audit (when given).
+    WzResult readDxfAudited(WzDbEntity* p, const std::string& groups, int version, WzDbAuditInfo* pAudit)
+    {
+        WzStaticRxObject<AuditingController> controller;
+        controller.m_pAudit = pAudit;
+        controller.setStream(streamOf(groups + "0\nEOF\n").get());
+        controller.setVersion(version, 0);
+        controller.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        filer.setController(&controller);
+        return p->readDxf(&filer);
+    }
+};
+
+const char kEntityGroups[] = "100\nAcDbEntity\n8\n0\n100\nAcDbMText\n";
+
+std::string mtextGroups(const std::string& own) { return std::string(kEntityGroups) + own; }
+
+// What a version holds, field by field, after a write and a read: the fields
+// a version leaves out keep the defaults of a new text.
+TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
+{
+    struct Case
+    {
+        int version;
+        WzDbFiler::Kind kind;
+    } cases[] = {
+        {19, WzDbFiler::FileFiler}, {21, WzDbFiler::FileFiler}, {23, WzDbFiler::FileFiler},
+        {25, WzDbFiler::FileFiler}, {27, WzDbFiler::FileFiler}, {29, WzDbFiler::FileFiler},
+        {31, WzDbFiler::FileFiler}, {33, WzDbFiler::FileFiler}, {33, WzDbFiler::CopyFiler},
+        {33, WzDbFiler::UndoFiler},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = "version " + std::to_string(c.version) + " kind " + std::to_string(int(c.kind));
+        WzSmartPtr<WzDbMText> p = newMText();
+        setEverything(p.get());
+        const WzUInt8Array bytes = dwgBytes(p.get(), c.kind, c.version);
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), bytes, c.kind, c.version), eOk) << where;
+        const WzDbMTextImpl* a = rec(p.get());
+        const WzDbMTextImpl* b = rec(q.get());
+        const WzDbMTextImpl fresh;
+        EXPECT_TRUE(a->m_location.isEqualTo(b->m_location, WzGeTolerance(0.0, 0.0))) << where;
+        EXPECT_NEAR(b->m_normal.y, 0.6, 1e-15) << where;
+        EXPECT_NEAR(b->m_normal.z, 0.8, 1e-15) << where;
+        EXPECT_NEAR(b->m_direction.y, 0.8, 1e-15) << where;
+        EXPECT_NEAR(b->m_direction.z, -0.6, 1e-15) << where;
+        EXPECT_EQ(b->m_width, 12.5) << where;
+        EXPECT_EQ(b->m_textHeight, 0.35) << where;
+        EXPECT_EQ(b->m_attachment, 8) << where;
+        EXPECT_EQ(b->m_flowDirection, 3) << where;
+        EXPECT_EQ(b->m_actualHeight, 1.5) << where;
+        EXPECT_EQ(b->m_actualWidth, 9.25) << where;
+        EXPECT_EQ(b->m_textStyleId, m_other) << where;
+        // Older files hold the text in the drawing's code page: characters
+        // outside it come back from their escapes.
+        EXPECT_EQ(b->m_contents, a->m_contents) << where;
+        EXPECT_EQ(b->m_definedHeight, c.version > 25 ? 4.75 : fresh.m_definedHeight) << where;
+        EXPECT_EQ(b->m_lineSpacingStyle, c.version > 21 ? 2 : fresh.m_lineSpacingStyle) << where;
+        EXPECT_EQ(b->m_lineSpacingFactor, c.version > 21 ? 1.75 : fresh.m_lineSpacingFactor) << where;
+        EXPECT_EQ(b->m_backgroundFlags, c.version > 23 ? 0x11 : 0) << where;
+        if (c.version > 23)
+        {
+            EXPECT_EQ(b->m_backgroundScaleFactor, 2.5) << where;
+            EXPECT_EQ(b->m_backgroundFillColor, a->m_backgroundFillColor) << where;
+            EXPECT_EQ(b->m_backgroundTransparency, 0x020000FF) << where;
+        }
+        else
+        {
+            EXPECT_EQ(b->m_backgroundFillColor, fresh.m_backgroundFillColor) << where;
+        }
+        if (c.version > 31)
+        {
+            EXPECT_EQ(b->m_columnType, 2) << where;
+            EXPECT_EQ(b->m_columnCount, 3) << where;
+            EXPECT_EQ(b->m_columnWidth, 4.0) << where;
+            EXPECT_EQ(b->m_columnGutter, 0.5) << where;
+            EXPECT_TRUE(b->m_columnFlowReversed) << where;
+            EXPECT_EQ(b->m_columnHeights, (std::vector<double>{1.0, 2.5, 3.25})) << where;
+            EXPECT_EQ(b->m_embeddedDataVersion, 7) << where;
+            EXPECT_EQ(b->m_embeddedDataDefaultFlag, 0) << where;
+        }
+        else
+        {
+            EXPECT_EQ(b->m_columnType, 0) << where;
+            EXPECT_TRUE(b->m_columnHeights.empty()) << where;
+        }
+    }
+}
+
+// The 2018 record's column block by hand: heights only for dynamic columns
+// without auto height, as many as the count's low 16 bits (signed) say.
+TEST_F(MTextFilingTest, EmbeddedColumnsOf2018RecordsReadTheHeightsTheirTypeAndCountCall)
+{
+    struct Case
+    {
+        const char* name;
+        bool present;
+        int type;
+        std::int32_t count;
+        bool autoHeight;
+        int heights;  // written and expected
+    } cases[] = {
+        {"no embedded data", false, 0, 0, false, 0},
+        {"no columns", true, 0, 0, false, 0},
+        {"static", true, 1, 3, false, 0},
+        {"dynamic, auto height", true, 2, 3, true, 0},
+        {"dynamic, manual height", true, 2, 3, false, 3},
+        {"count with high bits", true, 2, 0x00050002, false, 2},
+        {"negative low half", true, 2, 0x8003, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 33, [&](KindDwgFiler& w) {
+            w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
+            w.writeNormalDirection(WzGeVector3d(0.0, 0.0, 1.0));
+            w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
+            w.writeDouble(10.0);  // width
+            w.writeDouble(0.0);   // defined height
+            w.writeDouble(2.5);   // height
+            w.writeInt16(5);
+            w.writeInt16(1);
+            w.writeDouble(3.0);
+            w.writeDouble(4.0);
+            w.writeString(WzString(u"cols"));
+            w.writeHardPointerId(m_standard);
+            w.writeInt16(1);
+            w.writeDouble(1.0);
+            w.writeBool(false);
+            w.writeInt32(0);  // no background
+            w.writeBool(c.present);
+            if (!c.present) return;
+            w.writeInt16(4);
+            w.writeBool(true);
+            w.writeHardPointerId(WzDbObjectId());
+            w.writeInt32(9);                                    // attachment, not taken
+            w.writeVector3d(WzGeVector3d(0.0, 1.0, 0.0));       // not taken
+            w.writePoint3d(WzGePoint3d(-7.0, -7.0, -7.0));      // not taken
+            for (int i = 0; i < 4; ++i) w.writeDouble(99.0);    // not taken
+            w.writeInt16(std::int16_t(c.type));
+            if (c.type == 0) return;
+            w.writeInt32(c.count);
+            w.writeDouble(6.0);
+            w.writeDouble(0.25);
+            w.writeBool(c.autoHeight);
+            w.writeBool(false);
+            for (int i = 0; i < c.heights; ++i) w.writeDouble(1.5 + i);
+        });
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), eOk) << c.name;
+        const WzDbMTextImpl* b = rec(q.get());
+        EXPECT_EQ(b->m_columnType, c.type) << c.name;
+        EXPECT_EQ(int(b->m_columnHeights.size()), c.heights) << c.name;
+        for (int i = 0; i < c.heights; ++i)
+        {
+            EXPECT_EQ(b->m_columnHeights[std::size_t(i)], 1.5 + i) << c.name;
+        }
+        // The main part's values win over the repeated ones.
+        EXPECT_EQ(b->m_attachment, 5) << c.name;
+        EXPECT_EQ(b->m_location, WzGePoint3d(1.0, 2.0, 3.0)) << c.name;
+        EXPECT_EQ(b->m_width, 10.0) << c.name;
+        EXPECT_EQ(b->m_actualWidth, 4.0) << c.name;
+        EXPECT_EQ(b->m_contents, WzString(u"cols")) << c.name;
+    }
+}
+
+// A record cut anywhere before its last field fails in the filer; the text
+// read so far is still whole enough to be released.
+TEST_F(MTextFilingTest, CutDwgRecordsFailInTheFilerAtEveryLength)
+{
+    for (int version : {21, 25, 33})
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        setEverything(p.get());
+        const WzUInt8Array whole = dwgBytes(p.get(), WzDbFiler::FileFiler, version);
+        const WzUInt8Array plain = handMade(WzDbFiler::FileFiler, version, [](KindDwgFiler&) {});
+        // Cut inside the MText part (the last byte may hold only padding).
+        for (std::uint32_t n = plain.length(); n + 1 < whole.length(); ++n)
+        {
+            WzUInt8Array cut = whole;
+            cut.setLogicalLength(n);
+            WzSmartPtr<WzDbMText> q = newMText();
+            EXPECT_NE(thrownCode([&] { readDwg(q.get(), cut, WzDbFiler::FileFiler, version); }), 0)
+                << "version " << version << " length " << n << " of " << whole.length();
+        }
+    }
+}
+
+// A file's zero height becomes TEXTSIZE (reported when an audit reads
+// along); an in-memory copy keeps what it holds.
+TEST_F(MTextFilingTest, ZeroHeightOfAFileBecomesTextSize)
+{
+    m_pDb->setTEXTSIZE(3.25);
+    WzSmartPtr<WzDbMText> p = newMText();
+    setEverything(p.get());
+    rec(p.get())->m_textHeight = 0.0;
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+    {
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), kind, 23), kind, 23), eOk);
+        EXPECT_EQ(rec(q.get())->m_textHeight, kind == WzDbFiler::FileFiler ? 3.25 : 0.0) << int(kind);
+    }
+    WzDbAuditInfo audit;
+    WzSmartPtr<WzDbMText> d = newMText();
+    ASSERT_EQ(readDxfAudited(d.get(), mtextGroups("10\n0\n20\n0\n30\n0\n40\n0.0\n1\nx\n"), 23, &audit), eOk);
+    EXPECT_EQ(rec(d.get())->m_textHeight, 3.25);
+    EXPECT_EQ(audit.errorCount(), 1);
+    EXPECT_EQ(audit.fixCount(), 1);
+    ASSERT_EQ(audit.reportLines().size(), 1u);
+    EXPECT_EQ(audit.reportLines()[0].value, WzString(u"Height (0)"));
+    EXPECT_EQ(audit.reportLines()[0].validation, WzString(u"Not >0"));
+    EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Set to 3.25"));
+}
+
+// Directions from files become unit vectors: degenerate and non-numeric ones
+// the X axis, others normalised; a unit direction passes unreported.
+TEST_F(MTextFilingTest, DirectionsFromFilesAreMadeUnitVectors)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        WzGeVector3d given, expected;
+        const char* fix;
+    } cases[] = {
+        {WzGeVector3d(0.0, 0.0, 0.0), WzGeVector3d(1.0, 0.0, 0.0), "1.0 0.0 0.0"},
+        {WzGeVector3d(1e-25, 0.0, 0.0), WzGeVector3d(1.0, 0.0, 0.0), "1.0 0.0 0.0"},
+        // (A DWG stream reads a number that is none as 0.)
+        {WzGeVector3d(nan, 0.0, nan), WzGeVector3d(1.0, 0.0, 0.0), "1.0 0.0 0.0"},
+        {WzGeVector3d(2.0, 0.0, 0.0), WzGeVector3d(1.0, 0.0, 0.0), "Normalized"},
+        {WzGeVector3d(0.0, -3.0, 4.0), WzGeVector3d(0.0, -0.6, 0.8), "Normalized"},
+        {WzGeVector3d(0.6, 0.8, 0.0), WzGeVector3d(0.6, 0.8, 0.0), nullptr},
+        {WzGeVector3d(1.0 + 1e-12, 0.0, 0.0), WzGeVector3d(1.0 + 1e-12, 0.0, 0.0), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string where = std::to_string(c.given.x) + " " + std::to_string(c.given.y);
+        // DWG, through a copy filer (no audit).
+        WzSmartPtr<WzDbMText> p = newMText();
+        rec(p.get())->m_direction = c.given;
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::CopyFiler, 33), WzDbFiler::CopyFiler, 33), eOk);
+        const WzGeVector3d got = rec(q.get())->m_direction;
+        EXPECT_TRUE(got.isEqualTo(c.expected, WzGeTolerance(1e-15, 1e-15)))
+            << where << " read " << got.x << " " << got.y << " " << got.z;
+        // DXF with an audit.
+        char groups[200];
+        std::snprintf(groups, sizeof groups, "10\n0\n20\n0\n30\n0\n40\n1\n11\n%.17g\n21\n%.17g\n31\n%.17g\n1\nx\n",
+                      c.given.x, c.given.y, c.given.z);
+        WzDbAuditInfo audit;
+        WzSmartPtr<WzDbMText> d = newMText();
+        const std::string text = mtextGroups(groups);
+        if (std::isnan(c.given.x)) continue;  // DXF numbers are never NaN
+        ASSERT_EQ(readDxfAudited(d.get(), text, 23, &audit), eOk) << where;
+        EXPECT_TRUE(rec(d.get())->m_direction.isEqualTo(c.expected, WzGeTolerance(1e-15, 1e-15))) << where;
+        EXPECT_EQ(audit.errorCount(), c.fix ? 1 : 0) << where;
+        EXPECT_EQ(audit.fixCount(), c.fix ? 1 : 0) << where;
+        if (c.fix)
+        {
+            ASSERT_EQ(audit.reportLines().size(), 1u) << where;
+            EXPECT_EQ(audit.reportLines()[0].value, WzString(u"X-axis direction")) << where;
+            EXPECT_EQ(audit.reportLines()[0].validation, WzString(u"Invalid")) << where;
+            EXPECT_EQ(wztest::narrow(audit.reportLines()[0].defaultValue), c.fix) << where;
+        }
+    }
+}
+
+// Group values a file may hold outside their range, the rotation in place of
+// a direction, the pieces of the contents in file order.
+TEST_F(MTextFilingTest, DxfGroupsReadWithTheirRangesAndPiecesInOrder)
+{
+    struct Case
+    {
+        const char* groups;
+        const char16_t* contents;
+        int attachment, flow;
+        WzGeVector3d direction;
+    } cases[] = {
+        {"71\n0\n72\n0\n3\nab\n3\ncd\n1\nef\n", u"abcdef", 1, 5, {1.0, 0.0, 0.0}},
+        {"71\n10\n72\n6\n3\nonly\n", u"only", 1, 5, {1.0, 0.0, 0.0}},
+        {"71\n9\n72\n3\n1\nlast\n3\nthen\n", u"lastthen", 9, 3, {1.0, 0.0, 0.0}},
+        {"71\n-1\n72\n2\n50\n90\n1\nr\n", u"r", 1, 2, {0.0, 1.0, 0.0}},
+        {"50\n180\n1\nr\n", u"r", 1, 1, {-1.0, 0.0, 0.0}},
+        // The rotation lies in the plane of the normal read before it (by
+        // the arbitrary axis rule the plane of (1,0,0) has X (0,1,0) and Y
+        // (0,0,1)).
+        {"210\n1\n220\n0\n230\n0\n50\n90\n1\nr\n", u"r", 1, 1, {0.0, 0.0, 1.0}},
+        {"210\n1\n220\n0\n230\n0\n50\n0\n1\nr\n", u"r", 1, 1, {0.0, 1.0, 0.0}},
+        {"1\n\n", u"", 1, 1, {1.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases)
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        rec(p.get())->m_contents = WzString(u"old");
+        ASSERT_EQ(readDxf(p.get(), mtextGroups(std::string("10\n1\n20\n2\n30\n3\n40\n2\n") + c.groups)), eOk)
+            << c.groups;
+        const WzDbMTextImpl* r = rec(p.get());
+        EXPECT_EQ(r->m_contents, WzString(c.contents)) << c.groups;
+        EXPECT_EQ(r->m_attachment, c.attachment) << c.groups;
+        EXPECT_EQ(r->m_flowDirection, c.flow) << c.groups;
+        EXPECT_TRUE(r->m_direction.isEqualTo(c.direction, WzGeTolerance(1e-12, 1e-12))) << c.groups;
+        EXPECT_EQ(r->m_location, WzGePoint3d(1.0, 2.0, 3.0)) << c.groups;
+        EXPECT_EQ(r->m_textHeight, 2.0) << c.groups;
+    }
+}
+
+TEST_F(MTextFilingTest, DxfStyleNamesResolveAndUnknownNamesKeepTheStyleWithAReport)
+{
+    WzSmartPtr<WzDbMText> p = newMText();
+    ASSERT_EQ(readDxf(p.get(), mtextGroups("40\n1\n1\nx\n7\nother\n")), eOk);
+    EXPECT_EQ(p->textStyle(), m_other);
+    WzDbAuditInfo audit;
+    ASSERT_EQ(readDxfAudited(p.get(), mtextGroups("40\n1\n1\nx\n7\nNone\n"), 23, &audit), eOk);
+    EXPECT_EQ(p->textStyle(), m_other);
+    EXPECT_EQ(audit.errorCount(), 1);
+    ASSERT_EQ(audit.reportLines().size(), 1u);
+    EXPECT_EQ(audit.reportLines()[0].value, WzString(u"TextStyle (None)"));
+    EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Other"));
+}
+
+// The 2018 column object after the embedded-object marker: a 46 met before
+// the 72 that counts them is dropped with the count's reset.
+TEST_F(MTextFilingTest, DxfEmbeddedColumnsFollowTheirCount)
+{
+    WzSmartPtr<WzDbMText> p = newMText();
+    const std::string groups = mtextGroups(
+        "10\n0\n20\n0\n30\n0\n40\n1\n1\ncols\n101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n0\n21\n0\n31\n0\n"
+        "40\n5\n41\n0\n42\n5\n43\n9\n46\n7.5\n71\n2\n72\n2\n44\n3\n45\n0.5\n73\n0\n74\n1\n46\n1.25\n46\n2.75\n"
+        "999\ncomment\n");
+    ASSERT_EQ(readDxf(p.get(), groups, 33), eOk);
+    const WzDbMTextImpl* r = rec(p.get());
+    EXPECT_EQ(r->m_contents, WzString(u"cols"));
+    EXPECT_EQ(r->m_columnType, 2);
+    EXPECT_EQ(r->m_columnCount, 2);
+    EXPECT_EQ(r->m_columnWidth, 3.0);
+    EXPECT_EQ(r->m_columnGutter, 0.5);
+    EXPECT_FALSE(r->m_columnAutoHeight);
+    EXPECT_TRUE(r->m_columnFlowReversed);
+    EXPECT_EQ(r->m_columnHeights, (std::vector<double>{1.25, 2.75}));
+    // The repeated sizes are not taken.
+    EXPECT_EQ(r->m_width, 0.0);
+}
+
+// Contents of 250 units and more go out in pieces of 3 groups and a last
+// 1 group that read back as the whole text; a pair of surrogates at a cut
+// stays whole.
+TEST_F(MTextFilingTest, DxfContentsPiecesReadBackWhole)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::size_t pieces;
+    };
+    std::u16string straddle(249, u'a');
+    straddle += u"\U0001F600";
+    straddle += std::u16string(300, u'b');
+    const Case cases[] = {
+        {std::u16string(249, u'x'), 1},
+        {std::u16string(250, u'x'), 1},
+        {std::u16string(251, u'x'), 2},
+        {std::u16string(1000, u'y'), 4},
+        {straddle, 3},
+        {u"", 1},
+    };
+    for (int version : {23, 27, 33})
+        for (const Case& c : cases)
+        {
+            const std::string where = "version " + std::to_string(version) + " length " + std::to_string(c.text.size());
+            WzSmartPtr<WzDbMText> p = newMText();
+            rec(p.get())->m_contents = WzString(c.text.data(), int(c.text.size()));
+            const std::string written = writtenDxf(p.get(), version);
+            const auto threes = groupValues(written, 3);
+            const auto ones = groupValues(written, 1);
+            ASSERT_EQ(ones.size(), 1u) << where;
+            EXPECT_EQ(threes.size() + 1, c.pieces) << where;
+            for (const std::string& piece : threes)
+            {
+                EXPECT_LE(piece.size(), 250u * 4) << where;
+            }
+            // The pieces of the straddling text: the pair moves whole to the second.
+            if (c.text == straddle)
+            {
+                EXPECT_EQ(threes[0].size(), 249u) << where;
+            }
+            WzSmartPtr<WzDbMText> q = newMText();
+            ASSERT_EQ(readDxf(q.get(), written, version), eOk) << where;
+            EXPECT_EQ(rec(q.get())->m_contents, rec(p.get())->m_contents) << where;
+        }
+}
+
+// Everything a file filer writes reads back as it was.
+TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
+{
+    for (int version : {21, 23, 27, 33})
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        setEverything(p.get());
+        const std::string written = writtenDxf(p.get(), version);
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDxf(q.get(), written, version), eOk) << version;
+        const WzDbMTextImpl* a = rec(p.get());
+        const WzDbMTextImpl* b = rec(q.get());
+        const WzDbMTextImpl fresh;
+        EXPECT_EQ(b->m_contents, a->m_contents) << version;
+        EXPECT_TRUE(b->m_location.isEqualTo(a->m_location, WzGeTolerance(1e-12, 1e-12))) << version;
+        EXPECT_TRUE(b->m_normal.isEqualTo(a->m_normal, WzGeTolerance(1e-12, 1e-12))) << version;
+        EXPECT_TRUE(b->m_direction.isEqualTo(a->m_direction, WzGeTolerance(1e-12, 1e-12))) << version;
+        EXPECT_EQ(b->m_textHeight, 0.35) << version;
+        EXPECT_EQ(b->m_width, 12.5) << version;
+        EXPECT_EQ(b->m_attachment, 8) << version;
+        EXPECT_EQ(b->m_flowDirection, 3) << version;
+        EXPECT_EQ(b->m_textStyleId, m_other) << version;
+        EXPECT_EQ(b->m_definedHeight, version > 25 ? 4.75 : fresh.m_definedHeight) << version;
+        EXPECT_EQ(b->m_lineSpacingStyle, version > 21 ? 2 : fresh.m_lineSpacingStyle) << version;
+        EXPECT_EQ(b->m_lineSpacingFactor, version > 21 ? 1.75 : fresh.m_lineSpacingFactor) << version;
+        // A file carries the background in round-trip data, not in these groups.
+        EXPECT_EQ(b->m_backgroundFlags, 0) << version;
+        EXPECT_EQ(b->m_columnType, version > 31 ? 2 : 0) << version << "\n" << written;
+        EXPECT_EQ(b->m_columnHeights, version > 31 ? a->m_columnHeights : std::vector<double>()) << version;
+    }
+}
+
+// A text of the first style leaves out its name unless defaults are wanted;
+// a height below 1e-16 is written as 0.
+TEST_F(MTextFilingTest, DxfOutputLeavesOutTheFirstStyleAndTinyHeights)
+{
+    WzSmartPtr<WzDbMText> p = newMText();
+    rec(p.get())->m_textHeight = 1e-17;
+    const std::string first = writtenDxf(p.get(), 23);
+    EXPECT_TRUE(groupValues(first, 7).empty());
+    ASSERT_EQ(groupValues(first, 40).size(), 1u);
+    EXPECT_EQ(std::stod(groupValues(first, 40)[0]), 0.0);
+    EXPECT_TRUE(groupValues(first, 11).empty());
+    EXPECT_TRUE(groupValues(first, 210).empty());
+    rec(p.get())->m_textStyleId = m_other;
+    EXPECT_EQ(groupValues(writtenDxf(p.get(), 23), 7), std::vector<std::string>{"Other"});
+}
+
+// A run of a great many 3 groups reads in time linear in its length: the
+// contents are exactly their concatenation.
+TEST_F(MTextFilingTest, LongRunsOfPiecesReadWhole)
+{
+    const std::string piece(250, 'z');
+    std::string groups = mtextGroups("10\n0\n20\n0\n30\n0\n40\n1\n");
+    const int pieces = 8000;
+    groups.reserve(groups.size() + std::size_t(pieces) * (piece.size() + 4));
+    for (int i = 0; i < pieces; ++i) groups += "3\n" + piece + "\n";
+    groups += "1\nend\n";
+    WzSmartPtr<WzDbMText> p = newMText();
+    ASSERT_EQ(readDxf(p.get(), groups), eOk);
+    const WzString& contents = rec(p.get())->m_contents;
+    ASSERT_EQ(contents.getLength(), pieces * 250 + 3);
+    EXPECT_EQ(contents.chars()[0], u'z');
+    EXPECT_EQ(contents.chars()[pieces * 250 - 1], u'z');
+    EXPECT_EQ(WzString(contents.chars() + pieces * 250, 3), WzString(u"end"));
+}
+
+// Values that are no numbers reach the reader through binary DXF and result
+// buffers: a location fails the record, a direction or normal is replaced
+// by its axis.
+TEST_F(MTextFilingTest, DxfValuesThatAreNotNumbersFailOrAreReplaced)
+{
+    const double n = std::nan("");
+    struct Case
+    {
+        int code;
+        WzResult expected;
+    } cases[] = {{10, eObjectImproperlyRead}, {11, eOk}, {210, eOk}};
+    for (const Case& c : cases)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+        f.append(WzResBuf::newStringBuffer(8, WzString(u"0")));
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbMText")));
+        f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
+        f.append(WzResBuf::newDoubleBuffer(40, 1.0));
+        f.append(WzResBuf::newPointBuffer(c.code, n, 0.0, n));
+        f.append(WzResBuf::newStringBuffer(1, WzString(u"text")));
+        WzSmartPtr<WzDbMText> p = newMText();
+        WzResult got = eOk;
+        const WzResult thrown = thrownCode([&] { got = p->readDxf(&f); });
+        EXPECT_EQ(thrown != eOk ? thrown : got, c.expected) << c.code;
+        const WzDbMTextImpl* r = rec(p.get());
+        EXPECT_EQ(r->m_contents, WzString(u"text")) << c.code;
+        EXPECT_EQ(r->m_direction, WzGeVector3d(1.0, 0.0, 0.0)) << c.code;
+        EXPECT_EQ(r->m_normal, WzGeVector3d(0.0, 0.0, 1.0)) << c.code;
+    }
+}
+} // namespace mtext_filing_test
