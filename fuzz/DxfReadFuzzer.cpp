@@ -7,7 +7,9 @@
 //
 // Seeds: the small hand-made files of fuzz/corpus/DxfReadFuzzer (inserts.dxf: an
 // INSERT with ATTRIB records and SEQEND, a self-inserting block, blocks named
-// later, never, anonymously, an array insert).
+// later, never, anonymously, an array insert; mtext.dxf and mtext2018.dxf:
+// multiline texts in pieces, code-page bytes and escapes, a rotation, a
+// background and the column object).
 
 #include <cstddef>
 #include <cstdint>
