@@ -12,22 +12,12 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/device/WzGsTransientManagerImpl.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// The device's transient graphics manager: only the back pointer so far.
-class WzGsTransientManagerImpl : public WzRxObject
-{
-public:
-    explicit WzGsTransientManagerImpl(WzGsBaseVectorizeDevice* pDevice) : m_pDevice(pDevice) {}
-    WzGsBaseVectorizeDevice* device() const noexcept { return m_pDevice; }
-
-private:
-    WzGsBaseVectorizeDevice* m_pDevice;
-};
-
 WzGsViewImpl* deviceViewImpl(WzGsView* pView)
 {
     if (!pView) throw WzError(eNullObjectPointer);

@@ -8,6 +8,7 @@
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
@@ -96,6 +97,7 @@ void WzGsModuleObject::initApp()
     {
         registerGsClasses();
         resolveProtocolClasses();
+        registerTransientManagerExtension();
     }
     catch (...)
     {
@@ -108,6 +110,7 @@ void WzGsModuleObject::initApp()
 
 void WzGsModuleObject::uninitApp()
 {
+    unregisterTransientManagerExtension();
     releaseProtocolClasses();
     unregisterGsClasses();
     if (g_gsGiTaken) wzGiModuleRelease();

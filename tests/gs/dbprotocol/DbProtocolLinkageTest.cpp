@@ -3,7 +3,10 @@
 // class, and the accessors' answers without any database classes.
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "graphics/gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
+#include "graphics/gs/device/WzGsTransientManagerImpl.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsVectorView.h"
 #include "runtime/WzError.h"
@@ -208,4 +211,44 @@ TEST_F(DbProtocolLinkageTest, ViewExtentsLeaveOutDrawablesOfAnotherLayoutRecord)
     EXPECT_NEAR(e.maxPoint().x, 900, 1e-9);
     view->eraseAllDrawables();
     pLayoutClass->removeProtocolExtension(pLayoutProtocol);
+}
+
+TEST_F(DbProtocolLinkageTest, DevicesCarryTheTransientManagerExtensionWhileTheModuleIsLoaded)
+{
+    const WzRxDictionaryPtr pClasses = rxClassDictionary();
+    ASSERT_TRUE(pClasses);
+    const WzRxObjectPtr pFound = pClasses->getAt(WzString(u"WzGiTransientManagerPE"));
+    const auto* pProtocol = dynamic_cast<const WzRxClass*>(pFound.get());
+    ASSERT_NE(pProtocol, nullptr);
+    // Found on the device's class chain.
+    WzRxObject* pExt = protocolExtension(device.get(), pProtocol);
+    ASSERT_EQ(pExt, transientManagerExtension());
+    auto* pPE = dynamic_cast<WzGiTransientManagerPE*>(pExt);
+    ASSERT_NE(pPE, nullptr);
+    // The device's own manager, pointing back at the device.
+    WzRxObject* pManager = pPE->transientManager(device.get());
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(pManager, device->transientManager());
+    EXPECT_EQ(asTransientManager(pManager)->device(), device.get());
+    EXPECT_EQ(asDevice(device.get()), device.get());
+    // Anything else is no device and has no manager; null stays null.
+    WzRxVariantPtr pStranger = WzRxVariant::createObject();
+    EXPECT_EQ(asDevice(pStranger.get()), nullptr);
+    EXPECT_EQ(asDevice(nullptr), nullptr);
+    EXPECT_EQ(pPE->transientManager(pStranger.get()), nullptr);
+    EXPECT_EQ(asTransientManager(nullptr), nullptr);
+    EXPECT_EQ(wztest::thrownCode([&] { asTransientManager(pStranger.get()); }), eNotThatKindOfClass);
+    // A manager of another kind is refused and the device keeps its own.
+    EXPECT_EQ(wztest::thrownCode([&] { pPE->setTransientManager(device.get(), pStranger.get()); }),
+              eNotThatKindOfClass);
+    EXPECT_EQ(device->transientManager(), pManager);
+    EXPECT_FALSE(pPE->setTransientManager(pStranger.get(), pManager));
+    const WzRxObjectPtr pOther(WzRxObjectImpl<WzGsTransientManagerImpl>::createObject(device.get()));
+    EXPECT_TRUE(pPE->setTransientManager(device.get(), pOther.get()));
+    EXPECT_EQ(device->transientManager(), pOther.get());
+    // Detached with the module's un-initialisation, attached again by its start.
+    unregisterTransientManagerExtension();
+    EXPECT_EQ(protocolExtension(device.get(), pProtocol), nullptr);
+    registerTransientManagerExtension();
+    EXPECT_EQ(protocolExtension(device.get(), pProtocol), transientManagerExtension());
 }

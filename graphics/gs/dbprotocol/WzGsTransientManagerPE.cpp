@@ -1,0 +1,83 @@
+#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
+
+#include "graphics/gi/WzGiTransientManagerPE.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/device/WzGsTransientManagerImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxDictionary.h"
+
+namespace
+{
+class WzGsTransientManagerPEImpl : public WzGiTransientManagerPE
+{
+public:
+    // A static object: counting does nothing.
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    WzRxObject* transientManager(WzRxObject* pObject) const override
+    {
+        const WzGsBaseVectorizeDevice* pDevice = asDevice(pObject);
+        return pDevice ? pDevice->transientManager() : nullptr;
+    }
+    bool setTransientManager(WzRxObject* pObject, WzRxObject* pManager) const override
+    {
+        WzGsBaseVectorizeDevice* pDevice = asDevice(pObject);
+        if (!pDevice) return false;
+        // Only a manager of the graphics system's kind (or none).
+        asTransientManager(pManager);
+        pDevice->setTransientManager(pManager);
+        return true;
+    }
+};
+
+WzGsTransientManagerPEImpl g_gsTransientManagerPE;
+
+WzRxClassPtr gsTransientProtocolClass()
+{
+    const WzRxDictionaryPtr pDictionary = rxClassDictionary();
+    if (!pDictionary) return WzRxClassPtr();
+    const WzRxObjectPtr pFound = pDictionary->getAt(WzString(u"WzGiTransientManagerPE"));
+    if (!pFound) return WzRxClassPtr();
+    auto* pClass = dynamic_cast<WzRxClass*>(pFound.get());
+    if (!pClass) throw WzError_NotThatKindOfClass(pFound->dynamicClass(), WzRxClass::desc());
+    return WzRxClassPtr(pClass);
+}
+}  // namespace
+
+void registerTransientManagerExtension()
+{
+    const WzRxClassPtr pProtocol = gsTransientProtocolClass();
+    if (pProtocol && WzGsBaseVectorizeDevice::desc())
+        WzGsBaseVectorizeDevice::desc()->addProtocolExtension(pProtocol.get(), &g_gsTransientManagerPE);
+}
+
+void unregisterTransientManagerExtension()
+{
+    const WzRxClassPtr pProtocol = gsTransientProtocolClass();
+    if (pProtocol && WzGsBaseVectorizeDevice::desc())
+        WzGsBaseVectorizeDevice::desc()->removeProtocolExtension(pProtocol.get());
+}
+
+WzRxObject* transientManagerExtension()
+{
+    return &g_gsTransientManagerPE;
+}
+
+WzGsBaseVectorizeDevice* asDevice(WzRxObject* pObject)
+{
+    if (!pObject || !WzGsBaseVectorizeDevice::desc()) return nullptr;
+    // The tolerant class query: another kind gives null. The caller holds
+    // the object, so the reference the query added can go.
+    return tryCast<WzGsBaseVectorizeDevice>(pObject).get();
+}
+
+WzGsTransientManagerImpl* asTransientManager(WzRxObject* pObject)
+{
+    if (!pObject) return nullptr;
+    auto* p = dynamic_cast<WzGsTransientManagerImpl*>(pObject);
+    if (!p) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), nullptr);
+    return p;
+}
