@@ -161,6 +161,52 @@ bool WzGsBaseVectorizeView::overlayDepthRange(double& maxZ, double& minZ, std::u
     return true;
 }
 
+// --- vectorizers for parallel passes -------------------------------------------------------------
+
+WzGsVectorizerPool::WzGsVectorizerPool() = default;
+WzGsVectorizerPool::~WzGsVectorizerPool() = default;
+
+WzGsBaseVectorizer* WzGsVectorizerPool::acquire(WzGsViewImpl& view, WzGsBaseVectorizer* pOwn)
+{
+    const auto held = [this](const WzGsBaseVectorizer* p) {
+        return std::find(m_held.begin(), m_held.end(), p) != m_held.end();
+    };
+    WzGsBaseVectorizer* pFree = held(pOwn) ? nullptr : pOwn;
+    for (std::size_t i = 0; !pFree && i < m_clones.size(); ++i)
+    {
+        auto* p = dynamic_cast<WzGsBaseVectorizer*>(m_clones[i].get());
+        if (!held(p)) pFree = p;
+    }
+    m_held.reserve(m_held.size() + 1);
+    if (!pFree)
+    {
+        WzSmartPtr<WzGsViewImpl> pClone = view.cloneView(true, false);
+        auto* p = dynamic_cast<WzGsBaseVectorizer*>(pClone.get());
+        // A view whose clones carry no vectorizer cannot serve in parallel.
+        if (!p) throw WzError(eNotInitializedYet);
+        p->setView(&view);
+        m_clones.push_back(pClone);
+        pFree = p;
+    }
+    m_held.push_back(pFree);
+    return pFree;
+}
+
+void WzGsVectorizerPool::release(WzGsBaseVectorizer* pVectorizer)
+{
+    const auto it = std::find(m_held.begin(), m_held.end(), pVectorizer);
+    if (it != m_held.end()) m_held.erase(it);
+}
+
+std::uint32_t WzGsVectorizerPool::regenVectorizerCount(const WzGsBaseVectorizeDevice* pDevice)
+{
+    if (!pDevice || !(pDevice->options() & 0x1)) return 1;
+    std::int64_t count = 0;
+    if (wzGsDeviceIntProperty(const_cast<WzGsBaseVectorizeDevice*>(pDevice), u"MaxRegenThreads", count))
+        return count < 1 ? 1u : static_cast<std::uint32_t>(std::min<std::int64_t>(count, 0xFFFF));
+    return 4;
+}
+
 // --- the registered view ------------------------------------------------------------------------
 
 WzRxObjectPtr wzGsCreateViewVectorizer()

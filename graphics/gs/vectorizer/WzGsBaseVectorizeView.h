@@ -7,6 +7,7 @@
 // the output devices' views derive from.
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
@@ -86,6 +87,50 @@ public:
 };
 
 using WzGsBaseVectorizeViewDef = WzGsBaseVectorizeViewJoin<WzGsBaseVectorizer>;
+
+// The vectorizers a view hands out for parallel passes: its own first, then
+// the vectorizers of clones of the view (made when first needed, kept, and
+// attached to the view), each held by one user at a time whatever order
+// they are given back in.
+class WzGsVectorizerPool
+{
+public:
+    WzGsVectorizerPool();
+    ~WzGsVectorizerPool();
+    WzGsVectorizerPool(const WzGsVectorizerPool&) = delete;
+    WzGsVectorizerPool& operator=(const WzGsVectorizerPool&) = delete;
+
+    WzGsBaseVectorizer* acquire(WzGsViewImpl& view, WzGsBaseVectorizer* pOwn);
+    void release(WzGsBaseVectorizer* pVectorizer);
+    std::size_t cloneCount() const noexcept { return m_clones.size(); }
+    std::size_t heldCount() const noexcept { return m_held.size(); }
+    // 1 unless the device asks for multithreading (options bit 0x1): then its
+    // property "MaxRegenThreads" when it has one, else 4.
+    static std::uint32_t regenVectorizerCount(const WzGsBaseVectorizeDevice* pDevice);
+
+private:
+    std::vector<WzSmartPtr<WzGsViewImpl>> m_clones;
+    std::vector<WzGsBaseVectorizer*> m_held;
+};
+
+// A join whose view can serve parallel passes with several vectorizers.
+template <class TVectorizer>
+class WzGsBaseVectorizeViewJoinMT : public WzGsBaseVectorizeViewJoin<TVectorizer>
+{
+public:
+    std::uint32_t vectorizerCount() const override
+    {
+        return WzGsVectorizerPool::regenVectorizerCount(WzGsViewImpl::device());
+    }
+    WzGsBaseVectorizer* obtainVectorizer(bool) override { return m_pool.acquire(*this, this); }
+    void releaseVectorizer(WzGsBaseVectorizer* pVectorizer) override { m_pool.release(pVectorizer); }
+    const WzGsVectorizerPool& vectorizerPool() const noexcept { return m_pool; }
+
+private:
+    WzGsVectorizerPool m_pool;
+};
+
+using WzGsBaseVectorizeViewMT = WzGsBaseVectorizeViewJoinMT<WzGsBaseVectorizer>;
 
 // The graphics system's ready-made view: it also asks the device for
 // geometry before selections and extents.

@@ -38,6 +38,15 @@ WzGeExtents3d vectTransformedBox(const WzGeExtents3d& box, const WzGeMatrix3d& m
         out.addPoint(m.multiplyPoint(WzGePoint3d((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z)));
     return out;
 }
+// A property of the device's property dictionary (null: none).
+WzRxObjectPtr vectDeviceProperty(WzGsBaseVectorizeDevice* pDevice, const char16_t* pName)
+{
+    if (!pDevice) return WzRxObjectPtr();
+    const WzRxObjectPtr pProperties = pDevice->properties();
+    const auto* pDictionary = dynamic_cast<const WzRxDictionary*>(pProperties.get());
+    if (!pDictionary || !pDictionary->has(WzString(pName))) return WzRxObjectPtr();
+    return pDictionary->getAt(WzString(pName));
+}
 }  // namespace
 
 // Around each entry of a pass: the view's clip boundary, the model's
@@ -683,15 +692,19 @@ bool WzGsBaseVectorizer::regenAbort() const
 
 bool WzGsBaseVectorizer::isDragging() const
 {
-    WzGsBaseVectorizeDevice* pDevice = boundDevice();
-    if (!pDevice) return false;
-    const WzRxObjectPtr pProperties = pDevice->properties();
-    const auto* pDictionary = dynamic_cast<const WzRxDictionary*>(pProperties.get());
-    if (!pDictionary || !pDictionary->has(WzString(u"DrawDragging"))) return false;
-    const WzRxObjectPtr pValue = pDictionary->getAt(WzString(u"DrawDragging"));
+    WzRxObjectPtr pValue = vectDeviceProperty(boundDevice(), u"DrawDragging");
     const auto* pVariant = dynamic_cast<const WzRxVariant*>(pValue.get());
     if (!pVariant || pVariant->kind() != WzVariant::kBool) return false;
     return pVariant->asBool();
+}
+
+bool wzGsDeviceIntProperty(WzGsBaseVectorizeDevice* pDevice, const char16_t* pName, std::int64_t& value)
+{
+    WzRxObjectPtr pValue = vectDeviceProperty(pDevice, pName);
+    const auto* pVariant = dynamic_cast<const WzRxVariant*>(pValue.get());
+    if (!pVariant || pVariant->kind() < WzVariant::kInt8 || pVariant->kind() > WzVariant::kInt64) return false;
+    value = pVariant->asInt64();
+    return true;
 }
 
 void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)

@@ -27,6 +27,10 @@ class WzGsDrawCancelException
 {
 };
 
+// An integer property of the device's property dictionary; false when it
+// has none of that name or of another kind.
+bool wzGsDeviceIntProperty(WzGsBaseVectorizeDevice* pDevice, const char16_t* pName, std::int64_t& value);
+
 class WzGsBaseVectorizer : public WzGiBaseVectorizerImpl, public WzGsCacheVectorizer
 {
 public:
