@@ -11,6 +11,8 @@
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
@@ -306,11 +308,50 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
         (!pDevice || !(pDevice->flags() & kGsDeviceOverlaysPerRenderType)) && type != 0)
         return;
     WzGsNode* pNode = entryNode(h);
+    bool fromChildren = false;
     {
         DrawableScope scope(*this, pModel, !h.drawableId.isNull());
         const std::int32_t regen = m_pView->drawingMode();
         const bool viewAware = regen == 2 || regen == 3 || regen == 4;
-        if (pNode && regenerate)
+        // A container whose recording for the viewport is valid gathers its
+        // extents from its children's, drawing nothing.
+        auto* pContainer = (!regenerate && pNode && usesNodeExtents() && pNode->isContainer())
+                               ? static_cast<WzGsContainerNode*>(pNode)
+                               : nullptr;
+        const std::uint32_t viewport = pContainer ? m_pView->viewportIndexFor(pContainer->baseModel()) : 0u;
+        if (pContainer)
+        {
+            const WzGsContainerNode::VpData* pState = pContainer->getVpData(viewport, false);
+            if (!pState || !(pState->flags & WzGsContainerNode::VpData::kValid) ||
+                pContainer->childrenRegenDraw(viewport))
+                pContainer = nullptr;
+        }
+        if (pContainer)
+        {
+            WzGsBaseModel* const pSavedModel = m_pCurrentModel;
+            const std::uint32_t savedFlags = m_flags;
+            struct Restore
+            {
+                WzGsBaseVectorizer& v;
+                WzGsBaseModel* pModel;
+                std::uint32_t flags;
+                ~Restore()
+                {
+                    v.m_pNodeExtAccum->input().removeSource(v.outputBranch().secondOutput());
+                    const std::uint32_t bits = kOptNodeDrawing | kOptNodeDisplayList | kOptDirectDraw;
+                    v.m_flags = (v.m_flags & ~bits) | (flags & bits);
+                    v.m_pCurrentModel = pModel;
+                }
+            } restore{*this, pSavedModel, savedFlags};
+            m_pCurrentModel = pContainer->baseModel();
+            m_pNodeExtAccum->setView(viewAware ? m_pView : nullptr);
+            m_pNodeExtAccum->input().addSource(outputBranch().secondOutput());
+            m_pNodeExtAccum->setDrawContext(this);
+            m_flags |= kOptNodeDrawing | kOptNodeDisplayList | kOptDirectDraw;
+            containerExtentsFromChildren(*pContainer, viewport);
+            fromChildren = true;
+        }
+        else if (pNode && regenerate)
         {
             WzGsBaseModel* const pSavedModel = m_pCurrentModel;
             const std::uint32_t savedFlags = m_flags;
@@ -419,9 +460,29 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
     WzGeExtents3d e;
     if (acc.getExtents(e) && e.isValidExtents())
     {
-        if (!h.displayList && !pNode) m_pView->setOverlayExtents(overlay, e, true);
+        if (fromChildren || (!h.displayList && !pNode)) m_pView->setOverlayExtents(overlay, e, true);
         else m_pView->setOverlayExtents(overlay, h.extents.isValidExtents() ? h.extents : e, true);
     }
+}
+
+void WzGsBaseVectorizer::containerExtentsFromChildren(WzGsContainerNode& container, std::uint32_t viewport)
+{
+    WzGsContainerNode::VpData* pRecord = container.getVpData(viewport, true);
+    if (!pRecord) return;
+    WzGsExtAccum& acc = drawableAccumulator();
+    // From what the container holds, widened by each child's extents.
+    acc.resetExtents(pRecord->extents);
+    acc.raiseMaxLineweight(pRecord->maxChildLineweight);
+    // A child missing its link for the viewport: "Invalid index".
+    for (WzGsEntityNode* pChild : container.drawList(viewport))
+    {
+        WzGeExtents3d box;
+        if (pChild->extents(box) && box.isValidExtents()) acc.addExtents(box);
+        acc.raiseMaxLineweight(std::int32_t(pChild->maxLineweight()));
+    }
+    WzGeExtents3d e;
+    pRecord->extents = acc.getExtents(e) ? e : WzGeExtents3d();
+    pRecord->maxChildLineweight = acc.maxLineweight();
 }
 
 bool WzGsBaseVectorizer::metafileHasContent(WzRxObject* pList) const

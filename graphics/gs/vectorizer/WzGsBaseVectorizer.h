@@ -18,6 +18,7 @@
 
 class WzGiVisualStyle;
 class WzGsBaseModel;
+class WzGsContainerNode;
 class WzGsLayerNode;
 class WzGsNode;
 struct DrawableHolder;
@@ -226,6 +227,9 @@ private:
     void updateNode(WzGsNode& node);
     // The models' stamps of what lists of the device output depend on.
     void refreshModelStamps(const std::vector<DrawableHolder>& list);
+    // The extents record of a container's viewport, widened by its
+    // children's extents, into the drawable extents accumulator.
+    void containerExtentsFromChildren(WzGsContainerNode& container, std::uint32_t viewport);
     // Ends the list being recorded; the runs stay for the node to take.
     void finishNodeRecording(WzRxObject* pList);
     // Pops what a drawable pushed and left; true when there was something.

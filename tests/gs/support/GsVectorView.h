@@ -153,6 +153,9 @@ public:
     std::vector<GsPrimitive>& primitives() noexcept { return m_recorder.primitives; }
     // Display lists are made only while this is set.
     bool displayLists = false;
+    // Answers that the view keeps the geometry of nodes itself.
+    bool nodeExtents = false;
+    bool usesNodeExtents() const override { return nodeExtents; }
     int listsMade = 0;
     int listsPlayed = 0;
     // The play mode in force at each play.

@@ -54,10 +54,12 @@ public:
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableUsesNesting; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
+        ++worldDraws;
         for (WzGiDrawable* p : children) pWd->geometry().draw(p);
         return true;
     }
     std::vector<WzGiDrawable*> children;
+    int worldDraws = 0;
     WzGsNode* node = nullptr;
 
 private:
@@ -200,4 +202,40 @@ TEST_F(ViewContainerRootTest, ClearingAViewsMarksClearsItsContainersChildren)
     view->clearInvalidMarks();
     for (WzGsNode* p : children) EXPECT_FALSE(p->flags() & WzGsNode::kChanged);
     EXPECT_FALSE(block->node->flags() & WzGsNode::kChanged);
+}
+
+TEST_F(ViewContainerRootTest, AValidContainerTakesItsExtentsFromItsChildrenWithoutDrawing)
+{
+    view->addDrawable(block.get(), model.get());
+    device->update();
+    ASSERT_NE(container(), nullptr);
+    // The children's lines span x -30 .. 13 and y 0 .. 5; the view looks
+    // down on its target at the origin, so eye and world coincide here.
+    const auto expectBox = [](const WzGeExtents3d& e, const char* what) {
+        EXPECT_NEAR(e.minPoint().x, -30, 1e-9) << what;
+        EXPECT_NEAR(e.minPoint().y, 0, 1e-9) << what;
+        EXPECT_NEAR(e.maxPoint().x, 13, 1e-9) << what;
+        EXPECT_NEAR(e.maxPoint().y, 5, 1e-9) << what;
+    };
+    // A view that does not keep node geometry draws the block to measure it.
+    int before = block->worldDraws;
+    WzGeExtents3d measured;
+    ASSERT_TRUE(view->viewExtents(measured));
+    EXPECT_EQ(block->worldDraws, before + 1);
+    expectBox(measured, "drawn");
+    // One that does asks the children and draws nothing.
+    view->nodeExtents = true;
+    before = block->worldDraws;
+    WzGeExtents3d fromChildren;
+    ASSERT_TRUE(view->viewExtents(fromChildren));
+    EXPECT_EQ(block->worldDraws, before);
+    expectBox(fromChildren, "children");
+    expectBox(const_cast<WzGsContainerNode*>(container())->vpExtents(0), "record");
+    // Children marked invalid: the container is measured by drawing again.
+    const_cast<WzGsContainerNode*>(container())->markChildrenInvalid();
+    before = block->worldDraws;
+    ASSERT_TRUE(view->viewExtents(fromChildren));
+    EXPECT_EQ(block->worldDraws, before + 1);
+    expectBox(fromChildren, "invalid");
+    view->nodeExtents = false;
 }
