@@ -1,7 +1,9 @@
 // The node base's links to its model and its drawable.
 
 #include "graphics/gs/WzGsNode.h"
+#include "database/objectmodel/WzDbObject.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "runtime/WzError.h"
 
 void WzGsNode::attachToDrawable(WzGiDrawable* pDrawable)
 {
@@ -26,7 +28,21 @@ WzGiDrawablePtr WzGsNode::underlyingDrawable() const
 void WzGsNode::detachFromDrawable()
 {
     if (!hasUnderlying()) return;
-    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    WzGiDrawablePtr pDrawable = underlyingDrawable();
+    // A model that cannot open drawables by id still must not leave its
+    // node in a database object that outlives it: the object the id holds.
+    if (!pDrawable && !m_underlyingId.isNull())
+    {
+        try
+        {
+            const WzDbObjectPtr pObject = m_underlyingId.open(WzDb::kForRead);
+            pDrawable = WzGiDrawablePtr(pObject.get());
+        }
+        catch (const WzError&)
+        {
+            // Gone or not openable: nothing holds the node.
+        }
+    }
     // Only this node is taken out: the drawable may hold another model's node.
     if (pDrawable && pDrawable->gsNode() == this) pDrawable->setGsNode(nullptr);
     clearDrawable();

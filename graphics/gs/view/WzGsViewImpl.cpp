@@ -15,6 +15,8 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
@@ -430,6 +432,14 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
         {
             holder.model->discardNode(pNode);
             return nullptr;
+        }
+        // The model follows a long transaction of the drawable's database.
+        if (pDrawable->isPersistent())
+        {
+            WzDbDatabase* pDb = nullptr;
+            const auto* pPE = dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pDrawable.get(), pDb));
+            if (pPE && pDb && !pPE->currentLongTransaction(static_cast<const WzRxObject*>(pDb)).isNull())
+                holder.model->setModelFlags(0x1, true);
         }
     }
     if (!pNode || pNode->model() != holder.model.get()) return nullptr;
