@@ -18,6 +18,8 @@
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/symboltables/WzDbVXTable.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
@@ -120,8 +122,13 @@ void decomposeTableForSave(WzDbDatabase* pDb, const WzDbObjectId& tableId, int f
             pLayer->decomposeForSave(pRecord.get(), flag, version);
         else if (auto* pDimStyle = dynamic_cast<WzDbDimStyleTableRecordImpl*>(pImpl))
             pDimStyle->decomposeForSave(pRecord.get(), flag, version);
+        else if (auto* pView = dynamic_cast<WzDbAbstractViewTableRecordImpl*>(pImpl))
+            pView->decomposeForSave(pRecord.get(), flag, version);
         pDb->impl()->stepConversionMeter();
     }
+    // The viewport table keeps its records' newer fields under their corner keys.
+    if (auto* pViewports = dynamic_cast<WzDbViewportTableImpl*>(WzDbObjectImpl::getImpl(pTable)))
+        pViewports->decomposeForSave(pTable, flag, version);
 }
 
 // The dictionary variables a save keeps for every older target: the current
@@ -189,6 +196,10 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
                                     pDb->viewportTableId(), pDb->regAppTableId(), pDb->dimStyleTableId(),
                                     pImpl->m_vxTableId})
         decomposeTableForSave(pDb, id, flag, version);
+    // DWG files up to version code 23 keep a header record per paper-space
+    // viewport; newer ones have no such table.
+    if (flag == 0 && version <= 23) updateVxTable(pDb);
+    decomposeVxTableForSave(pDb, flag, version);
     if (version >= 17)
     {
         writeConversionVariables(pDb, version, roundTrip);

@@ -10,6 +10,8 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
+#include "database/symboltables/WzDbViewToneOperator.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "runtime/WzError.h"
@@ -278,5 +280,8 @@ std::uint32_t WzDbAbstractViewTableRecord::subSetAttributes(WzGiDrawableTraits* 
                                                     (std::uint32_t(c.green()) << 8) | c.blue()));
     pViewport->setBrightness(pImpl->m_brightness);
     pViewport->setContrast(pImpl->m_contrast);
+    // Render environment and render settings objects are not kept by this
+    // drawing model; the exposure settings are (the defaults without any).
+    pViewport->setToneOperatorParameters(*storedToneOperatorParameters(this));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "runtime/WzCmColor.h"
 
 class WzDbAbstractViewTableRecordImpl;
+class WzGiToneOperatorParameters;
 
 class WzDbAbstractViewTableRecord : public WzDbSymbolTableRecord
 {
@@ -67,6 +68,13 @@ class WzDbAbstractViewTableRecord : public WzDbSymbolTableRecord
     WzCmColor ambientLightColor() const;
     void setAmbientLightColor(const WzCmColor& color);
     WzDbObjectId sunId() const;
+    // Makes the sun resident, owned by this record, and its sun: 122 "No
+    // Database" for a record outside a database.
+    WzDbObjectId setSun(WzDbObject* pSun);
+    // The exposure settings kept in the extension dictionary (the defaults
+    // when none are kept).
+    void toneOperatorParameters(WzGiToneOperatorParameters& params) const;
+    void setToneOperatorParameters(const WzGiToneOperatorParameters& params);
 
     // The saved UCS; a view without one throws 162 "Bad UCS".
     void getUcs(WzGePoint3d& origin, WzGeVector3d& xAxis, WzGeVector3d& yAxis) const;

@@ -223,6 +223,8 @@ public:
     WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
     // Takes back the 2007 fields older files keep under the records' corner keys.
     void restoreAfterLoad(WzDbObject* pTable, int format, int version) override;
+    // Keeps those fields under the records' corner keys for version codes 21 to 25.
+    void decomposeForSave(WzDbObject* pTable, int format, int version);
     WzDbObjectIdArray m_items;
 };
 

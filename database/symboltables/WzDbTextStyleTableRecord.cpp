@@ -5,6 +5,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectId.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -13,7 +14,9 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyleTraits.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzTypefaceDescriptor.h"
 #include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbTextStyleTableRecord, WzDbSymbolTableRecord, AcDbTextStyleTableRecord)
@@ -78,11 +81,45 @@ void WzDbTextStyleTableRecordImpl::setMeasurementDefaults(std::int32_t measureme
     m_priorSize = measurement ? 2.5 : 0.2;
 }
 
+bool WzDbTextStyleTableRecordImpl::mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix)
+{
+    if (!isShapeFile()) return WzDbSymbolTableRecordImpl::mangleName(mode, kind, name, number, prefix);
+    if (mode == 4 && kind == 3)
+    {
+        name = WzString(u"SHAPE|REF");
+        assignName(name);
+    }
+    return true;
+}
+
+void WzDbTextStyleTableRecordImpl::bindToXrefBlockByName(const WzDbObjectId& blockTableId)
+{
+    WzDbSymbolTableRecordImpl::bindToXrefBlockByName(blockTableId);
+    if (isShapeFile() && m_xrefBlockId.isNull() && m_id.stub()) m_id.stub()->setFlags(WzDbStub::kErased);
+}
+
 WzString WzDbTextStyleTableRecordImpl::fontEntryName() const
 {
-    // No host lookup of TrueType files yet: a typeface registers the file name.
-    if (!m_style.typeface().isEmpty()) return m_style.fileName();
-    return withDefaultExtension(m_style.fileName());
+    if (m_style.typeface().isEmpty()) return withDefaultExtension(m_style.fileName());
+    // A typeface registers the TrueType file the host finds for it, else the file name.
+    WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices)
+    {
+        WzTypefaceDescriptor descriptor;
+        descriptor.flags = m_style.fontDescriptor();
+        descriptor.fileName = m_style.fileName();
+        descriptor.typeface = m_style.typeface();
+        WzString found;
+        try
+        {
+            if (pServices->findTrueTypeFile(descriptor, found) && !found.isEmpty()) return found;
+        }
+        catch (const WzError&)
+        {
+            // Font services of an unknown kind find nothing.
+        }
+    }
+    return m_style.fileName();
 }
 
 WzString WzDbTextStyleTableRecordImpl::bigFontEntryName() const
@@ -512,6 +549,12 @@ WzResult WzDbTextStyleTableRecord::subErase(bool erasing)
         }
     }
     return WzDbSymbolTableRecord::subErase(erasing);
+}
+
+void WzDbTextStyleTableRecord::subHandOverTo(WzDbObject* pNew)
+{
+    WzDbSymbolTableRecord::subHandOverTo(pNew);
+    styleImplOf(this)->unregisterFileEntries();
 }
 
 WzResult WzDbTextStyleTableRecord::readDxf(WzDbDxfFiler* pFiler)

@@ -56,6 +56,9 @@ class WzDbTextStyleTableRecord : public WzDbSymbolTableRecord
     WzResult readDxf(WzDbDxfFiler* pFiler) override;
 
 protected:
+    // The style handing its place to another object takes its font files
+    // out of the drawing's file dependencies.
+    void subHandOverTo(WzDbObject* pNew) override;
     explicit WzDbTextStyleTableRecord(WzDbTextStyleTableRecordImpl* pImpl) noexcept;
 };
 using WzDbTextStyleTableRecordPtr = WzSmartPtr<WzDbTextStyleTableRecord>;

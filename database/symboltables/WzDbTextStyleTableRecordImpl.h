@@ -30,6 +30,13 @@ public:
     bool mayFileEmptyName() const override { return isShapeFile(); }
     bool skipsNameAudit() const override { return isShapeFile(); }
     WzString nameForFiling() const override { return isShapeFile() ? WzString() : m_name; }
+    // A shape-file style copied as an external reference's dependent (context
+    // 4, policy 3) is named "SHAPE|REF"; it keeps its name otherwise. Other
+    // styles follow the record base.
+    bool mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix) override;
+    // After the record base's step, a shape-file style left without an
+    // external-reference block is marked erased (its id's stub).
+    void bindToXrefBlockByName(const WzDbObjectId& blockTableId) override;
 
     // The flags as DXF 70 carries them: the flag byte with the style's
     // shape-file (0x01) and vertical (0x04) bits; setting keeps those two in

@@ -25,6 +25,12 @@ public:
     void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
     // The record base's audit, the view parameters', then the width.
     void audit(WzDbObject* pRecord, WzAuditInfo* pAuditInfo) override;
+    // Before a save in an older version: the record's own entries of the
+    // round-trip xrecord (the subclasses'); the owned sun has no conversion
+    // of its own yet.
+    virtual void decomposeForSave(WzDbObject* pRecord, int format, int version);
+    // After a load: the record base's step, then the owned sun's.
+    void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
 
     bool m_ucsAssociated = false;
     double m_width = 1.0;
@@ -46,6 +52,10 @@ public:
     // Takes the round-trip entries of older files back (a malformed "UCS"
     // entry is cut out and reported), then gives the view its visual style.
     void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
+    // DWG saves up to version code 25 (with SAVEROUNDTRIP on) keep what the
+    // target cannot hold as round-trip entries; up to 21 also the UCS and
+    // the render mode.
+    void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
 
     bool m_bCameraPlottable = false;  // DXF 73
     WzDbObjectId m_liveSectionId;     // DXF 334
@@ -73,6 +83,10 @@ public:
     // Takes the "UCS" round-trip block of older files back (a malformed one
     // is cut off), then gives the viewport its visual style.
     void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
+    // DWG saves to version codes 17 to 21 (SAVEROUNDTRIP on) keep the UCS
+    // and render mode as the "UCS" block; a drawing read from a file older
+    // than the target 27 takes the ambient colour index 250.
+    void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
     // The defaults of a new drawing's "*Active" viewport.
     void setDefaults(bool metric);
 

@@ -1,6 +1,7 @@
 #include "database/symboltables/WzDbViewTableRecord.h"
 
 #include <cmath>
+#include <utility>
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
@@ -356,4 +357,29 @@ void WzDbViewTableRecord::setCameraId(const WzDbObjectId& id)
 {
     requireWriteOpen();
     namedViewImplOf(this)->m_cameraId = id;
+}
+
+void WzDbViewTableRecord::subClose()
+{
+    WzDbAbstractViewTableRecord::subClose();
+    WzDbViewTableRecordImpl* pImpl = static_cast<WzDbViewTableRecordImpl*>(WzDbObjectImpl::getImpl(this));
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!pDb || !isWriteEnabled() || !(isNewlyCreated() || isModified())) return;
+    if (pDb->isReadingFile() || pDb->suppressesDependentUpdates()) return;
+    if (!isErased() || isUndoing() || pImpl->m_cameraId.isNull() || pImpl->m_cameraId.isErased()) return;
+    // The camera entity only shows this view. Keeping its own camera in step
+    // with a live view is the camera class's work.
+    WzDbObjectPtr pCamera;
+    if (pImpl->m_cameraId.openObject(pCamera, WzDb::kForWrite) == eOk && pCamera) pCamera->erase(true);
+}
+
+void WzDbViewTableRecord::subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary)
+{
+    WzDbAbstractViewTableRecord::subSwapIdWith(otherId, swapXData, swapExtensionDictionary);
+    const WzDbObjectPtr pOtherObject = otherId.open(WzDb::kForRead, true);
+    const WzSmartPtr<WzDbViewTableRecord> pOther = tryCast<WzDbViewTableRecord>(pOtherObject.get());
+    if (!pOther) return;
+    requireWriteOpen(true, true);
+    std::swap(static_cast<WzDbViewTableRecordImpl*>(WzDbObjectImpl::getImpl(this))->m_cameraId,
+              static_cast<WzDbViewTableRecordImpl*>(WzDbObjectImpl::getImpl(pOther.get()))->m_cameraId);
 }

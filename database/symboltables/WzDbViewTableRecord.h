@@ -23,7 +23,12 @@ class WzDbViewTableRecord : public WzDbAbstractViewTableRecord
     WzDbObjectId cameraId() const;
     void setCameraId(const WzDbObjectId& id);
 
+    // An erased view takes its camera entity with it (not while undoing).
+    void subClose() override;
+
 protected:
+    // Two views trading identities keep their cameras: the camera ids trade too.
+    void subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary) override;
     explicit WzDbViewTableRecord(WzDbViewTableRecordImpl* pImpl) noexcept;
 };
 using WzDbViewTableRecordPtr = WzSmartPtr<WzDbViewTableRecord>;

@@ -49,6 +49,29 @@ void WzDbViewportTable::makeActive(const WzDbObjectId& id)
     pImpl->moveToFront(id);
 }
 
+void WzDbViewportTable::subClose()
+{
+    WzDbDatabase* pDb = database();
+    if (pDb && isWriteEnabled() && isModified() && !isUndoing() && !pDb->isReadingFile() && pDb->impl()->m_TILEMODE)
+    {
+        try
+        {
+            const WzDbObjectId activeId = activeRecordId();
+            if (!activeId.isNull())
+            {
+                const WzDbObjectPtr pActive = activeId.openOrThrow(WzDb::kForWrite);
+                WzDbViewportTableRecord::syncActiveViewportToDatabase(
+                    checkedCast<WzDbViewportTableRecord>(pActive.get()).get(), false);
+            }
+        }
+        catch (const WzError&)
+        {
+            // Closing never throws; the drawing keeps its UCS.
+        }
+    }
+    WzDbAbstractViewTable::subClose();
+}
+
 void restoreViewRecordsAfterLoad(WzDbDatabase* pDb)
 {
     if (!pDb) return;

@@ -5,6 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -577,6 +578,54 @@ void WzDbViewportTableRecord::setDefaults(bool metric)
     vportImplOf(this)->setDefaults(metric);
 }
 
+void WzDbViewportTableRecord::syncActiveViewportToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews)
+{
+    pRecord->requireReadOpen();
+    WzDbViewportTableRecordImpl* pImpl = vportImplOf(pRecord);
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!pDb || !pImpl->m_ucsAssociated) return;
+    pDb->impl()->m_ELEVATION = pImpl->m_elevation;
+    const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE ? pImpl->m_orthographicUcsType : 0;
+    const bool changed =
+        pDb->setUCS(pImpl->m_ucsOrigin, pImpl->m_ucsXAxis, pImpl->m_ucsYAxis, pImpl->m_namedUcsId, type);
+    if (!changed || keepViews) return;
+    const WzGeVector3d xAxis = pImpl->m_ucsXAxis;
+    const WzGeVector3d z = xAxis.crossProduct(pImpl->m_ucsYAxis);
+    const WzDbObjectPtr pOwner = pRecord->ownerId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pOwner.get());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectId id = it->getRecordId();
+        WzDbObjectPtr pHeld;
+        WzDbViewportTableRecord* pOther = pRecord;
+        if (id != pRecord->objectId())
+        {
+            pHeld = id.openOrThrow(WzDb::kForWrite);
+            pOther = checkedCast<WzDbViewportTableRecord>(pHeld.get()).get();
+        }
+        WzDbViewportTableRecordImpl* pOtherImpl = vportImplOf(pOther);
+        if ((pOtherImpl->m_viewMode & WzViInfo::kUcsFollow) == 0) continue;
+        pOther->requireWriteOpen();
+        pOtherImpl->m_target = WzGePoint3d();
+        pOtherImpl->m_center = WzGePoint2d();
+        pOtherImpl->m_viewDirection = z;
+        const double twist = xAxis.angleTo(z.perpVector(), z);
+        pOtherImpl->m_twist = std::isfinite(twist) ? twist : 0.0;
+        // The plan view fits what the drawing shows when a measuring
+        // service is registered; otherwise it stays centred on the origin.
+        if (const WzSmartPtr<WzAbstractViewPE> pView = abstractViewOf(pOther))
+        {
+            try
+            {
+                pView->zoomExtents(pOther, nullptr, 1.02);
+            }
+            catch (const WzError&)
+            {
+            }
+        }
+    }
+}
+
 void WzDbViewportTableRecord::subClose()
 {
     WzDbViewportTableRecordImpl* pImpl = vportImplOf(this);
@@ -587,12 +636,17 @@ void WzDbViewportTableRecord::subClose()
         {
             const WzDbObjectPtr pOwner = ownerId().open(WzDb::kForRead);
             const WzSmartPtr<WzDbViewportTable> pTable = tryCast<WzDbViewportTable>(pOwner.get());
-            if (pTable && pTable->activeRecordId() == objectId() && pImpl->m_ucsAssociated)
+            if (pTable && pTable->activeRecordId() == objectId())
             {
-                // The active viewport's own UCS is the drawing's.
-                pDb->impl()->m_ELEVATION = pImpl->m_elevation;
-                const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE ? pImpl->m_orthographicUcsType : 0;
-                pDb->setUCS(pImpl->m_ucsOrigin, pImpl->m_ucsXAxis, pImpl->m_ucsYAxis, pImpl->m_namedUcsId, type);
+                // Closing never throws: a record of the table that cannot be
+                // opened keeps its view.
+                try
+                {
+                    syncActiveViewportToDatabase(this, false);
+                }
+                catch (const WzError&)
+                {
+                }
             }
         }
         // A new viewport shows the 2D wireframe style (never created here).

@@ -63,6 +63,15 @@ class WzDbViewportTableRecord : public WzDbAbstractViewTableRecord
     // The defaults of a new drawing's "*Active" viewport.
     void setDefaults(bool metric);
 
+    // Pushes the record's UCS into the drawing when the record keeps its own
+    // (ELEVATION, then the UCS with the orthographic type when its base is
+    // UCSBASE). When the drawing's UCS changed and views are not kept, every
+    // record of the table that follows the UCS turns to the plan view of the
+    // new UCS (target and centre at the origin) and fits the drawing's
+    // extents with a margin of 1.02 where they can be measured. Open errors
+    // of the records are thrown.
+    static void syncActiveViewportToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews);
+
     void subClose() override;
 
 protected:
@@ -90,6 +99,10 @@ class WzDbViewportTable : public WzDbAbstractViewTable
     // The record trades places with the first one; 26 when the table does
     // not hold it, 63 for another class.
     void makeActive(const WzDbObjectId& id);
+
+    // A changed table (a new active record, say) pushes the active record's
+    // UCS into the drawing in TILEMODE.
+    void subClose() override;
 
 protected:
     explicit WzDbViewportTable(WzDbSymbolTableImpl* pImpl) noexcept;

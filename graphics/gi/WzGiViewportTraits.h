@@ -2,13 +2,14 @@
 // The viewport part of the traits a view or viewport record fills: visual
 // style, sun and background (ids travel as their stubs, which the graphics
 // side never looks into), default lighting, ambient light, brightness and
-// contrast.
+// contrast, exposure.
 
 #include <cstdint>
 
 #include "runtime/WzCmEntityColor.h"
 
 class WzDbStub;
+class WzGiToneOperatorParameters;
 
 class WzGiViewportTraits
 {
@@ -22,6 +23,8 @@ public:
     virtual void setAmbientLightColor(const WzCmEntityColor& color) = 0;
     virtual void setBrightness(double value) = 0;
     virtual void setContrast(double value) = 0;
+    // Traits that keep no exposure settings pass them over.
+    virtual void setToneOperatorParameters(const WzGiToneOperatorParameters&) {}
 
 protected:
     WzGiViewportTraits() = default;

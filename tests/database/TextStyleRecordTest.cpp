@@ -9,6 +9,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -256,5 +257,74 @@ TEST_F(TextStyleRecordTest, StandardCannotBeErasedAndHandOverNamesTheStyle)
     EXPECT_EQ(style.textSize(), 2.5);
     EXPECT_FALSE(fillGiTextStyleFromId(m_pImpl->m_layerZeroId, style));
     EXPECT_EQ(style.styleName(), WzString(u"Handed"));
+}
+
+TEST_F(TextStyleRecordTest, AStyleHandingItsPlaceOverTakesItsFontsOutOfTheDependencies)
+{
+    WzDbTextStyleTableRecordPtr p = addStyle(u"Leaving");
+    p->setFileName(WzString(u"romans"));
+    p->setBigFontFileName(WzString(u"bigfont.shx"));
+    p = nullptr;
+    WzFileDependencyManager* pList = m_pDb->fileDependencyManager();
+    ASSERT_TRUE(pList);
+    auto has = [&](const char16_t* name) {
+        WzFileDependencyInfoPtr pEntry;
+        return pList->findDependency(WzString(u"Acad:Text"), WzString(name), pEntry, true) == eOk;
+    };
+    ASSERT_TRUE(has(u"romans.shx"));
+    ASSERT_TRUE(has(u"bigfont.shx"));
+    {
+        WzDbTextStyleTableRecordPtr pOld = checkedCast<WzDbTextStyleTableRecord>(
+            checkedCast<WzDbSymbolTable>(m_pDb->textStyleTableId().openOrThrow(WzDb::kForRead).get())
+                ->getAt(WzString(u"Leaving"))
+                .openOrThrow(WzDb::kForWrite)
+                .get());
+        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+        pOld->transferIdentityTo(checkedCast<WzDbObject>(pNew.get()).get(), false, false);
+    }
+    EXPECT_FALSE(has(u"romans.shx"));
+    EXPECT_FALSE(has(u"bigfont.shx"));
+}
+
+TEST_F(TextStyleRecordTest, ShapeFileStylesKeepTheirNameWhenCopiedExceptAsReferenceDependents)
+{
+    struct Case
+    {
+        bool shapeFile;
+        int context, policy;
+        const char16_t* name;
+    };
+    for (const Case& c : {Case{true, 4, 3, u"SHAPE|REF"}, Case{true, 3, 3, u""}, Case{true, 4, 4, u""},
+                          Case{false, 4, 3, u"Plain"}})
+    {
+        SCOPED_TRACE(c.context * 10 + c.policy);
+        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+        WzDbTextStyleTableRecordPtr p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+        implOf(p.get())->assignName(c.shapeFile ? WzString() : WzString(u"Plain"));
+        p->setIsShapeFile(c.shapeFile);
+        WzString name = p->getName();
+        EXPECT_TRUE(implOf(p.get())->mangleName(c.context, c.policy, name, 0, WzString(u"REF")));
+        EXPECT_EQ(p->getName(), WzString(c.name));
+    }
+}
+
+TEST_F(TextStyleRecordTest, ABoundShapeFileStyleWithoutItsReferenceBlockIsMarkedErased)
+{
+    WzDbTextStyleTableRecordPtr shape = addStyle(u"Shapes");
+    shape->setIsShapeFile(true);
+    WzDbTextStyleTableRecordPtr text = addStyle(u"Lettering");
+    const WzDbObjectId blocks = m_pDb->blockTableId();
+    implOf(shape.get())->bindToXrefBlockByName(blocks);
+    implOf(text.get())->bindToXrefBlockByName(blocks);
+    EXPECT_TRUE(shape->objectId().isErased());
+    EXPECT_FALSE(text->objectId().isErased());
+}
+
+TEST_F(TextStyleRecordTest, ATypefaceRegistersTheFileNameWhenNoFontServicesFindItsFile)
+{
+    WzDbTextStyleTableRecordPtr p = addStyle(u"TrueType");
+    p->setFileName(WzString(u"arial.ttf"));
+    p->setFont(WzString(u"Arial"), true, false, 0, 34);
+    EXPECT_EQ(implOf(p.get())->fontEntryName(), WzString(u"arial.ttf"));
 }
 } // namespace text_style_record_test

@@ -17,6 +17,8 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "support/WzTestSupport.h"
 #include "runtime/WzResBuf.h"
 
 namespace view_records_test
@@ -537,5 +539,510 @@ TEST_F(ViewRecordsTest, NavigationDisplaySettingAndTemporaryWriteAccess)
     abstractViewportDataOf(pRead.get())->setContrast(pRead.get(), 25.0);
     EXPECT_FALSE(pRead->isWriteEnabled());
     EXPECT_EQ(static_cast<WzDbViewTableRecord*>(pRead.get())->contrast(), 25.0);
+}
+
+// --- save conversions ------------------------------------------------------------------
+
+namespace
+{
+std::vector<int> chainCodes(const WzResBufPtr& head)
+{
+    std::vector<int> out;
+    for (WzResBufPtr p = head; p; p = p->next()) out.push_back(p->typeCode());
+    return out;
+}
+std::vector<std::u16string> chainNames(const WzResBufPtr& head)
+{
+    std::vector<std::u16string> out;
+    for (WzResBufPtr p = head; p; p = p->next())
+        if (p->typeCode() == 102) out.emplace_back(p->stringValue().chars());
+    return out;
+}
+} // namespace
+
+TEST_F(ViewRecordsTest, ViewportUcsBlockIsKeptForVersions17To21AndComesBack)
+{
+    struct Case
+    {
+        int format, version;
+        bool kept;
+    };
+    for (const Case& c : {Case{0, 16, false}, Case{0, 17, true}, Case{0, 21, true}, Case{0, 22, false},
+                          Case{1, 21, false}})
+    {
+        SCOPED_TRACE(c.version * 10 + c.format);
+        WzDbViewportTableRecordPtr p = addViewport(u"Saved");
+        WzDbViewportTableRecordImpl* r = vport(p.get());
+        r->m_ucsIconThirdFlag = true;
+        r->m_ucsAssociated = false;
+        r->m_ucsOrigin = WzGePoint3d(1, -2, 3.5);
+        r->m_ucsXAxis = WzGeVector3d(0, 1, 0);
+        r->m_ucsYAxis = WzGeVector3d(-1, 0, 0);
+        r->m_elevation = -4.25;
+        r->m_orthographicUcsType = 5;
+        r->m_renderMode = 6;
+        r->decomposeForSave(p.get(), c.format, c.version);
+        const WzResBufPtr kept = roundTripLeft(p.get());
+        if (!c.kept)
+        {
+            EXPECT_FALSE(kept);
+            continue;
+        }
+        EXPECT_EQ(chainCodes(kept), (std::vector<int>{102, 74, 71, 10, 10, 10, 146, 79, 102, 281}));
+        // What an older release would have read back.
+        r->m_ucsIconThirdFlag = false;
+        r->m_ucsAssociated = true;
+        r->m_ucsOrigin = WzGePoint3d();
+        r->m_ucsXAxis = WzGeVector3d(1, 0, 0);
+        r->m_ucsYAxis = WzGeVector3d(0, 1, 0);
+        r->m_elevation = 0;
+        r->m_orthographicUcsType = 0;
+        r->m_renderMode = 0;
+        r->restoreAfterLoad(p.get(), 0, c.version);
+        EXPECT_TRUE(r->m_ucsIconThirdFlag);
+        EXPECT_FALSE(r->m_ucsAssociated);
+        EXPECT_TRUE(r->m_ucsOrigin.isEqualTo(WzGePoint3d(1, -2, 3.5)));
+        EXPECT_TRUE(r->m_ucsXAxis.isEqualTo(WzGeVector3d(0, 1, 0)));
+        EXPECT_TRUE(r->m_ucsYAxis.isEqualTo(WzGeVector3d(-1, 0, 0)));
+        EXPECT_EQ(r->m_elevation, -4.25);
+        EXPECT_EQ(r->m_orthographicUcsType, 5);
+        EXPECT_EQ(r->m_renderMode, 6);
+        EXPECT_FALSE(roundTripLeft(p.get()));
+        EXPECT_TRUE(p->extensionDictionaryId().isNull());
+    }
+}
+
+TEST_F(ViewRecordsTest, ViewportAmbientColourOfOlderDrawingsBecomes250OnlyForA2007Save)
+{
+    for (int source : {23, 27})
+        for (int target : {25, 27})
+        {
+            SCOPED_TRACE(source * 100 + target);
+            m_pImpl->m_originalFileVersion = source;
+            WzDbViewportTableRecordPtr p = addViewport(u"Ambient");
+            WzCmColor colour;
+            colour.setColorIndex(3);
+            p->setAmbientLightColor(colour);
+            vport(p.get())->decomposeForSave(p.get(), 0, target);
+            EXPECT_EQ(p->ambientLightColor().colorIndex(), source < 27 && target == 27 ? 250 : 3);
+        }
+}
+
+TEST_F(ViewRecordsTest, ViewportTableKeepsNewerFieldsUnderCornerKeysAndTakesThemBack)
+{
+    // The drawing's own "*Active" record (full screen) comes first; B has
+    // the same corners (no entries of its own); C is a quarter.
+    WzDbViewportTableRecordPtr b = addViewport(u"*Active");
+    WzDbViewportTableRecordPtr cq = addViewport(u"Quarter");
+    cq->setLowerLeftCorner(WzGePoint2d(0.25, 0));
+    cq->setUpperRightCorner(WzGePoint2d(1, 0.5));
+    b = nullptr;
+    cq = nullptr;
+    const WzDbObjectId tableId = m_pDb->viewportTableId();
+    WzDbObjectIdArray ids;
+    {
+        WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForRead);
+        for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbSymbolTable>(pTable.get())->newIterator(); !it->done();
+             it->step())
+            ids.append(it->getRecordId());
+    }
+    ASSERT_EQ(ids.length(), 3u);
+    // Any object that opens stands for a visual style; one that opens
+    // nothing gets no entry.
+    const WzDbObjectId style = m_pDb->layerZeroId();
+    struct Values
+    {
+        std::int16_t flags;
+        std::uint16_t major;
+        double light;
+        WzDbObjectId style;
+    };
+    auto set = [&](std::uint32_t i, const Values& v) {
+        WzDbObjectPtr p = ids[i].openOrThrow(WzDb::kForWrite);
+        WzDbViewportTableRecordImpl* r = vport(p.get());
+        r->m_gridFlags = v.flags;
+        r->m_gridMajor = v.major;
+        r->m_defaultLightingOn = v.light < 0;
+        r->m_defaultLightingType = std::uint8_t(v.major % 3);
+        r->m_brightness = v.light;
+        r->m_contrast = -v.light;
+        r->m_visualStyleId = v.style;
+    };
+    auto expectValues = [&](std::uint32_t i, const Values& v) {
+        SCOPED_TRACE(i);
+        WzDbObjectPtr p = ids[i].openOrThrow(WzDb::kForRead);
+        const WzDbViewportTableRecordImpl* r = vport(p.get());
+        EXPECT_EQ(r->m_gridFlags, v.flags);
+        EXPECT_EQ(r->m_gridMajor, v.major);
+        EXPECT_EQ(r->m_defaultLightingOn, v.light < 0);
+        EXPECT_EQ(r->m_defaultLightingType, v.major % 3);
+        EXPECT_EQ(r->m_brightness, v.light);
+        EXPECT_EQ(r->m_contrast, -v.light);
+        EXPECT_EQ(r->m_visualStyleId, v.style);
+    };
+    const Values a{5, 7, 30, style}, bv{9, 9, 90, WzDbObjectId()}, c{0, 12, -15, style};
+    set(0, a);
+    set(1, bv);
+    set(2, c);
+
+    auto convert = [&](int version, bool load) {
+        WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDbViewportTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+        if (load)
+            pImpl->restoreAfterLoad(pTable.get(), 0, version);
+        else
+            pImpl->decomposeForSave(pTable.get(), 0, version);
+        return roundTripLeft(pTable.get());
+    };
+    for (int version : {20, 26}) EXPECT_FALSE(convert(version, false)) << version;
+
+    const WzResBufPtr kept = convert(25, false);
+    ASSERT_TRUE(kept);
+    std::vector<std::u16string> expected;
+    for (const std::u16string key : {u"VTR_0.000_0.000_1.000_1.000_", u"VTR_0.250_0.000_1.000_0.500_"})
+        for (const char16_t* word : {u"VISUALSTYLE", u"GRIDDISPLAY", u"GRIDMAJOR", u"DEFAULTLIGHTING",
+                                     u"DEFAULTLIGHTINGTYPE", u"BRIGHTNESS", u"CONTRAST"})
+            expected.push_back(key + word);
+    EXPECT_EQ(chainNames(kept), expected);
+
+    // An older release reads defaults; loading gives the kept values back to
+    // the first record of each key only.
+    const Values defaults{3, 5, 0, WzDbObjectId()};
+    for (std::uint32_t i = 0; i < 3; ++i) set(i, defaults);
+    EXPECT_FALSE(convert(25, true));
+    expectValues(0, a);
+    expectValues(1, defaults);
+    expectValues(2, c);
+}
+
+TEST_F(ViewRecordsTest, ViewRoundTripEntriesByTargetVersionComeBackOnLoad)
+{
+    const WzDbObjectId live = m_pDb->layerZeroId();
+    const WzDbObjectId base = m_pDb->ucsTableId();
+    struct Case
+    {
+        int format, version;
+        std::vector<std::u16string> names;
+    };
+    const std::vector<std::u16string> newer{u"CAMERAPLOTTABLE", u"LIVESECTIONID", u"BACKGROUND", u"VISUALSTYLE"};
+    std::vector<std::u16string> older = newer;
+    older.push_back(u"UCS");
+    older.push_back(u"VIEW");
+    for (const Case& c : {Case{0, 26, {}}, Case{1, 21, {}}, Case{0, 25, newer}, Case{0, 22, newer},
+                          Case{0, 21, older}})
+    {
+        SCOPED_TRACE(c.version * 10 + c.format);
+        WzString name;
+        name.format(u"View %d", c.version * 10 + c.format);
+        WzDbViewTableRecordPtr p = addView(name.chars());
+        WzDbViewTableRecordImpl* v = view(p.get());
+        v->m_bCameraPlottable = true;
+        v->m_liveSectionId = live;
+        v->m_backgroundId = live;
+        v->m_visualStyleId = live;
+        v->m_ucsAssociated = true;
+        v->m_ucsOrigin = WzGePoint3d(5, 6, 7);
+        v->m_ucsXAxis = WzGeVector3d(0, 0, 1);
+        v->m_ucsYAxis = WzGeVector3d(1, 0, 0);
+        v->m_elevation = 2.5;
+        v->m_baseUcsId = base;
+        v->m_orthographicUcsType = 4;
+        v->m_renderMode = 3;
+        v->decomposeForSave(p.get(), c.format, c.version);
+        const WzResBufPtr kept = roundTripLeft(p.get());
+        EXPECT_EQ(chainNames(kept), c.names);
+        if (c.names.empty()) continue;
+        v->m_bCameraPlottable = false;
+        v->m_liveSectionId = v->m_backgroundId = v->m_visualStyleId = v->m_baseUcsId = WzDbObjectId();
+        v->m_ucsAssociated = false;
+        v->m_ucsOrigin = WzGePoint3d();
+        v->m_elevation = 0;
+        v->m_orthographicUcsType = 0;
+        v->m_renderMode = 0;
+        v->restoreAfterLoad(p.get(), 0, c.version);
+        EXPECT_TRUE(v->m_bCameraPlottable);
+        EXPECT_EQ(v->m_liveSectionId, live);
+        EXPECT_EQ(v->m_backgroundId, live);
+        EXPECT_EQ(v->m_visualStyleId, live);
+        const bool older21 = c.version <= 21;
+        EXPECT_EQ(v->m_ucsAssociated, older21);
+        EXPECT_EQ(v->m_elevation, older21 ? 2.5 : 0.0);
+        EXPECT_EQ(v->m_baseUcsId, older21 ? base : WzDbObjectId());
+        EXPECT_EQ(v->m_orthographicUcsType, older21 ? 4 : 0);
+        EXPECT_EQ(v->m_renderMode, older21 ? 3 : 0);
+        if (older21) EXPECT_TRUE(v->m_ucsOrigin.isEqualTo(WzGePoint3d(5, 6, 7)));
+        EXPECT_FALSE(roundTripLeft(p.get()));
+    }
+}
+
+TEST_F(ViewRecordsTest, ASunGoesToTheRoundTripXrecordOnSaveAndBackOnLoad)
+{
+    // Any resident object stands for the sun the record owns.
+    WzDbViewTableRecordPtr p = addView(u"Sunny");
+    WzDbObjectId sunId;
+    {
+        const WzDbXrecordPtr pSun = WzDbXrecord::createObject();
+        sunId = m_pDb->addObject(pSun.get(), p->objectId());
+    }
+    view(p.get())->m_sunId = sunId;
+    view(p.get())->decomposeForSave(p.get(), 0, 25);
+    const WzDbXrecordPtr pXrecord = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), false, 1);
+    ASSERT_TRUE(pXrecord);
+    EXPECT_EQ(sunId.openOrThrow(WzDb::kForRead)->ownerId(), pXrecord->objectId());
+    EXPECT_EQ(chainNames(pXrecord->dataChain()), (std::vector<std::u16string>{u"CAMERAPLOTTABLE", u"SUNID"}));
+    view(p.get())->m_sunId = WzDbObjectId();
+    view(p.get())->restoreAfterLoad(p.get(), 0, 25);
+    EXPECT_EQ(view(p.get())->m_sunId, sunId);
+    EXPECT_EQ(sunId.openOrThrow(WzDb::kForRead)->ownerId(), p->objectId());
+}
+
+// --- exposure settings and sun ------------------------------------------------------------
+
+TEST_F(ViewRecordsTest, ExposureSettingRangesRefuseOutsideValuesAndNaN)
+{
+    WzGiPhotographicExposureParameters p;
+    const WzGiPhotographicExposureParameters defaults;
+    struct Case
+    {
+        bool (*set)(WzGiPhotographicExposureParameters&, double);
+        double value;
+        bool accepted;
+    };
+    auto brightness = [](WzGiPhotographicExposureParameters& q, double v) { return q.setBrightness(v); };
+    auto level = [](WzGiPhotographicExposureParameters& q, double v) { return q.setToneLevel(v); };
+    auto scale = [](WzGiPhotographicExposureParameters& q, double v) { return q.setToneScale(v); };
+    auto exposure = [](WzGiPhotographicExposureParameters& q, double v) { return q.setExposure(v); };
+    auto white = [](WzGiPhotographicExposureParameters& q, double v) { return q.setWhitePoint(v); };
+    const double nan = std::nan("");
+    const Case cases[] = {{brightness, 0, true},    {brightness, 200, true},   {brightness, -1e-9, false},
+                          {brightness, nan, false}, {level, 100, true},        {level, 100.5, false},
+                          {scale, 0.01, true},      {scale, 0.0099, false},    {scale, 20.0001, false},
+                          {exposure, -6, true},     {exposure, 21.5, false},   {exposure, nan, false},
+                          {white, 1000, true},      {white, 999.9, false},     {white, 20000.1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        WzGiPhotographicExposureParameters q;
+        EXPECT_EQ(c.set(q, c.value), c.accepted);
+        if (!c.accepted) EXPECT_TRUE(q == defaults);
+    }
+    EXPECT_FALSE(p.setToneMode(3));
+    EXPECT_TRUE(p.setToneMode(0));
+    EXPECT_EQ(p.toneMode(), 0u);
+}
+
+TEST_F(ViewRecordsTest, ExposureSettingsGoThroughTheirXrecordsAndBack)
+{
+    WzDbViewportTableRecordPtr p = addViewport(u"Lit");
+    // Without xrecords: the defaults; a photographic caller keeps its own
+    // photographic values.
+    WzGiPhotographicExposureParameters got;
+    got.setExposure(3);
+    got.setBrightness(10);
+    p->toneOperatorParameters(got);
+    EXPECT_EQ(got.brightness(), 65.0);
+    EXPECT_EQ(got.exposure(), 3.0);
+
+    WzGiPhotographicExposureParameters set;
+    set.setToneFlag1(false);
+    set.setToneFlag2(true);
+    set.setToneFlag4(true);
+    set.setToneColor(WzCmEntityColor(0xC2123456u));
+    set.setBrightness(120);
+    set.setToneLevel(12.5);
+    set.setToneScale(0.5);
+    set.setToneMode(1);
+    set.setExposure(-2.5);
+    set.setWhitePoint(4200);
+    p->setToneOperatorParameters(set);
+    const WzResBufPtr tone = getOrCreateXrecord(p.get(), WzString(u"ADSK_XREC_TONE_OPERATOR_INFO"), false, 1)->dataChain();
+    EXPECT_EQ(chainCodes(tone), (std::vector<int>{70, 40, 71, 72, 62, 420, 291, 73, 41, 42, 43, 74}));
+    const WzResBufPtr photo =
+        getOrCreateXrecord(p.get(), WzString(u"ADSK_XREC_PHOTOGRAPHIC_TONE_OPERATOR_INFO"), false, 1)->dataChain();
+    EXPECT_EQ(chainCodes(photo), (std::vector<int>{70, 41, 40, 41, 42, 43}));
+
+    WzGiPhotographicExposureParameters back;
+    p->toneOperatorParameters(back);
+    EXPECT_TRUE(back == set);
+    // A plain caller takes the tone values only.
+    WzGiToneOperatorParameters plain;
+    p->toneOperatorParameters(plain);
+    EXPECT_TRUE(plain == static_cast<const WzGiToneOperatorParameters&>(set));
+    EXPECT_EQ(plain.toneColor().color(), 0xC2123456u);
+}
+
+TEST_F(ViewRecordsTest, APhotographicXrecordAloneGivesBrightnessAndFlagFromIt)
+{
+    WzDbViewportTableRecordPtr p = addViewport(u"Photo");
+    const WzDbXrecordPtr pX = getOrCreateXrecord(p.get(), WzString(u"ADSK_XREC_PHOTOGRAPHIC_TONE_OPERATOR_INFO"), true, 1);
+    pX->setDataChain(chain({i16(70, 0), WzResBuf::newDoubleBuffer(41, 150), WzResBuf::newDoubleBuffer(40, 12),
+                            WzResBuf::newDoubleBuffer(41, 9000), WzResBuf::newDoubleBuffer(42, 7),
+                            WzResBuf::newDoubleBuffer(43, 7)})
+                          .get());
+    WzGiPhotographicExposureParameters got;
+    p->toneOperatorParameters(got);
+    EXPECT_FALSE(got.toneFlag1());
+    EXPECT_EQ(got.brightness(), 150.0);
+    EXPECT_EQ(got.exposure(), 12.0);
+    EXPECT_EQ(got.whitePoint(), 9000.0);
+    EXPECT_EQ(got.toneLevel(), 50.0);
+}
+
+TEST_F(ViewRecordsTest, DamagedExposureXrecordsKeepTheDefaultsOfWhatTheyCannotGive)
+{
+    WzDbViewportTableRecordPtr p = addViewport(u"Damaged");
+    const WzDbXrecordPtr pX = getOrCreateXrecord(p.get(), WzString(u"ADSK_XREC_TONE_OPERATOR_INFO"), true, 1);
+    // A brightness out of range, a colour index past the table (the colour
+    // applied by 291 stays the default), a mode of 7, a 420 at the very end,
+    // and a good switch and contrast.
+    pX->setDataChain(chain({i16(70, 0), WzResBuf::newDoubleBuffer(41, 500), i16(62, 300), WzResBuf::newBoolBuffer(291, true),
+                            i16(74, 7), WzResBuf::newDoubleBuffer(42, 80), WzResBuf::newInt32Buffer(420, 0x00FF00)})
+                          .get());
+    WzGiToneOperatorParameters got;
+    EXPECT_NO_THROW(p->toneOperatorParameters(got));
+    EXPECT_FALSE(got.toneFlag1());
+    EXPECT_EQ(got.brightness(), 65.0);
+    EXPECT_EQ(got.toneMode(), 2u);
+    EXPECT_EQ(got.toneLevel(), 80.0);
+    EXPECT_EQ(got.toneColor().color(), 0xC200FF00u);
+}
+
+TEST_F(ViewRecordsTest, SetSunMakesTheSunResidentAndOwnedByTheRecord)
+{
+    WzDbViewTableRecordPtr loose =
+        checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+    {
+        const WzDbXrecordPtr pSun = WzDbXrecord::createObject();
+        EXPECT_EQ(wztest::thrownCode([&] { loose->setSun(pSun.get()); }), eNoDatabase);
+    }
+    WzDbViewTableRecordPtr p = addView(u"Sun");
+    const WzDbXrecordPtr pSun = WzDbXrecord::createObject();
+    const WzDbObjectId id = p->setSun(pSun.get());
+    EXPECT_FALSE(id.isNull());
+    EXPECT_EQ(p->sunId(), id);
+    EXPECT_EQ(pSun->ownerId(), p->objectId());
+}
+
+// --- the active viewport's UCS and the views that follow it -------------------------------
+
+TEST_F(ViewRecordsTest, ClosingTheActiveViewportTurnsFollowersToThePlanViewOfItsUcs)
+{
+    WzDbObjectId activeId;
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    ASSERT_FALSE(activeId.isNull());
+    // A saved viewport that follows the UCS and one that does not.
+    auto addSaved = [&](const char16_t* name, bool follow) {
+        WzDbViewportTableRecordPtr p = addViewport(name);
+        p->setTarget(WzGePoint3d(5, 5, 5));
+        p->setCenterPoint(WzGePoint2d(3, 4));
+        p->setViewDirection(WzGeVector3d(1, 1, 1));
+        p->setViewTwist(0.25);
+        p->setUcsFollowMode(follow);
+        return p->objectId();
+    };
+    const WzDbObjectId follower = addSaved(u"Follows", true);
+    const WzDbObjectId still = addSaved(u"Stays", false);
+    {
+        WzDbViewportTableRecordPtr pActive = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
+        pActive->setUcsPerViewport(true);
+        // X along world Z, Y along world Y: the UCS's Z is world -X.
+        pActive->setUcs(WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 2), WzGeVector3d(0, 3, 0));
+        pActive->setElevation(4.5);
+    }
+    EXPECT_TRUE(m_pDb->getUCSORG().isEqualTo(WzGePoint3d(1, 2, 3)));
+    EXPECT_TRUE(m_pDb->getUCSXDIR().isEqualTo(WzGeVector3d(0, 0, 1)));
+    EXPECT_TRUE(m_pDb->getUCSYDIR().isEqualTo(WzGeVector3d(0, 1, 0)));
+    EXPECT_EQ(m_pDb->getELEVATION(), 4.5);
+    {
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(follower.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(p->target().isEqualTo(WzGePoint3d(0, 0, 0)));
+        EXPECT_TRUE(p->centerPoint().isEqualTo(WzGePoint2d(0, 0)));
+        EXPECT_TRUE(p->viewDirection().isEqualTo(WzGeVector3d(-1, 0, 0)));
+        // The twist turns the UCS X axis onto the arbitrary-axis X of the
+        // plan view, (0, -1, 0) for a view along -X: three quarter turns
+        // about the view direction.
+        EXPECT_NEAR(p->viewTwist(), 1.5 * 3.14159265358979323846, 1e-12);
+    }
+    {
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(still.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(p->target().isEqualTo(WzGePoint3d(5, 5, 5)));
+        EXPECT_EQ(p->viewTwist(), 0.25);
+    }
+    // Keeping views changes the drawing's UCS only.
+    {
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(follower.openOrThrow(WzDb::kForWrite).get());
+        p->setTarget(WzGePoint3d(9, 9, 9));
+    }
+    {
+        WzDbViewportTableRecordPtr pActive = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
+        vport(pActive.get())->m_ucsOrigin = WzGePoint3d(-1, 0, 0);
+        WzDbViewportTableRecord::syncActiveViewportToDatabase(pActive.get(), true);
+        EXPECT_TRUE(m_pDb->getUCSORG().isEqualTo(WzGePoint3d(-1, 0, 0)));
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(follower.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(p->target().isEqualTo(WzGePoint3d(9, 9, 9)));
+    }
+}
+
+TEST_F(ViewRecordsTest, MakingAnotherViewportActivePushesItsUcsWhenTheTableCloses)
+{
+    WzDbObjectId second;
+    {
+        WzDbViewportTableRecordPtr p = addViewport(u"*Active");
+        p->setUcsPerViewport(true);
+        p->setUcs(WzGePoint3d(7, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
+        second = p->objectId();
+    }
+    // Adding a second "*Active" record leaves the drawing's UCS alone.
+    EXPECT_TRUE(m_pDb->getUCSORG().isEqualTo(WzGePoint3d(0, 0, 0)));
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbViewportTable>(pTable.get())->makeActive(second);
+    }
+    EXPECT_TRUE(m_pDb->getUCSORG().isEqualTo(WzGePoint3d(7, 0, 0)));
+}
+
+// --- named views' cameras ---------------------------------------------------------------
+
+TEST_F(ViewRecordsTest, CameraIdsStayWithSwappedIdsAndAnErasedViewTakesItsCamera)
+{
+    // Resident objects stand for the camera entities.
+    auto newCamera = [&] {
+        const WzDbXrecordPtr pCamera = WzDbXrecord::createObject();
+        return m_pDb->addObject(pCamera.get(), m_pDb->namedObjectsDictionaryId());
+    };
+    const WzDbObjectId cameraA = newCamera(), cameraB = newCamera();
+    WzDbObjectId a, b;
+    {
+        WzDbViewTableRecordPtr p = addView(u"A");
+        p->setCameraId(cameraA);
+        a = p->objectId();
+    }
+    {
+        WzDbViewTableRecordPtr p = addView(u"B");
+        p->setCameraId(cameraB);
+        b = p->objectId();
+    }
+    {
+        WzDbObjectPtr p = a.openOrThrow(WzDb::kForWrite);
+        p->swapIdWith(b);
+    }
+    // The objects traded ids; a camera names its view by id, so the camera
+    // ids stay with the ids.
+    {
+        WzDbViewTableRecordPtr pA = checkedCast<WzDbViewTableRecord>(a.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(pA->getName(), WzString(u"B"));
+        EXPECT_EQ(pA->cameraId(), cameraA);
+    }
+    {
+        WzDbViewTableRecordPtr pB = checkedCast<WzDbViewTableRecord>(b.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(pB->getName(), WzString(u"A"));
+        EXPECT_EQ(pB->cameraId(), cameraB);
+    }
+    checkedCast<WzDbViewTableRecord>(a.openOrThrow(WzDb::kForWrite).get())->erase(true);
+    EXPECT_TRUE(cameraA.isErased());
+    EXPECT_FALSE(cameraB.isErased());
 }
 } // namespace view_records_test

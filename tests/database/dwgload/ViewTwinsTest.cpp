@@ -3,7 +3,7 @@
 // every VIEW group, the first "*Active" VPORT's groups, the round-trip
 // values older files keep under the viewport's corner key (with the xrecord
 // gone after loading), and the on state of paper-space viewports (VIEWPORT
-// 68) in their VX records.
+// 68) in their VX records and in the viewports they switched on loading.
 
 #include "DwgLoadFixture.h"
 #include "../DwgDrawingFixture.h"
@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -230,6 +231,11 @@ TEST_F(DwgLoadFixture, ViewportEntityHeaderRecordsSayWhichViewportsAreOn)
             const auto found = on.find(pVx->m_id338.handleRef().value());
             if (found == on.end()) continue;
             EXPECT_EQ(pVx->isViewportOn(), found->second) << pVx->m_id338.handleRef().value();
+            // Loading switched the viewport itself the same way.
+            WzDbObjectPtr pViewportObject = pVx->m_id338.open(WzDb::kForRead);
+            auto* pViewport = dynamic_cast<WzDbViewport*>(pViewportObject.get());
+            ASSERT_TRUE(pViewport);
+            EXPECT_EQ(pViewport->isOn(), found->second) << pVx->m_id338.handleRef().value();
             ++records;
         }
     }
