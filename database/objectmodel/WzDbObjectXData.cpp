@@ -88,12 +88,7 @@ WzSmartPtr<WzResBuf> WzDbObjectImpl::getXData(const WzString& appName, bool keep
         if (group.m_appName.isEmpty()) break;
         link(WzResBuf::newStringBuffer(1001, group.m_appName));
         std::unique_ptr<WzXDataIteratorImpl> pIt(group.newIterator(keepLayerHandles));
-        while (!pIt->done())
-        {
-            WzResBufPtr pItem = pIt->getCurResBuf(pDb);
-            if (dxfValueTypeOfGroupCode(pItem->typeCode()) == 0) break;
-            link(pItem);
-        }
+        while (const WzResBufPtr pItem = nextSoundXDataItem(*pIt, pDb)) link(pItem);
         if (!appName.isEmpty()) break;
     }
     return pHead;

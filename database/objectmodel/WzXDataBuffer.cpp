@@ -25,6 +25,23 @@ void append16(WzArray<std::uint8_t>& bytes, std::uint32_t v)
 }
 } // namespace
 
+WzResBufPtr nextSoundXDataItem(WzXDataIteratorImpl& it, WzDbDatabase* pDb)
+{
+    if (it.done()) return WzResBufPtr();
+    WzResBufPtr pItem;
+    try
+    {
+        pItem = it.getCurResBuf(pDb);
+    }
+    catch (const WzError& e)
+    {
+        if (e.code() != eInvalidIndex) throw;
+        return WzResBufPtr();
+    }
+    if (dxfValueTypeOfGroupCode(pItem->typeCode()) == 0) return WzResBufPtr();
+    return pItem;
+}
+
 WzXDataIteratorImpl* WzXDataGroup::newIterator(bool keepLayerHandles) const
 {
     auto* pBytes = const_cast<WzArray<std::uint8_t>*>(&m_pBuffer->bytes());
@@ -176,11 +193,8 @@ void WzXDataBuffer::convertLayout(bool toClassic, WzDbDatabase* pDb)
         WzArray<std::uint8_t> scratch;
         std::unique_ptr<WzXDataIteratorImpl> pFrom(group.newIterator(true));
         std::unique_ptr<WzXDataIteratorImpl> pTo(converted.newIterator(&scratch, true));
-        while (!pFrom->done())
-        {
-            const WzResBufPtr pItem = pFrom->getCurResBuf(pDb);
+        while (const WzResBufPtr pItem = nextSoundXDataItem(*pFrom, pDb))
             if (!pTo->setCurResBuf(pItem.get(), pDb)) break;
-        }
         converted.storeGroup(group.m_appName, scratch.asArrayPtr(), scratch.length(), pDb, group.m_appId);
     }
     m_bytes = converted.m_bytes;

@@ -20,6 +20,14 @@ class WzDbDatabase;
 class WzXDataIteratorImpl;
 
 class WzXDataBuffer;
+class WzResBuf;
+template <class T> class WzSmartPtr;
+
+// The next item of a walk as a result buffer; null at the end of the range,
+// at a code without value kind and at an item that does not fit its range
+// (groups read from files are kept as they came: the sound items before the
+// damage are what the group holds).
+WzSmartPtr<WzResBuf> nextSoundXDataItem(WzXDataIteratorImpl& it, WzDbDatabase* pDb);
 
 // The transient view of one group.
 struct WzXDataGroup
