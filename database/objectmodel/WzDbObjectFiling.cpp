@@ -19,6 +19,8 @@
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
+#include <unordered_set>
+
 namespace
 {
 // Version codes of the common data's changes.
@@ -32,6 +34,32 @@ constexpr std::uint32_t kWrittenOnceMark = 0x20;
 constexpr std::uint32_t kReactorChunk = 65535;
 // Groups of setXData for an id filer.
 constexpr std::uint32_t kIdFilerGroupLimit = 65535;
+
+// Appends ids of one file that are not in the list yet. A file's ids all
+// belong to the database it is read into, so the stub is the identity; past
+// a few ids a set keeps the check linear (a record can name the same objects
+// over and over).
+class FileIdListAppender
+{
+public:
+    explicit FileIdListAppender(WzDbObjectIdArray& ids) : m_ids(ids) {}
+    void append(const WzDbObjectId& id)
+    {
+        if (m_ids.length() < kLinearLimit)
+        {
+            if (!m_ids.contains(id)) m_ids.append(id);
+            return;
+        }
+        if (m_seen.empty())
+            for (const WzDbObjectId& present : m_ids) m_seen.insert(present.stub());
+        if (m_seen.insert(id.stub()).second) m_ids.append(id);
+    }
+
+private:
+    static constexpr std::uint32_t kLinearLimit = 16;
+    WzDbObjectIdArray& m_ids;
+    std::unordered_set<const WzDbStub*> m_seen;
+};
 
 bool endsSubclassData(int code) { return code == 0 || code == 100 || code == 101 || code == 1001 || code == -1; }
 
@@ -87,6 +115,7 @@ void WzDbDwgFiler::readSoftPointerIdArray(WzDbObjectIdArray& ids, bool deduplica
     const std::uint32_t count = std::uint32_t(readInt32());
     ids.setLogicalLength(0);
     const bool file = kind() == FileFiler;
+    FileIdListAppender unique(ids);
     // The array grows chunk by chunk as the ids are read: a lying count runs
     // into the filer's end-of-data error before it can claim memory.
     for (std::uint32_t done = 0; done < count;)
@@ -95,8 +124,15 @@ void WzDbDwgFiler::readSoftPointerIdArray(WzDbObjectIdArray& ids, bool deduplica
         for (std::uint32_t i = 0; i < chunk; ++i)
         {
             const WzDbObjectId id = readSoftPointerId();
-            if (file && (id.isNull() || (deduplicate && ids.contains(id)))) continue;
-            ids.append(id);
+            if (!file)
+                ids.append(id);
+            else if (!id.isNull())
+            {
+                if (deduplicate)
+                    unique.append(id);
+                else
+                    ids.append(id);
+            }
         }
         done += chunk;
     }
@@ -330,6 +366,7 @@ WzResult WzDbObject::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbObjectImpl* pImpl = m_pImpl;
     pImpl->m_persistentReactors.setLogicalLength(0);
     const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    FileIdListAppender uniqueReactors(pImpl->m_persistentReactors);
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
@@ -344,8 +381,10 @@ WzResult WzDbObject::readDxfFields(WzDbDxfFiler* pFiler)
                 readBraceBlock(pFiler, [&](int c) {
                     if (c != 330) return;
                     const WzDbObjectId id = pFiler->readObjectId();
-                    if (!file || (!id.isNull() && !pImpl->m_persistentReactors.contains(id)))
+                    if (!file)
                         pImpl->m_persistentReactors.append(id);
+                    else if (!id.isNull())
+                        uniqueReactors.append(id);
                 });
             else if (pFiler->valueIsText(u"{ACAD_XDICTIONARY"))
                 readBraceBlock(pFiler, [&](int c) {

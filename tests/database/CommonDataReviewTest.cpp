@@ -336,3 +336,60 @@ TEST_F(CommonDataTest, DxfEntityValuesOutOfRangeStayFileable)
     }
 }
 } // namespace common_data_review_test
+
+namespace common_data_review_test
+{
+// Long reactor lists of a file with every id named twice keep each id once,
+// in the order first named, in DWG and in DXF; other filer kinds keep all.
+TEST_F(CommonDataTest, LongFileReactorListsKeepEachIdOnce)
+{
+    std::vector<WzDbObjectId> distinct;
+    for (int i = 0; i < 40; ++i) distinct.push_back(addClosed());
+    std::vector<WzDbObjectId> named;  // a b a c b d c ... then all again
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+    {
+        named.push_back(distinct[i]);
+        if (i) named.push_back(distinct[i - 1]);
+    }
+    named.insert(named.end(), distinct.rbegin(), distinct.rend());
+    named.push_back(WzDbObjectId());
+    const auto expectDistinct = [&](const WzDbObjectIdArray& ids) {
+        ASSERT_EQ(ids.length(), distinct.size());
+        for (std::size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(ids[std::uint32_t(i)], distinct[i]) << i;
+    };
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        w.writeInt32(std::int32_t(named.size()));
+        for (const WzDbObjectId& id : named) w.writeSoftPointerId(id);
+        w.closeWrite();
+        KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        WzDbObjectIdArray ids;
+        r.readSoftPointerIdArray(ids, true);
+        if (kind == WzDbFiler::FileFiler)
+            expectDistinct(ids);
+        else
+            EXPECT_EQ(ids.length(), named.size());
+    }
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::BagFiler})
+    {
+        WzDbEntityPtr p = newEntity(m_otherOwner);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setKind(kind);
+        f.writeString(102, WzString(u"{ACAD_REACTORS"));
+        for (const WzDbObjectId& id : named) f.writeObjectId(330, id);
+        f.writeString(102, WzString(u"}"));
+        f.writeString(0, WzString(u"LINE"));
+        f.rewind();
+        ASSERT_EQ(p->readDxfFields(&f), eOk);
+        if (kind == WzDbFiler::FileFiler)
+            expectDistinct(WzDbObjectImpl::getImpl(p.get())->m_persistentReactors);
+        else
+            EXPECT_EQ(WzDbObjectImpl::getImpl(p.get())->m_persistentReactors.length(), named.size());
+    }
+}
+} // namespace common_data_review_test
