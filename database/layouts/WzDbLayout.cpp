@@ -11,6 +11,7 @@
 #include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayout, WzDbPlotSettings, AcDbLayout)
+WZ_DB_DEFINE_MEMBERS(WzDbLayoutPaperPE, WzRxObject, WzDbLayoutPaperPE)
 WZ_DB_DEFINE_CREATOR(AcDbLayout, &WzDbLayout::pseudoConstructor)
 
 namespace

@@ -71,6 +71,10 @@ public:
 
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before an older version is written: files up to R14 get the block's
+    // self reference, the preview goes to the thumbnail xrecord (before 2013)
+    // or to the data store (2013 on), then the plot settings' own step.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
 };
 
 class WzDbLayout : public WzDbPlotSettings
@@ -162,6 +166,10 @@ class WzDbLayout : public WzDbPlotSettings
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
 
     void subClose() override;
+    // A clone joins a dictionary under a free name; it keeps its block only
+    // when the mapping says that block was cloned too. Other owners: the
+    // object base.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
@@ -173,6 +181,21 @@ protected:
 };
 
 using WzDbLayoutPtr = WzSmartPtr<WzDbLayout>;
+
+// What an outside party attaches to the layout class to draw the sheet its
+// own way. Each operation gets the four corners of its item and answers true
+// when it drew the item; false leaves the layout's own drawing.
+class WzDbLayoutPaperPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbLayoutPaperPE)
+
+    virtual bool drawPaper(const WzDbLayout* pLayout, WzGiWorldDraw* pWd, const WzGePoint3d* pCorners) = 0;
+    virtual bool drawBorder(const WzDbLayout* pLayout, WzGiWorldDraw* pWd, const WzGePoint3d* pCorners) = 0;
+    virtual bool drawMargins(const WzDbLayout* pLayout, WzGiWorldDraw* pWd, const WzGePoint3d* pCorners) = 0;
+
+protected:
+    WzDbLayoutPaperPE() = default;
+};
 
 // Whether a layout name holds none of < > / \ " : ; ? * | , = `; 5 for a
 // name over 65534 characters.

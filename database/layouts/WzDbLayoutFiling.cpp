@@ -1,6 +1,8 @@
 // Layouts through the DWG and DXF filers, their audit and the conversions
 // after loading an older file.
 
+#include <algorithm>
+
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
@@ -8,6 +10,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -368,4 +371,77 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
     pDict->removeByKey(WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"));
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
     pObject->dropEmptyExtensionDictionary();
+}
+
+// --- before saving for an older version ------------------------------------------------
+
+void WzDbLayoutImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    (void)format;
+    WzDbDatabase* pDb = m_pDatabase;
+    const bool resident = pDb && !pObject->objectId().isNull();
+    // R14 and older find a layout block's layout through this reference.
+    if (version <= 21 && resident)
+        if (const WzDbObjectPtr pBlock = m_blockRecordId.open(WzDb::kForWrite))
+            if (const WzDbXrecordPtr pSelf = getOrCreateXrecord(pBlock.get(), WzString(u"ACAD_LAYOUTSELFREF"), true, 1))
+            {
+                WzResBufPtr pRef = WzResBuf::newBuffer(340);
+                pRef->setObjectId(m_blockRecordId);
+                pSelf->setDataChain(pRef.get());
+            }
+    // No image codec exists to turn one preview form into the other: the
+    // form the target needs is written when the layout holds it.
+    if (version < 30 && resident && !m_previewBitmap.isEmpty())
+    {
+        WzResBufPtr head, tail;
+        const std::uint32_t total = m_previewBitmap.length();
+        for (std::uint32_t at = 0; at < total; at += 127)
+        {
+            const std::uint32_t count = std::min<std::uint32_t>(127, total - at);
+            WzArray<std::uint8_t> chunk;
+            chunk.setLogicalLength(count);
+            std::copy_n(m_previewBitmap.asArrayPtr() + at, count, chunk.asArrayPtr());
+            WzResBufPtr pChunk = WzResBuf::newBuffer(310);
+            pChunk->setBinaryChunkValue(chunk);
+            if (tail)
+                tail->setNextBuffer(pChunk.get());
+            else
+                head = pChunk;
+            tail = pChunk;
+        }
+        if (const WzDbXrecordPtr pThumb =
+                getOrCreateXrecord(pObject, WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"), true, 1))
+            pThumb->setDataChain(head.get());
+    }
+    else if (version >= 30 && pDb && !m_previewPng.isEmpty())
+    {
+        const std::uint64_t handle = pObject->objectId().handleRef().value();
+        WzDsDataStore& store = pDb->impl()->m_dataStore;
+        if (!store.hasData(WzDs::kThumbnailData, handle))
+            store.putBytes(WzDs::kThumbnailData, handle, m_previewPng.asArrayPtr(), m_previewPng.length());
+    }
+    WzDbPlotSettingsImpl::decomposeForSave(pObject, version);
+}
+
+// --- cloning ---------------------------------------------------------------------------
+
+void WzDbLayout::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
+{
+    auto* pDict = dynamic_cast<WzDbDictionary*>(pOwner);
+    if (!pDict)
+    {
+        WzDbPlotSettings::appendToOwner(pair, pOwner, mapping);
+        return;
+    }
+    WzDbObjectPtr pSource = pair.m_key.open(WzDb::kForRead, true);
+    if (const auto* pSourceLayout = dynamic_cast<const WzDbLayout*>(pSource.get()))
+    {
+        WzDbIdPair block;
+        block.m_key = pSourceLayout->blockTableRecordId();
+        // A clone without its block must not claim the source's.
+        if (block.m_key.isNull() || !mapping.lookup(block) || !block.m_bCloned)
+            setBlockTableRecordId(WzDbObjectId());
+    }
+    pSource = nullptr;
+    addLayoutToDictionary(this, pDict);
 }

@@ -26,6 +26,16 @@ const WzDbLayoutImpl* paperRead(const WzDbLayout* p)
 }
 
 constexpr std::uint32_t kSheetDrawFlags = 0x2000080;
+
+// The sheet drawer an outside party attached to the layout class, if any.
+WzSmartPtr<WzDbLayoutPaperPE> attachedPaperDrawer()
+{
+    const WzRxClass* pClass = WzDbLayout::desc();
+    const WzRxClass* pProtocol = WzDbLayoutPaperPE::desc();
+    if (!pClass || !pProtocol) return WzSmartPtr<WzDbLayoutPaperPE>();
+    const WzRxObjectPtr p = pClass->protocolExtension(pProtocol);
+    return WzSmartPtr<WzDbLayoutPaperPE>(dynamic_cast<WzDbLayoutPaperPE*>(p.get()));
+}
 } // namespace
 
 void WzDbLayout::paperOutline(WzGePoint2d paper[4], WzGePoint2d printable[4]) const
@@ -196,11 +206,12 @@ bool WzDbLayout::subWorldDraw(WzGiWorldDraw* pWd)
     traits.setFillType(1);
     traits.setTrueColor(sheet);
     traits.setLineType(WzDbObjectId());
-    pWd->geometry().polygon(4, paper);
+    const WzSmartPtr<WzDbLayoutPaperPE> pDrawer = attachedPaperDrawer();
+    if (!pDrawer || !pDrawer->drawPaper(this, pWd, paper)) pWd->geometry().polygon(4, paper);
     traits.setFillType(2);
     traits.setColor(7);
-    pWd->geometry().polygon(4, paper);
-    pWd->geometry().polygon(4, printable);
+    if (!pDrawer || !pDrawer->drawBorder(this, pWd, paper)) pWd->geometry().polygon(4, paper);
+    if (!pDrawer || !pDrawer->drawMargins(this, pWd, printable)) pWd->geometry().polygon(4, printable);
     traits.setSelectionFlags(0);
     if (traits.drawFlags() != savedFlags) traits.setDrawFlags(savedFlags);
     return true;
@@ -287,6 +298,7 @@ void WzDbLayout::activate()
     pDb->setPLIMCHECK((p->m_layoutFlags & WzDbLayoutImpl::kLimCheck) != 0);
     pDb->setPINSBASE(p->m_insertionBase);
     const WzDbObjectIteratorPtr it = viewportsInOrder();
+    WzDbObjectId firstId = it->done() ? WzDbObjectId() : it->objectId();
     if (!it->done() || pDb->isUndoing())
     {
         if (!initializePaper(pDb))
@@ -311,7 +323,22 @@ void WzDbLayout::activate()
         pViewport->setLayer(WzString(u"0"));
         initializePaper(pDb);
         fitOverallViewport(pDb, pViewport.get());
+        firstId = pViewport->objectId();
     }
     pDb->setPEXTMIN(p->m_extentsMin);
     pDb->setPEXTMAX(p->m_extentsMax);
+    // The overall viewport gives paper space its UCS; with floating
+    // viewports the current one gives model space its UCS.
+    if (!firstId.isNull())
+    {
+        const WzDbObjectPtr pFirst = firstId.openOrThrow(WzDb::kForRead);
+        checkedCast<WzDbViewport>(pFirst.get())->makePaperUcsCurrent(true);
+    }
+    if (it->done()) return;
+    it->step();
+    if (it->done()) return;
+    const WzDbObjectIteratorPtr active = viewportsByActivity();
+    if (active->done()) return;
+    const WzDbObjectPtr pCurrent = active->objectId().openOrThrow(WzDb::kForRead);
+    checkedCast<WzDbViewport>(pCurrent.get())->makeModelUcsCurrent(true);
 }

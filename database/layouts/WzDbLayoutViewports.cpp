@@ -234,6 +234,15 @@ void WzDbLayout::setCurrentViewport(const WzDbObjectId& viewportId)
     if (!p->m_listA.contains(viewportId)) throw WzError(eInvalidInput);
     requireWriteOpen();
     moveToFront(p->m_listB, viewportId);
+    // The current layout's current viewport gives its space the UCS.
+    WzDbDatabase* pDb = database();
+    if (!pDb || pDb->currentLayoutId() != objectId()) return;
+    const WzDbLayoutImpl* q = refreshViewportLists();
+    const WzDbViewportPtr pCurrent = checkedCast<WzDbViewport>(pViewport.get());
+    if (!q->m_listA.isEmpty() && q->m_listA[0] == viewportId)
+        pCurrent->makePaperUcsCurrent(false);
+    else
+        pCurrent->makeModelUcsCurrent(false);
 }
 
 // --- iterator --------------------------------------------------------------------------

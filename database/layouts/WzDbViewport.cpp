@@ -4,6 +4,7 @@
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbScale.h"
+#include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -248,9 +249,11 @@ std::int16_t WzDbViewport::standardScale() const
 void WzDbViewport::setStandardScale(std::int16_t type)
 {
     WzDbViewportImpl* p = vpWrite(this);
-    // Zooming to the extents of what the viewport shows needs the view
-    // protocol of the graphics set-up, not built yet.
-    if (type == 0) throw WzError(eNotImplementedYet);
+    if (type == 0)
+    {
+        checkedAbstractViewOf(this)->zoomExtents(this, nullptr, 1.02);
+        return;
+    }
     if (type < kFirstStandardScale || type > 34) throw WzError(eInvalidInput);
     p->m_height = p->m_viewportHeight / kStandardScaleFactors[type - kFirstStandardScale];
 }

@@ -59,8 +59,29 @@ public:
     // and a visual style for older files.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // The view data of the "MVIEW" group taken into the fields; what follows
-    // it is cut off when it is damaged. Answers the chain to keep.
-    WzResBufPtr takeMviewData(WzDbObject* pObject, const WzResBufPtr& chain);
+    // it is cut off when it is damaged. Answers the chain to keep. After a
+    // load values pass the setters' checks and frozen layers named are
+    // added; from a caller (fromCaller) they are stored as given and the
+    // named layers replace the frozen ones (not while a clone is made). In
+    // the handle form layers are named by their handles.
+    WzResBufPtr takeMviewData(WzDbObject* pObject, const WzResBufPtr& chain, bool fromCaller = false,
+                              bool handleForm = false);
+    // The "MVIEW" group of the fields, from its 1000 item to the closing "}".
+    WzResBufPtr buildMviewXData(bool handleForm) const;
+    using WzDbObjectImpl::setXData;
+    // For "ACAD" (or every application) the "MVIEW" group built from the
+    // fields follows the stored 1001 "ACAD" item, or comes first with an
+    // "ACAD" item of its own.
+    WzResBufPtr xData(const WzString& appName, bool handleForm) const override;
+    // An "MVIEW" group given is taken into the fields and the rest stored;
+    // a damaged one is cut off with what follows it.
+    void setXData(const WzResBuf* pChain, bool handleForm) override;
+    // Before an older version is written: R12 keeps viewports of layout
+    // blocks only; then the common entity step; layers of other annotation
+    // scales frozen for older releases; the "MVIEW" group up to R14 and the
+    // round-trip sections the target cannot hold.
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
+    void writeRoundTripData(WzDbObject* pObject, int format, int version);
     // Takes the "UCS", "NONRECTVIEWCLIP", "NEWVIEWCONTROL" and later
     // sections out of a round-trip chain; answers what is left.
     WzResBufPtr takeRoundTripSections(WzDbObject* pObject, WzResBufPtr chain);
@@ -229,6 +250,26 @@ class WzDbViewport : public WzDbEntity
     void getUcs(WzGePoint3d& origin, WzGeVector3d& xAxis, WzGeVector3d& yAxis) const;
     // 148 "Invalid axis" unless the axes are perpendicular.
     void setUcs(const WzGePoint3d& origin, const WzGeVector3d& xAxis, const WzGeVector3d& yAxis);
+    // The origin and axes of a UCS record (opened for read; its failure
+    // throws), which becomes the named UCS.
+    void setUcsFromRecord(const WzDbObjectId& ucsRecordId);
+    // The orthographic UCS of a type (1..6, else 5) relative to the base UCS
+    // of paper space (overall viewport) or model space (other viewports) of
+    // the viewport's database or, for a loose viewport, pDb; the base UCS is
+    // remembered.
+    void setUcsOrthographic(std::int16_t type, WzDbDatabase* pDb = nullptr);
+    // The stored type; true when it is 1..6 and the base UCS is the
+    // database's PUCSBASE (number below 2) or UCSBASE (from 2 on).
+    bool isUcsOrthographic(std::int16_t& type, WzDbDatabase* pDb = nullptr) const;
+    // The overall viewport becomes current: its view turns to a plan view
+    // and, with a UCS of its own, the viewport's UCS becomes paper space's
+    // (and its layout's).
+    void makePaperUcsCurrent(bool flag);
+    // A floating viewport becomes current: with a UCS of its own it becomes
+    // model space's; when that changed the UCS and views are not kept, the
+    // layout's viewports that follow the UCS turn to its plan view, zoomed to
+    // their extents.
+    void makeModelUcsCurrent(bool keepViews);
 
     // Height over view height, guarded: 0 for height 0, +-1e300 when the
     // quotient would overflow.
@@ -237,8 +278,8 @@ class WzDbViewport : public WzDbEntity
     void setCustomScale(double scale);
     // The first standard scale type whose factor matches (1 custom).
     std::int16_t standardScale() const;
-    // Types 2 to 34; type 0 needs the view's extents (not built: 3); other
-    // types 5.
+    // Types 2 to 34; type 0 zooms to the extents of what the viewport shows
+    // (margin 1.02); other types 5.
     void setStandardScale(std::int16_t type);
 
     bool isLayerFrozenInViewport(const WzDbObjectId& layerId) const;
@@ -336,6 +377,7 @@ protected:
     explicit WzDbViewport(WzDbViewportImpl* pImpl) noexcept;
 
 private:
+    void aimUcsFollowingViewports(const WzGeVector3d& xAxis, const WzGeVector3d& yAxis) const;
     // Throws what the view protocol or the setters refuse.
     void followClipBox(const WzGeExtents3d& box);
 };

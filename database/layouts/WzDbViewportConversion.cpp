@@ -6,7 +6,13 @@
 
 #include <vector>
 
+#include "database/annotation/WzDbScale.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewInfoXrecords.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
@@ -66,7 +72,7 @@ void setBit(std::uint32_t& status, std::uint32_t bit, bool on)
 }
 } // namespace
 
-WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject* pObject, const WzResBufPtr& chain)
+WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject*, const WzResBufPtr& chain, bool fromCaller, bool handleForm)
 {
     Items items = itemsOf(chain);
     std::size_t start = 0;
@@ -81,7 +87,7 @@ WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject* pObject, const WzResBufP
         m_viewDirection = c.take(1010)->point3dValue<WzGeVector3d>();
         m_twist = c.take(1040)->doubleValue();
         const double height = c.take(1040)->doubleValue();
-        if (height > 1e-10) m_height = height;
+        if (fromCaller || height > 1e-10) m_height = height;
         m_center.x = c.take(1040)->doubleValue();
         m_center.y = c.take(1040)->doubleValue();
         m_lensLength = c.take(1040)->doubleValue();
@@ -102,17 +108,30 @@ WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject* pObject, const WzResBufP
         m_snapBase.x = c.take(1040)->doubleValue();
         m_snapBase.y = c.take(1040)->doubleValue();
         const double sx = c.take(1040)->doubleValue(), sy = c.take(1040)->doubleValue();
-        if (std::fabs(sx) > 1e-10 && std::fabs(sy) > 1e-10 && sx >= 1e-13 && sy >= 1e-13)
+        if (std::fabs(sx) > 1e-10 && std::fabs(sy) > 1e-10 && (fromCaller || (sx >= 1e-13 && sy >= 1e-13)))
             m_snapIncrements = WzGeVector2d(sx, sy);
         m_gridIncrements.x = c.take(1040)->doubleValue();
         m_gridIncrements.y = c.take(1040)->doubleValue();
         setBit(m_status, kHiddenPlot, c.take(1070)->int16Value() != 0);
         c.take(1002);
-        WzDbDatabase* pDb = pObject->database();
+        WzDbDatabase* pDb = m_pDatabase;
+        // While a clone is made the names belong to the source drawing.
+        const bool takeLayers = !fromCaller || (flags() & kCloneInProgress) == 0;
+        if (fromCaller && takeLayers) m_frozenLayers.setLogicalLength(0);
         while (c.peek(1003))
         {
             const WzString name = c.take(1003)->stringValue();
-            if (pDb) addFrozenLayer(findSymbolRecord(pDb->layerTableId(), name));
+            if (!pDb || !takeLayers) continue;
+            WzDbObjectId layer;
+            if (handleForm)
+            {
+                const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(hexTextToHandle(name)));
+                const WzDbObjectPtr pLayer = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead, true);
+                if (dynamic_cast<WzDbLayerTableRecord*>(pLayer.get())) layer = id;
+            }
+            else
+                layer = findSymbolRecord(pDb->layerTableId(), name);
+            addFrozenLayer(layer);
         }
         for (int closing = 0; closing < 2; ++closing)
         {
@@ -306,4 +325,232 @@ void WzDbViewportImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ver
         }
     }
     assignVisualStyle(pObject, version);
+}
+
+// --- the "MVIEW" group as callers see it ----------------------------------------------------
+
+namespace
+{
+WzResBufPtr viewInt(std::int16_t value) { return WzResBuf::newInt16Buffer(1070, value); }
+WzResBufPtr viewReal(double value) { return WzResBuf::newDoubleBuffer(1040, value); }
+WzResBufPtr viewBrace(const char16_t* text) { return WzResBuf::newStringBuffer(1002, WzString(text)); }
+
+bool isAcadName(const WzString& name) { return name.compareNoCase(WzString(u"ACAD")) == 0; }
+
+WzResBufPtr lastOf(WzResBufPtr p)
+{
+    while (p && p->next()) p = p->next();
+    return p;
+}
+} // namespace
+
+WzResBufPtr WzDbViewportImpl::buildMviewXData(bool handleForm) const
+{
+    const auto bit = [&](std::uint32_t flag) { return std::int16_t(hasStatus(flag) ? 1 : 0); };
+    Items items = {
+        WzResBuf::newStringBuffer(1000, WzString(u"MVIEW")),
+        viewBrace(u"{"),
+        viewInt(16),
+        WzResBuf::newPointBuffer(1010, m_target.x, m_target.y, m_target.z),
+        WzResBuf::newPointBuffer(1010, m_viewDirection.x, m_viewDirection.y, m_viewDirection.z),
+        viewReal(m_twist),
+        viewReal(m_height),
+        viewReal(m_center.x),
+        viewReal(m_center.y),
+        viewReal(m_lensLength),
+        viewReal(m_frontClip),
+        viewReal(m_backClip),
+        viewInt(std::int16_t(m_status & 0x1Fu)),
+        viewInt(std::int16_t(m_circleZoom)),
+        viewInt(bit(kFastZoom)),
+        viewInt(std::int16_t(bit(kUcsIconVisible) | (bit(kUcsIconAtOrigin) << 1))),
+        viewInt(bit(kSnapOn)),
+        viewInt(bit(kGridOn)),
+        viewInt(bit(kIsometricSnap)),
+        viewInt(m_snapIsoPair),
+        viewReal(m_snapAngle),
+        viewReal(m_snapBase.x),
+        viewReal(m_snapBase.y),
+        viewReal(m_snapIncrements.x),
+        viewReal(m_snapIncrements.y),
+        viewReal(m_gridIncrements.x),
+        viewReal(m_gridIncrements.y),
+        viewInt(bit(kHiddenPlot)),
+        viewBrace(u"{"),
+    };
+    for (const WzDbObjectId& id : m_frozenLayers)
+    {
+        const WzDbObjectPtr pObject = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead);
+        const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
+        if (!pLayer) continue;
+        items.push_back(WzResBuf::newStringBuffer(
+            1003, handleForm ? handleToHexText(id.handleRef().value()) : pLayer->getName()));
+    }
+    items.push_back(viewBrace(u"}"));
+    items.push_back(viewBrace(u"}"));
+    return chainOf(items);
+}
+
+WzResBufPtr WzDbViewportImpl::xData(const WzString& appName, bool handleForm) const
+{
+    WzResBufPtr stored = getXData(appName, handleForm);
+    if (!appName.isEmpty() && !isAcadName(appName)) return stored;
+    const WzResBufPtr mview = buildMviewXData(handleForm);
+    const WzResBufPtr last = lastOf(mview);
+    for (WzResBufPtr p = stored; p; p = p->next())
+        if (p->typeCode() == 1001 && isAcadName(p->stringValue()))
+        {
+            last->setNextBuffer(p->next().get());
+            p->setNextBuffer(mview.get());
+            return stored;
+        }
+    WzResBufPtr head = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    head->setNextBuffer(mview.get());
+    last->setNextBuffer(stored.get());
+    return head;
+}
+
+void WzDbViewportImpl::setXData(const WzResBuf* pChain, bool handleForm)
+{
+    bool hasMview = false;
+    for (const WzResBuf* p = pChain; p && !hasMview; p = p->next().get())
+        hasMview = p->typeCode() == 1000 && p->stringValue() == WzString(u"MVIEW");
+    if (!hasMview)
+    {
+        WzDbObjectImpl::setXData(pChain, handleForm);
+        return;
+    }
+    // The caller's chain stays as it was given.
+    const WzResBufPtr kept = takeMviewData(nullptr, copyResBufChain(pChain), true, handleForm);
+    WzDbObjectImpl::setXData(kept.get(), handleForm);
+}
+
+// --- before saving for an older version -------------------------------------------------------
+
+void WzDbViewportImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
+{
+    writeRoundTripData(pEntity, format, version);
+}
+
+void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int version)
+{
+    auto* pViewport = static_cast<WzDbViewport*>(pObject);
+    WzDbDatabase* pDb = m_pDatabase;
+    if (version <= 13)
+    {
+        // R12 has viewports in layout blocks only.
+        const WzDbObjectPtr pOwner = pObject->ownerId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pOwner.get());
+        const bool model = pDb && pObject->ownerId() == pDb->modelSpaceBlockId();
+        if (model || !pBlock || !pBlock->isLayout())
+        {
+            if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+            pObject->erase(true);
+        }
+        return;
+    }
+    WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
+
+    // Older releases show layers of other annotation scales as frozen.
+    if (pDb && pServices && pServices->getSAVEFIDELITY() != 0 && version < 29 &&
+        (version > 21 || (version > 16 && format == 0)) && !pViewport->isOverallViewport())
+        if (const WzSmartPtr<WzDbScale> pScale = pViewport->annotationScale())
+        {
+            WzDbObjectIdArray layers;
+            const WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
+            if (auto* pLayers = dynamic_cast<WzDbSymbolTable*>(pTable.get()))
+                for (WzDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
+                    layers.append(it->getRecordId());
+            for (const WzDbObjectId& layerId : layers)
+            {
+                const WzDbObjectPtr pLayer = layerId.open(WzDb::kForRead);
+                if (!pLayer || !getOrCreateXrecord(pLayer.get(), WzString(u"ASDK_XREC_ANNO_SCALE_INFO"), false, 1))
+                    continue;
+                const WzDbAnnotationScalePtr pLayerScale =
+                    annotationScaleFromXrecord(pLayer.get(), WzString(u"ASDK_XREC_ANNO_SCALE_INFO"));
+                if (pLayerScale && pLayerScale->contextId() != pScale->objectId()) addFrozenLayer(layerId);
+            }
+        }
+
+    if (version <= 21)
+    {
+        // The "MVIEW" group joins the stored "ACAD" data.
+        const WzResBufPtr mview = buildMviewXData(false);
+        WzResBufPtr acad = getXData(WzString(u"ACAD"), false);
+        if (acad)
+        {
+            lastOf(mview)->setNextBuffer(acad->next().get());
+            acad->setNextBuffer(mview.get());
+        }
+        else
+        {
+            acad = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+            acad->setNextBuffer(mview.get());
+        }
+        WzDbObjectImpl::setXData(acad.get(), false, 16384, false);
+        if (format != 0 || !roundTrip) return;
+    }
+    if (!roundTrip || version > 25) return;
+
+    Items sections;
+    const auto section = [&](const char16_t* name, const WzResBufPtr& value) {
+        sections.push_back(WzResBuf::newStringBuffer(102, WzString(name)));
+        if (value) sections.push_back(value);
+    };
+    const auto idItem = [&](int code, const WzDbObjectId& id) {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        p->setObjectId(id);
+        return p;
+    };
+    const auto valid = [](const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); };
+    const auto byteItem = [](int code, int value) {
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        p->setInt8Value(std::int8_t(value));
+        return p;
+    };
+    if (version <= 21)
+    {
+        if (version >= 20)
+        {
+            section(u"UCS", WzResBufPtr());
+            sections.push_back(WzResBuf::newInt16Buffer(74, m_group74 ? 1 : 0));
+            sections.push_back(WzResBuf::newInt16Buffer(71, m_ucsPerViewport ? 1 : 0));
+            sections.push_back(WzResBuf::newPointBuffer(10, m_ucsOrigin.x, m_ucsOrigin.y, m_ucsOrigin.z));
+            sections.push_back(WzResBuf::newPointBuffer(10, m_ucsXAxis.x, m_ucsXAxis.y, m_ucsXAxis.z));
+            sections.push_back(WzResBuf::newPointBuffer(10, m_ucsYAxis.x, m_ucsYAxis.y, m_ucsYAxis.z));
+            sections.push_back(WzResBuf::newDoubleBuffer(146, m_elevation));
+            if (valid(m_namedUcsId)) sections.push_back(idItem(340, m_namedUcsId));
+            if (valid(m_baseUcsId)) sections.push_back(idItem(341, m_baseUcsId));
+            sections.push_back(WzResBuf::newInt16Buffer(79, m_orthographicUcsType));
+        }
+        section(u"VIEW", byteItem(281, m_renderMode));
+        if (!m_clipEntityId.isNull()) section(u"NONRECTVIEWCLIP", idItem(330, m_clipEntityId));
+        const std::int16_t control = std::int16_t((hasStatus(kOff) ? 1 : 0) | (hasStatus(kViewControlA) ? 2 : 0) |
+                                                  (hasStatus(kViewControlB) ? 4 : 0));
+        section(u"NEWVIEWCONTROL", byteItem(280, control));
+    }
+    if (version <= 23 && m_shadePlotMode != 0) section(u"SHADEPLOT", WzResBuf::newInt16Buffer(70, m_shadePlotMode));
+    if (valid(m_backgroundId)) section(u"BACKGROUND", idItem(330, m_backgroundId));
+    if (valid(m_visualStyleId)) section(u"VISUALSTYLE", idItem(340, m_visualStyleId));
+    section(u"GRIDDISPLAY", WzResBuf::newInt16Buffer(70, std::int16_t((m_status >> 18) & 0xFu)));
+    section(u"GRIDMAJOR", WzResBuf::newInt16Buffer(70, std::int16_t(m_gridMajor)));
+    section(u"DEFAULTLIGHTING", byteItem(280, m_defaultLightingOn ? 1 : 0));
+    section(u"DEFAULTLIGHTINGTYPE", WzResBuf::newInt16Buffer(70, m_defaultLightingType));
+    section(u"BRIGHTNESS", WzResBuf::newDoubleBuffer(141, m_brightness));
+    section(u"CONTRAST", WzResBuf::newDoubleBuffer(142, m_contrast));
+    if (valid(m_sunId)) section(u"SUNID", idItem(360, m_sunId));
+    if (valid(m_shadePlotId)) section(u"SHADEPLOTID", idItem(330, m_shadePlotId));
+    if (pObject->objectId().isNull()) return;
+    const WzDbXrecordPtr pXrec = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
+    if (!pXrec) return;
+    WzResult status = eOk;
+    Items all = itemsOf(pXrec->dataChain(&status));
+    all.insert(all.end(), sections.begin(), sections.end());
+    pXrec->setDataChain(chainOf(all).get());
+    // The sun is kept by the round-trip record in files that cannot own it
+    // from a viewport.
+    if (!m_sunId.isNull())
+        if (const WzDbObjectPtr pSun = m_sunId.open(WzDb::kForWrite)) pSun->setOwnerId(pXrec->objectId());
 }

@@ -118,6 +118,11 @@ public:
     // Stores a chain: groups start with 1001 (or with idItems with 5006 holding
     // the RegApp id). The chain is checked whole before anything is stored.
     void setXData(const WzResBuf* pChain, bool keepLayerHandles, std::uint32_t groupLimit, bool idItems);
+    // What WzDbObject::xData hands out and WzDbObject::setXData stores (the
+    // stored groups here); a class that keeps part of its extended data in
+    // fields builds and takes that part in its overrides.
+    virtual WzSmartPtr<WzResBuf> xData(const WzString& appName, bool keepLayerHandles) const;
+    virtual void setXData(const WzResBuf* pChain, bool keepLayerHandles);
     void readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, bool clearFirst);
     void writeXDataDxf(const WzDbObject* pObject, WzDbDxfFiler* pFiler);
     // The DWG extended-data block: per group a 16-bit size, the RegApp id and

@@ -132,9 +132,19 @@ void WzDbObjectImpl::setXData(const WzResBuf* pChain, bool keepLayerHandles, std
     setModified(true);
 }
 
+WzResBufPtr WzDbObjectImpl::xData(const WzString& appName, bool keepLayerHandles) const
+{
+    return getXData(appName, keepLayerHandles);
+}
+
+void WzDbObjectImpl::setXData(const WzResBuf* pChain, bool keepLayerHandles)
+{
+    setXData(pChain, keepLayerHandles, kSetXDataGroupLimit, false);
+}
+
 WzResBufPtr WzDbObject::xData(const WzString& appName) const
 {
-    return requireReadOpen()->getXData(appName, false);
+    return requireReadOpen()->xData(appName, false);
 }
 
 bool WzDbObjectImpl::hasAnnotativeXDataFlag() const
@@ -155,7 +165,7 @@ void WzDbObject::setXData(const WzResBuf* pChain)
         pRecorder->writeInt16(kXDataUndoOpcode);
         m_pImpl->writeXDataDwg(pRecorder);
     }
-    m_pImpl->setXData(pChain, false, kSetXDataGroupLimit, false);
+    m_pImpl->setXData(pChain, false);
 }
 
 // --- DXF ------------------------------------------------------------------------------

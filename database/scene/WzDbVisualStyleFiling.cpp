@@ -12,6 +12,7 @@
 #include "database/headerfiling/WzDbVisualStyleUse.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbSavedByVersion.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
@@ -417,25 +418,6 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 namespace
 {
-const char16_t kVsfSavedByVersion[] = u"AcDbSavedByObjectVersion";
-
-// Takes "AcDbSavedByObjectVersion" and the item after it (when there is one)
-// out of the object's "ACAD" extended data.
-void vsfDropSavedByVersionMarker(WzDbObject* pObject)
-{
-    const WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
-    if (!pChain) return;
-    WzResBuf* pBefore = pChain.get();
-    for (WzResBuf* p = pChain->next().get(); p; pBefore = p, p = p->next().get())
-    {
-        if (p->typeCode() != 1000 || p->stringValue() != WzString(kVsfSavedByVersion)) continue;
-        const WzResBufPtr pValue = p->next();
-        pBefore->setNextBuffer(pValue ? pValue->next().get() : nullptr);
-        pObject->setXData(pChain.get());
-        return;
-    }
-}
-
 // The number that follows a key's prefix: its digits (no sign) and the text
 // after them. A number too large for 32 bits reads as the largest value.
 bool vsfKeyNumber(const WzString& key, int prefixLength, std::int64_t& number, WzString& rest)
@@ -511,7 +493,7 @@ void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int 
 {
     WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
-    vsfDropSavedByVersionMarker(pObject);
+    dropSavedByObjectVersion(pObject);
     if (m_data.type() == 4)
     {
         m_data.setPropertyValue(28, true, m_data.propertyOperation(28));
@@ -614,16 +596,7 @@ WzDbProxyObjectPtr WzDbVisualStyleImpl::decomposeForSave(WzDbObject* pObject, in
         vsfEraseOrThrow(pObject);
         return nullptr;
     }
-    if (version <= 25)
-    {
-        WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
-        if (!pChain) pChain = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
-        WzResBuf* pLast = pChain.get();
-        while (pLast->next()) pLast = pLast->next().get();
-        pLast = pLast->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(kVsfSavedByVersion)).get()).get();
-        pLast->setNextBuffer(WzResBuf::newInt16Buffer(1070, 0).get());
-        pObject->setXData(pChain.get());
-    }
+    if (version <= 25) appendSavedByObjectVersion(pObject);
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
     if (version <= 21)

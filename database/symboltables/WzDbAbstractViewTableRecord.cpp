@@ -204,16 +204,15 @@ void WzDbAbstractViewTableRecord::setUcs(const WzGePoint3d& origin, const WzGeVe
     if (pImpl->hasOptionalUcs()) pImpl->m_ucsAssociated = true;
 }
 
-void WzDbAbstractViewTableRecord::setUcs(std::int32_t type, WzDbDatabase* pGiven)
+namespace
 {
-    WzDbAbstractViewTableRecordImpl* pImpl = viewImplOf(this);
-    WzDbDatabase* pDb = ucsDatabase(pImpl, pGiven);
+void orthographicUcsOfBase(WzDbDatabase* pDb, std::int32_t type, bool model, WzGePoint3d& origin,
+                           WzGeVector3d& xAxis, WzGeVector3d& yAxis)
+{
     if (!pDb) throw WzError(eNoDatabase);
     if (type < 1 || type > 6) throw WzError(eInvalidInput);
-    const bool model = pImpl->isModelSpaceView();
     const WzDbObjectId base = model ? pDb->impl()->m_UCSBASE : pDb->impl()->m_PUCSBASE;
-    WzGePoint3d origin = model ? pDb->modelUcsOriginForView(std::int16_t(type))
-                               : pDb->paperUcsOriginForView(std::int16_t(type));
+    origin = model ? pDb->modelUcsOriginForView(std::int16_t(type)) : pDb->paperUcsOriginForView(std::int16_t(type));
     WzGeVector3d x(1.0, 0.0, 0.0), y(0.0, 1.0, 0.0);
     if (const WzDbObjectPtr pBase = base.open(WzDb::kForRead))
     {
@@ -237,21 +236,55 @@ void WzDbAbstractViewTableRecord::setUcs(std::int32_t type, WzDbDatabase* pGiven
     case 6: y = n; x = oldY; break;
     default: break;
     }
+    xAxis = x;
+    yAxis = y;
+}
+} // namespace
+
+void modelOrthographicUcs(WzDbDatabase* pDb, std::int32_t type, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                          WzGeVector3d& yAxis)
+{
+    orthographicUcsOfBase(pDb, type, true, origin, xAxis, yAxis);
+}
+
+void paperOrthographicUcs(WzDbDatabase* pDb, std::int32_t type, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                          WzGeVector3d& yAxis)
+{
+    orthographicUcsOfBase(pDb, type, false, origin, xAxis, yAxis);
+}
+
+void WzDbAbstractViewTableRecord::setUcs(std::int32_t type, WzDbDatabase* pGiven)
+{
+    WzDbAbstractViewTableRecordImpl* pImpl = viewImplOf(this);
+    WzDbDatabase* pDb = ucsDatabase(pImpl, pGiven);
+    const bool model = pImpl->isModelSpaceView();
+    WzGePoint3d origin;
+    WzGeVector3d x, y;
+    orthographicUcsOfBase(pDb, type, model, origin, x, y);
     setUcs(origin, x, y);
     requireWriteOpen();
     pImpl->m_orthographicUcsType = type;
-    pImpl->m_baseUcsId = base;
+    pImpl->m_baseUcsId = model ? pDb->impl()->m_UCSBASE : pDb->impl()->m_PUCSBASE;
 }
 
-void WzDbAbstractViewTableRecord::setUcs(const WzDbObjectId& ucsRecordId)
+void ucsRecordAxes(const WzDbObjectId& ucsRecordId, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                   WzGeVector3d& yAxis)
 {
     const WzDbObjectPtr pObject = ucsRecordId.openOrThrow(WzDb::kForRead);
     if (!hasProtocol<WzDbUCSTableRecord>(pObject.get()))
         throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbUCSTableRecord::desc());
     const auto* pUcs = static_cast<const WzDbUCSTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-    setUcs(WzGePoint3d(pUcs->m_origin[0], pUcs->m_origin[1], pUcs->m_origin[2]),
-           WzGeVector3d(pUcs->m_xAxis[0], pUcs->m_xAxis[1], pUcs->m_xAxis[2]),
-           WzGeVector3d(pUcs->m_yAxis[0], pUcs->m_yAxis[1], pUcs->m_yAxis[2]));
+    origin = WzGePoint3d(pUcs->m_origin[0], pUcs->m_origin[1], pUcs->m_origin[2]);
+    xAxis = WzGeVector3d(pUcs->m_xAxis[0], pUcs->m_xAxis[1], pUcs->m_xAxis[2]);
+    yAxis = WzGeVector3d(pUcs->m_yAxis[0], pUcs->m_yAxis[1], pUcs->m_yAxis[2]);
+}
+
+void WzDbAbstractViewTableRecord::setUcs(const WzDbObjectId& ucsRecordId)
+{
+    WzGePoint3d origin;
+    WzGeVector3d xAxis, yAxis;
+    ucsRecordAxes(ucsRecordId, origin, xAxis, yAxis);
+    setUcs(origin, xAxis, yAxis);
     requireWriteOpen();
     viewImplOf(this)->m_namedUcsId = ucsRecordId;
     viewImplOf(this)->m_baseUcsId = WzDbObjectId();

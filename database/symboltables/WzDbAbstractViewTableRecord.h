@@ -101,3 +101,16 @@ protected:
     explicit WzDbAbstractViewTableRecord(WzDbAbstractViewTableRecordImpl* pImpl) noexcept;
 };
 using WzDbAbstractViewTableRecordPtr = WzSmartPtr<WzDbAbstractViewTableRecord>;
+
+// Origin and axes of the orthographic UCS of a type (1..6, else 5) relative
+// to the database's model-space (UCSBASE) or paper-space (PUCSBASE) base
+// UCS, the world without one; 122 without database. Shared by view records
+// and viewport entities.
+void modelOrthographicUcs(WzDbDatabase* pDb, std::int32_t type, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                          WzGeVector3d& yAxis);
+void paperOrthographicUcs(WzDbDatabase* pDb, std::int32_t type, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                          WzGeVector3d& yAxis);
+// The origin and axes of a UCS record (opened for read; its failure
+// throws, another class is WzError_NotThatKindOfClass).
+void ucsRecordAxes(const WzDbObjectId& ucsRecordId, WzGePoint3d& origin, WzGeVector3d& xAxis,
+                   WzGeVector3d& yAxis);

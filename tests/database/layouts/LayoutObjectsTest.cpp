@@ -932,8 +932,9 @@ TEST_F(DwgLoadFixture, AnR12ViewportTakesItsViewFromItsMviewData)
     const auto pViewport = checkedCast<WzDbViewport>(pObject.get());
     EXPECT_NEAR(pViewport->viewHeight(), viewHeight, 1e-9 * viewHeight);
     EXPECT_FALSE(pViewport->isUcsSavedWithViewport());
-    // The group left the stored "ACAD" data.
-    const WzResBufPtr acad = pViewport->xData(WzString(u"ACAD"));
+    // The group left the stored "ACAD" data (callers of xData see one built
+    // from the fields).
+    const WzResBufPtr acad = viewportImpl(pViewport.get())->getXData(WzString(u"ACAD"), false);
     for (WzResBufPtr p = acad; p; p = p->next())
         EXPECT_FALSE(p->typeCode() == 1000 && p->stringValue() == WzString(u"MVIEW"));
 }
