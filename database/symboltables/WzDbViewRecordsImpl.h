@@ -126,3 +126,17 @@ public:
 // "VTR_%04.3f_%04.3f_%04.3f_%04.3f_" of the corners, written without regard
 // to the locale: the key of a viewport's round-trip entries.
 WzString viewportRecordKeyName(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
+
+// Fits a viewport record to what it shows with a margin of 1.02 through its
+// view protocol; nothing when the extents cannot be measured (no measuring
+// service, nothing drawn).
+void zoomViewportToExtents(WzDbObject* pRecord);
+// Whether the object is of the sun class (or derives from it).
+bool isSunObject(const WzDbObject* pObject);
+// A new object of the registered sun class, not resident; null when the class
+// makes none or only a placeholder (which has no sun data to start from).
+WzDbObjectPtr newSunObject();
+// Gives a viewport record in a database a new sun when it has none (a record
+// open only for read is written for that); nothing while undoing, while the
+// drawing suppresses dependent updates, or when no sun can be made.
+void ensureViewportSun(WzDbObject* pObject);

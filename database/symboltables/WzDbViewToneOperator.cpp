@@ -5,10 +5,15 @@
 
 #include <memory>
 
+#include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbPlaceholders.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbAbstractViewTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/symboltables/WzDbViewItemChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
@@ -197,4 +202,55 @@ WzDbObjectId WzDbAbstractViewTableRecord::setSun(WzDbObject* pSun)
     const WzDbObjectId id = pDb->addObject(pSun, objectId());
     pImpl->m_sunId = id;
     return id;
+}
+
+bool isSunObject(const WzDbObject* pObject)
+{
+    const WzRxClass* pSun = wzDbClassDesc(WzDbClass::AcDbSun);
+    return pObject && pSun && pObject->dynamicClass() && pObject->dynamicClass()->isDerivedFrom(pSun);
+}
+
+WzDbObjectPtr newSunObject()
+{
+    const WzRxClass* pSun = wzDbClassDesc(WzDbClass::AcDbSun);
+    if (!pSun) return WzDbObjectPtr();
+    const WzRxObjectPtr pNew = rxCreateObjectOf(pSun);
+    // A placeholder only stands in for suns read from files: it has no sun
+    // data to give a new one.
+    if (dynamic_cast<const WzDbPlaceholderObject*>(pNew.get())) return WzDbObjectPtr();
+    return tryCast<WzDbObject>(pNew.get());
+}
+
+void ensureViewportSun(WzDbObject* pObject)
+{
+    const WzSmartPtr<WzDbAbstractViewTableRecord> pRecord = tryCast<WzDbViewportTableRecord>(pObject);
+    WzDbDatabase* pDb = pObject ? pObject->database() : nullptr;
+    if (!pRecord || !pDb || pObject->isUndoing() || pDb->suppressesDependentUpdates()) return;
+    if (!pRecord->sunId().isNull()) return;
+    const WzDbObjectPtr pSun = newSunObject();
+    if (!pSun) return;
+    WzDbObjectPtr holder = beginTemporaryWriteOpen(pObject);
+    try
+    {
+        pRecord->setSun(pSun.get());
+    }
+    catch (...)
+    {
+        endTemporaryWriteOpen(holder);
+        throw;
+    }
+    endTemporaryWriteOpen(holder);
+}
+
+void zoomViewportToExtents(WzDbObject* pRecord)
+{
+    const WzSmartPtr<WzAbstractViewPE> pView = abstractViewOf(pRecord);
+    if (!pView) return;
+    try
+    {
+        pView->zoomExtents(pRecord, nullptr, 1.02);
+    }
+    catch (const WzError&)
+    {
+    }
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -401,6 +401,23 @@ void WzDbViewportTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit
         {
             m_center = WzGePoint2d();
             pAudit->noteViewReset();
+            zoomViewportToExtents(pRecord);
+        }
+    }
+    // A sun id naming another kind of object; one that opens nothing is no finding.
+    if (const WzDbObjectPtr pSun = m_sunId.isNull() ? WzDbObjectPtr() : m_sunId.open(WzDb::kForRead, true);
+        pSun && !isSunObject(pSun.get()))
+    {
+        report(WzString().format(messageText(783), describeObject(pSun.get()).chars()), WzString(messageText(508)),
+               WzString(messageText(526)));
+        if (fix)
+        {
+            WzDbObjectPtr pWrong;
+            if (m_sunId.openObject(pWrong, WzDb::kForWrite, true) == eOk && pWrong && !pWrong->isErased())
+                pWrong->erase(true);
+            m_sunId = WzDbObjectId();
+            if (const WzDbObjectPtr pNewSun = newSunObject())
+                static_cast<WzDbAbstractViewTableRecord*>(pRecord)->setSun(pNewSun.get());
         }
     }
     if (count == 0) return;
@@ -583,7 +600,15 @@ void WzDbViewportTableRecord::syncActiveViewportToDatabase(WzDbViewportTableReco
     pRecord->requireReadOpen();
     WzDbViewportTableRecordImpl* pImpl = vportImplOf(pRecord);
     WzDbDatabase* pDb = pImpl->m_pDatabase;
-    if (!pDb || !pImpl->m_ucsAssociated) return;
+    if (!pDb) return;
+    if (pImpl->m_ucsAssociated) pushUcsToDatabase(pRecord, keepViews);
+    ensureViewportSun(pRecord);
+}
+
+void WzDbViewportTableRecord::pushUcsToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews)
+{
+    WzDbViewportTableRecordImpl* pImpl = vportImplOf(pRecord);
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
     pDb->impl()->m_ELEVATION = pImpl->m_elevation;
     const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE ? pImpl->m_orthographicUcsType : 0;
     const bool changed =
@@ -613,16 +638,7 @@ void WzDbViewportTableRecord::syncActiveViewportToDatabase(WzDbViewportTableReco
         pOtherImpl->m_twist = std::isfinite(twist) ? twist : 0.0;
         // The plan view fits what the drawing shows when a measuring
         // service is registered; otherwise it stays centred on the origin.
-        if (const WzSmartPtr<WzAbstractViewPE> pView = abstractViewOf(pOther))
-        {
-            try
-            {
-                pView->zoomExtents(pOther, nullptr, 1.02);
-            }
-            catch (const WzError&)
-            {
-            }
-        }
+        zoomViewportToExtents(pOther);
     }
 }
 

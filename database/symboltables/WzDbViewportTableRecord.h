@@ -69,13 +69,16 @@ class WzDbViewportTableRecord : public WzDbAbstractViewTableRecord
     // record of the table that follows the UCS turns to the plan view of the
     // new UCS (target and centre at the origin) and fits the drawing's
     // extents with a margin of 1.02 where they can be measured. Open errors
-    // of the records are thrown.
+    // of the records are thrown. Then the record gets a sun when it has none.
     static void syncActiveViewportToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews);
 
     void subClose() override;
 
 protected:
     explicit WzDbViewportTableRecord(WzDbViewportTableRecordImpl* pImpl) noexcept;
+
+private:
+    static void pushUcsToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews);
 };
 using WzDbViewportTableRecordPtr = WzSmartPtr<WzDbViewportTableRecord>;
 

@@ -1045,4 +1045,53 @@ TEST_F(ViewRecordsTest, CameraIdsStayWithSwappedIdsAndAnErasedViewTakesItsCamera
     EXPECT_TRUE(cameraA.isErased());
     EXPECT_FALSE(cameraB.isErased());
 }
+
+TEST_F(ViewRecordsTest, AViewportSunOfAnotherClassIsReportedAndDroppedWhenFixing)
+{
+    for (bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix);
+        WzDbViewportTableRecordPtr p = addViewport(fix ? u"SunFix" : u"SunLook");
+        WzDbObjectId notASun;
+        {
+            const WzDbXrecordPtr pX = WzDbXrecord::createObject();
+            notASun = m_pDb->addObject(pX.get(), p->objectId());
+        }
+        vport(p.get())->m_sunId = notASun;
+        WzAuditInfo audit;
+        audit.setFixErrors(fix);
+        vport(p.get())->audit(p.get(), &audit);
+        EXPECT_EQ(audit.errorCount(), 1);
+        ASSERT_EQ(audit.reportLines().size(), 1u);
+        const WzString expected(u"Invalid class type of AcDbXrecord(");
+        EXPECT_EQ(audit.reportLines()[0].value.left(expected.getLength()), expected);
+        EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Created"));
+        EXPECT_EQ(notASun.isErased(), fix);
+        // Suns are kept only by the sun class; while only its placeholder is
+        // registered no new sun is made, so the record is left without one.
+        EXPECT_EQ(p->sunId().isNull(), fix);
+        // A sun id that opens nothing is no finding.
+        vport(p.get())->m_sunId = WzDbObjectId();
+        WzAuditInfo again;
+        vport(p.get())->audit(p.get(), &again);
+        EXPECT_EQ(again.errorCount(), 0);
+    }
+}
+
+TEST_F(ViewRecordsTest, ClosingTheActiveViewportMakesNoPlaceholderSun)
+{
+    WzDbObjectId activeId;
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    const WzDbHandle before = m_pDb->nextHandle();
+    {
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
+        p->setBrightness(12);
+    }
+    WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForRead).get());
+    EXPECT_TRUE(p->sunId().isNull());
+    EXPECT_EQ(m_pDb->nextHandle(), before);
+}
 } // namespace view_records_test
