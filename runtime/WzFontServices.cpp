@@ -40,3 +40,13 @@ WzRxObjectPtr WzFontServices::defaultFont()
 {
     return WzRxObjectPtr();
 }
+
+std::uint16_t WzFontServices::shapeNumberByName(const WzRxObject*, const WzString&)
+{
+    return 0;
+}
+
+WzString WzFontServices::shapeNameByNumber(const WzRxObject*, std::uint16_t)
+{
+    return WzString();
+}

@@ -5,6 +5,7 @@
 
 #include "runtime/WzRxClass.h"
 
+#include <cstdint>
 #include <vector>
 
 class WzString;
@@ -31,6 +32,11 @@ class WzFontServices : public WzRxObject
     virtual bool findTextStyleFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb, WzString& path);
     // The built-in default text font (null when these services have none).
     virtual WzRxObjectPtr defaultFont();
+    // Shapes of a loaded shape font (a font these services made): the number
+    // of the first shape named `name` (case ignored), 0 when none or when
+    // the font is no shape font; the name of a shape number, empty when none.
+    virtual std::uint16_t shapeNumberByName(const WzRxObject* pFont, const WzString& name);
+    virtual WzString shapeNameByNumber(const WzRxObject* pFont, std::uint16_t number);
 };
 
 using WzFontServicesPtr = WzSmartPtr<WzFontServices>;

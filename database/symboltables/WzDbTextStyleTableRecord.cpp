@@ -16,6 +16,7 @@
 #include "graphics/gi/WzGiTextStyleTraits.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzFontServices.h"
 #include "runtime/WzTypefaceDescriptor.h"
 #include "runtime/WzResBuf.h"
 
@@ -582,4 +583,44 @@ bool fillGiTextStyleFromId(const WzDbObjectId& id, WzGiTextStyle& style)
     style = pImpl->m_style;
     style.setStyleName(pImpl->nameCopy());
     return true;
+}
+
+namespace
+{
+// The shape font of a shape-file style, loaded; null for another kind of id
+// or style, or when no font services are registered.
+WzRxObjectPtr loadedShapeFont(const WzDbObjectId& styleId, WzFontServices*& pServices)
+{
+    pServices = nullptr;
+    {
+        const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead, true);
+        if (!pObject || !hasProtocol<WzDbTextStyleTableRecord>(pObject.get())) return WzRxObjectPtr();
+        if (!styleImplOf(pObject.get())->isShapeFile()) return WzRxObjectPtr();
+    }
+    WzGiTextStyle style;
+    if (!fillGiTextStyleFromId(styleId, style) || !style.isShxFont()) return WzRxObjectPtr();
+    try
+    {
+        pServices = registeredTextFontServices();
+    }
+    catch (const WzError&)
+    {
+        // Services of another kind answer nothing.
+    }
+    return pServices ? style.loadedFont() : WzRxObjectPtr();
+}
+} // namespace
+
+std::uint16_t shapeNumberByName(const WzDbObjectId& styleId, const WzString& name)
+{
+    WzFontServices* pServices = nullptr;
+    const WzRxObjectPtr pFont = loadedShapeFont(styleId, pServices);
+    return pFont ? pServices->shapeNumberByName(pFont.get(), name) : 0;
+}
+
+WzString shapeNameByNumber(const WzDbObjectId& styleId, std::uint16_t number)
+{
+    WzFontServices* pServices = nullptr;
+    const WzRxObjectPtr pFont = loadedShapeFont(styleId, pServices);
+    return pFont ? pServices->shapeNameByNumber(pFont.get(), number) : WzString();
 }

@@ -68,3 +68,10 @@ using WzDbTextStyleTableRecordPtr = WzSmartPtr<WzDbTextStyleTableRecord>;
 // name set; any other id leaves the caller's style as it was. Answers whether
 // the id was a text style.
 bool fillGiTextStyleFromId(const WzDbObjectId& id, WzGiTextStyle& style);
+
+// Shapes of a shape-file style's SHX font, loaded through the registered font
+// services: the number of the first shape named `name` (case ignored), 0 when
+// the id is no shape-file style, its font no shape font, or the name unknown;
+// the name of a shape number, empty in the same cases.
+std::uint16_t shapeNumberByName(const WzDbObjectId& styleId, const WzString& name);
+WzString shapeNameByNumber(const WzDbObjectId& styleId, std::uint16_t number);

@@ -12,10 +12,9 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMaxOblique = 1.4835298641951802;     // 85 degrees
 constexpr double kMinBackOblique = 4.799655442984406;  // 275 degrees
+}  // namespace
 
-// The registered font services, null when none are; another object under
-// their name is refused.
-WzFontServices* textStyleFontServices()
+WzFontServices* registeredTextFontServices()
 {
     WzRxDictionaryPtr pServices = rxServiceDictionary();
     if (!pServices || rxFontServicesKey().isEmpty()) return nullptr;
@@ -25,12 +24,11 @@ WzFontServices* textStyleFontServices()
     if (!pFonts) throw WzError(eNotThatKindOfClass);
     return pFonts;  // the dictionary keeps it alive
 }
-}  // namespace
 
 WzGiTextStyle::WzGiTextStyle()
 {
     // The font stays null without font services; a stranger is refused.
-    if (WzFontServices* pFonts = textStyleFontServices()) m_font = pFonts->defaultFont();
+    if (WzFontServices* pFonts = registeredTextFontServices()) m_font = pFonts->defaultFont();
 }
 
 void WzGiTextStyle::set(const WzString& fontName, const WzString& bigFontName, double textSize, double xScale,
@@ -115,7 +113,7 @@ void WzGiTextStyle::loadFonts(WzDbDatabase* pDb)
     // Without font services nothing is loaded and the style stays unloaded,
     // so a later call with services registered loads. The services' font
     // loading operation joins them with the fonts subsystem.
-    WzFontServices* pFonts = textStyleFontServices();
+    WzFontServices* pFonts = registeredTextFontServices();
     if (!pFonts) return;
     if (pFonts->loadTextStyleFonts(*this, pDb)) return;
     setFlag(kShxFont, m_typeface.isEmpty() && !m_fileName.isEmpty());
@@ -125,7 +123,7 @@ void WzGiTextStyle::loadFonts(WzDbDatabase* pDb)
 WzString WzGiTextStyle::fontFilePath(WzDbDatabase* pDb)
 {
     if (fontsLoaded()) return m_fontFilePath;
-    WzFontServices* pFonts = textStyleFontServices();
+    WzFontServices* pFonts = registeredTextFontServices();
     if (!pFonts) return WzString();
     if (!pFonts->findTextStyleFontFile(*this, pDb, m_fontFilePath)) m_fontFilePath = m_fileName;
     return m_fontFilePath;

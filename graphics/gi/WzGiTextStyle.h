@@ -12,6 +12,7 @@
 #include "runtime/WzString.h"
 
 class WzDbDatabase;
+class WzFontServices;
 
 class WzGiTextStyle
 {
@@ -150,3 +151,7 @@ private:
     std::int32_t m_codePage = 0;
     WzString m_styleName;
 };
+
+// The registered font services, null when none are; another object under
+// their name is refused (WzError 63).
+WzFontServices* registeredTextFontServices();

@@ -2,6 +2,7 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "render/text/WzShxFont.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -476,4 +477,16 @@ void unregisterFontServices()
     WzDbFontServices::rxUninit();
     clearReportedFontNames();
     unregisterFontClasses();
+}
+
+std::uint16_t WzDbFontServices::shapeNumberByName(const WzRxObject* pFont, const WzString& name)
+{
+    const auto* pShx = dynamic_cast<const WzShxFont*>(pFont);
+    return pShx ? pShx->shapeNumberByName(name) : 0;
+}
+
+WzString WzDbFontServices::shapeNameByNumber(const WzRxObject* pFont, std::uint16_t number)
+{
+    const auto* pShx = dynamic_cast<const WzShxFont*>(pFont);
+    return pShx ? pShx->shapeName(number) : WzString();
 }

@@ -18,6 +18,8 @@ class WzDbFontServices : public WzFontServices
     bool loadTextStyleFonts(WzGiTextStyle& style, WzDbDatabase* pDb) override;
     bool findTextStyleFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb, WzString& path) override;
     WzRxObjectPtr defaultFont() override;
+    std::uint16_t shapeNumberByName(const WzRxObject* pFont, const WzString& name) override;
+    WzString shapeNameByNumber(const WzRxObject* pFont, std::uint16_t number) override;
     bool fontFileForDescriptor(const WzTypefaceDescriptor& descriptor, WzString& path,
                                WzDbHostAppServices* pServices) override;
 
