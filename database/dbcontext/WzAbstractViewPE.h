@@ -134,6 +134,10 @@ class WzAbstractViewPE : public WzRxObject
     // The object whose plot settings govern the view when plotted, or null.
     virtual WzRxObjectPtr plotDataObject(const WzRxObject* obj, bool forWrite) const = 0;
     virtual bool applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const;
+    // Switches a view's own plot mode for wireframe (1) or hidden (2)
+    // plotting, which also sets that render mode; false when the view has
+    // none (the caller then sets the render mode).
+    virtual bool setPlotRenderMode(WzRxObject*, std::int32_t) const { return false; }
     virtual WzDbObjectId annotationScaleId(const WzRxObject* obj) const = 0;
     // The id when it belongs to the object's database, else the visual style
     // of the same name there (null when none).

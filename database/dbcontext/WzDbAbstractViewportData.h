@@ -75,6 +75,12 @@ class WzDbAbstractViewportData : public WzAbstractViewPE
     // access only.
     virtual WzGsView* gsView(const WzRxObject* obj) const = 0;
     virtual void setGsView(WzRxObject* obj, WzGsView* pView) const = 0;
+    // While a graphics view generates a plot, the shade plot of the object's
+    // plot settings (its layout, or a viewport entity itself) decides the
+    // view's render mode and visual style: as displayed (answers false, the
+    // caller copies the object's own), wireframe, hidden, the visual style's
+    // render mode, or Gouraud. Answers whether it set them.
+    bool applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const override;
     // The "ACAD_NAV_VCDISPLAY" extended data (1070), 3 without it.
     virtual std::int16_t navCubeDisplay(const WzRxObject* obj) const;
     // 145 "Out of range" outside 0 to 3 (nothing changes); else 0.
@@ -111,3 +117,8 @@ public:
 };
 void setViewExtentsService(const WzViewExtentsService* pService) noexcept;
 const WzViewExtentsService* viewExtentsService() noexcept;
+
+// The render mode that shows a visual style: by its type 0 -> 3, 1 -> 5,
+// 2 -> 4, 4 -> 0, 5 -> 1, 6 -> 2, any other -> 6; 0 for a null id or one
+// that does not open as a visual style.
+std::int32_t renderModeFromVisualStyle(const WzDbObjectId& visualStyleId);

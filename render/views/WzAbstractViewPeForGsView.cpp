@@ -332,6 +332,18 @@ bool WzAbstractViewPeForGsView::applyShadePlot(WzRxObject* gsView, const WzRxObj
     return pe ? pe->applyShadePlot(gsView, source) : false;
 }
 
+bool WzAbstractViewPeForGsView::setPlotRenderMode(WzRxObject* obj, std::int32_t mode) const
+{
+    WzGsViewImpl* pView = gsViewOf(obj);
+    if (mode == 1)
+        pView->setMode1Option(true);
+    else if (mode == 2)
+        pView->setMode2Option(true);
+    else
+        return false;
+    return true;
+}
+
 WzDbObjectId WzAbstractViewPeForGsView::visualStyleInDatabase(const WzRxObject* obj, const WzDbObjectId& id) const
 {
     if (id.isNull()) return WzDbObjectId();

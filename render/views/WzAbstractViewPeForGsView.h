@@ -77,6 +77,7 @@ class WzAbstractViewPeForGsView : public WzAbstractViewPE
     bool isPlotGeneration(const WzRxObject* obj) const override;
     WzRxObjectPtr plotDataObject(const WzRxObject*, bool) const override { return WzRxObjectPtr(); }
     bool applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const override;
+    bool setPlotRenderMode(WzRxObject* obj, std::int32_t mode) const override;
     WzDbObjectId annotationScaleId(const WzRxObject*) const override { return WzDbObjectId(); }
     WzDbObjectId visualStyleInDatabase(const WzRxObject* obj, const WzDbObjectId& id) const override;
 };
