@@ -1,0 +1,44 @@
+#include "render/text/WzDbTextIterator.h"
+
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "render/text/WzFont.h"
+#include "render/text/WzTextIterator.h"
+#include "runtime/WzError.h"
+
+WzDbTextIterator::WzDbTextIterator(const char16_t* pText, std::int32_t length, bool raw, std::int32_t codePage,
+                                   const WzGiTextStyle& style)
+    : m_pFont(style.loadedFont()), m_pBigFont(style.loadedBigFont()), m_pInner(nullptr)
+{
+    m_pInner = new WzTextIterator(pText, length, raw, codePage, dynamic_cast<const WzFont*>(m_pFont.get()),
+                                  dynamic_cast<const WzFont*>(m_pBigFont.get()));
+}
+
+WzDbTextIterator::~WzDbTextIterator()
+{
+    delete m_pInner;
+}
+
+char16_t WzDbTextIterator::nextChar()
+{
+    return m_pInner->nextChar();
+}
+
+WzTextCharProperties WzDbTextIterator::properties() const
+{
+    WzTextCharProperties p;
+    p.underline = m_pInner->underline();
+    p.overline = m_pInner->overline();
+    p.strikethrough = m_pInner->strikethrough();
+    p.bigFont = m_pInner->isBigFontChar();
+    p.wide = m_pInner->isWideChar();
+    return p;
+}
+
+WzDbTextIteratorPtr createDbTextIterator(WzDbDatabase* pDb, const char16_t* pText, std::int32_t length, bool raw,
+                                         const WzGiTextStyle& style)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    const std::int32_t codePage = style.codePage() != 0 ? style.codePage() : pDb->getDWGCODEPAGE();
+    return WzRxObjectImpl<WzDbTextIterator>::createObject(pText, length, raw, codePage, style);
+}

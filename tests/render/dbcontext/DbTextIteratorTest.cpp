@@ -1,0 +1,60 @@
+// The database's text iterator: a drawing's text style's fonts read a text
+// character by character, with the toggled states of each character, the
+// text kept by the caller and the fonts by the iterator.
+
+#include "DbContextFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "render/text/WzDbTextIterator.h"
+#include "support/WzTestSupport.h"
+
+namespace db_text_iterator_test
+{
+struct Read
+{
+    std::u16string codes;
+    std::vector<bool> underlined;
+};
+
+Read readAll(WzDbTextIterator* pIt)
+{
+    Read r;
+    for (int guard = 0; guard < 1000; ++guard)
+    {
+        const char16_t c = pIt->nextChar();
+        if (c == 0) break;
+        r.codes.push_back(c);
+        r.underlined.push_back(pIt->properties().underline);
+    }
+    return r;
+}
+
+TEST_F(DbContextEngineTest, TextIteratorsReadTextWithTheStylesFonts)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    ASSERT_TRUE(pDb);
+    const std::u16string text = u"%%uAB%%uC";
+    WzDbTextIteratorPtr pIt;
+    {
+        // The style goes before the iterator is used.
+        WzGiTextStyle style;
+        ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), style));
+        pIt = createDbTextIterator(pDb.get(), text.c_str(), std::int32_t(text.size()), false, style);
+    }
+    const Read cooked = readAll(pIt.get());
+    EXPECT_EQ(cooked.codes, u"ABC");
+    EXPECT_EQ(cooked.underlined, (std::vector<bool>{true, true, false}));
+
+    WzGiTextStyle style;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), style));
+    // Raw: the codes are characters; a length cuts the text.
+    const WzDbTextIteratorPtr pRaw = createDbTextIterator(pDb.get(), text.c_str(), 4, true, style);
+    EXPECT_EQ(readAll(pRaw.get()).codes, u"%%uA");
+    EXPECT_EQ(wztest::thrownCode([&] { createDbTextIterator(nullptr, text.c_str(), -1, false, style); }),
+              eNoDatabase);
+}
+} // namespace db_text_iterator_test
