@@ -5,13 +5,18 @@
 #include "database/blockref/WzDbBlockReference.h"
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContextPE.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -80,6 +85,48 @@ bool demandsUniformScaling(const WzDbBlockReferenceImpl* p)
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
     return pBlock && pBlock->blockScaling() != 0;
 }
+
+const WzString& refScalesName()
+{
+    static const WzString kName(kWzAnnotationScalesCollection);
+    return kName;
+}
+
+// The ratio of a data's scale, or 1 when it has none usable.
+double usableRatio(const WzDbObjectContextData* pData)
+{
+    double r = 0.0;
+    try
+    {
+        if (pData && pData->getScale(r) == eOk && std::isfinite(r) && std::fabs(r) > 1e-10) return r;
+    }
+    catch (const WzError&)
+    {
+        // A scale id naming another class: no usable ratio.
+    }
+    return 1.0;
+}
+
+// Annotative factors: the stored ones are those of the default scale's
+// ratio, every scale's data gets the factors over its own ratio.
+void spreadScaleOverContexts(const WzDbBlockReference* pReference, WzDbBlockReferenceImpl* p, const WzGeScale3d& s)
+{
+    const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pReference);
+    const auto pPE = tryCast<WzDbObjectContextPE>(pInterface.get());
+    if (!pPE) return;
+    const WzDbObjectContextDataPtr pDefault = pPE->getDefaultContextData(pReference, refScalesName());
+    if (!pDefault) return;
+    const double r = usableRatio(pDefault.get());
+    for (double& f : p->m_scale) f /= r;
+    const WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(refScalesName()) : nullptr;
+    for (std::size_t i = 0; pList && i < pList->size(); ++i)
+        if (const auto pData = tryCast<WzDbBlkRefObjectContextData>(pList->entry(i).m_pData.get()))
+        {
+            const double own = usableRatio(pData.get());
+            pData->setScaleFactors(WzGeScale3d(s.sx / own, s.sy / own, s.sz / own));
+        }
+}
 } // namespace
 
 bool normalizeRotationAngle(double& angle) noexcept
@@ -114,6 +161,7 @@ bool WzDbBlockReferenceImpl::hasAttributes() { return !firstSubentityId().isNull
 
 WzSmartPtr<WzDbBlockTableRecord> WzDbBlockReferenceImpl::openBlock() const
 {
+    if (m_pHeldBlock) return m_pHeldBlock;
     if (m_blockRecordId.isNull()) return WzSmartPtr<WzDbBlockTableRecord>();
     WzDbObjectPtr pObject;
     if (m_blockRecordId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
@@ -175,6 +223,78 @@ WzGeMatrix3d WzDbBlockReferenceImpl::transformFor(const WzGePoint3d& position, c
 }
 
 WzGeMatrix3d WzDbBlockReferenceImpl::blockTransform() const { return transformFor(m_position, scale(), m_rotation); }
+
+WzGeMatrix3d WzDbBlockReferenceImpl::transformForData(const WzDbBlkRefObjectContextData* pData) const
+{
+    if (!pData) return blockTransform();
+    const WzGePoint3d plane = pData->position();
+    const WzGePoint3d world = isNonDefaultNormal(m_normal) ? ecsToWorld(m_normal, plane) : plane;
+    return transformFor(world, pData->scaleFactors(), pData->rotation());
+}
+
+WzGeMatrix3d WzDbBlockReferenceImpl::currentBlockTransform(const WzDbObject* pReference) const
+{
+    return transformForData(nonDefaultScaleData(pReference).get());
+}
+
+WzDbBlkRefObjectContextDataPtr WzDbBlockReferenceImpl::scaleData(const WzDbObject* pReference) const
+{
+    // Asked by every placement getter while drawing: the cheap tests first.
+    static const WzString kScales(kWzAnnotationScalesCollection);
+    const WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(kScales) : nullptr;
+    if (!pList || pList->isEmpty() || !isAnnotative()) return nullptr;
+    const WzDbObjectContextDataPtr pData = currentScaleContextData(pReference);
+    return tryCast<WzDbBlkRefObjectContextData>(pData.get());
+}
+
+WzDbBlkRefObjectContextDataPtr WzDbBlockReferenceImpl::nonDefaultScaleData(const WzDbObject* pReference) const
+{
+    WzDbBlkRefObjectContextDataPtr pData = scaleData(pReference);
+    return pData && !pData->isDefault() ? pData : nullptr;
+}
+
+void WzDbBlockReferenceImpl::transformScaleData(const WzDbObject* pReference, const WzGeMatrix3d& xform)
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(refScalesName()) : nullptr;
+    WzGeVector3d base;
+    if (const WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlock()) base = pBlock->origin() - WzGePoint3d::kOrigin;
+    for (std::size_t i = 0; pList && i < pList->size(); ++i)
+    {
+        const auto pData = tryCast<WzDbBlkRefObjectContextData>(pList->entry(i).m_pData.get());
+        if (!pData) continue;
+        // The placement alone: the base point's shift is taken back out, so
+        // that a block based away from the origin keeps its point.
+        const WzGeMatrix3d m = xform * transformForData(pData.get()) * WzGeMatrix3d::translation(base);
+        WzGePoint3d origin;
+        WzGeVector3d x, y, z;
+        m.getCoordSystem(origin, x, y, z);
+        const double zLength = z.length();
+        if (!(zLength > 0.0) || !std::isfinite(zLength)) continue;
+        const WzGeVector3d normal = z / zLength;
+        const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(normal);
+        double sx = x.length();
+        if (m.det() <= 0.0) sx = -sx;
+        const WzGeVector3d inPlane = toPlane.multiplyVector(x / sx);
+        pData->setPosition(toPlane.multiplyPoint(origin));
+        pData->setRotation(intoFullTurn(std::atan2(inPlane.y, inPlane.x)));
+        pData->setScaleFactors(WzGeScale3d(sx, y.length(), zLength));
+    }
+}
+
+void WzDbBlockReferenceImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* pData,
+                                              const WzDbObjectContextData*)
+{
+    const auto* pBlkRefData = dynamic_cast<const WzDbBlkRefObjectContextData*>(pData);
+    if (!pBlkRefData) return;
+    setPlanePosition(pBlkRefData->position());
+    m_rotation = pBlkRefData->rotation();
+    const WzGeScale3d s = pBlkRefData->scaleFactors();
+    m_scale[0] = s.sx;
+    m_scale[1] = s.sy;
+    m_scale[2] = s.sz;
+}
 
 void WzDbBlockReferenceImpl::takeTransform(const WzGeMatrix3d& xform)
 {
@@ -240,6 +360,7 @@ void WzDbBlockReferenceImpl::finishClose(WzDbEntity* pReference)
         if (hasAttributes() && !holdsIds()) attachToDatabase();
         if (needsSequenceEnd()) ensureSequenceEnd(pReference);
         registerWithBlock();
+        if (isAnnotative()) giveCurrentScale(pReference);
     }
     catch (const WzError& error)
     {
@@ -250,7 +371,24 @@ void WzDbBlockReferenceImpl::finishClose(WzDbEntity* pReference)
 void WzDbBlockReferenceImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     restoreOwnData(pObject, format, version);
-    registerWithBlock();
+    // A partially loaded drawing lists references it has not read yet: the
+    // flag follows the list rather than the other way round.
+    if (m_pDatabase && m_pDatabase->isPartiallyLoaded())
+        syncRegistration();
+    else
+        registerWithBlock();
+}
+
+void WzDbBlockReferenceImpl::syncRegistration()
+{
+    if (m_id.isNull() || m_blockRecordId.isNull()) return;
+    if (m_blockRecordId.isErased())
+    {
+        WzDbBlockTableRecord::removeBlockReferenceFromRecord(m_blockRecordId, m_id);
+        m_registered = false;
+    }
+    else
+        m_registered = WzDbBlockTableRecord::updateBlockReference(m_blockRecordId, m_id);
 }
 
 void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int version)
@@ -258,6 +396,46 @@ void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
     if (!m_pDatabase || m_id.isNull()) return;
     if (needsSequenceEnd()) ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
+    restoreScaleData(pObject, format, version);
+}
+
+void WzDbBlockReferenceImpl::giveCurrentScale(WzDbObject* pReference)
+{
+    WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    if (!pSet) return;
+    if (!pSet->findCollection(refScalesName()))
+        pSet->addCollection(std::make_unique<WzDbContextDataList>(refScalesName()));
+    if (!pSet->findCollection(refScalesName())->isEmpty()) return;
+    const WzSmartPtr<WzDbAnnotationScale> pScale = m_pDatabase->currentAnnotationScale();
+    const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pReference);
+    if (pScale && pInterface) pInterface->addContext(pReference, pScale.get());
+}
+
+void WzDbBlockReferenceImpl::restoreScaleData(WzDbObject* pReference, int format, int version)
+{
+    WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    WzDbContextDataList* pList = pSet ? pSet->findCollection(refScalesName()) : nullptr;
+    if (isAnnotative())
+    {
+        if (pList && pList->defaultData())
+        {
+            dropDuplicateScaleContexts(pReference, format);
+            return;
+        }
+        if (format == 0 && version > 30)
+        {
+            const WzSmartPtr<WzDbAnnotationScale> pScale = m_pDatabase->currentAnnotationScale();
+            double r = 0.0;
+            if (pScale && pScale->scaleRatio(r) == eOk && std::isfinite(r) && std::fabs(r) > 1e-10)
+                for (double& f : m_scale) f /= r;
+        }
+        giveCurrentScale(pReference);
+        return;
+    }
+    if (!pList) return;
+    const WzSmartPtr<WzDbAnnotationScale> pScale = m_pDatabase->currentAnnotationScale();
+    const WzDbObjectContextDataPtr pData = pScale ? pList->dataFor(pScale.get()) : nullptr;
+    if (pData) applyContextData(pReference, pData.get(), nullptr);
 }
 
 void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
@@ -311,16 +489,17 @@ void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
             pAuditInfo->errorsFixed(1);
         }
     }
-    if (fix && !m_id.isNull() && !m_blockRecordId.isNull())
-    {
-        if (m_blockRecordId.isErased())
-        {
-            WzDbBlockTableRecord::removeBlockReferenceFromRecord(m_blockRecordId, m_id);
-            m_registered = false;
-        }
-        else
-            m_registered = WzDbBlockTableRecord::updateBlockReference(m_blockRecordId, m_id);
-    }
+    if (fix) syncRegistration();
+    // A reference standing for a decomposed annotative object is rebuilt
+    // into it (only when fixing: auditing alone changes nothing).
+    if (fix && !m_id.isNull())
+        for (const char16_t* marker : {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
+                                       u"AcadNonAnnoHatchDecomposition"})
+            if (getXData(WzString(marker), false))
+            {
+                wzRecomposeAnnotative(static_cast<WzDbBlockReference*>(pObject));
+                break;
+            }
 }
 
 // --- accessors -------------------------------------------------------------------------------
@@ -333,16 +512,31 @@ WzResult WzDbBlockReference::setBlockTableRecord(const WzDbObjectId& blockId)
     return eOk;
 }
 
-WzGePoint3d WzDbBlockReference::position() const { return refRead(this)->m_position; }
+WzGePoint3d WzDbBlockReference::position() const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    if (const WzDbBlkRefObjectContextDataPtr pData = p->nonDefaultScaleData(this))
+        return isNonDefaultNormal(p->m_normal) ? ecsToWorld(p->m_normal, pData->position()) : pData->position();
+    return p->m_position;
+}
 
 WzResult WzDbBlockReference::setPosition(const WzGePoint3d& position)
 {
     if (!isFinite(position)) throw WzError(eInvalidInput);
-    refWrite(this)->m_position = position;
+    WzDbBlockReferenceImpl* p = refWrite(this);
+    const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this);
+    if (pData)
+        pData->setPosition(isNonDefaultNormal(p->m_normal) ? worldToEcs(p->m_normal, position) : position);
+    if (!pData || pData->isDefault()) p->m_position = position;
     return eOk;
 }
 
-WzGeScale3d WzDbBlockReference::scaleFactors() const { return refRead(this)->scale(); }
+WzGeScale3d WzDbBlockReference::scaleFactors() const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    if (const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this)) return pData->scaleFactors();
+    return p->scale();
+}
 
 WzResult WzDbBlockReference::setScaleFactors(const WzGeScale3d& scale)
 {
@@ -352,16 +546,24 @@ WzResult WzDbBlockReference::setScaleFactors(const WzGeScale3d& scale)
     p->m_scale[0] = scale.sx;
     p->m_scale[1] = scale.sy;
     p->m_scale[2] = scale.sz;
+    if (p->isAnnotative()) spreadScaleOverContexts(this, p, scale);
     return eOk;
 }
 
-double WzDbBlockReference::rotation() const { return refRead(this)->m_rotation; }
+double WzDbBlockReference::rotation() const
+{
+    const WzDbBlockReferenceImpl* p = refRead(this);
+    if (const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this)) return pData->rotation();
+    return p->m_rotation;
+}
 
 WzResult WzDbBlockReference::setRotation(double angle)
 {
     WzDbBlockReferenceImpl* p = refWrite(this);
     normalizeRotationAngle(angle);
-    p->m_rotation = angle;
+    const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this);
+    if (pData) pData->setRotation(angle);
+    if (!pData || pData->isDefault()) p->m_rotation = angle;
     return eOk;
 }
 
@@ -378,7 +580,7 @@ WzResult WzDbBlockReference::setNormal(const WzGeVector3d& normal)
     return eOk;
 }
 
-WzGeMatrix3d WzDbBlockReference::blockTransform() const { return refRead(this)->blockTransform(); }
+WzGeMatrix3d WzDbBlockReference::blockTransform() const { return refRead(this)->currentBlockTransform(this); }
 
 WzResult WzDbBlockReference::setBlockTransform(const WzGeMatrix3d& xform)
 {
@@ -457,6 +659,8 @@ WzResult WzDbBlockReference::subTransformBy(const WzGeMatrix3d& xform)
         angleNew += kRefPi;
         sxNew = -sxNew;
     }
+    // The scale data are placed against the old normal.
+    p->transformScaleData(this, xform);
     p->m_position = xform.multiplyPoint(p->m_position);
     p->m_normal = normal;
     p->m_scale[0] = sxNew;
@@ -496,16 +700,43 @@ void WzDbBlockReference::copyContentsFrom(const WzRxObject* pSource)
     if (!pSource) throw WzError(eNullObjectPointer);
     const auto* pFrom = dynamic_cast<const WzDbBlockReference*>(pSource);
     if (!pFrom) throw WzError(eWrongObjectType);
-    copyPropertiesFrom(pFrom);
-    copyXData(pFrom, this);
+    // The same class: the whole object, its attributes copied with it.
+    if (pFrom->dynamicClass() == dynamicClass())
+    {
+        WzDbEntity::copyContentsFrom(pSource);
+        return;
+    }
+    // Another class built on the reference: the reference level only.
+    requireWriteOpen(true, true);
     WzDbBlockReferenceImpl* p = refImpl(this);
-    const WzDbBlockReferenceImpl* s = refImpl(pFrom);
-    p->m_blockRecordId = s->m_blockRecordId;
-    p->m_position = s->m_position;
-    for (int i = 0; i < 3; ++i) p->m_scale[i] = s->m_scale[i];
-    p->m_rotation = s->m_rotation;
-    p->m_normal = s->m_normal;
+    WzDbDatabase* pDb = pFrom->database();
+    if (!p->m_pDatabase) p->m_pDatabase = pDb;
+    WzStaticRxObject<WzDbDwgCopyFilerForClone> filer(pDb);
+    pFrom->writeBlockReferenceDwg(&filer);
+    filer.seek(0, 0);
+    const WzDbObjectIdArray reactors = p->m_persistentReactors;
+    readBlockReferenceDwg(&filer);
+    p->m_persistentReactors = reactors;
+    // The source's attributes stay its own: the copy gets copies of them.
+    p->clearList();
+    p->setSequenceEndId(WzDbObjectId());
+    p->copyFrom(*refImpl(pFrom));
     p->m_registered = false;
+    copyXData(pFrom, this);
+    copyPropertiesFrom(pFrom);
+}
+
+void WzDbBlockReference::subHandOverTo(WzDbObject* pNew)
+{
+    WzDbBlockReferenceImpl* p = refImpl(this);
+    const WzDbObjectId ownId = p->m_id;
+    const WzDbObjectId blockId = p->m_blockRecordId;
+    WzDbEntity::subHandOverTo(pNew);
+    p->m_registered = false;
+    if (auto* pReference = dynamic_cast<WzDbBlockReference*>(pNew))
+        refImpl(pReference)->m_registered = true;
+    else if (!ownId.isNull() && !blockId.isNull())
+        WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, ownId);
 }
 
 void WzDbBlockReference::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
@@ -536,20 +767,6 @@ WzResult WzDbBlockReference::subExplode(WzArray<WzRxObjectPtr>& entities) const
     auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, p->m_pDatabase);
     if (!pCollector) return eCanNotExplodeEntity;
     return pCollector->explodeEntity(const_cast<WzDbBlockReference*>(this), entities);
-}
-
-WzResult WzDbBlockReference::explodeToOwnerSpace() const
-{
-    const WzDbBlockReferenceImpl* p = refRead(this);
-    if (!p->m_pDatabase || p->m_id.isNull()) return eObjectNotInDatabase;
-    if (!isUniformScale(p->scale())) return eNotApplicable;
-    const WzDbObjectId owner = ownerId();
-    WzDbObjectPtr pOwner;
-    if (owner.isNull() || owner.openObject(pOwner, WzDb::kForWrite, false) != eOk ||
-        !hasProtocol<WzDbBlockTableRecord>(pOwner.get()))
-        return eInvalidOwnerObject;
-    // Cloning the block's contents into the owner waits for the deep clone.
-    return eNotImplementedYet;
 }
 
 // --- load step over a whole drawing --------------------------------------------------------------

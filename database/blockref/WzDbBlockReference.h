@@ -61,8 +61,14 @@ class WzDbBlockReference : public WzDbEntity
     virtual WzResult setBlockTransform(const WzGeMatrix3d& xform);
     virtual bool treatAsBlockRefForExplode() const { return false; }
     // Explode into the owner block: 138 outside a database, 4 for
-    // non-uniform factors, 187 when the owner is no block record.
+    // non-uniform factors, 187 when the owner is no block record; then
+    // explodeToBlock into the owner.
     virtual WzResult explodeToOwnerSpace() const;
+    // Adds the extents of what the reference explodes into, under the
+    // matrix: nested references by their own exploded extents, attribute
+    // definitions left out; 35 without block, for nothing found, or when the
+    // block is met again inside its own explode.
+    WzResult explodedGeomExtents(WzGeExtents3d& extents, const WzGeMatrix3d& xform) const;
 
     // --- attributes -----------------------------------------------------------------------
     // Over the owned attributes, erased ones skipped.
@@ -81,6 +87,24 @@ class WzDbBlockReference : public WzDbEntity
     // 153 for a block that may not be exploded; otherwise the entities the
     // explode collector makes of the block drawn under the transform.
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // The block's entities cloned into the target and placed by the block
+    // transform (in place, transformed copies, pieces, or behind a reference
+    // to a new "*E" block); their ids appended. 20 for no target, 153 for a
+    // block that may not be exploded.
+    WzResult subExplodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const override;
+    // The drawing's pieces, then each attribute as a text (a multiline one as
+    // its multiline text at the current scale), invisible by ATTMODE.
+    WzResult subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const override;
+    // Paths at a marker: the first entity of the nesting stack answers (5
+    // without stack or when it is a block reference, 28 for an empty one, 21
+    // for a null first id).
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    // Markers of a path: the path's last entity answers; this reference
+    // itself gives the index of a path of kind 0 (when not 0), another
+    // reference 25. 5 for an empty path, 21 for a null last id.
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
     // The block transform (the entity base answers the identity and 4).
     WzResult compoundObjectTransform(WzGeMatrix3d& xform) const;
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
@@ -88,6 +112,9 @@ class WzDbBlockReference : public WzDbEntity
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void subClose() override;
     void audit(WzAuditInfo* pAuditInfo) override;
+    // Same class: the entity's copy (attributes copied too); another class
+    // built on the reference: its reference-level fields, copies of its
+    // attributes, extended data and common properties. 20 / 39 otherwise.
     void copyContentsFrom(const WzRxObject* pSource) override;
     void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
     WzResult setLayer(const WzDbObjectId& layerId, bool doSubents = true, bool allowHidden = false) override;
@@ -110,6 +137,9 @@ class WzDbBlockReference : public WzDbEntity
     void writeBlockReferenceDwg(WzDbDwgFiler* pFiler) const;
 
 protected:
+    // The reference's place in its block's list of references goes with the
+    // id to another reference; otherwise the id leaves the list.
+    void subHandOverTo(WzDbObject* pNew) override;
     explicit WzDbBlockReference(WzDbBlockReferenceImpl* pImpl) noexcept;
 };
 
@@ -136,6 +166,8 @@ class WzDbMInsertBlock : public WzDbBlockReference
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // 153: an array insert has no single placement to explode by.
+    WzResult subExplodeToBlock(WzDbBlockTableRecord*, WzDbObjectIdArray*) const override;
     void audit(WzAuditInfo* pAuditInfo) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

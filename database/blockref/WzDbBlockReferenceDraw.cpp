@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -12,8 +13,12 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextDraw.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -101,6 +106,51 @@ WzGeMatrix3d snapped(WzGeMatrix3d m) noexcept
     return m;
 }
 
+// The turn that keeps a block drawn by m in the paper's orientation: in a
+// viewport about the block's z axis through its origin by the angle between
+// its y axis and the view's up vector (the reversed view direction when the
+// block is seen edge-on), with a reflection through that origin when the
+// block's z axis runs against the view direction (target minus camera);
+// without a viewport its x axis is turned back onto the x axis of its plane.
+// The identity when the block's x axis points along the eye's z.
+WzGeMatrix3d paperOrientation(const WzGeMatrix3d& m, const WzGiViewport* pView)
+{
+    const WzGeMatrix3d r = pView ? pView->modelToEyeTransform() * m : m;
+    const WzGeVector3d xEye = r.multiplyVector(WzGeVector3d(1.0, 0.0, 0.0));
+    const WzGeTolerance tight(1e-10, 1e-10);
+    if (xEye.isCodirectionalTo(WzGeVector3d(0.0, 0.0, 1.0), tight)) return WzGeMatrix3d();
+    WzGePoint3d origin;
+    WzGeVector3d xAxis, yAxis, zAxis;
+    m.getCoordSystem(origin, xAxis, yAxis, zAxis);
+    constexpr double kPi = 3.14159265358979323846;
+    if (pView)
+    {
+        const WzGeVector3d d = pView->cameraTarget() - pView->cameraPosition();
+        const WzGeVector3d up = pView->cameraUpVector();
+        const double h = zAxis.dotProduct(d);
+        const double zz = zAxis.dotProduct(zAxis);
+        const WzGeVector3d q = std::fabs(h) > 1e-10 && zz > 0.0 ? up - zAxis * (up.dotProduct(zAxis) / zz) : -d;
+        double a = yAxis.angleTo(q, zAxis);
+        if (a > kPi && std::fabs(h) <= 1e-10) a -= kPi;
+        a = -a;
+        const WzGeMatrix3d turn = WzGeMatrix3d::rotation(a, zAxis, origin);
+        if (h < -1e-10)
+        {
+            WzGeMatrix3d reflection;
+            reflection.setToMirroring(origin);
+            return reflection * turn;
+        }
+        return turn;
+    }
+    const WzGePoint3d p = r.multiplyPoint(WzGePoint3d::kOrigin);
+    WzGePoint3d planeOrigin;
+    WzGeVector3d u, v;
+    WzGePlane(WzGePoint3d::kOrigin, zAxis).getCoordSystem(planeOrigin, u, v);
+    double a = std::atan2(xEye.dotProduct(v), xEye.dotProduct(u));
+    if (a < 0.0) a += 2.0 * kPi;
+    return WzGeMatrix3d::rotation(-a, WzGeVector3d(0.0, 0.0, 1.0), p);
+}
+
 // The clip of the reference's spatial filter. Spatial filters are not built
 // yet: a reference draws unclipped.
 bool applyXrefClip(const WzDbBlockReferenceImpl*, WzGiCommonDraw*, WzGiGeometry&) { return false; }
@@ -152,7 +202,27 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
         pBlock->needsXrefResolve();
     WzDbDatabase* pDb = pDraw->context() && pDraw->context()->database() ? pDraw->context()->database()
                                                                           : p->m_pDatabase;
-    const WzGeMatrix3d m = snapped(p->blockTransform());
+    WzGeMatrix3d placement;
+    if (pWorld || !p->isAnnotative())
+        placement = p->currentBlockTransform(pReference);
+    else
+    {
+        // The viewport's annotation scale, as annotative text looks it up.
+        WzDbObjectContextDataPtr pData;
+        if (!wztext::contextDataForDraw(pDraw, pReference, pData, nullptr, true)) return;
+        placement = p->transformForData(tryCast<WzDbBlkRefObjectContextData>(pData.get()).get());
+    }
+    WzGeMatrix3d m = snapped(placement);
+    // Blocks that keep the paper's orientation are turned back to it in each
+    // viewport; attributes turn with them.
+    WzGeMatrix3d orientation;
+    if (!pWorld && wztext::hasPaperOrientation(pBlock.get()))
+    {
+        auto* pViewportDraw = dynamic_cast<WzGiViewportDraw*>(pDraw);
+        const bool tiled = pDb && pDb->getTILEMODE();
+        orientation = paperOrientation(m, pViewportDraw && !tiled ? &pViewportDraw->viewport() : nullptr);
+        m = orientation * m;
+    }
     const int status = pBlock->xrefStatus();
     const int regen = int(pDraw->regenType());
     ClipScope clip(geometry);
@@ -169,7 +239,7 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
     }
     if (regen == kRefExplodeRegenType) return;
     // Attributes keep world geometry: they take the orientation only.
-    ModelTransformScope oriented(geometry, WzGeMatrix3d());
+    ModelTransformScope oriented(geometry, orientation);
     drawAttributes(p, pDraw, geometry, pWorld);
 }
 } // namespace
@@ -210,7 +280,7 @@ WzResult WzDbBlockReference::subGetGeomExtents(WzGeExtents3d& extents) const
         if (pBlock->getGeomExtents(inBlock) == eOk)
         {
             const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
-            inBlock.transformBy(p->blockTransform() * WzGeMatrix3d::translation(base));
+            inBlock.transformBy(p->currentBlockTransform(this) * WzGeMatrix3d::translation(base));
             extents.addExtents(inBlock);
             result = eOk;
         }
@@ -238,14 +308,15 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
     if (!pBlock) return true;
     WzGiWorldGeometry& geometry = pWd->geometry();
-    const WzGeMatrix3d m = p->blockTransform();
+    const WzGeMatrix3d m = p->currentBlockTransform(this);
     ClipScope clip(geometry);
     const std::int64_t rows = p->m_rows < 1 ? 1 : p->m_rows;
     const std::int64_t columns = p->m_columns < 1 ? 1 : p->m_columns;
     // A zero or unusable factor would divide the grid away; the readers
     // replace such factors, this keeps a hand-made one finite.
-    const double sx = scaleUsable(p->m_scale[0]) ? p->m_scale[0] : 1.0;
-    const double sy = scaleUsable(p->m_scale[1]) ? p->m_scale[1] : 1.0;
+    const WzGeScale3d s = scaleFactors();
+    const double sx = scaleUsable(s.sx) ? s.sx : 1.0;
+    const double sy = scaleUsable(s.sy) ? s.sy : 1.0;
     const double dx = p->m_columnSpacing / sx;
     const double dy = p->m_rowSpacing / sy;
     bool capped = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -380,13 +381,16 @@ void WzDbBlockReference::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbBlockReference"));
     if (p->hasAttributes()) pFiler->writeInt16(66, 1);
     pFiler->writeName(2, nameForWriting(this, p, pFiler));
-    pFiler->writePoint3d(10, p->planePosition());
     if (pFiler->kind() == WzDbFiler::BagFiler)
     {
-        pFiler->writeDouble(41, p->m_scale[0]);
-        pFiler->writeDouble(42, p->m_scale[1]);
-        pFiler->writeDouble(43, p->m_scale[2]);
-        pFiler->writeAngle(50, p->m_rotation);
+        // The current annotation scale's placement when the reference has one.
+        const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this);
+        const WzGeScale3d s = pData ? pData->scaleFactors() : p->scale();
+        pFiler->writePoint3d(10, pData ? position() : p->planePosition());
+        pFiler->writeDouble(41, s.sx);
+        pFiler->writeDouble(42, s.sy);
+        pFiler->writeDouble(43, s.sz);
+        pFiler->writeAngle(50, pData ? pData->rotation() : p->m_rotation);
         pFiler->writeInt16(70, 1);
         pFiler->writeInt16(71, 1);
         pFiler->writeDouble(44, 0.0);
@@ -394,6 +398,7 @@ void WzDbBlockReference::writeDxfFields(WzDbDxfFiler* pFiler) const
         pFiler->writeVector3d(210, p->m_normal);
         return;
     }
+    pFiler->writePoint3d(10, p->planePosition());
     pFiler->writeDoubleIfNotDefault(41, p->m_scale[0], 1.0);
     pFiler->writeDoubleIfNotDefault(42, p->m_scale[1], 1.0);
     pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);

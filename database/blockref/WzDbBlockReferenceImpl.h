@@ -7,12 +7,14 @@
 
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
 class WzAuditInfo;
+class WzDbBlkRefObjectContextData;
 class WzDbBlockReference;
 class WzDbBlockTableRecord;
 class WzDbFiler;
@@ -46,6 +48,9 @@ public:
     void assignBlock(const WzDbObjectId& blockId);
     // Adds the own id to the block's list when not registered yet.
     void registerWithBlock();
+    // The own id leaves an erased block's list (not registered) or is in a
+    // live block's list once (registered).
+    void syncRegistration();
     bool isAnnotative() const;
 
     // --- placement ----------------------------------------------------------------------------
@@ -53,6 +58,26 @@ public:
     // applied when the block opens).
     WzGeMatrix3d transformFor(const WzGePoint3d& worldPosition, const WzGeScale3d& scale, double rotation) const;
     WzGeMatrix3d blockTransform() const;
+    // The transform of a scale's data (its point in plane coordinates); the
+    // stored placement for none.
+    WzGeMatrix3d transformForData(const WzDbBlkRefObjectContextData* pData) const;
+    // The block transform with the current annotation scale's data of an
+    // annotative reference, unless that is the default data.
+    WzGeMatrix3d currentBlockTransform(const WzDbObject* pReference) const;
+
+    // --- annotation scales ----------------------------------------------------------------------
+    // The data of the current annotation scale of an annotative reference
+    // (the default data when that scale has none); null for a reference that
+    // is not annotative or keeps no block reference data.
+    WzSmartPtr<WzDbBlkRefObjectContextData> scaleData(const WzDbObject* pReference) const;
+    // The same, null when it is the default data.
+    WzSmartPtr<WzDbBlkRefObjectContextData> nonDefaultScaleData(const WzDbObject* pReference) const;
+    // Every block reference data of the annotation scales is carried by the
+    // matrix (the reference's transformation).
+    void transformScaleData(const WzDbObject* pReference, const WzGeMatrix3d& xform);
+    // The reference's placement takes the data's (point, rotation, factors).
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     // The placement of a matrix (setBlockTransform without checks).
     void takeTransform(const WzGeMatrix3d& xform);
     WzGeScale3d scale() const noexcept { return WzGeScale3d(m_scale[0], m_scale[1], m_scale[2]); }
@@ -71,6 +96,14 @@ public:
     // The load step without the registration.
     void restoreOwnData(WzDbObject* pObject, int format, int version);
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // An annotative reference without scale data gets the drawing's current
+    // annotation scale.
+    void giveCurrentScale(WzDbObject* pReference);
+    // After a load: an annotative reference with default scale data drops
+    // repeated scales, one without gets the current scale (files above code
+    // 30 keep its factors multiplied by that scale's ratio); a reference that
+    // is not annotative takes the current scale's data when it has them.
+    void restoreScaleData(WzDbObject* pReference, int format, int version);
     // The close step of a changed reference (attributes joining the
     // database, registration). Never throws.
     void finishClose(WzDbEntity* pReference);
@@ -81,6 +114,9 @@ public:
     double m_rotation = 0.0;
     WzGeVector3d m_normal{0.0, 0.0, 1.0};
     bool m_registered = false;
+    // A block record held by the reference itself, used instead of opening
+    // m_blockRecordId when set (nothing in the database sets it).
+    WzSmartPtr<WzDbBlockTableRecord> m_pHeldBlock;
 };
 
 class WzDbMInsertBlockImpl : public WzDbBlockReferenceImpl
@@ -102,3 +138,28 @@ public:
 // its load-time step (registration with its block among it). Linear in the
 // number of entities.
 void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb);
+
+class WzDbIdMapping;
+// Places recorded clones into the target by the transform: in place, as a
+// transformed copy, as transformed pieces (the first taking the clone's
+// identity), or into one new "*E" block shown by a reference carrying the
+// transform, made where the first such entity stood. Ids are appended;
+// mapping entries of replaced clones follow their replacements. 0 when
+// everything was placed.
+WzResult wzCloneBlockContents(const WzDbObjectIdArray& clones, WzDbBlockTableRecord* pTarget,
+                              const WzGeMatrix3d& xform, WzDbObjectIdArray* pIds, WzDbIdMapping& mapping,
+                              const WzGeVector3d& outerNormal);
+
+// After a read: every block reference the drawing's recompose list names,
+// marked as the decomposition of an annotative object (or of an annotative
+// block's attributes), is rebuilt into that object. One that fails is
+// warned about and stays as read.
+void wzRecomposeAnnotativeObjects(WzDbDatabase* pDb);
+// The copies in the reference's block become the per-scale data of one
+// object (the first copy's kind) on the layer the scales' layers came from,
+// which takes over the reference's identity. False when nothing was rebuilt.
+bool wzRecomposeAnnotative(WzDbBlockReference* pReference);
+// The first nested reference of the block takes over the reference's
+// identity; its attributes gather the scale data of the attributes at the
+// same place in every nested reference.
+bool wzRecomposeAnnotativeAttributes(WzDbBlockReference* pReference);

@@ -92,3 +92,9 @@ void WzDbMInsertBlockImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 }
 
 void WzDbMInsertBlock::audit(WzAuditInfo* pAuditInfo) { WzDbBlockReference::audit(pAuditInfo); }
+
+WzResult WzDbMInsertBlock::subExplodeToBlock(WzDbBlockTableRecord*, WzDbObjectIdArray*) const
+{
+    requireReadOpen();
+    return eCanNotExplodeEntity;
+}

@@ -319,6 +319,10 @@ class WzDbEntity : public WzDbObject
     WzResult explodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds = nullptr) const;
     // The same with explodeGeometry, the pieces keeping no extended data.
     WzResult explodeGeometryToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds = nullptr) const;
+    // What explodeToBlock and explodeGeometry do; classes that place their
+    // pieces otherwise (block references) replace them.
+    virtual WzResult subExplodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const;
+    virtual WzResult subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const;
 
     // --- object operations in their entity forms ----------------------------------------
     // The object's copy, then (for an entity owning others) clones of the

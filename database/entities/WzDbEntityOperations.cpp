@@ -470,6 +470,11 @@ WzResult explodeEntityIntoOwner(WzDbEntity* pEntity, int version, WzDbObjectIdAr
 
 WzResult WzDbEntity::explodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const
 {
+    return subExplodeToBlock(pBlock, pIds);
+}
+
+WzResult WzDbEntity::subExplodeToBlock(WzDbBlockTableRecord* pBlock, WzDbObjectIdArray* pIds) const
+{
     WzArray<WzRxObjectPtr> pieces;
     const WzResult result = explode(pieces);
     if (result != eOk) return result;
@@ -541,6 +546,11 @@ WzDbObjectPtr decomposeByExplode(WzDbEntity* pEntity, int version, bool replaceI
 }
 
 WzResult WzDbEntity::explodeGeometry(WzArray<WzRxObjectPtr>& entities) const
+{
+    return subExplodeGeometry(entities);
+}
+
+WzResult WzDbEntity::subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const
 {
     const WzDbObjectImpl* pImpl = requireReadOpen();
     auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kGeometry, pImpl->m_pDatabase);

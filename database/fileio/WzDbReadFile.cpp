@@ -228,6 +228,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) restoreMlineStylesAfterLoad(this);
         if (!partial) restoreLayoutsAfterLoad(this);
         if (!partial) wzRestoreBlockReferencesAfterLoad(this);
+        if (!partial) wzRecomposeAnnotativeObjects(this);
         if (!partial) wzNumberBlocksAfterLoad(this);
         if (!partial) wzRestoreDynamicBlockNamesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
@@ -308,6 +309,7 @@ void WzDbDatabase::closeInput()
     restoreMlineStylesAfterLoad(this);
     restoreLayoutsAfterLoad(this);
     wzRestoreBlockReferencesAfterLoad(this);
+    wzRecomposeAnnotativeObjects(this);
     wzNumberBlocksAfterLoad(this);
     wzRestoreDynamicBlockNamesAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);

@@ -1,0 +1,135 @@
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbBlkRefObjectContextData, WzDbAnnotScaleObjectContextData, AcDbBlkRefObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbBlkRefObjectContextData, &WzDbBlkRefObjectContextData::pseudoConstructor)
+
+namespace
+{
+WzDbBlkRefObjectContextDataImpl* blkRefDataRead(const WzDbBlkRefObjectContextData* p)
+{
+    return static_cast<WzDbBlkRefObjectContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+WzDbBlkRefObjectContextDataImpl* blkRefDataWrite(const WzDbBlkRefObjectContextData* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<WzDbBlkRefObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbBlkRefObjectContextData::WzDbBlkRefObjectContextData(WzDbBlkRefObjectContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbBlkRefObjectContextData> WzDbBlkRefObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbBlkRefObjectContextData, WzDbBlkRefObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbBlkRefObjectContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbBlkRefObjectContextData> WzDbBlkRefObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbBlkRefObjectContextData>(pClass->createObject().get());
+}
+
+WzGePoint3d WzDbBlkRefObjectContextData::position() const { return blkRefDataRead(this)->m_position; }
+double WzDbBlkRefObjectContextData::rotation() const { return blkRefDataRead(this)->m_rotation; }
+WzGeScale3d WzDbBlkRefObjectContextData::scaleFactors() const { return blkRefDataRead(this)->m_scale; }
+void WzDbBlkRefObjectContextData::setPosition(const WzGePoint3d& point) { blkRefDataWrite(this)->m_position = point; }
+void WzDbBlkRefObjectContextData::setRotation(double angle) { blkRefDataWrite(this)->m_rotation = angle; }
+void WzDbBlkRefObjectContextData::setScaleFactors(const WzGeScale3d& scale) { blkRefDataWrite(this)->m_scale = scale; }
+
+void WzDbBlkRefObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbBlockReferenceImpl*>(WzDbObject::requireReadOpen(pReference));
+        WzDbBlkRefObjectContextDataImpl* p = blkRefDataWrite(this);
+        p->m_position = s->planePosition();
+        p->m_rotation = s->m_rotation;
+        p->m_scale = s->scale();
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbBlkRefObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    const WzDbBlkRefObjectContextDataImpl* s = blkRefDataRead(pData);
+    auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
+    p->m_position = s->m_position;
+    p->m_rotation = s->m_rotation;
+    p->m_scale = s->m_scale;
+}
+
+void WzDbBlkRefObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    const WzDbBlkRefObjectContextDataImpl* p = blkRefDataRead(this);
+    pFiler->writeDouble(p->m_rotation);
+    pFiler->writePoint3d(p->m_position);
+    pFiler->writeDouble(p->m_scale.sx);
+    pFiler->writeDouble(p->m_scale.sy);
+    pFiler->writeDouble(p->m_scale.sz);
+}
+
+WzResult WzDbBlkRefObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
+    p->m_rotation = pFiler->readDouble();
+    p->m_position = pFiler->readPoint3d();
+    p->m_scale.sx = pFiler->readDouble();
+    p->m_scale.sy = pFiler->readDouble();
+    p->m_scale.sz = pFiler->readDouble();
+    return eOk;
+}
+
+void WzDbBlkRefObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    const WzDbBlkRefObjectContextDataImpl* p = blkRefDataRead(this);
+    // Radians as they stand: this group is no angle group.
+    pFiler->writeDouble(50, p->m_rotation);
+    pFiler->writePoint3d(10, p->m_position);
+    pFiler->writeDouble(41, p->m_scale.sx);
+    pFiler->writeDouble(42, p->m_scale.sy);
+    pFiler->writeDouble(43, p->m_scale.sz);
+}
+
+WzResult WzDbBlkRefObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 50: p->m_rotation = pFiler->readDouble(); break;
+        case 10: p->m_position = pFiler->readPoint3d(); break;
+        case 41: p->m_scale.sx = pFiler->readDouble(); break;
+        case 42: p->m_scale.sy = pFiler->readDouble(); break;
+        case 43: p->m_scale.sz = pFiler->readDouble(); break;
+        case -1: return eOk;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbBlkRefObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}

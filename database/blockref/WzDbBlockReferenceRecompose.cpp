@@ -1,0 +1,256 @@
+// After a read: annotative objects that a save for an older version split
+// into one copy per annotation scale (an anonymous block shown by a block
+// reference marked with the decomposition) are put together again. Each copy
+// lies on a layer made for its scale, whose scale record names the scale and
+// the layer to go back to; a copy becomes that scale's data of the rebuilt
+// object, which takes over the reference's identity.
+
+#include <vector>
+
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContextPE.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbAttribute.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+const char16_t* const kRecomposeMarkers[] = {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
+                                             u"AcadNonAnnoHatchDecomposition"};
+const char16_t* const kAttributeMarker = u"AcadAnnotativeAttributeDecomposition";
+
+const WzString& scalesKey()
+{
+    static const WzString kName(kWzAnnotationScalesCollection);
+    return kName;
+}
+
+template <class T>
+WzSmartPtr<T> openRecomposed(const WzDbObjectId& id, int mode = WzDb::kForRead)
+{
+    WzDbObjectPtr pObject;
+    if (id.isNull() || id.openObject(pObject, mode, false) != eOk || !pObject) return nullptr;
+    return tryCast<T>(pObject.get());
+}
+
+// The scale a per-scale layer records (first item of its scale record) and
+// the layer to restore (second item); nulls for other layers.
+std::pair<WzDbObjectId, WzDbObjectId> scaleRecordOf(const WzDbObjectId& layerId)
+{
+    const WzSmartPtr<WzDbObject> pLayer = openRecomposed<WzDbObject>(layerId);
+    const WzSmartPtr<WzDbDictionary> pDict =
+        pLayer ? openRecomposed<WzDbDictionary>(pLayer->extensionDictionary()) : nullptr;
+    WzDbObjectId recordId;
+    if (!pDict || !pDict->getAt(WzString(u"ASDK_XREC_ANNO_SCALE_INFO"), recordId)) return {};
+    const WzSmartPtr<WzDbXrecord> pRecord = openRecomposed<WzDbXrecord>(recordId);
+    WzResult status = eOk;
+    const WzResBufPtr pChain = pRecord ? pRecord->dataChain(&status) : nullptr;
+    // Items that hold ids, in order: the scale, then the layer.
+    WzDbObjectId ids[2];
+    int n = 0;
+    for (const WzResBuf* p = pChain.get(); p && n < 2; p = p->next().get())
+        if (p->typeCode() >= 330 && p->typeCode() < 370) ids[n++] = p->objectId(layerId.database());
+    return {ids[0], ids[1]};
+}
+
+WzDbObjectContextPtr contextOfScale(WzDbDatabase* pDb, const WzDbObjectId& scaleId)
+{
+    WzDbAnnotationScaleCollection* pScales = scaleId.isNull() ? nullptr : annotationScaleCollection(pDb);
+    if (!pScales) return nullptr;
+    for (WzDbObjectContextCollectionIteratorPtr it = pScales->newIterator(); !it->done(); it->next())
+        if (WzDbObjectContextPtr pContext = it->context(); pContext && pContext->contextId() == scaleId)
+            return pContext;
+    return nullptr;
+}
+
+// The scale of the reference's default data: the default of the rebuilt object.
+WzDbObjectId defaultScaleOf(const WzDbObject* pReference)
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(scalesKey()) : nullptr;
+    const WzDbObjectContextDataPtr pDefault = pList ? pList->defaultData() : nullptr;
+    return pDefault ? pDefault->scaleId() : WzDbObjectId();
+}
+
+// Removed references leave null slots in a block's list.
+bool listsLiveReference(const WzDbBlockTableRecord* pBlock)
+{
+    const WzDbObjectIdArray ids = pBlock->blockReferenceIds();
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+        if (!ids[i].isNull() && !ids[i].isErased()) return true;
+    return false;
+}
+
+bool hasScaleData(const WzDbObject* pObject)
+{
+    const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
+    return pSet && !pSet->isEmpty();
+}
+} // namespace
+
+bool wzRecomposeAnnotative(WzDbBlockReference* pReference)
+{
+    WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
+    WzDbDatabase* pDb = p->m_pDatabase;
+    std::vector<WzSmartPtr<WzDbEntity>> copies;
+    {
+        // Not held open: the block's list of references changes below.
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+        if (!pDb || !pBlock) return false;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            if (const auto pCopy = tryCast<WzDbEntity>(it->entity(WzDb::kForRead, false).get())) copies.push_back(pCopy);
+    }
+    if (copies.empty()) return false;
+
+    // The rebuilt object starts as the first copy, without scale data.
+    const WzSmartPtr<WzDbEntity> pRebuilt =
+        checkedCast<WzDbEntity>(copies.front()->dynamicClass()->createObject().get());
+    pRebuilt->copyContentsFrom(copies.front().get());
+    WzDbContextDataSet* pSet = wzContextDataSet(pRebuilt.get());
+    const WzDbObjectContextPEPtr pPE = tryCast<WzDbObjectContextPE>(queryObjectContextInterface(pRebuilt.get()).get());
+    if (!pSet || !pPE) return false;
+    if (WzDbContextDataList* pOld = pSet->findCollection(scalesKey())) pOld->clear();
+    else pSet->addCollection(std::make_unique<WzDbContextDataList>(scalesKey()));
+    WzDbContextDataList* pList = pSet->findCollection(scalesKey());
+
+    const WzDbObjectId defaultScale = defaultScaleOf(pReference);
+    WzDbObjectId restoreLayer;
+    WzDbObjectContextDataPtr pDefault;
+    for (const WzSmartPtr<WzDbEntity>& pCopy : copies)
+    {
+        const auto [scaleId, fromLayer] = scaleRecordOf(pCopy->layerId());
+        const WzDbObjectContextPtr pContext = contextOfScale(pDb, scaleId);
+        if (!pContext || pList->hasContext(pContext.get())) continue;
+        const WzDbObjectContextDataPtr pData = pPE->createContextData(pCopy.get(), pContext.get(), pContext.get());
+        if (!pData) continue;
+        if (restoreLayer.isNull()) restoreLayer = fromLayer;
+        if (!pDefault || scaleId == defaultScale)
+        {
+            if (pDefault) pDefault->setIsDefault(false);
+            pDefault = pData;
+            pData->setIsDefault(true);
+        }
+        pList->add(pData.get());
+    }
+    if (pList->isEmpty()) return false;
+    auto* pRebuiltImpl = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pRebuilt.get()));
+    pRebuiltImpl->applyContextData(pRebuilt.get(), pDefault.get(), nullptr);
+    if (!restoreLayer.isNull() && !restoreLayer.isErased()) pRebuiltImpl->m_layerId = restoreLayer;
+    writeAnnotativeXData(pRebuilt.get(), true);
+    copies.clear();
+    if (!pReference->isWriteEnabled()) pReference->upgradeOpen();
+    const WzDbObjectId blockId = p->m_blockRecordId;
+    pReference->transferIdentityTo(pRebuilt.get(), false, false);
+    // The anonymous block served the older version only.
+    if (const WzSmartPtr<WzDbBlockTableRecord> pDone = openRecomposed<WzDbBlockTableRecord>(blockId, WzDb::kForWrite))
+        if (pDone->isAnonymous() && !listsLiveReference(pDone.get())) pDone->erase(true);
+    return true;
+}
+
+bool wzRecomposeAnnotativeAttributes(WzDbBlockReference* pReference)
+{
+    WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
+    // One nested reference per scale.
+    std::vector<WzSmartPtr<WzDbBlockReference>> nested;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+        if (!p->m_pDatabase || !pBlock) return false;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            if (const auto pNested = tryCast<WzDbBlockReference>(it->entity(WzDb::kForRead, false).get()))
+                nested.push_back(pNested);
+    }
+    if (nested.empty()) return false;
+    const WzSmartPtr<WzDbBlockReference> pClone =
+        checkedCast<WzDbBlockReference>(nested.front()->dynamicClass()->createObject().get());
+    pClone->copyContentsFrom(nested.front().get());
+
+    // The clone's attributes, by position, gather the scale data of the
+    // attributes at that position in every nested reference.
+    std::vector<WzSmartPtr<WzDbAttribute>> targets;
+    for (WzDbObjectIteratorPtr it = pClone->attributeIterator(); !it->done(); it->step(true, true))
+        if (const auto pAttribute = tryCast<WzDbAttribute>(it->entity(WzDb::kForWrite, false).get()))
+            targets.push_back(pAttribute);
+    for (const WzSmartPtr<WzDbBlockReference>& pNested : nested)
+    {
+        std::size_t k = 0;
+        for (WzDbObjectIteratorPtr it = pNested->attributeIterator(); !it->done() && k < targets.size();
+             it->step(true, true), ++k)
+        {
+            const auto pSource = tryCast<WzDbAttribute>(it->entity(WzDb::kForRead, false).get());
+            const WzDbContextDataSet* pFrom = pSource ? wzContextDataSet(pSource.get()) : nullptr;
+            const WzDbContextDataList* pFromList = pFrom ? pFrom->findCollection(scalesKey()) : nullptr;
+            WzDbContextDataSet* pTo = wzContextDataSet(targets[k].get());
+            if (!pFromList || !pTo) continue;
+            if (!pTo->findCollection(scalesKey())) pTo->addCollection(std::make_unique<WzDbContextDataList>(scalesKey()));
+            WzDbContextDataList* pToList = pTo->findCollection(scalesKey());
+            for (std::size_t e = 0; e < pFromList->size(); ++e)
+            {
+                const WzDbObjectContextDataPtr pData = pFromList->entry(e).m_pData;
+                const WzDbObjectContextPtr pContext = pData ? pData->context() : nullptr;
+                if (!pContext || pToList->hasContext(pContext.get())) continue;
+                pToList->add(pData.get());
+            }
+        }
+    }
+    for (const WzSmartPtr<WzDbAttribute>& pAttribute : targets)
+    {
+        const WzDbObjectId layer = pAttribute->layerId();
+        if (layer.isNull() || !layer.isErased()) continue;
+        const WzDbObjectId back = scaleRecordOf(layer).second;
+        if (!back.isNull() && !back.isErased())
+            static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_layerId = back;
+    }
+    targets.clear();
+    nested.clear();
+    if (!pReference->isWriteEnabled()) pReference->upgradeOpen();
+    pReference->transferIdentityTo(pClone.get(), false, false);
+    return true;
+}
+
+void wzRecomposeAnnotativeObjects(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    const WzSmartPtr<WzDbDictionary> pNamed = openRecomposed<WzDbDictionary>(pDb->namedObjectsDictionaryId());
+    WzDbObjectId dataId;
+    if (!pNamed || !pNamed->getAt(WzString(u"ACDB_RECOMPOSE_DATA"), dataId)) return;
+    const WzSmartPtr<WzDbXrecord> pData = openRecomposed<WzDbXrecord>(dataId);
+    WzResult status = eOk;
+    const WzResBufPtr pChain = pData ? pData->dataChain(&status) : nullptr;
+    WzDbObjectIdArray ids;
+    for (const WzResBuf* p = pChain.get(); p; p = p->next().get())
+        if (p->typeCode() == 330) ids.append(p->objectId(pDb));
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        try
+        {
+            const WzSmartPtr<WzDbBlockReference> pReference =
+                openRecomposed<WzDbBlockReference>(ids[i], WzDb::kForWrite);
+            if (!pReference || !hasScaleData(pReference.get())) continue;
+            bool marked = false;
+            for (const char16_t* marker : kRecomposeMarkers)
+                if (pReference->xData(WzString(marker)))
+                {
+                    marked = true;
+                    break;
+                }
+            if (marked)
+                wzRecomposeAnnotative(pReference.get());
+            else if (pReference->xData(WzString(kAttributeMarker)))
+                wzRecomposeAnnotativeAttributes(pReference.get());
+        }
+        catch (const WzError& error)
+        {
+            // One object that cannot be rebuilt stays as it was read.
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+        }
+    }
+}
