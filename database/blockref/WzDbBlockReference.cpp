@@ -30,6 +30,7 @@
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;

@@ -358,6 +358,14 @@ WzResult WzDbBlockReference::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(u"AcDbBlockReference"))) return eOk;
     WzDbBlockReferenceImpl* p = filedRef(this);
     WzGePoint3d plane = p->planePosition();
+    // A result-buffer list carries the current annotation scale's placement
+    // (its point in world coordinates): it goes back into that scale's data.
+    const WzDbBlkRefObjectContextDataPtr pData =
+        pFiler->kind() == WzDbFiler::BagFiler ? p->scaleData(this) : WzDbBlkRefObjectContextDataPtr();
+    const WzGePoint3d storedPlane = plane;
+    const WzGeScale3d storedScale = p->scale();
+    const double storedRotation = p->m_rotation;
+    if (pData) plane = position();
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
@@ -371,7 +379,19 @@ WzResult WzDbBlockReference::readDxfFields(WzDbDxfFiler* pFiler)
         else
             p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    return finishRead(this, p, pFiler, plane);
+    if (!pData) return finishRead(this, p, pFiler, plane);
+    if (!isFinite(plane)) return eObjectImproperlyRead;
+    double rotation = p->m_rotation;
+    normalizeRotationAngle(rotation);
+    pData->setRotation(rotation);
+    pData->setScaleFactors(p->scale());
+    p->m_scale[0] = storedScale.sx;
+    p->m_scale[1] = storedScale.sy;
+    p->m_scale[2] = storedScale.sz;
+    p->m_rotation = storedRotation;
+    p->setPlanePosition(storedPlane);
+    setPosition(plane);
+    return finishRead(this, p, pFiler, p->planePosition());
 }
 
 void WzDbBlockReference::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -372,6 +372,12 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
     hooks.databaseModuleEntry = &createDwgModule;
     hooks.describeObjectId = &describeObjectOrHandle;
     hooks.createDatabase = &wzCreateDatabase;
+    // The drawing's own folder is where the host's search looks first.
+    hooks.databaseFileName = [](WzRxObject* pObject, bool* pIsDatabase) {
+        auto* pDb = dynamic_cast<WzDbDatabase*>(pObject);
+        if (pIsDatabase) *pIsDatabase = pDb != nullptr;
+        return pDb ? pDb->getFilename() : WzString();
+    };
     hooks.createPlotSettingsValidator = [] { return WzRxObjectPtr(newPlotSettingsValidator().get()); };
     wzDbSetReadFileHooks(hooks);
 }

@@ -56,6 +56,21 @@ public:
     }
 };
 
+// The clip of an inverted spatial filter: everything inside the inner
+// polygon (2D points in clip space) is cut away. Copies and clones share the
+// point array until one writes.
+class WzGiInvertedClipBoundary : public WzGiAbstractClipBoundary
+{
+public:
+    int type() const override { return kWzGiClipBoundaryInverted; }
+    std::unique_ptr<WzGiAbstractClipBoundary> clone() const override
+    {
+        return std::make_unique<WzGiInvertedClipBoundary>(*this);
+    }
+
+    WzArray<WzGePoint2d> m_innerPoints;
+};
+
 // Several closed loops clipping at once (a viewport clipped by an outline
 // with holes): one point count per loop and the 2D points of every loop one
 // after the other. Copies and clones share both arrays until one writes.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "graphics/gi/WzGiClipBoundary.h"
 
 namespace blockref_test
 {
@@ -353,5 +354,27 @@ TEST_F(BlockReferenceDrawTest, ArrayInsertDxfScaleCheckAndGroupOrder)
     EXPECT_EQ(p->rowSpacing(), 2.5);
     // An empty block name cannot be written to a file.
     EXPECT_EQ(thrownCode([&] { writtenDxf(p.get(), 23, false); }), eEmptyRecordName);
+}
+} // namespace blockref_test
+
+namespace blockref_test
+{
+TEST(InvertedClipBoundaryTest, ClonesAnswerTheInvertedKindAndShareTheirPolygonUntilWritten)
+{
+    WzGiInvertedClipBoundary inverted;
+    inverted.m_innerPoints.append(WzGePoint2d(0.0, 0.0));
+    inverted.m_innerPoints.append(WzGePoint2d(2.0, 0.0));
+    inverted.m_innerPoints.append(WzGePoint2d(1.0, 3.0));
+    const WzGiAbstractClipBoundary& abstract = inverted;
+    EXPECT_EQ(abstract.type(), kWzGiClipBoundaryInverted);
+    const std::unique_ptr<WzGiAbstractClipBoundary> pClone = abstract.clone();
+    ASSERT_EQ(pClone->type(), kWzGiClipBoundaryInverted);
+    auto* pCopy = dynamic_cast<WzGiInvertedClipBoundary*>(pClone.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_innerPoints.getPtr(), inverted.m_innerPoints.getPtr());
+    // A write to the clone leaves the original's polygon as it was.
+    pCopy->m_innerPoints[2] = WzGePoint2d(9.0, 9.0);
+    EXPECT_TRUE(inverted.m_innerPoints[2].isEqualTo(WzGePoint2d(1.0, 3.0)));
+    EXPECT_EQ(pCopy->m_innerPoints.length(), 3u);
 }
 } // namespace blockref_test

@@ -13,7 +13,10 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/xrefs/WzDbXrefResolver.h"
 #include "database/text/WzDbAttribute.h"
 
 namespace block_reference_dxf_test
@@ -152,5 +155,109 @@ TEST_F(BlockReferenceDxfTest, BlockNamesDefinedLaterNeverOrAnonymously)
         const WzDbObjectIdArray refs = checkedCast<WzDbBlockTableRecord>(pBlock.get())->blockReferenceIds();
         EXPECT_EQ(refs.length(), 1u);
     }
+}
+} // namespace block_reference_dxf_test
+
+namespace block_reference_dxf_test
+{
+// External drawings are loaded on demand, each at most once on a chain of
+// drawings attached into one another.
+class ExternalDrawingTest : public BlockReferenceDxfTest
+{
+protected:
+    // An R12 drawing of that name holding a block attached to `other` and
+    // one reference to it.
+    std::string writeDrawing(const std::string& name, const std::string& other)
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("wz-blockref-xref-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream out(path, std::ios::binary);
+        out << groups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 X|70 4|"
+                      "10 0|20 0|30 0|3 X|1 " + other + "|0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
+                      "0 INSERT|8 0|2 X|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|0 ENDSEC|0 EOF");
+        return path.string();
+    }
+    static WzSmartPtr<WzDbBlockTableRecord> blockX(WzDbDatabase* pDb)
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().openOrThrow();
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(pTable.get())->getAt(WzString(u"X"));
+        return checkedCast<WzDbBlockTableRecord>(id.openOrThrow().get());
+    }
+    // Follows the attachments from the drawing: how many drawings were
+    // attached before one was refused, and that one's status.
+    static int chainLength(WzDbDatabase* pDb, int& lastStatus)
+    {
+        int attached = 0;
+        for (WzDbDatabase* p = pDb; p && attached < 40;)
+        {
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock = blockX(p);
+            pBlock->needsXrefResolve();
+            lastStatus = pBlock->xrefStatus();
+            p = pBlock->xrefDatabase();
+            if (p) ++attached;
+        }
+        return attached;
+    }
+};
+
+TEST_F(ExternalDrawingTest, ADrawingThatReferencesItselfIsAttachedOnlyOnce)
+{
+    WzDbDatabasePtr pDb = read(writeDrawing("self.dxf", "self.dxf"));
+    ASSERT_TRUE(pDb);
+    int status = -1;
+    // The drawing itself is on the chain already: its block reads as not found.
+    EXPECT_EQ(chainLength(pDb.get(), status), 0);
+    EXPECT_EQ(status, 4);
+}
+
+TEST_F(ExternalDrawingTest, TwoDrawingsReferencingEachOtherStopAtTheLoop)
+{
+    writeDrawing("b.dxf", "a.dxf");
+    WzDbDatabasePtr pDb = read(writeDrawing("a.dxf", "b.dxf"));
+    ASSERT_TRUE(pDb);
+    int status = -1;
+    // a attaches b; b's reference back to a closes the loop.
+    EXPECT_EQ(chainLength(pDb.get(), status), 1);
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(blockX(pDb.get())->xrefStatus(), 1);
+}
+
+TEST_F(ExternalDrawingTest, AChainEndsSixteenDrawingsDeep)
+{
+    // d0 -> d1 -> ... -> d29: distinct drawings, so only the depth stops it.
+    for (int i = 29; i >= 1; --i)
+        writeDrawing("d" + std::to_string(i) + ".dxf", "d" + std::to_string(i + 1) + ".dxf");
+    WzDbDatabasePtr pDb = read(writeDrawing("d0.dxf", "d1.dxf"));
+    ASSERT_TRUE(pDb);
+    int status = -1;
+    EXPECT_EQ(chainLength(pDb.get(), status), kWzMaxXrefChainDepth - 1);
+    EXPECT_EQ(status, 4);
+}
+
+TEST_F(ExternalDrawingTest, OnlyRegularFilesTheSearchFindsAreRead)
+{
+    // A missing drawing, and a folder of the drawing's name.
+    WzDbDatabasePtr pMissing = read(writeDrawing("m.dxf", "nothere.dxf"));
+    ASSERT_TRUE(pMissing);
+    int status = -1;
+    EXPECT_EQ(chainLength(pMissing.get(), status), 0);
+    EXPECT_EQ(status, 4);
+    std::filesystem::create_directories(m_folder / "dir.dxf");
+    WzDbDatabasePtr pFolder = read(writeDrawing("f.dxf", "dir.dxf"));
+    ASSERT_TRUE(pFolder);
+    EXPECT_EQ(chainLength(pFolder.get(), status), 0);
+    EXPECT_EQ(status, 4);
+    // A path leading out of the drawing's folder is not followed, though a
+    // drawing lies there.
+    const std::string outside = "wz-blockref-outside-" + std::to_string(::getpid()) + ".dxf";
+    std::filesystem::copy_file(m_folder / "m.dxf", m_folder.parent_path() / outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    WzDbDatabasePtr pOut = read(writeDrawing("o.dxf", "../" + outside));
+    const int attached = pOut ? chainLength(pOut.get(), status) : -1;
+    std::error_code ignored;
+    std::filesystem::remove(m_folder.parent_path() / outside, ignored);
+    EXPECT_EQ(attached, 0);
+    EXPECT_EQ(status, 4);
 }
 } // namespace block_reference_dxf_test

@@ -470,3 +470,57 @@ TEST_F(BlockReferenceScaleTest, APaperOrientedBlockTurnsBackToThePaperInEachView
     }
 }
 } // namespace blockref_scale_test
+
+namespace blockref_scale_test
+{
+TEST_F(BlockReferenceScaleTest, AResultBufferListCarriesTheCurrentScalesPlacement)
+{
+    setCurrentScale(u"1:2");
+    const WzDbObjectId block = addBlock(u"RB", WzGePoint3d::kOrigin, true);
+    const WzDbBlockReferencePtr p = newReference(block);
+    p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+    // Normal -Z: the data's point is in plane coordinates, the list's in world.
+    p->setNormal(WzGeVector3d(0.0, 0.0, -1.0));
+    addData(p.get(), u"1:1", true);
+    const WzDbBlkRefObjectContextDataPtr pHalf = addData(p.get(), u"1:2", false);
+    pHalf->setPosition(WzGePoint3d(-20.0, 5.0, 0.0));
+    pHalf->setScaleFactors(WzGeScale3d(2.0, 2.0, 2.0));
+    pHalf->setRotation(kEntityPi / 2.0);
+
+    WzDxfGroupFiler list;
+    list.setKind(WzDbFiler::BagFiler);
+    list.setDatabase(m_pDb.get());
+    p->writeDxfFields(&list);
+    bool sawPoint = false;
+    for (list.rewind(); !list.atEndOfObject();)
+    {
+        const int code = list.nextGroupCode();
+        if (code == -1) break;
+        if (code == 10)
+        {
+            EXPECT_TRUE(near(list.readPoint3d(), WzGePoint3d(20.0, 5.0, 0.0)));
+            sawPoint = true;
+        }
+        else if (code == 41)
+        {
+            EXPECT_EQ(list.readDouble(), 2.0);
+        }
+    }
+    EXPECT_TRUE(sawPoint);
+
+    // Read back after the data moved: the data take the list's values, the
+    // stored placement stays.
+    pHalf->setPosition(WzGePoint3d::kOrigin);
+    pHalf->setScaleFactors(WzGeScale3d(7.0, 7.0, 7.0));
+    pHalf->setRotation(0.0);
+    list.rewind();
+    ASSERT_EQ(p->readDxfFields(&list), eOk);
+    EXPECT_TRUE(near(pHalf->position(), WzGePoint3d(-20.0, 5.0, 0.0)));
+    EXPECT_EQ(pHalf->scaleFactors().sy, 2.0);
+    EXPECT_NEAR(pHalf->rotation(), kEntityPi / 2.0, 1e-12);
+    // (1, 2) in plane coordinates of -Z.
+    EXPECT_TRUE(near(refRec(p.get())->m_position, WzGePoint3d(-1.0, 2.0, 0.0)));
+    EXPECT_EQ(refRec(p.get())->m_scale[0], 1.0);
+    EXPECT_EQ(refRec(p.get())->m_rotation, 0.0);
+}
+} // namespace blockref_scale_test
