@@ -439,6 +439,20 @@ void WzDbBlockReferenceImpl::restoreScaleData(WzDbObject* pReference, int format
     if (pData) applyContextData(pReference, pData.get(), nullptr);
 }
 
+void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    // The entity's step may have handed the id to a replacement.
+    if (m_id.isNull() || !holdsIds()) return;
+    const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pOwned = pIterator->entity(WzDb::kForWrite, false);
+        if (auto* pImpl = pOwned ? dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pOwned.get())) : nullptr)
+            pImpl->decomposeForSave(pOwned.get(), format, version);
+    }
+}
+
 void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 {
     WzDbEntityImpl::audit(pObject, pAuditInfo);

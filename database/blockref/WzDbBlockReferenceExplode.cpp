@@ -110,7 +110,7 @@ WzArray<WzSmartPtr<WzDbEntity>> alternatives(WzDbEntity* pEntity, const WzGeMatr
     return pieces;
 }
 
-bool isIdentity(const WzGeMatrix3d& m)
+bool isIdentityPlacement(const WzGeMatrix3d& m)
 {
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c)
@@ -246,7 +246,7 @@ WzResult WzDbBlockReference::subExplodeToBlock(WzDbBlockTableRecord* pTarget, Wz
         WzStaticRxObject<WzDbXlateFilerImpl> xlate;
         xlate.translateAll(mapping);
         WzResult placed = eOk;
-        if (isIdentity(xform))
+        if (isIdentityPlacement(xform))
         {
             for (std::uint32_t i = 0; i < clones.length(); ++i)
             {

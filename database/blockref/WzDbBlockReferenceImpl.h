@@ -96,6 +96,9 @@ public:
     // The load step without the registration.
     void restoreOwnData(WzDbObject* pObject, int format, int version);
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // The entity's save step, then (while the reference keeps its id) the
+    // save step of every owned attribute.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
     // An annotative reference without scale data gets the drawing's current
     // annotation scale.
     void giveCurrentScale(WzDbObject* pReference);

@@ -90,7 +90,7 @@ bool listsLiveReference(const WzDbBlockTableRecord* pBlock)
     return false;
 }
 
-bool hasScaleData(const WzDbObject* pObject)
+bool hasRecomposeScaleData(const WzDbObject* pObject)
 {
     const WzDbContextDataSet* pSet = wzContextDataSet(pObject);
     return pSet && !pSet->isEmpty();
@@ -234,7 +234,7 @@ void wzRecomposeAnnotativeObjects(WzDbDatabase* pDb)
         {
             const WzSmartPtr<WzDbBlockReference> pReference =
                 openRecomposed<WzDbBlockReference>(ids[i], WzDb::kForWrite);
-            if (!pReference || !hasScaleData(pReference.get())) continue;
+            if (!pReference || !hasRecomposeScaleData(pReference.get())) continue;
             bool marked = false;
             for (const char16_t* marker : kRecomposeMarkers)
                 if (pReference->xData(WzString(marker)))

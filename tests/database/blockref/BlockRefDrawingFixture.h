@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../text/TextEntityFixture.h"
+#include "BlockRefFixture.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
@@ -66,12 +67,7 @@ protected:
     }
     int timesListed(const WzDbObjectId& blockId, const WzDbObjectId& referenceId)
     {
-        WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForRead);
-        const WzDbObjectIdArray refs = checkedCast<WzDbBlockTableRecord>(pBlock.get())->blockReferenceIds();
-        int n = 0;
-        for (std::uint32_t i = 0; i < refs.length(); ++i)
-            if (refs[i] == referenceId) ++n;
-        return n;
+        return blockref_test::timesListedIn(blockId, referenceId);
     }
 };
 } // namespace blockref_drawing_test

@@ -146,6 +146,17 @@ public:
     std::uint32_t referenceCount() const override { return 1; }
 };
 
+// How often the block's list of references names the reference.
+inline int timesListedIn(const WzDbObjectId& blockId, const WzDbObjectId& referenceId)
+{
+    WzDbObjectPtr pBlock = blockId.open(WzDb::kForRead);
+    const WzDbObjectIdArray refs = checkedCast<WzDbBlockTableRecord>(pBlock.get())->blockReferenceIds();
+    int n = 0;
+    for (std::uint32_t i = 0; i < refs.length(); ++i)
+        if (refs[i] == referenceId) ++n;
+    return n;
+}
+
 class BlockRefTest : public text_test::TextTest
 {
 protected:
@@ -194,12 +205,7 @@ protected:
     }
     static int timesListed(const WzDbObjectId& blockId, const WzDbObjectId& referenceId)
     {
-        WzDbObjectPtr pBlock = blockId.open(WzDb::kForRead);
-        const WzDbObjectIdArray refs = checkedCast<WzDbBlockTableRecord>(pBlock.get())->blockReferenceIds();
-        int n = 0;
-        for (std::uint32_t i = 0; i < refs.length(); ++i)
-            if (refs[i] == referenceId) ++n;
-        return n;
+        return timesListedIn(blockId, referenceId);
     }
 };
 } // namespace blockref_test

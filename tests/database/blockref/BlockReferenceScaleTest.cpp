@@ -524,3 +524,26 @@ TEST_F(BlockReferenceScaleTest, AResultBufferListCarriesTheCurrentScalesPlacemen
     EXPECT_EQ(refRec(p.get())->m_rotation, 0.0);
 }
 } // namespace blockref_scale_test
+
+namespace blockref_scale_test
+{
+TEST_F(BlockReferenceScaleTest, SavingForAnOlderVersionConvertsTheAttributesToo)
+{
+    const WzDbObjectId block = addBlock(u"SV", WzGePoint3d::kOrigin, false);
+    const WzDbBlockReferencePtr p = newReference(block);
+    const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+    const WzDbObjectId attributeId = p->appendAttribute(pAttribute.get());
+    // A lineweight an R2000-level drawing keeps only in its round-trip data.
+    static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_lineWeightIndex = 3;
+    auto markers = [](const WzDbObject* pObject) {
+        int n = 0;
+        for (WzResBufPtr r = pObject->xData(WzString(u"ACAD")); r; r = r->next())
+            if (r->typeCode() == 1000 && r->stringValue() == WzString(u"RTLwPs")) ++n;
+        return n;
+    };
+    EXPECT_EQ(markers(pAttribute.get()), 0);
+    refRec(p.get())->decomposeForSave(p.get(), 0, 21);
+    EXPECT_EQ(markers(pAttribute.get()), 1);
+    EXPECT_FALSE(attributeId.isNull());
+}
+} // namespace blockref_scale_test
