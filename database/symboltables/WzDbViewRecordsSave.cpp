@@ -7,6 +7,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewItemChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzResBuf.h"
 
