@@ -1,6 +1,7 @@
 // DWG and DXF fields of the multiline text ("AcDbMText").
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "database/audit/WzDbAuditInfo.h"
@@ -330,6 +331,9 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
         case 3:
         {
             const WzString piece = pFiler->readStringValue();
+            // A text holds at most what an int counts.
+            if (contents.size() + std::size_t(piece.getLength()) > std::size_t(std::numeric_limits<int>::max()))
+                throw WzError(eStringTooLong);
             contents.append(piece.chars(), std::size_t(piece.getLength()));
             break;
         }

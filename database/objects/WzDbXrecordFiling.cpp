@@ -274,7 +274,9 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbXrecord"))) return eOk;
+    // Made once: a drawing holds hundreds of these records.
+    static const WzString kMarker(u"AcDbXrecord");
+    if (!pFiler->atSubclassData(kMarker)) return eOk;
     WzDbXrecordImpl* pImpl = filedXrec(this);
     if (pFiler->fileVersion() > 21)
     {

@@ -52,34 +52,20 @@ int asciiHexDigit(char c)
     return -1;
 }
 
-// Digit values of every byte; 0x100 marks a byte that is no hex digit.
-const std::int16_t* hexDigitTable()
-{
-    static const auto table = [] {
-        std::array<std::int16_t, 256> t{};
-        for (int c = 0; c < 256; ++c)
-        {
-            const int d = asciiHexDigit(char(c));
-            t[std::size_t(c)] = std::int16_t(d < 0 ? 0x100 : d);
-        }
-        return t;
-    }();
-    return table.data();
-}
-
 // Byte values of every pair of characters read as two hex digits, the first
 // character in the low byte of the index; 0x100 marks a pair that is no byte.
 const std::uint16_t* hexPairTable()
 {
     static const std::vector<std::uint16_t> table = [] {
-        const std::int16_t* digit = hexDigitTable();
-        std::vector<std::uint16_t> t(std::size_t(1) << 16);
-        for (int first = 0; first < 256; ++first)
-            for (int second = 0; second < 256; ++second)
-            {
-                const int hi = digit[first], lo = digit[second];
-                t[std::size_t(first | second << 8)] = std::uint16_t(((hi | lo) & 0x100) ? 0x100 : hi << 4 | lo);
-            }
+        // Every pair is no byte but the 22 x 22 pairs of digits (made so at
+        // the first read: a loop over all pairs would cost that read more
+        // than its own hex lines).
+        std::vector<std::uint16_t> t(std::size_t(1) << 16, std::uint16_t(0x100));
+        static constexpr char kDigits[] = "0123456789ABCDEFabcdef";
+        for (const char first : std::string_view(kDigits))
+            for (const char second : std::string_view(kDigits))
+                t[std::size_t(static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8)] =
+                    std::uint16_t(asciiHexDigit(first) << 4 | asciiHexDigit(second));
         return t;
     }();
     return table.data();
