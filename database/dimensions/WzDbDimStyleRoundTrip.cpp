@@ -315,6 +315,7 @@ void appendRoundTripBlock(WzDbObject* pObject, const char16_t* pName, const Chai
 
 void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
+    WzDbSymbolTableRecordImpl::decomposeForSave(pObject, format, version);
     WzDbDatabase* pDb = m_pDatabase;
     if (!pDb) return;
     const WzDbHostAppServices* pServices = pDb->appServices();

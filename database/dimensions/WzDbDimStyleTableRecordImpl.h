@@ -51,7 +51,7 @@ public:
     // on, the variables the target lacks go into "ACAD_DSTYLE_" extended
     // data (R2000 to R2004) and blocks of the round-trip xrecord (R14 and
     // R2007 and older), for the next load to take back.
-    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
     // One (code, value) pair of an R14 or R2010 round-trip block; a value of
     // an unexpected type is passed over.
     void storeR14RoundTripPair(int code, const WzResBuf* pValue);

@@ -10,13 +10,13 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/annotation/WzDbObjectContext.h"
-#include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
-#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbVXTable.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
@@ -104,31 +104,15 @@ void eraseNamedDictionary(WzDbDatabase* pDb, const WzDbObjectId& id)
     pObject->erase(true);
 }
 
-// The down-conversion of the records of one table, each advancing the
-// conversion meter: the record classes that keep data an older release
-// cannot hold convert it.
-void decomposeTableForSave(WzDbDatabase* pDb, const WzDbObjectId& tableId, int flag, int version)
+// The down-conversion of one table: its live records convert themselves,
+// each advancing the conversion meter.
+void decomposeTableForSave(const WzDbObjectId& tableId, int flag, int version)
 {
     if (tableId.isNull()) return;
     const WzDbObjectPtr pObject = tableId.open(WzDb::kForWrite);
-    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
-    if (!pTable) return;
-    for (WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(); !pIt->done(); pIt->step())
-    {
-        const WzDbObjectPtr pRecord = pIt->getRecordId().open(WzDb::kForWrite);
-        if (!pRecord) continue;
-        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pRecord.get());
-        if (auto* pLayer = dynamic_cast<WzDbLayerTableRecordImpl*>(pImpl))
-            pLayer->decomposeForSave(pRecord.get(), flag, version);
-        else if (auto* pDimStyle = dynamic_cast<WzDbDimStyleTableRecordImpl*>(pImpl))
-            pDimStyle->decomposeForSave(pRecord.get(), flag, version);
-        else if (auto* pView = dynamic_cast<WzDbAbstractViewTableRecordImpl*>(pImpl))
-            pView->decomposeForSave(pRecord.get(), flag, version);
-        pDb->impl()->stepConversionMeter();
-    }
-    // The viewport table keeps its records' newer fields under their corner keys.
-    if (auto* pViewports = dynamic_cast<WzDbViewportTableImpl*>(WzDbObjectImpl::getImpl(pTable)))
-        pViewports->decomposeForSave(pTable, flag, version);
+    if (!pObject || !dynamic_cast<WzDbSymbolTable*>(pObject.get())) return;
+    static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pObject.get()))
+        ->decomposeForSave(pObject.get(), flag, version);
 }
 
 // The dictionary variables a save keeps for every older target: the current
@@ -191,11 +175,23 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
     if (version >= 17 && version <= 21 && roundTrip && (flag == 0 || (flag == 1 && version >= 20)))
         pDb->saveHeaderRoundTrip();
     if (version >= 17 && version <= 23) saveDwgPropsXrecord(pDb);
-    for (const WzDbObjectId& id : {pDb->blockTableId(), pDb->layerTableId(), pDb->textStyleTableId(),
-                                    pDb->linetypeTableId(), pDb->viewTableId(), pDb->ucsTableId(),
-                                    pDb->viewportTableId(), pDb->regAppTableId(), pDb->dimStyleTableId(),
-                                    pImpl->m_vxTableId})
-        decomposeTableForSave(pDb, id, flag, version);
+    const WzDbObjectId tables[] = {pDb->blockTableId(),    pDb->layerTableId(),    pDb->textStyleTableId(),
+                                   pDb->linetypeTableId(), pDb->viewTableId(),     pDb->ucsTableId(),
+                                   pDb->viewportTableId(), pDb->regAppTableId(),   pDb->dimStyleTableId(),
+                                   pImpl->m_vxTableId};
+    // Release 14 and older: dependent records with long names shorten their
+    // prefix; their xref blocks are marked for the save only.
+    WzDbObjectIdArray longNameBlocks;
+    if (version <= 21)
+        for (const WzDbObjectId& id : tables)
+            if (const WzDbObjectPtr pTable = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead))
+                if (dynamic_cast<WzDbSymbolTable*>(pTable.get()))
+                    static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))
+                        ->collectLongNames(pTable.get(), longNameBlocks);
+    for (const WzDbObjectId& id : tables) decomposeTableForSave(id, flag, version);
+    for (std::uint32_t i = 0; i < longNameBlocks.length(); ++i)
+        if (WzDbStub* pStub = longNameBlocks[i].stub())
+            pStub->clearFlags(WzDbSymbolTableRecordImpl::kStubLongDependentNames);
     // DWG files up to version code 23 keep a header record per paper-space
     // viewport; newer ones have no such table.
     if (flag == 0 && version <= 23) updateVxTable(pDb);

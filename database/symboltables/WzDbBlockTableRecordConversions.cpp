@@ -16,6 +16,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/text/WzDbBlockBegin.h"
+#include "database/text/WzDbBlockEnd.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
@@ -115,6 +116,8 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
         pObject->erase(true);
         return;
     }
+    // Anonymous and space names are the table's to give and keep their form.
+    if (!startsWithStar(m_name)) WzDbSymbolTableRecordImpl::decomposeForSave(pObject, format, version);
     if (m_pDatabase && !m_id.isNull())
     {
         pBlock->openBlockBegin(WzDb::kForRead);

@@ -109,7 +109,7 @@ public:
     // "ACAD" extended data (17 to 25), dynamic blocks saved anonymous under
     // their true name's extended data (27 and older), an unloaded external
     // reference marked (21 and older), the entities converted.
-    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
     // Names of records cloned between drawings: external references keep
     // theirs, overlays change for kinds 1, 4 and 5 only; anonymous names take
     // "|REF" (kind 3, mode 4) or lose what follows their first '|' (kind 5).

@@ -153,6 +153,7 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
         }
     }
 
+    WzDbSymbolTableRecordImpl::decomposeForSave(pRecord, format, version);
     if (format != 0 && version <= 21)
     {
         const WzString exempt(u"ACAD_EXEMPT_FROM_CAD_STANDARDS");

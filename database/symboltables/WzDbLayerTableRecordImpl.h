@@ -70,7 +70,7 @@ public:
     void writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
 
     // Conversions for older file versions (format 0 is DWG) and the audit.
-    void decomposeForSave(WzDbObject* pRecord, int format, int version);
+    void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
     // The load steps after the names: the round-trip xrecord, then a layer
     // made for one annotation scale is marked erased (the current layer
     // moving to the layer it was copied from, else "0").

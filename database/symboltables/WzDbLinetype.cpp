@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/annotation/WzDbObjectContext.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
@@ -556,6 +557,35 @@ void WzDbLinetypeTableRecord::setDashAt(std::uint32_t i, const WzLinetypeDash& d
     writeImpl(this)->dashAt(i) = dash;
 }
 
+WZ_DB_DEFINE_MEMBERS(WzDbDgnLSPE, WzRxObject, WzDbDgnLSPE)
+
+namespace
+{
+// With TILEMODE and MSLTSCALE on, linetypes scale with the current
+// annotation scale of the drawing (of the host drawing for a drawing
+// attached as an external reference).
+void applyAnnotationScale(const WzDbObject* pRecord, const WzDbLinetypeTableRecordImpl* pImpl,
+                          WzGiLinetypeTraits* pLinetype)
+{
+    WzDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!pDb) return;
+    const WzDbObjectId hostBlock = pDb->xrefBlockId();
+    if (!hostBlock.isNull() && hostBlock.database()) pDb = hostBlock.database();
+    // Without named objects a drawing has no annotation scales.
+    if (!pDb->getTILEMODE() || !pDb->getMSLTSCALE() || pDb->namedObjectsDictionaryId().isNull()) return;
+    const WzSmartPtr<WzDbObjectContextManager> pManager = pDb->objectContextManager();
+    WzDbObjectContextCollection* pScales =
+        pManager ? pManager->contextCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    if (!pScales) return;
+    const WzDbObjectContextPtr pContext = pScales->currentContext(pRecord);
+    if (!pContext) return;
+    const WzSmartPtr<WzDbAnnotationScale> pScale = checkedCast<WzDbAnnotationScale>(pContext.get());
+    double scale = 0.0;
+    if (pScale->scaleRatio(scale) != eOk || !(std::fabs(scale) > 1e-10)) return;
+    pLinetype->setScale(pLinetype->scale() / scale);
+}
+} // namespace
+
 std::uint32_t WzDbLinetypeTableRecord::setAttributes(WzGiDrawableTraits* pTraits)
 {
     WzDbLinetypeTableRecordImpl* pImpl = readImpl(this);
@@ -567,11 +597,18 @@ std::uint32_t WzDbLinetypeTableRecord::setAttributes(WzGiDrawableTraits* pTraits
         if (pImpl->m_id == pDb->m_linetypeByLayerId) flags |= 0x10000;
     }
     if (flags) return flags;
+    if (const WzRxClass* pClass = WzDbDgnLSPE::desc())
+    {
+        const WzRxObjectPtr pExt(queryProtocol(pClass), kWzAttach);
+        if (auto* pDgn = dynamic_cast<WzDbDgnLSPE*>(pExt.get()))
+            if (pDgn->setAttributes(this, &flags, pTraits)) return flags;
+    }
     auto* pLinetype = dynamic_cast<WzGiLinetypeTraits*>(pTraits);
     if (!pLinetype) return flags;
     pLinetype->setDashes(pImpl->m_dashes.data(), std::uint32_t(pImpl->m_dashes.size()));
     pLinetype->setPatternLength(pImpl->m_patternLength);
     if (pImpl->m_alignment == 'S') flags |= 0x40000;
+    applyAnnotationScale(this, pImpl, pLinetype);
     return flags;
 }
 

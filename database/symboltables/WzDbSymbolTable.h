@@ -144,6 +144,24 @@ protected:
 
 struct WzLinetypeDash;
 class WzGeVector2d;
+class WzDbLinetypeTableRecord;
+
+// A protocol extension a module may attach to the linetype record class to
+// give linetypes of its own their drawing attributes; none is built in.
+class WzDbDgnLSPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbDgnLSPE)
+
+    // Reserved first operation of the extension.
+    virtual void reserved() {}
+    // True when the extension has set the record's attributes itself (the
+    // flags as it left them are the answer); false leaves the standard path.
+    virtual bool setAttributes(const WzDbLinetypeTableRecord* pRecord, std::uint32_t* pFlags,
+                               WzGiDrawableTraits* pTraits) = 0;
+
+protected:
+    WzDbDgnLSPE() = default;
+};
 
 class WzDbLinetypeTableRecord : public WzDbSymbolTableRecord
 {

@@ -120,6 +120,15 @@ public:
     // Table audit: entries (repeats, non-records), the records' own checks,
     // then duplicate names.
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Saving for an older version: every live record of the table's
+    // database converts itself (one step of the conversion meter each).
+    virtual void decomposeForSave(WzDbObject* pTable, int format, int version);
+    // After loading: every live record converts itself, unless a file is
+    // still being read into the database.
+    void restoreAfterLoad(WzDbObject* pTable, int format, int version) override;
+    // Before saving to release 14 and older: the xref blocks of dependent
+    // records with long names are marked and listed.
+    void collectLongNames(const WzDbObject* pTable, WzDbObjectIdArray& flaggedBlocks) const;
 
     // Dictionary part: the record ids in the order added, and the index.
     bool m_bSorted = true;
@@ -159,6 +168,9 @@ public:
     const char16_t* tableName() const override;
     bool isValidRecordClass(const WzRxClass* pClass) const override;
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Release 12 DXF names the spaces "$MODEL_SPACE" and "$PAPER_SPACE" (a
+    // record already so named goes); then the records convert.
+    void decomposeForSave(WzDbObject* pTable, int format, int version) override;
     // Kept outside the entries.
     WzDbObjectId m_modelSpaceId;
     WzDbObjectId m_paperSpaceId;
@@ -223,8 +235,9 @@ public:
     WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
     // Takes back the 2007 fields older files keep under the records' corner keys.
     void restoreAfterLoad(WzDbObject* pTable, int format, int version) override;
-    // Keeps those fields under the records' corner keys for version codes 21 to 25.
-    void decomposeForSave(WzDbObject* pTable, int format, int version);
+    // The records' conversions, then their fields kept under the records'
+    // corner keys for version codes 21 to 25.
+    void decomposeForSave(WzDbObject* pTable, int format, int version) override;
     WzDbObjectIdArray m_items;
 };
 
@@ -301,6 +314,9 @@ public:
         kDependencyResolved = 0x20,
         kReferenced = 0x40,
     };
+    // The id-stub mark of an external-reference block some of whose
+    // dependent records have names past 31 characters.
+    static constexpr std::uint32_t kStubLongDependentNames = 0x10;
 
     WzDbSymbolTableRecordImpl() = default;
     ~WzDbSymbolTableRecordImpl() override = default;
@@ -313,7 +329,7 @@ public:
     void setFlags(std::uint8_t flags) noexcept { m_flags = flags; }
     bool isXrefDependent() const noexcept { return (m_flags & kXrefDependent) != 0; }
     // Stores the xref block id; bit 0x10 follows whether it is null.
-    void setXrefBlock(const WzDbObjectId& id) noexcept;
+    virtual void setXrefBlock(const WzDbObjectId& id) noexcept;
 
     // Copies the name into the caller's string.
     virtual void getName(WzString& name, int reserved) const;
@@ -340,8 +356,25 @@ public:
     // The two checks the table's audit runs on each record.
     void auditXrefDependency(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
     virtual void auditName(WzDbObject* pRecord, WzAuditInfo* pAuditInfo);
-    // The audit's replacement name: "$HV_AUDIT_GENERATED_(handle)".
+    // The audit's replacement name: "$HV_AUDIT_GENERATED_(handle)", with the
+    // record's own handle or the one given.
     WzString generatedName() const;
+    static WzString generatedName(const WzDbObjectId& id);
+
+    // Saving for release 14 and older (version code 21 and below): the name
+    // shortened to the old rules (26 characters, 31 for dependent names, 4
+    // where the xref block is marked), repaired, made unique in the table
+    // with a base-36 suffix; the long name is kept under "EXTNAMES" in the
+    // round-trip xrecord for DWG files of version code 17 and above.
+    virtual void decomposeForSave(WzDbObject* pRecord, int format, int version);
+    // A long name kept under "EXTNAMES" comes back when the short name still
+    // stands; the entry goes in any case (a malformed one with what follows).
+    void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
+    // The shortened, repaired name for release 14 and older.
+    WzString shortNameForRelease14() const;
+    // A dependent record with a name past 31 characters marks its xref
+    // block's id stub (kStubLongDependentNames); the block is listed once.
+    void flagLongDependentNames(WzDbObjectIdArray& flaggedBlocks) const;
 
     // When bit 0x10 is set and the name holds no '|': the dependency goes.
     void dropDependencyWithoutBar() noexcept;
@@ -349,15 +382,49 @@ public:
     // block table's entry under the text before the bar.
     virtual void bindToXrefBlockByName(const WzDbObjectId& blockTableId);
 
-    // The name a record takes when it is cloned into another drawing, by the
-    // mapping's mode and the kind of clone; the record kinds with rules of
-    // their own override it. Here the name stays; true.
+    // The name a copy takes, by the clone context (mode) and the duplicate-
+    // name policy (kind), stored in the record and given back in name:
+    // policy 3 in context 4 "PREFIX|NAME"; policy 5 the current name without
+    // a leading "$n$" and without what precedes its first '|' past index 0;
+    // otherwise "PREFIX$number$NAME". False for kinds that keep their names
+    // when copied.
     virtual bool mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix);
+
+    // How a copy met the destination table.
+    enum class CloneAppend
+    {
+        Appended,   // added, or mapped onto a record there
+        NameTaken,  // another record holds the name (policies 3 and 4)
+        Refused,    // the table does not take the class
+    };
+    // The table's add with the mapping's answer to a taken name: policy 2
+    // exchanges ids with the holder, 3 and 4 answer NameTaken, others map the
+    // pair onto the holder. A class the table refuses maps the pair to
+    // nothing; an empty name is replaced by the generated name first.
+    CloneAppend appendClone(WzDbObject* pRecord, WzDbSymbolTable* pTable, WzDbIdMapping& mapping,
+                            WzDbIdPair& pair);
+    // appendClone, then the record the pair maps to, when dependent, is
+    // marked resolved.
+    CloneAppend appendAndMarkResolved(WzDbObject* pRecord, WzDbSymbolTable* pTable, WzDbIdMapping& mapping,
+                                      WzDbIdPair& pair);
+    // Places a copy (open for write) into a destination table by the
+    // mapping's context, policy and external-reference block.
+    void appendCloneToTable(WzDbObject* pRecord, WzDbSymbolTable* pTable, WzDbIdMapping& mapping,
+                            WzDbIdPair& pair);
+    // Names a record merged into another table after its source: under
+    // policy 3 "XREF$n$NAME" with the first n free, otherwise the source's
+    // name, a taken name mapping the pair onto its holder. The result
+    // mapping records the outcome.
+    virtual void mergeIntoTable(WzDbObject* pRecord, WzDbIdPair& pair, WzDbIdMapping& mapping,
+                                WzDbIdMapping& resultMapping);
     // After a record was cloned (the pair's value is the clone); nothing here.
     virtual void xrefCloneFixup(WzDbObject* pRecord, const WzDbIdPair& pair, const WzDbIdMapping& mapping);
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }
+    // The owning table (when the owner is one) sorts its name index again
+    // before its next lookup.
+    void markOwnerIndexUnsorted() const;
     // An erased record dropped at once (undo off): its table re-sorts before
     // its next lookup, as the dropped record no longer has a name.
     bool isDiscardable() const override;
@@ -419,6 +486,10 @@ public:
 class WzDbRegAppTableRecordImpl : public WzDbSymbolTableRecordImpl
 {
 public:
+    // Applications never depend on an external reference and keep their
+    // names when copied.
+    void setXrefBlock(const WzDbObjectId&) noexcept override {}
+    bool mangleName(int, int, WzString&, int, const WzString&) override { return false; }
     void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
     void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
     std::uint8_t m_trailingByte = 0;
@@ -482,6 +553,12 @@ public:
     // Dash count, bad element flags, the length of a pattern without dashes,
     // unprintable characters of the description.
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // DXF before version code 31: the upright flags (8) leave the dashes for
+    // "ACAD_ROUNDTRIP_2011_LINETYPE" in the round-trip xrecord; R14 and
+    // older DXF lose the standards-exemption extended data.
+    void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
+    // The upright flags come back from the round-trip entry, which goes.
+    void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
 
     std::uint32_t m_patternFlags = kPatternLengthValid;
     double m_patternLength = 0.0;

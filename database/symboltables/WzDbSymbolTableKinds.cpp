@@ -7,6 +7,8 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -93,10 +95,16 @@ void WzDbLayerTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     WzDbSymbolTableImpl::audit(pObject, pAudit);
     if (!pAudit) return;
     ensureDefaultRecord(static_cast<WzDbSymbolTable*>(pObject), pAudit, WzString(u"0"), 467, 468, [&] {
-        WzSmartPtr<WzDbSymbolTableRecord> pLayer(WzDbLayerTableRecord::createObject());
+        WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
         // The new layer's plot style name is the default entry of the
-        // database's plot style names; it comes with the layer record's data.
-        return pLayer;
+        // database's plot style names (made when missing).
+        if (WzDbDatabase* pDb = pObject->database())
+        {
+            const WzDbObjectPtr pNames = pDb->plotStyleNameDictionaryId(true).open(WzDb::kForRead);
+            if (const auto* pDefaults = dynamic_cast<const WzDbDictionaryWithDefault*>(pNames.get()))
+                pLayer->setPlotStyleNameId(pDefaults->defaultId());
+        }
+        return WzSmartPtr<WzDbSymbolTableRecord>(pLayer);
     });
 }
 
@@ -332,4 +340,58 @@ void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*
         pFiler->writeInt16(71, entry.m_type);
         pFiler->writePoint3d(13, pointOf(entry.m_origin));
     }
+}
+
+// --- registered application and UCS records -------------------------------------------------
+
+WZ_DB_DEFINE_MEMBERS(WzDbRegAppTableRecord, WzDbSymbolTableRecord, AcDbRegAppTableRecord)
+WZ_DB_DEFINE_MEMBERS(WzDbUCSTableRecord, WzDbSymbolTableRecord, AcDbUCSTableRecord)
+
+WzDbRegAppTableRecord::WzDbRegAppTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept
+    : WzDbSymbolTableRecord(pImpl)
+{
+}
+
+WzResult WzDbRegAppTableRecord::subErase(bool erasing)
+{
+    if (erasing)
+    {
+        const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(this);
+        WzDbDatabase* pDb = pImpl->m_pDatabase;
+        if (pDb && !pImpl->m_id.isNull() && pImpl->m_id == pDb->acadRegAppId()) return eObjectCantBeErased;
+    }
+    return WzDbSymbolTableRecord::subErase(erasing);
+}
+
+WzDbUCSTableRecord::WzDbUCSTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept : WzDbSymbolTableRecord(pImpl) {}
+
+namespace
+{
+const WzDbUCSTableRecordImpl* ucsImplOf(const WzDbUCSTableRecord* pRecord)
+{
+    return static_cast<const WzDbUCSTableRecordImpl*>(pRecord->requireReadOpen());
+}
+
+} // namespace
+
+WzGePoint3d WzDbUCSTableRecord::origin() const { return pointOf(ucsImplOf(this)->m_origin); }
+
+WzGeVector3d WzDbUCSTableRecord::xAxis() const
+{
+    const double* v = ucsImplOf(this)->m_xAxis;
+    return WzGeVector3d(v[0], v[1], v[2]);
+}
+
+WzGeVector3d WzDbUCSTableRecord::yAxis() const
+{
+    const double* v = ucsImplOf(this)->m_yAxis;
+    return WzGeVector3d(v[0], v[1], v[2]);
+}
+
+WzGePoint3d WzDbUCSTableRecord::originForOrthographicType(int type) const
+{
+    const WzDbUCSTableRecordImpl* pImpl = ucsImplOf(this);
+    for (std::uint32_t i = 0; i < pImpl->m_orthographicOrigins.length(); ++i)
+        if (pImpl->m_orthographicOrigins[i].m_type == type) return pointOf(pImpl->m_orthographicOrigins[i].m_origin);
+    return pointOf(pImpl->m_origin);
 }

@@ -90,11 +90,16 @@ void WzDbSymbolTableRecordImpl::setXrefBlock(const WzDbObjectId& id) noexcept
         m_flags = std::uint8_t(m_flags | kXrefDependent);
 }
 
-bool WzDbSymbolTableRecordImpl::isDiscardable() const
+void WzDbSymbolTableRecordImpl::markOwnerIndexUnsorted() const
 {
     const WzDbObjectPtr pOwner = ownerId().open(WzDb::kForRead);
     if (WzDbSymbolTable* pTable = tryCast<WzDbSymbolTable>(pOwner.get()).get())
         static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
+}
+
+bool WzDbSymbolTableRecordImpl::isDiscardable() const
+{
+    markOwnerIndexUnsorted();
     return true;
 }
 
@@ -105,7 +110,6 @@ void WzDbSymbolTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxf
 void WzDbSymbolTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler*) {}
 void WzDbSymbolTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*) const {}
 void WzDbSymbolTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*) const {}
-bool WzDbSymbolTableRecordImpl::mangleName(int, int, WzString&, int, const WzString&) { return true; }
 void WzDbSymbolTableRecordImpl::xrefCloneFixup(WzDbObject*, const WzDbIdPair&, const WzDbIdMapping&) {}
 
 int WzDbSymbolTableRecordImpl::firstInvalidCharacter(const WzString& name, bool anonymousAllowed) const
@@ -166,11 +170,13 @@ void WzDbSymbolTableRecordImpl::rename(WzDbObject* pRecord, const WzString& name
     throw WzError(result);
 }
 
-WzString WzDbSymbolTableRecordImpl::generatedName() const
+WzString WzDbSymbolTableRecordImpl::generatedName() const { return generatedName(m_id); }
+
+WzString WzDbSymbolTableRecordImpl::generatedName(const WzDbObjectId& id)
 {
     WzString text(messageText(494));
     text += u'_';
-    text += WzDbObjectId::handleText(m_id);
+    text += WzDbObjectId::handleText(id);
     return text;
 }
 
@@ -393,6 +399,12 @@ WzResult WzDbSymbolTableRecord::subErase(bool erasing)
     if (!pTableImpl->needsUniqueName(this)) return eOk;
     const WzDbObjectId holder = pTable->getAt(pImpl->m_name, false);
     return !holder.isNull() && holder != pImpl->m_id ? eDuplicateRecordName : eOk;
+}
+
+void WzDbSymbolTableRecord::subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary)
+{
+    WzDbObject::subSwapIdWith(otherId, swapXData, swapExtensionDictionary);
+    recordImplOf(this)->markOwnerIndexUnsorted();
 }
 
 const WzRxClass* WzDbSymbolTableRecord::filedStateClass() const

@@ -46,9 +46,16 @@ class WzDbSymbolTableRecord : public WzDbObject
     // Name, flags and xref block; a kind that adds data without filing it is
     // not taken for whole.
     const WzRxClass* filedStateClass() const override;
+    // A copy whose owner is a symbol table joins it under the name the
+    // mapping's rules give it (see WzDbSymbolTableRecordImpl::appendCloneToTable);
+    // other owners as every object.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
 
 protected:
     explicit WzDbSymbolTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept;
+    // The owning table looks its names up again once the ids have changed
+    // hands.
+    void subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool swapExtensionDictionary) override;
 };
 
 // The name of the record an id opens (erased records included); empty when

@@ -25,10 +25,10 @@ public:
     void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
     // The record base's audit, the view parameters', then the width.
     void audit(WzDbObject* pRecord, WzAuditInfo* pAuditInfo) override;
-    // Before a save in an older version: the record's own entries of the
-    // round-trip xrecord (the subclasses'); the owned sun has no conversion
-    // of its own yet.
-    virtual void decomposeForSave(WzDbObject* pRecord, int format, int version);
+    // Before a save in an older version: the record base's step, then the
+    // record's own entries of the round-trip xrecord (the subclasses'); the
+    // owned sun has no conversion of its own yet.
+    void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
     // After a load: the record base's step, then the owned sun's.
     void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
 

@@ -47,7 +47,10 @@ void handSunTo(const WzDbObjectId& sunId, const WzDbXrecord* pXrecord)
 
 // --- shared part -----------------------------------------------------------------------
 
-void WzDbAbstractViewTableRecordImpl::decomposeForSave(WzDbObject*, int, int) {}
+void WzDbAbstractViewTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
+{
+    WzDbSymbolTableRecordImpl::decomposeForSave(pRecord, format, version);
+}
 
 void WzDbAbstractViewTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format, int version)
 {
@@ -85,7 +88,7 @@ void WzDbViewportTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int form
 
 void WzDbViewportTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
 {
-    (void)format;
+    WzDbSymbolTableImpl::decomposeForSave(pTable, format, version);
     if (version < 21 || version > 25 || !keepsRoundTrip(m_pDatabase)) return;
     ViewItemChain c;
     WzDbXrecordPtr pXrecord;

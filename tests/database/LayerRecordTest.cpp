@@ -803,8 +803,9 @@ TEST_F(LayerRecordTest, RoundTripXrecordRestoresWhatOlderVersionsLose)
             }
             const WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), false, 1);
             ASSERT_TRUE(pXrec);
+            // The name in capitals keeps the given one first ("EXTNAMES").
             EXPECT_EQ(common_data_test::codesOf(pXrec->dataChain()),
-                      (std::vector<int>{102, 280, 102, 280, 102, 70, 102, 90}));
+                      (std::vector<int>{102, 1, 2, 102, 280, 102, 280, 102, 70, 102, 90}));
         }
         {
             // What a version 21 file gives back: the index colour, the

@@ -2,153 +2,10 @@
 // iterators, the block table's spaces and numbering, filing round trips and
 // audits.
 
-#include "CommonDataFixture.h"
-
-#include "database/audit/WzAuditInfo.h"
-#include "database/objectmodel/WzObjectWithImpl.h"
-#include "database/symboltables/WzDbBlockTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "database/symboltables/WzDbSymbolTableKinds.h"
-#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "support/WzTestSupport.h"
+#include "SymbolTableFixture.h"
 
 namespace symbol_table_test
 {
-using common_data_test::KindDwgFiler;
-
-const WzDbClass::Id kTableClasses[] = {
-    WzDbClass::AcDbSymbolTable,        WzDbClass::AcDbSymbolTableRecord,   WzDbClass::AcDbLayerTable,
-    WzDbClass::AcDbLayerTableRecord,   WzDbClass::AcDbBlockTable,          WzDbClass::AcDbBlockTableRecord,
-    WzDbClass::AcDbRegAppTable,        WzDbClass::AcDbRegAppTableRecord,   WzDbClass::AcDbTextStyleTable,
-    WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbDimStyleTable,     WzDbClass::AcDbDimStyleTableRecord,
-    WzDbClass::AcDbUCSTable,           WzDbClass::AcDbUCSTableRecord,      WzDbClass::WzDbSymbolTableIterator,
-    WzDbClass::WzDbBlockTableIterator, WzDbClass::AcDbLinetypeTable,      WzDbClass::AcDbLinetypeTableRecord,
-    WzDbClass::WzDbLinetypeTableIterator};
-
-// Reads the records of a group list: "0 LAYER" (or another record name)
-// starts a record of the class the test chose, read by its own DXF read.
-class RecordController : public WzDbFilerController
-{
-public:
-    WzRxObjectPtr (*m_create)() = nullptr;
-    WzDbAuditInfo* m_pAudit = nullptr;
-    // Off: the record's groups are left for the table to meet.
-    bool m_bReadFields = true;
-    WzDbAuditInfo* auditInfo() const override { return m_pAudit; }
-    WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override
-    {
-        pFiler->nextGroupCode();
-        const WzDbObjectPtr pRecord = checkedCast<WzDbObject>(m_create().get());
-        if (m_bReadFields) pRecord->readDxf(pFiler);
-        return pRecord;
-    }
-};
-
-class SymbolTableTest : public ObjectModelTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        for (WzDbClass::Id id : kTableClasses) wzDbRegisterClass(id);
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto it = std::rbegin(kTableClasses); it != std::rend(kTableClasses); ++it) wzDbUnregisterClass(*it);
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        WzDbDatabaseImpl* pImpl = m_pDb->impl();
-        pImpl->m_layerTableId = m_pDb->addObject(WzDbLayerTable::createObject().get());
-        pImpl->m_blockTableId = m_pDb->addObject(WzDbBlockTable::createObject().get());
-        pImpl->m_regAppTableId = m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbRegAppTable().get()).get());
-        pImpl->m_textStyleTableId =
-            m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbTextStyleTable().get()).get());
-        pImpl->m_dimStyleTableId = m_pDb->addObject(wzCreateObjectWithImpl<WzDbDimStyleTable, WzDbDimStyleTableImpl>().get());
-        pImpl->m_ucsTableId = m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbUCSTable().get()).get());
-        pImpl->m_linetypeTableId = m_pDb->addObject(WzDbLinetypeTable::createObject().get());
-    }
-    WzSmartPtr<WzDbLinetypeTable> linetypes()
-    {
-        return checkedCast<WzDbLinetypeTable>(m_pDb->linetypeTableId().openOrThrow(WzDb::kForWrite).get());
-    }
-    WzDbObjectId addLinetype(const char16_t* name)
-    {
-        const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
-        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->assignName(WzString(name));
-        return linetypes()->add(p.get());
-    }
-    WzSmartPtr<WzDbLinetypeTableRecord> linetype(const WzDbObjectId& id)
-    {
-        return checkedCast<WzDbLinetypeTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
-    }
-
-    WzSmartPtr<WzDbSymbolTable> table(const WzDbObjectId& id, int mode = WzDb::kForWrite)
-    {
-        return checkedCast<WzDbSymbolTable>(id.openOrThrow(mode).get());
-    }
-    WzSmartPtr<WzDbSymbolTable> layers(int mode = WzDb::kForWrite) { return table(m_pDb->layerTableId(), mode); }
-    WzSmartPtr<WzDbBlockTable> blocks()
-    {
-        return checkedCast<WzDbBlockTable>(m_pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
-    }
-    static WzSmartPtr<WzDbLayerTableRecord> newLayer(const char16_t* name)
-    {
-        WzSmartPtr<WzDbLayerTableRecord> p = WzDbLayerTableRecord::createObject();
-        p->setName(WzString(name));
-        return p;
-    }
-    WzDbObjectId addLayer(const char16_t* name) { return layers()->add(newLayer(name).get()); }
-    static WzSmartPtr<WzDbBlockTableRecord> newBlock(const char16_t* name)
-    {
-        WzSmartPtr<WzDbBlockTableRecord> p = WzDbBlockTableRecord::createObject();
-        p->setName(WzString(name));
-        return p;
-    }
-    static std::string nameOf(const WzDbObjectId& id) { return wztest::narrow(symbolRecordName(id)); }
-    static WzDbSymbolTableImpl* implOf(const WzDbSymbolTable* p)
-    {
-        return static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(p));
-    }
-    static WzResult codeOf(const std::function<void()>& f)
-    {
-        try
-        {
-            f();
-        }
-        catch (const WzError& e)
-        {
-            return e.code();
-        }
-        return eOk;
-    }
-    // Writes with one filer and reads the bytes back with another of the same kind.
-    WzResult dwgRoundTrip(WzDbFiler::Kind kind, int version, const std::function<void(WzDbDwgFiler*)>& write,
-                          const std::function<WzResult(WzDbDwgFiler*)>& read)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(kind, version, m_pDb.get());
-        w.openWrite(bytes);
-        write(&w);
-        w.closeWrite();
-        KindDwgFiler r(kind, version, m_pDb.get());
-        r.openRead(bytes);
-        return read(&r);
-    }
-    static std::vector<WzDbObjectId> walk(const WzDbSymbolTableIteratorPtr& pIt, bool skipErased)
-    {
-        std::vector<WzDbObjectId> ids;
-        for (int guard = 0; !pIt->done() && guard < 100; ++guard, pIt->step(true, skipErased))
-            ids.push_back(pIt->getRecordId());
-        return ids;
-    }
-};
 
 // --- names ------------------------------------------------------------------------------
 
@@ -791,6 +648,44 @@ TEST_F(SymbolTableTest, ShapeFileStylesKeepNoIndex)
     audit.setFixErrors(true);
     pStyles->audit(&audit);
     EXPECT_EQ(audit.errorCount(), 0);
+}
+
+TEST_F(SymbolTableTest, UcsGettersAndTheAcadApplication)
+{
+    const WzDbUCSTableRecordPtr pUcs = checkedCast<WzDbUCSTableRecord>(wzDbCreate_AcDbUCSTableRecord().get());
+    auto* pImpl = static_cast<WzDbUCSTableRecordImpl*>(WzDbObjectImpl::getImpl(pUcs.get()));
+    pImpl->m_origin[0] = 7.0;
+    pImpl->m_yAxis[0] = 0.6;
+    pImpl->m_yAxis[1] = 0.8;
+    pImpl->m_xAxis[1] = -1.0;
+    for (const auto& [type, x] : {std::pair{2, 1.0}, std::pair{5, 4.0}, std::pair{2, 9.0}})
+    {
+        WzDbUCSTableRecordImpl::OrthographicOrigin entry;
+        entry.m_type = std::int16_t(type);
+        entry.m_origin[0] = x;
+        pImpl->m_orthographicOrigins.append(entry);
+    }
+    EXPECT_TRUE(pUcs->origin().isEqualTo(WzGePoint3d(7.0, 0.0, 0.0)));
+    EXPECT_EQ(pUcs->xAxis(), WzGeVector3d(1.0, -1.0, 0.0));
+    EXPECT_EQ(pUcs->yAxis(), WzGeVector3d(0.6, 0.8, 0.0));
+    // The first entry of a type answers; a type without entry gives the origin.
+    EXPECT_TRUE(pUcs->originForOrthographicType(2).isEqualTo(WzGePoint3d(1.0, 0.0, 0.0)));
+    EXPECT_TRUE(pUcs->originForOrthographicType(5).isEqualTo(WzGePoint3d(4.0, 0.0, 0.0)));
+    EXPECT_TRUE(pUcs->originForOrthographicType(3).isEqualTo(WzGePoint3d(7.0, 0.0, 0.0)));
+
+    // The drawing's "ACAD" application stays; any other goes.
+    const WzSmartPtr<WzDbSymbolTable> pApps = table(m_pDb->regAppTableId());
+    auto addApp = [&](const char16_t* name) {
+        const WzDbRegAppTableRecordPtr p = checkedCast<WzDbRegAppTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
+        p->setName(WzString(name));
+        return pApps->add(p.get());
+    };
+    const WzDbObjectId acad = addApp(u"ACAD");
+    const WzDbObjectId other = addApp(u"OTHER");
+    EXPECT_EQ(acad.openOrThrow(WzDb::kForWrite)->erase(true), eObjectCantBeErased);
+    EXPECT_FALSE(acad.isErased());
+    EXPECT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    EXPECT_TRUE(other.isErased());
 }
 
 TEST_F(SymbolTableTest, HostileTableAndRecordGroups)

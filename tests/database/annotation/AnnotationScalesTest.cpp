@@ -19,6 +19,9 @@
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gi/WzGiLinetypeTraits.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "runtime/WzError.h"
 
 namespace annotation_scales_test
@@ -478,5 +481,72 @@ TEST_F(AnnotationScalesTest, ClonesTakeFreeNamesOrMergeIntoSameValuedScales)
     WzDbIdPair sixth;
     const WzDbScalePtr pClone = WzDbScale::createObject();
     EXPECT_EQ(thrownCode([&] { pClone->appendToOwner(sixth, pClone.get(), plain); }), eInvalidOwnerObject);
+}
+
+// Linetype traits that keep the scale they are given.
+class ScaledLinetypeTraitsBase : public WzGiDrawableTraits, public WzGiLinetypeTraits
+{
+public:
+    void setDashes(const WzLinetypeDash*, std::uint32_t count) override { m_dashes = count; }
+    void setPatternLength(double) override {}
+    double scale() const override { return m_scale; }
+    void setScale(double scale) override { m_scale = scale; }
+    double m_scale = 3.0;
+    std::uint32_t m_dashes = 0;
+};
+using ScaledLinetypeTraits = WzStaticRxObject<ScaledLinetypeTraitsBase>;
+
+// Takes over the attributes of every linetype when told to.
+class TakingLinetypePE : public WzDbDgnLSPE
+{
+public:
+    bool setAttributes(const WzDbLinetypeTableRecord*, std::uint32_t* pFlags, WzGiDrawableTraits*) override
+    {
+        *pFlags |= 0x4;
+        return m_take;
+    }
+    bool m_take = true;
+};
+
+TEST_F(AnnotationScalesTest, LinetypesScaleWithTheCurrentAnnotationScale)
+{
+    const WzSmartPtr<WzDbLinetypeTableRecord> pDashed = WzDbLinetypeTableRecord::createObject();
+    pDashed->setName(WzString(u"Dashed"));
+    pDashed->setDashCount(2);
+    pDashed->setDashLengthAt(0, 0.5);
+    pDashed->setDashLengthAt(1, -0.25);
+    checkedCast<WzDbSymbolTable>(m_pDb->linetypeTableId().openOrThrow(WzDb::kForWrite).get())->add(pDashed.get());
+    setSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(1, WzString(u"1:2")).get());
+    struct Case
+    {
+        bool tilemode, msltscale;
+        double expected;
+    };
+    // 1:2 is a ratio of 0.5: the linetype scale doubles.
+    for (const Case& c : {Case{true, true, 6.0}, Case{false, true, 3.0}, Case{true, false, 3.0}})
+    {
+        m_pImpl->m_TILEMODE = c.tilemode;
+        m_pImpl->m_MSLTSCALE = c.msltscale;
+        ScaledLinetypeTraits traits;
+        EXPECT_EQ(pDashed->setAttributes(&traits), 0u);
+        EXPECT_EQ(traits.m_dashes, 2u);
+        EXPECT_DOUBLE_EQ(traits.m_scale, c.expected) << c.tilemode << c.msltscale;
+    }
+    m_pImpl->m_TILEMODE = true;
+    m_pImpl->m_MSLTSCALE = true;
+    // A linetype extension that takes over answers its flags and leaves the
+    // traits alone; one that declines leaves the standard path.
+    WzStaticRxObject<TakingLinetypePE> extension;
+    WzDbLinetypeTableRecord::desc()->addProtocolExtension(WzDbDgnLSPE::desc(), &extension);
+    ScaledLinetypeTraits taken;
+    EXPECT_EQ(pDashed->setAttributes(&taken), 0x4u);
+    EXPECT_EQ(taken.m_dashes, 0u);
+    EXPECT_EQ(taken.m_scale, 3.0);
+    extension.m_take = false;
+    ScaledLinetypeTraits declined;
+    EXPECT_EQ(pDashed->setAttributes(&declined), 0x4u);
+    EXPECT_EQ(declined.m_dashes, 2u);
+    EXPECT_DOUBLE_EQ(declined.m_scale, 6.0);
+    WzDbLinetypeTableRecord::desc()->removeProtocolExtension(WzDbDgnLSPE::desc());
 }
 } // namespace annotation_scales_test
