@@ -27,7 +27,6 @@ namespace
 constexpr int kFirstNoExtDictFlagVersion = 24;
 constexpr int kLastVersionWithoutStoredFlag = 29;
 constexpr int kLastR12DxfVersion = 16;
-constexpr int kLastDxfVersionWithoutXData = 13;
 // The stub's mark of an object written once to a DXF file.
 constexpr std::uint32_t kWrittenOnceMark = 0x20;
 // Reactor ids of a file are read in chunks, so nothing is sized from the count.
@@ -471,8 +470,7 @@ void WzDbObject::writeDxf(WzDbDxfFiler* pFiler) const
         writeDxfFieldsR12(pFiler);
     else
         writeDxfFields(pFiler);
-    if (pImpl->xdataBuffer() && !pImpl->xdataBuffer()->isEmpty() &&
-        pFiler->fileVersion() > kLastDxfVersionWithoutXData)
+    if (pImpl->hasXDataFor(pFiler->fileVersion(), int(pFiler->kind())))
     {
         pFiler->writeXDataStart();
         pImpl->writeXDataDxf(this, pFiler);
@@ -480,6 +478,12 @@ void WzDbObject::writeDxf(WzDbDxfFiler* pFiler) const
 }
 
 bool WzDbObject::isSingleWriteRecord() const { return false; }
+
+bool WzDbObjectImpl::hasXDataFor(int version, int) const
+{
+    // Version 13 DXF and older files hold no extended data.
+    return m_pXData && !m_pXData->isEmpty() && version > 13;
+}
 
 WzDbObjectId WzDbObject::extensionDictionary() const
 {

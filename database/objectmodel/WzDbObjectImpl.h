@@ -130,6 +130,9 @@ public:
     void readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler);
     void writeXDataDwg(WzDbDwgFiler* pFiler);
     WzXDataBuffer* xdataBuffer() const noexcept { return m_pXData; }
+    // Whether a DXF write of a file version (by a filer of a kind) carries
+    // the object's extended data: when there is some, from version 14 on.
+    virtual bool hasXDataFor(int version, int filerKind) const;
     WzXDataBuffer& ensureXData();
     void deleteXData() noexcept;
     // The database the extended data resolves names with.

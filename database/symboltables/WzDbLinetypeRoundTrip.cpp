@@ -61,13 +61,8 @@ void WzDbLinetypeTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int form
     RoundTripXrecord roundTrip(pRecord);
     if (!roundTrip.isOpen()) return;
     WzResBufPtr head = roundTrip.chain();
-    WzResBufPtr pBefore, pName;
-    for (WzResBufPtr p = head; p; pBefore = p, p = p->next())
-        if (p->typeCode() == 102 && p->stringValue() == WzString(kUprightEntry))
-        {
-            pName = p;
-            break;
-        }
+    WzResBufPtr pBefore;
+    const WzResBufPtr pName = findRoundTripEntry(head, WzString(kUprightEntry), pBefore);
     const WzResBufPtr pChunk = pName ? pName->next() : WzResBufPtr();
     if (!pChunk || pChunk->typeCode() != 310) return;
     if (pBefore)

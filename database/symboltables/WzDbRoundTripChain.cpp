@@ -42,3 +42,12 @@ void reportRoundTripCut(const WzDbObject* pObject, const WzString&)
     WzDbDatabase* pDb = pObject ? pObject->database() : nullptr;
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(pObject, eInvalidResBuf);
 }
+
+WzResBufPtr findRoundTripEntry(const WzResBufPtr& head, const WzString& name, WzResBufPtr& before)
+{
+    before = WzResBufPtr();
+    for (WzResBufPtr p = head; p; before = p, p = p->next())
+        if (p->typeCode() == 102 && p->stringValue() == name) return p;
+    before = WzResBufPtr();
+    return WzResBufPtr();
+}

@@ -27,3 +27,7 @@ private:
 // A malformed round-trip entry was cut out: reported to the host's warnings
 // (68 "Invalid ResBuf"), the load goes on.
 void reportRoundTripCut(const WzDbObject* pObject, const WzString& entry);
+
+// The first group 102 item of the chain whose text is the entry's name, and
+// the item before it (null when it is the head); null when there is none.
+WzResBufPtr findRoundTripEntry(const WzResBufPtr& head, const WzString& name, WzResBufPtr& before);

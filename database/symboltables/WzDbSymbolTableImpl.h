@@ -422,6 +422,12 @@ public:
 
     // Annotative records answer from their extended data; a plain record is not.
     virtual bool isAnnotative() const { return false; }
+    // Records carry no extended data in release 12 DXF (version 16 and
+    // older).
+    bool hasXDataFor(int version, int filerKind) const override
+    {
+        return version > 16 && WzDbObjectImpl::hasXDataFor(version, filerKind);
+    }
     // The owning table (when the owner is one) sorts its name index again
     // before its next lookup.
     void markOwnerIndexUnsorted() const;

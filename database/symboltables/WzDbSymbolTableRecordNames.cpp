@@ -146,16 +146,8 @@ void WzDbSymbolTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format
     RoundTripXrecord roundTrip(pRecord);
     if (!roundTrip.isOpen()) return;
     WzResBufPtr head = roundTrip.chain();
-    WzResBufPtr pBefore, pMarker;
-    for (WzResBufPtr p = head; p; p = p->next())
-    {
-        if (p->typeCode() == 102 && p->stringValue() == WzString(kExtNamesEntry))
-        {
-            pMarker = p;
-            break;
-        }
-        pBefore = p;
-    }
+    WzResBufPtr pBefore;
+    const WzResBufPtr pMarker = findRoundTripEntry(head, WzString(kExtNamesEntry), pBefore);
     if (!pMarker) return;
     const WzResBufPtr pShort = pMarker->next();
     const WzResBufPtr pLong = pShort ? pShort->next() : WzResBufPtr();

@@ -1102,8 +1102,9 @@ TEST_F(BlockConversionsTest, DynamicBlocksTravelAnonymousAndGetTheirNameBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << wztest::narrow(WzString(c.app)) << " " << c.version);
+        // Names release 14 holds as they are (no shortening on the way).
         WzString name;
-        name.format(u"Door%d", n++);
+        name.format(u"DOOR%d", n++);
         WzDbBlockTableRecordPtr pBlock = addBlock(name.chars());
         pBlock->setXData(trueName(c.app, u"stale").get());
         implOf(pBlock.get())->decomposeForSave(pBlock.get(), 0, c.version);
@@ -1259,8 +1260,10 @@ TEST_F(BlockConversionsTest, ClonedNamesByKindAndMode)
     const Case cases[] = {
         {xref, 4, 1, u"Site", false, u"Site"},       // external references keep their names
         {overlay, 4, 3, u"Site", false, u"Site"},    // overlays too, but for kinds 1, 4, 5
-        {overlay, 4, 1, u"Site", true, u"Site"},
-        {0, 0, 2, u"Door", true, u"Door"},
+        // Others take the record base's names (overlays as kind 4).
+        {overlay, 4, 1, u"Site", true, u"X$1$Site"},
+        {0, 0, 2, u"Door", true, u"X$1$Door"},
+        {0, 4, 3, u"Door", true, u"X|Door"},
         {anon, 4, 3, u"*U3", true, u"*U3|REF"},
         {anon, 4, 3, u"*U3|REF", true, u"*U3|REF"},  // never twice
         {anon, 2, 3, u"*U3", true, u"*U3"},

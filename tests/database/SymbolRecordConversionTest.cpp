@@ -716,4 +716,33 @@ TEST_F(SymbolRecordConversionTest, AuditMadeLayerZeroTakesTheDefaultPlotStyleNam
     const WzDbObjectPtr pZero = zero.openOrThrow();
     EXPECT_EQ(static_cast<WzDbLayerTableRecordImpl*>(WzDbObjectImpl::getImpl(pZero.get()))->m_plotStyleNameId, normal);
 }
+
+TEST_F(SymbolRecordConversionTest, RecordsWriteNoExtendedDataToRelease12Dxf)
+{
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> pApp =
+            checkedCast<WzDbSymbolTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
+        pApp->setName(WzString(u"APP"));
+        table(m_pDb->regAppTableId())->add(pApp.get());
+    }
+    for (const int version : {16, 17, 21})
+    {
+        // A file write takes each record once: one record per version.
+        const std::u16string name = u"Front" + std::u16string(1, char16_t(u'A' + version - 16));
+        const WzDbObjectId id = addUcs(name.c_str());
+        {
+            const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+            const WzResBufPtr pChain = WzResBuf::newStringBuffer(1001, WzString(u"APP"));
+            pChain->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"kept")).get());
+            p->setXData(pChain.get());
+        }
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        id.openOrThrow()->writeDxf(&f);
+        bool xdata = false;
+        for (std::uint32_t i = 0; i < f.groups().length(); ++i) xdata = xdata || f.groups()[i]->typeCode() == 1001;
+        EXPECT_EQ(xdata, version > 16) << version;
+    }
+}
 } // namespace symbol_record_conversion_test

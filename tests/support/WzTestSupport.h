@@ -29,4 +29,13 @@ inline std::string narrow(const WzString& s)
 {
     return wz::platform::utf16ToUtf8(std::u16string(s.chars(), static_cast<std::size_t>(s.getLength())));
 }
+
+// The text with ASCII letters in capitals (names compared as old files
+// store them).
+inline std::string upperAscii(std::string text)
+{
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
 } // namespace wztest

@@ -612,8 +612,8 @@ TEST_F(DimStyleRecordTest, HeaderAuditChecksTheDrawingsVariables)
 
 TEST_F(DimStyleRecordTest, RoundTripDataOfOlderVersionsComesBack)
 {
-    // All defaults to R14: nothing written.
-    WzDbDimStyleTableRecordPtr pPlain = addStyle(u"Plain14");
+    // All defaults to R14, under a name R14 can hold: nothing written.
+    WzDbDimStyleTableRecordPtr pPlain = addStyle(u"PLAIN14");
     implOf(pPlain.get())->decomposeForSave(pPlain.get(), 0, 21);
     EXPECT_TRUE(pPlain->extensionDictionary().isNull());
 

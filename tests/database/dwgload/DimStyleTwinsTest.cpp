@@ -151,7 +151,12 @@ TEST_F(DwgLoadFixture, DimensionStylesOfEveryDrawingMatchTheirDxfTwins)
             SCOPED_TRACE(wztest::narrow(pStyle->getName()));
             ++seen;
             const TwinRecord& t = found->second;
-            EXPECT_EQ(wztest::narrow(pStyle->getName()), t.groups.at(2));
+            // A release 14 DWG gives back the long names it keeps under
+            // "EXTNAMES"; its DXF twin holds the short ones in capitals.
+            if (version <= 21)
+                EXPECT_EQ(wztest::upperAscii(wztest::narrow(pStyle->getName())), t.groups.at(2));
+            else
+                EXPECT_EQ(wztest::narrow(pStyle->getName()), t.groups.at(2));
             for (int code : {3, 4})
             {
                 const auto g = t.groups.find(code);

@@ -391,7 +391,11 @@ TEST_F(DxfDrawingsTest, EveryFileLoadsAndAgreesWithItsTwin)
             if (!kFileMadeHeader.count(name) && !(early && name == "PSLTSCALE") && !(source < 23 && name == "DIMTMOVE") &&
                 !otherSave.count(name))
             {
-                EXPECT_TRUE(sameValue(value, dwgHeader[name])) << name << ": " << value << " / " << dwgHeader[name];
+                // A release 14 DWG gives back the long record names it keeps
+                // under "EXTNAMES"; the DXF holds the short ones in capitals.
+                const bool sameName = source <= 21 && wztest::upperAscii(value) == wztest::upperAscii(dwgHeader[name]);
+                EXPECT_TRUE(sameName || sameValue(value, dwgHeader[name]))
+                    << name << ": " << value << " / " << dwgHeader[name];
             }
     }
     EXPECT_GT(twins, 30);

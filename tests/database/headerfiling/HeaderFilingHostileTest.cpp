@@ -284,11 +284,12 @@ TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
         const char* dwg;
         std::vector<const char*> dxf;
         // Variables that differ by the file kind: a DXF or release 12 read
-        // is converted (DIMTMOVE 2 below release 2000), a DWG read is not.
+        // is converted (DIMTMOVE 2 below release 2000), a DWG read is not;
+        // the R14 DWG's round-trip data holds DIMDSEP, its DXF's does not.
         std::vector<std::string> byKind;
     };
     const Twins twins[] = {
-        {"example_r14.dwg", {"example_r14.dxf"}, {"DIMTMOVE", "DIMDSEP"}},
+        {"example_r14.dwg", {"example_r14.dwg", "example_r14.dxf"}, {"DIMTMOVE", "DIMDSEP"}},
         {"example_2000.dwg", {"example_2000.dxf"}, {}},
         {"example_2004.dwg", {"example_2004.dxf"}, {}},
         {"example_2007.dwg", {"example_2007.dxf"}, {}},
@@ -720,5 +721,26 @@ TEST_F(DamagedRoundTripTest, OddDrawingPropertiesOfARealDrawing)
         {"Client", "ACME"}, {"", "="}, {"k", ""}, {"", "v"}, {"a", "b=c"}, {longText, "x"}, {" ", " "}};
     EXPECT_EQ(customs, expected);
     EXPECT_FALSE(namedObjects(pDb.get())->has(WzString(u"DWGPROPS")));
+}
+} // namespace header_filing_hostile_test
+
+namespace header_filing_hostile_test
+{
+// The decimal separator of the metric example drawing: the R14 DWG keeps
+// DIMDSEP (",") in its header round-trip data ("DIMSTYLEDATA" holds 278);
+// the R14 DXF's round-trip data holds only DIMTXSTY (340), so the DXF read
+// keeps the built-in "." (a read drawing starts from the built-in values,
+// whatever its MEASUREMENT). The 2000 saves hold "," in the header itself.
+TEST_F(HeaderFilingFixture, DecimalSeparatorComesFromWhatEachFileHolds)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"example_r14.dwg", ','}, {"example_r14.dxf", '.'}, {"example_2000.dwg", ','}, {"example_2000.dxf", ','}};
+    for (const auto& [file, separator] : cases)
+    {
+        const WzDbDatabasePtr pDb = read(file);
+        ASSERT_TRUE(pDb) << file;
+        EXPECT_EQ(pDb->getMEASUREMENT(), 1) << file;
+        EXPECT_EQ(pDb->dimdsep(), separator) << file;
+    }
 }
 } // namespace header_filing_hostile_test
