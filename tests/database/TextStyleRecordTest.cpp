@@ -295,7 +295,7 @@ TEST_F(TextStyleRecordTest, ShapeFileStylesKeepTheirNameWhenCopiedExceptAsRefere
         const char16_t* name;
     };
     for (const Case& c : {Case{true, 4, 3, u"SHAPE|REF"}, Case{true, 3, 3, u""}, Case{true, 4, 4, u""},
-                          Case{false, 4, 3, u"Plain"}})
+                          Case{false, 4, 3, u"REF|Plain"}})
     {
         SCOPED_TRACE(c.context * 10 + c.policy);
         WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();

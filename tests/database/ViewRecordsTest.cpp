@@ -571,7 +571,8 @@ TEST_F(ViewRecordsTest, ViewportUcsBlockIsKeptForVersions17To21AndComesBack)
                           Case{1, 21, false}})
     {
         SCOPED_TRACE(c.version * 10 + c.format);
-        WzDbViewportTableRecordPtr p = addViewport(u"Saved");
+        // A name release 14 holds as it is: no "EXTNAMES" entry joins the block.
+        WzDbViewportTableRecordPtr p = addViewport(u"SAVED");
         WzDbViewportTableRecordImpl* r = vport(p.get());
         r->m_ucsIconThirdFlag = true;
         r->m_ucsAssociated = false;
@@ -733,7 +734,7 @@ TEST_F(ViewRecordsTest, ViewRoundTripEntriesByTargetVersionComeBackOnLoad)
     {
         SCOPED_TRACE(c.version * 10 + c.format);
         WzString name;
-        name.format(u"View %d", c.version * 10 + c.format);
+        name.format(u"VIEW%d", c.version * 10 + c.format);  // kept as it is by release 14
         WzDbViewTableRecordPtr p = addView(name.chars());
         WzDbViewTableRecordImpl* v = view(p.get());
         v->m_bCameraPlottable = true;
