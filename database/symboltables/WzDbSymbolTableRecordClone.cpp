@@ -100,6 +100,8 @@ CloneAppend WzDbSymbolTableRecordImpl::appendClone(WzDbObject* pRecord, WzDbSymb
                     pair.m_value = holder;
                     mapping.assign(pair);
                     pRecord->swapIdWith(holder, false, false);
+                    // The entry now opens the copy, whose name may differ in case.
+                    static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_bSorted = false;
                     return CloneAppend::Appended;
                 }
                 mapOnto(pair, holder, mapping);

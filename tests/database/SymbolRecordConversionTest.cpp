@@ -163,7 +163,11 @@ TEST_F(SymbolRecordConversionTest, TakenNamesByPolicy)
         const WzDbObjectId holder = addUcs(name.c_str());
         const std::uint32_t entries = ucsTable(WzDb::kForRead)->entryCount();
         WzDbIdMappingImpl m = mapping(WzDbIdMapping::kDcCopy, policy);
-        WzSmartPtr<WzDbSymbolTableRecord> pCopy = newCopy(name.c_str(), 7.0);
+        // The copy's name differs from the holder's in case only.
+        std::u16string upper = name;
+        for (char16_t& ch : upper)
+            if (ch >= u'a' && ch <= u'z') ch = char16_t(ch - u'a' + u'A');
+        WzSmartPtr<WzDbSymbolTableRecord> pCopy = newCopy(upper.c_str(), 7.0);
         const WzDbObjectId copyId = pCopy->objectId();
         const WzDbIdPair pair = appendUcs(pCopy.get(), holder, m);
         EXPECT_EQ(pair.m_value, holder);
@@ -186,6 +190,7 @@ TEST_F(SymbolRecordConversionTest, TakenNamesByPolicy)
             pCopy = nullptr;
             // The table's entry now opens the copy (its origin).
             EXPECT_EQ(originX(ucsTable(WzDb::kForRead)->getAt(WzString(name.c_str()))), 7.0);
+            EXPECT_EQ(ucsTable(WzDb::kForRead)->getAt(WzString(upper.c_str())), holder);
         }
     }
 }

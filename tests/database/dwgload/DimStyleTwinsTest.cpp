@@ -153,10 +153,8 @@ TEST_F(DwgLoadFixture, DimensionStylesOfEveryDrawingMatchTheirDxfTwins)
             const TwinRecord& t = found->second;
             // A release 14 DWG gives back the long names it keeps under
             // "EXTNAMES"; its DXF twin holds the short ones in capitals.
-            if (version <= 21)
-                EXPECT_EQ(wztest::upperAscii(wztest::narrow(pStyle->getName())), t.groups.at(2));
-            else
-                EXPECT_EQ(wztest::narrow(pStyle->getName()), t.groups.at(2));
+            const std::string name = wztest::narrow(pStyle->getName());
+            EXPECT_EQ(version <= 21 ? wztest::upperAscii(name) : name, t.groups.at(2));
             for (int code : {3, 4})
             {
                 const auto g = t.groups.find(code);

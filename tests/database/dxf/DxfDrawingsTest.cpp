@@ -25,6 +25,7 @@
 #include "runtime/WzCodePage.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzResBuf.h"
+#include "support/WzTestSupport.h"
 
 namespace dxf_drawings_test
 {
