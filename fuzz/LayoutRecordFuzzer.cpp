@@ -146,6 +146,14 @@ void convertChain(const std::uint8_t* p, std::size_t n)
     }
     try
     {
+        pImpl->takeMviewData(pViewport.get(), chainFromBytes(p, n), true, (n & 1) != 0);
+        pImpl->buildMviewXData((n & 2) != 0);
+    }
+    catch (const WzError&)
+    {
+    }
+    try
+    {
         pImpl->takeRoundTripSections(pViewport.get(), chainFromBytes(p, n));
     }
     catch (const WzError&)

@@ -142,6 +142,8 @@ class WzDbLayout : public WzDbPlotSettings
     WzDbObjectId currentViewportId() const;
     // 5 when the viewport is not on the layout.
     void setCurrentViewport(const WzDbObjectId& viewportId);
+    // The current viewport gets a sun when it has none.
+    void ensureCurrentViewportSun() const;
     // The lists as they stand (no refresh), for tests and the updater.
     const WzDbObjectIdArray& viewportListA() const;
     const WzDbObjectIdArray& viewportListB() const;

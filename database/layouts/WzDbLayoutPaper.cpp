@@ -285,12 +285,16 @@ void WzDbLayout::activate()
     {
         const WzDbObjectPtr pTableObject = pDb->viewportTableId().openOrThrow(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbViewportTable*>(pTableObject.get());
-        if (pTable && pTable->activeRecordId().isNull())
+        WzDbObjectId activeId = pTable ? pTable->activeRecordId() : WzDbObjectId();
+        if (pTable && activeId.isNull())
         {
             const WzRxObjectPtr pRecordObject = createObjectOfClass(WzString(u"AcDbViewportTableRecord"));
             if (auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pRecordObject.get()))
-                addSymbolRecord(pDb->viewportTableId(), pRecord, WzString(u"*Active"));
+                activeId = addSymbolRecord(pDb->viewportTableId(), pRecord, WzString(u"*Active"));
         }
+        if (const WzDbObjectPtr pActive = activeId.isNull() ? WzDbObjectPtr() : activeId.open(WzDb::kForRead))
+            if (auto* pRecord = dynamic_cast<WzDbViewportTableRecord*>(pActive.get()))
+                WzDbViewportTableRecord::syncActiveViewportToDatabase(pRecord, true);
         return;
     }
     if (!isWriteEnabled()) upgradeOpen();

@@ -4,6 +4,8 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbVisualStyle.h"
+#include "graphics/gi/WzGiVisualStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzError.h"
@@ -199,8 +201,14 @@ bool WzDbPlotSettings::shadePlotIsWireframe() const
     if (pRender && pObject->dynamicClass()->isDerivedFrom(pRender)) return false;
     const WzRxClass* pStyle = g_wzDbClassSlots[WzDbClass::AcDbVisualStyle];
     if (!pStyle || !pObject->dynamicClass()->isDerivedFrom(pStyle)) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), pStyle);
-    // Visual styles keep no readable settings yet: they plot as wireframe.
-    return true;
+    return visualStylePlotsWireframe(static_cast<const WzDbVisualStyle*>(pObject.get()));
+}
+
+bool visualStylePlotsWireframe(const WzDbVisualStyle* pStyle)
+{
+    const std::int32_t type = pStyle->type();
+    if (type == 4 || type == 5) return true;
+    return pStyle->faceStyle().lightingModel() == 0 && pStyle->edgeStyle().edgeModel() == 1;
 }
 
 bool WzDbPlotSettings::plotTransparency() const

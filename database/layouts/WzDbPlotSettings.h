@@ -84,6 +84,12 @@ public:
     void decomposeForSave(WzDbObject* pObject, int version);
 };
 
+class WzDbVisualStyle;
+
+// A visual style plots as wireframe when its type is 4 or 5, or when its
+// faces are unlit (lighting model 0) and its edges isolines (edge model 1).
+bool visualStylePlotsWireframe(const WzDbVisualStyle* pStyle);
+
 class WzDbPlotSettings : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPlotSettings)

@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzError.h"
 
@@ -466,5 +467,7 @@ bool WzDbViewport::isWireframePlot() const
     }
     if (!pObject) return true;
     const WzRxClass* pRender = g_wzDbClassSlots[WzDbClass::AcDbRenderSettings];
-    return !(pRender && pObject->dynamicClass()->isDerivedFrom(pRender));
+    if (pRender && pObject->dynamicClass()->isDerivedFrom(pRender)) return false;
+    if (const auto* pStyle = dynamic_cast<const WzDbVisualStyle*>(pObject.get())) return visualStylePlotsWireframe(pStyle);
+    return true;
 }

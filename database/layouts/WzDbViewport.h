@@ -17,6 +17,8 @@ class WzGsView;
 class WzDbScale;
 class WzDbAnnotationScale;
 class WzDbLayout;
+class WzDbSun;
+class WzGiToneOperatorParameters;
 
 class WzDbViewportImpl : public WzDbEntityImpl, public WzViInfo
 {
@@ -196,6 +198,11 @@ class WzDbViewport : public WzDbEntity
     WzDbObjectId shadePlotObjectId() const;
     std::uint32_t statusFlags() const;
     WzDbObjectId sunId() const;
+    // The sun joins the database owned by the viewport and becomes its sun;
+    // 122 without database.
+    void setSun(WzDbSun* pSun);
+    // Kept in the viewport's exposure xrecords, as views keep them.
+    void setToneOperatorParameters(const WzGiToneOperatorParameters& params);
     WzDbObjectId vxRecordId() const;
     // The UCS part.
     const WzUCSInfo& ucsInfo() const;
@@ -394,3 +401,9 @@ int viewportPositionInLayout(const WzDbViewport* pViewport, bool skipErased);
 int viewportStatusInLayout(const WzDbViewport* pViewport);
 // Puts a closed viewport into its layout's lists.
 void addViewportToLayout(const WzDbViewport* pViewport);
+// Gives a viewport without sun its sun (a copy of model space's current
+// viewport sun for a floating viewport, else a default one); nothing
+// without database, during undo or while dependent updates are suppressed.
+// A viewport open for read returns to read. Viewport records have their own
+// form taking the object.
+void ensureViewportSun(WzDbViewport* pViewport);

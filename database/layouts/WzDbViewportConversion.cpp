@@ -9,6 +9,7 @@
 #include "database/annotation/WzDbScale.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/scene/WzDbSun.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewInfoXrecords.h"
@@ -262,7 +263,12 @@ WzResBufPtr WzDbViewportImpl::takeRoundTripSections(WzDbObject* pObject, WzResBu
             else if (name == WzString(u"CONTRAST"))
                 m_contrast = v->doubleValue();
             else if (name == WzString(u"SUNID"))
+            {
                 m_sunId = v->objectId(pDb);
+                // The round-trip record kept the sun; the viewport owns it again.
+                if (const WzDbObjectPtr pSun = m_sunId.isNull() ? WzDbObjectPtr() : m_sunId.open(WzDb::kForWrite))
+                    pSun->setOwnerId(pObject->objectId());
+            }
             else if (name == WzString(u"SHADEPLOTID"))
                 m_shadePlotId = v->objectId(pDb);
         }
@@ -324,6 +330,8 @@ void WzDbViewportImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ver
             setStatus(kNonRectClip, false);
         }
     }
+    if (const WzDbObjectPtr pSun = m_sunId.isNull() ? WzDbObjectPtr() : m_sunId.open(WzDb::kForWrite))
+        pSun->composeForLoad(format, version);
     assignVisualStyle(pObject, version);
 }
 
@@ -450,6 +458,9 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
         return;
     }
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    if (const WzDbObjectPtr pSun = m_sunId.isNull() ? WzDbObjectPtr() : m_sunId.open(WzDb::kForWrite))
+        if (auto* pSunImpl = dynamic_cast<WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get())))
+            pSunImpl->decomposeForSave(pSun.get(), format, version);
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
 

@@ -7,6 +7,8 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbViewToneOperator.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiContext.h"
@@ -41,6 +43,7 @@ std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
                                                           (std::uint32_t(ambient.green()) << 8) | ambient.blue()));
     pViewportTraits->setBrightness(p->m_brightness);
     pViewportTraits->setContrast(p->m_contrast);
+    pViewportTraits->setToneOperatorParameters(*storedToneOperatorParameters(this));
     return flags;
 }
 
@@ -125,4 +128,10 @@ WzResult WzDbViewport::subExplode(WzArray<WzRxObjectPtr>&) const
     // explode collector and the model-to-paper transform, which do not exist
     // yet.
     return eNotImplementedYet;
+}
+
+void WzDbViewport::setToneOperatorParameters(const WzGiToneOperatorParameters& params)
+{
+    requireWriteOpen();
+    writeToneOperatorXrecords(this, params, 0.0, nullptr);
 }

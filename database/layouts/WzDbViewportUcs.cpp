@@ -94,7 +94,7 @@ void WzDbViewport::makePaperUcsCurrent(bool)
                     ucs = static_cast<const WzUCSInfo&>(*p);
                 }
     }
-
+    ensureViewportSun(this);
 }
 
 void WzDbViewport::makeModelUcsCurrent(bool keepViews)
@@ -109,7 +109,7 @@ void WzDbViewport::makeModelUcsCurrent(bool keepViews)
         if (pDb->setUCS(p->m_ucsOrigin, xAxis, yAxis, p->m_namedUcsId, type) && !keepViews)
             aimUcsFollowingViewports(xAxis, yAxis);
     }
-
+    ensureViewportSun(this);
 }
 
 void WzDbViewport::aimUcsFollowingViewports(const WzGeVector3d& xAxis, const WzGeVector3d& yAxis) const

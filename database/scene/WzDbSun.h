@@ -1,0 +1,79 @@
+#pragma once
+// The sun of a view (DXF "SUN"): whether it is on, its colour and intensity,
+// its shadow settings, the local date and time and daylight saving. Views and
+// viewports name their sun by id and own it.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/WzCmColor.h"
+
+// The shadow settings of a light; the sun files shadowsOn, shadowMode,
+// shadowMapSize and shadowByteValue.
+struct LightShadowSettings
+{
+    bool shadowsOn = true;
+    std::uint8_t shadowByteValue = 1;
+    bool shadowFlag = false;
+    std::int32_t shadowMode = 2;
+    std::int16_t shadowMapSize = 256;
+    std::int16_t shadowShortValue = 16;
+    std::int32_t shapeKind = 4;
+    double shapeSizes[3] = {0.0, 0.0, 0.0};
+};
+
+class WzDbSunImpl : public WzDbObjectImpl
+{
+public:
+    WzDbSunImpl();
+
+    // Before an older version is written: releases before R13 and DXF
+    // output up to 2004 (format 1) have no suns; DWG up to 2004 marks the
+    // sun with "AcDbSavedByObjectVersion".
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    // After a load: the marker of older files goes.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+    bool m_isOn = false;
+    double m_intensity = 1.0;
+    WzCmColor m_sunColor;
+    LightShadowSettings m_shadow;
+    // Julian day number and milliseconds of the day (local time).
+    std::int32_t m_julianDay = 2455826;
+    std::uint32_t m_milliseconds = 54000000;
+    bool m_daylightSaving = false;
+};
+
+class WzDbSun : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbSun)
+
+    static WzSmartPtr<WzDbSun> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    bool isOn() const;
+    void setOn(bool on);
+    double intensity() const;
+    void setIntensity(double intensity);
+    WzCmColor sunColor() const;
+    void setSunColor(const WzCmColor& color);
+    LightShadowSettings shadowSettings() const;
+    void setShadowSettings(const LightShadowSettings& settings);
+    // Julian day number and milliseconds of the day; no range check.
+    void setDateTime(std::int32_t julianDay, std::uint32_t milliseconds);
+    void dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) const;
+    void setDaylightSaving(bool on);
+    bool isDaylightSaving() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    const WzRxClass* filedStateClass() const override;
+
+protected:
+    explicit WzDbSun(WzDbSunImpl* pImpl) noexcept;
+};
+
+using WzDbSunPtr = WzSmartPtr<WzDbSun>;
