@@ -771,7 +771,10 @@ TEST_F(ViewRecordsTest, ViewRoundTripEntriesByTargetVersionComeBackOnLoad)
         EXPECT_EQ(v->m_baseUcsId, older21 ? base : WzDbObjectId());
         EXPECT_EQ(v->m_orthographicUcsType, older21 ? 4 : 0);
         EXPECT_EQ(v->m_renderMode, older21 ? 3 : 0);
-        if (older21) EXPECT_TRUE(v->m_ucsOrigin.isEqualTo(WzGePoint3d(5, 6, 7)));
+        if (older21)
+        {
+            EXPECT_TRUE(v->m_ucsOrigin.isEqualTo(WzGePoint3d(5, 6, 7)));
+        }
         EXPECT_FALSE(roundTripLeft(p.get()));
     }
 }
@@ -825,7 +828,10 @@ TEST_F(ViewRecordsTest, ExposureSettingRangesRefuseOutsideValuesAndNaN)
         SCOPED_TRACE(c.value);
         WzGiPhotographicExposureParameters q;
         EXPECT_EQ(c.set(q, c.value), c.accepted);
-        if (!c.accepted) EXPECT_TRUE(q == defaults);
+        if (!c.accepted)
+        {
+            EXPECT_TRUE(q == defaults);
+        }
     }
     EXPECT_FALSE(p.setToneMode(3));
     EXPECT_TRUE(p.setToneMode(0));
