@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ObjectModelFixture.h"
+#include "database/curves/WzDbRay.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"

@@ -65,6 +65,13 @@ void ledExpectNear(const WzGePoint3d& got, const WzGePoint3d& want, double toler
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
+// The distance of a point from the line through a point along a direction.
+double ledOffLine(const WzGePoint3d& p, const WzGePoint3d& on, const WzGeVector3d& dir)
+{
+    const WzGeVector3d d = dir.normal();
+    const WzGeVector3d v = p - on;
+    return (v - d * v.dotProduct(d)).length();
+}
 }  // namespace
 
 class ListedEntitiesDrawnTest : public LayoutHelperTest, public ::testing::WithParamInterface<bool>
@@ -107,8 +114,10 @@ protected:
         WzGePoint3d lo = db->getEXTMIN(), hi = db->getEXTMAX();
         if (!(lo.x <= hi.x && lo.y <= hi.y))
         {
-            const WzGePoint3d c = ledPoint(m_listing, "Center");
-            const double r = ledNumber(m_listing, "Radius");
+            // An infinite line: its base point, 20 units around.
+            const bool unbounded = !ledValue(m_listing, "BasePoint").empty();
+            const WzGePoint3d c = ledPoint(m_listing, unbounded ? "BasePoint" : "Center");
+            const double r = unbounded ? 20.0 : ledNumber(m_listing, "Radius");
             ASSERT_TRUE(std::isfinite(c.x + c.y + r)) << name;
             lo = c - WzGeVector3d(r, r, 0);
             hi = c + WzGeVector3d(r, r, 0);
@@ -143,6 +152,13 @@ protected:
     }
     // Listed to six digits: a few units of the sixth, in pixels.
     double tolerance() const { return 2e-4 * m_scale * 50.0; }
+
+    // On the border of the 800 x 600 device rectangle.
+    static bool onBorder(const WzGePoint3d& p)
+    {
+        const double t = 1e-6 * 800;
+        return std::fabs(p.x) <= t || std::fabs(p.x - 800) <= t || std::fabs(p.y) <= t || std::fabs(p.y - 600) <= t;
+    }
 
     std::string m_listing;
     std::vector<gstest::GsPrimitive> m_primitives;
@@ -193,6 +209,41 @@ TEST_P(ListedEntitiesDrawnTest, ArcRunsFromTheListedStartToTheListedEnd)
     ledExpectNear(end, listedOnDevice("EndPoint"), tolerance(), "end");
     // The listed length is the sweep times the radius.
     EXPECT_NEAR(std::fabs(a.sweep) * ledNumber(m_listing, "Radius"), ledNumber(m_listing, "ArcLength"), 1e-3);
+}
+
+TEST_P(ListedEntitiesDrawnTest, RayStartsAtItsBaseAndLeavesTheViewAlongItsDirection)
+{
+    drawModelSpace("RAY", GetParam());
+    // Cut to the view, it reaches the device as a segment.
+    const auto rays = ofKind("polyline");
+    ASSERT_EQ(rays.size(), 1u);
+    const gstest::GsPrimitive& r = rays[0];
+    ASSERT_GE(r.points.size(), 2u);
+    const WzGePoint3d base = listedOnDevice("BasePoint");
+    const WzGeVector3d dir = m_toDevice.multiplyVector(ledPoint(m_listing, "DirectionVector") - WzGePoint3d());
+    ledExpectNear(r.points.front(), base, tolerance(), "base");
+    EXPECT_LE(ledOffLine(r.points.back(), base, dir), tolerance());
+    // Leaves forwards, through the view's border.
+    EXPECT_GT((r.points.back() - r.points.front()).dotProduct(dir), 0.0);
+    EXPECT_TRUE(onBorder(r.points.back())) << r.points.back().x << " " << r.points.back().y;
+}
+
+TEST_P(ListedEntitiesDrawnTest, ConstructionLineCrossesTheWholeViewOnItsLine)
+{
+    drawModelSpace("ConstructionLine", GetParam());
+    const auto xlines = ofKind("polyline");
+    ASSERT_EQ(xlines.size(), 1u);
+    const gstest::GsPrimitive& x = xlines[0];
+    ASSERT_GE(x.points.size(), 2u);
+    const WzGePoint3d base = listedOnDevice("BasePoint");
+    const WzGeVector3d dir = m_toDevice.multiplyVector(ledPoint(m_listing, "DirectionVector") - WzGePoint3d());
+    // The second listed point lies on the same line.
+    EXPECT_LE(ledOffLine(listedOnDevice("SecondPoint"), base, dir), tolerance());
+    for (const WzGePoint3d& p : {x.points.front(), x.points.back()})
+    {
+        EXPECT_LE(ledOffLine(p, base, dir), tolerance());
+        EXPECT_TRUE(onBorder(p)) << p.x << " " << p.y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughNodes, ListedEntitiesDrawnTest, ::testing::Bool());

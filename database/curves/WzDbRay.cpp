@@ -1,0 +1,180 @@
+// Rays and construction lines: base point and unit direction, their DWG and
+// DXF fields, their drawing and transformation.
+
+#include "database/curves/WzDbRay.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbRay, WzDbCurve, AcDbRay)
+WZ_DB_DEFINE_CREATOR(AcDbRay, (&wzCreateObjectWithImpl<WzDbRay, WzDbRayImpl>))
+WZ_DB_DEFINE_MEMBERS(WzDbXline, WzDbCurve, AcDbXline)
+WZ_DB_DEFINE_CREATOR(AcDbXline, (&wzCreateObjectWithImpl<WzDbXline, WzDbXlineImpl>))
+
+namespace
+{
+WzDbRayImpl* rayRead(const WzDbObject* p) { return readable<WzDbRayImpl>(p); }
+WzDbRayImpl* rayWrite(const WzDbObject* p) { return writable<WzDbRayImpl>(p); }
+
+// The unit vector of a direction; false when it has none (too short, not finite).
+bool rayUnit(const WzGeVector3d& v, WzGeVector3d& unit)
+{
+    const double length = std::hypot(std::hypot(v.x, v.y), v.z);
+    if (!std::isfinite(length) || !(length > 1e-10)) return false;
+    unit = v / length;
+    return true;
+}
+} // namespace
+
+WzDbInfiniteLine::WzDbInfiniteLine(WzDbEntityImpl* pImpl) noexcept : WzDbCurve(pImpl) {}
+WzDbRay::WzDbRay(WzDbEntityImpl* pImpl) noexcept : WzDbInfiniteLine(pImpl) {}
+WzDbXline::WzDbXline(WzDbEntityImpl* pImpl) noexcept : WzDbInfiniteLine(pImpl) {}
+WzSmartPtr<WzDbRay> WzDbRay::createObject() { return wzCreateObjectWithImpl<WzDbRay, WzDbRayImpl>(); }
+WzSmartPtr<WzDbXline> WzDbXline::createObject() { return wzCreateObjectWithImpl<WzDbXline, WzDbXlineImpl>(); }
+
+WzGePoint3d WzDbInfiniteLine::basePoint() const { return rayRead(this)->m_basePoint; }
+
+void WzDbInfiniteLine::setBasePoint(const WzGePoint3d& point)
+{
+    if (!isFinite(point)) throw WzError(eInvalidInput);
+    rayWrite(this)->m_basePoint = point;
+}
+
+WzGeVector3d WzDbInfiniteLine::unitDir() const { return rayRead(this)->m_unitDirection; }
+
+void WzDbInfiniteLine::setUnitDir(const WzGeVector3d& direction)
+{
+    WzGeVector3d unit;
+    if (!rayUnit(direction, unit)) throw WzError(eInvalidInput);
+    rayWrite(this)->m_unitDirection = unit;
+}
+
+WzGePoint3d WzDbInfiniteLine::secondPoint() const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    return p->m_basePoint + p->m_unitDirection;
+}
+
+WzResult WzDbInfiniteLine::subTransformBy(const WzGeMatrix3d& xform)
+{
+    WzDbRayImpl* p = rayWrite(this);
+    WzGeVector3d unit;
+    // A transform that collapses the direction would leave no line.
+    if (!rayUnit(xform.multiplyVector(p->m_unitDirection), unit)) return eInvalidInput;
+    WzGePoint3d base = p->m_basePoint;
+    base.transformBy(xform);
+    if (!isFinite(base)) return eInvalidInput;
+    p->m_basePoint = base;
+    p->m_unitDirection = unit;
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::subGetGeomExtents(WzGeExtents3d&) const
+{
+    rayRead(this);
+    return eInvalidExtents;
+}
+
+void WzDbInfiniteLine::copyContentsFrom(const WzRxObject* pSource)
+{
+    copyEntityContents(pSource, this);
+    WzDbRayImpl* p = rayWrite(this);
+    const WzDbRayImpl* s = rayRead(static_cast<const WzDbInfiniteLine*>(pSource));
+    p->m_basePoint = s->m_basePoint;
+    p->m_unitDirection = s->m_unitDirection;
+}
+
+// --- filing ----------------------------------------------------------------------------------
+
+WzResult WzDbInfiniteLine::readLineDwg(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    const WzGePoint3d base = pFiler->readPoint3d();
+    const WzGeVector3d direction = pFiler->readVector3d();
+    WzGeVector3d unit;
+    requireFinite(isFinite(base) && rayUnit(direction, unit));
+    WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
+    p->m_basePoint = base;
+    p->m_unitDirection = unit;
+    return eOk;
+}
+
+void WzDbInfiniteLine::writeLineDwg(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzDbRayImpl* p = rayRead(this);
+    pFiler->writePoint3d(p->m_basePoint);
+    pFiler->writeVector3d(p->m_unitDirection);
+}
+
+WzResult WzDbInfiniteLine::readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(pSubclass))) return eOk;
+    WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
+    WzGePoint3d base = p->m_basePoint;
+    WzGeVector3d direction = p->m_unitDirection;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: base = pFiler->readPoint3d(); break;
+        case 11: direction = pFiler->readVector3d(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    WzGeVector3d unit;
+    if (!isFinite(base) || !rayUnit(direction, unit)) return eObjectImproperlyRead;
+    p->m_basePoint = base;
+    p->m_unitDirection = unit;
+    return eOk;
+}
+
+void WzDbInfiniteLine::writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbRayImpl* p = rayRead(this);
+    pFiler->writeSubclassMarker(WzString(pSubclass));
+    pFiler->writePoint3d(10, p->m_basePoint);
+    pFiler->writeVector3d(11, p->m_unitDirection);
+}
+
+WzResult WzDbRay::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }
+void WzDbRay::writeDwgFields(WzDbDwgFiler* pFiler) const { writeLineDwg(pFiler); }
+WzResult WzDbRay::readDxfFields(WzDbDxfFiler* pFiler) { return readLineDxf(pFiler, u"AcDbRay"); }
+void WzDbRay::writeDxfFields(WzDbDxfFiler* pFiler) const { writeLineDxf(pFiler, u"AcDbRay"); }
+WzResult WzDbXline::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }
+void WzDbXline::writeDwgFields(WzDbDwgFiler* pFiler) const { writeLineDwg(pFiler); }
+WzResult WzDbXline::readDxfFields(WzDbDxfFiler* pFiler) { return readLineDxf(pFiler, u"AcDbXline"); }
+void WzDbXline::writeDxfFields(WzDbDxfFiler* pFiler) const { writeLineDxf(pFiler, u"AcDbXline"); }
+
+// --- drawing ---------------------------------------------------------------------------------
+
+bool WzDbRay::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const WzDbRayImpl* p = rayRead(this);
+    pWd->geometry().ray(p->m_basePoint, p->m_basePoint + p->m_unitDirection);
+    return true;
+}
+
+bool WzDbXline::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const WzDbRayImpl* p = rayRead(this);
+    pWd->geometry().xline(p->m_basePoint, p->m_basePoint + p->m_unitDirection);
+    return true;
+}

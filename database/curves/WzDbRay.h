@@ -1,0 +1,71 @@
+#pragma once
+// The ray and the construction line: infinite lines through a base point
+// along a unit direction, the ray from the base point on, the construction
+// line both ways. They draw as the graphics interface's ray and xline, which
+// views cut to what they show; they have no extents.
+
+#include "database/curves/WzDbCurve.h"
+
+class WzDbEntityImpl;
+class WzDbRayImpl;
+
+// What the two share; each class below is one of them.
+class WzDbInfiniteLine : public WzDbCurve
+{
+public:
+    WzGePoint3d basePoint() const;
+    void setBasePoint(const WzGePoint3d& point);
+    WzGeVector3d unitDir() const;
+    // Normalised; 5 "Invalid input" for a vector not longer than 1e-10 or not finite.
+    void setUnitDir(const WzGeVector3d& direction);
+    // The base point plus the unit direction.
+    WzGePoint3d secondPoint() const;
+
+    bool isClosed() const override { return false; }
+    bool isPeriodic() const override { return false; }
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // No box holds an infinite line: 35 "Invalid extents".
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
+protected:
+    explicit WzDbInfiniteLine(WzDbEntityImpl* pImpl) noexcept;
+    // The DWG and DXF fields after the entity's: base point and direction.
+    WzResult readLineDwg(WzDbDwgFiler* pFiler);
+    void writeLineDwg(WzDbDwgFiler* pFiler) const;
+    WzResult readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass);
+    void writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const;
+};
+
+class WzDbRay : public WzDbInfiniteLine
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbRay)
+
+    static WzSmartPtr<WzDbRay> createObject();
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbRay(WzDbEntityImpl* pImpl) noexcept;
+};
+
+class WzDbXline : public WzDbInfiniteLine
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbXline)
+
+    static WzSmartPtr<WzDbXline> createObject();
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbXline(WzDbEntityImpl* pImpl) noexcept;
+};
+
+using WzDbRayPtr = WzSmartPtr<WzDbRay>;
+using WzDbXlinePtr = WzSmartPtr<WzDbXline>;

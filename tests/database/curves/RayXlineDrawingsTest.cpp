@@ -1,0 +1,133 @@
+// Rays and construction lines of real drawings (every release from 2000 on,
+// and the 2007 DXF twins) read through the loader: base point, direction and
+// second point as the property dumps list them; hand-made ones draw as the
+// graphics interface's ray and xline, transform, and refuse what has no
+// direction.
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/curves/WzDbRay.h"
+#include "../dwgload/DwgLoadFixture.h"
+#include "geometry/base/WzGeMatrix3d.h"
+
+namespace
+{
+// The value after "Key = " or "Key (RO) = " in a property dump.
+std::string rxlValue(const std::string& path, const std::string& key)
+{
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& head : {";   " + key + " = ", ";   " + key + " (RO) = "})
+            if (line.rfind(head, 0) == 0) return line.substr(head.size());
+    }
+    return std::string();
+}
+
+WzGePoint3d rxlTriple(const std::string& path, const std::string& key)
+{
+    std::string v = rxlValue(path, key);
+    for (char& c : v)
+        if (c == '(' || c == ')') c = ' ';
+    std::istringstream in(v);
+    WzGePoint3d p(NAN, NAN, NAN);
+    in >> p.x >> p.y >> p.z;
+    return p;
+}
+
+// The dump's six significant digits.
+void rxlExpectDumped(const WzGePoint3d& ours, const WzGePoint3d& dumped, const std::string& where)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const double a = k == 0 ? ours.x : k == 1 ? ours.y : ours.z;
+        const double b = k == 0 ? dumped.x : k == 1 ? dumped.y : dumped.z;
+        EXPECT_NEAR(a, b, 6e-6 * std::max(1.0, std::fabs(b))) << where << " coordinate " << k;
+    }
+}
+}  // namespace
+
+class RayXlineDrawingsTest : public DwgLoadFixture
+{
+protected:
+    // The one entity of the drawing's model space, compared with its dump.
+    template <class T>
+    void checkDrawing(const std::string& dir, const std::string& name, const std::string& extension)
+    {
+        const std::string base = testdata() + "/drawings/" + dir + "/" + name;
+        const WzDbDatabasePtr pDb = read(base + extension);
+        ASSERT_TRUE(pDb) << base << extension;
+        const std::vector<WzDbObjectPtr> entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 1u) << base;
+        const WzSmartPtr<T> p = tryCast<T>(entities[0].get());
+        ASSERT_TRUE(p) << base << extension;
+        const std::string dump = base + ".txt";
+        const std::string where = dir + "/" + name + extension;
+        rxlExpectDumped(p->basePoint(), rxlTriple(dump, "BasePoint"), where + " base");
+        rxlExpectDumped(WzGePoint3d() + p->unitDir(), rxlTriple(dump, "DirectionVector"), where + " direction");
+        rxlExpectDumped(p->secondPoint(), rxlTriple(dump, "SecondPoint"), where + " second point");
+        EXPECT_NEAR(p->unitDir().length(), 1.0, 1e-12) << where;
+        WzGeExtents3d box;
+        EXPECT_EQ(p->getGeomExtents(box), eInvalidExtents) << where;
+    }
+};
+
+TEST_F(RayXlineDrawingsTest, EveryReleaseReadsTheListedBaseAndDirection)
+{
+    for (const char* dir : {"2000", "2004", "2007", "2010", "2013", "2018"})
+    {
+        SCOPED_TRACE(dir);
+        checkDrawing<WzDbRay>(dir, "RAY", ".dwg");
+        checkDrawing<WzDbXline>(dir, "ConstructionLine", ".dwg");
+    }
+    checkDrawing<WzDbRay>("2007", "RAY", ".dxf");
+    checkDrawing<WzDbXline>("2007", "ConstructionLine", ".dxf");
+}
+
+TEST_F(RayXlineDrawingsTest, DirectionsAreUnitAndNeverNone)
+{
+    const WzDbRayPtr p = WzDbRay::createObject();
+    p->setUnitDir(WzGeVector3d(3, -4, 0));
+    EXPECT_NEAR(p->unitDir().x, 0.6, 1e-15);
+    EXPECT_NEAR(p->unitDir().y, -0.8, 1e-15);
+    const struct
+    {
+        const char* what;
+        WzGeVector3d v;
+    } refused[] = {{"zero", {0, 0, 0}}, {"tiny", {1e-11, 0, 0}}, {"not a number", {NAN, 1, 0}},
+                   {"infinite", {INFINITY, 0, 0}}};
+    for (const auto& r : refused)
+    {
+        EXPECT_EQ(wztest::thrownCode([&] { p->setUnitDir(r.v); }), eInvalidInput) << r.what;
+        EXPECT_NEAR(p->unitDir().x, 0.6, 1e-15) << r.what;
+    }
+    EXPECT_EQ(wztest::thrownCode([&] { p->setBasePoint(WzGePoint3d(NAN, 0, 0)); }), eInvalidInput);
+    // A huge direction is still made a unit one (no overflow to infinity).
+    p->setUnitDir(WzGeVector3d(1e300, 1e300, 0));
+    EXPECT_NEAR(p->unitDir().x, std::sqrt(0.5), 1e-15);
+}
+
+TEST_F(RayXlineDrawingsTest, TransformsMoveTheBaseAndTurnTheDirection)
+{
+    const WzDbXlinePtr p = WzDbXline::createObject();
+    p->setBasePoint(WzGePoint3d(1, 2, 0));
+    p->setUnitDir(WzGeVector3d(1, 0, 0));
+    // Scaled by 3 about the origin and turned a quarter about z.
+    WzGeMatrix3d scale;
+    for (int k = 0; k < 3; ++k) scale.entry[k][k] = 3.0;
+    const WzGeMatrix3d m = WzGeMatrix3d::rotation(std::acos(-1.0) / 2, WzGeVector3d(0, 0, 1)) * scale;
+    EXPECT_EQ(p->transformBy(m), eOk);
+    EXPECT_NEAR(p->basePoint().x, -6, 1e-12);
+    EXPECT_NEAR(p->basePoint().y, 3, 1e-12);
+    EXPECT_NEAR(p->unitDir().x, 0, 1e-12);
+    EXPECT_NEAR(p->unitDir().y, 1, 1e-12);
+    // A transform that flattens the direction away is refused, nothing changed.
+    WzGeMatrix3d flat;
+    flat.entry[1][1] = 0;
+    EXPECT_NE(p->transformBy(flat), eOk);
+    EXPECT_NEAR(p->unitDir().y, 1, 1e-12);
+}
