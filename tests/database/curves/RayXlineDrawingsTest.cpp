@@ -11,6 +11,7 @@
 
 #include "database/curves/WzDbRay.h"
 #include "../dwgload/DwgLoadFixture.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
 namespace
