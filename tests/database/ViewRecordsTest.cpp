@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CommonDataFixture.h"
+#include "database/registry/WzDbPlaceholders.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbXrecord.h"
@@ -701,9 +702,13 @@ TEST_F(ViewRecordsTest, ViewportTableKeepsNewerFieldsUnderCornerKeysAndTakesThem
     ASSERT_TRUE(kept);
     std::vector<std::u16string> expected;
     for (const std::u16string key : {u"VTR_0.000_0.000_1.000_1.000_", u"VTR_0.250_0.000_1.000_0.500_"})
+    {
         for (const char16_t* word : {u"VISUALSTYLE", u"GRIDDISPLAY", u"GRIDMAJOR", u"DEFAULTLIGHTING",
                                      u"DEFAULTLIGHTINGTYPE", u"BRIGHTNESS", u"CONTRAST"})
             expected.push_back(key + word);
+        // The active record was given a sun when it closed.
+        if (key == u"VTR_0.000_0.000_1.000_1.000_") expected.push_back(key + u"SUNID");
+    }
     EXPECT_EQ(chainNames(kept), expected);
 
     // An older release reads defaults; loading gives the kept values back to
@@ -1074,9 +1079,13 @@ TEST_F(ViewRecordsTest, AViewportSunOfAnotherClassIsReportedAndDroppedWhenFixing
         EXPECT_EQ(audit.reportLines()[0].value.left(expected.getLength()), expected);
         EXPECT_EQ(audit.reportLines()[0].defaultValue, WzString(u"Created"));
         EXPECT_EQ(notASun.isErased(), fix);
-        // Suns are kept only by the sun class; while only its placeholder is
-        // registered no new sun is made, so the record is left without one.
-        EXPECT_EQ(p->sunId().isNull(), fix);
+        // Fixing drops the wrong object and the record gets a sun of its own.
+        EXPECT_EQ(p->sunId() == notASun, !fix);
+        if (fix)
+        {
+            ASSERT_FALSE(p->sunId().isNull());
+            EXPECT_TRUE(isSunObject(p->sunId().openOrThrow(WzDb::kForRead).get()));
+        }
         // A sun id that opens nothing is no finding.
         vport(p.get())->m_sunId = WzDbObjectId();
         WzAuditInfo again;
@@ -1092,13 +1101,16 @@ TEST_F(ViewRecordsTest, ClosingTheActiveViewportMakesNoPlaceholderSun)
         WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
         activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
     }
-    const WzDbHandle before = m_pDb->nextHandle();
     {
         WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
         p->setBrightness(12);
     }
     WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForRead).get());
-    EXPECT_TRUE(p->sunId().isNull());
-    EXPECT_EQ(m_pDb->nextHandle(), before);
+    // The sun class makes real suns: the record gets one, never a placeholder.
+    ASSERT_FALSE(p->sunId().isNull());
+    const WzDbObjectPtr pSun = p->sunId().openOrThrow(WzDb::kForRead);
+    EXPECT_TRUE(isSunObject(pSun.get()));
+    EXPECT_FALSE(dynamic_cast<const WzDbPlaceholderObject*>(pSun.get()));
+    EXPECT_EQ(pSun->ownerId(), activeId);
 }
 } // namespace view_records_test
