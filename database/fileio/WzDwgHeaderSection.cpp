@@ -6,6 +6,7 @@
 #include "database/fileio/WzDwgHeaderSection.h"
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
@@ -39,6 +40,33 @@ void splitFlags(WzDbDatabaseImpl& d, std::uint32_t flags)
     d.m_OLESTARTUP = (flags >> 14) & 1;
 }
 
+// The key of each named dictionary the header names.
+struct NamedEntryRow
+{
+    WzDbObjectId WzDbDatabaseImpl::*member;
+    const char16_t* key;
+};
+const NamedEntryRow kNamedEntryRows[] = {
+    {&WzDbDatabaseImpl::m_groupDictId, u"ACAD_GROUP"},
+    {&WzDbDatabaseImpl::m_mlineStyleDictId, u"ACAD_MLINESTYLE"},
+    {&WzDbDatabaseImpl::m_layoutDictId, u"ACAD_LAYOUT"},
+    {&WzDbDatabaseImpl::m_plotSettingsDictId, u"ACAD_PLOTSETTINGS"},
+    {&WzDbDatabaseImpl::m_plotStyleNameDictId, u"ACAD_PLOTSTYLENAME"},
+    {&WzDbDatabaseImpl::m_materialDictId, u"ACAD_MATERIAL"},
+    {&WzDbDatabaseImpl::m_colorDictId, u"ACAD_COLOR"},
+    {&WzDbDatabaseImpl::m_visualStyleDictId, u"ACAD_VISUALSTYLE"},
+};
+
+// The entry under the key of the named dictionary held in the member: null
+// when the key is missing. Without a named-objects dictionary that opens,
+// the id held.
+WzDbObjectId namedEntryForWrite(const WzDbDatabaseImpl& d, const WzDbDictionary* pNamed, const WzDbObjectId& held)
+{
+    if (!pNamed) return held;
+    for (const NamedEntryRow& row : kNamedEntryRows)
+        if (&(d.*row.member) == &held) return pNamed->getAt(WzString(row.key));
+    return held;
+}
 } // namespace
 
 std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& d)
@@ -96,6 +124,7 @@ std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& d)
         if (pArrowNames) pArrowNames[i] = name;                          \
     }
 #define WZ_RD_FLAGS(x) splitFlags(d, static_cast<std::uint32_t>(f->readInt32()))
+#define WZ_RD_ND(t) t = f->readSoftPointerId()
 #define WZ_RD_PSBLOCK(t)                                                 \
     {                                                                    \
         const WzDbObjectId id = f->readSoftPointerId();                  \
@@ -151,6 +180,7 @@ int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
 #define WZ_WR_ARROW(i) f->writeString(symbolRecordName(arrowBlockId(d, i)))
 #define WZ_WR_FLAGS(x) f->writeInt32(static_cast<std::int32_t>(dwgHeaderFlags(d)))
 #define WZ_WR_PSBLOCK(t) f->writeHardPointerId(t)
+#define WZ_WR_ND(t) f->writeHardPointerId(namedEntryForWrite(d, pNamed.get(), t))
 
 void WzDbDatabase::writeDwgHeaderVariables(WzDbDwgFiler* f) const
 {
@@ -160,6 +190,12 @@ void WzDbDatabase::writeDwgHeaderVariables(WzDbDwgFiler* f) const
     // Id and purge filers see only the references.
     const bool values = k != WzDbFiler::IdFiler && k != WzDbFiler::PurgeFiler;
     const WzDbHostAppServices* pServices = appServices();
+    // The named dictionaries are written as the named-objects dictionary
+    // holds them now, whatever the caches say.
+    WzDbObjectPtr pNamedObject;
+    if (!d.m_namedObjectsDictId.isNull())
+        (void)d.m_namedObjectsDictId.openObject(pNamedObject, WzDb::kForRead, false);
+    const WzDbDictionaryPtr pNamed = tryCast<WzDbDictionary>(pNamedObject.get());
 #define WZ_DWGH_WHO_V values
 #define WZ_DWGH_WHO_I true
 #define WZ_DWGH_WHO_A true

@@ -12,6 +12,7 @@
 
 class WzDbObjectImpl;
 class WzDbObjectReactor;
+class WzDbDictionary;
 class WzDbFiler;
 class WzDbDwgFiler;
 class WzDbDxfFiler;
@@ -162,13 +163,35 @@ class WzDbObject : public WzGiDrawable
     // has some, true when none is left.
     bool dropEmptyExtensionDictionary();
     // Fields: objects kept by name in the "ACAD_FIELD" dictionary of the
-    // extension dictionary. setField makes both dictionaries when missing
-    // (122 without database) and replaces, erasing it, a field of that name;
-    // removing a field erases it (26 "Key not found" when there is none).
+    // extension dictionary (an object without id keeps them in a run-time
+    // container until it joins its database). All need the object open (61).
+    //
+    // The id under "ACAD_FIELD"; null without a live extension dictionary,
+    // or when that is no dictionary or lacks the key.
+    WzDbObjectId fieldDictionaryId() const;
+    // The field dictionary opened in the mode (the open's error is thrown,
+    // WzError_NotThatKindOfClass for another class); null when there is none.
+    WzSmartPtr<WzDbDictionary> openFieldDictionary(WzDb::OpenMode mode) const;
     bool hasFields() const;
-    WzDbObjectId getField(const WzString& name) const;
+    // The field's id under the name; null when absent (and for a field held
+    // by an object without id that is not in a database yet).
+    WzDbObjectId getFieldId(const WzString& name) const;
+    // The field under the name opened in the mode; a field held without id
+    // comes as it is. Null when absent.
+    WzDbObjectPtr getField(const WzString& name, WzDb::OpenMode mode) const;
+    // Sets the field under the name (write-open step; 122 without database,
+    // 5 for a null field). A field on a field becomes its child (the host
+    // must have an id, else nothing and the null id). A field already set
+    // under the name is replaced and erased. A field with an id is listed in
+    // the drawing's field list "ACAD_FIELDLIST". Answers the field's id.
     WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    // Removes the field under the name and erases it: 26 "Key not found"
+    // when there is none.
     WzResult removeField(const WzString& name);
+    // Removes the field of the id: 5 for the null id, 26 when the object
+    // holds no such field. A field dictionary left empty goes from the
+    // extension dictionary, and the field leaves the field list. A field in
+    // a field dictionary is erased; a child field loses its owner instead.
     WzResult removeFieldById(const WzDbObjectId& fieldId);
     // The DXF group of the handle (dimension style records use 105).
     virtual int dxfHandleGroupCode() const;

@@ -8,7 +8,6 @@
 
 #include "database/curves/WzEntityContainer.h"
 #include "database/objectmodel/WzDbObject.h"
-#include "database/fields/WzDbFieldContainer.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbOwnerIdUpdateFiler.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -209,7 +208,7 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         markModifiedWithoutUndo(pNew);
     }
     // Fields the new object held while it had no id join it now.
-    wzMoveFieldsToDatabase(pNew);
+    WzDbObjectImpl::getImpl(pNew)->moveFieldsToDatabase(pNew);
 }
 
 void WzDbObject::replayIdentityTransfer(WzDbDwgFiler* pFiler)

@@ -107,9 +107,17 @@ public:
     // object (the repair is reported to the audit, or without one warned to
     // the host); null when there is none or it is no dictionary.
     WzSmartPtr<WzDbDictionary> auditedExtensionDictionary(WzDbObject* pObject, WzAuditInfo* pAuditInfo);
+    // Run when the object gets its id: the fields its run-time container
+    // holds go, in the container's order, into the "ACAD_FIELD" dictionary
+    // of its extension dictionary (both made when missing), and the
+    // container goes. Nothing without a container.
+    void moveFieldsToDatabase(WzDbObject* pObject);
     // After loading a file of a version code: an extension dictionary id that
-    // opens nothing or no dictionary is dropped. Nothing for version codes up
-    // to 16 or while a file is still being read.
+    // opens nothing or no dictionary is dropped; otherwise the extension
+    // dictionary's own load-time conversion runs (once, by its converted
+    // mark; extension dictionaries reached through it are converted one after
+    // another, never by recursion, and one that fails is warned to the host).
+    // Nothing for version codes up to 16 or while a file is still being read.
     virtual void restoreAfterLoad(WzDbObject* pObject, int format, int version);
     // --- extended data -------------------------------------------------------------
     // The groups as a chain (see WzDbObject::xData); keepLayerHandles gives

@@ -2,6 +2,8 @@
 // inherits or calls: extension dictionaries, their audit, the load-time step,
 // and the forwarding of watch notifications.
 
+#include <vector>
+
 #include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
@@ -143,18 +145,69 @@ WzSmartPtr<WzDbDictionary> WzDbObjectImpl::auditedExtensionDictionary(WzDbObject
     return pDict;
 }
 
-void WzDbObjectImpl::restoreAfterLoad(WzDbObject*, int, int version)
+namespace
+{
+// Extension dictionaries waiting for their load-time conversion. The first
+// object's step converts them one after another; the steps they run in turn
+// (their own extension dictionaries, their entries' extension dictionaries)
+// only add to the list. A chain of objects and extension dictionaries from a
+// file thus never deepens the stack, and each converts once (its converted
+// mark).
+struct PendingConversion
+{
+    WzDbObjectId id;
+    int format;
+    int version;
+};
+thread_local std::vector<PendingConversion>* t_pPendingConversions = nullptr;
+
+void convertPending(std::vector<PendingConversion>& pending, WzDbDatabase* pDb)
+{
+    while (!pending.empty())
+    {
+        const PendingConversion next = pending.back();
+        pending.pop_back();
+        try
+        {
+            WzDbObjectPtr pDict;
+            if (next.id.openObject(pDict, WzDb::kForWrite, false) != eOk) continue;
+            pDict->composeForLoad(next.format, next.version);
+        }
+        catch (const WzError& error)
+        {
+            // One extension dictionary that cannot convert costs only itself.
+            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+                pServices->warning(next.id.stub(), error.code());
+        }
+    }
+}
+} // namespace
+
+void WzDbObjectImpl::restoreAfterLoad(WzDbObject*, int format, int version)
 {
     if (version <= 16 || m_extDictId.isNull()) return;
     if (m_pDatabase && m_pDatabase->impl()->m_pFilerController) return;
-    WzDbObjectPtr pOpened;
-    if (m_extDictId.openObject(pOpened, WzDb::kForWrite, false) != eOk || !hasProtocol<WzDbDictionary>(pOpened.get()))
     {
-        m_extDictId.setNull();
+        WzDbObjectPtr pOpened;
+        if (m_extDictId.openObject(pOpened, WzDb::kForWrite, false) != eOk ||
+            !hasProtocol<WzDbDictionary>(pOpened.get()))
+        {
+            m_extDictId.setNull();
+            return;
+        }
+    }
+    if (t_pPendingConversions)
+    {
+        t_pPendingConversions->push_back({m_extDictId, format, version});
         return;
     }
-    // The dictionary's own load-time conversion runs here once dictionaries
-    // carry one.
+    std::vector<PendingConversion> pending{{m_extDictId, format, version}};
+    t_pPendingConversions = &pending;
+    struct Reset
+    {
+        ~Reset() { t_pPendingConversions = nullptr; }
+    } reset;
+    convertPending(pending, m_pDatabase);
 }
 
 // --- watch notifications ---------------------------------------------------------

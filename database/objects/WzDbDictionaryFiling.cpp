@@ -2,6 +2,8 @@
 // the DXF filers.
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "runtime/WzError.h"
 
@@ -52,9 +54,12 @@ void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
     bool writeItems = true;
     if (kind == WzDbFiler::WblockCloneFiler && !pImpl->isHard())
     {
-        // The deep-clone context that would pick hard ownership for some
-        // wblock forms is not kept by the filers: the entries stay behind.
-        writeItems = false;
+        // A soft dictionary takes its entries along only when a drawing is
+        // inserted (the entries then go as owned); otherwise they stay behind.
+        const auto* pClone = dynamic_cast<const WzDbDeepCloneFiler*>(pFiler);
+        const int context = pClone ? pClone->idMapping().cloneContext() : 0;
+        hardMode = context == WzDbIdMapping::kDcInsert || context == WzDbIdMapping::kDcInsertCopy;
+        writeItems = hardMode;
     }
     pFiler->writeInt32(writeItems ? static_cast<std::int32_t>(pImpl->m_items.size()) : 0);
     if (version > 21) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeStyle));

@@ -249,6 +249,23 @@ WzDbXrecordPtr getOrCreateXrecordByPath(WzDbObject* pObject, const WzArray<WzStr
     return pNew;
 }
 
+WzDbXrecordPtr getOrCreateExtensionXrecord(WzDbObject* pObject, const WzString& key, int cloningStyle)
+{
+    if (!pObject) throw WzError(eNullObjectPointer);
+    pObject->ensureExtensionDictionary();
+    const WzDbDictionaryPtr pDict =
+        checkedCast<WzDbDictionary>(pObject->extensionDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    if (const WzDbObjectPtr pEntry = pDict->openAt(key, WzDb::kForWrite))
+        if (WzDbXrecordPtr pFound = tryCast<WzDbXrecord>(pEntry.get()))
+        {
+            pFound->setMergeStyle(cloningStyle);
+            return pFound;
+        }
+    WzDbXrecordPtr pNew = createInstance<WzDbXrecord>();
+    pDict->setAt(key, pNew.get());
+    return pNew;
+}
+
 WzDbXrecordPtr getOrCreateXrecord(WzDbObject* pObject, const WzString& key, bool create, int mergeStyle)
 {
     WzArray<WzString> keys;

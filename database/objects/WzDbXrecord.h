@@ -206,3 +206,10 @@ WzResBufPtr copyResBufChain(const WzResBuf* pChain);
 WzDbXrecordPtr getOrCreateXrecordByPath(WzDbObject* pObject, const WzArray<WzString>& keys, bool create,
                                         int mergeStyle);
 WzDbXrecordPtr getOrCreateXrecord(WzDbObject* pObject, const WzString& key, bool create, int mergeStyle);
+// The xrecord under the key of the object's extension dictionary (made when
+// missing; 122 without id), open for write. An xrecord found there takes the
+// cloning style (DXF 280); anything else under the key is replaced (and
+// erased) by a new xrecord, which keeps its own style. 255 while the xrecord
+// class is not registered; WzError_NotThatKindOfClass when the extension
+// dictionary is no dictionary.
+WzDbXrecordPtr getOrCreateExtensionXrecord(WzDbObject* pObject, const WzString& key, int cloningStyle);

@@ -9,7 +9,6 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
-#include "database/fields/WzDbFieldContainer.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
@@ -863,7 +862,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     pObjImpl->m_nUndoLevel = m_pDbImpl->m_nTransactionDepth;
     pObject->setOwnerId(ownerId);
     // Fields set while the object had no id join it now.
-    wzMoveFieldsToDatabase(pObject);
+    WzDbObjectImpl::getImpl(pObject)->moveFieldsToDatabase(pObject);
     return id;
 }
 

@@ -287,8 +287,12 @@ class WzDbDatabase : public WzDbObject
     // The origin of an orthographic view 1..6 (5 "Invalid input" otherwise).
     WzGePoint3d modelUcsOriginForView(std::int16_t view) const;
     WzGePoint3d paperUcsOriginForView(std::int16_t view) const;
-    // With TILEMODE on the "*Active" viewport record.
+    // With TILEMODE on the "*Active" viewport record (null without one);
+    // off, the current viewport of the current layout.
     WzDbObjectId activeViewportId();
+    // The layout of a block record (the open's error is thrown,
+    // WzError_NotThatKindOfClass for another class).
+    WzDbObjectId blockLayoutId(const WzDbObjectId& blockId);
     // Nothing when TILEMODE has the value already; otherwise makes the layout
     // of the model-space block (on) or of "*Paper_Space" (off) current.
     WzResult setTILEMODE(bool on);

@@ -1,13 +1,16 @@
 // Database operations over the header variables and the named-objects
 // dictionary: UCS origins of orthographic views, current table and
-// multileader styles, default style records, tiled mode, security settings.
+// multileader styles, default style records, the active viewport, the layout
+// of a block, security settings.
 
 #include "database/fileio/WzDbFilerController.h"
+#include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbCurrentStyles.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -83,9 +86,19 @@ WzDbObjectId WzDbDatabase::standardDimStyleId()
 
 WzDbObjectId WzDbDatabase::activeViewportId()
 {
-    if (!getTILEMODE()) return WzDbObjectId();  // the layouts' current viewports come with the layouts
+    if (!getTILEMODE())
+    {
+        const WzDbObjectPtr pLayout = currentLayoutId().openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbLayout>(pLayout.get())->currentViewportId();
+    }
     checkedCast<WzDbSymbolTable>(viewportTableId().openOrThrow(WzDb::kForRead).get());
     return findSymbolRecord(viewportTableId(), WzString(u"*Active"));
+}
+
+WzDbObjectId WzDbDatabase::blockLayoutId(const WzDbObjectId& blockId)
+{
+    const WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbBlockTableRecord>(pBlock.get())->getLayoutId();
 }
 
 WzDbObjectId WzDbDatabase::xrefBlockId() const

@@ -17,6 +17,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
+#include "database/registry/WzSharedStringSet.h"
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "graphics/gi/WzGiModule.h"
@@ -297,6 +298,7 @@ void WzDwgModule::uninitModule()
     }
     wzSetDictionaryHasIdHook(nullptr);
     WzDbDatabase::setDefaultMaterialsHook(nullptr);
+    releaseSharedStringSet(moduleSharedStringSet());
     unregisterDatabaseClasses();
     m_pRootModule = nullptr;
     if (const auto unload = m_pfnUnloadRoot)

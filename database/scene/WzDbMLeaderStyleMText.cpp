@@ -31,7 +31,7 @@ void WzDbMLeaderStyle::setFromMText(const WzDbMText* pMText)
     {
         const WzString key(kMlmTextField);
         if (hasFields()) removeField(key);
-        const WzDbObjectId fieldId = pMText->getField(key);
+        const WzDbObjectId fieldId = pMText->getFieldId(key);
         if (!fieldId.isNull())
         {
             const WzDbObjectPtr pField = fieldId.openOrThrow(WzDb::kForRead);
@@ -57,7 +57,7 @@ WzSmartPtr<WzDbMText> WzDbMLeaderStyle::defaultMText() const
     // database, and the style keeps its own.
     if (hasFields())
     {
-        const WzDbObjectId fieldId = getField(WzString(kMlmTextField));
+        const WzDbObjectId fieldId = getFieldId(WzString(kMlmTextField));
         if (!fieldId.isNull() && pMText->database())
         {
             const WzDbObjectPtr pField = fieldId.openOrThrow(WzDb::kForRead);

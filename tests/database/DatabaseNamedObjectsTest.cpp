@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "SysVarsFixture.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgSecuritySettings.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
@@ -238,6 +240,51 @@ TEST_F(DatabaseNamedObjects, CurrentTableStyleIsMadeOnce)
     const WzDbObjectId leader = m_pDb->currentMLeaderStyleId();
     ASSERT_FALSE(leader.isNull());
     EXPECT_EQ(m_pDb->currentMLeaderStyleId(), leader);
+}
+
+// A filer's controller that only gives the version.
+class HeaderWriteController : public WzDbFilerController
+{
+};
+
+TEST_F(DatabaseNamedObjects, HeaderWritesTheNamedDictionariesAsTheDictionaryHoldsThem)
+{
+    // A cache left behind by a replaced entry, one by a removed entry, and an
+    // entry no accessor was asked for.
+    m_pDb->groupDictionaryId(true);
+    const WzDbDictionaryPtr pNewGroup = WzDbDictionary::createObject();
+    const WzDbObjectId newGroup = named(WzDb::kForWrite)->setAt(WzString(u"ACAD_GROUP"), pNewGroup.get());
+    const WzDbObjectId layout = m_pDb->layoutDictionaryId(true);
+    named(WzDb::kForWrite)->removeByKey(WzString(u"ACAD_LAYOUT"));
+    const WzDbDictionaryPtr pColors = WzDbDictionary::createObject();
+    const WzDbObjectId colors = named(WzDb::kForWrite)->setAt(WzString(u"acad_color"), pColors.get());
+    ASSERT_FALSE(m_pImpl->m_groupDictId == newGroup);
+    ASSERT_EQ(m_pImpl->m_layoutDictId, layout);
+    ASSERT_TRUE(m_pImpl->m_colorDictId.isNull());
+
+    WzSmartPtr<HeaderWriteController> pController = WzRxObjectImpl<HeaderWriteController>::createObject();
+    pController->setVersion(27, 0);
+    WzUInt8Array bytes;
+    {
+        WzDwgFileStream w;
+        w.openWrite(bytes, pController.get());
+        m_pDb->writeDwgHeaderVariables(&w);
+        w.closeWrite();
+    }
+    WzDbDatabasePtr pRead = WzDbDatabase::createObject();
+    for (const WzDbObjectId& id : {newGroup, layout, colors, m_pDb->namedObjectsDictionaryId()})
+        pRead->getObjectId(true, id.handleRef());
+    pController->setDatabase(pRead.get());
+    WzDwgFileStream r;
+    r.openRead(bytes, pController.get());
+    WzString arrows[3];
+    pRead->readDwgHeaderVariables(&r, arrows);
+    const WzDbDatabaseImpl& d = *pRead->impl();
+    const auto handleOf = [](const WzDbObjectId& id) { return id.isNull() ? 0u : id.handleRef().value(); };
+    EXPECT_EQ(handleOf(d.m_groupDictId), newGroup.handleRef().value());
+    EXPECT_EQ(handleOf(d.m_layoutDictId), 0u);
+    EXPECT_EQ(handleOf(d.m_colorDictId), colors.handleRef().value());
+    EXPECT_EQ(handleOf(d.m_namedObjectsDictId), m_pDb->namedObjectsDictionaryId().handleRef().value());
 }
 
 TEST(DwgSecuritySettings, DefaultsCopiesAndPassword)

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ObjectModelFixture.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
@@ -316,5 +318,130 @@ TEST_F(DictionaryConversionTest, ExtensionDictionaryOperations)
 
     TestObjectPtr pLoose(new TestObject(), kWzAttach);
     EXPECT_EQ(thrownCode([&] { pLoose->ensureExtensionDictionary(); }), eNoDatabase);
+}
+TEST_F(DictionaryConversionTest, ExtensionXrecordTakesTheCloningStyleOrReplacesAnotherClass)
+{
+    const WzDbObjectId id = addClosed();
+    const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    const int newStyle = WzDbXrecord::createObject()->mergeStyle();
+    const int otherStyle = newStyle == 3 ? 2 : 3;
+
+    // Made with the extension dictionary; a new xrecord keeps its own style.
+    const WzDbXrecordPtr pMade = getOrCreateExtensionXrecord(p.get(), WzString(u"K"), otherStyle);
+    EXPECT_TRUE(pMade->isWriteEnabled());
+    EXPECT_EQ(pMade->mergeStyle(), newStyle);
+    EXPECT_EQ(pMade->ownerId(), p->extensionDictionaryId());
+    // Found again (the key ignores case): it takes the style given.
+    const WzDbXrecordPtr pFound = getOrCreateExtensionXrecord(p.get(), WzString(u"k"), otherStyle);
+    EXPECT_EQ(pFound->objectId(), pMade->objectId());
+    EXPECT_EQ(pFound->mergeStyle(), otherStyle);
+
+    // Another class under the key gives way to a new xrecord and is erased.
+    const WzDbDictionaryPtr pExt =
+        checkedCast<WzDbDictionary>(p->extensionDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    TestObjectPtr pOther(new TestObject(), kWzAttach);
+    const WzDbObjectId otherId = pExt->setAt(WzString(u"OTHER"), pOther.get());
+    pOther = nullptr;
+    const WzDbXrecordPtr pReplacing = getOrCreateExtensionXrecord(p.get(), WzString(u"OTHER"), otherStyle);
+    EXPECT_NE(pReplacing->objectId(), otherId);
+    EXPECT_EQ(pExt->getAt(WzString(u"OTHER")), pReplacing->objectId());
+    EXPECT_TRUE(otherId.isErased());
+
+    TestObjectPtr pLoose(new TestObject(), kWzAttach);
+    EXPECT_EQ(thrownCode([&] { getOrCreateExtensionXrecord(pLoose.get(), WzString(u"K"), 1); }), eNoDatabase);
+}
+
+// Gives a dictionary the round-trip names an older save left: its entry
+// "SHORT" was "long name".
+void giveShortName(const WzDbDictionaryPtr& pDict)
+{
+    TestObjectPtr pEntry(new TestObject(), kWzAttach);
+    pDict->setAt(WzString(u"SHORT"), pEntry.get());
+    const WzResBufPtr pData = WzResBuf::newStringBuffer(102, WzString(u"EXTNAMES"));
+    const WzResBufPtr pShort = WzResBuf::newStringBuffer(1, WzString(u"SHORT"));
+    pData->setNextBuffer(pShort.get());
+    pShort->setNextBuffer(WzResBuf::newStringBuffer(2, WzString(u"long name")).get());
+    getOrCreateXrecord(pDict.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1)->setDataChain(pData.get());
+}
+
+// Stands for a load in progress.
+class AttachedController : public WzDbFilerController
+{
+};
+
+// As if read from a file: not converted yet.
+void markUnconverted(const WzDbObjectId& id)
+{
+    id.stub()->clearFlags(WzDbStub::kConverted);
+}
+
+TEST_F(DictionaryConversionTest, ObjectLoadStepConvertsItsExtensionDictionary)
+{
+    struct Case
+    {
+        int version;
+        bool loaderAttached;
+        bool restored;
+    };
+    // Release 12 files and loads still in progress leave it alone.
+    for (const Case c : {Case{21, false, true}, Case{23, false, true}, Case{16, false, false}, Case{21, true, false}})
+    {
+        const WzDbObjectId ownerId = addClosed();
+        const WzDbObjectPtr pOwner = ownerId.openOrThrow(WzDb::kForWrite);
+        pOwner->ensureExtensionDictionary();
+        const WzDbObjectId extId = pOwner->extensionDictionaryId();
+        giveShortName(checkedCast<WzDbDictionary>(extId.openOrThrow(WzDb::kForWrite).get()));
+        markUnconverted(ownerId);
+        markUnconverted(extId);
+        WzStaticRxObject<AttachedController> controller;
+        if (c.loaderAttached) m_pDb->impl()->m_pFilerController = &controller;
+        pOwner->composeForLoad(0, c.version);
+        m_pDb->impl()->m_pFilerController = nullptr;
+        const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(extId.openOrThrow().get());
+        EXPECT_EQ(pExt->has(WzString(u"long name")), c.restored) << c.version;
+        EXPECT_EQ(pExt->has(WzString(u"SHORT")), !c.restored) << c.version;
+    }
+
+    // An extension dictionary id that names no dictionary is dropped.
+    const WzDbObjectId ownerId = addClosed();
+    const WzDbObjectPtr pOwner = ownerId.openOrThrow(WzDb::kForWrite);
+    WzDbObjectImpl::getImpl(pOwner.get())->m_extDictId = addClosed();
+    markUnconverted(ownerId);
+    pOwner->composeForLoad(0, 23);
+    EXPECT_TRUE(pOwner->extensionDictionary().isNull());
+}
+
+TEST_F(DictionaryConversionTest, ExtensionDictionaryChainsConvertOnceWithoutRecursion)
+{
+    // Each object's extension dictionary holds the next object: a chain deeper
+    // than recursion would bear, closed into a loop back to the first.
+    const int depth = 20000;
+    const WzDbObjectId firstId = addClosed();
+    WzDbObjectId objectId = firstId;
+    WzDbObjectId lastExtId;
+    for (int i = 0; i <= depth; ++i)
+    {
+        const WzDbObjectPtr pObject = objectId.openOrThrow(WzDb::kForWrite);
+        pObject->ensureExtensionDictionary();
+        lastExtId = pObject->extensionDictionaryId();
+        markUnconverted(objectId);
+        markUnconverted(lastExtId);
+        if (i == depth) break;
+        const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(lastExtId.openOrThrow(WzDb::kForWrite).get());
+        TestObjectPtr pNext(new TestObject(), kWzAttach);
+        objectId = pExt->setAt(WzString(u"next"), pNext.get());
+    }
+    {
+        const WzDbDictionaryPtr pLast = checkedCast<WzDbDictionary>(lastExtId.openOrThrow(WzDb::kForWrite).get());
+        giveShortName(pLast);
+        implOf(pLast.get())->appendUnchecked(WzString(u"back"), firstId);
+    }
+    const std::size_t warningsBefore = m_services.m_warnings.size();
+    firstId.openOrThrow(WzDb::kForWrite)->composeForLoad(0, 21);
+    const WzDbDictionaryPtr pLast = checkedCast<WzDbDictionary>(lastExtId.openOrThrow().get());
+    EXPECT_TRUE(pLast->has(WzString(u"long name")));
+    EXPECT_EQ(m_services.m_warnings.size(), warningsBefore);
+    // Converted once: the marks are set, a second load step finds nothing to do.
+    EXPECT_TRUE(lastExtId.stub()->isSet(WzDbStub::kConverted));
 }
 } // namespace dictionary_conversion_test

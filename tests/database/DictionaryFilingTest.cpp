@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CommonDataFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzFileStreams.h"
@@ -134,6 +137,25 @@ TEST_F(DictionaryFilingTest, DwgFormByFilerKindAndVersion)
             EXPECT_EQ(pImpl->m_items[2].id, m_ids[1]) << where;  // indices survive
         }
     }
+}
+
+TEST_F(DictionaryFilingTest, WblockCloneTakesSoftEntriesOnlyWhenADrawingIsInserted)
+{
+    const int contexts[] = {WzDbIdMapping::kDcWblock, WzDbIdMapping::kDcObjects, WzDbIdMapping::kDcInsert,
+                            WzDbIdMapping::kDcInsertCopy, WzDbIdMapping::kDcWblkObjects};
+    for (const bool hard : {false, true})
+        for (const int context : contexts)
+        {
+            const WzDbDictionaryPtr pSource = makeSource(hard);
+            WzDbIdMappingImpl mapping;
+            mapping.setCloneContext(context);
+            WzStaticRxObject<WzDbWblockCloneFiler> filer(mapping);
+            pSource->writeDwgFields(&filer);
+            const auto& queued = filer.queuedIds();
+            const bool taken = std::find(queued.begin(), queued.end(), m_ids[1]) != queued.end();
+            const bool inserting = context == WzDbIdMapping::kDcInsert || context == WzDbIdMapping::kDcInsertCopy;
+            EXPECT_EQ(taken, hard || inserting) << "hard " << hard << " context " << context;
+        }
 }
 
 TEST_F(DictionaryFilingTest, DwgCountIsCheckedAgainstTheDataLeft)

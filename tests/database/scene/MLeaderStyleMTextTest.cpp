@@ -98,7 +98,7 @@ TEST_F(MLeaderStyleMTextTest, FieldsLiveInTheFieldDictionary)
 {
     const WzSmartPtr<WzDbMText> p = residentMText();
     EXPECT_FALSE(p->hasFields());
-    EXPECT_TRUE(p->getField(WzString(u"TEXT")).isNull());
+    EXPECT_TRUE(p->getFieldId(WzString(u"TEXT")).isNull());
     EXPECT_EQ(p->removeField(WzString(u"TEXT")), eKeyNotFound);
     WzDbObjectPtr pFirst = newField(u"first");
     const WzDbObjectId first = p->setField(WzString(u"TEXT"), pFirst.get());
@@ -106,7 +106,7 @@ TEST_F(MLeaderStyleMTextTest, FieldsLiveInTheFieldDictionary)
     EXPECT_EQ(p->setField(WzString(u"TEXT"), pFirst.get()), first);
     EXPECT_FALSE(first.isErased());
     EXPECT_TRUE(p->hasFields());
-    EXPECT_EQ(p->getField(WzString(u"TEXT")), first);
+    EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), first);
     // The field dictionary is "ACAD_FIELD" of the extension dictionary.
     {
         const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow().get());
@@ -118,7 +118,7 @@ TEST_F(MLeaderStyleMTextTest, FieldsLiveInTheFieldDictionary)
     pFirst = nullptr;
     // A second field under the name replaces the first, which goes.
     const WzDbObjectId second = p->setField(WzString(u"TEXT"), newField(u"second").get());
-    EXPECT_EQ(p->getField(WzString(u"TEXT")), second);
+    EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), second);
     EXPECT_TRUE(first.isErased());
     const WzDbObjectId other = p->setField(WzString(u"Other"), newField(u"other").get());
     EXPECT_EQ(p->removeFieldById(first), eKeyNotFound);
@@ -126,8 +126,8 @@ TEST_F(MLeaderStyleMTextTest, FieldsLiveInTheFieldDictionary)
     EXPECT_TRUE(other.isErased());
     EXPECT_EQ(p->removeField(WzString(u"TEXT")), eOk);
     EXPECT_TRUE(second.isErased());
-    EXPECT_TRUE(p->getField(WzString(u"TEXT")).isNull());
-    EXPECT_EQ(thrownCode([&] { p->setField(WzString(u"TEXT"), nullptr); }), eNullObjectPointer);
+    EXPECT_TRUE(p->getFieldId(WzString(u"TEXT")).isNull());
+    EXPECT_EQ(thrownCode([&] { p->setField(WzString(u"TEXT"), nullptr); }), eInvalidInput);
 }
 
 TEST_F(MLeaderStyleMTextTest, StyleTakesTheTextPropertiesAndTheTextField)
@@ -157,12 +157,12 @@ TEST_F(MLeaderStyleMTextTest, StyleTakesTheTextPropertiesAndTheTextField)
     // The style's own "TEXT" field went; a copy of the MText's came, the
     // MText keeping its own.
     EXPECT_TRUE(oldField.isErased());
-    const WzDbObjectId copied = pStyle->getField(WzString(u"TEXT"));
+    const WzDbObjectId copied = pStyle->getFieldId(WzString(u"TEXT"));
     ASSERT_FALSE(copied.isNull());
     EXPECT_NE(copied, mtextField);
     EXPECT_EQ(markOf(copied), WzString(u"from mtext"));
     EXPECT_EQ(copied.openOrThrow()->dynamicClass(), mtextField.openOrThrow()->dynamicClass());
-    EXPECT_EQ(pMText->getField(WzString(u"TEXT")), mtextField);
+    EXPECT_EQ(pMText->getFieldId(WzString(u"TEXT")), mtextField);
     EXPECT_FALSE(mtextField.isErased());
 
     // An MText without fields leaves the style's field alone.
@@ -170,7 +170,7 @@ TEST_F(MLeaderStyleMTextTest, StyleTakesTheTextPropertiesAndTheTextField)
     pPlain->setTextHeight(0.75);
     pStyle->setFromMText(pPlain.get());
     EXPECT_DOUBLE_EQ(pStyle->textHeight(), 0.75);
-    EXPECT_EQ(pStyle->getField(WzString(u"TEXT")), copied);
+    EXPECT_EQ(pStyle->getFieldId(WzString(u"TEXT")), copied);
     EXPECT_EQ(thrownCode([&] { pStyle->setFromMText(nullptr); }), eNullObjectPointer);
 }
 
@@ -220,13 +220,13 @@ TEST_F(MLeaderStyleMTextTest, DefaultMTextTakesACopyOfTheStyleField)
     EXPECT_TRUE(p->objectId().isNull());
     EXPECT_TRUE(p->hasFields());
     // Held without an id yet.
-    EXPECT_TRUE(p->getField(WzString(u"TEXT")).isNull());
+    EXPECT_TRUE(p->getFieldId(WzString(u"TEXT")).isNull());
     EXPECT_TRUE(p->extensionDictionary().isNull());
 
     const auto pBlock =
         checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
     pBlock->appendEntity(p.get());
-    const WzDbObjectId moved = p->getField(WzString(u"TEXT"));
+    const WzDbObjectId moved = p->getFieldId(WzString(u"TEXT"));
     ASSERT_FALSE(moved.isNull());
     EXPECT_NE(moved, styleField);
     EXPECT_EQ(markOf(moved), WzString(u"style"));
@@ -237,7 +237,7 @@ TEST_F(MLeaderStyleMTextTest, DefaultMTextTakesACopyOfTheStyleField)
         EXPECT_EQ(moved.openOrThrow()->ownerId(), fieldsId);
     }
     // The style's field stays where it was, the same object.
-    EXPECT_EQ(pStyle->getField(WzString(u"TEXT")), styleField);
+    EXPECT_EQ(pStyle->getFieldId(WzString(u"TEXT")), styleField);
     EXPECT_FALSE(styleField.isErased());
     EXPECT_EQ(markOf(styleField), WzString(u"style"));
 
@@ -270,8 +270,8 @@ TEST_F(MLeaderStyleMTextTest, FieldsOfAnObjectWithoutIdWaitForItsDatabase)
         checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
     pBlock->appendEntity(p.get());
     // Only the field left under its name joins: the one that replaced the first.
-    EXPECT_EQ(markOf(p->getField(WzString(u"TEXT"))), WzString(u"second"));
-    EXPECT_TRUE(p->getField(WzString(u"Other")).isNull());
+    EXPECT_EQ(markOf(p->getFieldId(WzString(u"TEXT"))), WzString(u"second"));
+    EXPECT_TRUE(p->getFieldId(WzString(u"Other")).isNull());
     {
         const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow().get());
         const WzDbDictionaryPtr pFields =
@@ -302,7 +302,7 @@ TEST_F(MLeaderStyleMTextTest, HeldFieldsJoinWithATakenIdentity)
     pNew->setField(WzString(u"TEXT"), newField(u"taker").get());
     pOld->transferIdentityTo(pNew.get());
     EXPECT_EQ(pNew->objectId(), id);
-    const WzDbObjectId field = pNew->getField(WzString(u"TEXT"));
+    const WzDbObjectId field = pNew->getFieldId(WzString(u"TEXT"));
     ASSERT_FALSE(field.isNull());
     EXPECT_EQ(markOf(field), WzString(u"taker"));
     const WzDbDictionaryPtr pExt = checkedCast<WzDbDictionary>(pNew->extensionDictionary().openOrThrow().get());
@@ -318,11 +318,11 @@ TEST_F(MLeaderStyleMTextTest, CopyFieldIntoReplacesTheTextField)
     const WzDbObjectId source = pHolder->setField(WzString(u"TEXT"), newField(u"source").get());
     const WzDbObjectPtr pSource = source.openOrThrow();
     copyFieldInto(pSource.get(), pTarget.get());
-    const WzDbObjectId first = pTarget->getField(WzString(u"TEXT"));
+    const WzDbObjectId first = pTarget->getFieldId(WzString(u"TEXT"));
     EXPECT_EQ(markOf(first), WzString(u"source"));
     copyFieldInto(pSource.get(), pTarget.get());
     EXPECT_TRUE(first.isErased());
-    EXPECT_EQ(markOf(pTarget->getField(WzString(u"TEXT"))), WzString(u"source"));
+    EXPECT_EQ(markOf(pTarget->getFieldId(WzString(u"TEXT"))), WzString(u"source"));
     EXPECT_EQ(thrownCode([&] { copyFieldInto(nullptr, pTarget.get()); }), eNullObjectPointer);
 }
 } // namespace mleader_style_mtext_test
