@@ -13,31 +13,17 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "support/ListingSupport.h"
 
 namespace
 {
-// The value after "Key = " or "Key (RO) = " in a property dump.
-std::string rxlValue(const std::string& path, const std::string& key)
-{
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-    {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (const std::string& head : {";   " + key + " = ", ";   " + key + " (RO) = "})
-            if (line.rfind(head, 0) == 0) return line.substr(head.size());
-    }
-    return std::string();
-}
-
+// A listed point of the property dump at the path.
 WzGePoint3d rxlTriple(const std::string& path, const std::string& key)
 {
-    std::string v = rxlValue(path, key);
-    for (char& c : v)
-        if (c == '(' || c == ')') c = ' ';
-    std::istringstream in(v);
-    WzGePoint3d p(NAN, NAN, NAN);
-    in >> p.x >> p.y >> p.z;
-    return p;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return wztest::listedPoint(text.str(), key);
 }
 
 // The dump's six significant digits.

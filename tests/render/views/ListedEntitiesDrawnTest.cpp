@@ -13,6 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "gs/support/GsVectorView.h"
+#include "support/ListingSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 
 namespace layouttest
@@ -23,38 +24,6 @@ WzGiDrawablePtr ledOpen(WzDbObjectId id)
 {
     WzDbObjectPtr p = id.open(WzDb::kForRead);
     return WzGiDrawablePtr(p.get());
-}
-
-// The text after "Key = " or "Key (RO) = " in a listing beside a drawing.
-std::string ledValue(const std::string& listing, const std::string& key)
-{
-    std::istringstream in(listing);
-    for (std::string line; std::getline(in, line);)
-    {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (const std::string& head : {";   " + key + " = ", ";   " + key + " (RO) = "})
-            if (line.rfind(head, 0) == 0) return line.substr(head.size());
-    }
-    return std::string();
-}
-
-WzGePoint3d ledPoint(const std::string& listing, const std::string& key)
-{
-    std::string v = ledValue(listing, key);
-    for (char& c : v)
-        if (c == '(' || c == ')') c = ' ';
-    std::istringstream in(v);
-    WzGePoint3d p(NAN, NAN, NAN);
-    in >> p.x >> p.y >> p.z;
-    return p;
-}
-
-double ledNumber(const std::string& listing, const std::string& key)
-{
-    std::istringstream in(ledValue(listing, key));
-    double d = NAN;
-    in >> d;
-    return d;
 }
 
 // Listed values carry six significant digits.
@@ -115,9 +84,9 @@ protected:
         if (!(lo.x <= hi.x && lo.y <= hi.y))
         {
             // An infinite line: its base point, 20 units around.
-            const bool unbounded = !ledValue(m_listing, "BasePoint").empty();
-            const WzGePoint3d c = ledPoint(m_listing, unbounded ? "BasePoint" : "Center");
-            const double r = unbounded ? 20.0 : ledNumber(m_listing, "Radius");
+            const bool unbounded = !wztest::listedValue(m_listing, "BasePoint").empty();
+            const WzGePoint3d c = wztest::listedPoint(m_listing, unbounded ? "BasePoint" : "Center");
+            const double r = unbounded ? 20.0 : wztest::listedNumber(m_listing, "Radius");
             ASSERT_TRUE(std::isfinite(c.x + c.y + r)) << name;
             lo = c - WzGeVector3d(r, r, 0);
             hi = c + WzGeVector3d(r, r, 0);
@@ -148,7 +117,7 @@ protected:
     }
     WzGePoint3d listedOnDevice(const std::string& key) const
     {
-        return m_toDevice.multiplyPoint(ledPoint(m_listing, key));
+        return m_toDevice.multiplyPoint(wztest::listedPoint(m_listing, key));
     }
     // Listed to six digits: a few units of the sixth, in pixels.
     double tolerance() const { return 2e-4 * m_scale * 50.0; }
@@ -185,8 +154,8 @@ TEST_P(ListedEntitiesDrawnTest, CircleIsTheListedCentreAndRadius)
     ASSERT_EQ(circles.size(), 1u);
     ASSERT_EQ(circles[0].points.size(), 1u);
     ledExpectNear(circles[0].points[0], listedOnDevice("Center"), tolerance(), "centre");
-    EXPECT_NEAR(circles[0].radius, ledNumber(m_listing, "Radius") * m_scale, tolerance());
-    EXPECT_NEAR(ledNumber(m_listing, "Diameter"), 2 * ledNumber(m_listing, "Radius"), 1e-3);
+    EXPECT_NEAR(circles[0].radius, wztest::listedNumber(m_listing, "Radius") * m_scale, tolerance());
+    EXPECT_NEAR(wztest::listedNumber(m_listing, "Diameter"), 2 * wztest::listedNumber(m_listing, "Radius"), 1e-3);
 }
 
 TEST_P(ListedEntitiesDrawnTest, ArcRunsFromTheListedStartToTheListedEnd)
@@ -198,7 +167,7 @@ TEST_P(ListedEntitiesDrawnTest, ArcRunsFromTheListedStartToTheListedEnd)
     ASSERT_EQ(a.points.size(), 1u);
     const WzGePoint3d c = a.points[0];
     ledExpectNear(c, listedOnDevice("Center"), tolerance(), "centre");
-    const double r = ledNumber(m_listing, "Radius") * m_scale;
+    const double r = wztest::listedNumber(m_listing, "Radius") * m_scale;
     EXPECT_NEAR(a.radius, r, tolerance());
     // Start on the start vector, end after the sweep about the normal.
     const WzGePoint3d start = c + a.startVector.normal() * a.radius;
@@ -208,7 +177,7 @@ TEST_P(ListedEntitiesDrawnTest, ArcRunsFromTheListedStartToTheListedEnd)
     ledExpectNear(start, listedOnDevice("StartPoint"), tolerance(), "start");
     ledExpectNear(end, listedOnDevice("EndPoint"), tolerance(), "end");
     // The listed length is the sweep times the radius.
-    EXPECT_NEAR(std::fabs(a.sweep) * ledNumber(m_listing, "Radius"), ledNumber(m_listing, "ArcLength"), 1e-3);
+    EXPECT_NEAR(std::fabs(a.sweep) * wztest::listedNumber(m_listing, "Radius"), wztest::listedNumber(m_listing, "ArcLength"), 1e-3);
 }
 
 TEST_P(ListedEntitiesDrawnTest, RayStartsAtItsBaseAndLeavesTheViewAlongItsDirection)
@@ -220,7 +189,7 @@ TEST_P(ListedEntitiesDrawnTest, RayStartsAtItsBaseAndLeavesTheViewAlongItsDirect
     const gstest::GsPrimitive& r = rays[0];
     ASSERT_GE(r.points.size(), 2u);
     const WzGePoint3d base = listedOnDevice("BasePoint");
-    const WzGeVector3d dir = m_toDevice.multiplyVector(ledPoint(m_listing, "DirectionVector") - WzGePoint3d());
+    const WzGeVector3d dir = m_toDevice.multiplyVector(wztest::listedPoint(m_listing, "DirectionVector") - WzGePoint3d());
     ledExpectNear(r.points.front(), base, tolerance(), "base");
     EXPECT_LE(ledOffLine(r.points.back(), base, dir), tolerance());
     // Leaves forwards, through the view's border.
@@ -236,7 +205,7 @@ TEST_P(ListedEntitiesDrawnTest, ConstructionLineCrossesTheWholeViewOnItsLine)
     const gstest::GsPrimitive& x = xlines[0];
     ASSERT_GE(x.points.size(), 2u);
     const WzGePoint3d base = listedOnDevice("BasePoint");
-    const WzGeVector3d dir = m_toDevice.multiplyVector(ledPoint(m_listing, "DirectionVector") - WzGePoint3d());
+    const WzGeVector3d dir = m_toDevice.multiplyVector(wztest::listedPoint(m_listing, "DirectionVector") - WzGePoint3d());
     // The second listed point lies on the same line.
     EXPECT_LE(ledOffLine(listedOnDevice("SecondPoint"), base, dir), tolerance());
     for (const WzGePoint3d& p : {x.points.front(), x.points.back()})
