@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "support/ListingSupport.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
@@ -32,31 +33,6 @@ using namespace rastertest;
 
 namespace
 {
-// "Name = value" lines of a listing; points as their three numbers.
-std::map<std::string, std::vector<double>> readListing(const std::string& path)
-{
-    std::map<std::string, std::vector<double>> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-    {
-        const auto eq = line.find(" = ");
-        if (line.rfind(";   ", 0) != 0 || eq == std::string::npos)
-            continue;
-        std::string name = line.substr(4, eq - 4);
-        std::string value = line.substr(eq + 3);
-        for (char& c : value)
-            if (c == '(' || c == ')')
-                c = ' ';
-        std::istringstream ss(value);
-        std::vector<double> numbers;
-        for (double d; ss >> d;)
-            numbers.push_back(d);
-        if (!numbers.empty() && ss.eof())
-            out[name] = numbers;
-    }
-    return out;
-}
-
 struct DrawingCase
 {
     const char* drawing;  // below drawings/, without extension
@@ -98,7 +74,7 @@ TEST_P(RealDrawingTest, TheListedGeometryLandsInItsColourAndAFarPointIsBackgroun
 {
     const DrawingCase k = GetParam();
     const std::string base = std::string(WZ_TESTDATA) + "/drawings/" + k.drawing;
-    auto listing = readListing(base + ".txt");
+    const std::string listing = wztest::readListingFile(base + ".txt");
     const std::string kind = k.kind;
 
     // Points of the curve by the listing's closed form.
@@ -106,33 +82,30 @@ TEST_P(RealDrawingTest, TheListedGeometryLandsInItsColourAndAFarPointIsBackgroun
     const int n = 2000;
     if (kind == "line")
     {
-        ASSERT_EQ(listing["StartPoint"].size(), 3u);
-        ASSERT_EQ(listing["EndPoint"].size(), 3u);
-        const auto& a = listing["StartPoint"];
-        const auto& b = listing["EndPoint"];
+        const WzGePoint3d a = wztest::listedPoint(listing, "StartPoint");
+        const WzGePoint3d b = wztest::listedPoint(listing, "EndPoint");
+        ASSERT_TRUE(std::isfinite(a.x + a.y + b.x + b.y)) << k.drawing;
         for (int i = 0; i <= n; ++i)
-        {
-            const double t = double(i) / n;
-            points.emplace_back(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, 0.0);
-        }
+            points.push_back(a + (b - a) * (double(i) / n));
     }
     else
     {
-        ASSERT_EQ(listing["Center"].size(), 3u);
-        ASSERT_EQ(listing["Radius"].size(), 1u);
-        const double cx = listing["Center"][0], cy = listing["Center"][1], r = listing["Radius"][0];
+        const WzGePoint3d c = wztest::listedPoint(listing, "Center");
+        const double r = wztest::listedNumber(listing, "Radius");
+        ASSERT_TRUE(std::isfinite(c.x + c.y + r)) << k.drawing;
         double a0 = 0.0, a1 = 2.0 * M_PI;
         if (kind == "arc")
         {
-            a0 = listing["StartAngle"].at(0);
-            a1 = listing["EndAngle"].at(0);
+            a0 = wztest::listedNumber(listing, "StartAngle");
+            a1 = wztest::listedNumber(listing, "EndAngle");
+            ASSERT_TRUE(std::isfinite(a0 + a1)) << k.drawing;
             if (a1 <= a0)
                 a1 += 2.0 * M_PI;
         }
         for (int i = 0; i <= n; ++i)
         {
             const double t = a0 + (a1 - a0) * i / n;
-            points.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t), 0.0);
+            points.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t), 0.0);
         }
     }
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;

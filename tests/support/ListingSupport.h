@@ -3,6 +3,7 @@
 // ";   Key = value" or ";   Key (RO) = value".
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,15 @@
 
 namespace wztest
 {
+// The whole listing file; empty when it cannot be read.
+inline std::string readListingFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The text after "Key = " or "Key (RO) = " in a listing, empty when the key is not listed.
 inline std::string listedValue(const std::string& listing, const std::string& key)
 {

@@ -3,6 +3,7 @@
 // services, against the area and first coordinates of that release's listing.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "support/ListingSupport.h"
 
 #include <cmath>
 #include <fstream>
@@ -51,26 +52,15 @@ std::vector<PolyVertex> readLwPolyline(WzDbDatabase* pDb)
     return out;
 }
 
-// "Area (RO) = ..." and the first two coordinates of a listing.
+// The listed area and the first two coordinates.
 bool readListing(const std::string& path, double& area, double& x0, double& y0)
 {
-    std::ifstream in(path);
-    bool haveArea = false, haveCoords = false;
-    for (std::string l; std::getline(in, l);)
-    {
-        if (auto p = l.find("Area (RO) = "); p != std::string::npos)
-        {
-            area = std::stod(l.substr(p + 12));
-            haveArea = true;
-        }
-        if (auto p = l.find("Coordinates = ("); p != std::string::npos)
-        {
-            std::stringstream ss(l.substr(p + 15));
-            ss >> x0 >> y0;
-            haveCoords = true;
-        }
-    }
-    return haveArea && haveCoords;
+    const std::string listing = wztest::readListingFile(path);
+    area = wztest::listedNumber(listing, "Area");
+    std::string coords = wztest::listedValue(listing, "Coordinates");
+    if (!coords.empty() && coords.front() == '(') coords.erase(0, 1);
+    std::istringstream ss(coords);
+    return bool(ss >> x0 >> y0) && std::isfinite(area);
 }
 
 // The outline with each bulged segment sampled in `perArc` chords.

@@ -20,10 +20,7 @@ namespace
 // A listed point of the property dump at the path.
 WzGePoint3d rxlTriple(const std::string& path, const std::string& key)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return wztest::listedPoint(text.str(), key);
+    return wztest::listedPoint(wztest::readListingFile(path), key);
 }
 
 // The dump's six significant digits.

@@ -61,10 +61,8 @@ protected:
     // reached the device and the view's world-to-device matrix.
     void drawModelSpace(const std::string& name, bool throughNodes)
     {
-        m_listing.clear();
-        std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/" + name + ".txt", std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        m_listing.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_listing = wztest::readListingFile(std::string(WZ_TESTDATA) + "/drawings/2000/" + name + ".txt");
+        ASSERT_FALSE(m_listing.empty()) << name;
         const WzDbDatabasePtr db = readDrawing("drawings/2000/" + name + ".dwg");
         ASSERT_TRUE(db) << name;
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
