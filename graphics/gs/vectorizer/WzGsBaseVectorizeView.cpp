@@ -116,16 +116,8 @@ bool WzGsBaseVectorizeView::viewExtents(WzGeExtents3d& extents)
 {
     WzGsBaseVectorizeDevice* pDevice = device();
     if (pDevice && !pDevice->isValid() && pDevice->supportsPartialUpdate()) prepareGeometry();
-    // Drawables standing for another layout are set aside, last first.
-    std::vector<std::pair<std::size_t, DrawableHolder>> aside;
-    std::vector<DrawableHolder>& list = drawablesForPass();
-    for (std::size_t i = list.size(); i-- > 0;)
-        if (isLayoutDrawable(list[i]))
-        {
-            aside.emplace_back(i, std::move(list[i]));
-            list.erase(list.begin() + std::ptrdiff_t(i));
-        }
     const bool deviceWasValid = pDevice && !(pDevice->flags() & kGsDeviceInvalid);
+    std::vector<std::pair<std::size_t, DrawableHolder>> aside;
     struct Restore
     {
         WzGsBaseVectorizeView& view;
@@ -143,6 +135,16 @@ bool WzGsBaseVectorizeView::viewExtents(WzGeExtents3d& extents)
             if (pDevice && wasValid) pDevice->setFlags(pDevice->flags() & ~kGsDeviceInvalid);
         }
     } restore{*this, aside, pDevice, deviceWasValid};
+    // Drawables standing for another layout are set aside, last first (and
+    // put back also when a test fails half-way).
+    std::vector<DrawableHolder>& list = drawablesForPass();
+    aside.reserve(list.size());
+    for (std::size_t i = list.size(); i-- > 0;)
+        if (isLayoutDrawable(list[i]))
+        {
+            aside.emplace_back(i, std::move(list[i]));
+            list.erase(list.begin() + std::ptrdiff_t(i));
+        }
     Borrow v(*this, false, false, false);
     return v.get() && v.get()->measureViewExtents(extents);
 }

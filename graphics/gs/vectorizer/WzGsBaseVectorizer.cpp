@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 #include "geometry/base/WzGeSettings.h"
@@ -255,12 +256,42 @@ void WzGsBaseVectorizer::updateDrawables(bool regenerate)
     m_pView->setOverlayExtents(kGsAllOverlays, WzGeExtents3d(), false);
     WzGsExtAccum& acc = drawableAccumulator();
     acc.setDrawContext(this);
+    refreshModelStamps(m_pView->drawablesForPass());
+    forEachPassEntry([&](DrawableHolder& h) { updateEntry(h, regenerate); }, true);
+}
+
+void WzGsBaseVectorizer::forEachPassEntry(const std::function<void(DrawableHolder&)>& fn, bool stopOnAbort)
+{
     std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
-    refreshModelStamps(list);
-    for (std::size_t i = 0; i < list.size(); ++i)
+    const auto same = [](const DrawableHolder& a, const DrawableHolder& b) {
+        return a.drawableId.stub() == b.drawableId.stub() && a.transientDrawable.get() == b.transientDrawable.get() &&
+               a.model.get() == b.model.get();
+    };
+    // A drawable may add or erase entries while it draws, which moves the
+    // list: each entry is worked on as a copy and what the pass learnt goes
+    // back to it when it is still there. Entries added meanwhile wait for
+    // the next pass (a drawable adding another each time would never end).
+    const std::size_t count = list.size();
+    std::size_t i = 0;
+    for (std::size_t done = 0; done < count && i < list.size(); ++done)
     {
-        if (regenAbort()) break;
-        updateEntry(list[i], regenerate);
+        if (stopOnAbort && regenAbort()) break;
+        // The root node stays cached in the entry itself.
+        if (!list[i].drawableId.isNull() && list[i].model && !list[i].rootNode) m_pView->rootNodeOf(list[i]);
+        DrawableHolder h = list[i];
+        fn(h);
+        std::size_t at = i;
+        if (at >= list.size() || !same(list[at], h))
+        {
+            at = std::find_if(list.begin(), list.end(), [&](const DrawableHolder& e) { return same(e, h); }) -
+                 list.begin();
+            // Erased while it drew: what followed it now stands at i.
+            if (at == list.size()) continue;
+        }
+        list[at].displayList = std::move(h.displayList);
+        list[at].extents = h.extents;
+        list[at].lineweight = h.lineweight;
+        i = at + 1;
     }
 }
 
@@ -623,9 +654,8 @@ void WzGsBaseVectorizer::displayDrawables(bool withUpdate)
 {
     if (!m_pView) return;
     WzGsDisplayContext context(*this);
-    std::vector<DrawableHolder>& list = m_pView->drawablesForPass();
-    refreshModelStamps(list);
-    for (std::size_t i = 0; i < list.size(); ++i) displayEntry(list[i], withUpdate, context);
+    refreshModelStamps(m_pView->drawablesForPass());
+    forEachPassEntry([&](DrawableHolder& h) { displayEntry(h, withUpdate, context); }, false);
     m_timeLimitExceeded = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -222,6 +223,8 @@ protected:
     WzGsExtAccumPtr m_pDrawableExtAccum;
 
 private:
+    // Runs fn on each entry the view holds when the pass begins.
+    void forEachPassEntry(const std::function<void(DrawableHolder&)>& fn, bool stopOnAbort);
     void updateEntry(DrawableHolder& holder, bool regenerate);
     void displayEntry(DrawableHolder& holder, bool withUpdate, class WzGsDisplayContext& context);
     void updateNode(WzGsNode& node);
