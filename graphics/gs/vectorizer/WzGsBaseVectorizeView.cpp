@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 
@@ -98,12 +99,13 @@ void WzGsBaseVectorizeView::prepareGeometry()
     if (device()) device()->updateGeometry();
 }
 
-void WzGsBaseVectorizeView::selectByPoints(const WzGePoint2d*, std::int32_t, WzRxObject*, std::int32_t)
+void WzGsBaseVectorizeView::selectByPoints(const WzGePoint2d* pPoints, std::int32_t count, WzRxObject* pReactor,
+                                           std::int32_t mode)
 {
+    // Selection works on current display lists.
     if (!isValid() && device() && device()->supportsPartialUpdate()) prepareGeometry();
-    // Selection through the graphics cache comes with the cache's selection
-    // pass; the vectorizer is borrowed and given back meanwhile.
     Borrow v(*this, false, false, false);
+    if (v.get()) wzGsSelectThroughVectorizer(*v.get(), pPoints, count, pReactor, mode);
 }
 
 bool WzGsBaseVectorizeView::isLayoutDrawable(const DrawableHolder& holder) const

@@ -16,6 +16,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -778,7 +779,44 @@ void WzGsBaseVectorizer::forwardToView(const WzGiVisualStyle& style)
 bool WzGsBaseVectorizer::regenAbort() const
 {
     if (m_flags & kOptNoAbort) return false;
+    // A selection stops drawing a drawable once it is found (descriptor
+    // flag 1), and everything once it is done.
+    if (m_pSelectionSink) return (m_pTop && (m_pTop->m_flags & 0x1)) || (m_flags & kOptSelectionDone);
     return WzGiBaseVectorizerImpl::regenAbort();
+}
+
+void WzGsBaseVectorizer::setSelectionSink(WzGsSelectionConveyor* pSink) noexcept
+{
+    m_pSelectionSink = pSink;
+    m_flags &= ~(kOptNotSelectable | kOptSelectionDone);
+}
+
+void WzGsBaseVectorizer::connectSelectionSink(bool on)
+{
+    WzGiConveyorOutput& device = deviceOutput();
+    WzGiConveyorOutput& main = output();
+    WzGiConveyorInput& input = m_pSelectionSink->input();
+    if (on)
+    {
+        if (&device != &main) input.addSource(device);
+        input.addSource(main);
+    }
+    else
+    {
+        if (&device != &main) input.removeSource(device);
+        input.removeSource(main);
+    }
+}
+
+void WzGsBaseVectorizer::checkSelectionDone()
+{
+    if (!m_pSelectionSink) return;
+    m_pSelectionSink->drawableFinished();
+    if (m_pTop && (m_pTop->m_flags & 0x20))
+    {
+        m_pTop->m_flags &= ~0x20u;
+        m_flags |= kOptSelectionDone;
+    }
 }
 
 bool WzGsBaseVectorizer::isDragging() const
@@ -884,12 +922,16 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         reportDrawableError(pDrawable->id(), WzError(WzString(u"Unknown error")));
     }
     if (popLeftovers(transformDepth, clipDepth)) reportDrawableError(pDrawable->id(), WzError(eInvalidInput));
+    checkSelectionDone();
     // Output switched off for an invisible part comes back for what follows.
     if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)
     {
         deviceOutput().setDestination(*m_pSavedMainDestination);
         m_pSavedMainDestination = nullptr;
     }
+    // So does the selection of an unselectable part: what follows starts
+    // selectable, connected to the sink.
+    if ((m_flags & kOptNotSelectable) && m_pSelectionSink) connectSelectionSink(true);
     m_flags &= ~(kOptOutputOff | kOptNotSelectable);
     if (m_pSavedSecondDestination && !(effectiveTraits().m_drawFlags & 0x200000))
     {
@@ -925,7 +967,17 @@ void WzGsBaseVectorizer::onTraitsApplied()
     if (m_flags & kOptHighlighted) mask >>= 2;
     const bool draw = (mask & 1) != 0;
     const bool outputOn = !(m_flags & kOptOutputOff);
-    if (draw != outputOn)
+    if (m_pSelectionSink)
+    {
+        // During a selection only selectability counts.
+        const bool select = (mask & 2) != 0;
+        if (select == ((m_flags & kOptNotSelectable) != 0))
+        {
+            connectSelectionSink(select);
+            m_flags ^= kOptNotSelectable;
+        }
+    }
+    else if (draw != outputOn)
     {
         if (!draw)
         {
@@ -946,7 +998,7 @@ void WzGsBaseVectorizer::onTraitsApplied()
             }
         }
     }
-    if ((e.m_flags & 0xFF) == 2 && !usesNodeExtents()) m_options2 |= 0x10000000;
+    if (!m_pSelectionSink && (e.m_flags & 0xFF) == 2 && !usesNodeExtents()) m_options2 |= 0x10000000;
     if (e.m_drawFlags & 0x10000) m_options2 |= 0x100000;
     if (e.m_drawFlags & 0x200000)
     {

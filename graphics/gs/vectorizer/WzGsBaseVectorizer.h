@@ -22,6 +22,7 @@ class WzGsBaseModel;
 class WzGsContainerNode;
 class WzGsLayerNode;
 class WzGsNode;
+class WzGsSelectionConveyor;
 struct DrawableHolder;
 
 // Thrown by a drawable or a node to end the pass it runs in.
@@ -164,6 +165,16 @@ public:
     void popClipBoundary() override;
     WzGsBaseModel* currentModel() const noexcept { return m_pCurrentModel; }
 
+    // --- selection ----------------------------------------------------------------------------------
+    // The sink of a running selection (null: none). The selection connects
+    // the outputs to it; while it is set, what is drawn goes to it only
+    // while selectable, and drawing ends a drawable once it is found.
+    void setSelectionSink(WzGsSelectionConveyor* pSink) noexcept;
+    WzGsSelectionConveyor* selectionSink() const noexcept { return m_pSelectionSink; }
+    // After each drawable: the sink hears that it is finished; a drawable
+    // the selection marked found (descriptor flag 0x20) ends the selection.
+    void checkSelectionDone();
+
     // --- layer traits from the model's layer nodes ------------------------------------------------
     // The layer node of the id in the current model (cached for the last
     // id, its traits refreshed for this vectorizer); null without a current
@@ -219,6 +230,7 @@ protected:
     WzGsExtAccum& drawableAccumulator();
 
     WzGsBaseModel* m_pCurrentModel = nullptr;
+    WzGsSelectionConveyor* m_pSelectionSink = nullptr;
     WzGsExtAccumPtr m_pNodeExtAccum;
     WzGsExtAccumPtr m_pDrawableExtAccum;
 
@@ -237,6 +249,8 @@ private:
     void finishNodeRecording(WzRxObject* pList);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
+    // Connects the outputs to the selection sink's input, or takes them off.
+    void connectSelectionSink(bool on);
 
     WzGsLayerNode* m_pCachedLayerNode = nullptr;
     WzDbObjectId m_cachedLayerId;
