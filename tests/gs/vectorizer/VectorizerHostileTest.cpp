@@ -310,3 +310,70 @@ TEST_F(VectorizerHostileTest, BordersOfTinyHugeAndDamagedRegions)
     ASSERT_EQ(ofKind("polyline").size(), 1u);
     EXPECT_EQ(ofKind("polyline")[0].points.size(), 4u);
 }
+
+// Regeneration steps repeated: two geometry passes keep one display list
+// (the second replaces the first), the screen pass plays it once, and a
+// screen pass without a geometry pass before it draws directly.
+TEST_F(VectorizerHostileTest, RepeatedGeometryPassesKeepOneListPlayedOnce)
+{
+    view->displayLists = true;
+    const GsTestDrawablePtr d = hostileLine(-12.5, 7, 31, -3.25);
+    view->addDrawable(d.get(), nullptr);
+    view->geometryPass();
+    view->geometryPass();
+    EXPECT_EQ(d->draws, 2);
+    EXPECT_EQ(view->listsMade, 2);
+    view->screenPass();
+    EXPECT_EQ(view->listsPlayed, 1);
+    ASSERT_EQ(ofKind("polyline").size(), 1u);
+    EXPECT_NEAR(ofKind("polyline")[0].points[1].x, toDevice(31, -3.25).x, 1e-9);
+    view->screenPass();
+    EXPECT_EQ(view->listsPlayed, 1);
+    EXPECT_EQ(d->draws, 3);
+    EXPECT_EQ(ofKind("polyline").size(), 2u);
+}
+
+// A drawable that cancels the pass ends it without leaving the vectorizer
+// borrowed, numbered or half-wired: the next update draws everything.
+TEST_F(VectorizerHostileTest, ACancelledPassLeavesTheViewReadyForTheNext)
+{
+    bool cancel = true;
+    const GsTestDrawablePtr a = hostileLine(-10, -10, 10, 10);
+    const GsTestDrawablePtr canceller = makeTestDrawable([&](WzGiWorldDraw* pWd) {
+        WzGeMatrix3d m;
+        m.setToTranslation(WzGeVector3d(5, 5, 0));
+        pWd->geometry().pushModelTransform(m);
+        const WzGePoint3d p[2] = {{0, 0, 0}, {1, 0, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        if (cancel) throw WzGsDrawCancelException();
+        pWd->geometry().popModelTransform();
+    });
+    const GsTestDrawablePtr c = hostileLine(-30, 5, 30, 5);
+    view->addDrawable(a.get(), nullptr);
+    view->addDrawable(canceller.get(), nullptr);
+    view->addDrawable(c.get(), nullptr);
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "display lists" : "direct");
+        view->displayLists = lists;
+        cancel = true;
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(view->vectorizerId(), 0);
+        EXPECT_EQ(device->vectorizerIdCounter().load(), 0);
+        cancel = false;
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        // a, the canceller's line (moved by its own transform only) and c at
+        // their closed-form places: nothing left pushed by the cancelled pass.
+        const std::vector<GsPrimitive> lines = ofKind("polyline");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NEAR(lines[0].points[0].x, toDevice(-10, -10).x, 1e-9);
+        EXPECT_NEAR(lines[1].points[0].x, toDevice(5, 5).x, 1e-9);
+        EXPECT_NEAR(lines[1].points[0].y, toDevice(5, 5).y, 1e-9);
+        EXPECT_NEAR(lines[2].points[0].y, toDevice(-30, 5).y, 1e-9);
+    }
+}
