@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../CommonDataFixture.h"
+#include "../RecordingDraw.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbCurvesImpl.h"
@@ -207,221 +208,15 @@ inline ::testing::AssertionResult isSegmentOf(const WzDbCurve* pPolyline, std::u
 
 // --- drawing ------------------------------------------------------------------------------------
 
-// One primitive as the geometry received it, points and vectors taken to
-// world coordinates through the model transforms pushed at the time.
-struct Primitive
-{
-    std::string kind;  // "polyline", "circle", "arc", "ellipArc", "nurbs", "pline"
-    std::vector<WzGePoint3d> points;
-    WzGeVector3d normal;
-    bool hasNormal = false;
-    double radius = 0.0;
-    WzGeVector3d startVector;
-    double sweep = 0.0;
-    std::int32_t arcType = -1;
-    WzGeEllipArc3d ellipse;
-    int controlPoints = 0;
-    std::uint32_t plineVertices = 0;
-    // The base selection marker of a polyline.
-    std::int64_t marker = -1;
-    // Text primitives: the direction, the string and the drawing style.
-    WzGeVector3d direction;
-    WzString text;
-    WzGiTextStyle style;
-};
-
-template <class TBase>
-class RecordingGeometry : public TBase
-{
-public:
-    std::vector<Primitive> prims;
-    std::vector<WzGeMatrix3d> stack;
-    int pushes = 0, pops = 0;
-
-    WzGeMatrix3d current() const
-    {
-        WzGeMatrix3d m;
-        for (const WzGeMatrix3d& t : stack) m = m * t;
-        return m;
-    }
-    WzGeMatrix3d getModelToWorldTransform() const override { return current(); }
-    void pushModelTransform(const WzGeMatrix3d& xfm) override
-    {
-        stack.push_back(xfm);
-        ++pushes;
-    }
-    void pushModelTransform(const WzGeVector3d& normal) override
-    {
-        pushModelTransform(WzGeMatrix3d::planeToWorld(normal));
-    }
-    void popModelTransform() override
-    {
-        stack.pop_back();
-        ++pops;
-    }
-    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                  std::int64_t baseMarker) override
-    {
-        Primitive p;
-        p.kind = "polyline";
-        p.marker = baseMarker;
-        for (std::uint32_t i = 0; i < count; ++i) p.points.push_back(WzGePoint3d(pPoints[i]).transformBy(current()));
-        if (pNormal)
-        {
-            p.normal = *pNormal;
-            p.hasNormal = true;
-        }
-        prims.push_back(p);
-    }
-    void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) override
-    {
-        Primitive p;
-        p.kind = "circle";
-        p.points.push_back(WzGePoint3d(center).transformBy(current()));
-        p.radius = radius * current().getCsXAxis().length();
-        p.normal = normal;
-        prims.push_back(p);
-    }
-    void circularArc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweep, std::int32_t arcType) override
-    {
-        Primitive p;
-        p.kind = "arc";
-        p.points.push_back(center);
-        p.radius = radius;
-        p.normal = normal;
-        p.startVector = startVector;
-        p.sweep = sweep;
-        p.arcType = arcType;
-        prims.push_back(p);
-    }
-    void ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d*, std::int32_t arcType) override
-    {
-        Primitive p;
-        p.kind = "ellipArc";
-        p.ellipse = arc;
-        p.arcType = arcType;
-        prims.push_back(p);
-    }
-    void nurbs(const WzGeNurbCurve3d& curve) override
-    {
-        Primitive p;
-        p.kind = "nurbs";
-        p.controlPoints = curve.numControlPoints();
-        prims.push_back(p);
-    }
-    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
-              const char16_t* pMsg, std::int32_t length, bool, const WzGiTextStyle& style) override
-    {
-        Primitive p;
-        p.kind = "text";
-        p.points.push_back(position);
-        p.normal = normal;
-        p.direction = direction;
-        p.text = WzString(pMsg, length < 0 ? 0 : int(length));
-        p.style = style;
-        prims.push_back(p);
-    }
-    void pline(const WzGiPolyline& pl, std::uint32_t, std::uint32_t) override
-    {
-        Primitive p;
-        p.kind = "pline";
-        p.plineVertices = pl.numVerts();
-        prims.push_back(p);
-    }
-};
-
-class RecordingWorldGeometry : public RecordingGeometry<WzGiDummyWorldGeometry>
-{
-};
-class RecordingViewportGeometry : public RecordingGeometry<WzGiDummyViewportGeometry>
-{
-};
-
-// Traits that keep what the entity sets.
-class RecordingTraits : public WzGiDummySubEntityTraits
-{
-public:
-    void setLayer(WzDbObjectId id) override { layer = id; ++layerSets; }
-    void setLineType(WzDbObjectId id) override { linetype = id; linetypeSet = true; }
-    void setFillType(std::int32_t type) override { fill = type; }
-    void setFillPlane(const WzGeVector3d* pNormal) override
-    {
-        fillPlanes.push_back(pNormal ? *pNormal : WzGeVector3d(0.0, 0.0, 0.0));
-    }
-    void setLineWeight(std::int32_t weight) override { lineweight = weight; }
-    WzDbObjectId layer, linetype;
-    int layerSets = 0;
-    bool linetypeSet = false;
-    std::int32_t fill = -1, lineweight = -99;
-    std::vector<WzGeVector3d> fillPlanes;
-};
-
-class TestContext : public WzGiContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    bool isPlotGeneration() const override { return plotting; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    WzDbDatabase* pDb = nullptr;
-    bool plotting = false;
-};
-
-class RecordingWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
-{
-public:
-    WzGiRegenType regenType() const override { return regen; }
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    WzGiGeometry* rawGeometry() const override { return &geometry_; }
-    WzGiWorldGeometry& geometry() const override { return geometry_; }
-    WzGiContext* context() override { return &ctx; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-
-    WzGiRegenType regen = kWzGiStandardDisplay;
-    mutable WzStaticRxObject<RecordingTraits> traits;
-    mutable WzStaticRxObject<RecordingWorldGeometry> geometry_;
-    TestContext ctx;
-};
-
-// A viewport of a chosen view height (the eye-to-model transform is the identity).
-class TestViewport : public WzGiDummyViewport
-{
-public:
-    void viewCorners(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const override
-    {
-        lowerLeft = WzGePoint2d(-50.0, -height / 2.0);
-        upperRight = WzGePoint2d(50.0, height / 2.0);
-    }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    double height = 100.0;
-};
-
-class RecordingViewportDraw : public WzGiDummyCommonDraw<WzGiViewportDraw>
-{
-public:
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    WzGiGeometry* rawGeometry() const override { return &geometry_; }
-    WzGiViewportGeometry& geometry() const override { return geometry_; }
-    WzGiViewport& viewport() const override { return view; }
-    std::uint32_t sequenceNumber() const override { return 0; }
-    bool isValidId(std::uint32_t) const override { return false; }
-    WzDbObjectId viewportObjectId() const override { return WzDbObjectId(); }
-    WzGiContext* context() override { return &ctx; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-
-    mutable WzStaticRxObject<RecordingTraits> traits;
-    mutable WzStaticRxObject<RecordingViewportGeometry> geometry_;
-    mutable TestViewport view;
-    TestContext ctx;
-};
+using draw_test::Primitive;
+using draw_test::RecordingGeometry;
+using draw_test::RecordingTraits;
+using draw_test::RecordingViewportDraw;
+using draw_test::RecordingViewportGeometry;
+using draw_test::RecordingWorldDraw;
+using draw_test::RecordingWorldGeometry;
+using draw_test::TestContext;
+using draw_test::TestViewport;
 
 inline bool near3(const WzGePoint3d& a, const WzGePoint3d& b, double tol = 1e-9)
 {

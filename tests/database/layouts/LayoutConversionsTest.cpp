@@ -4,6 +4,7 @@
 // attached drawer.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "../RecordingDraw.h"
 
 #include <vector>
 #include <cmath>
@@ -255,44 +256,7 @@ TEST_F(LayoutConversionsTest, ACloneJoinsTheDictionaryAndKeepsItsBlockOnlyWhenTh
 
 // --- an attached sheet drawer ---------------------------------------------------------
 
-class SheetGeometry : public WzGiDummyWorldGeometry
-{
-public:
-    using WzGiDummyWorldGeometry::polygon;
-    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override
-    {
-        polygons.emplace_back(pPoints, pPoints + count);
-    }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    std::vector<std::vector<WzGePoint3d>> polygons;
-};
-
-class SheetContext : public WzGiContext
-{
-public:
-    WzDbDatabase* database() const override { return nullptr; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-};
-
-class SheetDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
-{
-public:
-    WzGiRegenType regenType() const override { return kWzGiStandardDisplay; }
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    WzGiGeometry* rawGeometry() const override { return &geometry_; }
-    WzGiWorldGeometry& geometry() const override { return geometry_; }
-    WzGiContext* context() override { return &ctx; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    mutable WzStaticRxObject<WzGiDummySubEntityTraits> traits;
-    mutable SheetGeometry geometry_;
-    SheetContext ctx;
-};
+using SheetDraw = draw_test::RecordingWorldDraw;
 
 // Draws what it is told to (as one line per item) and remembers the
 // corners it was given.

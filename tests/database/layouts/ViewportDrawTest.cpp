@@ -4,6 +4,7 @@
 // audit and edit-time behaviour (defaults, erase and clip following).
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "../RecordingDraw.h"
 
 #include <cmath>
 
@@ -26,59 +27,7 @@ namespace viewport_draw_test
 {
 using wztest::thrownCode;
 
-// The polygons and traits a drawable hands over.
-class BorderGeometry : public WzGiDummyWorldGeometry
-{
-public:
-    using WzGiDummyWorldGeometry::polygon;
-    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override
-    {
-        polygons.emplace_back(pPoints, pPoints + count);
-    }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    std::vector<std::vector<WzGePoint3d>> polygons;
-};
-
-class BorderTraits : public WzGiDummySubEntityTraits
-{
-public:
-    void setLineType(WzDbObjectId id) override { linetype = id; }
-    void setFillType(std::int32_t type) override { fill = type; }
-    void setLineWeight(std::int32_t weight) override { lineweight = weight; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    WzDbObjectId linetype;
-    std::int32_t fill = -1, lineweight = -99;
-};
-
-class BorderContext : public WzGiContext
-{
-public:
-    WzDbDatabase* database() const override { return pDb; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    WzDbDatabase* pDb = nullptr;
-};
-
-class BorderDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
-{
-public:
-    WzGiRegenType regenType() const override { return kWzGiStandardDisplay; }
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    WzGiGeometry* rawGeometry() const override { return &geometry_; }
-    WzGiWorldGeometry& geometry() const override { return geometry_; }
-    WzGiContext* context() override { return &ctx; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-    mutable BorderTraits traits;
-    mutable BorderGeometry geometry_;
-    BorderContext ctx;
-};
+using BorderDraw = draw_test::RecordingWorldDraw;
 
 // Traits that are also viewport traits: the calls in order.
 class ViewportTraitsLog : public WzGiDummySubEntityTraits, public WzGiViewportTraits
