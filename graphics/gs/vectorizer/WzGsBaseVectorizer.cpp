@@ -1300,16 +1300,20 @@ void WzGsBaseVectorizer::drawViewportBorder()
             if (n <= 0) continue;
             if (at + std::size_t(n) > points.size()) throw WzError(eInvalidIndex);
             std::vector<WzGePoint3d> c;
+            bool finite = true;
             for (std::int32_t k = 0; k < n; ++k)
             {
                 WzGePoint3d p = toEye.multiplyPoint(WzGePoint3d(points[at + k].x, points[at + k].y, 0.0));
                 p.z = 0.0;
                 if (view.isPerspective()) view.fromPerspective(p);
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
                 c.push_back(p);
             }
+            at += std::size_t(n);
+            // A contour with a point that is no number has no outline to draw.
+            if (!finite) continue;
             c.push_back(c.front());
             contours.push_back(std::move(c));
-            at += std::size_t(n);
         }
     }
     else

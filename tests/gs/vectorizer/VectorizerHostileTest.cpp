@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "gs/vectorizer/VectorizerFixture.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/WzError.h"
 
 using namespace gstest;
@@ -27,6 +30,57 @@ WzDbObjectId hostileId(std::uintptr_t value)
 {
     return WzDbObjectId(reinterpret_cast<WzDbStub*>(value));
 }
+
+// A layer record the context opens by id: its attribute flags and colour.
+class HostileLayer : public WzGiDrawable
+{
+public:
+    explicit HostileLayer(WzDbObjectId id) : m_id(id) {}
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return flags; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        pWd->subEntityTraits().setColor(color);
+        return true;
+    }
+    std::uint32_t flags = WzGiLayerTraitsData::kPlottable;
+    std::uint16_t color = 7;
+
+private:
+    WzDbObjectId m_id;
+};
+
+// A line at height y whose attributes put it on a layer, by layer colour
+// (as entities do: the layer is known before the drawable is drawn).
+class HostileOnLayer : public WzGiDrawable
+{
+public:
+    HostileOnLayer(WzDbObjectId layer, double y) : m_layer(layer), m_y(y) {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        auto* pSub = static_cast<WzGiSubEntityTraits*>(pTraits);
+        pSub->setLayer(m_layer);
+        pSub->setColor(256);
+        return 0;
+    }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        const WzGePoint3d p[2] = {{-10, m_y, 0}, {10, m_y, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+
+private:
+    WzDbObjectId m_layer;
+    double m_y;
+};
 
 bool hostileFinite(const GsPrimitive& p)
 {
@@ -309,6 +363,28 @@ TEST_F(VectorizerHostileTest, BordersOfTinyHugeAndDamagedRegions)
     device->update();
     ASSERT_EQ(ofKind("polyline").size(), 1u);
     EXPECT_EQ(ofKind("polyline")[0].points.size(), 4u);
+
+    // Contours far outside the device, or not numbers: refused or drawn
+    // with finite points only.
+    const double nan = std::nan(""), far = 1e300;
+    const WzGePoint2d wild[2][3] = {{{-far, -far}, {far, -far}, {0, far}}, {{nan, 20}, {80, nan}, {50, 90}}};
+    const std::int32_t three[1] = {3};
+    for (const auto& region : wild)
+    {
+        SCOPED_TRACE(region[0].x);
+        try
+        {
+            view->setViewportClipRegion(1, three, region, 3);
+        }
+        catch (const WzError&)
+        {
+            continue;
+        }
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        for (const GsPrimitive& p : ofKind("polyline")) EXPECT_TRUE(hostileFinite(p));
+    }
 }
 
 // Regeneration steps repeated: two geometry passes keep one display list
@@ -375,5 +451,107 @@ TEST_F(VectorizerHostileTest, ACancelledPassLeavesTheViewReadyForTheNext)
         EXPECT_NEAR(lines[1].points[0].x, toDevice(5, 5).x, 1e-9);
         EXPECT_NEAR(lines[1].points[0].y, toDevice(5, 5).y, 1e-9);
         EXPECT_NEAR(lines[2].points[0].y, toDevice(-30, 5).y, 1e-9);
+    }
+}
+
+// Layers: one frozen in the view, one off, one frozen by its own record
+// and a plain one whose colour the ByLayer line takes. What lies on a hidden
+// layer never reaches the device, directly or through display lists, and
+// comes back when the layer shows again.
+TEST_F(VectorizerHostileTest, HiddenLayersKeepWhatLiesOnThemFromTheDevice)
+{
+    struct Layer
+    {
+        const char* name;
+        std::uint32_t flags;
+        bool viewFrozen;
+    };
+    const Layer layers[] = {{"frozen in the view", WzGiLayerTraitsData::kPlottable, true},
+                            {"off", WzGiLayerTraitsData::kPlottable | WzGiLayerTraitsData::kOff, false},
+                            {"frozen", WzGiLayerTraitsData::kPlottable | WzGiLayerTraitsData::kFrozen, false},
+                            {"plain", WzGiLayerTraitsData::kPlottable, false}};
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    std::vector<WzSmartPtr<HostileLayer>> records;
+    std::vector<WzSmartPtr<HostileOnLayer>> lines;
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x71 + k)));
+        records.push_back(WzSmartPtr<HostileLayer>(
+            WzRxObjectImpl<HostileLayer>::createObject(WzDbObjectId(stubs.back().get()))));
+        records.back()->flags = layers[k].flags;
+        records.back()->color = std::uint16_t(1 + k);
+        context.drawables.emplace_back(records.back()->id(), WzGiDrawablePtr(records.back().get()));
+        const WzDbObjectId layerId = records.back()->id();
+        const double y = 10.0 * double(k + 1);
+        lines.push_back(WzSmartPtr<HostileOnLayer>(WzRxObjectImpl<HostileOnLayer>::createObject(layerId, y)));
+        view->addDrawable(lines.back().get(), nullptr);
+    }
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "display lists" : "direct");
+        view->displayLists = lists;
+        view->clearFrozenLayers();
+        view->freezeLayer(records[0]->id());
+        for (std::size_t k = 0; k < 4; ++k) records[k]->flags = layers[k].flags;
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        ASSERT_EQ(ofKind("polyline").size(), 1u);
+        EXPECT_NEAR(ofKind("polyline")[0].points[0].y, toDevice(0, 40).y, 1e-9);
+        EXPECT_EQ(ofKind("polyline")[0].rgb, 0x00FFFFu);  // the layer's index 4: cyan
+        // Every layer shown again.
+        view->clearFrozenLayers();
+        for (std::size_t k = 0; k < 4; ++k) records[k]->flags = WzGiLayerTraitsData::kPlottable;
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(ofKind("polyline").size(), 4u);
+    }
+    view->eraseAllDrawables();
+    context.drawables.clear();
+}
+
+// A perspective view with lens lengths and clip planes at and past their
+// bounds (0, negative, tiny, huge; clip planes crossing, at the eye, behind
+// it): what reaches the device stays finite.
+TEST_F(VectorizerHostileTest, PerspectiveLensAndClipExtremesStayFinite)
+{
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d p[4] = {{-37.25, 11.5, 0}, {3.125, -49, 9.5}, {41, 27.75, -20}, {0, 0, 10}};
+        pWd->geometry().polyline(4, p, nullptr, -1);
+        pWd->geometry().xline(WzGePoint3d(-3, 2, 0), WzGePoint3d(5, 6, 1));
+        pWd->geometry().circle(WzGePoint3d(0, 0, 5), 20, WzGeVector3d(0, 0, 1));
+    });
+    view->addDrawable(d.get(), nullptr);
+    view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100, 1);
+    struct Case
+    {
+        double lens;
+        bool front, back;
+        double frontAt, backAt;
+    };
+    const Case cases[] = {
+        {0.0, false, false, 0, 0},      {-50.0, false, false, 0, 0},   {1e-300, false, false, 0, 0},
+        {1e300, false, false, 0, 0},    {50.0, true, true, 10, 0},     {50.0, true, true, -5, 5},
+        {50.0, true, false, 1e300, 0},  {50.0, false, true, 0, -1e300}, {50.0, true, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lens " << c.lens << " front " << c.frontAt << " back " << c.backAt);
+        view->setLensLength(c.lens);
+        view->setEnableFrontClip(c.front);
+        view->setFrontClip(c.frontAt);
+        view->setEnableBackClip(c.back);
+        view->setBackClip(c.backAt);
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        for (const GsPrimitive& p : view->primitives())
+        {
+            SCOPED_TRACE(p.kind);
+            EXPECT_TRUE(hostileFinite(p));
+            EXPECT_TRUE(std::isfinite(p.radius));
+        }
+        EXPECT_EQ(view->vectorizerId(), 0);
     }
 }
