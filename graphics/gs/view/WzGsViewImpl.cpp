@@ -675,6 +675,32 @@ void WzGsViewImpl::onModelDetached(const WzGsBaseModel* pModel)
     if (m_pDevice) m_pDevice->detachViewModel(this, pModel);
 }
 
+void WzGsViewImpl::invalidateDrawableArea(const WzGiPathNode& path)
+{
+    if (m_flags & kGsViewInvalid) return;
+    // The view holds the outer drawable of the path.
+    const WzGiPathNode& top = path.parent() ? *path.parent() : path;
+    const WzDbObjectId topId = top.persistentDrawableId();
+    const WzGiDrawable* pTopDrawable = top.transientDrawable();
+    if (topId.isNull() && !pTopDrawable) return;
+    for (std::size_t n = m_drawables.size(); n-- > 0;)
+    {
+        const DrawableHolder& h = m_drawables[n];
+        const bool match = !topId.isNull() ? !h.transientDrawable && viewIdValue(h.drawableId) == viewIdValue(topId)
+                                           : h.transientDrawable.get() == pTopDrawable;
+        if (!match) continue;
+        WzGiDrawablePtr pChanged(const_cast<WzGiDrawable*>(path.transientDrawable()));
+        if (!pChanged && h.model && h.model->openDrawableFn() && !path.persistentDrawableId().isNull())
+            pChanged = h.model->openDrawableFn()(path.persistentDrawableId());
+        if (!pChanged) continue;
+        WzGsNode* pNode = pChanged->gsNode();
+        WzGeExtents3d box;
+        if (pNode && pNode->extentsInView(this, box) && box.isValidExtents())
+            invalidate(box, dynamic_cast<WzGsBaseModel*>(pNode->model()), std::int32_t(pNode->maxLineweight()));
+        return;
+    }
+}
+
 // --- render mode and options ---------------------------------------------------------------------
 
 void WzGsViewImpl::setMode(std::int32_t mode)

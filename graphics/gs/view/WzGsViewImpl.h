@@ -16,6 +16,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/WzGsView.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
@@ -370,6 +371,10 @@ class WzGsViewImpl : public WzGsView
     void registerLocalIds(WzGsBaseModelLocalIds* pTable);
     void onModelAttached(const WzGsBaseModel* pModel);
     void onModelDetached(const WzGsBaseModel* pModel);
+    // A drawable of the view changed (the path names it and, when it lies
+    // inside another drawable, that parent): the area its node covers is
+    // invalidated, unless the whole view is.
+    void invalidateDrawableArea(const WzGiPathNode& path);
 
     // --- members read by the vectorizer and the node cache ---
     std::uint32_t flags() const noexcept { return m_flags; }
