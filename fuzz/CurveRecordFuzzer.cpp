@@ -4,7 +4,8 @@
 // inserts and OLE frames), from its common entity data on, then uses what was
 // read: curve queries, transforms, drawing, and a write and read back through
 // the copy filer. Two object records go the same way: the annotation scale
-// (SCALE) and the base of the per-scale context data (choices 12 and 13).
+// (SCALE) and the base of the per-scale context data (choices 12 and 13), and
+// the per-scale data of annotative block references (choice 21).
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -20,6 +21,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzDwgStream.h"
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
@@ -47,8 +49,9 @@ WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
 {
-    switch (which % 21)
+    switch (which < 22 ? which : which % 21)
     {
+    case 21: return WzDbBlkRefObjectContextData::createObject().get();
     case 14: return WzDbBlockReference::createObject().get();
     case 15: return WzDbMInsertBlock::createObject().get();
     case 16: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbOleFrame)->createObject().get()));
@@ -74,6 +77,11 @@ WzDbObjectPtr newRecordObject(int which)
     }
 }
 
+void requireFinite(const WzGePoint3d& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+}
+
 // What a scale or context data read must answer without failing.
 void useObject(WzDbObject* pObject)
 {
@@ -96,11 +104,19 @@ void useObject(WzDbObject* pObject)
         }
         pData->context();
     }
-}
-
-void requireFinite(const WzGePoint3d& p)
-{
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    // Block reference data stand in for a reference's placement: taking one
+    // from a reference and giving it back must work whatever was read.
+    if (auto* pBlkRef = dynamic_cast<WzDbBlkRefObjectContextData*>(pObject))
+    {
+        pBlkRef->position();
+        pBlkRef->rotation();
+        pBlkRef->scaleFactors();
+        const WzDbBlockReferencePtr pReference = WzDbBlockReference::createObject();
+        pReference->setPosition(WzGePoint3d(1.0, 2.0, 3.0));
+        pBlkRef->copyContentsFrom(pReference.get());
+        requireFinite(pBlkRef->position());
+        if (!std::isfinite(pBlkRef->rotation())) std::abort();
+    }
 }
 
 // Queries whose failures are answers, not crashes.
@@ -164,6 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
+                             WzDbClass::AcDbBlkRefObjectContextData,
                              WzDbClass::AcDbAttributeDefinition})
         wzDbRegisterClass(id);
     return 0;

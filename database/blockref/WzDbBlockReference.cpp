@@ -400,6 +400,30 @@ void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int
     restoreScaleData(pObject, format, version);
 }
 
+WzDbObjectId WzDbBlockReferenceImpl::scaleSavedFor(const WzDbObject* pReference, int format, int version) const
+{
+    // The targets the entity's save step converts annotative entities for.
+    if (m_id.isNull() || !m_pDatabase || version <= 16 || (format == 0 && version >= 29) ||
+        (format != 0 && version <= 21))
+        return WzDbObjectId();
+    if (!isAnnotative()) return WzDbObjectId();
+    // A copy on a layer made for one scale is converted already.
+    WzDbObjectPtr pLayer;
+    if (!m_layerId.isNull() && m_layerId.openObject(pLayer, WzDb::kForRead) == eOk && pLayer &&
+        pLayer->xData(WzString(u"AcadAnnotativeDecomposition")))
+        return WzDbObjectId();
+    const WzDbContextDataSet* pSet = wzContextDataSet(pReference);
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    if (!pList || pList->isEmpty()) return WzDbObjectId();
+    WzDbObjectContextPtr pCurrent;
+    if (WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(m_pDatabase))
+        pCurrent = pScales->currentContext(pReference);
+    WzDbObjectContextDataPtr pData = pCurrent ? pList->dataFor(pCurrent.get()) : nullptr;
+    if (!pData) pData = pList->defaultData();
+    const WzDbObjectContextPtr pContext = pData ? pData->context() : nullptr;
+    return pContext ? pContext->contextId() : WzDbObjectId();
+}
+
 void WzDbBlockReferenceImpl::giveCurrentScale(WzDbObject* pReference)
 {
     WzDbContextDataSet* pSet = wzContextDataSet(pReference);
@@ -441,9 +465,18 @@ void WzDbBlockReferenceImpl::restoreScaleData(WzDbObject* pReference, int format
 
 void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
+    // Taken first: the entity's step may hand the id to a block of per-scale
+    // copies, each of which then keeps its attributes at its own scale.
+    const WzDbObjectId id = m_id;
+    const WzDbObjectId savedScale = scaleSavedFor(pObject, format, version);
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
-    // The entity's step may have handed the id to a replacement.
-    if (m_id.isNull() || !holdsIds()) return;
+    if (m_id.isNull())
+    {
+        if (!savedScale.isNull()) wzReduceCopiesAttributes(id);
+        return;
+    }
+    if (!holdsIds()) return;
+    if (!savedScale.isNull()) wzReduceAttributesToScale(static_cast<WzDbBlockReference*>(pObject), savedScale);
     const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
     for (; !pIterator->done(); pIterator->step(true, true))
     {

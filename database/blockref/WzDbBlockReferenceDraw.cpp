@@ -106,13 +106,14 @@ WzGeMatrix3d snapped(WzGeMatrix3d m) noexcept
     return m;
 }
 
-// The turn that keeps a block drawn by m in the paper's orientation: in a
-// viewport about the block's z axis through its origin by the angle between
-// its y axis and the view's up vector (the reversed view direction when the
-// block is seen edge-on), with a reflection through that origin when the
-// block's z axis runs against the view direction (target minus camera);
-// without a viewport its x axis is turned back onto the x axis of its plane.
-// The identity when the block's x axis points along the eye's z.
+// The turn that keeps a block drawn by m in the paper's orientation. In a
+// viewport the block turns about its z axis through its origin until its y
+// axis lies along the view's up vector (seen edge-on: along the line of
+// sight, within half a turn); a block whose z axis points away from the
+// camera is also reflected through its origin, turned half a turn further,
+// so that it faces the camera with its y axis still up. Without a viewport
+// its x axis is turned back onto the x axis of its plane. The identity when
+// the block's x axis points along the eye's z.
 WzGeMatrix3d paperOrientation(const WzGeMatrix3d& m, const WzGiViewport* pView)
 {
     const WzGeMatrix3d r = pView ? pView->modelToEyeTransform() * m : m;
@@ -125,22 +126,23 @@ WzGeMatrix3d paperOrientation(const WzGeMatrix3d& m, const WzGiViewport* pView)
     constexpr double kPi = 3.14159265358979323846;
     if (pView)
     {
-        const WzGeVector3d d = pView->cameraTarget() - pView->cameraPosition();
+        // From the target towards the camera.
+        const WzGeVector3d toCamera = pView->cameraPosition() - pView->cameraTarget();
         const WzGeVector3d up = pView->cameraUpVector();
-        const double h = zAxis.dotProduct(d);
+        const double h = zAxis.dotProduct(toCamera);
         const double zz = zAxis.dotProduct(zAxis);
-        const WzGeVector3d q = std::fabs(h) > 1e-10 && zz > 0.0 ? up - zAxis * (up.dotProduct(zAxis) / zz) : -d;
+        if (!(zz > 0.0)) return WzGeMatrix3d();
+        const bool edgeOn = std::fabs(h) <= 1e-10;
+        const WzGeVector3d q = edgeOn ? toCamera : up - zAxis * (up.dotProduct(zAxis) / zz);
         double a = yAxis.angleTo(q, zAxis);
-        if (a > kPi && std::fabs(h) <= 1e-10) a -= kPi;
-        a = -a;
-        const WzGeMatrix3d turn = WzGeMatrix3d::rotation(a, zAxis, origin);
+        if (a > kPi && edgeOn) a -= kPi;
         if (h < -1e-10)
         {
             WzGeMatrix3d reflection;
             reflection.setToMirroring(origin);
-            return reflection * turn;
+            return reflection * WzGeMatrix3d::rotation(a + kPi, zAxis, origin);
         }
-        return turn;
+        return WzGeMatrix3d::rotation(a, zAxis, origin);
     }
     const WzGePoint3d p = r.multiplyPoint(WzGePoint3d::kOrigin);
     WzGePoint3d planeOrigin;

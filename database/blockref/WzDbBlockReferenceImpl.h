@@ -99,6 +99,11 @@ public:
     // The entity's save step, then (while the reference keeps its id) the
     // save step of every owned attribute.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // The annotation scale an annotative reference is saved at when saving
+    // in the format (0 DWG) and version code converts it for a version
+    // without annotation scales: the current scale when it has data for it,
+    // else its default scale. Null when nothing is converted.
+    WzDbObjectId scaleSavedFor(const WzDbObject* pReference, int format, int version) const;
     // An annotative reference without scale data gets the drawing's current
     // annotation scale.
     void giveCurrentScale(WzDbObject* pReference);
@@ -152,6 +157,15 @@ class WzDbIdMapping;
 WzResult wzCloneBlockContents(const WzDbObjectIdArray& clones, WzDbBlockTableRecord* pTarget,
                               const WzGeMatrix3d& xform, WzDbObjectIdArray* pIds, WzDbIdMapping& mapping,
                               const WzGeVector3d& outerNormal);
+
+// Saving an annotative reference for an older version: each attribute keeps
+// only its data of the scale (its default when it has none for it), which it
+// takes on; a multiline attribute is marked for recomposition and listed with
+// the database. The attributes' data are written back to their storage.
+void wzReduceAttributesToScale(WzDbBlockReference* pReference, const WzDbObjectId& scaleId);
+// The per-scale copies a decomposition put into the block of the reference
+// (the id) reduce their attributes to the one scale each copy keeps.
+void wzReduceCopiesAttributes(const WzDbObjectId& referenceId);
 
 // After a read: every block reference the drawing's recompose list names,
 // marked as the decomposition of an annotative object (or of an annotative

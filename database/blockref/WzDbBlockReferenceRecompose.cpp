@@ -1,6 +1,8 @@
 // After a read: annotative objects that a save for an older version split
 // into one copy per annotation scale (an anonymous block shown by a block
-// reference marked with the decomposition) are put together again. Each copy
+// reference marked with the decomposition) are put together again. Before
+// such a save: the attributes of an annotative reference keep only the scale
+// saved. Each copy
 // lies on a layer made for its scale, whose scale record names the scale and
 // the layer to go back to; a copy becomes that scale's data of the rebuilt
 // object, which takes over the reference's identity.
@@ -16,6 +18,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -96,6 +99,60 @@ bool hasRecomposeScaleData(const WzDbObject* pObject)
     return pSet && !pSet->isEmpty();
 }
 } // namespace
+
+void wzReduceAttributesToScale(WzDbBlockReference* pReference, const WzDbObjectId& scaleId)
+{
+    WzDbDatabase* pDb = pReference->database();
+    for (WzDbObjectIteratorPtr it = pReference->attributeIterator(); !it->done(); it->step(true, true))
+    {
+        const WzSmartPtr<WzDbAttribute> pAttribute = tryCast<WzDbAttribute>(it->entity(WzDb::kForWrite, false).get());
+        WzDbContextDataSet* pSet = pAttribute ? wzContextDataSet(pAttribute.get()) : nullptr;
+        WzDbContextDataList* pList = pSet ? pSet->findCollection(scalesKey()) : nullptr;
+        if (!pList || pList->isEmpty()) continue;
+        const int at = pList->indexOf(scaleId);
+        WzDbObjectContextDataPtr pKeep = at >= 0 ? pList->entry(std::size_t(at)).m_pData : pList->defaultData();
+        if (!pKeep) pKeep = pList->entry(0).m_pData;
+        const WzDbObjectContextPtr pKept = pKeep ? pKeep->context() : nullptr;
+        if (!pKept) continue;
+        for (std::size_t k = pList->size(); k-- > 0;)
+        {
+            const WzDbObjectContextDataPtr pOther = pList->entry(k).m_pData;
+            const WzDbObjectContextPtr pContext = pOther ? pOther->context() : nullptr;
+            if (pContext && pContext->contextId() != pKept->contextId()) pList->remove(pContext.get());
+        }
+        pList->setDefault(pKept.get());
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))
+            ->applyContextData(pAttribute.get(), pKeep.get(), nullptr);
+        if (pAttribute->isMTextAttribute())
+        {
+            writeAnnotativeXData(pAttribute.get(), true, WzString(u"AcadMAttdefInAnnoBlockDecomposition"));
+            if (pDb) pDb->impl()->addToRecomposeList(pAttribute->objectId());
+        }
+        pSet->writeToExtensionDictionary(pAttribute.get());
+    }
+}
+
+void wzReduceCopiesAttributes(const WzDbObjectId& referenceId)
+{
+    std::vector<WzDbObjectId> copies;
+    {
+        const WzSmartPtr<WzDbBlockReference> pReference = openRecomposed<WzDbBlockReference>(referenceId);
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+            pReference ? openRecomposed<WzDbBlockTableRecord>(pReference->blockTableRecord()) : nullptr;
+        if (!pBlock) return;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            copies.push_back(it->objectId());
+    }
+    for (const WzDbObjectId& id : copies)
+    {
+        const WzSmartPtr<WzDbBlockReference> pCopy = openRecomposed<WzDbBlockReference>(id, WzDb::kForWrite);
+        const WzDbContextDataSet* pSet = pCopy ? wzContextDataSet(pCopy.get()) : nullptr;
+        const WzDbContextDataList* pList = pSet ? pSet->findCollection(scalesKey()) : nullptr;
+        const WzDbObjectContextDataPtr pData = pList && !pList->isEmpty() ? pList->entry(0).m_pData : nullptr;
+        const WzDbObjectContextPtr pContext = pData ? pData->context() : nullptr;
+        if (pContext) wzReduceAttributesToScale(pCopy.get(), pContext->contextId());
+    }
+}
 
 bool wzRecomposeAnnotative(WzDbBlockReference* pReference)
 {

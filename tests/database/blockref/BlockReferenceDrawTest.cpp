@@ -11,6 +11,8 @@
 #include <set>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 
 namespace blockref_test
@@ -111,6 +113,40 @@ TEST_F(BlockReferenceDrawTest, AttributesKnowTheyAreDrawnInTheViewportPass)
     EXPECT_FALSE(static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_inOwnerViewportPass);
     // No attribute segment outside the world pass.
     EXPECT_EQ(vd.geometry_.calls, (std::vector<std::string>{"push", "draw", "pop", "push", "draw", "pop"}));
+}
+
+TEST_F(BlockReferenceDrawTest, AClipEntryThatHoldsNoFilterDrawsUnclipped)
+{
+    // "ACAD_FILTER" as a dictionary whose "SPATIAL" is some other object, and
+    // "ACAD_FILTER" itself some other object: neither clips nor fails.
+    for (const bool filterDictionary : {true, false})
+    {
+        SCOPED_TRACE(filterDictionary);
+        WzDbBlockReferencePtr p = newReference(lineBlock());
+        p->ensureExtensionDictionary();
+        {
+            const WzDbObjectPtr pExtObject = p->extensionDictionary().openOrThrow(WzDb::kForWrite);
+            const auto pExt = checkedCast<WzDbDictionary>(pExtObject.get());
+            if (filterDictionary)
+            {
+                const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+                pExt->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+                const WzDbXrecordPtr pNotAFilter = WzDbXrecord::createObject();
+                pFilters->setAt(WzString(u"SPATIAL"), pNotAFilter.get());
+            }
+            else
+            {
+                const WzDbXrecordPtr pNotADictionary = WzDbXrecord::createObject();
+                pExt->setAt(WzString(u"ACAD_FILTER"), pNotADictionary.get());
+            }
+        }
+        addAttribute(p.get(), u"value");
+        LogWorldDraw wd;
+        wd.ctx.pDb = m_pDb.get();
+        EXPECT_TRUE(p->subWorldDraw(&wd));
+        EXPECT_EQ(wd.geometry_.calls,
+                  (std::vector<std::string>{"push", "draw", "pop", "push", "attributes", "draw", "pop"}));
+    }
 }
 
 TEST_F(BlockReferenceDrawTest, AnExternalDrawingNotFoundDrawsItsNameOneUnitHigh)

@@ -2,14 +2,24 @@
 // copies behind a block reference come back together after a read: the copy
 // of each scale becomes that scale's data, the layer the scale layers came
 // from is restored and the rebuilt object takes the reference's identity.
+// Before such a save the attributes of an annotative reference keep only the
+// scale saved (each per-scale copy of the reference its own).
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BlockRefDrawingFixture.h"
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/annotation/WzDbObjectContextBlkRefPE.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 #include "runtime/WzResBuf.h"
@@ -128,5 +138,141 @@ TEST_F(BlockReferenceRecomposeTest, ReferencesWithoutScaleDataOrMarkerStayAsRead
     markForRecompose(plainId, u"1:1");
     wzRecomposeAnnotativeObjects(m_pDb.get());
     EXPECT_TRUE(tryCast<WzDbBlockReference>(plainId.openOrThrow().get()));
+}
+
+// An annotative block whose reference at (10, 0) has data at 1:1 (default)
+// and 1:2, with a single-line attribute "A" and a multiline one "M", both at
+// (11, 2): at 1:2 they stand at (12, 4).
+class AttributeSaveTest : public BlockReferenceRecomposeTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockReferenceRecomposeTest::SetUp();
+        setCurrentScale(u"1:1");
+        const WzDbObjectId block = addBlock(u"AS", WzGePoint3d::kOrigin, true);
+        const WzDbBlockReferencePtr p = newReference(block);
+        p->setPosition(WzGePoint3d(10.0, 0.0, 0.0));
+        for (const char16_t* tag : {u"A", u"M"})
+        {
+            const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+            pAttribute->setTag(WzString(tag));
+            pAttribute->setPosition(WzGePoint3d(11.0, 2.0, 0.0));
+            m_attributes.push_back(p->appendAttribute(pAttribute.get()));
+            if (tag[0] == u'M')
+                static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_pMText =
+                    WzRxObjectPtr(WzDbText::createObject());
+        }
+        const auto pPE = checkedCast<WzDbObjectContextBlkRefPE>(queryObjectContextInterface(p.get()).get());
+        ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:1").get()), eOk);
+        ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:2").get()), eOk);
+        m_reference = p->objectId();
+        for (const WzDbObjectId& id : m_attributes)
+        {
+            const WzDbObjectPtr pAttribute = id.openOrThrow(WzDb::kForWrite);
+            const auto pHalf = tryCast<WzDbTextObjectContextData>(scales(pAttribute.get())->dataFor(scale(u"1:2").get()).get());
+            ASSERT_TRUE(pHalf);
+            pHalf->setPosition(WzGePoint2d(12.0, 4.0));
+        }
+    }
+    // The scales an attribute keeps, by name, and its stored position.
+    std::vector<std::string> keptScales(const WzDbObjectId& id)
+    {
+        std::vector<std::string> names;
+        const WzDbObjectPtr pObject = id.openOrThrow();
+        if (const WzDbContextDataList* pList = scales(pObject.get()))
+            for (std::size_t i = 0; i < pList->size(); ++i)
+            {
+                const WzDbObjectContextPtr pContext = pList->entry(i).m_pData->context();
+                names.push_back(wztest::narrow(pContext->name()) + (pList->entry(i).m_pData->isDefault() ? "*" : ""));
+            }
+        return names;
+    }
+    static WzGePoint2d storedPosition(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr pObject = id.openOrThrow();
+        return static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(pObject.get()))->m_position;
+    }
+    bool markedForRecompose(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr pObject = id.openOrThrow();
+        return pObject->xData(WzString(u"AcadMAttdefInAnnoBlockDecomposition")) != nullptr &&
+               m_pDb->impl()->m_recomposeIds.contains(id);
+    }
+    void save(int format, int version)
+    {
+        const WzDbObjectPtr pObject = m_reference.openOrThrow(WzDb::kForWrite);
+        refRec(pObject.get())->decomposeForSave(pObject.get(), format, version);
+    }
+    WzDbObjectId m_reference;
+    std::vector<WzDbObjectId> m_attributes;
+};
+
+TEST_F(AttributeSaveTest, AReferenceKeptInPlaceSavesItsAttributesAtTheCurrentScale)
+{
+    // Without save fidelity the reference stays; 1:2 is current.
+    m_services.setSAVEFIDELITY(0);
+    setCurrentScale(u"1:2");
+    save(0, 27);
+    ASSERT_TRUE(tryCast<WzDbBlockReference>(m_reference.openOrThrow().get()));
+    for (const WzDbObjectId& id : m_attributes)
+    {
+        EXPECT_EQ(keptScales(id), std::vector<std::string>({"1:2*"}));
+        EXPECT_TRUE(storedPosition(id).isEqualTo(WzGePoint2d(12.0, 4.0)));
+        // What the file keeps: the storage holds the one scale as well.
+        const WzDbObjectPtr pObject = id.openOrThrow();
+        EXPECT_FALSE(pObject->extensionDictionary().isNull());
+    }
+    EXPECT_FALSE(markedForRecompose(m_attributes[0]));
+    EXPECT_TRUE(markedForRecompose(m_attributes[1]));
+}
+
+TEST_F(AttributeSaveTest, PerScaleCopiesKeepTheirAttributesAtTheirOwnScale)
+{
+    // A reference marked annotative itself is put into a block of copies.
+    {
+        const WzDbObjectPtr pObject = m_reference.openOrThrow(WzDb::kForWrite);
+        writeAnnotativeXData(pObject.get(), true);
+    }
+    save(0, 27);
+    ASSERT_TRUE(m_reference.openOrThrow()->xData(WzString(u"AcadAnnotativeDecomposition")));
+    // The id now shows the anonymous block of one copy per scale.
+    const WzDbObjectPtr pObject = m_reference.openOrThrow();
+    const auto pShown = checkedCast<WzDbBlockReference>(pObject.get());
+    const WzDbObjectPtr pBlockObject = pShown->blockTableRecord().openOrThrow();
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pBlockObject.get());
+    int copies = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        const auto pCopy = tryCast<WzDbBlockReference>(it->entity(WzDb::kForRead, false).get());
+        ASSERT_TRUE(pCopy);
+        ++copies;
+        const std::string copyScale = wztest::narrow(scales(pCopy.get())->entry(0).m_pData->context()->name());
+        const WzGePoint2d expected = copyScale == "1:2" ? WzGePoint2d(12.0, 4.0) : WzGePoint2d(11.0, 2.0);
+        int attributes = 0;
+        for (WzDbObjectIteratorPtr a = pCopy->attributeIterator(); !a->done(); a->step())
+        {
+            ++attributes;
+            SCOPED_TRACE(copyScale);
+            EXPECT_EQ(keptScales(a->objectId()), std::vector<std::string>({copyScale + "*"}));
+            EXPECT_TRUE(storedPosition(a->objectId()).isEqualTo(expected));
+        }
+        EXPECT_EQ(attributes, 2);
+    }
+    EXPECT_EQ(copies, 2);
+}
+
+TEST_F(AttributeSaveTest, VersionsWithAnnotationScalesKeepEveryScale)
+{
+    m_services.setSAVEFIDELITY(0);
+    // DWG of code 29 and later, and release 12 DXF, convert nothing here.
+    for (const auto& [format, version] : {std::pair{0, 29}, std::pair{0, 33}, std::pair{1, 21}})
+    {
+        SCOPED_TRACE(version);
+        save(format, version);
+        for (const WzDbObjectId& id : m_attributes)
+            EXPECT_EQ(keptScales(id), std::vector<std::string>({"1:1*", "1:2"}));
+        EXPECT_FALSE(markedForRecompose(m_attributes[1]));
+    }
 }
 } // namespace blockref_recompose_test

@@ -473,6 +473,145 @@ TEST_F(BlockReferenceScaleTest, APaperOrientedBlockTurnsBackToThePaperInEachView
 
 namespace blockref_scale_test
 {
+// A parallel view from a camera direction with an up vector: the eye frame
+// has z towards the camera, y along the up vector, x = y × z to the right.
+class AimedViewport : public curve_test::TestViewport
+{
+public:
+    AimedViewport(const WzGeVector3d& toCamera, const WzGeVector3d& up) : m_back(toCamera.normal()), m_up(up.normal()) {}
+    WzGePoint3d cameraTarget() const override { return WzGePoint3d(5.0, -2.0, 1.0); }
+    WzGePoint3d cameraPosition() const override { return cameraTarget() + m_back * 50.0; }
+    WzGeVector3d cameraUpVector() const override { return m_up; }
+    WzGeVector3d viewDirection() const override { return m_back; }
+    WzGeMatrix3d modelToEyeTransform() const override
+    {
+        WzGeMatrix3d eyeToModel;
+        eyeToModel.setCoordSystem(cameraTarget(), m_up.crossProduct(m_back), m_up, m_back);
+        return eyeToModel.inverse();
+    }
+
+private:
+    WzGeVector3d m_back;
+    WzGeVector3d m_up;
+};
+
+class AimedViewportDraw : public blockref_test::LogViewportDraw
+{
+public:
+    explicit AimedViewportDraw(const AimedViewport& view) : m_view(view) {}
+    WzGiViewport& viewport() const override { return const_cast<AimedViewport&>(m_view); }
+
+private:
+    const AimedViewport& m_view;
+};
+
+TEST_F(BlockReferenceScaleTest, APaperOrientedBlockStandsUprightInAnyViewport)
+{
+    setCurrentScale(u"1:1");
+    const WzDbObjectId block = addBlock(u"UP", WzGePoint3d::kOrigin, true);
+    registerRegApp(m_pDb.get(), WzString(u"AcadAnnoPO"));
+    {
+        WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForWrite);
+        WzResBufPtr pXData = WzResBuf::newStringBuffer(1001, WzString(u"AcadAnnoPO"));
+        pXData->setNextBuffer(WzResBuf::newInt16Buffer(1070, std::int16_t(1)).get());
+        pBlock->setXData(pXData.get());
+    }
+    const double deg = kEntityPi / 180.0;
+    const WzGeVector3d z(0.0, 0.0, 1.0);
+    const WzGeVector3d oblique = WzGeVector3d(1.0, -1.0, 1.0).normal();
+    // The up vector of a view from the oblique direction with the world's z up.
+    const WzGeVector3d obliqueUp = (z - oblique * oblique.dotProduct(z)).normal();
+    struct Case
+    {
+        const char* name;
+        WzGeVector3d toCamera, up, normal;
+        double rotation;
+    };
+    const Case cases[] = {
+        {"plan, block turned 30", z, WzGeVector3d(0.0, 1.0, 0.0), z, 30.0 * deg},
+        {"plan, block turned 200", z, WzGeVector3d(0.0, 1.0, 0.0), z, 200.0 * deg},
+        {"plan twisted 40, block turned 200", z, WzGeVector3d(-std::sin(40.0 * deg), std::cos(40.0 * deg), 0.0), z,
+         200.0 * deg},
+        {"oblique view, block turned 75", oblique, obliqueUp, z, 75.0 * deg},
+        {"tilted block seen from the side", WzGeVector3d(1.0, 0.0, 0.0), z, WzGeVector3d(1.0, 0.0, 1.0).normal(),
+         10.0 * deg},
+        {"block facing away from a plan view", z, WzGeVector3d(0.0, 1.0, 0.0), -z, 30.0 * deg},
+        {"block seen edge-on", WzGeVector3d(0.0, -1.0, 0.0), z, z, 30.0 * deg},
+    };
+    const WzGePoint3d at(3.0, 4.0, 0.5);
+    m_pImpl->setTileModeRaw(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbBlockReferencePtr p = newReference(block);
+        p->setNormal(c.normal);
+        p->setPosition(at);
+        p->setRotation(c.rotation);
+        p->setScaleFactors(WzGeScale3d(2.0, 2.0, 2.0));
+        addData(p.get(), u"1:1", true);
+        const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+        p->appendAttribute(pAttribute.get());
+        const AimedViewport view(c.toCamera, c.up);
+        AimedViewportDraw vd(view);
+        vd.ctx.pDb = m_pDb.get();
+        p->subViewportDraw(&vd);
+        ASSERT_EQ(vd.geometry_.pushed.size(), 2u);
+        const WzGeMatrix3d& drawn = vd.geometry_.pushed[0];
+        const WzGeMatrix3d& turn = vd.geometry_.pushed[1];
+        // The turn keeps the block's point, the scale and the line of the normal.
+        EXPECT_TRUE(near(drawn.multiplyPoint(WzGePoint3d::kOrigin), at));
+        EXPECT_TRUE(near(turn.multiplyPoint(at), at));
+        const WzGeVector3d xAxis = drawn.getCsXAxis(), yAxis = drawn.getCsYAxis(), zAxis = drawn.getCsZAxis();
+        EXPECT_NEAR(xAxis.length(), 2.0, 1e-9);
+        EXPECT_NEAR(yAxis.length(), 2.0, 1e-9);
+        EXPECT_TRUE(zAxis.isParallelTo(c.normal));
+        const WzGeVector3d back = c.toCamera.normal();
+        if (std::fabs(c.normal.dotProduct(back)) < 1e-10)
+        {
+            // Edge-on: the y axis runs along the line of sight, the normal stays.
+            EXPECT_TRUE(yAxis.isParallelTo(back));
+            EXPECT_TRUE(zAxis.normal().isEqualTo(c.normal));
+            continue;
+        }
+        // Facing the camera, upright on the screen: y straight up, x to the right.
+        EXPECT_GT(zAxis.dotProduct(back), 0.0);
+        const WzGeMatrix3d eye = view.modelToEyeTransform();
+        const WzGeVector3d yEye = eye.multiplyVector(yAxis), xEye = eye.multiplyVector(xAxis);
+        EXPECT_NEAR(yEye.x, 0.0, 1e-9);
+        EXPECT_GT(yEye.y, 0.0);
+        // A block seen from behind stays mirrored; every other reads left to right.
+        if (c.normal.dotProduct(back) > 0.0)
+        {
+            EXPECT_NEAR(xEye.y, 0.0, 1e-9);
+            EXPECT_GT(xEye.x, 0.0);
+        }
+        else
+            EXPECT_LT(drawn.det(), 0.0);
+    }
+    m_pImpl->setTileModeRaw(1);
+    // Closed form of a twisted plan view: the block's axes become the
+    // screen's, (cos 40, sin 40) and (-sin 40, cos 40), at twice the length.
+    const WzDbBlockReferencePtr p = newReference(block);
+    p->setPosition(at);
+    p->setRotation(200.0 * deg);
+    addData(p.get(), u"1:1", true);
+    m_pImpl->setTileModeRaw(0);
+    const AimedViewport twisted(z, WzGeVector3d(-std::sin(40.0 * deg), std::cos(40.0 * deg), 0.0));
+    AimedViewportDraw vd(twisted);
+    vd.ctx.pDb = m_pDb.get();
+    p->subViewportDraw(&vd);
+    m_pImpl->setTileModeRaw(1);
+    ASSERT_FALSE(vd.geometry_.pushed.empty());
+    const WzGeMatrix3d& drawn = vd.geometry_.pushed[0];
+    EXPECT_TRUE(near(drawn.multiplyPoint(WzGePoint3d(1.0, 0.0, 0.0)),
+                     at + WzGeVector3d(std::cos(40.0 * deg), std::sin(40.0 * deg), 0.0)));
+    EXPECT_TRUE(near(drawn.multiplyPoint(WzGePoint3d(0.0, 1.0, 0.0)),
+                     at + WzGeVector3d(-std::sin(40.0 * deg), std::cos(40.0 * deg), 0.0)));
+}
+} // namespace blockref_scale_test
+
+namespace blockref_scale_test
+{
 TEST_F(BlockReferenceScaleTest, AResultBufferListCarriesTheCurrentScalesPlacement)
 {
     setCurrentScale(u"1:2");
