@@ -36,6 +36,10 @@ public:
     virtual void update(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags) = 0;
     // Draws its part into the vectorizer; the background output may be null.
     virtual void display(WzGsBaseVectorizer& vectorizer, WzRxObject* pBackgroundOutput, std::uint32_t flags) = 0;
+    // Draws itself into a view's vectorizer when the vectorizer asks (a flag
+    // and the kinds of holder to draw); holders that draw nothing there keep
+    // this.
+    virtual void drawInto(WzGsBaseVectorizer& /*vectorizer*/, bool /*flag*/, std::uint32_t /*kinds*/) {}
 };
 
 using WzGsPropertiesPtr = WzSmartPtr<WzGsProperties>;

@@ -20,6 +20,7 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/properties/WzGsProperties.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxDictionary.h"
@@ -763,10 +764,12 @@ void WzGsBaseVectorizer::reportDrawableError(WzDbObjectId id, const WzError& err
     if (WzGsBaseVectorizeDevice* pDevice = boundDevice()) pDevice->recordDrawableError(error.code(), id);
 }
 
-bool WzGsBaseVectorizer::drawPropertiesObject(bool, std::uint32_t)
+bool WzGsBaseVectorizer::drawPropertiesObject(bool flag, std::uint32_t kinds)
 {
-    // The viewport-properties object draws itself once it can be drawn.
-    return false;
+    const WzGsPropertiesPtr pProperties = m_pView ? m_pView->propertiesObjectRef() : WzGsPropertiesPtr();
+    if (!pProperties) return false;
+    pProperties->drawInto(*this, flag, kinds);
+    return true;
 }
 
 void WzGsBaseVectorizer::forwardToView(const WzGiVisualStyle& style)

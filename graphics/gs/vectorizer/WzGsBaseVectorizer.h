@@ -135,6 +135,8 @@ public:
     virtual WzGeMatrix3d outputTransform();
     // Counts the error and keeps the first few (code and drawable).
     void reportDrawableError(WzDbObjectId id, const WzError& error) override;
+    // Lets the view's viewport-properties object draw itself into this
+    // vectorizer; false when the view has none.
     virtual bool drawPropertiesObject(bool flag, std::uint32_t kinds);
     virtual void forwardToView(const WzGiVisualStyle& style);
     WzGiConveyorOutput& output() override;
