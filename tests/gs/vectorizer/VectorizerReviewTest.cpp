@@ -61,3 +61,38 @@ TEST_F(VectorizerReviewTest, ThePropertiesObjectDrawsItselfWhenTheViewHasOne)
     VrPropsRecorder::s_last = nullptr;
     deleteRxClass(pClass);
 }
+
+// A view's own drawing context overrides the device's: drawables held by id
+// are opened through it; storing the same context again still invalidates
+// the view, and without one the device's serves again.
+TEST_F(VectorizerReviewTest, AViewsOwnContextOpensItsDrawables)
+{
+    WzStaticRxObject<GsTestContext> own;
+    const WzDbObjectId id(reinterpret_cast<WzDbStub*>(0x5a50));
+    const GsTestDrawablePtr line = makeTestDrawable(
+        [](WzGiWorldDraw* pWd) {
+            const WzGePoint3d p[2] = {{-4, 9, 0}, {6, -1, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+        },
+        id);
+    own.drawables.emplace_back(id, WzGiDrawablePtr(line.get()));
+    view->addDrawable(line.get(), nullptr);
+    view->setUserGiContext(&own);
+    EXPECT_EQ(view->userGiContext(), &own);
+    device->update();
+    ASSERT_EQ(ofKind("polyline").size(), 1u);
+    EXPECT_NEAR(ofKind("polyline")[0].points[0].x, toDevice(-4, 9).x, 1e-9);
+
+    view->setFlags(view->flags() & ~(kGsViewInvalid | kGsViewRegenNeeded));
+    view->setUserGiContext(&own);
+    EXPECT_TRUE(view->flags() & kGsViewInvalid);
+
+    // The device's context does not know the id: nothing is drawn.
+    view->setUserGiContext(nullptr);
+    EXPECT_EQ(view->userGiContext(), &context);
+    view->primitives().clear();
+    device->invalidate();
+    device->update();
+    EXPECT_TRUE(ofKind("polyline").empty());
+    view->eraseAllDrawables();
+}
