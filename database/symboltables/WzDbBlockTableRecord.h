@@ -197,6 +197,15 @@ bool normalizeBlockName(WzString& name, WzString& fullName, int version);
 // records and its other paper spaces by their positions ("*D" read becomes
 // "*D7"). DXF files carry the numbered names themselves.
 void wzNumberBlocksAfterLoad(WzDbDatabase* pDb);
+// A save for an older release writes a space block that carries a true name
+// as "*U", the true name ("*Model_Space" or "*Paper_Space") in its extended
+// data. A file that has no other record of that space (a DXF file names the
+// spaces only by their names) gets that record back as the space: renamed,
+// no longer anonymous, out of the table's entries and the table's space.
+// Answers its id, null when the table has no such record (pTable open for
+// write).
+class WzDbBlockTable;
+WzDbObjectId restoreSpaceSavedAnonymous(WzDbBlockTable* pTable, bool model, int version);
 // After a drawing is read whole: dynamic blocks saved anonymous take back
 // their true names. A record that cannot costs only itself (the host is warned).
 void wzRestoreDynamicBlockNamesAfterLoad(WzDbDatabase* pDb);

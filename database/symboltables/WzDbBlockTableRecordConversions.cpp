@@ -252,6 +252,38 @@ void WzDbBlockTableRecord::restoreDynamicBlockName(const WzDbObjectId& blockTabl
     pImpl->setFlag(WzDbBlockTableRecordImpl::kAnonymous, false);
 }
 
+WzDbObjectId restoreSpaceSavedAnonymous(WzDbBlockTable* pTable, bool model, int version)
+{
+    if (!pTable) return WzDbObjectId();
+    pTable->requireWriteOpen(false, false);
+    auto* pImpl = static_cast<WzDbBlockTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    for (std::uint32_t entry = 0; entry < pImpl->m_recordIds.length(); ++entry)
+    {
+        const WzDbObjectId id = pImpl->m_recordIds[entry];
+        if (id.isErased()) continue;
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        WzDbBlockTableRecord* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get();
+        if (!pBlock) continue;
+        // "*U", numbered or not, as the save names it.
+        const WzString stored = pBlock->storedName();
+        const char16_t* pName = stored.chars();
+        bool anonymous = stored.getLength() >= 2 && pName[0] == u'*' && (pName[1] == u'U' || pName[1] == u'u');
+        for (int i = 2; anonymous && i < stored.getLength(); ++i) anonymous = pName[i] >= u'0' && pName[i] <= u'9';
+        if (!anonymous) continue;
+        const WzResBufPtr pItem = trueNameItem(trueNameXData(pBlock));
+        if (!pItem) continue;
+        const WzString trueName = pItem->stringValue();
+        if (!(model ? isModelSpaceName(trueName, version) : isPaperSpaceName(trueName, version))) continue;
+        pBlock->upgradeOpen();
+        pImpl->clearEntry(entry);
+        pBlock->setNameFromFile(trueName, version);
+        static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
+            ->setFlag(WzDbBlockTableRecordImpl::kAnonymous, false);
+        return pTable->add(pBlock);
+    }
+    return WzDbObjectId();
+}
+
 void wzNumberBlocksAfterLoad(WzDbDatabase* pDb)
 {
     if (!pDb || pDb->blockTableId().isNull() || pDb->impl()->m_sourceFileType != 0) return;

@@ -938,6 +938,9 @@ void WzDbDxfLoader::readEntities()
         if (!current.isNull() && pTable->has(current)) return current;
         WzDbObjectId id = pTable->getAt(name);
         if (id.isNull() && !older) id = pTable->getAt(WzString(name == modelName ? u"$MODEL_SPACE" : u"$PAPER_SPACE"));
+        // A space a save for an older release wrote as "*U": the record the
+        // entities name as their owner.
+        if (id.isNull() && !older) id = restoreSpaceSavedAnonymous(pTable.get(), name == modelName, version());
         if (!id.isNull()) return id;
         const WzSmartPtr<WzDbBlockTableRecord> pNew =
             checkedCast<WzDbBlockTableRecord>(newObjectOfRow(WzDbClass::AcDbBlockTableRecord).get());
