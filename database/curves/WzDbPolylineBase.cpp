@@ -36,8 +36,8 @@ bool isFaceRecordClass(const WzRxClass* pClass)
     return pClass && pFace && pClass->isDerivedFrom(pFace);
 }
 
-// Reports what ends a vertex sequence early (with the audit info when there
-// is one, else as a host warning naming the polyline).
+} // namespace
+
 void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzString& value, std::uint32_t fix)
 {
     WzDbFilerController* pController = pFiler->controller();
@@ -51,7 +51,6 @@ void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzStri
     WzDbDatabase* pDb = pPolyline->database();
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(value);
 }
-} // namespace
 
 // --- vertex base -------------------------------------------------------------------------
 
@@ -195,6 +194,19 @@ void WzPolylineBaseImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if (fix) pAuditInfo->errorsFixed(found);
 }
 
+void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* pEntity)
+{
+    WzString what;
+    what.format(u"%ls %ls", pEntity->dynamicClass()->className().chars(),
+                WzDbObjectId::handleText(pEntity->objectId()).chars());
+    reportSequenceCut(pOwner, pFiler, formatMessageArgs(701, what.chars()), 527);
+    if (!pEntity->objectId().isNull() && !pEntity->isErased())
+    {
+        if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
+        pEntity->erase(true);
+    }
+}
+
 void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler* pFiler)
 {
     WzDbFilerController* pController = pFiler->controller();
@@ -251,17 +263,7 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
             pBlock->appendEntity(pEntity);
         }
         else
-        {
-            WzString what;
-            what.format(u"%ls %ls", pEntity->dynamicClass()->className().chars(),
-                        WzDbObjectId::handleText(pEntity->objectId()).chars());
-            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(701, what.chars()), 527);
-            if (!pEntity->objectId().isNull() && !pEntity->isErased())
-            {
-                if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
-                pEntity->erase(true);
-            }
-        }
+            rejectSequenceEntity(pPolyline, pFiler, pEntity);
         return;
     }
 }

@@ -88,6 +88,14 @@ public:
     std::uint8_t m_vertexFlags = 32;
 };
 
+// A DXF vertex sequence that ends early or holds a record its owner cannot
+// take: reported on the owner (audit with the fix text message, else to the
+// host).
+void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzString& value, std::uint32_t fix);
+// An entity in a DXF sequence that its owner cannot take: reported (701) and
+// erased.
+void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* pEntity);
+
 // The base of the polylines with vertex entities: the owned vertices closed by
 // a SEQEND, the flag word and the curve/surface type. It carries the planar
 // part too, which only the 2D polyline files and uses.

@@ -114,6 +114,10 @@ class WzDbOrdinateDimension : public WzDbDimension
 class WzDbPolyFaceMesh : public WzDbEntity
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbPolyFaceMesh)
+
+    // The record, then the records that follow it up to the SEQEND: the
+    // vertices and face records the mesh owns, counted.
+    WzResult readDxf(WzDbDxfFiler* pFiler) override;
 };
 
 class WzDbPolyFaceMeshVertex : public WzDbVertex

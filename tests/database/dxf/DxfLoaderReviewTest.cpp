@@ -13,6 +13,8 @@
 
 #include "DxfLoadFixture.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -184,15 +186,10 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     WzDbDatabase* pDb = r.db.get();
     EXPECT_EQ(handleOf(pDb->modelSpaceBlockId()), 0x1Fu);
     EXPECT_EQ(blockName(pDb->modelSpaceBlockId()).compareNoCase(WzString(u"*Model_Space")), 0);
-    // No entity that names 1F is reported as having a foreign owner.
-    for (const std::string& w : services().m_warnings)
-        if (w.find("Invalid owner") != std::string::npos)
-        {
-            const std::uint64_t handle = std::stoull(w.substr(w.rfind(' ') + 1), nullptr, 16);
-            // The records of polyface mesh 4E4 (its vertices, face records
-            // and SEQEND) name the mesh.
-            EXPECT_TRUE(handle >= 0x4E5 && handle <= 0x4EE) << w;
-        }
+    // No entity is reported as having a foreign owner, nor refused by its
+    // block (the records of the polyface mesh stay with the mesh).
+    EXPECT_FALSE(anyWarningHas(services().m_warnings, "Invalid owner")) << services().m_warnings.front();
+    EXPECT_FALSE(anyWarningHas(services().m_warnings, "Invalid subentity")) << services().m_warnings.front();
     // The owners the ENTITIES records name (the first 330 outside a 102
     // group), counted from the file's own groups: model space holds the
     // records of 1F, paper space those of 55.
@@ -220,5 +217,210 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     const ReadResult d = readPath(kDrawings + "/example_r14.dwg");
     ASSERT_TRUE(d.db) << d.text;
     EXPECT_EQ(handleOf(d.db->modelSpaceBlockId()), handleOf(pDb->modelSpaceBlockId()));
+}
+// --- polyface meshes -------------------------------------------------------------------
+
+std::string polyfaceVertex(const char* handle, const char* owner, int flags, const std::string& more = "")
+{
+    return g(0, "VERTEX") + g(5, handle) + g(330, owner) + g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbVertex") +
+           g(100, "AcDbPolyFaceMeshVertex") + g(10, "1") + g(20, "2") + g(30, "3") + g(70, std::to_string(flags)) +
+           more;
+}
+
+std::string faceRecord(const char* handle, const char* owner)
+{
+    return g(0, "VERTEX") + g(5, handle) + g(330, owner) + g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbFaceRecord") +
+           g(10, "0") + g(20, "0") + g(30, "0") + g(70, "128") + g(71, "1") + g(72, "2") + g(73, "-3");
+}
+
+std::string polyface(const char* handle, const char* owner)
+{
+    return g(0, "POLYLINE") + g(5, handle) + g(330, owner) + g(100, "AcDbEntity") + g(8, "0") +
+           g(100, "AcDbPolyFaceMesh") + g(66, "1") + g(10, "0") + g(20, "0") + g(30, "0") + g(70, "64") +
+           g(71, "3") + g(72, "1");
+}
+
+std::string seqEnd(const char* handle, const char* owner)
+{
+    return g(0, "SEQEND") + g(5, handle) + g(330, owner) + g(100, "AcDbEntity") + g(8, "0");
+}
+
+struct MeshState
+{
+    std::vector<std::uint64_t> owned;  // handles, in order
+    std::uint64_t seqEnd = 0;
+    int vertices = 0;
+    int faces = 0;
+};
+
+MeshState meshState(WzDbDatabase* pDb, std::uint64_t handle)
+{
+    MeshState out;
+    const WzDbObjectPtr pObject = pDb->objectIdForHandle(WzDbHandle(handle)).openOrThrow(WzDb::kForRead);
+    EXPECT_NE(dynamic_cast<const WzDbPolyFaceMesh*>(pObject.get()), nullptr);
+    const auto* pImpl = dynamic_cast<const WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+    if (!pImpl) return out;
+    for (const WzDbObjectId& id : pImpl->m_vertexIds)
+    {
+        out.owned.push_back(handleOf(id));
+        // Each one names the mesh as its owner.
+        EXPECT_EQ(id.openOrThrow(WzDb::kForRead, true)->ownerId(), pObject->objectId());
+    }
+    out.seqEnd = handleOf(pImpl->m_seqEndId);
+    if (!pImpl->m_seqEndId.isNull())
+    {
+        EXPECT_EQ(pImpl->m_seqEndId.openOrThrow()->ownerId(), pObject->objectId());
+    }
+    out.vertices = pImpl->m_numVertices;
+    out.faces = pImpl->m_numFaces;
+    return out;
+}
+
+TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOwnTheirVerticesFacesAndSequenceEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::string entities;      // after the mesh record 30
+        std::vector<std::uint64_t> owned;
+        std::uint64_t seqEnd;
+        int vertices, faces;
+        std::size_t warnings;      // reports to the host
+        std::size_t modelEntities;  // the mesh and what follows it
+    };
+    const std::string three = polyfaceVertex("31", "30", 192) + polyfaceVertex("32", "30", 192) +
+                              polyfaceVertex("33", "30", 192);
+    const Case cases[] = {
+        {"vertices, a face, SEQEND", three + faceRecord("34", "30") + seqEnd("35", "30"), {0x31, 0x32, 0x33, 0x34},
+         0x35, 3, 1, 0, 1},
+        {"an empty mesh", seqEnd("35", "30"), {}, 0x35, 0, 0, 0, 1},
+        {"SEQEND in lower case", three + g(0, "seqend") + g(5, "35") + g(330, "30") + g(100, "AcDbEntity") + g(8, "0"),
+         {0x31, 0x32, 0x33}, 0x35, 3, 0, 0, 1},
+        // The section ends before the SEQEND: the mesh keeps what it has.
+        {"no SEQEND", three, {0x31, 0x32, 0x33}, 0, 3, 0, 1, 1},
+        // Another record ends the sequence; it is read where it stands.
+        {"a line instead of SEQEND", three + line("36", "1F"), {0x31, 0x32, 0x33}, 0, 3, 0, 1, 2},
+        // A vertex of a 2D polyline has no place in a mesh.
+        {"a 2D vertex inside", polyfaceVertex("31", "30", 192) +
+                                       g(0, "VERTEX") + g(5, "37") + g(330, "30") + g(100, "AcDbEntity") + g(8, "0") +
+                                       g(100, "AcDbVertex") + g(100, "AcDb2dVertex") + g(10, "1") + g(20, "2") +
+                                       g(30, "0") + seqEnd("35", "30"),
+         {0x31}, 0x35, 1, 0, 1, 1},
+    };
+    const std::string tables = blockTable(blockRecord("1F", "*Model_Space") + blockRecord("1B", "*Paper_Space"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        services().m_warnings.clear();
+        const std::string file = header("AC1015") + tables +
+                                 section("ENTITIES", polyface("30", "1F") + c.entities + line("40", "1F")) +
+                                 g(0, "EOF");
+        const ReadResult r = readBytes(file);
+        ASSERT_TRUE(r.db) << r.text;
+        const MeshState m = meshState(r.db.get(), 0x30);
+        EXPECT_EQ(m.owned, c.owned);
+        EXPECT_EQ(m.seqEnd, c.seqEnd);
+        EXPECT_EQ(m.vertices, c.vertices);
+        EXPECT_EQ(m.faces, c.faces);
+        EXPECT_EQ(services().m_warnings.size(), c.warnings);
+        // The mesh, what ended its sequence early and the last line: the
+        // mesh's own records are in no block.
+        EXPECT_EQ(entityCount(r.db->modelSpaceBlockId()), c.modelEntities + 1);
+    }
+}
+
+TEST_F(DxfLoaderReviewTest, PolyfaceMeshesInBlocksAndOfTheOlderForm)
+{
+    // A mesh inside a block definition.
+    const std::string tables = blockTable(blockRecord("1F", "*Model_Space") + blockRecord("1B", "*Paper_Space") +
+                                          blockRecord("20", "MESHES"));
+    const std::string body = polyface("30", "20") + polyfaceVertex("31", "30", 192) + faceRecord("32", "30") +
+                             seqEnd("33", "30");
+    const std::string blocks =
+        section("BLOCKS", g(0, "BLOCK") + g(5, "21") + g(330, "20") + g(100, "AcDbEntity") + g(8, "0") +
+                              g(100, "AcDbBlockBegin") + g(2, "MESHES") + g(70, "0") + g(10, "0") + g(20, "0") +
+                              g(30, "0") + g(3, "MESHES") + body + g(0, "ENDBLK") + g(5, "22") + g(330, "20") +
+                              g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbBlockEnd"));
+    const ReadResult r = readBytes(header("AC1015") + tables + blocks + section("ENTITIES", "") + g(0, "EOF"));
+    ASSERT_TRUE(r.db) << r.text;
+    const MeshState m = meshState(r.db.get(), 0x30);
+    EXPECT_EQ(m.owned, (std::vector<std::uint64_t>{0x31, 0x32}));
+    EXPECT_EQ(m.seqEnd, 0x33u);
+    EXPECT_EQ(entityCount(r.db->objectIdForHandle(WzDbHandle(0x20))), 1u);
+    EXPECT_TRUE(services().m_warnings.empty()) << services().m_warnings.front();
+
+    // Release 12: no subclass markers and no owners; the flags tell the kinds.
+    const std::string r12 =
+        section("HEADER", g(9, "$ACADVER") + g(1, "AC1009")) +
+        section("ENTITIES", g(0, "POLYLINE") + g(8, "0") + g(66, "1") + g(70, "64") + g(71, "2") + g(72, "1") +
+                                g(0, "VERTEX") + g(8, "0") + g(10, "1") + g(20, "1") + g(30, "0") + g(70, "192") +
+                                g(0, "VERTEX") + g(8, "0") + g(10, "2") + g(20, "1") + g(30, "0") + g(70, "192") +
+                                g(0, "VERTEX") + g(8, "0") + g(10, "0") + g(20, "0") + g(30, "0") + g(70, "128") +
+                                g(71, "1") + g(72, "2") + g(0, "SEQEND") + g(8, "0")) +
+        g(0, "EOF");
+    const ReadResult old = readBytes(r12);
+    ASSERT_TRUE(old.db) << old.text;
+    const WzDbObjectPtr pModel = old.db->modelSpaceBlockId().openOrThrow();
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pModel.get());
+    ASSERT_NE(pBlock, nullptr);
+    WzDbObjectIteratorPtr it = pBlock->newIterator();
+    ASSERT_FALSE(it->done());
+    const MeshState o = meshState(old.db.get(), it->objectId().handleRef().value());
+    EXPECT_EQ(o.owned.size(), 3u);
+    EXPECT_NE(o.seqEnd, 0u);
+    EXPECT_EQ(o.vertices, 2);
+    EXPECT_EQ(o.faces, 1);
+    it->step();
+    EXPECT_TRUE(it->done());
+}
+
+TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOfTheExampleDrawingsOwnTheirRecords)
+{
+    // Every mesh of the example files against the records that follow it in
+    // the file: the VERTEX records in order, the SEQEND, the counts 71/72.
+    for (const char* name : {"example_r13.dxf", "example_r14.dxf", "example_2000.dxf", "example_2004.dxf",
+                             "example_2007.dxf", "example_2010.dxf", "example_2013.dxf", "example_2018.dxf"})
+    {
+        SCOPED_TRACE(name);
+        services().m_warnings.clear();
+        const std::string path = kDrawings + "/" + name;
+        const ReadResult r = readPath(path);
+        ASSERT_TRUE(r.db) << r.text;
+        EXPECT_FALSE(anyWarningHas(services().m_warnings, "Invalid subentity"));
+        std::istringstream in(readFileBytes(path));
+        std::string code, value, record, handle;
+        bool inMesh = false;
+        MeshState expected;
+        std::uint64_t mesh = 0;
+        int meshes = 0;
+        auto check = [&] {
+            const MeshState got = meshState(r.db.get(), mesh);
+            EXPECT_EQ(got.owned, expected.owned);
+            EXPECT_EQ(got.seqEnd, expected.seqEnd);
+            EXPECT_EQ(got.vertices, expected.vertices);
+            EXPECT_EQ(got.faces, expected.faces);
+            ++meshes;
+        };
+        while (std::getline(in, code) && std::getline(in, value))
+        {
+            if (!value.empty() && value.back() == '\r') value.pop_back();
+            const int c = std::stoi(code);
+            if (c == 0) record = value;
+            if (c == 5) handle = value;
+            if (c == 5 && record == "POLYLINE") mesh = std::stoull(value, nullptr, 16), expected = MeshState();
+            if (c == 100 && value == "AcDbPolyFaceMesh") inMesh = true;
+            if (!inMesh) continue;
+            if (c == 71 && record == "POLYLINE") expected.vertices = std::stoi(value);
+            if (c == 72 && record == "POLYLINE") expected.faces = std::stoi(value);
+            if (c == 5 && record == "VERTEX") expected.owned.push_back(std::stoull(value, nullptr, 16));
+            if (c == 5 && record == "SEQEND")
+            {
+                expected.seqEnd = std::stoull(value, nullptr, 16);
+                inMesh = false;
+                check();
+            }
+        }
+        EXPECT_EQ(meshes, 1);
+    }
 }
 } // namespace dxf_loader_review_test
