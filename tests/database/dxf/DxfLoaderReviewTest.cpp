@@ -25,7 +25,7 @@ namespace dxf_loader_review_test
 using namespace wzdxf;
 namespace fs = std::filesystem;
 
-const std::string kDrawings = "../shared/testdata/drawings";
+const std::string kDrawings = std::string(WZ_TESTDATA) + "/drawings";
 
 std::string section(const char* name, const std::string& body)
 {
