@@ -9,7 +9,8 @@
 // INSERT with ATTRIB records and SEQEND, a self-inserting block, blocks named
 // later, never, anonymously, an array insert; mtext.dxf and mtext2018.dxf:
 // multiline texts in pieces, code-page bytes and escapes, a rotation, a
-// background and the column object).
+// background and the column object; polyface.dxf: polyface meshes, one cut
+// short by a line, in a model space saved as "*U" with its true name).
 
 #include <cstddef>
 #include <cstdint>
