@@ -38,23 +38,24 @@ const WzString& scalesKey()
 }
 
 template <class T>
-WzSmartPtr<T> openRecomposed(const WzDbObjectId& id, int mode = WzDb::kForRead)
+WzSmartPtr<T> openRecomposed(const WzDbObjectId& id, int mode = WzDb::kForRead, bool openErased = false)
 {
     WzDbObjectPtr pObject;
-    if (id.isNull() || id.openObject(pObject, mode, false) != eOk || !pObject) return nullptr;
+    if (id.isNull() || id.openObject(pObject, mode, openErased) != eOk || !pObject) return nullptr;
     return tryCast<T>(pObject.get());
 }
 
 // The scale a per-scale layer records (first item of its scale record) and
-// the layer to restore (second item); nulls for other layers.
+// the layer to restore (second item); nulls for other layers. An erased
+// layer still tells (its record goes with it).
 std::pair<WzDbObjectId, WzDbObjectId> scaleRecordOf(const WzDbObjectId& layerId)
 {
-    const WzSmartPtr<WzDbObject> pLayer = openRecomposed<WzDbObject>(layerId);
+    const WzSmartPtr<WzDbObject> pLayer = openRecomposed<WzDbObject>(layerId, WzDb::kForRead, true);
     const WzSmartPtr<WzDbDictionary> pDict =
-        pLayer ? openRecomposed<WzDbDictionary>(pLayer->extensionDictionary()) : nullptr;
+        pLayer ? openRecomposed<WzDbDictionary>(pLayer->extensionDictionary(), WzDb::kForRead, true) : nullptr;
     WzDbObjectId recordId;
     if (!pDict || !pDict->getAt(WzString(u"ASDK_XREC_ANNO_SCALE_INFO"), recordId)) return {};
-    const WzSmartPtr<WzDbXrecord> pRecord = openRecomposed<WzDbXrecord>(recordId);
+    const WzSmartPtr<WzDbXrecord> pRecord = openRecomposed<WzDbXrecord>(recordId, WzDb::kForRead, true);
     WzResult status = eOk;
     const WzResBufPtr pChain = pRecord ? pRecord->dataChain(&status) : nullptr;
     // Items that hold ids, in order: the scale, then the layer.
@@ -270,6 +271,12 @@ bool wzRecomposeAnnotativeAttributes(WzDbBlockReference* pReference)
     nested.clear();
     if (!pReference->isWriteEnabled()) pReference->upgradeOpen();
     pReference->transferIdentityTo(pClone.get(), false, false);
+    // The clone's attributes were copies outside the database: they join it
+    // with the clone, which takes its place in its block's list.
+    auto* pCloneImpl = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pClone.get()));
+    if (!pCloneImpl->holdsIds()) pCloneImpl->attachToDatabase();
+    if (pCloneImpl->needsSequenceEnd()) pCloneImpl->ensureSequenceEnd(pClone.get());
+    pCloneImpl->registerWithBlock();
     return true;
 }
 

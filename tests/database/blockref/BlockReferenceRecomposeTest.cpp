@@ -140,6 +140,89 @@ TEST_F(BlockReferenceRecomposeTest, ReferencesWithoutScaleDataOrMarkerStayAsRead
     EXPECT_TRUE(tryCast<WzDbBlockReference>(plainId.openOrThrow().get()));
 }
 
+// What an older version keeps of an annotative block's reference: an
+// anonymous block holding one reference per scale, whose attributes carry that
+// scale's data; the reference showing it is marked and listed.
+class AttributeRecomposeTest : public BlockReferenceRecomposeTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockReferenceRecomposeTest::SetUp();
+        setCurrentScale(u"1:1");
+        m_inner = addBlock(u"TAGGED", WzGePoint3d::kOrigin, true);
+        const WzDbObjectId outer = addBlock(u"PER_SCALE", WzGePoint3d::kOrigin, false);
+        const struct
+        {
+            const char16_t* scaleName;
+            WzGePoint3d at;
+        } perScale[] = {{u"1:1", WzGePoint3d(1.0, 1.0, 0.0)}, {u"1:2", WzGePoint3d(5.0, 5.0, 0.0)}};
+        for (const auto& one : perScale)
+        {
+            const WzDbBlockReferencePtr pOpen = WzDbBlockReference::createObject();
+            {
+                const WzDbObjectPtr pBlock = outer.openOrThrow(WzDb::kForWrite);
+                checkedCast<WzDbBlockTableRecord>(pBlock.get())->appendEntity(pOpen.get());
+            }
+            pOpen->setBlockTableRecord(m_inner);
+            const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+            pAttribute->setTag(WzString(u"A"));
+            pAttribute->setPosition(one.at);
+            const WzDbObjectId attributeId = pOpen->appendAttribute(pAttribute.get());
+            addScaleData(pAttribute.get(), one.scaleName, true);
+            m_nestedAttributes.push_back(attributeId);
+        }
+        const WzDbBlockReferencePtr p = newReference(outer);
+        writeAnnotativeXData(p.get(), true, WzString(u"AcadAnnotativeAttributeDecomposition"));
+        m_reference = p->objectId();
+    }
+    WzDbObjectId m_inner, m_reference;
+    std::vector<WzDbObjectId> m_nestedAttributes;
+};
+
+TEST_F(AttributeRecomposeTest, TheFirstNestedReferenceReturnsWithEveryScalesAttributeData)
+{
+    // The first copy's attribute went onto a layer made for its scale, which
+    // was erased: the rebuilt attribute returns to the layer it came from.
+    WzDbObjectId scaleLayer;
+    {
+        const WzDbObjectPtr pObject = m_nestedAttributes[0].openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbEntity>(pObject.get())->putOnScaleLayer(scale(u"1:1")->contextId());
+        scaleLayer = checkedCast<WzDbEntity>(pObject.get())->layerId();
+    }
+    ASSERT_NE(scaleLayer, m_pDb->layerZeroId());
+    // Erased in a transaction, it stays to be opened erased.
+    m_pDb->startTransaction();
+    {
+        const WzDbObjectPtr pLayer = scaleLayer.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(pLayer->erase(true), eOk);
+    }
+    m_pDb->endTransaction();
+    ASSERT_TRUE(scaleLayer.isErased());
+    markForRecompose(m_reference, u"1:1");
+    wzRecomposeAnnotativeObjects(m_pDb.get());
+
+    const WzDbObjectPtr pObject = m_reference.openOrThrow();
+    const auto pRebuilt = checkedCast<WzDbBlockReference>(pObject.get());
+    EXPECT_EQ(pRebuilt->blockTableRecord(), m_inner);
+    EXPECT_EQ(pRebuilt->ownerId(), m_pDb->modelSpaceBlockId());
+    std::vector<WzDbObjectId> attributes;
+    for (WzDbObjectIteratorPtr it = pRebuilt->attributeIterator(); !it->done(); it->step())
+        attributes.push_back(it->objectId());
+    ASSERT_EQ(attributes.size(), 1u);
+    const WzDbObjectPtr pAttributeObject = attributes[0].openOrThrow();
+    const WzDbContextDataList* pList = scales(pAttributeObject.get());
+    ASSERT_TRUE(pList);
+    EXPECT_EQ(pList->size(), 2u);
+    const auto pOne = tryCast<WzDbTextObjectContextData>(pList->dataFor(scale(u"1:1").get()).get());
+    const auto pHalf = tryCast<WzDbTextObjectContextData>(pList->dataFor(scale(u"1:2").get()).get());
+    ASSERT_TRUE(pOne);
+    ASSERT_TRUE(pHalf);
+    EXPECT_TRUE(pOne->position().isEqualTo(WzGePoint2d(1.0, 1.0)));
+    EXPECT_TRUE(pHalf->position().isEqualTo(WzGePoint2d(5.0, 5.0)));
+    EXPECT_EQ(checkedCast<WzDbEntity>(pAttributeObject.get())->layerId(), m_pDb->layerZeroId());
+}
+
 // An annotative block whose reference at (10, 0) has data at 1:1 (default)
 // and 1:2, with a single-line attribute "A" and a multiline one "M", both at
 // (11, 2): at 1:2 they stand at (12, 4).
