@@ -260,19 +260,33 @@ void WzDbLayout::fitOverallViewport(WzDbDatabase* pDb, WzDbViewport* pViewport) 
 {
     if (!pDb || !pViewport) return;
     const WzDbLayoutImpl* p = paperRead(this);
-    const WzGePoint2d lo = pDb->getPLIMMIN(), hi = pDb->getPLIMMAX();
+    // A size the viewport can take once widened by its margin.
+    const auto measurable = [](double v) { return std::isfinite(v * 1.058) && std::fabs(v) > 1e-10; };
+    WzGePoint2d lo = pDb->getPLIMMIN();
+    const WzGePoint2d hi = pDb->getPLIMMAX();
     double sx = hi.x - lo.x, sy = hi.y - lo.y;
-    if (std::fabs(sx) <= 1e-10 || std::fabs(sy) <= 1e-10)
+    if (!measurable(sx) || !measurable(sy))
     {
         sx = p->m_paperWidth;
         sy = p->m_paperHeight;
+        // A paper that cannot be measured either: the standard sheet of the
+        // drawing's units, as the bounds take.
+        if (!measurable(sx) || !measurable(sy))
+        {
+            const bool metric = pDb->getMEASUREMENT() == 1;
+            sx = metric ? 297.0 : 11.0;
+            sy = metric ? 210.0 : 8.5;
+        }
+        if (!std::isfinite(lo.x) || !std::isfinite(lo.y)) lo = WzGePoint2d(0.0, 0.0);
     }
+    // Reversed limits or paper give the same sheet: the centre from the
+    // signed size, the viewport from its length.
     const WzGePoint2d centre(lo.x + sx / 2.0, lo.y + sy / 2.0);
     pViewport->setCenterPoint(WzGePoint3d(centre.x, centre.y, 0.0));
     pViewport->setViewCenter(centre);
-    pViewport->setWidth(sx * 1.058);
-    pViewport->setHeight(sy * 1.058);
-    pViewport->setViewHeight(sy * 1.058);
+    pViewport->setWidth(std::fabs(sx) * 1.058);
+    pViewport->setHeight(std::fabs(sy) * 1.058);
+    pViewport->setViewHeight(std::fabs(sy) * 1.058);
     pViewport->downgradeOpen();
 }
 

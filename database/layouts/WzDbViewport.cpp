@@ -395,8 +395,11 @@ WzResult WzDbViewport::subGetGeomExtents(WzGeExtents3d& extents) const
     const double hw = p->m_width / 2.0, hh = p->m_viewportHeight / 2.0;
     const WzGePoint3d& c = p->m_centerPoint;
     const WzGePoint3d low(c.x - hw, c.y - hh, c.z), high(c.x + hw, c.y + hh, c.z);
-    // A negative size (or no number) gives no box.
+    // A negative size, or one that is no number or not finite, gives no box.
     if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z)) return eNullExtents;
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(low.z) || !std::isfinite(high.x) ||
+        !std::isfinite(high.y) || !std::isfinite(high.z))
+        return eNullExtents;
     extents.set(low, high);
     return eOk;
 }

@@ -297,20 +297,20 @@ void WzDbViewportImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ver
     if (roundTrip.isOpen())
     {
         roundTrip.finish(takeRoundTripSections(pObject, roundTrip.chain()));
-        // Frozen ids that name no layer go.
-        for (std::uint32_t i = m_frozenLayers.length(); i-- > 0;)
+    }
+    // Frozen ids that name no layer go, whatever file they came from.
+    for (std::uint32_t i = m_frozenLayers.length(); i-- > 0;)
+    {
+        bool layer = false;
+        try
         {
-            bool layer = false;
-            try
-            {
-                const WzDbObjectPtr pLayer = m_frozenLayers[i].open(WzDb::kForRead, true);
-                layer = dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()) != nullptr;
-            }
-            catch (const WzError&)
-            {
-            }
-            if (!layer) m_frozenLayers.removeAt(i);
+            const WzDbObjectPtr pLayer = m_frozenLayers[i].open(WzDb::kForRead, true);
+            layer = dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()) != nullptr;
         }
+        catch (const WzError&)
+        {
+        }
+        if (!layer) m_frozenLayers.removeAt(i);
     }
     // A clip boundary that is itself a viewport is refused.
     if (!m_clipEntityId.isNull())
