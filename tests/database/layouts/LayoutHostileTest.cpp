@@ -8,6 +8,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 #include "../CommonDataFixture.h"
+#include "LayoutDxfEdits.h"
 
 #include <cmath>
 #include <filesystem>
@@ -28,41 +29,7 @@ namespace layout_hostile_test
 {
 using wztest::narrow;
 using wztest::thrownCode;
-using HostileDxfPairs = std::vector<std::pair<int, std::string>>;
-
-// Sets the n-th group `code` (from 1) of the record with handle `handle`;
-// true when found.
-bool hostileSetGroup(HostileDxfPairs& pairs, const std::string& handle, int code, int nth, const std::string& value)
-{
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-    {
-        if (pairs[i].first != 5 || pairs[i].second != handle) continue;
-        int seen = 0;
-        std::size_t j = i + 1;
-        for (; j < pairs.size() && pairs[j].first != 0; ++j)
-            if (pairs[j].first == code && ++seen == nth)
-            {
-                pairs[j].second = value;
-                return true;
-            }
-        return false;
-    }
-    return false;
-}
-
-// Appends a group at the end of the record with handle `handle`.
-bool hostileAddGroup(HostileDxfPairs& pairs, const std::string& handle, int code, const std::string& value)
-{
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-    {
-        if (pairs[i].first != 5 || pairs[i].second != handle) continue;
-        std::size_t j = i + 1;
-        while (j < pairs.size() && pairs[j].first != 0) ++j;
-        pairs.insert(pairs.begin() + std::ptrdiff_t(j), {code, value});
-        return true;
-    }
-    return false;
-}
+using HostileDxfPairs = layout_dxf_edits::DxfPairs;
 
 bool finitePoint(const WzGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool finitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -113,7 +80,9 @@ void expectUsableLayouts(WzDbDatabase* pDb)
             EXPECT_TRUE(standard >= 1 && standard <= 34) << standard;
             WzGeExtents3d vbox;
             if (pViewport->getGeomExtents(vbox) == eOk)
+            {
                 EXPECT_TRUE(finitePoint(vbox.minPoint()) && finitePoint(vbox.maxPoint()));
+            }
             // A clip boundary is never a viewport.
             const WzDbObjectId clip = pViewport->nonRectClipEntityId();
             if (!clip.isNull())
@@ -230,9 +199,9 @@ TEST_F(LayoutHostileFixture, DamagedPaperAndViewportValuesLeaveUsableLayouts)
         for (const HostileEdit& e : c.edits)
         {
             if (e.add)
-                ASSERT_TRUE(hostileAddGroup(pairs, e.handle, e.code, e.value)) << e.handle;
+                ASSERT_TRUE(layout_dxf_edits::addRecordGroup(pairs, e.handle, e.code, e.value)) << e.handle;
             else
-                ASSERT_TRUE(hostileSetGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle << " " << e.code;
+                ASSERT_TRUE(layout_dxf_edits::setRecordGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle << " " << e.code;
         }
         const std::string path = writeCopy(pairs, ++n);
         WzDbDatabasePtr pDb;
@@ -349,7 +318,10 @@ TEST_F(LayoutHostileFixture, ViewportsHoldingNoNumbersOrInfinitiesGiveFiniteBoxe
         WzGeExtents3d box;
         const bool boxed = pViewport->getGeomExtents(box) == eOk;
         EXPECT_EQ(boxed, c.boxed);
-        if (boxed) EXPECT_TRUE(finitePoint(box.minPoint()) && finitePoint(box.maxPoint()));
+        if (boxed)
+        {
+            EXPECT_TRUE(finitePoint(box.minPoint()) && finitePoint(box.maxPoint()));
+        }
         const auto pLayout = checkedCast<WzDbLayout>(pViewport->layoutId().openOrThrow(WzDb::kForRead).get());
         ASSERT_EQ(pLayout->bounds(box), eOk);
         EXPECT_TRUE(box.isValidExtents());

@@ -8,6 +8,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 #include "../dwgload/RecoverOutcome.h"
+#include "LayoutDxfEdits.h"
 
 #include <algorithm>
 #include <climits>
@@ -463,26 +464,7 @@ TEST_F(LayoutRepairReviewFixture, DeleteHandsPaperSpaceOnlyToAPaperLayout)
 
 // --- damaged copies of a real drawing ----------------------------------------------------
 
-using ReviewDxfPairs = std::vector<std::pair<int, std::string>>;
-
-// Sets the value of the n-th group `code` (counted from 1) of the object
-// with handle `handle`; true when found.
-bool reviewSetGroup(ReviewDxfPairs& pairs, const std::string& handle, int code, int nth, const std::string& value)
-{
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-    {
-        if (pairs[i].first != 5 || pairs[i].second != handle) continue;
-        int seen = 0;
-        for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
-            if (pairs[j].first == code && ++seen == nth)
-            {
-                pairs[j].second = value;
-                return true;
-            }
-        return false;
-    }
-    return false;
-}
+using ReviewDxfPairs = layout_dxf_edits::DxfPairs;
 
 TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
 {
@@ -536,7 +518,7 @@ TEST_F(LayoutRepairReviewFixture, DamagedLayoutsOfARealDrawingAreRepairedOnRead)
     {
         SCOPED_TRACE(c.what);
         ReviewDxfPairs pairs = original;
-        for (const Edit& e : c.edits) ASSERT_TRUE(reviewSetGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle;
+        for (const Edit& e : c.edits) ASSERT_TRUE(layout_dxf_edits::setRecordGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle;
         const std::filesystem::path path = folder / ("case" + std::to_string(++n) + ".dxf");
         {
             std::ofstream out(path, std::ios::binary);
