@@ -190,6 +190,8 @@ TEST_F(LayoutHostileFixture, DamagedPaperAndViewportValuesLeaveUsableLayouts)
         {"frozen layer a viewport", {{"2D7", 331, 1, "2D7", true}, {"2D7", 341, 1, "2C2", true}}},
         {"frozen layer repeated", {{"2D7", 331, 1, "10", true}, {"2D7", 331, 1, "10", true}}},
         {"layout names a viewport block of another layout", {{"59", 331, 1, "2C7"}}},
+        {"layout entry naming a missing object", {{"1A", 350, 1, "FFFF3"}}},
+        {"layout entry naming a viewport", {{"1A", 350, 2, "2C7"}}},
     };
     int n = 0;
     for (const HostileCase& c : cases)
