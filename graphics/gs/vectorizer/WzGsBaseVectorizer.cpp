@@ -273,6 +273,22 @@ void WzGsBaseVectorizer::forEachPassEntry(const std::function<void(DrawableHolde
     // list: each entry is worked on as a copy and what the pass learnt goes
     // back to it when it is still there. Entries added meanwhile wait for
     // the next pass (a drawable adding another each time would never end).
+    struct Pass
+    {
+        WzGsViewImpl& view;
+        explicit Pass(WzGsViewImpl& v) : view(v) { view.beginDrawablePass(); }
+        ~Pass()
+        {
+            try
+            {
+                view.endDrawablePass();
+            }
+            catch (...)
+            {
+                // What the pass threw, or nothing, is what leaves.
+            }
+        }
+    } pass(*m_pView);
     const std::size_t count = list.size();
     std::size_t i = 0;
     for (std::size_t done = 0; done < count && i < list.size(); ++done)

@@ -471,7 +471,21 @@ void WzGsViewImpl::discardTransientNode(const DrawableHolder& holder)
     // drawable may not outlive the model.
     if (!holder.transientDrawable || !holder.model) return;
     WzGsNode* pNode = holder.transientDrawable->gsNode();
-    if (pNode && pNode->model() == holder.model.get()) holder.model->discardNode(pNode);
+    if (!pNode || pNode->model() != holder.model.get()) return;
+    if (m_drawablePassDepth)
+        m_pendingNodeDiscards.emplace_back(holder.model, pNode);
+    else
+        holder.model->discardNode(pNode);
+}
+
+void WzGsViewImpl::endDrawablePass()
+{
+    if (m_drawablePassDepth == 0 || --m_drawablePassDepth != 0) return;
+    std::vector<std::pair<WzSmartPtr<WzGsBaseModel>, WzGsNode*>> pending;
+    pending.swap(m_pendingNodeDiscards);
+    // Only nodes their model still holds: the model may have deleted some.
+    for (const auto& [pModel, pNode] : pending)
+        if (pModel->listsNode(pNode)) pModel->discardNode(pNode);
 }
 
 bool WzGsViewImpl::addDrawable(WzGiDrawable* pDrawable, WzGsModel* pModel)

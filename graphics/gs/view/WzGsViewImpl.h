@@ -199,6 +199,11 @@ class WzGsViewImpl : public WzGsView
     // The holder's cached container root loses this view's use of its slot.
     void releaseRootUse(const DrawableHolder& holder) const;
     void discardTransientNode(const DrawableHolder& holder);
+    // While a pass walks the drawables, the nodes the view lets go are
+    // discarded when the outermost pass ends: a drawable may erase itself
+    // while its node draws it.
+    void beginDrawablePass() noexcept { ++m_drawablePassDepth; }
+    void endDrawablePass();
     // A node about to be deleted is no longer kept as a root node.
     void forgetRootNode(const WzGsNode* pNode);
     // The list as a pass of the view's vectorizer walks and updates it.
@@ -465,6 +470,8 @@ private:
     WzRxObjectPtr m_spareObject;
     std::int32_t m_renderMode = 0;
     std::vector<DrawableHolder> m_drawables;
+    std::uint32_t m_drawablePassDepth = 0;
+    std::vector<std::pair<WzSmartPtr<WzGsBaseModel>, WzGsNode*>> m_pendingNodeDiscards;
     std::vector<WzDbObjectId> m_frozenLayers;
     bool m_frameRateSet = false;
     double m_frameRate = 1.0;

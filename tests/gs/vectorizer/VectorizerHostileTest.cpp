@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "gs/support/GsNodeDrawable.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
@@ -553,5 +555,45 @@ TEST_F(VectorizerHostileTest, PerspectiveLensAndClipExtremesStayFinite)
             EXPECT_TRUE(std::isfinite(p.radius));
         }
         EXPECT_EQ(view->vectorizerId(), 0);
+    }
+}
+
+// A drawable with a graphics model that erases itself from the view while
+// its node records it: the view lets its node go, and nothing touches the
+// node after that.
+TEST_F(VectorizerHostileTest, ANodeDrawableErasingItselfWhileItsNodeRecords)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "display lists" : "direct");
+        view->displayLists = lists;
+        bool erase = true;
+        const GsNodeDrawablePtr self(WzRxObjectImpl<GsNodeDrawable>::createObject());
+        GsNodeDrawable* pSelf = self.get();
+        self->fn = [&, pSelf](WzGiWorldDraw* pWd) {
+            const WzGePoint3d p[2] = {{-5, 3, 0}, {7, 3, 0}};
+            pWd->geometry().polyline(2, p, nullptr, -1);
+            if (erase)
+            {
+                erase = false;
+                view->eraseDrawable(pSelf);
+            }
+        };
+        const GsTestDrawablePtr after = hostileLine(10, 10, 20, 20);
+        view->addDrawable(self.get(), pModel.get());
+        view->addDrawable(after.get(), nullptr);
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(view->drawables().size(), 1u);
+        EXPECT_GE(after->draws, 1);
+        // The view draws on as usual.
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        ASSERT_EQ(ofKind("polyline").size(), 1u);
+        EXPECT_NEAR(ofKind("polyline")[0].points[0].x, toDevice(10, 10).x, 1e-9);
+        view->eraseAllDrawables();
     }
 }
