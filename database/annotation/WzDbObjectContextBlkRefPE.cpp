@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
@@ -13,6 +14,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextBlkRefPE, WzDbObjectContextPE, WzDbObjectContextBlkRefPE)
@@ -20,13 +22,6 @@ WZ_DB_DEFINE_CREATOR(WzDbObjectContextBlkRefPE, &WzDbObjectContextBlkRefPE::pseu
 
 namespace
 {
-// The scale ratio of a context when usable (answered and above 1e-10).
-bool usableScaleOf(const WzDbObjectContext* pContext, double& ratio)
-{
-    const auto* pScale = dynamic_cast<const WzDbAnnotationScale*>(pContext);
-    return pScale && pScale->scaleRatio(ratio) == eOk && std::isfinite(ratio) && std::fabs(ratio) > 1e-10;
-}
-
 // Puts the drawing's current annotation scale back when the operation ends.
 class CurrentScaleScope
 {
@@ -85,6 +80,21 @@ void forEachAttribute(WzDbObject* pObject, F&& visit)
     }
 }
 
+// The multiline box of an attribute at a new scale sits at the world point
+// q: in the attribute's data and in its embedded text's own data.
+void placeMultilineBox(const WzDbAttribute* pAttribute, WzDbTextObjectContextData* pData,
+                       const WzDbObjectContext* pContext, const WzGePoint3d& q)
+{
+    if (const auto pAttributeData = tryCast<WzDbMTextAttributeObjectContextData>(pData))
+        if (const WzDbMTextObjectContextDataPtr pBox = pAttributeData->mtextContextData()) pBox->setLocation(q);
+    const auto* pImpl = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute));
+    auto* pMText = dynamic_cast<WzDbObject*>(pImpl->m_pMText.get());
+    if (!pMText) return;
+    const WzDbObjectContextPEPtr pPE = checkedCast<WzDbObjectContextPE>(queryObjectContextInterface(pMText).get());
+    if (const WzDbObjectContextDataPtr pOwn = pPE->getContextData(pMText, pContext))
+        checkedCast<WzDbMTextObjectContextData>(pOwn.get())->setLocation(q);
+}
+
 bool onLockedLayer(const WzDbEntity* pEntity)
 {
     WzDbObjectPtr pLayer;
@@ -103,13 +113,10 @@ WzDbObjectContextDataPtr WzDbObjectContextBlkRefPE::createContextData(const WzDb
                                                                       WzDbObjectContext* pContext,
                                                                       const WzDbObjectContext* pReference) const
 {
-    const WzDbBlkRefObjectContextDataPtr pData = WzDbBlkRefObjectContextData::createInstance();
-    pData->copyContentsFrom(pObject);
-    pData->setContext(pContext);
-    double from = 0.0, to = 0.0;
-    if (pReference && pReference != pContext && usableScaleOf(pReference, from) && usableScaleOf(pContext, to))
+    const WzDbBlkRefObjectContextDataPtr pData = wzMakeContextData<WzDbBlkRefObjectContextData>(pObject, pContext);
+    double r = 1.0;
+    if (pReference != pContext && wzRescaleRatio(pReference, pContext, r))
     {
-        const double r = from / to;
         auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
         p->m_scale = WzGeScale3d(p->m_scale.sx * r, p->m_scale.sy * r, p->m_scale.sz * r);
     }
@@ -156,6 +163,7 @@ WzResult WzDbObjectContextBlkRefPE::addContext(WzDbObject* pObject, WzDbObjectCo
         // which the transform already takes out.
         WzGePoint3d p = m.multiplyPoint(pDefinition->position() - base) + base;
         WzGePoint3d q = m.multiplyPoint(pDefinition->alignmentPoint() - base) + base;
+        placeMultilineBox(pAttribute.get(), pText.get(), pContext, q);
         const WzGeVector3d normal = pAttribute->normal();
         if (normal != WzGeVector3d::kZAxis)
         {

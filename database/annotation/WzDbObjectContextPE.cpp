@@ -1,5 +1,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 
+#include <cmath>
+
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -49,23 +51,35 @@ bool WzDbObjectContextPE::hasContext(const WzDbObject* pObject, const WzDbObject
     return pList && pList->hasContext(pContext);
 }
 
+WzDbContextDataList* WzDbObjectContextPE::findOrAddList(WzDbObject* pObject, const WzDbObjectContext* pContext,
+                                                         WzDbContextDataSet*& pSet, WzResult& result)
+{
+    WzDbContextDataList* pList = contextListOf(pObject, pContext, &pSet);
+    result = !pSet ? eNotImplementedYet : !pContext ? eInvalidInput : eOk;
+    if (result != eOk || pList) return pList;
+    auto pNew = std::make_unique<WzDbContextDataList>(pContext->collectionName());
+    pList = pNew.get();
+    pSet->addCollection(std::move(pNew));
+    return pList;
+}
+
+WzDbObjectContextDataPtr WzDbObjectContextPE::createAgainstDefault(const WzDbObject* pObject,
+                                                                   const WzDbContextDataList* pList,
+                                                                   WzDbObjectContext* pContext) const
+{
+    const WzDbObjectContextDataPtr pDefault = pList->defaultData();
+    const WzDbObjectContextPtr pDefaultContext = pDefault ? pDefault->context() : nullptr;
+    return createContextData(pObject, pContext, pDefault ? pDefaultContext.get() : pContext);
+}
+
 WzResult WzDbObjectContextPE::addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const
 {
     WzDbContextDataSet* pSet = nullptr;
-    WzDbContextDataList* pList = contextListOf(pObject, pContext, &pSet);
-    if (!pSet) return eNotImplementedYet;
-    if (!pContext) return eInvalidInput;
-    if (!pList)
-    {
-        auto pNew = std::make_unique<WzDbContextDataList>(pContext->collectionName());
-        pList = pNew.get();
-        pSet->addCollection(std::move(pNew));
-    }
+    WzResult result = eOk;
+    WzDbContextDataList* pList = findOrAddList(pObject, pContext, pSet, result);
+    if (!pList) return result;
     if (pList->hasContext(pContext)) return eOk;
-    const WzDbObjectContextDataPtr pDefault = pList->defaultData();
-    const WzDbObjectContextPtr pDefaultContext = pDefault ? pDefault->context() : nullptr;
-    const WzDbObjectContextDataPtr pData =
-        createContextData(pObject, pContext, pDefault ? pDefaultContext.get() : pContext);
+    const WzDbObjectContextDataPtr pData = createAgainstDefault(pObject, pList, pContext);
     if (!pData) return eNotApplicable;
     if (pList->isEmpty()) pData->setIsDefault(true);
     WzDbObject::requireWriteOpen(pObject, true, true);
@@ -115,6 +129,23 @@ WzDbObjectContextDataPtr WzDbObjectContextPE::getContextData(const WzDbObject* p
 {
     const WzDbContextDataList* pList = contextListOf(pObject, pContext, nullptr);
     return pList ? pList->dataFor(pContext) : nullptr;
+}
+
+namespace
+{
+bool usableScaleRatioOf(const WzDbObjectContext* pContext, double& ratio)
+{
+    const auto* pScale = dynamic_cast<const WzDbAnnotationScale*>(pContext);
+    return pScale && pScale->scaleRatio(ratio) == eOk && std::isfinite(ratio) && std::fabs(ratio) > 1e-10;
+}
+} // namespace
+
+bool wzRescaleRatio(const WzDbObjectContext* pReference, const WzDbObjectContext* pContext, double& r)
+{
+    double from = 0.0, to = 0.0;
+    if (!usableScaleRatioOf(pReference, from) || !usableScaleRatioOf(pContext, to)) return false;
+    r = from / to;
+    return true;
 }
 
 WzDbObjectContextInterfacePtr queryObjectContextInterface(const WzDbObject* pObject)

@@ -67,9 +67,34 @@ class WzDbObjectContextPE : public WzDbObjectContextInterface
 
 protected:
     WzDbObjectContextPE() = default;
+    // The list of the context's collection in the object's set, made (and
+    // added) when missing; null with 3 (no set) or 5 (no context) in result.
+    static WzDbContextDataList* findOrAddList(WzDbObject* pObject, const WzDbObjectContext* pContext,
+                                              WzDbContextDataSet*& pSet, WzResult& result);
+    // New data for the context made against the list's default data's
+    // context (the new context itself when the list has no default data).
+    WzDbObjectContextDataPtr createAgainstDefault(const WzDbObject* pObject, const WzDbContextDataList* pList,
+                                                  WzDbObjectContext* pContext) const;
 };
 
 using WzDbObjectContextPEPtr = WzSmartPtr<WzDbObjectContextPE>;
+
+// The ratio r = (reference scale / new scale) by which sizes kept for the
+// reference context are carried to the new one; false (r unchanged) unless
+// both are annotation scales whose ratios answer and exceed 1e-10.
+bool wzRescaleRatio(const WzDbObjectContext* pReference, const WzDbObjectContext* pContext, double& r);
+
+// New data of class D (through its class descriptor: 255 while it is not
+// registered) copied from the object and bound to the context: the first
+// steps every class's createContextData takes.
+template <class D>
+WzSmartPtr<D> wzMakeContextData(const WzDbObject* pObject, WzDbObjectContext* pContext)
+{
+    const WzSmartPtr<D> pData = D::createInstance();
+    pData->copyContentsFrom(pObject);
+    pData->setContext(pContext);
+    return pData;
+}
 
 // The object's context extension (at least the default one); null for null.
 WzDbObjectContextInterfacePtr queryObjectContextInterface(const WzDbObject* pObject);

@@ -1,5 +1,6 @@
 #include "database/annotation/WzDbObjectContextTextPE.h"
 
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/text/WzDbAttribute.h"
@@ -17,11 +18,23 @@ WzRxObjectPtr WzDbObjectContextTextPE::pseudoConstructor()
 
 WzDbObjectContextDataPtr WzDbObjectContextTextPE::createContextData(const WzDbObject* pObject,
                                                                     WzDbObjectContext* pContext,
-                                                                    const WzDbObjectContext*) const
+                                                                    const WzDbObjectContext* pReference) const
 {
-    const WzDbTextObjectContextDataPtr pData = WzDbTextObjectContextData::createInstance();
-    pData->copyContentsFrom(pObject);
-    pData->setContext(pContext);
+    if (!dynamic_cast<const WzDbAttribute*>(pObject) && !dynamic_cast<const WzDbAttributeDefinition*>(pObject))
+    {
+        return WzDbObjectContextDataPtr(wzMakeContextData<WzDbTextObjectContextData>(pObject, pContext).get());
+    }
+    const WzDbMTextAttributeObjectContextDataPtr pData =
+        wzMakeContextData<WzDbMTextAttributeObjectContextData>(pObject, pContext);
+    if (const WzDbMTextObjectContextDataPtr pMText = pData->mtextContextData())
+    {
+        auto* m = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pMText.get()));
+        double r = 1.0;
+        if (wzRescaleRatio(pReference, pContext, r)) m->rescaleBox(r);
+        // The attribute's single-line placement follows its multiline box.
+        pData->setAlignmentPoint(WzGePoint2d(m->m_location.x, m->m_location.y));
+        pMText->setContext(pContext);
+    }
     return WzDbObjectContextDataPtr(pData.get());
 }
 

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -217,6 +220,17 @@ WzResult WzDbScale::subErase(bool erasing)
     return eOk;
 }
 
+void WzDbScale::redirectOwnedTo(const WzDbObjectId& scaleId, const WzDbObjectId& listId)
+{
+    // What the clone owns (its extension dictionary) belongs to that scale.
+    const WzDbObjectId ext = extensionDictionary();
+    WzDbObjectPtr pOwned;
+    if (!ext.isNull() && ext.openObject(pOwned, WzDb::kForWrite, false) == eOk) pOwned->setOwnerId(scaleId);
+    WzDbObjectPtr pScale;
+    if (scaleId.openObject(pScale, WzDb::kForWrite, false) == eOk) pScale->removePersistentReactor(listId);
+    addPersistentReactor(listId);
+}
+
 void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
 {
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOwner);
@@ -242,7 +256,9 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMappin
     {
         pair.m_value = sameValued;
         // The clone merges into that scale: it is not added to the list.
-        if (mapping.duplicateRecordMode() != 2 && !objectId().isNull())
+        if (mapping.duplicateRecordMode() == 2)
+            redirectOwnedTo(sameValued, pDict->objectId());
+        else if (!objectId().isNull())
             if (WzDbDatabase* pDest = mapping.destinationDatabase()) setOwnerId(pDest->objectId());
         return;
     }
@@ -250,11 +266,23 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMappin
     pDict->setAt(WzString(u"*A"), this);
 }
 
-void WzDbScaleImpl::decomposeForSave(WzDbObject* pObject, int, int version)
+WzDbObjectPtr WzDbScaleImpl::decomposeForSave(WzDbObject* pObject, int flag, int version)
 {
-    if (version > 21) return;
-    // No proxy stands in for a scale in older files yet: it is dropped.
-    pObject->erase(true);
+    if (version > 21) return nullptr;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    if (version <= 16 || (pServices && !pServices->getSAVEROUNDTRIP()))
+    {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return nullptr;
+    }
+    if (flag == 0) return nullptr;
+    // A release without scales keeps the scale as a proxy of it.
+    const WzDbProxyObjectPtr pProxy = makeProxyObject(pObject, version, 0);
+    if (!pProxy) return nullptr;
+    pObject->transferIdentityTo(pProxy.get());
+    return WzDbObjectPtr(pProxy.get());
 }
 
 const WzRxClass* WzDbScale::filedStateClass() const
@@ -389,6 +417,7 @@ void syncScaleCollections(const WzDbObjectId& scaleListId, WzDbAuditInfo* pAudit
     if (!pScales || !pScales->isEmpty()) return;
     WzDbDictionaryPtr pList = checkedCast<WzDbDictionary>(scaleListId.openOrThrow(WzDb::kForRead).get());
     std::uint32_t entries = 0;
+    std::vector<WzDbObjectId> stale;
     for (WzDbDictionaryIteratorPtr it = pList->newIterator(1); !it->done(); it->next())
     {
         ++entries;
@@ -402,13 +431,36 @@ void syncScaleCollections(const WzDbObjectId& scaleListId, WzDbAuditInfo* pAudit
             continue;
         }
         if (!pEntry->isProxy()) continue;
-        // A proxy that cannot turn back into a scale is an invalid entry: a
-        // scale list holds scales only.
+        // A proxy is first asked to turn back into the scale it stands for.
+        const WzDbProxyObjectPtr pProxy = tryCast<WzDbProxyObject>(pEntry.get());
+        const WzString proxied = pProxy ? pProxy->proxiedClassName() : pEntry->dynamicClass()->className();
+        pEntry = nullptr;
+        if (id.openObject(pEntry, WzDb::kForWrite, false) == eOk) restoreProxiedClass(pEntry.get(), pAuditInfo);
+        pEntry = nullptr;
+        if (id.openObject(pEntry, WzDb::kForRead, false) == eOk)
+            if (const WzDbScalePtr pScale = tryCast<WzDbScale>(pEntry.get()))
+            {
+                addScaleToCollection(pScale.get(), pScales);
+                addScaleToViewCollection(pScale.get(), pViews);
+                continue;
+            }
+        // Still of another class: an invalid entry, a scale list holds
+        // scales only.
         if (!pAuditInfo) throw WzError(eDwgNeedsRecovery);
         pAuditInfo->errorsFound(1);
         pAuditInfo->errorsFixed(1);
         pEntry = nullptr;
-        if (id.openObject(pEntry, WzDb::kForWrite, false) == eOk) pEntry->erase(true);
+        if (id.openObject(pEntry, WzDb::kForWrite, false) != eOk) continue;
+        pAuditInfo->reportError(pEntry.get(), formatMessageArgs(700, proxied.chars()), WzString(),
+                                WzString(messageText(527)));
+        // A proxy whose class forbids erasing leaves the list all the same.
+        if (pEntry->erase(true) != eOk) stale.push_back(id);
+    }
+    if (!stale.empty())
+    {
+        pList = nullptr;
+        const WzDbDictionaryPtr pWritable = checkedCast<WzDbDictionary>(scaleListId.openOrThrow(WzDb::kForWrite).get());
+        for (const WzDbObjectId& id : stale) pWritable->removeById(id);
     }
     if (entries == 0) addDefaultScales(pDb);
 }

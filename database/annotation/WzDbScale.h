@@ -16,8 +16,9 @@ class WzDbScaleImpl : public WzDbObjectImpl
 public:
     WzDbScaleImpl() { m_scale.m_isTemporary = false; }
     // For versions up to 16 the scale is erased; for 17 to 21 too unless the
-    // round-trip setting is on (no proxy for it is made here yet).
-    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    // host's SAVEROUNDTRIP is on, and then, with a non-zero flag, a proxy
+    // object of the version takes the scale's identity (and is answered).
+    WzDbObjectPtr decomposeForSave(WzDbObject* pObject, int flag, int version);
 
     WzDbAnnotationScaleData m_scale;
 };
@@ -74,6 +75,12 @@ class WzDbScale : public WzDbObject
 
 protected:
     explicit WzDbScale(WzDbScaleImpl* pImpl) noexcept;
+
+private:
+    // A clone merged into the same-valued scale of the list (duplicate
+    // records mode 2): the objects it owns go over to that scale, which
+    // leaves its reactor on the list to the clone.
+    void redirectOwnedTo(const WzDbObjectId& scaleId, const WzDbObjectId& listId);
 };
 
 using WzDbScalePtr = WzSmartPtr<WzDbScale>;

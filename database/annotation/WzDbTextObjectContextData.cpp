@@ -123,6 +123,10 @@ WzResult WzDbTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
         case 50: p->m_rotation = pFiler->readAngle(); break;
         case 10: p->m_position = pFiler->readPoint2d(); break;
         case 11: p->m_alignmentPoint = pFiler->readPoint2d(); break;
+        case 101:
+            // An embedded object (the multiline form's data) starts there.
+            pFiler->pushBackGroup();
+            return eOk;
         case -1: return eOk;
         default: break;
         }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditFiler.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/audit/WzDbDatabaseAudit.h"

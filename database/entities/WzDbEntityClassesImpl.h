@@ -35,18 +35,42 @@ class WzDbFcfImpl : public WzDbEntityImpl
 {
 public:
     WzDbFcfImpl() { makeContextDataSet(); }
+    // Frame scale data give the frame their location and direction.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+
+    WzGePoint3d m_location;   // DXF 10
+    WzGeVector3d m_direction; // DXF 11, the frame's x direction
+};
+
+// The leader's geometry record: what one annotation scale changes of it.
+struct WzDbLeaderGeometry
+{
+    WzArray<WzGePoint3d> m_vertices;    // DXF 10 each
+    WzGeVector3d m_annotationOffset;    // DXF 213
+    WzGeVector3d m_blockOffset;         // DXF 212
+    WzGeVector3d m_horizontalDirection; // DXF 211
+    bool m_hookLineSameDirection = false; // DXF 74
 };
 
 class WzDbLeaderImpl : public WzDbEntityImpl
 {
 public:
     WzDbLeaderImpl() { makeContextDataSet(); }
+    // Leader scale data give the leader their geometry record.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+
+    WzDbLeaderGeometry m_geometry;
 };
 
 class WzDbMTextImpl : public WzDbEntityImpl
 {
 public:
     WzDbMTextImpl() { makeContextDataSet(); }
+    // Multiline text data give the text their layout and column fields.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
 
     WzDbObjectId m_textStyleId;
     WzString m_contents;
@@ -159,10 +183,59 @@ public:
     double m_cachedValue = DBL_MAX;
 };
 
-// One boundary loop of a hatch (its edges come with the hatch's boundary code).
+// One edge of a hatch boundary loop.
+struct WzDbHatchEdge
+{
+    enum Type : std::int16_t
+    {
+        kLine = 1,
+        kCircularArc = 2,
+        kEllipticalArc = 3,
+        kSpline = 4,
+    };
+    std::int16_t m_type = kLine;
+    // Line: start and end. Arcs: the centre (m_start); an elliptical arc's
+    // major axis (m_majorAxis, from the centre to its end).
+    WzGePoint2d m_start;
+    WzGePoint2d m_end;
+    WzGeVector2d m_majorAxis;
+    // A circular arc's radius, an elliptical arc's minor-to-major ratio.
+    double m_radius = 0.0;
+    // Angles of a circular arc, parameters of an elliptical arc.
+    double m_startAngle = 0.0;
+    double m_endAngle = 0.0;
+    bool m_ccw = true;
+    // Spline.
+    std::int32_t m_degree = 3;
+    bool m_rational = false;
+    bool m_periodic = false;
+    WzArray<double> m_knots;
+    WzArray<WzGePoint2d> m_controlPoints;
+    WzArray<double> m_weights;
+    WzArray<WzGePoint2d> m_fitPoints;
+    WzGeVector2d m_startTangent;
+    WzGeVector2d m_endTangent;
+};
+
+// One boundary loop of a hatch: a polyline (loop flag 2) or a list of edges,
+// and the objects it was made from.
 struct WzDbHatchLoop
 {
+    static constexpr std::int32_t kPolyline = 2;
+
     std::int32_t m_loopType = 0;
+    // Whether the loop holds a polyline or an edge list at all.
+    bool m_hasGeometry = false;
+    bool m_hasBulges = false;
+    bool m_closed = false;
+    WzArray<WzGePoint2d> m_vertices;
+    WzArray<double> m_bulges;
+    std::vector<WzDbHatchEdge> m_edges;
+    WzArray<WzDbObjectId> m_sourceIds;
+
+    bool isPolyline() const { return (m_loopType & kPolyline) != 0; }
+    // Whether anything would draw: a polyline, or an edge list with edges.
+    bool carriesGeometry() const { return m_hasGeometry && (isPolyline() || !m_edges.empty()); }
 };
 
 // One line of a hatch pattern definition (DXF 53, 43/44, 45/46, 79 and 49).

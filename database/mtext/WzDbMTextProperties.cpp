@@ -1,5 +1,6 @@
 // The text style, raw contents and height of a multiline text.
 
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "runtime/WzError.h"
@@ -48,4 +49,11 @@ void WzDbMText::setTextHeight(double height)
     if (!(height > 0.0)) throw WzError(eInvalidInput);
     requireWriteOpen();
     mtextImpl(this)->m_textHeight = height;
+}
+
+void WzDbMTextImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* pData, const WzDbObjectContextData*)
+{
+    const auto* pMText = dynamic_cast<const WzDbMTextObjectContextData*>(pData);
+    if (!pMText) return;
+    static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(pMText))->giveTo(*this);
 }

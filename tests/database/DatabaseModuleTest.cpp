@@ -419,15 +419,15 @@ TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
     EXPECT_NE(extOf(u"AcDbAttribute"), nullptr);
     EXPECT_NE(extOf(u"AcDbAttribute"), extOf(u"AcDbText"));
     // Placeholder extensions do not answer the interface, so none is attached.
-    EXPECT_EQ(extOf(u"AcDbLeader"), nullptr);
-    WzRxObjectPtr pLeader = createObjectOfClass(WzString(u"AcDbLeader"));
-    // The leader answers with the default extension every object has.
+    EXPECT_EQ(extOf(u"AcDbMLeader"), nullptr);
+    WzRxObjectPtr pLeader = createObjectOfClass(WzString(u"AcDbMLeader"));
+    // The multileader answers with the default extension every object has.
     const WzRxObjectPtr pAnswer(pLeader->queryProtocol(pInterface), kWzAttach);
     ASSERT_NE(extOf(u"AcDbObject"), nullptr);
     EXPECT_EQ(pAnswer.get(), extOf(u"AcDbObject"));
 
     // Once the extension classes create real extensions, they are attached.
-    const char16_t* const built[] = {u"WzDbObjectContextLeaderPE", u"WzDbObjectContextAngDimPE"};
+    const char16_t* const built[] = {u"WzDbObjectContextMLeaderPE", u"WzDbObjectContextAngDimPE"};
     std::vector<WzPseudoConstructor> saved;
     for (const char16_t* name : built)
     {
@@ -437,17 +437,17 @@ TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
     pModule->detachProtocolExtensions();
     pModule->attachProtocolExtensions();
 
-    EXPECT_NE(extOf(u"AcDbLeader"), nullptr);
+    EXPECT_NE(extOf(u"AcDbMLeader"), nullptr);
     EXPECT_NE(extOf(u"AcDb2LineAngularDimension"), nullptr);
     EXPECT_NE(extOf(u"AcDb2LineAngularDimension"), extOf(u"AcDbArcDimension"));
     EXPECT_NE(extOf(u"AcDb3PointAngularDimension"), extOf(u"AcDbArcDimension"));
-    EXPECT_EQ(extOf(u"AcDbMText"), nullptr);
+    EXPECT_EQ(extOf(u"AcDbLine"), nullptr);
     WzRxObject* pFound = pLeader->queryProtocol(pInterface);
-    EXPECT_EQ(pFound, extOf(u"AcDbLeader"));
+    EXPECT_EQ(pFound, extOf(u"AcDbMLeader"));
     if (pFound) pFound->releaseReference();
 
     pModule->detachProtocolExtensions();
-    EXPECT_EQ(extOf(u"AcDbLeader"), nullptr);
+    EXPECT_EQ(extOf(u"AcDbMLeader"), nullptr);
     EXPECT_EQ(extOf(u"AcDbText"), nullptr);
     for (std::size_t i = 0; i < std::size(built); ++i) registeredClass(built[i])->setConstructorFunction(saved[i]);
     pModule->attachProtocolExtensions();

@@ -17,6 +17,10 @@
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -438,8 +442,11 @@ public:
     int cloneContext() const override { return m_context; }
     bool lookup(WzDbIdPair&) const override { return false; }
     WzDbObjectId xrefBlockId() const override { return m_xrefBlock; }
+    int duplicateRecordMode() const override { return m_duplicateMode; }
+    void setDuplicateRecordMode(int mode) noexcept { m_duplicateMode = mode; }
     WzDbDatabase* m_pDb;
     int m_context = 0;
+    int m_duplicateMode = kDrcNotApplicable;
     WzDbObjectId m_xrefBlock;
 };
 
@@ -481,6 +488,123 @@ TEST_F(AnnotationScalesTest, ClonesTakeFreeNamesOrMergeIntoSameValuedScales)
     WzDbIdPair sixth;
     const WzDbScalePtr pClone = WzDbScale::createObject();
     EXPECT_EQ(thrownCode([&] { pClone->appendToOwner(sixth, pClone.get(), plain); }), eInvalidOwnerObject);
+}
+
+TEST_F(AnnotationScalesTest, AMergedCloneHandsWhatItOwnsToTheSameValuedScale)
+{
+    TestMapping merging(m_pDb.get());
+    merging.setDuplicateRecordMode(2);
+    const WzDbObjectId listId = m_pDb->scaleListDictionaryId(true);
+    // A clone of "1:50" owning an extension dictionary, placed by mode 2.
+    const WzDbScalePtr pClone = WzDbScale::createObject();
+    pClone->setScaleName(WzString(u"1:50"));
+    pClone->setDrawingUnits(50);
+    m_pDb->addObject(pClone.get());
+    pClone->ensureExtensionDictionary();
+    const WzDbObjectId ext = pClone->extensionDictionary();
+    ASSERT_FALSE(ext.isNull());
+    const WzDbObjectId existing = scales()->getContext(WzString(u"1:50"))->contextId();
+    WzDbIdPair pair;
+    pClone->appendToOwner(pair, scaleList(WzDb::kForWrite).get(), merging);
+    EXPECT_EQ(pair.m_value, existing);
+    EXPECT_EQ(ext.openOrThrow(WzDb::kForRead)->ownerId(), existing);
+    // The reactor on the list moves from the scale to the clone.
+    auto reactsToList = [&](const WzDbObject* p) {
+        for (const WzDbObjectId& id : WzDbObjectImpl::getImpl(p)->m_persistentReactors)
+            if (id == listId) return true;
+        return false;
+    };
+    EXPECT_TRUE(reactsToList(pClone.get()));
+    EXPECT_FALSE(reactsToList(existing.openOrThrow(WzDb::kForRead).get()));
+}
+
+TEST_F(AnnotationScalesTest, OlderReleasesDropScalesOrKeepThemAsProxies)
+{
+    struct Case
+    {
+        int version;
+        bool roundTrip;
+        int flag;
+        bool erased, proxy;
+    };
+    const Case cases[] = {
+        {16, true, 1, true, false},  {17, false, 1, true, false}, {21, true, 1, false, true},
+        {21, true, 0, false, false}, {22, false, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.version) + (c.roundTrip ? " round trip " : " ") + std::to_string(c.flag));
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzDbScalePtr pScale = WzDbScale::createObject();
+        pScale->setScaleName(WzString(u"S"));
+        const WzDbObjectId id = scaleList(WzDb::kForWrite)->setAt(WzString(u"*A"), pScale.get());
+        const WzDbObjectPtr pMade = static_cast<WzDbScaleImpl*>(WzDbObjectImpl::getImpl(pScale.get()))
+                                        ->decomposeForSave(pScale.get(), c.flag, c.version);
+        EXPECT_EQ(id.isErased(), c.erased);
+        EXPECT_EQ(pMade != nullptr, c.proxy);
+        if (!c.proxy) continue;
+        // The proxy holds the scale's identity and names its class.
+        WzDbObjectPtr pNow;
+        ASSERT_EQ(id.openObject(pNow, WzDb::kForRead, false), eOk);
+        EXPECT_EQ(pNow.get(), pMade.get());
+        EXPECT_EQ(narrow(checkedCast<WzDbProxyObject>(pNow.get())->proxiedClassName()), "AcDbScale");
+    }
+    m_services.setSAVEROUNDTRIP(true);
+}
+
+TEST_F(AnnotationScalesTest, ProxiesInTheListTurnBackIntoScalesOrAreRemoved)
+{
+    // A list with one proxy of a scale and one proxy of a class not built
+    // (it stays a proxy), in a drawing whose collections are still empty.
+    struct List
+    {
+        WzDbDatabasePtr db;
+        WzDbObjectId list, scale, other;
+    };
+    auto makeList = [&] {
+        List out;
+        out.db = WzDbDatabase::createObject();
+        out.db->setAppServices(&m_services);
+        const WzDbDictionaryPtr pList = WzDbDictionary::createObject();
+        out.list = out.db->addObject(pList.get());
+        const WzDbScalePtr pScale = WzDbScale::createObject();
+        pScale->setScaleName(WzString(u"P"));
+        pScale->setDrawingUnits(7);
+        out.scale = pList->setAt(WzString(u"*A"), pScale.get());
+        const WzDbProxyObjectPtr pProxy = makeProxyObject(pScale.get(), 21, 0);
+        EXPECT_TRUE(pProxy);
+        if (pProxy) pScale->transferIdentityTo(pProxy.get());
+        const WzDbObjectPtr pOther =
+            checkedCast<WzDbObject>(wzDbClassDesc(WzDbClass::AcDbDimAssoc)->createObject().get());
+        out.other = pList->setAt(WzString(u"*A"), pOther.get());
+        const WzDbProxyObjectPtr pOtherProxy = makeProxyObject(pOther.get(), 21, 0);
+        EXPECT_TRUE(pOtherProxy);
+        if (pOtherProxy) pOther->transferIdentityTo(pOtherProxy.get());
+        return out;
+    };
+    // Without audit information the list needs recovery.
+    {
+        const List bare = makeList();
+        EXPECT_EQ(thrownCode([&] { syncScaleCollections(bare.list, nullptr); }), eDwgNeedsRecovery);
+    }
+    const List l = makeList();
+    const WzDbDatabasePtr pDb = l.db;
+    const WzDbObjectId scaleId = l.scale, otherId = l.other;
+    WzDbAuditInfo audit;
+    audit.setFixErrors(true);
+    syncScaleCollections(l.list, &audit);
+    // The scale's proxy is a scale again and registered; the other removed.
+    WzDbObjectPtr pBack;
+    ASSERT_EQ(scaleId.openObject(pBack, WzDb::kForRead, false), eOk);
+    EXPECT_TRUE(tryCast<WzDbScale>(pBack.get()));
+    EXPECT_TRUE(annotationScaleCollection(pDb.get())->getContext(WzString(u"P")));
+    EXPECT_TRUE(annotationScaleViewCollection(pDb.get())->getContext(WzString(u"P")));
+    // The proxy refuses erasing: it leaves the list.
+    const WzDbDictionaryPtr pAfter = checkedCast<WzDbDictionary>(l.list.openOrThrow(WzDb::kForRead).get());
+    EXPECT_TRUE(otherId.isErased() || pAfter->nameAt(otherId).isEmpty());
+    EXPECT_EQ(pAfter->numEntries(), 1u);
+    EXPECT_EQ(audit.errorCount(), 1);
+    EXPECT_EQ(audit.fixCount(), 1);
 }
 
 // Linetype traits that keep the scale they are given.

@@ -6,10 +6,12 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "../DwgObjectMap.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbLeaderObjectContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/annotation/WzDbScale.h"
@@ -113,12 +115,20 @@ TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
     EXPECT_GE(withSeventeen, 5);
     EXPECT_GE(withThirtyThree, 10);
 }
-// The context-data storage of every object: manager dictionary id -> number
-// of objects in its collection dictionaries.
-std::size_t storedContextData(WzDbDatabase* pDb, int& owners)
+// What the context-data storage of one drawing holds: the objects with a
+// manager dictionary, the entries of their collection dictionaries, and the
+// leader data their sets read (per object with a set, in handle order).
+struct StoredContextData
 {
-    std::size_t count = 0;
-    owners = 0;
+    int owners = 0;
+    std::size_t entries = 0;
+    std::vector<std::vector<WzGePoint3d>> leaderPaths;
+    std::vector<double> leaderRatios;
+};
+
+StoredContextData storedContextData(WzDbDatabase* pDb)
+{
+    StoredContextData out;
     WzStubBTree::Iterator it;
     for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
     {
@@ -132,29 +142,43 @@ std::size_t storedContextData(WzDbDatabase* pDb, int& owners)
         const WzDbObjectPtr pManager = pExtDict->openAt(WzString(u"AcDbContextDataManager"), WzDb::kForRead);
         const WzDbDictionaryPtr pManagerDict = tryCast<WzDbDictionary>(pManager.get());
         if (!pManagerDict) continue;
-        ++owners;
+        ++out.owners;
+        std::size_t own = 0;
         for (auto c = pManagerDict->newIterator(1); !c->done(); c->next())
         {
             const WzDbDictionaryPtr pList = tryCast<WzDbDictionary>(c->getObject(WzDb::kForRead).get());
-            if (pList) count += pList->numEntries();
+            if (pList) own += pList->numEntries();
         }
-        // The set of an entity that keeps one reads from the storage without
-        // writing: data of classes not built stays out of it.
-        if (const WzDbContextDataSet* pSet = wzContextDataSet(pObject.get()))
-        {
-            for (const auto& [name, pList] : pSet->collections())
+        out.entries += own;
+        // The set reads every stored entry (all leader data with a scale of
+        // the drawing's list), without writing.
+        const WzDbContextDataSet* pSet = wzContextDataSet(pObject.get());
+        if (!pSet) continue;
+        std::size_t inSet = 0;
+        for (const auto& [name, pList] : pSet->collections())
+            for (std::size_t i = 0; i < pList->size(); ++i)
             {
-                EXPECT_TRUE(pList->isEmpty());
+                ++inSet;
+                const auto pLeader = tryCast<WzDbLeaderObjectContextData>(pList->entry(i).m_pData.get());
+                EXPECT_TRUE(pLeader);
+                if (!pLeader) continue;
+                EXPECT_TRUE(pLeader->context());
+                double ratio = 0.0;
+                EXPECT_EQ(pLeader->getScale(ratio), eOk);
+                out.leaderRatios.push_back(ratio);
+                out.leaderPaths.emplace_back(pLeader->vertices().begin(), pLeader->vertices().end());
             }
-        }
+        EXPECT_EQ(inSet, own);
     }
-    return count;
+    return out;
 }
 
-TEST_F(DwgLoadFixture, LeaderDrawingsKeepTheirContextDataStorage)
+TEST_F(DwgLoadFixture, LeaderDrawingsReadTheirLeaderData)
 {
     int drawings = 0;
     for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"})
+    {
+        std::vector<StoredContextData> twins;
         for (const char* extension : {".dwg", ".dxf"})
         {
             const std::string path = testdata() + "/drawings/" + release + "/Leader" + extension;
@@ -162,16 +186,30 @@ TEST_F(DwgLoadFixture, LeaderDrawingsKeepTheirContextDataStorage)
             SCOPED_TRACE(path);
             const WzDbDatabasePtr pDb = read(path);
             ASSERT_TRUE(pDb);
-            int owners = 0;
-            const std::size_t first = storedContextData(pDb.get(), owners);
-            EXPECT_GE(owners, 1);
-            EXPECT_GE(first, 1u);
+            const StoredContextData first = storedContextData(pDb.get());
+            EXPECT_GE(first.owners, 1);
+            EXPECT_GE(first.entries, 1u);
+            EXPECT_EQ(first.leaderPaths.size(), first.entries);
+            for (const auto& path : first.leaderPaths) EXPECT_GE(path.size(), 2u);
             // Looking again finds the same: nothing was removed by reading.
-            int again = 0;
-            EXPECT_EQ(storedContextData(pDb.get(), again), first);
-            EXPECT_EQ(again, owners);
+            const StoredContextData again = storedContextData(pDb.get());
+            EXPECT_EQ(again.entries, first.entries);
+            EXPECT_EQ(again.owners, first.owners);
+            twins.push_back(first);
             ++drawings;
         }
+        // The DWG and the DXF of a release hold the same leader data.
+        if (twins.size() != 2) continue;
+        SCOPED_TRACE(release);
+        ASSERT_EQ(twins[0].leaderPaths.size(), twins[1].leaderPaths.size());
+        for (std::size_t i = 0; i < twins[0].leaderPaths.size(); ++i)
+        {
+            EXPECT_NEAR(twins[0].leaderRatios[i], twins[1].leaderRatios[i], 1e-12);
+            ASSERT_EQ(twins[0].leaderPaths[i].size(), twins[1].leaderPaths[i].size());
+            for (std::size_t k = 0; k < twins[0].leaderPaths[i].size(); ++k)
+                EXPECT_TRUE(twins[0].leaderPaths[i][k].isEqualTo(twins[1].leaderPaths[i][k], WzGeTolerance(1e-9, 1e-9)));
+        }
+    }
     EXPECT_EQ(drawings, 12);
 }
 } // namespace scale_list_drawings_test

@@ -1,0 +1,139 @@
+#include "database/annotation/WzDbFcfObjectContextData.h"
+
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbFcfObjectContextData, WzDbAnnotScaleObjectContextData, AcDbFcfObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbFcfObjectContextData, &WzDbFcfObjectContextData::pseudoConstructor)
+
+namespace
+{
+WzDbFcfObjectContextDataImpl* fcfDataRead(const WzDbFcfObjectContextData* p)
+{
+    return static_cast<WzDbFcfObjectContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+WzDbFcfObjectContextDataImpl* fcfDataWrite(const WzDbFcfObjectContextData* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<WzDbFcfObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbFcfObjectContextData::WzDbFcfObjectContextData(WzDbFcfObjectContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbFcfObjectContextData> WzDbFcfObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbFcfObjectContextData, WzDbFcfObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbFcfObjectContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbFcfObjectContextData> WzDbFcfObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbFcfObjectContextData>(pClass->createObject().get());
+}
+
+WzGeVector3d WzDbFcfObjectContextData::direction() const { return fcfDataRead(this)->m_direction; }
+WzGePoint3d WzDbFcfObjectContextData::location() const { return fcfDataRead(this)->m_location; }
+void WzDbFcfObjectContextData::setDirection(const WzGeVector3d& d) { fcfDataWrite(this)->m_direction = d; }
+void WzDbFcfObjectContextData::setLocation(const WzGePoint3d& point) { fcfDataWrite(this)->m_location = point; }
+
+void WzDbFcfObjectContextData::transformBy(const WzGeMatrix3d& xform)
+{
+    WzDbFcfObjectContextDataImpl* p = fcfDataWrite(this);
+    p->m_location.transformBy(xform);
+    if (xform.det() < 0.0)
+        p->m_direction = -p->m_direction;
+    else
+        p->m_direction.transformBy(xform);
+}
+
+void WzDbFcfObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pFcf = dynamic_cast<const WzDbFcf*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbFcfImpl*>(WzDbObject::requireReadOpen(pFcf));
+        WzDbFcfObjectContextDataImpl* p = fcfDataWrite(this);
+        p->m_location = s->m_location;
+        p->m_direction = s->m_direction;
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbFcfObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    const WzDbFcfObjectContextDataImpl* s = fcfDataRead(pData);
+    auto* p = static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl);
+    p->m_location = s->m_location;
+    p->m_direction = s->m_direction;
+}
+
+void WzDbFcfObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    const WzDbFcfObjectContextDataImpl* p = fcfDataRead(this);
+    pFiler->writePoint3d(p->m_location);
+    pFiler->writeVector3d(p->m_direction);
+}
+
+WzResult WzDbFcfObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl);
+    p->m_location = pFiler->readPoint3d();
+    p->m_direction = pFiler->readVector3d();
+    return eOk;
+}
+
+void WzDbFcfObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    const WzDbFcfObjectContextDataImpl* p = fcfDataRead(this);
+    pFiler->writePoint3d(10, p->m_location);
+    pFiler->writeVector3d(11, p->m_direction);
+}
+
+WzResult WzDbFcfObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl);
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 10: p->m_location = pFiler->readPoint3d(); break;
+        case 11: p->m_direction = pFiler->readVector3d(); break;
+        case -1: return eOk;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbFcfObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}
+
+// --- the frame's side -----------------------------------------------------------------------
+
+void WzDbFcfImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* pData, const WzDbObjectContextData*)
+{
+    const auto* pFcf = dynamic_cast<const WzDbFcfObjectContextData*>(pData);
+    if (!pFcf) return;
+    m_location = pFcf->location();
+    m_direction = pFcf->direction();
+}

@@ -1,0 +1,371 @@
+#include "database/annotation/WzDbHatchContextData.h"
+
+#include <cmath>
+
+#include "database/annotation/WzDbScale.h"
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/hatch/WzDbHatchBoundaryFiling.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbHatchScaleContextData, WzDbAnnotScaleObjectContextData, AcDbHatchScaleContextData)
+WZ_DB_DEFINE_CREATOR(AcDbHatchScaleContextData, &WzDbHatchScaleContextData::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbHatchViewContextData, WzDbHatchScaleContextData, AcDbHatchViewContextData)
+WZ_DB_DEFINE_CREATOR(AcDbHatchViewContextData, &WzDbHatchViewContextData::pseudoConstructor)
+
+namespace
+{
+WzDbHatchScaleContextDataImpl* hatchDataRead(const WzDbHatchScaleContextData* p)
+{
+    return static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+WzDbHatchScaleContextDataImpl* hatchDataWrite(const WzDbHatchScaleContextData* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+const WzString kHatchDataMarker(u"AcDbHatchObjectContextData");
+const WzString kHatchViewMarker(u"AcDbHatchViewContextData");
+constexpr std::int32_t kHatchLoopPolylineWritten = 512;
+
+void copyHatchFields(WzDbHatchScaleContextDataImpl& to, const WzDbHatchScaleContextDataImpl& from)
+{
+    to.m_patternLines = from.m_patternLines;
+    to.m_patternScale = from.m_patternScale;
+    to.m_patternDirection = from.m_patternDirection;
+    to.m_loops = from.m_loops;
+    to.m_strokeStarts = from.m_strokeStarts;
+    to.m_strokeEnds = from.m_strokeEnds;
+    to.m_strokesValid = from.m_strokesValid;
+}
+
+void writeLoopDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
+{
+    pFiler->writeInt32(90, loop.m_loopType);
+    const bool empty = !loop.carriesGeometry();
+    pFiler->writeBool(290, empty);
+    if (empty) return;
+    if (!loop.isPolyline())
+    {
+        pFiler->writeInt32(93, std::int32_t(loop.m_edges.size()));
+        for (const WzDbHatchEdge& e : loop.m_edges)
+        {
+            const bool known = e.m_type >= WzDbHatchEdge::kLine && e.m_type <= WzDbHatchEdge::kSpline;
+            pFiler->writeInt16(72, known ? e.m_type : 255);
+            wzWriteHatchEdgeDxf(pFiler, e);
+        }
+        return;
+    }
+    if (loop.m_loopType & kHatchLoopPolylineWritten) wzWriteHatchPolylineDxf(pFiler, loop);
+}
+
+// The geometry of the last loop read (its flags set): edges from 93 on, or
+// the polyline of a loop flagged 2 and 512.
+void readLoopGeometryDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
+{
+    if (loop.isPolyline())
+    {
+        if (loop.m_loopType & kHatchLoopPolylineWritten) wzReadHatchPolylineDxf(pFiler, loop);
+        return;
+    }
+    loop.m_hasGeometry = true;
+    if (pFiler->atEndOfObject() || pFiler->nextGroupCode() == -1) return;
+    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+    for (std::uint32_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
+    {
+        if (pFiler->nextGroupCode() == -1) return;
+        WzDbHatchEdge e;
+        wzReadHatchEdgeDxf(pFiler, pFiler->readInt16(), e);
+        loop.m_edges.push_back(std::move(e));
+    }
+}
+} // namespace
+
+// --- scale data -------------------------------------------------------------------------------------
+
+WzDbHatchScaleContextData::WzDbHatchScaleContextData(WzDbHatchScaleContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbHatchScaleContextData> WzDbHatchScaleContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbHatchScaleContextData, WzDbHatchScaleContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbHatchScaleContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbHatchScaleContextData> WzDbHatchScaleContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbHatchScaleContextData>(pClass->createObject().get());
+}
+
+const std::vector<WzDbHatchPatternLine>& WzDbHatchScaleContextData::patternLines() const
+{
+    return hatchDataRead(this)->m_patternLines;
+}
+
+void WzDbHatchScaleContextData::setPatternLines(const std::vector<WzDbHatchPatternLine>& lines)
+{
+    hatchDataWrite(this)->m_patternLines = lines;
+}
+
+WzGeVector3d WzDbHatchScaleContextData::patternDirection() const { return hatchDataRead(this)->m_patternDirection; }
+void WzDbHatchScaleContextData::setPatternDirection(const WzGeVector3d& d) { hatchDataWrite(this)->m_patternDirection = d; }
+std::uint32_t WzDbHatchScaleContextData::numLoops() const { return std::uint32_t(hatchDataRead(this)->m_loops.size()); }
+std::uint32_t WzDbHatchScaleContextData::numStrokes() const { return hatchDataRead(this)->m_strokeStarts.length(); }
+
+void WzDbHatchScaleContextData::strokeAt(std::uint32_t index, WzGePoint2d& start, WzGePoint2d& end) const
+{
+    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
+    if (index >= p->m_strokeStarts.length() || index >= p->m_strokeEnds.length()) throw WzError(eInvalidIndex);
+    start = p->m_strokeStarts[index];
+    end = p->m_strokeEnds[index];
+}
+
+void WzDbHatchScaleContextData::getStrokes(WzArray<WzGePoint2d>& starts, WzArray<WzGePoint2d>& ends) const
+{
+    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
+    starts = p->m_strokeStarts;
+    ends = p->m_strokeEnds;
+}
+
+void WzDbHatchScaleContextData::setStrokes(const WzArray<WzGePoint2d>& starts, const WzArray<WzGePoint2d>& ends)
+{
+    WzDbHatchScaleContextDataImpl* p = hatchDataWrite(this);
+    p->m_strokeStarts = starts;
+    p->m_strokeEnds = ends;
+    p->m_strokesValid = true;
+}
+
+bool WzDbHatchScaleContextData::strokesValid() const { return hatchDataRead(this)->m_strokesValid; }
+void WzDbHatchScaleContextData::setStrokesOutdated(bool outdated) { hatchDataWrite(this)->m_strokesValid = !outdated; }
+
+void WzDbHatchScaleContextData::transformBy(const WzGeMatrix2d& xform)
+{
+    WzDbHatchScaleContextDataImpl* p = hatchDataWrite(this);
+    for (std::uint32_t i = 0; i < p->m_strokeStarts.length(); ++i)
+        p->m_strokeStarts[i] = xform.multiplyPoint(p->m_strokeStarts[i]);
+    for (std::uint32_t i = 0; i < p->m_strokeEnds.length(); ++i)
+        p->m_strokeEnds[i] = xform.multiplyPoint(p->m_strokeEnds[i]);
+    for (WzDbHatchPatternLine& line : p->m_patternLines) wzTransformHatchPatternLine(line, xform);
+    for (WzDbHatchLoop& loop : p->m_loops) wzTransformHatchLoop(loop, xform);
+}
+
+void WzDbHatchScaleContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pHatch = dynamic_cast<const WzDbHatch*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbHatchImpl*>(WzDbObject::requireReadOpen(pHatch));
+        WzDbHatchScaleContextDataImpl* p = hatchDataWrite(this);
+        p->m_patternLines = s->m_patternLines;
+        double scale = 0.0;
+        if (getScale(scale) == eOk && std::isfinite(scale) && std::fabs(scale) > 1e-10) p->m_patternScale = 1.0 / scale;
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbHatchScaleContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    copyHatchFields(*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl), *hatchDataRead(pData));
+}
+
+void WzDbHatchScaleContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
+    wzWriteHatchPatternLinesDwg(pFiler, p->m_patternLines);
+    pFiler->writeDouble(p->m_patternScale);
+    pFiler->writeVector3d(p->m_patternDirection);
+    pFiler->writeInt32(std::int32_t(p->m_loops.size()));
+    for (const WzDbHatchLoop& loop : p->m_loops) wzWriteHatchLoopDwg(pFiler, loop);
+}
+
+WzResult WzDbHatchScaleContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl);
+    wzReadHatchPatternLinesDwg(pFiler, p->m_patternLines);
+    p->m_patternScale = pFiler->readDouble();
+    p->m_patternDirection = pFiler->readVector3d();
+    p->m_loops.clear();
+    // Grown while reading: a read past the record throws.
+    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        p->m_loops.emplace_back();
+        wzReadHatchLoopDwg(pFiler, p->m_loops.back());
+    }
+    return eOk;
+}
+
+void WzDbHatchScaleContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
+    pFiler->writeSubclassMarker(kHatchDataMarker);
+    wzWriteHatchPatternLinesDxf(pFiler, p->m_patternLines);
+    pFiler->writeDouble(40, p->m_patternScale);
+    pFiler->writeVector3d(10, p->m_patternDirection);
+    pFiler->writeInt32(90, std::int32_t(p->m_loops.size()));
+    for (const WzDbHatchLoop& loop : p->m_loops) writeLoopDxf(pFiler, loop);
+}
+
+WzResult WzDbHatchScaleContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(kHatchDataMarker)) return eOk;
+    auto* p = static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl);
+    p->m_loops.clear();
+    p->m_patternLines.clear();
+    bool countSeen = false;
+    // Up to the view section's marker, when there is one.
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 10: p->m_patternDirection = pFiler->readVector3d(); break;
+        case 40: p->m_patternScale = pFiler->readDouble(); break;
+        case 78: wzReadHatchPatternLinesDxf(pFiler, p->m_patternLines); break;
+        case 90:
+            // The first 90 is the loop count (no room is taken from it); each
+            // later one starts a loop.
+            if (!countSeen)
+            {
+                pFiler->readInt32();
+                countSeen = true;
+                break;
+            }
+            p->m_loops.emplace_back();
+            p->m_loops.back().m_loopType = pFiler->readInt32();
+            break;
+        case 290:
+        {
+            const bool empty = pFiler->readBool();
+            if (!empty && !p->m_loops.empty()) readLoopGeometryDxf(pFiler, p->m_loops.back());
+            break;
+        }
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbHatchScaleContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}
+
+// --- view data ----------------------------------------------------------------------------------------
+
+void WzDbHatchViewContextDataImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbHatchScaleContextDataImpl::restoreAfterLoad(pObject, format, version);
+    if (m_scaleId.isNull()) return;
+    WzDbObjectPtr pScaleObject;
+    if (m_scaleId.openObject(pScaleObject, WzDb::kForRead, false) != eOk) return;
+    const WzDbScalePtr pScale = checkedCast<WzDbScale>(pScaleObject.get());
+    WzDbDatabase* pDb = m_scaleId.database();
+    if (WzDbObjectContextCollection* pViews = pDb ? annotationScaleViewCollection(pDb) : nullptr)
+        m_pContext = pViews->getContext(pScale->scaleName());
+}
+
+WzDbHatchViewContextData::WzDbHatchViewContextData(WzDbHatchViewContextDataImpl* pImpl) noexcept
+    : WzDbHatchScaleContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbHatchViewContextData> WzDbHatchViewContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbHatchViewContextData, WzDbHatchViewContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbHatchViewContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbHatchViewContextData> WzDbHatchViewContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbHatchViewContextData>(pClass->createObject().get());
+}
+
+void WzDbHatchViewContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    const auto* pData = dynamic_cast<const WzDbHatchViewContextData*>(pSource);
+    if (!pData) return;
+    WzDbHatchScaleContextData::copyContentsFrom(pSource);
+    const auto* s = static_cast<const WzDbHatchViewContextDataImpl*>(WzDbObject::requireReadOpen(pData));
+    auto* p = static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl);
+    p->m_viewObjectId = s->m_viewObjectId;
+    p->m_viewDirection = s->m_viewDirection;
+    p->m_viewAngle = s->m_viewAngle;
+    p->m_viewFlag = s->m_viewFlag;
+}
+
+void WzDbHatchViewContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbHatchScaleContextData::writeDwgFields(pFiler);
+    const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
+    pFiler->writeSoftPointerId(p->m_viewObjectId);
+    pFiler->writeVector3d(p->m_viewDirection);
+    pFiler->writeDouble(p->m_viewAngle);
+    pFiler->writeBool(p->m_viewFlag);
+}
+
+WzResult WzDbHatchViewContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbHatchScaleContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl);
+    p->m_viewObjectId = pFiler->readSoftPointerId();
+    p->m_viewDirection = pFiler->readVector3d();
+    p->m_viewAngle = pFiler->readDouble();
+    p->m_viewFlag = pFiler->readBool();
+    return eOk;
+}
+
+void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbHatchScaleContextData::writeDxfFields(pFiler);
+    const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
+    pFiler->writeSubclassMarker(kHatchViewMarker);
+    pFiler->writeObjectId(330, p->m_viewObjectId);
+    pFiler->writeVector3d(10, p->m_viewDirection);
+    pFiler->writeAngle(51, p->m_viewAngle);
+    pFiler->writeBool(290, p->m_viewFlag);
+}
+
+WzResult WzDbHatchViewContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbHatchScaleContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(kHatchViewMarker)) return eOk;
+    auto* p = static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl);
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 330: p->m_viewObjectId = pFiler->readObjectId(); break;
+        case 10: p->m_viewDirection = pFiler->readVector3d(); break;
+        case 51: p->m_viewAngle = pFiler->readAngle(); break;
+        case 290: p->m_viewFlag = pFiler->readBool(); break;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+const WzRxClass* WzDbHatchViewContextData::filedStateClass() const
+{
+    return filedThrough(WzDbHatchScaleContextData::filedStateClass(), WzDbHatchScaleContextData::desc(), desc());
+}

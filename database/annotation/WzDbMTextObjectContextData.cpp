@@ -1,0 +1,446 @@
+#include "database/annotation/WzDbMTextObjectContextData.h"
+
+#include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbMTextObjectContextData, WzDbAnnotScaleObjectContextData, AcDbMTextObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbMTextObjectContextData, &WzDbMTextObjectContextData::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbMTextAttributeObjectContextData, WzDbTextObjectContextData,
+                     AcDbMTextAttributeObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbMTextAttributeObjectContextData, &WzDbMTextAttributeObjectContextData::pseudoConstructor)
+
+namespace
+{
+WzDbMTextObjectContextDataImpl* mtextDataRead(const WzDbMTextObjectContextData* p)
+{
+    return static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+WzDbMTextObjectContextDataImpl* mtextDataWrite(const WzDbMTextObjectContextData* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+WzDbMTextAttributeObjectContextDataImpl* mattDataRead(const WzDbMTextAttributeObjectContextData* p)
+{
+    return static_cast<WzDbMTextAttributeObjectContextDataImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+// The most columns a text may have.
+constexpr std::uint32_t kMTextDataMaxColumns = 100;
+
+// A stored column count as a number of heights (a negative count holds none).
+std::size_t heightCountOf(std::int32_t count)
+{
+    return count > 0 ? std::size_t(count) : 0;
+}
+
+void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectContextDataImpl& from)
+{
+    to.m_location = from.m_location;
+    to.m_direction = from.m_direction;
+    to.m_definedWidth = from.m_definedWidth;
+    to.m_definedHeight = from.m_definedHeight;
+    to.m_actualWidth = from.m_actualWidth;
+    to.m_actualHeight = from.m_actualHeight;
+    to.m_attachment = from.m_attachment;
+    to.m_columnType = from.m_columnType;
+    to.m_columnCount = from.m_columnCount;
+    to.m_columnWidth = from.m_columnWidth;
+    to.m_columnGutter = from.m_columnGutter;
+    to.m_columnAutoHeight = from.m_columnAutoHeight;
+    to.m_columnFlowReversed = from.m_columnFlowReversed;
+    to.m_columnHeights = from.m_columnHeights;
+}
+} // namespace
+
+// --- multiline text data ------------------------------------------------------------------
+
+void WzDbMTextObjectContextDataImpl::takeFrom(const WzDbMTextImpl& text)
+{
+    m_location = text.m_location;
+    m_direction = text.m_direction;
+    m_definedWidth = text.m_width;
+    m_definedHeight = text.m_definedHeight;
+    m_actualWidth = text.m_actualWidth;
+    m_actualHeight = text.m_actualHeight;
+    m_attachment = text.m_attachment;
+    m_columnType = text.m_columnType;
+    m_columnCount = text.m_columnCount;
+    m_columnWidth = text.m_columnWidth;
+    m_columnGutter = text.m_columnGutter;
+    m_columnAutoHeight = text.m_columnAutoHeight;
+    m_columnFlowReversed = text.m_columnFlowReversed;
+    m_columnHeights = text.m_columnHeights;
+}
+
+void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
+{
+    text.m_location = m_location;
+    text.m_direction = m_direction;
+    text.m_width = m_definedWidth;
+    text.m_definedHeight = m_definedHeight;
+    text.m_actualWidth = m_actualWidth;
+    text.m_actualHeight = m_actualHeight;
+    text.m_attachment = m_attachment;
+    text.m_columnType = m_columnType;
+    text.m_columnCount = m_columnCount;
+    text.m_columnWidth = m_columnWidth;
+    text.m_columnGutter = m_columnGutter;
+    text.m_columnAutoHeight = m_columnAutoHeight;
+    text.m_columnFlowReversed = m_columnFlowReversed;
+    text.m_columnHeights = m_columnHeights;
+}
+
+void WzDbMTextObjectContextDataImpl::rescaleBox(double r)
+{
+    m_actualHeight *= r;
+    m_actualWidth *= r;
+    m_definedHeight *= r;
+    m_definedWidth *= r;
+}
+
+WzDbMTextObjectContextData::WzDbMTextObjectContextData(WzDbMTextObjectContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbMTextObjectContextData> WzDbMTextObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbMTextObjectContextData, WzDbMTextObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbMTextObjectContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbMTextObjectContextData> WzDbMTextObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbMTextObjectContextData>(pClass->createObject().get());
+}
+
+WzGePoint3d WzDbMTextObjectContextData::location() const { return mtextDataRead(this)->m_location; }
+void WzDbMTextObjectContextData::setLocation(const WzGePoint3d& point) { mtextDataWrite(this)->m_location = point; }
+std::uint8_t WzDbMTextObjectContextData::attachment() const { return mtextDataRead(this)->m_attachment; }
+void WzDbMTextObjectContextData::setAttachment(std::uint8_t a) { mtextDataWrite(this)->m_attachment = a; }
+double WzDbMTextObjectContextData::definedWidth() const { return mtextDataRead(this)->m_definedWidth; }
+void WzDbMTextObjectContextData::setDefinedWidth(double w) { mtextDataWrite(this)->m_definedWidth = w; }
+double WzDbMTextObjectContextData::definedHeight() const { return mtextDataRead(this)->m_definedHeight; }
+void WzDbMTextObjectContextData::setDefinedHeight(double h) { mtextDataWrite(this)->m_definedHeight = h; }
+double WzDbMTextObjectContextData::actualWidth() const { return mtextDataRead(this)->m_actualWidth; }
+void WzDbMTextObjectContextData::setActualWidth(double w) { mtextDataWrite(this)->m_actualWidth = w; }
+double WzDbMTextObjectContextData::actualHeight() const { return mtextDataRead(this)->m_actualHeight; }
+void WzDbMTextObjectContextData::setActualHeight(double h) { mtextDataWrite(this)->m_actualHeight = h; }
+std::int32_t WzDbMTextObjectContextData::columnType() const { return mtextDataRead(this)->m_columnType; }
+void WzDbMTextObjectContextData::setColumnType(std::int32_t t) { mtextDataWrite(this)->m_columnType = t; }
+std::int32_t WzDbMTextObjectContextData::columnCount() const { return mtextDataRead(this)->m_columnCount; }
+bool WzDbMTextObjectContextData::columnAutoHeight() const { return mtextDataRead(this)->m_columnAutoHeight; }
+void WzDbMTextObjectContextData::setColumnAutoHeight(bool on) { mtextDataWrite(this)->m_columnAutoHeight = on; }
+bool WzDbMTextObjectContextData::columnFlowReversed() const { return mtextDataRead(this)->m_columnFlowReversed; }
+void WzDbMTextObjectContextData::setColumnFlowReversed(bool on) { mtextDataWrite(this)->m_columnFlowReversed = on; }
+WzGeVector3d WzDbMTextObjectContextData::direction() const { return mtextDataRead(this)->m_direction; }
+double WzDbMTextObjectContextData::columnWidth() const { return mtextDataRead(this)->m_columnWidth; }
+
+void WzDbMTextObjectContextData::setColumnCount(std::int32_t count)
+{
+    WzDbMTextObjectContextDataImpl* p = mtextDataWrite(this);
+    if (std::uint32_t(count) > kMTextDataMaxColumns) throw WzError(eInvalidInput);
+    const std::size_t from = heightCountOf(p->m_columnCount);
+    p->m_columnHeights.resize(std::size_t(count), 0.0);
+    for (std::size_t i = from; i < p->m_columnHeights.size(); ++i) p->m_columnHeights[i] = 0.0;
+    p->m_columnCount = count;
+}
+
+double WzDbMTextObjectContextData::columnHeight(std::int32_t index) const
+{
+    const WzDbMTextObjectContextDataImpl* p = mtextDataRead(this);
+    if (index < 0 || std::size_t(index) >= p->m_columnHeights.size()) throw WzError(eInvalidIndex);
+    return p->m_columnHeights[std::size_t(index)];
+}
+
+void WzDbMTextObjectContextData::setColumnHeight(std::int32_t index, double height)
+{
+    WzDbMTextObjectContextDataImpl* p = mtextDataWrite(this);
+    if (index < 0 || std::size_t(index) >= p->m_columnHeights.size()) throw WzError(eInvalidIndex);
+    p->m_columnHeights[std::size_t(index)] = height;
+}
+
+void WzDbMTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pText = dynamic_cast<const WzDbMText*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(pText));
+        mtextDataWrite(this)->takeFrom(*s);
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbMTextObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    copyMTextFields(*static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl), *mtextDataRead(pData));
+}
+
+void WzDbMTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    const WzDbMTextObjectContextDataImpl* p = mtextDataRead(this);
+    pFiler->writeInt32(p->m_attachment);
+    pFiler->writeVector3d(p->m_direction);
+    pFiler->writePoint3d(p->m_location);
+    pFiler->writeDouble(p->m_definedWidth);
+    pFiler->writeDouble(p->m_definedHeight);
+    pFiler->writeDouble(p->m_actualWidth);
+    pFiler->writeDouble(p->m_actualHeight);
+    pFiler->writeInt32(p->m_columnType);
+    if (p->m_columnType == 0) return;
+    pFiler->writeInt32(p->m_columnCount);
+    pFiler->writeDouble(p->m_columnWidth);
+    pFiler->writeDouble(p->m_columnGutter);
+    pFiler->writeBool(p->m_columnAutoHeight);
+    pFiler->writeBool(p->m_columnFlowReversed);
+    if (p->m_columnAutoHeight || p->m_columnType != 2) return;
+    const std::size_t count = heightCountOf(p->m_columnCount);
+    if (p->m_columnHeights.size() < count) throw WzError(eInvalidIndex);
+    for (std::size_t i = 0; i < count; ++i) pFiler->writeDouble(p->m_columnHeights[i]);
+}
+
+WzResult WzDbMTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl);
+    p->m_attachment = std::uint8_t(pFiler->readInt32());
+    p->m_direction = pFiler->readVector3d();
+    p->m_location = pFiler->readPoint3d();
+    p->m_definedWidth = pFiler->readDouble();
+    p->m_definedHeight = pFiler->readDouble();
+    p->m_actualWidth = pFiler->readDouble();
+    p->m_actualHeight = pFiler->readDouble();
+    p->m_columnType = pFiler->readInt32();
+    if (p->m_columnType == 0) return eOk;
+    // Only the low 16 bits count, so a file holds at most 32767 columns.
+    p->m_columnCount = std::int16_t(std::uint16_t(std::uint32_t(pFiler->readInt32()) & 0xFFFFu));
+    p->m_columnWidth = pFiler->readDouble();
+    p->m_columnGutter = pFiler->readDouble();
+    p->m_columnAutoHeight = pFiler->readBool();
+    p->m_columnFlowReversed = pFiler->readBool();
+    if (p->m_columnAutoHeight || p->m_columnType != 2) return eOk;
+    const std::size_t count = heightCountOf(p->m_columnCount);
+    p->m_columnHeights.clear();
+    // Grown while reading: the count is the file's (a read past the record
+    // throws).
+    for (std::size_t i = 0; i < count; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
+    return eOk;
+}
+
+void WzDbMTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    const WzDbMTextObjectContextDataImpl* p = mtextDataRead(this);
+    pFiler->writeInt16(70, p->m_attachment);
+    pFiler->writeVector3d(10, p->m_direction);
+    pFiler->writePoint3d(11, p->m_location);
+    pFiler->writeDouble(40, p->m_definedWidth);
+    pFiler->writeDouble(41, p->m_definedHeight);
+    pFiler->writeDouble(42, p->m_actualWidth);
+    pFiler->writeDouble(43, p->m_actualHeight);
+    pFiler->writeInt16(71, std::int16_t(p->m_columnType));
+    if (p->m_columnType == 0) return;
+    pFiler->writeInt16(72, std::int16_t(p->m_columnCount));
+    pFiler->writeDouble(44, p->m_columnWidth);
+    pFiler->writeDouble(45, p->m_columnGutter);
+    pFiler->writeInt16(73, p->m_columnAutoHeight ? 1 : 0);
+    pFiler->writeInt16(74, p->m_columnFlowReversed ? 1 : 0);
+    if (p->m_columnAutoHeight) return;
+    for (double h : p->m_columnHeights) pFiler->writeDouble(46, h);
+}
+
+WzResult WzDbMTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl);
+    p->m_columnHeights.clear();
+    bool atEnd = false;
+    while (!atEnd && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 70: p->m_attachment = std::uint8_t(pFiler->readInt16()); break;
+        case 10: p->m_direction = pFiler->readVector3d(); break;
+        case 11: p->m_location = pFiler->readPoint3d(); break;
+        case 40: p->m_definedWidth = pFiler->readDouble(); break;
+        case 41: p->m_definedHeight = pFiler->readDouble(); break;
+        case 42: p->m_actualWidth = pFiler->readDouble(); break;
+        case 43: p->m_actualHeight = pFiler->readDouble(); break;
+        case 71: p->m_columnType = pFiler->readInt16(); break;
+        case 72: p->m_columnCount = pFiler->readInt16(); break;
+        case 44: p->m_columnWidth = pFiler->readDouble(); break;
+        case 45: p->m_columnGutter = pFiler->readDouble(); break;
+        case 73: p->m_columnAutoHeight = pFiler->readInt16() == 1; break;
+        case 74: p->m_columnFlowReversed = pFiler->readInt16() == 1; break;
+        case 46:
+            // One group per height, so the file's own length bounds them;
+            // past the most a count can say they are dropped.
+            if (p->m_columnHeights.size() < 0x8000) p->m_columnHeights.push_back(pFiler->readDouble());
+            break;
+        case -1: atEnd = true; break;
+        default: break;
+        }
+    }
+    const std::size_t count = heightCountOf(p->m_columnCount);
+    if (p->m_columnType != 0 && !p->m_columnAutoHeight && p->m_columnHeights.size() != count)
+        p->m_columnHeights.resize(count, p->m_definedHeight);
+    return eOk;
+}
+
+const WzRxClass* WzDbMTextObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}
+
+// --- multiline attribute data ---------------------------------------------------------------
+
+void WzDbMTextAttributeObjectContextDataImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbTextObjectContextDataImpl::restoreAfterLoad(pObject, format, version);
+    if (!m_pContext || !m_pMTextData) return;
+    m_pMTextData->setContext(m_pContext.get());
+    const WzGePoint3d location = m_pMTextData->location();
+    m_alignmentPoint = WzGePoint2d(location.x, location.y);
+}
+
+WzDbMTextAttributeObjectContextData::WzDbMTextAttributeObjectContextData(
+    WzDbMTextAttributeObjectContextDataImpl* pImpl) noexcept
+    : WzDbTextObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbMTextAttributeObjectContextData> WzDbMTextAttributeObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbMTextAttributeObjectContextData, WzDbMTextAttributeObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbMTextAttributeObjectContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbMTextAttributeObjectContextData> WzDbMTextAttributeObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbMTextAttributeObjectContextData>(pClass->createObject().get());
+}
+
+WzDbMTextObjectContextDataPtr WzDbMTextAttributeObjectContextData::mtextContextData() const
+{
+    return mattDataRead(this)->m_pMTextData;
+}
+
+void WzDbMTextAttributeObjectContextData::setMTextContextData(WzDbMTextObjectContextData* pData)
+{
+    requireWriteOpen(true, true);
+    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+    if (p->m_pMTextData.get() != pData) p->m_pMTextData = WzDbMTextObjectContextDataPtr(pData);
+}
+
+void WzDbMTextAttributeObjectContextData::setContext(WzDbObjectContext* pContext)
+{
+    WzDbTextObjectContextData::setContext(pContext);
+    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+    if (p->m_pMTextData) p->m_pMTextData->setContext(pContext);
+}
+
+void WzDbMTextAttributeObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pText = dynamic_cast<const WzDbText*>(pSource))
+    {
+        WzDbTextObjectContextData::copyContentsFrom(pSource);
+        if (!dynamic_cast<const WzDbAttribute*>(pText) && !dynamic_cast<const WzDbAttributeDefinition*>(pText))
+            return;
+        const auto* s = static_cast<const WzDbAttributeImpl*>(WzDbObject::requireReadOpen(pText));
+        const auto* pMText = dynamic_cast<const WzDbMText*>(s->m_pMText.get());
+        if (!pMText) return;
+        auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+        if (!p->m_pMTextData) p->m_pMTextData = WzDbMTextObjectContextData::createInstance();
+        p->m_pMTextData->copyContentsFrom(pMText);
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbMTextAttributeObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbTextObjectContextData::copyContentsFrom(pSource);
+    const WzDbMTextAttributeObjectContextDataImpl* s = mattDataRead(pData);
+    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+    if (!s->m_pMTextData)
+    {
+        p->m_pMTextData = nullptr;
+        return;
+    }
+    // Each data owns its embedded data: a copy of its own.
+    const WzDbMTextObjectContextDataPtr pCopy = WzDbMTextObjectContextData::createInstance();
+    pCopy->copyContentsFrom(s->m_pMTextData.get());
+    p->m_pMTextData = pCopy;
+}
+
+void WzDbMTextAttributeObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbTextObjectContextData::writeDwgFields(pFiler);
+    const WzDbMTextAttributeObjectContextDataImpl* p = mattDataRead(this);
+    const bool has = p->m_pMTextData && p->m_pMTextData->context();
+    pFiler->writeBool(has);
+    if (has) p->m_pMTextData->writeDwgFields(pFiler);
+}
+
+WzResult WzDbMTextAttributeObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbTextObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+    p->m_pMTextData = nullptr;
+    if (!pFiler->readBool()) return eOk;
+    const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
+    const WzResult inner = pData->readDwgFields(pFiler);
+    if (inner != eOk) return inner;
+    auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
+    if (q->m_scaleId.isNull()) q->m_scaleId = p->m_scaleId;
+    q->m_pContext = p->m_pContext;
+    p->m_pMTextData = pData;
+    return eOk;
+}
+
+void WzDbMTextAttributeObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbTextObjectContextData::writeDxfFields(pFiler);
+    const WzDbMTextAttributeObjectContextDataImpl* p = mattDataRead(this);
+    pFiler->writeBool(290, p->m_pMTextData != nullptr);
+    if (!p->m_pMTextData) return;
+    pFiler->writeEmbeddedObjectStart();
+    p->m_pMTextData->writeDxfFields(pFiler);
+}
+
+WzResult WzDbMTextAttributeObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    // The text groups (read by the text data up to the embedded object).
+    const WzResult result = WzDbTextObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
+    p->m_pMTextData = nullptr;
+    if (!pFiler->atEmbeddedObjectStart()) return eOk;
+    const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
+    const WzResult inner = pData->readDxfFields(pFiler);
+    if (inner != eOk) return inner;
+    auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
+    if (q->m_scaleId.isNull()) q->m_scaleId = p->m_scaleId;
+    p->m_pMTextData = pData;
+    return eOk;
+}
+
+const WzRxClass* WzDbMTextAttributeObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbTextObjectContextData::filedStateClass(), WzDbTextObjectContextData::desc(), desc());
+}

@@ -1,0 +1,500 @@
+#include "database/hatch/WzDbHatchBoundaryFiling.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "database/fileio/WzDbFiler.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+constexpr double kHatchTwoPi = 2.0 * std::numbers::pi;
+// Boundary values go out with 16 significant digits.
+constexpr int kHatchDigits = 16;
+
+// An angle or parameter computed from another: 0 and a full turn exactly
+// where the source is within 1e-10 of them, otherwise moved by whole turns
+// to within half a turn of the source (exactly half a turn moves up).
+double nearSource(double value, double source)
+{
+    if (std::fabs(source) <= 1e-10) return 0.0;
+    if (std::fabs(source - kHatchTwoPi) <= 1e-10) return kHatchTwoPi;
+    if (!std::isfinite(value) || !std::isfinite(source)) return value;
+    const double turns = std::floor((source - value) / kHatchTwoPi + 0.5);
+    return value + turns * kHatchTwoPi;
+}
+
+double ellipseAngleOfParameter(double p, double ratio)
+{
+    return nearSource(std::atan2(std::sin(p) * ratio, std::cos(p)), p);
+}
+
+double ellipseParameterOfAngle(double a, double ratio)
+{
+    return nearSource(std::atan2(std::sin(a), std::cos(a) * ratio), a);
+}
+
+// The next group's value is taken whatever its code; false at the end of
+// the object's groups.
+bool takeNext(WzDbDxfFiler* pFiler)
+{
+    if (pFiler->atEndOfObject()) return false;
+    return pFiler->nextGroupCode() != -1;
+}
+
+double nextDouble(WzDbDxfFiler* pFiler) { return takeNext(pFiler) ? pFiler->readDouble() : 0.0; }
+double nextAngle(WzDbDxfFiler* pFiler) { return takeNext(pFiler) ? pFiler->readAngle() : 0.0; }
+std::int32_t nextInt32(WzDbDxfFiler* pFiler) { return takeNext(pFiler) ? pFiler->readInt32() : 0; }
+std::int16_t nextInt16(WzDbDxfFiler* pFiler) { return takeNext(pFiler) ? pFiler->readInt16() : 0; }
+WzGePoint2d nextPoint2d(WzDbDxfFiler* pFiler) { return takeNext(pFiler) ? pFiler->readPoint2d() : WzGePoint2d(); }
+WzGeVector2d nextVector2d(WzDbDxfFiler* pFiler)
+{
+    const WzGePoint2d p = nextPoint2d(pFiler);
+    return WzGeVector2d(p.x, p.y);
+}
+
+void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
+{
+    switch (e.m_type)
+    {
+    case WzDbHatchEdge::kLine:
+        pFiler->writePoint2d(e.m_start);
+        pFiler->writePoint2d(e.m_end);
+        break;
+    case WzDbHatchEdge::kCircularArc:
+        pFiler->writePoint2d(e.m_start);
+        pFiler->writeDouble(e.m_radius);
+        pFiler->writeDouble(e.m_startAngle);
+        pFiler->writeDouble(e.m_endAngle);
+        pFiler->writeBool(e.m_ccw);
+        break;
+    case WzDbHatchEdge::kEllipticalArc:
+        pFiler->writePoint2d(e.m_start);
+        pFiler->writeVector2d(e.m_majorAxis);
+        pFiler->writeDouble(e.m_radius);
+        pFiler->writeDouble(e.m_startAngle);
+        pFiler->writeDouble(e.m_endAngle);
+        pFiler->writeBool(e.m_ccw);
+        break;
+    default:
+    {
+        pFiler->writeInt32(e.m_degree);
+        pFiler->writeBool(e.m_rational);
+        pFiler->writeBool(e.m_periodic);
+        pFiler->writeInt32(std::int32_t(e.m_knots.length()));
+        pFiler->writeInt32(std::int32_t(e.m_controlPoints.length()));
+        for (double k : e.m_knots) pFiler->writeDouble(k);
+        for (std::uint32_t i = 0; i < e.m_controlPoints.length(); ++i)
+        {
+            pFiler->writePoint2d(e.m_controlPoints[i]);
+            if (e.m_rational) pFiler->writeDouble(i < e.m_weights.length() ? e.m_weights[i] : 1.0);
+        }
+        if (pFiler->fileVersion() <= 27) break;
+        pFiler->writeInt32(std::int32_t(e.m_fitPoints.length()));
+        if (e.m_fitPoints.isEmpty()) break;
+        for (const WzGePoint2d& p : e.m_fitPoints) pFiler->writePoint2d(p);
+        pFiler->writeVector2d(e.m_startTangent);
+        pFiler->writeVector2d(e.m_endTangent);
+        break;
+    }
+    }
+}
+
+void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
+{
+    switch (e.m_type)
+    {
+    case WzDbHatchEdge::kLine:
+        e.m_start = pFiler->readPoint2d();
+        e.m_end = pFiler->readPoint2d();
+        break;
+    case WzDbHatchEdge::kCircularArc:
+        e.m_start = pFiler->readPoint2d();
+        e.m_radius = pFiler->readDouble();
+        e.m_startAngle = pFiler->readDouble();
+        e.m_endAngle = pFiler->readDouble();
+        e.m_ccw = pFiler->readBool();
+        break;
+    case WzDbHatchEdge::kEllipticalArc:
+        e.m_start = pFiler->readPoint2d();
+        e.m_majorAxis = pFiler->readVector2d();
+        e.m_radius = pFiler->readDouble();
+        e.m_startAngle = pFiler->readDouble();
+        e.m_endAngle = pFiler->readDouble();
+        e.m_ccw = pFiler->readBool();
+        break;
+    default:
+    {
+        // The arrays grow while reading: a read past the record throws.
+        e.m_degree = pFiler->readInt32();
+        e.m_rational = pFiler->readBool();
+        e.m_periodic = pFiler->readBool();
+        const std::uint32_t knots = std::uint32_t(pFiler->readInt32());
+        const std::uint32_t points = std::uint32_t(pFiler->readInt32());
+        for (std::uint32_t i = 0; i < knots; ++i) e.m_knots.append(pFiler->readDouble());
+        for (std::uint32_t i = 0; i < points; ++i)
+        {
+            e.m_controlPoints.append(pFiler->readPoint2d());
+            if (e.m_rational) e.m_weights.append(pFiler->readDouble());
+        }
+        if (pFiler->fileVersion() <= 27) break;
+        const std::uint32_t fit = std::uint32_t(pFiler->readInt32());
+        if (fit == 0) break;
+        for (std::uint32_t i = 0; i < fit; ++i) e.m_fitPoints.append(pFiler->readPoint2d());
+        e.m_startTangent = pFiler->readVector2d();
+        e.m_endTangent = pFiler->readVector2d();
+        break;
+    }
+    }
+}
+
+// A closed polyline repeating its first vertex at the end loses the repeat.
+void dropRepeatedLastVertex(WzDbHatchLoop& loop)
+{
+    const std::uint32_t n = loop.m_vertices.length();
+    if (!loop.m_closed || n < 2 || !loop.m_vertices[n - 1].isEqualTo(loop.m_vertices[0])) return;
+    loop.m_vertices.removeLast();
+    if (loop.m_bulges.length() == n) loop.m_bulges.removeLast();
+}
+
+WzGeVector2d directionOf(double angle) { return WzGeVector2d(std::cos(angle), std::sin(angle)); }
+} // namespace
+
+// --- pattern lines ---------------------------------------------------------------------------
+
+void wzWriteHatchPatternLinesDwg(WzDbDwgFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines)
+{
+    pFiler->writeInt16(std::int16_t(lines.size()));
+    for (const WzDbHatchPatternLine& l : lines)
+    {
+        pFiler->writeDouble(l.m_angle);
+        pFiler->writeDouble(l.m_base.x);
+        pFiler->writeDouble(l.m_base.y);
+        pFiler->writeDouble(l.m_offset.x);
+        pFiler->writeDouble(l.m_offset.y);
+        pFiler->writeInt16(std::int16_t(l.m_dashes.length()));
+        for (double d : l.m_dashes) pFiler->writeDouble(d);
+    }
+}
+
+void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines)
+{
+    lines.clear();
+    // Counts of a file: grown while reading (a read past the record throws).
+    const std::uint16_t count = std::uint16_t(pFiler->readInt16());
+    for (std::uint16_t i = 0; i < count; ++i)
+    {
+        WzDbHatchPatternLine l;
+        l.m_angle = pFiler->readDouble();
+        l.m_base.x = pFiler->readDouble();
+        l.m_base.y = pFiler->readDouble();
+        l.m_offset.x = pFiler->readDouble();
+        l.m_offset.y = pFiler->readDouble();
+        const std::uint16_t dashes = std::uint16_t(pFiler->readInt16());
+        for (std::uint16_t k = 0; k < dashes; ++k) l.m_dashes.append(pFiler->readDouble());
+        lines.push_back(std::move(l));
+    }
+}
+
+void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines)
+{
+    pFiler->writeInt16(78, std::int16_t(lines.size()));
+    for (const WzDbHatchPatternLine& l : lines)
+    {
+        pFiler->writeAngle(53, l.m_angle, kHatchDigits);
+        pFiler->writeDouble(43, l.m_base.x, kHatchDigits);
+        pFiler->writeDouble(44, l.m_base.y, kHatchDigits);
+        pFiler->writeDouble(45, l.m_offset.x, kHatchDigits);
+        pFiler->writeDouble(46, l.m_offset.y, kHatchDigits);
+        pFiler->writeInt16(79, std::int16_t(l.m_dashes.length()));
+        for (double d : l.m_dashes) pFiler->writeDouble(49, d, kHatchDigits);
+    }
+}
+
+void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines)
+{
+    lines.clear();
+    const std::uint16_t count = std::uint16_t(pFiler->readInt16());
+    for (std::uint16_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
+    {
+        WzDbHatchPatternLine l;
+        l.m_angle = nextAngle(pFiler);
+        l.m_base.x = nextDouble(pFiler);
+        l.m_base.y = nextDouble(pFiler);
+        l.m_offset.x = nextDouble(pFiler);
+        l.m_offset.y = nextDouble(pFiler);
+        const std::uint16_t dashes = std::uint16_t(nextInt16(pFiler));
+        for (std::uint16_t k = 0; k < dashes && !pFiler->atEndOfObject(); ++k) l.m_dashes.append(nextDouble(pFiler));
+        lines.push_back(std::move(l));
+    }
+}
+
+// --- loops ---------------------------------------------------------------------------------------
+
+void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop)
+{
+    pFiler->writeInt32(loop.m_loopType);
+    if (loop.isPolyline())
+    {
+        pFiler->writeBool(loop.m_hasBulges);
+        pFiler->writeBool(loop.m_closed);
+        pFiler->writeInt32(std::int32_t(loop.m_vertices.length()));
+        for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
+        {
+            pFiler->writePoint2d(loop.m_vertices[i]);
+            if (loop.m_hasBulges) pFiler->writeDouble(i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0);
+        }
+    }
+    else
+    {
+        pFiler->writeInt32(std::int32_t(loop.m_edges.size()));
+        for (const WzDbHatchEdge& e : loop.m_edges)
+        {
+            const bool known = e.m_type >= WzDbHatchEdge::kLine && e.m_type <= WzDbHatchEdge::kSpline;
+            pFiler->writeUInt8(known ? std::uint8_t(e.m_type) : 255);
+            if (known) writeEdgeDwg(pFiler, e);
+        }
+    }
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    std::int32_t written = 0;
+    for (const WzDbObjectId& id : loop.m_sourceIds)
+        if (!file || (!id.isNull() && !id.isErased())) ++written;
+    pFiler->writeInt32(written);
+    for (const WzDbObjectId& id : loop.m_sourceIds)
+        if (!file || (!id.isNull() && !id.isErased())) pFiler->writeSoftPointerId(id);
+}
+
+void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
+{
+    loop = WzDbHatchLoop();
+    loop.m_loopType = pFiler->readInt32();
+    loop.m_hasGeometry = true;
+    if (loop.isPolyline())
+    {
+        loop.m_hasBulges = pFiler->readBool();
+        loop.m_closed = pFiler->readBool();
+        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            loop.m_vertices.append(pFiler->readPoint2d());
+            if (loop.m_hasBulges) loop.m_bulges.append(pFiler->readDouble());
+        }
+        dropRepeatedLastVertex(loop);
+    }
+    else
+    {
+        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            WzDbHatchEdge e;
+            e.m_type = std::int16_t(pFiler->readUInt8());
+            // An edge of an unknown type has no data and is dropped.
+            if (e.m_type < WzDbHatchEdge::kLine || e.m_type > WzDbHatchEdge::kSpline) continue;
+            readEdgeDwg(pFiler, e);
+            loop.m_edges.push_back(std::move(e));
+        }
+    }
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    const std::uint32_t sources = std::uint32_t(pFiler->readInt32());
+    for (std::uint32_t i = 0; i < sources; ++i)
+    {
+        const WzDbObjectId id = pFiler->readSoftPointerId();
+        if (!file || !id.isNull()) loop.m_sourceIds.append(id);
+    }
+}
+
+void wzWriteHatchEdgeDxf(WzDbDxfFiler* pFiler, const WzDbHatchEdge& e)
+{
+    switch (e.m_type)
+    {
+    case WzDbHatchEdge::kLine:
+        pFiler->writePoint2d(10, e.m_start, kHatchDigits);
+        pFiler->writePoint2d(11, e.m_end, kHatchDigits);
+        break;
+    case WzDbHatchEdge::kCircularArc:
+        pFiler->writePoint2d(10, e.m_start, kHatchDigits);
+        pFiler->writeDouble(40, e.m_radius, kHatchDigits);
+        pFiler->writeAngle(50, e.m_startAngle, kHatchDigits);
+        pFiler->writeAngle(51, e.m_endAngle, kHatchDigits);
+        pFiler->writeInt16(73, e.m_ccw ? 1 : 0);
+        break;
+    case WzDbHatchEdge::kEllipticalArc:
+        pFiler->writePoint2d(10, e.m_start, kHatchDigits);
+        pFiler->writeVector2d(11, e.m_majorAxis, kHatchDigits);
+        pFiler->writeDouble(40, e.m_radius, kHatchDigits);
+        pFiler->writeAngle(50, ellipseAngleOfParameter(e.m_startAngle, e.m_radius), kHatchDigits);
+        pFiler->writeAngle(51, ellipseAngleOfParameter(e.m_endAngle, e.m_radius), kHatchDigits);
+        pFiler->writeInt16(73, e.m_ccw ? 1 : 0);
+        break;
+    case WzDbHatchEdge::kSpline:
+    {
+        pFiler->writeInt32(94, e.m_degree);
+        pFiler->writeInt16(73, e.m_rational ? 1 : 0);
+        pFiler->writeInt16(74, e.m_periodic ? 1 : 0);
+        pFiler->writeInt32(95, std::int32_t(e.m_knots.length()));
+        pFiler->writeInt32(96, std::int32_t(e.m_controlPoints.length()));
+        for (double k : e.m_knots) pFiler->writeDouble(40, k, kHatchDigits);
+        for (std::uint32_t i = 0; i < e.m_controlPoints.length(); ++i)
+        {
+            pFiler->writePoint2d(10, e.m_controlPoints[i], kHatchDigits);
+            if (e.m_rational) pFiler->writeDouble(42, i < e.m_weights.length() ? e.m_weights[i] : 1.0, kHatchDigits);
+        }
+        if (pFiler->fileVersion() <= 27) break;
+        pFiler->writeInt32(97, std::int32_t(e.m_fitPoints.length()));
+        if (e.m_fitPoints.isEmpty()) break;
+        for (const WzGePoint2d& p : e.m_fitPoints) pFiler->writePoint2d(11, p, kHatchDigits);
+        pFiler->writeVector2d(12, e.m_startTangent, kHatchDigits);
+        pFiler->writeVector2d(13, e.m_endTangent, kHatchDigits);
+        break;
+    }
+    default: break;
+    }
+}
+
+void wzReadHatchEdgeDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbHatchEdge& e)
+{
+    if (type < WzDbHatchEdge::kLine || type > WzDbHatchEdge::kSpline) throw WzError(eInvalidGroupCode);
+    e = WzDbHatchEdge();
+    e.m_type = type;
+    switch (type)
+    {
+    case WzDbHatchEdge::kLine:
+        e.m_start = nextPoint2d(pFiler);
+        e.m_end = nextPoint2d(pFiler);
+        break;
+    case WzDbHatchEdge::kCircularArc:
+        e.m_start = nextPoint2d(pFiler);
+        e.m_radius = nextDouble(pFiler);
+        e.m_startAngle = nextAngle(pFiler);
+        e.m_endAngle = nextAngle(pFiler);
+        e.m_ccw = nextInt16(pFiler) != 0;
+        break;
+    case WzDbHatchEdge::kEllipticalArc:
+        e.m_start = nextPoint2d(pFiler);
+        e.m_majorAxis = nextVector2d(pFiler);
+        e.m_radius = nextDouble(pFiler);
+        e.m_startAngle = ellipseParameterOfAngle(nextAngle(pFiler), e.m_radius);
+        e.m_endAngle = ellipseParameterOfAngle(nextAngle(pFiler), e.m_radius);
+        e.m_ccw = nextInt16(pFiler) != 0;
+        break;
+    default:
+    {
+        e.m_degree = nextInt32(pFiler);
+        e.m_rational = nextInt16(pFiler) != 0;
+        e.m_periodic = nextInt16(pFiler) != 0;
+        const std::uint32_t knots = std::uint32_t(nextInt32(pFiler));
+        const std::uint32_t points = std::uint32_t(nextInt32(pFiler));
+        // One group per value: the groups there are bound the arrays.
+        for (std::uint32_t i = 0; i < knots && !pFiler->atEndOfObject(); ++i) e.m_knots.append(nextDouble(pFiler));
+        for (std::uint32_t i = 0; i < points && !pFiler->atEndOfObject(); ++i)
+        {
+            e.m_controlPoints.append(nextPoint2d(pFiler));
+            if (e.m_rational) e.m_weights.append(nextDouble(pFiler));
+        }
+        if (pFiler->fileVersion() <= 27) break;
+        const std::uint32_t fit = std::uint32_t(nextInt32(pFiler));
+        if (fit == 0) break;
+        for (std::uint32_t i = 0; i < fit && !pFiler->atEndOfObject(); ++i) e.m_fitPoints.append(nextPoint2d(pFiler));
+        e.m_startTangent = nextVector2d(pFiler);
+        e.m_endTangent = nextVector2d(pFiler);
+        break;
+    }
+    }
+}
+
+void wzWriteHatchPolylineDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
+{
+    pFiler->writeInt16(72, loop.m_hasBulges ? 1 : 0);
+    pFiler->writeInt16(73, loop.m_closed ? 1 : 0);
+    pFiler->writeInt32(93, std::int32_t(loop.m_vertices.length()));
+    for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
+    {
+        pFiler->writePoint2d(10, loop.m_vertices[i], kHatchDigits);
+        if (loop.m_hasBulges)
+            pFiler->writeDouble(42, i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0, kHatchDigits);
+    }
+}
+
+void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
+{
+    loop.m_hasGeometry = true;
+    loop.m_hasBulges = nextInt16(pFiler) == 1;
+    loop.m_closed = nextInt16(pFiler) != 0;
+    const std::uint32_t count = std::uint32_t(nextInt32(pFiler));
+    loop.m_vertices.setLogicalLength(0);
+    loop.m_bulges.setLogicalLength(0);
+    for (std::uint32_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
+    {
+        loop.m_vertices.append(nextPoint2d(pFiler));
+        if (loop.m_hasBulges) loop.m_bulges.append(nextDouble(pFiler));
+    }
+    dropRepeatedLastVertex(loop);
+}
+
+// --- transformation ----------------------------------------------------------------------------
+
+void wzTransformHatchPatternLine(WzDbHatchPatternLine& line, const WzGeMatrix2d& xform)
+{
+    const WzGeVector2d direction = xform.multiplyVector(directionOf(line.m_angle));
+    line.m_base = xform.multiplyPoint(line.m_base);
+    line.m_offset = xform.multiplyVector(line.m_offset);
+    line.m_angle = std::atan2(direction.y, direction.x);
+    const double stretch = direction.length();
+    for (std::uint32_t i = 0; i < line.m_dashes.length(); ++i) line.m_dashes[i] *= stretch;
+}
+
+void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform)
+{
+    const double det = xform(0, 0) * xform(1, 1) - xform(0, 1) * xform(1, 0);
+    const bool mirrors = det < 0.0;
+    for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
+        loop.m_vertices[i] = xform.multiplyPoint(loop.m_vertices[i]);
+    if (mirrors)
+        for (std::uint32_t i = 0; i < loop.m_bulges.length(); ++i) loop.m_bulges[i] = -loop.m_bulges[i];
+    for (WzDbHatchEdge& e : loop.m_edges)
+    {
+        switch (e.m_type)
+        {
+        case WzDbHatchEdge::kLine:
+            e.m_start = xform.multiplyPoint(e.m_start);
+            e.m_end = xform.multiplyPoint(e.m_end);
+            break;
+        case WzDbHatchEdge::kCircularArc:
+        {
+            // A similarity turns every angle by the image of the x axis; a
+            // mirroring one sends the angle t to (turn - t), so the arc's
+            // points run from (turn - end) to (turn - start).
+            const double turn = std::atan2(xform(1, 0), xform(0, 0));
+            const double start = e.m_startAngle, end = e.m_endAngle;
+            e.m_start = xform.multiplyPoint(e.m_start);
+            e.m_radius *= std::sqrt(std::fabs(det));
+            e.m_startAngle = mirrors ? turn - end : start + turn;
+            e.m_endAngle = mirrors ? turn - start : end + turn;
+            break;
+        }
+        case WzDbHatchEdge::kEllipticalArc:
+        {
+            // Under a mirroring matrix the minor axis turns over: parameter
+            // t becomes -t.
+            const double start = e.m_startAngle, end = e.m_endAngle;
+            e.m_start = xform.multiplyPoint(e.m_start);
+            e.m_majorAxis = xform.multiplyVector(e.m_majorAxis);
+            if (mirrors)
+            {
+                e.m_startAngle = -end;
+                e.m_endAngle = -start;
+            }
+            break;
+        }
+        default:
+            for (std::uint32_t i = 0; i < e.m_controlPoints.length(); ++i)
+                e.m_controlPoints[i] = xform.multiplyPoint(e.m_controlPoints[i]);
+            for (std::uint32_t i = 0; i < e.m_fitPoints.length(); ++i)
+                e.m_fitPoints[i] = xform.multiplyPoint(e.m_fitPoints[i]);
+            e.m_startTangent = xform.multiplyVector(e.m_startTangent);
+            e.m_endTangent = xform.multiplyVector(e.m_endTangent);
+            break;
+        }
+    }
+}
