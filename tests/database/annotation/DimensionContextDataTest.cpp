@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../CommonDataFixture.h"
-#include "../text/TextEntityFixture.h"
+#include "PerClassDataFixture.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
@@ -22,16 +21,14 @@
 namespace dimension_context_data_test
 {
 using common_data_test::KindDwgFiler;
-using text_entity_test::TextEntityTest;
+using per_class_data_test::PerClassDataTest;
 
-class DimensionContextDataTest : public TextEntityTest
+class DimensionContextDataTest : public PerClassDataTest
 {
 protected:
     WzSmartPtr<WzDbDimension> newDimension(WzDbClass::Id kind)
     {
-        const WzSmartPtr<WzDbDimension> p = checkedCast<WzDbDimension>(wzDbClassDesc(kind)->createObject().get());
-        const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
-        return checkedCast<WzDbDimension>(id.openOrThrow(WzDb::kForWrite).get());
+        return resident(checkedCast<WzDbDimension>(wzDbClassDesc(kind)->createObject().get()));
     }
     static WzDbDimensionImpl* drec(const WzDbDimension* p)
     {
@@ -41,35 +38,6 @@ protected:
     {
         const WzDbBlockTableRecordPtr p = WzDbBlockTableRecord::createObject();
         return addSymbolRecord(m_pDb->blockTableId(), p.get(), WzString(name));
-    }
-    template <class T>
-    WzSmartPtr<T> dwgRoundTrip(const T* p)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        const std::int64_t written = w.tell();
-        w.closeWrite();
-        KindDwgFiler r(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        r.openRead(bytes);
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDwgFields(&r), eOk);
-        EXPECT_EQ(r.tell(), written);
-        return pBack;
-    }
-    template <class T>
-    WzSmartPtr<T> dxfRoundTrip(const T* p, std::vector<int>* pCodes = nullptr)
-    {
-        WzDxfGroupFiler f;
-        f.setDatabase(m_pDb.get());
-        p->writeDxfFields(&f);
-        if (pCodes)
-            for (int c : f.codes()) pCodes->push_back(c);
-        f.rewind();
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDxfFields(&f), eOk);
-        return pBack;
     }
     // The data's base sections, then the given groups.
     WzDbAlignedDimensionObjectContextDataPtr readGroups(const std::vector<WzResBufPtr>& groups)
@@ -156,16 +124,19 @@ TEST_F(DimensionContextDataTest, CopyTakesTheDimensionsOwnOverrides)
 
     // DWG keeps only 0 or 1 of DIMATFIT; DXF keeps the value.
     EXPECT_EQ(dwgRoundTrip(p.get())->dimatfit(), 1);
-    std::vector<int> codes;
-    const WzDbAlignedDimensionObjectContextDataPtr pDxf = dxfRoundTrip(p.get(), &codes);
+    WzDxfGroupFiler groups;
+    const WzDbAlignedDimensionObjectContextDataPtr pDxf = dxfRoundTrip(p.get(), &groups);
+    const WzArray<int> written = groups.codes();
+    const std::vector<int> codes(written.begin(), written.end());
     EXPECT_EQ(pDxf->dimatfit(), 2);
     // The block goes by its name and comes back as the same record.
     EXPECT_EQ(pDxf->dimensionBlockId(), d.m_blockId);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 2), codes.end());
     p->setDimensionBlockId(WzDbObjectId());
-    codes.clear();
-    dxfRoundTrip(p.get(), &codes);
-    EXPECT_EQ(std::find(codes.begin(), codes.end(), 2), codes.end());
+    WzDxfGroupFiler without;
+    dxfRoundTrip(p.get(), &without);
+    const WzArray<int> withoutCodes = without.codes();
+    EXPECT_EQ(std::find(withoutCodes.begin(), withoutCodes.end(), 2), withoutCodes.end());
 }
 
 TEST_F(DimensionContextDataTest, SecondArrowIsInvertedOnlyAfterTheFlag)
@@ -232,25 +203,7 @@ TEST_F(DimensionContextDataTest, EachKindFilesAndTakesItsPoints)
         // Read back through a fresh data of the same kind, in both forms.
         for (int form = 0; form < 2; ++form)
         {
-            const WzDbObjectContextDataPtr pBack = checkedCast<WzDbObjectContextData>(p->dynamicClass()->createObject().get());
-            if (form == 0)
-            {
-                WzUInt8Array bytes;
-                KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
-                w.openWrite(bytes);
-                p->writeDwgFields(&w);
-                const std::int64_t written = w.tell();
-                w.closeWrite();
-                KindDwgFiler rd(WzDbFiler::UndoFiler, 33, m_pDb.get());
-                rd.openRead(bytes);
-                ASSERT_EQ(pBack->readDwgFields(&rd), eOk);
-                EXPECT_EQ(rd.tell(), written);
-            }
-            else
-            {
-                f.rewind();
-                ASSERT_EQ(pBack->readDxfFields(&f), eOk);
-            }
+            const WzDbObjectPtr pBack = form == 0 ? dwgCopy(p) : dxfCopy(p);
             const auto* q = static_cast<WzDbDimensionObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
             const WzGePoint3d expected[3] = {a, b, c};
             for (std::size_t i = 0; i < 3; ++i)

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "../CommonDataFixture.h"
-#include "../text/TextEntityFixture.h"
+#include "PerClassDataFixture.h"
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -20,21 +19,15 @@
 
 namespace hatch_context_data_test
 {
-using common_data_test::KindDwgFiler;
-using text_entity_test::TextEntityTest;
+using per_class_data_test::PerClassDataTest;
 using wztest::thrownCode;
 
 constexpr double kHatchTestPi = std::numbers::pi;
 
-class HatchContextDataTest : public TextEntityTest
+class HatchContextDataTest : public PerClassDataTest
 {
 protected:
-    WzSmartPtr<WzDbHatch> newHatch()
-    {
-        const WzSmartPtr<WzDbHatch> p = WzDbHatch::createObject();
-        const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
-        return checkedCast<WzDbHatch>(id.openOrThrow(WzDb::kForWrite).get());
-    }
+    WzSmartPtr<WzDbHatch> newHatch() { return resident<WzDbHatch>(); }
     static WzDbHatchImpl* hrec(const WzDbHatch* p) { return static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p)); }
     static WzDbHatchScaleContextDataImpl* drec(const WzDbHatchScaleContextData* p)
     {
@@ -106,32 +99,6 @@ protected:
         loops[3].m_loopType = 16;
         loops[3].m_hasGeometry = true;
         return loops;
-    }
-    template <class T>
-    WzSmartPtr<T> dwgRoundTrip(const T* p, int version = 33)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::UndoFiler, version, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        const std::int64_t written = w.tell();
-        w.closeWrite();
-        KindDwgFiler r(WzDbFiler::UndoFiler, version, m_pDb.get());
-        r.openRead(bytes);
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDwgFields(&r), eOk);
-        EXPECT_EQ(r.tell(), written);
-        return pBack;
-    }
-    template <class T>
-    WzSmartPtr<T> dxfRoundTrip(const T* p, WzDxfGroupFiler& f)
-    {
-        f.setDatabase(m_pDb.get());
-        p->writeDxfFields(&f);
-        f.rewind();
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDxfFields(&f), eOk);
-        return pBack;
     }
     static void expectSameLoops(const std::vector<WzDbHatchLoop>& got, const std::vector<WzDbHatchLoop>& want,
                                 bool unwrittenPolylineKept)
@@ -244,7 +211,7 @@ TEST_F(HatchContextDataTest, BothFileFormsKeepPatternAndLoops)
         expectSameLoops(drec(pDwg.get())->m_loops, want, true);
     }
     WzDxfGroupFiler f;
-    const WzDbHatchScaleContextDataPtr pDxf = dxfRoundTrip(p.get(), f);
+    const WzDbHatchScaleContextDataPtr pDxf = dxfRoundTrip(p.get(), &f);
     ASSERT_EQ(pDxf->patternLines().size(), 2u);
     EXPECT_NEAR(pDxf->patternLines()[0].m_angle, kHatchTestPi / 4.0, 1e-12);
     EXPECT_NEAR(pDxf->patternLines()[0].m_offset.x, -0.5, 1e-15);
@@ -335,7 +302,7 @@ TEST_F(HatchContextDataTest, ViewDataFileTheirViewFields)
     {
         SCOPED_TRACE(form);
         WzDxfGroupFiler f;
-        const WzDbHatchViewContextDataPtr pBack = form == 0 ? dwgRoundTrip(p.get()) : dxfRoundTrip(p.get(), f);
+        const WzDbHatchViewContextDataPtr pBack = form == 0 ? dwgRoundTrip(p.get()) : dxfRoundTrip(p.get(), &f);
         const auto* b = static_cast<WzDbHatchViewContextDataImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
         EXPECT_EQ(b->m_viewObjectId, m_pDb->modelSpaceBlockId());
         EXPECT_TRUE(b->m_viewDirection.isEqualTo(WzGeVector3d(0.0, 0.0, -1.0)));

@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-#include "../CommonDataFixture.h"
-#include "../text/TextEntityFixture.h"
+#include "PerClassDataFixture.h"
 #include "database/annotation/WzDbFcfObjectContextData.h"
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
@@ -18,48 +17,9 @@
 
 namespace leader_fcf_context_data_test
 {
-using common_data_test::KindDwgFiler;
-using text_entity_test::TextEntityTest;
 using wztest::thrownCode;
 
-class LeaderFcfContextDataTest : public TextEntityTest
-{
-protected:
-    template <class T>
-    WzSmartPtr<T> resident()
-    {
-        const WzSmartPtr<T> p = T::createObject();
-        const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
-        return checkedCast<T>(id.openOrThrow(WzDb::kForWrite).get());
-    }
-    template <class T>
-    WzSmartPtr<T> dwgRoundTrip(const T* p)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        const std::int64_t written = w.tell();
-        w.closeWrite();
-        KindDwgFiler r(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        r.openRead(bytes);
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDwgFields(&r), eOk);
-        EXPECT_EQ(r.tell(), written);
-        return pBack;
-    }
-    template <class T>
-    WzSmartPtr<T> dxfRoundTrip(const T* p)
-    {
-        WzDxfGroupFiler f;
-        f.setDatabase(m_pDb.get());
-        p->writeDxfFields(&f);
-        f.rewind();
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDxfFields(&f), eOk);
-        return pBack;
-    }
-};
+using LeaderFcfContextDataTest = per_class_data_test::PerClassDataTest;
 
 TEST_F(LeaderFcfContextDataTest, LeaderPathIndexRules)
 {

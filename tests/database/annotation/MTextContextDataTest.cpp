@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../CommonDataFixture.h"
-#include "../text/TextEntityFixture.h"
+#include "PerClassDataFixture.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -20,18 +19,13 @@
 namespace mtext_context_data_test
 {
 using common_data_test::KindDwgFiler;
-using text_entity_test::TextEntityTest;
+using per_class_data_test::PerClassDataTest;
 using wztest::thrownCode;
 
-class MTextContextDataTest : public TextEntityTest
+class MTextContextDataTest : public PerClassDataTest
 {
 protected:
-    WzSmartPtr<WzDbMText> newMText()
-    {
-        const WzSmartPtr<WzDbMText> p = WzDbMText::createObject();
-        const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
-        return checkedCast<WzDbMText>(id.openOrThrow(WzDb::kForWrite).get());
-    }
+    WzSmartPtr<WzDbMText> newMText() { return resident<WzDbMText>(); }
     static WzDbMTextImpl* mrec(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
     WzDbMTextObjectContextDataPtr columnsData(std::int32_t type, std::int32_t count, bool autoHeight)
     {
@@ -61,43 +55,6 @@ protected:
         for (std::uint32_t i = base.groups().length(); i < all.groups().length(); ++i)
             out.push_back(all.groups()[i]->typeCode());
         return out;
-    }
-    std::int64_t dwgBits(const WzDbObjectContextData* p)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        const std::int64_t bits = w.tell();
-        w.closeWrite();
-        return bits;
-    }
-    template <class T>
-    WzSmartPtr<T> dwgRoundTrip(const T* p, std::int64_t* pBitsLeft = nullptr)
-    {
-        WzUInt8Array bytes;
-        KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        w.openWrite(bytes);
-        p->writeDwgFields(&w);
-        const std::int64_t written = w.tell();
-        w.closeWrite();
-        KindDwgFiler r(WzDbFiler::UndoFiler, 33, m_pDb.get());
-        r.openRead(bytes);
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDwgFields(&r), eOk);
-        if (pBitsLeft) *pBitsLeft = written - r.tell();
-        return pBack;
-    }
-    template <class T>
-    WzSmartPtr<T> dxfRoundTrip(const T* p)
-    {
-        WzDxfGroupFiler f;
-        f.setDatabase(m_pDb.get());
-        p->writeDxfFields(&f);
-        f.rewind();
-        const WzSmartPtr<T> pBack = T::createInstance();
-        EXPECT_EQ(pBack->readDxfFields(&f), eOk);
-        return pBack;
     }
 };
 
@@ -158,9 +115,7 @@ TEST_F(MTextContextDataTest, WhatEachColumnKindFiles)
         const WzDbMTextObjectContextDataPtr p = columnsData(c.type, c.count, c.autoHeight);
         EXPECT_EQ(ownDxfCodes(p.get()), c.dxf);
 
-        std::int64_t left = -1;
-        const WzDbMTextObjectContextDataPtr pDwg = dwgRoundTrip(p.get(), &left);
-        EXPECT_EQ(left, 0);
+        const WzDbMTextObjectContextDataPtr pDwg = dwgRoundTrip(p.get());
         EXPECT_EQ(pDwg->attachment(), 5);
         EXPECT_TRUE(pDwg->location().isEqualTo(WzGePoint3d(1.5, -2.0, 0.25)));
         EXPECT_EQ(pDwg->definedWidth(), 12.0);
@@ -381,9 +336,7 @@ TEST_F(MTextAttributeContextDataTest, EmbeddedDataInBothFileForms)
     // DWG: embedded data without a context are not filed.
     {
         const WzDbMTextAttributeObjectContextDataPtr p = withBox(false);
-        std::int64_t left = -1;
-        const WzDbMTextAttributeObjectContextDataPtr pBack = dwgRoundTrip(p.get(), &left);
-        EXPECT_EQ(left, 0);
+        const WzDbMTextAttributeObjectContextDataPtr pBack = dwgRoundTrip(p.get());
         EXPECT_FALSE(pBack->mtextContextData());
         EXPECT_EQ(pBack->rotation(), 0.5);
         // Text data of the same fields are exactly one bit shorter.
@@ -403,9 +356,7 @@ TEST_F(MTextAttributeContextDataTest, EmbeddedDataInBothFileForms)
             WzDbObjectId();
         static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p->mtextContextData().get()))->m_pContext =
             WzDbObjectContextPtr(scale(u"1:4").get());
-        std::int64_t left = -1;
-        const WzDbMTextAttributeObjectContextDataPtr pBack = dwgRoundTrip(p.get(), &left);
-        EXPECT_EQ(left, 0);
+        const WzDbMTextAttributeObjectContextDataPtr pBack = dwgRoundTrip(p.get());
         ASSERT_TRUE(pBack->mtextContextData());
         EXPECT_EQ(pBack->mtextContextData()->definedWidth(), 33.0);
         EXPECT_EQ(pBack->mtextContextData()->scaleId(), scale(u"1:2")->contextId());
