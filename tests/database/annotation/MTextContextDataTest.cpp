@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../blockref/BlockRefDrawingFixture.h"
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
@@ -485,5 +486,48 @@ TEST_F(MTextAttributeContextDataTest, ContextExtensionsMakeTheMultilineForm)
     const auto pBoxData = checkedCast<WzDbMTextObjectContextData>(pPE->getContextData(pBox, scale(u"1:8").get()).get());
     ASSERT_TRUE(pBoxData);
     EXPECT_DOUBLE_EQ(pBoxData->definedWidth(), 20.0);
+}
+} // namespace mtext_context_data_test
+
+namespace mtext_context_data_test
+{
+using MultilineBoxInBlockTest = blockref_drawing_test::BlockRefDrawingTest;
+
+// A multiline attribute of a block reference given a new scale: the box of
+// its data and its own text's data stand at the definition's alignment
+// point under the reference's transform at that scale.
+TEST_F(MultilineBoxInBlockTest, TheBoxFollowsTheReferenceToANewScale)
+{
+    setCurrentScale(u"1:1");
+    const WzDbObjectId block = addBlock(u"MB", WzGePoint3d::kOrigin, true);
+    WzGePoint3d align;
+    {
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"M"));
+        pDefinition->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+        WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->appendEntity(pDefinition.get());
+        align = pDefinition->alignmentPoint();
+    }
+    const WzDbBlockReferencePtr p = newReference(block);
+    p->setPosition(WzGePoint3d(10.0, 0.0, 0.0));
+    const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+    pAttribute->setTag(WzString(u"M"));
+    const WzSmartPtr<WzDbMText> pBox = WzDbMText::createObject();
+    static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_pMText = WzRxObjectPtr(pBox.get());
+    const WzDbObjectId attribute = p->appendAttribute(pAttribute.get());
+    const WzDbObjectContextPEPtr pPE = checkedCast<WzDbObjectContextPE>(queryObjectContextInterface(p.get()).get());
+    ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:1").get()), eOk);
+    ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:2").get()), eOk);
+    // At 1:2 the block is twice as large about the insertion point (10, 0).
+    const WzGePoint3d q(10.0 + 2.0 * align.x, 2.0 * align.y, 0.0);
+    const WzDbObjectPtr pOpen = attribute.openOrThrow();
+    const auto pData =
+        checkedCast<WzDbMTextAttributeObjectContextData>(pPE->getContextData(pOpen.get(), scale(u"1:2").get()).get());
+    ASSERT_TRUE(pData && pData->mtextContextData());
+    EXPECT_TRUE(pData->mtextContextData()->location().isEqualTo(q));
+    const auto pOwn = checkedCast<WzDbMTextObjectContextData>(pPE->getContextData(pBox.get(), scale(u"1:2").get()).get());
+    ASSERT_TRUE(pOwn);
+    EXPECT_TRUE(pOwn->location().isEqualTo(q));
 }
 } // namespace mtext_context_data_test
