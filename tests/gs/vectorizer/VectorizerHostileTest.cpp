@@ -568,6 +568,18 @@ TEST_F(VectorizerHostileTest, ANodeDrawableErasingItselfWhileItsNodeRecords)
     {
         SCOPED_TRACE(lists ? "display lists" : "direct");
         view->displayLists = lists;
+        // Everything at once, from inside a node's recording.
+        const GsNodeDrawablePtr wiper(WzRxObjectImpl<GsNodeDrawable>::createObject());
+        const GsNodeDrawablePtr other(WzRxObjectImpl<GsNodeDrawable>::createObject());
+        wiper->fn = [this](WzGiWorldDraw*) { view->eraseAllDrawables(); };
+        view->addDrawable(wiper.get(), pModel.get());
+        view->addDrawable(other.get(), pModel.get());
+        device->invalidate();
+        device->update();
+        EXPECT_TRUE(view->drawables().empty());
+        EXPECT_EQ(wiper->node, nullptr);
+        EXPECT_EQ(other->node, nullptr);
+
         bool erase = true;
         const GsNodeDrawablePtr self(WzRxObjectImpl<GsNodeDrawable>::createObject());
         GsNodeDrawable* pSelf = self.get();
