@@ -4,6 +4,7 @@
 // with a database or an error that names a place inside the file.
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -315,6 +316,105 @@ TEST_F(DxfLoadHostileTest, ReferencesToWhatIsNotThere)
         EXPECT_EQ(modelSpaceCount(r.db.get()), 3u);
         const WzDbObjectId made = r.db->objectIdForHandle(WzDbHandle(r.db->impl()->nextFreeHandle()), true);
         EXPECT_FALSE(made.isNull());
+    }
+}
+// A binary file of two-byte codes, built group by group.
+struct BinaryFile
+{
+    std::string bytes = std::string("AutoCAD Binary DXF\r\n\x1A", 21) + '\0';
+    void code(int c)
+    {
+        bytes += char(c & 0xFF);
+        bytes += char((c >> 8) & 0xFF);
+    }
+    void text(int c, const char* s)
+    {
+        code(c);
+        bytes += s;
+        bytes += '\0';
+    }
+    void real(int c, double v)
+    {
+        code(c);
+        char b[8];
+        std::memcpy(b, &v, 8);
+        bytes.append(b, 8);
+    }
+};
+
+TEST_F(DxfLoadHostileTest, BinaryGroupsOfNoKindOrCutShortNameTheirOffset)
+{
+    auto start = [] {
+        BinaryFile f;
+        f.text(0, "SECTION");
+        f.text(2, "HEADER");
+        f.text(9, "$ACADVER");
+        f.text(1, "AC1015");
+        f.text(0, "ENDSEC");
+        f.text(0, "SECTION");
+        f.text(2, "ENTITIES");
+        f.text(0, "LINE");
+        f.text(5, "2A");
+        f.text(100, "AcDbEntity");
+        f.text(8, "0");
+        f.text(100, "AcDbLine");
+        return f;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string tail;  // after the LINE's subclass marker
+        int code;          // 0: loads
+    };
+    auto tailOf = [&](auto build) {
+        BinaryFile f;
+        f.bytes.clear();
+        build(f);
+        return f.bytes;
+    };
+    const Case cases[] = {
+        {"code -32768", tailOf([](BinaryFile& f) { f.code(0x8000); f.bytes += "xyz"; f.bytes += '\0'; }),
+         int(eInvalidGroupCode)},
+        {"code 5000", tailOf([](BinaryFile& f) { f.code(5000); f.bytes += "xyz"; f.bytes += '\0'; }),
+         int(eInvalidGroupCode)},
+        {"code 1072", tailOf([](BinaryFile& f) { f.code(1072); f.bytes += "xyz"; f.bytes += '\0'; }),
+         int(eInvalidGroupCode)},
+        {"a real cut short", tailOf([](BinaryFile& f) { f.code(10); f.bytes += "abc"; }), int(eUnexpectedEndOfFile)},
+        {"a text without its zero", tailOf([](BinaryFile& f) { f.code(8); f.bytes += "layer"; }),
+         int(eUnexpectedEndOfFile)},
+        {"half a code", std::string(1, '\x0A'), int(eUnexpectedEndOfFile)},
+        {"a chunk longer than the file", tailOf([](BinaryFile& f) { f.code(310); f.bytes += char(200); f.bytes += "ab"; }),
+         int(eUnexpectedEndOfFile)},
+        {"a complete line", tailOf([](BinaryFile& f) {
+             f.real(10, 1);
+             f.real(20, 2);
+             f.real(30, 0);
+             f.real(11, 3);
+             f.real(21, 4);
+             f.real(31, 0);
+             f.text(0, "ENDSEC");
+             f.text(0, "EOF");
+         }),
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BinaryFile f = start();
+        const std::int64_t groupStart = std::int64_t(f.bytes.size());
+        f.bytes += c.tail;
+        const ReadResult r = readBytes(f.bytes);
+        if (!c.code)
+        {
+            ASSERT_TRUE(r.db) << r.text;
+            EXPECT_EQ(modelSpaceCount(r.db.get()), 1u);
+            continue;
+        }
+        EXPECT_FALSE(r.db);
+        EXPECT_EQ(r.code, c.code) << r.text;
+        // The offset of the broken group, or the file's end where it ran out.
+        EXPECT_GE(r.place, groupStart) << r.text;
+        EXPECT_LE(r.place, std::int64_t(f.bytes.size())) << r.text;
     }
 }
 } // namespace dxf_load_hostile_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DxfLoadFixture.h"
+#include "database/audit/WzDbDatabaseAudit.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -213,6 +214,33 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     EXPECT_EQ(entityCount(pDb->modelSpaceBlockId()), owners["1F"]);
     EXPECT_EQ(handleOf(pDb->paperSpaceBlockId()), 0x55u);
     EXPECT_EQ(entityCount(pDb->paperSpaceBlockId()), owners["55"]);
+    // A whole audit finds the spaces as they should be: no report names a
+    // space block, and model space stays 1F.
+    struct KeptReports : WzDbAuditInfo
+    {
+        void reportError(const WzRxObject* pObject, const WzString& value, const WzString& validation,
+                         const WzString& defaultValue) override
+        {
+            WzDbAuditInfo::reportError(pObject, value, validation, defaultValue);
+            m_lines.push_back(utf8(value));
+        }
+        std::vector<std::string> m_lines;
+    } audit;
+    audit.setFixErrors(true);
+    auditDatabaseWithController(pDb, &audit);
+    for (const std::string& line : audit.m_lines)
+    {
+        EXPECT_EQ(line.find("Model_Space"), std::string::npos) << line;
+        EXPECT_EQ(line.find("MODEL_SPACE"), std::string::npos) << line;
+    }
+    EXPECT_EQ(handleOf(pDb->modelSpaceBlockId()), 0x1Fu);
+    EXPECT_EQ(entityCount(pDb->modelSpaceBlockId()), owners["1F"]);
+    // Read in recover mode, the same.
+    WzDbAuditInfo recoverAudit;
+    const ReadResult recovered = readBytes(readFileBytes(kDrawings + "/example_r14.dxf"), &recoverAudit);
+    ASSERT_TRUE(recovered.db) << recovered.text;
+    EXPECT_EQ(handleOf(recovered.db->modelSpaceBlockId()), 0x1Fu);
+    EXPECT_EQ(entityCount(recovered.db->modelSpaceBlockId()), owners["1F"]);
     // The DWG twin agrees on the space's handle.
     const ReadResult d = readPath(kDrawings + "/example_r14.dwg");
     ASSERT_TRUE(d.db) << d.text;
