@@ -5,7 +5,9 @@
 // read: curve queries, transforms, drawing, and a write and read back through
 // the copy filer. Two object records go the same way: the annotation scale
 // (SCALE) and the base of the per-scale context data (choices 12 and 13), and
-// the per-scale data of annotative block references (choice 21).
+// the per-scale data of annotative block references (choice 21), multiline
+// texts and attributes, leaders, tolerance frames, hatches (scale and view)
+// and dimensions (choices 22 to 31).
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -22,6 +24,12 @@
 
 #include "fuzz/FuzzDwgStream.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
+#include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/annotation/WzDbFcfObjectContextData.h"
+#include "database/annotation/WzDbHatchContextData.h"
+#include "database/annotation/WzDbLeaderObjectContextData.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
+#include "geometry/base/WzGeMatrix2d.h"
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
@@ -49,9 +57,19 @@ WzDbDatabase* g_pDb = nullptr;
 
 WzDbObjectPtr newRecordObject(int which)
 {
-    switch (which < 22 ? which : which % 21)
+    switch (which)
     {
     case 21: return WzDbBlkRefObjectContextData::createObject().get();
+    case 22: return WzDbMTextObjectContextData::createObject().get();
+    case 23: return WzDbMTextAttributeObjectContextData::createObject().get();
+    case 24: return WzDbLeaderObjectContextData::createObject().get();
+    case 25: return WzDbFcfObjectContextData::createObject().get();
+    case 26: return WzDbHatchScaleContextData::createObject().get();
+    case 27: return WzDbHatchViewContextData::createObject().get();
+    case 28: return WzDbAlignedDimensionObjectContextData::createObject().get();
+    case 29: return WzDbDiametricDimensionObjectContextData::createObject().get();
+    case 30: return WzDbRadialDimensionLargeObjectContextData::createObject().get();
+    case 31: return WzDbOrdinateDimensionObjectContextData::createObject().get();
     case 14: return WzDbBlockReference::createObject().get();
     case 15: return WzDbMInsertBlock::createObject().get();
     case 16: return WzDbEntityPtr(checkedCast<WzDbEntity>(wzDbClassDesc(WzDbClass::AcDbOleFrame)->createObject().get()));
@@ -119,6 +137,43 @@ void useObject(WzDbObject* pObject)
     }
 }
 
+// The kinds' own data: what was read transforms and copies into a fresh
+// object of the class without failing.
+void useKindData(WzDbObject* pObject)
+{
+    if (auto* pFcf = dynamic_cast<WzDbFcfObjectContextData*>(pObject))
+        pFcf->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(0, 0, 1), WzGePoint3d(1, 1, 1)));
+    if (auto* pDimension = dynamic_cast<WzDbDimensionObjectContextData*>(pObject))
+        pDimension->transformBy(WzGeMatrix3d::mirroring(WzGePoint3d(1, 1, 1)));
+    if (auto* pHatch = dynamic_cast<WzDbHatchScaleContextData*>(pObject))
+    {
+        WzGeMatrix2d m;
+        m.setToScaling(0.5, WzGePoint2d(1, 1));
+        pHatch->transformBy(m);
+    }
+    if (auto* pLeader = dynamic_cast<WzDbLeaderObjectContextData*>(pObject))
+    {
+        WzGePoint3d last;
+        pLeader->lastVertex(last);
+        if (pLeader->numVertices() > 0) pLeader->removeLastVertex();
+    }
+    if (auto* pText = dynamic_cast<WzDbMTextObjectContextData*>(pObject))
+        for (std::int32_t i = 0; i < pText->columnCount() && i < 200; ++i)
+            try
+            {
+                pText->columnHeight(i);
+            }
+            catch (const WzError&)
+            {
+                // Fewer heights than columns are answered with 28.
+            }
+    if (auto* pData = dynamic_cast<WzDbObjectContextData*>(pObject))
+    {
+        const WzDbObjectPtr pCopy = checkedCast<WzDbObject>(pData->dynamicClass()->createObject().get());
+        pCopy->copyContentsFrom(pData);
+    }
+}
+
 // Queries whose failures are answers, not crashes.
 void useCurve(WzDbCurve* pCurve)
 {
@@ -180,8 +235,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
-                             WzDbClass::AcDbBlkRefObjectContextData,
-                             WzDbClass::AcDbAttributeDefinition})
+                             WzDbClass::AcDbBlkRefObjectContextData, WzDbClass::AcDbMTextObjectContextData,
+                             WzDbClass::AcDbMTextAttributeObjectContextData, WzDbClass::AcDbLeaderObjectContextData,
+                             WzDbClass::AcDbFcfObjectContextData, WzDbClass::AcDbHatchScaleContextData,
+                             WzDbClass::AcDbHatchViewContextData, WzDbClass::AcDbDimensionObjectContextData,
+                             WzDbClass::AcDbAlignedDimensionObjectContextData,
+                             WzDbClass::AcDbDiametricDimensionObjectContextData,
+                             WzDbClass::AcDbOrdinateDimensionObjectContextData,
+                             WzDbClass::AcDbRadialDimensionObjectContextData,
+                             WzDbClass::AcDbRadialDimensionLargeObjectContextData, WzDbClass::AcDbAttributeDefinition})
         wzDbRegisterClass(id);
     return 0;
 }
@@ -218,6 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDrawn->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
             }
             useObject(pEntity.get());
+            useKindData(pEntity.get());
             // Whatever was read writes and reads back.
             WzUInt8Array copy;
             FuzzDwgStream w;
