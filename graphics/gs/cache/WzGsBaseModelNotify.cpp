@@ -32,8 +32,7 @@ WzGsContainerNode* notifyContainerOf(const WzGsBaseModel& model, WzGiDrawable* p
 // Light kinds of drawable.
 bool notifyIsLightKind(WzGiDrawable& drawable)
 {
-    const auto t = drawable.drawableType();
-    return t == 1 || t == 2 || t == 3 || t == 10;
+    return wzGsIsLightType(drawable.drawableType());
 }
 }  // namespace
 

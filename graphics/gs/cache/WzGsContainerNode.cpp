@@ -873,9 +873,26 @@ void WzGsContainerNode::propagateLayerChanges(WzGsViewImpl*)
     for (std::uint32_t& a : m_vpAwareness) a |= kChildrenInvalid;
 }
 
+bool wzGsIsLightType(std::int32_t drawableType) noexcept
+{
+    return drawableType == 1 || drawableType == 2 || drawableType == 3 || drawableType == 10;
+}
+
+void WzGsContainerNode::addLight(WzGsUpdateContext& context, WzGiDrawable* pLight)
+{
+    if (!pLight) return;
+    VpData* pRecord = getVpData(viewportIndexFor(context.view(), false), false);
+    if (!pRecord) return;
+    const WzDbObjectId id = pLight->isPersistent() ? pLight->id() : WzDbObjectId();
+    for (const VpData::Light& l : pRecord->lights)
+        if (id.isNull() ? (l.id.isNull() && l.pDrawable == pLight) : l.id == id) return;
+    pRecord->lights.push_back(VpData::Light{id, id.isNull() ? pLight : nullptr});
+}
+
 void WzGsContainerNode::removeLights(WzGsNode* pOwner, std::int32_t viewport)
 {
-    const std::uint32_t n = vpDataCount();
+    // The listed lights have no owner node: a call for an owner unlists none.
+    const std::uint32_t n = pOwner ? 0u : vpDataCount();
     for (std::uint32_t c = 0; c < n; ++c)
     {
         if (viewport >= 0 && c != static_cast<std::uint32_t>(viewport)) continue;

@@ -19,9 +19,13 @@
 #include "runtime/WzMutex.h"
 #include "runtime/WzRxClass.h"
 
+class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsEntityNode;
 class WzGsViewImpl;
+
+// The light kinds of drawable type: distant, point, spot and web.
+bool wzGsIsLightType(std::int32_t drawableType) noexcept;
 
 class WzGsContainerNode : public WzGsNode
 {
@@ -50,7 +54,14 @@ class WzGsContainerNode : public WzGsNode
         VpData();
         WzGsEntityNode* firstEntity = nullptr;
         WzGsEntityNode* lastEntity = nullptr;
-        std::vector<WzGsNode*> lights;
+        // The lights drawn inside the container: a database light by its id,
+        // a transient one by the drawable (compared, never opened).
+        struct Light
+        {
+            WzDbObjectId id;
+            const WzGiDrawable* pDrawable = nullptr;
+        };
+        std::vector<Light> lights;
         WzSiSpatialIndexPtr spatialIndex;
         WzGsEntityNode* resumeEntity = nullptr;
         std::uint32_t entityCount = 0;
@@ -100,7 +111,11 @@ class WzGsContainerNode : public WzGsNode
     // applicable".
     void saveViewState();
     void restoreViewState();
-    // Light nodes are not built: nothing is listed, so nothing is removed.
+    // A light drawable drawn during the context's update: listed once in
+    // the record of the update's view (nothing when there is no record yet).
+    void addLight(WzGsUpdateContext& context, WzGiDrawable* pLight);
+    // Light nodes are not built: the listed lights have no owner, so only a
+    // call without owner unlists them.
     void removeLights(WzGsNode* pOwner, std::int32_t viewport);
 
     // --- records -----------------------------------------------------------------------

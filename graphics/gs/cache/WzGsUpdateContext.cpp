@@ -320,3 +320,8 @@ std::uint32_t WzGsUpdateContext::viewIndexOfModel(const WzGsBaseModel* pModel) c
     const WzGsViewImpl* pView = m_root.view();
     return pView ? pView->viewportIndexFor(pModel) : 0;
 }
+
+bool WzGsUpdateContext::addLayerNode(WzGsLayerNode* pNode)
+{
+    return pNode && m_layerNodes.insert(pNode).second;
+}

@@ -8,6 +8,7 @@
 // and wraps the update of each child with the error handling of the pass.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -16,6 +17,7 @@
 class WzGsBaseModel;
 class WzGsCacheVectorizer;
 class WzGsContainerNode;
+class WzGsLayerNode;
 class WzGsNode;
 class WzGsViewImpl;
 class WzSiSpatialIndex;
@@ -121,6 +123,10 @@ public:
 
     std::vector<void*>& regenList() noexcept { return m_regenList; }
 
+    // The layer nodes drawn on during the pass; false when already held.
+    bool addLayerNode(WzGsLayerNode* pNode);
+    const std::unordered_set<WzGsLayerNode*>& layerNodes() const noexcept { return m_layerNodes; }
+
 private:
     void clearResults() noexcept;
 
@@ -132,4 +138,5 @@ private:
     std::uint32_t m_flags = 0;
     WzGsUpdateStatePtr m_pCurrent;
     std::vector<void*> m_regenList;
+    std::unordered_set<WzGsLayerNode*> m_layerNodes;
 };

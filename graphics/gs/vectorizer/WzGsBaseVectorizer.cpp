@@ -919,6 +919,7 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     try
     {
         done = WzGiBaseVectorizerImpl::doDraw(flags, pDrawable);
+        afterNodeDraw(flags, pDrawable);
     }
     catch (const WzGsDrawCancelException&)
     {
@@ -959,6 +960,31 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     }
     m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
     return done;
+}
+
+void WzGsBaseVectorizer::afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
+{
+    WzGsUpdateState* pState = currentUpdateState();
+    if (!(m_flags & kOptNodeDisplayList) || (m_flags & kOptMainRenderTypeOnly) || !m_pTop || !m_pTop->m_pParent ||
+        !pState || !pState->root())
+        return;
+    WzGsUpdateRoot& root = *pState->root();
+    WzGsUpdateContext* pContext = root.context();
+    // The container being updated lists the lights drawn inside it; the
+    // contents of a shared block definition are drawn for several places,
+    // so their lights are not listed from them.
+    if (pContext && wzGsIsLightType(pDrawable->drawableType()) && m_pCurrentModel &&
+        m_pCurrentModel->lightsInBlocksEnabled() && !pState->sharedChain())
+    {
+        WzGsNode* pNode = root.container();
+        if (pNode && pNode->isContainer()) static_cast<WzGsContainerNode*>(pNode)->addLight(*pContext, pDrawable);
+    }
+    const WzGiDrawableDesc& own = pState->descriptor();
+    if ((flags & 4) && own.m_id.isNull() && !own.m_pDrawable && m_followLayers && !m_layerRuns.empty())
+    {
+        refreshLayerTraits(m_traits.m_layerId);
+        if (pContext) pContext->addLayerNode(m_pCachedLayerNode);
+    }
 }
 
 void WzGsBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pByBlock, WzGiSubEntityTraitsData& traits)

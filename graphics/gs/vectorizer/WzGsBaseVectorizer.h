@@ -251,6 +251,9 @@ private:
     void finishNodeRecording(WzRxObject* pList);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
+    // After a drawable drew while a node updates: a light is listed by the
+    // container of the pass, the layer drawn on by the update context.
+    void afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawable);
     // Connects the outputs to the selection sink's input, or takes them off.
     void connectSelectionSink(bool on);
 

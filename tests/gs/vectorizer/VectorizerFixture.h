@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsVectorView.h"
 
@@ -39,6 +40,18 @@ protected:
         v->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
         return v;
     }
+    // A graphics model of the device that opens drawables held by id
+    // through the test's drawing context, as the drawing context does.
+    WzGsBaseModelPtr makeOpeningModel()
+    {
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr p(dynamic_cast<WzGsBaseModel*>(m.get()));
+        s_pOpeningContext = &context;
+        if (p) p->setOpenDrawableFn([](WzDbObjectId id) { return s_pOpeningContext->openDrawable(id); });
+        return p;
+    }
+    static inline GsTestContext* s_pOpeningContext = nullptr;
+
     // World point to device point by the closed form of the set-up.
     static WzGePoint3d toDevice(double x, double y) { return WzGePoint3d(2 * x + 100, 100 - 2 * y, 0); }
 

@@ -1,0 +1,439 @@
+// While a node of a graphics model updates, what its drawables draw leaves
+// bookkeeping behind: a light drawn inside the container being updated is
+// listed by that container (once, by id or by drawable), and the layer of a
+// compound drawn nested while a node records joins the update context's set
+// of layer nodes (once). Each condition that holds this back is tried alone.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+namespace gstest
+{
+namespace
+{
+// A drawable of a given drawable type and attribute flags, on a layer when
+// one is named, drawing its children nested and then a short line.
+class BkDrawable : public WzGiDrawable
+{
+public:
+    explicit BkDrawable(WzDbObjectId id = WzDbObjectId()) : m_id(id) {}
+    ~BkDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return !m_id.isNull(); }
+    WzDbObjectId id() const override { return m_id; }
+    void setGsNode(WzGsNode* p) override { node = p; }
+    WzGsNode* gsNode() const override { return node; }
+    DrawableType drawableType() const override { return DrawableType(type); }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits);
+        if (pSub && !layer.isNull()) pSub->setLayer(layer);
+        return attributes;
+    }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        const WzGePoint3d p[2] = {{-3, 1, 0}, {5, 2, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+
+    std::int32_t type = 0;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    WzDbObjectId layer;
+    std::vector<WzGiDrawable*> children;
+    WzGsNode* node = nullptr;
+    int draws = 0;
+
+private:
+    WzDbObjectId m_id;
+};
+using BkDrawablePtr = WzSmartPtr<BkDrawable>;
+
+BkDrawablePtr bkMake(std::int32_t type = 0, WzDbObjectId id = WzDbObjectId())
+{
+    BkDrawablePtr p(WzRxObjectImpl<BkDrawable>::createObject(id));
+    p->type = type;
+    return p;
+}
+
+// The root node of the view's entry: a container whose update runs the
+// test's code in place of listing children.
+class BkContainer : public WzGsContainerNode
+{
+public:
+    using WzGsContainerNode::WzGsContainerNode;
+    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
+    {
+        ++updates;
+        if (onUpdate) onUpdate(context);
+    }
+    std::function<void(WzGsUpdateContext&)> onUpdate;
+    int updates = 0;
+};
+
+class VectorizerModelBookkeepingTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        view->displayLists = true;
+        model = makeOpeningModel();
+        ASSERT_TRUE(model);
+        for (int k = 0; k < 3; ++k)
+        {
+            stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x70 + k)));
+            ids.push_back(WzDbObjectId(stubs.back().get()));
+        }
+        // Two layers; the third id is a database light's.
+        for (int k = 0; k < 2; ++k)
+        {
+            BkDrawablePtr layer = bkMake(0, ids[std::size_t(k)]);
+            layer->attributes = 0;
+            context.drawables.emplace_back(layer->id(), WzGiDrawablePtr(layer.get()));
+            layers.push_back(layer);
+        }
+        entry = bkMake();
+        container = std::make_unique<BkContainer>(model.get(), entry.get(), false);
+        entry->setGsNode(container.get());
+        view->addDrawable(entry.get(), model.get());
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        entry->setGsNode(nullptr);
+        container.reset();
+        entry = nullptr;
+        model = nullptr;
+        context.drawables.clear();
+        layers.clear();
+        VectorizerTest::TearDown();
+    }
+    WzGsBaseVectorizer& vect(WzGsUpdateContext& context)
+    {
+        return dynamic_cast<WzGsBaseVectorizer&>(context.vectorizer().giVectorizer());
+    }
+    // One update pass over the entry; fn runs inside the container's update.
+    void updateWith(std::function<void(WzGsUpdateContext&)> fn)
+    {
+        container->onUpdate = std::move(fn);
+        const int before = container->updates;
+        view->invalidate();
+        device->update();
+        ASSERT_EQ(container->updates, before + 1);
+        container->onUpdate = nullptr;
+    }
+    // Draws each drawable nested inside a group drawn at the top level.
+    void drawNested(WzGsUpdateContext& context, const std::vector<WzGiDrawable*>& drawables)
+    {
+        const BkDrawablePtr group = bkMake();
+        group->children = drawables;
+        vect(context).draw(group.get());
+    }
+    std::size_t listedLights() const
+    {
+        const WzGsContainerNode::VpData* p = container->getVpData(0, false);
+        return p ? p->lights.size() : 0u;
+    }
+
+    WzGsBaseModelPtr model;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    std::vector<WzDbObjectId> ids;
+    std::vector<BkDrawablePtr> layers;
+    BkDrawablePtr entry;
+    std::unique_ptr<BkContainer> container;
+};
+
+TEST_F(VectorizerModelBookkeepingTest, EachLightKindDrawnInsideTheContainerIsListedOnce)
+{
+    // Every light kind, a transient and a database one, each drawn twice;
+    // drawables of other types (backgrounds among them) are no lights.
+    std::vector<BkDrawablePtr> lights;
+    for (const std::int32_t type : {1, 2, 3, 10}) lights.push_back(bkMake(type));
+    lights.push_back(bkMake(2, ids[2]));
+    std::vector<BkDrawablePtr> others;
+    for (const std::int32_t type : {0, 4, 5, 6, 9, 11, 12}) others.push_back(bkMake(type));
+    std::vector<WzGiDrawable*> drawn;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const BkDrawablePtr& p : lights) drawn.push_back(p.get());
+        for (const BkDrawablePtr& p : others) drawn.push_back(p.get());
+    }
+    updateWith([&](WzGsUpdateContext& context) { drawNested(context, drawn); });
+    for (const BkDrawablePtr& p : lights) EXPECT_EQ(p->draws, 2);
+    const WzGsContainerNode::VpData* pRecord = container->getVpData(0, false);
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_EQ(pRecord->lights.size(), lights.size());
+    for (std::size_t k = 0; k + 1 < lights.size(); ++k)
+    {
+        EXPECT_TRUE(pRecord->lights[k].id.isNull()) << k;
+        EXPECT_EQ(pRecord->lights[k].pDrawable, lights[k].get()) << k;
+    }
+    // The database light is held by its id alone.
+    EXPECT_EQ(pRecord->lights.back().id, ids[2]);
+    EXPECT_EQ(pRecord->lights.back().pDrawable, nullptr);
+
+    // The next pass finds them listed; a second database light object with
+    // the same id is the same light.
+    const BkDrawablePtr again = bkMake(3, ids[2]);
+    updateWith([&](WzGsUpdateContext& context) {
+        drawNested(context, {lights[0].get(), again.get(), lights[4].get()});
+    });
+    EXPECT_EQ(listedLights(), lights.size());
+
+    // Removal for an owner node unlists none of them; for the container's
+    // viewports (no owner) every one.
+    WzGsContainerNode other(model.get(), nullptr, false);
+    container->removeLights(&other, -1);
+    EXPECT_EQ(listedLights(), lights.size());
+    container->removeLights(nullptr, -1);
+    EXPECT_EQ(listedLights(), 0u);
+}
+
+TEST_F(VectorizerModelBookkeepingTest, LightsAreNotListedWhenAConditionFails)
+{
+    const BkDrawablePtr light = bkMake(2);
+    struct Case
+    {
+        const char* name;
+        std::function<void(WzGsUpdateContext&)> draw;
+    };
+    const std::vector<Case> cases = {
+        // Drawn at the top level: no parent descriptor.
+        {"top level", [&](WzGsUpdateContext& c) { vect(c).draw(light.get()); }},
+        {"no node display list",
+         [&](WzGsUpdateContext& c) {
+             vect(c).setGsFlags(0x400, false);
+             drawNested(c, {light.get()});
+             vect(c).setGsFlags(0x400, true);
+         }},
+        {"main render type only",
+         [&](WzGsUpdateContext& c) {
+             vect(c).setGsFlags(0x8000, true);
+             drawNested(c, {light.get()});
+             vect(c).setGsFlags(0x8000, false);
+         }},
+        {"no update state",
+         [&](WzGsUpdateContext& c) {
+             WzGsUpdateState* pState = vect(c).currentUpdateState();
+             vect(c).setCurrentUpdateState(nullptr);
+             drawNested(c, {light.get()});
+             vect(c).setCurrentUpdateState(pState);
+         }},
+        {"model refuses lights",
+         [&](WzGsUpdateContext& c) {
+             model->enableLightsInBlocks(false);
+             drawNested(c, {light.get()});
+             model->enableLightsInBlocks(true);
+         }},
+        {"root node no container",
+         [&](WzGsUpdateContext& c) {
+             container->setFlagBits(WzGsNode::kContainer, false);
+             drawNested(c, {light.get()});
+             container->setFlagBits(WzGsNode::kContainer, true);
+         }},
+        {"shared block definition",
+         [&](WzGsUpdateContext& c) {
+             // The contents of a shared definition are drawn under a state
+             // of the shared-reference chain.
+             std::uintptr_t owner = 0;
+             const int reference = 0;
+             WzGsUpdateStatePtr shared =
+                 WzGsUpdateStatePtr::adopt(new WzGsUpdateState(c, &reference, &owner));
+             WzGsUpdateState* pRoot = c.currentState();
+             c.setCurrentState(shared.get(), false);
+             ASSERT_NE(vect(c).currentUpdateState()->sharedChain(), nullptr);
+             drawNested(c, {light.get()});
+             c.setCurrentState(pRoot, false);
+         }},
+    };
+    for (const Case& k : cases)
+    {
+        container->removeLights(nullptr, -1);
+        const int draws = light->draws;
+        updateWith(k.draw);
+        // Drawn all the same, only not listed.
+        EXPECT_EQ(light->draws, draws + 1) << k.name;
+        EXPECT_EQ(listedLights(), 0u) << k.name;
+    }
+    // Each condition was put back: the same light is listed now.
+    updateWith([&](WzGsUpdateContext& c) { drawNested(c, {light.get()}); });
+    EXPECT_EQ(listedLights(), 1u);
+}
+
+TEST_F(VectorizerModelBookkeepingTest, AContainerWithoutARecordForTheViewListsNothing)
+{
+    // A container kept per viewport that has made no record for the view.
+    container->setFlagBits(WzGsContainerNode::kPerViewport, true);
+    const BkDrawablePtr light = bkMake(1);
+    WzGsUpdateContext* pSeen = nullptr;
+    updateWith([&](WzGsUpdateContext& c) {
+        pSeen = &c;
+        drawNested(c, {light.get()});
+        // No record was made for the light.
+        EXPECT_EQ(container->vpDataCount(), 0u);
+    });
+    EXPECT_NE(pSeen, nullptr);
+    EXPECT_EQ(light->draws, 1);
+    // Whatever records the display pass made afterwards hold no light.
+    for (std::uint32_t c = 0; c < container->vpDataCount(); ++c)
+    {
+        const WzGsContainerNode::VpData* p = container->getVpData(c, false);
+        EXPECT_TRUE(!p || p->lights.empty()) << c;
+    }
+    container->setFlagBits(WzGsContainerNode::kPerViewport, false);
+}
+
+TEST_F(VectorizerModelBookkeepingTest, TheLayerOfEachNestedCompoundJoinsTheContextOnce)
+{
+    // Three compounds: two on the first layer, one on the second; a plain
+    // entity on the second layer and a compound drawn at the top level do not
+    // count by themselves.
+    std::vector<BkDrawablePtr> compounds;
+    for (int k : {0, 0, 1})
+    {
+        compounds.push_back(bkMake());
+        compounds.back()->attributes = WzGiDrawable::kDrawableIsAnEntity | WzGiDrawable::kDrawableIsCompoundObject;
+        compounds.back()->layer = ids[std::size_t(k)];
+    }
+    std::vector<WzGiDrawable*> drawn;
+    for (const BkDrawablePtr& p : compounds) drawn.push_back(p.get());
+    std::vector<WzGsLayerNode*> seen;
+    std::size_t seenCount = 99;
+    updateWith([&](WzGsUpdateContext& c) {
+        WzRxObjectPtr list = c.vectorizer().beginNodeRecording();
+        ASSERT_TRUE(list);
+        drawNested(c, drawn);
+        seenCount = c.layerNodes().size();
+        for (WzGsLayerNode* p : c.layerNodes()) seen.push_back(p);
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        c.vectorizer().endNodeRecording(list.get(), extents, lineweight);
+    });
+    ASSERT_EQ(seenCount, 2u);
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* pNode = static_cast<WzGsLayerNode*>(layers[std::size_t(k)]->node);
+        ASSERT_NE(pNode, nullptr) << k;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pNode), 1) << k;
+    }
+
+    // Only the layer nodes of compounds count.
+    const BkDrawablePtr plain = bkMake();
+    plain->layer = ids[1];
+    updateWith([&](WzGsUpdateContext& c) {
+        WzRxObjectPtr list = c.vectorizer().beginNodeRecording();
+        drawNested(c, {plain.get(), compounds[0].get()});
+        seenCount = c.layerNodes().size();
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        c.vectorizer().endNodeRecording(list.get(), extents, lineweight);
+    });
+    EXPECT_EQ(seenCount, 1u);
+}
+
+TEST_F(VectorizerModelBookkeepingTest, NoLayerNodeJoinsWhenAConditionFails)
+{
+    const BkDrawablePtr compound = bkMake();
+    compound->attributes = WzGiDrawable::kDrawableIsAnEntity | WzGiDrawable::kDrawableIsCompoundObject;
+    compound->layer = ids[0];
+    const auto recorded = [&](WzGsUpdateContext& c, const std::function<void()>& fn) {
+        WzRxObjectPtr list = c.vectorizer().beginNodeRecording();
+        fn();
+        WzGeExtents3d extents;
+        std::int32_t lineweight = 0;
+        c.vectorizer().endNodeRecording(list.get(), extents, lineweight);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(WzGsUpdateContext&)> draw;
+    };
+    const std::vector<Case> cases = {
+        // Not recording: no layer runs.
+        {"no recording", [&](WzGsUpdateContext& c) { drawNested(c, {compound.get()}); }},
+        {"top level", [&](WzGsUpdateContext& c) { recorded(c, [&] { vect(c).draw(compound.get()); }); }},
+        {"no node display list",
+         [&](WzGsUpdateContext& c) {
+             recorded(c, [&] {
+                 vect(c).setGsFlags(0x400, false);
+                 drawNested(c, {compound.get()});
+                 vect(c).setGsFlags(0x400, true);
+             });
+         }},
+        {"main render type only",
+         [&](WzGsUpdateContext& c) {
+             recorded(c, [&] {
+                 vect(c).setGsFlags(0x8000, true);
+                 drawNested(c, {compound.get()});
+                 vect(c).setGsFlags(0x8000, false);
+             });
+         }},
+        {"no update state",
+         [&](WzGsUpdateContext& c) {
+             recorded(c, [&] {
+                 WzGsUpdateState* pState = vect(c).currentUpdateState();
+                 vect(c).setCurrentUpdateState(nullptr);
+                 drawNested(c, {compound.get()});
+                 vect(c).setCurrentUpdateState(pState);
+             });
+         }},
+        {"state with its own drawable",
+         [&](WzGsUpdateContext& c) {
+             recorded(c, [&] {
+                 WzGsUpdateStatePtr child = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(c));
+                 child->descriptor().m_pDrawable = entry.get();
+                 WzGsUpdateState* pRoot = c.currentState();
+                 c.setCurrentState(child.get(), false);
+                 drawNested(c, {compound.get()});
+                 c.setCurrentState(pRoot, false);
+             });
+         }},
+    };
+    for (const Case& k : cases)
+    {
+        std::size_t seenCount = 99;
+        const int draws = compound->draws;
+        updateWith([&](WzGsUpdateContext& c) {
+            k.draw(c);
+            seenCount = c.layerNodes().size();
+        });
+        EXPECT_EQ(compound->draws, draws + 1) << k.name;
+        EXPECT_EQ(seenCount, 0u) << k.name;
+    }
+}
+
+TEST_F(VectorizerModelBookkeepingTest, TheContextHoldsEachLayerNodeOnce)
+{
+    WzGsUpdateContext* pSeen = nullptr;
+    updateWith([&](WzGsUpdateContext& c) {
+        pSeen = &c;
+        WzGsLayerNode* a = model->gsLayerNode(ids[0], view.get());
+        WzGsLayerNode* b = model->gsLayerNode(ids[1], view.get());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(c.addLayerNode(a));
+        EXPECT_FALSE(c.addLayerNode(a));
+        EXPECT_TRUE(c.addLayerNode(b));
+        // No node: nothing held.
+        EXPECT_FALSE(c.addLayerNode(nullptr));
+        EXPECT_EQ(c.layerNodes().size(), 2u);
+    });
+    EXPECT_NE(pSeen, nullptr);
+}
+}  // namespace
+}  // namespace gstest
