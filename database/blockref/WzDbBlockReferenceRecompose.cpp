@@ -7,10 +7,12 @@
 // the layer to go back to; a copy becomes that scale's data of the rebuilt
 // object, which takes over the reference's identity.
 
+#include <memory>
 #include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
@@ -21,6 +23,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
@@ -92,6 +95,40 @@ bool listsLiveReference(const WzDbBlockTableRecord* pBlock)
     for (std::uint32_t i = 0; i < ids.length(); ++i)
         if (!ids[i].isNull() && !ids[i].isErased()) return true;
     return false;
+}
+
+// A copy of a multiline attribute that came without its embedded multiline
+// text takes a copy of the source's.
+void keepEmbeddedMText(const WzDbAttribute* pSource, WzDbAttribute* pCopy)
+{
+    const auto* pFrom = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pSource));
+    auto* pTo = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pCopy));
+    if (!pFrom->m_pMText || pTo->m_pMText) return;
+    pTo->m_pMText = pFrom->m_pMText->cloneObject();
+    pTo->m_mtextType = pFrom->m_mtextType;
+}
+
+// The embedded multiline text of a multiline attribute keeps the multiline
+// part of each of the attribute's scale data, in the attribute's order.
+void giveScalesToEmbeddedMText(WzDbAttribute* pAttribute)
+{
+    auto* pImpl = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute));
+    auto* pMText = dynamic_cast<WzDbObject*>(pImpl->m_pMText.get());
+    const WzDbContextDataSet* pFromSet = wzContextDataSet(pAttribute);
+    const WzDbContextDataList* pFrom = pFromSet ? pFromSet->findCollection(scalesKey()) : nullptr;
+    WzDbContextDataSet* pSet = pMText ? wzContextDataSet(pMText) : nullptr;
+    if (!pFrom || pFrom->isEmpty() || !pSet) return;
+    if (WzDbContextDataList* pOld = pSet->findCollection(scalesKey()))
+        pOld->purge(true);
+    else
+        pSet->addCollection(std::make_unique<WzDbContextDataList>(scalesKey()));
+    WzDbContextDataList* pTo = pSet->findCollection(scalesKey());
+    for (std::size_t e = 0; e < pFrom->size(); ++e)
+    {
+        const auto* pData = dynamic_cast<const WzDbMTextAttributeObjectContextData*>(pFrom->entry(e).m_pData.get());
+        if (const WzDbMTextObjectContextDataPtr pBox = pData ? pData->mtextContextData() : nullptr)
+            pTo->add(pBox.get());
+    }
 }
 
 bool hasRecomposeScaleData(const WzDbObject* pObject)
@@ -244,6 +281,7 @@ bool wzRecomposeAnnotativeAttributes(WzDbBlockReference* pReference)
              it->step(true, true), ++k)
         {
             const auto pSource = tryCast<WzDbAttribute>(it->entity(WzDb::kForRead, false).get());
+            if (pSource && pNested == nested.front()) keepEmbeddedMText(pSource.get(), targets[k].get());
             const WzDbContextDataSet* pFrom = pSource ? wzContextDataSet(pSource.get()) : nullptr;
             const WzDbContextDataList* pFromList = pFrom ? pFrom->findCollection(scalesKey()) : nullptr;
             WzDbContextDataSet* pTo = wzContextDataSet(targets[k].get());
@@ -261,6 +299,7 @@ bool wzRecomposeAnnotativeAttributes(WzDbBlockReference* pReference)
     }
     for (const WzSmartPtr<WzDbAttribute>& pAttribute : targets)
     {
+        if (pAttribute->isMTextAttribute()) giveScalesToEmbeddedMText(pAttribute.get());
         const WzDbObjectId layer = pAttribute->layerId();
         if (layer.isNull() || !layer.isErased()) continue;
         const WzDbObjectId back = scaleRecordOf(layer).second;

@@ -15,7 +15,9 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextBlkRefPE.h"
+#include "database/entities/WzDbEntityClasses.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -221,6 +223,53 @@ TEST_F(AttributeRecomposeTest, TheFirstNestedReferenceReturnsWithEveryScalesAttr
     EXPECT_TRUE(pOne->position().isEqualTo(WzGePoint2d(1.0, 1.0)));
     EXPECT_TRUE(pHalf->position().isEqualTo(WzGePoint2d(5.0, 5.0)));
     EXPECT_EQ(checkedCast<WzDbEntity>(pAttributeObject.get())->layerId(), m_pDb->layerZeroId());
+}
+
+TEST_F(AttributeRecomposeTest, AMultilineAttributesTextGetsEveryScalesBox)
+{
+    // Each copy's attribute is multiline, its scale's data holding the box
+    // of its multiline text at the attribute's own point.
+    const char16_t* scaleNames[] = {u"1:1", u"1:2"};
+    const WzGePoint3d boxes[] = {WzGePoint3d(1.0, 1.0, 0.0), WzGePoint3d(5.0, 5.0, 0.0)};
+    for (int i = 0; i < 2; ++i)
+    {
+        const WzDbObjectPtr pObject = m_nestedAttributes[std::size_t(i)].openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        pImpl->m_pMText = WzRxObjectPtr(WzDbMText::createObject());
+        pImpl->m_mtextType = 2;
+        WzDbContextDataList* pList = scales(pObject.get());
+        pList->clear();
+        const WzDbMTextAttributeObjectContextDataPtr pData = WzDbMTextAttributeObjectContextData::createObject();
+        const WzDbMTextObjectContextDataPtr pBox = WzDbMTextObjectContextData::createObject();
+        pBox->setLocation(boxes[i]);
+        pData->setMTextContextData(pBox.get());
+        pData->setContext(scale(scaleNames[i]).get());
+        pData->setIsDefault(true);
+        pList->add(pData.get());
+    }
+    markForRecompose(m_reference, u"1:1");
+    wzRecomposeAnnotativeObjects(m_pDb.get());
+
+    const WzDbObjectPtr pObject = m_reference.openOrThrow();
+    const auto pRebuilt = checkedCast<WzDbBlockReference>(pObject.get());
+    WzDbObjectIteratorPtr it = pRebuilt->attributeIterator();
+    ASSERT_FALSE(it->done());
+    const WzDbObjectPtr pAttribute = it->entity(WzDb::kForRead, false);
+    ASSERT_TRUE(checkedCast<WzDbAttribute>(pAttribute.get())->isMTextAttribute());
+    EXPECT_EQ(scales(pAttribute.get())->size(), 2u);
+    const auto* pMText =
+        dynamic_cast<WzDbObject*>(static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pAttribute.get()))->m_pMText.get());
+    ASSERT_TRUE(pMText);
+    const WzDbContextDataList* pBoxes = scales(pMText);
+    ASSERT_TRUE(pBoxes);
+    ASSERT_EQ(pBoxes->size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto pBox = tryCast<WzDbMTextObjectContextData>(pBoxes->dataFor(scale(scaleNames[i]).get()).get());
+        ASSERT_TRUE(pBox);
+        EXPECT_TRUE(blockref_drawing_test::near(pBox->location(), boxes[i]));
+    }
 }
 
 // An annotative block whose reference at (10, 0) has data at 1:1 (default)
