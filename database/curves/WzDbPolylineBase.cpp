@@ -207,6 +207,48 @@ void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* 
     }
 }
 
+bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray& ids, WzDbObjectId& seqEnd,
+                      bool (*accept)(const WzDbEntity*))
+{
+    WzDbFilerController* pController = pFiler->controller();
+    if (!pController) return false;
+    ids.setLogicalLength(0);
+    seqEnd = WzDbObjectId();
+    // Every record read is one group 0 further: the walk ends with the file.
+    while (!pFiler->atEndOfFile())
+    {
+        if (pFiler->nextGroupCode() != 0)
+        {
+            pFiler->pushBackGroup();
+            throw WzError(eBadDxfSequence);
+        }
+        const WzString type = pFiler->readStringValue();
+        pFiler->pushBackGroup();
+        const bool end = type.compareNoCase(WzString(u"SEQEND")) == 0;
+        // Any other record ends the sequence and is read as it stands.
+        if (!end && type.compareNoCase(WzString(u"VERTEX")) != 0) break;
+        const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
+        WzDbEntity* pEntity = pObject ? dynamic_cast<WzDbEntity*>(pObject.get()) : nullptr;
+        if (!pEntity) continue;
+        if (!end && !accept(pEntity))
+        {
+            // A vertex of another kind of polyline belongs to no mesh.
+            rejectSequenceEntity(pMesh, pFiler, pEntity);
+            continue;
+        }
+        if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
+        WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(pMesh->objectId());
+        if (end)
+        {
+            seqEnd = pEntity->objectId();
+            return true;
+        }
+        ids.append(pEntity->objectId());
+    }
+    if (pFiler->kind() != WzDbFiler::BagFiler) reportSequenceCut(pMesh, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+    return true;
+}
+
 void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler* pFiler)
 {
     WzDbFilerController* pController = pFiler->controller();

@@ -95,6 +95,13 @@ void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzStri
 // An entity in a DXF sequence that its owner cannot take: reported (701) and
 // erased.
 void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* pEntity);
+// The records after a DXF mesh record up to its SEQEND (any case), for the
+// meshes that keep their vertices as a list of ids: the entities accept takes
+// join ids with the mesh as their owner, the SEQEND goes to seqEnd. Another
+// record ends the sequence where it stands (reported); an entity accept
+// refuses is rejected. False when the filer has no controller to read with.
+bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray& ids, WzDbObjectId& seqEnd,
+                      bool (*accept)(const WzDbEntity*));
 
 // The base of the polylines with vertex entities: the owned vertices closed by
 // a SEQEND, the flag word and the curve/surface type. It carries the planar

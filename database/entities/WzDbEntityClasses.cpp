@@ -55,47 +55,19 @@ WzResult WzDbPolyFaceMesh::readDxf(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDxf(pFiler);
     if (result != eOk) return result;
-    WzDbFilerController* pController = pFiler->controller();
-    if (!pController) return eOk;
     auto* pImpl = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(this));
-    pImpl->m_vertexIds.setLogicalLength(0);
-    pImpl->m_seqEndId = WzDbObjectId();
+    const bool read = readMeshSequence(this, pFiler, pImpl->m_vertexIds, pImpl->m_seqEndId, [](const WzDbEntity* p) {
+        return hasProtocol<WzDbPolyFaceMeshVertex>(p) || hasProtocol<WzDbFaceRecord>(p);
+    });
+    if (!read) return eOk;
     pImpl->m_numVertices = pImpl->m_numFaces = 0;
-    // Every record read is one group 0 further: the walk ends with the file.
-    while (!pFiler->atEndOfFile())
+    for (const WzDbObjectId& id : pImpl->m_vertexIds)
     {
-        if (pFiler->nextGroupCode() != 0)
-        {
-            pFiler->pushBackGroup();
-            throw WzError(eBadDxfSequence);
-        }
-        const WzString type = pFiler->readStringValue();
-        pFiler->pushBackGroup();
-        const bool end = type.compareNoCase(WzString(u"SEQEND")) == 0;
-        // Any other record ends the sequence and is read as it stands.
-        if (!end && type.compareNoCase(WzString(u"VERTEX")) != 0) break;
-        const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
-        WzDbEntity* pEntity = pObject ? dynamic_cast<WzDbEntity*>(pObject.get()) : nullptr;
-        if (!pEntity) continue;
-        const bool vertex = hasProtocol<WzDbPolyFaceMeshVertex>(pEntity);
-        if (!end && !vertex && !hasProtocol<WzDbFaceRecord>(pEntity))
-        {
-            // A vertex of another kind of polyline belongs to no mesh.
-            rejectSequenceEntity(this, pFiler, pEntity);
-            continue;
-        }
-        if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
-        WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(objectId());
-        if (end)
-        {
-            pImpl->m_seqEndId = pEntity->objectId();
-            return eOk;
-        }
-        pImpl->m_vertexIds.append(pEntity->objectId());
-        std::int16_t& count = vertex ? pImpl->m_numVertices : pImpl->m_numFaces;
+        const WzDbObjectPtr pOwned = id.open(WzDb::kForRead, false);
+        if (!pOwned) continue;
+        std::int16_t& count = hasProtocol<WzDbPolyFaceMeshVertex>(pOwned.get()) ? pImpl->m_numVertices : pImpl->m_numFaces;
         if (count < INT16_MAX) ++count;
     }
-    if (pFiler->kind() != WzDbFiler::BagFiler) reportSequenceCut(this, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
     return eOk;
 }
 

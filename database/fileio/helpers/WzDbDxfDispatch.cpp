@@ -2,6 +2,7 @@
 
 #include "database/fileio/helpers/WzDbDxfDispatch.h"
 
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/fileio/WzDbFiler.h"
@@ -9,6 +10,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 
@@ -103,7 +105,17 @@ WzResult WzDbDxfBase::readDxf(WzDbDxfFiler* pFiler)
     }
     pFiler->seek(start, 0);
     if (pLines) pLines->setLineNumber(startLine);
-    return pImpl->m_pCreated->readDxf(pFiler);
+    const WzResult read = pImpl->m_pCreated->readDxf(pFiler);
+    // A polygon mesh keeps its vertices as a list of ids that its own read
+    // leaves alone: the records after it are read here.
+    if (read == eOk)
+        if (auto* pMesh = dynamic_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pImpl->m_pCreated.get())))
+            readMeshSequence(pImpl->m_pCreated.get(), pFiler, pMesh->m_vertexIds, pMesh->m_seqEndId,
+                             [](const WzDbEntity* pEntity) {
+                                 const WzRxClass* pVertex = wzDbClassDesc(WzDbClass::AcDbPolygonMeshVertex);
+                                 return pVertex && pEntity->dynamicClass()->isDerivedFrom(pVertex);
+                             });
+    return read;
 }
 
 void WzDbDxfBase::readCommonFields(WzDbDxfFiler* pFiler)

@@ -17,6 +17,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -449,6 +450,72 @@ TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOfTheExampleDrawingsOwnTheirRecords)
             }
         }
         EXPECT_EQ(meshes, 1);
+    }
+}
+TEST_F(DxfLoaderReviewTest, PolygonMeshesOwnTheirVertices)
+{
+    // The TS1 drawings hold a polygon mesh (POLYLINE flag 16): its VERTEX
+    // records and SEQEND are the mesh's, in the file's order.
+    for (const char* name : {"2000/TS1.dxf", "2018/TS1.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = kDrawings + "/" + name;
+        const ReadResult r = readPath(path);
+        ASSERT_TRUE(r.db) << r.text;
+        std::istringstream in(readFileBytes(path));
+        std::string code, value, record;
+        std::uint64_t mesh = 0, seqEnd = 0;
+        std::vector<std::uint64_t> vertices;
+        bool inMesh = false;
+        while (std::getline(in, code) && std::getline(in, value))
+        {
+            if (!value.empty() && value.back() == '\r') value.pop_back();
+            const int c = std::stoi(code);
+            if (c == 0) record = value;
+            if (c == 5 && record == "POLYLINE") mesh = std::stoull(value, nullptr, 16);
+            if (c == 100 && value == "AcDbPolygonMesh") inMesh = true;
+            if (!inMesh || c != 5) continue;
+            if (record == "VERTEX") vertices.push_back(std::stoull(value, nullptr, 16));
+            if (record == "SEQEND")
+            {
+                seqEnd = std::stoull(value, nullptr, 16);
+                break;
+            }
+        }
+        ASSERT_FALSE(vertices.empty());
+        const WzDbObjectPtr pObject = r.db->objectIdForHandle(WzDbHandle(mesh)).openOrThrow();
+        const auto* pImpl = dynamic_cast<const WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        ASSERT_NE(pImpl, nullptr);
+        std::vector<std::uint64_t> owned;
+        for (const WzDbObjectId& id : pImpl->m_vertexIds)
+        {
+            owned.push_back(handleOf(id));
+            EXPECT_EQ(id.openOrThrow()->ownerId(), pObject->objectId());
+        }
+        EXPECT_EQ(owned, vertices);
+        EXPECT_EQ(handleOf(pImpl->m_seqEndId), seqEnd);
+    }
+}
+
+TEST_F(DxfLoaderReviewTest, NoEntityOfTheTestDrawingsLosesItsOwner)
+{
+    // Every DXF and DXFB of the test data: no entity record is reported as
+    // owned by something that is no block, nor refused by the block it went to.
+    std::vector<std::string> paths;
+    for (const auto& e : fs::recursive_directory_iterator(kDrawings))
+        if (e.path().extension() == ".dxf" || e.path().extension() == ".dxfb") paths.push_back(e.path().string());
+    EXPECT_GT(paths.size(), 60u);
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        services().m_warnings.clear();
+        const ReadResult r = readPath(path);
+        EXPECT_TRUE(r.db || path.find("r1.4") != std::string::npos) << r.text;
+        for (const std::string& w : services().m_warnings)
+        {
+            EXPECT_EQ(w.find("Invalid owner"), std::string::npos) << w;
+            EXPECT_EQ(w.find("Invalid subentity"), std::string::npos) << w;
+        }
     }
 }
 } // namespace dxf_loader_review_test
