@@ -36,6 +36,8 @@ HvGsGDIBitmapVectorizeDeviceImage::HvGsGDIBitmapVectorizeDeviceImage()
 
 void HvGsGDIBitmapVectorizeDeviceImage::update(WzGsDCRect* pUpdatedRect)
 {
+    // Not from inside a pass: its bitmap would be made anew under it.
+    if (isUpdating()) throw WzError(eInvalidContextOfExecution);
     WzGsDCRect output;
     getSize(output);
     const std::int64_t width = std::llabs(std::int64_t(output.m_max.x) - output.m_min.x);

@@ -90,6 +90,8 @@ void HvGsGDIVectorizeDevicePDF::prepareForPaint()
 
 void HvGsGDIVectorizeDevicePDF::updateScreen()
 {
+    // Not from inside a pass: the paint state belongs to the running one.
+    if (passesRunning()) throw WzError(eInvalidContextOfExecution);
     prepareForPaint();
     if (!m_pProps->drawSelection && !(flags() & kGsDeviceCompositeClient))
         invalidate();
@@ -152,6 +154,7 @@ void HvGsGDIVectorizeDevicePDF::onSize(const WzGsDCRect& rect)
 
 void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
 {
+    if (isUpdating()) throw WzError(eInvalidContextOfExecution);
     if (!supportsPartialUpdate())
     {
         // Single-step updates have no screen pass of their own.

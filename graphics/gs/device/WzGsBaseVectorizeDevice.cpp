@@ -196,8 +196,30 @@ void WzGsBaseVectorizeDevice::recordDrawableError(WzResult code, WzDbObjectId dr
         m_lastFailure.firstDrawableErrors.push_back(WzGsUpdateFailure::DrawableFailure{code, drawableId});
 }
 
+namespace
+{
+// Marks the device busy for a scope; a scope already marked refuses to
+// start (it would reset the state the running one works with).
+struct DeviceBusy
+{
+    std::uint32_t& word;
+    std::uint32_t bit;
+    DeviceBusy(std::uint32_t& w, std::uint32_t b, std::uint32_t refused) : word(w), bit(b)
+    {
+        if (word & refused) throw WzError(eInvalidContextOfExecution);
+        word |= bit;
+    }
+    ~DeviceBusy() { word &= ~bit; }
+    DeviceBusy(const DeviceBusy&) = delete;
+    DeviceBusy& operator=(const DeviceBusy&) = delete;
+};
+// The bits of the busy word (passesRunning reads the second).
+constexpr std::uint32_t kDeviceBusyUpdate = 1, kDeviceBusyPasses = 2;
+}  // namespace
+
 void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
 {
+    const DeviceBusy busy(m_busy, kDeviceBusyUpdate, kDeviceBusyUpdate | kDeviceBusyPasses);
     m_lastFailure = WzGsUpdateFailure();
     try
     {
@@ -246,6 +268,7 @@ void WzGsBaseVectorizeDevice::update(WzGsDCRect* pUpdatedRect)
             for (const auto& v : views)
                 if (v->isVisible() && v->drawableCount() != 0 && !v->isValid()) fetchRootNodes(*v);
             m_options &= ~kGsOptionTimedUpdate;
+            const DeviceBusy passes(m_busy, kDeviceBusyPasses, kDeviceBusyPasses);
             MultiViewPassScope scope(*this, m_views.size() >= 2);
             for (const auto& v : views)
             {
@@ -291,6 +314,7 @@ bool WzGsBaseVectorizeDevice::isListed(const WzGsViewImpl* pView) const noexcept
 
 void WzGsBaseVectorizeDevice::updateGeometry()
 {
+    const DeviceBusy busy(m_busy, kDeviceBusyPasses, kDeviceBusyPasses);
     m_passViews = m_views;
     m_passViewsHeld = true;
     const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_views;
@@ -349,6 +373,7 @@ void WzGsBaseVectorizeDevice::fetchRootNodes(WzGsViewImpl& view)
 
 void WzGsBaseVectorizeDevice::updateScreen()
 {
+    const DeviceBusy busy(m_busy, kDeviceBusyPasses, kDeviceBusyPasses);
     // No device of the system displays views in parallel (no thread pool).
     const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_passViewsHeld ? m_passViews : m_views;
     m_passViews.clear();

@@ -200,6 +200,10 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     void addRegenTime(double ms) noexcept { m_accumulatedRegenTime += ms; }
     // What the last update could not do.
     const WzGsUpdateFailure& lastUpdateFailure() const noexcept { return m_lastFailure; }
+    // While an update or one of its passes runs; a drawable asking for
+    // another from inside it gets WzError eInvalidContextOfExecution.
+    bool isUpdating() const noexcept { return m_busy != 0; }
+    bool passesRunning() const noexcept { return (m_busy & 2) != 0; }
     // A view's vectorizer reports a drawable that failed to draw.
     void recordDrawableError(WzResult code, WzDbObjectId drawableId);
 
@@ -253,6 +257,8 @@ private:
     std::uint32_t m_mtThreadCount = 0;
     double m_accumulatedRegenTime = 0.0;
     WzGsUpdateFailure m_lastFailure;
+    // 1 while update runs, 2 while the views' passes run.
+    std::uint32_t m_busy = 0;
     std::vector<WzGsViewImpl*> m_attachedViews;
 };
 

@@ -15,6 +15,13 @@ WzGsBaseVectorizeView::Borrow::Borrow(WzGsBaseVectorizeView& view, bool forScree
     : m_view(view), m_p(view.obtainVectorizer(forScreen))
 {
     if (!m_p) return;
+    // The vectorizer of a running pass is not lent twice: the id and the
+    // state it draws with belong to that pass.
+    if (m_p->passRunning())
+    {
+        view.releaseVectorizer(m_p);
+        throw WzError(eInvalidContextOfExecution);
+    }
     try
     {
         if (numbered)

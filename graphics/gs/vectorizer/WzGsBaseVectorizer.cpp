@@ -179,6 +179,9 @@ void WzGsBaseVectorizer::setView(WzGsViewImpl* pView)
 
 void WzGsBaseVectorizer::beginViewPass()
 {
+    // A pass started from inside a pass (a drawable updating its own view)
+    // would reset what the running pass draws with.
+    if (m_passRunning) throw WzError(eInvalidContextOfExecution);
     m_traitsChangedFlag = false;
     m_pCachedLayerNode = nullptr;
     m_cachedLayerId = WzDbObjectId();
@@ -202,10 +205,12 @@ void WzGsBaseVectorizer::beginViewPass()
         m_timeLimit = 1.0 / m_pView->frameRate();
         m_timerStart = std::chrono::steady_clock::now();
     }
+    m_passRunning = true;
 }
 
 void WzGsBaseVectorizer::endViewPass()
 {
+    m_passRunning = false;
     endViewVectorization();
     m_timeLimitActive = false;
 }
@@ -874,7 +879,40 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
                 return;
             }
     }
-    WzGiBaseVectorizerImpl::draw(pDrawable);
+    // A drawable failing in its attributes or traits, before it draws,
+    // fails alone like one failing while it draws.
+    try
+    {
+        WzGiBaseVectorizerImpl::draw(pDrawable);
+    }
+    catch (...)
+    {
+        reportCurrentFailure(pDrawable->id());
+    }
+}
+
+void WzGsBaseVectorizer::reportCurrentFailure(WzDbObjectId id)
+{
+    try
+    {
+        throw;
+    }
+    catch (const WzGsDrawCancelException&)
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const WzError& error)
+    {
+        reportDrawableError(id, error);
+    }
+    catch (...)
+    {
+        reportDrawableError(id, WzError(WzString(u"Unknown error")));
+    }
 }
 
 bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
@@ -921,25 +959,19 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         done = WzGiBaseVectorizerImpl::doDraw(flags, pDrawable);
         afterNodeDraw(flags, pDrawable);
     }
-    catch (const WzGsDrawCancelException&)
-    {
-        popLeftovers(transformDepth, clipDepth);
-        m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
-        throw;
-    }
-    catch (const std::bad_alloc&)
-    {
-        popLeftovers(transformDepth, clipDepth);
-        m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
-        throw;
-    }
-    catch (const WzError& error)
-    {
-        reportDrawableError(pDrawable->id(), error);
-    }
     catch (...)
     {
-        reportDrawableError(pDrawable->id(), WzError(WzString(u"Unknown error")));
+        try
+        {
+            reportCurrentFailure(pDrawable->id());
+        }
+        catch (...)
+        {
+            // A cancel or out of memory leaves the pass.
+            popLeftovers(transformDepth, clipDepth);
+            m_flags = (m_flags & ~kOptRecordTransforms) | savedRecording;
+            throw;
+        }
     }
     if (popLeftovers(transformDepth, clipDepth)) reportDrawableError(pDrawable->id(), WzError(eInvalidInput));
     checkSelectionDone();

@@ -72,8 +72,10 @@ public:
     // --- attaching and passes ------------------------------------------------------------------
     // Attaches the vectorizer to its view.
     virtual void setView(WzGsViewImpl* pView);
+    // WzError eInvalidContextOfExecution while a pass runs already.
     virtual void beginViewPass();
     virtual void endViewPass();
+    bool passRunning() const noexcept { return m_passRunning; }
     virtual void updateDrawables(bool regenerate);
     virtual void displayDrawables(bool withUpdate);
     virtual void vectorizeView();
@@ -254,6 +256,10 @@ private:
     // After a drawable drew while a node updates: a light is listed by the
     // container of the pass, the layer drawn on by the update context.
     void afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawable);
+    // From inside a handler: a cancel or out of memory goes on; any other
+    // failure is the drawable's own, counted and kept ("Unknown error" for
+    // what is no engine error).
+    void reportCurrentFailure(WzDbObjectId id);
     // Connects the outputs to the selection sink's input, or takes them off.
     void connectSelectionSink(bool on);
 
@@ -272,6 +278,7 @@ private:
     std::uint32_t m_percentBits = 0;
     std::uint32_t m_fadeAppliedBits = 0;
     bool m_viewportAppData = false;
+    bool m_passRunning = false;
     WzGiConveyorGeometry* m_pSavedMainDestination = nullptr;
     WzGiConveyorGeometry* m_pSavedSecondDestination = nullptr;
     std::uint32_t m_errorCount = 0;

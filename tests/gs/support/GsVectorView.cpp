@@ -18,6 +18,7 @@ void GsPrimitiveRecorder::record(const char* kind, std::uint32_t n, const WzGePo
     prim.penLineweight = pen.lineweight;
     prim.fillStyle = pen.fill_style;
     prim.lineweight = e.m_lineWeight;
+    prim.traits = e;
     if (const WzGiLineweightOverrideEntry* pOverride = m_v.lineweightOverride())
     {
         prim.hasOverride = true;

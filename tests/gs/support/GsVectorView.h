@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
@@ -34,6 +36,10 @@ struct GsPrimitive
     bool hasOverride = false;
     WzGiLineweightOverrideEntry lineweightOverride;
     std::int64_t marker = 0;
+    // Every effective trait the primitive was drawn with.
+    WzGiSubEntityTraitsData traits;
+    // What the kind carries beside its points (counts, text, radii).
+    std::string detail;
     // Circles and arcs given by centre: radius, start vector and sweep.
     double radius = 0.0;
     WzGeVector3d startVector;
@@ -47,9 +53,11 @@ public:
     explicit GsPrimitiveRecorder(WzGiBaseVectorizerImpl& vectorizer) : m_v(vectorizer) {}
     std::vector<GsPrimitive> primitives;
 
-    void plineProc(const WzGiPolyline&, const WzGeMatrix3d*, std::uint32_t, std::uint32_t) override
+    void plineProc(const WzGiPolyline& pline, const WzGeMatrix3d*, std::uint32_t from, std::uint32_t segments) override
     {
         record("pline", 0, nullptr);
+        primitives.back().detail = std::to_string(pline.numVerts()) + " " + std::to_string(from) + " " +
+                                   std::to_string(segments);
     }
     void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
                       std::int64_t) override
@@ -74,11 +82,14 @@ public:
                   const WzGiFaceData*, const WzGiVertexData*) override
     {
         record("mesh", rows * columns, p);
+        primitives.back().detail = std::to_string(rows) + "x" + std::to_string(columns);
     }
-    void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t, const std::int32_t*, const WzGiEdgeData*,
-                   const WzGiFaceData*, const WzGiVertexData*) override
+    void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t faceListSize, const std::int32_t* pFaces,
+                   const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
     {
         record("shell", n, p);
+        std::string& d = primitives.back().detail;
+        for (std::int32_t k = 0; pFaces && k < faceListSize; ++k) d += std::to_string(pFaces[k]) + " ";
     }
     void circle3ptProc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, const WzGeVector3d*) override
     {
@@ -106,15 +117,20 @@ public:
         primitives.back().startVector = start;
         primitives.back().sweep = sweep;
     }
-    void ellipArcProc(const WzGeEllipArc3d&, const WzGePoint3d*, std::uint32_t, const WzGeVector3d*) override
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d*, std::uint32_t, const WzGeVector3d*) override
     {
-        record("ellipse", 0, nullptr);
+        const WzGePoint3d c = arc.center();
+        record("ellipse", 1, &c);
+        primitives.back().radius = arc.majorRadius();
+        primitives.back().sweep = arc.minorRadius();
     }
     void nurbsProc(const WzGeNurbCurve3d&) override { record("nurbs", 0, nullptr); }
-    void textProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
-                  const WzGiTextStyle*, const WzGeVector3d*) override
+    void textProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const char16_t* pText,
+                  std::int32_t length, bool, const WzGiTextStyle*, const WzGeVector3d*) override
     {
         record("text", 1, &p);
+        std::string& d = primitives.back().detail;
+        for (std::int32_t k = 0; pText && (length < 0 ? pText[k] != 0 : k < length); ++k) d += char(pText[k] & 0x7F);
     }
     void shapeProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, std::int32_t, const WzGiTextStyle*,
                    const WzGeVector3d*) override
@@ -136,7 +152,11 @@ public:
     {
         record("points", n, p);
     }
-    void rowOfDotsProc(std::uint32_t, const WzGePoint3d& p, const WzGeVector3d&) override { record("dots", 1, &p); }
+    void rowOfDotsProc(std::uint32_t count, const WzGePoint3d& p, const WzGeVector3d&) override
+    {
+        record("dots", 1, &p);
+        primitives.back().detail = std::to_string(count);
+    }
     void edgeProc(const WzArray<WzGeCurve2d*>&, const WzGeMatrix3d*) override { record("edge", 0, nullptr); }
 
 private:

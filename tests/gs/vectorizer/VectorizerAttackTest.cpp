@@ -1,0 +1,686 @@
+// Attacks on a vectorizing view: drawables that fail in their attributes or
+// their drawing at any depth, passes started from inside a pass, traits out
+// of every range, thousands of pen colours, degenerate viewports, and every
+// primitive kind through display lists against direct drawing.
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "gs/support/GsNodeDrawable.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiPolyline.h"
+#include "runtime/WzError.h"
+
+using namespace gstest;
+
+namespace
+{
+// A drawable whose attributes and world draw run functions.
+class AttackDrawable : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsNode* p) override { m_pNode = p; }
+    WzGsNode* gsNode() const override { return m_pNode; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        if (attributesFn) attributesFn(pTraits);
+        return attributes;
+    }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (drawFn) drawFn(pWd);
+        return true;
+    }
+    ~AttackDrawable() override
+    {
+        if (m_pNode) m_pNode->drawableDestroyed();
+    }
+    std::function<void(WzGiDrawableTraits*)> attributesFn;
+    std::function<void(WzGiWorldDraw*)> drawFn;
+    std::uint32_t attributes = 0;
+    int draws = 0;
+
+private:
+    WzGsNode* m_pNode = nullptr;
+};
+using AttackDrawablePtr = WzSmartPtr<AttackDrawable>;
+
+AttackDrawablePtr attackDrawable()
+{
+    return AttackDrawablePtr(WzRxObjectImpl<AttackDrawable>::createObject());
+}
+
+void attackLine(WzGiWorldDraw* pWd, double x0, double y0, double x1, double y1)
+{
+    const WzGePoint3d p[2] = {{x0, y0, 0}, {x1, y1, 0}};
+    pWd->geometry().polyline(2, p, nullptr, -1);
+}
+
+bool attackFinite(const GsPrimitive& p)
+{
+    for (const WzGePoint3d& q : p.points)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return false;
+    return std::isfinite(p.radius) && std::isfinite(p.penLineweight);
+}
+}  // namespace
+
+class VectorizerAttackTest : public VectorizerTest
+{
+};
+
+// A drawable failing in its attributes or in its drawing, at the top of the
+// pass or nested at any depth below it: what it and its parents drew before
+// stays, everything after it (in its parent and in the view) is drawn at
+// its closed-form place, the failure is counted once, and the descriptor
+// stack is empty after the pass.
+TEST_F(VectorizerAttackTest, FailuresAtEveryDepthLeaveTheRestDrawn)
+{
+    enum Where
+    {
+        kAttributes,
+        kDraw
+    };
+    struct Case
+    {
+        const char* name;
+        Where where;
+        int depth;
+        bool wzError;
+    };
+    const Case cases[] = {
+        {"attributes, top", kAttributes, 0, true},       {"attributes, nested", kAttributes, 1, true},
+        {"attributes, deep", kAttributes, 20, false},    {"attributes, deepest", kAttributes, 62, true},
+        {"draw, top", kDraw, 0, false},                  {"draw, nested", kDraw, 1, true},
+        {"draw, deep", kDraw, 20, true},                 {"draw, deepest", kDraw, 62, false},
+    };
+    for (const bool lists : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (lists ? ", display lists" : ", direct"));
+            view->displayLists = lists;
+            view->eraseAllDrawables();
+            view->primitives().clear();
+            view->clearDrawableErrors();
+            // A chain: level k draws a line at y = k, then level k + 1, then
+            // a line at y = -k; the failing level throws before drawing.
+            std::vector<AttackDrawablePtr> chain(std::size_t(c.depth) + 1);
+            for (auto& d : chain) d = attackDrawable();
+            for (std::size_t k = 0; k < chain.size(); ++k)
+            {
+                AttackDrawable* pNext = k + 1 < chain.size() ? chain[k + 1].get() : nullptr;
+                const bool failing = k + 1 == chain.size();
+                const double y = double(k) * 0.5;
+                chain[k]->drawFn = [=, &c](WzGiWorldDraw* pWd) {
+                    if (failing && c.where == kDraw)
+                    {
+                        // Pushed and left behind by the failure.
+                        WzGeMatrix3d m;
+                        m.setToTranslation(WzGeVector3d(7, 7, 0));
+                        pWd->geometry().pushModelTransform(m);
+                        if (c.wzError) throw WzError(eInvalidInput);
+                        throw std::runtime_error("drawable failed");
+                    }
+                    attackLine(pWd, -40, y, -30, y);
+                    if (pNext) pWd->geometry().draw(pNext);
+                    attackLine(pWd, 30, -y, 40, -y);
+                };
+                if (failing && c.where == kAttributes)
+                    chain[k]->attributesFn = [&c](WzGiDrawableTraits*) {
+                        if (c.wzError) throw WzError(eInvalidInput);
+                        throw std::runtime_error("attributes failed");
+                    };
+            }
+            const GsTestDrawablePtr after = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, -5, 45, 5, 45); });
+            view->addDrawable(chain[0].get(), nullptr);
+            view->addDrawable(after.get(), nullptr);
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            // Each level above the failing one draws its two lines; the
+            // view's next drawable draws its own.
+            const std::size_t levels = chain.size() - 1;
+            const std::vector<GsPrimitive> lines = ofKind("polyline");
+            ASSERT_EQ(lines.size(), 2 * levels + 1);
+            for (std::size_t k = 0; k < levels; ++k)
+            {
+                const double y = double(k) * 0.5;
+                EXPECT_NEAR(lines[k].points[0].x, toDevice(-40, y).x, 1e-9);
+                EXPECT_NEAR(lines[k].points[0].y, toDevice(-40, y).y, 1e-9);
+                EXPECT_NEAR(lines[2 * levels - 1 - k].points[0].x, toDevice(30, -y).x, 1e-9);
+                EXPECT_NEAR(lines[2 * levels - 1 - k].points[0].y, toDevice(30, -y).y, 1e-9);
+            }
+            EXPECT_NEAR(lines.back().points[0].x, toDevice(-5, 45).x, 1e-9);
+            EXPECT_NEAR(lines.back().points[0].y, toDevice(-5, 45).y, 1e-9);
+            EXPECT_GE(view->drawableErrorCount(), 1u);
+            ASSERT_FALSE(view->drawableErrors().empty());
+            EXPECT_EQ(view->drawableErrors()[0].code, c.wzError ? eInvalidInput : eExtendedError);
+            EXPECT_EQ(view->drawableDescHead(), nullptr);
+            view->eraseAllDrawables();
+        }
+}
+
+// Every primitive kind with every trait a drawable can set (text aside: a
+// display list keeps it as the glyph outlines its style gives), drawn by each
+// kind of hand-made drawable (transient, persistent, nested, inside a
+// compound, through a graphics model's node): with display lists, what
+// reaches the device is what direct drawing sends, primitive by primitive
+// and trait by trait.
+TEST_F(VectorizerAttackTest, DisplayListsSendWhatDirectDrawingSends)
+{
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    for (std::uint64_t k = 0; k < 5; ++k) stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x3A0 + k)));
+    const WzDbObjectId linetype(stubs[0].get()), material(stubs[1].get()), styleName(stubs[2].get()),
+        persistentId(stubs[3].get()), compoundId(stubs[4].get());
+    const auto drawAll = [&](WzGiWorldDraw* pWd) {
+        WzGiSubEntityTraits& t = pWd->subEntityTraits();
+        WzGiWorldGeometry& g = pWd->geometry();
+        t.setColor(1);
+        t.setLineWeight(35);
+        t.setSelectionMarker(11);
+        const WzGePoint3d a[3] = {{-37.25, 11.5, 0}, {3.125, -29, 0}, {21, 17.75, 0}};
+        g.polyline(3, a, nullptr, -1);
+        t.setTrueColor(WzCmEntityColor(0xC2123456u));
+        t.setFillType(1);
+        t.setTransparency(0x020000A0u);
+        g.polygon(3, a);
+        t.setFillType(2);
+        t.setColor(0);  // by block
+        t.setLineType(linetype);
+        t.setLineTypeScale(2.5);
+        t.setSelectionMarker(12);
+        g.circle(WzGePoint3d(3, -4, 0), 12.5, WzGeVector3d(0, 0, 1));
+        g.circle(WzGePoint3d(-10, 0, 0), WzGePoint3d(0, 10, 0), WzGePoint3d(10, 0, 0));
+        t.setColor(256);  // by layer
+        t.setMaterial(material);
+        t.setPlotStyleName(3, styleName);
+        g.circularArc(WzGePoint3d(1, 2, 0), 9, WzGeVector3d(0, 0, 1), WzGeVector3d(0.6, 0.8, 0), 2.25);
+        g.circularArc(WzGePoint3d(-20, 0, 0), WzGePoint3d(-15, 6, 0), WzGePoint3d(-9, 1, 0));
+        t.setLineWeight(-1);
+        t.setColor(5);
+        g.ellipArc(WzGeEllipArc3d(WzGePoint3d(4, 4, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0.8, 0.6, 0), 14, 6, 0.5, 4));
+        g.xline(WzGePoint3d(-3, 2, 0), WzGePoint3d(5, 6.5, 0));
+        g.ray(WzGePoint3d(1, 1, 0), WzGePoint3d(-2, 3.5, 0));
+        const WzGePoint3d grid[6] = {{0, 0, 0}, {5, 0, 0}, {10, 1, 0}, {0, 5, 0}, {5, 6, 0}, {10, 5, 0}};
+        t.setColor(3);
+        g.mesh(2, 3, grid, nullptr, nullptr, nullptr);
+        const std::int32_t faces[4] = {3, 0, 1, 4};
+        g.shell(6, grid, 4, faces, nullptr, nullptr, nullptr);
+        g.polypoint(3, a);
+        g.rowOfDots(4, WzGePoint3d(-8, 30, 0), WzGeVector3d(1.5, -0.5, 0));
+        const WzGePoint3d w[2] = {{-45, -45, 0}, {45, -40, 0}};
+        g.worldLine(w);
+        t.setLineTypeScale(1.0);
+        t.setLineType(WzDbObjectId());
+    };
+    enum Kind
+    {
+        kTransient,
+        kPersistent,
+        kNested,
+        kInCompound,
+        kThroughNode,
+    };
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    for (const Kind kind : {kTransient, kPersistent, kNested, kInCompound, kThroughNode})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+        std::vector<GsPrimitive> results[2];
+        for (int lists = 0; lists < 2; ++lists)
+        {
+            view->displayLists = lists != 0;
+            view->eraseAllDrawables();
+            view->primitives().clear();
+            context.drawables.clear();
+            const GsTestDrawablePtr leaf = makeTestDrawable(drawAll, kind == kPersistent ? persistentId : WzDbObjectId());
+            const AttackDrawablePtr parent = attackDrawable();
+            parent->drawFn = [&](WzGiWorldDraw* pWd) {
+                pWd->subEntityTraits().setColor(6);
+                pWd->subEntityTraits().setLineWeight(50);
+                pWd->geometry().draw(leaf.get());
+            };
+            if (kind == kInCompound) parent->attributes = WzGiDrawable::kDrawableIsCompoundObject;
+            const GsNodeDrawablePtr node(WzRxObjectImpl<GsNodeDrawable>::createObject());
+            node->fn = drawAll;
+            if (kind == kPersistent) context.drawables.emplace_back(persistentId, WzGiDrawablePtr(leaf.get()));
+            (void)compoundId;
+            if (kind == kThroughNode)
+                view->addDrawable(node.get(), pModel.get());
+            else if (kind == kNested || kind == kInCompound)
+                view->addDrawable(parent.get(), nullptr);
+            else
+                view->addDrawable(leaf.get(), nullptr);
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            results[lists] = view->primitives();
+            view->eraseAllDrawables();
+        }
+        const std::vector<GsPrimitive>& direct = results[0];
+        const std::vector<GsPrimitive>& listed = results[1];
+        EXPECT_GE(direct.size(), 14u);
+        const auto kinds = [](const std::vector<GsPrimitive>& v) {
+            std::string out;
+            for (const GsPrimitive& p : v) out += p.kind + " ";
+            return out;
+        };
+        ASSERT_EQ(listed.size(), direct.size()) << kinds(direct) << "/ " << kinds(listed);
+        for (std::size_t i = 0; i < direct.size(); ++i)
+        {
+            const GsPrimitive& d = direct[i];
+            const GsPrimitive& l = listed[i];
+            SCOPED_TRACE(testing::Message() << i << " " << d.kind);
+            EXPECT_EQ(l.kind, d.kind);
+            ASSERT_EQ(l.points.size(), d.points.size());
+            for (std::size_t k = 0; k < d.points.size(); ++k)
+            {
+                EXPECT_NEAR(l.points[k].x, d.points[k].x, 1e-9);
+                EXPECT_NEAR(l.points[k].y, d.points[k].y, 1e-9);
+                EXPECT_NEAR(l.points[k].z, d.points[k].z, 1e-9);
+            }
+            EXPECT_EQ(l.detail, d.detail);
+            EXPECT_NEAR(l.radius, d.radius, 1e-9);
+            EXPECT_NEAR(l.sweep, d.sweep, 1e-9);
+            EXPECT_TRUE(l.normal.isEqualTo(d.normal));
+            EXPECT_TRUE(l.startVector.isEqualTo(d.startVector));
+            EXPECT_EQ(l.rgb, d.rgb);
+            EXPECT_EQ(l.colorPolicy, d.colorPolicy);
+            EXPECT_EQ(l.penLineweight, d.penLineweight);
+            EXPECT_EQ(l.fillStyle, d.fillStyle);
+            EXPECT_EQ(l.hasOverride, d.hasOverride);
+            // The vectorizer's selection marker is not a trait of the list:
+            // only what highlighting will read of it, not yet built.
+            const WzGiSubEntityTraitsData& a = d.traits;
+            const WzGiSubEntityTraitsData& b = l.traits;
+            EXPECT_EQ(b.m_color.color(), a.m_color.color());
+            EXPECT_EQ(b.m_layerId.stub(), a.m_layerId.stub());
+            EXPECT_EQ(b.m_linetypeId.stub(), a.m_linetypeId.stub());
+            EXPECT_EQ(b.m_fillType, a.m_fillType);
+            EXPECT_EQ(b.m_lineWeight, a.m_lineWeight);
+            EXPECT_EQ(b.m_linetypeScale, a.m_linetypeScale);
+            EXPECT_EQ(b.m_thickness, a.m_thickness);
+            EXPECT_EQ(b.m_plotStyleNameType, a.m_plotStyleNameType);
+            EXPECT_EQ(b.m_plotStyleNameId.stub(), a.m_plotStyleNameId.stub());
+            EXPECT_EQ(b.m_materialId.stub(), a.m_materialId.stub());
+            EXPECT_EQ(b.m_transparency, a.m_transparency);
+            EXPECT_EQ(b.m_drawFlags, a.m_drawFlags);
+            EXPECT_EQ(b.m_flags, a.m_flags);
+            EXPECT_EQ(b.m_visualStyleId.stub(), a.m_visualStyleId.stub());
+            EXPECT_EQ(b.m_shadowFlags, a.m_shadowFlags);
+        }
+    }
+    context.drawables.clear();
+}
+
+// A drawable that runs a pass of its own view while the view's pass draws
+// it (a screen pass, a geometry pass, the single-step update, the extents
+// query): the inner pass cannot take the vectorizer from the outer one, so
+// it is refused as that drawable's error, and the outer pass goes on with
+// everything in place.
+TEST_F(VectorizerAttackTest, PassesStartedFromInsideAPassAreRefused)
+{
+    enum Inner
+    {
+        kScreen,
+        kGeometry,
+        kUpdate,
+        kExtents,
+        kDevice,
+    };
+    for (const bool lists : {false, true})
+        for (const Inner inner : {kScreen, kGeometry, kUpdate, kExtents, kDevice})
+        {
+            SCOPED_TRACE(testing::Message() << "inner " << int(inner) << (lists ? ", display lists" : ", direct"));
+            view->displayLists = lists;
+            view->eraseAllDrawables();
+            view->clearDrawableErrors();
+            int depth = 0;
+            WzResult refusedCode = 0;
+            const AttackDrawablePtr reentrant = attackDrawable();
+            reentrant->drawFn = [&](WzGiWorldDraw* pWd) {
+                WzGeMatrix3d m;
+                m.setToTranslation(WzGeVector3d(3, -2, 0));
+                pWd->geometry().pushModelTransform(m);
+                attackLine(pWd, 0, 0, 4, 0);
+                // Only once: an inner pass that got through would come here again.
+                if (depth++ == 0)
+                {
+                    WzGeExtents3d e;
+                    try
+                    {
+                        switch (inner)
+                        {
+                        case kScreen: view->screenPass(); break;
+                        case kGeometry: view->geometryPass(); break;
+                        case kUpdate: view->updateView(); break;
+                        case kExtents: view->viewExtents(e); break;
+                        case kDevice:
+                            device->invalidate();
+                            device->update();
+                            refusedCode = device->lastUpdateFailure().code;
+                            break;
+                        }
+                    }
+                    catch (const WzError& error)
+                    {
+                        refusedCode = error.code();
+                    }
+                }
+                attackLine(pWd, 0, 1, 4, 1);
+                pWd->geometry().popModelTransform();
+            };
+            const GsTestDrawablePtr after = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, -20, -20, -10, -10); });
+            view->addDrawable(reentrant.get(), nullptr);
+            view->addDrawable(after.get(), nullptr);
+            // Drawn by the outer screen pass: the drawable's two lines moved
+            // by its own transform only, then the next drawable at its place.
+            view->primitives().clear();
+            view->screenPass();
+            EXPECT_EQ(view->vectorizerId(), 0);
+            EXPECT_EQ(device->vectorizerIdCounter().load(), 0);
+            const std::vector<GsPrimitive> lines = ofKind("polyline");
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_NEAR(lines[0].points[0].x, toDevice(3, -2).x, 1e-9);
+            EXPECT_NEAR(lines[0].points[0].y, toDevice(3, -2).y, 1e-9);
+            EXPECT_NEAR(lines[1].points[0].x, toDevice(3, -1).x, 1e-9);
+            EXPECT_NEAR(lines[1].points[0].y, toDevice(3, -1).y, 1e-9);
+            EXPECT_NEAR(lines[2].points[0].x, toDevice(-20, -20).x, 1e-9);
+            EXPECT_NEAR(lines[2].points[0].y, toDevice(-20, -20).y, 1e-9);
+            EXPECT_EQ(refusedCode, eInvalidContextOfExecution);
+            EXPECT_EQ(view->drawableErrorCount(), 0u);
+            EXPECT_EQ(view->drawableDescHead(), nullptr);
+            // The view is whole: an update draws the same, with lists too.
+            depth = 0;
+            view->primitives().clear();
+            view->clearDrawableErrors();
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            EXPECT_EQ(ofKind("polyline").size(), 3u);
+            EXPECT_EQ(view->vectorizerId(), 0);
+            view->eraseAllDrawables();
+        }
+}
+
+// Traits past every range: colour indexes past the table, lineweights
+// below the by-block code and far above the largest, linetype scales and
+// thicknesses that are no number, infinite, negative or zero. The drawable
+// is drawn, the pen stays within its ranges and every point is finite.
+TEST_F(VectorizerAttackTest, TraitsOutOfEveryRangeGiveAFinitePen)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        std::uint16_t color;
+        std::int32_t lineweight;
+        double linetypeScale;
+        double thickness;
+    };
+    const Case cases[] = {
+        {300, -4, nan, nan},
+        {0xFFFF, -100, inf, inf},
+        {257, 1000, -inf, -inf},
+        {256, std::numeric_limits<std::int32_t>::max(), -1.0, -1e300},
+        {0, std::numeric_limits<std::int32_t>::min(), 0.0, 1e300},
+        {1000, 211, 1e-300, 0.0},
+    };
+    for (const std::uint32_t psMode : {0u, 1u, 2u, 3u})
+        for (const bool lists : {false, true})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << "colour " << c.color << " lineweight " << c.lineweight
+                                                << " scale " << c.linetypeScale << " mode " << psMode
+                                                << (lists ? " lists" : ""));
+                context.psMode = psMode;
+                std::vector<std::int32_t> asked;
+                context.styleByColor = [&](std::int32_t index, WzPsPlotStyleValues&) { asked.push_back(index); };
+                view->displayLists = lists;
+                view->eraseAllDrawables();
+                view->primitives().clear();
+                view->clearDrawableErrors();
+                const GsTestDrawablePtr d = makeTestDrawable([&](WzGiWorldDraw* pWd) {
+                    WzGiSubEntityTraits& t = pWd->subEntityTraits();
+                    t.setColor(c.color);
+                    t.setLineWeight(c.lineweight);
+                    t.setLineTypeScale(c.linetypeScale);
+                    t.setThickness(c.thickness);
+                    attackLine(pWd, -12.5, 3, 30, -7.25);
+                    pWd->geometry().circle(WzGePoint3d(1, 2, 0), 5, WzGeVector3d(0, 0, 1));
+                    const WzGePoint3d tri[3] = {{0, 0, 0}, {10, 0, 0}, {5, 8, 0}};
+                    pWd->geometry().polygon(3, tri);
+                });
+                view->addDrawable(d.get(), nullptr);
+                device->invalidate();
+                device->update();
+                EXPECT_EQ(device->lastUpdateFailure().code, 0);
+                if (c.color > 257)
+                {
+                    // No colour has such an index: the drawable fails alone.
+                    EXPECT_TRUE(view->primitives().empty());
+                    ASSERT_GE(view->drawableErrorCount(), 1u);
+                    EXPECT_EQ(view->drawableErrors()[0].code, eInvalidInput);
+                }
+                else
+                {
+                    EXPECT_EQ(view->drawableErrorCount(), 0u);
+                    EXPECT_EQ(ofKind("polyline").size(), 1u);
+                    EXPECT_EQ(ofKind("polygon").size(), 1u);
+                }
+                for (const GsPrimitive& p : view->primitives())
+                {
+                    SCOPED_TRACE(p.kind);
+                    EXPECT_TRUE(attackFinite(p));
+                    EXPECT_LE(p.rgb, 0xFFFFFFu);
+                }
+                // The plot style table is asked only for indexes it can hold.
+                for (const std::int32_t index : asked)
+                {
+                    EXPECT_GE(index, 0);
+                    EXPECT_LE(index, 256);
+                }
+                view->eraseAllDrawables();
+            }
+    context.psMode = 0;
+    context.styleByColor = nullptr;
+}
+
+// Thousands of colours in a row, true colours and indexes, with and without
+// a colour-dependent plot style: every pen is the colour asked for (the
+// standard table's for indexes, as a closed form would give it), however
+// often the colour changes and whichever colour came before.
+TEST_F(VectorizerAttackTest, ThousandsOfPenColoursEachComeOutAsAsked)
+{
+    for (const std::uint32_t psMode : {0u, 1u})
+    {
+        SCOPED_TRACE(psMode);
+        context.psMode = psMode;
+        // A plot style that keeps the object's colour, looked up by index.
+        int lookups = 0;
+        context.styleByColor = [&](std::int32_t, WzPsPlotStyleValues&) { ++lookups; };
+        view->eraseAllDrawables();
+        view->primitives().clear();
+        std::vector<std::uint32_t> wanted;
+        const GsTestDrawablePtr d = makeTestDrawable([&](WzGiWorldDraw* pWd) {
+            wanted.clear();
+            std::uint32_t state = 12345u;
+            for (int k = 0; k < 3000; ++k)
+            {
+                state = state * 1103515245u + 12345u;
+                const std::uint32_t rgb = (state >> 8) & 0xFFFFFFu;
+                if (k % 3 == 2)
+                {
+                    // Indexes 1..255 through the device palette of the set-up.
+                    const std::uint16_t index = std::uint16_t(1 + (state >> 4) % 255);
+                    pWd->subEntityTraits().setColor(index);
+                    const std::uint32_t ref = WzCmEntityColor::outputPalette(0)[index];
+                    wanted.push_back(((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF));
+                }
+                else
+                {
+                    pWd->subEntityTraits().setTrueColor(WzCmEntityColor(0xC2000000u | rgb));
+                    wanted.push_back(rgb);
+                }
+                attackLine(pWd, -1, double(k % 40), 1, double(k % 40));
+            }
+        });
+        view->addDrawable(d.get(), nullptr);
+        view->screenPass();
+        const std::vector<GsPrimitive> lines = ofKind("polyline");
+        ASSERT_EQ(lines.size(), wanted.size());
+        int wrong = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].rgb != wanted[k] && ++wrong <= 5) ADD_FAILURE() << k << ": " << std::hex << lines[k].rgb << " not " << wanted[k];
+        EXPECT_EQ(wrong, 0);
+        // Looked up for indexes only, and only when the index changed.
+        if (psMode == 1)
+        {
+            EXPECT_GT(lookups, 0);
+            EXPECT_LE(lookups, 1000);
+        }
+        else
+            EXPECT_EQ(lookups, 0);
+        view->eraseAllDrawables();
+    }
+    context.psMode = 0;
+    context.styleByColor = nullptr;
+}
+
+// Viewports of no size, inverted, off the device and not numbers: the
+// passes draw nothing that is not finite, report no failure they cannot
+// name, and the view draws at its closed-form places once it is sound.
+TEST_F(VectorizerAttackTest, DegenerateViewportsDrawNothingUnbounded)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        WzGePoint2d lowerLeft, upperRight;
+    };
+    const Case cases[] = {
+        {"empty", {0.5, 0.5}, {0.5, 0.5}},     {"zero width", {0.2, 0}, {0.2, 1}},
+        {"inverted", {1, 1}, {0, 0}},          {"off the device", {5, 5}, {7, 9}},
+        {"not a number", {nan, 0}, {1, nan}},  {"infinite", {-inf, -inf}, {inf, inf}},
+        {"huge", {-1e300, -1e300}, {1e300, 1e300}},
+    };
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        attackLine(pWd, -37.25, 11.5, 3.125, -49);
+        pWd->geometry().xline(WzGePoint3d(-3, 2, 0), WzGePoint3d(5, 6, 0));
+        pWd->geometry().ray(WzGePoint3d(1, 1, 0), WzGePoint3d(2, 3, 0));
+        pWd->geometry().circle(WzGePoint3d(0, 0, 0), 20, WzGeVector3d(0, 0, 1));
+    });
+    view->addDrawable(d.get(), nullptr);
+    view->setViewportBorderVisibility(true);
+    for (const bool lists : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (lists ? ", display lists" : ", direct"));
+            view->displayLists = lists;
+            try
+            {
+                view->setViewport(c.lowerLeft, c.upperRight);
+            }
+            catch (const WzError&)
+            {
+                // Refused: the view keeps its sound viewport.
+            }
+            view->primitives().clear();
+            device->invalidate();
+            device->update();
+            for (const GsPrimitive& p : view->primitives())
+            {
+                SCOPED_TRACE(p.kind);
+                EXPECT_TRUE(attackFinite(p));
+            }
+            WzGeExtents3d e;
+            try
+            {
+                view->viewExtents(e);
+            }
+            catch (const WzError&)
+            {
+            }
+            EXPECT_EQ(view->vectorizerId(), 0);
+            view->setViewport(WzGePoint2d(0, 0), WzGePoint2d(1, 1));
+            view->primitives().clear();
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            ASSERT_FALSE(ofKind("polyline").empty());
+            EXPECT_NEAR(ofKind("polyline")[0].points[0].x, toDevice(-37.25, 11.5).x, 1e-9);
+            EXPECT_NEAR(ofKind("polyline")[0].points[0].y, toDevice(-37.25, 11.5).y, 1e-9);
+        }
+}
+
+// Views whose matrices cannot be inverted (no field, no depth between the
+// eye and the target, a zero lens): with display lists the extents of what
+// a drawable drew are taken back to the world through such a matrix; the
+// update must not fail for it, and the drawable is drawn once the view is
+// sound.
+TEST_F(VectorizerAttackTest, SingularViewsKeepUpdatesGoing)
+{
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d position;
+        WzGePoint3d target;
+        double width, height;
+        bool perspective;
+    };
+    const Case cases[] = {
+        {"zero field", {0, 0, 10}, {0, 0, 0}, 0.0, 0.0, false},
+        {"zero height", {0, 0, 10}, {0, 0, 0}, 100.0, 0.0, false},
+        {"eye on target", {0, 0, 0}, {0, 0, 0}, 100.0, 100.0, false},
+        {"eye on target, perspective", {0, 0, 0}, {0, 0, 0}, 100.0, 100.0, true},
+        {"tiny field", {0, 0, 10}, {0, 0, 0}, 1e-300, 1e-300, false},
+    };
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, -12.5, 3, 30, -7.25); });
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    const GsNodeDrawablePtr node(WzRxObjectImpl<GsNodeDrawable>::createObject());
+    node->fn = [](WzGiWorldDraw* pWd) { attackLine(pWd, 5, 5, 15, 25); };
+    view->addDrawable(d.get(), nullptr);
+    view->addDrawable(node.get(), pModel.get());
+    for (const bool lists : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (lists ? ", display lists" : ", direct"));
+            view->displayLists = lists;
+            try
+            {
+                view->setView(c.position, c.target, WzGeVector3d(0, 1, 0), c.width, c.height, c.perspective ? 1 : 0);
+            }
+            catch (const WzError&)
+            {
+                continue;
+            }
+            view->primitives().clear();
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            for (const GsPrimitive& p : view->primitives()) EXPECT_TRUE(attackFinite(p));
+            WzGeExtents3d e;
+            try
+            {
+                view->viewExtents(e);
+            }
+            catch (const WzError& error)
+            {
+                ADD_FAILURE() << "extents query failed with " << error.code();
+            }
+            view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
+            view->primitives().clear();
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            ASSERT_EQ(ofKind("polyline").size(), 2u);
+            EXPECT_NEAR(ofKind("polyline")[0].points[0].x, toDevice(-12.5, 3).x, 1e-9);
+            EXPECT_NEAR(ofKind("polyline")[1].points[1].y, toDevice(15, 25).y, 1e-9);
+        }
+    view->eraseAllDrawables();
+}
