@@ -684,3 +684,51 @@ TEST_F(VectorizerAttackTest, SingularViewsKeepUpdatesGoing)
         }
     view->eraseAllDrawables();
 }
+
+// A drawable that takes its own view, and another view, off the device
+// while the update draws it, with nothing else holding the views: the
+// update ends without touching a freed view, draws nothing more into the
+// views it took off, and leaves the device ready for the next update.
+TEST_F(VectorizerAttackTest, ADrawableTakingItsViewOffTheDevice)
+{
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "display lists" : "direct");
+        WzSmartPtr<GsVectorView> own = addVectorView();
+        WzSmartPtr<GsVectorView> other = addVectorView();
+        ASSERT_TRUE(own && other);
+        own->displayLists = other->displayLists = lists;
+        GsVectorView* pOwn = own.get();
+        GsVectorView* pOther = other.get();
+        bool erase = true;
+        const GsTestDrawablePtr eraser = makeTestDrawable([&](WzGiWorldDraw* pWd) {
+            attackLine(pWd, -10, -10, 10, 10);
+            if (!erase) return;
+            erase = false;
+            device->eraseView(pOther);
+            device->eraseView(pOwn);
+        });
+        const GsTestDrawablePtr line = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, 1, 2, 3, 4); });
+        own->addDrawable(eraser.get(), nullptr);
+        own->addDrawable(line.get(), nullptr);
+        other->addDrawable(line.get(), nullptr);
+        // Only the device holds the two views now.
+        own = nullptr;
+        other = nullptr;
+        view->primitives().clear();
+        const GsTestDrawablePtr mine = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, -30, 5, 30, 5); });
+        view->addDrawable(mine.get(), nullptr);
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        EXPECT_EQ(device->numViews(), 1u);
+        ASSERT_EQ(ofKind("polyline").size(), 1u);
+        EXPECT_NEAR(ofKind("polyline")[0].points[0].y, toDevice(-30, 5).y, 1e-9);
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(ofKind("polyline").size(), 1u);
+        EXPECT_EQ(device->vectorizerIdCounter().load(), 0);
+        view->eraseAllDrawables();
+    }
+}
