@@ -396,4 +396,57 @@ TEST_F(DeviceReviewTest, AViewOffTheImageDrawsOnlyInsideItsRectangle)
         EXPECT_EQ(inside > 0, c.anyRed) << inside;
     }
 }
+// A drawable that asks the device for an update, a screen update or a
+// geometry update while the device's update draws it: each is refused
+// ("Invalid context of execution") instead of painting anew under the
+// running paint, and the image is the one a plain update paints. A pass of
+// its view asked from inside runs on a vectorizer of its own (a clone) and
+// paints the same.
+TEST_F(DeviceReviewTest, UpdatesAskedFromInsideAnUpdateAreRefused)
+{
+    view->addDrawable(line.get(), nullptr);
+    device->update();
+    const int plain = redPixels();
+    ASSERT_GT(plain, 0);
+    view->eraseAllDrawables();
+    const std::vector<std::pair<const char*, std::function<void()>>> inner = {
+        {"device update", [&] { device->update(); }},
+        {"screen update", [&] { device->updateScreen(); }},
+        {"geometry update", [&] { device->updateGeometry(); }},
+        {"screen pass", [&] { view->screenPass(); }},
+    };
+    const bool refusedByDevice[] = {true, true, true, false};
+    std::size_t at = 0;
+    for (const auto& step : inner)
+    {
+        SCOPED_TRACE(step.first);
+        const std::function<void()>& fn = step.second;
+        WzResult refused = 0;
+        int calls = 0;
+        const auto asker = fnDrawable([&](WzGiWorldDraw*) {
+            if (calls++ != 0) return;
+            try
+            {
+                fn();
+            }
+            catch (const WzError& error)
+            {
+                refused = error.code();
+            }
+        });
+        view->addDrawable(asker.get(), nullptr);
+        view->addDrawable(line.get(), nullptr);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        if (refusedByDevice[at++])
+            EXPECT_EQ(refused, eInvalidContextOfExecution);
+        else
+            EXPECT_EQ(refused, 0);
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        EXPECT_EQ(redPixels(), plain);
+        EXPECT_EQ(surface.savedClipCount(), 0u);
+        view->eraseAllDrawables();
+    }
+}
 }  // namespace
