@@ -70,6 +70,30 @@ WzDbAnnotationScalePtr WzDbDatabase::resolveCannoscale()
     return pResult;
 }
 
+void WzDbDatabase::setCANNOSCALE(WzDbAnnotationScale* pScale)
+{
+    // The reference is held until the end, whatever path is taken.
+    const WzDbAnnotationScalePtr pHeld(pScale);
+    if (getTILEMODE() || isReadingFile())
+    {
+        storeCANNOSCALE(pScale);
+        return;
+    }
+    // In a paper-space layout the scale belongs to the active viewport; the
+    // sheet itself has none.
+    const WzDbObjectPtr pLayoutObject = currentLayoutId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbLayout> pLayout = checkedCast<WzDbLayout>(pLayoutObject.get());
+    const WzDbObjectId viewportId = pLayout->currentViewportId();
+    if (!(viewportId != pLayout->overallViewportId())) throw WzError_InvalidSysvarValue(WzString(u"CANNOSCALE"));
+    WzDbObjectPtr pViewportObject;
+    if (viewportId.openObject(pViewportObject, WzDb::kForWrite, false) != eOk || !pViewportObject)
+    {
+        storeCANNOSCALE(pScale);
+        return;
+    }
+    checkedCast<WzDbViewport>(pViewportObject.get())->setAnnotationScale(pScale);
+}
+
 WzDbAnnotationScalePtr WzDbDatabase::currentAnnotationScale()
 {
     return resolveCannoscale();

@@ -227,11 +227,6 @@ void WzDbDatabase::storeCANNOSCALE(WzDbAnnotationScale* pScale)
         [&] { m_pDbImpl->setCurrentAnnotationScale(pScale); });
 }
 
-void WzDbDatabase::setCANNOSCALE(WzDbAnnotationScale* pScale)
-{
-    storeCANNOSCALE(pScale);
-}
-
 void WzDbDatabase::setCMLEADERSTYLE(const WzDbObjectId& value)
 {
     static constexpr const char16_t* pName = u"CMLEADERSTYLE";

@@ -6,6 +6,7 @@
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
@@ -116,4 +117,47 @@ TEST_F(AnnotativeStateTest, TheCurrentSpaceAnswersItsViewportsScale)
     ASSERT_EQ(m_pDb->setTILEMODE(true), eOk);
     EXPECT_EQ(narrow(m_pDb->currentSpaceAnnotationScale()->name()), "1:1");
 }
+
+TEST_F(AnnotativeStateTest, CannoscaleInPaperSpaceGoesToTheActiveViewport)
+{
+    auto setByName = [&](const char16_t* name) {
+        setSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(1, WzString(name)).get());
+    };
+    setByName(u"1:2");
+    EXPECT_EQ(narrow(m_pDb->resolveCannoscale()->name()), "1:2");
+
+    // The sheet itself has no scale of its own: refused, nothing changes.
+    ASSERT_EQ(m_pDb->setTILEMODE(false), eOk);
+    const WzDbObjectId layoutId = m_pDb->currentLayoutId();
+    {
+        const WzSmartPtr<WzDbLayout> pLayout = checkedCast<WzDbLayout>(layoutId.openOrThrow(WzDb::kForRead).get());
+        ASSERT_EQ(pLayout->currentViewportId(), pLayout->overallViewportId());
+    }
+    EXPECT_THROW(setByName(u"1:4"), WzError_InvalidSysvarValue);
+    EXPECT_EQ(narrow(m_pDb->resolveCannoscale()->name()), "1:2");
+
+    // A viewport of the sheet active: it takes the scale, the database's stays.
+    WzSmartPtr<WzDbViewport> pViewport = WzDbViewport::createObject();
+    checkedCast<WzDbBlockTableRecord>(m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite).get())
+        ->appendEntity(pViewport.get());
+    const WzDbObjectId viewportId = pViewport->objectId();
+    pViewport.release();
+    checkedCast<WzDbLayout>(layoutId.openOrThrow(WzDb::kForWrite).get())->setCurrentViewport(viewportId);
+    setByName(u"1:4");
+    {
+        const WzSmartPtr<WzDbViewport> pActive =
+            checkedCast<WzDbViewport>(viewportId.openOrThrow(WzDb::kForRead).get());
+        ASSERT_TRUE(pActive->annotationScale());
+        EXPECT_EQ(narrow(pActive->annotationScale()->scaleName()), "1:4");
+    }
+    EXPECT_EQ(narrow(m_pDb->currentSpaceAnnotationScale()->name()), "1:4");
+    EXPECT_EQ(narrow(m_pDb->resolveCannoscale()->name()), "1:2");
+    EXPECT_EQ(narrow(getSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"))->stringValue()), "1:2");
+
+    // Back in model space the database takes it again.
+    ASSERT_EQ(m_pDb->setTILEMODE(true), eOk);
+    setByName(u"1:8");
+    EXPECT_EQ(narrow(m_pDb->resolveCannoscale()->name()), "1:8");
+}
+
 } // namespace annotative_state_test

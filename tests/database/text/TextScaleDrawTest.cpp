@@ -39,6 +39,9 @@ protected:
         WzDbObjectPtr pBlock = m_pDb->paperSpaceBlockId().openOrThrow(WzDb::kForWrite);
         m_viewport = static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pViewport.get());
     }
+    // The drawing's own current scale: in paper space the variable by name
+    // would go to the active viewport.
+    void setCurrentScale(const char16_t* name) { m_pDb->storeCANNOSCALE(scale(name).get()); }
     void setViewportScale(const char16_t* name)
     {
         WzDbObjectPtr p = m_viewport.openOrThrow(WzDb::kForWrite);
