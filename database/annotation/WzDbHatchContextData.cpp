@@ -274,10 +274,15 @@ void WzDbHatchViewContextDataImpl::restoreAfterLoad(WzDbObject* pObject, int for
     if (m_scaleId.isNull()) return;
     WzDbObjectPtr pScaleObject;
     if (m_scaleId.openObject(pScaleObject, WzDb::kForRead, false) != eOk) return;
-    const WzDbScalePtr pScale = checkedCast<WzDbScale>(pScaleObject.get());
+    // Data naming an object that is no scale keeps no context.
+    const WzDbScalePtr pScale = tryCast<WzDbScale>(pScaleObject.get());
+    if (!pScale) return;
     WzDbDatabase* pDb = m_scaleId.database();
     if (WzDbObjectContextCollection* pViews = pDb ? annotationScaleViewCollection(pDb) : nullptr)
+    {
         m_pContext = pViews->getContext(pScale->scaleName());
+        if (m_pContext && m_pContext->contextId() != m_scaleId) m_pContext = nullptr;
+    }
 }
 
 WzDbHatchViewContextData::WzDbHatchViewContextData(WzDbHatchViewContextDataImpl* pImpl) noexcept

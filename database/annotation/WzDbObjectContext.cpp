@@ -113,7 +113,11 @@ WzResult WzDbAnnotationScale::scaleRatio(double& ratio) const
         return eOk;
     }
     if (!(std::fabs(m_data.m_drawingUnits) > kUnitsTolerance)) return eAnArithmeticOverflow;
-    ratio = m_data.m_paperUnits / m_data.m_drawingUnits;
+    // Units copied from a damaged scale may give a quotient past the range
+    // or below 0: no ratio is given for them either.
+    const double quotient = m_data.m_paperUnits / m_data.m_drawingUnits;
+    if (!std::isfinite(quotient) || !(quotient > 0.0)) return eAnArithmeticOverflow;
+    ratio = quotient;
     return eOk;
 }
 

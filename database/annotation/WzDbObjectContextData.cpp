@@ -32,7 +32,10 @@ WzDbObjectContextPtr contextOfScale(const WzDbObjectId& scaleId)
     const WzDbObjectContextManagerPtr pManager = pDb->objectContextManager();
     WzDbObjectContextCollection* pCollection =
         pManager ? pManager->contextCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
-    return pCollection ? pCollection->getContext(pScale->scaleName()) : nullptr;
+    WzDbObjectContextPtr pFound = pCollection ? pCollection->getContext(pScale->scaleName()) : nullptr;
+    // A name another scale of the list holds is not this scale's context.
+    if (pFound && pFound->contextId() != scaleId) return nullptr;
+    return pFound;
 }
 
 const WzString kBaseMarker(u"AcDbObjectContextData");

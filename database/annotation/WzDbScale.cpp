@@ -83,11 +83,23 @@ WzDbAnnotationScalePtr contextFor(const WzDbAnnotationScaleData& values, const W
     return p;
 }
 
+// Whether the collection's entry under the name stands for another scale
+// that is still there: a second scale of the same name never takes it over.
+bool heldByOtherScale(const WzDbAnnotationScaleCollection* pCollection, const WzString& name, const WzDbObjectId& own)
+{
+    const WzDbObjectContextPtr pEntry = pCollection->getContext(name);
+    if (!pEntry) return false;
+    const WzDbObjectId id = pEntry->contextId();
+    return !id.isNull() && id != own && !id.isErased();
+}
+
 void addScaleTo(const WzDbScale* pScale, WzDbAnnotationScaleCollection* pCollection, bool view)
 {
     if (!pScale || !pCollection) return;
     const WzDbAnnotationScaleData& values = pScale->scaleData();
-    if (pCollection->hasContext(values.m_name)) return;
+    // A nameless scale of a damaged list cannot be asked for by name: no
+    // context stands for it, as none can be added without a name.
+    if (values.m_name.isEmpty() || pCollection->hasContext(values.m_name)) return;
     pCollection->putContext(values.m_name, contextFor(values, pScale->objectId(), view).get());
 }
 } // namespace
@@ -119,7 +131,10 @@ double WzDbScale::scaleRatio() const
 {
     const WzDbAnnotationScaleData& s = scaleImpl(this)->m_scale;
     if (!(std::fabs(s.m_drawingUnits) > kScaleUnitsTolerance)) return 0.0;
-    return s.m_paperUnits / s.m_drawingUnits;
+    // A ratio that is no positive finite number (units of opposite signs, or
+    // a quotient past the range) is as unusable as one of no drawing units.
+    const double ratio = s.m_paperUnits / s.m_drawingUnits;
+    return std::isfinite(ratio) && ratio > 0.0 ? ratio : 0.0;
 }
 
 void WzDbScale::setPaperUnits(double value)
@@ -170,9 +185,30 @@ void WzDbScale::setScaleName(const WzString& name)
         pRecorder->writeInt16(kRenameUndoOpcode);
         pRecorder->writeString(oldName);
     }
-    for (WzDbAnnotationScaleCollection* pCollection :
-         {annotationScaleCollection(pDb), annotationScaleViewCollection(pDb)})
-        if (pCollection) pCollection->rekeyContext(oldName, name);
+    const WzDbObjectId own = objectId();
+    for (int i = 0; i < 2; ++i)
+    {
+        WzDbAnnotationScaleCollection* pCollection =
+            i == 0 ? annotationScaleCollection(pDb) : annotationScaleViewCollection(pDb);
+        if (!pCollection) continue;
+        const WzDbObjectContextPtr pEntry = pCollection->getContext(oldName);
+        const bool ownEntry = pEntry && pEntry->contextId() == own;
+        // The name of another scale stays that scale's; a scale that shared
+        // its old name with another takes the new name when it is free (a
+        // collection not yet filled from the list is left for the filling).
+        if (heldByOtherScale(pCollection, name, own))
+        {
+            if (ownEntry) pCollection->dropContext(oldName);
+        }
+        else if (ownEntry)
+            pCollection->rekeyContext(oldName, name);
+        else if (!pCollection->isEmpty())
+        {
+            WzDbAnnotationScaleData values = pImpl->m_scale;
+            values.m_name = name;
+            pCollection->putContext(name, contextFor(values, own, i == 1).get());
+        }
+    }
     pImpl->m_scale.m_name = name;
 }
 
@@ -203,7 +239,7 @@ WzResult WzDbScale::subErase(bool erasing)
             if (!collections[i]) continue;
             const WzDbObjectContextPtr pCurrent = collections[i]->cachedCurrent();
             wasCurrent[i] = pCurrent && pCurrent->contextId() == objectId();
-            collections[i]->dropContext(values.m_name);
+            if (!heldByOtherScale(collections[i], values.m_name, objectId())) collections[i]->dropContext(values.m_name);
         }
         // The database's current scale must not stay on a scale that is gone:
         // it is resolved again, and the collections follow it.
@@ -215,7 +251,7 @@ WzResult WzDbScale::subErase(bool erasing)
         return eOk;
     }
     for (int i = 0; i < 2; ++i)
-        if (collections[i])
+        if (collections[i] && !heldByOtherScale(collections[i], values.m_name, objectId()))
             collections[i]->putContext(values.m_name, contextFor(values, objectId(), i == 1).get());
     return eOk;
 }

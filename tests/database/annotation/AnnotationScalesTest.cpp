@@ -12,6 +12,7 @@
 #include "../CommonDataFixture.h"
 #include "../SysVarsFixture.h"
 #include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/header/WzSysVarErrors.h"
@@ -673,4 +674,150 @@ TEST_F(AnnotationScalesTest, LinetypesScaleWithTheCurrentAnnotationScale)
     EXPECT_DOUBLE_EQ(declined.m_scale, 6.0);
     WzDbLinetypeTableRecord::desc()->removeProtocolExtension(WzDbDgnLSPE::desc());
 }
+
+TEST_F(AnnotationScalesTest, DamagedUnitsGiveNoRatioPastTheRangeOrBelowZero)
+{
+    // Units a file may hold: a quotient past the range, units of opposite
+    // signs, a quotient below the smallest number. The scale answers 0 for
+    // what is no positive finite ratio, a bound context the same, an unbound
+    // copy overflows and leaves the ratio alone.
+    struct Case
+    {
+        double paper, drawing, want;
+    };
+    for (const Case& c : {Case{1e300, 1e-9, 0.0}, Case{-1.0, 2.0, 0.0}, Case{1.0, -4.0, 0.0},
+                          Case{-1e308, -1e-300, 0.0}, Case{1e-300, 1e300, 0.0}, Case{3.0, 12.0, 0.25}})
+    {
+        SCOPED_TRACE(c.paper);
+        SCOPED_TRACE(c.drawing);
+        WzDxfGroupFiler g;
+        g.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbScale")));
+        g.append(WzResBuf::newDoubleBuffer(140, c.paper));
+        g.append(WzResBuf::newDoubleBuffer(141, c.drawing));
+        const WzDbScalePtr pRead = WzDbScale::createObject();
+        ASSERT_EQ(pRead->readDxfFields(&g), eOk);
+        EXPECT_EQ(pRead->scaleRatio(), c.want);
+
+        const WzDbScalePtr pListed = scaleNamed(u"1:2", WzDb::kForWrite);
+        pListed->setPaperUnits(c.paper);
+        pListed->setDrawingUnits(c.drawing);
+        pListed->downgradeOpen();
+        double ratio = -7;
+        const WzDbObjectContextPtr pBound = scales()->getContext(WzString(u"1:2"));
+        EXPECT_EQ(checkedCast<WzDbAnnotationScale>(pBound.get())->scaleRatio(ratio), eOk);
+        EXPECT_EQ(ratio, c.want);
+
+        const WzDbAnnotationScalePtr pFree = WzDbAnnotationScale::createObject();
+        pFree->copyFrom(pRead.get());
+        ratio = -7;
+        EXPECT_EQ(pFree->scaleRatio(ratio), c.want > 0 ? eOk : eAnArithmeticOverflow);
+        EXPECT_EQ(ratio, c.want > 0 ? c.want : -7);
+    }
+}
+
+TEST_F(AnnotationScalesTest, ScalesSharingANameKeepTheirOwnEntries)
+{
+    // A damaged list may hold two scales of one name: the collections keep
+    // the first, and nothing done to the second takes that entry away.
+    const WzDbObjectId first = scales()->getContext(WzString(u"1:2"))->contextId();
+    WzDbObjectId second;
+    {
+        const WzDbScalePtr pSecond = WzDbScale::createObject();
+        pSecond->setScaleName(WzString(u"1:2"));
+        pSecond->setDrawingUnits(3.0);
+        second = scaleList(WzDb::kForWrite)->setAt(WzString(u"*A"), pSecond.get());
+    }
+    auto holder = [&](const char16_t* name, int collection) {
+        const WzDbObjectContextPtr p = (collection == 0 ? scales() : views())->getContext(WzString(name));
+        return p ? p->contextId() : WzDbObjectId();
+    };
+    auto expectBoth = [&](const char16_t* name, const WzDbObjectId& id) {
+        for (int collection : {0, 1}) EXPECT_EQ(holder(name, collection), id) << narrow(WzString(name));
+    };
+    auto erase = [&](const WzDbObjectId& id, bool erasing) {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite, true);
+        ASSERT_EQ(p->erase(erasing), eOk);
+    };
+    auto rename = [&](const WzDbObjectId& id, const char16_t* name) {
+        checkedCast<WzDbScale>(id.openOrThrow(WzDb::kForWrite).get())->setScaleName(WzString(name));
+    };
+    // Filled again from the list, the collections pass over a nameless
+    // scale and keep the first of the two.
+    {
+        const WzDbScalePtr pNameless = WzDbScale::createObject();
+        scaleList(WzDb::kForWrite)->setAt(WzString(u"*A"), pNameless.get());
+    }
+    for (WzDbAnnotationScaleCollection* p : {scales(), views()})
+    {
+        std::vector<WzString> names;
+        for (const auto& entry : p->contexts()) names.push_back(entry.first);
+        for (const WzString& name : names) p->dropContext(name);
+    }
+    m_pImpl->setCurrentAnnotationScale(nullptr);
+    syncScaleCollections(m_pDb->scaleListDictionaryId(false));
+    EXPECT_EQ(scales()->contexts().size(), 33u);
+    EXPECT_EQ(views()->contexts().size(), 33u);
+    EXPECT_FALSE(scales()->hasContext(WzString()));
+    expectBoth(u"1:2", first);
+    EXPECT_EQ(narrow(m_pDb->currentAnnotationScale()->name()), "1:1");
+
+    m_pDb->startUndoRecord();
+    erase(second, true);
+    expectBoth(u"1:2", first);
+    erase(second, false);
+    expectBoth(u"1:2", first);
+
+    // Data of the second scale is not taken for data of the first.
+    {
+        const WzDbAnnotationScalePtr pSecondContext = WzDbAnnotationScale::createObject();
+        WzDbAnnotationScaleData values = pSecondContext->data();
+        values.m_scaleId = second;
+        pSecondContext->setData(values);
+        const WzDbAnnotScaleObjectContextDataPtr pData = WzDbAnnotScaleObjectContextData::createObject();
+        pData->setContext(pSecondContext.get());
+        pData->releaseContext();
+        const WzDbObjectContextPtr pResolved = pData->context();
+        EXPECT_TRUE(!pResolved || pResolved->contextId() == second);
+        EXPECT_FALSE(pData->matchesContext(scales()->getContext(WzString(u"1:2")).get()));
+    }
+
+    // Renamed, the second scale takes its new, free name.
+    rename(second, u"1:3");
+    expectBoth(u"1:2", first);
+    expectBoth(u"1:3", second);
+
+    // A scale renamed to a name another scale holds leaves that name alone;
+    // undone, it is back under its own.
+    const WzDbObjectId quarter = holder(u"1:4", 0), fifth = holder(u"1:5", 0);
+    m_pDb->startUndoRecord();
+    rename(quarter, u"1:5");
+    expectBoth(u"1:5", fifth);
+    expectBoth(u"1:4", WzDbObjectId());
+    m_pDb->undo();
+    expectBoth(u"1:4", quarter);
+    expectBoth(u"1:5", fifth);
+    EXPECT_EQ(narrow(checkedCast<WzDbScale>(quarter.openOrThrow(WzDb::kForRead).get())->scaleName()), "1:4");
+}
+
+TEST_F(AnnotationScalesTest, UndoBringsBackAnErasedCurrentScale)
+{
+    setSysVarByName(m_pDb.get(), WzString(u"CANNOSCALE"), WzResBuf::newStringBuffer(1, WzString(u"1:8")).get());
+    const WzDbObjectId id = scales()->getContext(WzString(u"1:8"))->contextId();
+    m_pDb->startUndoRecord();
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(true), eOk);
+    }
+    EXPECT_FALSE(scales()->hasContext(WzString(u"1:8")));
+    EXPECT_EQ(narrow(m_pDb->currentAnnotationScale()->name()), "1:1");
+    m_pDb->undo();
+    EXPECT_FALSE(id.isErased());
+    for (WzDbAnnotationScaleCollection* p : {scales(), views()})
+    {
+        const WzDbObjectContextPtr pBack = p->getContext(WzString(u"1:8"));
+        ASSERT_TRUE(pBack);
+        EXPECT_EQ(pBack->contextId(), id);
+    }
+}
+
 } // namespace annotation_scales_test

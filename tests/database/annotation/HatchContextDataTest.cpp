@@ -10,10 +10,13 @@
 
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbHatchContextData.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
+#include "database/objects/WzDbDictionary.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "runtime/WzResBuf.h"
 
@@ -318,6 +321,32 @@ TEST_F(HatchContextDataTest, ViewDataFileTheirViewFields)
     WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, 33);
     EXPECT_EQ(p->context().get(), annotationScaleViewCollection(m_pDb.get())->getContext(WzString(u"1:2")).get());
     EXPECT_NE(p->context().get(), scale(u"1:2").get());
+}
+
+TEST_F(HatchContextDataTest, ViewDataNamingNoScaleOfItsOwnKeepNoContext)
+{
+    // After loading, data whose scale id names a layer, or a scale whose
+    // name another scale of the list holds, find no view context.
+    WzDbObjectId second;
+    {
+        const WzDbScalePtr pSecond = WzDbScale::createObject();
+        pSecond->setScaleName(WzString(u"1:2"));
+        pSecond->setDrawingUnits(3.0);
+        second = checkedCast<WzDbDictionary>(m_pDb->scaleListDictionaryId(true).openOrThrow(WzDb::kForWrite).get())
+                     ->setAt(WzString(u"*A"), pSecond.get());
+    }
+    for (const WzDbObjectId& named : {m_pDb->layerZeroId(), second})
+    {
+        const WzDbHatchViewContextDataPtr p = WzDbHatchViewContextData::createInstance();
+        const WzDbAnnotationScalePtr pNamed = WzDbAnnotationScale::createObject();
+        WzDbAnnotationScaleData values = pNamed->data();
+        values.m_scaleId = named;
+        pNamed->setData(values);
+        p->setContext(pNamed.get());
+        p->releaseContext();
+        EXPECT_NO_THROW(WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, 33));
+        EXPECT_FALSE(p->context());
+    }
 }
 
 TEST_F(HatchContextDataTest, TransformCarriesPatternLoopsAndStrokes)
