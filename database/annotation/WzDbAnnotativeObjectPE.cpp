@@ -135,6 +135,9 @@ WzResult WzDbAnnotativeObjectPEImpl::setAnnotative(WzDbObject* pObject, bool ann
     if (!pDb) return eNoDatabase;
     WzDbContextDataSet* pSet = wzContextDataSet(pObject);
     if (!pSet) return eNotImplementedYet;
+    // The database counts objects, not calls: setting the flag again, or
+    // clearing it on an object that never had it, leaves the count alone.
+    const bool was = this->annotative(pObject);
     WzDbContextDataList* pList = pSet->findCollection(kScalesName);
     if (!pList)
     {
@@ -151,11 +154,11 @@ WzResult WzDbAnnotativeObjectPEImpl::setAnnotative(WzDbObject* pObject, bool ann
                 checkedCast<WzDbObjectContextInterface>(queryObjectContextInterface(pObject).get());
             if (pInterface) pInterface->addContext(pObject, pDb->currentAnnotationScale().get());
         }
-        pDb->impl()->raiseAnnotativeCount();
+        if (!was && this->annotative(pObject)) pDb->impl()->raiseAnnotativeCount();
         return eOk;
     }
     dropScales(pObject, pList);
-    pDb->impl()->lowerAnnotativeCount();
+    if (was) pDb->impl()->lowerAnnotativeCount();
     return eOk;
 }
 
@@ -226,10 +229,11 @@ WzResult WzDbAnnotativeBlockPE::setAnnotative(WzDbObject* pObject, bool annotati
     WzDbDatabase* pDb = pObject->database();
     if (!pDb) return eNoDatabase;
     WzDbObject::requireWriteOpen(pObject, true, true);
+    const bool was = this->annotative(pObject);
     writeAnnotativeXData(pObject, annotative);
-    if (annotative)
+    if (annotative && !was)
         pDb->impl()->raiseAnnotativeCount();
-    else
+    else if (!annotative && was)
         pDb->impl()->lowerAnnotativeCount();
     const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject);
     if (!pBlock) return eOk;

@@ -606,6 +606,41 @@ TEST_F(ContextDataTest, SetAndResetAnnotative)
     EXPECT_EQ(pPE->setAnnotative(pLoose.get(), true), eNoDatabase);
 }
 
+TEST_F(ContextDataTest, TheAnnotativeCountFollowsObjectsNotCalls)
+{
+    const WzResBufPtr one = WzResBuf::newBuffer(280);
+    one->setInt8Value(1);
+    auto annotativeDwgRefused = [&] {
+        return thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(u"ANNOTATIVEDWG"), one.get()); }) ==
+               eNotApplicable;
+    };
+    const auto* pPE = static_cast<const WzDbAnnotativeObjectPEImpl*>(wzAnnotativeEntityPE());
+    const WzSmartPtr<TestAnno> pA = newResident(2.0), pB = newResident(3.0);
+    // Set twice, the object counts once; clearing an object that never was
+    // annotative takes nothing away from the others.
+    ASSERT_EQ(pPE->setAnnotative(pA.get(), true), eOk);
+    ASSERT_EQ(pPE->setAnnotative(pA.get(), true), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    ASSERT_EQ(pPE->setAnnotative(pB.get(), false), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    EXPECT_TRUE(annotativeDwgRefused());
+    ASSERT_EQ(pPE->setAnnotative(pA.get(), false), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+    EXPECT_FALSE(annotativeDwgRefused());
+
+    // The block form the same.
+    const auto* pBlockPE = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeBlockPE());
+    const WzDbObjectPtr pBlock = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    ASSERT_EQ(pBlockPE->setAnnotative(pBlock.get(), false), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+    ASSERT_EQ(pBlockPE->setAnnotative(pBlock.get(), true), eOk);
+    ASSERT_EQ(pBlockPE->setAnnotative(pBlock.get(), true), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    ASSERT_EQ(pBlockPE->setAnnotative(pBlock.get(), false), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+    EXPECT_FALSE(annotativeDwgRefused());
+}
+
 TEST_F(ContextDataTest, StylesWriteTheExtendedDataOnly)
 {
     const WzDbObjectPtr pStyle =
