@@ -7,15 +7,12 @@
 
 #include <vector>
 
+#include "BenchEngine.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "render/dbcontext/WzDbRootModule.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
 
 // Heap allocations of this program so far (counted by its operator new).
 std::uint64_t wzBenchHeapAllocations() noexcept;
@@ -30,13 +27,7 @@ struct ContextBenchSetup
 {
     ContextBenchSetup()
     {
-        WzHostAppHooks hooks = hostAppHooks();
-        wzDbSetHostAppHooks(hooks);
-        wzRenderSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&system);
-        services.setMeterQuiet(true);
-        const WzRxObjectPtr p = services.createDatabase(true, 0);
+        const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
         db = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
         db->createDefaultObjects(0);
         {
@@ -52,8 +43,7 @@ struct ContextBenchSetup
         context.setDatabase(db.get(), true);
     }
 
-    WzStaticRxObject<RxSystemServicesImpl> system;
-    WzStaticRxObject<HvHostAppServices> services;
+    WzBenchEngine& engine = wzBenchEngine();
     WzDbDatabasePtr db;
     std::vector<WzDbObjectId> ids;
     WzStaticRxObject<WzGiContextForDbDatabase> context;

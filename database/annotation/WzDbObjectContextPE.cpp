@@ -1,6 +1,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 
 #include <cmath>
+#include <map>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -188,24 +189,26 @@ void WzDbEntityImpl::dropDuplicateScaleContexts(WzDbObject*, int)
         m_pContextDataSet ? m_pContextDataSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
     if (!pList) return;
     std::vector<WzDbContextDataEntry> kept;
+    // The first entry of each scale, by scale: one look-up per entry however
+    // many scales the object has.
+    std::map<WzDbObjectId, std::size_t> firstOfScale;
     for (std::size_t i = 0; i < pList->size(); ++i)
     {
         const WzDbContextDataEntry& e = pList->entry(i);
         const WzDbObjectContextPtr pContext = e.m_pData ? e.m_pData->context() : nullptr;
-        WzDbContextDataEntry* pEarlier = nullptr;
-        if (pContext)
-            for (WzDbContextDataEntry& k : kept)
-            {
-                const WzDbObjectContextPtr pOther = k.m_pData ? k.m_pData->context() : nullptr;
-                if (pOther && pOther->contextId() == pContext->contextId()) pEarlier = &k;
-                if (pEarlier) break;
-            }
-        if (!pEarlier)
+        if (!pContext)
         {
             kept.push_back(e);
             continue;
         }
-        if (e.m_pData->isDefault() && !pEarlier->m_pData->isDefault()) pEarlier->m_pData->setIsDefault(true);
+        const auto [at, first] = firstOfScale.emplace(pContext->contextId(), kept.size());
+        if (first)
+        {
+            kept.push_back(e);
+            continue;
+        }
+        WzDbContextDataEntry& earlier = kept[at->second];
+        if (e.m_pData->isDefault() && !earlier.m_pData->isDefault()) earlier.m_pData->setIsDefault(true);
     }
     if (kept.size() == pList->size()) return;
     pList->clear();
