@@ -280,6 +280,10 @@ WzGeMatrix3d WzGiBaseVectorizerImpl::currentWorldToModel() const
 void WzGiBaseVectorizerImpl::beginViewVectorization()
 {
     if (m_pView) setContext(m_pView->userGiContext());
+    // The plot styles may have changed since the last pass (another table,
+    // another context): each pass looks them up afresh.
+    m_lastPlotStyleNameId = WzDbObjectId();
+    m_lastPlotStyleColorIndex = -1;
     WzGiBaseVectorizer::beginViewVectorization();
     WzGiModelToViewProc& m2v = modelToViewProc();
     if (m_pView)
@@ -602,7 +606,9 @@ const WzPsPlotStyleValues& WzGiBaseVectorizerImpl::effectivePlotStyle()
     if (rgb != 0xFFFFFFu) m_outputPlotStyle.color_policy |= WzPsPlotStyleValues::kPolicyColored;
     if (m_outputPlotStyle.color_policy & WzPsPlotStyleValues::kPolicyGrayscale)
         m_outputPlotStyle.color_policy &= ~WzPsPlotStyleValues::kPolicyColored;
-    if (std::trunc(m_outputPlotStyle.lineweight) < 0.0 || std::isnan(m_outputPlotStyle.lineweight))
+    // A style's lineweight that is no width (negative, not a number,
+    // infinite) leaves the object's own.
+    if (std::trunc(m_outputPlotStyle.lineweight) < 0.0 || !std::isfinite(m_outputPlotStyle.lineweight))
         m_outputPlotStyle.lineweight = double(e.m_lineWeight) / 100.0;
     if (e.m_fillType == 1)
     {

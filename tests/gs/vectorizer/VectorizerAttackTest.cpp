@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "gs/support/GsNodeDrawable.h"
@@ -731,4 +732,132 @@ TEST_F(VectorizerAttackTest, ADrawableTakingItsViewOffTheDevice)
         EXPECT_EQ(device->vectorizerIdCounter().load(), 0);
         view->eraseAllDrawables();
     }
+}
+
+// Plot styles whose values lie outside every range (screening below 0 and
+// far above 100, lineweights that are no number, infinite or negative,
+// colours by an index past the table, unknown policy bits): the pen keeps
+// a colour and a finite lineweight, and what is drawn reaches the device.
+TEST_F(VectorizerAttackTest, HostilePlotStylesGiveAFinitePen)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        std::int16_t screen;
+        double lineweight;
+        std::uint32_t color;
+        std::uint16_t policy;
+    };
+    const Case cases[] = {
+        {-5, nan, 0xC3000000u | 300u, 0xFFFF}, {1000, inf, 0xC3000000u | 0xFFFFu, 0},
+        {-32768, -inf, 0xC2FFFFFFu, 3},       {32767, 1e300, 0xC1000000u, 1},
+        {50, -0.0, 0x00000000u, 2},           {0, 5e-324, 0xFF123456u, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << " lineweight " << c.lineweight << " colour "
+                                        << std::hex << c.color);
+        context.psMode = 1;
+        context.styleByColor = [&](std::int32_t, WzPsPlotStyleValues& v) {
+            v.screen = c.screen;
+            v.lineweight = c.lineweight;
+            v.color = WzCmEntityColor(c.color);
+            v.color_policy = c.policy;
+        };
+        view->eraseAllDrawables();
+        view->primitives().clear();
+        const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+            pWd->subEntityTraits().setColor(3);
+            pWd->subEntityTraits().setLineWeight(35);
+            attackLine(pWd, -12.5, 3, 30, -7.25);
+        });
+        view->addDrawable(d.get(), nullptr);
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        ASSERT_EQ(ofKind("polyline").size(), 1u);
+        const GsPrimitive p = ofKind("polyline")[0];
+        EXPECT_TRUE(attackFinite(p)) << p.penLineweight;
+        EXPECT_GE(p.penLineweight, 0.0);
+        EXPECT_LE(p.rgb, 0xFFFFFFu);
+        view->eraseAllDrawables();
+    }
+    context.psMode = 0;
+    context.styleByColor = nullptr;
+}
+
+// A drawable drawn through a graphics model's node that runs out of memory
+// or cancels the pass while its node records it: the failure leaves the
+// pass, and the next update draws everything again, at its places, with
+// the device's output wired as before.
+TEST_F(VectorizerAttackTest, ANodeRecordingLeftByOutOfMemoryOrCancel)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    for (const bool lists : {false, true})
+        for (const bool cancel : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << (cancel ? "cancel" : "out of memory") << (lists ? ", display lists" : ""));
+            view->displayLists = lists;
+            bool fail = true;
+            const GsNodeDrawablePtr node(WzRxObjectImpl<GsNodeDrawable>::createObject());
+            node->fn = [&](WzGiWorldDraw* pWd) {
+                attackLine(pWd, -5, 3, 7, 3);
+                if (!fail) return;
+                fail = false;
+                if (cancel) throw WzGsDrawCancelException();
+                throw std::bad_alloc();
+            };
+            const GsTestDrawablePtr after = makeTestDrawable([](WzGiWorldDraw* pWd) { attackLine(pWd, 10, 10, 20, 20); });
+            view->addDrawable(node.get(), pModel.get());
+            view->addDrawable(after.get(), nullptr);
+            view->primitives().clear();
+            device->invalidate();
+            try
+            {
+                device->update();
+            }
+            catch (const std::bad_alloc&)
+            {
+                EXPECT_FALSE(cancel);
+            }
+            EXPECT_EQ(view->vectorizerId(), 0);
+            view->primitives().clear();
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            const std::vector<GsPrimitive> lines = ofKind("polyline");
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NEAR(lines[0].points[0].x, toDevice(-5, 3).x, 1e-9);
+            EXPECT_NEAR(lines[0].points[0].y, toDevice(-5, 3).y, 1e-9);
+            EXPECT_NEAR(lines[1].points[0].x, toDevice(10, 10).x, 1e-9);
+            view->eraseAllDrawables();
+        }
+}
+
+// The plot style of a colour changes between two updates (another table,
+// another context): the next update draws with the new one, not with the
+// style the vectorizer looked up for the same colour in an earlier pass.
+TEST_F(VectorizerAttackTest, APlotStyleChangedBetweenUpdatesIsTheOneDrawnWith)
+{
+    context.psMode = 1;
+    std::uint32_t styleColor = 0xC2FF0000u;
+    context.styleByColor = [&](std::int32_t, WzPsPlotStyleValues& v) { v.color = WzCmEntityColor(styleColor); };
+    const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
+        pWd->subEntityTraits().setColor(3);
+        attackLine(pWd, -12.5, 3, 30, -7.25);
+    });
+    view->addDrawable(d.get(), nullptr);
+    for (const std::uint32_t rgb : {0xFF0000u, 0x00FF00u, 0x123456u})
+    {
+        SCOPED_TRACE(rgb);
+        styleColor = 0xC2000000u | rgb;
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        ASSERT_EQ(ofKind("polyline").size(), 1u);
+        EXPECT_EQ(ofKind("polyline")[0].rgb, rgb);
+    }
+    view->eraseAllDrawables();
+    context.psMode = 0;
+    context.styleByColor = nullptr;
 }
