@@ -861,3 +861,115 @@ TEST_F(VectorizerAttackTest, APlotStyleChangedBetweenUpdatesIsTheOneDrawnWith)
     context.psMode = 0;
     context.styleByColor = nullptr;
 }
+
+// Inside a model with a transform of its own, a drawable pops more model
+// transforms than it pushed (taking the model's with it) and another pops
+// one on top of an empty stack: each is reported, the model's other
+// drawables are still moved by the model's transform, and the view's
+// transform is the identity after the pass.
+TEST_F(VectorizerAttackTest, DrawablesPoppingTransformsTheyNeverPushed)
+{
+    const WzSmartPtr<WzGsModel> pModel = device->createModel();
+    auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel.get());
+    ASSERT_NE(pBase, nullptr);
+    WzGeMatrix3d m;
+    m.setToTranslation(WzGeVector3d(-11, 7.5, 0));
+    ASSERT_TRUE(pBase->setTransform(m));
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "display lists" : "direct");
+        view->displayLists = lists;
+        view->clearDrawableErrors();
+        const GsNodeDrawablePtr popper(WzRxObjectImpl<GsNodeDrawable>::createObject());
+        popper->fn = [](WzGiWorldDraw* pWd) {
+            for (int k = 0; k < 3; ++k) pWd->geometry().popModelTransform();
+            attackLine(pWd, 0, 0, 1, 1);
+        };
+        const GsNodeDrawablePtr after(WzRxObjectImpl<GsNodeDrawable>::createObject());
+        after->fn = [](WzGiWorldDraw* pWd) { attackLine(pWd, 2, -3, 9, 4); };
+        const GsTestDrawablePtr plain = makeTestDrawable([](WzGiWorldDraw* pWd) {
+            pWd->geometry().popModelTransform();
+            attackLine(pWd, 20, 20, 30, 30);
+        });
+        view->addDrawable(popper.get(), pModel.get());
+        view->addDrawable(after.get(), pModel.get());
+        view->addDrawable(plain.get(), nullptr);
+        view->primitives().clear();
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        bool afterSeen = false, plainSeen = false;
+        for (const GsPrimitive& p : ofKind("polyline"))
+        {
+            EXPECT_TRUE(attackFinite(p));
+            afterSeen = afterSeen || (std::abs(p.points[0].x - (2 * (2 - 11) + 100)) < 1e-9 &&
+                                      std::abs(p.points[0].y - (100 - 2 * (-3 + 7.5))) < 1e-9);
+            plainSeen = plainSeen || (std::abs(p.points[0].x - toDevice(20, 20).x) < 1e-9 &&
+                                      std::abs(p.points[0].y - toDevice(20, 20).y) < 1e-9);
+        }
+        EXPECT_TRUE(afterSeen);
+        EXPECT_TRUE(plainSeen);
+        EXPECT_TRUE(view->currentModelToWorld().isEqualTo(WzGeMatrix3d()));
+        view->eraseAllDrawables();
+    }
+}
+
+// Compounds nested a few levels deep whose innermost content fails in its
+// attributes or its drawing: every compound draws on after it with its own
+// colour and lineweight (the by-block state of the failed level is gone).
+TEST_F(VectorizerAttackTest, CompoundsDrawOnWithTheirOwnTraitsAfterAFailedContent)
+{
+    for (const bool inAttributes : {false, true})
+        for (const bool lists : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << (inAttributes ? "attributes" : "draw") << (lists ? ", lists" : ""));
+            view->displayLists = lists;
+            view->eraseAllDrawables();
+            view->primitives().clear();
+            view->clearDrawableErrors();
+            const int depth = 5;
+            std::vector<AttackDrawablePtr> chain(depth + 1);
+            for (auto& d : chain) d = attackDrawable();
+            for (int k = 0; k <= depth; ++k)
+            {
+                AttackDrawable* pNext = k < depth ? chain[std::size_t(k) + 1].get() : nullptr;
+                chain[std::size_t(k)]->attributes = WzGiDrawable::kDrawableIsCompoundObject;
+                if (k == depth)
+                {
+                    if (inAttributes)
+                        chain[std::size_t(k)]->attributesFn = [](WzGiDrawableTraits*) { throw WzError(eInvalidInput); };
+                    chain[std::size_t(k)]->drawFn = [](WzGiWorldDraw* pWd) {
+                        pWd->subEntityTraits().setColor(0);
+                        throw WzError(eInvalidInput);
+                    };
+                    continue;
+                }
+                chain[std::size_t(k)]->drawFn = [k, pNext](WzGiWorldDraw* pWd) {
+                    pWd->subEntityTraits().setColor(std::uint16_t(k + 1));
+                    pWd->subEntityTraits().setLineWeight(5 * (k + 1));
+                    pWd->geometry().draw(pNext);
+                    attackLine(pWd, -40, double(k), -30, double(k));
+                };
+            }
+            view->addDrawable(chain[0].get(), nullptr);
+            device->invalidate();
+            device->update();
+            EXPECT_EQ(device->lastUpdateFailure().code, 0);
+            const std::vector<GsPrimitive> lines = ofKind("polyline");
+            ASSERT_EQ(lines.size(), std::size_t(depth));
+            // Innermost compound first.
+            for (int i = 0; i < depth; ++i)
+            {
+                const int k = depth - 1 - i;
+                SCOPED_TRACE(k);
+                const std::uint32_t ref = WzCmEntityColor::outputPalette(0)[k + 1];
+                EXPECT_EQ(lines[std::size_t(i)].rgb, ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF));
+                EXPECT_EQ(lines[std::size_t(i)].lineweight, 5 * (k + 1));
+                EXPECT_NEAR(lines[std::size_t(i)].points[0].y, toDevice(-40, k).y, 1e-9);
+            }
+            // Once per pass that drew it: the geometry pass measures what is
+            // drawn directly, a display list records it once.
+            EXPECT_EQ(view->drawableErrorCount(), lists ? 1u : 2u);
+            view->eraseAllDrawables();
+        }
+}
