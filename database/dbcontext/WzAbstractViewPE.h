@@ -138,6 +138,9 @@ class WzAbstractViewPE : public WzRxObject
     // plotting, which also sets that render mode; false when the view has
     // none (the caller then sets the render mode).
     virtual bool setPlotRenderMode(WzRxObject*, std::int32_t) const { return false; }
+    // Switches whether a plotted view shows transparency; false when the
+    // view has no such switch.
+    virtual bool setPlotTransparency(WzRxObject*, bool) const { return false; }
     virtual WzDbObjectId annotationScaleId(const WzRxObject* obj) const = 0;
     // The id when it belongs to the object's database, else the visual style
     // of the same name there (null when none).

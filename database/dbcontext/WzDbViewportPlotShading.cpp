@@ -7,7 +7,10 @@
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/proxies/WzViInfo.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 std::int32_t renderModeFromVisualStyle(const WzDbObjectId& visualStyleId)
@@ -28,6 +31,24 @@ std::int32_t renderModeFromVisualStyle(const WzDbObjectId& visualStyleId)
     }
 }
 
+namespace
+{
+// The plot transparency flag of plot settings, or of the layout a viewport
+// lies on; off when neither is found.
+bool plotTransparencyOf(const WzRxObject* pPlotData)
+{
+    if (const WzSmartPtr<WzDbPlotSettings> pSettings = tryCast<WzDbPlotSettings>(pPlotData))
+        return pSettings->plotTransparency();
+    const auto* pViewport = dynamic_cast<const WzDbViewport*>(pPlotData);
+    if (!pViewport) return false;
+    const WzDbObjectPtr pBlock = pViewport->ownerId().open(WzDb::kForRead);
+    const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
+    const WzDbObjectPtr pLayout = pRecord ? pRecord->getLayoutId().open(WzDb::kForRead) : WzDbObjectPtr();
+    const auto* pSettings = dynamic_cast<const WzDbPlotSettings*>(pLayout.get());
+    return pSettings && pSettings->plotTransparency();
+}
+} // namespace
+
 bool WzDbAbstractViewportData::applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const
 {
     // Only a graphics view is plotted: database view objects copy settings
@@ -37,6 +58,17 @@ bool WzDbAbstractViewportData::applyShadePlot(WzRxObject* gsView, const WzRxObje
     if (!pView->isPlotGeneration(gsView)) return false;
     const WzRxObjectPtr pPlotData = plotDataObject(source, false);
     if (!pPlotData) return false;
+
+    // The host may force transparency on (2) or off (0) in plots; otherwise
+    // the governing plot settings say.
+    const auto* pSourceObject = dynamic_cast<const WzDbObject*>(source);
+    const WzDbDatabase* pDb = pSourceObject ? pSourceObject->database() : nullptr;
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    const std::int16_t transparencyOverride = pServices ? pServices->getPLOTTRANSPARENCYOVERRIDE() : 1;
+    if (transparencyOverride == 0 || transparencyOverride == 2)
+        pView->setPlotTransparency(gsView, transparencyOverride == 2);
+    else
+        pView->setPlotTransparency(gsView, plotTransparencyOf(pPlotData.get()));
 
     std::int32_t mode = 0;
     WzDbObjectId shadeStyle;

@@ -14,12 +14,7 @@ WzViInfo::WzViInfo() = default;
 
 void WzViInfo::readDwgFields(WzDbDwgFiler* pFiler, const WzDbObject* pOwner)
 {
-    m_center = pFiler->readPoint2d();
-    if (!std::isfinite(m_center.x) || !std::isfinite(m_center.y))
-    {
-        finiteFieldValue(NAN, 0.0, pOwner, pFiler, u"View center");
-        m_center = WzGePoint2d();
-    }
+    m_center = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pOwner, pFiler, u"View center");
     m_target = pFiler->readPoint3d();
     m_viewDirection = pFiler->readVector3d();
     m_twist = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Twist angle");

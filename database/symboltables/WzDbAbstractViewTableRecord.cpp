@@ -42,6 +42,16 @@ void WzDbAbstractViewTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDb
     WzViInfo::writeDwgFields(pFiler);
 }
 
+void WzDbAbstractViewTableRecordImpl::readUcsGroup(const WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
+{
+    if (code == 110)
+        m_ucsOrigin = finiteFieldValue(pFiler->readPoint3d(), WzGePoint3d(), pRecord, pFiler, u"UCS origin");
+    else if (code == 111)
+        m_ucsXAxis = finiteFieldValue(pFiler->readVector3d(), WzGeVector3d::kXAxis, pRecord, pFiler, u"UCS X-Axis");
+    else
+        m_ucsYAxis = finiteFieldValue(pFiler->readVector3d(), WzGeVector3d::kYAxis, pRecord, pFiler, u"UCS Y-Axis");
+}
+
 void WzDbAbstractViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
 {
     WzDbSymbolTableRecordImpl::audit(pRecord, pAudit);

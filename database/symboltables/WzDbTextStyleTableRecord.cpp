@@ -9,7 +9,9 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
@@ -91,6 +93,27 @@ bool WzDbTextStyleTableRecordImpl::mangleName(int mode, int kind, WzString& name
         assignName(name);
     }
     return true;
+}
+
+void WzDbTextStyleTableRecordImpl::mergeIntoTable(WzDbObject* pRecord, WzDbIdPair& pair, WzDbIdMapping& mapping,
+                                                  WzDbIdMapping& resultMapping)
+{
+    if (!isShapeFile())
+    {
+        WzDbSymbolTableRecordImpl::mergeIntoTable(pRecord, pair, mapping, resultMapping);
+        return;
+    }
+    const WzDbObjectPtr pOwner = pRecord->ownerId().open(WzDb::kForRead);
+    if (!dynamic_cast<const WzDbSymbolTable*>(pOwner.get()))
+        throw WzError_NotThatKindOfClass(pOwner ? pOwner->dynamicClass() : nullptr, WzDbSymbolTable::desc());
+    assignName(WzString());
+    markOwnerIndexUnsorted();
+    WzDbIdPair result;
+    result.m_key = pair.m_key;
+    result.m_value = pRecord->objectId();
+    result.m_bCloned = true;
+    result.m_bOwnerXlated = true;
+    resultMapping.assign(result);
 }
 
 void WzDbTextStyleTableRecordImpl::bindToXrefBlockByName(const WzDbObjectId& blockTableId)

@@ -34,6 +34,12 @@ public:
     // 4, policy 3) is named "SHAPE|REF"; it keeps its name otherwise. Other
     // styles follow the record base.
     bool mangleName(int mode, int kind, WzString& name, int number, const WzString& prefix) override;
+    // A shape-file style merged into another table takes the empty name, as
+    // shape files may share one, and its table sorts its names again; other
+    // styles are named after their source as every record. A shape-file
+    // style outside a table is refused (WzError_NotThatKindOfClass).
+    void mergeIntoTable(WzDbObject* pRecord, WzDbIdPair& pair, WzDbIdMapping& mapping,
+                        WzDbIdMapping& resultMapping) override;
     // After the record base's step, a shape-file style left without an
     // external-reference block is marked erased (its id's stub).
     void bindToXrefBlockByName(const WzDbObjectId& blockTableId) override;

@@ -25,12 +25,15 @@ public:
     void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
     // The record base's audit, the view parameters', then the width.
     void audit(WzDbObject* pRecord, WzAuditInfo* pAuditInfo) override;
-    // Before a save in an older version: the record base's step, then the
-    // record's own entries of the round-trip xrecord (the subclasses'); the
-    // owned sun has no conversion of its own yet.
+    // Before a save in an older version: the record base's step and the
+    // owned sun's; the subclasses then add their round-trip entries.
     void decomposeForSave(WzDbObject* pRecord, int format, int version) override;
     // After a load: the record base's step, then the owned sun's.
     void restoreAfterLoad(WzDbObject* pRecord, int format, int version) override;
+
+    // DXF 110, 111 and 112: the UCS origin and axes, a value that is no
+    // finite number replaced by its default.
+    void readUcsGroup(const WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code);
 
     bool m_ucsAssociated = false;
     double m_width = 1.0;

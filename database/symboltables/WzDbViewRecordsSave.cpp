@@ -1,9 +1,11 @@
 // What named views and tiled viewports keep for older file versions before a
 // save: their round-trip entries in "ACAD_XREC_ROUNDTRIP" (the load
-// conversions take them back), and the sun they own after a load.
+// conversions take them back), and the sun they own, which converts itself
+// with them.
 
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbSun.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewItemChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
@@ -50,6 +52,11 @@ void handSunTo(const WzDbObjectId& sunId, const WzDbXrecord* pXrecord)
 void WzDbAbstractViewTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
 {
     WzDbSymbolTableRecordImpl::decomposeForSave(pRecord, format, version);
+    // The owned sun converts itself for the same target.
+    if (m_sunId.isNull()) return;
+    if (const WzDbObjectPtr pSun = m_sunId.open(WzDb::kForWrite))
+        if (auto* pSunImpl = dynamic_cast<WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get())))
+            pSunImpl->decomposeForSave(pSun.get(), format, version);
 }
 
 void WzDbAbstractViewTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format, int version)

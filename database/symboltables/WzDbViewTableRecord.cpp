@@ -86,23 +86,26 @@ void WzDbViewTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler
 {
     switch (code)
     {
-    case 10: m_center = pFiler->readPoint2d(); break;
-    case 11: m_viewDirection = pFiler->readVector3d(); break;
-    case 12: m_target = pFiler->readPoint3d(); break;
+    case 10: m_center = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pRecord, pFiler, u"View center"); break;
+    case 11:
+        m_viewDirection =
+            finiteFieldValue(pFiler->readVector3d(), WzGeVector3d::kZAxis, pRecord, pFiler, u"View direction");
+        break;
+    case 12: m_target = finiteFieldValue(pFiler->readPoint3d(), WzGePoint3d(), pRecord, pFiler, u"Target"); break;
     case 40: m_height = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View height"); break;
     case 41: m_width = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View width"); break;
     case 42: m_lensLength = finiteFieldValue(pFiler->readDouble(), 50.0, pRecord, pFiler, u"Lens length"); break;
-    case 43: m_frontClip = pFiler->readDouble(); break;
-    case 44: m_backClip = pFiler->readDouble(); break;
-    case 50: m_twist = pFiler->readAngle(); break;
+    case 43: m_frontClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Front clip"); break;
+    case 44: m_backClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Back clip"); break;
+    case 50: m_twist = finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Twist angle"); break;
     case 71: m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF); break;
     case 72: m_ucsAssociated = pFiler->readInt16() != 0; break;
     case 73: m_bCameraPlottable = pFiler->readInt16() != 0; break;
     case 79: m_orthographicUcsType = pFiler->readInt16(); break;
-    case 110: m_ucsOrigin = pFiler->readPoint3d(); break;
-    case 111: m_ucsXAxis = pFiler->readVector3d(); break;
-    case 112: m_ucsYAxis = pFiler->readVector3d(); break;
-    case 146: m_elevation = pFiler->readDouble(); break;
+    case 110:
+    case 111:
+    case 112: readUcsGroup(pRecord, pFiler, code); break;
+    case 146: m_elevation = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Elevation"); break;
     case 281:
     {
         const std::uint8_t mode = pFiler->readUInt8();

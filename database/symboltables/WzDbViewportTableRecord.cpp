@@ -193,25 +193,36 @@ void WzDbViewportTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfF
     {
     case 10: m_lowerLeft = pFiler->readPoint2d(); break;
     case 11: m_upperRight = pFiler->readPoint2d(); break;
-    case 12: m_center = pFiler->readPoint2d(); break;
-    case 13: m_snapBase = pFiler->readPoint2d(); break;
-    case 14: m_snapIncrements = pFiler->readVector2d(); break;
-    case 15: m_gridIncrements = pFiler->readVector2d(); break;
-    case 16: m_viewDirection = pFiler->readVector3d(); break;
-    case 17: m_target = pFiler->readPoint3d(); break;
+    case 12: m_center = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pRecord, pFiler, u"View center"); break;
+    case 13: m_snapBase = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pRecord, pFiler, u"Snap base"); break;
+    case 14:
+        m_snapIncrements =
+            finiteFieldValue(pFiler->readVector2d(), WzGeVector2d(0.5, 0.5), pRecord, pFiler, u"Snap increments");
+        break;
+    case 15:
+        m_gridIncrements =
+            finiteFieldValue(pFiler->readVector2d(), WzGeVector2d(0.5, 0.5), pRecord, pFiler, u"Grid increments");
+        break;
+    case 16:
+        m_viewDirection =
+            finiteFieldValue(pFiler->readVector3d(), WzGeVector3d::kZAxis, pRecord, pFiler, u"View direction");
+        break;
+    case 17: m_target = finiteFieldValue(pFiler->readPoint3d(), WzGePoint3d(), pRecord, pFiler, u"Target"); break;
     case 40:
         m_height = finiteFieldValue(pFiler->readDouble(), 9.0, pRecord, pFiler, u"View height");
         m_dxfHeight = m_height;
         break;
     case 41:
-        // The aspect ratio: the width follows from the height read so far.
+        // The aspect ratio: the width follows from the height read so far
+        // (as wide as high when the product is no number).
         m_width = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Aspect ratio") * m_dxfHeight;
+        m_width = finiteFieldValue(m_width, m_dxfHeight, pRecord, pFiler, u"View width");
         break;
     case 42: m_lensLength = finiteFieldValue(pFiler->readDouble(), 50.0, pRecord, pFiler, u"Lens length"); break;
-    case 43: m_frontClip = pFiler->readDouble(); break;
-    case 44: m_backClip = pFiler->readDouble(); break;
-    case 50: m_snapAngle = pFiler->readAngle(); break;
-    case 51: m_twist = pFiler->readAngle(); break;
+    case 43: m_frontClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Front clip"); break;
+    case 44: m_backClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Back clip"); break;
+    case 50: m_snapAngle = finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Snap angle"); break;
+    case 51: m_twist = finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Twist angle"); break;
     case 60: m_gridFlags = pFiler->readInt16(); break;
     case 61: m_gridMajor = std::uint16_t(pFiler->readInt16()); break;
     case 63:
@@ -237,12 +248,12 @@ void WzDbViewportTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfF
     case 77: m_isometricSnap = pFiler->readInt16() == 1; break;
     case 78: m_snapIsoPair = pFiler->readInt16(); break;
     case 79: m_orthographicUcsType = pFiler->readInt16(); break;
-    case 110: m_ucsOrigin = pFiler->readPoint3d(); break;
-    case 111: m_ucsXAxis = pFiler->readVector3d(); break;
-    case 112: m_ucsYAxis = pFiler->readVector3d(); break;
-    case 141: m_brightness = pFiler->readDouble(); break;
-    case 142: m_contrast = pFiler->readDouble(); break;
-    case 146: m_elevation = pFiler->readDouble(); break;
+    case 110:
+    case 111:
+    case 112: readUcsGroup(pRecord, pFiler, code); break;
+    case 141: m_brightness = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Brightness"); break;
+    case 142: m_contrast = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Contrast"); break;
+    case 146: m_elevation = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Elevation"); break;
     case 281:
     {
         const std::uint8_t mode = pFiler->readUInt8();

@@ -344,6 +344,13 @@ bool WzAbstractViewPeForGsView::setPlotRenderMode(WzRxObject* obj, std::int32_t 
     return true;
 }
 
+bool WzAbstractViewPeForGsView::setPlotTransparency(WzRxObject* obj, bool on) const
+{
+    // The view's plain switch is the one plotting reads for transparency.
+    gsViewOf(obj)->setPlainOption(on);
+    return true;
+}
+
 WzDbObjectId WzAbstractViewPeForGsView::visualStyleInDatabase(const WzRxObject* obj, const WzDbObjectId& id) const
 {
     if (id.isNull()) return WzDbObjectId();

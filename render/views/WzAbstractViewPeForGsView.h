@@ -78,6 +78,7 @@ class WzAbstractViewPeForGsView : public WzAbstractViewPE
     WzRxObjectPtr plotDataObject(const WzRxObject*, bool) const override { return WzRxObjectPtr(); }
     bool applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const override;
     bool setPlotRenderMode(WzRxObject* obj, std::int32_t mode) const override;
+    bool setPlotTransparency(WzRxObject* obj, bool on) const override;
     WzDbObjectId annotationScaleId(const WzRxObject*) const override { return WzDbObjectId(); }
     WzDbObjectId visualStyleInDatabase(const WzRxObject* obj, const WzDbObjectId& id) const override;
 };

@@ -10,6 +10,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -326,5 +327,67 @@ TEST_F(TextStyleRecordTest, ATypefaceRegistersTheFileNameWhenNoFontServicesFindI
     p->setFileName(WzString(u"arial.ttf"));
     p->setFont(WzString(u"Arial"), true, false, 0, 34);
     EXPECT_EQ(implOf(p.get())->fontEntryName(), WzString(u"arial.ttf"));
+}
+} // namespace text_style_record_test
+
+namespace text_style_record_test
+{
+TEST_F(TextStyleRecordTest, AMergedShapeFileStyleTakesTheEmptyNameWhereOtherStylesMeetTheirSource)
+{
+    WzDbObjectId standard;
+    {
+        WzDbObjectPtr pTable = m_pDb->textStyleTableId().openOrThrow(WzDb::kForRead);
+        standard = checkedCast<WzDbSymbolTable>(pTable.get())->getAt(WzString(u"Standard"));
+    }
+    ASSERT_FALSE(standard.isNull());
+    auto merge = [&](WzDbTextStyleTableRecord* p, WzDbIdPair& pair, WzDbIdMappingImpl& result) {
+        WzDbIdMappingImpl m;
+        m.setSourceDatabase(m_pDb.get());
+        m.setCloneContext(WzDbIdMapping::kDcSymTableMerge);
+        m.setDuplicateRecordMode(WzDbIdMapping::kDrcIgnore);
+        pair.m_key = standard;
+        pair.m_value = p->objectId();
+        implOf(p)->mergeIntoTable(p, pair, m, result);
+    };
+    for (const bool shapeFile : {true, false})
+    {
+        SCOPED_TRACE(shapeFile);
+        WzDbTextStyleTableRecordPtr p = addStyle(shapeFile ? u"Shapes" : u"Lettering");
+        p->setIsShapeFile(shapeFile);
+        const WzDbObjectId merged = p->objectId();
+        WzDbIdPair pair;
+        WzDbIdMappingImpl result;
+        merge(p.get(), pair, result);
+        WzDbIdPair recorded;
+        recorded.m_key = standard;
+        ASSERT_TRUE(result.lookup(recorded));
+        if (shapeFile)
+        {
+            // No duplicate handling: the style stays itself under the empty name.
+            EXPECT_EQ(p->getName(), WzString());
+            EXPECT_EQ(pair.m_value, merged);
+            EXPECT_EQ(recorded.m_value, merged);
+            EXPECT_TRUE(recorded.m_bCloned);
+        }
+        else
+        {
+            EXPECT_EQ(p->getName(), WzString(u"Lettering"));
+            EXPECT_EQ(pair.m_value, standard);
+            EXPECT_FALSE(recorded.m_bCloned);
+        }
+        p = nullptr;
+        // The table's names still find their own records.
+        WzDbObjectPtr pTable = m_pDb->textStyleTableId().openOrThrow(WzDb::kForRead);
+        auto* pStyles = checkedCast<WzDbSymbolTable>(pTable.get()).get();
+        EXPECT_EQ(pStyles->getAt(WzString(u"Standard")), standard);
+        EXPECT_EQ(pStyles->getAt(WzString(u"Shapes")).isNull(), true);
+    }
+    // A shape-file style outside any table is refused.
+    WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+    WzDbTextStyleTableRecordPtr pLoose = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+    pLoose->setIsShapeFile(true);
+    WzDbIdPair pair;
+    WzDbIdMappingImpl result;
+    EXPECT_EQ(thrownCode([&] { merge(pLoose.get(), pair, result); }), eNotThatKindOfClass);
 }
 } // namespace text_style_record_test

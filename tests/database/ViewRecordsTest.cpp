@@ -11,8 +11,11 @@
 #include "CommonDataFixture.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/scene/WzDbSun.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
@@ -300,6 +303,103 @@ TEST_F(ViewRecordsTest, ViewportDwgVersionRules)
         EXPECT_EQ(q->snapAngle(), version == 26 ? 0.25 : 0.5);
         EXPECT_EQ(vport(q.get())->m_gridFlags, version > 25 ? 6 : 3);
     }
+}
+
+TEST_F(ViewRecordsTest, NonFiniteValuesReadFromFilesBecomeDefaultsAndAreReported)
+{
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    auto coords = [](const auto& v) {
+        std::vector<double> out{v.x, v.y};
+        if constexpr (requires { v.z; }) out.push_back(v.z);
+        return out;
+    };
+    // Every point and vector of both kinds holds one coordinate that is no number.
+    WzDbViewportTableRecordPtr pPort = addViewport(u"Hostile");
+    WzDbViewTableRecordPtr pView = addView(u"Hostile");
+    for (WzDbAbstractViewTableRecordImpl* p :
+         {static_cast<WzDbAbstractViewTableRecordImpl*>(vport(pPort.get())),
+          static_cast<WzDbAbstractViewTableRecordImpl*>(view(pView.get()))})
+    {
+        p->m_center = WzGePoint2d(1.0, nan);
+        p->m_target = WzGePoint3d(2.0, 3.0, -inf);
+        p->m_viewDirection = WzGeVector3d(nan, 0.0, 1.0);
+        p->m_ucsOrigin = WzGePoint3d(inf, 0.0, 0.0);
+        p->m_ucsXAxis = WzGeVector3d(1.0, nan, 0.0);
+        p->m_ucsYAxis = WzGeVector3d(0.0, 1.0, nan);
+        p->m_ucsAssociated = true;
+    }
+    vport(pPort.get())->m_snapBase = WzGePoint2d(nan, 0.0);
+    vport(pPort.get())->m_snapIncrements = WzGeVector2d(0.25, inf);
+    vport(pPort.get())->m_gridIncrements = WzGeVector2d(-inf, 0.25);
+    auto expectDefaults = [&](const WzDbAbstractViewTableRecordImpl* p) {
+        EXPECT_EQ(coords(p->m_center), (std::vector<double>{0.0, 0.0}));
+        EXPECT_EQ(coords(p->m_target), (std::vector<double>{0.0, 0.0, 0.0}));
+        EXPECT_EQ(coords(p->m_viewDirection), (std::vector<double>{0.0, 0.0, 1.0}));
+        EXPECT_EQ(coords(p->m_ucsOrigin), (std::vector<double>{0.0, 0.0, 0.0}));
+        EXPECT_EQ(coords(p->m_ucsXAxis), (std::vector<double>{1.0, 0.0, 0.0}));
+        EXPECT_EQ(coords(p->m_ucsYAxis), (std::vector<double>{0.0, 1.0, 0.0}));
+    };
+    // DWG files carry no such numbers: the stream gives every coordinate
+    // that is no finite number as 0.
+    for (const bool viewport : {true, false})
+    {
+        SCOPED_TRACE(viewport);
+        const WzDbObject* pSource = viewport ? static_cast<const WzDbObject*>(pPort.get()) : pView.get();
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        static_cast<WzDbAbstractViewTableRecordImpl*>(WzDbObjectImpl::getImpl(pSource))->writeDwgKindFields(pSource, &w);
+        w.closeWrite();
+        const WzDbClass::Id row = viewport ? WzDbClass::AcDbViewportTableRecord : WzDbClass::AcDbViewTableRecord;
+        const WzDbObjectPtr pCopy = checkedCast<WzDbObject>(wzDbClassDesc(row)->createObject().get());
+        auto* pImpl = static_cast<WzDbAbstractViewTableRecordImpl*>(WzDbObjectImpl::getImpl(pCopy.get()));
+        common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        pImpl->readDwgKindFields(pCopy.get(), &r);
+        std::vector<double> all;
+        for (const auto& v : {coords(pImpl->m_center), coords(pImpl->m_target), coords(pImpl->m_viewDirection),
+                              coords(pImpl->m_ucsOrigin), coords(pImpl->m_ucsXAxis), coords(pImpl->m_ucsYAxis)})
+            all.insert(all.end(), v.begin(), v.end());
+        if (viewport)
+        {
+            const auto* pPortImpl = static_cast<const WzDbViewportTableRecordImpl*>(pImpl);
+            for (const auto& v : {coords(pPortImpl->m_snapBase), coords(pPortImpl->m_snapIncrements),
+                                  coords(pPortImpl->m_gridIncrements)})
+                all.insert(all.end(), v.begin(), v.end());
+        }
+        for (const double v : all) EXPECT_TRUE(std::isfinite(v));
+    }
+    // DXF groups the same way, and an aspect ratio whose width overflows.
+    const WzDbViewportTableRecordPtr pRead = readGroups<WzDbViewportTableRecord>(
+        WzDbClass::AcDbViewportTableRecord, u"AcDbViewportTableRecord",
+        {WzResBuf::newPointBuffer(12, 1.0, nan, 0.0), point(16, nan, 0, 1), point(17, 0, inf, 0),
+         WzResBuf::newPointBuffer(13, inf, 0.0, 0.0), WzResBuf::newPointBuffer(14, nan, 1.0, 0.0),
+         WzResBuf::newPointBuffer(15, 1.0, -inf, 0.0), point(110, nan, 0, 0), point(111, 1, inf, 0),
+         point(112, 0, 1, nan), WzResBuf::newDoubleBuffer(40, 1e300), WzResBuf::newDoubleBuffer(41, 1e300),
+         WzResBuf::newDoubleBuffer(43, nan), WzResBuf::newDoubleBuffer(44, inf), WzResBuf::newDoubleBuffer(51, nan),
+         WzResBuf::newDoubleBuffer(141, nan), WzResBuf::newDoubleBuffer(142, -inf),
+         WzResBuf::newDoubleBuffer(146, nan)});
+    const auto* pReadImpl = vport(pRead.get());
+    expectDefaults(pReadImpl);
+    EXPECT_EQ(coords(pReadImpl->m_snapBase), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(coords(pReadImpl->m_snapIncrements), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(coords(pReadImpl->m_gridIncrements), (std::vector<double>{0.5, 0.5}));
+    EXPECT_TRUE(std::isfinite(pReadImpl->m_width));
+    for (const double v : {pReadImpl->m_frontClip, pReadImpl->m_backClip, pReadImpl->m_twist,
+                           pReadImpl->m_brightness, pReadImpl->m_contrast, pReadImpl->m_elevation})
+        EXPECT_EQ(v, 0.0);
+    const WzDbViewTableRecordPtr pReadView = readGroups<WzDbViewTableRecord>(
+        WzDbClass::AcDbViewTableRecord, u"AcDbViewTableRecord",
+        {WzResBuf::newPointBuffer(10, 1.0, nan, 0.0), point(11, nan, 0, 1), point(12, 0, inf, 0),
+         point(110, nan, 0, 0), point(111, 1, inf, 0), point(112, 0, 1, nan), WzResBuf::newDoubleBuffer(43, nan),
+         WzResBuf::newDoubleBuffer(44, inf), WzResBuf::newDoubleBuffer(50, nan),
+         WzResBuf::newDoubleBuffer(146, nan)});
+    const auto* pReadViewImpl = view(pReadView.get());
+    expectDefaults(pReadViewImpl);
+    for (const double v : {pReadViewImpl->m_frontClip, pReadViewImpl->m_backClip, pReadViewImpl->m_twist,
+                           pReadViewImpl->m_elevation})
+        EXPECT_EQ(v, 0.0);
 }
 
 TEST_F(ViewRecordsTest, ViewportAuditTable)
@@ -803,6 +903,57 @@ TEST_F(ViewRecordsTest, ASunGoesToTheRoundTripXrecordOnSaveAndBackOnLoad)
     view(p.get())->restoreAfterLoad(p.get(), 0, 25);
     EXPECT_EQ(view(p.get())->m_sunId, sunId);
     EXPECT_EQ(sunId.openOrThrow(WzDb::kForRead)->ownerId(), p->objectId());
+}
+
+TEST_F(ViewRecordsTest, AnOwnedSunConvertsItselfWithItsRecordForOlderTargets)
+{
+    // format, version: whether the sun survives, and whether it carries the
+    // older releases' version marker.
+    struct Case
+    {
+        int format, version;
+        bool kept, marked;
+    };
+    auto marked = [](const WzDbObject* pSun) {
+        for (WzResBufPtr g = pSun->xData(WzString(u"ACAD")); g; g = g->next())
+            if (g->typeCode() == 1000 && g->stringValue() == WzString(u"AcDbSavedByObjectVersion")) return true;
+        return false;
+    };
+    int n = 0;
+    for (const Case& c : {Case{0, 27, true, false}, Case{0, 25, true, true}, Case{0, 21, true, true},
+                          Case{1, 25, false, false}, Case{1, 27, true, false}, Case{0, 16, false, false}})
+    {
+        SCOPED_TRACE(c.format * 100 + c.version);
+        const std::u16string name = u"Lit" + std::u16string(1, char16_t(u'A' + n++));
+        // A view and a viewport record, each owning a real sun.
+        for (const bool viewport : {false, true})
+        {
+            SCOPED_TRACE(viewport);
+            const WzDbAbstractViewTableRecordPtr p =
+                viewport ? WzDbAbstractViewTableRecordPtr(addViewport(name.c_str()).get())
+                         : WzDbAbstractViewTableRecordPtr(addView(name.c_str()).get());
+            const WzDbSunPtr pSun = WzDbSun::createObject();
+            pSun->setIntensity(0.75);
+            const WzDbObjectId sunId = p->setSun(pSun.get());
+            auto* pImpl = static_cast<WzDbAbstractViewTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()));
+            pImpl->decomposeForSave(p.get(), c.format, c.version);
+            WzDbObjectPtr pAfter;
+            // A sun that goes is erased (or already dropped, without undo).
+            const bool opens = sunId.openObject(pAfter, WzDb::kForRead, true) == eOk && pAfter;
+            EXPECT_EQ(opens && !pAfter->isErased(), c.kept);
+            if (!c.kept) continue;
+            EXPECT_EQ(marked(pAfter.get()), c.marked);
+            pAfter = nullptr;
+            // The load step of the same version takes the marker away again
+            // from a sun read with its record.
+            pImpl->m_sunId = sunId;
+            sunId.stub()->clearFlags(WzDbStub::kConverted);
+            pImpl->restoreAfterLoad(p.get(), c.format, c.version);
+            const WzDbObjectPtr pLoaded = sunId.openOrThrow(WzDb::kForRead);
+            EXPECT_FALSE(marked(pLoaded.get()));
+            EXPECT_EQ(checkedCast<WzDbSun>(pLoaded.get())->intensity(), 0.75);
+        }
+    }
 }
 
 // --- exposure settings and sun ------------------------------------------------------------

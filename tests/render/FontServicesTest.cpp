@@ -413,3 +413,56 @@ TEST_F(FontServicesTest, ClassRegistrationTwiceAndUnregisteredFail)
     EXPECT_EQ(codeOf([] { SequenceHandle::rxUninit(); }), 255);
     SequenceHandle::rxInit();
 }
+
+// The host's own search: a style's font names that lead out of the search
+// folders (parent steps, absolute paths, links) or name no regular file (a
+// pipe) never reach the font reader; the style gets the default font.
+TEST_F(FontServicesTest, StyleFontNamesLeavingTheSearchFoldersOrNamingPipesAreNotOpened)
+{
+    struct ConfinedHost : HvHostAppServices
+    {
+        void reportWarning(const WzString&, const WzString&) override {}
+    };
+    FontFolder inside, outside;
+    const WzString secret = outside.write("secret.shx", kMainFont);
+    const WzString own = inside.write("own.shx", kMainFont);
+    ASSERT_EQ(::mkfifo((inside.dir / "pipe.shx").c_str(), 0600), 0);
+    std::filesystem::create_symlink(outside.dir / "secret.shx", inside.dir / "link.shx");
+    WzStaticRxObject<ConfinedHost> host;
+    host.setSupportFolders({inside.dir.string()});
+    const std::string outsideName = outside.dir.filename().string();
+    const std::string secretPath = (outside.dir / "secret.shx").string();
+    struct Case
+    {
+        std::string name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"own.shx", true},
+        {"../" + outsideName + "/secret.shx", false},
+        {secretPath, false},
+        {"link.shx", false},
+        {"pipe.shx", false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzGiTextStyle style;
+        const WzString name(std::u16string(c.name.begin(), c.name.end()).c_str());
+        // Distinct heights keep the font table from answering from an earlier case.
+        style.set(name, WzString(), 1.0 + n++, 1.0, 0.0, 1.0, false, false, false, false, false);
+        ASSERT_TRUE(services()->loadTextStyleFonts(style, &host, nullptr));
+        EXPECT_TRUE(style.fontsLoaded());
+        ASSERT_TRUE(style.loadedFont());
+        if (c.found)
+        {
+            EXPECT_EQ(style.loadedFontPath(), own);
+        }
+        else
+        {
+            EXPECT_EQ(style.loadedFont().get(), fontTable()->defaultTextFont().get());
+            EXPECT_NE(style.loadedFontPath(), secret);
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/layout/LayoutFixture.h"
 
@@ -106,5 +107,43 @@ TEST_F(PlotShadingTest, ThePlottedViewTakesTheLayoutsShadePlot)
         EXPECT_EQ(pView->mode(), c.mode);
         EXPECT_EQ(pView->visualStyle(), c.style);
     }
+}
+
+TEST_F(PlotShadingTest, APlottedViewShowsTransparencyAsTheHostOrTheLayoutSays)
+{
+    WzDbHostAppServices* pServices = m_db->appServices();
+    ASSERT_TRUE(pServices);
+    const std::int16_t saved = pServices->getPLOTTRANSPARENCYOVERRIDE();
+    struct Case
+    {
+        bool plot;
+        std::int16_t hostSetting;
+        bool layoutFlag;
+        bool shown;
+    };
+    // Plotted "as displayed" (shade plot 0): the switch is set all the same.
+    const Case cases[] = {
+        {true, 1, true, true},  {true, 1, false, false}, {true, 0, true, false},
+        {true, 2, false, true}, {false, 2, true, false}, {false, 1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.plot) + " " + std::to_string(c.hostSetting) + " " + std::to_string(c.layoutFlag));
+        pServices->setPLOTTRANSPARENCYOVERRIDE(c.hostSetting);
+        {
+            const auto pBlock =
+                checkedCast<WzDbBlockTableRecord>(m_db->modelSpaceBlockId().openOrThrow(WzDb::kForRead).get());
+            const auto pLayout = checkedCast<WzDbLayout>(pBlock->getLayoutId().openOrThrow(WzDb::kForWrite).get());
+            pLayout->setPlotTransparency(c.layoutFlag);
+        }
+        m_context->setPlotGeneration(c.plot);
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+        ASSERT_GE(helper->numViews(), 1u);
+        const auto* pView = dynamic_cast<WzGsViewImpl*>(helper->viewAt(0));
+        ASSERT_TRUE(pView);
+        EXPECT_EQ(pView->plainOption(), c.shown);
+    }
+    pServices->setPLOTTRANSPARENCYOVERRIDE(saved);
 }
 } // namespace layouttest
