@@ -58,6 +58,9 @@ bool WzDbSortentsTableImpl::drawOrderLess(const DrawOrderEntry& a, const DrawOrd
 
 void WzDbSortentsTableImpl::recordSortHandle(std::uint64_t sortHandle, const WzDbObjectId& entity)
 {
+    // An entry naming no entity (a sort handle read before any entity, or a
+    // null reference) orders nothing and is not kept, so it is never written.
+    if (entity.isNull()) return;
     const std::uint64_t own = ownHandle(entity);
     const auto it = m_entriesByEntity.find(own);
     if (it != m_entriesByEntity.end()) removeFromBucket(it->second.m_sortHandle, it->second.m_entity);

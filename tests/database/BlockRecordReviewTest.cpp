@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/objects/WzDbXrecord.h"
@@ -16,6 +17,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzResBuf.h"
 
 namespace block_record_review_test
 {
@@ -417,5 +419,81 @@ TEST_F(BlockRecordReviewTest, DrawOrderNamingForeignSharedAndErasedEntriesWalksE
             EXPECT_EQ(at(own[0]) < at(own[4]), forward);
         }
     }
+}
+} // namespace block_record_review_test
+
+namespace block_record_review_test
+{
+// The sorted walk of a block, forward.
+std::vector<WzDbObjectId> sortedWalk(WzDbBlockTableRecord* pBlock)
+{
+    std::vector<WzDbObjectId> walked;
+    const WzDbObjectIteratorPtr pIt = pBlock->newSortedEntityIterator(true, true, true);
+    for (int guard = 0; !pIt->done() && guard < 100000; pIt->step(true, true), ++guard) walked.push_back(pIt->objectId());
+    return walked;
+}
+
+TEST_F(BlockRecordReviewTest, ALongCycleOfSortHandlesDrawsEachEntityOnceInTheOrderOfItsHandles)
+{
+    // Every entity is drawn under the next one's handle and the last under
+    // the first's: a cycle through the whole block. Each entity is drawn
+    // once, the last first, then the others in their own order.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Cycle");
+    std::vector<WzDbObjectId> own;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    {
+        WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+        ASSERT_TRUE(pTable);
+        for (int i = 0; i < n; ++i) pTable->setSortHandle(own[std::size_t(i)], own[std::size_t((i + 1) % n)].handleRef().value());
+        // An entry of the table itself and of the block: no entity of it.
+        pTable->setSortHandle(pTable->objectId(), 1);
+        pTable->setSortHandle(pBlock->objectId(), 2);
+    }
+    std::vector<WzDbObjectId> expected{own.back()};
+    expected.insert(expected.end(), own.begin(), own.end() - 1);
+    EXPECT_EQ(sortedWalk(pBlock.get()), expected);
+}
+
+TEST_F(BlockRecordReviewTest, DxfDrawOrderEntriesWithoutEntityOrRepeatedKeepOneEntryPerEntity)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Groups");
+    std::vector<WzDbObjectId> own;
+    for (int i = 0; i < 3; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    ASSERT_TRUE(pTable);
+    const std::uint64_t h2 = own[2].handleRef().value();
+    // A sort handle before any entity and one after a null entity; the
+    // first entity named twice (its last handle holds); the second under
+    // its own handle.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    auto handle = [&](std::uint64_t h) {
+        WzResBufPtr p = WzResBuf::newBuffer(5);
+        p->setHandleValue(h);
+        f.append(p);
+    };
+    auto entry = [&](const WzDbObjectId& id, std::uint64_t h) {
+        WzResBufPtr pId = WzResBuf::newBuffer(331);
+        pId->setObjectId(id);
+        f.append(pId);
+        handle(h);
+    };
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbSortentsTable")));
+    handle(7);
+    entry(own[0], own[0].handleRef().value());
+    entry(own[0], h2 + 1);
+    entry(WzDbObjectId(), 9);
+    entry(own[1], own[1].handleRef().value());
+    f.append(WzResBuf::newStringBuffer(0, WzString(u"END")));
+    ASSERT_EQ(pTable->readDxfFields(&f), eOk);
+    auto* pImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+    // One entry per entity named, none for no entity.
+    EXPECT_EQ(pImpl->m_entriesByEntity.size(), 2u);
+    EXPECT_EQ(pImpl->m_entriesByEntity.count(0), 0u);
+    for (const auto& [sortHandle, bucket] : pImpl->m_entriesBySortHandle)
+        for (const WzDbObjectId& id : bucket) EXPECT_FALSE(id.isNull()) << sortHandle;
+    pTable = nullptr;
+    EXPECT_EQ(sortedWalk(pBlock.get()), (std::vector<WzDbObjectId>{own[1], own[2], own[0]}));
 }
 } // namespace block_record_review_test
