@@ -496,4 +496,51 @@ TEST_F(BlockRecordReviewTest, DxfDrawOrderEntriesWithoutEntityOrRepeatedKeepOneE
     pTable = nullptr;
     EXPECT_EQ(sortedWalk(pBlock.get()), (std::vector<WzDbObjectId>{own[1], own[2], own[0]}));
 }
+
+TEST_F(BlockRecordReviewTest, DrawOrderEntriesReadBackFromTheirDwgRecordInEveryVersion)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Filed");
+    std::vector<WzDbObjectId> own;
+    for (int i = 0; i < 4; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    ASSERT_TRUE(pTable);
+    pTable->setSortHandle(own[0], own[3].handleRef().value());
+    pTable->setSortHandle(own[2], 1);
+    auto entriesOf = [](const WzDbObject* p) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+        auto* pImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(p));
+        pImpl->captureExplicitEntries();
+        for (const auto& [entity, entry] : pImpl->m_entriesByEntity) out.emplace_back(entity, entry.m_sortHandle);
+        return out;
+    };
+    const auto expected = entriesOf(pTable.get());
+    ASSERT_EQ(expected.size(), 2u);
+    // The memory filers of copies and undo (file records keep their ids in a
+    // stream of their own, which this filer does not split off).
+    for (const WzDbFiler::Kind kind : {WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+    for (const int version : {21, 23, 27, 33})
+    {
+        SCOPED_TRACE(std::to_string(int(kind)) + " " + std::to_string(version));
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, version, m_pDb.get());
+        w.openWrite(bytes);
+        pTable->writeDwgFields(&w);
+        w.closeWrite();
+        const WzDbSortentsTablePtr pCopy = WzDbSortentsTable::createObject();
+        m_pDb->addObject(pCopy.get(), pTable->ownerId());
+        KindDwgFiler r(kind, version, m_pDb.get());
+        r.openRead(bytes);
+        try
+        {
+            ASSERT_EQ(pCopy->readDwgFields(&r), eOk);
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << "read failed with " << e.code();
+            continue;
+        }
+        EXPECT_EQ(entriesOf(pCopy.get()), expected);
+        EXPECT_EQ(pCopy->ownerBlockId(), pBlock->objectId());
+    }
+}
 } // namespace block_record_review_test

@@ -1149,6 +1149,68 @@ TEST_F(ViewRecordsTest, ClosingTheActiveViewportTurnsFollowersToThePlanViewOfIts
     }
 }
 
+TEST_F(ViewRecordsTest, FollowersOfAnArbitraryUcsLookAlongItsZWithTheTwistOfTheArbitraryAxis)
+{
+    WzDbObjectId activeId;
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    ASSERT_FALSE(activeId.isNull());
+    WzDbObjectId follower;
+    {
+        WzDbViewportTableRecordPtr p = addViewport(u"Follows");
+        p->setUcsFollowMode(true);
+        follower = p->objectId();
+    }
+    const double kTwoPi = 2.0 * 3.14159265358979323846;
+    auto unit = [](double x, double y, double z) {
+        const double l = std::sqrt(x * x + y * y + z * z);
+        return WzGeVector3d(x / l, y / l, z / l);
+    };
+    auto cross = [](const WzGeVector3d& a, const WzGeVector3d& b) {
+        return WzGeVector3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    auto dot = [](const WzGeVector3d& a, const WzGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    // UCS normals: a slanted one, one within 1/64 of world Z (its X comes
+    // from world Y), world -Z, one along world X, one just outside the
+    // near-Z limit.
+    const WzGeVector3d normals[] = {unit(0.3, -0.5, 0.8), unit(0.01, 0.005, 1.0), WzGeVector3d(0, 0, -1),
+                                    WzGeVector3d(1, 0, 0), unit(0.02, 0.0, 1.0)};
+    int n = 0;
+    for (const WzGeVector3d& z : normals)
+    {
+        SCOPED_TRACE(n);
+        // A UCS X axis of no special direction in the plane.
+        const WzGeVector3d rough(0.2 + 0.1 * n, 0.7, -0.4);
+        const WzGeVector3d x = unit(cross(z, rough).x, cross(z, rough).y, cross(z, rough).z);
+        const WzGeVector3d y = cross(z, x);
+        {
+            WzDbViewportTableRecordPtr pActive =
+                checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
+            pActive->setUcsPerViewport(true);
+            pActive->setUcs(WzGePoint3d(n, 0, 0), x, y);
+        }
+        ++n;
+        // The arbitrary-axis X of the plan view, then the turn from the UCS X
+        // axis onto it about Z, in [0, 2pi).
+        const WzGeVector3d w = std::fabs(z.x) < 1.0 / 64 && std::fabs(z.y) < 1.0 / 64 ? WzGeVector3d(0, 1, 0)
+                                                                                        : WzGeVector3d(0, 0, 1);
+        const WzGeVector3d c = cross(w, z);
+        const WzGeVector3d ax = unit(c.x, c.y, c.z);
+        double twist = std::atan2(dot(cross(x, ax), z), dot(x, ax));
+        if (twist < 0) twist += kTwoPi;
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(follower.openOrThrow(WzDb::kForRead).get());
+        EXPECT_NEAR(p->viewDirection().x, z.x, 1e-12);
+        EXPECT_NEAR(p->viewDirection().y, z.y, 1e-12);
+        EXPECT_NEAR(p->viewDirection().z, z.z, 1e-12);
+        EXPECT_GE(p->viewTwist(), 0.0);
+        EXPECT_LT(p->viewTwist(), kTwoPi);
+        // Compared as a turn, so that 0 and 2pi meet.
+        EXPECT_NEAR(std::remainder(p->viewTwist() - twist, kTwoPi), 0.0, 1e-9);
+    }
+}
+
 TEST_F(ViewRecordsTest, MakingAnotherViewportActivePushesItsUcsWhenTheTableCloses)
 {
     WzDbObjectId second;
