@@ -1,10 +1,7 @@
 #pragma once
 // Checks of values records read from files.
 
-#include "geometry/base/WzGePoint2d.h"
-#include "geometry/base/WzGePoint3d.h"
-#include "geometry/base/WzGeVector2d.h"
-#include "geometry/base/WzGeVector3d.h"
+#include <cmath>
 
 class WzRxObject;
 class WzDbFiler;
@@ -14,12 +11,15 @@ class WzDbFiler;
 double finiteFieldValue(double value, double fallback, const WzRxObject* pRecord, WzDbFiler* pFiler,
                         const char16_t* what);
 // The same for points and vectors: one coordinate that is no finite number
-// gives the whole value its default.
-WzGePoint2d finiteFieldValue(const WzGePoint2d& value, const WzGePoint2d& fallback, const WzRxObject* pRecord,
-                             WzDbFiler* pFiler, const char16_t* what);
-WzGePoint3d finiteFieldValue(const WzGePoint3d& value, const WzGePoint3d& fallback, const WzRxObject* pRecord,
-                             WzDbFiler* pFiler, const char16_t* what);
-WzGeVector2d finiteFieldValue(const WzGeVector2d& value, const WzGeVector2d& fallback, const WzRxObject* pRecord,
-                              WzDbFiler* pFiler, const char16_t* what);
-WzGeVector3d finiteFieldValue(const WzGeVector3d& value, const WzGeVector3d& fallback, const WzRxObject* pRecord,
-                              WzDbFiler* pFiler, const char16_t* what);
+// gives the whole value its default (reported once).
+template <class T>
+T finiteFieldValue(const T& value, const T& fallback, const WzRxObject* pRecord, WzDbFiler* pFiler,
+                   const char16_t* what)
+    requires requires(const T& v) { v.x + v.y; }
+{
+    bool finite = std::isfinite(value.x) && std::isfinite(value.y);
+    if constexpr (requires { value.z; }) finite = finite && std::isfinite(value.z);
+    if (finite) return value;
+    finiteFieldValue(NAN, 0.0, pRecord, pFiler, what);
+    return fallback;
+}

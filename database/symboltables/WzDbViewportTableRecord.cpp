@@ -319,7 +319,9 @@ void WzDbViewportTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbD
     pFiler->writeVector3d(16, m_viewDirection);
     pFiler->writePoint3d(17, m_target);
     pFiler->writeDouble(40, m_height);
-    pFiler->writeDouble(41, m_height == 0.0 ? 0.0 : m_width / m_height);
+    // No aspect ratio for a view without height, nor one that overflows.
+    const double aspect = m_height == 0.0 ? 0.0 : m_width / m_height;
+    pFiler->writeDouble(41, std::isfinite(aspect) ? aspect : 0.0);
     pFiler->writeDouble(42, m_lensLength);
     pFiler->writeDouble(43, m_frontClip);
     pFiler->writeDouble(44, m_backClip);

@@ -137,6 +137,13 @@ protected:
         WzDbEntityPtr p(new T(std::forward<Args>(args)...), kWzAttach);
         return pBlock->appendEntity(p.get());
     }
+    // n new entities appended to the block, in order.
+    std::vector<WzDbObjectId> appendEntities(WzDbBlockTableRecord* pBlock, int n)
+    {
+        std::vector<WzDbObjectId> own;
+        for (int i = 0; i < n; ++i) own.push_back(appendNew<WzDbEntity>(pBlock));
+        return own;
+    }
     // A record's DWG fields through a filer of the kind and version.
     WzUInt8Array written(const WzDbObject* pRecord, WzDbFiler::Kind kind, int version)
     {
@@ -439,9 +446,8 @@ TEST_F(BlockRecordReviewTest, ALongCycleOfSortHandlesDrawsEachEntityOnceInTheOrd
     // the first's: a cycle through the whole block. Each entity is drawn
     // once, the last first, then the others in their own order.
     WzDbBlockTableRecordPtr pBlock = addBlock(u"Cycle");
-    std::vector<WzDbObjectId> own;
     const int n = 1000;
-    for (int i = 0; i < n; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    const std::vector<WzDbObjectId> own = appendEntities(pBlock.get(), n);
     {
         WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
         ASSERT_TRUE(pTable);
@@ -458,8 +464,7 @@ TEST_F(BlockRecordReviewTest, ALongCycleOfSortHandlesDrawsEachEntityOnceInTheOrd
 TEST_F(BlockRecordReviewTest, DxfDrawOrderEntriesWithoutEntityOrRepeatedKeepOneEntryPerEntity)
 {
     WzDbBlockTableRecordPtr pBlock = addBlock(u"Groups");
-    std::vector<WzDbObjectId> own;
-    for (int i = 0; i < 3; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    const std::vector<WzDbObjectId> own = appendEntities(pBlock.get(), 3);
     WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
     ASSERT_TRUE(pTable);
     const std::uint64_t h2 = own[2].handleRef().value();
@@ -500,8 +505,7 @@ TEST_F(BlockRecordReviewTest, DxfDrawOrderEntriesWithoutEntityOrRepeatedKeepOneE
 TEST_F(BlockRecordReviewTest, DrawOrderEntriesReadBackFromTheirDwgRecordInEveryVersion)
 {
     WzDbBlockTableRecordPtr pBlock = addBlock(u"Filed");
-    std::vector<WzDbObjectId> own;
-    for (int i = 0; i < 4; ++i) own.push_back(appendNew<WzDbEntity>(pBlock.get()));
+    const std::vector<WzDbObjectId> own = appendEntities(pBlock.get(), 4);
     WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
     ASSERT_TRUE(pTable);
     pTable->setSortHandle(own[0], own[3].handleRef().value());

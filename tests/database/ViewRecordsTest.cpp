@@ -402,6 +402,25 @@ TEST_F(ViewRecordsTest, NonFiniteValuesReadFromFilesBecomeDefaultsAndAreReported
         EXPECT_EQ(v, 0.0);
 }
 
+TEST_F(ViewRecordsTest, AViewportAspectRatioThatOverflowsIsWrittenAsNone)
+{
+    // Width over height of these overflows (and of a height 0 has none):
+    // group 41 is 0 for both, as a number every reader takes.
+    for (const double height : {1e-300, 0.0})
+    {
+        SCOPED_TRACE(height);
+        WzDbViewportTableRecordPtr p = addViewport(u"Thin");
+        vport(p.get())->m_height = height;
+        vport(p.get())->m_width = 1e300;
+        for (const int version : {12, 27})
+        {
+            const WzResBufPtr g = group(written(p.get(), version), 41);
+            ASSERT_TRUE(g);
+            EXPECT_EQ(g->doubleValue(), 0.0);
+        }
+    }
+}
+
 TEST_F(ViewRecordsTest, ViewportAuditTable)
 {
     for (bool fix : {false, true})

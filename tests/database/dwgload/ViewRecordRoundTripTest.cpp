@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbSortentsTable.h"
@@ -76,17 +75,15 @@ std::vector<Item> dxfItems(const WzDbObject* p, bool ownGroupsOnly = false)
     return items;
 }
 
-// The items agree, numbers within a relative tolerance; skip names codes
-// not compared.
-void expectSameItems(const std::vector<Item>& got, const std::vector<Item>& want, double tolerance,
-                     const std::function<bool(int)>& skip = nullptr)
+// The items agree, numbers within a relative tolerance (0: a copy, whose
+// first group, its own handle, differs).
+void expectSameItems(const std::vector<Item>& got, const std::vector<Item>& want, double tolerance)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i)
     {
         SCOPED_TRACE("group " + std::to_string(want[i].code) + " at " + std::to_string(i));
         ASSERT_EQ(got[i].code, want[i].code);
-        if (skip && skip(want[i].code)) continue;
         // A copy has a handle of its own.
         if (i == 0 && want[i].code == 5 && tolerance == 0.0) continue;
         // Names and file names are compared without regard to case.

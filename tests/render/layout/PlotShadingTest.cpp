@@ -34,6 +34,8 @@ protected:
     }
     void TearDown() override
     {
+        m_helper = nullptr;
+        m_device = nullptr;
         m_context = nullptr;
         m_db = nullptr;
         LayoutHelperTest::TearDown();
@@ -45,6 +47,16 @@ protected:
         const auto pLayout = checkedCast<WzDbLayout>(pBlock->getLayoutId().openOrThrow(WzDb::kForWrite).get());
         ASSERT_EQ(pLayout->setShadePlot(mode, style), eOk);
     }
+    // The first view of the model layout set up anew, plotting or not (kept
+    // with its device until the next call).
+    const WzGsViewImpl* firstView(bool plot)
+    {
+        m_context->setPlotGeneration(plot);
+        m_helper = nullptr;
+        m_device = newDevice(m_context.get());
+        m_helper = buildActiveLayoutViews(m_device.get(), m_context.get());
+        return m_helper && m_helper->numViews() >= 1 ? dynamic_cast<WzGsViewImpl*>(m_helper->viewAt(0)) : nullptr;
+    }
     WzDbObjectId styleNamed(const char16_t* name)
     {
         const WzDbObjectPtr p = m_active.openOrThrow(WzDb::kForRead);
@@ -53,6 +65,8 @@ protected:
 
     WzDbDatabasePtr m_db;
     WzGiContextForDbDatabasePtr m_context;
+    WzGsDevicePtr m_device;
+    WzGsLayoutHelperPtr m_helper;
     WzDbObjectId m_active;
 };
 
@@ -98,11 +112,7 @@ TEST_F(PlotShadingTest, ThePlottedViewTakesTheLayoutsShadePlot)
     {
         SCOPED_TRACE(std::to_string(c.plot) + " " + std::to_string(c.shade));
         setShadePlot(c.shade, c.shade == 4 ? chosen : WzDbObjectId());
-        m_context->setPlotGeneration(c.plot);
-        const WzGsDevicePtr device = newDevice(m_context.get());
-        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
-        ASSERT_GE(helper->numViews(), 1u);
-        const auto* pView = dynamic_cast<WzGsViewImpl*>(helper->viewAt(0));
+        const auto* pView = firstView(c.plot);
         ASSERT_TRUE(pView);
         EXPECT_EQ(pView->mode(), c.mode);
         EXPECT_EQ(pView->visualStyle(), c.style);
@@ -136,11 +146,7 @@ TEST_F(PlotShadingTest, APlottedViewShowsTransparencyAsTheHostOrTheLayoutSays)
             const auto pLayout = checkedCast<WzDbLayout>(pBlock->getLayoutId().openOrThrow(WzDb::kForWrite).get());
             pLayout->setPlotTransparency(c.layoutFlag);
         }
-        m_context->setPlotGeneration(c.plot);
-        const WzGsDevicePtr device = newDevice(m_context.get());
-        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
-        ASSERT_GE(helper->numViews(), 1u);
-        const auto* pView = dynamic_cast<WzGsViewImpl*>(helper->viewAt(0));
+        const auto* pView = firstView(c.plot);
         ASSERT_TRUE(pView);
         EXPECT_EQ(pView->plainOption(), c.shown);
     }
