@@ -400,8 +400,8 @@ TEST_F(DeviceReviewTest, AViewOffTheImageDrawsOnlyInsideItsRectangle)
 // geometry update while the device's update draws it: each is refused
 // ("Invalid context of execution") instead of painting anew under the
 // running paint, and the image is the one a plain update paints. A pass of
-// its view asked from inside runs on a vectorizer of its own (a clone) and
-// paints the same.
+// its view asked from inside finds no vectorizer free (the view lends one
+// at a time) and draws nothing.
 TEST_F(DeviceReviewTest, UpdatesAskedFromInsideAnUpdateAreRefused)
 {
     view->addDrawable(line.get(), nullptr);
@@ -447,6 +447,41 @@ TEST_F(DeviceReviewTest, UpdatesAskedFromInsideAnUpdateAreRefused)
         EXPECT_EQ(redPixels(), plain);
         EXPECT_EQ(surface.savedClipCount(), 0u);
         view->eraseAllDrawables();
+    }
+}
+// After a pass of its view asked from inside the update's screen pass, the
+// drawable that asked for it draws on in its own colour, and so do the
+// drawables after it; the inner pass draws nothing (no vectorizer free).
+TEST_F(DeviceReviewTest, ANestedViewPassLeavesTheRunningPassItsColours)
+{
+    int calls = 0;
+    const auto asker = fnDrawable([&](WzGiWorldDraw* pWd) {
+        // The second call: in the update's screen pass (the first measures).
+        if (calls++ == 1) view->screenPass();
+        pWd->subEntityTraits().setColor(3);
+        const WzGePoint3d p[2] = {{-10, -5, 0}, {10, -5, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+    });
+    const auto after = fnDrawable([](WzGiWorldDraw* pWd) {
+        pWd->subEntityTraits().setColor(5);
+        const WzGePoint3d p[2] = {{-10, 8, 0}, {10, 8, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+    });
+    view->addDrawable(line.get(), nullptr);
+    view->addDrawable(asker.get(), nullptr);
+    view->addDrawable(after.get(), nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        calls = 0;
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        device->invalidate();
+        device->update();
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        EXPECT_EQ(world(0, 3), kRed);
+        EXPECT_EQ(world(0, -5), kGreen);
+        EXPECT_EQ(world(0, 8), 0xFF0000FFu);
+        EXPECT_EQ(calls, 2);
     }
 }
 }  // namespace
