@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -51,6 +52,20 @@ WzDbObjectContextDataPtr storedData(const WzDbObjectId& id, int mode, bool openE
     WzDbObjectPtr pObject;
     if (id.isNull() || id.openObject(pObject, mode, openErased) != eOk) return nullptr;
     return tryCast<WzDbObjectContextData>(pObject.get());
+}
+
+// The kind of data the object's class keeps for the collection; null when
+// any kind is taken.
+const WzRxClass* keptDataClass(const WzDbObject* pObject, const WzString& collectionName)
+{
+    const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pObject);
+    const WzDbObjectContextPEPtr pPE = tryCast<WzDbObjectContextPE>(pInterface.get());
+    return pPE ? pPE->contextDataClass(collectionName) : nullptr;
+}
+
+bool isOfKind(const WzDbObjectContextData* pData, const WzRxClass* pKind)
+{
+    return !pKind || (pData->dynamicClass() && pData->dynamicClass()->isDerivedFrom(pKind));
 }
 
 // Erases a stored object (erased ones included); a failed open throws.
@@ -226,6 +241,7 @@ WzResult WzDbContextDataSet::writeToExtensionDictionary(WzDbObject* pObject)
         std::set<WzDbObjectId> leftOver;
         for (WzDbDictionaryIteratorPtr it = pCollection->newIterator(1); !it->done(); it->next())
             leftOver.insert(it->objectId());
+        const WzRxClass* pKind = keptDataClass(pObject, name);
         for (std::size_t i = 0; i < pList->size(); ++i)
         {
             WzDbContextDataEntry& e = pList->entry(i);
@@ -249,7 +265,10 @@ WzResult WzDbContextDataSet::writeToExtensionDictionary(WzDbObject* pObject)
         // are not built (their data cannot be read back) stay.
         for (const WzDbObjectId& id : leftOver)
         {
-            if (!storedData(id, WzDb::kForRead, false)) continue;
+            // Data of another kind than the object's were never in the set:
+            // they stay as they were read.
+            const WzDbObjectContextDataPtr pStored = storedData(id, WzDb::kForRead, false);
+            if (!pStored || !isOfKind(pStored.get(), pKind)) continue;
             pCollection->removeById(id);
             eraseStored(id);
         }
@@ -288,12 +307,14 @@ void WzDbContextDataSet::readFromExtensionDictionary(const WzDbObject* pObject)
         pList->setDictionaryId(it->objectId());
         const WzDbDictionaryPtr pCollection =
             checkedCast<WzDbDictionary>(it->objectId().openOrThrow(WzDb::kForRead).get());
+        const WzRxClass* pKind = keptDataClass(pObject, name);
         for (WzDbDictionaryIteratorPtr entry = pCollection->newIterator(1); !entry->done(); entry->next())
         {
             const WzDbObjectContextDataPtr pData = storedData(entry->objectId(), WzDb::kForRead, false);
-            // Data of classes not built, and data whose scale is unknown,
-            // stay stored and out of the list.
-            if (pData && pData->context()) pList->add(pData.get());
+            // Data of classes not built, data of another kind than the
+            // object's class keeps, and data whose scale is unknown, stay
+            // stored and out of the list.
+            if (pData && isOfKind(pData.get(), pKind) && pData->context()) pList->add(pData.get());
         }
     }
 }

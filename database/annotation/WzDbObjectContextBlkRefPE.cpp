@@ -198,3 +198,8 @@ WzResult WzDbObjectContextBlkRefPE::setDefaultContext(WzDbObject* pObject, const
     });
     return eOk;
 }
+
+const WzRxClass* WzDbObjectContextBlkRefPE::contextDataClass(const WzString&) const
+{
+    return WzDbBlkRefObjectContextData::desc();
+}

@@ -26,6 +26,7 @@ class WzDbObjectContextBlkRefPE : public WzDbObjectContextPE
     // class is not registered.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextBlkRefPE() = default;

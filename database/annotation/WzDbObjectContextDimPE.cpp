@@ -46,3 +46,8 @@ WZ_DIM_CONTEXT_PE_DEFINE(WzDbObjectContextRaDimPE, WzDbObjectContextDimPE, WzDbR
 WZ_DIM_CONTEXT_PE_DEFINE(WzDbObjectContextRaDimLrgPE, WzDbObjectContextRaDimPE,
                          WzDbRadialDimensionLargeObjectContextData)
 #undef WZ_DIM_CONTEXT_PE_DEFINE
+
+const WzRxClass* WzDbObjectContextDimPE::contextDataClass(const WzString&) const
+{
+    return WzDbDimensionObjectContextData::desc();
+}

@@ -15,6 +15,8 @@ class WzDbObjectContextDimPE : public WzDbObjectContextPE
     // its dimension block when the list had entries; then it is added. The
     // set is written to the storage when the dimension closes.
     WzResult addContext(WzDbObject* pObject, WzDbObjectContext* pContext) const override;
+    // Dimension data of any kind.
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextDimPE() = default;

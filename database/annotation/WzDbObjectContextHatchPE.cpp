@@ -55,3 +55,9 @@ WzResult WzDbObjectContextHatchPE::addContext(WzDbObject* pObject, WzDbObjectCon
     if (pObject->isDatabaseResident()) pSet->writeToExtensionDictionary(pObject);
     return eOk;
 }
+
+const WzRxClass* WzDbObjectContextHatchPE::contextDataClass(const WzString& collectionName) const
+{
+    if (collectionName.compare(WzString(kWzAnnotationScaleViewCollection)) == 0) return WzDbHatchViewContextData::desc();
+    return WzDbHatchScaleContextData::desc();
+}

@@ -22,6 +22,7 @@ class WzDbObjectContextHatchPE : public WzDbObjectContextPE
     // for any other collection.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextHatchPE() = default;

@@ -32,3 +32,13 @@ WzDbObjectContextDataPtr WzDbObjectContextFcfPE::createContextData(const WzDbObj
 {
     return WzDbObjectContextDataPtr(wzMakeContextData<WzDbFcfObjectContextData>(pObject, pContext).get());
 }
+
+const WzRxClass* WzDbObjectContextLeaderPE::contextDataClass(const WzString&) const
+{
+    return WzDbLeaderObjectContextData::desc();
+}
+
+const WzRxClass* WzDbObjectContextFcfPE::contextDataClass(const WzString&) const
+{
+    return WzDbFcfObjectContextData::desc();
+}

@@ -14,6 +14,7 @@ class WzDbObjectContextLeaderPE : public WzDbObjectContextPE
     // class is not registered.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextLeaderPE() = default;
@@ -28,6 +29,7 @@ class WzDbObjectContextFcfPE : public WzDbObjectContextPE
     // data class is not registered.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextFcfPE() = default;

@@ -21,3 +21,8 @@ WzDbObjectContextDataPtr WzDbObjectContextMTextPE::createContextData(const WzDbO
         static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()))->rescaleBox(r);
     return WzDbObjectContextDataPtr(pData.get());
 }
+
+const WzRxClass* WzDbObjectContextMTextPE::contextDataClass(const WzString&) const
+{
+    return WzDbMTextObjectContextData::desc();
+}

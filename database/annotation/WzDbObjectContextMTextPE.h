@@ -15,6 +15,7 @@ class WzDbObjectContextMTextPE : public WzDbObjectContextPE
     // new scale). 255 while the data class is not registered.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextMTextPE() = default;

@@ -219,3 +219,8 @@ void WzDbEntityImpl::dropDuplicateScaleContexts(WzDbObject*, int)
         pList->entry(pList->size() - 1).m_dataId = e.m_dataId;
     }
 }
+
+const WzRxClass* WzDbObjectContextPE::contextDataClass(const WzString&) const
+{
+    return nullptr;
+}

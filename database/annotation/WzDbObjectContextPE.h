@@ -64,6 +64,9 @@ class WzDbObjectContextPE : public WzDbObjectContextInterface
     virtual WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                        const WzDbObjectContext* pReference) const = 0;
     virtual WzDbObjectContextDataPtr getContextData(const WzDbObject* pObject, const WzDbObjectContext* pContext) const;
+    // The kind of data this class keeps for the collection; stored data of
+    // another kind stay out of the object's set (null: any kind).
+    virtual const WzRxClass* contextDataClass(const WzString& collectionName) const;
 
 protected:
     WzDbObjectContextPE() = default;

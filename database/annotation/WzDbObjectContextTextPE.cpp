@@ -54,3 +54,9 @@ WzResult WzDbObjectContextAttributePE::addContext(WzDbObject* pObject, WzDbObjec
             pInterface->addContext(pMText, pContext);
     return WzDbObjectContextPE::addContext(pObject, pContext);
 }
+
+const WzRxClass* WzDbObjectContextTextPE::contextDataClass(const WzString&) const
+{
+    // The multiline attribute form is text data too.
+    return WzDbTextObjectContextData::desc();
+}

@@ -21,6 +21,7 @@ class WzDbObjectContextTextPE : public WzDbObjectContextPE
     // the alignment point. 255 while the data class is not registered.
     WzDbObjectContextDataPtr createContextData(const WzDbObject* pObject, WzDbObjectContext* pContext,
                                                const WzDbObjectContext* pReference) const override;
+    const WzRxClass* contextDataClass(const WzString& collectionName) const override;
 
 protected:
     WzDbObjectContextTextPE() = default;

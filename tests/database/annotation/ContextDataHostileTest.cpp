@@ -14,6 +14,7 @@
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/text/WzDbText.h"
 
 namespace context_data_hostile_test
 {
@@ -143,5 +144,45 @@ TEST_F(ContextDataHostileTest, CountsBeyondTheRecordEndInAnError)
                                w.writeBool(false);
                            }),
               eObjectImproperlyRead);
+}
+
+TEST_F(ContextDataHostileTest, StoredDataOfAnotherKindStayOutOfTheSet)
+{
+    // A drawing may store, beside a text's own data, data of another kind
+    // for another scale: read back, the text keeps only its own and its
+    // accessors work at that scale with its own properties.
+    setCurrentScale(u"1:1");
+    const WzDbTextPtr p = newText();
+    p->setHeight(2.0);
+    p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+    writeAnnotativeXData(p.get(), true);
+    addScaleData(p.get(), u"1:1", true);
+    WzDbContextDataSet* pSet = wzContextDataSet(p.get());
+    ASSERT_EQ(pSet->writeToExtensionDictionary(p.get()), eOk);
+    const WzString collection(kWzAnnotationScalesCollection);
+    WzDbObjectId foreign;
+    {
+        const WzDbMTextObjectContextDataPtr pForeign = WzDbMTextObjectContextData::createInstance();
+        pForeign->setContext(scale(u"1:2").get());
+        const WzDbDictionaryPtr pStored =
+            checkedCast<WzDbDictionary>(pSet->findCollection(collection)->dictionaryId().openOrThrow(WzDb::kForWrite).get());
+        foreign = pStored->setAt(WzString(u"*"), pForeign.get());
+    }
+    pSet->readFromExtensionDictionary(p.get());
+    const WzDbContextDataList* pList = pSet->findCollection(collection);
+    ASSERT_TRUE(pList);
+    EXPECT_EQ(pList->size(), 1u);
+    for (std::size_t i = 0; i < pList->size(); ++i)
+        EXPECT_TRUE(tryCast<WzDbTextObjectContextData>(pList->entry(i).m_pData.get()));
+
+    setCurrentScale(u"1:2");
+    EXPECT_EQ(thrownCode([&] {
+                  EXPECT_TRUE(p->position().isEqualTo(WzGePoint3d(1.0, 2.0, 0.0)));
+                  EXPECT_EQ(p->height(), 2.0);
+              }),
+              eOk);
+    // Written again, the set leaves what it never held where it was.
+    ASSERT_EQ(pSet->writeToExtensionDictionary(p.get()), eOk);
+    EXPECT_FALSE(foreign.isErased());
 }
 } // namespace context_data_hostile_test
