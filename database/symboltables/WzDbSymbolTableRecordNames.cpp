@@ -15,6 +15,9 @@
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
+#include <string>
+#include <unordered_set>
+
 namespace
 {
 const char16_t* const kExtNamesEntry = u"EXTNAMES";
@@ -51,13 +54,16 @@ WzString base36Suffix(std::uint64_t n)
 
 // A name the table has none of: the name itself, else the name with the
 // first free base-36 suffix (appended while the whole stays below 26
-// characters, else replacing the last characters). Only live records hold
-// names, so at most entryCount() + 1 candidates are looked at.
+// characters, else replacing the last characters). A replacing suffix can
+// give a name tried before ("X0" + "5" and "X" + "05"), so only distinct
+// taken names count: each is held by a live record, so once more of them
+// were met than the table has entries, no candidate is free.
 WzString uniqueInTable(const WzDbSymbolTable* pTable, const WzString& name)
 {
     if (!pTable->has(name)) return name;
-    const std::uint64_t last = std::uint64_t(pTable->entryCount()) + 1;
-    for (std::uint64_t n = 0; n <= last; ++n)
+    const std::size_t entries = pTable->entryCount();
+    std::unordered_set<std::u16string> taken;
+    for (std::uint64_t n = 0; taken.size() <= entries; ++n)
     {
         const WzString suffix = base36Suffix(n);
         if (suffix.isEmpty()) break;
@@ -65,6 +71,8 @@ WzString uniqueInTable(const WzDbSymbolTable* pTable, const WzString& name)
                                                                     : name.getLength() - suffix.getLength();
         const WzString candidate = (keep > 0 ? name.left(keep) : WzString()) + suffix;
         if (!pTable->has(candidate)) return candidate;
+        const WzString folded = NameCursor::init(candidate, kCodePageUndefined).upperCase();
+        taken.emplace(folded.chars(), std::size_t(folded.getLength()));
     }
     throw WzError(eOutOfRange);
 }

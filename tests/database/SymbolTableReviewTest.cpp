@@ -1,0 +1,114 @@
+// Symbol tables under strain: short release-14 names whose suffixes meet
+// names already tried, look-ups after mixed renames, erases, un-erases and
+// undo checked against a scan of the records.
+
+#include "SymbolTableFixture.h"
+
+#include <random>
+
+namespace symbol_table_review_test
+{
+using symbol_table_test::SymbolTableTest;
+
+class SymbolTableReviewTest : public SymbolTableTest
+{
+protected:
+    static WzDbSymbolTableRecordImpl* recordImpl(const WzDbObject* p)
+    {
+        return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    WzSmartPtr<WzDbSymbolTable> ucsTable(int mode = WzDb::kForWrite) { return table(m_pDb->ucsTableId(), mode); }
+    WzDbObjectId addUcs(const std::u16string& name)
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> p =
+            checkedCast<WzDbSymbolTableRecord>(wzDbCreate_AcDbUCSTableRecord().get());
+        recordImpl(p.get())->assignName(WzString(name.c_str()));
+        return ucsTable()->add(p.get());
+    }
+    void shorten(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        recordImpl(p.get())->decomposeForSave(p.get(), 1, 21);  // DXF: no round-trip entry
+    }
+};
+
+// A 26-character short name whose 25th character is "0": the two-digit
+// suffixes "00".."0Z" give the same names as the one-digit ones, so they are
+// taken too; the first free name is the one with "10", however few records
+// the table holds.
+TEST_F(SymbolTableReviewTest, Release14SuffixesThatRepeatEarlierNamesAreNotCountedAsFreeOnes)
+{
+    const std::u16string stem = u"ABCDEFGHIJKLMNOPQRSTUVWX0";  // 25 characters, the last "0"
+    const char16_t digits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int i = 0; i < 36; ++i) addUcs(stem + digits[i]);
+    const WzDbObjectId id = addUcs(stem + u"Q_with_a_long_tail");
+    ASSERT_EQ(codeOf([&] { shorten(id); }), eOk);
+    EXPECT_EQ(nameOf(id), "ABCDEFGHIJKLMNOPQRSTUVWX10");
+    EXPECT_EQ(ucsTable(WzDb::kForRead)->getAt(WzString(u"abcdefghijklmnopqrstuvwx10")), id);
+}
+
+// Random adds, renames (often only in case), erases, un-erases and undos;
+// after every step each name answers what a scan of the live records finds.
+TEST_F(SymbolTableReviewTest, LookupsAgreeWithAScanThroughRenamesErasesAndUndo)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    std::mt19937 random(26);
+    const std::vector<std::u16string> pool = {u"Walls", u"WALLS", u"walls ", u"Doors", u"doors", u"A", u"a",
+                                              u"Zeta", u"zeta", u"M\u00fcller", u"M\u00dcLLER", u"x|y"};
+    std::vector<WzDbObjectId> ids;
+    const auto scan = [&](const WzString& name) {
+        WzDbObjectId live;
+        const WzDbSymbolTableIteratorPtr pIt = ucsTable(WzDb::kForRead)->newIterator(true, true);
+        for (; !pIt->done(); pIt->step(true, true))
+        {
+            const WzDbObjectId id = pIt->getRecordId();
+            if (symbolRecordName(id).compareNoCase(name) == 0) live = id;
+        }
+        return live;
+    };
+    for (int step = 0; step < 400; ++step)
+    {
+        m_pDb->startUndoRecord();
+        const std::u16string& name = pool[random() % pool.size()];
+        const int what = int(random() % 5);
+        if (what == 0 || ids.empty())
+        {
+            try
+            {
+                ids.push_back(addUcs(name));
+            }
+            catch (const WzError& e)
+            {
+                EXPECT_EQ(e.code(), eDuplicateRecordName);
+            }
+        }
+        else if (what == 3)
+            m_pDb->undo();
+        else if (const WzDbObjectPtr p = ids[random() % ids.size()].open(WzDb::kForWrite, true))
+        {
+            if (what == 1)
+            {
+                const WzResult code =
+                    codeOf([&] { static_cast<WzDbSymbolTableRecord*>(p.get())->setName(WzString(name.c_str())); });
+                // The blank at the end is refused by the name rules.
+                const bool valid = name.back() != u' ';
+                EXPECT_TRUE(valid ? code == eOk || code == eDuplicateRecordName : code == eInvalidSymbolTableName)
+                    << code;
+            }
+            else
+            {
+                const WzResult code = p->erase(!p->isErased());
+                EXPECT_TRUE(code == eOk || code == eDuplicateRecordName) << code;
+            }
+        }
+        for (const std::u16string& probe : pool)
+        {
+            const WzString asked(probe.c_str());
+            SCOPED_TRACE(std::to_string(step) + " " + wztest::narrow(asked));
+            EXPECT_EQ(ucsTable(WzDb::kForRead)->getAt(asked), scan(asked));
+        }
+    }
+}
+
+} // namespace symbol_table_review_test
