@@ -174,7 +174,12 @@ void WzDbSymbolTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format
         return;
     }
     cutFromMarker(pLong->next());
-    if (pShort->stringValue() == m_name)
+    // A long name another live record of the table bears by now stays with
+    // it: two live records of one name would leave the look-ups to chance.
+    const WzDbObjectPtr pOwner = pRecord->ownerId().open(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(pOwner.get());
+    const WzDbObjectId holder = pTable ? pTable->getAt(pLong->stringValue(), false) : WzDbObjectId();
+    if (pShort->stringValue() == m_name && (holder.isNull() || holder == m_id))
     {
         try
         {

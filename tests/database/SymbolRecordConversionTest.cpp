@@ -568,6 +568,31 @@ TEST_F(SymbolRecordConversionTest, Release14LongNamesComeBackOnLoad)
     }
 }
 
+// A long name that another live record of the table bears by now (in any
+// case) stays with that record: the short name is kept, the entry still goes,
+// and the table keeps one live record per name.
+TEST_F(SymbolRecordConversionTest, Release14LongNameHeldByAnotherRecordStaysWithIt)
+{
+    const WzDbObjectId holder = addUcs(u"LONG ONE");
+    const WzDbObjectId record = addUcs(u"CURRENT");
+    {
+        const WzDbObjectPtr p = record.openOrThrow(WzDb::kForWrite);
+        WzDbXrecordPtr pXrec = getOrCreateXrecord(p.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
+        const WzResBufPtr head = WzResBuf::newStringBuffer(102, WzString(u"EXTNAMES"));
+        const WzResBufPtr shortName = WzResBuf::newStringBuffer(1, WzString(u"CURRENT"));
+        const WzResBufPtr longName = WzResBuf::newStringBuffer(2, WzString(u"Long one"));
+        head->setNextBuffer(shortName.get());
+        shortName->setNextBuffer(longName.get());
+        pXrec->setDataChain(head.get());
+        pXrec = nullptr;
+        implOfRecord(p.get())->restoreAfterLoad(p.get(), 0, 21);
+        EXPECT_TRUE(roundTripItems(p.get()).empty());
+    }
+    EXPECT_EQ(nameOf(record), "CURRENT");
+    EXPECT_EQ(ucsTable(WzDb::kForRead)->getAt(WzString(u"long one")), holder);
+    EXPECT_EQ(ucsTable(WzDb::kForRead)->getAt(WzString(u"current")), record);
+}
+
 TEST_F(SymbolRecordConversionTest, TablesConvertEveryLiveRecord)
 {
     const WzDbObjectId a = addLayer(u"first long layer name of the table");
