@@ -149,6 +149,19 @@ void WzDbLinetypeTableRecordImpl::rename(WzDbObject* pRecord, const WzString& na
                                     : m_id == pDb->m_linetypeByBlockId  ? &kByBlock
                                                                         : nullptr;
         if (pReserved && !isName(name, *pReserved)) throw WzError(eInvalidInput);
+        // ByLayer and ByBlock live in places outside the name index: a live
+        // record there holds the name as an indexed one would.
+        const bool undoing = (pDb->m_stateFlags & WzDbDatabaseImpl::kUndoReplaying) != 0;
+        if (!undoing && (isName(name, kByLayer) || isName(name, kByBlock)))
+        {
+            const WzDbObjectPtr pOwner = ownerId().open(WzDb::kForRead);
+            if (pOwner && hasProtocol<WzDbLinetypeTable>(pOwner.get()))
+            {
+                const auto* pTable = static_cast<const WzDbLinetypeTableImpl*>(WzDbObjectImpl::getImpl(pOwner.get()));
+                const WzDbObjectId& place = isName(name, kByLayer) ? pTable->m_byLayerId : pTable->m_byBlockId;
+                if (!place.isNull() && !place.isErased() && place != m_id) throw WzError_DuplicateRecordName(place);
+            }
+        }
     }
     WzDbSymbolTableRecordImpl::rename(pRecord, name);
 }

@@ -112,3 +112,36 @@ TEST_F(SymbolTableReviewTest, LookupsAgreeWithAScanThroughRenamesErasesAndUndo)
 }
 
 } // namespace symbol_table_review_test
+
+namespace symbol_table_review_test
+{
+// Renaming an ordinary linetype to "ByLayer" or "ByBlock" (in any case) while
+// that place holds a live record is refused as adding such a record is: the
+// holder is named, and the record keeps its name.
+TEST_F(SymbolTableReviewTest, LinetypesAreNotRenamedOntoALivePlace)
+{
+    const WzDbObjectId byLayer = addLinetype(u"ByLayer");
+    const WzDbObjectId byBlock = addLinetype(u"ByBlock");
+    const WzDbObjectId dashed = addLinetype(u"Dashed");
+    for (const auto& [name, holder] : {std::pair<const char16_t*, WzDbObjectId>{u"BYLAYER", byLayer},
+                                       {u"bylayer", byLayer},
+                                       {u"ByBlock", byBlock}})
+    {
+        SCOPED_TRACE(wztest::narrow(WzString(name)));
+        const WzSmartPtr<WzDbLinetypeTableRecord> p = linetype(dashed);
+        try
+        {
+            p->setName(WzString(name));
+            ADD_FAILURE() << "renamed onto the place";
+        }
+        catch (const WzError& e)
+        {
+            EXPECT_EQ(e.code(), eDuplicateRecordName);
+            EXPECT_EQ(WzError_DuplicateRecordName::holderOf(e), holder);
+        }
+        EXPECT_EQ(p->getName(), WzString(u"Dashed"));
+    }
+    EXPECT_EQ(linetypes()->getAt(WzString(u"dashed")), dashed);
+    EXPECT_EQ(linetypes()->getAt(WzString(u"bylayer")), byLayer);
+}
+} // namespace symbol_table_review_test
