@@ -5,6 +5,8 @@
 #include "SymbolTableFixture.h"
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace symbol_table_review_test
 {

@@ -5,8 +5,10 @@
 
 #include "DwgLoadFixture.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
+#include <string>
+#include <vector>
 
 #include "../CommonDataFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
