@@ -864,17 +864,13 @@ TEST_F(VectorizerAttackTest, APlotStyleChangedBetweenUpdatesIsTheOneDrawnWith)
 
 // Inside a model with a transform of its own, a drawable pops more model
 // transforms than it pushed (taking the model's with it) and another pops
-// one on top of an empty stack: each is reported, the model's other
-// drawables are still moved by the model's transform, and the view's
-// transform is the identity after the pass.
+// one on top of an empty stack: the model's other drawables are still
+// moved by the model's transform, the view's own drawables are not, and the
+// view's transform is the identity after the pass.
 TEST_F(VectorizerAttackTest, DrawablesPoppingTransformsTheyNeverPushed)
 {
-    const WzSmartPtr<WzGsModel> pModel = device->createModel();
-    auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel.get());
-    ASSERT_NE(pBase, nullptr);
-    WzGeMatrix3d m;
-    m.setToTranslation(WzGeVector3d(-11, 7.5, 0));
-    ASSERT_TRUE(pBase->setTransform(m));
+    const WzSmartPtr<WzGsModel> pModel = makeShiftedModel(WzGeVector3d(-11, 7.5, 0));
+    ASSERT_TRUE(pModel);
     for (const bool lists : {false, true})
     {
         SCOPED_TRACE(lists ? "display lists" : "direct");

@@ -52,6 +52,17 @@ protected:
     }
     static inline GsTestContext* s_pOpeningContext = nullptr;
 
+    // A graphics model of the device whose transform moves its drawables.
+    WzSmartPtr<WzGsModel> makeShiftedModel(const WzGeVector3d& shift)
+    {
+        const WzSmartPtr<WzGsModel> p = device->createModel();
+        auto* pBase = dynamic_cast<WzGsBaseModel*>(p.get());
+        WzGeMatrix3d m;
+        m.setToTranslation(shift);
+        if (!pBase || !pBase->setTransform(m)) return WzSmartPtr<WzGsModel>();
+        return p;
+    }
+
     // World point to device point by the closed form of the set-up.
     static WzGePoint3d toDevice(double x, double y) { return WzGePoint3d(2 * x + 100, 100 - 2 * y, 0); }
 

@@ -192,12 +192,8 @@ TEST_F(VectorizerNodeTest, RecordingLogsTransformsAndClipsAndAPushAndItsPopCance
 
 TEST_F(VectorizerNodeTest, AModelsTransformMovesItsDrawables)
 {
-    const WzSmartPtr<WzGsModel> pModel = device->createModel();
-    auto* pBase = dynamic_cast<WzGsBaseModel*>(pModel.get());
-    ASSERT_NE(pBase, nullptr);
-    WzGeMatrix3d m;
-    m.setToTranslation(WzGeVector3d(-11, 7.5, 0));
-    ASSERT_TRUE(pBase->setTransform(m));
+    const WzSmartPtr<WzGsModel> pModel = makeShiftedModel(WzGeVector3d(-11, 7.5, 0));
+    ASSERT_TRUE(pModel);
     const GsTestDrawablePtr d = makeTestDrawable([](WzGiWorldDraw* pWd) {
         const WzGePoint3d p[2] = {{2, -3, 0}, {9, 4, 0}};
         pWd->geometry().polyline(2, p, nullptr, -1);
