@@ -633,9 +633,10 @@ WzGeMatrix3d WzDbBlockReference::blockTransform() const { return refRead(this)->
 WzResult WzDbBlockReference::setBlockTransform(const WzGeMatrix3d& xform)
 {
     const WzGeVector3d x = xform.getCsXAxis(), y = xform.getCsYAxis(), z = xform.getCsZAxis();
-    // Zero or non-finite axes have no placement to give.
-    const double tiny = 1e-300;
-    if (!xform.isFinite() || !(x.length() > tiny) || !(y.length() > tiny) || !(z.length() > tiny)) return eInvalidInput;
+    // Non-finite axes, or axes whose lengths are no usable scale factors,
+    // have no placement to give.
+    if (!xform.isFinite() || !scaleInRange(x.length()) || !scaleInRange(y.length()) || !scaleInRange(z.length()))
+        return eInvalidInput;
     if (!x.isPerpendicularTo(y) || !y.isPerpendicularTo(z) || !x.isPerpendicularTo(z)) return eInvalidInput;
     WzDbBlockReferenceImpl* p = refWrite(this);
     if (!xform.isUniScaledOrtho() && demandsUniformScaling(p)) return eCannotTransformByNonUniformScaling;
@@ -707,9 +708,15 @@ WzResult WzDbBlockReference::subTransformBy(const WzGeMatrix3d& xform)
         angleNew += kRefPi;
         sxNew = -sxNew;
     }
+    // A placement the reference cannot hold (a point or factor past what
+    // numbers hold, factors out of range) leaves everything as it was.
+    const WzGePoint3d positionNew = xform.multiplyPoint(p->m_position);
+    if (!isFinite(positionNew) || !std::isfinite(angleNew) || !scaleInRange(sxNew) || !scaleInRange(syNew) ||
+        !scaleInRange(szNew))
+        return eInvalidInput;
     // The scale data are placed against the old normal.
     p->transformScaleData(this, xform);
-    p->m_position = xform.multiplyPoint(p->m_position);
+    p->m_position = positionNew;
     p->m_normal = normal;
     p->m_scale[0] = sxNew;
     p->m_scale[1] = syNew;

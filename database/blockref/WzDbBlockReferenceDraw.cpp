@@ -321,6 +321,16 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
     const double sy = scaleUsable(s.sy) ? s.sy : 1.0;
     const double dx = p->m_columnSpacing / sx;
     const double dy = p->m_rowSpacing / sy;
+    // Copy (i, j) in block units, or false when it or its place in the
+    // world is past what numbers hold (huge spacing over a tiny factor).
+    bool unreachable = false;
+    const auto offsetOf = [&](std::int64_t i, std::int64_t j, WzGeVector3d& offset) {
+        // The first row and column stay at 0 whatever the step (0 * inf).
+        offset = WzGeVector3d(j ? double(j) * dx : 0.0, i ? double(i) * dy : 0.0, 0.0);
+        if (isFinite(offset) && isFinite(m.multiplyPoint(WzGePoint3d::kOrigin + offset))) return true;
+        unreachable = true;
+        return false;
+    };
     bool capped = false;
     {
         ModelTransformScope placed(geometry, m);
@@ -335,15 +345,19 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
                     capped = true;
                     break;
                 }
-                ModelTransformScope copy(geometry, WzGeMatrix3d::translation(WzGeVector3d(double(j) * dx,
-                                                                                          double(i) * dy, 0.0)));
-                geometry.draw(pBlock.get());
                 ++drawn;
+                WzGeVector3d offset;
+                if (!offsetOf(i, j, offset)) continue;
+                ModelTransformScope copy(geometry, WzGeMatrix3d::translation(offset));
+                geometry.draw(pBlock.get());
             }
     }
-    if (capped && p->m_pDatabase)
+    if (p->m_pDatabase)
         if (WzDbHostAppServices* pServices = p->m_pDatabase->appServices())
-            pServices->warning(WzString(u"Array insert: copies beyond 1000000 are not drawn"));
+        {
+            if (capped) pServices->warning(WzString(u"Array insert: copies beyond 1000000 are not drawn"));
+            if (unreachable) pServices->warning(WzString(u"Array insert: copies out of numeric range are not drawn"));
+        }
     if (int(pWd->regenType()) == kRefExplodeRegenType) return true;
     const WzDbObjectIteratorPtr pFirst = p->newIterator(true, true);
     if (pFirst->done()) return true;
@@ -353,7 +367,10 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
         for (std::int64_t j = 0; j < columns; ++j)
         {
             if (pWd->regenAbort() || drawn++ == kMaxArrayCopies) return true;
-            const WzGeVector3d step = m.multiplyVector(WzGeVector3d(double(j) * dx, double(i) * dy, 0.0));
+            WzGeVector3d offset;
+            if (!offsetOf(i, j, offset)) continue;
+            const WzGeVector3d step = m.multiplyVector(offset);
+            if (!isFinite(step)) continue;
             ModelTransformScope copy(geometry, WzGeMatrix3d::translation(step));
             const WzDbObjectIteratorPtr pIterator = p->newIterator(true, true);
             for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))

@@ -58,12 +58,16 @@ void WzDbMInsertBlock::setRowSpacing(double spacing)
 
 WzResult WzDbMInsertBlock::subTransformBy(const WzGeMatrix3d& xform)
 {
+    // Spacings the matrix would carry past what numbers hold stop it first.
+    const double factor = xform.scale();
+    const WzDbMInsertBlockImpl* pRead = arrayRead(this);
+    const double rowSpacing = pRead->m_rowSpacing * factor, columnSpacing = pRead->m_columnSpacing * factor;
+    if (!std::isfinite(rowSpacing) || !std::isfinite(columnSpacing)) return eInvalidInput;
     const WzResult result = WzDbBlockReference::subTransformBy(xform);
     if (result != eOk) return result;
     WzDbMInsertBlockImpl* p = arrayWrite(this);
-    const double factor = xform.scale();
-    p->m_rowSpacing *= factor;
-    p->m_columnSpacing *= factor;
+    p->m_rowSpacing = rowSpacing;
+    p->m_columnSpacing = columnSpacing;
     return eOk;
 }
 

@@ -330,6 +330,51 @@ TEST_F(BlockReferenceDrawTest, HugeArraysStopAtTheCopyCapAndOnAbort)
     EXPECT_EQ(aborted.geometry_.pushes, aborted.geometry_.pops);
 }
 
+// Copies whose place is past what numbers hold (a huge spacing, or one
+// divided by a tiny factor into block units) are left out; the others are
+// drawn where the closed form puts them, and nothing drawn is infinite.
+TEST_F(BlockReferenceDrawTest, ArrayCopiesPastTheNumericRangeAreLeftOut)
+{
+    const WzDbObjectId block = lineBlock();
+    struct Case
+    {
+        double columnSpacing, scale;
+        std::size_t drawn;
+    } cases[] = {
+        // Columns at 0, 1e308 and 2e308 (past the range), two rows each.
+        {1e308, 1.0, 4},
+        // 1e300 is 1e310 block units at a factor of 1e-10: the first column only.
+        {1e300, 1e-10, 2},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbMInsertBlockPtr p = resident(WzDbMInsertBlock::createObject());
+        p->setBlockTableRecord(block);
+        p->setRows(2);
+        p->setColumns(3);
+        p->setRowSpacing(1.0);
+        p->setColumnSpacing(c.columnSpacing);
+        p->setScaleFactors(WzGeScale3d(c.scale, c.scale, c.scale));
+        addAttribute(p.get(), u"a");
+        LogWorldDraw wd;
+        EXPECT_TRUE(p->subWorldDraw(&wd));
+        const CallLogGeometry& g = wd.geometry_;
+        EXPECT_EQ(g.pushes, g.pops);
+        for (const WzGeMatrix3d& m : g.pushed) EXPECT_TRUE(m.isFinite()) << c.columnSpacing;
+        // The block's copies, then one attribute per copy drawn.
+        ASSERT_EQ(g.drawnIds.size(), 2 * c.drawn) << c.columnSpacing;
+        for (std::size_t k = 0; k < c.drawn; ++k)
+        {
+            const WzGePoint3d o = (g.pushed[0] * g.pushed[k + 1]).multiplyPoint(WzGePoint3d::kOrigin);
+            EXPECT_TRUE(std::isfinite(o.x) && std::isfinite(o.y));
+            const double column = o.x / c.columnSpacing;
+            EXPECT_NEAR(column, std::round(column), 1e-9);
+            EXPECT_LT(column, 2.0);
+            EXPECT_NEAR(o.y, std::round(o.y), 1e-9);
+        }
+    }
+}
+
 TEST_F(BlockReferenceDrawTest, ArrayInsertTransformScalesItsSpacing)
 {
     WzDbMInsertBlockPtr p = resident(WzDbMInsertBlock::createObject());

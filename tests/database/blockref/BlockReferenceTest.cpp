@@ -246,6 +246,60 @@ TEST_F(BlockReferenceTest, TransformByMirrorsRotatesAndRefusesNonUniformMatrices
     EXPECT_TRUE(nearMatrix(q->blockTransform(), kept, 0.0));
 }
 
+// A matrix that would leave a point or factor past what numbers hold, or
+// factors out of the range the setters accept, changes nothing.
+TEST_F(BlockReferenceTest, TransformsToPlacementsOutOfRangeChangeNothing)
+{
+    WzGeMatrix3d huge;
+    huge.setToScaling(1e120);
+    WzGeMatrix3d tiny;
+    tiny.setToScaling(1e-15, WzGePoint3d(1.0, 1.0, 1.0));
+    struct Case
+    {
+        WzGeMatrix3d x;
+        double atX;
+    } cases[] = {
+        // Factors 2e120 and 7.5e-16 are out of range.
+        {huge, 4.0},
+        {tiny, 4.0},
+        // Points past what numbers hold.
+        {WzGeMatrix3d::translation(WzGeVector3d(INFINITY, 0.0, 0.0)), 4.0},
+        {WzGeMatrix3d::translation(WzGeVector3d(1.7e308, 0.0, 0.0)), 1.7e308},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbBlockReferencePtr p = newReference(newBlock(WzGePoint3d(1.0, 2.0, 0.0)));
+        p->setNormal(WzGeVector3d(0.2, 0.1, 0.9).normal());
+        p->setPosition(WzGePoint3d(c.atX, -3.0, 2.0));
+        p->setScaleFactors(WzGeScale3d(2.0, -1.5, 0.75));
+        p->setRotation(1.2);
+        const WzGeMatrix3d kept = p->blockTransform();
+        EXPECT_EQ(p->transformBy(c.x), eInvalidInput) << c.atX;
+        EXPECT_TRUE(nearMatrix(p->blockTransform(), kept, 0.0));
+    }
+    // An array insert whose spacing the matrix would take past the range.
+    WzDbMInsertBlockPtr q = resident(WzDbMInsertBlock::createObject());
+    q->setColumnSpacing(1e300);
+    q->setRowSpacing(-1e300);
+    WzGeMatrix3d tenBillion;
+    tenBillion.setToScaling(1e10);
+    EXPECT_EQ(q->transformBy(tenBillion), eInvalidInput);
+    EXPECT_EQ(q->columnSpacing(), 1e300);
+    EXPECT_EQ(q->rowSpacing(), -1e300);
+    EXPECT_EQ(q->scaleFactors().sx, 1.0);
+    // The same for a matrix given as the placement itself.
+    WzDbBlockReferencePtr p = newReference(newBlock());
+    p->setPosition(WzGePoint3d(1.0, 1.0, 1.0));
+    WzGeMatrix3d small;
+    small.setToScaling(1e-20);
+    for (const WzGeMatrix3d& x : {huge, small})
+    {
+        EXPECT_EQ(p->setBlockTransform(x), eInvalidInput);
+        EXPECT_TRUE(nearPoint(p->position(), WzGePoint3d(1.0, 1.0, 1.0)));
+        EXPECT_EQ(p->scaleFactors().sx, 1.0);
+    }
+}
+
 TEST_F(BlockReferenceTest, AReferenceWithoutItsBlockHasNoBasePointTermAndNoPlane)
 {
     WzDbBlockReferencePtr p = newReference(WzDbObjectId());
