@@ -108,7 +108,7 @@ std::uint64_t handleOf(const WzDbObjectId& id) { return id.isNull() ? 0 : id.han
 
 class BlockReferenceTwinsTest : public DwgLoadFixture
 {
-protected:
+public:
     static std::map<std::uint64_t, WzDbObjectPtr> referencesOf(WzDbDatabase* pDb)
     {
         std::map<std::uint64_t, WzDbObjectPtr> out;
@@ -144,8 +144,9 @@ protected:
         return name == WzString(u"AcDbArcDimension") || name == WzString(u"AcDbTable");
     }
 
-    static void compare(const TwinInsert& twin, const WzDbBlockReference* pRef, const std::string& where,
-                        bool withHandles)
+public:
+    static void compareTwin(const TwinInsert& twin, const WzDbBlockReference* pRef, const std::string& where,
+                            bool withHandles)
     {
         auto* p = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pRef));
         EXPECT_EQ(wztest::narrow(pRef->dynamicClass()->className()),
@@ -249,7 +250,7 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfDwgAndDxfEqualTheirDxfTwinByHandle)
                 // only its DXF twin shows it as an INSERT of its graphics.
                 if (it == refs.end() && form == "dwg" && keptAsOwnClass(pDb.get(), twin.handle)) continue;
                 ASSERT_NE(it, refs.end()) << where << " read as " << classAt(pDb.get(), twin.handle);
-                compare(twin, static_cast<const WzDbBlockReference*>(it->second.get()), where, true);
+                compareTwin(twin, static_cast<const WzDbBlockReference*>(it->second.get()), where, true);
                 ++compared;
             }
         }
@@ -290,13 +291,43 @@ TEST_F(BlockReferenceTwinsTest, TheReferenceOfTs1IsWhereItsPropertyListPutsIt)
     }
 }
 
+// Every INSERT of the twin matched by block name and place in a drawing read
+// from it or from its DWG form (handles are compared where the twin has
+// them); the number of twins matched.
+int compareByPlace(const std::vector<TwinInsert>& twins, const std::string& where,
+                   const std::map<std::uint64_t, WzDbObjectPtr>& refs)
+{
+    int compared = 0;
+    EXPECT_EQ(refs.size(), twins.size()) << where;
+    for (const TwinInsert& twin : twins)
+    {
+        const WzDbBlockReference* pMatch = nullptr;
+        for (const auto& [h, p] : refs)
+        {
+            const auto* q = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(p.get()));
+            if (twin.handle && h != twin.handle) continue;
+            const WzGePoint3d plane = q->planePosition();
+            if (std::fabs(plane.x - twin.number(10, 0.0)) > 1e-9 || std::fabs(plane.y - twin.number(20, 0.0)) > 1e-9)
+                continue;
+            if (upperText(wztest::narrow(symbolRecordName(q->m_blockRecordId))) != upperText(twin.text(2).value_or("")))
+                continue;
+            pMatch = static_cast<const WzDbBlockReference*>(p.get());
+        }
+        EXPECT_TRUE(pMatch) << where << " " << twin.text(2).value_or("");
+        if (!pMatch) continue;
+        BlockReferenceTwinsTest::compareTwin(twin, pMatch, where + " " + twin.text(2).value_or(""), twin.handle != 0);
+        ++compared;
+    }
+    return compared;
+}
+
 // R12 readers: every INSERT of the twin is a reference of the same block at
 // the same place holding the twin's values.
 TEST_F(BlockReferenceTwinsTest, InsertsOfR12DxfFilesHoldTheirGroups)
 {
     int compared = 0;
-    for (const char* name :
-         {"example_r12", "r9/entities", "r10/entities", "r11/entities-2d", "r2.6/entities", "r10/tmp_line"})
+    for (const char* name : {"example_r12", "r9/entities", "r10/entities", "r11/entities-2d", "r11/entities-3d",
+                             "r2.6/entities", "r2.10/entities", "r10/tmp_line"})
     {
         SCOPED_TRACE(name);
         const std::string path = testdata() + "/drawings/" + name + ".dxf";
@@ -304,29 +335,27 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfR12DxfFilesHoldTheirGroups)
         ASSERT_FALSE(twins.empty());
         WzDbDatabasePtr pDb = read(path);
         ASSERT_TRUE(pDb);
-        const auto refs = referencesOf(pDb.get());
-        EXPECT_EQ(refs.size(), twins.size());
-        for (const TwinInsert& twin : twins)
-        {
-            const WzDbBlockReference* pMatch = nullptr;
-            for (const auto& [h, p] : refs)
-            {
-                const auto* q = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(p.get()));
-                if (twin.handle && h != twin.handle) continue;
-                const WzGePoint3d plane = q->planePosition();
-                if (std::fabs(plane.x - twin.number(10, 0.0)) > 1e-9 || std::fabs(plane.y - twin.number(20, 0.0)) > 1e-9)
-                    continue;
-                if (upperText(wztest::narrow(symbolRecordName(q->m_blockRecordId))) !=
-                    upperText(twin.text(2).value_or("")))
-                    continue;
-                pMatch = static_cast<const WzDbBlockReference*>(p.get());
-            }
-            ASSERT_TRUE(pMatch) << name << " " << twin.text(2).value_or("");
-            compare(twin, pMatch, std::string(name) + " " + twin.text(2).value_or(""), twin.handle != 0);
-            ++compared;
-        }
+        compared += compareByPlace(twins, name, referencesOf(pDb.get()));
     }
-    EXPECT_GE(compared, 44);
+    EXPECT_GE(compared, 48);
+}
+
+// The DWG files of releases 2.6 to 12 hold the INSERTs of their DXF twins.
+TEST_F(BlockReferenceTwinsTest, InsertsOfEarlyDwgFilesEqualTheirDxfTwins)
+{
+    int compared = 0;
+    for (const char* name :
+         {"r9/entities", "r10/entities", "r11/entities-2d", "r11/entities-3d", "r2.6/entities", "r10/tmp_line"})
+    {
+        SCOPED_TRACE(name);
+        const std::string base = testdata() + "/drawings/" + name;
+        const std::vector<TwinInsert> twins = twinInserts(base + ".dxf");
+        ASSERT_FALSE(twins.empty());
+        WzDbDatabasePtr pDb = read(base + ".dwg");
+        ASSERT_TRUE(pDb);
+        compared += compareByPlace(twins, std::string(name) + ".dwg", referencesOf(pDb.get()));
+    }
+    EXPECT_EQ(compared, 11);
 }
 
 TEST_F(BlockReferenceTwinsTest, DynamicBlocksLoad)
