@@ -481,7 +481,10 @@ void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, i
     for (; !pIterator->done(); pIterator->step(true, true))
     {
         const WzDbObjectPtr pOwned = pIterator->entity(WzDb::kForWrite, false);
-        if (auto* pImpl = pOwned ? dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pOwned.get())) : nullptr)
+        // Attributes only: a damaged list may name references that list
+        // each other, whose save steps would call each other without end.
+        if (!dynamic_cast<WzDbAttribute*>(pOwned.get())) continue;
+        if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pOwned.get())))
             pImpl->decomposeForSave(pOwned.get(), format, version);
     }
 }

@@ -476,7 +476,9 @@ void WzEntityContainer::copyFrom(WzEntityContainer& source)
     for (; !pIterator->done(); pIterator->step(true, true))
     {
         const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
-        if (!pObject) continue;
+        // What this owner does not take (a damaged list may name owners that
+        // list each other, whose copies would copy each other without end).
+        if (!pObject || !isValidSubentityClass(pObject->dynamicClass())) continue;
         const WzRxObjectPtr pClone = pObject->cloneObject();
         WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(pClone.get());
         appendSubentity(pEntity.get());
@@ -590,7 +592,9 @@ void WzEntityContainer::writeSubentitiesDxf(WzDbDxfFiler* pFiler)
         for (std::uint32_t i = 0; i < pPage->m_nCount; ++i)
         {
             const WzDbObjectPtr pObject = idOfSlot(pPage->m_slots[i]).open(WzDb::kForRead, false);
-            if (pObject) pObject->writeDxf(pFiler);
+            // Only what this owner takes: owners of a damaged file that list
+            // each other would write each other without end.
+            if (pObject && isValidSubentityClass(pObject->dynamicClass())) pObject->writeDxf(pFiler);
         }
     }
 }

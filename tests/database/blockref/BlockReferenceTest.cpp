@@ -300,6 +300,59 @@ TEST_F(BlockReferenceTest, TransformsToPlacementsOutOfRangeChangeNothing)
     }
 }
 
+// A damaged file may give two references attribute lists naming each other
+// instead of attributes: saving, copying, writing, transforming, drawing and
+// exploding each end, and the audit reports the list.
+TEST_F(BlockReferenceTest, ReferencesWhoseListsNameEachOtherAreHandledOnce)
+{
+    const WzDbObjectId block = newBlock();
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setName(WzString(u"B"));
+    WzDbBlockReferencePtr p = newReference(block);
+    WzDbBlockReferencePtr q = newReference(block);
+    const WzDbObjectId pId = p->objectId(), qId = q->objectId();
+    refRec(p.get())->append(WzEntityContainer::slotOf(qId));
+    refRec(q.get())->append(WzEntityContainer::slotOf(pId));
+    p = nullptr;
+    q = nullptr;
+    // The whole DXF record is the reference alone.
+    {
+        const WzDbObjectPtr pRead = pId.openOrThrow(WzDb::kForRead);
+        WzStaticRxObject<DxfController> controller;
+        controller.setStream(streamOf("").get());
+        controller.setVersion(27, 0);
+        controller.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        filer.setController(&controller);
+        pRead->writeDxf(&filer);
+        WzStreamBuf* s = controller.stream();
+        std::string out(std::size_t(s->size()), '\0');
+        s->rewind();
+        if (!out.empty()) s->readBytes(out.data(), std::uint32_t(out.size()));
+        std::size_t records = 0;
+        for (std::size_t at = out.find("INSERT"); at != std::string::npos; at = out.find("INSERT", at + 1)) ++records;
+        EXPECT_EQ(records, 1u);
+    }
+    p = checkedCast<WzDbBlockReference>(pId.openOrThrow(WzDb::kForWrite).get());
+    refRec(p.get())->decomposeForSave(p.get(), 0, 27);
+    // A copy takes no reference for an attribute.
+    const WzDbBlockReferencePtr pCopy = WzDbBlockReference::createObject();
+    pCopy->copyContentsFrom(p.get());
+    EXPECT_TRUE(refRec(pCopy.get())->ids().isEmpty());
+    const WzGePoint3d before = p->position();
+    EXPECT_EQ(p->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 0.0, 0.0))), eOk);
+    EXPECT_TRUE(nearPoint(p->position(), before + WzGeVector3d(1.0, 0.0, 0.0)));
+    LogWorldDraw wd;
+    wd.geometry_.pRecurseInto = &wd;
+    EXPECT_TRUE(p->subWorldDraw(&wd));
+    EXPECT_EQ(wd.geometry_.draws, 1);
+    WzArray<WzRxObjectPtr> pieces;
+    EXPECT_EQ(p->explodeGeometry(pieces), eOk);
+    EXPECT_TRUE(pieces.isEmpty());
+    WzDbAuditInfo audit;
+    p->audit(&audit);
+    EXPECT_GE(audit.errorCount(), 1);
+}
+
 TEST_F(BlockReferenceTest, AReferenceWithoutItsBlockHasNoBasePointTermAndNoPlane)
 {
     WzDbBlockReferencePtr p = newReference(WzDbObjectId());
