@@ -4,9 +4,12 @@
 // the file defines later, never or anonymously.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "BlockRefFixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -259,5 +262,69 @@ TEST_F(ExternalDrawingTest, OnlyRegularFilesTheSearchFindsAreRead)
     std::filesystem::remove(m_folder.parent_path() / outside, ignored);
     EXPECT_EQ(attached, 0);
     EXPECT_EQ(status, 4);
+}
+
+// Names that reach a drawing only through a symbolic link, a pipe or a path
+// of their own: a link back to the drawing itself closes the loop, a link
+// out of the drawing's folder, a link to itself, a pipe and an absolute path
+// are not followed (and nothing waits on the pipe).
+TEST_F(ExternalDrawingTest, LinksPipesAndAbsolutePathsAreNotFollowedOut)
+{
+    const std::string outside = "wz-blockref-linked-" + std::to_string(::getpid()) + ".dxf";
+    const std::filesystem::path outsidePath = std::filesystem::temp_directory_path() / outside;
+    writeDrawing("target.dxf", "none.dxf");
+    std::filesystem::copy_file(m_folder / "target.dxf", outsidePath, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_symlink(m_folder / "a.dxf", m_folder / "alias.dxf");
+    std::filesystem::create_symlink(outsidePath, m_folder / "out.dxf");
+    std::filesystem::create_symlink(m_folder / "loop.dxf", m_folder / "loop.dxf");
+    ASSERT_EQ(::mkfifo((m_folder / "pipe.dxf").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* drawing;
+        std::string named;
+    } cases[] = {{"a.dxf", "alias.dxf"},
+                 {"l.dxf", "out.dxf"},
+                 {"s.dxf", "loop.dxf"},
+                 {"p.dxf", "pipe.dxf"},
+                 {"b.dxf", outsidePath.string()}};
+    for (const Case& c : cases)
+    {
+        WzDbDatabasePtr pDb = read(writeDrawing(c.drawing, c.named));
+        ASSERT_TRUE(pDb) << c.named;
+        int status = -1;
+        EXPECT_EQ(chainLength(pDb.get(), status), 0) << c.named;
+        EXPECT_EQ(status, 4) << c.named;
+    }
+    // A link inside the folder to another drawing of it is followed.
+    std::filesystem::create_symlink(m_folder / "target.dxf", m_folder / "inside.dxf");
+    WzDbDatabasePtr pDb = read(writeDrawing("i.dxf", "inside.dxf"));
+    ASSERT_TRUE(pDb);
+    int status = -1;
+    EXPECT_EQ(chainLength(pDb.get(), status), 1);
+    std::error_code ignored;
+    std::filesystem::remove(outsidePath, ignored);
+}
+
+// Drawing a reference to a drawing that references it back ends, through
+// every nested draw.
+TEST_F(ExternalDrawingTest, DrawingTwoDrawingsThatReferenceEachOtherEnds)
+{
+    writeDrawing("y.dxf", "x.dxf");
+    WzDbDatabasePtr pDb = read(writeDrawing("x.dxf", "y.dxf"));
+    ASSERT_TRUE(pDb);
+    const auto model = modelOf(pDb.get());
+    ASSERT_FALSE(model.empty());
+    blockref_test::LogWorldDraw wd;
+    wd.geometry_.pRecurseInto = &wd;
+    for (const WzDbObjectPtr& p : model) p->worldDraw(&wd);
+    EXPECT_EQ(wd.geometry_.pushes, wd.geometry_.pops);
+    // x's block draws y's model space, whose reference back to x is the
+    // placeholder of a drawing not found.
+    EXPECT_EQ(wd.geometry_.maxDepth, 2);
+    int fromOther = 0;
+    for (const WzDbObjectId& id : wd.geometry_.drawnIds)
+        if (id.database() && id.database() != pDb.get()) ++fromOther;
+    EXPECT_EQ(fromOther, 2);
+    EXPECT_EQ(std::count(wd.geometry_.calls.begin(), wd.geometry_.calls.end(), std::string("text")), 1);
 }
 } // namespace block_reference_dxf_test
