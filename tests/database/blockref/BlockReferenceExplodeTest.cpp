@@ -182,6 +182,71 @@ TEST_F(BlockReferenceExplodeTest, EachEntityIsPlacedTheWayItTakesTheTransform)
     }
 }
 
+// The placement worked out on its own: the arbitrary-axis plane of the
+// normal, the factors about the base point, the turn in the plane, the point.
+WzGePoint3d placedByHand(const WzGeVector3d& normal, const WzGePoint3d& at, double scale, double rotation,
+                         const WzGePoint3d& base, const WzGePoint3d& b)
+{
+    const WzGeVector3d n = normal / normal.length();
+    const bool nearZ = std::fabs(n.x) < 1.0 / 64.0 && std::fabs(n.y) < 1.0 / 64.0;
+    WzGeVector3d ax = (nearZ ? WzGeVector3d(0, 1, 0) : WzGeVector3d(0, 0, 1)).crossProduct(n);
+    ax /= ax.length();
+    WzGeVector3d ay = n.crossProduct(ax);
+    ay /= ay.length();
+    const WzGeVector3d q = (b - base) * scale;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    return at + ax * (q.x * c - q.y * s) + ay * (q.x * s + q.y * c) + n * q.z;
+}
+
+// Exploded into a block, a line and a nested reference land where the
+// placement worked out by hand puts them, for normals on both sides of the
+// arbitrary-axis switch and a mirroring factor.
+TEST_F(BlockReferenceExplodeTest, ExplodedEntitiesLandWhereTheClosedFormPutsThem)
+{
+    const WzDbObjectId inner = addBlock(u"In", WzGePoint3d::kOrigin, false);
+    addLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0, 0));
+    const WzGePoint3d base(1, 2, 3);
+    const WzDbObjectId outer = addBlock(u"Out", base, false);
+    const WzGePoint3d a(0, 0, 0), b(4, -1, 2);
+    addLine(outer, a, b);
+    {
+        const WzDbBlockReferencePtr pNested = WzDbBlockReference::createObject();
+        pNested->setBlockTableRecord(inner);
+        pNested->setPosition(WzGePoint3d(1, 1, 1));
+        pNested->setRotation(0.3);
+        append(outer, pNested.get());
+    }
+    // Where the nested reference puts its line's points, in the outer block.
+    const WzGePoint3d innerEnd(1.0 + 2.0 * std::cos(0.3), 1.0 + 2.0 * std::sin(0.3), 1.0);
+    int n = 0;
+    for (const WzGeVector3d& normal : {WzGeVector3d(0.3, -0.7, 0.5), WzGeVector3d(0.01, 0.005, 1.0),
+                                       WzGeVector3d(-0.2, 0.1, -0.9)})
+        for (const double scale : {2.0, -1.5})
+        {
+            SCOPED_TRACE(std::to_string(normal.x) + " " + std::to_string(scale));
+            const WzDbBlockReferencePtr p = newReference(outer);
+            p->setNormal(normal);
+            const WzGePoint3d at(5, -6, 7);
+            p->setPosition(at);
+            p->setScaleFactors(WzGeScale3d(scale, scale, scale));
+            p->setRotation(1.1);
+            const auto byHand = [&](const WzGePoint3d& q) { return placedByHand(normal, at, scale, 1.1, base, q); };
+            EXPECT_TRUE(near(p->blockTransform().multiplyPoint(b), byHand(b)));
+            const WzDbObjectId target = addTarget((u"T" + std::u16string(1, char16_t(u'0' + n++))).c_str());
+            WzDbObjectIdArray ids;
+            ASSERT_EQ(p->explodeToBlock(openBlock(target, WzDb::kForWrite).get(), &ids), eOk);
+            ASSERT_EQ(ids.length(), 2u);
+            const auto pLine = checkedCast<WzDbLine>(ids[0].openOrThrow().get());
+            EXPECT_TRUE(near(pLine->startPoint(), byHand(a)));
+            EXPECT_TRUE(near(pLine->endPoint(), byHand(b)));
+            const auto pNested = checkedCast<WzDbBlockReference>(ids[1].openOrThrow().get());
+            EXPECT_TRUE(near(pNested->position(), byHand(WzGePoint3d(1, 1, 1))));
+            const WzGeMatrix3d m = pNested->blockTransform();
+            EXPECT_TRUE(near(m.multiplyPoint(WzGePoint3d(2, 0, 0)), byHand(innerEnd)));
+            EXPECT_TRUE(near(m.multiplyPoint(WzGePoint3d(0, 0, 0)), byHand(WzGePoint3d(1, 1, 1))));
+        }
+}
+
 TEST_F(BlockReferenceExplodeTest, WhenNothingTakesTheTransformTheEBlockAndItsReferenceAreStillMade)
 {
     const WzDbObjectId block = addBlock(u"E", WzGePoint3d::kOrigin, false);
