@@ -309,6 +309,47 @@ TEST_F(BlockReferenceDrawTest, ArrayInsertWithoutCountsDrawsOnceAndAuditSetsThem
     EXPECT_TRUE(pieces.isEmpty());
 }
 
+// Counts below 1 count as 1 each; zero and negative spacings put the copies
+// on one spot or behind the insertion point.
+TEST_F(BlockReferenceDrawTest, ArrayCountsAndSpacingsOfAnySign)
+{
+    const WzDbObjectId block = lineBlock();
+    struct Case
+    {
+        std::int16_t rows, columns;
+        double rowSpacing, columnSpacing;
+        std::size_t drawn;
+    } cases[] = {{-3, 5, 2.0, -4.0, 5},  {0, 0, 1.0, 1.0, 1},    {-32768, -1, 1.0, 1.0, 1},
+                 {2, -7, -3.0, 0.0, 2},  {3, 2, 0.0, 0.0, 6},    {32767, 1, 1e-300, 0.0, 32767}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        WzDbMInsertBlockPtr p = resident(WzDbMInsertBlock::createObject());
+        p->setBlockTableRecord(block);
+        p->setRows(c.rows);
+        p->setColumns(c.columns);
+        p->setRowSpacing(c.rowSpacing);
+        p->setColumnSpacing(c.columnSpacing);
+        p->setPosition(WzGePoint3d(3.0, 4.0, 0.0));
+        LogWorldDraw wd;
+        EXPECT_TRUE(p->subWorldDraw(&wd));
+        const CallLogGeometry& g = wd.geometry_;
+        ASSERT_EQ(g.drawnIds.size(), c.drawn);
+        EXPECT_EQ(g.pushes, g.pops);
+        const std::int64_t columns = c.columns < 1 ? 1 : c.columns;
+        for (std::size_t k = 0; k < c.drawn; ++k)
+        {
+            const WzGePoint3d o = (g.pushed[0] * g.pushed[k + 1]).multiplyPoint(WzGePoint3d::kOrigin);
+            const double i = double(std::int64_t(k) / columns), j = double(std::int64_t(k) % columns);
+            EXPECT_NEAR(o.x, 3.0 + j * c.columnSpacing, 1e-9);
+            EXPECT_NEAR(o.y, 4.0 + i * c.rowSpacing, 1e-9);
+        }
+        WzDbAuditInfo audit;
+        p->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), (c.rows < 1 ? 1 : 0) + (c.columns < 1 ? 1 : 0));
+    }
+}
+
 TEST_F(BlockReferenceDrawTest, HugeArraysStopAtTheCopyCapAndOnAbort)
 {
     WzDbMInsertBlockPtr p = resident(WzDbMInsertBlock::createObject());

@@ -112,6 +112,58 @@ TEST_F(BlockReferenceDxfTest, ARecordAfterAnInsertThatIsNoAttributeIsAnEntityOfI
     EXPECT_EQ(wztest::narrow(model[1]->dynamicClass()->className()), "AcDbLine");
 }
 
+// Attribute sequences cut short: the reference keeps the attributes read,
+// gets a sequence end of its own and the record that ended the sequence
+// stays what it is; stray SEQEND and ATTRIB records belong to nothing.
+TEST_F(BlockReferenceDxfTest, AttributeSequencesCutShortEndWhereTheyStop)
+{
+    const std::string block = "0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 ENDBLK|8 0|";
+    const std::string insert = "0 INSERT|8 0|66 1|2 B|10 1|20 2|";
+    const std::string attrib = "0 ATTRIB|8 0|10 1|20 2|40 1|1 a|2 T|70 0|";
+    const std::string line = "0 LINE|8 0|10 0|20 0|11 1|21 1|";
+    struct Case
+    {
+        std::string entities;
+        std::vector<std::string> classes;
+        std::vector<int> attributes;
+    } cases[] = {
+        // The section ends after the attribute.
+        {insert + attrib, {"AcDbBlockReference"}, {1}},
+        // Another reference follows.
+        {insert + attrib + "0 INSERT|8 0|2 B|10 5|20 5|", {"AcDbBlockReference", "AcDbBlockReference"}, {1, 0}},
+        // A line follows.
+        {insert + attrib + attrib + line, {"AcDbBlockReference", "AcDbLine"}, {2, -1}},
+        // Two sequence ends: the second belongs to nothing.
+        {insert + "0 SEQEND|8 0|0 SEQEND|8 0|" + line, {"AcDbBlockReference", "AcDbLine"}, {0, -1}},
+        // A sequence end and an attribute without a reference.
+        {"0 SEQEND|8 0|" + attrib + line, {"AcDbLine"}, {-1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entities);
+        WzDbDatabasePtr pDb = readR12(block, c.entities);
+        ASSERT_TRUE(pDb);
+        const auto model = modelOf(pDb.get());
+        ASSERT_EQ(model.size(), c.classes.size());
+        for (std::size_t i = 0; i < model.size(); ++i)
+        {
+            EXPECT_EQ(wztest::narrow(model[i]->dynamicClass()->className()), c.classes[i]);
+            const auto* pRef = dynamic_cast<WzDbBlockReference*>(model[i].get());
+            if (!pRef) continue;
+            int attributes = 0;
+            for (WzDbObjectIteratorPtr it = pRef->attributeIterator(); !it->done(); it->step())
+            {
+                EXPECT_EQ(it->objectId().open(WzDb::kForRead)->ownerId(), pRef->objectId());
+                ++attributes;
+            }
+            EXPECT_EQ(attributes, c.attributes[i]);
+            const WzDbObjectId end = rec(model[i])->sequenceEndId();
+            EXPECT_EQ(end.isNull(), c.attributes[i] == 0 && c.entities.find("SEQEND") == std::string::npos);
+            if (!end.isNull()) EXPECT_EQ(end.open(WzDb::kForRead)->ownerId(), pRef->objectId());
+        }
+    }
+}
+
 TEST_F(BlockReferenceDxfTest, ValuesAreRepairedAndBroughtIntoShape)
 {
     WzDbDatabasePtr pDb = readR12("0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 ENDBLK|8 0|",
