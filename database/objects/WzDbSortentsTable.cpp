@@ -217,13 +217,20 @@ void WzDbSortentsTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     refreshDrawOrder();
     if (m_drawOrder.empty()) return;
     std::int32_t duplicateRuns = 0;
+    // The handle after one; the largest handle has none and stays, so that
+    // renumbering never wraps round to the front of the order.
+    auto after = [](std::uint64_t h) { return h == ~std::uint64_t(0) ? h : h + 1; };
     std::uint64_t next = m_drawOrder.front().m_sortHandle;
     std::size_t i = 0;
     while (i < m_drawOrder.size())
     {
         std::size_t end = i + 1;
         while (end < m_drawOrder.size() && m_drawOrder[end].m_sortHandle == m_drawOrder[i].m_sortHandle) ++end;
-        if (fix && m_drawOrder[i].m_sortHandle < next) m_drawOrder[i].m_sortHandle = next++;
+        if (fix && m_drawOrder[i].m_sortHandle < next)
+        {
+            m_drawOrder[i].m_sortHandle = next;
+            next = after(next);
+        }
         if (end - i > 1)
         {
             pAudit->reportError(pObject, formatMessageArgs(509, sortHandleText(m_drawOrder[i + 1].m_sortHandle).chars()),
@@ -231,9 +238,9 @@ void WzDbSortentsTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
                                 formatMessageArgs(509, sortHandleText(next).chars()));
             ++duplicateRuns;
             if (fix)
-                for (std::size_t k = i + 1; k < end; ++k) m_drawOrder[k].m_sortHandle = m_drawOrder[k - 1].m_sortHandle + 1;
+                for (std::size_t k = i + 1; k < end; ++k) m_drawOrder[k].m_sortHandle = after(m_drawOrder[k - 1].m_sortHandle);
         }
-        next = m_drawOrder[end - 1].m_sortHandle + 1;
+        next = after(m_drawOrder[end - 1].m_sortHandle);
         i = end;
     }
     if (duplicateRuns == 0) return;

@@ -623,7 +623,15 @@ void WzDbViewportTableRecord::pushUcsToDatabase(WzDbViewportTableRecord* pRecord
     WzDbViewportTableRecordImpl* pImpl = vportImplOf(pRecord);
     WzDbDatabase* pDb = pImpl->m_pDatabase;
     pDb->impl()->m_ELEVATION = pImpl->m_elevation;
-    const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE ? pImpl->m_orthographicUcsType : 0;
+    // Axes a damaged file left without length or at an angle make no UCS:
+    // the drawing keeps its own and no view turns to a plan of nothing.
+    const WzGeVector3d& x = pImpl->m_ucsXAxis;
+    const WzGeVector3d& y = pImpl->m_ucsYAxis;
+    if (!(x.length() > 1e-10) || !(y.length() > 1e-10) || !(std::fabs(x.dotProduct(y)) <= 1e-10 * x.length() * y.length()))
+        return;
+    // Only the six orthographic types name a UCS of their own.
+    const int stored = pImpl->m_orthographicUcsType;
+    const int type = pImpl->m_baseUcsId == pDb->impl()->m_UCSBASE && stored >= 0 && stored <= 6 ? stored : 0;
     const bool changed =
         pDb->setUCS(pImpl->m_ucsOrigin, pImpl->m_ucsXAxis, pImpl->m_ucsYAxis, pImpl->m_namedUcsId, type);
     if (!changed || keepViews) return;

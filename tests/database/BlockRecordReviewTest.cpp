@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbSortentsTable.h"
@@ -546,5 +547,27 @@ TEST_F(BlockRecordReviewTest, DrawOrderEntriesReadBackFromTheirDwgRecordInEveryV
         EXPECT_EQ(entriesOf(pCopy.get()), expected);
         EXPECT_EQ(pCopy->ownerBlockId(), pBlock->objectId());
     }
+}
+
+TEST_F(BlockRecordReviewTest, AnAuditRenumberingSortHandlesAtTheTopOfTheRangeKeepsThemLast)
+{
+    // Two entities drawn under the largest sort handle: renumbering the
+    // second past it would wrap to 0 and draw it first once the draw order
+    // is built again.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Top");
+    const std::vector<WzDbObjectId> own = appendEntities(pBlock.get(), 3);
+    constexpr std::uint64_t kTop = ~std::uint64_t(0);
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    ASSERT_TRUE(pTable);
+    pTable->setSortHandle(own[0], kTop);
+    pTable->setSortHandle(own[1], kTop);
+    WzAuditInfo audit;
+    audit.setFixErrors(true);
+    pTable->audit(&audit);
+    EXPECT_EQ(audit.errorCount(), 1);
+    auto* pImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+    pImpl->discardDrawOrder();
+    pTable = nullptr;
+    EXPECT_EQ(sortedWalk(pBlock.get()), (std::vector<WzDbObjectId>{own[2], own[0], own[1]}));
 }
 } // namespace block_record_review_test

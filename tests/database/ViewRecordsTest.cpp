@@ -1230,6 +1230,58 @@ TEST_F(ViewRecordsTest, FollowersOfAnArbitraryUcsLookAlongItsZWithTheTwistOfTheA
     }
 }
 
+TEST_F(ViewRecordsTest, AnActiveViewportWithoutAUsableUcsLeavesTheDrawingsUcsAndItsFollowers)
+{
+    WzDbObjectId activeId;
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    ASSERT_FALSE(activeId.isNull());
+    WzDbObjectId follower;
+    {
+        WzDbViewportTableRecordPtr p = addViewport(u"Follows");
+        p->setUcsFollowMode(true);
+        p->setViewDirection(WzGeVector3d(1, 2, 3));
+        follower = p->objectId();
+    }
+    // Axes as a damaged file may leave them: none, one without length, two
+    // at an angle. Then a good frame whose orthographic type is no type.
+    struct Case
+    {
+        WzGeVector3d x, y;
+        std::int16_t type;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {WzGeVector3d(0, 0, 0), WzGeVector3d(0, 0, 0), 0, false},
+        {WzGeVector3d(1, 0, 0), WzGeVector3d(0, 0, 0), 0, false},
+        {WzGeVector3d(1, 0, 0), WzGeVector3d(1, 1, 0), 0, false},
+        {WzGeVector3d(0, 1, 0), WzGeVector3d(0, 0, 1), 99, true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        {
+            WzDbViewportTableRecordPtr pActive =
+                checkedCast<WzDbViewportTableRecord>(activeId.openOrThrow(WzDb::kForWrite).get());
+            pActive->setUcsPerViewport(true);
+            vport(pActive.get())->m_ucsOrigin = WzGePoint3d(++n, 0, 0);
+            vport(pActive.get())->m_ucsXAxis = c.x;
+            vport(pActive.get())->m_ucsYAxis = c.y;
+            vport(pActive.get())->m_orthographicUcsType = c.type;
+        }
+        EXPECT_EQ(m_pDb->getUCSORG().x == double(n), c.pushed);
+        EXPECT_EQ(m_pDb->impl()->m_UCSORTHOVIEW, 0);
+        const WzGeVector3d x = m_pDb->getUCSXDIR(), y = m_pDb->getUCSYDIR();
+        EXPECT_NEAR(x.length(), 1.0, 1e-12);
+        EXPECT_NEAR(y.length(), 1.0, 1e-12);
+        WzDbViewportTableRecordPtr p = checkedCast<WzDbViewportTableRecord>(follower.openOrThrow(WzDb::kForRead).get());
+        EXPECT_GT(p->viewDirection().length(), 0.5);
+    }
+}
+
 TEST_F(ViewRecordsTest, MakingAnotherViewportActivePushesItsUcsWhenTheTableCloses)
 {
     WzDbObjectId second;
