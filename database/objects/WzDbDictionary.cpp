@@ -5,12 +5,14 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDictionary, WzDbObject, AcDbDictionary)
@@ -36,6 +38,7 @@ constexpr std::uint32_t kMsgInvalid = 508;
 constexpr std::uint32_t kMsgRemoved = 527;
 constexpr std::uint32_t kMsgEntryObject = 696;
 constexpr std::uint32_t kMsgMultipleEntries = 698;
+constexpr std::uint32_t kMsgDuplicateName = 631;
 } // namespace
 
 // --- the container ---------------------------------------------------------------
@@ -630,6 +633,52 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgEntryObject, text.chars()), formatMessage(kMsgInvalid),
                                 formatMessage(kMsgRemoved));
         if (fix) makeHole(m_sortedIndex[pos]);
+    }
+
+    // Keys a file repeats (the readers append without a check): the entry
+    // read first keeps the key, the others are reported and, when fixing,
+    // take a generated key, so that each stays found and owned.
+    sortIfNeeded();
+    std::vector<std::uint32_t> repeated;
+    for (std::uint32_t first = 0; first < m_sortedIndex.size();)
+    {
+        std::uint32_t last = first + 1;
+        while (last < m_sortedIndex.size() &&
+               m_items[m_sortedIndex[first]].key.compareNoCase(m_items[m_sortedIndex[last]].key) == 0)
+            ++last;
+        if (last - first > 1)
+        {
+            std::vector<std::uint32_t> run(m_sortedIndex.begin() + first, m_sortedIndex.begin() + last);
+            std::sort(run.begin(), run.end());
+            repeated.insert(repeated.end(), run.begin() + 1, run.end());
+        }
+        first = last;
+    }
+    std::sort(repeated.begin(), repeated.end());
+    WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    const auto hasKey = [this](const WzString& key)
+    {
+        bool found = false;
+        find(key, found);
+        return found;
+    };
+    for (const std::uint32_t index : repeated)
+    {
+        WzDbDictItem& entry = m_items[index];
+        WzString generated = auditGeneratedNameForId(entry.id, pServices);
+        // A file may hold the generated key too; the size bounds the search.
+        const WzString base = generated;
+        for (std::uint32_t k = 1; k <= m_sortedIndex.size() && hasKey(generated); ++k)
+        {
+            generated = base;
+            generated.format(u"%ls_%u", base.chars(), unsigned(k));
+        }
+        ++n;
+        pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgDuplicateName, entry.key.chars()),
+                                formatMessage(kMsgInvalid), generated);
+        if (!fix) continue;
+        entry.key = generated;
+        m_bSorted = false;
     }
 
     if (n > 0)

@@ -1,0 +1,353 @@
+// Attacks on dictionaries: undo steps that remove, add and rename several
+// entries before they are undone, erasing entry objects under undo, keys a
+// file repeats in other letter case, entries naming their own dictionary,
+// iterators over a dictionary that shrinks under them, and merge styles out of
+// range from both file forms. After each, the sorted index must list every live
+// item once, in key order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CommonDataFixture.h"
+#include "ObjectModelFixture.h"
+#include "database/audit/WzAuditInfo.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzResBuf.h"
+#include "runtime/WzRxInit.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace dictionary_review_test
+{
+using common_data_test::KindDwgFiler;
+using Keys = std::vector<std::u16string>;
+
+class DictionaryReviewTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_services));
+        ObjectModelTest::SetUpTestSuite();
+        WzResBuf::rxInit();
+        WzDbDictionary::rxInit();
+        WzDbDictionaryIterator::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzDbDictionaryIterator::rxUninit();
+        WzDbDictionary::rxUninit();
+        WzResBuf::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+        rxUninitialize();
+    }
+    void TearDown() override { m_pDb = nullptr; }
+
+    WzDbObjectId addDictionary()
+    {
+        WzDbDictionaryPtr p = WzDbDictionary::createObject();
+        return m_pDb->addObject(p.get());
+    }
+    static WzDbDictionaryPtr openDict(const WzDbObjectId& id, int mode = WzDb::kForWrite)
+    {
+        return checkedCast<WzDbDictionary>(id.openOrThrow(mode).get());
+    }
+    static WzDbDictionaryImpl* implOf(const WzDbDictionaryPtr& p)
+    {
+        return static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    }
+    static WzDbObjectId store(const WzDbDictionaryPtr& pDict, const char16_t* key)
+    {
+        TestObjectPtr p(new TestObject(), kWzAttach);
+        return pDict->setAt(WzString(key), p.get());
+    }
+    static Keys keys(const WzDbDictionaryPtr& pDict, int kind)
+    {
+        Keys out;
+        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(kind); !it->done(); it->next())
+            out.emplace_back(it->name().chars());
+        return out;
+    }
+    void recordUndo()
+    {
+        m_pDb->suspendUndoRecording(false);
+        m_pDb->startUndoRecord();
+    }
+    // The sorted index lists each live item (not a hole) exactly once and,
+    // once sorted, in key order; every live key is found as that item.
+    static void expectConsistent(const WzDbDictionaryPtr& pDict, const std::string& where)
+    {
+        WzDbDictionaryImpl* pImpl = implOf(pDict);
+        pImpl->sortIfNeeded();
+        std::multiset<std::uint32_t> listed(pImpl->m_sortedIndex.begin(), pImpl->m_sortedIndex.end());
+        for (std::uint32_t i = 0; i < pImpl->m_items.size(); ++i)
+        {
+            const bool hole = pImpl->m_items[i].id.isNull() && pImpl->m_items[i].key.isEmpty();
+            EXPECT_EQ(listed.count(i), hole ? 0u : 1u) << where << " item " << i;
+        }
+        for (std::size_t p = 1; p < pImpl->m_sortedIndex.size(); ++p)
+            EXPECT_LE(pImpl->m_items[pImpl->m_sortedIndex[p - 1]].key.compareNoCase(
+                          pImpl->m_items[pImpl->m_sortedIndex[p]].key),
+                      0)
+                << where << " position " << p;
+    }
+
+    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+};
+WzStaticRxObject<RxSystemServicesImpl> DictionaryReviewTest::s_services;
+
+TEST_F(DictionaryReviewTest, UndoStepsOfSeveralChangesRestoreItemsIndicesAndOrder)
+{
+    struct Step
+    {
+        const char* name;
+        void (*change)(const WzDbDictionaryPtr&);
+    };
+    const Step steps[] = {
+        {"remove three in turn",
+         [](const WzDbDictionaryPtr& p)
+         {
+             p->removeByKey(WzString(u"b"));
+             p->removeByKey(WzString(u"d"));
+             p->removeByKey(WzString(u"a"));
+         }},
+        {"remove then store the key again",
+         [](const WzDbDictionaryPtr& p)
+         {
+             p->removeByKey(WzString(u"B"));
+             store(p, u"b");
+             store(p, u"e");
+         }},
+        {"rename, rename back in other case, remove",
+         [](const WzDbDictionaryPtr& p)
+         {
+             ASSERT_TRUE(p->rename(WzString(u"c"), WzString(u"zz")));
+             ASSERT_TRUE(p->rename(WzString(u"zz"), WzString(u"C")));
+             p->removeByKey(WzString(u"c"));
+         }},
+        {"replace twice then remove",
+         [](const WzDbDictionaryPtr& p)
+         {
+             store(p, u"a");
+             store(p, u"A");
+             p->removeByKey(WzString(u"a"));
+         }},
+        {"remove all and add anonymous",
+         [](const WzDbDictionaryPtr& p)
+         {
+             for (const char16_t* k : {u"d", u"c", u"b", u"a"}) p->removeByKey(WzString(k));
+             store(p, u"*");
+             store(p, u"");
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        recordUndo();
+        const WzDbObjectId dictId = addDictionary();
+        std::vector<WzDbObjectId> ids;
+        {
+            const WzDbDictionaryPtr pDict = openDict(dictId);
+            for (const char16_t* k : {u"a", u"b", u"c", u"d"}) ids.push_back(store(pDict, k));
+        }
+        m_pDb->startUndoRecord();
+        {
+            const WzDbDictionaryPtr pDict = openDict(dictId);
+            step.change(pDict);
+            expectConsistent(pDict, std::string(step.name) + " before undo");
+        }
+        m_pDb->undo();
+        const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
+        expectConsistent(pDict, step.name);
+        EXPECT_EQ(keys(pDict, 0), (Keys{u"a", u"b", u"c", u"d"})) << step.name;
+        EXPECT_EQ(pDict->numEntries(), 4u) << step.name;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            EXPECT_EQ(implOf(pDict)->m_items[i].id, ids[i]) << step.name << " " << i;
+            EXPECT_FALSE(ids[i].isErased()) << step.name << " " << i;
+        }
+        EXPECT_EQ(pDict->getAt(WzString(u"C")), ids[2]) << step.name;
+    }
+}
+
+TEST_F(DictionaryReviewTest, ErasingAnEntryObjectUnderUndoComesBackWithItsEntry)
+{
+    recordUndo();
+    const WzDbObjectId dictId = addDictionary();
+    WzDbObjectId a, b;
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        a = store(pDict, u"alpha");
+        b = store(pDict, u"beta");
+    }
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(a.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
+        EXPECT_FALSE(pDict->has(WzString(u"alpha")));
+        EXPECT_EQ(pDict->numEntries(), 1u);
+        expectConsistent(pDict, "erased");
+    }
+    m_pDb->undo();
+    const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
+    EXPECT_FALSE(a.isErased());
+    EXPECT_EQ(pDict->getAt(WzString(u"ALPHA")), a);
+    EXPECT_EQ(implOf(pDict)->m_items[0].id, a);
+    EXPECT_EQ(pDict->getAt(WzString(u"beta")), b);
+    expectConsistent(pDict, "undone");
+}
+
+TEST_F(DictionaryReviewTest, EntryNamingItsOwnDictionary)
+{
+    const WzDbObjectId dictId = addDictionary();
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        store(pDict, u"other");
+        // A dictionary stored in itself: owner and entry make a loop.
+        EXPECT_EQ(pDict->setAt(WzString(u"me"), pDict.get()), dictId);
+        EXPECT_EQ(pDict->ownerId(), dictId);
+        EXPECT_EQ(pDict->getAt(WzString(u"ME")), dictId);
+        expectConsistent(pDict, "stored");
+    }
+    // Erased while it holds itself: iteration and the file form skip the
+    // erased entry.
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        EXPECT_EQ(pDict->setAt(WzString(u"me"), pDict.get()), dictId);
+        ASSERT_EQ(pDict->erase(true), eOk);
+        EXPECT_EQ(keys(pDict, 0), (Keys{u"other"}));
+        EXPECT_EQ(keys(pDict, 1), (Keys{u"other"}));
+        expectConsistent(pDict, "erased");
+    }
+}
+
+TEST_F(DictionaryReviewTest, IteratorsOverADictionaryThatShrinksUnderThem)
+{
+    for (const int kind : {0, 1})
+    {
+        const WzDbObjectId dictId = addDictionary();
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        for (const char16_t* k : {u"a", u"b", u"c", u"d", u"e"}) store(pDict, k);
+        WzDbDictionaryIteratorPtr it = pDict->newIterator(kind);
+        ASSERT_TRUE(it->next());
+        ASSERT_TRUE(it->next());
+        ASSERT_TRUE(it->next());  // at "d"
+        EXPECT_EQ(it->name(), WzString(u"d"));
+        // Everything from the current entry on goes.
+        for (const char16_t* k : {u"d", u"e", u"c"}) pDict->removeByKey(WzString(k));
+        Keys rest;
+        int guard = 0;
+        while (!it->done() && ++guard < 10)
+        {
+            rest.emplace_back(it->name().chars());
+            it->next();
+        }
+        EXPECT_LT(guard, 10) << kind;
+        // Key order: the position lies past the shrunk index, so the walk is
+        // done. Insertion order: the position holds the current entry's hole
+        // (no key, null id) until the next step passes the holes after it.
+        EXPECT_EQ(rest, kind == 0 ? Keys{} : Keys{u""}) << kind;
+        EXPECT_EQ(thrownCode([&] { it->name(); }), eInvalidIndex) << kind;
+    }
+}
+
+TEST_F(DictionaryReviewTest, KeysAFileRepeatsAreReportedAndRenamedByTheAudit)
+{
+    for (const bool fix : {false, true})
+    {
+        const WzDbObjectId dictId = addDictionary();
+        std::vector<WzDbObjectId> ids;
+        {
+            const WzDbDictionaryPtr pDict = openDict(dictId);
+            WzDbDictionaryImpl* pImpl = implOf(pDict);
+            // As a file read appends them: "Layout1" twice in other case, a
+            // third spelling, and one key once.
+            for (const char16_t* k : {u"Layout1", u"solo", u"LAYOUT1", u"layout1"})
+            {
+                ids.push_back(addClosed());
+                pImpl->appendUnchecked(WzString(k), ids.back());
+            }
+        }
+        WzAuditInfo info;
+        info.setFixErrors(fix);
+        openDict(dictId, fix ? WzDb::kForWrite : WzDb::kForRead)->audit(&info);
+        EXPECT_EQ(info.errorCount(), 2) << fix;
+        EXPECT_EQ(info.fixCount(), fix ? 2 : 0) << fix;
+        ASSERT_EQ(info.reportLines().size(), 2u) << fix;
+        EXPECT_EQ(info.reportLines()[0].value, WzString(u"Duplicate record name \"LAYOUT1\""));
+        EXPECT_EQ(info.reportLines()[1].value, WzString(u"Duplicate record name \"layout1\""));
+        EXPECT_EQ(info.reportLines()[0].validation, WzString(u"Invalid"));
+        const WzString renamed2 = WzString(u"$HV_AUDIT_GENERATED_") + WzDbObjectId::handleText(ids[2]);
+        const WzString renamed3 = WzString(u"$HV_AUDIT_GENERATED_") + WzDbObjectId::handleText(ids[3]);
+        EXPECT_EQ(info.reportLines()[0].defaultValue, renamed2);
+        EXPECT_EQ(info.reportLines()[1].defaultValue, renamed3);
+
+        const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
+        // The entry read first keeps the key; the others stay entries, under
+        // the generated keys when fixing.
+        EXPECT_EQ(pDict->getAt(WzString(u"LAYOUT1")), ids[0]);
+        EXPECT_EQ(pDict->numEntries(), 4u);
+        EXPECT_EQ(pDict->getAt(renamed2), fix ? ids[2] : WzDbObjectId()) << fix;
+        EXPECT_EQ(pDict->getAt(renamed3), fix ? ids[3] : WzDbObjectId()) << fix;
+        EXPECT_EQ(pDict->nameAt(ids[3]), fix ? renamed3 : WzString(u"layout1")) << fix;
+        expectConsistent(pDict, fix ? "fixed" : "reported");
+
+        // A second audit finds nothing more once fixed.
+        WzAuditInfo again;
+        again.setFixErrors(fix);
+        openDict(dictId, fix ? WzDb::kForWrite : WzDb::kForRead)->audit(&again);
+        EXPECT_EQ(again.errorCount(), fix ? 0 : 2);
+    }
+}
+
+TEST_F(DictionaryReviewTest, MergeStylesOutOfRangeFromBothFileFormsAreRepairedByTheAudit)
+{
+    const WzDbObjectId entry = addClosed();
+    for (const std::int16_t filed : {std::int16_t(-1), std::int16_t(6), std::int16_t(0x7FFF)})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        WzDbDictionaryPtr pBase = WzDbDictionary::createObject();
+        pBase->WzDbObject::writeDwgFields(&w);
+        w.writeInt32(1);
+        w.writeInt16(filed);
+        w.writeUInt8(0);
+        w.writeString(WzString(u"k"));
+        w.writeSoftOwnershipId(entry);
+        w.closeWrite();
+        const WzDbDictionaryPtr pRead = WzDbDictionary::createObject();
+        m_pDb->addObject(pRead.get());
+        KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+        EXPECT_EQ(pRead->mergeStyle(), filed);
+        EXPECT_EQ(pRead->getAt(WzString(u"K")), entry);
+        WzAuditInfo info;
+        info.setFixErrors(true);
+        pRead->audit(&info);
+        EXPECT_EQ(info.errorCount(), 1) << filed;
+        EXPECT_EQ(pRead->mergeStyle(), 1) << filed;
+    }
+    // DXF 281 is an unsigned byte: 255 stays 255 and is repaired.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionary")));
+    f.writeInt8(281, std::int8_t(-1));
+    f.writeString(3, WzString(u"k"));
+    f.writeObjectId(350, entry);
+    const WzDbDictionaryPtr pDxf = WzDbDictionary::createObject();
+    m_pDb->addObject(pDxf.get());
+    ASSERT_EQ(pDxf->readDxfFields(&f), eOk);
+    EXPECT_EQ(pDxf->mergeStyle(), 255);
+    WzAuditInfo info;
+    info.setFixErrors(true);
+    pDxf->audit(&info);
+    EXPECT_EQ(pDxf->mergeStyle(), 1);
+}
+} // namespace dictionary_review_test
