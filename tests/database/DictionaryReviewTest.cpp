@@ -351,3 +351,42 @@ TEST_F(DictionaryReviewTest, MergeStylesOutOfRangeFromBothFileFormsAreRepairedBy
     EXPECT_EQ(pDxf->mergeStyle(), 1);
 }
 } // namespace dictionary_review_test
+
+namespace dictionary_review_test
+{
+TEST_F(DictionaryReviewTest, ExtensionDictionaryRevivedEmptyAndHardAfterAnErase)
+{
+    // With undo recorded, an erased object stays in memory to be revived.
+    recordUndo();
+    const WzDbObjectId host = addDictionary();
+    WzDbObjectId extId, entry;
+    {
+        const WzDbObjectPtr pHost = host.openOrThrow(WzDb::kForWrite);
+        pHost->ensureExtensionDictionary();
+        extId = pHost->extensionDictionaryId();
+        const WzDbDictionaryPtr pExt = openDict(extId);
+        EXPECT_TRUE(pExt->isTreatElementsAsHard());
+        EXPECT_EQ(pExt->ownerId(), host);
+        entry = store(pExt, u"data");
+    }
+    ASSERT_EQ(extId.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    {
+        const WzDbObjectPtr pHost = host.openOrThrow(WzDb::kForWrite);
+        EXPECT_TRUE(pHost->extensionDictionaryId().isNull());
+        EXPECT_TRUE(pHost->dropEmptyExtensionDictionary());
+        pHost->ensureExtensionDictionary();
+        EXPECT_EQ(pHost->extensionDictionaryId(), extId);
+    }
+    const WzDbDictionaryPtr pExt = openDict(extId, WzDb::kForRead);
+    EXPECT_FALSE(extId.isErased());
+    EXPECT_EQ(pExt->numEntries(), 0u);
+    EXPECT_TRUE(pExt->isTreatElementsAsHard());
+    EXPECT_EQ(pExt->ownerId(), host);
+    expectConsistent(pExt, "revived");
+    // An entry stored again is found and owned.
+    const WzDbDictionaryPtr pWrite = openDict(extId);
+    const WzDbObjectId again = store(pWrite, u"again");
+    EXPECT_EQ(pWrite->getAt(WzString(u"AGAIN")), again);
+    EXPECT_EQ(again.stub()->ownerId(), extId);
+}
+} // namespace dictionary_review_test
