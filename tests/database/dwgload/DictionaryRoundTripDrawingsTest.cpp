@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -307,5 +310,161 @@ TEST_F(DictionaryRoundTripDrawingsTest, DwgAndDxfTwinsGiveTheSameDictionaries)
     EXPECT_GE(pairs, 40);
     EXPECT_GE(compared, 1000);
     EXPECT_GE(same * 10, compared * 9);
+}
+} // namespace dictionary_round_trip_drawings_test
+
+namespace dictionary_round_trip_drawings_test
+{
+// What an ASCII DXF lists, groups read as pairs of lines: the handle of each
+// table record by table and name, and the first dictionary of OBJECTS.
+struct DxfListing
+{
+    std::map<std::string, std::map<std::string, std::uint64_t>> records;  // LAYER -> "0" -> handle
+    std::uint64_t namedObjects = 0;
+    std::map<std::string, std::uint64_t> namedEntries;
+};
+
+std::uint64_t hexValue(const std::string& text)
+{
+    std::uint64_t value = 0;
+    for (const char ch : text)
+    {
+        if (!std::isxdigit(static_cast<unsigned char>(ch))) return 0;
+        value = value * 16 + std::uint64_t(std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (ch | 0x20) - 'a' + 10);
+    }
+    return value;
+}
+
+DxfListing listingOf(const std::string& path)
+{
+    DxfListing out;
+    std::ifstream in(path);
+    std::string code, value, type, name, section;
+    std::uint64_t handle = 0;
+    bool inNamed = false, namedDone = false;
+    auto flush = [&]
+    {
+        if (section == "TABLES" && handle && !name.empty() && type != "TABLE") out.records[type][name] = handle;
+        handle = 0;
+        name.clear();
+    };
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const std::size_t first = value.find_first_not_of(' ');
+        value = first == std::string::npos ? std::string() : value.substr(first);
+        const int c = std::atoi(code.c_str());
+        if (c == 0)
+        {
+            flush();
+            type = value;
+            if (inNamed) namedDone = true;
+            inNamed = section == "OBJECTS" && !namedDone && value == "DICTIONARY";
+            continue;
+        }
+        if (c == 2 && type == "SECTION") section = value;
+        if (c == 5 || (c == 105 && type == "DIMSTYLE")) handle = hexValue(value);
+        if (c == 2) name = value;
+        if (inNamed && c == 5) out.namedObjects = handle;
+        if (inNamed && c == 3) name = value;
+        if (inNamed && (c == 350 || c == 360)) out.namedEntries[name] = hexValue(value);
+    }
+    return out;
+}
+
+TEST_F(DictionaryRoundTripDrawingsTest, StandardIdsOfEveryReleaseAreTheRecordsTheDxfTwinLists)
+{
+    int checked = 0;
+    for (const std::string& dwg : allDrawings())
+    {
+        std::filesystem::path twin(dwg);
+        twin.replace_extension(".dxf");
+        if (!std::filesystem::exists(twin)) continue;
+        const DxfListing listing = listingOf(twin.string());
+        if (listing.namedObjects == 0) continue;
+        for (const std::string& path : {dwg, twin.string()})
+        {
+            SCOPED_TRACE(path);
+            WzDbDatabasePtr pDb;
+            try
+            {
+                pDb = read(path);
+            }
+            catch (const WzError& e)
+            {
+                ADD_FAILURE() << "error " << e.code();
+                continue;
+            }
+            ++checked;
+            const bool dxf = path != dwg;
+            const auto record = [&](const char* table, const char* name) -> std::uint64_t
+            {
+                const auto t = listing.records.find(table);
+                if (t == listing.records.end()) return 0;
+                for (const auto& [n, h] : t->second)
+                {
+                    std::string a = n, b = name;
+                    for (char& ch : a) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                    for (char& ch : b) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                    if (a == b) return h;
+                }
+                return 0;
+            };
+            EXPECT_EQ(handleOf(pDb->layerZeroId()), record("LAYER", "0"));
+            EXPECT_EQ(handleOf(pDb->continuousLinetypeId()), record("LTYPE", "Continuous"));
+            EXPECT_EQ(handleOf(pDb->byLayerLinetypeId()), record("LTYPE", "ByLayer"));
+            EXPECT_EQ(handleOf(pDb->byBlockLinetypeId()), record("LTYPE", "ByBlock"));
+            EXPECT_EQ(handleOf(pDb->acadRegAppId()), record("APPID", "ACAD"));
+            // A file whose model space record is listed under another name
+            // (the R14 example's "*U") gets one made by the load.
+            if (const std::uint64_t model = record("BLOCK_RECORD", "*Model_Space"))
+                EXPECT_EQ(handleOf(pDb->modelSpaceBlockId()), model);
+            else
+                EXPECT_FALSE(pDb->modelSpaceBlockId().isNull());
+            EXPECT_EQ(handleOf(pDb->paperSpaceBlockId()), record("BLOCK_RECORD", "*Paper_Space"));
+            EXPECT_EQ(handleOf(pDb->namedObjectsDictionaryId()), listing.namedObjects);
+
+            // Asked without creation, the named dictionaries are the entries
+            // of the named-objects dictionary, and asking makes nothing.
+            const std::uint32_t before =
+                checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get())
+                    ->numEntries();
+            const struct
+            {
+                const char* key;
+                WzDbObjectId id;
+            } named[] = {
+                {"ACAD_GROUP", pDb->groupDictionaryId(false)},
+                {"ACAD_MLINESTYLE", pDb->mlineStyleDictionaryId(false)},
+                {"ACAD_LAYOUT", pDb->layoutDictionaryId(false)},
+                {"ACAD_PLOTSETTINGS", pDb->plotSettingsDictionaryId(false)},
+                {"ACAD_PLOTSTYLENAME", pDb->plotStyleNameDictionaryId(false)},
+                {"ACAD_COLOR", pDb->colorDictionaryId(false)},
+                {"ACAD_TABLESTYLE", pDb->tableStyleDictionaryId(false)},
+                {"ACAD_MLEADERSTYLE", pDb->mleaderStyleDictionaryId(false)},
+                {"ACAD_SCALELIST", pDb->scaleListDictionaryId(false)},
+                {"ACAD_MATERIAL", pDb->materialDictionaryId(false)},
+                {"ACAD_VISUALSTYLE", pDb->visualStyleDictionaryId(false)},
+                {"ACAD_DETAILVIEWSTYLE", pDb->detailViewStyleDictionaryId(false)},
+                {"ACAD_SECTIONVIEWSTYLE", pDb->sectionViewStyleDictionaryId(false)},
+            };
+            const WzDbDictionaryPtr pNamed =
+                checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+            EXPECT_EQ(pNamed->numEntries(), before);
+            for (const auto& row : named)
+            {
+                SCOPED_TRACE(row.key);
+                const std::u16string key(row.key, row.key + std::strlen(row.key));
+                EXPECT_EQ(row.id, pNamed->getAt(WzString(key.c_str())));
+                // Read from the twin itself, each the file lists is that entry
+                // (the DWG is another save, whose new objects differ; the
+                // load makes those an older file lacks).
+                const auto it = listing.namedEntries.find(row.key);
+                if (!dxf || it == listing.namedEntries.end()) continue;
+                EXPECT_EQ(handleOf(row.id), it->second);
+            }
+        }
+    }
+    EXPECT_GE(checked, 80);
 }
 } // namespace dictionary_round_trip_drawings_test
