@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CommonDataFixture.h"
-#include "ObjectModelFixture.h"
+#include "DictionaryFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -24,27 +24,9 @@ namespace dictionary_filing_test
 using common_data_test::KindDwgFiler;
 using Keys = std::vector<std::u16string>;
 
-class DictionaryFilingTest : public ObjectModelTest
+class DictionaryFilingTest : public dictionary_fixture::DictionaryFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        WzDbDictionary::rxInit();
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        WzDbDictionary::rxUninit();
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
-    void TearDown() override { m_pDb = nullptr; }
-
     static WzDbDictionaryImpl* implOf(const WzDbObject* p)
     {
         return static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p));
@@ -84,9 +66,7 @@ protected:
     }
 
     std::vector<WzDbObjectId> m_ids;
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> DictionaryFilingTest::s_services;
 
 TEST_F(DictionaryFilingTest, DwgFormByFilerKindAndVersion)
 {

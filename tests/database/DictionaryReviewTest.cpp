@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CommonDataFixture.h"
-#include "ObjectModelFixture.h"
+#include "DictionaryFixture.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
@@ -28,59 +28,11 @@ namespace dictionary_review_test
 using common_data_test::KindDwgFiler;
 using Keys = std::vector<std::u16string>;
 
-class DictionaryReviewTest : public ObjectModelTest
+class DictionaryReviewTest : public dictionary_fixture::DictionaryFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        WzDbDictionary::rxInit();
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        WzDbDictionary::rxUninit();
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
-    void TearDown() override { m_pDb = nullptr; }
-
-    WzDbObjectId addDictionary()
-    {
-        WzDbDictionaryPtr p = WzDbDictionary::createObject();
-        return m_pDb->addObject(p.get());
-    }
-    static WzDbDictionaryPtr openDict(const WzDbObjectId& id, int mode = WzDb::kForWrite)
-    {
-        return checkedCast<WzDbDictionary>(id.openOrThrow(mode).get());
-    }
-    static WzDbDictionaryImpl* implOf(const WzDbDictionaryPtr& p)
-    {
-        return static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p.get()));
-    }
-    static WzDbObjectId store(const WzDbDictionaryPtr& pDict, const char16_t* key)
-    {
-        TestObjectPtr p(new TestObject(), kWzAttach);
-        return pDict->setAt(WzString(key), p.get());
-    }
-    static Keys keys(const WzDbDictionaryPtr& pDict, int kind)
-    {
-        Keys out;
-        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(kind); !it->done(); it->next())
-            out.emplace_back(it->name().chars());
-        return out;
-    }
-    void recordUndo()
-    {
-        m_pDb->suspendUndoRecording(false);
-        m_pDb->startUndoRecord();
-    }
     // The sorted index lists each live item (not a hole) exactly once and,
-    // once sorted, in key order; every live key is found as that item.
+    // once sorted, in key order.
     static void expectConsistent(const WzDbDictionaryPtr& pDict, const std::string& where)
     {
         WzDbDictionaryImpl* pImpl = implOf(pDict);
@@ -97,10 +49,7 @@ protected:
                       0)
                 << where << " position " << p;
     }
-
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> DictionaryReviewTest::s_services;
 
 TEST_F(DictionaryReviewTest, UndoStepsOfSeveralChangesRestoreItemsIndicesAndOrder)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ObjectModelFixture.h"
+#include "DictionaryFixture.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -19,61 +19,9 @@
 
 namespace dictionary_test
 {
-class DictionaryTest : public ObjectModelTest
+class DictionaryTest : public dictionary_fixture::DictionaryFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzDbDictionary::rxInit();
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        WzDbDictionary::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
-    void TearDown() override { m_pDb = nullptr; }
-
-    WzDbObjectId addDictionary()
-    {
-        WzDbDictionaryPtr p = WzDbDictionary::createObject();
-        return m_pDb->addObject(p.get());
-    }
-    static WzDbDictionaryPtr openDict(const WzDbObjectId& id, int mode = WzDb::kForWrite)
-    {
-        return checkedCast<WzDbDictionary>(id.openOrThrow(mode).get());
-    }
-    static WzDbDictionaryImpl* implOf(const WzDbDictionaryPtr& p)
-    {
-        return static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(p.get()));
-    }
-    // Stores a new test object under the key; its id.
-    static WzDbObjectId store(const WzDbDictionaryPtr& pDict, const char16_t* key)
-    {
-        TestObjectPtr p(new TestObject(), kWzAttach);
-        return pDict->setAt(WzString(key), p.get());
-    }
-    // Keys in the iteration order of a kind.
-    static std::vector<std::u16string> keys(const WzDbDictionaryPtr& pDict, int kind)
-    {
-        std::vector<std::u16string> out;
-        for (WzDbDictionaryIteratorPtr it = pDict->newIterator(kind); !it->done(); it->next())
-            out.emplace_back(it->name().chars());
-        return out;
-    }
-    void recordUndo()
-    {
-        m_pDb->suspendUndoRecording(false);
-        m_pDb->startUndoRecord();
-    }
-
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> DictionaryTest::s_services;
 
 using Keys = std::vector<std::u16string>;
 

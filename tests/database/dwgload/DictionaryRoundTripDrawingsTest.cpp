@@ -159,6 +159,20 @@ protected:
         }
         return out;
     }
+
+    // The drawing read, or null with the failure added.
+    WzDbDatabasePtr readOrFail(const std::string& path)
+    {
+        try
+        {
+            return read(path);
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << "error " << e.code();
+            return nullptr;
+        }
+    }
 };
 
 TEST_F(DictionaryRoundTripDrawingsTest, EveryDictionaryOfEveryDrawingComesBackFromEachRelease)
@@ -167,17 +181,8 @@ TEST_F(DictionaryRoundTripDrawingsTest, EveryDictionaryOfEveryDrawingComesBackFr
     for (const std::string& path : drawings())
     {
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb;
-        try
-        {
-            pDb = read(path);
-        }
-        catch (const WzError& e)
-        {
-            ADD_FAILURE() << "error " << e.code();
-            continue;
-        }
-        ASSERT_TRUE(pDb);
+        const WzDbDatabasePtr pDb = readOrFail(path);
+        if (!pDb) continue;
         ++files;
         const std::vector<WzDbDictionaryPtr> dicts = dictionariesOf(pDb.get());
         const WzSmartPtr<RecordLoader> pLoader = WzRxObjectImpl<RecordLoader>::createObject();
@@ -275,17 +280,8 @@ TEST_F(DictionaryRoundTripDrawingsTest, DwgAndDxfTwinsGiveTheSameDictionaries)
         twin.replace_extension(".dxf");
         if (!std::filesystem::exists(twin)) continue;
         SCOPED_TRACE(dwg);
-        WzDbDatabasePtr pDwg, pDxf;
-        try
-        {
-            pDwg = read(dwg);
-            pDxf = read(twin.string());
-        }
-        catch (const WzError& e)
-        {
-            ADD_FAILURE() << "error " << e.code();
-            continue;
-        }
+        const WzDbDatabasePtr pDwg = readOrFail(dwg), pDxf = readOrFail(twin.string());
+        if (!pDwg || !pDxf) continue;
         ++pairs;
         for (const WzDbDictionaryPtr& pDict : dictionariesOf(pDwg.get()))
         {
@@ -385,16 +381,8 @@ TEST_F(DictionaryRoundTripDrawingsTest, StandardIdsOfEveryReleaseAreTheRecordsTh
         for (const std::string& path : {dwg, twin.string()})
         {
             SCOPED_TRACE(path);
-            WzDbDatabasePtr pDb;
-            try
-            {
-                pDb = read(path);
-            }
-            catch (const WzError& e)
-            {
-                ADD_FAILURE() << "error " << e.code();
-                continue;
-            }
+            const WzDbDatabasePtr pDb = readOrFail(path);
+            if (!pDb) continue;
             ++checked;
             const bool dxf = path != dwg;
             const auto record = [&](const char* table, const char* name) -> std::uint64_t
