@@ -361,11 +361,16 @@ bool WzDbDictionary::rename(const WzString& oldKey, const WzString& newKey)
     requireWriteOpen(false, true);
     WzDbDictionaryImpl* pImpl = static_cast<WzDbDictionaryImpl*>(m_pImpl);
     const WzString storedKey = expandAnonymousKey(newKey);
+    // Undo brings back the key as it was stored, not as the caller spelt it:
+    // the spelling decides how some entries are filed.
+    bool found = false;
+    const std::uint32_t oldPos = pImpl->find(oldKey, found);
+    const WzString storedOldKey = found ? pImpl->item(pImpl->m_sortedIndex[oldPos]).key : oldKey;
     if (!pImpl->renameKey(oldKey, storedKey)) return false;
     if (WzDbDwgFiler* pRecorder = undoRecorder())
     {
         writeUndoHead(pRecorder, kRenameUndo);
-        pRecorder->writeString(oldKey);
+        pRecorder->writeString(storedOldKey);
         pRecorder->writeString(storedKey);
     }
     else

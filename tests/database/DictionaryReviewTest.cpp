@@ -339,3 +339,34 @@ TEST_F(DictionaryReviewTest, ExtensionDictionaryRevivedEmptyAndHardAfterAnErase)
     EXPECT_EQ(again.stub()->ownerId(), extId);
 }
 } // namespace dictionary_review_test
+
+namespace dictionary_review_test
+{
+TEST_F(DictionaryReviewTest, UndoneRenameBringsBackTheKeyAsItWasSpelt)
+{
+    // The spelling matters: a soft dictionary files "ACAD_SORTENTS" as owned
+    // (360), any other spelling as a plain entry (350).
+    recordUndo();
+    const WzDbObjectId dictId = addDictionary();
+    WzDbObjectId sortents;
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        sortents = store(pDict, u"ACAD_SORTENTS");
+    }
+    m_pDb->startUndoRecord();
+    {
+        const WzDbDictionaryPtr pDict = openDict(dictId);
+        ASSERT_TRUE(pDict->rename(WzString(u"acad_sortents"), WzString(u"Moved")));
+        EXPECT_EQ(pDict->nameAt(sortents), WzString(u"Moved"));
+    }
+    m_pDb->undo();
+    const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
+    EXPECT_EQ(pDict->nameAt(sortents), WzString(u"ACAD_SORTENTS"));
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    pDict->writeDxfFields(&f);
+    int ownedEntries = 0;
+    for (std::uint32_t i = 0; i < f.groups().length(); ++i) ownedEntries += f.groups()[i]->typeCode() == 360;
+    EXPECT_EQ(ownedEntries, 1);
+}
+} // namespace dictionary_review_test
