@@ -643,17 +643,19 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     // Keys a file repeats (the readers append without a check): the entry
     // read first keeps the key, the others are reported and, when fixing,
     // take a generated key, so that each stays found and owned.
+    // Erased entries were counted above already.
     sortIfNeeded();
+    std::vector<std::uint32_t> live;
+    for (const std::uint32_t index : m_sortedIndex)
+        if (!m_items[index].id.isErased()) live.push_back(index);
     std::vector<std::uint32_t> repeated;
-    for (std::uint32_t first = 0; first < m_sortedIndex.size();)
+    for (std::size_t first = 0; first < live.size();)
     {
-        std::uint32_t last = first + 1;
-        while (last < m_sortedIndex.size() &&
-               m_items[m_sortedIndex[first]].key.compareNoCase(m_items[m_sortedIndex[last]].key) == 0)
-            ++last;
+        std::size_t last = first + 1;
+        while (last < live.size() && m_items[live[first]].key.compareNoCase(m_items[live[last]].key) == 0) ++last;
         if (last - first > 1)
         {
-            std::vector<std::uint32_t> run(m_sortedIndex.begin() + first, m_sortedIndex.begin() + last);
+            std::vector<std::uint32_t> run(live.begin() + std::ptrdiff_t(first), live.begin() + std::ptrdiff_t(last));
             std::sort(run.begin(), run.end());
             repeated.insert(repeated.end(), run.begin() + 1, run.end());
         }

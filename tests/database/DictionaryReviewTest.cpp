@@ -16,6 +16,7 @@
 #include "DictionaryFixture.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzFileStreams.h"
@@ -216,31 +217,34 @@ TEST_F(DictionaryReviewTest, KeysAFileRepeatsAreReportedAndRenamedByTheAudit)
             WzDbDictionaryImpl* pImpl = implOf(pDict);
             // As a file read appends them: "Layout1" twice in other case, a
             // third spelling, and one key once.
-            for (const char16_t* k : {u"Layout1", u"solo", u"LAYOUT1", u"layout1"})
+            for (const char16_t* k : {u"Layout1", u"solo", u"LAYOUT1", u"layout1", u"SOLO"})
             {
                 ids.push_back(addClosed());
                 pImpl->appendUnchecked(WzString(k), ids.back());
             }
         }
+        // An erased repeat counts once, as an entry that does not open.
+        ids.back().stub()->setFlags(WzDbStub::kErased);
         WzAuditInfo info;
         info.setFixErrors(fix);
         openDict(dictId, fix ? WzDb::kForWrite : WzDb::kForRead)->audit(&info);
-        EXPECT_EQ(info.errorCount(), 2) << fix;
-        EXPECT_EQ(info.fixCount(), fix ? 2 : 0) << fix;
-        ASSERT_EQ(info.reportLines().size(), 2u) << fix;
-        EXPECT_EQ(info.reportLines()[0].value, WzString(u"Duplicate record name \"LAYOUT1\""));
-        EXPECT_EQ(info.reportLines()[1].value, WzString(u"Duplicate record name \"layout1\""));
-        EXPECT_EQ(info.reportLines()[0].validation, WzString(u"Invalid"));
+        EXPECT_EQ(info.errorCount(), 3) << fix;
+        EXPECT_EQ(info.fixCount(), fix ? 3 : 0) << fix;
+        ASSERT_EQ(info.reportLines().size(), 3u) << fix;
+        EXPECT_EQ(info.reportLines()[1].value, WzString(u"Duplicate record name \"LAYOUT1\""));
+        EXPECT_EQ(info.reportLines()[2].value, WzString(u"Duplicate record name \"layout1\""));
+        EXPECT_EQ(info.reportLines()[1].validation, WzString(u"Invalid"));
         const WzString renamed2 = WzString(u"$HV_AUDIT_GENERATED_") + WzDbObjectId::handleText(ids[2]);
         const WzString renamed3 = WzString(u"$HV_AUDIT_GENERATED_") + WzDbObjectId::handleText(ids[3]);
-        EXPECT_EQ(info.reportLines()[0].defaultValue, renamed2);
-        EXPECT_EQ(info.reportLines()[1].defaultValue, renamed3);
+        EXPECT_EQ(info.reportLines()[1].defaultValue, renamed2);
+        EXPECT_EQ(info.reportLines()[2].defaultValue, renamed3);
 
         const WzDbDictionaryPtr pDict = openDict(dictId, WzDb::kForRead);
         // The entry read first keeps the key; the others stay entries, under
         // the generated keys when fixing.
         EXPECT_EQ(pDict->getAt(WzString(u"LAYOUT1")), ids[0]);
-        EXPECT_EQ(pDict->numEntries(), 4u);
+        EXPECT_EQ(pDict->numEntries(), fix ? 4u : 5u);
+        EXPECT_EQ(pDict->getAt(WzString(u"solo")), ids[1]);
         EXPECT_EQ(pDict->getAt(renamed2), fix ? ids[2] : WzDbObjectId()) << fix;
         EXPECT_EQ(pDict->getAt(renamed3), fix ? ids[3] : WzDbObjectId()) << fix;
         EXPECT_EQ(pDict->nameAt(ids[3]), fix ? renamed3 : WzString(u"layout1")) << fix;
@@ -250,7 +254,7 @@ TEST_F(DictionaryReviewTest, KeysAFileRepeatsAreReportedAndRenamedByTheAudit)
         WzAuditInfo again;
         again.setFixErrors(fix);
         openDict(dictId, fix ? WzDb::kForWrite : WzDb::kForRead)->audit(&again);
-        EXPECT_EQ(again.errorCount(), fix ? 0 : 2);
+        EXPECT_EQ(again.errorCount(), fix ? 0 : 3);
     }
 }
 
