@@ -139,6 +139,42 @@ TEST_F(DictionaryWalkHostileTest, DictionariesListingThemselvesOrTheirParentsCon
         EXPECT_EQ(utf8(line.value).find("ownership"), std::string::npos) << utf8(line.value);
 }
 
+// The named-objects dictionary of a file lists "ACAD_GROUP" three times in
+// other letter case. The entry read first is the group dictionary; a read
+// with a report gives the others generated keys under which they stay
+// entries, and a second audit finds no key twice.
+TEST_F(DictionaryWalkHostileTest, NamedDictionaryKeysRepeatedInOtherCase)
+{
+    const std::string file =
+        objectsFile(dictionaryRecord("C", "0", {{"ACAD_GROUP", "70"}, {"Acad_Group", "71"}, {"acad_group", "72"}}) +
+                    dictionaryRecord("70", "C", {}) + dictionaryRecord("71", "C", {}) + dictionaryRecord("72", "C", {}));
+    {
+        const ReadResult r = readBytes(file);
+        ASSERT_TRUE(r.db) << r.code << " " << r.text;
+        EXPECT_EQ(r.db->groupDictionaryId(false), idOf(r.db.get(), 0x70));
+    }
+    WzDbAuditInfo report;
+    const ReadResult r = readBytes(file, &report);
+    ASSERT_TRUE(r.db) << r.code << " " << r.text;
+    WzDbDatabase* pDb = r.db.get();
+    EXPECT_EQ(pDb->groupDictionaryId(false), idOf(pDb, 0x70));
+    int repeated = 0;
+    for (const WzAuditReportLine& line : report.reportLines())
+        if (utf8(line.value).rfind("Duplicate record name", 0) == 0) ++repeated;
+    EXPECT_EQ(repeated, 2);
+    const std::string keys = "|" + keysOf(pDb, 0xC) + "|";
+    EXPECT_NE(keys.find("|ACAD_GROUP|"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("|$HV_AUDIT_GENERATED_(71)|"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("|$HV_AUDIT_GENERATED_(72)|"), std::string::npos) << keys;
+    for (const unsigned handle : {0x71u, 0x72u})
+        EXPECT_EQ(idOf(pDb, handle).open(WzDb::kForRead)->ownerId(), idOf(pDb, 0xC)) << handle;
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    auditDatabaseWithController(pDb, &again);
+    for (const WzAuditReportLine& line : again.reportLines())
+        EXPECT_EQ(utf8(line.value).find("Duplicate record name"), std::string::npos) << utf8(line.value);
+}
+
 // A chain of dictionaries far deeper than any stack would take: each lists
 // the next; the deepest one carries a shortened key, which comes back.
 TEST_F(DictionaryWalkHostileTest, AVeryDeepChainConvertsToItsEnd)
