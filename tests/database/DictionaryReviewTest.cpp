@@ -374,3 +374,53 @@ TEST_F(DictionaryReviewTest, UndoneRenameBringsBackTheKeyAsItWasSpelt)
     EXPECT_EQ(ownedEntries, 1);
 }
 } // namespace dictionary_review_test
+
+namespace dictionary_review_test
+{
+TEST_F(DictionaryReviewTest, EntriesWithoutKeyFromDxfStayEntriesThroughTheFileForm)
+{
+    const WzDbObjectId a = addClosed(), b = addClosed(), c = addClosed();
+    // An id before any key, an empty key, and a key.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionary")));
+    f.writeObjectId(350, a);
+    f.writeString(3, WzString());
+    f.writeObjectId(350, b);
+    f.writeString(3, WzString(u"k"));
+    f.writeObjectId(350, c);
+    const WzDbDictionaryPtr pDict = WzDbDictionary::createObject();
+    m_pDb->addObject(pDict.get());
+    ASSERT_EQ(pDict->readDxfFields(&f), eOk);
+    EXPECT_EQ(pDict->numEntries(), 3u);
+    EXPECT_EQ(pDict->getAt(WzString()), a);
+    EXPECT_EQ(keys(pDict, 1), (Keys{u"", u"", u"k"}));
+
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+    w.openWrite(bytes);
+    pDict->writeDwgFields(&w);
+    w.closeWrite();
+    const WzDbDictionaryPtr pRead = WzDbDictionary::createObject();
+    m_pDb->addObject(pRead.get());
+    KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+    r.openRead(bytes);
+    ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+    EXPECT_EQ(pRead->numEntries(), 3u);
+    EXPECT_TRUE(pRead->hasObject(b));
+    EXPECT_EQ(pRead->getAt(WzString(u"K")), c);
+    expectConsistent(pRead, "file form");
+
+    // Storing under the empty key makes an anonymous key, not a third one.
+    const WzDbObjectId d = store(pRead, u"");
+    EXPECT_EQ(pRead->nameAt(d), WzString(u"*A1"));
+    // The audit keeps the first keyless entry and gives the second a key.
+    WzAuditInfo info;
+    info.setFixErrors(true);
+    pRead->audit(&info);
+    EXPECT_EQ(info.errorCount(), 1);
+    EXPECT_EQ(pRead->getAt(WzString()), a);
+    EXPECT_EQ(pRead->nameAt(b), WzString(u"$HV_AUDIT_GENERATED_") + WzDbObjectId::handleText(b));
+    expectConsistent(pRead, "audited");
+}
+} // namespace dictionary_review_test
