@@ -10,7 +10,9 @@
 // later, never, anonymously, an array insert; mtext.dxf and mtext2018.dxf:
 // multiline texts in pieces, code-page bytes and escapes, a rotation, a
 // background and the column object; polyface.dxf: polyface meshes, one cut
-// short by a line, in a model space saved as "*U" with its true name).
+// short by a line, in a model space saved as "*U" with its true name;
+// handles.dxf: a vertex filed with its mesh's handle, a vertex and a sequence
+// end filed twice, a table with the handle of another table).
 
 #include <cstddef>
 #include <cstdint>

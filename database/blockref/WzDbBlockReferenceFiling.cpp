@@ -324,6 +324,8 @@ WzResult WzDbBlockReference::readDxf(WzDbDxfFiler* pFiler)
         {
             const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
             auto* pEnd = dynamic_cast<WzDbEntity*>(pObject.get());
+            // The end of another sequence read again stays that sequence's.
+            if (pEnd && pController->lastObjectReadAgain()) return eOk;
             if (!pEnd) throw WzError(eWrongObjectType);
             p->setSequenceEndId(pEnd->objectId());
             WzDbObjectImpl::getImpl(pEnd)->setOwnerIdRaw(p->m_id);
@@ -336,7 +338,8 @@ WzResult WzDbBlockReference::readDxf(WzDbDxfFiler* pFiler)
         }
         const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
         auto* pAttribute = dynamic_cast<WzDbEntity*>(pObject.get());
-        if (!pAttribute) continue;
+        // A record of a handle read before stays where it was taken.
+        if (!pAttribute || pController->lastObjectReadAgain()) continue;
         if (!p->isValidSubentityClass(pAttribute->dynamicClass())) continue;
         WzDbObjectImpl::getImpl(pAttribute)->setOwnerIdRaw(WzDbObjectId());
         p->appendSubentity(pAttribute);

@@ -229,6 +229,12 @@ bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray
         if (!end && type.compareNoCase(WzString(u"VERTEX")) != 0) break;
         const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
         WzDbEntity* pEntity = pObject ? dynamic_cast<WzDbEntity*>(pObject.get()) : nullptr;
+        // A record of a handle read before stays where it was taken.
+        if (pEntity && pController->lastObjectReadAgain())
+        {
+            if (end) return true;
+            continue;
+        }
         if (!pEntity) continue;
         if (!end && !accept(pEntity))
         {
@@ -277,9 +283,13 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
         }
         const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
         WzDbEntity* pEntity = pObject ? dynamic_cast<WzDbEntity*>(pObject.get()) : nullptr;
+        // A record of a handle read before stays where it was taken.
+        const bool readAgain = pEntity && pController->lastObjectReadAgain();
         if (type.compareNoCase(WzString(u"SEQEND")) == 0)
         {
-            if (pEntity)
+            if (readAgain)
+                ensureSequenceEnd(static_cast<const WzDbEntity*>(pPolyline));
+            else if (pEntity)
             {
                 m_sequenceEndId = pEntity->objectId();
                 WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(m_id);
@@ -287,6 +297,11 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
             return;
         }
         if (!pEntity) continue;
+        if (readAgain)
+        {
+            if (isValidSubentityClass(pEntity->dynamicClass())) continue;
+            return;
+        }
         if (isValidSubentityClass(pEntity->dynamicClass()))
         {
             WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());

@@ -91,6 +91,10 @@ class WzDbFilerController : public WzRxObject
     // makes it by class and reads it. Here the object is passed over: its
     // groups are read up to the next group 0 and nothing is made.
     virtual WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler);
+    // Whether the object readNextObject gave last was one of an earlier
+    // record of the same handle, read again where that record placed it: an
+    // owner must not take it a second time.
+    virtual bool lastObjectReadAgain() const { return false; }
     // Passes over the object that starts at the next group 0 (null result).
     static WzDbObjectPtr passOverObject(WzDbDxfFiler* pFiler);
     // The resolver chain of a DXF loader; null for every other controller.

@@ -483,6 +483,7 @@ WzDbDxfLoader::HeaderStart WzDbDxfLoader::prescanHeader()
                 const WzString value = f->readStringValue();
                 for (const char16_t* p = value.chars(); *p; ++p) text += *p < 128 ? char(*p) : '?';
                 start.version = dwgVersionFromString(text.c_str());
+                start.versionPlace = f->groupPlace();
             }
             else if (m_headerName == u"$HANDSEED")
                 start.handleSeed = f->readHandle();

@@ -22,6 +22,7 @@
 class WzDbCommonDxfFilerImpl;
 class WzDbBlockTableRecord;
 class WzDbEntity;
+class WzDbStub;
 class WzRxClass;
 
 class WzDbDxfLoader : public WzDbFilerController
@@ -52,6 +53,7 @@ class WzDbDxfLoader : public WzDbFilerController
     // One object record from where the filer stands (tables read their
     // records through it).
     WzDbObjectPtr readNextObject(WzDbDxfFiler* pFiler) override;
+    bool lastObjectReadAgain() const override { return m_bLastReadAgain; }
     // The class of the CLASSES section numbered so (500 the first).
     WzRxClass* fileClassForNumber(std::int32_t number) const override;
     // The THUMBNAILIMAGE section found from the end of the file, without
@@ -86,6 +88,7 @@ class WzDbDxfLoader : public WzDbFilerController
         bool found = false;            // a HEADER section was met
         std::int64_t position = 0;     // where its groups begin
         int line = 0;
+        std::int64_t versionPlace = -1;  // line (binary: offset) of the $ACADVER value
     };
     // Reads from the current position until the first section that is not
     // HEADER begins; the filer is left where the scan stopped.
@@ -157,11 +160,13 @@ private:
     std::u16string m_headerName;        // a header variable's name being looked up
     std::vector<WzRxObjectPtr> m_fileClasses;         // class records of CLASSES
     WzDbObjectId m_currentObjectId;
+    std::vector<WzDbStub*> m_recordsBeingRead;  // the records readNextObject is inside, outermost first
     std::int32_t m_progressCount = 1;
     std::int64_t m_progressStep = 1;
     bool m_bDefaultsDone = false;
     bool m_bOlderForm = false;
     bool m_bExisting = false;
+    bool m_bLastReadAgain = false;  // see lastObjectReadAgain
 
     friend struct WzDxfHeaderReader;
 };

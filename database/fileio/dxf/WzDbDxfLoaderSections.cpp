@@ -45,6 +45,9 @@ constexpr int kDxfNoVersion = 32766;
 constexpr int kDxfLastOlderForm = 16;
 // Symbol table record flag: dependent on an external reference.
 constexpr std::int16_t kDxfXrefDependentFlag = 16;
+// Records read inside the record being read, at most: a vertex or an
+// attribute inside its owner is two deep.
+constexpr std::size_t kDxfMaxNestedRecords = 16;
 // Result of a read asking to be kept as a proxy.
 constexpr WzResult kDxfMakeMeProxy = WzResult(1);
 
@@ -261,8 +264,11 @@ void WzDbDxfLoader::loadObjects()
     f->setLineNumber(startLine);
     if (header.version == kDxfNoVersion)
     {
+        // A $ACADVER that names no version: the header fails at its value.
         stopProgressMeter();
-        throw WzError(eInvalidFileVersion);
+        if (header.versionPlace < 0) throw WzError(eInvalidFileVersion);
+        dxfWarn(pDb, formatMessageArgs(kMsgDxfHeaderFailure, int(header.versionPlace)));
+        throw dxfLocatedError(WzError(eInvalidFileVersion), header.versionPlace, kMsgDxfHeaderFailure);
     }
     setVersion(header.version, 0);
     m_bOlderForm = header.version <= kDxfLastOlderForm && !m_bExisting;
@@ -553,12 +559,16 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
     if (!f || !pDb) throw WzError(eNotApplicable);
+    m_bLastReadAgain = false;
     if (f->nextGroupCode() != 0) throw WzError(eInvalidGroupCode);
     // The record's name as units (kept for messages): no string is made for
     // every record.
     const std::u16string dxfText(f->readTextUnits());
     WzRxClass* pClass = classForDxfName(dxfText);
     const auto dxfName = [&dxfText] { return WzString(dxfText.data(), int(dxfText.size())); };
+    // Records read inside records (vertices, attributes) nest only a few
+    // deep: deeper nesting is a damaged file, not one to recurse through.
+    if (m_recordsBeingRead.size() >= kDxfMaxNestedRecords) throw WzError(eBadDxfSequence);
     WzDbObjectId id = readRecordHandle();
     WzDbStub* pStub = id.stub();
     WzDbObjectPtr pObject;
@@ -566,21 +576,32 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     {
         // The same handle twice: the later record reads into the object of
         // the first when it is of that class; else it gets a handle of its own.
+        // A record inside the record of its own handle (a vertex filed with
+        // its mesh's handle) gets one too: reading into the object being read
+        // would read its own sequence again, without end.
         const WzRxClass* pDispatcher = wzDbClassDesc(WzDbClass::WzDbDxfBase);
-        const bool sameKind = !pClass || pBound->dynamicClass()->isDerivedFrom(pClass) ||
-                              (pDispatcher && pClass->isDerivedFrom(pDispatcher) && dxfIsKind(pBound, WzDbEntity::desc()));
+        const bool beingRead =
+            std::find(m_recordsBeingRead.begin(), m_recordsBeingRead.end(), pStub) != m_recordsBeingRead.end();
+        const bool sameKind = !beingRead && (!pClass || pBound->dynamicClass()->isDerivedFrom(pClass) ||
+                                             (pDispatcher && pClass->isDerivedFrom(pDispatcher) &&
+                                              dxfIsKind(pBound, WzDbEntity::desc())));
         if (!sameKind)
         {
             const WzString handleText = dxfHandleText(id);
             reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"New handle"),
                                 formatMessageArgs(kMsgObjectInvalidData,
-                                                  (pClass->className() + u" " + handleText).chars()));
+                                                  ((pClass ? pClass->className() : dxfName()) + u" " + handleText)
+                                                      .chars()));
             id = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
             pStub = id.stub();
         }
         else
             pObject = id.openOrThrow(WzDb::kForWrite, true);
     }
+    // An entity read again stays with the owner that took it first: the
+    // record's own owner group does not move it out of that owner's list.
+    const WzDbObjectId placedOwner =
+        pObject && dxfIsKind(pObject, WzDbEntity::desc()) ? pObject->ownerId() : WzDbObjectId();
     if (!pObject)
     {
         const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
@@ -598,12 +619,18 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
 
     const WzDbObjectId previous = m_currentObjectId;
     m_currentObjectId = id;
+    m_recordsBeingRead.push_back(pStub);
     struct CurrentGuard
     {
         WzDbObjectId& slot;
         WzDbObjectId previous;
-        ~CurrentGuard() { slot = previous; }
-    } guard{m_currentObjectId, previous};
+        std::vector<WzDbStub*>& reading;
+        ~CurrentGuard()
+        {
+            slot = previous;
+            reading.pop_back();
+        }
+    } guard{m_currentObjectId, previous, m_recordsBeingRead};
 
     const std::int64_t position = f->tell();
     const int line = f->lineNumber();
@@ -638,6 +665,9 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
 
     if (result == eOk)
     {
+        // (Records read inside this one have set the mark: it is this one's.)
+        m_bLastReadAgain = !placedOwner.isNull() && pStub->realObject() == pObject.get();
+        if (m_bLastReadAgain) WzDbObjectImpl::getImpl(pObject.get())->setOwnerIdRaw(placedOwner);
         pDb->recordObjectClass(pObject.get());
         advanceProgress();
         return pObject;
@@ -646,6 +676,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"Skip"),
                         formatMessageArgs(kMsgObjectInvalidData,
                                           (pObject->dynamicClass()->className() + u" " + handleText).chars()));
+    m_bLastReadAgain = false;
     pObject.release();
     pStub->markPermanentlyErased();
     // The rest of the record is passed over.
@@ -703,6 +734,20 @@ void WzDbDxfLoader::readTables()
         {
             tableId = handleId;
             WzDbStub* pStub = tableId.stub();
+            // A handle bound to an object of another class (another table, a
+            // record): the table gets a handle of its own, as records do.
+            const WzRxClass* pRowClass = wzDbClassDesc(pKind->row);
+            if (WzDbObject* pBound = pStub->realObject();
+                pBound && pRowClass && !pBound->dynamicClass()->isDerivedFrom(pRowClass))
+            {
+                const WzString handleText = dxfHandleText(tableId);
+                reportRecordProblem(nullptr, WzString(u"TABLE"), handleText, WzString(u"Invalid"),
+                                    WzString(u"New handle"),
+                                    formatMessageArgs(kMsgObjectInvalidData,
+                                                      (pRowClass->className() + u" " + handleText).chars()));
+                tableId = pDb->objectIdForHandle(pImpl->nextFreeHandle(), true);
+                pStub = tableId.stub();
+            }
             if (pStub->realObject())
                 pTable = tableId.openOrThrow(WzDb::kForWrite, true);
             else
@@ -907,7 +952,8 @@ void WzDbDxfLoader::readBlocks()
             auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
             if (!pEntity || !pBlock) continue;
             // A record read again into the entity of its handle is in place.
-            if (!pEntity->isNewlyCreated() && pEntity->ownerId() == pBlock->objectId()) continue;
+            if (lastObjectReadAgain() || (!pEntity->isNewlyCreated() && pEntity->ownerId() == pBlock->objectId()))
+                continue;
             if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
             WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
             appendToBlock(pBlock.get(), pEntity);
@@ -968,6 +1014,7 @@ void WzDbDxfLoader::readEntities()
         if (isDxfWord(f->readTextUnits(), u"ENDSEC")) return;
         f->pushBackGroup();
         WzDbObjectPtr pObject = readNextObject(f);
+        const bool readAgain = lastObjectReadAgain();
         if (!f->atEndOfFile()) skipToNextRecord();
         if (!pObject) continue;
         auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
@@ -981,7 +1028,7 @@ void WzDbDxfLoader::readEntities()
         }
         const WzDbObjectId owner = pEntity->ownerId();
         // A record read again into the entity of its handle is in place.
-        if (!pEntity->isNewlyCreated() && (owner == modelId || owner == paperId)) continue;
+        if (readAgain || (!pEntity->isNewlyCreated() && (owner == modelId || owner == paperId))) continue;
         WzDbBlockTableRecord* pTarget = pModel.get();
         if (owner == paperId)
             pTarget = pPaper.get();
