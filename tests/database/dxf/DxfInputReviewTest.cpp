@@ -325,47 +325,6 @@ TEST_F(DxfInputReviewTest, TablesWithTheHandleOfAnotherObjectGetOneOfTheirOwn)
     }
 }
 
-// A binary file of two-byte codes (one-byte codes up to release 12, 255
-// escaping), built group by group.
-struct BinaryFile
-{
-    bool oneByte = false;
-    std::string bytes = std::string("AutoCAD Binary DXF\r\n\x1A", 21) + '\0';
-    void code(int c)
-    {
-        if (oneByte && c < 255)
-        {
-            bytes += char(c);
-            return;
-        }
-        if (oneByte) bytes += char(255);
-        bytes += char(c & 0xFF);
-        bytes += char((c >> 8) & 0xFF);
-    }
-    void fixed(int c, const void* p, std::size_t n)
-    {
-        code(c);
-        bytes.append(static_cast<const char*>(p), n);
-    }
-    void text(int c, const char* s)
-    {
-        code(c);
-        bytes += s;
-        bytes += '\0';
-    }
-    void real(int c, double v) { fixed(c, &v, 8); }
-    void int16(int c, std::int16_t v) { fixed(c, &v, 2); }
-    void int32(int c, std::int32_t v) { fixed(c, &v, 4); }
-    void int64(int c, std::int64_t v) { fixed(c, &v, 8); }
-    void byte(int c, std::uint8_t v) { fixed(c, &v, 1); }
-    void chunk(int c, const std::string& data)
-    {
-        code(c);
-        bytes += char(data.size());
-        bytes += data;
-    }
-};
-
 // Groups of every value kind: texts, bools, 8-, 16-, 32- and 64-bit integers,
 // reals, angles, points, handles, references, chunks, extended data.
 std::string binaryOfEveryKind(bool oneByte, const char* version)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,47 @@ inline std::string g(int code, const std::string& value)
     std::snprintf(head, sizeof(head), "%3d\n", code);
     return head + value + "\n";
 }
+
+// A binary file of two-byte codes (one-byte codes up to release 12, 255
+// escaping), built group by group.
+struct BinaryFile
+{
+    bool oneByte = false;
+    std::string bytes = std::string("AutoCAD Binary DXF\r\n\x1A", 21) + '\0';
+    void code(int c)
+    {
+        if (oneByte && c < 255)
+        {
+            bytes += char(c);
+            return;
+        }
+        if (oneByte) bytes += char(255);
+        bytes += char(c & 0xFF);
+        bytes += char((c >> 8) & 0xFF);
+    }
+    void fixed(int c, const void* p, std::size_t n)
+    {
+        code(c);
+        bytes.append(static_cast<const char*>(p), n);
+    }
+    void text(int c, const char* s)
+    {
+        code(c);
+        bytes += s;
+        bytes += '\0';
+    }
+    void real(int c, double v) { fixed(c, &v, 8); }
+    void int16(int c, std::int16_t v) { fixed(c, &v, 2); }
+    void int32(int c, std::int32_t v) { fixed(c, &v, 4); }
+    void int64(int c, std::int64_t v) { fixed(c, &v, 8); }
+    void byte(int c, std::uint8_t v) { fixed(c, &v, 1); }
+    void chunk(int c, const std::string& data)
+    {
+        code(c);
+        bytes += char(data.size());
+        bytes += data;
+    }
+};
 
 inline WzStreamBufPtr memoryStream(const std::string& bytes)
 {

@@ -318,30 +318,6 @@ TEST_F(DxfLoadHostileTest, ReferencesToWhatIsNotThere)
         EXPECT_FALSE(made.isNull());
     }
 }
-// A binary file of two-byte codes, built group by group.
-struct BinaryFile
-{
-    std::string bytes = std::string("AutoCAD Binary DXF\r\n\x1A", 21) + '\0';
-    void code(int c)
-    {
-        bytes += char(c & 0xFF);
-        bytes += char((c >> 8) & 0xFF);
-    }
-    void text(int c, const char* s)
-    {
-        code(c);
-        bytes += s;
-        bytes += '\0';
-    }
-    void real(int c, double v)
-    {
-        code(c);
-        char b[8];
-        std::memcpy(b, &v, 8);
-        bytes.append(b, 8);
-    }
-};
-
 TEST_F(DxfLoadHostileTest, BinaryGroupsOfNoKindOrCutShortNameTheirOffset)
 {
     auto start = [] {
