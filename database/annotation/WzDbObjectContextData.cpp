@@ -2,6 +2,9 @@
 
 #include "database/annotation/WzDbScale.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -194,6 +197,25 @@ void WzDbObjectContextDataImpl::restoreAfterLoad(WzDbObject* pObject, int format
     WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
     if (m_scaleId.isNull()) return;
     m_pContext = contextOfScale(m_scaleId);
+}
+
+WzDbObjectPtr WzDbObjectContextDataImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (version > 21 || !pObject) return nullptr;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP())
+    {
+        if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return nullptr;
+    }
+    if (format == 0) return nullptr;
+    const WzDbProxyObjectPtr pProxy = makeProxyObject(pObject, version, 0);
+    if (!pProxy) return nullptr;
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    pObject->transferIdentityTo(pProxy.get());
+    return WzDbObjectPtr(pProxy.get());
 }
 
 // --- the annotation-scale base ------------------------------------------------------------

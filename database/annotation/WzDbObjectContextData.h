@@ -14,6 +14,11 @@ class WzDbObjectContextDataImpl : public WzDbObjectImpl
 public:
     // After loading: the cached context follows the scale of scaleId.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save for a release without per-scale data (version 21 or
+    // lower): erased unless the host keeps round-trip data; kept for DWG
+    // (format 0); for DXF a proxy takes over the data's identity and is
+    // answered. Null in every other case.
+    WzDbObjectPtr decomposeForSave(WzDbObject* pObject, int format, int version);
 
     std::int16_t m_version = 3;
     bool m_isDefault = false;

@@ -19,6 +19,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "runtime/WzError.h"
@@ -639,6 +640,41 @@ TEST_F(ContextDataTest, TheAnnotativeCountFollowsObjectsNotCalls)
     ASSERT_EQ(pBlockPE->setAnnotative(pBlock.get(), false), eOk);
     EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
     EXPECT_FALSE(annotativeDwgRefused());
+}
+
+TEST_F(ContextDataTest, OlderReleasesDropTheDataOrKeepThemAsProxies)
+{
+    struct Case
+    {
+        int version;
+        bool roundTrip;
+        int format;
+        bool erased, proxy;
+    };
+    const Case cases[] = {
+        {21, false, 0, true, false}, {16, false, 1, true, false}, {21, true, 0, false, false},
+        {21, true, 1, false, true},  {17, true, 1, false, true},  {22, false, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.version) + (c.roundTrip ? " round trip " : " ") + std::to_string(c.format));
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzDbAnnotScaleObjectContextDataPtr pData = WzDbAnnotScaleObjectContextData::createObject();
+        pData->setContext(scale(u"1:2").get());
+        const WzDbObjectId id = m_pDb->addObject(pData.get());
+        const WzDbObjectPtr pMade = static_cast<WzDbObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()))
+                                        ->decomposeForSave(pData.get(), c.format, c.version);
+        EXPECT_EQ(id.isErased(), c.erased);
+        EXPECT_EQ(pMade != nullptr, c.proxy);
+        if (!c.proxy) continue;
+        // The proxy holds the data's identity and names its class.
+        WzDbObjectPtr pNow;
+        ASSERT_EQ(id.openObject(pNow, WzDb::kForRead, false), eOk);
+        EXPECT_EQ(pNow.get(), pMade.get());
+        EXPECT_EQ(narrow(checkedCast<WzDbProxyObject>(pNow.get())->proxiedClassName()),
+                  "AcDbAnnotScaleObjectContextData");
+    }
+    m_services.setSAVEROUNDTRIP(true);
 }
 
 TEST_F(ContextDataTest, StylesWriteTheExtendedDataOnly)
