@@ -57,6 +57,19 @@ protected:
     {
         return addRecord<WzDbViewportTableRecord>(WzDbClass::AcDbViewportTableRecord, m_pDb->viewportTableId(), name);
     }
+    WzDbObjectId activeViewportId()
+    {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    // A saved viewport that follows the UCS, looking along the direction.
+    WzDbObjectId addFollower(const WzGeVector3d& direction)
+    {
+        WzDbViewportTableRecordPtr p = addViewport(u"Follows");
+        p->setUcsFollowMode(true);
+        p->setViewDirection(direction);
+        return p->objectId();
+    }
     static WzDbViewportTableRecordImpl* vport(const WzDbObject* p)
     {
         return static_cast<WzDbViewportTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
@@ -1170,18 +1183,9 @@ TEST_F(ViewRecordsTest, ClosingTheActiveViewportTurnsFollowersToThePlanViewOfIts
 
 TEST_F(ViewRecordsTest, FollowersOfAnArbitraryUcsLookAlongItsZWithTheTwistOfTheArbitraryAxis)
 {
-    WzDbObjectId activeId;
-    {
-        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
-        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
-    }
+    const WzDbObjectId activeId = activeViewportId();
     ASSERT_FALSE(activeId.isNull());
-    WzDbObjectId follower;
-    {
-        WzDbViewportTableRecordPtr p = addViewport(u"Follows");
-        p->setUcsFollowMode(true);
-        follower = p->objectId();
-    }
+    const WzDbObjectId follower = addFollower(WzGeVector3d(1, 2, 3));
     const double kTwoPi = 2.0 * 3.14159265358979323846;
     auto unit = [](double x, double y, double z) {
         const double l = std::sqrt(x * x + y * y + z * z);
@@ -1232,19 +1236,9 @@ TEST_F(ViewRecordsTest, FollowersOfAnArbitraryUcsLookAlongItsZWithTheTwistOfTheA
 
 TEST_F(ViewRecordsTest, AnActiveViewportWithoutAUsableUcsLeavesTheDrawingsUcsAndItsFollowers)
 {
-    WzDbObjectId activeId;
-    {
-        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
-        activeId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
-    }
+    const WzDbObjectId activeId = activeViewportId();
     ASSERT_FALSE(activeId.isNull());
-    WzDbObjectId follower;
-    {
-        WzDbViewportTableRecordPtr p = addViewport(u"Follows");
-        p->setUcsFollowMode(true);
-        p->setViewDirection(WzGeVector3d(1, 2, 3));
-        follower = p->objectId();
-    }
+    const WzDbObjectId follower = addFollower(WzGeVector3d(1, 2, 3));
     // Axes as a damaged file may leave them: none, one without length, two
     // at an angle. Then a good frame whose orthographic type is no type.
     struct Case
