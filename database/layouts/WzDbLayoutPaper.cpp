@@ -38,16 +38,20 @@ WzSmartPtr<WzDbLayoutPaperPE> attachedPaperDrawer()
 }
 } // namespace
 
-void WzDbLayout::paperOutline(WzGePoint2d paper[4], WzGePoint2d printable[4]) const
+namespace
 {
-    const WzDbLayoutImpl* p = paperRead(this);
-    // The scale: a zero denominator or a scale that is no number counts as 0.
-    double s = 0.0;
-    if (p->m_plotFlags & WzDbPlotSettingsImpl::kUseStandardScale)
-        s = p->m_standardScaleFactor;
-    else if (p->m_customDenominator != 0.0)
-        s = p->m_customNumerator / p->m_customDenominator;
-    if (!std::isfinite(s)) s = 0.0;
+bool finiteCorners(const WzGePoint2d paper[4], const WzGePoint2d printable[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(paper[i].x) || !std::isfinite(paper[i].y) || !std::isfinite(printable[i].x) ||
+            !std::isfinite(printable[i].y))
+            return false;
+    return true;
+}
+
+// The outline of the plot settings at scale s (|s| up to 1e-10 counts as 0).
+void outlineAtScale(const WzDbLayoutImpl* p, double s, WzGePoint2d paper[4], WzGePoint2d printable[4])
+{
     double ox = 0.0, oy = 0.0, left = 0.0, bottom = 0.0, right = 0.0, top = 0.0, w = 0.0, h = 0.0;
     if (std::fabs(s) > 1e-10)
     {
@@ -105,6 +109,26 @@ void WzDbLayout::paperOutline(WzGePoint2d paper[4], WzGePoint2d printable[4]) co
     printable[1] = WzGePoint2d(xl + left, yt - top);
     printable[2] = WzGePoint2d(xr - right, yt - top);
     printable[3] = WzGePoint2d(xr - right, yb + bottom);
+}
+} // namespace
+
+void WzDbLayout::paperOutline(WzGePoint2d paper[4], WzGePoint2d printable[4]) const
+{
+    const WzDbLayoutImpl* p = paperRead(this);
+    // The scale: a zero denominator or a scale that is no number counts as 0.
+    double s = 0.0;
+    if (p->m_plotFlags & WzDbPlotSettingsImpl::kUseStandardScale)
+        s = p->m_standardScaleFactor;
+    else if (p->m_customDenominator != 0.0)
+        s = p->m_customNumerator / p->m_customDenominator;
+    if (!std::isfinite(s)) s = 0.0;
+    outlineAtScale(p, s, paper, printable);
+    if (finiteCorners(paper, printable)) return;
+    // Lengths too large for the scale (or no numbers among them) count as
+    // at a zero scale: the sheet shrinks to the image origin.
+    outlineAtScale(p, 0.0, paper, printable);
+    if (finiteCorners(paper, printable)) return;
+    for (int i = 0; i < 4; ++i) paper[i] = printable[i] = WzGePoint2d(0.0, 0.0);
 }
 
 void WzDbLayout::addPaperToExtents(WzGePoint2d& min, WzGePoint2d& max) const
