@@ -1,6 +1,7 @@
 #include "database/layouts/WzDbViewport.h"
 
 #include <cmath>
+#include <set>
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbScale.h"
@@ -13,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewport, WzDbEntity, AcDbViewport)
@@ -46,9 +48,30 @@ constexpr double kStandardScaleFactors[] = {
 constexpr int kFirstStandardScale = 2;
 } // namespace
 
-void WzDbViewportImpl::addFrozenLayer(const WzDbObjectId& id)
+void WzDbViewportImpl::addFrozenLayers(const WzDbObjectIdArray& ids)
 {
-    if (!id.isNull() && !m_frozenLayers.contains(id)) m_frozenLayers.append(id);
+    std::set<WzDbObjectId> listed(m_frozenLayers.begin(), m_frozenLayers.end());
+    for (const WzDbObjectId& id : ids)
+        if (!id.isNull() && listed.insert(id).second) m_frozenLayers.append(id);
+}
+
+void WzDbViewportImpl::keepOnlyFrozenLayerRecords()
+{
+    WzDbObjectIdArray kept;
+    for (const WzDbObjectId& id : m_frozenLayers)
+    {
+        bool layer = false;
+        try
+        {
+            const WzDbObjectPtr pLayer = id.open(WzDb::kForRead, true);
+            layer = dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()) != nullptr;
+        }
+        catch (const WzError&)
+        {
+        }
+        if (layer) kept.append(id);
+    }
+    if (kept.length() != m_frozenLayers.length()) m_frozenLayers = kept;
 }
 
 WzDbViewport::WzDbViewport(WzDbViewportImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -266,8 +289,7 @@ bool WzDbViewport::isLayerFrozenInViewport(const WzDbObjectId& layerId) const
 
 void WzDbViewport::freezeLayersInViewport(const WzDbObjectIdArray& layerIds)
 {
-    WzDbViewportImpl* p = vpWrite(this);
-    for (const WzDbObjectId& id : layerIds) p->addFrozenLayer(id);
+    vpWrite(this)->addFrozenLayers(layerIds);
 }
 
 void WzDbViewport::thawAllLayersInViewport() { vpWrite(this)->m_frozenLayers.setLogicalLength(0); }

@@ -53,8 +53,11 @@ public:
 
     bool hasStatus(std::uint32_t bit) const noexcept { return (m_status & bit) != 0; }
     void setStatus(std::uint32_t bit, bool on) noexcept { m_status = on ? (m_status | bit) : (m_status & ~bit); }
-    // Appends a layer id once.
-    void addFrozenLayer(const WzDbObjectId& id);
+    // Appends the ids not yet listed, in their order, each once (null ids
+    // are skipped); one pass with a sorted look-up, however long the lists.
+    void addFrozenLayers(const WzDbObjectIdArray& ids);
+    // Keeps only the listed ids that open as layer records, in their order.
+    void keepOnlyFrozenLayerRecords();
 
     // After a load: the R12 "MVIEW" view data of the "ACAD" extended data,
     // the round-trip record of older files, frozen layers that are no layers,

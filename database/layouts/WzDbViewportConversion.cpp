@@ -119,6 +119,7 @@ WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject*, const WzResBufPtr& chai
         // While a clone is made the names belong to the source drawing.
         const bool takeLayers = !fromCaller || (flags() & kCloneInProgress) == 0;
         if (fromCaller && takeLayers) m_frozenLayers.setLogicalLength(0);
+        WzDbObjectIdArray named;
         while (c.peek(1003))
         {
             const WzString name = c.take(1003)->stringValue();
@@ -132,8 +133,9 @@ WzResBufPtr WzDbViewportImpl::takeMviewData(WzDbObject*, const WzResBufPtr& chai
             }
             else
                 layer = findSymbolRecord(pDb->layerTableId(), name);
-            addFrozenLayer(layer);
+            named.append(layer);
         }
+        addFrozenLayers(named);
         for (int closing = 0; closing < 2; ++closing)
         {
             while (!c.done() && c.current()->typeCode() != 1002) c.skip();
@@ -299,19 +301,7 @@ void WzDbViewportImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ver
         roundTrip.finish(takeRoundTripSections(pObject, roundTrip.chain()));
     }
     // Frozen ids that name no layer go, whatever file they came from.
-    for (std::uint32_t i = m_frozenLayers.length(); i-- > 0;)
-    {
-        bool layer = false;
-        try
-        {
-            const WzDbObjectPtr pLayer = m_frozenLayers[i].open(WzDb::kForRead, true);
-            layer = dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()) != nullptr;
-        }
-        catch (const WzError&)
-        {
-        }
-        if (!layer) m_frozenLayers.removeAt(i);
-    }
+    keepOnlyFrozenLayerRecords();
     // A clip boundary that is itself a viewport is refused.
     if (!m_clipEntityId.isNull())
     {
@@ -469,7 +459,7 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
         (version > 21 || (version > 16 && format == 0)) && !pViewport->isOverallViewport())
         if (const WzSmartPtr<WzDbScale> pScale = pViewport->annotationScale())
         {
-            WzDbObjectIdArray layers;
+            WzDbObjectIdArray layers, frozen;
             const WzDbObjectPtr pTable = pDb->layerTableId().open(WzDb::kForRead);
             if (auto* pLayers = dynamic_cast<WzDbSymbolTable*>(pTable.get()))
                 for (WzDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
@@ -481,8 +471,9 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
                     continue;
                 const WzDbAnnotationScalePtr pLayerScale =
                     annotationScaleFromXrecord(pLayer.get(), WzString(u"ASDK_XREC_ANNO_SCALE_INFO"));
-                if (pLayerScale && pLayerScale->contextId() != pScale->objectId()) addFrozenLayer(layerId);
+                if (pLayerScale && pLayerScale->contextId() != pScale->objectId()) frozen.append(layerId);
             }
+            addFrozenLayers(frozen);
         }
 
     if (version <= 21)

@@ -210,6 +210,7 @@ WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
     p->m_statusAsRead = -1;
     p->m_numberAsRead = -1;
     bool statusRead = false;
+    WzDbObjectIdArray frozen;
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
@@ -238,7 +239,7 @@ WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
         case 51: p->m_twist = pFiler->readAngle(); break;
         case 72: p->m_circleZoom = std::uint16_t(pFiler->readInt16()); break;
         case 331:
-        case 341: p->addFrozenLayer(pFiler->readObjectId()); break;
+        case 341: frozen.append(pFiler->readObjectId()); break;
         case 90: p->m_status = std::uint32_t(pFiler->readInt32()); break;
         case 340:
         {
@@ -281,6 +282,7 @@ WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
         default: p->readDxfGroup(this, pFiler, code, nullptr); break;
         }
     }
+    p->addFrozenLayers(frozen);
     applyDxfOffState(this, pFiler, statusRead);
     return eOk;
 }
