@@ -322,7 +322,7 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt32(90, std::int32_t(p->m_status));
     pFiler->writeObjectIdIfNotNull(340, p->m_clipEntityId);
     pFiler->writeString(1, p->m_plotStyleSheet);
-    pFiler->writeInt16(281, p->m_renderMode);
+    pFiler->writeInt8(281, std::int8_t(p->m_renderMode));
     pFiler->writeInt16(71, p->m_ucsPerViewport ? 1 : 0);
     pFiler->writeInt16(74, p->m_group74 ? 1 : 0);
     pFiler->writePoint3d(110, p->m_ucsOrigin, 16);
@@ -339,7 +339,7 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeObjectIdIfNotNull(333, p->m_shadePlotId);
     pFiler->writeObjectIdIfNotNull(348, p->m_visualStyleId);
     pFiler->writeBool(292, p->m_defaultLightingOn);
-    pFiler->writeInt16(282, p->m_defaultLightingType);
+    pFiler->writeInt8(282, std::int8_t(p->m_defaultLightingType));
     pFiler->writeDouble(141, p->m_brightness);
     pFiler->writeDouble(142, p->m_contrast);
     p->m_ambientLightColor.writeDxf(pFiler, 1);
