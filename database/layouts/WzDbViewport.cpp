@@ -15,6 +15,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
+#include "graphics/gs/WzGsView.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewport, WzDbEntity, AcDbViewport)
@@ -320,12 +321,15 @@ void WzDbViewport::setOn()
     WzDbViewportImpl* p = vpWrite(this);
     p->setStatus(WzDbViewportImpl::kOff, false);
     if (viewportPositionInLayout(this, true) == -1) p->m_layoutUpdatePending = true;
+    if (WzGsView* pView = p->m_pGsView; pView && !pView->isVisible()) pView->show();
 }
 
 void WzDbViewport::setOff()
 {
     if (vpRead(this)->hasStatus(WzDbViewportImpl::kOff)) return;
-    vpWrite(this)->setStatus(WzDbViewportImpl::kOff, true);
+    WzDbViewportImpl* p = vpWrite(this);
+    p->setStatus(WzDbViewportImpl::kOff, true);
+    if (WzGsView* pView = p->m_pGsView; pView && pView->isVisible()) pView->hide();
 }
 
 WzDbObjectId WzDbViewport::nonRectClipEntityId() const { return vpRead(this)->m_clipEntityId; }

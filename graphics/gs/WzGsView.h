@@ -37,6 +37,11 @@ class WzGsView : public WzRxObject
     // The drawing's legacy render lights; the views of this system draw in
     // modes that use no lights and keep nothing of them.
     virtual void setLegacyLights(WzRxIterator*) {}
+    // Whether the view is shown, and showing or hiding it (a viewport that
+    // is switched on or off does so with the view linked to it).
+    virtual bool isVisible() const { return true; }
+    virtual void show() {}
+    virtual void hide() {}
 
 protected:
     WzGsView() = default;

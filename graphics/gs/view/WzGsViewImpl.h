@@ -246,9 +246,9 @@ class WzGsViewImpl : public WzGsView
     virtual bool isFrameRateSet() const { return m_frameRateSet; }
     virtual double frameRate() const { return m_frameRate; }
     virtual void clearFrameRate() { m_frameRateSet = false; }
-    virtual void hide() { m_flags |= kGsViewHidden; }
-    virtual void show() { m_flags &= ~kGsViewHidden; }
-    virtual bool isVisible() const { return (m_flags & kGsViewHidden) == 0; }
+    void hide() override { m_flags |= kGsViewHidden; }
+    void show() override { m_flags &= ~kGsViewHidden; }
+    bool isVisible() const override { return (m_flags & kGsViewHidden) == 0; }
     virtual void freezeLayer(WzDbObjectId layerId);
     virtual void thawLayer(WzDbObjectId layerId);
     virtual void clearFrozenLayers();
