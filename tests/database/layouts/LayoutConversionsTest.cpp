@@ -914,6 +914,33 @@ TEST_F(ViewportUcsTest, TheCurrentFloatingViewportGivesModelSpaceItsUcs)
     EXPECT_TRUE(pOverall->viewTarget().isEqualTo(WzGePoint3d()));
 }
 
+// A UCS along no axis, and a following viewport whose twist was far beyond
+// a turn: X = (2, -1, 2) / 3, Y = (2, 2, -1) / 3 give the direction
+// (-1, 2, 2) / 3, whose arbitrary-axis perpendicular Z x d is
+// (-2, -1, 0) / sqrt 5; from X to it about d the cosine is -1 / sqrt 5 and
+// the sine -2 / sqrt 5, so the twist is pi + atan 2.
+TEST_F(ViewportUcsTest, TheTwistOfAnObliqueUcsComesFromTheArbitraryAxis)
+{
+    {
+        const WzDbViewportPtr p = open(m_second);
+        p->setUcsFollowOn();
+        p->setTwistAngle(1e6 * M_PI + 0.25);
+        p->setViewDirection(WzGeVector3d(0, 0, 0));
+    }
+    open(m_first)->setUcs(WzGePoint3d(4, 5, 6), WzGeVector3d(2, -1, 2), WzGeVector3d(2, 2, -1));
+    paperLayout()->setCurrentViewport(m_first);
+    const WzDbViewportPtr pSecond = open(m_second, WzDb::kForRead);
+    EXPECT_TRUE(near(pSecond->viewDirection(), -1.0 / 3, 2.0 / 3, 2.0 / 3));
+    EXPECT_NEAR(pSecond->twistAngle(), M_PI + std::atan(2.0), 1e-12);
+    EXPECT_GE(pSecond->twistAngle(), 0.0);
+    EXPECT_LT(pSecond->twistAngle(), 2 * M_PI);
+    // The view's own X axis, the direction's perpendicular turned back by
+    // the twist, is the UCS X axis.
+    const WzGeVector3d d = pSecond->viewDirection();
+    const WzGeVector3d viewX = d.perpVector().rotateBy(-pSecond->twistAngle(), d);
+    EXPECT_TRUE(near(viewX, 2.0 / 3, -1.0 / 3, 2.0 / 3));
+}
+
 TEST_F(ViewportUcsTest, ViewsStayWhenTheyAreKeptOrTheUcsIsUnchanged)
 {
     {
