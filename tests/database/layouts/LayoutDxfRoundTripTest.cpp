@@ -5,6 +5,7 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
+#include "LayoutTwinRecords.h"
 
 #include <cstdio>
 
@@ -78,16 +79,7 @@ TEST_F(DwgLoadFixture, RecordsReadBackTheDxfGroupsOfEveryVersion)
         SCOPED_TRACE(drawing);
         WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + drawing);
         ASSERT_TRUE(pDb);
-        std::vector<WzDbObjectId> ids;
-        for (std::uint64_t h = 1; h < 0x2000; ++h)
-        {
-            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-            if (id.isNull() || id.isErased()) continue;
-            WzDbObjectPtr pObject;
-            thrownCode([&] { pObject = id.open(WzDb::kForRead); });
-            if (dynamic_cast<WzDbPlotSettings*>(pObject.get()) || dynamic_cast<WzDbViewport*>(pObject.get()))
-                ids.push_back(id);
-        }
+        const std::vector<WzDbObjectId> ids = layout_twins_test::plotSettingsAndViewportIds(pDb.get(), 0x2000);
         ASSERT_GE(ids.size(), 3u);
         for (const WzDbObjectId& id : ids)
         {

@@ -9,6 +9,7 @@
 #include "../DwgObjectMap.h"
 #include "../CommonDataFixture.h"
 #include "LayoutDxfEdits.h"
+#include "LayoutTwinRecords.h"
 
 #include <cmath>
 #include <filesystem>
@@ -346,16 +347,7 @@ TEST_F(LayoutHostileFixture, RecordsReadBackWhatEveryVersionWrites)
         SCOPED_TRACE(drawing);
         WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + drawing);
         ASSERT_TRUE(pDb);
-        std::vector<WzDbObjectId> ids;
-        for (std::uint64_t h = 1; h < 0x1000; ++h)
-        {
-            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-            if (id.isNull() || id.isErased()) continue;
-            WzDbObjectPtr pObject;
-            thrownCode([&] { pObject = id.open(WzDb::kForRead); });
-            if (dynamic_cast<WzDbPlotSettings*>(pObject.get()) || dynamic_cast<WzDbViewport*>(pObject.get()))
-                ids.push_back(id);
-        }
+        const std::vector<WzDbObjectId> ids = layout_twins_test::plotSettingsAndViewportIds(pDb.get(), 0x1000);
         ASSERT_GE(ids.size(), 4u);
         for (const WzDbObjectId& id : ids)
         {

@@ -12,6 +12,7 @@
 
 #include "../DwgObjectMap.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "support/WzTestSupport.h"
 
@@ -88,6 +89,23 @@ inline WzDbObjectId idOfHandle(WzDbDatabase* pDb, const std::string& hex)
 }
 
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+// The plot settings objects, layouts and viewports among the handles below
+// `end`, in handle order.
+inline std::vector<WzDbObjectId> plotSettingsAndViewportIds(WzDbDatabase* pDb, std::uint64_t end)
+{
+    std::vector<WzDbObjectId> ids;
+    for (std::uint64_t h = 1; h < end; ++h)
+    {
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+        if (id.isNull() || id.isErased()) continue;
+        WzDbObjectPtr pObject;
+        wztest::thrownCode([&] { pObject = id.open(WzDb::kForRead); });
+        if (dynamic_cast<WzDbPlotSettings*>(pObject.get()) || dynamic_cast<WzDbViewport*>(pObject.get()))
+            ids.push_back(id);
+    }
+    return ids;
+}
 
 inline void expectPlotSettings(const WzDbPlotSettings* p, const std::multimap<int, std::string>& g)
 {
