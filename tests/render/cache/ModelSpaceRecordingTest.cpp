@@ -178,3 +178,125 @@ TEST_F(ModelSpaceRecordingTest, RecordedExtentsOfOneEntityDrawingsMatchTheirList
     }
 }
 }  // namespace layouttest
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace layouttest
+{
+namespace
+{
+// The model-space entities of a DXF file, in file order, as (type, handle),
+// read straight from its group pairs: entities of the ENTITIES section whose
+// owner is the block record named *Model_Space. Empty when the file does not
+// read.
+std::vector<std::pair<std::string, std::uint64_t>> msrDxfModelSpace(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<int, std::string>> pairs;
+    std::string code, value;
+    auto trim = [](std::string& s)
+    {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        std::size_t i = 0;
+        while (i < s.size() && s[i] == ' ') ++i;
+        s.erase(0, i);
+    };
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        trim(code);
+        trim(value);
+        pairs.emplace_back(std::atoi(code.c_str()), value);
+    }
+    // The handle of the model-space block record.
+    std::string msHandle;
+    for (std::size_t i = 0; i + 1 < pairs.size() && msHandle.empty(); ++i)
+    {
+        if (pairs[i].first != 0 || pairs[i].second != "BLOCK_RECORD") continue;
+        std::string handle;
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
+        {
+            if (pairs[k].first == 5) handle = pairs[k].second;
+            if (pairs[k].first == 2 && pairs[k].second == "*Model_Space") msHandle = handle;
+        }
+    }
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    if (msHandle.empty()) return out;
+    bool inEntities = false;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first == 2 && i > 0 && pairs[i - 1].first == 0 && pairs[i - 1].second == "SECTION")
+            inEntities = pairs[i].second == "ENTITIES";
+        if (!inEntities || pairs[i].first != 0 || pairs[i].second == "SECTION" || pairs[i].second == "ENDSEC")
+            continue;
+        std::string handle, owner;
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k)
+        {
+            if (pairs[k].first == 5 && handle.empty()) handle = pairs[k].second;
+            // The first 330 outside an application group is the owner.
+            if (pairs[k].first == 102 && pairs[k].second.size() > 1 && pairs[k].second[0] == '{')
+            {
+                while (k < pairs.size() && !(pairs[k].first == 102 && pairs[k].second == "}")) ++k;
+                continue;
+            }
+            if (pairs[k].first == 330 && owner.empty()) owner = pairs[k].second;
+        }
+        if (owner == msHandle) out.emplace_back(pairs[i].second, std::strtoull(handle.c_str(), nullptr, 16));
+    }
+    return out;
+}
+}  // namespace
+
+// The model-space block of the drawing, through a model: its container lists
+// one entity node per entity of the DXF twin's model space, in the twin's
+// order, each standing for the entity of that handle and type.
+TEST_F(ModelSpaceRecordingTest, Example2000ListsTheEntityNodesOfItsDxfTwinInOrder)
+{
+    const auto twin = msrDxfModelSpace(std::string(WZ_TESTDATA) + "/drawings/example_2000.dxf");
+    // The twin's model space holds 68 entities of 26 types (11 polylines, 10
+    // inserts, 9 dimensions...); paper-space entities and those nested in
+    // polylines or inserts are not counted.
+    ASSERT_EQ(twin.size(), 68u);
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+    ASSERT_NE(pDevice, nullptr);
+    const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+    const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+    model->setOpenDrawableFn(&msrOpen);
+    const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+    WzSmartPtr<gstest::GsVectorView> view(dynamic_cast<gstest::GsVectorView*>(p.get()));
+    ASSERT_TRUE(view);
+    view->displayLists = true;
+    device->addView(view.get());
+    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+    view->zoomExtents(m_db->getEXTMIN(), m_db->getEXTMAX());
+    const WzDbObjectPtr pMs = m_db->modelSpaceBlockId().open(WzDb::kForRead);
+    ASSERT_TRUE(pMs);
+    view->addDrawable(pMs.get(), model.get());
+    device->update();
+    auto* pContainer = dynamic_cast<WzGsContainerNode*>(pMs->gsNode());
+    ASSERT_NE(pContainer, nullptr);
+    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
+    ASSERT_EQ(list.size(), twin.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzDbObjectId id = list[i]->persistentId();
+        ASSERT_FALSE(id.isNull());
+        EXPECT_EQ(std::uint64_t(id.handleRef()), twin[i].second);
+        const WzDbObjectPtr pEntity = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pEntity);
+        EXPECT_EQ(pEntity->gsNode(), list[i]);
+        const std::u16string type(twin[i].first.begin(), twin[i].first.end());
+        EXPECT_TRUE(pEntity->dynamicClass()->dxfClassName() == WzString(type.c_str())) << twin[i].first;
+    }
+    // A second frame of the unchanged drawing keeps the same nodes.
+    view->invalidate();
+    device->update();
+    EXPECT_EQ(pContainer->drawList(0), list);
+    view->eraseAllDrawables();
+}
+}  // namespace layouttest
