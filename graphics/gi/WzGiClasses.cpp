@@ -16,6 +16,7 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
 #include "graphics/gs/WzGsModel.h"
+#include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/WzGsView.h"
 #include "runtime/WzRxInit.h"
 
@@ -62,6 +63,8 @@ const WzRxKernelClassBinding kGiBindings[] = {
 // someone registers them.
 WZ_RX_DEFINE_MEMBERS(WzGiVariantColorContainer, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzGiVariantTableContainer, WzRxObject)
+// Registered by the graphics system module, before its node classes.
+WZ_RX_DEFINE_MEMBERS(WzGsNode, WzGsCache)
 
 bool wzGiClassesBound() noexcept
 {

@@ -8,6 +8,7 @@
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzGsModel;
@@ -24,7 +25,9 @@ class WzSiSpatialIndex;
 // does nothing and the count is always 1.
 class WzGsCache : public WzRxObject
 {
-public:
+    // Bound to the runtime's start-up row of that name.
+    WZ_RX_DECLARE_MEMBERS(WzGsCache)
+
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
@@ -41,7 +44,10 @@ public:
 // reaching the drawable are defined with the model.
 class WzGsNode : public WzGsCache
 {
-public:
+    // Registered by the graphics system module; its members live with the
+    // graphics interface so that code below the graphics system links them.
+    WZ_RX_DECLARE_MEMBERS(WzGsNode)
+
     // What nodeType answers; also the index of the model's list of the node.
     enum NodeType : std::uint32_t
     {

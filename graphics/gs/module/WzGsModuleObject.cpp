@@ -46,6 +46,8 @@ const GsClassRow kGsClassRows[kGsSlotCount] = {
 
 void registerGsClasses()
 {
+    // The node base first: the node classes name it as their parent.
+    WzGsNode::rxInit();
     int i = 0;
     try
     {
@@ -56,6 +58,7 @@ void registerGsClasses()
     catch (...)
     {
         while (i-- > 0) rxUninitClass(g_gsClassSlots[i]);
+        WzGsNode::rxUninit();
         throw;
     }
 }
@@ -64,6 +67,7 @@ void unregisterGsClasses()
 {
     for (int i = kGsSlotCount - 1; i >= 0; --i)
         if (g_gsClassSlots[i]) rxUninitClass(g_gsClassSlots[i]);
+    if (WzGsNode::desc()) WzGsNode::rxUninit();
 }
 
 WzRxModule* createGsModuleObject(const WzString& moduleName)

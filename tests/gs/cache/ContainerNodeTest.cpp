@@ -15,6 +15,7 @@
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest
@@ -480,6 +481,39 @@ TEST_F(ContainerNodeTest, ClassIsRegisteredOnceWithTheModule)
     EXPECT_EQ(container->dynamicClass(), WzGsContainerNode::desc());
     EXPECT_EQ(tryCast<WzGsContainerNode>(container).get(), container);
     EXPECT_THROW(WzGsContainerNode::rxInit(), WzError);
+}
+
+// Every node class descends from the node base and the cache a drawable
+// holds, both registered under their names, so that a node found in a
+// drawable's slot is known by its class.
+TEST_F(ContainerNodeTest, NodeClassesDescendFromTheRegisteredNodeBaseAndCache)
+{
+    draw({1, 0});
+    update();
+    ASSERT_NE(WzGsCache::desc(), nullptr);
+    ASSERT_NE(WzGsNode::desc(), nullptr);
+    EXPECT_TRUE(WzGsCache::desc()->className() == WzString(u"WzGsCache"));
+    EXPECT_TRUE(WzGsNode::desc()->className() == WzString(u"WzGsNode"));
+    EXPECT_EQ(WzGsCache::desc()->parentClass(), WzRxObject::desc());
+    EXPECT_EQ(WzGsNode::desc()->parentClass(), WzGsCache::desc());
+    EXPECT_EQ(WzGsContainerNode::desc()->parentClass(), WzGsNode::desc());
+    // Found by name in the class dictionary.
+    const WzRxDictionaryPtr classes = rxClassDictionary();
+    ASSERT_TRUE(classes);
+    EXPECT_EQ(classes->getAt(WzString(u"WzGsNode")).get(), WzGsNode::desc());
+    EXPECT_EQ(classes->getAt(WzString(u"WzGsCache")).get(), WzGsCache::desc());
+    // An entity node and the container, by their classes.
+    for (WzGsNode* p : {static_cast<WzGsNode*>(container), children[1].node})
+    {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->dynamicClass()->isDerivedFrom(WzGsNode::desc()));
+        EXPECT_TRUE(p->dynamicClass()->isDerivedFrom(WzGsCache::desc()));
+        EXPECT_EQ(tryCast<WzGsNode>(p).get(), p);
+        EXPECT_EQ(tryCast<WzGsCache>(p).get(), p);
+    }
+    EXPECT_EQ(children[1].node->dynamicClass(), WzGsNode::desc());
+    EXPECT_FALSE(hasProtocol<WzGsContainerNode>(children[1].node));
+    EXPECT_THROW(WzGsNode::rxInit(), WzError);
 }
 
 TEST_F(ContainerNodeTest, HighlightedChildrenCountInTheSharedRecord)
