@@ -738,13 +738,14 @@ void WzDbLinetypeTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         if (!place.listedId.isNull())
             report(WzString(messageText(byBlock ? 479 : 481)), WzString(messageText(508)), WzString(messageText(527)));
         if (place.pId->isNull()) continue;
-        // An unopenable place is repaired (emptied and filled below), never thrown.
-        const WzDbObjectPtr pRecord = place.pId->open(WzDb::kForRead, true);
+        // A place that does not open as a linetype (unopenable, or another
+        // class) is repaired like a misnamed one: emptied and filled below,
+        // never thrown; what it named is left alone.
+        WzDbObjectPtr pRecord = place.pId->open(WzDb::kForRead, true);
+        if (pRecord && !hasProtocol<WzDbLinetypeTableRecord>(pRecord.get())) pRecord = nullptr;
         WzString name;
         if (pRecord)
         {
-            if (!hasProtocol<WzDbLinetypeTableRecord>(pRecord.get()))
-                throw WzError_NotThatKindOfClass(pRecord->dynamicClass(), WzDbLinetypeTableRecord::desc());
             name = linetypeImplOf(pRecord.get())->nameCopy();
             if (isName(name, place.name)) continue;
         }

@@ -147,3 +147,37 @@ TEST_F(SymbolTableReviewTest, LinetypesAreNotRenamedOntoALivePlace)
     EXPECT_EQ(linetypes()->getAt(WzString(u"bylayer")), byLayer);
 }
 } // namespace symbol_table_review_test
+
+namespace symbol_table_review_test
+{
+// A ByLayer place that names a record of another class (a layer, as a damaged
+// file's reference may) is one bad place, not a failed audit: it is reported,
+// and fixing fills the place with a new ByLayer record; the layer is left as
+// it is and the walk over the linetypes opens no layer as a linetype.
+TEST_F(SymbolTableReviewTest, APlaceHoldingAnotherClassIsRepairedNotThrown)
+{
+    addLinetype(u"ByBlock");
+    addLinetype(u"Continuous");
+    const WzDbObjectId layer = addLayer(u"Walls");
+    static_cast<WzDbLinetypeTableImpl*>(implOf(linetypes().get()))->m_byLayerId = layer;
+    for (const bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix ? "fixing" : "checking");
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        ASSERT_EQ(codeOf([&] { linetypes()->audit(&audit); }), eOk);
+        EXPECT_EQ(audit.errorCount(), 1);
+    }
+    const WzDbObjectId byLayer = linetypes()->byLayerId();
+    ASSERT_FALSE(byLayer.isNull());
+    EXPECT_NE(byLayer, layer);
+    EXPECT_EQ(nameOf(byLayer), "ByLayer");
+    EXPECT_TRUE(hasProtocol<WzDbLinetypeTableRecord>(byLayer.openOrThrow().get()));
+    EXPECT_EQ(nameOf(layer), "Walls");
+    EXPECT_EQ(layers()->getAt(WzString(u"walls")), layer);
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    linetypes()->audit(&again);
+    EXPECT_EQ(again.errorCount(), 0);
+}
+} // namespace symbol_table_review_test
