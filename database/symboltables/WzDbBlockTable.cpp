@@ -408,7 +408,7 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     const bool r12 = m_pDatabase && m_pDatabase->impl()->m_loadedFileVersion <= 16;
     struct Space
     {
-        const WzDbObjectId& id;
+        WzDbObjectId& id;
         const WzString& reserved;
         const WzString& expected;
     };
@@ -417,9 +417,22 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     for (const Space& space : spaces)
     {
         if (space.id.isNull()) continue;
-        const WzDbObjectPtr pObject2 = space.id.openOrThrow(WzDb::kForRead);
-        if (!hasProtocol<WzDbBlockTableRecord>(pObject2.get()))
-            throw WzError_NotThatKindOfClass(pObject2->dynamicClass(), WzDbBlockTableRecord::desc());
+        const WzDbObjectPtr pObject2 = space.id.open(WzDb::kForRead);
+        if (!pObject2 || !hasProtocol<WzDbBlockTableRecord>(pObject2.get()))
+        {
+            // No block behind the space (gone, or another class): one bad
+            // record, reported; fixing makes a new block of the reserved
+            // name the space, and leaves what the id named alone.
+            reportOnBlockTable(pAudit, pObject, formatMessageArgs(627, space.reserved.chars(), u""),
+                               WzString(messageText(526)));
+            if (!fix) continue;
+            if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+            space.id.setNull();
+            const WzSmartPtr<WzDbBlockTableRecord> pNew = WzDbBlockTableRecord::createObject();
+            pNew->setName(space.reserved);
+            static_cast<WzDbBlockTable*>(pObject)->add(pNew.get());
+            continue;
+        }
         WzDbBlockTableRecordImpl* pBlockImpl = blockImplOf(pObject2.get());
         if (fix)
         {

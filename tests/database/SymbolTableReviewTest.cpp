@@ -181,3 +181,38 @@ TEST_F(SymbolTableReviewTest, APlaceHoldingAnotherClassIsRepairedNotThrown)
     EXPECT_EQ(again.errorCount(), 0);
 }
 } // namespace symbol_table_review_test
+
+namespace symbol_table_review_test
+{
+// A model space naming an object of another class and a paper space whose
+// object is gone are reported by the block table's audit, never thrown;
+// fixing makes each space a new block of the reserved name.
+TEST_F(SymbolTableReviewTest, SpacesThatOpenNoBlockAreReportedAndMadeAnew)
+{
+    const WzDbObjectId layer = addLayer(u"Walls");
+    const WzDbObjectId gone = blocks()->add(newBlock(u"Gone").get());
+    ASSERT_EQ(gone.openOrThrow(WzDb::kForWrite)->erase(true), eOk);  // dropped at once: no undo
+    blocks()->modelSpaceIdRef() = layer;
+    blocks()->paperSpaceIdRef() = gone;
+    for (const bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix ? "fixing" : "checking");
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        ASSERT_EQ(codeOf([&] { blocks()->audit(&audit); }), eOk);
+        EXPECT_EQ(audit.errorCount(), 2);
+    }
+    const WzDbObjectId model = blocks()->modelSpaceIdRef();
+    const WzDbObjectId paper = blocks()->paperSpaceIdRef();
+    ASSERT_TRUE(hasProtocol<WzDbBlockTableRecord>(model.openOrThrow().get()));
+    ASSERT_TRUE(hasProtocol<WzDbBlockTableRecord>(paper.openOrThrow().get()));
+    EXPECT_EQ(nameOf(model), "*Model_Space");
+    EXPECT_EQ(nameOf(paper), "*Paper_Space");
+    EXPECT_EQ(m_pDb->impl()->m_modelSpaceId, model);
+    EXPECT_EQ(nameOf(layer), "Walls");
+    WzDbAuditInfo again;
+    again.setFixErrors(true);
+    blocks()->audit(&again);
+    EXPECT_EQ(again.errorCount(), 0);
+}
+} // namespace symbol_table_review_test
