@@ -393,9 +393,10 @@ void WzDbSymbolTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         if (entry >= m_recordIds.length()) continue;
         const WzDbObjectPtr pRecordObject = m_recordIds[entry].open(WzDb::kForRead);
         if (!pRecordObject) continue;
+        // An entry that is no record was reported by the entry pass: it has no
+        // name to compare, and one bad entry does not end the audit.
         WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pRecordObject.get()).get();
-        if (!pRecord) throw WzError_NotThatKindOfClass(pRecordObject->dynamicClass(), WzDbSymbolTableRecord::desc());
-        if (!needsUniqueName(pRecord)) continue;
+        if (!pRecord || !needsUniqueName(pRecord)) continue;
         auto* pRecordImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
         const WzString name = pRecordImpl->m_name;
         const bool duplicate = !name.isEmpty() && name.chars()[0] != u'*' && previousEntry >= 0 &&

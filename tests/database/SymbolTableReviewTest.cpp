@@ -216,3 +216,31 @@ TEST_F(SymbolTableReviewTest, SpacesThatOpenNoBlockAreReportedAndMadeAnew)
     EXPECT_EQ(again.errorCount(), 0);
 }
 } // namespace symbol_table_review_test
+
+namespace symbol_table_review_test
+{
+// An entry that is no record at all (a table's own id, as a damaged file's
+// reference may give) is one bad entry: a check reports it once and goes on
+// to the names, a fix removes it; neither throws.
+TEST_F(SymbolTableReviewTest, AnEntryThatIsNoRecordIsReportedNotThrown)
+{
+    addLayer(u"0");
+    const WzDbObjectId walls = addLayer(u"Walls");
+    const WzDbObjectId doors = addLayer(u"Doors");
+    WzDbSymbolTableImpl* pImpl = implOf(layers().get());
+    pImpl->insertEntry(m_pDb->linetypeTableId(), 0);
+    pImpl->m_bSorted = false;
+    // A case duplicate as well, so that the name pass has work to do.
+    recordImpl(doors.openOrThrow(WzDb::kForWrite).get())->assignName(WzString(u"WALLS"));
+    for (const bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix ? "fixing" : "checking");
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        ASSERT_EQ(codeOf([&] { layers()->audit(&audit); }), eOk);
+        EXPECT_EQ(audit.errorCount(), 2);
+    }
+    EXPECT_EQ(layers()->getAt(WzString(u"walls")), walls);
+    EXPECT_FALSE(layers()->has(m_pDb->linetypeTableId()));
+}
+} // namespace symbol_table_review_test
