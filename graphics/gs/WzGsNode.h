@@ -72,6 +72,7 @@ class WzGsNode : public WzGsCache
     enum ClassFlags : std::uint32_t
     {
         kValid = 0x80,          // container: every list valid; entity: extents valid
+        kDatabaseUnloaded = 0x80,  // block: its database went away; never touch the drawable
         kLongTransaction = 0x100,
         kSerial = 0x400,        // container: per-viewport records; entity: not an entity
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
@@ -11,6 +13,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -128,6 +131,20 @@ void WzGsBaseModel::deleteAllNodes()
     }
     m_layerNodeCount = 0;
     m_changedLayers.clear();
+}
+
+void WzGsBaseModel::markBlocksOfUnloadedDatabase(const WzDbDatabase* pDb)
+{
+    const auto* pPE = pDb ? dynamic_cast<const WzDbBaseDatabasePE*>(databasePE(pDb)) : nullptr;
+    if (!pPE) return;
+    WzMutexGuard guard(m_pHelper->nodeListLock());
+    for (WzGsNode* p = m_nodes[WzGsNode::kBlockNode]; p; p = p->nextNode())
+    {
+        if ((p->flags() & WzGsNode::kDatabaseUnloaded) || !p->isPersistent()) continue;
+        if (pPE->databaseOfId(p->persistentId()) != pDb) continue;
+        p->setFlagBits(WzGsNode::kDatabaseUnloaded, true);
+        p->destroy();
+    }
 }
 
 void WzGsBaseModel::processChangedLayers()

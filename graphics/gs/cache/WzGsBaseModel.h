@@ -20,6 +20,7 @@
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 
+class WzDbDatabase;
 class WzGsViewImpl;
 class WzGsBaseVectorizeDevice;
 class WzGsLayerNode;
@@ -99,6 +100,10 @@ public:
     bool listsNode(const WzGsNode* pNode) const;
     // Deletes every node of every list (block nodes first).
     virtual void deleteAllNodes();
+    // The database goes away: each block node of a block in it (found by its
+    // id) that is not marked yet gets kDatabaseUnloaded and is destroyed.
+    // Nothing for a database that does not answer its protocol.
+    void markBlocksOfUnloadedDatabase(const WzDbDatabase* pDb);
     WzGsNode* firstNode(WzGsNode::NodeType type) const noexcept { return m_nodes[type]; }
     std::uint32_t layerNodeCount() const noexcept { return m_layerNodeCount; }
     // Every listed changed layer is invalidated for all views and unlisted.

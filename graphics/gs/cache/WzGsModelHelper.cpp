@@ -1,18 +1,100 @@
 #include "graphics/gs/cache/WzGsModelHelper.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseReactor.h"
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 
-void WzGsModelHelper::setDatabaseMultithreaded(bool on, std::uint32_t threads)
+namespace
+{
+const WzDbBaseDatabasePE* gsDatabasePEOf(const WzDbDatabase* pDb)
+{
+    return pDb ? dynamic_cast<const WzDbBaseDatabasePE*>(databasePE(pDb)) : nullptr;
+}
+}  // namespace
+
+// Told by the databases of external references a model shows when they go
+// away. The registration the first database gave serves all the others.
+class WzGsXrefUnloadReactorImpl : public WzDbBaseDatabasePE::DatabaseUnloadReactor
+{
+public:
+    explicit WzGsXrefUnloadReactorImpl(WzGsBaseModel& model) : m_model(model) {}
+    WzGsXrefUnloadReactorImpl(const WzGsXrefUnloadReactorImpl&) = delete;
+    WzGsXrefUnloadReactorImpl& operator=(const WzGsXrefUnloadReactorImpl&) = delete;
+    // Every database still watched forgets the registration: none may tell a
+    // reactor that is gone.
+    ~WzGsXrefUnloadReactorImpl() override
+    {
+        for (WzDbDatabase* pDb : m_watched)
+            if (const WzDbBaseDatabasePE* pPE = gsDatabasePEOf(pDb))
+                pPE->removeDatabaseUnloadReactor(pDb, m_registration.get());
+    }
+
+    void watch(WzDbDatabase* pDb)
+    {
+        WzMutexGuard guard(m_lock);
+        if (std::find(m_watched.begin(), m_watched.end(), pDb) != m_watched.end()) return;
+        // Attached before it is listed: a refusal leaves it unwatched.
+        if (const WzDbBaseDatabasePE* pPE = gsDatabasePEOf(pDb))
+            m_registration = pPE->addDatabaseUnloadReactor(pDb, m_registration.get(), this);
+        m_watched.push_back(pDb);
+    }
+
+    void databaseGoingAway(const WzDbDatabase* pDb) override
+    {
+        if (!pDb) return;
+        m_model.markBlocksOfUnloadedDatabase(pDb);
+        WzMutexGuard guard(m_lock);
+        const auto it = std::find(m_watched.begin(), m_watched.end(), pDb);
+        if (it != m_watched.end()) m_watched.erase(it);
+    }
+
+    std::vector<const WzDbDatabase*> watched() const
+    {
+        WzMutexGuard guard(m_lock);
+        return std::vector<const WzDbDatabase*>(m_watched.begin(), m_watched.end());
+    }
+
+private:
+    WzGsBaseModel& m_model;
+    std::vector<WzDbDatabase*> m_watched;
+    WzSmartPtr<WzDbDatabaseReactor> m_registration;
+    mutable WzMutexAux m_lock;
+};
+
+WzGsModelHelper::WzGsModelHelper(WzGsBaseModel& model) : m_model(model) {}
+
+WzGsModelHelper::~WzGsModelHelper() = default;
+
+void WzGsModelHelper::setDatabaseMultithreaded(bool on, WzDbDatabase* pDb, std::uint32_t threads)
 {
     if (on == ((m_flags & kDatabaseMultithreaded) != 0)) return;
     m_threadCount = on ? threads : 0;
+    if (const WzDbBaseDatabasePE* pPE = gsDatabasePEOf(pDb)) pPE->setMultiThreadedMode(pDb, m_threadCount >= 1);
     setFlags(kDatabaseMultithreaded, on);
+}
+
+void WzGsModelHelper::watchDatabase(WzDbDatabase* pDb)
+{
+    if (!pDb) return;
+    {
+        WzMutexGuard guard(m_reactorLock);
+        if (!m_pReactor) m_pReactor = std::make_unique<WzGsXrefUnloadReactorImpl>(m_model);
+    }
+    m_pReactor->watch(pDb);
+}
+
+std::vector<const WzDbDatabase*> WzGsModelHelper::watchedDatabases() const
+{
+    return m_pReactor ? m_pReactor->watched() : std::vector<const WzDbDatabase*>();
 }
 
 void WzGsModelHelper::fillViewProps(WzGsViewPropsRecord& record, const WzGsViewImpl& view)

@@ -6,6 +6,7 @@
 // is shown in.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/objectmodel/WzDbObjectId.h"
@@ -14,8 +15,10 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzMutex.h"
 
+class WzDbDatabase;
 class WzGsBaseModel;
 class WzGsViewImpl;
+class WzGsXrefUnloadReactorImpl;
 struct WzGsViewportsInUse;
 
 // What a view looked like when the model's nodes were last brought up to date.
@@ -77,7 +80,8 @@ public:
         kDatabaseMultithreaded = 0x2,
     };
 
-    explicit WzGsModelHelper(WzGsBaseModel& model) : m_model(model) {}
+    explicit WzGsModelHelper(WzGsBaseModel& model);
+    ~WzGsModelHelper();
     WzGsModelHelper(const WzGsModelHelper&) = delete;
     WzGsModelHelper& operator=(const WzGsModelHelper&) = delete;
 
@@ -87,9 +91,17 @@ public:
     std::uint32_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     std::uint32_t threadCount() const noexcept { return m_threadCount; }
-    // Nothing when on equals flag 0x2; the thread count follows; flag 0x2 := on.
-    // (The database's own multithreaded mode comes with its protocol.)
-    void setDatabaseMultithreaded(bool on, std::uint32_t threads);
+    // Nothing when on equals flag 0x2; the thread count follows, the
+    // database (when given and answering its protocol) is multithreaded
+    // while on with at least one thread; flag 0x2 := on.
+    void setDatabaseMultithreaded(bool on, WzDbDatabase* pDb, std::uint32_t threads);
+
+    // Watches the database of an external reference (null is ignored): when
+    // it goes away the model marks the block nodes of that database, and it
+    // leaves the watch list. One registration serves every database.
+    void watchDatabase(WzDbDatabase* pDb);
+    // The watched databases, first watched first.
+    std::vector<const WzDbDatabase*> watchedDatabases() const;
 
     static void fillViewProps(WzGsViewPropsRecord& record, const WzGsViewImpl& view);
     // 0x1FFFFFFF when either record is empty, else the difference bits.
@@ -101,6 +113,8 @@ private:
     WzGsBaseModel& m_model;
     WzMutexAux m_nodeListLock;
     WzMutexAux m_layerNodeLock;
+    WzMutexAux m_reactorLock;
+    std::unique_ptr<WzGsXrefUnloadReactorImpl> m_pReactor;
     std::uint32_t m_flags = 0;
     std::uint32_t m_threadCount = 0;
 };
