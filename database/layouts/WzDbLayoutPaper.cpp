@@ -3,6 +3,7 @@
 // writes into the header.
 
 #include <cmath>
+#include <utility>
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"

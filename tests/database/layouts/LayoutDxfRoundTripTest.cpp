@@ -7,7 +7,10 @@
 #include "../CommonDataFixture.h"
 #include "LayoutTwinRecords.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/layouts/WzDbLayout.h"

@@ -6,6 +6,7 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -6,8 +6,11 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "database/layouts/WzDbViewport.h"

@@ -5,7 +5,10 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "database/layouts/WzDbViewport.h"
 
