@@ -145,6 +145,9 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
         view.screenRectInt(rect);
     }
     const WzGeMatrix3d toScreen = view.projectionScreenMatrix(0);
+    // A view that cannot be mapped back from the screen culls nothing.
+    const double det = toScreen.det();
+    if (!std::isfinite(det) || std::fabs(det) < 1e-300) return &WzSi::overallSpace();
     const WzGeMatrix3d fromScreen = toScreen.inverse();
     const WzGePoint3d a = fromScreen.multiplyPoint(WzGePoint3d(rect.m_min.x, rect.m_min.y, 0));
     const WzGePoint3d b = fromScreen.multiplyPoint(WzGePoint3d(rect.m_max.x, rect.m_max.y, 0));
@@ -162,8 +165,69 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
     const WzGeVector3d side3 = toWorld.multiplyPoint(WzGePoint3d(x0, y0, ezHigh)) - base;
     static_cast<WzGeBoundBlock3d&>(storage).set(base, side1, side2, side3);
     const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    // A plan view's block is a box along the world axes.
+    bool plan = true;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) plan = plan && std::fabs(toWorld(r, c) - (r == c ? 1.0 : 0.0)) <= tol.vectorValue;
+    if (plan) storage.setToBox(true);
+    if (storage.contains(extents, false, WzGeTolerance(1e-8, 1e-8)))
+    {
+        // Everything lies inside: the caller sees the extents contained.
+        static_cast<WzGeBoundBlock3d&>(storage).set(lo, hi);
+        return &storage;
+    }
     if (!storage.intersects(extents, false, tol)) return &WzSi::noSpace();
+    clipBlockToExtents(storage, extents);
     return &storage;
+}
+
+void WzGsContainerNode::clipBlockToExtents(WzSi::BBox& block, const WzGeExtents3d& box)
+{
+    const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    const WzGePoint3d& lo = box.minPoint();
+    const WzGePoint3d& hi = box.maxPoint();
+    if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)) return;
+    WzGeBoundBlock3d& b = block;
+    if (b.isBox())
+    {
+        WzGePoint3d bLo, bHi;
+        b.getMinMaxPoints(bLo, bHi);
+        const double e = tol.pointValue;
+        if (lo.x >= bLo.x - e && lo.y >= bLo.y - e && lo.z >= bLo.z - e && hi.x <= bHi.x + e && hi.y <= bHi.y + e &&
+            hi.z <= bHi.z + e)
+            return;
+        const WzGePoint3d nLo(std::max(lo.x, bLo.x), std::max(lo.y, bLo.y), std::max(lo.z, bLo.z));
+        const WzGePoint3d nHi(std::min(hi.x, bHi.x), std::min(hi.y, bHi.y), std::min(hi.z, bHi.z));
+        if (nHi.x < nLo.x || nHi.y < nLo.y || nHi.z < nLo.z) return;
+        b.set(nLo, nHi);
+        return;
+    }
+    // The box's corners in the block's own axes, where the block is the
+    // unit cube.
+    WzGePoint3d base;
+    WzGeVector3d side[3];
+    b.get(base, side[0], side[1], side[2]);
+    double t0[3] = {0.0, 0.0, 0.0}, t1[3] = {1.0, 1.0, 1.0};
+    const int corners = hi.z == lo.z ? 4 : 8;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double len2 = side[k].lengthSqrd();
+        if (!(len2 > 0.0)) continue;
+        double a = std::numeric_limits<double>::infinity(), z = -a;
+        for (int i = 0; i < corners; ++i)
+        {
+            const WzGePoint3d c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+            const double t = (c - base).dotProduct(side[k]) / len2;
+            a = std::min(a, t);
+            z = std::max(z, t);
+        }
+        t0[k] = std::max(a, 0.0);
+        t1[k] = std::min(z, 1.0);
+        if (!(t1[k] >= t0[k])) return;
+    }
+    if (t0[0] == 0.0 && t0[1] == 0.0 && t0[2] == 0.0 && t1[0] == 1.0 && t1[1] == 1.0 && t1[2] == 1.0) return;
+    b.set(base + side[0] * t0[0] + side[1] * t0[1] + side[2] * t0[2], side[0] * (t1[0] - t0[0]),
+          side[1] * (t1[1] - t0[1]), side[2] * (t1[2] - t0[2]));
 }
 
 void WzGsContainerNode::invalidateViewRegion(WzGsViewImpl* pView)

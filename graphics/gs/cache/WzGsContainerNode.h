@@ -155,6 +155,10 @@ class WzGsContainerNode : public WzGsNode
     // view does not meet the extents).
     static const WzSiShape* buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
                                             const std::int32_t* pRect, WzSi::BBox& storage);
+    // Shrinks a query block to the part that meets the box: a box to their
+    // common part, an oriented block to the span of the box's corners along
+    // its own axes. Unchanged when the box lies within or they are disjoint.
+    static void clipBlockToExtents(WzSi::BBox& block, const WzGeExtents3d& box);
     // Every child on the view's screen loses its recording for the view.
     void invalidateViewRegion(WzGsViewImpl* pView);
     const std::vector<std::uint32_t>& vpAwareness() const noexcept { return m_vpAwareness; }

@@ -223,4 +223,111 @@ TEST_F(ContainerDisplayTest, QueryShapesOfAParallelView)
     view->setBackClip(0);
     EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage), &WzSi::noSpace());
 }
+
+TEST_F(ContainerDisplayTest, QueryBlocksShrinkToTheExtentsTheyMeet)
+{
+    const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    WzSi::BBox storage;
+    // Contained extents come back as their own box.
+    const WzGeExtents3d inside(WzGePoint3d(-10, -7, -1), WzGePoint3d(10, 3, 1));
+    const WzSiShape* pInside = WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage);
+    ASSERT_EQ(pInside, &storage);
+    EXPECT_TRUE(storage.isBox());
+    EXPECT_TRUE(storage.minPoint().isEqualTo(inside.minPoint(), tol));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(inside.maxPoint(), tol));
+    // A plan view reaching past the view: a box along the axes from the
+    // extents to the view's edge and one pixel (half a unit) beyond it.
+    const WzGeExtents3d wide(WzGePoint3d(-10, -10, 0), WzGePoint3d(400, 10, 0));
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage), &storage);
+    EXPECT_TRUE(storage.isBox());
+    EXPECT_TRUE(storage.minPoint().isEqualTo(WzGePoint3d(-10, -10, 0), WzGeTolerance(1e-9, 1e-9)));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(WzGePoint3d(50.5, 10, 0), WzGeTolerance(1e-9, 1e-9)));
+    // A view turned by 30 degrees: an oriented block, within the view's own
+    // and still meeting what lies on screen.
+    view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(-0.5, std::sqrt(0.75), 0), 100, 100);
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage), &storage);
+    EXPECT_FALSE(storage.isBox());
+    EXPECT_TRUE(storage.intersects(WzGeExtents3d(WzGePoint3d(30, 5, 0), WzGePoint3d(31, 6, 0)), false, tol));
+    EXPECT_FALSE(storage.intersects(WzGeExtents3d(WzGePoint3d(100, 0, 0), WzGePoint3d(101, 1, 0)), false, tol));
+    // On screen but beyond the extents along the view's up axis: cut off.
+    EXPECT_FALSE(storage.intersects(WzGeExtents3d(WzGePoint3d(0, 40, 0), WzGePoint3d(1, 41, 0)), false, tol));
+}
+
+TEST_F(ContainerDisplayTest, ClippingABlockToABox)
+{
+    const WzGeTolerance tol(1e-9, 1e-9);
+    struct Case
+    {
+        const char* name;
+        WzGeExtents3d box;
+        WzGePoint3d lo, hi;  // the block's box afterwards
+    };
+    const Case cases[] = {
+        {"inside", {{1, 2, 3}, {4, 5, 6}}, {0, 0, 0}, {10, 10, 10}},
+        {"overlapping", {{5, -5, 2}, {20, 5, 3}}, {5, 0, 2}, {10, 5, 3}},
+        {"touching", {{10, 0, 0}, {12, 10, 10}}, {10, 0, 0}, {10, 10, 10}},
+        {"disjoint", {{20, 20, 20}, {30, 30, 30}}, {0, 0, 0}, {10, 10, 10}},
+        {"empty", {}, {0, 0, 0}, {10, 10, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzSi::BBox block(WzGeBoundBlock3d(WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 10)));
+        WzGsContainerNode::clipBlockToExtents(block, c.box);
+        EXPECT_TRUE(block.isBox());
+        EXPECT_TRUE(block.minPoint().isEqualTo(c.lo, tol));
+        EXPECT_TRUE(block.maxPoint().isEqualTo(c.hi, tol));
+    }
+    // An oriented block, its axes turned by 30 degrees about z: a point p
+    // lies at ((p - base) . u / 10, (p - base) . v / 10, p.z / 10) of it.
+    const double co = std::sqrt(0.75), si = 0.5;
+    const WzGeVector3d u(10 * co, 10 * si, 0), v(-10 * si, 10 * co, 0), w(0, 0, 10);
+    auto oriented = [&] { return WzSi::BBox(WzGeBoundBlock3d(WzGePoint3d(0, 0, 0), u, v, w)); };
+    auto sides = [](const WzSi::BBox& b)
+    {
+        WzGePoint3d base;
+        WzGeVector3d s[3];
+        b.get(base, s[0], s[1], s[2]);
+        return std::vector<double>{base.x, base.y, base.z, s[0].length(), s[1].length(), s[2].length()};
+    };
+    const std::vector<double> whole = sides(oriented());
+    // A box holding the whole block and one that misses it leave it.
+    for (const WzGeExtents3d& box : {WzGeExtents3d({-20, -20, -20}, {20, 20, 20}), WzGeExtents3d({50, 50, 0}, {60, 60, 1})})
+    {
+        WzSi::BBox b = oriented();
+        WzGsContainerNode::clipBlockToExtents(b, box);
+        EXPECT_EQ(sides(b), whole);
+    }
+    // A flat square (3, 3) to (4, 4) at z 5 within it: the block spans the
+    // square's corners along u and v and has no depth left.
+    WzSi::BBox b = oriented();
+    WzGsContainerNode::clipBlockToExtents(b, WzGeExtents3d({3, 3, 5}, {4, 4, 5}));
+    WzGePoint3d base;
+    WzGeVector3d s[3];
+    b.get(base, s[0], s[1], s[2]);
+    const double u0 = 3 * (co + si), u1 = 4 * (co + si);  // (3, 3) and (4, 4) along u
+    const double v0 = -4 * si + 3 * co, v1 = -3 * si + 4 * co;  // (4, 3) and (3, 4) along v
+    EXPECT_NEAR(s[0].length(), u1 - u0, 1e-9);
+    EXPECT_NEAR(s[1].length(), v1 - v0, 1e-9);
+    EXPECT_NEAR(s[2].length(), 0.0, 1e-9);
+    EXPECT_TRUE(base.isEqualTo(WzGePoint3d(0, 0, 5) + u * (u0 / 10) + v * (v0 / 10), tol));
+    for (const WzGePoint3d& p : {WzGePoint3d(3, 3, 5), WzGePoint3d(4, 4, 5), WzGePoint3d(3.5, 3.2, 5)})
+        EXPECT_TRUE(b.WzGeBoundBlock3d::contains(p, WzGeTolerance(1e-9, 1e-9)));
+    // A square reaching out of the block along v is cut where the block ends.
+    WzSi::BBox c = oriented();
+    WzGsContainerNode::clipBlockToExtents(c, WzGeExtents3d({1, 1, 5}, {2, 2, 5}));
+    c.get(base, s[0], s[1], s[2]);
+    EXPECT_NEAR(s[1].length(), -si + 2 * co, 1e-9);  // from 0 to (1, 2) along v
+    EXPECT_TRUE(base.isEqualTo(WzGePoint3d(0, 0, 5) + u * ((co + si) / 10), tol));
+}
+
+TEST_F(ContainerDisplayTest, AViewThatCannotBeMappedBackQueriesEverything)
+{
+    WzSi::BBox storage;
+    const WzGeExtents3d wide(WzGePoint3d(-10, -10, 0), WzGePoint3d(400, 10, 0));
+    view->setViewport(WzGePoint2d(0.5, 0.5), WzGePoint2d(0.5, 0.5));
+    const std::int32_t rect[4] = {0, 0, 10, 10};
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage), &WzSi::overallSpace());
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, rect, storage), &WzSi::overallSpace());
+}
 }  // namespace gstest
