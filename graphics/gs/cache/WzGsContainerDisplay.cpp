@@ -13,6 +13,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
@@ -102,6 +103,39 @@ WzGsDCRect cdNormalized(const WzGsDCRect& r)
     out.m_max.y = std::max(r.m_min.y, r.m_max.y);
     return out;
 }
+// Only the part of the view on the device's output is queried: the view's
+// screen rectangle cut to the device's, in eye coordinates (x min, y min,
+// x max, y max), replaces the rectangle, or with given corners cuts them.
+// False when nothing had to change or nothing remains.
+bool clipToDeviceRect(const WzGsViewImpl& view, const WzGeMatrix3d& fromScreen, double eyeRect[4], bool givenCorners)
+{
+    const WzGsBaseVectorizeDevice* pDevice = view.device();
+    if (!pDevice) return false;
+    WzGsDCRect own;
+    view.screenRectInt(own);
+    own = cdNormalized(own);
+    const WzGsDCRect out = cdNormalized(pDevice->outputRect());
+    const WzGsDCRect cut{{std::max(own.m_min.x, out.m_min.x), std::max(own.m_min.y, out.m_min.y)},
+                         {std::min(own.m_max.x, out.m_max.x), std::min(own.m_max.y, out.m_max.y)}};
+    // Off the device altogether: nothing shows, the rectangle stays.
+    if (cut.m_max.x < cut.m_min.x || cut.m_max.y < cut.m_min.y) return false;
+    if (cut.m_min.x == own.m_min.x && cut.m_min.y == own.m_min.y && cut.m_max.x == own.m_max.x &&
+        cut.m_max.y == own.m_max.y)
+        return false;
+    const WzGePoint3d a = fromScreen.multiplyPoint(WzGePoint3d(cut.m_min.x, cut.m_min.y, 0));
+    const WzGePoint3d b = fromScreen.multiplyPoint(WzGePoint3d(cut.m_max.x, cut.m_max.y, 0));
+    double r[4] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (givenCorners)
+    {
+        r[0] = std::max(r[0], eyeRect[0]);
+        r[1] = std::max(r[1], eyeRect[1]);
+        r[2] = std::min(r[2], eyeRect[2]);
+        r[3] = std::min(r[3], eyeRect[3]);
+        if (!(r[2] >= r[0] && r[3] >= r[1])) return false;
+    }
+    std::copy(r, r + 4, eyeRect);
+    return true;
+}
 }  // namespace
 
 const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
@@ -151,12 +185,14 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
     const WzGeMatrix3d fromScreen = toScreen.inverse();
     const WzGePoint3d a = fromScreen.multiplyPoint(WzGePoint3d(rect.m_min.x, rect.m_min.y, 0));
     const WzGePoint3d b = fromScreen.multiplyPoint(WzGePoint3d(rect.m_max.x, rect.m_max.y, 0));
+    double eyeRect[4] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    clipToDeviceRect(view, fromScreen, eyeRect, pRect != nullptr);
     double ppu[2] = {1.0, 1.0};
     view.pixelsPerUnit(view.target(), ppu, false);
     const double largest = std::max(std::fabs(ppu[0]), std::fabs(ppu[1]));
     const double pixel = largest > 0.0 && std::isfinite(largest) ? 1.0 / largest : 0.0;
-    const double x0 = std::min(a.x, b.x) - pixel, x1 = std::max(a.x, b.x) + pixel;
-    const double y0 = std::min(a.y, b.y) - pixel, y1 = std::max(a.y, b.y) + pixel;
+    const double x0 = eyeRect[0] - pixel, x1 = eyeRect[2] + pixel;
+    const double y0 = eyeRect[1] - pixel, y1 = eyeRect[3] + pixel;
     if (!std::isfinite(x0 + x1 + y0 + y1 + ezLow + ezHigh)) return &WzSi::overallSpace();
     const WzGeMatrix3d& toWorld = view.eyeToWorld();
     const WzGePoint3d base = toWorld.multiplyPoint(WzGePoint3d(x0, y0, ezLow));

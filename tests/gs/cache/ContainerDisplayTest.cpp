@@ -253,6 +253,31 @@ TEST_F(ContainerDisplayTest, QueryBlocksShrinkToTheExtentsTheyMeet)
     EXPECT_FALSE(storage.intersects(WzGeExtents3d(WzGePoint3d(0, 40, 0), WzGePoint3d(1, 41, 0)), false, tol));
 }
 
+TEST_F(ContainerDisplayTest, OnlyThePartOfAViewOnTheDeviceIsQueried)
+{
+    // The view is twice the device's size with the device's corner at its
+    // centre: 4 pixels a unit, device x = 4 x and y = -4 y, so the device
+    // shows x 0 to 50 and y -50 to 0.
+    view->setViewport(WzGsDCRect{{-200, 200}, {200, -200}});
+    WzSi::BBox storage;
+    const WzGeTolerance tol(1e-9, 1e-9);
+    const WzGeExtents3d within(WzGePoint3d(-40, -5, 0), WzGePoint3d(40, 5, 0));
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, within, nullptr, storage), &storage);
+    EXPECT_TRUE(storage.isBox());
+    EXPECT_TRUE(storage.minPoint().isEqualTo(WzGePoint3d(-0.25, -5, 0), tol));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(WzGePoint3d(40, 0.25, 0), tol));
+    // A rectangle given within the device keeps its own part.
+    const std::int32_t rect[4] = {40, 0, 80, 20};
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, within, rect, storage), &storage);
+    EXPECT_TRUE(storage.minPoint().isEqualTo(WzGePoint3d(9.75, -5, 0), tol));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(WzGePoint3d(20.25, 0.25, 0), tol));
+    // A view within the device is not cut.
+    view->setViewport(WzGsDCRect{{0, 200}, {200, 0}});
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, within, nullptr, storage), &storage);
+    EXPECT_TRUE(storage.minPoint().isEqualTo(within.minPoint(), tol));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(within.maxPoint(), tol));
+}
+
 TEST_F(ContainerDisplayTest, ClippingABlockToABox)
 {
     const WzGeTolerance tol(1e-9, 1e-9);
