@@ -380,19 +380,29 @@ struct WzGiLightTraitsVpDepData
     std::int32_t m_drawableType = -1;
 };
 
-#define WZ_GI_DECLARE_TRAITS_RECORD(D, TABLE) \
-    struct D                                  \
-    {                                         \
-        TABLE(WZ_GI_TRAITS_FIELD)             \
-        std::int32_t m_drawableType = -1;     \
+// A background record starts as the kind of background it describes (the
+// drawable type of the background), so that a freshly made record of one kind
+// never matches a record of another.
+#define WZ_GI_DECLARE_TRAITS_RECORD(D, TABLE, KIND, OPS) \
+    struct D                                            \
+    {                                                   \
+        TABLE(WZ_GI_TRAITS_FIELD)                       \
+        std::int32_t m_drawableType = KIND;             \
+        OPS                                             \
     };
 
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiSolidBackgroundTraitsData, WZ_GI_SOLID_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiGradientBackgroundTraitsData, WZ_GI_GRADIENT_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiSkyBackgroundTraitsData, WZ_GI_SKY_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_RECORD(WzGiIBLBackgroundTraitsData, WZ_GI_IBL_BACKGROUND_TRAITS)
+// The background properties compare a fresh record with the copy they keep:
+// reals within 1e-10 of each other count as equal, everything else must match
+// exactly (see WzGiRenderTraits.cpp).
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiSolidBackgroundTraitsData, WZ_GI_SOLID_BACKGROUND_TRAITS, 5, )
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiGradientBackgroundTraitsData, WZ_GI_GRADIENT_BACKGROUND_TRAITS, 6,
+                            bool operator==(const WzGiGradientBackgroundTraitsData& other) const;)
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS, 7, )
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS, 8,
+                            bool operator!=(const WzGiGroundPlaneBackgroundTraitsData& other) const;)
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiSkyBackgroundTraitsData, WZ_GI_SKY_BACKGROUND_TRAITS, 11,
+                            bool operator==(const WzGiSkyBackgroundTraitsData& other) const;)
+WZ_GI_DECLARE_TRAITS_RECORD(WzGiIBLBackgroundTraitsData, WZ_GI_IBL_BACKGROUND_TRAITS, 12, )
 #undef WZ_GI_DECLARE_TRAITS_RECORD
 
 struct WzGiRenderEnvironmentTraitsData

@@ -126,27 +126,27 @@ class WzGiLightTraitsVpDepImpl : public WzGiTraitsRecordImpl<WzGiLightTraitsVpDe
     std::int32_t drawableType() const noexcept { return m_data.m_drawableType; }
 };
 
-#define WZ_GI_DECLARE_BACKGROUND_IMPL(C, I, D, TABLE, TYPE)   \
+// The record carries the background's kind from its construction.
+#define WZ_GI_DECLARE_BACKGROUND_IMPL(C, I, D, TABLE)         \
     class C : public WzGiBackgroundTraitsImpl<I, D>           \
     {                                                         \
         WZ_RX_DECLARE_MEMBERS(C)                              \
-        C() noexcept { m_data.m_drawableType = TYPE; }        \
         TABLE(WZ_GI_TRAITS_OVERRIDE)                          \
         std::int32_t drawableType() const noexcept { return m_data.m_drawableType; } \
     };
 
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiSolidBackgroundTraitsImpl, WzGiSolidBackgroundTraits,
-                              WzGiSolidBackgroundTraitsData, WZ_GI_SOLID_BACKGROUND_TRAITS, 5)
+                              WzGiSolidBackgroundTraitsData, WZ_GI_SOLID_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiGradientBackgroundTraitsImpl, WzGiGradientBackgroundTraits,
-                              WzGiGradientBackgroundTraitsData, WZ_GI_GRADIENT_BACKGROUND_TRAITS, 6)
+                              WzGiGradientBackgroundTraitsData, WZ_GI_GRADIENT_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiImageBackgroundTraitsImpl, WzGiImageBackgroundTraits,
-                              WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS, 7)
+                              WzGiImageBackgroundTraitsData, WZ_GI_IMAGE_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiGroundPlaneBackgroundTraitsImpl, WzGiGroundPlaneBackgroundTraits,
-                              WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS, 8)
+                              WzGiGroundPlaneBackgroundTraitsData, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiSkyBackgroundTraitsImpl, WzGiSkyBackgroundTraits, WzGiSkyBackgroundTraitsData,
-                              WZ_GI_SKY_BACKGROUND_TRAITS, 11)
+                              WZ_GI_SKY_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_BACKGROUND_IMPL(WzGiIBLBackgroundTraitsImpl, WzGiIBLBackgroundTraits, WzGiIBLBackgroundTraitsData,
-                              WZ_GI_IBL_BACKGROUND_TRAITS, 12)
+                              WZ_GI_IBL_BACKGROUND_TRAITS)
 #undef WZ_GI_DECLARE_BACKGROUND_IMPL
 
 class WzGiRenderEnvironmentTraitsImpl
