@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/dbcontext/WzDbAbstractPlotData.h"
 #include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "database/dbcontext/WzDbViewportViewportData.h"
 #include "database/objects/WzDbHyperlink.h"
