@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/objects/WzDbUnderlayItem.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"

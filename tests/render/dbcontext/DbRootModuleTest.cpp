@@ -106,10 +106,10 @@ TEST_F(DbRootModuleTest, AClassTakenOutEarlyLeavesTheRestToTheEnd)
 {
     WzDbEntityHyperlinkPE::rxUninit();
     // Someone else removes a class registered by name.
-    WzRxClass* pHatch = classNamed(u"WzDbBaseHatchPE");
-    ASSERT_NE(pHatch, nullptr);
-    rxUninitClass(pHatch);
-    EXPECT_EQ(classNamed(u"WzDbBaseHatchPE"), nullptr);
+    WzRxClass* pSortEnts = classNamed(u"WzDbBaseSortEntsPE");
+    ASSERT_NE(pSortEnts, nullptr);
+    rxUninitClass(pSortEnts);
+    EXPECT_EQ(classNamed(u"WzDbBaseSortEntsPE"), nullptr);
 
     engineUninitialize();
     EXPECT_EQ(rootModule(), nullptr);

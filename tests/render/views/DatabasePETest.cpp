@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
@@ -157,6 +158,14 @@ TEST_F(DatabasePETest, LayoutOfViewportAndModelLayout)
         const WzDbObjectIteratorPtr it = static_cast<WzDbBlockTableRecord*>(block.get())->newIterator();
         ASSERT_FALSE(it->done());
         EXPECT_TRUE(pe->layoutOfViewport(db.get(), it->objectId()).isNull());
+        // A line of paper space, whose owner is a layout block: none either.
+        const WzDbObjectId lineId = [&] {
+            WzDbObjectPtr paperBlock = db->paperSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+            return static_cast<WzDbBlockTableRecord*>(paperBlock.get())->appendEntity(pLine.get());
+        }();
+        ASSERT_FALSE(lineId.isNull());
+        EXPECT_TRUE(pe->layoutOfViewport(db.get(), lineId).isNull());
     }
     // Paper layouts: the overall viewport shows its layout, the others model
     // space.
