@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "database/annotation/WzDbScale.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
@@ -340,16 +341,19 @@ void WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, const WzGePo
     writeViewport(obj, [&](WzDbViewport* p) { p->setUcs(origin, x, y); });
 }
 
-bool WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, const WzDbObjectId&) const
+bool WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, const WzDbObjectId& ucsId) const
 {
-    viewportOf(obj);
-    throw WzError(eNotImplementedYet);
+    writeViewport(obj, [&](WzDbViewport* p) { p->setUcsFromRecord(ucsId); });
+    return true;
 }
 
-bool WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, std::int32_t, WzDbDatabase*) const
+bool WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, std::int32_t orthoType, WzDbDatabase* pDb) const
 {
-    viewportOf(obj);
-    throw WzError(eNotImplementedYet);
+    // A type past the 16-bit field must not wrap round to a valid one: it
+    // goes in as 0, which the drawing refuses (5) like any unknown type.
+    const std::int16_t type = (orthoType < 0 || orthoType > 0x7fff) ? std::int16_t(0) : std::int16_t(orthoType);
+    writeViewport(obj, [&](WzDbViewport* p) { p->setUcsOrthographic(type, pDb); });
+    return true;
 }
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::ucsName(const WzRxObject* obj) const
@@ -512,9 +516,8 @@ WzRxObjectPtr WzDbAbstractViewportDataForDbViewport::plotDataObject(const WzRxOb
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::annotationScaleId(const WzRxObject* obj) const
 {
-    // Viewports keep no annotation scale of their own yet.
-    viewportOf(obj);
-    return WzDbObjectId();
+    const WzSmartPtr<WzDbScale> pScale = viewportOf(obj)->annotationScale();
+    return pScale ? pScale->objectId() : WzDbObjectId();
 }
 
 #define WZ_VP_FLAG(Getter, Setter, Is, On, Off)                                                        \

@@ -62,7 +62,9 @@ class WzDbAbstractViewportDataForDbViewport : public WzDbAbstractViewportData
     using WzAbstractViewPE::setUcs;
     void setUcs(WzRxObject* obj, const WzGePoint3d& origin, const WzGeVector3d& xAxis,
                 const WzGeVector3d& yAxis) const override;
-    // Named and orthographic UCS of viewport entities are not kept yet: 3.
+    // The UCS of a UCS record (63 for another class), or the orthographic UCS
+    // of a type relative to the base UCS of the viewport's database (or pDb
+    // for a viewport of none); true when set.
     bool setUcs(WzRxObject* obj, const WzDbObjectId& ucsId) const override;
     bool setUcs(WzRxObject* obj, std::int32_t orthoType, WzDbDatabase* pDb) const override;
     WzDbObjectId ucsName(const WzRxObject* obj) const override;

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/dbcontext/WzDbViewportViewportData.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -267,5 +271,92 @@ TEST_F(ViewportEntityViewTest, UcsFollowsTheDrawingUnlessTheViewportKeepsItsOwn)
     pe->setGsView(read.get(), gs.get());
     EXPECT_EQ(pe->gsView(read.get()), gs.get());
     pe->setGsView(read.get(), nullptr);
+}
+
+TEST_F(ViewportEntityViewTest, NamedAndOrthographicUcsAndTheAnnotationScale)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    addViewport(db.get(), WzGePoint3d(5, 4, 0), 10, 8);
+    const WzDbObjectId floatingId = addViewport(db.get(), WzGePoint3d(1, 1, 0), 2, 1);
+    // A named UCS of arbitrary axes: x (0.6, 0, 0.8), y (0, 1, 0).
+    WzDbObjectId ucsId;
+    {
+        const WzRxObjectPtr pObject = createObjectOfClass(WzString(u"AcDbUCSTableRecord"));
+        auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pObject.get());
+        ASSERT_TRUE(pRecord);
+        auto* pUcs = static_cast<WzDbUCSTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+        const double origin[3] = {-3, 2.5, 7}, x[3] = {0.6, 0, 0.8}, y[3] = {0, 1, 0};
+        std::copy(origin, origin + 3, pUcs->m_origin);
+        std::copy(x, x + 3, pUcs->m_xAxis);
+        std::copy(y, y + 3, pUcs->m_yAxis);
+        ucsId = addSymbolRecord(db->ucsTableId(), pRecord, WzString(u"Tilted"));
+    }
+    // Read access only: the setters take write access for the change.
+    WzDbObjectPtr object = floatingId.openOrThrow(WzDb::kForRead);
+    auto* vp = static_cast<WzDbViewport*>(object.get());
+    const WzSmartPtr<WzDbAbstractViewportData> pe = tryCast<WzDbAbstractViewportData>(vp);
+    ASSERT_TRUE(pe);
+    pe->setUcsPerViewport(vp, true);
+    EXPECT_TRUE(pe->setUcs(vp, ucsId));
+    EXPECT_EQ(pe->ucsName(vp), ucsId);
+    WzGePoint3d o;
+    WzGeVector3d x, y;
+    pe->getUcs(vp, o, x, y);
+    EXPECT_TRUE(o.isEqualTo(WzGePoint3d(-3, 2.5, 7)));
+    EXPECT_TRUE(x.isEqualTo(WzGeVector3d(0.6, 0, 0.8)));
+    EXPECT_TRUE(y.isEqualTo(WzGeVector3d(0, 1, 0)));
+    EXPECT_EQ(pe->orthoUcsType(vp, nullptr), 0);
+    // A record of another class is refused and changes nothing.
+    EXPECT_EQ(thrownCode([&] { pe->setUcs(vp, db->layerZeroId()); }), eNotThatKindOfClass);
+    EXPECT_EQ(pe->ucsName(vp), ucsId);
+
+    // Orthographic types against the world base UCS of a new drawing:
+    // {type, x axis, y axis}.
+    const struct
+    {
+        int type;
+        WzGeVector3d x, y;
+    } orthos[] = {
+        {1, {1, 0, 0}, {0, 1, 0}},  {2, {-1, 0, 0}, {0, 1, 0}}, {3, {1, 0, 0}, {0, 0, 1}},
+        {4, {-1, 0, 0}, {0, 0, 1}}, {5, {0, -1, 0}, {0, 0, 1}}, {6, {0, 1, 0}, {0, 0, 1}},
+    };
+    for (const auto& c : orthos)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_TRUE(pe->setUcs(vp, c.type, nullptr));
+        EXPECT_EQ(pe->orthoUcsType(vp, db.get()), c.type);
+        EXPECT_TRUE(pe->ucsName(vp).isNull());
+        pe->getUcs(vp, o, x, y);
+        EXPECT_TRUE(x.isEqualTo(c.x));
+        EXPECT_TRUE(y.isEqualTo(c.y));
+    }
+    // No orthographic type, also one past the 16-bit field that would wrap
+    // round to one (65537 to 1): refused, nothing changes.
+    for (const int type : {0, 7, -1, 65537})
+    {
+        EXPECT_EQ(thrownCode([&] { pe->setUcs(vp, type, nullptr); }), eInvalidInput) << type;
+        EXPECT_EQ(pe->orthoUcsType(vp, db.get()), 6) << type;
+    }
+
+    // The annotation scale the viewport remembers, of the drawing's list.
+    EXPECT_TRUE(pe->annotationScaleId(vp).isNull());
+    WzDbAnnotationScaleCollection* pCollection = annotationScaleCollection(db.get());
+    ASSERT_TRUE(pCollection);
+    const WzDbObjectContextPtr pHalf = pCollection->getContext(WzString(u"1:2"));
+    ASSERT_TRUE(pHalf);
+    object = nullptr;
+    {
+        const WzDbObjectPtr pWrite = floatingId.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(static_cast<WzDbViewport*>(pWrite.get())->setAnnotationScale(checkedCast<WzDbAnnotationScale>(pHalf.get()).get()), eOk);
+    }
+    object = floatingId.openOrThrow(WzDb::kForRead);
+    vp = static_cast<WzDbViewport*>(object.get());
+    const WzDbObjectId scaleId = pe->annotationScaleId(vp);
+    ASSERT_FALSE(scaleId.isNull());
+    const WzDbObjectPtr pScale = scaleId.openOrThrow();
+    EXPECT_EQ(wztest::narrow(checkedCast<WzDbScale>(pScale.get())->scaleName()), "1:2");
+    // A viewport of no database remembers none.
+    const WzSmartPtr<WzDbViewport> pLoose = WzDbViewport::createObject();
+    EXPECT_TRUE(pe->annotationScaleId(pLoose.get()).isNull());
 }
 } // namespace vpentity_test
