@@ -70,6 +70,14 @@ class WzDbBaseDatabasePE : public WzRxObject
     // The visual style of the name (the dictionary is not made); null when none.
     virtual WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const = 0;
     virtual WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const = 0;
+    // The layout of the name becomes current; 228 when there is none.
+    virtual void setCurrentLayout(WzRxObject* pDb, const WzString& name) const = 0;
+    // The layout of the name opened for read; null when there is none.
+    virtual WzRxObjectPtr openLayout(WzRxObject* pDb, const WzString& name) const = 0;
+    // The entries of the layout and visual style dictionaries (each made
+    // when missing).
+    virtual WzSmartPtr<WzRxIterator> layouts(WzRxObject* pDb) const = 0;
+    virtual WzSmartPtr<WzRxIterator> visualStyles(WzRxObject* pDb) const = 0;
     // The layout of the model-space block.
     virtual WzDbObjectId modelLayoutId(WzRxObject* pDb) const = 0;
     // The layout a viewport (record or entity) shows: the model layout for a

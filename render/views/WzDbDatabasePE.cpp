@@ -204,6 +204,39 @@ WzDbObjectId WzDbDatabasePE::findLayoutNamed(WzRxObject* pDb, const WzString& na
     return pDict && pDict->getAt(name, id) ? id : WzDbObjectId();
 }
 
+void WzDbDatabasePE::setCurrentLayout(WzRxObject* pDb, const WzString& name) const
+{
+    databaseOf(pDb)->setCurrentLayout(name);
+}
+
+WzRxObjectPtr WzDbDatabasePE::openLayout(WzRxObject* pDb, const WzString& name) const
+{
+    const WzDbObjectId id = findLayoutNamed(pDb, name);
+    return id.isNull() ? WzRxObjectPtr() : openObject(id);
+}
+
+namespace
+{
+// The entries of a dictionary of the database (made when missing), which
+// must open.
+WzSmartPtr<WzRxIterator> dictionaryEntries(const WzDbObjectId& dictId)
+{
+    const WzDbObjectPtr pObject = dictId.openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbDictionary> pDict = checkedCast<WzDbDictionary>(pObject.get());
+    return WzSmartPtr<WzRxIterator>(pDict->newIterator(1).get());
+}
+} // namespace
+
+WzSmartPtr<WzRxIterator> WzDbDatabasePE::layouts(WzRxObject* pDb) const
+{
+    return dictionaryEntries(databaseOf(pDb)->layoutDictionaryId(true));
+}
+
+WzSmartPtr<WzRxIterator> WzDbDatabasePE::visualStyles(WzRxObject* pDb) const
+{
+    return dictionaryEntries(databaseOf(pDb)->visualStyleDictionaryId(true));
+}
+
 WzDbObjectId WzDbDatabasePE::modelLayoutId(WzRxObject* pDb) const
 {
     const WzDbObjectPtr pObject = databaseOf(pDb)->modelSpaceBlockId().openOrThrow(WzDb::kForRead);

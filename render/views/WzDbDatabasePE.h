@@ -28,6 +28,10 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const override;
     WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const override;
     WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const override;
+    void setCurrentLayout(WzRxObject* pDb, const WzString& name) const override;
+    WzRxObjectPtr openLayout(WzRxObject* pDb, const WzString& name) const override;
+    WzSmartPtr<WzRxIterator> layouts(WzRxObject* pDb) const override;
+    WzSmartPtr<WzRxIterator> visualStyles(WzRxObject* pDb) const override;
     WzDbObjectId modelLayoutId(WzRxObject* pDb) const override;
     WzDbObjectId layoutOfViewport(WzRxObject* pDb, WzDbObjectId viewportId) const override;
     WzString fingerprintGuid(WzRxObject* pDb) const override;

@@ -306,4 +306,51 @@ TEST_F(DatabasePETest, LinetypePatternFollowsTheAnnotationScale)
               }),
               eNotThatKindOfClass);
 }
+TEST_F(DatabasePETest, LayoutsByNameAndTheDictionariesEntries)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2004/material.dwg");
+    ASSERT_TRUE(db);
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    // Every layout the iterator gives opens by its name and becomes current
+    // by it, in any order.
+    std::vector<std::pair<WzString, WzDbObjectId>> seen;
+    for (const WzSmartPtr<WzRxIterator> it = pe->layouts(db.get()); !it->done(); it->next())
+    {
+        const WzRxObjectPtr pObject = it->object();
+        const WzSmartPtr<WzDbLayout> pLayout = tryCast<WzDbLayout>(pObject.get());
+        ASSERT_TRUE(pLayout);
+        seen.emplace_back(pLayout->layoutName(), pLayout->objectId());
+    }
+    ASSERT_GE(seen.size(), 2u);
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+    {
+        SCOPED_TRACE(narrow(it->first));
+        const WzRxObjectPtr pOpened = pe->openLayout(db.get(), it->first);
+        ASSERT_TRUE(pOpened);
+        EXPECT_EQ(checkedCast<WzDbLayout>(pOpened.get())->objectId(), it->second);
+        pe->setCurrentLayout(db.get(), it->first);
+        EXPECT_EQ(pe->currentLayoutId(db.get()), it->second);
+    }
+    const WzDbObjectId current = pe->currentLayoutId(db.get());
+    EXPECT_EQ(thrownCode([&] { pe->setCurrentLayout(db.get(), WzString(u"No such layout")); }),
+              eSettingActiveLayoutFailed);
+    EXPECT_EQ(pe->currentLayoutId(db.get()), current);
+    EXPECT_FALSE(pe->openLayout(db.get(), WzString(u"No such layout")));
+
+    // The visual styles: every entry of the dictionary, in its order.
+    WzDbObjectPtr dictObject = db->visualStyleDictionaryId(false).openOrThrow();
+    const std::uint32_t entries = checkedCast<WzDbDictionary>(dictObject.get())->numEntries();
+    dictObject = nullptr;
+    std::uint32_t count = 0;
+    for (const WzSmartPtr<WzRxIterator> it = pe->visualStyles(db.get()); !it->done(); it->next())
+    {
+        EXPECT_TRUE(it->object());
+        ++count;
+    }
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(count, entries);
+    // Not a database: refused.
+    const WzDbObjectPtr pLayer = db->layerZeroId().openOrThrow();
+    EXPECT_EQ(thrownCode([&] { pe->layouts(pLayer.get()); }), eNotThatKindOfClass);
+}
 } // namespace dbpe_test
