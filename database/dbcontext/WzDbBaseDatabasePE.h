@@ -16,6 +16,7 @@
 
 class WzDbDatabase;
 class WzDbDatabaseReactor;
+class WzGeBoundBlock3d;
 class WzGiContext;
 class WzGiTextStyle;
 class WzGsDevice;
@@ -65,6 +66,14 @@ class WzDbBaseDatabasePE : public WzRxObject
     // the printable rectangle of the paper in pixels returned.
     virtual WzGsDCRect setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, std::uint32_t flags,
                                      std::uint32_t dpi) const = 0;
+    // Gives a layout helper device the output rectangle and zooms its main
+    // view (the model helper's active view, the paper helper's overall view)
+    // to the extents of its source (the "*Active" viewport record, the
+    // current layout's overall viewport), which it first takes the camera
+    // of: flag 0x2 measures the source's view extents alone, flag 0x1 keeps
+    // the margin tight. The extents come back scaled by the margin.
+    virtual void zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDb,
+                               WzGeBoundBlock3d& extents, std::uint32_t flags) const = 0;
     // The layer table's records, erased ones skipped.
     virtual WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const = 0;
     // The visual style of the name (the dictionary is not made); null when none.

@@ -1,5 +1,6 @@
 #include "render/views/WzDbDatabasePE.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/annotation/WzDbObjectContext.h"
@@ -17,9 +18,11 @@
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "graphics/gs/WzGsView.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"
+#include "render/layout/WzGsLayoutHelper.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -179,6 +182,75 @@ WzGsDCRect WzDbDatabasePE::setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, s
                                          std::uint32_t dpi) const
 {
     return ::setupPlotArea(pDevice, databaseOf(pDb), flags, dpi);
+}
+
+void WzDbDatabasePE::zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDbObject,
+                                   WzGeBoundBlock3d& extents, std::uint32_t flags) const
+{
+    WzDbDatabase* pDb = databaseOf(pDbObject);
+    if (!pDevice) throw WzError(eNullObjectPointer);
+    pDevice->onSize(outputRect);
+
+    WzSmartPtr<WzGsView> pView;
+    WzDbObjectId sourceId;
+    const auto* pModel = dynamic_cast<WzGsModelLayoutHelper*>(pDevice);
+    if (pModel)
+    {
+        pView = pModel->activeView();
+        const WzDbObjectPtr pTable = pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        sourceId = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }
+    else
+    {
+        const auto* pPaper = dynamic_cast<WzGsPaperLayoutHelper*>(pDevice);
+        if (!pPaper) rxThrowNotThatKindOfClass(pDevice, WzGsPaperLayoutHelper::desc());
+        pView = pPaper->overallView();
+        const WzDbObjectPtr pLayout = pDb->currentLayoutId().openOrThrow(WzDb::kForRead);
+        sourceId = checkedCast<WzDbLayout>(pLayout.get())->overallViewportId();
+    }
+    if (sourceId.isNull()) throw WzError(eNullObjectId);
+    const WzDbObjectPtr pSource = sourceId.openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzAbstractViewPE> pSourcePE = checkedAbstractViewOf(pSource.get());
+
+    WzSmartPtr<WzAbstractViewPE> pViewPE;
+    if (pView)
+    {
+        pViewPE = checkedAbstractViewOf(pView.get());
+        pViewPE->setView(pView.get(), pSource.get());
+        if (pModel) pViewPE->setViewport(pView.get(), WzGePoint2d(0.0, 0.0), WzGePoint2d(1.0, 1.0));
+    }
+    if (flags & 0x2)
+        pSourcePE->viewExtents(pSource.get(), extents);
+    else
+        pSourcePE->extentsWithViewports(pSource.get(), extents, false, true, nullptr);
+
+    // The tight margin is half a unit on the larger field side, at most 1.001
+    // (and 1.001 for a field that has no size).
+    double margin = 1.02;
+    if (flags & 0x1)
+    {
+        margin = 1.001;
+        if (pView)
+        {
+            const double side = std::max(pViewPE->fieldWidth(pView.get()), pViewPE->fieldHeight(pView.get()));
+            if (side > 0.0 && std::isfinite(side)) margin = std::min((side + 0.5) / side, 1.001);
+        }
+    }
+    if (pView) pViewPE->zoomExtents(pView.get(), &extents, margin);
+    const auto scaled = [margin](const WzGePoint3d& p) { return WzGePoint3d(p.x * margin, p.y * margin, p.z * margin); };
+    if (extents.isBox())
+    {
+        WzGePoint3d lo, hi;
+        extents.getMinMaxPoints(lo, hi);
+        extents.set(scaled(lo), scaled(hi));
+    }
+    else
+    {
+        WzGePoint3d base;
+        WzGeVector3d side1, side2, side3;
+        extents.get(base, side1, side2, side3);
+        extents.set(scaled(base), side1 * margin, side2 * margin, side3 * margin);
+    }
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const

@@ -25,6 +25,8 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
                       std::uint32_t background) const override;
     WzGsDCRect setupPlotArea(WzGsDevice* pDevice, WzRxObject* pDb, std::uint32_t flags,
                              std::uint32_t dpi) const override;
+    void zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDb, WzGeBoundBlock3d& extents,
+                       std::uint32_t flags) const override;
     WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const override;
     WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const override;
     WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const override;
