@@ -3,6 +3,7 @@
 
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 
+#include "database/dbcontext/WzDbAbstractPlotData.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
@@ -37,15 +38,12 @@ namespace
 // lies on; off when neither is found.
 bool plotTransparencyOf(const WzRxObject* pPlotData)
 {
-    if (const WzSmartPtr<WzDbPlotSettings> pSettings = tryCast<WzDbPlotSettings>(pPlotData))
-        return pSettings->plotTransparency();
-    const auto* pViewport = dynamic_cast<const WzDbViewport*>(pPlotData);
-    if (!pViewport) return false;
-    const WzDbObjectPtr pBlock = pViewport->ownerId().open(WzDb::kForRead);
-    const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
-    const WzDbObjectPtr pLayout = pRecord ? pRecord->getLayoutId().open(WzDb::kForRead) : WzDbObjectPtr();
-    const auto* pSettings = dynamic_cast<const WzDbPlotSettings*>(pLayout.get());
-    return pSettings && pSettings->plotTransparency();
+    const WzRxObject* pProtocol = nullptr;
+    if (tryCast<WzDbPlotSettings>(pPlotData))
+        pProtocol = wzPlotSettingsPlotData();
+    else if (tryCast<WzDbViewport>(pPlotData))
+        pProtocol = wzViewportPlotData();
+    return pProtocol && static_cast<const WzDbAbstractPlotData*>(pProtocol)->plotTransparency(pPlotData);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
