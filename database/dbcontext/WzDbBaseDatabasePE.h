@@ -74,6 +74,11 @@ class WzDbBaseDatabasePE : public WzRxObject
     // the margin tight. The extents come back scaled by the margin.
     virtual void zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDb,
                                WzGeBoundBlock3d& extents, std::uint32_t flags) const = 0;
+    // In plot generation, a drawing context whose active layout plots with
+    // plot styles loads that layout's style sheet, found through the host's
+    // support files; a sheet that is not found or does not open leaves the
+    // context's table as it was.
+    virtual void applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDb) const = 0;
     // The layer table's records, erased ones skipped.
     virtual WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const = 0;
     // The visual style of the name (the dictionary is not made); null when none.

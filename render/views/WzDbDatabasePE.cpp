@@ -26,6 +26,8 @@
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
+#include "runtime/WzRxSystemServices.h"
+#include "runtime/WzStreamBuf.h"
 
 namespace
 {
@@ -251,6 +253,38 @@ void WzDbDatabasePE::zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDe
         extents.get(base, side1, side2, side3);
         extents.set(scaled(base), side1 * margin, side2 * margin, side3 * margin);
     }
+}
+
+void WzDbDatabasePE::applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDbObject) const
+{
+    WzDbDatabase* pDb = databaseOf(pDbObject);
+    auto* pDbContext = dynamic_cast<WzGiContextForDbDatabase*>(pContext);
+    if (!pDbContext) rxThrowNotThatKindOfClass(pContext, WzGiContextForDbDatabase::desc());
+    const WzDbObjectId blockId = pDb->getTILEMODE() ? pDb->modelSpaceBlockId() : pDb->paperSpaceBlockId();
+    const WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForRead);
+    const WzDbObjectPtr pLayoutObject =
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->getLayoutId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbLayout> pLayout = checkedCast<WzDbLayout>(pLayoutObject.get());
+    if (!pDbContext->isPlotGeneration() || !pLayout->usesPlotStyles()) return;
+    const WzString name = pLayout->styleSheet();
+    if (name.isEmpty()) return;
+    // The host resolves the name inside its support folders only.
+    WzDbHostAppServices* pHost = pDb->appServices();
+    const WzString path = pHost ? pHost->findFile(name, nullptr, 0) : WzString();
+    if (path.isEmpty()) return;
+    WzRxSystemServices* pServices = rxSystemServices();
+    if (!pServices) return;
+    WzSmartPtr<WzStreamBuf> pStream;
+    try
+    {
+        pStream = pServices->createFile(path, kWzFileRead, kWzShareDenyNone, kWzOpenExisting);
+    }
+    catch (const WzError&)
+    {
+        // A sheet that does not open keeps the table the context has.
+        return;
+    }
+    if (pStream) pDbContext->loadPlotStyleTable(pStream.get());
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const

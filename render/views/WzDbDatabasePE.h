@@ -27,6 +27,7 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
                              std::uint32_t dpi) const override;
     void zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDb, WzGeBoundBlock3d& extents,
                        std::uint32_t flags) const override;
+    void applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDb) const override;
     WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const override;
     WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const override;
     WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const override;

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <limits>
 #include <map>
 #include <vector>
 
+#include "database/dbcontext/WzDbAbstractPlotData.h"
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/layouts/WzDbPlotSettings.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -20,6 +27,7 @@
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/raster/WzRxRasterServices.h"
+#include "render/text/WzGiDefaultContext.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -564,5 +572,66 @@ TEST_F(ContextForDbDatabaseTest, RealDrawingsAnswerTheirHeaders)
         EXPECT_GT(opened, 10);
         ctx->setDatabase(nullptr);
     }
+}
+
+TEST_F(ContextForDbDatabaseTest, TheActiveLayoutsStyleSheetIsLoadedFromTheSupportFoldersWhenPlotting)
+{
+    setStaticModuleMap(kFakeServices);
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db->getTILEMODE());
+    const WzGiContextForDbDatabasePtr ctx = newContext();
+    ctx->setDatabase(db.get(), false);
+    const WzSmartPtr<WzDbBaseDatabasePE> pe = tryCast<WzDbBaseDatabasePE>(db.get());
+    ASSERT_TRUE(pe);
+
+    // A support folder holding the sheet; the drawing has no folder of its own.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wz_sheet_" + std::to_string(reinterpret_cast<std::uintptr_t>(ctx.get())));
+    std::filesystem::create_directories(folder / "inner");
+    std::ofstream(folder / "inner" / "mono62.ctb") << "sheet";
+    std::ofstream(folder / "outside62.ctb") << "sheet";
+    m_services.setSupportFolders({(folder / "inner").string()});
+
+    const WzDbObjectId layoutId = pe->modelLayoutId(db.get());
+    const auto setLayout = [&](const char16_t* sheet, std::int16_t flags) {
+        const WzDbObjectPtr pLayout = layoutId.openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDbSetPlotSettingsPE> pRaw = tryCast<WzDbSetPlotSettingsPE>(pLayout.get());
+        ASSERT_TRUE(pRaw);
+        ASSERT_EQ(pRaw->setCurrentStyleSheet(pLayout.get(), WzString(sheet)), eOk);
+        ASSERT_EQ(pRaw->setPlotLayoutFlags(pLayout.get(), flags), eOk);
+    };
+    const std::int16_t kPlotStyles = WzDbPlotSettingsImpl::kPlotPlotStyles;
+    const struct
+    {
+        const char* what;
+        bool plotting;
+        const char16_t* sheet;
+        std::int16_t flags;
+        int loads;
+    } cases[] = {
+        {"not plotting", false, u"mono62.ctb", kPlotStyles, 0},
+        {"plot styles off", true, u"mono62.ctb", 0, 0},
+        {"no sheet", true, u"", kPlotStyles, 0},
+        {"missing sheet", true, u"none62.ctb", kPlotStyles, 0},
+        {"outside the folders", true, u"../outside62.ctb", kPlotStyles, 0},
+        {"found", true, u"mono62.ctb", kPlotStyles, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setLayout(c.sheet, c.flags);
+        ctx->setPlotGeneration(c.plotting);
+        ctx->setPlotStyleTable(nullptr);
+        g_tableToLoad = WzPsPlotStyleTablePtr(fakeTable().get());
+        g_loads = 0;
+        pe->applyPlotStyleTable(ctx.get(), db.get());
+        EXPECT_EQ(g_loads, c.loads);
+        EXPECT_EQ(ctx->plotStyleTableObject() != nullptr, c.loads > 0);
+    }
+    // Only a drawing context of a database takes a table.
+    WzStaticRxObject<WzGiDefaultContext> other;
+    EXPECT_EQ(thrownCode([&] { pe->applyPlotStyleTable(&other, db.get()); }), eNotThatKindOfClass);
+    ctx->setDatabase(nullptr);
+    std::filesystem::remove_all(folder);
 }
 } // namespace ctxdb_test
