@@ -3,103 +3,22 @@
 // record of viewports in use, until the view lets the drawable go; clearing
 // a view's invalid marks also clears those of the container's children.
 
-#include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/vectorizer/BlockOfLinesFixture.h"
 
 using namespace gstest;
 
-// An entity held by pointer: a short line at x.
-class VcrEntity : public WzGiDrawable
-{
-public:
-    ~VcrEntity() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        const WzGePoint3d p[2] = {{x, 0, 0}, {x + 3, 5, 0}};
-        pWd->geometry().polyline(2, p, nullptr, -1);
-        return true;
-    }
-    double x = 0.0;
-    WzGsNode* node = nullptr;
-};
-
-// A database block: persistent, drawn by drawing its entities.
-class VcrBlock : public WzGiDrawable
-{
-public:
-    explicit VcrBlock(WzDbObjectId id) : m_id(id) {}
-    ~VcrBlock() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return true; }
-    WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableUsesNesting; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        ++worldDraws;
-        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
-        return true;
-    }
-    std::vector<WzGiDrawable*> children;
-    int worldDraws = 0;
-    WzGsNode* node = nullptr;
-
-private:
-    WzDbObjectId m_id;
-};
-
-class ViewContainerRootTest : public VectorizerTest
+class ViewContainerRootTest : public BlockOfLinesTest
 {
 protected:
-    void SetUp() override
-    {
-        VectorizerTest::SetUp();
-        const WzSmartPtr<WzGsModel> m = device->createModel();
-        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        // The model opens the block by id as the drawing context does.
-        s_pVcrContext = &context;
-        model->setOpenDrawableFn([](WzDbObjectId id) { return s_pVcrContext->openDrawable(id); });
-        stub = std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x51));
-        block = WzSmartPtr<VcrBlock>(WzRxObjectImpl<VcrBlock>::createObject(WzDbObjectId(stub.get())));
-        // The block is alive: its id holds an object.
-        stub->setObject(block.get());
-        context.drawables.emplace_back(block->id(), WzGiDrawablePtr(block.get()));
-        for (int k = 0; k < 3; ++k)
-        {
-            entities.push_back(WzSmartPtr<VcrEntity>(WzRxObjectImpl<VcrEntity>::createObject()));
-            entities.back()->x = -30.0 + 20.0 * k;
-            block->children.push_back(entities.back().get());
-        }
-    }
     void TearDown() override
     {
         for (const auto& v : extraViews) v->eraseAllDrawables();
         extraViews.clear();
-        view->eraseAllDrawables();
-        context.drawables.clear();
-        stub->setObject(nullptr);
-        entities.clear();
-        block = nullptr;
-        model = nullptr;
-        VectorizerTest::TearDown();
+        BlockOfLinesTest::TearDown();
     }
     const WzGsContainerNode* container() const { return dynamic_cast<const WzGsContainerNode*>(block->node); }
     // The use count of each slot, and how many slots are in use.
@@ -110,15 +29,8 @@ protected:
         return out;
     }
 
-    static GsTestContext* s_pVcrContext;
-    WzGsBaseModelPtr model;
-    std::unique_ptr<WzDbStub> stub;
-    WzSmartPtr<VcrBlock> block;
-    std::vector<WzSmartPtr<VcrEntity>> entities;
     std::vector<WzSmartPtr<GsVectorView>> extraViews;
 };
-
-GsTestContext* ViewContainerRootTest::s_pVcrContext = nullptr;
 
 TEST_F(ViewContainerRootTest, EachHolderUsesItsViewsSlotUntilTheViewLetsTheDrawableGo)
 {

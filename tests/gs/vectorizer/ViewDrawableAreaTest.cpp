@@ -3,101 +3,15 @@
 // by id) down to the changed one, and nothing when the path leads nowhere or
 // the whole view is already invalid.
 
-#include <memory>
-#include <vector>
+#include <algorithm>
 
-#include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gs/cache/WzGsBaseModel.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/vectorizer/BlockOfLinesFixture.h"
 
 using namespace gstest;
 
-// An entity held by pointer: a line from (x, 0) to (x + 3, 5).
-class VdaEntity : public WzGiDrawable
-{
-public:
-    ~VdaEntity() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        const WzGePoint3d p[2] = {{x, 0, 0}, {x + 3, 5, 0}};
-        pWd->geometry().polyline(2, p, nullptr, -1);
-        return true;
-    }
-    double x = 0.0;
-    WzGsNode* node = nullptr;
-};
-
-// A database block drawn by drawing its entities.
-class VdaBlock : public WzGiDrawable
-{
-public:
-    explicit VdaBlock(WzDbObjectId id) : m_id(id) {}
-    ~VdaBlock() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return true; }
-    WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableUsesNesting; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
-        return true;
-    }
-    std::vector<WzGiDrawable*> children;
-    WzGsNode* node = nullptr;
-
-private:
-    WzDbObjectId m_id;
-};
-
-namespace
-{
-GsTestContext* s_pVdaContext = nullptr;
-}  // namespace
-
-class ViewDrawableAreaTest : public VectorizerTest
+class ViewDrawableAreaTest : public BlockOfLinesTest
 {
 protected:
-    void SetUp() override
-    {
-        VectorizerTest::SetUp();
-        const WzSmartPtr<WzGsModel> m = device->createModel();
-        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        s_pVdaContext = &context;
-        model->setOpenDrawableFn([](WzDbObjectId id) { return s_pVdaContext->openDrawable(id); });
-        stub = std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x61));
-        block = WzSmartPtr<VdaBlock>(WzRxObjectImpl<VdaBlock>::createObject(WzDbObjectId(stub.get())));
-        stub->setObject(block.get());
-        context.drawables.emplace_back(block->id(), WzGiDrawablePtr(block.get()));
-        for (int k = 0; k < 3; ++k)
-        {
-            entities.push_back(WzSmartPtr<VdaEntity>(WzRxObjectImpl<VdaEntity>::createObject()));
-            entities.back()->x = -30.0 + 20.0 * k;
-            block->children.push_back(entities.back().get());
-        }
-    }
-    void TearDown() override
-    {
-        view->eraseAllDrawables();
-        context.drawables.clear();
-        stub->setObject(nullptr);
-        entities.clear();
-        block = nullptr;
-        model = nullptr;
-        VectorizerTest::TearDown();
-    }
     // The path block → entity k.
     void pathTo(std::size_t k, WzGiDrawableDesc& parent, WzGiDrawableDesc& child) const
     {
@@ -106,11 +20,6 @@ protected:
         child.m_pParent = &parent;
         child.m_pDrawable = entities[k].get();
     }
-
-    WzGsBaseModelPtr model;
-    std::unique_ptr<WzDbStub> stub;
-    WzSmartPtr<VdaBlock> block;
-    std::vector<WzSmartPtr<VdaEntity>> entities;
 };
 
 TEST_F(ViewDrawableAreaTest, TheChangedEntitysAreaAndNoMoreIsInvalidated)
@@ -150,7 +59,7 @@ TEST_F(ViewDrawableAreaTest, PathsThatLeadNowhereAndInvalidViewsChangeNothing)
     ASSERT_TRUE(device->invalidRects(0).empty());
 
     // An entity the view does not hold at its top, as the outer drawable.
-    const WzSmartPtr<VdaEntity> stranger(WzRxObjectImpl<VdaEntity>::createObject());
+    const WzSmartPtr<BlockLineEntity> stranger(WzRxObjectImpl<BlockLineEntity>::createObject());
     WzGiDrawableDesc alone;
     alone.m_pDrawable = stranger.get();
     view->invalidateDrawableArea(alone);
