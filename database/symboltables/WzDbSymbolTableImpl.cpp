@@ -12,6 +12,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "platform/WzPlatformText.h"
 #include "runtime/WzError.h"
 
 const char16_t* WzDbSymbolTableImpl::tableName() const { return u"SYMBOL_TABLE_RECORD"; }
@@ -97,8 +98,12 @@ void WzDbSymbolTableImpl::sortIndex()
             fetched[p] = true;
         }
     }
+    // The names' characters are taken once: the comparison then works on
+    // them directly (the same one the names' own comparison makes).
+    std::vector<const char16_t*> texts(count, u"");
+    for (std::uint32_t p : positions) texts[p] = names[p].chars();
     std::stable_sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return names[a].compareNoCase(names[b]) < 0;
+        return wz::platform::compareNoCase(texts[a], texts[b]) < 0;
     });
     for (std::size_t i = 0; i < positions.size(); ++i)
         m_sortedIndex[static_cast<WzArray<std::uint32_t>::size_type>(i)] = positions[i];
