@@ -1,11 +1,16 @@
 // The model space of a real drawing through a graphics model: each entity
 // is recorded once, nothing on an unchanged second frame, and what reaches
-// the device equals drawing model space directly in a view beside it.
+// the device equals drawing model space directly in a view beside it; its
+// container lists the entities its DXF twin lists, in that order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -43,6 +48,41 @@ protected:
     {
         LayoutDrawingTest::TearDown();
         gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // A device carrying the context, a model opening drawables by id and one
+    // view keeping display lists, looking down on the box, showing the
+    // database's model space after one update: its container node, or null
+    // when something could not be made.
+    struct OneView
+    {
+        WzGsDevicePtr device;
+        WzGsBaseModelPtr model;
+        WzSmartPtr<gstest::GsVectorView> view;
+        WzDbObjectPtr modelSpace;
+    };
+    WzGsContainerNode* showModelSpace(WzDbDatabase* pDb, WzGiContext* pContext, const WzGePoint3d& lo,
+                                      const WzGePoint3d& hi, OneView& out)
+    {
+        out.device = newDevice(pContext);
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(out.device.get());
+        if (!pDevice) return nullptr;
+        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+        out.model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        const WzSmartPtr<WzGsView> p = out.device->createView(nullptr, false);
+        out.view = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        if (!out.model || !out.view) return nullptr;
+        out.model->setOpenDrawableFn(&msrOpen);
+        out.view->displayLists = true;
+        out.device->addView(out.view.get());
+        out.device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        out.view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        out.view->zoomExtents(lo, hi);
+        out.modelSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        if (!out.modelSpace) return nullptr;
+        out.view->addDrawable(out.modelSpace.get(), out.model.get());
+        out.device->update();
+        return dynamic_cast<WzGsContainerNode*>(out.modelSpace->gsNode());
     }
 };
 
@@ -144,26 +184,10 @@ TEST_F(ModelSpaceRecordingTest, RecordedExtentsOfOneEntityDrawingsMatchTheirList
         const WzDbDatabasePtr db = readDrawing(r.file);
         ASSERT_TRUE(db);
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
-        const WzGsDevicePtr device = newDevice(context.get());
-        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
-        ASSERT_NE(pDevice, nullptr);
-        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
-        const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-        model->setOpenDrawableFn(&msrOpen);
-        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
-        WzSmartPtr<gstest::GsVectorView> view(dynamic_cast<gstest::GsVectorView*>(p.get()));
-        ASSERT_TRUE(view);
-        view->displayLists = true;
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
-        view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
-        view->zoomExtents(r.lo, r.hi);
-        const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForRead);
-        ASSERT_TRUE(pMs);
-        view->addDrawable(pMs.get(), model.get());
-        device->update();
-        auto* pContainer = dynamic_cast<WzGsContainerNode*>(pMs->gsNode());
+        OneView one;
+        WzGsContainerNode* pContainer = showModelSpace(db.get(), context.get(), r.lo, r.hi, one);
         ASSERT_NE(pContainer, nullptr);
+        const WzSmartPtr<gstest::GsVectorView>& view = one.view;
         const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
         ASSERT_EQ(list.size(), 1u);
         WzGeExtents3d box;
@@ -178,11 +202,6 @@ TEST_F(ModelSpaceRecordingTest, RecordedExtentsOfOneEntityDrawingsMatchTheirList
     }
 }
 }  // namespace layouttest
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <utility>
 
 namespace layouttest
 {
@@ -259,26 +278,10 @@ TEST_F(ModelSpaceRecordingTest, Example2000ListsTheEntityNodesOfItsDxfTwinInOrde
     // inserts, 9 dimensions...); paper-space entities and those nested in
     // polylines or inserts are not counted.
     ASSERT_EQ(twin.size(), 68u);
-    const WzGsDevicePtr device = newDevice(m_context.get());
-    auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
-    ASSERT_NE(pDevice, nullptr);
-    const WzSmartPtr<WzGsModel> m = pDevice->createModel();
-    const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-    model->setOpenDrawableFn(&msrOpen);
-    const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
-    WzSmartPtr<gstest::GsVectorView> view(dynamic_cast<gstest::GsVectorView*>(p.get()));
-    ASSERT_TRUE(view);
-    view->displayLists = true;
-    device->addView(view.get());
-    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
-    view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
-    view->zoomExtents(m_db->getEXTMIN(), m_db->getEXTMAX());
-    const WzDbObjectPtr pMs = m_db->modelSpaceBlockId().open(WzDb::kForRead);
-    ASSERT_TRUE(pMs);
-    view->addDrawable(pMs.get(), model.get());
-    device->update();
-    auto* pContainer = dynamic_cast<WzGsContainerNode*>(pMs->gsNode());
+    OneView one;
+    WzGsContainerNode* pContainer = showModelSpace(m_db.get(), m_context.get(), m_db->getEXTMIN(), m_db->getEXTMAX(), one);
     ASSERT_NE(pContainer, nullptr);
+    const WzSmartPtr<gstest::GsVectorView>& view = one.view;
     const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
     ASSERT_EQ(list.size(), twin.size());
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -295,7 +298,7 @@ TEST_F(ModelSpaceRecordingTest, Example2000ListsTheEntityNodesOfItsDxfTwinInOrde
     }
     // A second frame of the unchanged drawing keeps the same nodes.
     view->invalidate();
-    device->update();
+    one.device->update();
     EXPECT_EQ(pContainer->drawList(0), list);
     view->eraseAllDrawables();
 }
