@@ -79,6 +79,11 @@ class WzDbBaseDatabasePE : public WzRxObject
     // support files; a sheet that is not found or does not open leaves the
     // context's table as it was.
     virtual void applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDb) const = 0;
+    // An iterator over the characters of a text as the style's fonts read it
+    // (length -1: up to the terminating 0); the code page is the style's, or
+    // the drawing's when the style has none.
+    virtual WzRxObjectPtr createTextIterator(WzRxObject* pDb, const char16_t* pText, std::int32_t length, bool raw,
+                                             const WzGiTextStyle& style) const = 0;
     // The layer table's records, erased ones skipped.
     virtual WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const = 0;
     // The visual style of the name (the dictionary is not made); null when none.

@@ -23,6 +23,7 @@
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"
 #include "render/layout/WzGsLayoutHelper.h"
+#include "render/text/WzDbTextIterator.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -285,6 +286,12 @@ void WzDbDatabasePE::applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDbO
         return;
     }
     if (pStream) pDbContext->loadPlotStyleTable(pStream.get());
+}
+
+WzRxObjectPtr WzDbDatabasePE::createTextIterator(WzRxObject* pDb, const char16_t* pText, std::int32_t length,
+                                                 bool raw, const WzGiTextStyle& style) const
+{
+    return WzRxObjectPtr(createDbTextIterator(databaseOf(pDb), pText, length, raw, style).get());
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const

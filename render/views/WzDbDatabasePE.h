@@ -28,6 +28,8 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     void zoomToExtents(const WzGsDCRect& outputRect, WzGsDevice* pDevice, WzRxObject* pDb, WzGeBoundBlock3d& extents,
                        std::uint32_t flags) const override;
     void applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDb) const override;
+    WzRxObjectPtr createTextIterator(WzRxObject* pDb, const char16_t* pText, std::int32_t length, bool raw,
+                                     const WzGiTextStyle& style) const override;
     WzSmartPtr<WzRxIterator> layers(WzRxObject* pDb) const override;
     WzDbObjectId visualStyleId(WzRxObject* pDb, const WzString& name) const override;
     WzDbObjectId findLayoutNamed(WzRxObject* pDb, const WzString& name) const override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzDbTextIterator.h"
@@ -56,5 +57,19 @@ TEST_F(DbContextEngineTest, TextIteratorsReadTextWithTheStylesFonts)
     EXPECT_EQ(readAll(pRaw.get()).codes, u"%%uA");
     EXPECT_EQ(wztest::thrownCode([&] { createDbTextIterator(nullptr, text.c_str(), -1, false, style); }),
               eNoDatabase);
+
+    // The same iterator through the database extension; only a database
+    // makes one.
+    const WzSmartPtr<WzDbBaseDatabasePE> pe = tryCast<WzDbBaseDatabasePE>(pDb.get());
+    ASSERT_TRUE(pe);
+    const WzRxObjectPtr pObject = pe->createTextIterator(pDb.get(), text.c_str(), -1, false, style);
+    auto* pViaExtension = dynamic_cast<WzDbTextIterator*>(pObject.get());
+    ASSERT_NE(pViaExtension, nullptr);
+    const Read again = readAll(pViaExtension);
+    EXPECT_EQ(again.codes, u"ABC");
+    EXPECT_EQ(again.underlined, (std::vector<bool>{true, true, false}));
+    const WzRxObjectPtr pLayer = pDb->layerZeroId().openOrThrow();
+    EXPECT_EQ(wztest::thrownCode([&] { pe->createTextIterator(pLayer.get(), text.c_str(), -1, false, style); }),
+              eNotThatKindOfClass);
 }
 } // namespace db_text_iterator_test
