@@ -5,7 +5,6 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
-#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbAbstractPlotData, WzRxObject)
@@ -38,8 +37,17 @@ WzDbPlotSettingsImpl* plotSettingsForWrite(WzDbPlotSettings* p)
     return static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-// The plot data protocol of an object; the viewport and plot settings
-// objects answer theirs also while it is not attached.
+// The layout the viewport lies on, opened in a mode; null when its owner is
+// no block with a layout or the layout does not open.
+WzSmartPtr<WzDbLayout> layoutOfViewport(const WzDbViewport* pViewport, int mode)
+{
+    const WzDbObjectId layoutId = pViewport->layoutId();
+    if (layoutId.isNull()) return WzSmartPtr<WzDbLayout>();
+    const WzDbObjectPtr pLayout = layoutId.open(mode);
+    return tryCast<WzDbLayout>(pLayout.get());
+}
+} // namespace
+
 WzSmartPtr<WzDbAbstractPlotData> plotDataOf(const WzRxObject* pObject)
 {
     if (!pObject) return WzSmartPtr<WzDbAbstractPlotData>();
@@ -48,21 +56,6 @@ WzSmartPtr<WzDbAbstractPlotData> plotDataOf(const WzRxObject* pObject)
     if (tryCast<WzDbPlotSettings>(pObject)) return WzSmartPtr<WzDbAbstractPlotData>(&g_plotSettingsPlotData);
     return WzSmartPtr<WzDbAbstractPlotData>();
 }
-
-// The layout the viewport lies on, opened in a mode; null when its owner is
-// no block with a layout or the layout does not open.
-WzSmartPtr<WzDbLayout> layoutOfViewport(const WzDbViewport* pViewport, int mode)
-{
-    const WzDbObjectId layoutId = [&] {
-        const WzDbObjectPtr pOwner = pViewport->ownerId().open(WzDb::kForRead);
-        const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pOwner.get());
-        return pBlock ? pBlock->getLayoutId() : WzDbObjectId();
-    }();
-    if (layoutId.isNull()) return WzSmartPtr<WzDbLayout>();
-    const WzDbObjectPtr pLayout = layoutId.open(mode);
-    return tryCast<WzDbLayout>(pLayout.get());
-}
-} // namespace
 
 WzRxObject* wzViewportPlotData()
 {

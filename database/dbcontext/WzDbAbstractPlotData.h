@@ -135,6 +135,10 @@ class WzDbSetPlotSettingsPE : public WzRxObject
     virtual WzResult setStdScale(WzRxObject* obj, double scale) const;
 };
 
+// The plot data protocol of an object; viewports and plot settings answer
+// theirs also while it is not attached. Null for other objects.
+WzSmartPtr<WzDbAbstractPlotData> plotDataOf(const WzRxObject* pObject);
+
 WzRxObject* wzViewportPlotData();
 WzRxObject* wzPlotSettingsPlotData();
 WzRxObject* wzSetPlotSettingsPE();

@@ -32,21 +32,6 @@ std::int32_t renderModeFromVisualStyle(const WzDbObjectId& visualStyleId)
     }
 }
 
-namespace
-{
-// The plot transparency flag of plot settings, or of the layout a viewport
-// lies on; off when neither is found.
-bool plotTransparencyOf(const WzRxObject* pPlotData)
-{
-    const WzRxObject* pProtocol = nullptr;
-    if (tryCast<WzDbPlotSettings>(pPlotData))
-        pProtocol = wzPlotSettingsPlotData();
-    else if (tryCast<WzDbViewport>(pPlotData))
-        pProtocol = wzViewportPlotData();
-    return pProtocol && static_cast<const WzDbAbstractPlotData*>(pProtocol)->plotTransparency(pPlotData);
-}
-} // namespace
-
 bool WzDbAbstractViewportData::applyShadePlot(WzRxObject* gsView, const WzRxObject* source) const
 {
     // Only a graphics view is plotted: database view objects copy settings
@@ -66,7 +51,11 @@ bool WzDbAbstractViewportData::applyShadePlot(WzRxObject* gsView, const WzRxObje
     if (transparencyOverride == 0 || transparencyOverride == 2)
         pView->setPlotTransparency(gsView, transparencyOverride == 2);
     else
-        pView->setPlotTransparency(gsView, plotTransparencyOf(pPlotData.get()));
+    {
+        // Plot settings, or the layout a viewport lies on; off for neither.
+        const WzSmartPtr<WzDbAbstractPlotData> pProtocol = plotDataOf(pPlotData.get());
+        pView->setPlotTransparency(gsView, pProtocol && pProtocol->plotTransparency(pPlotData.get()));
+    }
 
     std::int32_t mode = 0;
     WzDbObjectId shadeStyle;
