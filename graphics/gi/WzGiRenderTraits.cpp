@@ -7,16 +7,24 @@ namespace
 // A fixed bound, not the geometry tolerance: the background copy must not
 // start to count as stale when an application changes that tolerance.
 constexpr double kBackgroundRealBound = 1e-10;
+} // namespace
 
 // A value that became NaN differs from any number (the plain difference test
 // would call it equal to everything and the background would never be
 // rebuilt); two NaNs are the same stored value.
-bool realsEqual(double left, double right) noexcept
+bool wzGiTraitsRealsEqual(double left, double right) noexcept
 {
     if (left == right) return true;
     if (std::isnan(left) || std::isnan(right)) return std::isnan(left) && std::isnan(right);
     const double d = left - right;
     return d <= kBackgroundRealBound && d >= -kBackgroundRealBound;
+}
+
+namespace
+{
+bool realsEqual(double left, double right) noexcept
+{
+    return wzGiTraitsRealsEqual(left, right);
 }
 } // namespace
 

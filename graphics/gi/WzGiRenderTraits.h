@@ -81,6 +81,10 @@ struct WzGiSkyParameters
     bool operator==(const WzGiSkyParameters&) const = default;
 };
 
+// Reals of the traits records a holder compares with fresh ones: equal within
+// a fixed 1e-10; a NaN equals only a NaN.
+bool wzGiTraitsRealsEqual(double left, double right) noexcept;
+
 // ---------------------------------------------------------------- tables
 
 #define WZ_GI_STANDARD_LIGHT_TRAITS(X)                                        \

@@ -3,6 +3,7 @@
 // from that drawable, and the clip boundary kept with its abstract boundary.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ public:
     {
         updates.push_back({pDrawable, pView, flags});
     }
-    void display(WzGsBaseVectorizer&, WzRxObject*, std::uint32_t) override {}
+    void display(WzGsBaseVectorizer&, WzGsBackgroundOutput*, std::uint32_t) override {}
 
     std::vector<Update> updates;
     WzGsPropertiesPtr background;
@@ -126,16 +127,18 @@ protected:
     void TearDown() override
     {
         view = nullptr;
-        deleteRxClass(m_class);
+        m_class.reset();
         VpPropsRecorder::s_last = nullptr;
         GsTest::TearDown();
     }
+    // Stands in for the module's viewport properties (none with null).
     void registerProperties(WzPseudoConstructor pfn)
     {
-        m_class = newRxClass(WzString(u"WzGsViewportProperties"), WzRxObject::desc(), pfn);
+        m_class.reset();
+        m_class.emplace(u"WzGsViewportProperties", pfn);
     }
     WzSmartPtr<GsRecordingView> view;
-    WzRxClass* m_class = nullptr;
+    std::optional<ScopedRxClassName> m_class;
 };
 
 TEST_F(ViewPropertiesTest, TransientDrawableHandsTheViewsSettingsToViewportTraits)
@@ -232,6 +235,7 @@ TEST_F(ViewPropertiesTest, PropertiesComeFromTheViewportOrElseTheTransientDrawab
 {
     // Without the class nothing is made; with it, a view with nothing of its
     // own gets an object that is not refreshed.
+    registerProperties(nullptr);
     EXPECT_EQ(wztest::thrownCode([&] { view->updateProperties(6); }), eNotInitializedYet);
     EXPECT_FALSE(view->propertiesPart(WzGsProperties::kViewport));
     registerProperties(&makeVpPropsRecorder);

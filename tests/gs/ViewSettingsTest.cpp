@@ -312,6 +312,7 @@ TEST_F(ViewSettingsTest, VisualStyleGivenAsData)
     EXPECT_TRUE(other->visualStyleData(out));
     EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(out, held));
     EXPECT_FALSE(WzGiVisualStyle::isEqualVisualStyle(out, style));
-    EXPECT_EQ(wztest::thrownCode([&] { other->updateProperties(0); }), eNotInitializedYet);
-    EXPECT_FALSE(other->propertiesObjectRef());
+    // The module's viewport properties come with the view's first refresh.
+    EXPECT_TRUE(other->updateProperties(0));
+    EXPECT_EQ(other->propertiesPart(WzGsProperties::kViewport)->propertyType(), WzGsProperties::kViewport);
 }

@@ -12,6 +12,8 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+#include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
+#include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"

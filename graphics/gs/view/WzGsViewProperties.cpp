@@ -59,12 +59,7 @@ bool WzGsViewImpl::updateProperties(std::uint32_t selection)
 {
     if (!m_propertiesObject)
     {
-        WzRxClass* pClass = propsClassNamed(u"WzGsViewportProperties");
-        if (!pClass) rxThrowNotInitialized();
-        const WzRxObjectPtr pObject = rxCreateObjectOf(pClass);
-        auto* pProperties = dynamic_cast<WzGsProperties*>(pObject.get());
-        if (!pProperties) throw WzError(eNotThatKindOfClass);
-        m_propertiesObject = pProperties;
+        m_propertiesObject = wzGsCreateProperties(u"WzGsViewportProperties");
     }
     WzGiContext* pContext = userGiContext();
     const WzGiDrawablePtr pViewport =

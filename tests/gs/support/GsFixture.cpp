@@ -1,7 +1,25 @@
 #include "gs/support/GsFixture.h"
 
+#include "runtime/WzRxClass.h"
+#include "runtime/WzRxDictionary.h"
+
 namespace gstest
 {
+ScopedRxClassName::ScopedRxClassName(const char16_t* name, WzPseudoConstructor pfnCreate, WzRxClass* pParent)
+    : m_name(name)
+{
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    if (!pDict) return;
+    m_saved = pDict->remove(m_name);
+    if (pfnCreate) m_pReplacement = newRxClass(m_name, pParent ? pParent : WzRxObject::desc(), pfnCreate);
+}
+
+ScopedRxClassName::~ScopedRxClassName()
+{
+    deleteRxClass(m_pReplacement);
+    if (WzRxDictionary* pDict = rxClassDictionaryPointer(); pDict && m_saved) pDict->putAt(m_name, m_saved.get());
+}
+
 WzStaticRxObject<RxSystemServicesImpl> GsTest::s_services;
 GsRecordingModule* GsTest::s_pModule = nullptr;
 

@@ -6,10 +6,30 @@
 
 #include "gs/support/GsRecordingDevice.h"
 #include "runtime/WzFileStreams.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxInit.h"
 
 namespace gstest
 {
+// For one scope, the class registered under a name is taken out of the class
+// dictionary (and, when a creation function is given, another class takes the
+// name); the one held before gets its place back at the end.
+class ScopedRxClassName
+{
+public:
+    explicit ScopedRxClassName(const char16_t* name, WzPseudoConstructor pfnCreate = nullptr,
+                               WzRxClass* pParent = nullptr);
+    ~ScopedRxClassName();
+    ScopedRxClassName(const ScopedRxClassName&) = delete;
+    ScopedRxClassName& operator=(const ScopedRxClassName&) = delete;
+    WzRxClass* replacement() const noexcept { return m_pReplacement; }
+
+private:
+    WzString m_name;
+    WzRxObjectPtr m_saved;
+    WzRxClass* m_pReplacement = nullptr;
+};
+
 class GsTest : public ::testing::Test
 {
 protected:

@@ -22,7 +22,7 @@ public:
     };
     std::uint32_t propertyType() const override { return kViewport; }
     void update(WzGiDrawable*, WzGsViewImpl*, std::uint32_t) override {}
-    void display(WzGsBaseVectorizer&, WzRxObject*, std::uint32_t) override {}
+    void display(WzGsBaseVectorizer&, WzGsBackgroundOutput*, std::uint32_t) override {}
     void drawInto(WzGsBaseVectorizer& vectorizer, bool flag, std::uint32_t kinds) override
     {
         draws.push_back({&vectorizer, flag, kinds});
@@ -47,7 +47,7 @@ class VectorizerReviewTest : public VectorizerTest
 TEST_F(VectorizerReviewTest, ThePropertiesObjectDrawsItselfWhenTheViewHasOne)
 {
     EXPECT_FALSE(view->drawPropertiesObject(true, WzGsProperties::kBackground));
-    WzRxClass* pClass = newRxClass(WzString(u"WzGsViewportProperties"), WzRxObject::desc(), &makeVrPropsRecorder);
+    const ScopedRxClassName recorder(u"WzGsViewportProperties", &makeVrPropsRecorder);
     ASSERT_TRUE(view->updateProperties(WzGsProperties::kBackground));
     ASSERT_NE(VrPropsRecorder::s_last, nullptr);
     EXPECT_TRUE(view->drawPropertiesObject(true, WzGsProperties::kBackground | WzGsProperties::kVisualStyle));
@@ -59,7 +59,6 @@ TEST_F(VectorizerReviewTest, ThePropertiesObjectDrawsItselfWhenTheViewHasOne)
     EXPECT_FALSE(VrPropsRecorder::s_last->draws[1].flag);
     view = nullptr;
     VrPropsRecorder::s_last = nullptr;
-    deleteRxClass(pClass);
 }
 
 // A view's own drawing context overrides the device's: drawables held by id

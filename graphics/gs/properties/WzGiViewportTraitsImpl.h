@@ -1,0 +1,79 @@
+#pragma once
+// The viewport traits a view table record, a viewport entity or a view's own
+// drawable fills, kept as one record that the viewport properties copy and
+// compare from frame to frame.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+#include "graphics/gi/WzGiRenderTraits.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "graphics/gi/WzGiViewportTraits.h"
+#include "runtime/WzRxObject.h"
+
+
+// X(type, getter, setter, default)
+#define WZ_GI_VIEWPORT_TRAITS(X)                                                                   \
+    X(WzDbObjectId, background, setBackground, {})                                                 \
+    X(bool, isDefaultLightingOn, setDefaultLightingOn, false)                                      \
+    X(std::int32_t, defaultLightingType, setDefaultLightingType, 0)                                \
+    X(WzGeVector3d, defaultLightDirection, setDefaultLightDirection, WzGeVector3d(0.0, 0.0, 1.0))  \
+    X(double, defaultLightIntensity, setDefaultLightIntensity, 0.5)                                \
+    X(WzCmEntityColor, defaultLightColor, setDefaultLightColor, WzCmEntityColor(kWzGiTraitsWhite)) \
+    X(WzGiShadowParameters, defaultLightShadowParameters, setDefaultLightShadowParameters,         \
+      WzGiShadowParameters{false})                                                                 \
+    X(WzCmEntityColor, ambientLightColor, setAmbientLightColor, WzCmEntityColor(kWzGiTraitsBlack)) \
+    X(double, brightness, setBrightness, 50.0)                                                     \
+    X(double, contrast, setContrast, 50.0)                                                         \
+    X(WzDbObjectId, renderEnvironment, setRenderEnvironment, {})                                   \
+    X(WzDbObjectId, renderSettings, setRenderSettings, {})                                         \
+    X(WzDbObjectId, visualStyle, setVisualStyle, {})
+
+struct WzGiViewportTraitsData
+{
+    WzGiViewportTraitsData();
+    WZ_GI_VIEWPORT_TRAITS(WZ_GI_TRAITS_FIELD)
+    // Exposure settings, plain or photographic; shared by copies of the
+    // record, never null.
+    WzSharedPtr<WzGiToneOperatorParameters> m_toneOperator;
+
+    // What the view shows differently: ids, default lighting switch, kind and
+    // direction, ambient colour, brightness and contrast within 1e-10, and the
+    // exposure settings of the same kind. The default light's intensity,
+    // colour and shadows are not compared.
+    bool operator==(const WzGiViewportTraitsData& other) const;
+    bool operator!=(const WzGiViewportTraitsData& other) const { return !(*this == other); }
+};
+
+// Sub-entity traits that keep nothing but the visual style id, and the
+// viewport traits on top.
+class WzGiViewportTraitsImpl : public WzGiDummySubEntityTraits, public WzGiViewportTraits
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiViewportTraitsImpl)
+
+    const WzGiViewportTraitsData& data() const noexcept { return m_data; }
+
+    void setVisualStyle(WzDbObjectId id) override { m_data.m_visualStyle = id; }
+    WzDbObjectId visualStyle() const override { return m_data.m_visualStyle; }
+    void setVisualStyle(WzDbStub* pVisualStyle) override { m_data.m_visualStyle = WzDbObjectId(pVisualStyle); }
+    // The sun reaches the view through its light, not through these traits.
+    void setSun(WzDbStub*) override {}
+    void setBackground(WzDbStub* pBackground) override { m_data.m_background = WzDbObjectId(pBackground); }
+    void setDefaultLightingOn(bool on) override { m_data.m_isDefaultLightingOn = on; }
+    void setDefaultLightingType(std::uint8_t type) override { m_data.m_defaultLightingType = type; }
+    void setAmbientLightColor(const WzCmEntityColor& color) override { m_data.m_ambientLightColor = color; }
+    void setBrightness(double value) override { m_data.m_brightness = value; }
+    void setContrast(double value) override { m_data.m_contrast = value; }
+    void setRenderEnvironment(WzDbObjectId id) { m_data.m_renderEnvironment = id; }
+    void setRenderSettings(WzDbObjectId id) { m_data.m_renderSettings = id; }
+    // Keeps a copy of the given kind: a photographic object replaces a plain
+    // one and the other way round.
+    void setToneOperatorParameters(const WzGiToneOperatorParameters& params) override;
+    // Photographic values reach a photographic out object only.
+    WzGiToneOperatorParameters& toneOperatorParameters(WzGiToneOperatorParameters& out) const;
+
+private:
+    WzGiViewportTraitsData m_data;
+};
