@@ -183,10 +183,11 @@ void BM_ReplayUnchangedFrame(benchmark::State& state)
     {
         const WzGsEntityNode::MetafileHolder& h = p->metafiles();
         std::vector<WzGsEntityNode::Metafile*> records;
-        if (h.single) records.push_back(h.single.get());
-        for (const auto& m : h.array)
-            if (m) records.push_back(m.get());
-        bytes += h.array.capacity() * sizeof(void*);
+        if (h.single()) records.push_back(h.single());
+        for (std::uint32_t k = 0; k < h.length(); ++k)
+            if (h.at(k)) records.push_back(h.at(k));
+        // The buffer of an array: its header and slots.
+        if (h.capacity()) bytes += 16 + h.capacity() * sizeof(void*);
         for (WzGsEntityNode::Metafile* m : records)
         {
             if (m->aware == 0 || (m->aware & 0x80000000u) == 0)
@@ -194,7 +195,10 @@ void BM_ReplayUnchangedFrame(benchmark::State& state)
                 ++sharedEmpty;
                 continue;
             }
-            bytes += sizeof(WzGsEntityNode::Metafile) + m->entries.capacity() * sizeof(WzGsEntityNode::LayerEntry);
+            // The record, with its first entry in place; further entries are
+            // blocks of an entry and a link.
+            bytes += sizeof(WzGsEntityNode::Metafile) +
+                     (m->entries.size() - 1) * (sizeof(WzGsEntityNode::LayerEntry) + sizeof(void*));
             for (const auto& e : m->entries)
                 if (const auto* g = dynamic_cast<const WzGiGeometryMetafile*>(e.geometry.get()))
                     bytes += g->memoryUsage();
@@ -203,6 +207,8 @@ void BM_ReplayUnchangedFrame(benchmark::State& state)
     }
     state.counters["bytesPerEntity"] = recordedNodes ? double(bytes) / double(recordedNodes) : 0.0;
     state.counters["sharedEmptyInUse"] = double(sharedEmpty);
+    // What a node spends on its two holders (current and kept for reuse).
+    state.counters["holderBytesPerNode"] = double(2 * sizeof(WzGsEntityNode::MetafileHolder));
 }
 BENCHMARK(BM_ReplayUnchangedFrame)->Unit(benchmark::kMillisecond);
 

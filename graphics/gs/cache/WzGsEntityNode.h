@@ -16,8 +16,11 @@
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 
+class WzGsBaseVectorizeDevice;
 class WzGsCacheVectorizer;
 class WzGsBaseModel;
+class WzGsDeviceSelfReference;
+class WzGsDisplayContext;
 class WzGsUpdateManager;
 
 class WzGsEntityNode : public WzGsNode, public WzSiEntity
@@ -68,13 +71,69 @@ public:
         WzRxObjectPtr geometry;
     };
 
-    // One recording of the drawable.
+    // A record's entries: the first is held in place, the others in a list
+    // of small blocks from the metafile allocator. There is always a first.
+    class LayerEntries
+    {
+        struct Further
+        {
+            LayerEntry entry;
+            Further* pNext = nullptr;
+        };
+
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(LayerEntry* p, Further* pNext) noexcept : m_p(p), m_pNext(pNext) {}
+            LayerEntry& operator*() const noexcept { return *m_p; }
+            LayerEntry* operator->() const noexcept { return m_p; }
+            Iterator& operator++() noexcept
+            {
+                m_p = m_pNext ? &m_pNext->entry : nullptr;
+                m_pNext = m_pNext ? m_pNext->pNext : nullptr;
+                return *this;
+            }
+            bool operator==(const Iterator& o) const noexcept { return m_p == o.m_p; }
+            bool operator!=(const Iterator& o) const noexcept { return m_p != o.m_p; }
+
+        private:
+            LayerEntry* m_p;
+            Further* m_pNext;
+        };
+
+        LayerEntries() = default;
+        LayerEntries(const LayerEntries&) = delete;
+        LayerEntries& operator=(const LayerEntries&) = delete;
+        ~LayerEntries() { clearFurther(); }
+
+        LayerEntry& front() noexcept { return m_first; }
+        const LayerEntry& front() const noexcept { return m_first; }
+        Iterator begin() const noexcept { return Iterator(const_cast<LayerEntry*>(&m_first), m_pFurther); }
+        Iterator end() const noexcept { return Iterator(nullptr, nullptr); }
+        bool hasFurther() const noexcept { return m_pFurther != nullptr; }
+        std::size_t size() const noexcept;
+        // The entry at k (walked to); past the last: 28 "Invalid index".
+        const LayerEntry& operator[](std::size_t k) const;
+        // Appends after the last entry.
+        void push_back(const LayerEntry& entry);
+        // The entries become copies of the given ones (one empty entry for none).
+        void assign(const LayerEntry* pEntries, std::size_t count);
+
+    private:
+        void clearFurther() noexcept;
+        LayerEntry m_first;
+        Further* m_pFurther = nullptr;
+    };
+
+    // One recording of the drawable. Records come from the node cache's
+    // metafile allocator, whichever wrapper counts their references.
     class Metafile : public WzRxObject
     {
     public:
         std::uint32_t aware = 0;
         WzGeExtents3d extents;
-        std::vector<LayerEntry> entries = std::vector<LayerEntry>(1);
+        LayerEntries entries;
         // Lists of the device output: the stamp of the mapping they were made
         // under (null for lists that do not depend on it).
         WzGsRecordingStampPtr stamp;
@@ -86,13 +145,42 @@ public:
         // The state byte the device's update manager keeps for the recording.
         std::uint8_t updateManagerState = 0;
         bool hasGeometry() const;
+
+        static void* operator new(std::size_t nBytes);
+        static void operator delete(void* p) noexcept;
     };
     using MetafilePtr = WzSmartPtr<Metafile>;
 
-    // Where a node keeps its recordings: one, one per regeneration type or
-    // one per local view index.
-    struct MetafileHolder
+    // A recording made while its device has an update manager: it knows its
+    // device (through the device's self reference) and, when it goes while
+    // the device still has the manager, has the manager forget it.
+    class MetafileEx : public Metafile
     {
+    public:
+        ~MetafileEx() override;
+        // Keeps the reference (releasing the one held before).
+        void setDeviceSelfReference(WzSmartPtr<WzGsDeviceSelfReference> pReference);
+        const WzSmartPtr<WzGsDeviceSelfReference>& deviceSelfReference() const noexcept { return m_selfReference; }
+        // The manager's own data of the element and the maker's tag.
+        std::uint64_t elementData = 0;
+        std::uint64_t tag = 0;
+
+    private:
+        WzSmartPtr<WzGsDeviceSelfReference> m_selfReference;
+    };
+    static MetafilePtr createMetafile();
+    static WzSmartPtr<MetafileEx> createMetafileEx();
+    // The self reference a device keeps, with a reference added (null: none).
+    static WzSmartPtr<WzGsDeviceSelfReference> deviceSelfReference(const WzGsBaseVectorizeDevice* pDevice);
+
+    // Where a node keeps its recordings: one byte of bits and one pointer,
+    // either one record (holding a reference) or an array of them (indexed
+    // by local view index or by regeneration type minus 2, each element
+    // holding a reference). The array buffer comes from the metafile
+    // allocator and is shared by copies of the holder until one writes.
+    class MetafileHolder
+    {
+    public:
         enum Bits : std::uint8_t
         {
             kArray = 0x01,
@@ -105,18 +193,63 @@ public:
             kSeveralLayers = 0x80,
         };
         std::uint8_t bits = 0;
-        MetafilePtr single;
-        std::vector<MetafilePtr> array;
+
+        MetafileHolder() noexcept = default;
+        MetafileHolder(const MetafileHolder& o) noexcept;
+        MetafileHolder(MetafileHolder&& o) noexcept : bits(o.bits), m_p(o.m_p)
+        {
+            o.bits = 0;
+            o.m_p = nullptr;
+        }
+        MetafileHolder& operator=(MetafileHolder o) noexcept
+        {
+            swap(o);
+            return *this;
+        }
+        ~MetafileHolder() { release(); }
+        void swap(MetafileHolder& o) noexcept;
 
         bool isArray() const noexcept { return (bits & kArray) != 0; }
         bool isPerView() const noexcept { return (bits & (kArray | kPerView)) == (kArray | kPerView); }
         bool isPerRegenType() const noexcept { return (bits & (kArray | kPerView)) == kArray; }
         bool isTagged() const noexcept { return !isArray() && (bits & (kTag2 | kTag3 | kTag4)) != 0; }
-        bool holdsSomething() const noexcept { return isArray() || single; }
-        // Releases what it holds and clears every bit (nothing when empty).
-        void release();
+        bool holdsSomething() const noexcept { return m_p != nullptr; }
         // The regeneration type of a tagged single (0: none).
         std::int32_t tagType() const noexcept;
+        // The single record (null for none and for an array).
+        Metafile* single() const noexcept { return isArray() ? nullptr : static_cast<Metafile*>(m_p); }
+        // Array form: its length, the element at i (null past the end) and
+        // how many holders share the buffer. 0 and null for a single.
+        std::uint32_t length() const noexcept;
+        Metafile* at(std::uint32_t i) const noexcept;
+        std::int32_t arrayReferenceCount() const noexcept;
+        std::uint32_t capacity() const noexcept;
+
+        // Releases what it holds and clears every bit (nothing when empty).
+        void release() noexcept;
+        // The single record becomes m (a reference added), the bits stay.
+        void setSingle(Metafile* m) noexcept;
+        // An array from now on: a tagged single goes to its type's index, an
+        // untagged one is released (clearing the bits); then bit 0x01.
+        void makeArray();
+        // Array form (made first when needed): the element at index becomes
+        // m, the array growing with nulls; a shared buffer is copied first.
+        void setMetafileAt(std::uint32_t index, Metafile* m);
+        // Stores m for kind n - 2 (0 to 2): in its array slot, as the tagged
+        // single, or turning a single of another kind into an array. Another
+        // n: 5 "Invalid input".
+        void storeKindTagged(Metafile* m, std::int32_t n);
+        // Array operations (array form): new elements null or copies of the
+        // value (which may be an element itself); insert at i (i equal to
+        // the length appends, beyond it: 28 "Invalid index"); the writable
+        // element at i (past the end: 28), whose pointer holds a reference.
+        void resize(std::uint32_t n);
+        void resize(std::uint32_t n, Metafile* value);
+        void insertAt(std::uint32_t i, Metafile* value);
+        Metafile*& writableAt(std::uint32_t i);
+
+    private:
+        void* m_p = nullptr;
     };
 
     WzGsEntityNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach);
@@ -186,8 +319,24 @@ public:
     // The shared empty recording for aware flags and a layer (null when the
     // flags have a bit outside regeneration type, render mode and frozen layers).
     static MetafilePtr sharedEmptyMetafile(std::uint32_t aware, WzGsNode* pLayer);
-    // Plays the entries with geometry; true when anything was played.
-    static bool playLayers(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable);
+    // How a record is played: for the display, for selection, only its
+    // nested content, or for its extents (off layers too).
+    enum DisplayType : std::int32_t
+    {
+        kDisplayNormal = 0,
+        kDisplaySelect = 1,
+        kDisplayNested = 2,
+        kDisplayExtents = 3,
+    };
+    // Plays the entries with geometry, each under its layer as the view's
+    // viewport sees it: an off layer only for extents, nested content or a
+    // context drawing off layers, a layer that does not plot not while
+    // plotting, a locked one with the display state's layer bit. True when
+    // anything was played.
+    static bool playLayers(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType,
+                           WzGiDrawable* pDrawable, WzGsDisplayContext* pContext);
+    // Some entry with geometry would play for the display type.
+    static bool hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
     void setVisibilityMask(std::uint32_t mask) override { m_visibility.store(mask, std::memory_order_relaxed); }
     std::uint32_t visibilityMask() const noexcept { return m_visibility.load(std::memory_order_relaxed); }
     // Sets or clears bits of the mask atomically (several vectorizers).

@@ -11,7 +11,6 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
-#include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
@@ -98,7 +97,7 @@ bool entPropsEqual(std::uint32_t flags, const WzGsViewPropsRecord& a, const WzGs
     return (bits & flags & kEverything) == 0;
 }
 
-WzGsEntityNode::MetafilePtr entNewMetafile() { return WzRxObjectImpl<WzGsEntityNode::Metafile>::createObject(); }
+WzGsEntityNode::MetafilePtr entNewMetafile() { return WzGsEntityNode::createMetafile(); }
 
 // The shared empty recordings without layer, by aware flags.
 struct EntSharedEmpty
@@ -114,31 +113,6 @@ EntSharedEmpty& entSharedEmpty()
 }  // namespace
 
 // --- records and holders ----------------------------------------------------------------------
-
-bool WzGsEntityNode::Metafile::hasGeometry() const
-{
-    if (direct) return true;
-    for (const LayerEntry& e : entries)
-        if (e.geometry) return true;
-    return false;
-}
-
-void WzGsEntityNode::MetafileHolder::release()
-{
-    if (!holdsSomething()) return;
-    single = nullptr;
-    array.clear();
-    bits = 0;
-}
-
-std::int32_t WzGsEntityNode::MetafileHolder::tagType() const noexcept
-{
-    if (isArray()) return 0;
-    if (bits & kTag2) return 2;
-    if (bits & kTag3) return 3;
-    if (bits & kTag4) return 4;
-    return 0;
-}
 
 WzGsBaseModel* WzGsEntityNode::baseModel() const noexcept { return static_cast<WzGsBaseModel*>(model()); }
 
@@ -176,23 +150,23 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForDisplay(WzGsViewImpl* pVi
     MetafilePtr m;
     if (m_current.isPerView())
     {
-        if (i < m_current.array.size() && m_current.array[i])
-            m = m_current.array[i];
-        else if (!m_current.array.empty())
+        if (Metafile* p = m_current.at(i))
+            m = p;
+        else if (m_current.length() != 0)
             m = shareMetafileFromOtherView(pView, nullptr, 0);
     }
     else if (m_current.isPerRegenType())
     {
         const std::int32_t k = entRegenIndex(pView->drawingMode());
-        if (k >= 0 && std::size_t(k) < m_current.array.size()) m = m_current.array[std::size_t(k)];
+        if (k >= 0) m = m_current.at(std::uint32_t(k));
     }
     else if (m_current.isTagged())
     {
-        if (m_current.tagType() == pView->drawingMode()) m = m_current.single;
+        if (m_current.tagType() == pView->drawingMode()) m = m_current.single();
     }
     else
     {
-        m = m_current.single;
+        m = m_current.single();
     }
     return m;
 }
@@ -216,13 +190,13 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView,
     { return (pContext && (changed & m->aware) != 0) || !recordSuitsView(*m, i); };
     if (m_current.isPerView())
     {
-        if (i < m_current.array.size())
+        if (i < m_current.length())
         {
-            MetafilePtr m = m_current.array[i];
+            MetafilePtr m = m_current.at(i);
             if (!(mode & 0x1)) return m;
             if (m && !stale(m)) return m;
         }
-        else if (!(mode & 0x2) || m_current.array.empty())
+        else if (!(mode & 0x2) || m_current.length() == 0)
         {
             return MetafilePtr();
         }
@@ -240,7 +214,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView,
     }
     else
     {
-        m = m_current.single;
+        m = m_current.single();
         if (!m) return m;
         if (mode & 0x1)
         {
@@ -255,7 +229,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView,
     if (filtered.get() == m.get()) return m;
     if (!m_current.isPerView())
     {
-        const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+        const MetafilePtr kept = m_current.isTagged() ? MetafilePtr() : MetafilePtr(m_current.single());
         convertToPerView(pContext);
         if (kept) setMetafileAt(0, kept);
     }
@@ -267,10 +241,10 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::filterFrozen(const MetafilePtr& pMet
                                                          const std::vector<WzDbObjectId>& frozen)
 {
     if (!pMetafile || frozen.empty()) return pMetafile;
-    const std::vector<LayerEntry>& entries = pMetafile->entries;
-    if (entries.size() == 1)
+    const LayerEntries& entries = pMetafile->entries;
+    if (!entries.hasFurther())
     {
-        if (!entFrozenIn(frozen, entLayerId(entries[0].pLayer))) return pMetafile;
+        if (!entFrozenIn(frozen, entLayerId(entries.front().pLayer))) return pMetafile;
         const std::uint32_t aware = pMetafile->aware | kAwareFrozenFiltered;
         MetafilePtr empty = sharedEmptyMetafile(aware, nullptr);
         if (!empty)
@@ -281,25 +255,23 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::filterFrozen(const MetafilePtr& pMet
         }
         return empty;
     }
-    MetafilePtr copy;
-    for (std::size_t k = 0; k < entries.size(); ++k)
+    // The entries before the first frozen one, then every one not frozen.
+    std::vector<LayerEntry> kept;
+    bool anyFrozen = false;
+    for (const LayerEntry& e : entries)
     {
-        const bool isFrozen = entFrozenIn(frozen, entLayerId(entries[k].pLayer));
-        if (!copy)
-        {
-            if (!isFrozen) continue;
-            copy = entNewMetafile();
-            copy->aware = pMetafile->aware | kAwareFrozenFiltered;
-            copy->stamp = pMetafile->stamp;
-            copy->layersUnknown = pMetafile->layersUnknown;
-            copy->entries.assign(entries.begin(), entries.begin() + std::ptrdiff_t(k));
-            continue;
-        }
-        if (!isFrozen) copy->entries.push_back(entries[k]);
+        if (entFrozenIn(frozen, entLayerId(e.pLayer)))
+            anyFrozen = true;
+        else
+            kept.push_back(e);
     }
-    if (!copy) return pMetafile;
-    if (copy->entries.empty()) copy->entries.resize(1);
-    if (copy->entries[0].geometry) copy->extents = pMetafile->extents;
+    if (!anyFrozen) return pMetafile;
+    MetafilePtr copy = entNewMetafile();
+    copy->aware = pMetafile->aware | kAwareFrozenFiltered;
+    copy->stamp = pMetafile->stamp;
+    copy->layersUnknown = pMetafile->layersUnknown;
+    copy->entries.assign(kept.data(), kept.size());
+    if (copy->entries.front().geometry) copy->extents = pMetafile->extents;
     return copy;
 }
 
@@ -317,24 +289,32 @@ bool WzGsEntityNode::frozenCompatible(MetafilePtr& pCandidate, const WzGsViewPro
             if (!entFrozenIn(b, id)) return false;
         if (b.empty()) return true;
         if (severalLayers)
-            for (std::size_t k = 0; k < pCandidate->entries.size(); ++k)
+        {
+            bool first = true;
+            for (const LayerEntry& e : pCandidate->entries)
             {
-                const LayerEntry& e = pCandidate->entries[k];
-                if (k > 0 && e.geometry) continue;
+                const bool skip = !first && e.geometry;
+                first = false;
+                if (skip) continue;
                 const WzDbObjectId id = entLayerId(e.pLayer);
                 if (entFrozenIn(a, id) != entFrozenIn(b, id)) return false;
             }
+        }
     }
     else
     {
         if (b.empty()) return true;
         if (severalLayers)
-            for (std::size_t k = 0; k < pCandidate->entries.size(); ++k)
+        {
+            bool first = true;
+            for (const LayerEntry& e : pCandidate->entries)
             {
-                const LayerEntry& e = pCandidate->entries[k];
-                if (k > 0 && e.geometry) continue;
+                const bool skip = !first && e.geometry;
+                first = false;
+                if (skip) continue;
                 if (entFrozenIn(b, entLayerId(e.pLayer))) return false;
             }
+        }
     }
     pCandidate = filterFrozen(pCandidate, b);
     return true;
@@ -352,8 +332,8 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
     const bool severalLayers = (m_current.bits & MetafileHolder::kSeveralLayers) != 0;
     const auto shareFrom = [&](std::uint32_t j) -> MetafilePtr
     {
-        if (j == i || j >= m_current.array.size() || j >= pModel->viewPropsRecordCount()) return MetafilePtr();
-        MetafilePtr c = m_current.array[j];
+        if (j == i || j >= m_current.length() || j >= pModel->viewPropsRecordCount()) return MetafilePtr();
+        MetafilePtr c = m_current.at(j);
         const WzGsViewPropsRecord* pOther = pModel->viewPropsRecord(j);
         if (!c || !pOther) return MetafilePtr();
         // Lists of the device output serve only a view with the same mapping.
@@ -398,18 +378,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
 void WzGsEntityNode::convertToArray()
 {
     recordingsChanged();
-    if (m_current.isArray()) return;
-    MetafilePtr held = m_current.single;
-    const std::int32_t tag = m_current.tagType();
-    const std::uint8_t keep = held ? 0 : std::uint8_t(m_current.bits & ~MetafileHolder::kArray);
-    m_current.single = nullptr;
-    m_current.array.clear();
-    if (held && tag != 0)
-    {
-        m_current.array.resize(std::size_t(tag - 2) + 1);
-        m_current.array[std::size_t(tag - 2)] = held;
-    }
-    m_current.bits = std::uint8_t(keep | MetafileHolder::kArray);
+    m_current.makeArray();
 }
 
 void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
@@ -421,57 +390,52 @@ void WzGsEntityNode::convertToPerView(WzGsUpdateContext* pContext)
     if (h < 0)
     {
         m_current.release();
+        m_current.makeArray();
         m_current.bits = std::uint8_t(keptBits | MetafileHolder::kArray | MetafileHolder::kPerView);
         return;
     }
-    if (m_current.isArray() && m_current.array.empty())
+    if (m_current.isArray() && m_current.length() == 0)
     {
-        m_current.array.resize(std::size_t(h) + 1);
+        m_current.resize(std::uint32_t(h) + 1);
         m_current.bits = std::uint8_t(keptBits | MetafileHolder::kPerView);
         return;
     }
-    std::vector<MetafilePtr> out(std::size_t(h) + 1);
+    MetafileHolder out;
+    out.resize(std::uint32_t(h) + 1);
     const WzGsBaseModel* pModel = baseModel();
     const WzGsViewportsInUse& inUse = pContext->root().viewportsInUse();
-    for (std::size_t k = 0; k < out.size() && k < inUse.entries.size(); ++k)
+    for (std::uint32_t k = 0; k < out.length() && k < inUse.entries.size(); ++k)
     {
         if (inUse.entries[k] == 0 || !pModel) continue;
-        const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(std::uint32_t(k));
+        const WzGsViewPropsRecord* pRecord = pModel->viewPropsRecord(k);
         if (!pRecord || (pRecord->changeFlags & 0x80000000u)) continue;
+        Metafile* m = nullptr;
         if (m_current.isPerRegenType())
         {
             const std::int32_t t = entRegenIndex(pRecord->regenClass);
-            if (t >= 0 && std::size_t(t) < m_current.array.size()) out[k] = m_current.array[std::size_t(t)];
+            if (t >= 0) m = m_current.at(std::uint32_t(t));
         }
         else if (m_current.isTagged())
         {
-            if (m_current.tagType() == pRecord->regenClass) out[k] = m_current.single;
+            if (m_current.tagType() == pRecord->regenClass) m = m_current.single();
         }
-        else if (!m_current.isArray())
+        else
         {
-            out[k] = m_current.single;
+            m = m_current.single();
         }
+        if (m) out.setMetafileAt(k, m);
     }
-    if (m_current.isArray())
-    {
-        m_current.array = std::move(out);
-        m_current.bits = std::uint8_t(keptBits | MetafileHolder::kPerView);
-        return;
-    }
-    const bool held = bool(m_current.single);
-    const std::uint8_t bits = held ? 0 : keptBits;
-    m_current.release();
-    m_current.array = std::move(out);
+    const std::uint8_t bits = m_current.isArray() || !m_current.single() ? keptBits : 0;
+    m_current = std::move(out);
     m_current.bits = std::uint8_t(bits | MetafileHolder::kArray | MetafileHolder::kPerView);
 }
 
 void WzGsEntityNode::setMetafileAt(std::uint32_t index, const MetafilePtr& pMetafile)
 {
     m_unionExact = false;
-    if (index >= m_current.array.size()) m_current.array.resize(std::size_t(index) + 1);
     // Filling an empty slot can only add geometry.
-    const bool filled = !m_current.array[index];
-    m_current.array[index] = pMetafile;
+    const bool filled = !m_current.at(index);
+    m_current.setMetafileAt(index, pMetafile.get());
     if (!filled)
         m_anyGeometry = -1;
     else if (m_anyGeometry == 0 && pMetafile && pMetafile->hasGeometry())
@@ -481,32 +445,13 @@ void WzGsEntityNode::setMetafileAt(std::uint32_t index, const MetafilePtr& pMeta
 void WzGsEntityNode::setMetafileForRegenType(const MetafilePtr& pMetafile, std::int32_t regenType)
 {
     recordingsChanged();
-    const std::int32_t k = entRegenIndex(regenType);
-    if (k < 0) return;
-    const std::uint8_t tag = std::uint8_t(MetafileHolder::kTag2 << k);
-    if (m_current.isArray())
-    {
-        setMetafileAt(std::uint32_t(k), pMetafile);
-    }
-    else if (m_current.isTagged() && (m_current.bits & tag))
-    {
-        m_current.single = pMetafile;
-        if (!pMetafile) m_current.bits &= std::uint8_t(~MetafileHolder::kRegenDependent);
-    }
-    else if (m_current.isTagged())
-    {
-        convertToArray();
-        setMetafileAt(std::uint32_t(k), pMetafile);
-    }
-    else
-    {
-        m_current.single = pMetafile;
-    }
-    if (pMetafile)
-    {
-        if (!m_current.isArray()) m_current.bits |= tag;
-        if (pMetafile->aware & kAwareRegenType) m_current.bits |= MetafileHolder::kRegenDependent;
-    }
+    if (entRegenIndex(regenType) < 0) return;
+    // The layer-run mark belongs to the node's single record, not to the
+    // kind it was stored for.
+    const std::uint8_t several = m_current.bits & MetafileHolder::kSeveralLayers;
+    const bool wasSingle = !m_current.isArray();
+    m_current.storeKindTagged(pMetafile.get(), regenType);
+    if (wasSingle && !m_current.isArray()) m_current.bits |= several;
 }
 
 void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile)
@@ -526,7 +471,7 @@ void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr
         const std::uint8_t several = m_current.bits & MetafileHolder::kSeveralLayers;
         recordingsChanged();
         m_current.release();
-        m_current.single = pMetafile;
+        m_current.setSingle(pMetafile.get());
         m_current.bits = std::uint8_t(several | option);
     };
     if (m_current.isPerView())
@@ -547,7 +492,7 @@ void WzGsEntityNode::storeMetafile(WzGsUpdateContext& context, const MetafilePtr
     }
     if (aware & kViewDependentBits)
     {
-        const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+        const MetafilePtr kept = m_current.isTagged() ? MetafilePtr() : MetafilePtr(m_current.single());
         convertToArray();
         convertToPerView(&context);
         if (kept) setMetafileAt(0, kept);
@@ -570,12 +515,12 @@ std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
 {
     if (!m_current.isArray())
     {
-        if (m_current.single) return m_current.single->aware;
+        if (const Metafile* m = m_current.single()) return m->aware;
         return viewIndex < m_aware.size() ? m_aware[viewIndex] : 0;
     }
     if (m_current.isPerRegenType()) return (m_current.bits & MetafileHolder::kRegenDependent) ? 6u : 4u;
-    if (viewIndex >= m_current.array.size()) throw WzError_InvalidIndex();
-    const MetafilePtr& m = m_current.array[viewIndex];
+    if (viewIndex >= m_current.length()) throw WzError_InvalidIndex();
+    const Metafile* m = m_current.at(viewIndex);
     return m ? m->aware : 0u;
 }
 
@@ -584,13 +529,7 @@ std::uint32_t WzGsEntityNode::awareFlags(std::uint32_t viewIndex) const
 void WzGsEntityNode::keepMetafilesForReuse()
 {
     recordingsChanged();
-    m_reuse.release();
-    m_reuse.bits = m_current.bits;
-    m_reuse.single = std::move(m_current.single);
-    m_reuse.array = std::move(m_current.array);
-    m_current.single = nullptr;
-    m_current.array.clear();
-    m_current.bits = 0;
+    m_reuse = std::move(m_current);
     const std::uint32_t count = pruneReuseMetafiles();
     if (WzGsBaseModel* pModel = baseModel()) pModel->keptForReuseCount += count;
 }
@@ -598,7 +537,7 @@ void WzGsEntityNode::keepMetafilesForReuse()
 std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
 {
     if (!m_reuse.holdsSomething()) return 0;
-    auto unusable = [](const MetafilePtr& m)
+    auto unusable = [](const Metafile* m)
     {
         if (m->aware & kAwareNoReuse) return true;
         for (const LayerEntry& e : m->entries)
@@ -610,16 +549,17 @@ std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
     };
     if (!m_reuse.isArray())
     {
-        if (m_reuse.single && !unusable(m_reuse.single)) return 1;
+        if (m_reuse.single() && !unusable(m_reuse.single())) return 1;
         m_reuse.release();
         return 0;
     }
     std::uint32_t count = 0;
-    for (MetafilePtr& m : m_reuse.array)
+    for (std::uint32_t k = 0; k < m_reuse.length(); ++k)
     {
+        const Metafile* m = m_reuse.at(k);
         if (!m) continue;
         if (unusable(m))
-            m = nullptr;
+            m_reuse.setMetafileAt(k, nullptr);
         else
             ++count;
     }
@@ -703,13 +643,26 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
             if (shared) return shared;
         }
     }
-    MetafilePtr m = entNewMetafile();
+    MetafilePtr m;
+    // A device that keeps an update manager gets records that can leave the
+    // manager's lists when they go.
+    const WzGsBaseVectorizeDevice* pDevice = context.view() ? context.view()->device() : nullptr;
+    if (pDevice && pDevice->updateManager(false))
+    {
+        WzSmartPtr<MetafileEx> ex = createMetafileEx();
+        ex->setDeviceSelfReference(deviceSelfReference(pDevice));
+        m = MetafilePtr(ex.get());
+    }
+    else
+    {
+        m = entNewMetafile();
+    }
     m->aware = aware | kAwareRecorded;
     m->layersUnknown = layersUnknown;
-    m->entries[0].pLayer = pLayer;
+    m->entries.front().pLayer = pLayer;
     if (content)
     {
-        m->entries[0].geometry = pList;
+        m->entries.front().geometry = pList;
         m->direct = !pList;
         m->extents = box;
         // A list per run of a layer: each names its layer, so a view that
@@ -720,14 +673,15 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
             for (const WzGsCacheVectorizer::LayerRun& run : *pRuns) known = known && run.pLayer;
             if (known && pRuns->size() > 1)
             {
-                m->entries.clear();
+                std::vector<LayerEntry> runs;
                 for (const WzGsCacheVectorizer::LayerRun& run : *pRuns)
                 {
-                    m->entries.push_back(LayerEntry{run.pLayer, run.list});
+                    runs.push_back(LayerEntry{run.pLayer, run.list});
                     const auto* pRunLayer = static_cast<const WzGsLayerNode*>(run.pLayer);
                     if (context.view() && entFrozenIn(context.view()->frozenLayers(), pRunLayer->layerId()))
                         m->aware |= kAwareFrozenFiltered;
                 }
+                m->entries.assign(runs.data(), runs.size());
                 m->layersUnknown = false;
             }
         }
@@ -795,18 +749,18 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     {
         if (!m_current.isPerView())
         {
-            const MetafilePtr kept = m_current.isArray() || m_current.isTagged() ? MetafilePtr() : m_current.single;
+            const MetafilePtr kept = m_current.isTagged() ? MetafilePtr() : MetafilePtr(m_current.single());
             convertToArray();
             convertToPerView(&context);
             if (kept)
-                for (std::uint32_t k = 0; k <= i && k < m_current.array.size(); ++k) setMetafileAt(k, kept);
+                for (std::uint32_t k = 0; k <= i && k < m_current.length(); ++k) setMetafileAt(k, kept);
         }
-        if (i < m_current.array.size() && m_current.array[i] && (m_current.array[i]->aware & seed) != seed)
+        if (const Metafile* p = m_current.at(i); p && (p->aware & seed) != seed)
         {
-            m_current.array[i] = nullptr;
+            m_current.setMetafileAt(i, nullptr);
             recordingsChanged();
         }
-        if (i >= m_current.array.size() || !m_current.array[i])
+        if (!m_current.at(i))
             sharedNow = shareMetafileFromOtherView(pView, &context, seed);
     }
 
@@ -845,7 +799,7 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
     if (!m) return;
     const bool wasEmpty = !m_current.holdsSomething();
     const bool unionWasExact = m_unionExact;
-    const bool slotWasFree = m_current.isPerView() && (i >= m_current.array.size() || !m_current.array[i]);
+    const bool slotWasFree = m_current.isPerView() && !m_current.at(i);
     storeMetafile(context, m);
     m_shareHint = i;
     const std::int32_t w = std::int32_t(maxLineweight());
@@ -866,20 +820,19 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
             }
         }
     }
-    if (m_current.isArray() && m_current.array.size() > 1)
+    if (m_current.isArray() && m_current.length() > 1)
     {
         // The first recording's box as it is, widened by every later valid one.
         WzGeExtents3d box;
         bool widened = false;
-        if (unionWasExact && slotWasFree && m_current.isPerView() && i < m_current.array.size() &&
-            m_current.array[i] == m)
+        if (unionWasExact && slotWasFree && m_current.isPerView() && m_current.at(i) == m.get())
         {
             // Filled a slot after the first recording: the union only widens
             // (walking every view's slot for every recording would cost the
             // square of the views).
-            const auto first = std::find_if(m_current.array.begin(), m_current.array.end(),
-                                             [](const MetafilePtr& p) { return bool(p); });
-            if (first != m_current.array.begin() + std::ptrdiff_t(i))
+            std::uint32_t first = 0;
+            while (first < m_current.length() && !m_current.at(first)) ++first;
+            if (first != i)
             {
                 box = m_extents;
                 if (entValid(m->extents)) box.addExtents(m->extents);
@@ -889,8 +842,9 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
         if (!widened)
         {
             bool any = false;
-            for (const MetafilePtr& p : m_current.array)
+            for (std::uint32_t k = 0; k < m_current.length(); ++k)
             {
+                const Metafile* p = m_current.at(k);
                 if (!p) continue;
                 if (!any)
                 {
@@ -916,7 +870,32 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
 
 // --- display -----------------------------------------------------------------------------------
 
-bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& vect, WzGiDrawable* pDrawable)
+namespace
+{
+bool entIsNested(const WzRxObject* p) { return dynamic_cast<const WzGsNestedMetafile*>(p) != nullptr; }
+
+bool entPlotting(WzGsCacheVectorizer& vect)
+{
+    const WzGiContext* pContext = vect.giVectorizer().context();
+    return pContext && pContext->isPlotGeneration();
+}
+
+// The flags of an entry's layer as the view's viewport sees them (null: the
+// entry names no layer with traits).
+const std::uint32_t* entLayerFlags(const WzGsEntityNode::LayerEntry& e, WzGsCacheVectorizer& vect)
+{
+    if (!e.pLayer || e.pLayer->nodeType() != WzGsNode::kLayerNode) return nullptr;
+    const auto* pLayer = static_cast<const WzGsLayerNode*>(e.pLayer);
+    const WzGsViewImpl* pView = vect.cacheView();
+    const std::uint32_t i = pView ? pView->viewportIndexFor(static_cast<const WzGsBaseModel*>(pLayer->model())) : 0;
+    const std::uint32_t& flags = pLayer->traitsForView(i).m_flags;
+    // Traits not taken yet: nothing is known that would hide the entry.
+    return flags == WzGsLayerNode::kNotValid ? nullptr : &flags;
+}
+}  // namespace
+
+bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType,
+                                WzGiDrawable* pDrawable, WzGsDisplayContext* pContext)
 {
     if (metafile.direct)
     {
@@ -925,14 +904,53 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
         return true;
     }
     bool played = false;
+    const std::uint32_t saved = vect.displayState();
     for (const LayerEntry& e : metafile.entries)
     {
         if (vect.passAborted()) break;
         if (!e.geometry) continue;
+        const bool nested = entIsNested(e.geometry.get());
+        if (displayType == kDisplayNested && !nested) continue;
+        if (const std::uint32_t* pFlags = entLayerFlags(e, vect))
+        {
+            if (*pFlags & WzGiLayerTraitsData::kOff)
+            {
+                // An off layer plays only where off layers are asked for.
+                if (displayType != kDisplayExtents && !nested && !(pContext && pContext->hasFlag2())) continue;
+            }
+            else if (!(*pFlags & WzGiLayerTraitsData::kPlottable) && entPlotting(vect))
+            {
+                continue;
+            }
+            const bool locked = (*pFlags & WzGiLayerTraitsData::kLocked) != 0;
+            vect.setDisplayState(locked ? (saved | WzGsCacheVectorizer::kDisplayLayerTraits)
+                                        : (saved & ~std::uint32_t(WzGsCacheVectorizer::kDisplayLayerTraits)));
+        }
         vect.playNodeList(e.geometry.get());
+        vect.setDisplayState(saved);
         played = true;
     }
     return played;
+}
+
+bool WzGsEntityNode::hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType)
+{
+    if (metafile.direct) return true;
+    for (const LayerEntry& e : metafile.entries)
+    {
+        if (!e.geometry) continue;
+        const std::uint32_t* pFlags = entLayerFlags(e, vect);
+        if (!pFlags) return true;
+        if (*pFlags & WzGiLayerTraitsData::kOff)
+        {
+            if (displayType == kDisplayExtents) return true;
+        }
+        else if ((*pFlags & WzGiLayerTraitsData::kPlottable) || !entPlotting(vect))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WzGsEntityNode::display(WzGsDisplayContext& context)
@@ -969,7 +987,7 @@ void WzGsEntityNode::display(WzGsDisplayContext& context)
         if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
         return;
     }
-    playLayers(*m, vect, pDrawable.get());
+    playLayers(*m, vect, kDisplayNormal, pDrawable.get(), &context);
 }
 
 bool WzGsEntityNode::extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const
@@ -987,14 +1005,14 @@ bool WzGsEntityNode::extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box
 bool WzGsEntityNode::isEmpty() const
 {
     if ((m_flags & kExtentsValid) && !(m_flags & kExtentsOutOfRange)) return false;
-    if (!m_current.isArray()) return !(m_current.single && m_current.single->hasGeometry());
+    if (!m_current.isArray()) return !(m_current.single() && m_current.single()->hasGeometry());
     // Asked at every update of every view: walked again only after a change
     // that may have dropped a recording.
     if (m_anyGeometry < 0)
     {
         m_anyGeometry = 0;
-        for (const MetafilePtr& m : m_current.array)
-            if (m && m->hasGeometry())
+        for (std::uint32_t k = 0; k < m_current.length(); ++k)
+            if (const Metafile* m = m_current.at(k); m && m->hasGeometry())
             {
                 m_anyGeometry = 1;
                 break;
@@ -1030,10 +1048,10 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
             if (entValid(m->extents)) invalidateRegion(pView, m->extents, std::int32_t(maxLineweight()));
             if (m_current.isArray())
             {
-                for (MetafilePtr& p : m_current.array)
-                    if (p.get() == m.get()) p = nullptr;
+                for (std::uint32_t k = 0; k < m_current.length(); ++k)
+                    if (m_current.at(k) == m.get()) m_current.setMetafileAt(k, nullptr);
             }
-            else if (m_current.single.get() == m.get())
+            else if (m_current.single() == m.get())
             {
                 m_current.release();
             }
@@ -1078,11 +1096,11 @@ void WzGsEntityNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView,
         };
         if (m_current.isPerView())
         {
-            if (i < m_current.array.size() && drops(m_current.array[i])) m_current.array[i] = nullptr;
+            if (drops(MetafilePtr(m_current.at(i)))) m_current.setMetafileAt(i, nullptr);
         }
         else if (!m_current.isArray())
         {
-            if ((m_current.bits & MetafileHolder::kOption) == option && drops(m_current.single)) m_current.release();
+            if ((m_current.bits & MetafileHolder::kOption) == option && drops(MetafilePtr(m_current.single()))) m_current.release();
         }
         else if (mask == kGsPropFrozenLayers)
         {
@@ -1166,7 +1184,7 @@ void WzGsEntityNode::select(WzGsCacheVectorizer& vect)
     {
         if (m_flags & kExtentsValid)
         {
-            if (playLayers(*m, vect, pDrawable.get()))
+            if (playLayers(*m, vect, kDisplaySelect, pDrawable.get(), nullptr))
             {
                 vect.reportSelectionHit();
                 m_flags &= ~kSelectionMissed;
@@ -1177,7 +1195,7 @@ void WzGsEntityNode::select(WzGsCacheVectorizer& vect)
             }
             return;
         }
-        if (!m->hasGeometry())
+        if (!hasVisibleLayer(*m, vect, kDisplaySelect))
         {
             m_flags |= kSelectionMissed;
             return;

@@ -120,10 +120,10 @@ WzGsEntityNode::MetafilePtr WzGsLayerNode::emptyMetafile(std::uint32_t aware)
     WzGsEntityNode::MetafilePtr& slot = m_empty[aware];
     if (!slot)
     {
-        slot = WzRxObjectImpl<WzGsEntityNode::Metafile>::createObject();
+        slot = WzGsEntityNode::createMetafile();
         slot->aware = aware;
         slot->layersUnknown = false;
-        slot->entries[0].pLayer = this;
+        slot->entries.front().pLayer = this;
     }
     return slot;
 }

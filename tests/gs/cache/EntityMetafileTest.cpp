@@ -60,13 +60,14 @@ using Holder = WzGsEntityNode::MetafileHolder;
 // stands in as any counted object).
 MetafilePtr emRecord(std::uint32_t aware, std::vector<const EmLayer*> layers = {nullptr})
 {
-    MetafilePtr m = WzRxObjectImpl<Metafile>::createObject();
+    MetafilePtr m = WzGsEntityNode::createMetafile();
     m->aware = aware | WzGsEntityNode::kAwareRecorded;
     m->extents = WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 0));
     m->layersUnknown = false;
-    m->entries.clear();
+    std::vector<WzGsEntityNode::LayerEntry> entries;
     for (const EmLayer* p : layers)
-        m->entries.push_back({const_cast<EmLayer*>(p), WzRxObjectPtr(WzRxObjectImpl<Metafile>::createObject())});
+        entries.push_back({const_cast<EmLayer*>(p), WzRxObjectPtr(WzGsEntityNode::createMetafile().get())});
+    m->entries.assign(entries.data(), entries.size());
     return m;
 }
 }  // namespace
@@ -178,12 +179,12 @@ TEST_F(EntityMetafileTest, ViewDirectionRecordingsGoPerViewAndAreSharedByAnEqual
     store(a, m);
     const Holder& h = node->metafiles();
     ASSERT_TRUE(h.isPerView());
-    EXPECT_EQ(h.array[index(a)].get(), m.get());
+    EXPECT_EQ(h.at(index(a)), m.get());
     EXPECT_EQ(forView(b, 0x3).get(), nullptr);
     EXPECT_EQ(forView(c, 0x3).get(), m.get());
     // Shared means stored for the third view too.
-    ASSERT_GT(h.array.size(), index(c));
-    EXPECT_EQ(h.array[index(c)].get(), m.get());
+    ASSERT_GT(h.length(), index(c));
+    EXPECT_EQ(h.at(index(c)), m.get());
     EXPECT_EQ(model->sharingCount, 1u);
 }
 
@@ -202,7 +203,7 @@ TEST_F(EntityMetafileTest, ADeviationServesAViewThatIsAtLeastAsCoarse)
     {
         model->viewPropsRecord(index(a))->deviations[0] = 0.5;
         model->viewPropsRecord(index(b))->deviations[0] = r.current;
-        if (index(b) < node->metafiles().array.size()) node->metafiles().array[index(b)] = nullptr;
+        if (index(b) < node->metafiles().length()) node->metafiles().setMetafileAt(index(b), nullptr);
         EXPECT_EQ(forView(b, 0x3) != nullptr, r.served) << r.current;
     }
 }
@@ -245,7 +246,7 @@ TEST_F(EntityMetafileTest, FreezingALayerDropsOnlyRecordingsThatUseIt)
     store(a, emRecord(0, {&y}));
     a->freezeLayer(x.layerId());
     a->applyFrozenLayerChanges();
-    EXPECT_TRUE(node->metafiles().single);
+    EXPECT_TRUE(node->metafiles().single());
     a->freezeLayer(y.layerId());
     a->applyFrozenLayerChanges();
     EXPECT_FALSE(node->metafiles().holdsSomething());
@@ -397,9 +398,9 @@ TEST_F(EntityMetafileTest, EmptinessFollowsEveryViewsRecording)
     store(b, empty());
     EXPECT_TRUE(node->isEmpty());
     // A slot filled from outside the node.
-    node->metafiles().array[index(a)] = drawn();
+    node->metafiles().setMetafileAt(index(a), drawn().get());
     EXPECT_FALSE(node->isEmpty());
-    node->metafiles().array[index(a)] = nullptr;
+    node->metafiles().setMetafileAt(index(a), nullptr);
     EXPECT_TRUE(node->isEmpty());
 }
 }  // namespace gstest

@@ -206,7 +206,7 @@ TEST_F(LayerNodeTest, EntitiesNameTheirLayersWhoseTraitsServeEveryView)
     for (int k = 0; k < 4; ++k)
     {
         const auto* pNode = static_cast<WzGsEntityNode*>(entities[std::size_t(k)]->node);
-        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single;
+        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single();
         ASSERT_TRUE(m) << k;
         EXPECT_EQ(m->entries[0].pLayer, layers[std::size_t(k % 2)]->node) << k;
         EXPECT_FALSE(m->layersUnknown);
@@ -244,6 +244,38 @@ TEST_F(LayerNodeTest, ChangedLayersRecordTheirEntitiesAgainAndMatchDirectDrawing
         EXPECT_TRUE(model->changedLayers().empty()) << s.what;
         // Records follow the layer's flags.
         EXPECT_EQ(layerNode(1)->traitsForView(0).m_flags, s.flags) << s.what;
+    }
+}
+
+TEST_F(LayerNodeTest, ReplayLeavesOutALayerThatNoLongerPlotsOrIsOffAsDirectDrawingDoes)
+{
+    // While plotting, a layer that stops plotting keeps its recordings (only
+    // its flags changed) and its entities play no more.
+    context.plotting = true;
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    frame();
+    const std::size_t all = view->primitives().size();
+    ASSERT_EQ(all, 4u);
+    struct Step
+    {
+        const char* what;
+        std::uint32_t flags;
+        std::size_t shown;
+        int recorded;  // recordings the frame makes
+    };
+    for (const Step& s : {Step{"not plottable", 0, 2, 0}, Step{"plottable", 0x40000, 4, 0},
+                          Step{"locked", 0xC0000, 4, 0}, Step{"not plottable, locked", 0x80000, 2, 0},
+                          Step{"off", 0x60000, 2, 2}})
+    {
+        layers[1]->flags = s.flags;
+        model->onModified(layers[1].get(), nullptr);
+        const std::uint64_t before = model->recordingCount;
+        const std::vector<GsPrimitive> played = frame();
+        EXPECT_EQ(model->recordingCount - before, std::uint64_t(s.recorded)) << s.what;
+        EXPECT_EQ(played.size(), s.shown) << s.what;
+        EXPECT_EQ(colours(played), colours(directView->primitives())) << s.what;
+        EXPECT_EQ(directView->primitives().size(), s.shown) << s.what;
     }
 }
 
@@ -392,7 +424,7 @@ TEST_F(LayerNodeTest, AnEntityDrawingOnSeveralLayersRecordsOneListPerRun)
     const auto* pNode = static_cast<WzGsEntityNode*>(runs->node);
     ASSERT_NE(pNode, nullptr);
     {
-        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single;
+        const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single();
         ASSERT_TRUE(m);
         // Runs A A | B | A: three lists, each naming its layer.
         ASSERT_EQ(m->entries.size(), 3u);
@@ -422,7 +454,7 @@ TEST_F(LayerNodeTest, AnEntityDrawingOnSeveralLayersRecordsOneListPerRun)
     before = model->recordingCount;
     EXPECT_EQ(colours(frame()), colours(played));
     EXPECT_EQ(model->recordingCount - before, 1u);
-    const WzGsEntityNode::MetafilePtr single = pNode->metafiles().single;
+    const WzGsEntityNode::MetafilePtr single = pNode->metafiles().single();
     ASSERT_TRUE(single);
     EXPECT_EQ(single->entries.size(), 1u);
     EXPECT_TRUE(single->layersUnknown);
