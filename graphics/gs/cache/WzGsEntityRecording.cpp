@@ -909,14 +909,15 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
     {
         if (vect.passAborted()) break;
         if (!e.geometry) continue;
-        const bool nested = entIsNested(e.geometry.get());
-        if (displayType == kDisplayNested && !nested) continue;
+        if (displayType == kDisplayNested && !entIsNested(e.geometry.get())) continue;
         if (const std::uint32_t* pFlags = entLayerFlags(e, vect))
         {
             if (*pFlags & WzGiLayerTraitsData::kOff)
             {
                 // An off layer plays only where off layers are asked for.
-                if (displayType != kDisplayExtents && !nested && !(pContext && pContext->hasFlag2())) continue;
+                if (displayType != kDisplayExtents && !(pContext && pContext->hasFlag2()) &&
+                    !entIsNested(e.geometry.get()))
+                    continue;
             }
             else if (!(*pFlags & WzGiLayerTraitsData::kPlottable) && entPlotting(vect))
             {
