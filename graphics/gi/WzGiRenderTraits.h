@@ -424,12 +424,14 @@ struct WzGiRenderSettingsTraitsData
     WZ_GI_RENDER_SETTINGS_TRAITS(WZ_GI_TRAITS_FIELD)
 };
 
-struct WzGiMentalRayRenderSettingsTraitsData : WzGiRenderSettingsTraitsData
+// The common part is a shared base: a record that holds both kinds (the
+// combined render settings) holds it once.
+struct WzGiMentalRayRenderSettingsTraitsData : virtual WzGiRenderSettingsTraitsData
 {
     WZ_GI_MENTAL_RAY_TRAITS(WZ_GI_TRAITS_FIELD, WZ_GI_TRAITS_FIELD2, WZ_GI_TRAITS_FIELD3, WZ_GI_TRAITS_FIELD4)
 };
 
-struct WzGiRapidRTRenderSettingsTraitsData : WzGiRenderSettingsTraitsData
+struct WzGiRapidRTRenderSettingsTraitsData : virtual WzGiRenderSettingsTraitsData
 {
     WZ_GI_RAPID_RT_TRAITS(WZ_GI_TRAITS_FIELD)
 };

@@ -86,6 +86,7 @@ template <class B>
 class WzGiRenderSettingsTraitsImplBase : public B
 {
 public:
+    using B::B;
     WZ_GI_RENDER_SETTINGS_TRAITS(WZ_GI_TRAITS_OVERRIDE)
 };
 
@@ -173,6 +174,7 @@ template <class B>
 class WzGiMentalRayRenderSettingsTraitsImplBase : public B
 {
 public:
+    using B::B;
     WZ_GI_MENTAL_RAY_TRAITS(WZ_GI_TRAITS_OVERRIDE, WZ_GI_TRAITS_OVERRIDE2, WZ_GI_TRAITS_OVERRIDE3,
                             WZ_GI_TRAITS_OVERRIDE4)
 };
@@ -181,6 +183,7 @@ template <class B>
 class WzGiRapidRTRenderSettingsTraitsImplBase : public B
 {
 public:
+    using B::B;
     WZ_GI_RAPID_RT_TRAITS(WZ_GI_TRAITS_OVERRIDE)
 };
 
