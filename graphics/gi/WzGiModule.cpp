@@ -4,6 +4,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gi/WzGiTextExtentsCache.h"
 #include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
@@ -165,6 +166,7 @@ WZ_GI_MODULE_MEMBERS(WzGiLinetypeApplier, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetyper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiDgLinetyper, WzGiLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 
 // --- module --------------------------------------------------------------------------

@@ -173,7 +173,7 @@ TEST_F(CombinedRenderSettingsTest, QueriesAddTheirBitsAndAnUnrelatedClassLeavesT
 
 namespace combined_settings
 {
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSettingsNan = std::numeric_limits<double>::quiet_NaN();
 
 // One change to a copy of a filled record and whether it still compares equal.
 struct ChangeCase
@@ -192,7 +192,7 @@ const std::vector<ChangeCase>& changeCases()
         {"diagnostic flag", [](D& d) { d.m_diagnosticBackgroundEnabled = true; }, false},
         {"common double within 1e-10", [](D& d) { d.m_modelScaleFactor += 5e-11; }, true},
         {"common double past 1e-10", [](D& d) { d.m_modelScaleFactor += 3e-10; }, false},
-        {"common double NaN", [](D& d) { d.m_modelScaleFactor = kNan; }, false},
+        {"common double NaN", [](D& d) { d.m_modelScaleFactor = kSettingsNan; }, false},
         {"mental-ray integer", [](D& d) { d.mentalRay().m_maxSamples = 5; }, false},
         {"mental-ray float by one step",
          [](D& d) { d.mentalRay().m_contrastBlue = std::nextafter(d.mentalRay().m_contrastBlue, 1.0f); }, false},
@@ -228,7 +228,7 @@ TEST_F(CombinedRenderSettingsTest, ACopiedRecordDiffersByTheFieldRules)
     }
     // Two NaNs in the same place are the same stored value.
     WzGiCombinedRenderSettingsTraitsData a = stored, b = stored;
-    a.m_modelScaleFactor = b.m_modelScaleFactor = kNan;
+    a.m_modelScaleFactor = b.m_modelScaleFactor = kSettingsNan;
     EXPECT_TRUE(a == b);
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
@@ -45,6 +46,11 @@ struct GsPrimitive
     WzGeVector3d startVector;
     WzGeVector3d normal;
     double sweep = 0.0;
+    // Shells: the vertex true colours when given. Raster images: the image
+    // and its pixel vectors.
+    std::vector<std::uint32_t> vertexColors;
+    const WzGiRasterImage* image = nullptr;
+    WzGeVector3d u, v;
 };
 
 class GsPrimitiveRecorder : public WzGiConveyorGeometry
@@ -85,9 +91,12 @@ public:
         primitives.back().detail = std::to_string(rows) + "x" + std::to_string(columns);
     }
     void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t faceListSize, const std::int32_t* pFaces,
-                   const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
+                   const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData* pVertexData) override
     {
         record("shell", n, p);
+        if (pVertexData && pVertexData->trueColors())
+            for (std::uint32_t k = 0; k < n; ++k)
+                primitives.back().vertexColors.push_back(pVertexData->trueColors()[k].color());
         std::string& d = primitives.back().detail;
         for (std::int32_t k = 0; pFaces && k < faceListSize; ++k) d += std::to_string(pFaces[k]) + " ";
     }
@@ -137,10 +146,13 @@ public:
     {
         record("shape", 1, &p);
     }
-    void rasterProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
+    void rasterProc(const WzGePoint3d& p, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage* pImage,
                     const WzGePoint2d*, std::uint32_t, bool, double, double, double) override
     {
         record("raster", 1, &p);
+        primitives.back().image = pImage;
+        primitives.back().u = u;
+        primitives.back().v = v;
     }
     void metafileProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
                       bool) override
