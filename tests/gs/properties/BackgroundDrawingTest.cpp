@@ -639,7 +639,10 @@ TEST_F(BackgroundDrawingTest, ViewsImagesAndRecordsWithNothingToPlaceDrawNothing
         BgRecordingOutput output(WzGsBackgroundOutput::kImages);
         draw(*p, WzGsBackgroundData(r), &output);
         ASSERT_EQ(output.calls.size(), scale == 1.0 ? 1u : 0u);
-        if (scale == 1.0) EXPECT_EQ(output.calls[0].textureCoords[2].x, 201.0);
+        if (scale == 1.0)
+        {
+            EXPECT_EQ(output.calls[0].textureCoords[2].x, 201.0);
+        }
     }
 }
 

@@ -1,0 +1,168 @@
+// View backgrounds on a 4000 x 3000 pixel view: a three-colour gradient
+// turned off the axes, and a raster image tiled at one device pixel per image
+// pixel with tiles of 64 x 48 and 16 x 16 pixels (about 4,100 and 47,400
+// tiles), each drawn into the view's vectorizer; the primitives that reach
+// the device per background are counted.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/BenchListView.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiRasterImageLoader.h"
+#include "graphics/gs/properties/WzGsBackground.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+class BgBenchContext : public WzGiContext
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+};
+
+// Counts what reaches the device.
+class BgBenchCounter : public WzGiEmptyGeometry
+{
+public:
+    void polygonProc(std::uint32_t, const WzGePoint3d*, const WzGeVector3d*, const WzGeVector3d*) override
+    {
+        ++count;
+    }
+    void shellProc(std::uint32_t, const WzGePoint3d*, std::int32_t, const std::int32_t*, const WzGiEdgeData*,
+                   const WzGiFaceData*, const WzGiVertexData*) override
+    {
+        ++count;
+    }
+    void rasterProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
+                    const WzGePoint2d*, std::uint32_t, bool, double, double, double) override
+    {
+        ++count;
+    }
+    std::int64_t count = 0;
+};
+
+class BgBenchImage : public WzGiRasterImage
+{
+public:
+    std::uint32_t pixelWidth() const override { return s_width; }
+    std::uint32_t pixelHeight() const override { return s_height; }
+    std::uint32_t colorDepth() const override { return 32; }
+    std::uint32_t numColors() const override { return 0; }
+    std::uint32_t color(std::uint32_t) const override { return 0; }
+    std::uint32_t paletteDataSize() const override { return 0; }
+    void paletteData(std::uint8_t*) const override {}
+    void scanLines(std::uint8_t*, std::uint32_t, std::uint32_t) const override {}
+    const std::uint8_t* scanLinesPointer() const override { return nullptr; }
+    PixelFormat pixelFormat() const override { return {}; }
+    std::uint32_t scanLinesAlignment() const override { return 4; }
+    static inline std::uint32_t s_width = 64, s_height = 48;
+};
+
+// Stands in for the raster image loader, which is not built yet.
+class BgBenchLoader : public WzGiRasterImageLoader
+{
+public:
+    WzGiRasterImagePtr load(const WzString&, WzGiContext*, std::int32_t) override
+    {
+        return WzGiRasterImagePtr(new WzRxObjectImpl<BgBenchImage>(), kWzAttach);
+    }
+};
+
+class BgBenchRuntime
+{
+public:
+    BgBenchRuntime()
+    {
+        rxInitialize(&m_services);
+        m_pModule = dynamic_cast<BenchListModule*>(
+            getOrCreateModule(WzString(u"BgBench.hvv"), &wzCreateStaticModule<BenchListModule>));
+        const WzGsDevicePtr p = m_pModule->createDevice();
+        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
+        device->setUserGiContext(&context);
+        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
+        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 3000}, {4000, 0}});
+        view->setView(WzGePoint3d(3, -2, 12), WzGePoint3d(3, -2, 2), WzGeVector3d(0.3, 1, 0), 400, 300);
+        view->output().setDestination(counter);
+        if (WzRxClass* pLoader = WzGiRasterImageLoader::desc())
+            pLoader->setConstructorFunction(&rxCreateCounted<BgBenchLoader>);
+    }
+    ~BgBenchRuntime()
+    {
+        if (WzRxClass* pLoader = WzGiRasterImageLoader::desc()) pLoader->setConstructorFunction(nullptr);
+        view->output().setDestination(WzGiEmptyGeometry::kVoid());
+        view = nullptr;
+        device = nullptr;
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(u"BgBench.hvv"));
+        rxUninitialize();
+    }
+
+    // Draws the background as a view displaying its properties does: in a
+    // pass, with the eye-to-world transform as model transform.
+    template <class F>
+    void inPass(F&& f)
+    {
+        view->beginViewPass();
+        view->pushModelTransform(view->eyeToWorld());
+        f(static_cast<WzGsBaseVectorizer&>(*view));
+        view->popModelTransform();
+        view->endViewPass();
+    }
+
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+    BenchListModule* m_pModule = nullptr;
+    BgBenchContext context;
+    BgBenchCounter counter;
+    WzSmartPtr<WzGsBaseVectorizeDevice> device;
+    WzSmartPtr<BenchListView> view;
+};
+
+WzGsBackgroundPtr bgBenchMake(const char16_t* name)
+{
+    return checkedCast<WzGsBackground>(createObjectOfClass(WzString(name)).get());
+}
+
+void BM_GradientBackground(benchmark::State& state)
+{
+    BgBenchRuntime rt;
+    const WzGsBackgroundPtr bg = bgBenchMake(u"WzGsGradientBackgroundImpl");
+    WzGiGradientBackgroundTraitsData g;
+    g.m_colorTop = WzCmEntityColor(0xC2FF0000u);
+    g.m_colorMiddle = WzCmEntityColor(0xC200FF00u);
+    g.m_colorBottom = WzCmEntityColor(0xC20000FFu);
+    g.m_horizon = 0.3;
+    g.m_height = 0.2;
+    g.m_rotation = 33.0;
+    const WzGsBackgroundData data(g);
+    rt.inPass([&](WzGsBaseVectorizer& v) {
+        for (auto _ : state) bg->draw(v, nullptr, &data, nullptr);
+    });
+    state.counters["primitives"] = double(rt.counter.count) / double(state.iterations());
+}
+BENCHMARK(BM_GradientBackground)->Unit(benchmark::kMicrosecond);
+
+void BM_TiledImageBackground(benchmark::State& state)
+{
+    BgBenchImage::s_width = std::uint32_t(state.range(0));
+    BgBenchImage::s_height = std::uint32_t(state.range(1));
+    BgBenchRuntime rt;
+    const WzGsBackgroundPtr bg = bgBenchMake(u"WzGsImageBackgroundImpl");
+    WzGiImageBackgroundTraitsData r;
+    r.m_imageFilename = WzString(u"tile.png");
+    r.m_useTiling = true;
+    r.m_xScale = r.m_yScale = 1.0;
+    r.m_xOffset = 7.0;
+    const WzGsBackgroundData data(r);
+    rt.inPass([&](WzGsBaseVectorizer& v) {
+        for (auto _ : state) bg->draw(v, nullptr, &data, nullptr);
+    });
+    state.counters["primitives"] = double(rt.counter.count) / double(state.iterations());
+}
+BENCHMARK(BM_TiledImageBackground)->Args({64, 48})->Args({16, 16})->Unit(benchmark::kMillisecond);
+}  // namespace
