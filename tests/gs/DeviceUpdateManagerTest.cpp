@@ -50,6 +50,11 @@ public:
         registered.push_back({viewIndex, pOwner, pState});
         WzGsUpdateManagerBase::addElementUnprioritized(viewIndex, pOwner, pState);
     }
+    void removeElement(std::uint8_t* pState) override
+    {
+        removed.push_back(pState);
+        WzGsUpdateManagerBase::removeElement(pState);
+    }
     static void ignore(Notification, std::uint32_t, WzDbObjectId, WzGsNode*, std::uint8_t*) {}
 
     struct Element
@@ -59,6 +64,7 @@ public:
         std::uint8_t* pState;
     };
     std::vector<Element> registered;
+    std::vector<std::uint8_t*> removed;
     Callback callback = nullptr;
     int begins = 0;
     int ends = 0;
@@ -222,6 +228,99 @@ TEST_F(DeviceUpdateManagerTest, TheDevicePassHandsOverWhatEachViewDrawsAndTheDra
     drawLineAt(*children[2], 30.0);
     model->onModified(children[2].get(), block.get());
     EXPECT_EQ(frame(), (std::vector<double>{30.0}));
+}
+
+TEST_F(DeviceUpdateManagerTest, RecordsMadeUnderAManagerKnowTheirDeviceAndLeaveTheManagerWhenTheyGo)
+{
+    frame();
+    const auto plainRecord = [&] { return WzGsEntityNode::MetafilePtr(childNode(0)->metafiles().single()); };
+    ASSERT_TRUE(plainRecord());
+    EXPECT_EQ(dynamic_cast<WzGsEntityNode::MetafileEx*>(plainRecord().get()), nullptr);
+    const auto manager = WzRxObjectImpl<UmLoggingManager>::createObject();
+    device->setUpdateManager(manager.get());
+    model->onModified(children[0].get(), block.get());
+    frame();
+    auto* pEx = dynamic_cast<WzGsEntityNode::MetafileEx*>(childNode(0)->metafiles().single());
+    ASSERT_NE(pEx, nullptr);
+    ASSERT_TRUE(pEx->deviceSelfReference());
+    EXPECT_EQ(pEx->deviceSelfReference()->device(), device.get());
+    EXPECT_EQ(pEx->tag, 0u);
+    // Recorded again: the old record goes and the manager forgets it.
+    std::uint8_t* pState = &pEx->updateManagerState;
+    manager->removed.clear();
+    model->onModified(children[0].get(), block.get());
+    frame();
+    ASSERT_EQ(manager->removed.size(), 1u);
+    EXPECT_EQ(manager->removed[0], pState);
+    // Without a manager nothing is asked when a record goes.
+    device->setUpdateManager(nullptr);
+    manager->removed.clear();
+    model->onModified(children[0].get(), block.get());
+    frame();
+    EXPECT_TRUE(manager->removed.empty());
+}
+
+// What a collector is handed.
+class UmCollector : public WzGsUpdateCollector
+{
+public:
+    struct Call
+    {
+        int op;  // 1 element, 0 add
+        std::uint32_t viewIndex;
+        WzGsEntityNode* pNode;
+        std::uint8_t* pElement;
+        WzGsViewImpl* pView;
+        WzGeExtents3d box;
+    };
+    void element(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement) override
+    {
+        calls.push_back({1, viewIndex, pNode, pElement, nullptr, WzGeExtents3d()});
+    }
+    void add(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement, std::uint64_t,
+             WzGsViewImpl* pView, const WzGeExtents3d& extents, bool flag) override
+    {
+        EXPECT_FALSE(flag);
+        calls.push_back({0, viewIndex, pNode, pElement, pView, extents});
+    }
+    std::vector<Call> calls;
+};
+
+TEST_F(DeviceUpdateManagerTest, NodesHandTheirRecordToACollectorAsAnElementOrWithTheirExtents)
+{
+    frame();
+    UmCollector c;
+    childNode(0)->registerWithUpdateManager(0, c, WzGsUpdateRequest{1, nullptr});
+    // A node that draws nothing is not handed over; another kind asks nothing.
+    childNode(1)->registerWithUpdateManager(0, c, WzGsUpdateRequest{1, nullptr});
+    childNode(2)->registerWithUpdateManager(0, c, WzGsUpdateRequest{2, view.get()});
+    childNode(2)->registerWithUpdateManager(3, c, WzGsUpdateRequest{0, view.get()});
+    ASSERT_EQ(c.calls.size(), 2u);
+    EXPECT_EQ(c.calls[0].op, 1);
+    EXPECT_EQ(c.calls[0].pNode, childNode(0));
+    EXPECT_EQ(c.calls[0].pElement, &childNode(0)->metafiles().single()->updateManagerState);
+    EXPECT_EQ(c.calls[1].op, 0);
+    EXPECT_EQ(c.calls[1].viewIndex, 3u);
+    EXPECT_EQ(c.calls[1].pView, view.get());
+    // The line at x = 0 from y = -10 to 10.
+    EXPECT_NEAR(c.calls[1].box.minPoint().x, 0.0, 1e-9);
+    EXPECT_NEAR(c.calls[1].box.minPoint().y, -10.0, 1e-9);
+    EXPECT_NEAR(c.calls[1].box.maxPoint().y, 10.0, 1e-9);
+
+    // Per view: the slot of the index, which is checked.
+    WzGsEntityNode::MetafileHolder& h = childNode(0)->metafiles();
+    const WzGsEntityNode::MetafilePtr m(h.single());
+    h.release();
+    h.setMetafileAt(2, m.get());
+    h.bits |= WzGsEntityNode::MetafileHolder::kPerView;
+    c.calls.clear();
+    childNode(0)->registerWithUpdateManager(1, c, WzGsUpdateRequest{1, nullptr});
+    EXPECT_TRUE(c.calls.empty());
+    childNode(0)->registerWithUpdateManager(2, c, WzGsUpdateRequest{1, nullptr});
+    ASSERT_EQ(c.calls.size(), 1u);
+    EXPECT_EQ(c.calls[0].pElement, &m->updateManagerState);
+    EXPECT_EQ(wztest::thrownCode([&] { childNode(0)->registerWithUpdateManager(3, c, WzGsUpdateRequest{1, nullptr}); }),
+              eInvalidIndex);
 }
 
 TEST_F(DeviceUpdateManagerTest, ManagerIsRefusedWhileAViewHasNotRegenerated)

@@ -22,6 +22,27 @@ class WzGsBaseModel;
 class WzGsDeviceSelfReference;
 class WzGsDisplayContext;
 class WzGsUpdateManager;
+class WzGsViewImpl;
+class WzGsEntityNode;
+
+// What a memory-accounting pass of an update manager gathers from the
+// entity nodes of a view: the element of a node's record (request kind 1),
+// or the element with the record's tag, the view and the node's extents to
+// be added (kind 0).
+class WzGsUpdateCollector
+{
+public:
+    virtual ~WzGsUpdateCollector() = default;
+    virtual void element(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement) = 0;
+    virtual void add(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement, std::uint64_t tag,
+                     WzGsViewImpl* pView, const WzGeExtents3d& extents, bool flag) = 0;
+};
+
+struct WzGsUpdateRequest
+{
+    std::int32_t kind = 0;
+    WzGsViewImpl* pView = nullptr;
+};
 
 class WzGsEntityNode : public WzGsNode, public WzSiEntity
 {
@@ -296,6 +317,11 @@ public:
     // element of the view index; the begin answer is passed along.
     void registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_t viewIndex, WzGsUpdateManager& manager,
                                    bool managerAnswer);
+    // The collector form: the record of the view index (a per-view array
+    // checks the index: past it 28 "Invalid index"; an array by regeneration
+    // type answers for the request's view), when it holds geometry.
+    void registerWithUpdateManager(std::uint32_t viewIndex, WzGsUpdateCollector& collector,
+                                   const WzGsUpdateRequest& request);
     MetafilePtr shareMetafileFromOtherView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
                                            std::uint32_t extraAware);
     void storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile);

@@ -178,6 +178,39 @@ void WzGsEntityNode::registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_
     if (m && m->hasGeometry()) manager.addElementUnprioritized(viewIndex, this, &m->updateManagerState);
 }
 
+void WzGsEntityNode::registerWithUpdateManager(std::uint32_t viewIndex, WzGsUpdateCollector& collector,
+                                               const WzGsUpdateRequest& request)
+{
+    Metafile* m = nullptr;
+    if (m_current.isPerView())
+    {
+        if (viewIndex >= m_current.length()) throw WzError_InvalidIndex();
+        m = m_current.at(viewIndex);
+    }
+    else if (m_current.isPerRegenType())
+    {
+        // Slots by regeneration type: the request's view says which.
+        const std::int32_t k = request.pView ? entRegenIndex(request.pView->drawingMode()) : -1;
+        m = k >= 0 ? m_current.at(std::uint32_t(k)) : nullptr;
+    }
+    else
+    {
+        m = m_current.single();
+    }
+    if (!m || !m->hasGeometry()) return;
+    if (request.kind == 1)
+    {
+        collector.element(viewIndex, this, &m->updateManagerState);
+    }
+    else if (request.kind == 0)
+    {
+        WzGeExtents3d box;
+        if (!extents(box)) box = WzGeExtents3d();
+        const auto* pEx = dynamic_cast<const MetafileEx*>(m);
+        collector.add(viewIndex, this, &m->updateManagerState, pEx ? pEx->tag : 0, request.pView, box, false);
+    }
+}
+
 WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
                                                             std::uint32_t mode)
 {
