@@ -23,6 +23,7 @@
 class WzDbDatabase;
 class WzGsViewImpl;
 class WzGsBaseVectorizeDevice;
+class WzGsEntityNode;
 class WzGsLayerNode;
 class WzGsModelReactor;
 class WzGsBaseModelReactor;
@@ -134,6 +135,10 @@ public:
     // Every view redraws where the drawable lies; unknown extents inside a
     // parent container mark the container changed instead.
     void invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawable* pParent, bool markParent);
+    // The same for an entity node inside a parent container node (or none):
+    // the views showing the node's drawable through the path of the two
+    // redraw its area; unknown extents mark a parent in use changed.
+    void invalidateNodeRegion(WzGsEntityNode* pNode, WzGsContainerNode* pParent, bool markParent);
     // Takes the changed layers' traits again: a change of anything but
     // plottable or locked invalidates the layer and every node drops the
     // recordings that used it; flags alone update the records and redraw

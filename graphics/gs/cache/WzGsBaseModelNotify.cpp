@@ -30,6 +30,28 @@ WzGsContainerNode* notifyContainerOf(const WzGsBaseModel& model, WzGiDrawable* p
 }
 
 // Light kinds of drawable.
+// A link of a path to a node's drawable: its id when the node holds one,
+// else the drawable itself.
+class NotifyNodePath : public WzGiPathNode
+{
+public:
+    NotifyNodePath(const WzGsNode* pNode, const WzGiPathNode* pParent) : m_pParent(pParent)
+    {
+        if (!pNode) return;
+        m_id = pNode->persistentId();
+        if (m_id.isNull()) m_pDrawable = pNode->underlyingDrawable();
+    }
+    const WzGiPathNode* parent() const override { return m_pParent; }
+    WzDbObjectId persistentDrawableId() const override { return m_id; }
+    const WzGiDrawable* transientDrawable() const override { return m_pDrawable.get(); }
+    std::int64_t selectionMarker() const override { return 0; }
+
+private:
+    const WzGiPathNode* m_pParent;
+    WzDbObjectId m_id;
+    WzGiDrawablePtr m_pDrawable;
+};
+
 bool notifyIsLightKind(WzGiDrawable& drawable)
 {
     return wzGsIsLightType(drawable.drawableType());
@@ -183,6 +205,33 @@ void WzGsBaseModel::invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawab
         redrawn = true;
     }
     if (!redrawn && markParent && pContainer) pContainer->setFlagBits(WzGsNode::kChanged, true);
+}
+
+void WzGsBaseModel::invalidateNodeRegion(WzGsEntityNode* pNode, WzGsContainerNode* pParent, bool markParent)
+{
+    if (!pNode) return;
+    if (markParent && pParent && !(pNode->flags() & WzGsEntityNode::kExtentsValid))
+    {
+        if (pParent->viewportsInUse().numberInUse() > 0) pParent->setFlagBits(WzGsNode::kChanged, true);
+        return;
+    }
+    const NotifyNodePath parentPath(pParent, nullptr);
+    const NotifyNodePath path(pNode, pParent ? &parentPath : nullptr);
+    std::vector<WzGsViewImpl*> views;
+    viewsOfModel(views);
+    bool redrawn = false;
+    for (WzGsViewImpl* pView : views)
+    {
+        WzGeExtents3d box;
+        if (!pNode->extentsInView(pView, box) || !box.isValidExtents()) continue;
+        // A shaded view that the node lights is redrawn whole.
+        if ((pNode->secondFlags() & WzGsEntityNode::kOwnsLights) && pView->mode() > 2)
+            pView->invalidate();
+        else
+            pView->invalidateDrawableArea(path);
+        redrawn = true;
+    }
+    if (!redrawn && markParent && pParent) pParent->setFlagBits(WzGsNode::kChanged, true);
 }
 
 // --- changed layers -------------------------------------------------------------------------------

@@ -437,3 +437,53 @@ TEST_F(ModelNotificationsTest, HighlightingAPathHighlightsTheWholeEntityAndPlays
     model->highlight(leaf, false);
 }
 }  // namespace gstest
+
+namespace gstest
+{
+TEST_F(ModelNotificationsTest, ANodesRegionIsRedrawnOnlyWhereItsContainerIsShown)
+{
+    // A second view of the model shows another drawable; the first child
+    // draws nothing.
+    children[0]->line = false;
+    const auto other = NtDrawablePtr(WzRxObjectImpl<NtDrawable>::createObject());
+    const WzSmartPtr<GsVectorView> second = addVectorView();
+    second->addDrawable(other.get(), model.get());
+    view->invalidate();
+    second->invalidate();
+    frame();
+    ASSERT_TRUE(view->isValid());
+    ASSERT_TRUE(second->isValid());
+    auto* pNode = static_cast<WzGsEntityNode*>(children[2]->node);
+    const std::uint32_t overlay = device->overlayOf(model.get());
+    ASSERT_TRUE(device->invalidRects(overlay).empty());
+    model->invalidateNodeRegion(pNode, container(), true);
+    // The child's line runs from device x 50 to 58; its neighbours' end at
+    // 38 and begin at 70.
+    const std::vector<WzGsDCRect> rects = device->invalidRects(overlay);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_LE(std::min(rects[0].m_min.x, rects[0].m_max.x), 50);
+    EXPECT_GE(std::max(rects[0].m_min.x, rects[0].m_max.x), 58);
+    EXPECT_GT(std::min(rects[0].m_min.x, rects[0].m_max.x), 38);
+    EXPECT_LT(std::max(rects[0].m_min.x, rects[0].m_max.x), 70);
+    EXPECT_FALSE(view->isValid());
+    EXPECT_TRUE(second->isValid());
+    EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
+    // Unknown extents: the container in use is marked changed instead, or,
+    // not asked to be, nothing is redrawn.
+    frame();
+    auto* pEmpty = static_cast<WzGsEntityNode*>(children[0]->node);
+    ASSERT_FALSE(pEmpty->flags() & WzGsEntityNode::kExtentsValid);
+    model->invalidateNodeRegion(pEmpty, container(), false);
+    EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
+    EXPECT_TRUE(view->isValid());
+    // Held by no view by slot (a transient root): not marked.
+    model->invalidateNodeRegion(pEmpty, container(), true);
+    EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
+    // In use, as a persistent root of a view is.
+    container()->addViewUse(0);
+    model->invalidateNodeRegion(pEmpty, container(), true);
+    EXPECT_TRUE(container()->flags() & WzGsNode::kChanged);
+    container()->releaseViewUse(0);
+    second->eraseAllDrawables();
+}
+}  // namespace gstest
