@@ -831,20 +831,31 @@ void WzGsContainerNode::saveViewState()
     bool anyFilled = false;
     for (std::uint32_t i = 0; i < pModel->numViewProps(); ++i)
         anyFilled = anyFilled || !(pModel->viewPropsFlags(i) & 0x80000000u);
+    for (std::uint32_t i = 0; i < pModel->viewPropsRecordCount(); ++i)
+        if (const WzGsViewPropsRecord* p = pModel->viewPropsRecord(i)) anyFilled = anyFilled || !(p->changeFlags & 0x80000000u);
     if (!anyFilled) return;
     if (m_flags & kPerViewport) throw WzError(eNotApplicable);
     m_savedView.inUse = m_viewportsInUse;
     m_savedView.records.clear();
     for (std::uint32_t i = 0; i < pModel->numViewProps(); ++i) m_savedView.records.push_back(pModel->viewPropsFlags(i));
+    m_savedView.props.clear();
+    for (std::uint32_t i = 0; i < pModel->viewPropsRecordCount(); ++i)
+    {
+        const WzGsViewPropsRecord* p = pModel->viewPropsRecord(i);
+        m_savedView.props.push_back(p ? *p : WzGsViewPropsRecord());
+    }
     m_savedView.owner = pOwner;
     if (m_flags & kAllValid)
         m_vpAwareness.clear();
     else
         invalidate(nullptr, nullptr, 0);
-    // Children would keep their recordings for reuse here; entity nodes
-    // record nothing yet.
+    // The children keep their recordings as candidates for the views that
+    // come back unchanged.
     for (WzGsEntityNode* p : drawList(0))
+    {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        p->keepMetafilesForReuse();
+    }
     m_flags |= kViewStateSaved;
 }
 
@@ -854,9 +865,13 @@ void WzGsContainerNode::restoreViewState()
     if (m_flags & kPerViewport) throw WzError(eNotApplicable);
     m_savedView.inUse.clear();
     m_savedView.records.clear();
+    m_savedView.props.clear();
     m_savedView.owner = nullptr;
     for (WzGsEntityNode* p : drawList(0))
+    {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        p->releaseReuseMetafiles();
+    }
     m_flags &= ~kViewStateSaved;
 }
 

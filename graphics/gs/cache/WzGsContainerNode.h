@@ -15,6 +15,7 @@
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/WzGsNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "runtime/WzMutex.h"
 #include "runtime/WzRxClass.h"
@@ -111,6 +112,21 @@ class WzGsContainerNode : public WzGsNode
     // applicable".
     void saveViewState();
     void restoreViewState();
+    // What a snapshot keeps: the in-use list, the model's view records (an
+    // empty one where the model had none) and the class of the device of the
+    // first view that has one.
+    struct SavedViewState
+    {
+        WzGsViewportsInUse inUse;
+        std::vector<std::uint32_t> records;
+        std::vector<WzGsViewPropsRecord> props;
+        const void* owner = nullptr;
+    };
+    // The snapshot held (null: none).
+    const SavedViewState* savedViewState() const noexcept
+    {
+        return (m_flags & kViewStateSaved) ? &m_savedView : nullptr;
+    }
     // A light drawable drawn during the context's update: listed once in
     // the record of the update's view (nothing when there is no record yet).
     void addLight(WzGsUpdateContext& context, WzGiDrawable* pLight);
@@ -185,12 +201,7 @@ private:
     std::vector<std::uint32_t> m_vpAwareness;
     WzGsViewportsInUse m_viewportsInUse;
     WzMutexAux m_lightsMutex;
-    struct SavedViewState
-    {
-        WzGsViewportsInUse inUse;
-        std::vector<std::uint32_t> records;
-        const void* owner = nullptr;
-    } m_savedView;
+    SavedViewState m_savedView;
     // Set while a draw-order rebuild runs: where its display container relinks.
     VpData* m_pRelinkRecord = nullptr;
     std::uint32_t m_relinkViewport = 0;

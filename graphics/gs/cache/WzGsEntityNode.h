@@ -339,6 +339,10 @@ public:
     }
     // Reuse across a layout switch.
     void keepMetafilesForReuse();
+    // A kept record that suits the context's view as it suited the view it
+    // was kept for in the root container's snapshot, stored for the view
+    // (null: none; the device must be of the snapshot's class).
+    MetafilePtr reuseCompatibleMetafile(WzGsUpdateContext& context);
     void releaseReuseMetafiles() { m_reuse.release(); }
     std::uint32_t pruneReuseMetafiles();
     const MetafileHolder& reuseMetafiles() const noexcept { return m_reuse; }

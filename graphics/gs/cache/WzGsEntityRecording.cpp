@@ -600,6 +600,58 @@ std::uint32_t WzGsEntityNode::pruneReuseMetafiles()
     return count;
 }
 
+WzGsEntityNode::MetafilePtr WzGsEntityNode::reuseCompatibleMetafile(WzGsUpdateContext& context)
+{
+    if (!m_reuse.holdsSomething()) return MetafilePtr();
+    const WzGsNode* pRoot = context.root().container();
+    const WzGsContainerNode::SavedViewState* pSnap =
+        pRoot && pRoot->isContainer() ? static_cast<const WzGsContainerNode*>(pRoot)->savedViewState() : nullptr;
+    WzGsViewImpl* pView = context.view();
+    WzGsBaseModel* pModel = baseModel();
+    if (!pSnap || !pView || !pModel || !pView->device() || pView->device()->dynamicClass() != pSnap->owner)
+        return MetafilePtr();
+    const std::uint32_t i = pView->viewportIndexFor(pModel);
+    const WzGsViewPropsRecord* pCurrent = pModel->viewPropsRecord(i);
+    if (!pCurrent) return MetafilePtr();
+    const bool severalLayers = (m_current.bits & MetafileHolder::kSeveralLayers) != 0;
+    // A candidate serves when what it depends on is as it was in the view
+    // it was kept for.
+    const auto tryCandidate = [&](Metafile* pCandidate, std::uint32_t k) -> MetafilePtr
+    {
+        if (!pCandidate || (pCandidate->aware & kAwareViewport) || k >= pSnap->props.size()) return MetafilePtr();
+        const WzGsViewPropsRecord& kept = pSnap->props[k];
+        if (kept.regenClass == 0 || (kept.changeFlags & 0x80000000u)) return MetafilePtr();
+        if (!recordSuitsView(*pCandidate, i)) return MetafilePtr();
+        const std::uint32_t f = pCandidate->aware & ~kAwareRecorded;
+        if (f != 0 && !entPropsEqual(f, kept, *pCurrent)) return MetafilePtr();
+        MetafilePtr m(pCandidate);
+        if (!frozenCompatible(m, kept, *pCurrent, severalLayers)) return MetafilePtr();
+        storeMetafile(context, m);
+        ++pModel->reusedCount;
+        return m;
+    };
+    if (m_reuse.isPerView())
+    {
+        if (m_reuse.length() == 0 || m_reuse.length() != pSnap->props.size()) return MetafilePtr();
+        for (std::uint32_t k = 0; k < m_reuse.length(); ++k)
+            if (MetafilePtr m = tryCandidate(m_reuse.at(k), k)) return m;
+        return MetafilePtr();
+    }
+    if (m_reuse.isPerRegenType())
+    {
+        const std::int32_t t = entRegenIndex(pView->drawingMode());
+        if (t < 0 || std::uint32_t(t) >= m_reuse.length()) return MetafilePtr();
+        Metafile* pCandidate = m_reuse.at(std::uint32_t(t));
+        for (std::uint32_t k = 0; k < pSnap->props.size(); ++k)
+        {
+            if (k >= pSnap->inUse.entries.size() || pSnap->inUse.entries[k] == 0) continue;
+            if (MetafilePtr m = tryCandidate(pCandidate, k)) return m;
+        }
+        return MetafilePtr();
+    }
+    return tryCandidate(m_reuse.single(), 0);
+}
+
 // --- recording ---------------------------------------------------------------------------------
 
 void WzGsEntityNode::setExtentsFrom(const WzGeExtents3d& box)
@@ -804,6 +856,7 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
         // One just shared was compared with the view as it is now: it is not
         // judged by the changes a new view record counts in everything.
         current = sharedNow ? sharedNow : metafileForView(pView, &context, seed ? 0x1u : 0x3u);
+        if (!current) current = reuseCompatibleMetafile(context);
         record = !current;
     }
     const std::int32_t viewDepth = [&]

@@ -487,3 +487,48 @@ TEST_F(ModelNotificationsTest, ANodesRegionIsRedrawnOnlyWhereItsContainerIsShown
     second->eraseAllDrawables();
 }
 }  // namespace gstest
+
+namespace gstest
+{
+TEST_F(ModelNotificationsTest, RecordingsKeptByASnapshotServeTheViewThatComesBackUnchanged)
+{
+    view->invalidate();
+    frame();
+    ASSERT_EQ(lines(), 5u);
+    const std::vector<GsPrimitive> first = view->primitives();
+    container()->saveViewState();
+    ASSERT_TRUE(container()->flags() & WzGsContainerNode::kViewStateSaved);
+    auto* pNode = static_cast<WzGsEntityNode*>(children[1]->node);
+    EXPECT_FALSE(pNode->metafiles().holdsSomething());
+    EXPECT_TRUE(pNode->reuseMetafiles().holdsSomething());
+    EXPECT_EQ(model->keptForReuseCount, 5u);
+    // The view as it was: every kept recording serves again, none is made.
+    const std::uint64_t recorded = model->recordingCount;
+    view->invalidate();
+    frame();
+    EXPECT_EQ(model->recordingCount, recorded);
+    EXPECT_EQ(model->reusedCount, 5u);
+    ASSERT_EQ(view->primitives().size(), first.size());
+    for (std::size_t k = 0; k < first.size(); ++k)
+    {
+        const GsPrimitive& p = view->primitives()[k];
+        EXPECT_EQ(p.kind, first[k].kind) << k;
+        ASSERT_EQ(p.points.size(), first[k].points.size()) << k;
+        for (std::size_t j = 0; j < p.points.size(); ++j) EXPECT_TRUE(p.points[j].isEqualTo(first[k].points[j])) << k;
+    }
+    // Dropping the snapshot lets the kept recordings go.
+    container()->restoreViewState();
+    EXPECT_FALSE(pNode->reuseMetafiles().holdsSomething());
+    EXPECT_TRUE(pNode->metafiles().holdsSomething());
+
+    // Lists made under another mapping of the view to the device do not
+    // serve: the view that comes back zoomed records anew.
+    container()->saveViewState();
+    view->zoom(2.0);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(model->recordingCount, recorded + 5);
+    EXPECT_EQ(model->reusedCount, 5u);
+    container()->restoreViewState();
+}
+}  // namespace gstest
