@@ -19,7 +19,7 @@ WzGiViewportTraitsData::WzGiViewportTraitsData() : m_toneOperator(new WzGiToneOp
 
 bool WzGiViewportTraitsData::operator==(const WzGiViewportTraitsData& o) const
 {
-    return m_background == o.m_background && m_isDefaultLightingOn == o.m_isDefaultLightingOn &&
+    return m_background == o.m_background && m_defaultLightingOn == o.m_defaultLightingOn &&
            m_defaultLightingType == o.m_defaultLightingType &&
            m_defaultLightDirection.isEqualTo(o.m_defaultLightDirection) &&
            m_ambientLightColor == o.m_ambientLightColor && wzGiTraitsRealsEqual(m_brightness, o.m_brightness) &&

@@ -17,7 +17,7 @@
 // X(type, getter, setter, default)
 #define WZ_GI_VIEWPORT_TRAITS(X)                                                                   \
     X(WzDbObjectId, background, setBackground, {})                                                 \
-    X(bool, isDefaultLightingOn, setDefaultLightingOn, false)                                      \
+    X(bool, defaultLightingOn, setDefaultLightingOn, false)                                      \
     X(std::int32_t, defaultLightingType, setDefaultLightingType, 0)                                \
     X(WzGeVector3d, defaultLightDirection, setDefaultLightDirection, WzGeVector3d(0.0, 0.0, 1.0))  \
     X(double, defaultLightIntensity, setDefaultLightIntensity, 0.5)                                \
@@ -61,7 +61,7 @@ class WzGiViewportTraitsImpl : public WzGiDummySubEntityTraits, public WzGiViewp
     // The sun reaches the view through its light, not through these traits.
     void setSun(WzDbStub*) override {}
     void setBackground(WzDbStub* pBackground) override { m_data.m_background = WzDbObjectId(pBackground); }
-    void setDefaultLightingOn(bool on) override { m_data.m_isDefaultLightingOn = on; }
+    void setDefaultLightingOn(bool on) override { m_data.m_defaultLightingOn = on; }
     void setDefaultLightingType(std::uint8_t type) override { m_data.m_defaultLightingType = type; }
     void setAmbientLightColor(const WzCmEntityColor& color) override { m_data.m_ambientLightColor = color; }
     void setBrightness(double value) override { m_data.m_brightness = value; }

@@ -1,6 +1,7 @@
 #include "graphics/gs/properties/WzGsProperties.h"
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzString.h"
 
@@ -43,6 +44,15 @@ WzGiDrawablePtr WzGsProperties::underlyingDrawable() const
     if (!m_pContext && !m_openCallback) return WzGiDrawablePtr();
     if (!m_underlyingIsId) return m_pUnderlying;
     return openThrough(m_pContext, m_underlyingId);
+}
+
+bool WzGsProperties::beginRefresh(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags)
+{
+    if (!(flags & propertyType())) return false;
+    if (isUnderlyingDrawableValid() && (isUnderlyingDrawableChanged(pDrawable) || isChanged())) freeCopy();
+    if (hasCopy()) return false;
+    setUnderlyingDrawable(pDrawable, pView ? pView->userGiContext() : nullptr);
+    return pDrawable != nullptr;
 }
 
 WzGsPropertiesPtr wzGsCreateProperties(const char16_t* className)

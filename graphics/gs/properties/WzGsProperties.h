@@ -75,6 +75,16 @@ class WzGsProperties : public WzRxObject
 
 protected:
     WzGsProperties() = default;
+    // The refresh the holders of one object share, for the holder's own kind:
+    // a copy made from another drawable, or one that no longer matches its
+    // drawable, is dropped; without a copy the holder is bound to the drawable
+    // (with the view's drawing context), and true tells the caller to build
+    // the copy from it.
+    bool beginRefresh(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags);
+    // What beginRefresh asks of a holder that keeps a copy.
+    virtual bool hasCopy() const { return false; }
+    virtual bool isChanged() const { return true; }
+    virtual void freeCopy() {}
     // An id through the open callback when one is set, else through the
     // context; null when neither opens it.
     WzGiDrawablePtr openThrough(WzGiContext* pContext, WzDbObjectId id) const;
@@ -95,3 +105,14 @@ using WzGsPropertiesPtr = WzSmartPtr<WzGsProperties>;
 // class of that name is registered or it makes nothing, the not-that-kind-of-
 // class error when it makes something that is not a holder.
 WzGsPropertiesPtr wzGsCreateProperties(const char16_t* className);
+
+// The traits the drawable fills into a fresh object of T's registered class:
+// WzError 255 when T is not registered or makes nothing.
+template <class T>
+WzSmartPtr<T> wzGsCollectTraits(WzGiDrawable& drawable)
+{
+    WzSmartPtr<T> pTraits = createInstance<T>();
+    if (!pTraits) rxThrowNotInitialized();
+    drawable.setAttributes(pTraits.get());
+    return pTraits;
+}

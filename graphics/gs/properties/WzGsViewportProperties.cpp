@@ -68,21 +68,13 @@ WzGiContext* contextOf(const WzGsViewImpl* pView)
     return pView ? pView->userGiContext() : nullptr;
 }
 
-// The viewport traits the drawable fills into a fresh collector.
-WzSmartPtr<WzGiViewportTraitsImpl> collectViewportTraits(WzGiDrawable& drawable)
-{
-    WzSmartPtr<WzGiViewportTraitsImpl> pTraits = createInstance<WzGiViewportTraitsImpl>();
-    if (!pTraits) rxThrowNotInitialized();
-    drawable.setAttributes(pTraits.get());
-    return pTraits;
-}
 }  // namespace
 
 WzGsViewportProperties::WzGsViewportProperties() = default;
 
 WzGsViewportProperties::~WzGsViewportProperties()
 {
-    invalidate();
+    freeCopy();
 }
 
 WzGsPropertiesPtr WzGsViewportProperties::propertiesForType(std::uint32_t kind) const
@@ -93,36 +85,32 @@ WzGsPropertiesPtr WzGsViewportProperties::propertiesForType(std::uint32_t kind) 
     return WzGsPropertiesPtr();
 }
 
-void WzGsViewportProperties::invalidate() noexcept
+void WzGsViewportProperties::freeCopy()
 {
     m_pTraits.reset();
     for (WzGsPropertiesPtr& p : m_subHolders) p = nullptr;
 }
 
-bool WzGsViewportProperties::isViewportTraitsChanged() const
+bool WzGsViewportProperties::isChanged() const
 {
     if (!m_pTraits) return true;
     // A viewport object that no longer opens (erased, or its database gone)
     // counts as changed: nothing of it is shown any more.
     const WzGiDrawablePtr pUnderlying = underlyingDrawable();
     if (!pUnderlying) return true;
-    return collectViewportTraits(*pUnderlying)->data() != *m_pTraits;
+    return wzGsCollectTraits<WzGiViewportTraitsImpl>(*pUnderlying)->data() != *m_pTraits;
 }
 
 void WzGsViewportProperties::update(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags)
 {
     if (!(flags & kViewport)) return;
-    if (isUnderlyingDrawableValid() && (isUnderlyingDrawableChanged(pDrawable) || isViewportTraitsChanged()))
-        invalidate();
-    if (!m_pTraits)
+    if (beginRefresh(pDrawable, pView, flags))
     {
-        setUnderlyingDrawable(pDrawable, contextOf(pView));
-        if (!pDrawable) return;
-        auto pTraits = std::make_unique<WzGiViewportTraitsData>(collectViewportTraits(*pDrawable)->data());
-        m_pTraits = std::move(pTraits);
+        const auto pTraits = wzGsCollectTraits<WzGiViewportTraitsImpl>(*pDrawable);
+        m_pTraits = std::make_unique<WzGiViewportTraitsData>(pTraits->data());
         ++m_buildCount;
     }
-    if (!pDrawable || (!pView && !openCallback())) return;
+    if (!pDrawable || !m_pTraits || (!pView && !openCallback())) return;
 
     for (int i = 0; i < kSubHolderCount; ++i)
     {

@@ -47,9 +47,16 @@ class WzGsViewportProperties : public WzGsProperties
         kSubHolderCount
     };
 
+    bool hasCopy() const override { return static_cast<bool>(m_pTraits); }
+
+protected:
+    // No stored copy, a viewport object that no longer opens, or traits that
+    // differ from the copy.
+    bool isChanged() const override;
+    // Drops the copy and every holder.
+    void freeCopy() override;
+
 private:
-    void invalidate() noexcept;
-    bool isViewportTraitsChanged() const;
 
     std::unique_ptr<WzGiViewportTraitsData> m_pTraits;
     WzGsPropertiesPtr m_subHolders[kSubHolderCount];

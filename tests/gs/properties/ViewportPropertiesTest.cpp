@@ -189,7 +189,7 @@ TEST(ViewportTraitsDataTest, EqualityComparesWhatTheViewShows)
          [](WzGiViewportTraitsData& d) { d.m_renderSettings = pvId(8); }, false},
         {"visual style",
          [](WzGiViewportTraitsData& d) { d.m_visualStyle = pvId(8); }, false},
-        {"lighting on", [](WzGiViewportTraitsData& d) { d.m_isDefaultLightingOn = true; }, false},
+        {"lighting on", [](WzGiViewportTraitsData& d) { d.m_defaultLightingOn = true; }, false},
         {"lighting type", [](WzGiViewportTraitsData& d) { d.m_defaultLightingType = 2; }, false},
         {"plain exposure of another value",
          [](WzGiViewportTraitsData& d) {

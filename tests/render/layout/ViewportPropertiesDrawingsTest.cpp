@@ -11,6 +11,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
+#include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -24,7 +25,7 @@ class ViewportPropertiesDrawingsTest : public LayoutHelperTest
 
 TEST_F(ViewportPropertiesDrawingsTest, ViewportsOfTheExampleDrawingsRefreshWithoutRebuilding)
 {
-    int checked = 0, viewportEntities = 0;
+    int checked = 0, viewportEntities = 0, styles = 0;
     for (const char* base : {"drawings/example_2007", "drawings/example_2010", "drawings/example_2013",
                              "drawings/example_2018"})
     {
@@ -52,7 +53,7 @@ TEST_F(ViewportPropertiesDrawingsTest, ViewportsOfTheExampleDrawingsRefreshWitho
                 const WzDbObjectId vpId = viewportOf(view);
                 if (vpId.isNull()) continue;
                 // The flags of a conversion's frame, then every kind.
-                for (const std::uint32_t flags : {3u})
+                for (const std::uint32_t flags : {3u, 31u})
                 {
                     SCOPED_TRACE(flags);
                     ASSERT_TRUE(view->updateProperties(flags));
@@ -61,9 +62,21 @@ TEST_F(ViewportPropertiesDrawingsTest, ViewportsOfTheExampleDrawingsRefreshWitho
                     const std::uint64_t built = props->buildCount();
                     ASSERT_NE(props->viewportTraits(), nullptr);
                     EXPECT_EQ(props->underlyingDrawableId(), vpId);
+                    // A visual style the viewport names is copied once too.
+                    const WzGsPropertiesPtr styleHolder = props->propertiesForType(WzGsProperties::kVisualStyle);
+                    const auto* pStyle = dynamic_cast<const WzGsVisualStyleProperties*>(styleHolder.get());
+                    EXPECT_EQ(static_cast<bool>(styleHolder), flags == 31u && pStyle);
+                    const WzRxObjectPtr styleCopy(
+                        pStyle ? const_cast<WzGiVisualStyle*>(pStyle->visualStyle()) : nullptr);
+                    if (pStyle && pStyle->visualStyle()) ++styles;
                     for (int frame = 0; frame < 3; ++frame) view->updateProperties(flags);
                     EXPECT_EQ(props->buildCount(), built);
                     EXPECT_EQ(built, 1u);
+                    EXPECT_EQ(props->propertiesForType(WzGsProperties::kVisualStyle).get(), styleHolder.get());
+                    if (pStyle)
+                    {
+                        EXPECT_EQ(pStyle->visualStyle(), styleCopy.get());
+                    }
                 }
                 const auto* props = dynamic_cast<const WzGsViewportProperties*>(view->propertiesObjectRef().get());
                 // A viewport entity's copy holds its values.
@@ -82,5 +95,6 @@ TEST_F(ViewportPropertiesDrawingsTest, ViewportsOfTheExampleDrawingsRefreshWitho
     }
     EXPECT_GE(checked, 8);
     EXPECT_GE(viewportEntities, 4);
+    EXPECT_GE(styles, 8);
 }
 }  // namespace layouttest

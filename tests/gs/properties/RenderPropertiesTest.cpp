@@ -1,0 +1,274 @@
+// The holders of a viewport's visual style and render environment: the copy
+// each keeps of what its object hands over, when it is rebuilt, and what is
+// drawn; and the viewport properties making them for a viewport's ids.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiViewportTraits.h"
+#include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gs/properties/WzGsRenderProperties.h"
+#include "graphics/gs/properties/WzGsViewportProperties.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
+
+using namespace gstest;
+
+namespace
+{
+WzDbObjectId rpId(std::uintptr_t n)
+{
+    static std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
+    std::unique_ptr<WzDbStub>& p = stubs[n];
+    if (!p) p = std::make_unique<WzDbStub>(nullptr, WzDbHandle(n));
+    return WzDbObjectId(p.get());
+}
+
+// A database object handing over a visual style it keeps (or none), a render
+// environment, or, as a viewport, the ids of both.
+class RpObject : public WzGiDrawable
+{
+public:
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return objectId; }
+    void setGsNode(WzGsNode*) override {}
+    WzGsNode* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        ++fills;
+        if (auto* p = dynamic_cast<WzGiVisualStyleTraits*>(pTraits); p && handsStyle) p->setVisualStyle(&style);
+        if (auto* p = dynamic_cast<WzGiRenderEnvironmentTraits*>(pTraits))
+        {
+            p->setFogEnabled(env.m_fogEnabled);
+            p->setFogBackgroundEnabled(env.m_fogBackgroundEnabled);
+            p->setFogColor(env.m_fogColor);
+            p->setNearDistance(env.m_nearDistance);
+            p->setFarDistance(env.m_farDistance);
+            p->setFogDensityNear(env.m_fogDensityNear);
+            p->setFogDensityFar(env.m_fogDensityFar);
+        }
+        if (auto* p = dynamic_cast<WzGiViewportTraits*>(pTraits))
+        {
+            if (!visualStyle.isNull()) p->setVisualStyle(visualStyle.stub());
+        }
+        return 0;
+    }
+
+    WzDbObjectId objectId;
+    WzStaticRxObject<WzGiVisualStyleDataContainer> style;
+    bool handsStyle = true;
+    WzGiRenderEnvironmentTraitsData env;
+    WzDbObjectId visualStyle;
+    int fills = 0;
+};
+using RpObjectPtr = WzSmartPtr<RpObject>;
+}  // namespace
+
+class RenderPropertiesTest : public VectorizerTest
+{
+protected:
+    void TearDown() override
+    {
+        context.drawables.clear();
+        VectorizerTest::TearDown();
+    }
+    RpObjectPtr addObject(std::uintptr_t id)
+    {
+        RpObjectPtr p = WzRxObjectImpl<RpObject>::createObject();
+        p->objectId = rpId(id);
+        p->style.setType(2);
+        context.drawables.emplace_back(p->objectId, WzGiDrawablePtr(p.get()));
+        return p;
+    }
+    void forget(const RpObjectPtr& p)
+    {
+        std::erase_if(context.drawables, [&](const auto& e) { return e.second.get() == p.get(); });
+    }
+};
+
+TEST_F(RenderPropertiesTest, AVisualStyleCopyIsKeptUntilAnyPropertyChanges)
+{
+    const RpObjectPtr object = addObject(0x40);
+    const auto holder = createInstance<WzGsVisualStyleProperties>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->propertyType(), 4u);
+    EXPECT_EQ(holder->propertiesForType(4).get(), holder.get());
+    EXPECT_FALSE(holder->propertiesForType(2));
+
+    // Only its own kind refreshes it.
+    holder->update(object.get(), view.get(), 1 | 2 | 8 | 16);
+    EXPECT_FALSE(holder->hasCopy());
+    holder->update(object.get(), view.get(), 4);
+    ASSERT_NE(holder->visualStyle(), nullptr);
+    EXPECT_NE(holder->visualStyle(), &object->style);
+    EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(*holder->visualStyle(), object->style));
+
+    // Held here so that a rebuilt copy cannot take the same address.
+    const WzRxObjectPtr first(const_cast<WzGiVisualStyle*>(holder->visualStyle()));
+    for (int frame = 0; frame < 50; ++frame) holder->update(object.get(), view.get(), 31);
+    EXPECT_EQ(holder->visualStyle(), first.get());
+
+    // Every one of the properties counts, its operation included.
+    for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzRxObjectPtr before(const_cast<WzGiVisualStyle*>(holder->visualStyle()));
+        const std::int32_t op = object->style.propertyOperation(i) == 1 ? 2 : 1;
+        ASSERT_TRUE(object->style.setPropertyOperation(i, op));
+        holder->update(object.get(), view.get(), 4);
+        ASSERT_NE(holder->visualStyle(), nullptr);
+        EXPECT_NE(holder->visualStyle(), before.get());
+        EXPECT_EQ(holder->visualStyle()->propertyOperation(i), op);
+    }
+    // So does the style type.
+    const WzRxObjectPtr before(const_cast<WzGiVisualStyle*>(holder->visualStyle()));
+    ASSERT_TRUE(object->style.setType(5));
+    holder->update(object.get(), view.get(), 4);
+    EXPECT_EQ(holder->visualStyle()->type(), 5);
+}
+
+TEST_F(RenderPropertiesTest, AStyleObjectHandingNoneOrNoLongerOpeningIsFollowed)
+{
+    const RpObjectPtr object = addObject(0x40);
+    object->handsStyle = false;
+    const auto holder = createInstance<WzGsVisualStyleProperties>();
+    holder->update(object.get(), view.get(), 4);
+    EXPECT_TRUE(holder->hasCopy());
+    EXPECT_EQ(holder->visualStyle(), nullptr);
+    // Nothing to hand to the view.
+    WzStaticRxObject<WzGiVisualStyleDataContainer> out;
+    holder->display(*view, nullptr, 4);
+    EXPECT_FALSE(view->visualStyleData(out));
+    // Still none: kept; a style now: rebuilt.
+    const int fills = object->fills;
+    holder->update(object.get(), view.get(), 4);
+    EXPECT_EQ(object->fills, fills + 1);
+    object->handsStyle = true;
+    holder->update(object.get(), view.get(), 4);
+    ASSERT_NE(holder->visualStyle(), nullptr);
+    // And none again: the copy goes.
+    object->handsStyle = false;
+    holder->update(object.get(), view.get(), 4);
+    EXPECT_EQ(holder->visualStyle(), nullptr);
+
+    // An object that no longer opens is built again from the one handed over;
+    // another object is taken in its place.
+    object->handsStyle = true;
+    holder->update(object.get(), view.get(), 4);
+    forget(object);
+    object->style.setType(7);
+    holder->update(object.get(), view.get(), 4);
+    EXPECT_EQ(holder->visualStyle()->type(), 7);
+    const RpObjectPtr other = addObject(0x41);
+    other->style.setType(1);
+    holder->update(other.get(), view.get(), 4);
+    EXPECT_EQ(holder->visualStyle()->type(), 1);
+    EXPECT_EQ(holder->underlyingDrawableId(), other->objectId);
+    holder->update(nullptr, view.get(), 4);
+    EXPECT_FALSE(holder->hasCopy());
+    EXPECT_FALSE(holder->isUnderlyingDrawableValid());
+}
+
+TEST_F(RenderPropertiesTest, TheStyleIsHandedToTheViewOnlyWhenItDiffers)
+{
+    const RpObjectPtr object = addObject(0x40);
+    ASSERT_TRUE(object->style.setPropertyValue(12, std::int32_t(7), 2));
+    const auto holder = createInstance<WzGsVisualStyleProperties>();
+    holder->update(object.get(), view.get(), 4);
+    holder->display(*view, nullptr, 2);
+    WzStaticRxObject<WzGiVisualStyleDataContainer> out;
+    EXPECT_FALSE(view->visualStyleData(out));
+    holder->display(*view, nullptr, 4);
+    ASSERT_TRUE(view->visualStyleData(out));
+    EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(out, object->style));
+    EXPECT_EQ(out.propertyValue(12)->asInt(), 7);
+    EXPECT_FALSE(view->isValid());
+    device->update();
+    ASSERT_TRUE(view->isValid());
+    holder->display(*view, nullptr, 4);
+    EXPECT_TRUE(view->isValid());
+}
+
+TEST_F(RenderPropertiesTest, ARenderEnvironmentCopyFollowsItsValues)
+{
+    const RpObjectPtr object = addObject(0x80);
+    object->env.m_fogEnabled = true;
+    object->env.m_fogColor = WzCmEntityColor(0xC2123456u);
+    object->env.m_nearDistance = 0.0;
+    object->env.m_farDistance = 250.0;
+    const auto holder = createInstance<WzGsRenderEnvironmentProperties>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->propertiesForType(8).get(), holder.get());
+    EXPECT_FALSE(holder->propertiesForType(4));
+    holder->update(object.get(), view.get(), 1 | 2 | 4 | 16);
+    EXPECT_EQ(holder->environmentData(), nullptr);
+    holder->update(object.get(), view.get(), 8);
+    ASSERT_NE(holder->environmentData(), nullptr);
+    EXPECT_TRUE(holder->environmentData()->values.m_fogEnabled);
+    EXPECT_FALSE(holder->environmentData()->values.m_fogBackgroundEnabled);
+    EXPECT_EQ(holder->environmentData()->values.m_fogColor, WzCmEntityColor(0xC2123456u));
+    EXPECT_EQ(holder->environmentData()->values.m_farDistance, 250.0);
+    EXPECT_EQ(holder->environmentData()->values.m_fogDensityFar, 100.0);
+    holder->display(*view, nullptr, 31);
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(WzGiRenderEnvironmentTraitsData&);
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"near 1e-10 off", [](WzGiRenderEnvironmentTraitsData& e) { e.m_nearDistance = 1e-10; }, false},
+        {"near 1e-9 off", [](WzGiRenderEnvironmentTraitsData& e) { e.m_nearDistance = 1e-9; }, true},
+        {"density NaN", [](WzGiRenderEnvironmentTraitsData& e) { e.m_fogDensityNear = std::nan(""); }, true},
+        {"density NaN again", [](WzGiRenderEnvironmentTraitsData&) {}, false},
+        {"far", [](WzGiRenderEnvironmentTraitsData& e) { e.m_farDistance = 251.0; }, true},
+        {"far density", [](WzGiRenderEnvironmentTraitsData& e) { e.m_fogDensityFar = 99.0; }, true},
+        {"colour", [](WzGiRenderEnvironmentTraitsData& e) { e.m_fogColor = WzCmEntityColor(0xC2123457u); }, true},
+        {"fog off", [](WzGiRenderEnvironmentTraitsData& e) { e.m_fogEnabled = false; }, true},
+        {"fog background", [](WzGiRenderEnvironmentTraitsData& e) { e.m_fogBackgroundEnabled = true; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzGsRenderEnvironmentCopy before = *holder->environmentData();
+        c.change(object->env);
+        holder->update(object.get(), view.get(), 8);
+        ASSERT_NE(holder->environmentData(), nullptr);
+        const WzGiRenderEnvironmentTraitsData& now = holder->environmentData()->values;
+        // A rebuilt copy holds the new values; a kept one the old.
+        const WzGiRenderEnvironmentTraitsData& expected = c.rebuilt ? object->env : before.values;
+        EXPECT_EQ(std::memcmp(&now.m_nearDistance, &expected.m_nearDistance, sizeof(double)), 0);
+        EXPECT_EQ(now.m_farDistance, expected.m_farDistance);
+        EXPECT_EQ(now.m_fogColor, expected.m_fogColor);
+        EXPECT_EQ(now.m_fogEnabled, expected.m_fogEnabled);
+        EXPECT_EQ(now.m_fogBackgroundEnabled, expected.m_fogBackgroundEnabled);
+    }
+}
+
+TEST_F(RenderPropertiesTest, TheViewportPropertiesKeepTheirStyleHolderOverFrames)
+{
+    const RpObjectPtr viewport = addObject(0x100);
+    const RpObjectPtr style = addObject(0x200);
+    viewport->visualStyle = style->objectId;
+    const auto props = createInstance<WzGsViewportProperties>();
+    props->update(viewport.get(), view.get(), 31);
+    const WzGsPropertiesPtr holder = props->propertiesForType(4);
+    const auto* pStyle = dynamic_cast<const WzGsVisualStyleProperties*>(holder.get());
+    ASSERT_NE(pStyle, nullptr);
+    ASSERT_NE(pStyle->visualStyle(), nullptr);
+    const WzRxObjectPtr copy(const_cast<WzGiVisualStyle*>(pStyle->visualStyle()));
+    for (int frame = 0; frame < 1000; ++frame) props->update(viewport.get(), view.get(), 31);
+    EXPECT_EQ(props->buildCount(), 1u);
+    EXPECT_EQ(props->propertiesForType(4).get(), holder.get());
+    EXPECT_EQ(pStyle->visualStyle(), copy.get());
+    // The view gets the style when the properties are drawn.
+    props->display(*view, nullptr, 31);
+    WzStaticRxObject<WzGiVisualStyleDataContainer> out;
+    ASSERT_TRUE(view->visualStyleData(out));
+    EXPECT_EQ(out.type(), 2);
+}
