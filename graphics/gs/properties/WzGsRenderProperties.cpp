@@ -1,6 +1,13 @@
 #include "graphics/gs/properties/WzGsRenderProperties.h"
 
+#include <cmath>
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
+#include "graphics/gs/properties/WzGsBackground.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 
@@ -107,4 +114,101 @@ bool WzGsRenderEnvironmentProperties::isChanged() const
     const WzGiDrawablePtr pObject = underlyingDrawable();
     if (!pObject) return true;
     return !(environmentOf(*pObject) == *m_pData);
+}
+
+// ---------------------------------------------------------------- render settings
+
+namespace
+{
+std::unique_ptr<WzGiCombinedRenderSettingsTraitsData> renderSettingsOf(WzGiDrawable& drawable)
+{
+    WzStaticRxObject<WzGiCombinedRenderSettingsTraitsImpl> traits;
+    drawable.setAttributes(&traits.mentalRayInterface());
+    return std::make_unique<WzGiCombinedRenderSettingsTraitsData>(traits.record());
+}
+
+bool finitePoint(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+}  // namespace
+
+WzGsRenderSettingsProperties::WzGsRenderSettingsProperties() = default;
+WzGsRenderSettingsProperties::~WzGsRenderSettingsProperties() = default;
+
+WzGsPropertiesPtr WzGsRenderSettingsProperties::propertiesForType(std::uint32_t kind) const
+{
+    return selfFor(this, kind);
+}
+
+void WzGsRenderSettingsProperties::freeCopy()
+{
+    m_pData.reset();
+}
+
+void WzGsRenderSettingsProperties::update(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags)
+{
+    if (!beginRefresh(pDrawable, pView, flags)) return;
+    const WzGiDrawablePtr pHeld(pDrawable);
+    m_pData = renderSettingsOf(*pDrawable);
+}
+
+bool WzGsRenderSettingsProperties::isChanged() const
+{
+    if (!m_pData || !isUnderlyingDrawableValid()) return true;
+    const WzGiDrawablePtr pObject = underlyingDrawable();
+    if (!pObject) return true;
+    return !(*renderSettingsOf(*pObject) == *m_pData);
+}
+
+void WzGsRenderSettingsProperties::display(WzGsBaseVectorizer& vectorizer, WzGsBackgroundOutput* pOutput,
+                                           std::uint32_t flags)
+{
+    if ((flags & kRenderSettings) && m_pData && m_pData->mentalRay().m_diagnosticBackgroundEnabled)
+        drawDiagnosticBackground(vectorizer, pOutput);
+}
+
+void WzGsRenderSettingsProperties::drawDiagnosticBackground(WzGsBaseVectorizer& vectorizer,
+                                                            WzGsBackgroundOutput* pOutput)
+{
+    WzGePoint2d ll, ur;
+    vectorizer.viewport().viewCorners(ll, ur);
+    WzGePoint3d p[4] = {{ll.x, ll.y, 0.0}, {ur.x, ll.y, 0.0}, {ur.x, ur.y, 0.0}, {ll.x, ur.y, 0.0}};
+    const bool toOutput = pOutput && pOutput->has(WzGsBackgroundOutput::kSolidPolygons);
+    if (toOutput)
+    {
+        const WzGeMatrix3d m = vectorizer.getModelToWorldTransform();
+        for (WzGePoint3d& q : p) q.transformBy(m);
+    }
+    // Corners a device could not place give no cells.
+    for (const WzGePoint3d& q : p)
+        if (!finitePoint(q)) return;
+    WzGeVector3d x = p[1] - p[0], y = p[3] - p[0];
+    const double f = x.length() / 8.0, g = y.length() / 8.0;
+    if (x.length() > 1e-300) x /= x.length();
+    if (y.length() > 1e-300) y /= y.length();
+    static const WzCmEntityColor kColors[5] = {
+        WzCmEntityColor(0xC2008000u),  // green
+        WzCmEntityColor(0xC2000080u),  // navy
+        WzCmEntityColor(0xC2000000u),  // black
+        WzCmEntityColor(0xC2808080u),  // grey
+        WzCmEntityColor(0xC2800000u),  // maroon
+    };
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+        {
+            WzGePoint3d c[4];
+            c[0] = p[0] + x * (j * f) + y * (i * g);
+            c[1] = c[0] + x * f;
+            c[2] = c[1] + y * g;
+            c[3] = c[0] + y * g;
+            const WzCmEntityColor& color = kColors[(i + j + 3) % 5];
+            if (toOutput)
+            {
+                pOutput->solidPolygon(4, c, &color);
+                continue;
+            }
+            vectorizer.setTrueColor(color);
+            static_cast<WzGiViewportGeometry&>(vectorizer).polygonDc(4, c);
+        }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The holders of what a viewport names besides its background: its visual
-// style and its render environment (and, below, its render settings). Each
+// style, its render environment and its render settings. Each
 // keeps a copy of what its object hands over in its attribute step and
 // rebuilds it only when the object or those values change.
 
@@ -11,6 +11,7 @@
 #include "graphics/gs/properties/WzGsProperties.h"
 
 class WzGiVisualStyleDataContainer;
+struct WzGiCombinedRenderSettingsTraitsData;
 
 class WzGsVisualStyleProperties : public WzGsProperties
 {
@@ -74,4 +75,34 @@ protected:
 
 private:
     std::unique_ptr<WzGsRenderEnvironmentCopy> m_pData;
+};
+
+class WzGsRenderSettingsProperties : public WzGsProperties
+{
+    WZ_RX_DECLARE_MEMBERS(WzGsRenderSettingsProperties)
+
+    WzGsRenderSettingsProperties();
+    ~WzGsRenderSettingsProperties() override;
+
+    std::uint32_t propertyType() const override { return kRenderSettings; }
+    WzGsPropertiesPtr propertiesForType(std::uint32_t kind) const override;
+    // Any kind of render settings object fills one combined record.
+    void update(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags) override;
+    // Draws the diagnostic background when the settings ask for it.
+    void display(WzGsBaseVectorizer& vectorizer, WzGsBackgroundOutput* pOutput, std::uint32_t flags) override;
+
+    const WzGiCombinedRenderSettingsTraitsData* renderSettingsData() const noexcept { return m_pData.get(); }
+    bool hasCopy() const override { return static_cast<bool>(m_pData); }
+
+    // An 8 x 8 checkerboard over the vectorizer's viewport, in green, navy,
+    // black, grey and maroon by row plus column; to the output when it takes
+    // solid polygons (in world coordinates), else as device polygons.
+    static void drawDiagnosticBackground(WzGsBaseVectorizer& vectorizer, WzGsBackgroundOutput* pOutput);
+
+protected:
+    bool isChanged() const override;
+    void freeCopy() override;
+
+private:
+    std::unique_ptr<WzGiCombinedRenderSettingsTraitsData> m_pData;
 };

@@ -11,6 +11,8 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
+#include "graphics/gs/properties/WzGsBackground.h"
 #include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "gs/vectorizer/VectorizerFixture.h"
@@ -55,6 +57,23 @@ public:
         {
             if (!visualStyle.isNull()) p->setVisualStyle(visualStyle.stub());
         }
+        // A render settings object asks for the common interface, then for
+        // the one of its kind, as the database's objects do.
+        if (settingsKind >= 0 && pTraits)
+            if (auto* p = static_cast<WzGiRenderSettingsTraits*>(pTraits->queryProtocol(WzGiRenderSettingsTraits::desc())))
+            {
+                p->setDiagnosticBackgroundEnabled(settings.m_diagnosticBackgroundEnabled);
+                p->setModelScaleFactor(settings.m_modelScaleFactor);
+                p->setShadowsEnabled(settings.m_shadowsEnabled);
+                if (settingsKind == 1)
+                    if (auto* q = static_cast<WzGiMentalRayRenderSettingsTraits*>(
+                            pTraits->queryProtocol(WzGiMentalRayRenderSettingsTraits::desc())))
+                        q->setMemoryLimit(memoryLimit);
+                if (settingsKind == 2)
+                    if (auto* q = static_cast<WzGiRapidRTRenderSettingsTraits*>(
+                            pTraits->queryProtocol(WzGiRapidRTRenderSettingsTraits::desc())))
+                        q->setRenderLevel(renderLevel);
+            }
         return 0;
     }
 
@@ -63,6 +82,11 @@ public:
     bool handsStyle = true;
     WzGiRenderEnvironmentTraitsData env;
     WzDbObjectId visualStyle;
+    // -1: no render settings; 0 plain, 1 mental ray, 2 RapidRT.
+    int settingsKind = -1;
+    WzGiRenderSettingsTraitsData settings;
+    std::int32_t memoryLimit = 1048;
+    std::int32_t renderLevel = 1;
     int fills = 0;
 };
 using RpObjectPtr = WzSmartPtr<RpObject>;
@@ -271,4 +295,158 @@ TEST_F(RenderPropertiesTest, TheViewportPropertiesKeepTheirStyleHolderOverFrames
     WzStaticRxObject<WzGiVisualStyleDataContainer> out;
     ASSERT_TRUE(view->visualStyleData(out));
     EXPECT_EQ(out.type(), 2);
+}
+
+TEST_F(RenderPropertiesTest, RenderSettingsOfEveryKindFillOneRecordThatNotesTheKind)
+{
+    const RpObjectPtr object = addObject(0x90);
+    const auto holder = createInstance<WzGsRenderSettingsProperties>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->propertiesForType(16).get(), holder.get());
+    EXPECT_FALSE(holder->propertiesForType(8));
+    holder->update(object.get(), view.get(), 15);
+    EXPECT_EQ(holder->renderSettingsData(), nullptr);
+
+    // The kind asked for is part of the record: a change of kind alone counts.
+    const std::uint32_t asked[] = {0, 1, 2, 1, 0};
+    for (const std::uint32_t kind : asked)
+    {
+        SCOPED_TRACE(kind);
+        object->settingsKind = static_cast<int>(kind);
+        holder->update(object.get(), view.get(), 16);
+        ASSERT_NE(holder->renderSettingsData(), nullptr);
+        EXPECT_EQ(holder->renderSettingsData()->m_askedInterfaces, kind);
+    }
+    object->settingsKind = 1;
+    object->memoryLimit = 4096;
+    object->settings.m_modelScaleFactor = 0.001;
+    holder->update(object.get(), view.get(), 16);
+    EXPECT_EQ(holder->renderSettingsData()->mentalRay().m_memoryLimit, 4096);
+    EXPECT_EQ(holder->renderSettingsData()->mentalRay().m_modelScaleFactor, 0.001);
+    // Within 1e-10 the copy is kept (it still holds the old scale); past it,
+    // or with any other value changed, it is rebuilt.
+    object->settings.m_modelScaleFactor = 0.001 + 0.5e-10;
+    holder->update(object.get(), view.get(), 16);
+    EXPECT_EQ(holder->renderSettingsData()->mentalRay().m_modelScaleFactor, 0.001);
+    object->settings.m_modelScaleFactor = 0.001 + 2e-10;
+    holder->update(object.get(), view.get(), 16);
+    EXPECT_EQ(holder->renderSettingsData()->mentalRay().m_modelScaleFactor, 0.001 + 2e-10);
+    object->settings.m_shadowsEnabled = false;
+    holder->update(object.get(), view.get(), 16);
+    EXPECT_FALSE(holder->renderSettingsData()->mentalRay().m_shadowsEnabled);
+    object->settingsKind = 2;
+    object->renderLevel = 3;
+    holder->update(object.get(), view.get(), 16);
+    EXPECT_EQ(holder->renderSettingsData()->rapidRT().m_renderLevel, 3);
+    EXPECT_EQ(holder->renderSettingsData()->m_askedInterfaces, 2u);
+}
+
+namespace
+{
+// Writes down the solid polygons that reach it.
+class RpOutput : public WzGsBackgroundOutput
+{
+public:
+    explicit RpOutput(std::uint32_t caps) : m_caps(caps) {}
+    void addReference() override {}
+    void releaseReference() override {}
+    void solidPolygon(std::uint32_t n, const WzGePoint3d* p, const WzCmEntityColor* pColor) override
+    {
+        cells.push_back({std::vector<WzGePoint3d>(p, p + n), pColor->color()});
+    }
+    void gradientPolygon(std::uint32_t, const WzGePoint3d*, const WzCmEntityColor*) override { ++others; }
+    void image(std::uint32_t, const WzGePoint3d*, const WzGiRasterImage*, const ImageData&) override { ++others; }
+    std::uint32_t capabilities() const override { return m_caps; }
+    struct Cell
+    {
+        std::vector<WzGePoint3d> points;
+        std::uint32_t color;
+    };
+    std::vector<Cell> cells;
+    int others = 0;
+
+private:
+    std::uint32_t m_caps;
+};
+
+// The colour of checkerboard cell (row, column), written out.
+std::uint32_t diagnosticColor(int row, int column)
+{
+    const std::uint32_t colors[5] = {0xC2008000u, 0xC2000080u, 0xC2000000u, 0xC2808080u, 0xC2800000u};
+    return colors[(row + column + 3) % 5];
+}
+}  // namespace
+
+// The default view shows the square (-50, -50) to (50, 50) of the XY plane
+// on the 200 x 200 device: eye (x, y) lands on device (2x + 100, 100 - 2y).
+TEST_F(RenderPropertiesTest, TheDiagnosticBackgroundIsAnEightByEightCheckerboard)
+{
+    const RpObjectPtr object = addObject(0x90);
+    object->settingsKind = 1;
+    const auto holder = createInstance<WzGsRenderSettingsProperties>();
+    holder->update(object.get(), view.get(), 16);
+    const auto drawProps = [&](WzGsBackgroundOutput* pOutput, std::uint32_t flags) {
+        WzGsViewImpl* pView = view.get();
+        GsVectorView* pVectorizer = view.get();
+        const GsTestDrawablePtr d = makeTestDrawable([&, pView, pVectorizer](WzGiWorldDraw* pWd) {
+            if (pVectorizer->gsFlags() & WzGsBaseVectorizer::kOptDirectDraw) return;
+            pWd->geometry().pushModelTransform(pView->eyeToWorld());
+            holder->display(*pVectorizer, pOutput, flags);
+            pWd->geometry().popModelTransform();
+        });
+        view->primitives().clear();
+        view->addDrawable(d.get(), nullptr);
+        device->update();
+        view->eraseAllDrawables();
+    };
+    // Off: nothing.
+    drawProps(nullptr, 31);
+    EXPECT_TRUE(view->primitives().empty());
+
+    object->settings.m_diagnosticBackgroundEnabled = true;
+    holder->update(object.get(), view.get(), 16);
+    drawProps(nullptr, 15);
+    EXPECT_TRUE(view->primitives().empty());
+    drawProps(nullptr, 16);
+    std::vector<GsPrimitive> polygons;
+    for (const GsPrimitive& p : view->primitives())
+        if (p.kind == "polygon") polygons.push_back(p);
+    ASSERT_EQ(polygons.size(), 64u);
+    const auto device = [](double x, double y) { return WzGePoint3d(100 + 2 * x, 100 - 2 * y, 0); };
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+        {
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(j));
+            const GsPrimitive& cell = polygons[std::size_t(i * 8 + j)];
+            ASSERT_EQ(cell.points.size(), 4u);
+            const double x0 = -50 + 12.5 * j, y0 = -50 + 12.5 * i;
+            const WzGePoint3d want[4] = {device(x0, y0), device(x0 + 12.5, y0), device(x0 + 12.5, y0 + 12.5),
+                                         device(x0, y0 + 12.5)};
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_NEAR(cell.points[k].x, want[k].x, 1e-7);
+                EXPECT_NEAR(cell.points[k].y, want[k].y, 1e-7);
+            }
+            EXPECT_EQ(cell.traits.m_color.color(), diagnosticColor(i, j));
+        }
+    EXPECT_EQ(polygons[0].traits.m_color.color(), 0xC2808080u);  // grey at the first corner
+
+    // An output taking solid polygons gets the cells in world coordinates;
+    // one that does not leaves them to the device.
+    RpOutput solid(WzGsBackgroundOutput::kSolidPolygons);
+    drawProps(&solid, 16);
+    ASSERT_EQ(solid.cells.size(), 64u);
+    for (const auto& p : view->primitives()) EXPECT_NE(p.kind, "polygon");
+    const WzGeMatrix3d toWorld = view->eyeToWorld();
+    const WzGePoint3d far = toWorld.multiplyPoint(WzGePoint3d(37.5, 37.5, 0.0));
+    EXPECT_NEAR(solid.cells[63].points[0].distanceTo(far), 0.0, 1e-7);
+    EXPECT_EQ(solid.cells[63].color, diagnosticColor(7, 7));
+    RpOutput gradientsOnly(WzGsBackgroundOutput::kGradientPolygons);
+    drawProps(&gradientsOnly, 16);
+    EXPECT_TRUE(gradientsOnly.cells.empty());
+    EXPECT_EQ(gradientsOnly.others, 0);
+    polygons.clear();
+    for (const GsPrimitive& p : view->primitives())
+        if (p.kind == "polygon") polygons.push_back(p);
+    EXPECT_EQ(polygons.size(), 64u);
 }
