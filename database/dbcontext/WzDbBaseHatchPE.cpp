@@ -35,23 +35,23 @@ public:
     }
     bool isGradient(const WzRxObject* pHatch) const override
     {
-        return pHatch && checkedCast<WzDbHatch>(pHatch)->isGradient();
+        return pHatch && extensionTarget<WzDbHatch>(pHatch)->isGradient();
     }
     bool isSolidFill(const WzRxObject* pHatch) const override
     {
-        return pHatch && checkedCast<WzDbHatch>(pHatch)->isSolidFill();
+        return pHatch && extensionTarget<WzDbHatch>(pHatch)->isSolidFill();
     }
     bool isHatch(const WzRxObject* pObject) const override
     {
         if (!pObject) return false;
-        checkedCast<WzDbHatch>(pObject);
+        extensionTarget<WzDbHatch>(pObject);
         return true;
     }
 
 private:
     static const WzDbHatchImpl* implOf(const WzRxObject* pHatch)
     {
-        return static_cast<const WzDbHatchImpl*>(WzDbObject::requireReadOpen(checkedCast<WzDbHatch>(pHatch).get()));
+        return static_cast<const WzDbHatchImpl*>(WzDbObject::requireReadOpen(extensionTarget<WzDbHatch>(pHatch)));
     }
     static const std::vector<WzDbHatchLoop>& loops(const WzRxObject* pHatch) { return implOf(pHatch)->m_loops; }
     static const WzDbHatchLoop& loopAt(const WzRxObject* pHatch, std::int32_t index)

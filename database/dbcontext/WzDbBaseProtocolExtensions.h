@@ -10,19 +10,84 @@
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzError.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;
+class WzGeExtents3d;
+class WzRxIterator;
+
+// The object an extension operation works on, viewed as its class: null
+// throws 20, another class 63. No reference is taken: a database object's
+// references are opens, and the caller holds it open (or not) already.
+template <class T>
+T* extensionTarget(const WzRxObject* pObject)
+{
+    if (!pObject) throw WzError(eNullObjectPointer);
+    auto* p = dynamic_cast<T*>(const_cast<WzRxObject*>(pObject));
+    if (!p) rxThrowNotThatKindOfClass(pObject, T::desc());
+    return p;
+}
 
 
+// A layout's name, plot settings, block and extents. The layout must be
+// open for read (61); another class throws 63.
 class WzDbBaseLayoutPE : public WzRxObject
 {
-public:
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseLayoutPE)
+
+    virtual WzString layoutName(const WzRxObject* pLayout) const = 0;
+    // The layout's block is its database's model-space block.
+    virtual bool isModelLayout(const WzRxObject* pLayout) const = 0;
+    virtual bool printLineweights(const WzRxObject* pLayout) const = 0;
+    virtual bool showPlotStyles(const WzRxObject* pLayout) const = 0;
+    // The canonical media name.
+    virtual WzString paperSizeName(const WzRxObject* pLayout) const = 0;
+    // Millimetres.
+    virtual void plotPaperSize(const WzRxObject* pLayout, double& width, double& height) const = 0;
+    // 0 none, 1 90 degrees, 2 180, 3 270.
+    virtual std::int32_t plotRotation(const WzRxObject* pLayout) const = 0;
+    virtual double topMargin(const WzRxObject* pLayout) const = 0;
+    virtual double rightMargin(const WzRxObject* pLayout) const = 0;
+    virtual double bottomMargin(const WzRxObject* pLayout) const = 0;
+    virtual double leftMargin(const WzRxObject* pLayout) const = 0;
+    // The overall viewport id is null, invalid or erased.
+    virtual bool isOverallViewportErased(const WzRxObject* pLayout) const = 0;
+    // The layout block's own bounds (the block is opened for read; a failed
+    // open throws).
+    virtual WzResult geometricExtents(const WzRxObject* pLayout, WzGeExtents3d& extents) const = 0;
+    virtual bool useStandardScale(const WzRxObject* pLayout) const = 0;
+    virtual void standardScale(const WzRxObject* pLayout, double& factor) const = 0;
+    virtual void customPrintScale(const WzRxObject* pLayout, double& numerator, double& denominator) const = 0;
+    // 0 display, 1 extents, 2 limits, 3 view, 4 window, 5 layout.
+    virtual std::int32_t plotType(const WzRxObject* pLayout) const = 0;
+    virtual WzString plotViewName(const WzRxObject* pLayout) const = 0;
+    virtual void plotWindowArea(const WzRxObject* pLayout, double& minX, double& minY, double& maxX,
+                                double& maxY) const = 0;
+    virtual void plotOrigin(const WzRxObject* pLayout, double& x, double& y) const = 0;
+    // 0 inches, 1 millimetres, 2 pixels.
+    virtual std::int32_t plotPaperUnits(const WzRxObject* pLayout) const = 0;
     // The block table record the layout presents.
     virtual WzDbObjectId blockTableRecordId(const WzRxObject* pLayout) const = 0;
+    // Paper-space line type scaling (the layout flag kept with PSLTSCALE).
+    virtual bool psltScale(const WzRxObject* pLayout) const = 0;
+    // The model layout answers EXTMIN and EXTMAX, another its stored extents;
+    // true when the minimum is nowhere above the maximum.
+    virtual bool extents(const WzRxObject* pLayout, WzGePoint3d& min, WzGePoint3d& max) const = 0;
 };
+
+// The class the database's layout extension reports (registered with the
+// interface as parent).
+class WzBaseLayoutPEImpl : public WzDbBaseLayoutPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzBaseLayoutPEImpl)
+};
+
+// The database's layout extension.
+WzRxObject* wzLayoutBasePE();
 
 class WzDbBaseBlockRefPE : public WzRxObject
 {
@@ -63,3 +128,34 @@ class WzDbBaseHatchPE : public WzRxObject
 
 // The database's implementation (its class is the interface's).
 WzRxObject* wzHatchBasePE();
+
+// The block a draw-order table orders: the id it keeps, or while that is not
+// valid the owner of its owner dictionary.
+class WzDbBaseSortEntsPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseSortEntsPE)
+
+    virtual WzDbObjectId blockId(const WzRxObject* pSortEnts) const = 0;
+};
+
+// An in-place block edit: the block edited in, the database, and the work
+// set. The transaction must be open for read (61); another class throws 63.
+class WzDbBaseLongTransactionPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseLongTransactionPE)
+
+    // The block the edited copies live in (the graphics system compares a
+    // container's block with it).
+    virtual WzDbObjectId blockId(const WzRxObject* pTransaction) const = 0;
+    virtual WzDbDatabase* database(const WzRxObject* pTransaction) const = 0;
+    // In the work set, not removed from it and not erased.
+    virtual bool isInWorkSet(const WzRxObject* pTransaction, WzDbObjectId id) const = 0;
+    // The work set's objects, each opened for read (null for one that does
+    // not open).
+    virtual WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject* pTransaction, bool includeRemoved,
+                                                     bool includeSecondary) const = 0;
+};
+
+// The database's implementations (their classes are the interfaces').
+WzRxObject* wzSortEntsBasePE();
+WzRxObject* wzLongTransactionBasePE();

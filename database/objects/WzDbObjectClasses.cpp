@@ -45,5 +45,117 @@ std::uint32_t WzDbLongTransaction::numMappedIds() const
 
 std::uint32_t WzDbLongTransaction::numWorkSetIds() const
 {
-    return static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->m_workSet.length();
+    return std::uint32_t(static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->m_workSet.size());
+}
+
+WzDbObjectId WzDbLongTransaction::editBlockId() const
+{
+    return static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->m_destinationBlock;
+}
+
+bool WzDbLongTransactionImpl::isLiveEntry(const WzDbObjectId& id, bool includeRemoved) const
+{
+    const auto it = m_workSet.find(id);
+    if (it == m_workSet.end()) return false;
+    if (includeRemoved) return true;
+    return !(it->second & kRemoved) && !id.isNull() && !id.isErased();
+}
+
+bool WzDbLongTransaction::isInWorkSet(const WzDbObjectId& id, bool includeRemoved) const
+{
+    return static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->isLiveEntry(id, includeRemoved);
+}
+
+WzSmartPtr<WzDbLongTransWorkSetIterator> WzDbLongTransaction::workSetIterator(bool includeRemoved,
+                                                                              bool includeSecondary) const
+{
+    requireReadOpen();
+    return WzRxObjectImpl<WzDbLongTransWorkSetIterator>::createObject(this, includeRemoved, includeSecondary);
+}
+
+// --- work-set walk ---------------------------------------------------------------------------
+
+WzDbLongTransWorkSetIterator::WzDbLongTransWorkSetIterator(const WzDbLongTransaction* pTransaction,
+                                                           bool includeRemoved, bool includeSecondary)
+    : m_pTransaction(pTransaction)
+{
+    start(includeRemoved, includeSecondary);
+}
+
+namespace
+{
+const std::map<WzDbObjectId, std::uint8_t>* workSetOf(const WzDbLongTransaction* pTransaction)
+{
+    const auto* pImpl = pTransaction ? static_cast<const WzDbLongTransactionImpl*>(
+                                           WzDbObjectImpl::getImpl(pTransaction))
+                                     : nullptr;
+    return pImpl ? &pImpl->m_workSet : nullptr;
+}
+} // namespace
+
+bool WzDbLongTransWorkSetIterator::admits(std::uint8_t flags) const noexcept
+{
+    return ((flags & WzDbLongTransactionImpl::kPrimary) || m_bIncludeSecondary) &&
+           (!(flags & WzDbLongTransactionImpl::kRemoved) || m_bIncludeRemoved);
+}
+
+void WzDbLongTransWorkSetIterator::seek(WzDbObjectId from, bool strictly)
+{
+    m_bDone = true;
+    m_current = WzDbObjectId();
+    const auto* pSet = workSetOf(m_pTransaction.get());
+    if (!pSet) return;
+    auto it = strictly ? pSet->upper_bound(from) : pSet->lower_bound(from);
+    for (; it != pSet->end(); ++it)
+    {
+        if (!admits(it->second)) continue;
+        m_current = it->first;
+        m_bDone = false;
+        return;
+    }
+}
+
+void WzDbLongTransWorkSetIterator::start(bool includeRemoved, bool includeSecondary)
+{
+    m_bIncludeRemoved = includeRemoved;
+    m_bIncludeSecondary = includeSecondary;
+    seek(WzDbObjectId(), false);
+}
+
+bool WzDbLongTransWorkSetIterator::done() const
+{
+    return m_bDone;
+}
+
+void WzDbLongTransWorkSetIterator::step()
+{
+    if (!m_bDone) seek(m_current, true);
+}
+
+WzDbObjectId WzDbLongTransWorkSetIterator::objectId() const
+{
+    return m_bDone ? WzDbObjectId() : m_current;
+}
+
+std::uint8_t WzDbLongTransWorkSetIterator::currentFlags() const
+{
+    const auto* pSet = workSetOf(m_pTransaction.get());
+    if (m_bDone || !pSet) return 0;
+    const auto it = pSet->find(m_current);
+    return it == pSet->end() ? 0 : it->second;
+}
+
+bool WzDbLongTransWorkSetIterator::isErasedEntry() const
+{
+    return !m_bDone && m_current.isErased();
+}
+
+bool WzDbLongTransWorkSetIterator::isRemovedEntry() const
+{
+    return (currentFlags() & WzDbLongTransactionImpl::kRemoved) != 0;
+}
+
+bool WzDbLongTransWorkSetIterator::isPrimaryEntry() const
+{
+    return (currentFlags() & WzDbLongTransactionImpl::kPrimary) != 0;
 }

@@ -10,6 +10,7 @@
 
 class WzDbGroupImpl;
 class WzDbLongTransactionImpl;
+class WzDbLongTransWorkSetIterator;
 
 // A named group of entity ids.
 class WzDbGroup : public WzDbObject
@@ -37,8 +38,47 @@ class WzDbLongTransaction : public WzDbObject
     // Number of ids in the id map and in the work set; 61 unless open.
     std::uint32_t numMappedIds() const;
     std::uint32_t numWorkSetIds() const;
+    // The block the clones were put in.
+    WzDbObjectId editBlockId() const;
+    // Without includeRemoved, a removed entry or an erased object counts as
+    // absent.
+    bool isInWorkSet(const WzDbObjectId& id, bool includeRemoved) const;
+    // A started walk over the work set in its order: removed entries only
+    // with includeRemoved, entries that are no members only with
+    // includeSecondary.
+    WzSmartPtr<WzDbLongTransWorkSetIterator> workSetIterator(bool includeRemoved, bool includeSecondary) const;
 
 protected:
     explicit WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept;
+};
+
+// A walk over a long transaction's work set; the transaction is kept alive.
+// A position survives changes of the work set: a step goes to the next id
+// after the current one.
+class WzDbLongTransWorkSetIterator : public WzRxObject
+{
+public:
+    WzDbLongTransWorkSetIterator(const WzDbLongTransaction* pTransaction, bool includeRemoved,
+                                 bool includeSecondary);
+    void start(bool includeRemoved, bool includeSecondary);
+    bool done() const;
+    void step();
+    // The null id at the end.
+    WzDbObjectId objectId() const;
+    bool isErasedEntry() const;
+    bool isRemovedEntry() const;
+    bool isPrimaryEntry() const;
+
+private:
+    std::uint8_t currentFlags() const;
+    bool admits(std::uint8_t flags) const noexcept;
+    // The first admitted entry at or after the id (after it when strictly).
+    void seek(WzDbObjectId from, bool strictly);
+
+    WzSmartPtr<WzDbLongTransaction> m_pTransaction;
+    WzDbObjectId m_current;
+    bool m_bDone = true;
+    bool m_bIncludeRemoved = false;
+    bool m_bIncludeSecondary = false;
 };
 

@@ -18,11 +18,36 @@ using namespace gstest;
 
 namespace
 {
+// Answers its record; nothing else of a layout is asked here.
 class LinkLayoutPE : public WzDbBaseLayoutPE
 {
 public:
     WzDbObjectId blockTableRecordId(const WzRxObject*) const override { return record; }
     WzDbObjectId record;
+
+    WzString layoutName(const WzRxObject*) const override { return WzString(); }
+    bool isModelLayout(const WzRxObject*) const override { return false; }
+    bool printLineweights(const WzRxObject*) const override { return false; }
+    bool showPlotStyles(const WzRxObject*) const override { return false; }
+    WzString paperSizeName(const WzRxObject*) const override { return WzString(); }
+    void plotPaperSize(const WzRxObject*, double&, double&) const override {}
+    std::int32_t plotRotation(const WzRxObject*) const override { return 0; }
+    double topMargin(const WzRxObject*) const override { return 0; }
+    double rightMargin(const WzRxObject*) const override { return 0; }
+    double bottomMargin(const WzRxObject*) const override { return 0; }
+    double leftMargin(const WzRxObject*) const override { return 0; }
+    bool isOverallViewportErased(const WzRxObject*) const override { return false; }
+    WzResult geometricExtents(const WzRxObject*, WzGeExtents3d&) const override { return eInvalidExtents; }
+    bool useStandardScale(const WzRxObject*) const override { return false; }
+    void standardScale(const WzRxObject*, double&) const override {}
+    void customPrintScale(const WzRxObject*, double&, double&) const override {}
+    std::int32_t plotType(const WzRxObject*) const override { return 0; }
+    WzString plotViewName(const WzRxObject*) const override { return WzString(); }
+    void plotWindowArea(const WzRxObject*, double&, double&, double&, double&) const override {}
+    void plotOrigin(const WzRxObject*, double&, double&) const override {}
+    std::int32_t plotPaperUnits(const WzRxObject*) const override { return 0; }
+    bool psltScale(const WzRxObject*) const override { return false; }
+    bool extents(const WzRxObject*, WzGePoint3d&, WzGePoint3d&) const override { return false; }
 };
 
 class LinkBlockRefPE : public WzDbBaseBlockRefPE

@@ -106,10 +106,10 @@ TEST_F(DbRootModuleTest, AClassTakenOutEarlyLeavesTheRestToTheEnd)
 {
     WzDbEntityHyperlinkPE::rxUninit();
     // Someone else removes a class registered by name.
-    WzRxClass* pSortEnts = classNamed(u"WzDbBaseSortEntsPE");
-    ASSERT_NE(pSortEnts, nullptr);
-    rxUninitClass(pSortEnts);
-    EXPECT_EQ(classNamed(u"WzDbBaseSortEntsPE"), nullptr);
+    WzRxClass* pUndo = classNamed(u"WzDbUndoController");
+    ASSERT_NE(pUndo, nullptr);
+    rxUninitClass(pUndo);
+    EXPECT_EQ(classNamed(u"WzDbUndoController"), nullptr);
 
     engineUninitialize();
     EXPECT_EQ(rootModule(), nullptr);

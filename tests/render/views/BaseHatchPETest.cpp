@@ -98,4 +98,26 @@ TEST_F(BaseHatchPETest, NullHatchesAnswerNothingOtherClassesAreRefused)
     EXPECT_EQ(thrownCode([&] { pe->numLoops(pLine.get()); }), eNotThatKindOfClass);
     EXPECT_EQ(thrownCode([&] { pe->isSolidFill(pLine.get()); }), eNotThatKindOfClass);
 }
+
+TEST_F(BaseHatchPETest, AClosedHatchIsRefused)
+{
+    // (Asking a closed hatch once ended the process: the refusal came while
+    // a reference to it was still held, and giving that back failed too.)
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    WzDbObjectId id;
+    {
+        const WzSmartPtr<WzDbHatch> p = twoLoopHatch();
+        id = db->addObject(p.get());
+    }
+    const WzDbHatch* pClosed = static_cast<const WzDbHatch*>(id.openOrThrow().get());
+    const WzDbBaseHatchPE* pe = static_cast<const WzDbBaseHatchPE*>(wzHatchBasePE());
+    EXPECT_EQ(thrownCode([&] { pe->numLoops(pClosed); }), eNotOpenedForRead);
+    EXPECT_EQ(thrownCode([&] { pe->hatchStyle(pClosed); }), eNotOpenedForRead);
+    EXPECT_EQ(thrownCode([&] { pe->isSolidFill(pClosed); }), eNotOpenedForRead);
+    // Still whole afterwards.
+    const WzDbObjectPtr pOpen = id.openOrThrow();
+    EXPECT_EQ(pe->numLoops(pOpen.get()), 2);
+    EXPECT_EQ(pOpen->referenceCount(), 2u);
+}
 } // namespace base_hatch_pe_test

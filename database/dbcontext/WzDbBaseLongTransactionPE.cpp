@@ -1,0 +1,88 @@
+// The draw-order table and long transaction extensions.
+
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+
+#include "database/objects/WzDbObjectClasses.h"
+#include "database/objects/WzDbSortentsTable.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDictionary.h"
+
+// Registered by the database root module.
+WZ_RX_DEFINE_MEMBERS(WzDbBaseSortEntsPE, WzRxObject)
+WZ_RX_DEFINE_MEMBERS(WzDbBaseLongTransactionPE, WzRxObject)
+
+namespace
+{
+class WzDbBaseSortEntsPEImpl : public WzDbBaseSortEntsPE
+{
+public:
+    WzDbObjectId blockId(const WzRxObject* p) const override
+    {
+        return extensionTarget<WzDbSortentsTable>(p)->ownerBlockId();
+    }
+};
+
+// The work set's objects as runtime objects, each opened for read.
+class LongTransWorkSetIteratorWrapper : public WzRxIterator
+{
+public:
+    explicit LongTransWorkSetIteratorWrapper(WzSmartPtr<WzDbLongTransWorkSetIterator> pIter)
+        : m_pIter(std::move(pIter))
+    {
+    }
+    bool done() const override { return !m_pIter || m_pIter->done(); }
+    bool next() override
+    {
+        if (done()) return false;
+        m_pIter->step();
+        return !done();
+    }
+    WzRxObjectPtr object() const override
+    {
+        if (done()) return WzRxObjectPtr();
+        WzDbObjectPtr pObject;
+        if (m_pIter->objectId().openObject(pObject, WzDb::kForRead, false) != eOk) return WzRxObjectPtr();
+        return WzRxObjectPtr(pObject.get());
+    }
+
+private:
+    WzSmartPtr<WzDbLongTransWorkSetIterator> m_pIter;
+};
+
+class WzDbBaseLongTransactionPEImpl : public WzDbBaseLongTransactionPE
+{
+public:
+    WzDbObjectId blockId(const WzRxObject* p) const override
+    {
+        return extensionTarget<WzDbLongTransaction>(p)->editBlockId();
+    }
+    WzDbDatabase* database(const WzRxObject* p) const override
+    {
+        return extensionTarget<WzDbLongTransaction>(p)->database();
+    }
+    bool isInWorkSet(const WzRxObject* p, WzDbObjectId id) const override
+    {
+        return extensionTarget<WzDbLongTransaction>(p)->isInWorkSet(id, false);
+    }
+    WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject* p, bool includeRemoved,
+                                             bool includeSecondary) const override
+    {
+        WzSmartPtr<WzDbLongTransWorkSetIterator> pIter =
+            extensionTarget<WzDbLongTransaction>(p)->workSetIterator(includeRemoved, includeSecondary);
+        return WzRxObjectImpl<LongTransWorkSetIteratorWrapper, WzRxIterator>::createObject(std::move(pIter));
+    }
+};
+
+WzStaticRxObject<WzDbBaseSortEntsPEImpl> g_sortEntsBasePE;
+WzStaticRxObject<WzDbBaseLongTransactionPEImpl> g_longTransactionBasePE;
+} // namespace
+
+WzRxObject* wzSortEntsBasePE()
+{
+    return &g_sortEntsBasePE;
+}
+
+WzRxObject* wzLongTransactionBasePE()
+{
+    return &g_longTransactionBasePE;
+}
