@@ -5,6 +5,7 @@
 #include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbSun.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
@@ -50,9 +51,11 @@ template <class T>
 T* viewAs(const WzRxObject* obj)
 {
     if (!obj) throw WzError(eNotThatKindOfClass);
-    const WzSmartPtr<T> p = checkedCast<T>(obj);
-    // The caller holds the object for the call.
-    return p.get();
+    // No reference is taken: a database object's references are opens, and
+    // giving one back on a closed object fails.
+    auto* p = dynamic_cast<T*>(const_cast<WzRxObject*>(obj));
+    if (!p) rxThrowNotThatKindOfClass(obj, T::desc());
+    return p;
 }
 
 const WzDbAbstractViewTableRecord* record(const WzRxObject* obj)
@@ -139,6 +142,14 @@ const WzDbAbstractViewportData* abstractViewportDataOf(const WzRxObject* pObject
     if (hasProtocol<WzDbViewportTableRecord>(pObject)) return &g_viewportRecordData;
     if (hasProtocol<WzDbViewTableRecord>(pObject)) return &g_viewRecordData;
     return nullptr;
+}
+
+WzDbSun* sunObjectOf(WzDbObject* pObject)
+{
+    if (!pObject) throw WzError(eNotThatKindOfClass);
+    auto* p = dynamic_cast<WzDbSun*>(pObject);
+    if (!p) rxThrowNotThatKindOfClass(pObject, WzDbSun::desc());
+    return p;
 }
 
 WzDbObjectPtr beginTemporaryWriteOpen(WzDbObject* pObject)
@@ -502,6 +513,28 @@ void WzDbAbstractViewportDataForAbstractViewTabRec::setAmbientLightColor(WzRxObj
 WzDbObjectId WzDbAbstractViewportDataForAbstractViewTabRec::sunId(const WzRxObject* obj) const
 {
     return record(obj)->sunId();
+}
+
+WzDbObjectId WzDbAbstractViewportDataForAbstractViewTabRec::setSun(WzRxObject* obj, WzDbObject* pSun) const
+{
+    WzDbAbstractViewTableRecord* pRecord = record(obj);
+    WzDbSun* pTheSun = sunObjectOf(pSun);
+    if (!pRecord->database()) throw WzError(eNoDatabase);
+    WzDbObjectId id;
+    writeRecord(obj, [&](WzDbAbstractViewTableRecord* p) { id = p->setSun(pTheSun); });
+    return id;
+}
+
+void WzDbAbstractViewportDataForAbstractViewTabRec::toneOperatorParameters(const WzRxObject* obj,
+                                                                            WzGiToneOperatorParameters& params) const
+{
+    record(obj)->toneOperatorParameters(params);
+}
+
+void WzDbAbstractViewportDataForAbstractViewTabRec::setToneOperatorParameters(
+    WzRxObject* obj, const WzGiToneOperatorParameters& params) const
+{
+    writeRecord(obj, [&](WzDbAbstractViewTableRecord* p) { p->setToneOperatorParameters(params); });
 }
 
 // --- named views ---------------------------------------------------------------------

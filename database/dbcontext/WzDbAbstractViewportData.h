@@ -19,6 +19,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "runtime/WzCmColor.h"
 
+class WzDbSun;
+class WzGiToneOperatorParameters;
 class WzGsView;
 
 class WzDbAbstractViewportData : public WzAbstractViewPE
@@ -71,6 +73,12 @@ class WzDbAbstractViewportData : public WzAbstractViewPE
     virtual WzCmColor ambientLightColor(const WzRxObject* obj) const = 0;
     virtual void setAmbientLightColor(WzRxObject* obj, const WzCmColor& color) const = 0;
     virtual WzDbObjectId sunId(const WzRxObject* obj) const = 0;
+    // Makes the sun object (63 for another class) the view's own, added to
+    // the view's database (122 without one); answers its id.
+    virtual WzDbObjectId setSun(WzRxObject* obj, WzDbObject* pSun) const = 0;
+    // The exposure settings kept with the view; the defaults when none are.
+    virtual void toneOperatorParameters(const WzRxObject* obj, WzGiToneOperatorParameters& params) const = 0;
+    virtual void setToneOperatorParameters(WzRxObject* obj, const WzGiToneOperatorParameters& params) const = 0;
     // The linked graphics view (not counted); a transient link set with read
     // access only.
     virtual WzGsView* gsView(const WzRxObject* obj) const = 0;
@@ -101,6 +109,9 @@ WzRxObject* wzViewportRecordViewportData();
 // write (or not a database object) is left alone.
 WzDbObjectPtr beginTemporaryWriteOpen(WzDbObject* pObject);
 void endTemporaryWriteOpen(WzDbObjectPtr& holder);
+
+// The object viewed as a sun: 63 for another class or none.
+WzDbSun* sunObjectOf(WzDbObject* pObject);
 
 // Measures what a viewport of a database shows: a temporary graphics view
 // showing the block, with the view object's camera, measured in its eye

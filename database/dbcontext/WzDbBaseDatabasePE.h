@@ -9,11 +9,13 @@
 
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzDateTime.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzString.h"
 
+class WzDbBaseUnitsFormatter;
 class WzDbDatabase;
 class WzDbDatabaseReactor;
 class WzGeBoundBlock3d;
@@ -102,9 +104,15 @@ class WzDbBaseDatabasePE : public WzRxObject
     // The layout a viewport (record or entity) shows: the model layout for a
     // viewport record and a floating viewport; null for other objects.
     virtual WzDbObjectId layoutOfViewport(WzRxObject* pDb, WzDbObjectId viewportId) const = 0;
+    // The drawing's creation and last update times as local time (the
+    // stored universal time when it does not convert).
+    virtual WzDateTime creationTime(WzRxObject* pDb) const = 0;
+    virtual WzDateTime updateTime(WzRxObject* pDb) const = 0;
     virtual WzString fingerprintGuid(WzRxObject* pDb) const = 0;
     virtual WzString versionGuid(WzRxObject* pDb) const = 0;
     virtual std::int32_t insertionUnits(WzRxObject* pDb) const = 0;
+    // The units formatter the database owns.
+    virtual WzDbBaseUnitsFormatter* unitsFormatter(WzRxObject* pDb) const = 0;
     virtual std::int32_t measurement(WzRxObject* pDb) const = 0;
     // The pattern of a line type, scaled for the current annotation scale in
     // model space; false (and an empty pattern) when it cannot be opened.
@@ -126,7 +134,8 @@ class WzDbBaseDatabasePE : public WzRxObject
     virtual bool objectHasOpenFlag1(const WzRxObject* pObject) const = 0;
     // Opened for read (not erased ones); null when it cannot be opened.
     virtual WzRxObjectPtr openObject(WzDbObjectId id) const = 0;
-    // The current long transaction of the object's database (null: none).
+    // The database's current long transaction as the long transaction
+    // manager knows it; null for a null database or without a manager.
     virtual WzDbObjectId currentLongTransaction(const WzRxObject* pDb) const = 0;
     // With no reactor given, one that tells the notifier; it joins the
     // database's reactors. The caller keeps the returned reference until it

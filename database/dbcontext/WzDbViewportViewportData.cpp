@@ -6,6 +6,8 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbSun.h"
+#include "database/symboltables/WzDbViewToneOperator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/WzError.h"
@@ -24,9 +26,10 @@ bool vpOutside(double v) noexcept
 WzDbViewport* viewportOf(const WzRxObject* obj)
 {
     if (!obj) throw WzError(eNotThatKindOfClass);
-    const WzSmartPtr<WzDbViewport> p = checkedCast<WzDbViewport>(obj);
-    // The caller holds the object for the call.
-    return p.get();
+    // No reference is taken (see the record variants).
+    auto* p = dynamic_cast<WzDbViewport*>(const_cast<WzRxObject*>(obj));
+    if (!p) rxThrowNotThatKindOfClass(obj, WzDbViewport::desc());
+    return p;
 }
 
 // Runs a setter with temporary write access.
@@ -623,6 +626,29 @@ void WzDbAbstractViewportDataForDbViewport::setAmbientLightColor(WzRxObject* obj
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::sunId(const WzRxObject* obj) const
 {
     return viewportOf(obj)->sunId();
+}
+
+WzDbObjectId WzDbAbstractViewportDataForDbViewport::setSun(WzRxObject* obj, WzDbObject* pSun) const
+{
+    WzDbViewport* pViewport = viewportOf(obj);
+    WzDbSun* pTheSun = sunObjectOf(pSun);
+    if (!pViewport->database()) throw WzError(eNoDatabase);
+    writeViewport(obj, [&](WzDbViewport* p) { p->setSun(pTheSun); });
+    return pViewport->sunId();
+}
+
+void WzDbAbstractViewportDataForDbViewport::toneOperatorParameters(const WzRxObject* obj,
+                                                                    WzGiToneOperatorParameters& params) const
+{
+    const WzDbViewport* p = viewportOf(obj);
+    p->requireReadOpen();
+    readToneOperatorXrecords(p, params);
+}
+
+void WzDbAbstractViewportDataForDbViewport::setToneOperatorParameters(
+    WzRxObject* obj, const WzGiToneOperatorParameters& params) const
+{
+    writeViewport(obj, [&](WzDbViewport* p) { p->setToneOperatorParameters(params); });
 }
 
 WzGsView* WzDbAbstractViewportDataForDbViewport::gsView(const WzRxObject* obj) const

@@ -122,6 +122,9 @@ class WzDbAbstractViewportDataForDbViewport : public WzDbAbstractViewportData
     WzCmColor ambientLightColor(const WzRxObject* obj) const override;
     void setAmbientLightColor(WzRxObject* obj, const WzCmColor& color) const override;
     WzDbObjectId sunId(const WzRxObject* obj) const override;
+    WzDbObjectId setSun(WzRxObject* obj, WzDbObject* pSun) const override;
+    void toneOperatorParameters(const WzRxObject* obj, WzGiToneOperatorParameters& params) const override;
+    void setToneOperatorParameters(WzRxObject* obj, const WzGiToneOperatorParameters& params) const override;
     WzGsView* gsView(const WzRxObject* obj) const override;
     void setGsView(WzRxObject* obj, WzGsView* pView) const override;
 };

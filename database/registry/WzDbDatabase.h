@@ -192,6 +192,10 @@ class WzDbDatabase : public WzDbObject
     // Opcode 412 with before set, 411 without.
     void recordSysVarNotificationUndo(const WzString& name, bool before);
     void recordXrefOperationUndo();
+    // The long transaction in progress (null: none); setting it records the
+    // previous one.
+    WzDbObjectId longTransactionId() const noexcept;
+    void setLongTransactionId(const WzDbObjectId& id);
     // With state bit 128 set only clears it; otherwise writes opcode -5 and
     // clears the bits 8 (group open) and 32.
     void closeReplayedUndoGroup();

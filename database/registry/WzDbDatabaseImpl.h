@@ -168,6 +168,7 @@ public:
     WzLockPool m_lockPool;
     WzMutex m_databaseLock;
     WzDbObjectId m_lastEntityId;
+    WzDbObjectId m_longTransactionId;
     std::uint64_t m_nPagingTotal = 0;
     // 33 in a new database; the version of the file being read otherwise.
     std::int32_t m_nFileVersion = 33;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/objects/WzApLongTransactionManager.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
@@ -277,7 +278,7 @@ void WzDwgModule::initModule()
         const WzRxObjectPtr pCollection = createOf(WzDbClass::WzDbDatabaseCollection);
         pRegistry->putAt(wzDbClassDesc(WzDbClass::WzDbDatabaseCollection)->className(), pCollection);
         pRegistry->putAt(WzString(u"FieldEngine"), createOf(WzDbClass::WzFdFieldEngine));
-        pRegistry->putAt(WzString(u"WzApLongTransactionManager"), createOf(WzDbClass::WzApLongTransactionManager));
+        pRegistry->putAt(WzString(u"WzApLongTransactionManager"), WzRxObjectPtr(newLongTransactionManager().get()));
         registerSysVars();
     }
 

@@ -104,6 +104,18 @@ void WzDbDatabase::recordXrefOperationUndo()
     beginDatabaseUndoEntry(this, kWzUndoXrefOperation);
 }
 
+WzDbObjectId WzDbDatabase::longTransactionId() const noexcept
+{
+    return m_pDbImpl->m_longTransactionId;
+}
+
+void WzDbDatabase::setLongTransactionId(const WzDbObjectId& id)
+{
+    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLongTransaction))
+        pFiler->writeSoftPointerId(impl()->m_longTransactionId);
+    impl()->m_longTransactionId = id;
+}
+
 void WzDbDatabase::closeReplayedUndoGroup()
 {
     std::uint32_t& state = impl()->m_stateFlags;
@@ -161,6 +173,10 @@ bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFile
     }
     case kWzUndoSummaryInfo:
         undoSummaryInfo(pDb, pFiler);
+        return true;
+    case kWzUndoLongTransaction:
+        // Setting it back records the id replaced, for redo.
+        pDb->setLongTransactionId(pFiler->readSoftPointerId());
         return true;
     case kWzUndoReplayedGroupClosed:
         pDb->writeUndoGroupMarker(true);

@@ -15,6 +15,7 @@ enum WzDbUndoOpcode : std::int16_t
     kWzUndoLayoutSwitch = 2,         // two object ids
     kWzUndoCurrentLayoutBefore = 3,  // current layout id, new layout id
     kWzUndoCurrentLayoutAfter = 4,   // the same two ids
+    kWzUndoLongTransaction = 11,     // the previous long transaction (soft pointer id)
     kWzUndoXrefOperation = 13,       // nothing
     kWzUndoSummaryInfo = 14,         // eight strings, a 32-bit count, key/value pairs
     kWzUndoUsers1 = 327,             // USERS1 .. USERS5 (327 .. 331): the old text

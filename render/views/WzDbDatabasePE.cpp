@@ -8,7 +8,10 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzApLongTransactionManager.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/units/WzDbUnitsFormatter.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseReactor.h"
@@ -378,6 +381,16 @@ WzDbObjectId WzDbDatabasePE::layoutOfViewport(WzRxObject* pDb, WzDbObjectId view
     return layoutId;
 }
 
+WzDateTime WzDbDatabasePE::creationTime(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->impl()->localCreationDate();
+}
+
+WzDateTime WzDbDatabasePE::updateTime(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->impl()->localUpdateDate();
+}
+
 WzString WzDbDatabasePE::fingerprintGuid(WzRxObject* pDb) const
 {
     return databaseOf(pDb)->getFINGERPRINTGUID();
@@ -391,6 +404,11 @@ WzString WzDbDatabasePE::versionGuid(WzRxObject* pDb) const
 std::int32_t WzDbDatabasePE::insertionUnits(WzRxObject* pDb) const
 {
     return databaseOf(pDb)->getINSUNITS();
+}
+
+WzDbBaseUnitsFormatter* WzDbDatabasePE::unitsFormatter(WzRxObject* pDb) const
+{
+    return databaseOf(pDb)->unitsFormatter();
 }
 
 std::int32_t WzDbDatabasePE::measurement(WzRxObject* pDb) const
@@ -543,9 +561,10 @@ WzRxObjectPtr WzDbDatabasePE::openObject(WzDbObjectId id) const
 
 WzDbObjectId WzDbDatabasePE::currentLongTransaction(const WzRxObject* pDb) const
 {
-    // No long transaction is ever started here: the manager has none.
-    if (pDb) databaseOf(pDb);
-    return WzDbObjectId();
+    if (!pDb) return WzDbObjectId();
+    const WzDbDatabase* p = databaseOf(pDb);
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    return pManager ? pManager->activeTransactionOf(p) : WzDbObjectId();
 }
 
 WzSmartPtr<WzDbDatabaseReactor> WzDbDatabasePE::addDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor,

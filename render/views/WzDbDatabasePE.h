@@ -39,9 +39,12 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     WzSmartPtr<WzRxIterator> visualStyles(WzRxObject* pDb) const override;
     WzDbObjectId modelLayoutId(WzRxObject* pDb) const override;
     WzDbObjectId layoutOfViewport(WzRxObject* pDb, WzDbObjectId viewportId) const override;
+    WzDateTime creationTime(WzRxObject* pDb) const override;
+    WzDateTime updateTime(WzRxObject* pDb) const override;
     WzString fingerprintGuid(WzRxObject* pDb) const override;
     WzString versionGuid(WzRxObject* pDb) const override;
     std::int32_t insertionUnits(WzRxObject* pDb) const override;
+    WzDbBaseUnitsFormatter* unitsFormatter(WzRxObject* pDb) const override;
     std::int32_t measurement(WzRxObject* pDb) const override;
     bool linetypeById(WzDbObjectId linetypeId, WzGiLinetype& linetype) const override;
     bool textStyleById(WzDbObjectId textStyleId, WzGiTextStyle& style) const override;

@@ -20,11 +20,13 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "database/units/WzDbUnitsFormatter.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/views/WzDbDatabasePE.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
+#include "runtime/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
@@ -352,5 +354,69 @@ TEST_F(DatabasePETest, LayoutsByNameAndTheDictionariesEntries)
     // Not a database: refused.
     const WzDbObjectPtr pLayer = db->layerZeroId().openOrThrow();
     EXPECT_EQ(thrownCode([&] { pe->layouts(pLayer.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(DatabasePETest, CreationAndUpdateTimesAreLocalAndTheUnitsFormatterTheDatabases)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    // Back in universal time they are the twin's TDUCREATE and TDUUPDATE
+    // (to the millisecond).
+    WzDateTime created = pe->creationTime(db.get()), updated = pe->updateTime(db.get());
+    created.convertLocalToUniversal();
+    updated.convertLocalToUniversal();
+    EXPECT_NEAR(created.asDouble(), 2454762.816090672, 2e-8);
+    // (The twin was saved later: its update time is past the drawing's.)
+    EXPECT_GT(updated.asDouble(), created.asDouble());
+    EXPECT_LT(updated.asDouble(), 2459037.402361111);
+    // A stored time that does not convert (a millisecond count past the
+    // day's) is answered as stored.
+    db->impl()->m_TDUCREATE.setDayAndMillisecond(2454762u, 86400005u);
+    WzDateTime stored;
+    ASSERT_EQ(thrownCode([&] { stored = pe->creationTime(db.get()); }), 0);
+    EXPECT_EQ(stored.dayNumber(), 2454762u);
+    EXPECT_EQ(stored.millisecondOfDay(), 86400005u);
+
+    EXPECT_EQ(pe->unitsFormatter(db.get()), static_cast<WzDbBaseUnitsFormatter*>(db->unitsFormatter()));
+    EXPECT_NE(pe->unitsFormatter(db.get()), nullptr);
+    const WzDbObjectPtr pLayer = db->layerZeroId().openOrThrow();
+    EXPECT_EQ(thrownCode([&] { pe->unitsFormatter(pLayer.get()); }), eNotThatKindOfClass);
+    EXPECT_EQ(thrownCode([&] { pe->updateTime(pLayer.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(DatabasePETest, TheCurrentLongTransactionComesFromTheManager)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbBaseDatabasePE* pe = peOf(db.get());
+    EXPECT_TRUE(pe->currentLongTransaction(nullptr).isNull());
+    EXPECT_TRUE(pe->currentLongTransaction(db.get()).isNull());
+    const WzDbObjectId transaction = db->layerZeroId();
+    db->setLongTransactionId(transaction);
+    EXPECT_EQ(pe->currentLongTransaction(db.get()), transaction);
+    const WzDbObjectPtr pLayer = db->layerZeroId().openOrThrow();
+    EXPECT_EQ(thrownCode([&] { pe->currentLongTransaction(pLayer.get()); }), eNotThatKindOfClass);
+
+    // Without the manager in the registry: none.
+    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    ASSERT_TRUE(pRegistry);
+    const WzRxObjectPtr pManager = pRegistry->getAt(WzString(u"WzApLongTransactionManager"));
+    ASSERT_TRUE(pManager);
+    pRegistry->remove(WzString(u"WzApLongTransactionManager"));
+    EXPECT_TRUE(pe->currentLongTransaction(db.get()).isNull());
+    pRegistry->putAt(WzString(u"WzApLongTransactionManager"), pManager);
+    EXPECT_EQ(pe->currentLongTransaction(db.get()), transaction);
+
+    // Undone, the database is back outside the transaction; redone, inside.
+    db->setLongTransactionId(WzDbObjectId());
+    db->suspendUndoRecording(false);
+    ASSERT_TRUE(db->undoFiler(true));
+    db->startUndoRecord();
+    db->setLongTransactionId(transaction);
+    db->undo();
+    EXPECT_TRUE(pe->currentLongTransaction(db.get()).isNull());
+    db->redo();
+    EXPECT_EQ(pe->currentLongTransaction(db.get()), transaction);
 }
 } // namespace dbpe_test
