@@ -14,6 +14,7 @@
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsBackground.h"
+#include "graphics/gs/properties/WzGsBackgroundProperties.h"
 #include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"

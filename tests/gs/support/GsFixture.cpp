@@ -20,7 +20,14 @@ ScopedRxClassName::~ScopedRxClassName()
     if (WzRxDictionary* pDict = rxClassDictionaryPointer(); pDict && m_saved) pDict->putAt(m_name, m_saved.get());
 }
 
-WzStaticRxObject<RxSystemServicesImpl> GsTest::s_services;
+void GsTestServices::warningWithContext(const void*, const WzString& text)
+{
+    std::string narrow;
+    for (const char16_t* p = text.chars(); p && *p; ++p) narrow += char(*p < 0x80 ? *p : '?');
+    warnings.push_back(narrow);
+}
+
+WzStaticRxObject<GsTestServices> GsTest::s_services;
 GsRecordingModule* GsTest::s_pModule = nullptr;
 
 void GsTest::SetUpTestSuite()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gs/support/GsRecordingDevice.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxClass.h"
@@ -30,6 +33,14 @@ private:
     WzRxClass* m_pReplacement = nullptr;
 };
 
+// The runtime's services for the suites; they keep the warnings reported.
+class GsTestServices : public RxSystemServicesImpl
+{
+public:
+    void warningWithContext(const void* pContext, const WzString& text) override;
+    std::vector<std::string> warnings;
+};
+
 class GsTest : public ::testing::Test
 {
 protected:
@@ -43,7 +54,7 @@ protected:
     // A view of the device added to its list.
     WzSmartPtr<GsRecordingView> addView(const std::string& name, const ViewClientInfo* pInfo = nullptr);
 
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
+    static WzStaticRxObject<GsTestServices> s_services;
     static GsRecordingModule* s_pModule;
     GsCallLog log;
     WzStaticRxObject<GsTestContext> context;
