@@ -33,9 +33,9 @@ std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
     auto* pViewportTraits = dynamic_cast<WzGiViewportTraits*>(pTraits);
     if (!pViewportTraits) return flags;
     const WzDbViewportImpl* p = viewportFields(this);
-    if (!p->m_visualStyleId.isNull()) pViewportTraits->setVisualStyle(p->m_visualStyleId.stub());
-    if (!p->m_sunId.isNull()) pViewportTraits->setSun(p->m_sunId.stub());
-    if (!p->m_backgroundId.isNull()) pViewportTraits->setBackground(p->m_backgroundId.stub());
+    if (!p->m_visualStyleId.isNull()) pViewportTraits->setVisualStyle(p->m_visualStyleId);
+    if (!p->m_sunId.isNull()) pViewportTraits->setSun(p->m_sunId);
+    if (!p->m_backgroundId.isNull()) pViewportTraits->setBackground(p->m_backgroundId);
     pViewportTraits->setDefaultLightingOn(p->m_defaultLightingOn);
     if (p->m_defaultLightingOn) pViewportTraits->setDefaultLightingType(p->m_defaultLightingType);
     const WzCmColor& ambient = p->m_ambientLightColor;

@@ -312,9 +312,9 @@ std::uint32_t WzDbAbstractViewTableRecord::subSetAttributes(WzGiDrawableTraits* 
     auto* pViewport = dynamic_cast<WzGiViewportTraits*>(pTraits);
     if (!pViewport) return 0;
     const WzDbAbstractViewTableRecordImpl* pImpl = viewImplOf(this);
-    if (!pImpl->m_visualStyleId.isNull()) pViewport->setVisualStyle(pImpl->m_visualStyleId.stub());
-    if (!pImpl->m_sunId.isNull()) pViewport->setSun(pImpl->m_sunId.stub());
-    if (!pImpl->m_backgroundId.isNull()) pViewport->setBackground(pImpl->m_backgroundId.stub());
+    if (!pImpl->m_visualStyleId.isNull()) pViewport->setVisualStyle(pImpl->m_visualStyleId);
+    if (!pImpl->m_sunId.isNull()) pViewport->setSun(pImpl->m_sunId);
+    if (!pImpl->m_backgroundId.isNull()) pViewport->setBackground(pImpl->m_backgroundId);
     pViewport->setDefaultLightingOn(pImpl->m_defaultLightingOn);
     if (pImpl->m_defaultLightingOn) pViewport->setDefaultLightingType(pImpl->m_defaultLightingType);
     const WzCmColor& c = pImpl->m_ambientLightColor;

@@ -13,6 +13,7 @@
 #include "graphics/gi/WzGiVariant.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
 #include "graphics/gs/WzGsModel.h"

@@ -93,8 +93,10 @@ public:
 };
 
 // Traits that keep nothing: setters have no effect, getters answer the
-// by-layer defaults.
-class WzGiDummySubEntityTraits : public WzGiSubEntityTraits
+// by-layer defaults. The template puts them under a traits interface that
+// extends the sub-entity traits.
+template <class T>
+class WzGiDummySubEntityTraitsBase : public T
 {
 public:
     void setColor(std::uint16_t) override {}
@@ -113,7 +115,7 @@ public:
     WzCmEntityColor trueColor() const override { return WzCmEntityColor(std::uint32_t(WzCmEntityColor::kByLayer) << 24); }
     WzDbObjectId layer() const override { return WzDbObjectId(); }
     WzDbObjectId lineType() const override { return WzDbObjectId(); }
-    std::int32_t fillType() const override { return kFillNever; }
+    std::int32_t fillType() const override { return WzGiSubEntityTraits::kFillNever; }
     std::int32_t lineWeight() const override { return -1; }
     double lineTypeScale() const override { return 1.0; }
     double thickness() const override { return 0.0; }
@@ -121,6 +123,10 @@ public:
     WzDbObjectId plotStyleNameId() const override { return WzDbObjectId(); }
     WzDbObjectId material() const override { return WzDbObjectId(); }
     const WzGiMapper* mapper() const override { return nullptr; }
+};
+
+class WzGiDummySubEntityTraits : public WzGiDummySubEntityTraitsBase<WzGiSubEntityTraits>
+{
 };
 
 // The default world draw context: its own geometry, the traits it is given.

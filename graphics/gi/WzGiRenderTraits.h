@@ -17,7 +17,9 @@
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzString.h"
 
+class WzGiMaterialTexture;
 class WzGiVisualStyle;
+using WzGiMaterialTexturePtr = WzSmartPtr<WzGiMaterialTexture>;
 using WzGiVisualStyleCPtr = const WzGiVisualStyle*;
 
 // True colours: black, white and grey.
@@ -328,10 +330,20 @@ WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiImageBackgroundTraits, WZ_GI_IMAGE_BACKGROUND
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiGroundPlaneBackgroundTraits, WZ_GI_GROUND_PLANE_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiSkyBackgroundTraits, WZ_GI_SKY_BACKGROUND_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiIBLBackgroundTraits, WZ_GI_IBL_BACKGROUND_TRAITS)
-WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiRenderEnvironmentTraits, WZ_GI_RENDER_ENVIRONMENT_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiVisualStyleTraits, WZ_GI_VISUAL_STYLE_TRAITS)
 WZ_GI_DECLARE_TRAITS_INTERFACE(WzGiRenderSettingsTraits, WZ_GI_RENDER_SETTINGS_TRAITS)
 #undef WZ_GI_DECLARE_TRAITS_INTERFACE
+
+class WzGiRenderEnvironmentTraits : public WzGiDrawableTraits
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiRenderEnvironmentTraits)
+    WZ_GI_RENDER_ENVIRONMENT_TRAITS(WZ_GI_TRAITS_PURE)
+    // Keeps a copy of the texture (none for null or a copy that is no
+    // material texture).
+    virtual void setEnvironment(const WzGiMaterialTexture* pTexture) = 0;
+    // The copy kept, or null.
+    virtual WzGiMaterialTexturePtr environment() const = 0;
+};
 
 class WzGiMentalRayRenderSettingsTraits : public WzGiRenderSettingsTraits
 {
@@ -412,6 +424,8 @@ WZ_GI_DECLARE_TRAITS_RECORD(WzGiIBLBackgroundTraitsData, WZ_GI_IBL_BACKGROUND_TR
 struct WzGiRenderEnvironmentTraitsData
 {
     WZ_GI_RENDER_ENVIRONMENT_TRAITS(WZ_GI_TRAITS_FIELD)
+    // The environment texture (a WzGiMaterialTexture), or null.
+    WzRxObjectPtr m_environment;
 };
 
 struct WzGiVisualStyleTraitsData

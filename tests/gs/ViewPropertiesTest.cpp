@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+#include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/WzRxClass.h"
@@ -21,23 +22,28 @@ using namespace gstest;
 namespace
 {
 // Traits that are viewport and visual style traits at once: the calls in order.
-class VpPropsTraitsLog : public WzGiVisualStyleTraitsImpl, public WzGiViewportTraits
+class VpPropsTraitsLog : public WzGiVisualStyleTraitsImpl, public WzGiViewportTraitsImpl
 {
 public:
-    void setVisualStyle(WzDbStub* p) override { calls.push_back("visualStyle " + stubName(p)); }
+    void setVisualStyle(WzDbObjectId id) override { calls.push_back("visualStyle " + stubName(id.stub())); }
     void setVisualStyle(const WzGiVisualStyleCPtr& p) override
     {
         style = p;
         calls.push_back("style data");
     }
-    void setSun(WzDbStub*) override { calls.push_back("sun"); }
-    void setBackground(WzDbStub* p) override { calls.push_back("background " + stubName(p)); }
+    void setSun(WzDbObjectId) override { calls.push_back("sun"); }
+    void setBackground(WzDbObjectId id) override { calls.push_back("background " + stubName(id.stub())); }
     void setDefaultLightingOn(bool on) override { calls.push_back(on ? "lighting on" : "lighting off"); }
-    void setDefaultLightingType(std::uint8_t type) override { calls.push_back("lightingType " + std::to_string(type)); }
+    void setDefaultLightingType(std::int32_t type) override { calls.push_back("lightingType " + std::to_string(type)); }
     void setAmbientLightColor(const WzCmEntityColor&) override { calls.push_back("ambient"); }
     void setBrightness(double) override { calls.push_back("brightness"); }
     void setContrast(double) override { calls.push_back("contrast"); }
     static std::string stubName(WzDbStub* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
+    // The traits as the attribute step is handed them.
+    WzGiDrawableTraits* traits() { return static_cast<WzGiViewportTraits*>(this); }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
     std::vector<std::string> calls;
     WzGiVisualStyleCPtr style = nullptr;
 };
@@ -170,7 +176,7 @@ TEST_F(ViewPropertiesTest, TransientDrawableHandsTheViewsSettingsToViewportTrait
         SCOPED_TRACE(c.value);
         view->setViewOption(c.on, c.value);
         WzStaticRxObject<VpPropsTraitsLog> traits;
-        EXPECT_EQ(pDrawable->setAttributes(&traits), 0u);
+        EXPECT_EQ(pDrawable->setAttributes(traits.traits()), 0u);
         EXPECT_EQ(traits.calls, (std::vector<std::string>{c.lighting, c.type, "background 64", "visualStyle 128"}));
     }
 
@@ -180,7 +186,7 @@ TEST_F(ViewPropertiesTest, TransientDrawableHandsTheViewsSettingsToViewportTrait
     data.setType(4);
     view->setVisualStyle(data);
     WzStaticRxObject<VpPropsTraitsLog> both;
-    pDrawable->setAttributes(&both);
+    pDrawable->setAttributes(both.traits());
     ASSERT_EQ(both.calls.size(), 5u);
     EXPECT_EQ(both.calls.back(), "style data");
     ASSERT_NE(both.style, nullptr);
@@ -196,7 +202,7 @@ TEST_F(ViewPropertiesTest, TransientDrawableHandsTheViewsSettingsToViewportTrait
     view = nullptr;
     ASSERT_EQ(kept->view(), nullptr);
     WzStaticRxObject<VpPropsTraitsLog> late;
-    kept->setAttributes(&late);
+    kept->setAttributes(late.traits());
     EXPECT_EQ(late.calls, (std::vector<std::string>{"style data"}));
 }
 
@@ -204,11 +210,11 @@ TEST_F(ViewPropertiesTest, TransientVisualStyleDrawableHandsOnlyItsStyle)
 {
     const auto pDrawable = WzRxObjectImpl<WzGsTransientVisualStyleDrawable>::createObject();
     WzStaticRxObject<VpPropsTraitsLog> empty;
-    EXPECT_EQ(pDrawable->setAttributes(&empty), 0u);
+    EXPECT_EQ(pDrawable->setAttributes(empty.traits()), 0u);
     EXPECT_TRUE(empty.calls.empty());
     pDrawable->ensureContainer().setType(2);
     WzStaticRxObject<VpPropsTraitsLog> traits;
-    pDrawable->setAttributes(&traits);
+    pDrawable->setAttributes(traits.traits());
     EXPECT_EQ(traits.calls, (std::vector<std::string>{"style data"}));
     EXPECT_EQ(traits.style, pDrawable->container());
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/gi/WzGiMaterialTextures.h"
+
 bool WzGiSpotLightTraitsImpl::setHotspotAndFalloff(double hotspot, double falloff)
 {
     // Written so that NaN fails every comparison and is refused.
@@ -11,4 +13,17 @@ bool WzGiSpotLightTraitsImpl::setHotspotAndFalloff(double hotspot, double fallof
     m_data.m_hotspot = hotspot;
     m_data.m_falloff = falloff;
     return true;
+}
+
+void WzGiRenderEnvironmentTraitsImpl::setEnvironment(const WzGiMaterialTexture* pTexture)
+{
+    m_data.m_environment = nullptr;
+    if (!pTexture) return;
+    WzRxObjectPtr pClone = pTexture->cloneObject();
+    if (dynamic_cast<WzGiMaterialTexture*>(pClone.get())) m_data.m_environment = pClone;
+}
+
+WzGiMaterialTexturePtr WzGiRenderEnvironmentTraitsImpl::environment() const
+{
+    return WzGiMaterialTexturePtr(static_cast<WzGiMaterialTexture*>(m_data.m_environment.get()));
 }

@@ -155,6 +155,8 @@ class WzGiRenderEnvironmentTraitsImpl
 {
     WZ_RX_DECLARE_MEMBERS(WzGiRenderEnvironmentTraitsImpl)
     WZ_GI_RENDER_ENVIRONMENT_TRAITS(WZ_GI_TRAITS_OVERRIDE)
+    void setEnvironment(const WzGiMaterialTexture* pTexture) override;
+    WzGiMaterialTexturePtr environment() const override;
 };
 
 class WzGiVisualStyleTraitsImpl : public WzGiTraitsRecordImpl<WzGiVisualStyleTraits, WzGiVisualStyleTraitsData>

@@ -49,7 +49,7 @@ struct WzGiViewportTraitsData
 
 // Sub-entity traits that keep nothing but the visual style id, and the
 // viewport traits on top.
-class WzGiViewportTraitsImpl : public WzGiDummySubEntityTraits, public WzGiViewportTraits
+class WzGiViewportTraitsImpl : public WzGiDummySubEntityTraitsBase<WzGiViewportTraits>
 {
     WZ_RX_DECLARE_MEMBERS(WzGiViewportTraitsImpl)
 
@@ -57,22 +57,43 @@ class WzGiViewportTraitsImpl : public WzGiDummySubEntityTraits, public WzGiViewp
 
     void setVisualStyle(WzDbObjectId id) override { m_data.m_visualStyle = id; }
     WzDbObjectId visualStyle() const override { return m_data.m_visualStyle; }
-    void setVisualStyle(WzDbStub* pVisualStyle) override { m_data.m_visualStyle = WzDbObjectId(pVisualStyle); }
-    // The sun reaches the view through its light, not through these traits.
-    void setSun(WzDbStub*) override {}
-    void setBackground(WzDbStub* pBackground) override { m_data.m_background = WzDbObjectId(pBackground); }
+
+    bool isDefaultLightingOn() const override { return m_data.m_defaultLightingOn; }
     void setDefaultLightingOn(bool on) override { m_data.m_defaultLightingOn = on; }
-    void setDefaultLightingType(std::uint8_t type) override { m_data.m_defaultLightingType = type; }
-    void setAmbientLightColor(const WzCmEntityColor& color) override { m_data.m_ambientLightColor = color; }
-    void setBrightness(double value) override { m_data.m_brightness = value; }
-    void setContrast(double value) override { m_data.m_contrast = value; }
-    void setRenderEnvironment(WzDbObjectId id) { m_data.m_renderEnvironment = id; }
-    void setRenderSettings(WzDbObjectId id) { m_data.m_renderSettings = id; }
+    std::int32_t defaultLightingType() const override { return m_data.m_defaultLightingType; }
+    void setDefaultLightingType(std::int32_t type) override { m_data.m_defaultLightingType = type; }
+    WzGeVector3d defaultLightDirection() const override { return m_data.m_defaultLightDirection; }
+    void setDefaultLightDirection(const WzGeVector3d& d) override { m_data.m_defaultLightDirection = d; }
+    double defaultLightIntensity() const override { return m_data.m_defaultLightIntensity; }
+    void setDefaultLightIntensity(double v) override { m_data.m_defaultLightIntensity = v; }
+    WzCmEntityColor defaultLightColor() const override { return m_data.m_defaultLightColor; }
+    void setDefaultLightColor(const WzCmEntityColor& c) override { m_data.m_defaultLightColor = c; }
+    WzGiShadowParameters defaultLightShadowParameters() const override
+    {
+        return m_data.m_defaultLightShadowParameters;
+    }
+    void setDefaultLightShadowParameters(const WzGiShadowParameters& p) override
+    {
+        m_data.m_defaultLightShadowParameters = p;
+    }
+    void setAmbientLightColor(const WzCmEntityColor& c) override { m_data.m_ambientLightColor = c; }
+    WzCmEntityColor ambientLightColor() const override { return m_data.m_ambientLightColor; }
+    void setContrast(double v) override { m_data.m_contrast = v; }
+    double contrast() const override { return m_data.m_contrast; }
+    void setBrightness(double v) override { m_data.m_brightness = v; }
+    double brightness() const override { return m_data.m_brightness; }
+    void setBackground(WzDbObjectId id) override { m_data.m_background = id; }
+    WzDbObjectId background() const override { return m_data.m_background; }
+    void setRenderEnvironment(WzDbObjectId id) override { m_data.m_renderEnvironment = id; }
+    WzDbObjectId renderEnvironment() const override { return m_data.m_renderEnvironment; }
+    void setRenderSettings(WzDbObjectId id) override { m_data.m_renderSettings = id; }
+    WzDbObjectId renderSettings() const override { return m_data.m_renderSettings; }
     // Keeps a copy of the given kind: a photographic object replaces a plain
-    // one and the other way round.
+    // one and the other way round. The sun reaches the view through its
+    // light, not through these traits (setSun keeps nothing).
     void setToneOperatorParameters(const WzGiToneOperatorParameters& params) override;
     // Photographic values reach a photographic out object only.
-    WzGiToneOperatorParameters& toneOperatorParameters(WzGiToneOperatorParameters& out) const;
+    WzGiToneOperatorParameters& toneOperatorParameters(WzGiToneOperatorParameters& out) const override;
 
 private:
     WzGiViewportTraitsData m_data;

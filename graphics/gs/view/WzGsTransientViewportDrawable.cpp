@@ -33,9 +33,9 @@ std::uint32_t WzGsTransientViewportDrawable::subSetAttributes(WzGiDrawableTraits
         // kind (0 and 2 as they are, anything else 1).
         pViewport->setDefaultLightingOn(m_pView->viewOptionOn());
         const std::uint32_t option = m_pView->viewOption();
-        pViewport->setDefaultLightingType(static_cast<std::uint8_t>(option == 0 || option == 2 ? option : 1));
-        pViewport->setBackground(m_pView->background().stub());
-        pViewport->setVisualStyle(m_pView->visualStyle().stub());
+        pViewport->setDefaultLightingType(static_cast<std::int32_t>(option == 0 || option == 2 ? option : 1));
+        pViewport->setBackground(m_pView->background());
+        pViewport->setVisualStyle(m_pView->visualStyle());
     }
     return WzGsTransientVisualStyleDrawable::subSetAttributes(pTraits);
 }

@@ -22,6 +22,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiViewportTraits.h"
+#include "ViewportTraitsStub.h"
 
 namespace viewport_draw_test
 {
@@ -30,21 +31,17 @@ using wztest::thrownCode;
 using BorderDraw = draw_test::RecordingWorldDraw;
 
 // Traits that are also viewport traits: the calls in order.
-class ViewportTraitsLog : public WzGiDummySubEntityTraits, public WzGiViewportTraits
+class ViewportTraitsLog : public ViewportTraitsStub
 {
 public:
-    using WzGiDummySubEntityTraits::setVisualStyle;
-    void setVisualStyle(WzDbStub*) override { calls.push_back("visualStyle"); }
-    void setSun(WzDbStub*) override { calls.push_back("sun"); }
-    void setBackground(WzDbStub*) override { calls.push_back("background"); }
+    void setVisualStyle(WzDbObjectId) override { calls.push_back("visualStyle"); }
+    void setSun(WzDbObjectId) override { calls.push_back("sun"); }
+    void setBackground(WzDbObjectId) override { calls.push_back("background"); }
     void setDefaultLightingOn(bool on) override { calls.push_back(on ? "lighting on" : "lighting off"); }
-    void setDefaultLightingType(std::uint8_t type) override { calls.push_back("lightingType " + std::to_string(type)); }
+    void setDefaultLightingType(std::int32_t type) override { calls.push_back("lightingType " + std::to_string(type)); }
     void setAmbientLightColor(const WzCmEntityColor& color) override { ambient = color.color(); calls.push_back("ambient"); }
     void setBrightness(double v) override { calls.push_back("brightness " + std::to_string(int(v))); }
     void setContrast(double v) override { calls.push_back("contrast " + std::to_string(int(v))); }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
     std::vector<std::string> calls;
     std::uint32_t ambient = 0;
 };

@@ -22,6 +22,7 @@
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiViewportTraits.h"
+#include "ViewportTraitsStub.h"
 #include "runtime/WzResBuf.h"
 
 namespace viewport_sun_test
@@ -331,26 +332,14 @@ TEST_F(SunDrawingTest, SunsLeaveFilesThatCannotHoldThem)
 
 // --- exposure settings ------------------------------------------------------------------
 
-class ToneTraits : public WzGiDummySubEntityTraits, public WzGiViewportTraits
+class ToneTraits : public ViewportTraitsStub
 {
 public:
-    using WzGiDummySubEntityTraits::setVisualStyle;
-    void setVisualStyle(WzDbStub*) override {}
-    void setSun(WzDbStub*) override {}
-    void setBackground(WzDbStub*) override {}
-    void setDefaultLightingOn(bool) override {}
-    void setDefaultLightingType(std::uint8_t) override {}
-    void setAmbientLightColor(const WzCmEntityColor&) override {}
-    void setBrightness(double) override {}
-    void setContrast(double) override {}
     void setToneOperatorParameters(const WzGiToneOperatorParameters& params) override
     {
         ++handed;
         brightness = params.brightness();
     }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
     int handed = 0;
     double brightness = -1.0;
 };

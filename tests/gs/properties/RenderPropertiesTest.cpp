@@ -55,7 +55,7 @@ public:
         }
         if (auto* p = dynamic_cast<WzGiViewportTraits*>(pTraits))
         {
-            if (!visualStyle.isNull()) p->setVisualStyle(visualStyle.stub());
+            if (!visualStyle.isNull()) p->setVisualStyle(visualStyle);
         }
         // A render settings object asks for the common interface, then for
         // the one of its kind, as the database's objects do.

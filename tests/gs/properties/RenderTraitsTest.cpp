@@ -9,8 +9,13 @@
 #include <numbers>
 
 #include "graphics/gs/module/WzGsModuleObject.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiMaterialTextures.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
+#include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "runtime/WzRxInit.h"
+#include "runtime/WzVariant.h"
 #include "runtime/WzFileStreams.h"
 #include "support/WzTestSupport.h"
 
@@ -61,6 +66,7 @@ const TraitsClassCase kTraitsClassCases[] = {
     {u"WzGiGroundPlaneBackgroundTraitsImpl", u"WzGiGroundPlaneBackgroundTraits", 8},
     {u"WzGiSkyBackgroundTraitsImpl", u"WzGiSkyBackgroundTraits", 11},
     {u"WzGiIBLBackgroundTraitsImpl", u"WzGiIBLBackgroundTraits", 12},
+    {u"WzGiViewportTraitsImpl", u"WzGiViewportTraits", 0},
     {u"WzGiVisualStyleTraitsImpl", u"WzGiVisualStyleTraits", 0},
     {u"WzGiRenderEnvironmentTraitsImpl", u"WzGiRenderEnvironmentTraits", 0},
     {u"WzGiRenderSettingsTraitsImpl", u"WzGiRenderSettingsTraits", 0},
@@ -285,4 +291,102 @@ TEST_F(RenderTraitsTest, HotspotAndFalloffAreStoredOnlyWhenOrderedAndWithinRange
         EXPECT_EQ(spot->hotspot(), hotspot);
         EXPECT_EQ(spot->falloff(), falloff);
     }
+}
+
+// --- viewport traits ------------------------------------------------------------------
+
+namespace
+{
+// Ids of objects of no database (ids compare by their stubs).
+WzDbStub g_vpStubs[6] = {{nullptr, 0x18}, {nullptr, 0x28}, {nullptr, 0x38},
+                         {nullptr, 0x48}, {nullptr, 0x50}, {nullptr, 0x90}};
+WzDbObjectId vpId(int i)
+{
+    return WzDbObjectId(&g_vpStubs[i]);
+}
+}  // namespace
+
+TEST_F(RenderTraitsTest, ViewportTraitsStartFromTheirDefaultsAndKeepOnlyTheVisualStyleOfTheSubEntityTraits)
+{
+    const auto vp = make<WzGiViewportTraitsImpl>(u"WzGiViewportTraitsImpl");
+    ASSERT_TRUE(vp);
+    EXPECT_TRUE(vp->background().isNull());
+    EXPECT_FALSE(vp->isDefaultLightingOn());
+    EXPECT_EQ(vp->defaultLightingType(), 0);
+    const WzGeVector3d dir = vp->defaultLightDirection();
+    EXPECT_EQ(dir.x * 100 + dir.y * 10 + dir.z, 1.0);
+    EXPECT_EQ(vp->defaultLightIntensity(), 0.5);
+    EXPECT_EQ(vp->defaultLightColor(), WzCmEntityColor(0xC2FFFFFFu));
+    const WzGiShadowParameters sh = vp->defaultLightShadowParameters();
+    EXPECT_FALSE(sh.m_shadowsOn);
+    EXPECT_EQ(sh.m_mapSize, 256);
+    EXPECT_EQ(sh.m_softness, 1);
+    EXPECT_EQ(vp->ambientLightColor(), WzCmEntityColor(0xC2000000u));
+    EXPECT_EQ(vp->brightness(), 50.0);
+    EXPECT_EQ(vp->contrast(), 50.0);
+    EXPECT_TRUE(vp->renderEnvironment().isNull());
+    EXPECT_TRUE(vp->renderSettings().isNull());
+    EXPECT_TRUE(vp->visualStyle().isNull());
+    ASSERT_TRUE(vp->data().m_toneOperator);
+    EXPECT_FALSE(vp->data().m_toneOperator->isPhotographic());
+    EXPECT_TRUE(*vp->data().m_toneOperator == WzGiToneOperatorParameters());
+
+    // Through the sub-entity interface: the visual style is the viewport's,
+    // everything else is dropped.
+    WzGiSubEntityTraits& sub = *vp;
+    const WzDbObjectId style = vpId(5);
+    sub.setVisualStyle(style);
+    sub.setLayer(vpId(2));
+    sub.setLineWeight(50);
+    EXPECT_EQ(vp->visualStyle(), style);
+    EXPECT_EQ(vp->data().m_visualStyle, style);
+    EXPECT_TRUE(sub.layer().isNull());
+    EXPECT_EQ(sub.lineWeight(), -1);
+    // The viewport's sun is not kept.
+    vp->setSun(vpId(4));
+    WzGiViewportTraitsData expected;
+    expected.m_visualStyle = style;
+    EXPECT_TRUE(vp->data() == expected);
+}
+
+namespace
+{
+// A texture whose copy comes out as something else.
+class OddCloneTexture : public WzGiMaterialTexture
+{
+public:
+    WzRxObjectPtr cloneObject() const override { return WzRxObjectPtr(WzRxVariant::createObject().get()); }
+    void addReference() override {}
+    void releaseReference() override {}
+};
+}  // namespace
+
+TEST_F(RenderTraitsTest, RenderEnvironmentKeepsACopyOfAMaterialTextureOnly)
+{
+    const auto env = make<WzGiRenderEnvironmentTraits>(u"WzGiRenderEnvironmentTraitsImpl");
+    ASSERT_TRUE(env);
+    EXPECT_FALSE(env->environment());
+    const WzRxObjectPtr pMade = createObjectOfClass(WzString(u"WzGiImageFileTexture"));
+    auto* pFile = dynamic_cast<WzGiImageFileTexture*>(pMade.get());
+    ASSERT_NE(pFile, nullptr);
+    pFile->setSourceFileName(WzString(u"sky.png"));
+    env->setEnvironment(pFile);
+    const WzGiMaterialTexturePtr pKept = env->environment();
+    ASSERT_TRUE(pKept);
+    EXPECT_NE(pKept.get(), pFile);
+    EXPECT_TRUE(pKept->isEqualTo(pFile));
+    // The caller's texture changing later does not reach the copy.
+    pFile->setSourceFileName(WzString(u"other.png"));
+    EXPECT_FALSE(env->environment()->isEqualTo(pFile));
+    // The held copy is released when replaced by nothing.
+    const std::uint32_t before = pKept->referenceCount();
+    env->setEnvironment(nullptr);
+    EXPECT_FALSE(env->environment());
+    EXPECT_EQ(pKept->referenceCount(), before - 1);
+    // A copy of another kind is not kept, and the texture held before goes.
+    env->setEnvironment(pFile);
+    ASSERT_TRUE(env->environment());
+    OddCloneTexture odd;
+    env->setEnvironment(&odd);
+    EXPECT_FALSE(env->environment());
 }

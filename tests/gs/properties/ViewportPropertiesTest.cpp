@@ -53,8 +53,8 @@ public:
         ++fills;
         if (auto* p = dynamic_cast<WzGiViewportTraits*>(pTraits))
         {
-            if (!background.isNull()) p->setBackground(background.stub());
-            if (!visualStyle.isNull()) p->setVisualStyle(visualStyle.stub());
+            if (!background.isNull()) p->setBackground(background);
+            if (!visualStyle.isNull()) p->setVisualStyle(visualStyle);
             p->setBrightness(brightness);
             p->setDefaultLightingOn(lightingOn);
         }
@@ -261,12 +261,11 @@ TEST(ViewportTraitsDataTest, ExposureSettingsFollowTheKindGiven)
     EXPECT_EQ(out2.toneScale(), 4.0);
     EXPECT_EQ(out2.exposure(), 5.0);
 
-    // The viewport's ids arrive through both visual style setters.
+    // The viewport's visual style is the sub-entity traits' one.
     WzGiSubEntityTraits& asSub = traits;
     asSub.setVisualStyle(pvId(0x10));
     EXPECT_EQ(asSub.visualStyle(), pvId(0x10));
-    asViewport.setVisualStyle(pvId(0x20).stub());
-    EXPECT_EQ(traits.data().m_visualStyle, pvId(0x20));
+    EXPECT_EQ(traits.data().m_visualStyle, pvId(0x10));
 }
 
 TEST_F(ViewportPropertiesTest, WithoutTheViewportKindNothingChanges)
