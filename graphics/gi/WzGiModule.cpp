@@ -7,6 +7,7 @@
 #include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gi/WzGiTextExtentsCache.h"
+#include "graphics/gi/WzGiTransientManager.h"
 #include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersector.h"
 #include "graphics/gi/clip/WzGiSpatialFilter.h"
@@ -168,6 +169,7 @@ WZ_GI_MODULE_MEMBERS(WzGiDgLinetyper, WzGiLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
+WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
 
 // --- module --------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
-#include "graphics/gs/device/WzGsTransientManagerImpl.h"
+#include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
@@ -57,7 +57,7 @@ WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice&)
 
 WzGsBaseVectorizeDevice::WzGsBaseVectorizeDevice()
     : m_userContext(DummyContext::instance()),
-      m_transientManager(WzRxObjectImpl<WzGsTransientManagerImpl, WzRxObject>::createObject(this)),
+      m_transientManager(WzRxObjectImpl<WzGsTransientManagerImpl, WzGiTransientManager>::createObject(this)),
       m_selfReference(WzRxObjectImpl<WzGsDeviceSelfReference>::createObject())
 {
     // Everything is out of date until the first update.
@@ -69,6 +69,8 @@ WzGsBaseVectorizeDevice::WzGsBaseVectorizeDevice()
 WzGsBaseVectorizeDevice::~WzGsBaseVectorizeDevice()
 {
     m_selfReference->setDevice(nullptr);
+    // A manager someone else still holds must not reach this device.
+    setTransientManager(nullptr);
     try
     {
         eraseAllViews();
@@ -90,6 +92,14 @@ void WzGsBaseVectorizeDevice::unregisterView(WzGsViewImpl* pView) noexcept
 {
     const auto it = std::find(m_attachedViews.begin(), m_attachedViews.end(), pView);
     if (it != m_attachedViews.end()) m_attachedViews.erase(it);
+}
+
+void WzGsBaseVectorizeDevice::setTransientManager(WzGiTransientManager* pManager)
+{
+    if (pManager == m_transientManager.get()) return;
+    if (auto* pOld = dynamic_cast<WzGsTransientManagerImpl*>(m_transientManager.get()); pOld && pOld->device() == this)
+        pOld->detachDevice();
+    m_transientManager = pManager;
 }
 
 void WzGsBaseVectorizeDevice::setModule(WzGsBaseModule* pModule)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/gi/WzGiTransientManager.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/WzGsView.h"
@@ -180,8 +181,9 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     void registerView(WzGsViewImpl* pView);
     void unregisterView(WzGsViewImpl* pView) noexcept;
     WzGsViewImpl* viewImplAt(std::uint32_t index) const;
-    WzRxObject* transientManager() const noexcept { return m_transientManager.get(); }
-    void setTransientManager(WzRxObject* pManager) { m_transientManager = pManager; }
+    // The transient graphics manager (the device's own unless replaced).
+    WzGiTransientManager* transientManager() const noexcept { return m_transientManager.get(); }
+    void setTransientManager(WzGiTransientManager* pManager);
     WzGsDeviceSelfReference* selfReference() const noexcept { return m_selfReference.get(); }
     std::atomic<std::int32_t>& vectorizerIdCounter() noexcept { return m_vectorizerIdCounter; }
     double regenTimeTotal() const noexcept { return m_regenTimeTotal; }
@@ -237,7 +239,7 @@ private:
     WzSmartPtr<WzGiContext> m_userContext;
     WzRxObjectPtr m_sectionGeometryMap;
     WzRxObjectPtr m_sectionGeometryManager;
-    WzRxObjectPtr m_transientManager;
+    WzSmartPtr<WzGiTransientManager> m_transientManager;
     std::int32_t m_defaultRenderType = 0;
     WzGsUpdateManagerPtr m_updateManager;
     std::uint32_t m_flags = 0;

@@ -8,7 +8,7 @@
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
-#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
+#include "graphics/gs/transient/WzGsTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"

@@ -525,28 +525,66 @@ bool WzGsViewImpl::addDrawable(WzGiDrawable* pDrawable, WzGsModel* pModel)
 bool WzGsViewImpl::eraseDrawable(WzGiDrawable* pDrawable)
 {
     if (!pDrawable) throw WzError(eNullObjectPointer);
+    const std::size_t n = lastEntryOf(pDrawable, nullptr, false);
+    if (n == kNoEntry) return false;
+    eraseEntry(n, pDrawable->isPersistent());
+    return true;
+}
+
+bool WzGsViewImpl::eraseDrawableOfModel(WzGiDrawable* pDrawable, const WzGsModel* pModel)
+{
+    if (!pDrawable) throw WzError(eNullObjectPointer);
+    const std::size_t n = lastEntryOf(pDrawable, pModel, true);
+    if (n == kNoEntry) return false;
+    eraseEntry(n, pDrawable->isPersistent());
+    return true;
+}
+
+bool WzGsViewImpl::moveDrawableBefore(WzGiDrawable* pDrawable, WzGiDrawable* pNext, const WzGsModel* pModel)
+{
+    if (!pDrawable || !pNext) return false;
+    const std::size_t from = lastEntryOf(pDrawable, pModel, true);
+    const std::size_t to = lastEntryOf(pNext, pModel, true);
+    if (from == kNoEntry || to == kNoEntry) return false;
+    if (from + 1 == to || from == to) return true;
+    const auto first = m_drawables.begin();
+    if (from < to)
+        std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
+                    first + static_cast<std::ptrdiff_t>(to));
+    else
+        std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1);
+    return true;
+}
+
+std::size_t WzGsViewImpl::lastEntryOf(const WzGiDrawable* pDrawable, const WzGsModel* pModel, bool byModel) const
+{
     const bool persistent = pDrawable->isPersistent();
     const WzDbObjectId id = persistent ? pDrawable->id() : WzDbObjectId();
     for (std::size_t n = m_drawables.size(); n-- > 0;)
     {
-        DrawableHolder& h = m_drawables[n];
+        const DrawableHolder& h = m_drawables[n];
         const bool match = persistent ? viewIdValue(h.drawableId) == viewIdValue(id) && !h.transientDrawable
                                       : h.transientDrawable.get() == pDrawable;
-        if (!match) continue;
-        const WzGsBaseModelPtr pModel = h.model;
-        if (pModel)
-        {
-            --m_drawableCount;
-            pModel->detachView(this);
-            if (persistent) releaseRootUse(h);
-            discardTransientNode(h);
-        }
-        if (h.extents.isValidExtents()) invalidate(h.extents, pModel.get(), h.lineweight);
-        if (m_pDevice) m_pDevice->detachViewModel(this, pModel.get());
-        m_drawables.erase(m_drawables.begin() + static_cast<std::ptrdiff_t>(n));
-        return true;
+        if (match && (!byModel || static_cast<const WzGsModel*>(h.model.get()) == pModel)) return n;
     }
-    return false;
+    return kNoEntry;
+}
+
+void WzGsViewImpl::eraseEntry(std::size_t n, bool persistent)
+{
+    DrawableHolder& h = m_drawables[n];
+    const WzGsBaseModelPtr pModel = h.model;
+    if (pModel)
+    {
+        --m_drawableCount;
+        pModel->detachView(this);
+        if (persistent) releaseRootUse(h);
+        discardTransientNode(h);
+    }
+    if (h.extents.isValidExtents()) invalidate(h.extents, pModel.get(), h.lineweight);
+    if (m_pDevice) m_pDevice->detachViewModel(this, pModel.get());
+    m_drawables.erase(m_drawables.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void WzGsViewImpl::eraseAllDrawables()

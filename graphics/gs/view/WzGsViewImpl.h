@@ -182,6 +182,13 @@ class WzGsViewImpl : public WzGsView
     virtual bool eraseDrawable(WzGiDrawable* pDrawable);
     virtual void eraseAllDrawables();
     virtual WzGsModel* modelOf(WzGiDrawable* pDrawable) const;
+    // The last entry of the drawable shown with the model (the transient
+    // graphics keep one entry per model); false when there is none.
+    bool eraseDrawableOfModel(WzGiDrawable* pDrawable, const WzGsModel* pModel);
+    // Moves the last entry of the drawable with the model to stand directly
+    // before the last entry of `pNext` with that model; the other entries
+    // keep their order. False when either entry is missing.
+    bool moveDrawableBefore(WzGiDrawable* pDrawable, WzGiDrawable* pNext, const WzGsModel* pModel);
     virtual void models(std::vector<WzGsBaseModel*>& out) const;
     virtual bool isValid() const;
     virtual void invalidateCachedGeometry();
@@ -403,6 +410,10 @@ protected:
     void onCameraChanged();
 
 private:
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+    // The last entry showing the drawable (with the model when byModel), or kNoEntry.
+    std::size_t lastEntryOf(const WzGiDrawable* pDrawable, const WzGsModel* pModel, bool byModel) const;
+    void eraseEntry(std::size_t n, bool persistent);
     void invalidateDeviceRect(const WzGsDCRect& rect);
     void clipRegionDoubles(const std::vector<std::int32_t>& counts, std::vector<WzGePoint2d>&& points);
     WzGeMatrix3d orientationMatrix() const;

@@ -5,8 +5,8 @@
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "graphics/gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
-#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
-#include "graphics/gs/device/WzGsTransientManagerImpl.h"
+#include "graphics/gs/transient/WzGsTransientManagerPE.h"
+#include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsVectorView.h"
 #include "runtime/WzError.h"
@@ -254,7 +254,9 @@ TEST_F(DbProtocolLinkageTest, DevicesCarryTheTransientManagerExtensionWhileTheMo
     WzRxObject* pManager = pPE->transientManager(device.get());
     ASSERT_NE(pManager, nullptr);
     EXPECT_EQ(pManager, device->transientManager());
-    EXPECT_EQ(asTransientManager(pManager)->device(), device.get());
+    auto* pOwn = dynamic_cast<WzGsTransientManagerImpl*>(asTransientManager(pManager));
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_EQ(pOwn->device(), device.get());
     EXPECT_EQ(asDevice(device.get()), device.get());
     // Anything else is no device and has no manager; null stays null.
     WzRxVariantPtr pStranger = WzRxVariant::createObject();
@@ -268,7 +270,7 @@ TEST_F(DbProtocolLinkageTest, DevicesCarryTheTransientManagerExtensionWhileTheMo
               eNotThatKindOfClass);
     EXPECT_EQ(device->transientManager(), pManager);
     EXPECT_FALSE(pPE->setTransientManager(pStranger.get(), pManager));
-    const WzRxObjectPtr pOther(WzRxObjectImpl<WzGsTransientManagerImpl>::createObject(device.get()));
+    const WzRxObjectPtr pOther(WzRxObjectImpl<WzGsTransientManagerImpl>::createObject(device.get()).get());
     EXPECT_TRUE(pPE->setTransientManager(device.get(), pOther.get()));
     EXPECT_EQ(device->transientManager(), pOther.get());
     // Detached with the module's un-initialisation, attached again by its start.

@@ -5,7 +5,7 @@
 
 class WzRxObject;
 class WzGsBaseVectorizeDevice;
-class WzGsTransientManagerImpl;
+class WzGiTransientManager;
 
 // Attaches the extension to the device class (nothing while the protocol
 // class is not registered); the detach removes it.
@@ -15,6 +15,6 @@ void unregisterTransientManagerExtension();
 WzRxObject* transientManagerExtension();
 // The object as a vectorizing device through its class query, or null.
 WzGsBaseVectorizeDevice* asDevice(WzRxObject* pObject);
-// The object as the device's manager; null stays null, another kind throws
+// The object as a transient manager; null stays null, another kind throws
 // WzError_NotThatKindOfClass.
-WzGsTransientManagerImpl* asTransientManager(WzRxObject* pObject);
+WzGiTransientManager* asTransientManager(WzRxObject* pObject);

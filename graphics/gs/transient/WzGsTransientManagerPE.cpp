@@ -1,8 +1,8 @@
-#include "graphics/gs/dbprotocol/WzGsTransientManagerPE.h"
+#include "graphics/gs/transient/WzGsTransientManagerPE.h"
 
 #include "graphics/gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/device/WzGsTransientManagerImpl.h"
+#include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxDictionary.h"
@@ -26,9 +26,8 @@ public:
     {
         WzGsBaseVectorizeDevice* pDevice = asDevice(pObject);
         if (!pDevice) return false;
-        // Only a manager of the graphics system's kind (or none).
-        asTransientManager(pManager);
-        pDevice->setTransientManager(pManager);
+        // Only a transient manager (or none).
+        pDevice->setTransientManager(asTransientManager(pManager));
         return true;
     }
 };
@@ -74,10 +73,10 @@ WzGsBaseVectorizeDevice* asDevice(WzRxObject* pObject)
     return tryCast<WzGsBaseVectorizeDevice>(pObject).get();
 }
 
-WzGsTransientManagerImpl* asTransientManager(WzRxObject* pObject)
+WzGiTransientManager* asTransientManager(WzRxObject* pObject)
 {
     if (!pObject) return nullptr;
-    auto* p = dynamic_cast<WzGsTransientManagerImpl*>(pObject);
-    if (!p) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), nullptr);
+    auto* p = dynamic_cast<WzGiTransientManager*>(pObject);
+    if (!p) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzGiTransientManager::desc());
     return p;
 }
