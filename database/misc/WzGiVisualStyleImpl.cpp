@@ -62,9 +62,9 @@ void WzGiFaceStyleImpl::setSpecularLevel(double value, bool enable)
     if (enable) setFaceModifier(kSpecular, true);
 }
 
-void WzGiFaceStyleImpl::setMonoColor(const WzCmColor& color, bool enable)
+void WzGiFaceStyleImpl::setMonoColor(const WzCmColorBase& color, bool enable)
 {
-    m_monoColor = color;
+    vsiAssignColor(m_monoColor, color);
     // Through the setter, so a derived record sees the mode change.
     if (enable) setFaceColorMode(3);
 }
@@ -99,9 +99,9 @@ void WzGiEdgeStyleImpl::enable(std::uint32_t bit, bool on)
     if (on) setEdgeModifier(bit, true);
 }
 
-void WzGiEdgeStyleImpl::setEdgeColor(const WzCmColor& color, bool on)
+void WzGiEdgeStyleImpl::setEdgeColor(const WzCmColorBase& color, bool on)
 {
-    m_edgeColor = color;
+    vsiAssignColor(m_edgeColor, color);
     enable(kColor, on);
 }
 

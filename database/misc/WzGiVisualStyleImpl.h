@@ -11,6 +11,13 @@
 #include "runtime/WzCmColor.h"
 #include "runtime/WzString.h"
 
+// A copy of a colour of any kind: its value and names as they are.
+inline void vsiAssignColor(WzCmColor& target, const WzCmColorBase& source)
+{
+    target.setRawColor(source.color());
+    target.setRawNames(source.colorName(), source.bookName());
+}
+
 class WzGiFaceStyleImpl : public WzGiFaceStyle
 {
     WZ_RX_DECLARE_MEMBERS(WzGiFaceStyleImpl)
@@ -31,8 +38,9 @@ class WzGiFaceStyleImpl : public WzGiFaceStyle
     double opacityLevel() const override { return m_opacity; }
     void setSpecularLevel(double value, bool enable) override;
     double specularLevel() const override { return m_specular; }
-    void setMonoColor(const WzCmColor& color, bool enable) override;
-    WzCmColor monoColor() const override { return m_monoColor; }
+    void setMonoColor(const WzCmColorBase& color, bool enable) override;
+    const WzCmColorBase& monoColor() const override { return m_monoColor; }
+    WzCmColorBase& monoColor() override { return m_monoColor; }
 
     std::int32_t m_modifiers = 0;
     std::int32_t m_lightingModel = 2;
@@ -55,10 +63,12 @@ class WzGiEdgeStyleImpl : public WzGiEdgeStyle
     void setEdgeStyles(std::int32_t value) override { m_edgeStyles = value; }
     std::int32_t setEdgeStyle(std::uint32_t mask, bool on) override;
     std::int32_t edgeStyles() const override { return m_edgeStyles; }
-    void setIntersectionColor(const WzCmColor& color) override { m_intersectionColor = color; }
-    WzCmColor intersectionColor() const override { return m_intersectionColor; }
-    void setObscuredColor(const WzCmColor& color) override { m_obscuredColor = color; }
-    WzCmColor obscuredColor() const override { return m_obscuredColor; }
+    void setIntersectionColor(const WzCmColorBase& color) override { vsiAssignColor(m_intersectionColor, color); }
+    const WzCmColorBase& intersectionColor() const override { return m_intersectionColor; }
+    WzCmColorBase& intersectionColor() override { return m_intersectionColor; }
+    void setObscuredColor(const WzCmColorBase& color) override { vsiAssignColor(m_obscuredColor, color); }
+    const WzCmColorBase& obscuredColor() const override { return m_obscuredColor; }
+    WzCmColorBase& obscuredColor() override { return m_obscuredColor; }
     void setObscuredLinetype(std::int32_t value) override { m_obscuredLinetype = value; }
     std::int32_t obscuredLinetype() const override { return m_obscuredLinetype; }
     void setIntersectionLinetype(std::int32_t value) override { m_intersectionLinetype = value; }
@@ -68,8 +78,9 @@ class WzGiEdgeStyleImpl : public WzGiEdgeStyle
     void setEdgeModifiers(std::int32_t value) override { m_modifiers = value; }
     std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override;
     std::int32_t edgeModifiers() const override { return m_modifiers; }
-    void setEdgeColor(const WzCmColor& color, bool enable) override;
-    WzCmColor edgeColor() const override { return m_edgeColor; }
+    void setEdgeColor(const WzCmColorBase& color, bool enable) override;
+    const WzCmColorBase& edgeColor() const override { return m_edgeColor; }
+    WzCmColorBase& edgeColor() override { return m_edgeColor; }
     void setEdgeOpacityLevel(double value, bool enable) override;
     double edgeOpacityLevel() const override { return m_opacity; }
     void setEdgeWidth(std::int32_t value, bool enable) override;
@@ -80,8 +91,9 @@ class WzGiEdgeStyleImpl : public WzGiEdgeStyle
     std::int32_t jitter() const override { return m_jitter; }
     void setProperty53Value(std::int32_t value, bool enable) override;
     std::int32_t property53Value() const override { return m_property53; }
-    void setSilhouetteColor(const WzCmColor& color) override { m_silhouetteColor = color; }
-    WzCmColor silhouetteColor() const override { return m_silhouetteColor; }
+    void setSilhouetteColor(const WzCmColorBase& color) override { vsiAssignColor(m_silhouetteColor, color); }
+    const WzCmColorBase& silhouetteColor() const override { return m_silhouetteColor; }
+    WzCmColorBase& silhouetteColor() override { return m_silhouetteColor; }
     void setSilhouetteWidth(std::int32_t value) override { m_silhouetteWidth = static_cast<std::uint16_t>(value); }
     std::int32_t silhouetteWidth() const override { return m_silhouetteWidth; }
     void setHaloGap(std::int32_t value, bool enable) override;

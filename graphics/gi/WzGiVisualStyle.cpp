@@ -432,37 +432,41 @@ public:
         if (enable) setFaceModifier(kSpecular, true);
     }
     double specularLevel() const override { return m_style.value(5).asDouble(); }
-    void setMonoColor(const WzCmColor& color, bool enable) override
+    void setMonoColor(const WzCmColorBase& color, bool enable) override
     {
         m_style.valueForWrite(6).setColor(WzCmEntityColor(color.color()));
         if (enable) setFaceColorMode(3);
     }
-    WzCmColor monoColor() const override { return colorOf(m_style.value(6)); }
-
-    static WzCmColor colorOf(const WzGiVariant& v)
-    {
-        WzCmColor c;
-        c.setRawColor(v.asColor().color());
-        return c;
-    }
+    const WzCmColorBase& monoColor() const override { return m_mono; }
+    WzCmColorBase& monoColor() override { return m_mono; }
 
 private:
     WzGiVisualStyleDataContainer& m_style;
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt m_mono{m_style.valueForWrite(6)};
 };
 
 class VsContainerEdge : public WzGiEdgeStyle
 {
 public:
-    explicit VsContainerEdge(WzGiVisualStyleDataContainer& style) : m_style(style) {}
+    explicit VsContainerEdge(WzGiVisualStyleDataContainer& style)
+        : m_style(style),
+          m_intersection(style.valueForWrite(9)),
+          m_obscured(style.valueForWrite(10)),
+          m_edge(style.valueForWrite(15)),
+          m_silhouette(style.valueForWrite(20))
+    {
+    }
     void setEdgeModel(std::int32_t value) override { setInt(7, value); }
     std::int32_t edgeModel() const override { return intAt(7); }
     void setEdgeStyles(std::int32_t value) override { setInt(8, value); }
     std::int32_t setEdgeStyle(std::uint32_t mask, bool on) override { return flag(8, mask, on); }
     std::int32_t edgeStyles() const override { return intAt(8); }
-    void setIntersectionColor(const WzCmColor& color) override { setColor(9, color); }
-    WzCmColor intersectionColor() const override { return VsContainerFace::colorOf(m_style.value(9)); }
-    void setObscuredColor(const WzCmColor& color) override { setColor(10, color); }
-    WzCmColor obscuredColor() const override { return VsContainerFace::colorOf(m_style.value(10)); }
+    void setIntersectionColor(const WzCmColorBase& color) override { setColor(9, color); }
+    const WzCmColorBase& intersectionColor() const override { return m_intersection; }
+    WzCmColorBase& intersectionColor() override { return m_intersection; }
+    void setObscuredColor(const WzCmColorBase& color) override { setColor(10, color); }
+    const WzCmColorBase& obscuredColor() const override { return m_obscured; }
+    WzCmColorBase& obscuredColor() override { return m_obscured; }
     void setObscuredLinetype(std::int32_t value) override { setInt(11, value); }
     std::int32_t obscuredLinetype() const override { return intAt(11); }
     void setIntersectionLinetype(std::int32_t value) override { setInt(12, value); }
@@ -472,12 +476,13 @@ public:
     void setEdgeModifiers(std::int32_t value) override { setInt(14, value); }
     std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override { return flag(14, mask, on); }
     std::int32_t edgeModifiers() const override { return intAt(14); }
-    void setEdgeColor(const WzCmColor& color, bool enable) override
+    void setEdgeColor(const WzCmColorBase& color, bool enable) override
     {
         setColor(15, color);
         enableBit(kColor, enable);
     }
-    WzCmColor edgeColor() const override { return VsContainerFace::colorOf(m_style.value(15)); }
+    const WzCmColorBase& edgeColor() const override { return m_edge; }
+    WzCmColorBase& edgeColor() override { return m_edge; }
     void setEdgeOpacityLevel(double value, bool enable) override
     {
         m_style.valueForWrite(16).setDouble(value);
@@ -492,8 +497,9 @@ public:
     std::int32_t jitter() const override { return intAt(19); }
     void setProperty53Value(std::int32_t value, bool enable) override { setSwitched(53, value, kProperty53, enable); }
     std::int32_t property53Value() const override { return intAt(53); }
-    void setSilhouetteColor(const WzCmColor& color) override { setColor(20, color); }
-    WzCmColor silhouetteColor() const override { return VsContainerFace::colorOf(m_style.value(20)); }
+    void setSilhouetteColor(const WzCmColorBase& color) override { setColor(20, color); }
+    const WzCmColorBase& silhouetteColor() const override { return m_silhouette; }
+    WzCmColorBase& silhouetteColor() override { return m_silhouette; }
     void setSilhouetteWidth(std::int32_t value) override { setInt(21, std::int16_t(value)); }
     std::int32_t silhouetteWidth() const override { return intAt(21); }
     void setHaloGap(std::int32_t value, bool enable) override { setSwitched(22, value, kHaloGap, enable); }
@@ -508,7 +514,7 @@ public:
 private:
     std::int32_t intAt(std::int32_t property) const { return m_style.value(property).asInt(); }
     void setInt(std::int32_t property, std::int32_t value) { m_style.valueForWrite(property).setInt(value); }
-    void setColor(std::int32_t property, const WzCmColor& color)
+    void setColor(std::int32_t property, const WzCmColorBase& color)
     {
         m_style.valueForWrite(property).setColor(WzCmEntityColor(color.color()));
     }
@@ -529,6 +535,10 @@ private:
     }
 
     WzGiVisualStyleDataContainer& m_style;
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt m_intersection;
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt m_obscured;
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt m_edge;
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt m_silhouette;
 };
 
 class VsContainerDisplay : public WzGiDisplayStyle
@@ -552,6 +562,66 @@ private:
     WzGiVisualStyleDataContainer& m_style;
 };
 } // namespace wz_gi_vs_parts
+
+// --- colour adapter ----------------------------------------------------------------------
+
+void WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::setColorMethod(std::uint8_t method)
+{
+    WzCmEntityColor c = value();
+    c.setColorMethod(method);
+    m_variant.setColor(c);
+}
+
+void WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::setColor(std::uint32_t packed)
+{
+    WzCmEntityColor c = value();
+    c.setPackedColor(packed);
+    m_variant.setColor(c);
+}
+
+void WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::setRGB(std::uint8_t red, std::uint8_t green,
+                                                            std::uint8_t blue)
+{
+    (void)value();
+    m_variant.setColor(WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) |
+                                       (std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | blue));
+}
+
+void WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::setColorIndex(std::uint16_t index)
+{
+    WzCmEntityColor c = value();
+    c.setColorIndex(index);
+    m_variant.setColor(c);
+}
+
+WzString WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::colorName() const
+{
+    return WzString();
+}
+
+WzString WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::bookName() const
+{
+    return WzString();
+}
+
+WzString WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::displayName() const
+{
+    return WzString();
+}
+
+bool WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::isMethodOrIndex(std::uint8_t method,
+                                                                     std::uint16_t index) const
+{
+    const std::uint32_t c = color();
+    const auto m = std::uint8_t(c >> 24);
+    return m == method || (m == WzCmEntityColor::kByACI && (c & 0xFFFFu) == index);
+}
+
+void WzGiVisualStyleDataContainer::WzCmColorBaseAdapt::setByte(int shift, std::uint8_t byte)
+{
+    const std::uint32_t c = color();
+    m_variant.setColor(WzCmEntityColor((c & ~(0xFFu << shift)) | (std::uint32_t(byte) << shift)));
+}
 
 struct WzGiVisualStyleDataContainer::Parts
 {

@@ -14,6 +14,8 @@
 
 #include "graphics/gi/WzGiVariant.h"
 #include "runtime/WzCmColor.h"
+#include "runtime/WzCmColorBase.h"
+#include "runtime/WzString.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
@@ -46,8 +48,9 @@ class WzGiFaceStyle : public WzRxObject
     virtual void setSpecularLevel(double value, bool enable) = 0;
     virtual double specularLevel() const = 0;
     // Enable also sets the face colour mode to 3.
-    virtual void setMonoColor(const WzCmColor& color, bool enable) = 0;
-    virtual WzCmColor monoColor() const = 0;
+    virtual void setMonoColor(const WzCmColorBase& color, bool enable) = 0;
+    virtual const WzCmColorBase& monoColor() const = 0;
+    virtual WzCmColorBase& monoColor() = 0;
 
 protected:
     WzGiFaceStyle() = default;
@@ -82,10 +85,12 @@ class WzGiEdgeStyle : public WzRxObject
     virtual std::int32_t setEdgeStyle(std::uint32_t mask, bool on) = 0;
     virtual std::int32_t edgeStyles() const = 0;
     bool isEdgeStyleSet(std::uint32_t mask) const { return (std::uint32_t(edgeStyles()) & mask) != 0; }
-    virtual void setIntersectionColor(const WzCmColor& color) = 0;
-    virtual WzCmColor intersectionColor() const = 0;
-    virtual void setObscuredColor(const WzCmColor& color) = 0;
-    virtual WzCmColor obscuredColor() const = 0;
+    virtual void setIntersectionColor(const WzCmColorBase& color) = 0;
+    virtual const WzCmColorBase& intersectionColor() const = 0;
+    virtual WzCmColorBase& intersectionColor() = 0;
+    virtual void setObscuredColor(const WzCmColorBase& color) = 0;
+    virtual const WzCmColorBase& obscuredColor() const = 0;
+    virtual WzCmColorBase& obscuredColor() = 0;
     virtual void setObscuredLinetype(std::int32_t value) = 0;
     virtual std::int32_t obscuredLinetype() const = 0;
     virtual void setIntersectionLinetype(std::int32_t value) = 0;
@@ -96,8 +101,9 @@ class WzGiEdgeStyle : public WzRxObject
     virtual std::int32_t setEdgeModifier(std::uint32_t mask, bool on) = 0;
     virtual std::int32_t edgeModifiers() const = 0;
     bool isEdgeModifierSet(std::uint32_t mask) const { return (std::uint32_t(edgeModifiers()) & mask) != 0; }
-    virtual void setEdgeColor(const WzCmColor& color, bool enable) = 0;
-    virtual WzCmColor edgeColor() const = 0;
+    virtual void setEdgeColor(const WzCmColorBase& color, bool enable) = 0;
+    virtual const WzCmColorBase& edgeColor() const = 0;
+    virtual WzCmColorBase& edgeColor() = 0;
     virtual void setEdgeOpacityLevel(double value, bool enable) = 0;
     virtual double edgeOpacityLevel() const = 0;
     virtual void setEdgeWidth(std::int32_t value, bool enable) = 0;
@@ -108,8 +114,9 @@ class WzGiEdgeStyle : public WzRxObject
     virtual std::int32_t jitter() const = 0;
     virtual void setProperty53Value(std::int32_t value, bool enable) = 0;
     virtual std::int32_t property53Value() const = 0;
-    virtual void setSilhouetteColor(const WzCmColor& color) = 0;
-    virtual WzCmColor silhouetteColor() const = 0;
+    virtual void setSilhouetteColor(const WzCmColorBase& color) = 0;
+    virtual const WzCmColorBase& silhouetteColor() const = 0;
+    virtual WzCmColorBase& silhouetteColor() = 0;
     // Kept as 16 bits.
     virtual void setSilhouetteWidth(std::int32_t value) = 0;
     virtual std::int32_t silhouetteWidth() const = 0;
@@ -235,6 +242,50 @@ using WzGiVisualStylePtr = WzSmartPtr<WzGiVisualStyle>;
 class WzGiVisualStyleDataContainer : public WzGiVisualStyle
 {
 public:
+    // A colour property seen as a colour: every operation reads or changes
+    // the packed value of the property's variant in place (a variant that
+    // holds no colour throws WzError_InvalidVariantType). Names are not kept.
+    class WzCmColorBaseAdapt : public WzCmColorBase
+    {
+    public:
+        explicit WzCmColorBaseAdapt(WzGiVariant& variant) noexcept : m_variant(variant) {}
+
+        std::uint8_t colorMethod() const override { return value().colorMethod(); }
+        // The entity colour's rules; WzError 5 for a method they refuse.
+        void setColorMethod(std::uint8_t method) override;
+        bool isByColor() const override { return colorMethod() == WzCmEntityColor::kByColor; }
+        bool isByLayer() const override { return isMethodOrIndex(WzCmEntityColor::kByLayer, 256); }
+        bool isByBlock() const override { return isMethodOrIndex(WzCmEntityColor::kByBlock, 0); }
+        bool isByACI() const override { return colorMethod() == WzCmEntityColor::kByACI; }
+        bool isForeground() const override { return isMethodOrIndex(WzCmEntityColor::kForeground, 7); }
+        bool isLayerFrozen() const override { return colorMethod() == WzCmEntityColor::kLayerFrozen; }
+        std::uint32_t color() const override { return value().color(); }
+        // Validated as the entity colour validates a packed value.
+        void setColor(std::uint32_t packed) override;
+        void setRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
+        // Each replaces its byte alone, whatever the method.
+        void setRed(std::uint8_t red) override { setByte(16, red); }
+        void setGreen(std::uint8_t green) override { setByte(8, green); }
+        void setBlue(std::uint8_t blue) override { setByte(0, blue); }
+        std::uint8_t red() const override { return std::uint8_t(color() >> 16); }
+        std::uint8_t green() const override { return std::uint8_t(color() >> 8); }
+        std::uint8_t blue() const override { return std::uint8_t(color()); }
+        std::uint16_t colorIndex() const override { return value().colorIndex(); }
+        void setColorIndex(std::uint16_t index) override;
+        // Refused: a property keeps no names.
+        bool setNames(const WzString&, const WzString&) override { return false; }
+        WzString colorName() const override;
+        WzString bookName() const override;
+        WzString displayName() const override;
+
+    private:
+        const WzCmEntityColor& value() const { return m_variant.asColor(); }
+        bool isMethodOrIndex(std::uint8_t method, std::uint16_t index) const;
+        void setByte(int shift, std::uint8_t byte);
+
+        WzGiVariant& m_variant;
+    };
+
     WzGiVisualStyleDataContainer();
     WzGiVisualStyleDataContainer(const WzGiVisualStyleDataContainer&) = delete;
     WzGiVisualStyleDataContainer& operator=(const WzGiVisualStyleDataContainer&) = delete;

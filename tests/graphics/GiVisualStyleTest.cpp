@@ -345,3 +345,146 @@ TEST(GiVisualStyle, CopyAndComparisonCoverTypeValuesAndOperations)
     EXPECT_FALSE(WzGiVisualStyle::isEqualVisualStyle(a, b));
 }
 } // namespace gi_visual_style_test
+
+namespace gi_visual_style_test
+{
+// --- colour adapters ---------------------------------------------------------------------
+
+TEST(GiVisualStyleColorAdapters, DefaultsReadThroughTheAdaptersOfTheFiveColourProperties)
+{
+    const Style style;
+    const WzGiFaceStyle& face = style.faceStyle();
+    const WzGiEdgeStyle& edge = style.edgeStyle();
+    // Property 9 holds colour index 7: foreground, index 7.
+    EXPECT_TRUE(edge.intersectionColor().isForeground());
+    EXPECT_TRUE(edge.intersectionColor().isByACI());
+    EXPECT_EQ(edge.intersectionColor().colorIndex(), 7);
+    EXPECT_FALSE(edge.intersectionColor().isByLayer());
+    EXPECT_EQ(edge.obscuredColor().colorMethod(), 0xC8);
+    EXPECT_EQ(edge.edgeColor().color(), 0xC3000007u);
+    EXPECT_EQ(edge.silhouetteColor().color(), 0xC3000007u);
+    EXPECT_TRUE(face.monoColor().isByColor());
+    EXPECT_EQ(face.monoColor().red() + face.monoColor().green() + face.monoColor().blue(), 3 * 255);
+    EXPECT_TRUE(face.monoColor().colorName().isEmpty());
+    EXPECT_TRUE(face.monoColor().displayName().isEmpty());
+}
+
+TEST(GiVisualStyleColorAdapters, ChangesThroughAnAdapterAreChangesOfTheProperty)
+{
+    Style style;
+    WzGiEdgeStyle& edge = style.edgeStyle();
+    WzCmColorBase& c = edge.intersectionColor();
+    // The same adapter whichever getter is asked.
+    EXPECT_EQ(&c, &static_cast<const WzGiEdgeStyle&>(edge).intersectionColor());
+    std::int32_t operation = -5;
+    style.setPropertyOperation(9, 3);
+
+    c.setColorIndex(3);
+    EXPECT_EQ(colorOf(style, 9), 0xC3000003u);
+    c.setRGB(10, 20, 30);
+    EXPECT_EQ(colorOf(style, 9), 0xC20A141Eu);
+    // One byte alone.
+    c.setGreen(0xEE);
+    EXPECT_EQ(colorOf(style, 9), 0xC20AEE1Eu);
+    EXPECT_EQ(c.green(), 0xEE);
+    c.setColorMethod(WzCmEntityColor::kForeground);
+    EXPECT_EQ(colorOf(style, 9), 0xC3000007u);
+    c.setColor(0xC0000000u);
+    EXPECT_TRUE(c.isByLayer());
+    c.setColorMethod(WzCmEntityColor::kLayerFrozen);
+    EXPECT_TRUE(c.isLayerFrozen());
+    // Refused values leave the property as it was; the operation stays.
+    const std::uint32_t before = colorOf(style, 9);
+    EXPECT_EQ(thrownCode([&] { c.setColorMethod(WzCmEntityColor::kLayerOff); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setColorMethod(0x11); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setColorIndex(258); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { c.setColor(0xC6000001u); }), eInvalidInput);
+    EXPECT_EQ(colorOf(style, 9), before);
+    EXPECT_FALSE(c.setNames(WzString(u"Teal"), WzString(u"Book")));
+    EXPECT_TRUE(c.colorName().isEmpty());
+    style.propertyValue(9, &operation);
+    EXPECT_EQ(operation, 3);
+    // The other colour properties are untouched.
+    EXPECT_EQ(colorOf(style, 15), 0xC3000007u);
+    EXPECT_EQ(colorOf(style, 10), 0xC8000000u);
+
+    // The face's adapter follows a value set by number, too.
+    style.setPropertyValue(6, WzCmEntityColor(0xC2102030u), 1);
+    EXPECT_EQ(style.faceStyle().monoColor().red(), 0x10);
+}
+
+TEST(GiVisualStyleColorAdapters, AdaptersAnswerAsTheColourClassesForTheSameValue)
+{
+    // Packed values of every method, with index values at the special indexes.
+    const std::uint32_t kValues[] = {0xC0000000u, 0xC1000000u, 0xC2000000u, 0xC2FF8001u, 0xC3000000u,
+                                     0xC3000001u, 0xC3000007u, 0xC30000FFu, 0xC3000100u, 0xC3000101u,
+                                     0xC4000005u, 0xC7000009u, 0xC8000000u};
+    Style style;
+    WzCmColorBase& adapter = style.edgeStyle().edgeColor();
+    for (const std::uint32_t packed : kValues)
+    {
+        SCOPED_TRACE(::testing::Message() << std::hex << packed);
+        style.setPropertyValue(15, WzCmEntityColor(packed), 1);
+        WzCmColor plain;
+        plain.setRawColor(packed);
+        const WzCmEntityColor entity(packed);
+        EXPECT_EQ(adapter.color(), packed);
+        EXPECT_EQ(adapter.colorMethod(), plain.colorMethod());
+        EXPECT_EQ(adapter.isByColor(), plain.isByColor());
+        EXPECT_EQ(adapter.isByLayer(), plain.isByLayer());
+        EXPECT_EQ(adapter.isByBlock(), plain.isByBlock());
+        EXPECT_EQ(adapter.isByACI(), plain.isByACI());
+        EXPECT_EQ(adapter.isForeground(), plain.isForeground());
+        EXPECT_EQ(adapter.colorIndex(), entity.colorIndex());
+        // Layer frozen is known to the adapter alone.
+        EXPECT_EQ(adapter.isLayerFrozen(), (packed >> 24) == 0xC7);
+        // The bytes as stored (a plain colour maps an index through its palette).
+        EXPECT_EQ(adapter.red(), std::uint8_t(packed >> 16));
+        EXPECT_EQ(adapter.blue(), std::uint8_t(packed));
+        if (plain.isByColor()) EXPECT_EQ(adapter.red(), plain.red());
+        // Setting a method gives what the entity colour gives.
+        for (const std::uint8_t method : {0xC0, 0xC3, 0xC5, 0xC7})
+        {
+            WzCmEntityColor expected(packed);
+            expected.setColorMethod(method);
+            style.setPropertyValue(15, WzCmEntityColor(packed), 1);
+            adapter.setColorMethod(method);
+            EXPECT_EQ(adapter.color(), expected.color()) << int(method);
+        }
+    }
+}
+
+TEST(GiVisualStyleColorAdapters, AnAdapterOverAVariantOfAnotherTypeThrowsAndChangesNothing)
+{
+    WzStaticRxObject<WzGiVariant> v;
+    v.setInt(42);
+    WzGiVisualStyleDataContainer::WzCmColorBaseAdapt adapter(v);
+    EXPECT_EQ(thrownCode([&] { (void)adapter.color(); }), eInvalidResBuf);
+    EXPECT_EQ(thrownCode([&] { (void)adapter.isByLayer(); }), eInvalidResBuf);
+    EXPECT_EQ(thrownCode([&] { adapter.setRGB(1, 2, 3); }), eInvalidResBuf);
+    EXPECT_EQ(thrownCode([&] { adapter.setBlue(9); }), eInvalidResBuf);
+    EXPECT_EQ(thrownCode([&] { adapter.setColorIndex(5); }), eInvalidResBuf);
+    EXPECT_EQ(v.type(), WzGiVariant::kInt);
+    EXPECT_EQ(v.asInt(), 42);
+}
+
+TEST(GiVisualStyleColorAdapters, PartCopiesCarryTheColourValuesBetweenAdaptersAndColours)
+{
+    // From the graphics system's copy to another: values through the adapters.
+    Style source, target;
+    source.edgeStyle().obscuredColor().setRGB(1, 2, 3);
+    source.faceStyle().monoColor().setColorIndex(42);
+    target.setEdgeStyle(source.edgeStyle());
+    target.setFaceStyle(source.faceStyle());
+    EXPECT_EQ(colorOf(target, 10), 0xC2010203u);
+    EXPECT_EQ(colorOf(target, 6), 0xC300002Au);
+    // A colour of the colour class goes in as its packed value.
+    WzCmColor named;
+    named.setRGB(200, 100, 50);
+    ASSERT_TRUE(named.setNames(WzString(u"Clay"), WzString(u"Earth")));
+    target.faceStyle().setMonoColor(named, true);
+    EXPECT_EQ(colorOf(target, 6), 0xC2C86432u);
+    EXPECT_EQ(intOf(target, 2), 3);
+    EXPECT_TRUE(target.faceStyle().monoColor().colorName().isEmpty());
+}
+}  // namespace gi_visual_style_test
