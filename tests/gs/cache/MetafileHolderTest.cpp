@@ -172,7 +172,10 @@ TEST(MetafileHolderTest, MakingAnArrayKeepsATaggedRecordAtItsKindAndDropsAnUntag
         h.makeArray();
         EXPECT_EQ(h.bits, r.bitsAfter) << int(r.bitsBefore);
         EXPECT_EQ(h.length(), r.length) << int(r.bitsBefore);
-        if (r.indexOfRecord >= 0) EXPECT_EQ(h.at(std::uint32_t(r.indexOfRecord)), m.get());
+        if (r.indexOfRecord >= 0)
+        {
+            EXPECT_EQ(h.at(std::uint32_t(r.indexOfRecord)), m.get()) << int(r.bitsBefore);
+        }
         EXPECT_EQ(refs(m), r.indexOfRecord >= 0 ? 2u : 1u) << int(r.bitsBefore);
     }
     // Emptying a holder that holds nothing leaves its bits.
