@@ -5,7 +5,9 @@
 //   then operations, one byte each (low 3 bits the kind) with their operands:
 //     0, 1  insert a new entity: a box (see box())
 //     2     remove the live entity chosen by the next byte (must succeed once)
-//     3     query with a box shape; the answer is checked
+//     3     query with a box shape, or with bit 3 of the operation byte set a
+//           volume (see volume()); the answer is checked, and a volume's
+//           own tests against points of the boxes
 //     4     move the chosen entity to a new box and remove it (the answer may
 //           be false, but it must be gone)
 //     5     clear (every entity is forgotten)
@@ -23,9 +25,11 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/spatialindex/WzSiExtent3d.h"
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "geometry/spatialindex/WzSiVolume.h"
 
 namespace
 {
@@ -91,6 +95,55 @@ WzSi::Extent3d box(Bytes& in)
     return WzSi::Extent3d(WzGePoint3d(x, y, z), WzGePoint3d(x + size(dx), y + size(dy), z + size(dz)));
 }
 
+// A volume: with bit 0 of the first byte a frustum (apex, direction, up, two
+// spreads, then near and far cuts by bits 1 and 2, a turn and shift by bit 3),
+// else one to eight planes (point and normal each).
+void volume(Bytes& in, WzSi::Volume& v)
+{
+    const std::uint8_t kind = in.byte();
+    const auto point = [&in] {
+        const double x = coordinate(in.byte()), y = coordinate(in.byte());
+        return WzGePoint3d(x, y, coordinate(in.byte()));
+    };
+    const auto vector = [&in] {
+        const double x = coordinate(in.byte()), y = coordinate(in.byte());
+        return WzGeVector3d(x, y, coordinate(in.byte()));
+    };
+    if (!(kind & 1))
+    {
+        const int count = 1 + (kind >> 1) % 8;
+        for (int i = 0; i < count; ++i)
+        {
+            const WzGePoint3d p = point();
+            v.addPlane(p, vector());
+        }
+        return;
+    }
+    const WzGePoint3d apex = point();
+    WzGeVector3d dir = vector(), up = vector();
+    const double w = (in.byte() + 1) / 64.0, h = (in.byte() + 1) / 64.0;
+    dir.normalizeGetLength();
+    WzGeVector3d side = dir.crossProduct(up);
+    side.normalizeGetLength();
+    up = side.crossProduct(dir);
+    const WzGePoint3d c[4] = {apex + dir - side * w - up * h, apex + dir + side * w - up * h,
+                              apex + dir + side * w + up * h, apex + dir - side * w + up * h};
+    v.setPyramid(apex, c);
+    if (kind & 2) v.addPlane(apex + dir * coordinate(in.byte()), dir);
+    if (kind & 4) v.addPlane(apex + dir * coordinate(in.byte()), -dir);
+    if (kind & 8)
+    {
+        WzGeMatrix3d m;
+        WzGeVector3d axis = vector();
+        // The rotation wants a usable axis.
+        if (!(axis.normalizeGetLength() > 1e-6) || !std::isfinite(axis.x + axis.y + axis.z))
+            axis = WzGeVector3d(0, 0, 1);
+        m.setToRotation(in.byte() / 40.0, axis);
+        m.setTranslation(vector());
+        v.transformBy(m);
+    }
+}
+
 bool inRange(const WzGeExtents3d& b)
 {
     const WzGePoint3d &lo = b.minPoint(), &hi = b.maxPoint();
@@ -138,6 +191,50 @@ void checkQuery(WzSiSpatialIndex& index, const WzSiShape& shape, const std::vect
         }
     }
 }
+// A volume's own answers against points: a box with a point well inside
+// every plane is met, a contained box has its corners inside, and a box around
+// a corner of the solid is met.
+void checkVolume(const WzSi::Volume& v, const std::vector<FuzzEntity*>& live)
+{
+    if (!v.isExact()) return;
+    const auto margin = [&v](const WzGePoint3d& p)
+    {
+        double worst = 1e300;
+        for (const WzSi::Volume::Plane& pl : v.planes())
+        {
+            const double d = pl.normal.x * p.x + pl.normal.y * p.y + pl.normal.z * p.z + pl.offset;
+            const double scale = 1e-7 * (1 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(pl.offset));
+            worst = std::fmin(worst, d / scale);
+        }
+        return worst;
+    };
+    for (const WzSi::Volume::Plane& pl : v.planes())
+        if (std::fabs(pl.offset) > 1e9) return;
+    const WzGeTolerance exact(0, 0);
+    for (FuzzEntity* e : live)
+    {
+        if (!e->hasBox || !inRange(e->box)) continue;
+        const WzGePoint3d &lo = e->box.minPoint(), &hi = e->box.maxPoint();
+        const bool contained = v.contains(e->box, false, exact);
+        const bool met = v.intersects(e->box, false, exact);
+        if (contained && !met) fail();
+        for (int i = 0; i < 9; ++i)
+        {
+            const WzGePoint3d p = i == 8 ? lo + (hi - lo) * 0.5
+                                         : WzGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
+                                                       (i & 4) ? hi.z : lo.z);
+            const double m = margin(p);
+            if (m > 1 && !met) fail();
+            if (contained && i < 8 && m < -1) fail();
+        }
+    }
+    for (const WzGePoint3d& c : v.corners())
+    {
+        if (!(std::fabs(c.x) < 1e6 && std::fabs(c.y) < 1e6 && std::fabs(c.z) < 1e6)) continue;
+        const WzGeExtents3d b(c - WzGeVector3d(1e-3, 1e-3, 1e-3), c + WzGeVector3d(1e-3, 1e-3, 1e-3));
+        if (!v.intersects(b, false, exact)) fail();
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -159,7 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int steps = 0;
     while (in.more() && ++steps < 4000)
     {
-        const std::uint8_t op = in.byte() & 7;
+        const std::uint8_t opByte = in.byte();
+        const std::uint8_t op = opByte & 7;
         switch (op)
         {
         case 0:
@@ -195,6 +293,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 3:
         {
+            if (opByte & 8)
+            {
+                WzSi::Volume shape;
+                volume(in, shape);
+                checkQuery(*index, shape, live, planar, false);
+                checkVolume(shape, live);
+                std::unique_ptr<WzSiShape> copy(shape.clone());
+                checkQuery(*index, *copy, live, planar, false);
+                break;
+            }
             const WzSi::Extent3d shape = box(in);
             checkQuery(*index, shape, live, planar, false);
             break;

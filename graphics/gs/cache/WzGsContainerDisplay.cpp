@@ -136,10 +136,48 @@ bool clipToDeviceRect(const WzGsViewImpl& view, const WzGeMatrix3d& fromScreen, 
     std::copy(r, r + 4, eyeRect);
     return true;
 }
+
+// The frustum of a perspective view through an eye-space rectangle on the
+// target plane (x min, y min, x max, y max): a pyramid from the eye point
+// through the rectangle's corners, cut across the view direction where the
+// view is clipped (at the part of the extents' depth range that is kept).
+const WzSiShape* perspectiveShape(const WzGsViewImpl& view, const WzGeExtents3d& extents, double eyeRect[4],
+                                  double pixel, bool nearCut, bool farCut, double ezLow, double ezHigh,
+                                  WzGsContainerNode::QueryShapeStorage& storage)
+{
+    const double focal = view.focalLength();
+    if (!(focal > 0.0) || !std::isfinite(focal)) return &WzSi::overallSpace();
+    // A side of no length is one pixel wide.
+    for (int k = 0; k < 2; ++k)
+    {
+        if (eyeRect[k + 2] - eyeRect[k] > 1e-10) continue;
+        const double mid = (eyeRect[k] + eyeRect[k + 2]) * 0.5;
+        eyeRect[k] = mid - pixel * 0.5;
+        eyeRect[k + 2] = mid + pixel * 0.5;
+    }
+    const WzGeMatrix3d& toWorld = view.eyeToWorld();
+    const WzGePoint3d corners[4] = {toWorld.multiplyPoint(WzGePoint3d(eyeRect[0], eyeRect[1], 0)),
+                                    toWorld.multiplyPoint(WzGePoint3d(eyeRect[2], eyeRect[1], 0)),
+                                    toWorld.multiplyPoint(WzGePoint3d(eyeRect[2], eyeRect[3], 0)),
+                                    toWorld.multiplyPoint(WzGePoint3d(eyeRect[0], eyeRect[3], 0))};
+    WzSi::Volume& frustum = storage.frustum;
+    if (!frustum.setPyramid(toWorld.multiplyPoint(WzGePoint3d(0, 0, focal)), corners)) return &WzSi::overallSpace();
+    WzGeVector3d towardsEye = toWorld.multiplyVector(WzGeVector3d(0, 0, 1));
+    if (nearCut) frustum.addPlane(toWorld.multiplyPoint(WzGePoint3d(0, 0, ezHigh)), -towardsEye);
+    if (farCut) frustum.addPlane(toWorld.multiplyPoint(WzGePoint3d(0, 0, ezLow)), towardsEye);
+    if (frustum.contains(extents, false, WzGeTolerance(1e-8, 1e-8)))
+    {
+        // Everything lies inside: the caller sees the extents contained.
+        static_cast<WzGeBoundBlock3d&>(storage).set(extents.minPoint(), extents.maxPoint());
+        return &storage;
+    }
+    if (!frustum.intersects(extents, false, WzGeSettings::defaultTolerance)) return &WzSi::noSpace();
+    return &frustum;
+}
 }  // namespace
 
 const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
-                                                    const std::int32_t* pRect, WzSi::BBox& storage)
+                                                    const std::int32_t* pRect, QueryShapeStorage& storage)
 {
     const WzGePoint3d& lo = extents.minPoint();
     const WzGePoint3d& hi = extents.maxPoint();
@@ -149,9 +187,9 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
     double zLow = -std::numeric_limits<double>::infinity(), zHigh = std::numeric_limits<double>::infinity();
     if (view.isFrontClipped()) zHigh = view.frontClip() + kClipTol;
     if (view.isBackClipped()) zLow = view.backClip() - kClipTol;
+    // Nothing behind the eye of a perspective view is seen.
+    if (view.isPerspective() && view.isFrontClipped()) zHigh = std::min(zHigh, view.focalLength());
     if (view.isFrontClipped() && view.isBackClipped() && !(zHigh > zLow)) return &WzSi::noSpace();
-    // A frustum query is not built: a perspective view finds every child.
-    if (view.isPerspective()) return &WzSi::overallSpace();
     const WzGeMatrix3d& toEye = view.worldToEye();
     double ezLow = std::numeric_limits<double>::infinity(), ezHigh = -ezLow;
     for (int i = 0; i < 8; ++i)
@@ -178,7 +216,9 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
     {
         view.screenRectInt(rect);
     }
-    const WzGeMatrix3d toScreen = view.projectionScreenMatrix(0);
+    WzGeMatrix3d toScreen = view.projectionScreenMatrix(0);
+    // Corners on the target plane: the perspective divide left out.
+    if (view.isPerspective()) toScreen(3, 2) = 0.0;
     // A view that cannot be mapped back from the screen culls nothing.
     const double det = toScreen.det();
     if (!std::isfinite(det) || std::fabs(det) < 1e-300) return &WzSi::overallSpace();
@@ -186,11 +226,14 @@ const WzSiShape* WzGsContainerNode::buildQueryShape(const WzGsViewImpl& view, co
     const WzGePoint3d a = fromScreen.multiplyPoint(WzGePoint3d(rect.m_min.x, rect.m_min.y, 0));
     const WzGePoint3d b = fromScreen.multiplyPoint(WzGePoint3d(rect.m_max.x, rect.m_max.y, 0));
     double eyeRect[4] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    clipToDeviceRect(view, fromScreen, eyeRect, pRect != nullptr);
     double ppu[2] = {1.0, 1.0};
     view.pixelsPerUnit(view.target(), ppu, false);
     const double largest = std::max(std::fabs(ppu[0]), std::fabs(ppu[1]));
     const double pixel = largest > 0.0 && std::isfinite(largest) ? 1.0 / largest : 0.0;
+    if (view.isPerspective())
+        return perspectiveShape(view, extents, eyeRect, pixel, view.isFrontClipped(), view.isBackClipped(), ezLow,
+                                ezHigh, storage);
+    clipToDeviceRect(view, fromScreen, eyeRect, pRect != nullptr);
     const double x0 = eyeRect[0] - pixel, x1 = eyeRect[2] + pixel;
     const double y0 = eyeRect[1] - pixel, y1 = eyeRect[3] + pixel;
     if (!std::isfinite(x0 + x1 + y0 + y1 + ezLow + ezHigh)) return &WzSi::overallSpace();
@@ -273,7 +316,7 @@ void WzGsContainerNode::invalidateViewRegion(WzGsViewImpl* pView)
     WzGeExtents3d ext;
     if (!pRecord || !pRecord->spatialIndex || !pRecord->spatialIndex->extents(ext) || !ext.isValidExtents()) return;
     pRecord->resumeEntity = nullptr;
-    WzSi::BBox storage;
+    QueryShapeStorage storage;
     CdInViewInvalidator visitor(*this, *pView);
     pRecord->spatialIndex->query(*buildQueryShape(*pView, ext, nullptr, storage), visitor);
 }
@@ -346,7 +389,7 @@ void WzGsContainerNode::display(WzGsDisplayContext& context)
         const WzSiShape* pSaved;
         ~ShapeRestore() { context.setShape(pSaved); }
     } restoreShape{context, context.shape()};
-    WzSi::BBox storage;
+    QueryShapeStorage storage;
     if (pView->mode() == 0 || !rects.empty())
     {
         // Drawing order kept: the query only marks, the list walk plays.

@@ -14,6 +14,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "geometry/spatialindex/WzSiVolume.h"
 #include "graphics/gs/WzGsNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -165,12 +166,19 @@ class WzGsContainerNode : public WzGsNode
     // A screen rectangle (x min, y min, x max, y max) widened by half the
     // children's largest lineweight in pixels (rounded up) when above 1 pixel.
     static void inflateByLineweight(std::int32_t rect[4], const WzGsViewImpl& view, const VpData& record);
-    // The part of a parallel view (of a screen rectangle of it when given)
-    // that covers the extents: a block filled in the storage, everything
-    // (extents empty; perspective views) or nothing (clipped away, or the
-    // view does not meet the extents).
+    // Room for a query shape: a block, or a frustum held beside it.
+    struct QueryShapeStorage : WzSi::BBox
+    {
+        WzSi::Volume frustum;
+    };
+    // The part of a view (of a screen rectangle of it when given) that covers
+    // the extents: the extents' own box when it lies wholly inside, a block of
+    // a parallel view or the frustum of a perspective view filled in the
+    // storage, everything (extents empty; a view that cannot be mapped back
+    // from the screen) or nothing (clipped away, or the view does not meet the
+    // extents).
     static const WzSiShape* buildQueryShape(const WzGsViewImpl& view, const WzGeExtents3d& extents,
-                                            const std::int32_t* pRect, WzSi::BBox& storage);
+                                            const std::int32_t* pRect, QueryShapeStorage& storage);
     // Shrinks a query block to the part that meets the box: a box to their
     // common part, an oriented block to the span of the box's corners along
     // its own axes. Unchanged when the box lies within or they are disjoint.

@@ -198,7 +198,7 @@ TEST_F(ContainerDisplayTest, RectanglesGrowByHalfTheLargestLineweightInPixels)
 TEST_F(ContainerDisplayTest, QueryShapesOfAParallelView)
 {
     const WzGeTolerance tol = WzGeSettings::defaultTolerance;
-    WzSi::BBox storage;
+    WzGsContainerNode::QueryShapeStorage storage;
     // Extents within the view: the view's block contains them.
     const WzGeExtents3d inside(WzGePoint3d(-10, -10, -1), WzGePoint3d(10, 10, 1));
     const WzSiShape* pWhole = WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage);
@@ -227,7 +227,7 @@ TEST_F(ContainerDisplayTest, QueryShapesOfAParallelView)
 TEST_F(ContainerDisplayTest, QueryBlocksShrinkToTheExtentsTheyMeet)
 {
     const WzGeTolerance tol = WzGeSettings::defaultTolerance;
-    WzSi::BBox storage;
+    WzGsContainerNode::QueryShapeStorage storage;
     // Contained extents come back as their own box.
     const WzGeExtents3d inside(WzGePoint3d(-10, -7, -1), WzGePoint3d(10, 3, 1));
     const WzSiShape* pInside = WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage);
@@ -259,7 +259,7 @@ TEST_F(ContainerDisplayTest, OnlyThePartOfAViewOnTheDeviceIsQueried)
     // centre: 4 pixels a unit, device x = 4 x and y = -4 y, so the device
     // shows x 0 to 50 and y -50 to 0.
     view->setViewport(WzGsDCRect{{-200, 200}, {200, -200}});
-    WzSi::BBox storage;
+    WzGsContainerNode::QueryShapeStorage storage;
     const WzGeTolerance tol(1e-9, 1e-9);
     const WzGeExtents3d within(WzGePoint3d(-40, -5, 0), WzGePoint3d(40, 5, 0));
     ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, within, nullptr, storage), &storage);
@@ -348,11 +348,164 @@ TEST_F(ContainerDisplayTest, ClippingABlockToABox)
 
 TEST_F(ContainerDisplayTest, AViewThatCannotBeMappedBackQueriesEverything)
 {
-    WzSi::BBox storage;
+    WzGsContainerNode::QueryShapeStorage storage;
     const WzGeExtents3d wide(WzGePoint3d(-10, -10, 0), WzGePoint3d(400, 10, 0));
     view->setViewport(WzGePoint2d(0.5, 0.5), WzGePoint2d(0.5, 0.5));
     const std::int32_t rect[4] = {0, 0, 10, 10};
     EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage), &WzSi::overallSpace());
     EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, wide, rect, storage), &WzSi::overallSpace());
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// The fixture's view turned perspective with a focal length of 100: the eye
+// at world (0, 0, 100) looks down -z through the field of the target plane,
+// so at world depth z the view's half-width is 50 (100 - z) / 100.
+class PerspectiveQueryTest : public ContainerDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        ContainerDisplayTest::SetUp();
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100, 1);
+        view->setLensLength(42.0 * 100.0 / std::hypot(100.0, 100.0));
+        ASSERT_NEAR(view->focalLength(), 100.0, 1e-9);
+    }
+    static WzGeExtents3d box(double x0, double y0, double z0, double x1, double y1, double z1)
+    {
+        return WzGeExtents3d(WzGePoint3d(x0, y0, z0), WzGePoint3d(x1, y1, z1));
+    }
+    const WzGeTolerance tol = WzGeSettings::defaultTolerance;
+    const WzGeExtents3d wide = box(-400, -400, -200, 400, 400, 90);
+    WzGsContainerNode::QueryShapeStorage storage;
+};
+
+TEST_F(PerspectiveQueryTest, TheFrustumWidensWithDepthAndEndsAtTheEye)
+{
+    const WzSiShape* p = WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage);
+    ASSERT_EQ(p, &storage.frustum);
+    struct Case
+    {
+        const char* what;
+        WzGeExtents3d b;
+        bool met;
+    };
+    const Case cases[] = {
+        {"deep, within the widened field", box(90, 0, -100, 95, 1, -100), true},
+        {"deep, past it", box(101, 0, -100, 105, 1, -100), false},
+        {"on the target plane, inside", box(49, 49, 0, 49.5, 49.5, 0), true},
+        {"on the target plane, outside", box(50.5, 0, 0, 51, 1, 0), false},
+        {"near the eye, within the narrowed field", box(-24, -1, 50, -23, 1, 50), true},
+        {"near the eye, past it", box(-26, -1, 50, -25.5, 1, 50), false},
+        {"behind the eye, wider than the field there", box(-300, -300, 120, 300, 300, 130), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p->intersects(c.b, false, tol), c.met) << c.what;
+    // Extents that lie wholly inside give their own box: the caller sees
+    // containment and skips the query.
+    const WzGeExtents3d inside = box(-10, -10, -1, 10, 10, 1);
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, inside, nullptr, storage), &storage);
+    EXPECT_TRUE(storage.isBox());
+    EXPECT_TRUE(storage.minPoint().isEqualTo(inside.minPoint(), tol));
+    EXPECT_TRUE(storage.maxPoint().isEqualTo(inside.maxPoint(), tol));
+    // Extents the frustum misses: nothing.
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, box(200, 200, -1, 210, 210, 1), nullptr, storage),
+              &WzSi::noSpace());
+}
+
+TEST_F(PerspectiveQueryTest, ClipPlanesCutTheFrustumAcrossTheViewDirection)
+{
+    view->setEnableFrontClip(true);
+    view->setFrontClip(20);
+    view->setEnableBackClip(true);
+    view->setBackClip(-50);
+    const WzSiShape* p = WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage);
+    ASSERT_EQ(p, &storage.frustum);
+    EXPECT_TRUE(p->intersects(box(-1, -1, 15, 1, 1, 16), false, tol));
+    EXPECT_FALSE(p->intersects(box(-1, -1, 25, 1, 1, 26), false, tol));
+    EXPECT_TRUE(p->intersects(box(-1, -1, -45, 1, 1, -44), false, tol));
+    EXPECT_FALSE(p->intersects(box(-1, -1, -61, 1, 1, -60), false, tol));
+    // A front clip beyond the eye is taken at the eye: what lies behind it
+    // is not seen at all.
+    view->setEnableBackClip(false);
+    view->setFrontClip(500);
+    EXPECT_EQ(WzGsContainerNode::buildQueryShape(*view, box(-1, -1, 150, 1, 1, 160), nullptr, storage),
+              &WzSi::noSpace());
+    const WzGeExtents3d past = box(-400, -400, -200, 400, 400, 300);
+    ASSERT_EQ(WzGsContainerNode::buildQueryShape(*view, past, nullptr, storage), &storage.frustum);
+    EXPECT_TRUE(storage.frustum.intersects(box(-0.1, -0.1, 99, 0.1, 0.1, 99.5), false, tol));
+    EXPECT_FALSE(storage.frustum.intersects(box(-0.1, -0.1, 100.5, 0.1, 0.1, 101), false, tol));
+}
+
+TEST_F(PerspectiveQueryTest, ScreenRectanglesGiveTheFrustumThroughTheirCorners)
+{
+    // Device columns 150 to 160 and rows 90 to 110 are eye x 25 to 30 and
+    // y -5 to 5 on the target plane, twice that at depth -100; off the
+    // view's axis, so the corners must be met exactly.
+    const std::int32_t r[4] = {150, 90, 160, 110};
+    const WzSiShape* p = WzGsContainerNode::buildQueryShape(*view, wide, r, storage);
+    ASSERT_EQ(p, &storage.frustum);
+    EXPECT_TRUE(p->intersects(box(52, 0, -100, 53, 1, -100), false, tol));
+    EXPECT_TRUE(p->intersects(box(59.9, 9.9, -100, 59.95, 9.95, -100), false, tol));
+    EXPECT_FALSE(p->intersects(box(60.1, 0, -100, 60.2, 1, -100), false, tol));
+    EXPECT_FALSE(p->intersects(box(40, 0, -100, 41, 1, -100), false, tol));
+    EXPECT_FALSE(p->intersects(box(55, 10.1, -100, 56, 10.2, -100), false, tol));
+    // A rectangle of no height still covers its row, one pixel (half a
+    // unit on the target plane) high.
+    const std::int32_t row[4] = {150, 100, 160, 100};
+    p = WzGsContainerNode::buildQueryShape(*view, wide, row, storage);
+    ASSERT_EQ(p, &storage.frustum);
+    EXPECT_TRUE(p->intersects(box(55, 0.3, -100, 56, 0.4, -100), false, tol));
+    EXPECT_FALSE(p->intersects(box(55, 0.6, -100, 56, 0.7, -100), false, tol));
+}
+
+TEST_F(PerspectiveQueryTest, AnOddViewMeetsWhatItsProjectionShows)
+{
+    // Points in front of the eye of a view from an odd direction: those the
+    // view's own projection puts on its screen rectangle are met, those it
+    // puts well outside are not.
+    view->setView(WzGePoint3d(30, -40, 25), WzGePoint3d(3, 5, -2), WzGeVector3d(0.2, 0.1, 1), 60, 40, 1);
+    const WzSiShape* p = WzGsContainerNode::buildQueryShape(*view, wide, nullptr, storage);
+    ASSERT_EQ(p, &storage.frustum);
+    WzGsDCRect screen;
+    view->screenRectInt(screen);
+    const double x0 = std::min(screen.m_min.x, screen.m_max.x), x1 = std::max(screen.m_min.x, screen.m_max.x);
+    const double y0 = std::min(screen.m_min.y, screen.m_max.y), y1 = std::max(screen.m_min.y, screen.m_max.y);
+    const WzGeMatrix3d toDevice = view->worldToDeviceMatrix(0u);
+    const WzGeMatrix3d& toEye = view->worldToEye();
+    int in = 0, out = 0;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            for (int k = 0; k < 6; ++k)
+            {
+                const WzGePoint3d w(-120 + 12.5 * i, -110 + 12.5 * j, -60 + 20.0 * k);
+                if (toEye.multiplyPoint(w).z > view->focalLength() - 1.0) continue;
+                const WzGePoint3d d = toDevice.multiplyPoint(w);
+                const WzGeExtents3d b(w - WzGeVector3d(1e-3, 1e-3, 1e-3), w + WzGeVector3d(1e-3, 1e-3, 1e-3));
+                if (d.x > x0 + 1 && d.x < x1 - 1 && d.y > y0 + 1 && d.y < y1 - 1)
+                {
+                    ++in;
+                    EXPECT_TRUE(p->intersects(b, false, tol)) << w.x << " " << w.y << " " << w.z;
+                }
+                else if (d.x < x0 - 1 || d.x > x1 + 1 || d.y < y0 - 1 || d.y > y1 + 1)
+                {
+                    ++out;
+                    EXPECT_FALSE(p->intersects(b, false, tol)) << w.x << " " << w.y << " " << w.z;
+                }
+            }
+    EXPECT_GT(in, 50);
+    EXPECT_GT(out, 50);
+}
+
+TEST_F(PerspectiveQueryTest, ARedrawnRectanglePlaysOnlyTheChildrenInItsFrustum)
+{
+    // The children lie on the target plane, where the perspective view puts
+    // them where the parallel one did.
+    view->displayLists = true;
+    show();
+    ASSERT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    view->invalidate(WzGsDCRect{{45, 80}, {95, 120}});
+    screenPassOnly();
+    EXPECT_EQ(played(), (std::vector<int>{2, 3, 4}));
 }
 }  // namespace gstest
