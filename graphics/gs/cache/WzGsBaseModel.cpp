@@ -315,10 +315,10 @@ bool WzGsBaseModel::sectioningInputAccepted(const std::vector<WzGePoint3d>& poin
     return !normal.isZeroLength();
 }
 
-void WzGsBaseModel::sectioningChanged()
+void WzGsBaseModel::sectioningChanged(bool switched)
 {
-    // The section geometry comes with the drawing context; nothing is made
-    // or dropped before it.
+    // The geometry made from the old settings goes, with what it cut.
+    if (switched || m_sectioning.enabled) m_pHelper->dropSectionGeometry();
     notifyPropertyModified(kSectioningProperty);
 }
 
@@ -326,7 +326,7 @@ void WzGsBaseModel::setEnableSectioning(bool on)
 {
     if (on == m_sectioning.enabled) return;
     m_sectioning.enabled = on;
-    sectioningChanged();
+    sectioningChanged(true);
 }
 
 bool WzGsBaseModel::setSectioning(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal, double top,
@@ -339,7 +339,7 @@ bool WzGsBaseModel::setSectioning(const std::vector<WzGePoint3d>& points, const 
     m_sectioning.normal = normal;
     m_sectioning.top = top;
     m_sectioning.bottom = bottom;
-    sectioningChanged();
+    sectioningChanged(false);
     return true;
 }
 
@@ -349,7 +349,7 @@ bool WzGsBaseModel::setSectioning(const std::vector<WzGePoint3d>& points, const 
     m_sectioning.useTop = m_sectioning.useBottom = false;
     m_sectioning.points = points;
     m_sectioning.normal = normal;
-    sectioningChanged();
+    sectioningChanged(false);
     return true;
 }
 
@@ -358,7 +358,7 @@ void WzGsBaseModel::setSectioningVisualStyle(WzDbObjectId id)
     if (id == m_sectioning.visualStyle) return;
     m_sectioning.visualStyle = id;
     m_sectioning.ownVisualStyle = !id.isNull();
-    sectioningChanged();
+    sectioningChanged(false);
 }
 
 std::uint32_t WzGsBaseModel::localViewId(WzGsViewImpl* pView, const WzGsViewImpl* pShareWith)

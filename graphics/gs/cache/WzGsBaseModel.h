@@ -22,6 +22,7 @@
 
 class WzDbDatabase;
 class WzGsViewImpl;
+class WzGsContainerNode;
 class WzGsBaseVectorizeDevice;
 class WzGsEntityNode;
 class WzGsLayerNode;
@@ -333,7 +334,8 @@ private:
     void takeFromShareGroups(std::uint32_t viewIndex, const ShareKey& key);
 
     bool sectioningInputAccepted(const std::vector<WzGePoint3d>& points, const WzGeVector3d& normal) const;
-    void sectioningChanged();
+    // switched: sectioning was turned on or off.
+    void sectioningChanged(bool switched);
 
     OpenDrawableFn m_openDrawableFn = nullptr;
     WzGsNode* m_nodes[5] = {};

@@ -7,6 +7,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
@@ -112,6 +113,7 @@ void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParen
 {
     WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
     if (!pNode) return;
+    helper().noteModified(pNode, pDrawable, pParent);
     if (pNode->nodeType() == WzGsNode::kLayerNode)
     {
         markLayerChanged(pNode);

@@ -5,11 +5,16 @@
 #include <cmath>
 
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/meshes/WzGiSectionGeometryManager.h"
+#include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 
@@ -176,4 +181,160 @@ void WzGsModelHelper::collectModelViewports(WzGsViewportsInUse& record) const
     std::vector<WzGsViewImpl*> views;
     m_model.viewsOfModel(views);
     for (auto it = views.rbegin(); it != views.rend(); ++it) record.add((*it)->viewportIndexFor(&m_model));
+}
+
+// --- sections ----------------------------------------------------------------------------------
+
+namespace
+{
+// The awareness of a container for a viewport; past its records every bit.
+std::uint32_t gsContainerAwareness(const WzGsContainerNode& c, std::uint32_t i)
+{
+    const std::vector<std::uint32_t>& a = c.vpAwareness();
+    return i < a.size() ? (a[i] & 0x7FFFFFFFu) : 0xFFFFFFFFu;
+}
+
+constexpr std::uint32_t kSectionAware = 0x800000u;
+
+// Every child of the draw list of viewport i that drew something a section
+// cut (for i or, when given, any of the later indices) is redrawn and
+// invalidated.
+void gsInvalidateSectionedChildren(WzGsBaseModel& model, WzGsContainerNode& c, std::uint32_t i,
+                                   const std::vector<std::uint32_t>& later)
+{
+    for (WzGsEntityNode* p : c.drawList(i))
+    {
+        bool aware = (p->awareFlags(i) & kSectionAware) != 0;
+        for (std::size_t k = 0; !aware && k < later.size(); ++k) aware = (p->awareFlags(later[k]) & kSectionAware) != 0;
+        if (!aware) continue;
+        if (!(c.flags() & WzGsNode::kChanged)) model.invalidateNodeRegion(p, &c, true);
+        p->invalidate(&c, nullptr, 0);
+    }
+}
+}  // namespace
+
+WzGiSectionGeometryManager* WzGsModelHelper::sectionManager()
+{
+    if (!m_sectionManager)
+    {
+        std::vector<WzGsViewImpl*> views;
+        m_model.viewsOfModel(views);
+        if (!views.empty())
+            if (const WzGiContext* pContext = views.front()->userGiContext())
+                m_sectionManager = pContext->sectionGeometryManager();
+    }
+    return dynamic_cast<WzGiSectionGeometryManager*>(m_sectionManager.get());
+}
+
+WzDbObjectId WzGsModelHelper::liveSection(const WzDbObjectId& blockId)
+{
+    if (m_liveSection.isNull())
+        if (WzGiSectionGeometryManager* pManager = sectionManager())
+        {
+            m_liveSection = pManager->findLiveSection(blockId, m_liveSectionOwner);
+            if (!m_liveSection.isNull()) m_liveSectionKey = blockId;
+        }
+    return !m_liveSection.isNull() && blockId == m_liveSectionKey ? m_liveSection : WzDbObjectId();
+}
+
+WzRxObjectPtr WzGsModelHelper::sectionGeometry()
+{
+    const WzGsBaseModel::Sectioning& s = m_model.sectioning();
+    if (!m_sectionGeometry && s.enabled && !s.points.empty())
+        if (WzGiSectionGeometryManager* pManager = sectionManager())
+        {
+            std::vector<WzGsViewImpl*> views;
+            m_model.viewsOfModel(views);
+            const WzGiContext* pContext = views.empty() ? nullptr : views.front()->userGiContext();
+            WzArray<WzGePoint3d> points;
+            for (const WzGePoint3d& p : s.points) points.push_back(p);
+            const WzSmartPtr<WzGiDrawable> pSection =
+                pManager->createSection(pContext ? pContext->database() : nullptr, points, s.normal,
+                                        s.useTop ? &s.top : nullptr, s.useBottom ? &s.bottom : nullptr);
+            m_sectionGeometry = WzRxObjectPtr(pSection.get());
+        }
+    return m_sectionGeometry;
+}
+
+void WzGsModelHelper::dropSectionGeometry()
+{
+    m_sectionGeometry = nullptr;
+    std::vector<WzGsViewImpl*> views;
+    m_model.viewsOfModel(views);
+    for (WzGsViewImpl* pView : views)
+    {
+        const std::uint32_t i = pView->viewportIndexFor(&m_model);
+        for (const DrawableHolder& holder : pView->drawables())
+        {
+            if (holder.model.get() != &m_model) continue;
+            WzGsNode* pNode = holder.rootNode;
+            if (!pNode)
+                if (const WzGiDrawablePtr pDrawable = pView->drawableOf(holder)) pNode = pDrawable->gsNode();
+            if (!pNode || pNode->model() != &m_model) continue;
+            if (pNode->isContainer())
+            {
+                auto& c = static_cast<WzGsContainerNode&>(*pNode);
+                if (gsContainerAwareness(c, i) & kSectionAware) gsInvalidateSectionedChildren(m_model, c, i, {});
+            }
+            else if (pNode->nodeType() == WzGsNode::kEntityNode && (pNode->awareFlags(i) & kSectionAware))
+            {
+                m_model.invalidateNodeRegion(static_cast<WzGsEntityNode*>(pNode), nullptr, true);
+                pNode->invalidate(nullptr, nullptr, 0);
+            }
+        }
+    }
+    // Block nodes, which keep shared definitions cut by the section, are not
+    // made by this model yet: nothing else holds cut geometry.
+}
+
+void WzGsModelHelper::clearLiveSection()
+{
+    m_liveSection = m_liveSectionOwner = m_liveSectionKey = WzDbObjectId();
+}
+
+void WzGsModelHelper::noteModified(WzGsNode* pNode, WzGiDrawable* pDrawable, WzGiDrawable* pParent)
+{
+    if (!pDrawable) return;
+    const WzGsBaseModel::OpenDrawableFn open = m_model.openDrawableFn();
+    if (!m_liveSection.isNull())
+    {
+        const WzDbObjectId id = pDrawable->id();
+        if (id.isNull() || (id != m_liveSection && id != m_liveSectionOwner)) return;
+        // The section itself names its block as the parent when there is one.
+        WzGiDrawablePtr pBlock;
+        if (id == m_liveSection && pParent)
+            invalidateSectionedContent(pParent);
+        else if (open && (pBlock = open(m_liveSectionKey)))
+            invalidateSectionedContent(pBlock.get());
+        clearLiveSection();
+        return;
+    }
+    WzGiSectionGeometryManager* pManager = pNode ? sectionManager() : nullptr;
+    if (!pManager || !pManager->isLiveSectionEnabled(pDrawable)) return;
+    if (pParent)
+    {
+        invalidateSectionedContent(pParent);
+        return;
+    }
+    const auto* pObject = dynamic_cast<const WzDbObject*>(pDrawable);
+    if (!pObject || !open) return;
+    if (const WzGiDrawablePtr pBlock = open(pObject->ownerId())) invalidateSectionedContent(pBlock.get());
+}
+
+void WzGsModelHelper::invalidateSectionedContent(WzGiDrawable* pBlock)
+{
+    WzGsNode* pNode = pBlock ? pBlock->gsNode() : nullptr;
+    if (!pNode || pNode->model() != &m_model || !pNode->isContainer()) return;
+    auto& c = static_cast<WzGsContainerNode&>(*pNode);
+    // The first viewport in use whose container drew something cut; the
+    // later ones in use count for the children too.
+    const std::vector<std::uint32_t>& inUse = c.viewportsInUse().entries;
+    std::size_t first = inUse.size();
+    for (std::size_t k = 0; k < inUse.size() && first == inUse.size(); ++k)
+        if (inUse[k] && (gsContainerAwareness(c, std::uint32_t(k)) & kSectionAware)) first = k;
+    if (first == inUse.size()) return;
+    std::vector<std::uint32_t> later;
+    for (std::size_t k = first + 1; k < inUse.size(); ++k)
+        if (inUse[k]) later.push_back(std::uint32_t(k));
+    gsInvalidateSectionedChildren(m_model, c, std::uint32_t(first), later);
 }

@@ -14,9 +14,13 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzMutex.h"
+#include "runtime/WzRxObject.h"
 
 class WzDbDatabase;
+class WzGiDrawable;
+class WzGiSectionGeometryManager;
 class WzGsBaseModel;
+class WzGsNode;
 class WzGsViewImpl;
 class WzGsXrefUnloadReactorImpl;
 struct WzGsViewportsInUse;
@@ -103,6 +107,23 @@ public:
     // The watched databases, first watched first.
     std::vector<const WzDbDatabase*> watchedDatabases() const;
 
+    // --- sections ---
+    // The drawing context's section geometry manager, taken from the first
+    // view of the model once there is one (null: none).
+    WzGiSectionGeometryManager* sectionManager();
+    // The live section of the block when the manager has one for it; one
+    // block's answer is kept until the section or its owner changes.
+    WzDbObjectId liveSection(const WzDbObjectId& blockId);
+    // The section made from the model's sectioning settings, on first use
+    // (null: sectioning off, no points or no manager).
+    WzRxObjectPtr sectionGeometry();
+    // The section goes, and every node that drew something it cut is
+    // invalidated in every view of the model.
+    void dropSectionGeometry();
+    // A modified drawable that is the live section, its owner or a section
+    // object invalidates what its block drew that sections cut.
+    void noteModified(WzGsNode* pNode, WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+
     static void fillViewProps(WzGsViewPropsRecord& record, const WzGsViewImpl& view);
     // 0x1FFFFFFF when either record is empty, else the difference bits.
     static std::uint32_t compareViewProps(const WzGsViewPropsRecord& stored, const WzGsViewPropsRecord& fresh);
@@ -110,6 +131,10 @@ public:
     void collectModelViewports(WzGsViewportsInUse& record) const;
 
 private:
+    // The section-dependent children of a block's container node.
+    void invalidateSectionedContent(WzGiDrawable* pBlock);
+    void clearLiveSection();
+
     WzGsBaseModel& m_model;
     WzMutexAux m_nodeListLock;
     WzMutexAux m_layerNodeLock;
@@ -117,4 +142,9 @@ private:
     std::unique_ptr<WzGsXrefUnloadReactorImpl> m_pReactor;
     std::uint32_t m_flags = 0;
     std::uint32_t m_threadCount = 0;
+    WzRxObjectPtr m_sectionManager;
+    WzDbObjectId m_liveSection;
+    WzDbObjectId m_liveSectionOwner;
+    WzDbObjectId m_liveSectionKey;
+    WzRxObjectPtr m_sectionGeometry;
 };

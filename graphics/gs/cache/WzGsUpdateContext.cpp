@@ -102,7 +102,16 @@ WzGsUpdateContext::WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdate
     takeStateTraits(root.rootState());
     setCurrentState(&root.rootState(), false);
     m_vectorizer.setRecording(severalThreadsForContext());
-    m_vectorizer.setSectionGeometry(nullptr, root.viewportsInUse().numberInUse() > 1);
+    // The model's own section, else the live section of the pass's block.
+    if (WzGsNode* pContainer = root.container())
+        if (WzGsBaseModel* pModel = baseModelOf(*pContainer))
+        {
+            m_section = pModel->helper().sectionGeometry();
+            const WzDbObjectId live = m_section ? WzDbObjectId() : pModel->helper().liveSection(root.drawableId());
+            if (!live.isNull() && pModel->openDrawableFn())
+                m_section = WzRxObjectPtr(pModel->openDrawableFn()(live).get());
+        }
+    m_vectorizer.setSectionGeometry(m_section.get(), root.viewportsInUse().numberInUse() > 1);
 }
 
 WzGsUpdateContext::~WzGsUpdateContext()

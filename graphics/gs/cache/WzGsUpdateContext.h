@@ -138,5 +138,7 @@ private:
     std::uint32_t m_flags = 0;
     WzGsUpdateStatePtr m_pCurrent;
     std::vector<void*> m_regenList;
+    // The section the vectorizer cuts with during the pass (held for it).
+    WzRxObjectPtr m_section;
     std::unordered_set<WzGsLayerNode*> m_layerNodes;
 };
