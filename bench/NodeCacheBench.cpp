@@ -12,6 +12,7 @@
 
 #include "geometry/spatialindex/WzSiExtent3d.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "geometry/spatialindex/WzSiVolume.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -121,17 +122,24 @@ struct NodeCacheScene
 void BM_ContainerFirstUpdate(benchmark::State& state)
 {
     NodeCacheScene scene(static_cast<std::size_t>(state.range(0)));
+    std::uint64_t hits = 0, asked = 0;
     for (auto _ : state)
     {
+        const std::uint64_t h0 = scene.view->modelIndexCacheHits(), m0 = scene.view->modelIndexCacheMisses();
         WzGsContainerNode* pContainer = scene.container();
         scene.update(pContainer);
         WzGeExtents3d ext;
         pContainer->getVpData(0, false)->spatialIndex->extents(ext);
         benchmark::DoNotOptimize(ext);
+        hits += scene.view->modelIndexCacheHits() - h0;
+        asked += scene.view->modelIndexCacheHits() - h0 + scene.view->modelIndexCacheMisses() - m0;
         state.PauseTiming();
         scene.model->deleteAllNodes();
         state.ResumeTiming();
     }
+    // The view's one-entry cache of the model's viewport index, over a frame.
+    state.counters["viewIndexHitRate"] = asked ? double(hits) / double(asked) : 0.0;
+    state.counters["viewIndexAskedPerFrame"] = state.iterations() ? double(asked) / double(state.iterations()) : 0.0;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ContainerFirstUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -232,4 +240,30 @@ void BM_SpatialIndexQuery(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(queries));
 }
 BENCHMARK(BM_SpatialIndexQuery)->Arg(100000);
+
+// Frusta of a perspective view over the same field: apex 40 units above a
+// random point, looking down through a 20 x 20 window on the boxes' plane.
+void BM_SpatialIndexFrustumQuery(benchmark::State& state)
+{
+    std::vector<BenchBox> boxes = benchBoxes(static_cast<std::size_t>(state.range(0)));
+    WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
+    for (BenchBox& b : boxes) index->insert(&b);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> pos(10, 990);
+    BenchCounter counter;
+    std::uint64_t queries = 0;
+    for (auto _ : state)
+    {
+        const double x = pos(rng), y = pos(rng);
+        const WzGePoint3d corners[4] = {{x - 10, y - 10, 0}, {x + 10, y - 10, 0}, {x + 10, y + 10, 0}, {x - 10, y + 10, 0}};
+        WzSi::Volume frustum;
+        frustum.setPyramid(WzGePoint3d(x, y, 40), corners);
+        frustum.addPlane(WzGePoint3d(x, y, 39), WzGeVector3d(0, 0, -1));
+        index->query(frustum, counter);
+        ++queries;
+    }
+    state.counters["hitsPerQuery"] = queries ? double(counter.n) / double(queries) : 0.0;
+    state.SetItemsProcessed(std::int64_t(queries));
+}
+BENCHMARK(BM_SpatialIndexFrustumQuery)->Arg(100000);
 }  // namespace

@@ -703,7 +703,12 @@ std::uint32_t WzGsViewImpl::modelViewSlot(const WzGsBaseModel* pModel) const
 
 std::uint32_t WzGsViewImpl::viewportIndexFor(const WzGsBaseModel* pModel) const
 {
-    if (pModel && pModel == m_modelIdCache.model) return m_modelIdCache.slot;
+    if (pModel && pModel == m_modelIdCache.model)
+    {
+        ++m_modelIdCache.hits;
+        return m_modelIdCache.slot;
+    }
+    ++m_modelIdCache.misses;
     const std::uint32_t slot = modelViewSlot(pModel);
     m_modelIdCache.model = pModel;
     m_modelIdCache.slot = slot;

@@ -378,6 +378,9 @@ class WzGsViewImpl : public WzGsView
     // The view's slot in the model (its local index without a model), cached
     // for the last model asked.
     std::uint32_t viewportIndexFor(const WzGsBaseModel* pModel) const;
+    // How often viewportIndexFor answered from its one-entry cache.
+    std::uint64_t modelIndexCacheHits() const noexcept { return m_modelIdCache.hits; }
+    std::uint64_t modelIndexCacheMisses() const noexcept { return m_modelIdCache.misses; }
     std::uint32_t modelViewSlot(const WzGsBaseModel* pModel) const;
     // Called by a model's id table that gave this view an id.
     void registerLocalIds(WzGsBaseModelLocalIds* pTable);
@@ -475,6 +478,9 @@ private:
     {
         mutable const WzGsBaseModel* model = nullptr;
         mutable std::uint32_t slot = 0;
+        // Answers from the cached entry and from the model, for measurement.
+        mutable std::uint64_t hits = 0;
+        mutable std::uint64_t misses = 0;
         std::vector<WzSmartPtr<WzGsBaseModelLocalIds>> tables;
     } m_modelIdCache;
     std::int32_t m_drawingMode = 2;
