@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <memory>
 
-#include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
@@ -22,14 +19,6 @@ using namespace gstest;
 
 namespace
 {
-WzDbObjectId rpId(std::uintptr_t n)
-{
-    static std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
-    std::unique_ptr<WzDbStub>& p = stubs[n];
-    if (!p) p = std::make_unique<WzDbStub>(nullptr, WzDbHandle(n));
-    return WzDbObjectId(p.get());
-}
-
 // A database object handing over a visual style it keeps (or none), a render
 // environment, or, as a viewport, the ids of both.
 class RpObject : public WzGiDrawable
@@ -103,7 +92,7 @@ protected:
     RpObjectPtr addObject(std::uintptr_t id)
     {
         RpObjectPtr p = WzRxObjectImpl<RpObject>::createObject();
-        p->objectId = rpId(id);
+        p->objectId = testStubId(id);
         p->style.setType(2);
         context.drawables.emplace_back(p->objectId, WzGiDrawablePtr(p.get()));
         return p;

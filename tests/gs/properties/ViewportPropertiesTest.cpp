@@ -6,12 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <list>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
@@ -23,15 +20,6 @@ using namespace gstest;
 namespace
 {
 std::vector<std::string>* g_pPvLog = nullptr;
-
-// Ids of real stubs of no database, one per number, kept for the run.
-WzDbObjectId pvId(std::uintptr_t n)
-{
-    static std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
-    std::unique_ptr<WzDbStub>& p = stubs[n];
-    if (!p) p = std::make_unique<WzDbStub>(nullptr, WzDbHandle(n));
-    return WzDbObjectId(p.get());
-}
 
 void pvNote(const std::string& text)
 {
@@ -130,7 +118,7 @@ protected:
     PvObjectPtr addObject(std::uintptr_t id, std::int32_t type = 0)
     {
         PvObjectPtr p = WzRxObjectImpl<PvObject>::createObject();
-        p->objectId = pvId(id);
+        p->objectId = testStubId(id);
         p->type = type;
         context.drawables.emplace_back(p->objectId, WzGiDrawablePtr(p.get()));
         return p;
@@ -139,7 +127,7 @@ protected:
     {
         std::erase_if(context.drawables, [&](const auto& e) { return e.second.get() == p.get(); });
     }
-    static WzDbObjectId idOf(std::uintptr_t id) { return pvId(id); }
+    static WzDbObjectId idOf(std::uintptr_t id) { return testStubId(id); }
 
     std::vector<std::string> notes;
     std::list<ScopedRxClassName> m_holders;
@@ -181,14 +169,14 @@ TEST(ViewportTraitsDataTest, EqualityComparesWhatTheViewShows)
          false},
         {"ambient colour", [](WzGiViewportTraitsData& d) { d.m_ambientLightColor = WzCmEntityColor(0xC2000001u); },
          false},
-        {"background", [](WzGiViewportTraitsData& d) { d.m_background = pvId(8); },
+        {"background", [](WzGiViewportTraitsData& d) { d.m_background = testStubId(8); },
          false},
         {"render environment",
-         [](WzGiViewportTraitsData& d) { d.m_renderEnvironment = pvId(8); }, false},
+         [](WzGiViewportTraitsData& d) { d.m_renderEnvironment = testStubId(8); }, false},
         {"render settings",
-         [](WzGiViewportTraitsData& d) { d.m_renderSettings = pvId(8); }, false},
+         [](WzGiViewportTraitsData& d) { d.m_renderSettings = testStubId(8); }, false},
         {"visual style",
-         [](WzGiViewportTraitsData& d) { d.m_visualStyle = pvId(8); }, false},
+         [](WzGiViewportTraitsData& d) { d.m_visualStyle = testStubId(8); }, false},
         {"lighting on", [](WzGiViewportTraitsData& d) { d.m_defaultLightingOn = true; }, false},
         {"lighting type", [](WzGiViewportTraitsData& d) { d.m_defaultLightingType = 2; }, false},
         {"plain exposure of another value",
@@ -263,9 +251,9 @@ TEST(ViewportTraitsDataTest, ExposureSettingsFollowTheKindGiven)
 
     // The viewport's visual style is the sub-entity traits' one.
     WzGiSubEntityTraits& asSub = traits;
-    asSub.setVisualStyle(pvId(0x10));
-    EXPECT_EQ(asSub.visualStyle(), pvId(0x10));
-    EXPECT_EQ(traits.data().m_visualStyle, pvId(0x10));
+    asSub.setVisualStyle(testStubId(0x10));
+    EXPECT_EQ(asSub.visualStyle(), testStubId(0x10));
+    EXPECT_EQ(traits.data().m_visualStyle, testStubId(0x10));
 }
 
 TEST_F(ViewportPropertiesTest, WithoutTheViewportKindNothingChanges)

@@ -1,10 +1,22 @@
 #include "gs/support/GsFixture.h"
 
+#include <map>
+#include <memory>
+
+#include "database/objectmodel/WzDbStub.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxDictionary.h"
 
 namespace gstest
 {
+WzDbObjectId testStubId(std::uintptr_t n)
+{
+    static std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
+    std::unique_ptr<WzDbStub>& p = stubs[n];
+    if (!p) p = std::make_unique<WzDbStub>(nullptr, WzDbHandle(n));
+    return WzDbObjectId(p.get());
+}
+
 ScopedRxClassName::ScopedRxClassName(const char16_t* name, WzPseudoConstructor pfnCreate, WzRxClass* pParent)
     : m_name(name)
 {

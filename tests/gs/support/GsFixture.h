@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "database/objectmodel/WzDbObjectId.h"
 #include "gs/support/GsRecordingDevice.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxClass.h"
@@ -14,6 +16,10 @@
 
 namespace gstest
 {
+// The id of a real stub of no database, one per number, kept for the run
+// (ids of made-up stub addresses cannot be compared).
+WzDbObjectId testStubId(std::uintptr_t n);
+
 // For one scope, the class registered under a name is taken out of the class
 // dictionary (and, when a creation function is given, another class takes the
 // name); the one held before gets its place back at the end.
