@@ -441,7 +441,10 @@ TEST(GiVisualStyleColorAdapters, AdaptersAnswerAsTheColourClassesForTheSameValue
         // The bytes as stored (a plain colour maps an index through its palette).
         EXPECT_EQ(adapter.red(), std::uint8_t(packed >> 16));
         EXPECT_EQ(adapter.blue(), std::uint8_t(packed));
-        if (plain.isByColor()) EXPECT_EQ(adapter.red(), plain.red());
+        if (plain.isByColor())
+        {
+            EXPECT_EQ(adapter.red(), plain.red());
+        }
         // Setting a method gives what the entity colour gives.
         for (const std::uint8_t method : {0xC0, 0xC3, 0xC5, 0xC7})
         {
