@@ -1,14 +1,16 @@
 #pragma once
 // The protocol extensions through which the graphics system asks database
-// objects about their database, layout and block references without
-// depending on the database classes. The database registers implementations
-// on its classes under the names "WzDbBaseDatabasePE", "WzDbBaseLayoutPE" and
-// "WzDbBaseBlockRefPE"; the graphics system finds them by those names. The
-// abstract view protocol ("WzAbstractViewPE") has its own header.
+// objects about their database, layout, layers, styles, blocks and block
+// references without depending on the database classes. The database
+// registers implementations on its classes under the interfaces' names
+// ("WzDbBaseDatabasePE", "WzDbBaseLayoutPE", "WzDbBaseBlockRefPE", ...); the
+// graphics system finds them by those names. The abstract view protocol
+// ("WzAbstractViewPE") has its own header.
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzArray.h"
@@ -19,6 +21,7 @@
 class WzDbDatabase;
 class WzGeExtents3d;
 class WzRxIterator;
+struct WzGiLinetype;
 
 // The object an extension operation works on, viewed as its class: null
 // throws 20, another class 63. No reference is taken: a database object's
@@ -89,13 +92,107 @@ class WzBaseLayoutPEImpl : public WzDbBaseLayoutPE
 // The database's layout extension.
 WzRxObject* wzLayoutBasePE();
 
+// Block references. The operations on a reference throw 61 unless it is open
+// for read, 63 for another class and 20 for a null reference.
 class WzDbBaseBlockRefPE : public WzRxObject
 {
-public:
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseBlockRefPE)
+
+    // The block table record the reference inserts.
+    virtual WzDbObjectId blockId(const WzRxObject* pReference) const = 0;
+    virtual WzGeMatrix3d blockTransform(const WzRxObject* pReference) const = 0;
+    // The reference's attributes, each opened for read; erased ones are
+    // passed over with skipErased, handed out otherwise.
+    virtual WzSmartPtr<WzRxIterator> attributeIterator(const WzRxObject* pReference, bool skipErased) const = 0;
+    // The object answers the attribute class (false for null).
+    virtual bool isAttribute(const WzRxObject* pObject) const = 0;
     // True for every object the extension is registered for.
     virtual bool isBlockReference(const WzRxObject* pObject) const = 0;
     // The object's class is exactly the multiple block reference class.
     virtual bool isMInsert(const WzRxObject* pObject) const = 0;
+    // The object's class is exactly the block reference class.
+    virtual bool isPlainBlockReference(const WzRxObject* pObject) const = 0;
+};
+
+// Block table records. 63 for another class, 20 for a null block.
+class WzDbBaseBlockPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseBlockPE)
+
+    // A block reference has been registered with the block since it was
+    // opened (the note goes when the block closes); read whatever the
+    // block's open state.
+    virtual bool hasRegisteredReferences(const WzRxObject* pBlock) const = 0;
+    // The rest read through the block's accessors: 61 unless open for read.
+    virtual bool isFromExternalReference(const WzRxObject* pBlock) const = 0;
+    // The drawing an external reference has loaded (null when none).
+    virtual WzDbDatabase* xrefDatabase(const WzRxObject* pBlock) const = 0;
+    // The layout bound to a layout block; null for other blocks.
+    virtual WzDbObjectId layoutId(const WzRxObject* pBlock) const = 0;
+};
+
+// Layer names, states and line types. A null layer answers the empty name or
+// false (the setters do nothing); another class throws 63; reads need the
+// layer open for read (61).
+class WzDbBaseLayerPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseLayerPE)
+
+    virtual WzString layerName(const WzRxObject* pLayer) const = 0;
+    virtual bool isOff(const WzRxObject* pLayer) const = 0;
+    virtual bool isFrozen(const WzRxObject* pLayer) const = 0;
+    // A layer open for read is opened for write for the change and returned
+    // to read afterwards (the code of a refused upgrade is thrown).
+    virtual void setIsOff(WzRxObject* pLayer, bool off) const = 0;
+    virtual void setIsFrozen(WzRxObject* pLayer, bool frozen) const = 0;
+    // The pattern of the layer's line type as the database extension's
+    // linetypeById gives it, unscaled, the ByBlock and ByLayer flags left as
+    // they were; false with an empty pattern when the line type does not
+    // open.
+    virtual bool linetypeOfLayer(const WzRxObject* pLayer, WzGiLinetype& linetype) const = 0;
+};
+
+// Visual styles: a null style answers the empty name or false; another class
+// throws 63; reads need the style open for read (61).
+class WzDbBaseVisualStylePE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseVisualStylePE)
+
+    // The key the owner dictionary holds the style under: 187 when the owner
+    // is null or erased.
+    virtual WzString visualStyleName(const WzRxObject* pStyle) const = 0;
+    virtual bool isInternalUseOnly(const WzRxObject* pStyle) const = 0;
+};
+
+// Materials: a null material answers the empty name or false; another class
+// throws 63.
+class WzDbBaseMaterialPE : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBaseMaterialPE)
+
+    // The key the owner dictionary holds the material under (61 unless open
+    // for read).
+    virtual WzString materialName(const WzRxObject* pMaterial) const = 0;
+    // One of its database's ByBlock, ByLayer and Global materials (which the
+    // database makes when missing); false without a database.
+    virtual bool isDefaultMaterial(const WzRxObject* pMaterial) const = 0;
+};
+
+// The classes the database's layer, visual style and material extensions
+// report (registered by the root module below their interfaces).
+class WzBaseLayerPEImpl : public WzDbBaseLayerPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzBaseLayerPEImpl)
+};
+
+class WzBaseVisualStylePEImpl : public WzDbBaseVisualStylePE
+{
+    WZ_RX_DECLARE_MEMBERS(WzBaseVisualStylePEImpl)
+};
+
+class WzBaseMaterialPEImpl : public WzDbBaseMaterialPE
+{
+    WZ_RX_DECLARE_MEMBERS(WzBaseMaterialPEImpl)
 };
 
 
@@ -159,3 +256,10 @@ class WzDbBaseLongTransactionPE : public WzRxObject
 // The database's implementations (their classes are the interfaces').
 WzRxObject* wzSortEntsBasePE();
 WzRxObject* wzLongTransactionBasePE();
+WzRxObject* wzBlockBasePE();
+WzRxObject* wzBlockRefBasePE();
+// The database's layer, visual style and material extensions (their classes
+// are the intermediate ones).
+WzRxObject* wzLayerBasePE();
+WzRxObject* wzVisualStyleBasePE();
+WzRxObject* wzMaterialBasePE();

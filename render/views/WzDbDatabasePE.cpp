@@ -5,6 +5,7 @@
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/dbcontext/WzDbLinetypeDescription.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/layouts/WzDbLayout.h"
@@ -418,15 +419,11 @@ std::int32_t WzDbDatabasePE::measurement(WzRxObject* pDb) const
 
 bool WzDbDatabasePE::linetypeById(WzDbObjectId linetypeId, WzGiLinetype& linetype) const
 {
-    const auto clear = [&linetype] {
-        linetype.m_patternLength = 0.0;
-        linetype.m_flags &= ~(kLinetypePatternValid | kLinetypeByLayer);
-        linetype.m_dashes.setLogicalLength(0);
-    };
     const WzDbObjectPtr pObject = linetypeId.open(WzDb::kForRead);
     if (!pObject)
     {
-        clear();
+        wzClearGiLinetype(linetype);
+        linetype.m_flags &= ~kLinetypeByLayer;
         return false;
     }
     const WzSmartPtr<WzDbLinetypeTableRecord> pRecord = checkedCast<WzDbLinetypeTableRecord>(pObject.get());
@@ -442,34 +439,7 @@ bool WzDbDatabasePE::linetypeById(WzDbObjectId linetypeId, WzGiLinetype& linetyp
         if (pScale && pScale->scaleRatio(scale) == eOk)
             divisor = std::isfinite(scale) && std::fabs(scale) > 1e-10 ? scale : 1.0;
     }
-    const double length = pRecord->patternLength() / divisor;
-    linetype.m_patternLength = length;
-    if (std::fabs(length) > 1e-10)
-        linetype.m_flags |= kLinetypePatternValid;
-    else
-        linetype.m_flags &= ~kLinetypePatternValid;
-    const std::uint32_t count = pRecord->dashCount();
-    WzGiLinetypeDashes dashes;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        WzGiLinetypeDash dash = pRecord->dashAt(i);
-        dash.m_length /= divisor;
-        dash.m_offsetX /= divisor;
-        dash.m_offsetY /= divisor;
-        dash.m_shapeScale /= divisor;
-        dashes.append(dash);
-    }
-    if (count > 0)
-    {
-        linetype.m_dashes = dashes;
-        linetype.m_flags &= ~kLinetypePatternValid;
-    }
-    else
-    {
-        linetype.m_patternLength = 0.0;
-        linetype.m_flags &= ~kLinetypePatternValid;
-        linetype.m_dashes.setLogicalLength(0);
-    }
+    wzFillGiLinetype(*pRecord, divisor, linetype);
     linetype.m_flags &= ~(kLinetypeByLayer | kLinetypeByBlock);
     if (byLayer)
         linetype.m_flags |= kLinetypeByLayer;

@@ -53,8 +53,13 @@ public:
 class LinkBlockRefPE : public WzDbBaseBlockRefPE
 {
 public:
+    WzDbObjectId blockId(const WzRxObject*) const override { return WzDbObjectId(); }
+    WzGeMatrix3d blockTransform(const WzRxObject*) const override { return WzGeMatrix3d(); }
+    WzSmartPtr<WzRxIterator> attributeIterator(const WzRxObject*, bool) const override { return nullptr; }
+    bool isAttribute(const WzRxObject*) const override { return false; }
     bool isBlockReference(const WzRxObject*) const override { return accepts; }
     bool isMInsert(const WzRxObject*) const override { return minsert; }
+    bool isPlainBlockReference(const WzRxObject*) const override { return !minsert; }
     bool accepts = true;
     bool minsert = true;
 };

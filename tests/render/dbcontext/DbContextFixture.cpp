@@ -1,5 +1,7 @@
 #include "tests/render/dbcontext/DbContextFixture.h"
 
+#include <fstream>
+
 #include "database/registry/WzDwgModule.h"
 #include "render/dbcontext/WzDbRootModule.h"
 
@@ -34,4 +36,26 @@ WzDbDatabasePtr DbContextEngineTest::readDrawing(const std::string& relativePath
     const std::u16string wide(path.begin(), path.end());
     const WzRxObjectPtr p = m_services.readFile(WzString(wide.c_str()));
     return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+}
+
+std::vector<std::multimap<int, std::string>> dxfItemsOf(const std::string& relativePath, const std::string& kind)
+{
+    std::ifstream in(std::string(WZ_TESTDATA) + "/" + relativePath);
+    std::vector<std::multimap<int, std::string>> items;
+    std::string code, value;
+    bool inItem = false;
+    while (std::getline(in, code) && std::getline(in, value))
+    {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        const int c = std::stoi(code);
+        if (c == 0)
+        {
+            inItem = value == kind;
+            if (inItem) items.emplace_back();
+            continue;
+        }
+        if (inItem) items.back().emplace(c, value);
+    }
+    return items;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -27,3 +29,7 @@ protected:
     WzStaticRxObject<HvHostAppServices> m_services;
     WzHostAppHooks m_savedHooks;
 };
+
+// The groups of every item of a kind ("LAYER", "VIEW") of an ASCII DXF of
+// the shared test data ("drawings/example_2000.dxf"), in file order.
+std::vector<std::multimap<int, std::string>> dxfItemsOf(const std::string& relativePath, const std::string& kind);

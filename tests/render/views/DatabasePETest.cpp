@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,28 +194,12 @@ TEST_F(DatabasePETest, LayoutOfViewportAndModelLayout)
 }
 
 // The groups of the named view of a name in an ASCII DXF.
-std::multimap<int, std::string> viewGroups(const std::string& path, const std::string& name)
+std::multimap<int, std::string> viewGroups(const std::string& relativePath, const std::string& name)
 {
-    std::ifstream in(path);
-    std::string code, value;
-    bool inView = false;
-    std::multimap<int, std::string> current;
-    while (std::getline(in, code) && std::getline(in, value))
+    for (const auto& item : dxfItemsOf(relativePath, "VIEW"))
     {
-        if (!value.empty() && value.back() == '\r') value.pop_back();
-        const int c = std::stoi(code);
-        if (c == 0)
-        {
-            if (inView)
-            {
-                auto it = current.find(2);
-                if (it != current.end() && it->second == name) return current;
-            }
-            inView = value == "VIEW";
-            current.clear();
-            continue;
-        }
-        if (inView) current.emplace(c, value);
+        auto it = item.find(2);
+        if (it != item.end() && it->second == name) return item;
     }
     return {};
 }
@@ -225,7 +208,7 @@ TEST_F(DatabasePETest, NamedViewsOfTheModelLayoutMatchTheTwin)
 {
     const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
     ASSERT_TRUE(db);
-    const auto g = viewGroups(std::string(WZ_TESTDATA) + "/drawings/example_2000.dxf", "TEST");
+    const auto g = viewGroups("drawings/example_2000.dxf", "TEST");
     ASSERT_FALSE(g.empty());
     const auto num = [&g](int code) { return std::stod(g.find(code)->second); };
     // A view straight down without twist: the visible centre is the target
