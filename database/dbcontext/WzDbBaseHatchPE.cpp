@@ -2,6 +2,7 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "runtime/WzError.h"
 
 // Registered by the database root module.
@@ -28,6 +29,13 @@ public:
         if (!loop.isPolyline()) throw WzError(eNotApplicable);
         vertices = loop.m_vertices;
         bulges = loop.m_bulges;
+    }
+    void edgeLoopAt(const WzRxObject* pHatch, std::int32_t index, std::vector<WzGeCurve2d>& edges) const override
+    {
+        if (!pHatch) return;
+        const WzDbHatchLoop& loop = loopAt(pHatch, index);
+        if (loop.isPolyline()) throw WzError(eNotApplicable);
+        wzHatchEdgeCurves(loop, edges);
     }
     std::int32_t hatchStyle(const WzRxObject* pHatch) const override
     {

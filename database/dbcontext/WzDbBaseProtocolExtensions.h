@@ -7,6 +7,8 @@
 // graphics system finds them by those names. The abstract view protocol
 // ("WzAbstractViewPE") has its own header.
 
+#include <vector>
+
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/objectmodel/WzDbObjectId.h"
@@ -19,6 +21,7 @@
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;
+class WzGeCurve2d;
 class WzGeExtents3d;
 class WzRxIterator;
 struct WzGiLinetype;
@@ -215,6 +218,9 @@ class WzDbBaseHatchPE : public WzRxObject
     // 28 for a bad index, 4 for a loop of edges.
     virtual void polylineLoopAt(const WzRxObject* pHatch, std::int32_t index, WzArray<WzGePoint2d>& vertices,
                                 WzArray<double>& bulges) const = 0;
+    // The loop's edges as curves of the hatch plane, appended; 28 for a bad
+    // index, 4 for a polyline loop, 5 for an edge that makes no curve.
+    virtual void edgeLoopAt(const WzRxObject* pHatch, std::int32_t index, std::vector<WzGeCurve2d>& edges) const = 0;
     // 0 normal, 1 outer, 2 ignore.
     virtual std::int32_t hatchStyle(const WzRxObject* pHatch) const = 0;
     virtual bool isGradient(const WzRxObject* pHatch) const = 0;
