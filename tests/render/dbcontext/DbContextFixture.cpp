@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "render/dbcontext/WzDbRootModule.h"
 
 void DbContextEngineTest::SetUp()
@@ -28,6 +29,18 @@ WzDbDatabasePtr DbContextEngineTest::newDatabase()
     WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
     if (db) db->createDefaultObjects(0);
     return db;
+}
+
+WzDbObjectId DbContextEngineTest::addLinetype(WzDbDatabase* pDb, const char16_t* name,
+                                              const std::vector<double>& dashes, double patternLength)
+{
+    const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+    p->setName(WzString(name));
+    p->setDashCount(std::uint32_t(dashes.size()));
+    for (std::size_t i = 0; i < dashes.size(); ++i) p->setDashLengthAt(std::uint32_t(i), dashes[i]);
+    p->setPatternLength(patternLength);
+    WzDbObjectPtr pTable = pDb->linetypeTableId().openOrThrow(WzDb::kForWrite);
+    return checkedCast<WzDbSymbolTable>(pTable.get())->add(p.get());
 }
 
 WzDbDatabasePtr DbContextEngineTest::readDrawing(const std::string& relativePath)

@@ -22,6 +22,10 @@ protected:
 
     // A new database with the default objects.
     WzDbDatabasePtr newDatabase();
+    // A line type record of the dash lengths (negative: gaps) added to the
+    // database's line type table.
+    static WzDbObjectId addLinetype(WzDbDatabase* pDb, const char16_t* name, const std::vector<double>& dashes,
+                                    double patternLength);
     // A drawing of the shared test data ("drawings/example_2000.dwg").
     WzDbDatabasePtr readDrawing(const std::string& relativePath);
 

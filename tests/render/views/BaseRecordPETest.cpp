@@ -210,17 +210,7 @@ TEST_F(BaseRecordPETest, LinetypeOfALayerIsNotScaledAndKeepsTheByFlags)
 {
     const WzDbDatabasePtr db = newDatabase();
     const WzDbBaseLayerPE* pe = layerPE();
-    WzDbObjectId dashedId;
-    {
-        WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
-        p->setName(WzString(u"DASHDOT62"));
-        p->setDashCount(3);
-        p->setDashLengthAt(0, 0.75);
-        p->setDashLengthAt(1, -0.3);
-        p->setDashLengthAt(2, 0.0);
-        p->setPatternLength(1.05);
-        dashedId = addRecord(db->linetypeTableId(), p.get());
-    }
+    const WzDbObjectId dashedId = addLinetype(db.get(), u"DASHDOT62", {0.75, -0.3, 0.0}, 1.05);
     WzDbObjectId layerId;
     {
         WzSmartPtr<WzDbLayerTableRecord> p = WzDbLayerTableRecord::createObject();

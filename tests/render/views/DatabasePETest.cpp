@@ -243,17 +243,7 @@ TEST_F(DatabasePETest, LinetypePatternFollowsTheAnnotationScale)
     const WzDbDatabasePtr db = newDatabase();
     const WzDbBaseDatabasePE* pe = peOf(db.get());
     // A dashed line type: 0.5 drawn, 0.25 gap.
-    WzDbObjectId dashedId;
-    {
-        WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
-        p->setName(WzString(u"DASHED62"));
-        p->setDashCount(2);
-        p->setDashLengthAt(0, 0.5);
-        p->setDashLengthAt(1, -0.25);
-        p->setPatternLength(0.75);
-        WzDbObjectPtr table = db->linetypeTableId().openOrThrow(WzDb::kForWrite);
-        dashedId = checkedCast<WzDbSymbolTable>(table.get())->add(p.get());
-    }
+    const WzDbObjectId dashedId = addLinetype(db.get(), u"DASHED62", {0.5, -0.25}, 0.75);
     struct Case
     {
         const char16_t* scale;
