@@ -9,11 +9,11 @@
 #include <numbers>
 
 #include "graphics/gs/module/WzGsModuleObject.h"
-#include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
+#include "gs/support/GsFixture.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzVariant.h"
 #include "runtime/WzFileStreams.h"
@@ -295,17 +295,6 @@ TEST_F(RenderTraitsTest, HotspotAndFalloffAreStoredOnlyWhenOrderedAndWithinRange
 
 // --- viewport traits ------------------------------------------------------------------
 
-namespace
-{
-// Ids of objects of no database (ids compare by their stubs).
-WzDbStub g_vpStubs[6] = {{nullptr, 0x18}, {nullptr, 0x28}, {nullptr, 0x38},
-                         {nullptr, 0x48}, {nullptr, 0x50}, {nullptr, 0x90}};
-WzDbObjectId vpId(int i)
-{
-    return WzDbObjectId(&g_vpStubs[i]);
-}
-}  // namespace
-
 TEST_F(RenderTraitsTest, ViewportTraitsStartFromTheirDefaultsAndKeepOnlyTheVisualStyleOfTheSubEntityTraits)
 {
     const auto vp = make<WzGiViewportTraitsImpl>(u"WzGiViewportTraitsImpl");
@@ -334,16 +323,16 @@ TEST_F(RenderTraitsTest, ViewportTraitsStartFromTheirDefaultsAndKeepOnlyTheVisua
     // Through the sub-entity interface: the visual style is the viewport's,
     // everything else is dropped.
     WzGiSubEntityTraits& sub = *vp;
-    const WzDbObjectId style = vpId(5);
+    const WzDbObjectId style = gstest::testStubId(0x90);
     sub.setVisualStyle(style);
-    sub.setLayer(vpId(2));
+    sub.setLayer(gstest::testStubId(0x38));
     sub.setLineWeight(50);
     EXPECT_EQ(vp->visualStyle(), style);
     EXPECT_EQ(vp->data().m_visualStyle, style);
     EXPECT_TRUE(sub.layer().isNull());
     EXPECT_EQ(sub.lineWeight(), -1);
     // The viewport's sun is not kept.
-    vp->setSun(vpId(4));
+    vp->setSun(gstest::testStubId(0x50));
     WzGiViewportTraitsData expected;
     expected.m_visualStyle = style;
     EXPECT_TRUE(vp->data() == expected);
