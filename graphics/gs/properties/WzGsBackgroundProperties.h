@@ -37,7 +37,7 @@ class WzGsBackgroundProperties : public WzGsProperties, public WzGsNestedBackgro
                     WzGsBackgroundOutput* pOutput) override;
 
     // True when the cached record no longer matches the background object.
-    bool isChanged() const;
+    bool isChanged() const override;
     void clearBackground() noexcept;
     // The implementation of a kind 0 to 5 (solid, gradient, image, ground
     // plane, sky, image-based lighting), null for any other number;

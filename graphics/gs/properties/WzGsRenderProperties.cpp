@@ -4,6 +4,7 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
@@ -77,6 +78,11 @@ bool WzGsRenderEnvironmentCopy::operator==(const WzGsRenderEnvironmentCopy& o) c
 {
     const WzGiRenderEnvironmentTraitsData& a = values;
     const WzGiRenderEnvironmentTraitsData& b = o.values;
+    // Two textures match by their own test (class and file name); none
+    // matches only none.
+    const auto* pTa = dynamic_cast<const WzGiMaterialTexture*>(a.m_environment.get());
+    const auto* pTb = dynamic_cast<const WzGiMaterialTexture*>(b.m_environment.get());
+    if (!pTa || !pTb ? pTa != pTb : !pTa->isEqualTo(pTb)) return false;
     return a.m_fogEnabled == b.m_fogEnabled && a.m_fogBackgroundEnabled == b.m_fogBackgroundEnabled &&
            a.m_fogColor == b.m_fogColor && wzGiTraitsRealsEqual(a.m_nearDistance, b.m_nearDistance) &&
            wzGiTraitsRealsEqual(a.m_farDistance, b.m_farDistance) &&

@@ -49,7 +49,8 @@ private:
 struct WzGsRenderEnvironmentCopy
 {
     WzGiRenderEnvironmentTraitsData values;
-    // Flags and colour equal, distances and densities within 1e-10.
+    // Flags and colour equal, distances and densities within 1e-10, and the
+    // same environment texture or none.
     bool operator==(const WzGsRenderEnvironmentCopy& other) const;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
@@ -41,6 +42,7 @@ public:
             p->setFarDistance(env.m_farDistance);
             p->setFogDensityNear(env.m_fogDensityNear);
             p->setFogDensityFar(env.m_fogDensityFar);
+            p->setEnvironment(environment.get());
         }
         if (auto* p = dynamic_cast<WzGiViewportTraits*>(pTraits))
         {
@@ -70,6 +72,7 @@ public:
     WzStaticRxObject<WzGiVisualStyleDataContainer> style;
     bool handsStyle = true;
     WzGiRenderEnvironmentTraitsData env;
+    WzGiMaterialTexturePtr environment;
     WzDbObjectId visualStyle;
     // -1: no render settings; 0 plain, 1 mental ray, 2 RapidRT.
     int settingsKind = -1;
@@ -260,6 +263,46 @@ TEST_F(RenderPropertiesTest, ARenderEnvironmentCopyFollowsItsValues)
         EXPECT_EQ(now.m_fogColor, expected.m_fogColor);
         EXPECT_EQ(now.m_fogEnabled, expected.m_fogEnabled);
         EXPECT_EQ(now.m_fogBackgroundEnabled, expected.m_fogBackgroundEnabled);
+    }
+}
+
+TEST_F(RenderPropertiesTest, ARenderEnvironmentCopyFollowsItsEnvironmentImage)
+{
+    const RpObjectPtr object = addObject(0x80);
+    const auto holder = createInstance<WzGsRenderEnvironmentProperties>();
+    const auto imageNamed = [](const char16_t* name) {
+        const auto p = createInstance<WzGiImageFileTexture>();
+        p->setSourceFileName(WzString(name));
+        return WzGiMaterialTexturePtr(p.get());
+    };
+    const auto heldName = [&]() -> std::u16string {
+        const auto* p = dynamic_cast<const WzGiImageFileTexture*>(holder->environmentData()->values.m_environment.get());
+        return p ? std::u16string(p->sourceFileName().chars()) : u"(none)";
+    };
+    holder->update(object.get(), view.get(), 8);
+    EXPECT_EQ(heldName(), u"(none)");
+    // The object hands over a new copy of its texture every time: the same
+    // name keeps the copy (seen by a distance moved within 1e-10 staying as it
+    // was); another name, or none after one, rebuilds it.
+    struct Step
+    {
+        const char16_t* name;  // null: no image
+        std::u16string held;
+        double nearDistance;
+        double heldNear;
+    };
+    const Step steps[] = {{u"sky.hdr", u"sky.hdr", 0.0, 0.0},     {u"sky.hdr", u"sky.hdr", 0.5e-10, 0.0},
+                          {u"Sky.hdr", u"Sky.hdr", 0.5e-10, 0.5e-10}, {nullptr, u"(none)", 0.0, 0.0},
+                          {nullptr, u"(none)", 0.5e-10, 0.0},     {u"sky.hdr", u"sky.hdr", 0.5e-10, 0.5e-10}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name ? "image" : "none");
+        object->environment = step.name ? imageNamed(step.name) : WzGiMaterialTexturePtr();
+        object->env.m_nearDistance = step.nearDistance;
+        holder->update(object.get(), view.get(), 8);
+        ASSERT_NE(holder->environmentData(), nullptr);
+        EXPECT_EQ(heldName(), step.held);
+        EXPECT_EQ(holder->environmentData()->values.m_nearDistance, step.heldNear);
     }
 }
 
