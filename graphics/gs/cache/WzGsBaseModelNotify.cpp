@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -11,6 +12,7 @@
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -112,7 +114,26 @@ void WzGsBaseModel::handleAdded(WzGiDrawable* pDrawable, WzGiDrawable* pParent, 
 void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
 {
     WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
-    if (!pNode) return;
+    if (!pNode)
+    {
+        // A draw-order table changed: the block it orders is drawn anew in
+        // its new order.
+        const auto* pSortEnts = pDrawable ? dynamic_cast<const WzDbBaseSortEntsPE*>(sortEntsPE(pDrawable)) : nullptr;
+        if (!pSortEnts)
+        {
+            helper().noteModified(nullptr, pDrawable, pParent);
+            return;
+        }
+        const WzDbObjectId blockId = pSortEnts->blockId(pDrawable);
+        const WzGiDrawablePtr pBlock =
+            !blockId.isNull() && m_openDrawableFn ? m_openDrawableFn(blockId) : WzGiDrawablePtr();
+        if (WzGsNode* pBlockNode = pBlock ? notifyNodeOf(*this, pBlock.get()) : nullptr)
+        {
+            pBlockNode->setFlagBits(WzGsNode::kChanged, true);
+            pBlockNode->invalidate(nullptr, nullptr, 0);
+        }
+        return;
+    }
     helper().noteModified(pNode, pDrawable, pParent);
     if (pNode->nodeType() == WzGsNode::kLayerNode)
     {

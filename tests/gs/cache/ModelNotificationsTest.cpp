@@ -8,11 +8,14 @@
 #include <random>
 #include <vector>
 
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -530,5 +533,85 @@ TEST_F(ModelNotificationsTest, RecordingsKeptByASnapshotServeTheViewThatComesBac
     EXPECT_EQ(model->recordingCount, recorded + 5);
     EXPECT_EQ(model->reusedCount, 5u);
     container()->restoreViewState();
+}
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// A draw-order table as the database's extension answers it: the block it
+// orders.
+class NtSortEntsPE : public WzDbBaseSortEntsPE
+{
+public:
+    WzDbObjectId blockId(const WzRxObject*) const override { return block; }
+    WzDbObjectId block;
+};
+
+class NtSortEnts : public NtDrawable
+{
+public:
+    WzRxClass* dynamicClass() const override { return pClass; }
+    WzRxClass* pClass = nullptr;
+};
+
+WzGiDrawable* g_ntBlockById = nullptr;
+}  // namespace
+
+TEST_F(ModelNotificationsTest, AChangedDrawOrderTableRedrawsItsBlockInTheNewOrder)
+{
+    // The protocol by name (the database's when it is registered) and a
+    // table class that answers it.
+    WzRxClass* pProtocol = WzDbBaseSortEntsPE::desc();
+    WzRxClass* pOwnProtocol = pProtocol ? nullptr : newRxClass(WzString(u"WzDbBaseSortEntsPE"), WzRxObject::desc());
+    if (!pProtocol) pProtocol = pOwnProtocol;
+    WzRxClass* pTableClass = newRxClass(WzString(u"NtSortEntsTable"), WzRxObject::desc());
+    const WzSmartPtr<NtSortEntsPE> pPE = WzRxObjectImpl<NtSortEntsPE>::createObject();
+    pTableClass->addProtocolExtension(pProtocol, pPE.get());
+    resolveProtocolClasses();
+    // The block is opened by its id.
+    WzDbStub stub(nullptr, WzDbHandle(0x77));
+    pPE->block = WzDbObjectId(&stub);
+    g_ntBlockById = block.get();
+    model->setOpenDrawableFn([](WzDbObjectId id) {
+        return id.stub() && id.stub()->handle() == WzDbHandle(0x77) ? WzGiDrawablePtr(g_ntBlockById)
+                                                                     : WzGiDrawablePtr();
+    });
+    const auto firstXs = [&]
+    {
+        std::vector<double> xs;
+        for (const GsPrimitive& p : view->primitives())
+            if (p.kind == "polyline") xs.push_back(p.points[0].x);
+        return xs;
+    };
+    view->invalidate();
+    frame();
+    const std::vector<double> before = firstXs();
+    ASSERT_EQ(before.size(), 5u);
+
+    // The table now draws the block's entities the other way round.
+    std::reverse(block->children.begin(), block->children.end());
+    const WzSmartPtr<NtSortEnts> table = WzRxObjectImpl<NtSortEnts>::createObject();
+    table->pClass = pTableClass;
+    model->onModified(table.get(), nullptr);
+    EXPECT_TRUE(container()->flags() & WzGsNode::kChanged);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(firstXs(), std::vector<double>(before.rbegin(), before.rend()));
+
+    // A table whose block has no node, or does not open, changes nothing.
+    pPE->block = WzDbObjectId();
+    container()->setFlagBits(WzGsNode::kChanged, false);
+    model->onModified(table.get(), nullptr);
+    EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
+
+    model->setOpenDrawableFn(nullptr);
+    g_ntBlockById = nullptr;
+    pTableClass->removeProtocolExtension(pProtocol);
+    releaseProtocolClasses();
+    deleteRxClass(pTableClass);
+    deleteRxClass(pOwnProtocol);
+    resolveProtocolClasses();
 }
 }  // namespace gstest
