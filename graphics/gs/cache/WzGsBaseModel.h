@@ -140,6 +140,13 @@ public:
     // the views showing the node's drawable through the path of the two
     // redraw its area; unknown extents mark a parent in use changed.
     void invalidateNodeRegion(WzGsEntityNode* pNode, WzGsContainerNode* pParent, bool markParent);
+    // A block edit in place changed its work set: the edited block's
+    // entities that left it lose their mark, those that joined it get it,
+    // and each redraws its region.
+    void noteWorkSetChanged(WzGiDrawable* pTransaction);
+    // The container node of the block a long transaction edits (null: the
+    // drawable is none, or the block does not open or has no container).
+    WzGsContainerNode* longTransactionContainer(WzGiDrawable* pTransaction, WzGiDrawablePtr& pBlock) const;
     // Takes the changed layers' traits again: a change of anything but
     // plottable or locked invalidates the layer and every node drops the
     // recordings that used it; flags alone update the records and redraw

@@ -15,6 +15,7 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
+#include "runtime/WzRxDictionary.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -54,6 +55,22 @@ private:
     WzDbObjectId m_id;
     WzGiDrawablePtr m_pDrawable;
 };
+
+const WzDbBaseLongTransactionPE* notifyLongTransactionOf(WzGiDrawable* pDrawable)
+{
+    return pDrawable ? dynamic_cast<const WzDbBaseLongTransactionPE*>(longTransactionPE(pDrawable)) : nullptr;
+}
+
+// Every entity node of the container's lists, each once.
+std::vector<WzGsEntityNode*> notifyListedEntities(WzGsContainerNode& container)
+{
+    std::vector<WzGsEntityNode*> out;
+    const std::uint32_t n = container.vpDataCount();
+    for (std::uint32_t v = 0; v < n; ++v)
+        for (WzGsEntityNode* p : container.drawList(v))
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    return out;
+}
 
 bool notifyIsLightKind(WzGiDrawable& drawable)
 {
@@ -100,9 +117,28 @@ void WzGsBaseModel::onUnerased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
 
 // --- handlers -------------------------------------------------------------------------------------
 
+WzGsContainerNode* WzGsBaseModel::longTransactionContainer(WzGiDrawable* pTransaction, WzGiDrawablePtr& pBlock) const
+{
+    const WzDbBaseLongTransactionPE* pPE = notifyLongTransactionOf(pTransaction);
+    if (!pPE) return nullptr;
+    const WzDbObjectId blockId = pPE->blockId(pTransaction);
+    pBlock = !blockId.isNull() && m_openDrawableFn ? m_openDrawableFn(blockId) : WzGiDrawablePtr();
+    return pBlock ? notifyContainerOf(*this, pBlock.get()) : nullptr;
+}
+
 void WzGsBaseModel::handleAdded(WzGiDrawable* pDrawable, WzGiDrawable* pParent, std::uint32_t mode)
 {
-    if (!pDrawable || !pParent) return;
+    if (!pDrawable) return;
+    if (!pParent)
+    {
+        // A block edit in place began: its block shows which entities it edits.
+        if (!notifyLongTransactionOf(pDrawable)) return;
+        WzGiDrawablePtr pBlock;
+        if (WzGsContainerNode* pEdited = longTransactionContainer(pDrawable, pBlock))
+            pEdited->setFlagBits(WzGsContainerNode::kInLongTransaction, true);
+        setModelFlags(0x1, true);
+        return;
+    }
     WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
     if (!pContainer) return;
     if (pContainer->flags() & WzGsContainerNode::kAllValid)
@@ -116,6 +152,11 @@ void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParen
     WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
     if (!pNode)
     {
+        if (notifyLongTransactionOf(pDrawable))
+        {
+            noteWorkSetChanged(pDrawable);
+            return;
+        }
         // A draw-order table changed: the block it orders is drawn anew in
         // its new order.
         const auto* pSortEnts = pDrawable ? dynamic_cast<const WzDbBaseSortEntsPE*>(sortEntsPE(pDrawable)) : nullptr;
@@ -164,10 +205,50 @@ void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParen
     pNode->invalidate(pContainer, nullptr, 0);
 }
 
+void WzGsBaseModel::noteWorkSetChanged(WzGiDrawable* pTransaction)
+{
+    const WzDbBaseLongTransactionPE* pPE = notifyLongTransactionOf(pTransaction);
+    WzGiDrawablePtr pBlock;
+    WzGsContainerNode* pEdited = pPE ? longTransactionContainer(pTransaction, pBlock) : nullptr;
+    if (!pEdited) return;
+    // Entities that left the work set are drawn as the others again...
+    for (WzGsEntityNode* p : notifyListedEntities(*pEdited))
+    {
+        if (!(p->flags() & WzGsEntityNode::kInWorkSet) || pPE->isInWorkSet(pTransaction, p->persistentId())) continue;
+        p->setFlagBits(WzGsEntityNode::kInWorkSet, false);
+        if (const WzGiDrawablePtr pEntity = p->underlyingDrawable())
+            invalidateDrawableRegion(pEntity.get(), pBlock.get(), false);
+    }
+    // ...and those now in it are marked.
+    const WzRxIteratorPtr pIt = pPE->workSetIterator(pTransaction, false, false);
+    for (; pIt && !pIt->done(); pIt->next())
+    {
+        const WzRxObjectPtr pObject = pIt->object();
+        auto* pEntity = dynamic_cast<WzGiDrawable*>(pObject.get());
+        WzGsNode* p = pEntity ? notifyNodeOf(*this, pEntity) : nullptr;
+        if (!p || (p->flags() & WzGsEntityNode::kInWorkSet)) continue;
+        p->setFlagBits(WzGsEntityNode::kInWorkSet, true);
+        invalidateDrawableRegion(pEntity, pBlock.get(), false);
+    }
+}
+
 void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
 {
     WzGsNode* pNode = notifyNodeOf(*this, pDrawable);
-    if (!pNode) return;
+    if (!pNode)
+    {
+        // A block edit in place ended: nothing is marked as edited any more.
+        if (!notifyLongTransactionOf(pDrawable)) return;
+        WzGiDrawablePtr pBlock;
+        WzGsContainerNode* pEdited = longTransactionContainer(pDrawable, pBlock);
+        if (pEdited && (pEdited->flags() & WzGsContainerNode::kInLongTransaction))
+        {
+            for (WzGsEntityNode* p : notifyListedEntities(*pEdited)) p->setFlagBits(WzGsEntityNode::kInWorkSet, false);
+            pEdited->setFlagBits(WzGsContainerNode::kInLongTransaction, false);
+        }
+        setModelFlags(0x1, false);
+        return;
+    }
     if (pNode->nodeType() == WzGsNode::kLayerNode) unlinkChangedLayer(pNode);
     bool staysAlive = false;
     WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "runtime/WzRxDictionary.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -540,6 +542,54 @@ namespace gstest
 {
 namespace
 {
+// A database protocol by name (the database's class when it is registered)
+// and a class of stand-in objects that answers it, for the time of a test.
+class NtProtocol
+{
+public:
+    NtProtocol(WzRxClass* pRegistered, const char16_t* protocolName, const char16_t* className, WzRxObject* pExtension)
+        : m_pProtocol(pRegistered)
+    {
+        if (!m_pProtocol) m_pProtocol = m_pOwnProtocol = newRxClass(WzString(protocolName), WzRxObject::desc());
+        m_pClass = newRxClass(WzString(className), WzRxObject::desc());
+        m_pClass->addProtocolExtension(m_pProtocol, pExtension);
+        resolveProtocolClasses();
+    }
+    ~NtProtocol()
+    {
+        m_pClass->removeProtocolExtension(m_pProtocol);
+        releaseProtocolClasses();
+        deleteRxClass(m_pClass);
+        deleteRxClass(m_pOwnProtocol);
+        resolveProtocolClasses();
+    }
+    NtProtocol(const NtProtocol&) = delete;
+    NtProtocol& operator=(const NtProtocol&) = delete;
+    WzRxClass* objectClass() const { return m_pClass; }
+
+private:
+    WzRxClass* m_pProtocol = nullptr;
+    WzRxClass* m_pOwnProtocol = nullptr;
+    WzRxClass* m_pClass = nullptr;
+};
+
+// An object of the stand-in class.
+class NtProtocolObject : public NtDrawable
+{
+public:
+    WzRxClass* dynamicClass() const override { return pClass; }
+    WzRxClass* pClass = nullptr;
+};
+
+// Drawables the model opens by the handle of their id.
+std::vector<std::pair<WzDbHandle, WzGiDrawable*>> g_ntById;
+WzGiDrawablePtr ntOpenById(WzDbObjectId id)
+{
+    for (const auto& e : g_ntById)
+        if (id.stub() && id.stub()->handle() == e.first) return WzGiDrawablePtr(e.second);
+    return WzGiDrawablePtr();
+}
+
 // A draw-order table as the database's extension answers it: the block it
 // orders.
 class NtSortEntsPE : public WzDbBaseSortEntsPE
@@ -548,36 +598,17 @@ public:
     WzDbObjectId blockId(const WzRxObject*) const override { return block; }
     WzDbObjectId block;
 };
-
-class NtSortEnts : public NtDrawable
-{
-public:
-    WzRxClass* dynamicClass() const override { return pClass; }
-    WzRxClass* pClass = nullptr;
-};
-
-WzGiDrawable* g_ntBlockById = nullptr;
 }  // namespace
 
 TEST_F(ModelNotificationsTest, AChangedDrawOrderTableRedrawsItsBlockInTheNewOrder)
 {
-    // The protocol by name (the database's when it is registered) and a
-    // table class that answers it.
-    WzRxClass* pProtocol = WzDbBaseSortEntsPE::desc();
-    WzRxClass* pOwnProtocol = pProtocol ? nullptr : newRxClass(WzString(u"WzDbBaseSortEntsPE"), WzRxObject::desc());
-    if (!pProtocol) pProtocol = pOwnProtocol;
-    WzRxClass* pTableClass = newRxClass(WzString(u"NtSortEntsTable"), WzRxObject::desc());
     const WzSmartPtr<NtSortEntsPE> pPE = WzRxObjectImpl<NtSortEntsPE>::createObject();
-    pTableClass->addProtocolExtension(pProtocol, pPE.get());
-    resolveProtocolClasses();
+    const NtProtocol protocol(WzDbBaseSortEntsPE::desc(), u"WzDbBaseSortEntsPE", u"NtSortEntsTable", pPE.get());
     // The block is opened by its id.
     WzDbStub stub(nullptr, WzDbHandle(0x77));
     pPE->block = WzDbObjectId(&stub);
-    g_ntBlockById = block.get();
-    model->setOpenDrawableFn([](WzDbObjectId id) {
-        return id.stub() && id.stub()->handle() == WzDbHandle(0x77) ? WzGiDrawablePtr(g_ntBlockById)
-                                                                     : WzGiDrawablePtr();
-    });
+    g_ntById = {{WzDbHandle(0x77), block.get()}};
+    model->setOpenDrawableFn(&ntOpenById);
     const auto firstXs = [&]
     {
         std::vector<double> xs;
@@ -592,26 +623,137 @@ TEST_F(ModelNotificationsTest, AChangedDrawOrderTableRedrawsItsBlockInTheNewOrde
 
     // The table now draws the block's entities the other way round.
     std::reverse(block->children.begin(), block->children.end());
-    const WzSmartPtr<NtSortEnts> table = WzRxObjectImpl<NtSortEnts>::createObject();
-    table->pClass = pTableClass;
+    const WzSmartPtr<NtProtocolObject> table = WzRxObjectImpl<NtProtocolObject>::createObject();
+    table->pClass = protocol.objectClass();
     model->onModified(table.get(), nullptr);
     EXPECT_TRUE(container()->flags() & WzGsNode::kChanged);
     view->invalidate();
     frame();
     EXPECT_EQ(firstXs(), std::vector<double>(before.rbegin(), before.rend()));
 
-    // A table whose block has no node, or does not open, changes nothing.
+    // A table whose block does not open changes nothing.
     pPE->block = WzDbObjectId();
     container()->setFlagBits(WzGsNode::kChanged, false);
     model->onModified(table.get(), nullptr);
     EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
-
     model->setOpenDrawableFn(nullptr);
-    g_ntBlockById = nullptr;
-    pTableClass->removeProtocolExtension(pProtocol);
-    releaseProtocolClasses();
-    deleteRxClass(pTableClass);
-    deleteRxClass(pOwnProtocol);
-    resolveProtocolClasses();
+    g_ntById.clear();
+}
+
+namespace
+{
+// An entity held by id.
+class NtIdDrawable : public NtDrawable
+{
+public:
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+    WzDbObjectId m_id;
+};
+
+class NtIterator : public WzRxIterator
+{
+public:
+    explicit NtIterator(std::vector<WzGiDrawable*> objects) : m_objects(std::move(objects)) {}
+    bool done() const override { return m_at >= m_objects.size(); }
+    bool next() override { return ++m_at < m_objects.size(); }
+    WzRxObjectPtr object() const override { return done() ? WzRxObjectPtr() : WzRxObjectPtr(m_objects[m_at]); }
+
+private:
+    std::vector<WzGiDrawable*> m_objects;
+    std::size_t m_at = 0;
+};
+
+// A block edit in place: the block it edits and its work set.
+class NtLongTransactionPE : public WzDbBaseLongTransactionPE
+{
+public:
+    WzDbObjectId blockId(const WzRxObject*) const override { return block; }
+    WzDbDatabase* database(const WzRxObject*) const override { return nullptr; }
+    bool isInWorkSet(const WzRxObject*, WzDbObjectId id) const override
+    {
+        for (const NtIdDrawable* p : workSet)
+            if (!id.isNull() && p->id() == id) return true;
+        return false;
+    }
+    WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject*, bool, bool) const override
+    {
+        return WzRxObjectImpl<NtIterator>::createObject(std::vector<WzGiDrawable*>(workSet.begin(), workSet.end()));
+    }
+    WzDbObjectId block;
+    std::vector<NtIdDrawable*> workSet;
+};
+}  // namespace
+
+TEST_F(ModelNotificationsTest, ABlockEditInPlaceMarksTheEntitiesOfItsWorkSet)
+{
+    const WzSmartPtr<NtLongTransactionPE> pPE = WzRxObjectImpl<NtLongTransactionPE>::createObject();
+    const NtProtocol protocol(WzDbBaseLongTransactionPE::desc(), u"WzDbBaseLongTransactionPE", u"NtLongTransaction",
+                              pPE.get());
+    // A block of three entities held by id, all opened by their ids.
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    for (int k = 0; k < 4; ++k) stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x90 + k)));
+    const auto edited = NtDrawablePtr(WzRxObjectImpl<NtDrawable>::createObject());
+    edited->attributes = WzGiDrawable::kDrawableUsesNesting;
+    edited->line = false;
+    std::vector<WzSmartPtr<NtIdDrawable>> entities;
+    g_ntById = {{WzDbHandle(0x90), edited.get()}};
+    for (int k = 0; k < 3; ++k)
+    {
+        entities.push_back(WzSmartPtr<NtIdDrawable>(WzRxObjectImpl<NtIdDrawable>::createObject()));
+        entities.back()->m_id = WzDbObjectId(stubs[std::size_t(k) + 1].get());
+        entities.back()->x = 10.0 * k;
+        edited->children.push_back(entities.back().get());
+        g_ntById.emplace_back(WzDbHandle(0x91 + k), entities.back().get());
+    }
+    model->setOpenDrawableFn(&ntOpenById);
+    view->addDrawable(edited.get(), model.get());
+    view->invalidate();
+    frame();
+    auto* pEdited = static_cast<WzGsContainerNode*>(edited->node);
+    ASSERT_NE(pEdited, nullptr);
+    const auto marked = [&]
+    {
+        std::vector<bool> out;
+        for (const auto& e : entities) out.push_back((e->node->flags() & WzGsEntityNode::kInWorkSet) != 0);
+        return out;
+    };
+
+    const WzSmartPtr<NtProtocolObject> transaction = WzRxObjectImpl<NtProtocolObject>::createObject();
+    transaction->pClass = protocol.objectClass();
+    pPE->block = entities[0]->id();  // a block that has no container: only the model is marked
+    model->onAdded(transaction.get(), nullptr);
+    EXPECT_TRUE(model->modelFlags() & 0x1);
+    EXPECT_FALSE(pEdited->flags() & WzGsContainerNode::kInLongTransaction);
+    pPE->block = WzDbObjectId(stubs[0].get());
+    model->onAdded(transaction.get(), nullptr);
+    EXPECT_TRUE(pEdited->flags() & WzGsContainerNode::kInLongTransaction);
+
+    // The work set changes: joining entities are marked and redrawn,
+    // leaving ones unmarked and redrawn.
+    pPE->workSet = {entities[0].get(), entities[2].get()};
+    model->onModified(transaction.get(), nullptr);
+    EXPECT_EQ(marked(), (std::vector<bool>{true, false, true}));
+    EXPECT_FALSE(view->isValid());
+    frame();
+    ASSERT_TRUE(view->isValid());
+    pPE->workSet = {entities[2].get()};
+    model->onModified(transaction.get(), nullptr);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(view->isValid());
+    frame();
+    // Unchanged: nothing is redrawn.
+    model->onModified(transaction.get(), nullptr);
+    EXPECT_TRUE(view->isValid());
+
+    // The edit ends: nothing stays marked.
+    model->onErased(transaction.get(), nullptr);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(pEdited->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_FALSE(model->modelFlags() & 0x1);
+
+    view->eraseDrawable(edited.get());
+    model->setOpenDrawableFn(nullptr);
+    g_ntById.clear();
 }
 }  // namespace gstest
