@@ -220,24 +220,33 @@ struct BenchCounter final : WzSiVisitor
     std::uint64_t n = 0;
 };
 
-// Query boxes of 20 x 20 units over a 1000 x 1000 field (about 0.05% each).
-void BM_SpatialIndexQuery(benchmark::State& state)
+// Queries over an index of n boxes, each with the shape the function makes
+// around a random point of the field (x and y from lo to hi).
+template <class MakeShape>
+void runQueries(benchmark::State& state, unsigned seed, double lo, double hi, MakeShape&& makeShape)
 {
     std::vector<BenchBox> boxes = benchBoxes(static_cast<std::size_t>(state.range(0)));
     WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
     for (BenchBox& b : boxes) index->insert(&b);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> pos(0, 980);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pos(lo, hi);
     BenchCounter counter;
     std::uint64_t queries = 0;
     for (auto _ : state)
     {
         const double x = pos(rng), y = pos(rng);
-        index->query(WzSi::Extent3d(WzGePoint3d(x, y, -1), WzGePoint3d(x + 20, y + 20, 20)), counter);
+        index->query(makeShape(x, y), counter);
         ++queries;
     }
     state.counters["hitsPerQuery"] = queries ? double(counter.n) / double(queries) : 0.0;
     state.SetItemsProcessed(std::int64_t(queries));
+}
+
+// Query boxes of 20 x 20 units over a 1000 x 1000 field (about 0.05% each).
+void BM_SpatialIndexQuery(benchmark::State& state)
+{
+    runQueries(state, 11, 0, 980,
+               [](double x, double y) { return WzSi::Extent3d(WzGePoint3d(x, y, -1), WzGePoint3d(x + 20, y + 20, 20)); });
 }
 BENCHMARK(BM_SpatialIndexQuery)->Arg(100000);
 
@@ -245,25 +254,16 @@ BENCHMARK(BM_SpatialIndexQuery)->Arg(100000);
 // random point, looking down through a 20 x 20 window on the boxes' plane.
 void BM_SpatialIndexFrustumQuery(benchmark::State& state)
 {
-    std::vector<BenchBox> boxes = benchBoxes(static_cast<std::size_t>(state.range(0)));
-    WzSiSpatialIndexPtr index = createSpatialIndex(6, 0, 30, 20, 1e-10);
-    for (BenchBox& b : boxes) index->insert(&b);
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<double> pos(10, 990);
-    BenchCounter counter;
-    std::uint64_t queries = 0;
-    for (auto _ : state)
-    {
-        const double x = pos(rng), y = pos(rng);
-        const WzGePoint3d corners[4] = {{x - 10, y - 10, 0}, {x + 10, y - 10, 0}, {x + 10, y + 10, 0}, {x - 10, y + 10, 0}};
-        WzSi::Volume frustum;
-        frustum.setPyramid(WzGePoint3d(x, y, 40), corners);
-        frustum.addPlane(WzGePoint3d(x, y, 39), WzGeVector3d(0, 0, -1));
-        index->query(frustum, counter);
-        ++queries;
-    }
-    state.counters["hitsPerQuery"] = queries ? double(counter.n) / double(queries) : 0.0;
-    state.SetItemsProcessed(std::int64_t(queries));
+    runQueries(state, 13, 10, 990,
+               [](double x, double y)
+               {
+                   const WzGePoint3d corners[4] = {
+                       {x - 10, y - 10, 0}, {x + 10, y - 10, 0}, {x + 10, y + 10, 0}, {x - 10, y + 10, 0}};
+                   WzSi::Volume frustum;
+                   frustum.setPyramid(WzGePoint3d(x, y, 40), corners);
+                   frustum.addPlane(WzGePoint3d(x, y, 39), WzGeVector3d(0, 0, -1));
+                   return frustum;
+               });
 }
 BENCHMARK(BM_SpatialIndexFrustumQuery)->Arg(100000);
 }  // namespace

@@ -278,11 +278,17 @@ TEST(SpatialIndexVolumeTest, VolumeQueriesAgreeWithBruteForce)
             for (const auto& e : pool)
             {
                 const auto it = got.seen.find(e.get());
-                if (shape.intersects(e->box, planar, kExact)) EXPECT_TRUE(it != got.seen.end()) << q;
+                if (shape.intersects(e->box, planar, kExact))
+                {
+                    EXPECT_TRUE(it != got.seen.end()) << q;
+                }
                 if (it == got.seen.end()) continue;
                 EXPECT_TRUE(it->second == 1 || it->second == 1000) << q;
                 EXPECT_TRUE(shape.intersects(e->box, planar, loose)) << q;
-                if (it->second == 1000) EXPECT_TRUE(shape.contains(e->box, planar, loose)) << q;
+                if (it->second == 1000)
+                {
+                    EXPECT_TRUE(shape.contains(e->box, planar, loose)) << q;
+                }
             }
         }
     }
