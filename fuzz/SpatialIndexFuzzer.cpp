@@ -299,8 +299,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 volume(in, shape);
                 checkQuery(*index, shape, live, planar, false);
                 checkVolume(shape, live);
+                // A copy answers as the volume does.
                 std::unique_ptr<WzSiShape> copy(shape.clone());
-                checkQuery(*index, *copy, live, planar, false);
+                for (FuzzEntity* e : live)
+                    if (e->hasBox && (copy->intersects(e->box, planar, WzGeTolerance(0, 0)) !=
+                                          shape.intersects(e->box, planar, WzGeTolerance(0, 0)) ||
+                                      copy->contains(e->box, planar, WzGeTolerance(0, 0)) !=
+                                          shape.contains(e->box, planar, WzGeTolerance(0, 0))))
+                        fail();
                 break;
             }
             const WzSi::Extent3d shape = box(in);
