@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
 
 #include "bench/BenchListView.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -19,6 +18,8 @@
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiVisualStyle.h"
+#include "graphics/gs/properties/WzGsBackgroundProperties.h"
+#include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -51,8 +52,8 @@ public:
         if (m_role == kViewport)
             if (auto* p = dynamic_cast<WzGiViewportTraits*>(pTraits))
             {
-                if (!background.isNull()) p->setBackground(background.stub());
-                p->setVisualStyle(visualStyle.stub());
+                if (!background.isNull()) p->setBackground(background);
+                p->setVisualStyle(visualStyle);
                 p->setDefaultLightingOn(true);
                 p->setDefaultLightingType(1);
                 p->setBrightness(60.0);
@@ -165,13 +166,34 @@ void BM_ViewportPropertiesRefresh(benchmark::State& state)
         state.SkipWithError("no viewport properties");
         return;
     }
-    const std::uint64_t first = props->buildCount();
+    // What was built: the viewport copies so far, and the background's
+    // drawing implementation and the style copy, held here so that a rebuilt
+    // one cannot take the same address.
+    struct Mark
+    {
+        std::uint64_t copies;
+        WzRxObjectPtr background, style;
+    };
+    const auto mark = [&] {
+        const auto* pBg = dynamic_cast<const WzGsBackgroundProperties*>(
+            props->propertiesForType(WzGsProperties::kBackground).get());
+        const auto* pVs = dynamic_cast<const WzGsVisualStyleProperties*>(
+            props->propertiesForType(WzGsProperties::kVisualStyle).get());
+        return Mark{props->buildCount(), WzRxObjectPtr(pBg ? pBg->background() : nullptr),
+                    WzRxObjectPtr(pVs ? const_cast<WzGiVisualStyle*>(pVs->visualStyle()) : nullptr)};
+    };
+    const auto rebuilds = [](const Mark& a, const Mark& b) {
+        return double(b.copies - a.copies) + (a.background.get() != b.background.get() ? 1.0 : 0.0) +
+               (a.style.get() != b.style.get() ? 1.0 : 0.0);
+    };
+    const Mark start = mark();
     for (int frame = 0; frame < 1000; ++frame) rt.view->updateProperties(flags);
-    const std::uint64_t rebuildsOver1000 = props->buildCount() - first;
+    const Mark warm = mark();
     for (auto _ : state) rt.view->updateProperties(flags);
+    const Mark end = mark();
+    state.counters["rebuilds_per_1000"] = rebuilds(start, warm);
+    state.counters["rebuilds_timed"] = rebuilds(warm, end);
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rebuilds_per_1000"] = double(rebuildsOver1000);
-    state.counters["rebuilds_timed"] = double(props->buildCount() - first - rebuildsOver1000);
     state.counters["gradient"] = rt.withGradient ? 1.0 : 0.0;
     state.counters["background_holder"] = props->propertiesForType(WzGsProperties::kBackground) ? 1.0 : 0.0;
 }
