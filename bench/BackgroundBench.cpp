@@ -11,6 +11,7 @@
 #include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRasterImageLoader.h"
+#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -46,22 +47,8 @@ public:
     std::int64_t count = 0;
 };
 
-class BgBenchImage : public WzGiRasterImage
-{
-public:
-    std::uint32_t pixelWidth() const override { return s_width; }
-    std::uint32_t pixelHeight() const override { return s_height; }
-    std::uint32_t colorDepth() const override { return 32; }
-    std::uint32_t numColors() const override { return 0; }
-    std::uint32_t color(std::uint32_t) const override { return 0; }
-    std::uint32_t paletteDataSize() const override { return 0; }
-    void paletteData(std::uint8_t*) const override {}
-    void scanLines(std::uint8_t*, std::uint32_t, std::uint32_t) const override {}
-    const std::uint8_t* scanLinesPointer() const override { return nullptr; }
-    PixelFormat pixelFormat() const override { return {}; }
-    std::uint32_t scanLinesAlignment() const override { return 4; }
-    static inline std::uint32_t s_width = 64, s_height = 48;
-};
+// The size of the image the loader gives (its pixels are never read).
+std::uint32_t g_bgBenchWidth = 64, g_bgBenchHeight = 48;
 
 // Stands in for the raster image loader, which is not built yet.
 class BgBenchLoader : public WzGiRasterImageLoader
@@ -69,7 +56,8 @@ class BgBenchLoader : public WzGiRasterImageLoader
 public:
     WzGiRasterImagePtr load(const WzString&, WzGiContext*, std::int32_t) override
     {
-        return WzGiRasterImagePtr(new WzRxObjectImpl<BgBenchImage>(), kWzAttach);
+        const WzGiImageBGRA32 block(g_bgBenchWidth, g_bgBenchHeight, nullptr);
+        return WzGiRasterImageBGRA32::create(&block);
     }
 };
 
@@ -149,8 +137,8 @@ BENCHMARK(BM_GradientBackground)->Unit(benchmark::kMicrosecond);
 
 void BM_TiledImageBackground(benchmark::State& state)
 {
-    BgBenchImage::s_width = std::uint32_t(state.range(0));
-    BgBenchImage::s_height = std::uint32_t(state.range(1));
+    g_bgBenchWidth = std::uint32_t(state.range(0));
+    g_bgBenchHeight = std::uint32_t(state.range(1));
     BgBenchRuntime rt;
     const WzGsBackgroundPtr bg = bgBenchMake(u"WzGsImageBackgroundImpl");
     WzGiImageBackgroundTraitsData r;

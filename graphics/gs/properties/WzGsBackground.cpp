@@ -137,6 +137,20 @@ private:
     bool m_valid = false;
 };
 
+// Grows the rectangle by the factor along a side's direction, about its
+// centre: the two corners at the low end move back, the two at the high end
+// forward.
+void growAcross(WzGePoint3d (&p)[5], const WzGeVector3d& axis, double& length, double factor, int low0, int low1,
+                int high0, int high1)
+{
+    const WzGeVector3d shift = axis * ((factor * length - length) / 2.0);
+    p[low0] -= shift;
+    p[low1] -= shift;
+    p[high0] += shift;
+    p[high1] += shift;
+    length *= factor;
+}
+
 bool finiteVector(const WzGeVector3d& v) noexcept
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -283,25 +297,9 @@ void WzGsImageBackgroundImpl::draw(WzGsBaseVectorizer& vectorizer, WzGiDrawable*
             // cuts what overflows.
             const double c = r.width / pw, d = r.height / ph;
             if (c > d)
-            {
-                const double delta = (c / d * r.height - r.height) / 2.0;
-                const WzGeVector3d grow = r.y * delta;
-                p[0] -= grow;
-                p[1] -= grow;
-                p[2] += grow;
-                p[3] += grow;
-                r.height *= c / d;
-            }
+                growAcross(r.p, r.y, r.height, c / d, 0, 1, 2, 3);
             else if (c < d)
-            {
-                const double delta = (d / c * r.width - r.width) / 2.0;
-                const WzGeVector3d grow = r.x * delta;
-                p[0] -= grow;
-                p[3] -= grow;
-                p[1] += grow;
-                p[2] += grow;
-                r.width *= d / c;
-            }
+                growAcross(r.p, r.x, r.width, d / c, 0, 3, 1, 2);
             p[4] = p[0];
         }
         if (toOutput) return pOutput->image(5, p, m_pImage.get(), data);

@@ -44,6 +44,11 @@ bool collectBackgroundRecord(std::int32_t type, WzGiDrawable& drawable, WzGsBack
     }
 }
 
+bool isKnownBackgroundType(std::int32_t type)
+{
+    return type == 5 || type == 6 || type == 7 || type == 8 || type == 11 || type == 12;
+}
+
 std::int32_t backgroundRecordKind(const WzGsBackgroundData& data)
 {
     return std::visit([](const auto& r) { return r.m_drawableType; }, data);
@@ -139,24 +144,8 @@ WzGsBackgroundPtr WzGsBackgroundProperties::createBackgroundImpl(std::int32_t ki
 
 void WzGsBackgroundProperties::update(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags)
 {
-    if (!(flags & kBackground)) return;
-    if (isUnderlyingDrawableValid())
-    {
-        if (isUnderlyingDrawableChanged(pDrawable))
-        {
-            clearBackground();
-            m_unknownKind = false;
-        }
-        else if (m_unknownKind)
-            return;
-        else if (isChanged())
-            clearBackground();
-    }
-    if (m_pData) return;
+    if (!beginRefresh(pDrawable, pView, flags)) return;
     WzGiContext* pContext = pView ? pView->userGiContext() : nullptr;
-    setUnderlyingDrawable(pDrawable, pContext);
-    m_unknownKind = false;
-    if (!pDrawable) return;
     const WzGiDrawablePtr pHeld(pDrawable);
     const std::int32_t type = pDrawable->drawableType();
     auto pData = std::make_unique<WzGsBackgroundData>();
@@ -189,8 +178,20 @@ void WzGsBackgroundProperties::update(WzGiDrawable* pDrawable, WzGsViewImpl* pVi
     }
 }
 
+void WzGsBackgroundProperties::freeCopy()
+{
+    clearBackground();
+    m_unknownKind = false;
+}
+
 bool WzGsBackgroundProperties::isChanged() const
 {
+    if (m_unknownKind)
+    {
+        // Still of a kind nothing draws: nothing to rebuild or report.
+        const WzGiDrawablePtr pDrawable = underlyingDrawable();
+        return !pDrawable || isKnownBackgroundType(pDrawable->drawableType());
+    }
     if (!m_pData || !isUnderlyingDrawableValid()) return true;
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     const std::int32_t kind = backgroundRecordKind(*m_pData);

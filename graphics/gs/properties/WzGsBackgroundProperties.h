@@ -38,6 +38,8 @@ class WzGsBackgroundProperties : public WzGsProperties, public WzGsNestedBackgro
 
     // True when the cached record no longer matches the background object.
     bool isChanged() const override;
+    bool hasCopy() const override { return m_pData || m_unknownKind; }
+    void freeCopy() override;
     void clearBackground() noexcept;
     // The implementation of a kind 0 to 5 (solid, gradient, image, ground
     // plane, sky, image-based lighting), null for any other number;

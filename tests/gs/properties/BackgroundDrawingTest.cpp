@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiRasterImageLoader.h"
+#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "runtime/WzRxClass.h"
@@ -25,29 +26,10 @@ constexpr std::uint32_t kBottom = 0xC20000FFu;
 constexpr double kBgNan = std::numeric_limits<double>::quiet_NaN();
 
 // A raster image of a given size in pixels; the pixels are never read.
-class BgRasterImage : public WzGiRasterImage
-{
-public:
-    BgRasterImage(std::uint32_t w, std::uint32_t h) : m_w(w), m_h(h) {}
-    std::uint32_t pixelWidth() const override { return m_w; }
-    std::uint32_t pixelHeight() const override { return m_h; }
-    std::uint32_t colorDepth() const override { return 32; }
-    std::uint32_t numColors() const override { return 0; }
-    std::uint32_t color(std::uint32_t) const override { return 0; }
-    std::uint32_t paletteDataSize() const override { return 0; }
-    void paletteData(std::uint8_t*) const override {}
-    void scanLines(std::uint8_t*, std::uint32_t, std::uint32_t) const override {}
-    const std::uint8_t* scanLinesPointer() const override { return nullptr; }
-    PixelFormat pixelFormat() const override { return {}; }
-    std::uint32_t scanLinesAlignment() const override { return 4; }
-
-private:
-    std::uint32_t m_w, m_h;
-};
-
 WzGiRasterImagePtr makeImage(std::uint32_t w, std::uint32_t h)
 {
-    return WzGiRasterImagePtr(new WzRxObjectImpl<BgRasterImage>(w, h), kWzAttach);
+    const WzGiImageBGRA32 block(w, h, nullptr);
+    return WzGiRasterImageBGRA32::create(&block);
 }
 
 // Stands in for the raster image loader: it writes down what it is asked and

@@ -19,15 +19,6 @@ using namespace gstest;
 
 namespace background_properties
 {
-// Ids of real stubs of no database, one per number, kept for the run.
-WzDbObjectId bpId(std::uintptr_t n)
-{
-    static std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
-    std::unique_ptr<WzDbStub>& p = stubs[n];
-    if (!p) p = std::make_unique<WzDbStub>(nullptr, WzDbHandle(n));
-    return WzDbObjectId(p.get());
-}
-
 // A background object of any kind: it fills the traits of its kind from the
 // records it holds, like the database's background objects.
 class BpObject : public WzGiDrawable
@@ -239,7 +230,7 @@ TEST_F(BackgroundPropertiesTest, AnUnchangedObjectKeepsTheCacheAndAChangedOneReb
     {
         SCOPED_TRACE(c.name);
         const WzSmartPtr<WzGsBackgroundProperties> h = createInstance<WzGsBackgroundProperties>();
-        const BpObjectPtr object = bpMakeObject(c.type, bpId(0x400 + std::uintptr_t(c.type)));
+        const BpObjectPtr object = bpMakeObject(c.type, testStubId(0x400 + std::uintptr_t(c.type)));
         context.drawables = {{object->objectId, WzGiDrawablePtr(object.get())}};
         h->update(object.get(), view.get(), WzGsProperties::kBackground);
         const WzGsBackgroundData* pData = h->backgroundData();
@@ -270,7 +261,7 @@ TEST_F(BackgroundPropertiesTest, AnotherObjectOrNoneReplacesTheCache)
     EXPECT_EQ(holder->background(), nullptr);
     EXPECT_TRUE(holder->isChanged());
     // An object held by id that no longer opens counts as changed.
-    const BpObjectPtr held = bpMakeObject(5, bpId(0x510));
+    const BpObjectPtr held = bpMakeObject(5, testStubId(0x510));
     context.drawables = {{held->objectId, WzGiDrawablePtr(held.get())}};
     holder->update(held.get(), view.get(), WzGsProperties::kBackground);
     EXPECT_FALSE(holder->isChanged());
@@ -304,6 +295,12 @@ TEST_F(BackgroundPropertiesTest, AnObjectOfAnUnknownKindShowsNoBackgroundAndIsRe
     holder->update(odd.get(), view.get(), WzGsProperties::kBackground);
     EXPECT_EQ(s_services.warnings.size(), 2u);
     EXPECT_EQ(holder->backgroundData(), nullptr);
+    // The object turning into a known kind is shown at the next frame.
+    odd->type = 5;
+    holder->update(odd.get(), view.get(), WzGsProperties::kBackground);
+    ASSERT_NE(holder->background(), nullptr);
+    EXPECT_EQ(holder->background()->backgroundKind(), 0);
+    EXPECT_EQ(s_services.warnings.size(), 2u);
 }
 
 TEST_F(BackgroundPropertiesTest, WireframeAndHiddenModesAndVisualStylesCanHideTheBackground)
@@ -362,9 +359,9 @@ TEST_F(BackgroundPropertiesTest, GroundPlanesAndSkiesAreCachedButDrawNothing)
 
 TEST_F(BackgroundPropertiesTest, ImageBasedLightingDrawsItsSecondaryBackground)
 {
-    const BpObjectPtr secondary = bpMakeObject(5, bpId(0x601));
+    const BpObjectPtr secondary = bpMakeObject(5, testStubId(0x601));
     secondary->solid.m_colorSolid = WzCmEntityColor(0xC2ABCDEFu);
-    const BpObjectPtr lighting = bpMakeObject(12, bpId(0x602));
+    const BpObjectPtr lighting = bpMakeObject(12, testStubId(0x602));
     lighting->lighting.m_secondaryBackground = secondary->objectId;
     context.drawables = {{secondary->objectId, WzGiDrawablePtr(secondary.get())},
                          {lighting->objectId, WzGiDrawablePtr(lighting.get())}};
@@ -392,7 +389,7 @@ TEST_F(BackgroundPropertiesTest, ImageBasedLightingDrawsItsSecondaryBackground)
 
     // A secondary that is image-based lighting itself, or that does not open,
     // gives no secondary holder and nothing to draw.
-    const BpObjectPtr nested = bpMakeObject(12, bpId(0x603));
+    const BpObjectPtr nested = bpMakeObject(12, testStubId(0x603));
     nested->lighting.m_secondaryBackground = lighting->objectId;
     context.drawables.emplace_back(nested->objectId, WzGiDrawablePtr(nested.get()));
     lighting->lighting.m_secondaryBackground = nested->objectId;
@@ -400,7 +397,7 @@ TEST_F(BackgroundPropertiesTest, ImageBasedLightingDrawsItsSecondaryBackground)
     EXPECT_EQ(holder->secondaryProperties(), nullptr);
     display(*holder, WzGsProperties::kBackground);
     EXPECT_TRUE(polygonColours().empty());
-    lighting->lighting.m_secondaryBackground = bpId(0x6FF);
+    lighting->lighting.m_secondaryBackground = testStubId(0x6FF);
     holder->update(lighting.get(), view.get(), WzGsProperties::kBackground);
     EXPECT_EQ(holder->secondaryProperties(), nullptr);
     display(*holder, WzGsProperties::kBackground);
@@ -411,7 +408,7 @@ TEST_F(BackgroundPropertiesTest, AViewsOwnBackgroundIsShownThroughItsViewportPro
 {
     // The view shows no database viewport: its own background object, opened
     // through its context, is the one its properties hold and draw.
-    const BpObjectPtr solid = bpMakeObject(5, bpId(0x701));
+    const BpObjectPtr solid = bpMakeObject(5, testStubId(0x701));
     context.drawables = {{solid->objectId, WzGiDrawablePtr(solid.get())}};
     view->setBackground(solid->objectId);
     ASSERT_TRUE(view->updateProperties(WzGsProperties::kViewport | WzGsProperties::kBackground));
