@@ -28,6 +28,7 @@
 #include "database/annotation/WzDbFcfObjectContextData.h"
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbLeaderObjectContextData.h"
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "database/annotation/WzDbObjectContextData.h"
@@ -41,6 +42,8 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbAttribute.h"
@@ -59,6 +62,8 @@ WzDbObjectPtr newRecordObject(int which)
 {
     switch (which)
     {
+    case 32: return WzDbMLeaderObjectContextData::createObject().get();
+    case 33: return WzDbMLeader::createObject().get();
     case 21: return WzDbBlkRefObjectContextData::createObject().get();
     case 22: return WzDbMTextObjectContextData::createObject().get();
     case 23: return WzDbMTextAttributeObjectContextData::createObject().get();
@@ -157,6 +162,20 @@ void useKindData(WzDbObject* pObject)
         pLeader->lastVertex(last);
         if (pLeader->numVertices() > 0) pLeader->removeLastVertex();
     }
+    // A multileader record read changes its overall scale (sizes stay finite
+    // or are left alone) and copies whole.
+    WzDbMLeaderAnnotContextImpl* pRecord = nullptr;
+    if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pObject))
+        pRecord = &static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader))->m_defaultContext;
+    if (auto* pLeaderData = dynamic_cast<WzDbMLeaderObjectContextData*>(pObject))
+        pRecord = static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pLeaderData));
+    if (pRecord)
+    {
+        WzDbMLeaderAnnotContextImpl copy;
+        copy.assign(*pRecord);
+        copy.setScale(2.5, nullptr, true);
+        copy.setContentType(std::uint16_t(3 - copy.m_contentType % 3));
+    }
     if (auto* pText = dynamic_cast<WzDbMTextObjectContextData*>(pObject))
         for (std::int32_t i = 0; i < pText->columnCount() && i < 200; ++i)
             try
@@ -231,7 +250,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbSymbolTableRecord,
                              WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbText, WzDbClass::AcDbAttribute,
                              WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbFrame,
-                             WzDbClass::AcDbOleFrame})
+                             WzDbClass::AcDbOleFrame, WzDbClass::AcDbMLeader})
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
@@ -243,7 +262,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbDiametricDimensionObjectContextData,
                              WzDbClass::AcDbOrdinateDimensionObjectContextData,
                              WzDbClass::AcDbRadialDimensionObjectContextData,
-                             WzDbClass::AcDbRadialDimensionLargeObjectContextData, WzDbClass::AcDbAttributeDefinition})
+                             WzDbClass::AcDbRadialDimensionLargeObjectContextData, WzDbClass::AcDbAttributeDefinition,
+                             WzDbClass::AcDbMLeaderObjectContextData})
         wzDbRegisterClass(id);
     return 0;
 }
@@ -262,7 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
-    WzDbObjectPtr pEntity = newRecordObject((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
+    // Bits 0-2, 5-6 and 7 of the second byte choose the kind.
+    const int which = (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2);
+    WzDbObjectPtr pEntity = newRecordObject(which);
     g_pDb->addObject(pEntity.get());
     try
     {
@@ -295,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.m_version = s.m_version;
             r.m_pDb = g_pDb;
             r.openRead(copy);
-            WzDbObjectPtr pBack = newRecordObject((data[1] & 0x7) | ((data[1] & 0x60) >> 2));
+            WzDbObjectPtr pBack = newRecordObject(which);
             g_pDb->addObject(pBack.get());
             pBack->readDwgFields(&r);
             pBack->erase();

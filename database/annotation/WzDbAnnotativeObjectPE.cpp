@@ -4,6 +4,7 @@
 
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/multileader/WzDbMLeader.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -162,10 +163,18 @@ WzResult WzDbAnnotativeObjectPEImpl::setAnnotative(WzDbObject* pObject, bool ann
     return eOk;
 }
 
-WzResult WzDbAnnotativeObjectPEImpl::forceAnnotativeInBlock(const WzDbObject*, bool& force) const
+namespace
+{
+WzResult notForcedInBlock(bool& force)
 {
     force = false;
     return eNotImplementedYet;
+}
+} // namespace
+
+WzResult WzDbAnnotativeObjectPEImpl::forceAnnotativeInBlock(const WzDbObject*, bool& force) const
+{
+    return notForcedInBlock(force);
 }
 
 bool WzDbAnnotativeObjectPEImpl::annotativeDataFlag(const WzDbObject* pObject) const
@@ -255,6 +264,33 @@ WzResult WzDbAnnotativeBlockPE::setAnnotative(WzDbObject* pObject, bool annotati
     return eOk;
 }
 
+// --- multileaders -----------------------------------------------------------------------
+
+bool WzDbAnnotativeMLeaderPEImpl::annotative(const WzDbObject* pObject) const
+{
+    const auto* pLeader = dynamic_cast<const WzDbMLeader*>(pObject);
+    return pLeader && pLeader->isAnnotative();
+}
+
+WzResult WzDbAnnotativeMLeaderPEImpl::setAnnotative(WzDbObject* pObject, bool annotative) const
+{
+    checkedCast<WzDbMLeader>(pObject)->setAnnotative(annotative);
+    return eOk;
+}
+
+WzResult WzDbAnnotativeMLeaderPEImpl::forceAnnotativeInBlock(const WzDbObject*, bool& force) const
+{
+    return notForcedInBlock(force);
+}
+
+bool WzDbAnnotativeMLeaderPEImpl::annotativeDataFlag(const WzDbObject*) const { return false; }
+
+WzResult WzDbAnnotativeMLeaderPEImpl::setAnnotativeDataFlag(WzDbObject*, bool) const { return eNotImplementedYet; }
+
+WzResult WzDbAnnotativeMLeaderPEImpl::resetContextData(WzDbObject*) const { return eNotImplementedYet; }
+
+WzResult WzDbAnnotativeMLeaderPEImpl::reservedOperation(WzDbObject*) const { return eOk; }
+
 WzRxObject* wzAnnotativeEntityPE()
 {
     static WzStaticRxObject<WzDbAnnotativeObjectPEImpl> s_instance;
@@ -270,5 +306,11 @@ WzRxObject* wzAnnotativeStylePE()
 WzRxObject* wzAnnotativeBlockPE()
 {
     static WzStaticRxObject<WzDbAnnotativeBlockPE> s_instance;
+    return &s_instance;
+}
+
+WzRxObject* wzAnnotativeMLeaderPE()
+{
+    static WzStaticRxObject<WzDbAnnotativeMLeaderPEImpl> s_instance;
     return &s_instance;
 }

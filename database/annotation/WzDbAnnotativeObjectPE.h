@@ -57,6 +57,24 @@ public:
     WzResult setAnnotative(WzDbObject* pObject, bool annotative) const override;
 };
 
+// Multileaders: their own flag and switch; the extended data are not used.
+class WzDbAnnotativeMLeaderPEImpl : public WzDbAnnotativeObjectPE
+{
+public:
+    // The multileader's flag (61 unless open); false for other objects.
+    bool annotative(const WzDbObject* pObject) const override;
+    // The multileader's switch; 0. Another object: WzError_NotThatKindOfClass.
+    WzResult setAnnotative(WzDbObject* pObject, bool annotative) const override;
+    WzResult forceAnnotativeInBlock(const WzDbObject* pObject, bool& force) const override;
+    // False.
+    bool annotativeDataFlag(const WzDbObject* pObject) const override;
+    // 3 "Not implemented yet".
+    WzResult setAnnotativeDataFlag(WzDbObject* pObject, bool flag) const override;
+    WzResult resetContextData(WzDbObject* pObject) const override;
+    // Does nothing; 0.
+    virtual WzResult reservedOperation(WzDbObject* pObject) const;
+};
+
 // Repairs the "AcadAnnotative" group (or the group of another application
 // that carries the same marker) in place, keeping every item present, sets
 // the flag item and registers the application in the object's database.
@@ -66,3 +84,4 @@ void writeAnnotativeXData(WzDbObject* pObject, bool annotative, const WzString& 
 WzRxObject* wzAnnotativeEntityPE();
 WzRxObject* wzAnnotativeStylePE();
 WzRxObject* wzAnnotativeBlockPE();
+WzRxObject* wzAnnotativeMLeaderPE();

@@ -132,19 +132,16 @@ WzDbObjectContextDataPtr WzDbObjectContextPE::getContextData(const WzDbObject* p
     return pList ? pList->dataFor(pContext) : nullptr;
 }
 
-namespace
-{
-bool usableScaleRatioOf(const WzDbObjectContext* pContext, double& ratio)
+bool wzUsableScaleRatio(const WzDbObjectContext* pContext, double& ratio)
 {
     const auto* pScale = dynamic_cast<const WzDbAnnotationScale*>(pContext);
     return pScale && pScale->scaleRatio(ratio) == eOk && std::isfinite(ratio) && std::fabs(ratio) > 1e-10;
 }
-} // namespace
 
 bool wzRescaleRatio(const WzDbObjectContext* pReference, const WzDbObjectContext* pContext, double& r)
 {
     double from = 0.0, to = 0.0;
-    if (!usableScaleRatioOf(pReference, from) || !usableScaleRatioOf(pContext, to)) return false;
+    if (!wzUsableScaleRatio(pReference, from) || !wzUsableScaleRatio(pContext, to)) return false;
     r = from / to;
     return true;
 }

@@ -82,6 +82,10 @@ protected:
 
 using WzDbObjectContextPEPtr = WzSmartPtr<WzDbObjectContextPE>;
 
+// The context's scale ratio when it is an annotation scale whose ratio answers
+// and exceeds 1e-10 in magnitude (ratio unchanged otherwise).
+bool wzUsableScaleRatio(const WzDbObjectContext* pContext, double& ratio);
+
 // The ratio r = (reference scale / new scale) by which sizes kept for the
 // reference context are carried to the new one; false (r unchanged) unless
 // both are annotation scales whose ratios answer and exceed 1e-10.

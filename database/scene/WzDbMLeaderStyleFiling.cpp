@@ -7,6 +7,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
@@ -23,10 +24,9 @@ WzDbMLeaderStyleImpl* mlsfImpl(const WzDbMLeaderStyle* p)
 {
     return static_cast<WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(p));
 }
+} // namespace
 
-// A 32-bit colour of the DXF groups 91, 93 and 94: methods outside by layer
-// to by pen, and other than foreground and none, read as by layer.
-void mlsfSetDxfColor(WzCmColor& color, std::uint32_t value)
+void setColorFromDxfValue(WzCmColor& color, std::uint32_t value)
 {
     const std::uint32_t method = value >> 24;
     if (value < 0xC0000000u || (value > 0xC3FFFFFFu && method != 0xC5 && method != 0xC8))
@@ -44,7 +44,6 @@ void mlsfSetDxfColor(WzCmColor& color, std::uint32_t value)
         color.setColorMethod(WzCmEntityColor::kByLayer);
     }
 }
-} // namespace
 
 // --- DWG ---------------------------------------------------------------------------------
 
@@ -193,7 +192,7 @@ WzResult WzDbMLeaderStyle::readDxfFields(WzDbDxfFiler* pFiler)
         case 40: s.m_firstSegmentAngleConstraint = pFiler->readDouble(); break;
         case 41: s.m_secondSegmentAngleConstraint = pFiler->readDouble(); break;
         case 173: s.m_leaderLineType = pFiler->readInt16(); break;
-        case 91: mlsfSetDxfColor(s.m_leaderLineColor, std::uint32_t(pFiler->readInt32())); break;
+        case 91: setColorFromDxfValue(s.m_leaderLineColor, std::uint32_t(pFiler->readInt32())); break;
         case 340: s.m_leaderLineTypeId = pFiler->readObjectId(); break;
         case 92: s.m_leaderLineWeight = pFiler->readInt32(); break;
         case 290: s.m_enableLanding = pFiler->readBool(); break;
@@ -209,13 +208,13 @@ WzResult WzDbMLeaderStyle::readDxfFields(WzDbDxfFiler* pFiler)
         case 178: s.m_textRightAttachmentType = pFiler->readInt16(); break;
         case 175: s.m_textAngleType = pFiler->readInt16(); break;
         case 176: s.m_textAlignmentType = pFiler->readInt16(); break;
-        case 93: mlsfSetDxfColor(s.m_textColor, std::uint32_t(pFiler->readInt32())); break;
+        case 93: setColorFromDxfValue(s.m_textColor, std::uint32_t(pFiler->readInt32())); break;
         case 45: s.m_textHeight = pFiler->readDouble(); break;
         case 292: s.m_enableFrameText = pFiler->readBool(); break;
         case 297: s.m_textAlignAlwaysLeft = pFiler->readBool(); break;
         case 46: s.m_alignSpace = pFiler->readDouble(); break;
         case 343: s.m_blockId = pFiler->readObjectId(); break;
-        case 94: mlsfSetDxfColor(s.m_blockColor, std::uint32_t(pFiler->readInt32())); break;
+        case 94: setColorFromDxfValue(s.m_blockColor, std::uint32_t(pFiler->readInt32())); break;
         case 47: s.m_blockScale.sx = pFiler->readDouble(); break;
         case 49: s.m_blockScale.sy = pFiler->readDouble(); break;
         case 140: s.m_blockScale.sz = pFiler->readDouble(); break;

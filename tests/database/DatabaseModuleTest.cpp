@@ -404,6 +404,12 @@ WzRxObjectPtr createAnsweringExtension()
     return WzRxObjectImpl<AnsweringExtension, WzRxObject>::createObject();
 }
 
+// What the creation function of an extension class not built yet makes.
+WzRxObjectPtr createPlaceholderExtension()
+{
+    return wzMakePlaceholder(registeredClass(u"WzDbObjectContextMLeaderPE"));
+}
+
 TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
 {
     WzDwgModule* pModule = currentDatabaseModule();
@@ -419,6 +425,11 @@ TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
     EXPECT_NE(extOf(u"AcDbAttribute"), nullptr);
     EXPECT_NE(extOf(u"AcDbAttribute"), extOf(u"AcDbText"));
     // Placeholder extensions do not answer the interface, so none is attached.
+    WzRxClass* pLeaderExtension = registeredClass(u"WzDbObjectContextMLeaderPE");
+    const WzPseudoConstructor builtLeaderExtension = pLeaderExtension->constructorFunction();
+    pLeaderExtension->setConstructorFunction(&createPlaceholderExtension);
+    pModule->detachProtocolExtensions();
+    pModule->attachProtocolExtensions();
     EXPECT_EQ(extOf(u"AcDbMLeader"), nullptr);
     WzRxObjectPtr pLeader = createObjectOfClass(WzString(u"AcDbMLeader"));
     // The multileader answers with the default extension every object has.
@@ -450,7 +461,9 @@ TEST_F(DatabaseModuleTest, ObjectContextExtensionsAreSharedOrSeparatePerRow)
     EXPECT_EQ(extOf(u"AcDbMLeader"), nullptr);
     EXPECT_EQ(extOf(u"AcDbText"), nullptr);
     for (std::size_t i = 0; i < std::size(built); ++i) registeredClass(built[i])->setConstructorFunction(saved[i]);
+    pLeaderExtension->setConstructorFunction(builtLeaderExtension);
     pModule->attachProtocolExtensions();
+    EXPECT_NE(extOf(u"AcDbMLeader"), nullptr);
 }
 
 std::vector<std::uint32_t> g_addedThreads;

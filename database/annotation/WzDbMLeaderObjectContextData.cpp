@@ -1,0 +1,91 @@
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbMLeaderObjectContextData, WzDbAnnotScaleObjectContextData, AcDbMLeaderObjectContextData)
+WZ_DB_DEFINE_CREATOR(AcDbMLeaderObjectContextData, &WzDbMLeaderObjectContextData::pseudoConstructor)
+
+namespace
+{
+WzDbMLeaderObjectContextDataImpl* mleaderDataImpl(const WzDbMLeaderObjectContextData* p)
+{
+    return static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
+}
+} // namespace
+
+WzDbMLeaderObjectContextData::WzDbMLeaderObjectContextData(WzDbMLeaderObjectContextDataImpl* pImpl) noexcept
+    : WzDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
+WzSmartPtr<WzDbMLeaderObjectContextData> WzDbMLeaderObjectContextData::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbMLeaderObjectContextData, WzDbMLeaderObjectContextDataImpl>();
+}
+
+WzRxObjectPtr WzDbMLeaderObjectContextData::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbMLeaderObjectContextData> WzDbMLeaderObjectContextData::createInstance()
+{
+    WzRxClass* pClass = desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzDbMLeaderObjectContextData>(pClass->createObject().get());
+}
+
+const WzDbMLeaderAnnotContextImpl* WzDbMLeaderObjectContextData::record() const
+{
+    return static_cast<const WzDbMLeaderObjectContextDataImpl*>(WzDbObject::requireReadOpen(this));
+}
+
+void WzDbMLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
+{
+    if (const auto* pLeader = dynamic_cast<const WzDbMLeader*>(pSource))
+    {
+        const auto* s = static_cast<const WzDbMLeaderImpl*>(WzDbObject::requireReadOpen(pLeader));
+        requireWriteOpen(this, true, true);
+        mleaderDataImpl(this)->assign(s->m_defaultContext);
+        return;
+    }
+    const auto* pData = dynamic_cast<const WzDbMLeaderObjectContextData*>(pSource);
+    if (!pData) return;
+    WzDbAnnotScaleObjectContextData::copyContentsFrom(pSource);
+    const WzDbMLeaderObjectContextDataImpl* s = mleaderDataImpl(pData);
+    mleaderDataImpl(this)->assign(*s);
+}
+
+void WzDbMLeaderObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
+    mleaderDataImpl(this)->writeDwgData(pFiler);
+}
+
+WzResult WzDbMLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    return mleaderDataImpl(this)->readDwgData(pFiler);
+}
+
+void WzDbMLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
+    mleaderDataImpl(this)->writeDxfBlock(pFiler, true);
+}
+
+WzResult WzDbMLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    return mleaderDataImpl(this)->readDxfBlock(pFiler, true);
+}
+
+const WzRxClass* WzDbMLeaderObjectContextData::filedStateClass() const
+{
+    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
+                        desc());
+}

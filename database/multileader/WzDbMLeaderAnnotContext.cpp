@@ -1,0 +1,206 @@
+// The multileader's annotation context record: defaults, content records,
+// copies, the plane and the change of overall scale.
+
+#include <cmath>
+
+#include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
+#include "geometry/base/WzGeStatus.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "runtime/WzError.h"
+
+WzCmColor mleaderByBlockColor() { return WzCmColor::constructFromMethod(WzCmEntityColor::kByBlock); }
+
+WzMLeaderLine::WzMLeaderLine() : m_lineColor(mleaderByBlockColor()) {}
+
+void CMLContent::copyBase(const CMLContent& other)
+{
+    m_type = other.m_type;
+    m_location = other.m_location;
+    m_normal = other.m_normal;
+    m_rotation = other.m_rotation;
+}
+
+MLContent_Text::MLContent_Text() : CMLContent(2), m_color(mleaderByBlockColor()) {}
+
+void MLContent_Text::copyFrom(const CMLContent& other)
+{
+    const auto* p = dynamic_cast<const MLContent_Text*>(&other);
+    if (!p || p == this) return;
+    copyBase(*p);
+    m_contents = p->m_contents;
+    m_textStyleId = p->m_textStyleId;
+    m_direction = p->m_direction;
+    m_width = p->m_width;
+    m_height = p->m_height;
+    m_lineSpacingFactor = p->m_lineSpacingFactor;
+    m_lineSpacingStyle = p->m_lineSpacingStyle;
+    m_color = p->m_color;
+    m_attachment = p->m_attachment;
+    m_flowDirection = p->m_flowDirection;
+    m_backgroundColor = p->m_backgroundColor;
+    m_backgroundScaleFactor = p->m_backgroundScaleFactor;
+    m_backgroundTransparency = p->m_backgroundTransparency;
+    m_backgroundEnabled = p->m_backgroundEnabled;
+    m_backgroundMaskFill = p->m_backgroundMaskFill;
+    m_columnType = p->m_columnType;
+    m_autoHeight = p->m_autoHeight;
+    m_columnWidth = p->m_columnWidth;
+    m_columnGutter = p->m_columnGutter;
+    m_columnFlowReversed = p->m_columnFlowReversed;
+    m_columnSizes = p->m_columnSizes;
+    m_wordBreak = p->m_wordBreak;
+    m_textFlag = p->m_textFlag;
+}
+
+MLContent_Block::MLContent_Block() : CMLContent(1), m_color(mleaderByBlockColor()) {}
+
+void MLContent_Block::copyFrom(const CMLContent& other)
+{
+    const auto* p = dynamic_cast<const MLContent_Block*>(&other);
+    if (!p || p == this) return;
+    copyBase(*p);
+    m_blockRecordId = p->m_blockRecordId;
+    m_scale = p->m_scale;
+    m_color = p->m_color;
+    m_transform = p->m_transform;
+}
+
+WzDbMLeaderAnnotContextImpl::WzDbMLeaderAnnotContextImpl() { rebuildPlane(); }
+
+CMLContent* WzDbMLeaderAnnotContextImpl::contentOfType(std::uint16_t kind) const
+{
+    if (m_contentType != kind || !m_pContent || m_pContent->m_type != kind) return nullptr;
+    return m_pContent.get();
+}
+
+void WzDbMLeaderAnnotContextImpl::clearContent()
+{
+    m_pContent.reset();
+    m_contentType = 0;
+    m_hasTextContent = false;
+    m_hasBlockContent = false;
+}
+
+CMLContent* WzDbMLeaderAnnotContextImpl::setContentType(std::uint16_t kind)
+{
+    if (kind == m_contentType) return m_pContent.get();
+    clearContent();
+    if (kind == 1)
+    {
+        m_pContent = std::make_unique<MLContent_Block>();
+        m_hasBlockContent = true;
+    }
+    else if (kind == 2)
+    {
+        m_pContent = std::make_unique<MLContent_Text>();
+        m_hasTextContent = true;
+    }
+    else
+    {
+        return nullptr;
+    }
+    m_contentType = kind;
+    return m_pContent.get();
+}
+
+CMLContent* WzDbMLeaderAnnotContextImpl::setContentFrom(const CMLContent& source)
+{
+    // The source may be this record's own content: copied before it goes.
+    std::unique_ptr<CMLContent> pNew;
+    if (source.m_type == 1)
+        pNew = std::make_unique<MLContent_Block>();
+    else if (source.m_type == 2)
+        pNew = std::make_unique<MLContent_Text>();
+    if (pNew) pNew->copyFrom(source);
+    clearContent();
+    if (!pNew) return nullptr;
+    m_contentType = pNew->m_type;
+    (m_contentType == 1 ? m_hasBlockContent : m_hasTextContent) = true;
+    m_pContent = std::move(pNew);
+    return m_pContent.get();
+}
+
+void WzDbMLeaderAnnotContextImpl::assign(const WzDbMLeaderAnnotContextImpl& other)
+{
+    if (&other == this) return;
+    m_version = other.m_version;
+    m_isDefault = other.m_isDefault;
+    m_leaderRoots = other.m_leaderRoots;
+    m_contextScale = other.m_contextScale;
+    m_contentBasePoint = other.m_contentBasePoint;
+    m_textHeight = other.m_textHeight;
+    m_arrowheadSize = other.m_arrowheadSize;
+    m_landingGap = other.m_landingGap;
+    m_textLeftAttachment = other.m_textLeftAttachment;
+    m_textRightAttachment = other.m_textRightAttachment;
+    m_textAlignment = other.m_textAlignment;
+    m_blockConnectionType = other.m_blockConnectionType;
+    m_plane = other.m_plane;
+    m_planeOrigin = other.m_planeOrigin;
+    m_planeXAxis = other.m_planeXAxis;
+    m_planeYAxis = other.m_planeYAxis;
+    m_planeNormalReversed = other.m_planeNormalReversed;
+    m_textTopAttachment = other.m_textTopAttachment;
+    m_textBottomAttachment = other.m_textBottomAttachment;
+    clearContent();
+    if (other.m_pContent) setContentFrom(*other.m_pContent);
+}
+
+void WzDbMLeaderAnnotContextImpl::rebuildPlane()
+{
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    WzGeVector3d x = m_planeXAxis;
+    WzGeVector3d y = m_planeYAxis;
+    WzGeStatus xStatus = kGeOk;
+    WzGeStatus yStatus = kGeOk;
+    x.normalize(tol, xStatus);
+    y.normalize(tol, yStatus);
+    const bool xFlat = xStatus != kGeOk;
+    const bool yFlat = yStatus != kGeOk;
+    if (xFlat && yFlat)
+    {
+        x = WzGeVector3d::kXAxis;
+        y = WzGeVector3d::kYAxis;
+    }
+    else if (xFlat)
+    {
+        x = y.perpVector();
+    }
+    else if (yFlat)
+    {
+        y = x.perpVector();
+    }
+    m_plane = WzGePlane(m_planeOrigin, x, y);
+}
+
+void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock)
+{
+    const double ratio = newScale / m_contextScale;
+    m_contextScale = newScale;
+    // A record read with a zero or non-finite scale has no ratio to carry its
+    // sizes by: it takes the new scale and keeps its sizes.
+    if (!std::isfinite(ratio)) return;
+    m_arrowheadSize *= ratio;
+    m_textHeight *= ratio;
+    m_landingGap *= ratio;
+    if (MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr) pBlock->m_scale *= ratio;
+    if (m_leaderRoots.isEmpty()) return;
+    for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i) m_leaderRoots[i].m_landingDistance *= ratio;
+    if (std::fabs(ratio - 1.0) <= 1e-10) return;
+    MLContent_Text* pText = m_hasTextContent ? textContent() : nullptr;
+    if (!pText) return;
+    // The landing of the last root keeps its length in the drawing's units
+    // at the new scale: its connection point and the text on it move back
+    // along the dogleg by what the landing and the gap lost.
+    WzMLeaderRoot& last = m_leaderRoots[m_leaderRoots.length() - 1];
+    const double h = 1.0 - 1.0 / ratio;
+    const WzGeVector3d move = last.m_doglegDirection * ((last.m_landingDistance + m_landingGap) * h);
+    last.m_connectionPoint += move;
+    pText->m_location += move;
+    pText->m_location += pText->m_normal.crossProduct(pText->m_direction) * (h * m_textHeight * 0.5);
+    // A centred or right-aligned text also moves by its width, and a block
+    // follows its root through the layout: both wait for the text and block
+    // layout of the multileader, which are not built.
+    static_cast<void>(pLeader);
+    static_cast<void>(adjustBlock);
+}

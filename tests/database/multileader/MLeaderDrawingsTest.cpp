@@ -1,0 +1,157 @@
+// The multileaders of the shared drawings: each read from a DWG holds what
+// the same multileader read from its DXF twin holds, reads back what it
+// writes (DWG of its own version and the newest, DXF), and the values of one
+// drawing are those its DXF lists.
+
+#include "../dwgload/DwgLoadFixture.h"
+#include "../CommonDataFixture.h"
+#include "../DxfItems.h"
+
+#include <filesystem>
+
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objectmodel/WzStubBTree.h"
+
+namespace mleader_drawings_test
+{
+using namespace dxf_items;
+
+std::vector<WzSmartPtr<WzDbMLeader>> multileadersOf(WzDbDatabase* pDb)
+{
+    std::vector<WzSmartPtr<WzDbMLeader>> out;
+    WzStubBTree::Iterator it;
+    for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
+    {
+        WzDbObjectPtr pObject;
+        if (WzDbObjectId(it.current()).openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        if (const WzSmartPtr<WzDbMLeader> p = tryCast<WzDbMLeader>(pObject.get())) out.push_back(p);
+    }
+    return out;
+}
+
+const WzDbMLeaderImpl* rec(const WzDbMLeader* p) { return static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
+{
+    int drawings = 0, compared = 0, twins = 0, withBlock = 0, withText = 0;
+    for (const std::string& path : allDrawings())
+    {
+        const std::filesystem::path twin = std::filesystem::path(path).replace_extension(".dxf");
+        if (!std::filesystem::exists(twin)) continue;
+        SCOPED_TRACE(path);
+        const WzDbDatabasePtr pDwg = read(path);
+        const WzDbDatabasePtr pDxf = read(twin.string());
+        ASSERT_TRUE(pDwg);
+        ASSERT_TRUE(pDxf);
+        const std::vector<WzSmartPtr<WzDbMLeader>> leaders = multileadersOf(pDwg.get());
+        const int version = pDwg->sourceFileVersion();
+        // Both files hold the same multileaders; an R13 or R14 file keeps
+        // them as proxies, which the DWG load restores from their data and
+        // the DXF twin keeps as it was written.
+        const bool oldRelease = version < 23;
+        if (!oldRelease)
+        {
+            EXPECT_EQ(multileadersOf(pDxf.get()).size(), leaders.size());
+        }
+        if (leaders.empty()) continue;
+        ++drawings;
+        for (const WzSmartPtr<WzDbMLeader>& p : leaders)
+        {
+            SCOPED_TRACE(wztest::narrow(WzDbObjectId::handleText(p->objectId())));
+            const WzDbObjectPtr pTwinObject = pDxf->getObjectId(false, p->objectId().handleRef()).open(WzDb::kForRead);
+            const WzSmartPtr<WzDbMLeader> pTwin = tryCast<WzDbMLeader>(pTwinObject.get());
+            ASSERT_TRUE(pTwin || oldRelease);
+            if (pTwin)
+            {
+                expectSameItems(dxfItems(pTwin.get(), true), dxfItems(p.get(), true), 1e-9);
+                ++twins;
+            }
+            const WzDbMLeaderAnnotContextImpl& r = rec(p.get())->m_defaultContext;
+            EXPECT_FALSE(r.m_leaderRoots.isEmpty());
+            withBlock += r.blockContent() != nullptr;
+            withText += r.textContent() != nullptr;
+            ++compared;
+
+            auto newCopy = [&] {
+                const WzDbObjectPtr pCopy = checkedCast<WzDbObject>(p->dynamicClass()->createObject().get());
+                pDwg->addObject(pCopy.get(), p->ownerId());
+                return pCopy;
+            };
+            const std::vector<Item> written = dxfItems(p.get(), true);
+            for (const int dwgVersion : {version, int(WzDb::kCurrentFileVersion)})
+            {
+                SCOPED_TRACE("DWG " + std::to_string(dwgVersion));
+                const WzDbObjectPtr pCopy = copyThroughDwg(p.get(), pDwg.get(), dwgVersion, true);
+                // Up to 2000 the copy filer carries no colours (a colour
+                // keeps its own): only the bits are compared then.
+                if (dwgVersion > 23)
+                {
+                    expectSameItems(dxfItems(pCopy.get(), true), written, 0.0);
+                }
+            }
+            {
+                SCOPED_TRACE("DXF");
+                WzDxfGroupFiler f;
+                f.setDatabase(pDwg.get());
+                f.setFileVersion(version);
+                p->writeDxfFields(&f);
+                f.rewind();
+                const WzDbObjectPtr pCopy = newCopy();
+                ASSERT_EQ(pCopy->readDxfFields(&f), eOk);
+                expectSameItems(dxfItems(pCopy.get(), true), written, 0.0);
+            }
+        }
+    }
+    // The example drawing of 2000 to 2018 and the leader drawings of 2000 to
+    // 2018 hold one each.
+    EXPECT_GE(drawings, 13);
+    EXPECT_GE(twins, 12);
+    EXPECT_GT(compared, twins);
+    EXPECT_GE(withText, 6);
+    EXPECT_GE(withBlock + withText, compared);
+}
+
+TEST_F(DwgLoadFixture, MultileaderOfTheLeaderDrawingHoldsWhatItsDxfLists)
+{
+    // 2018/Leader.dxf, handle 732: one root with one line and the text
+    // "LEADER", style D8, line type 14, text style 11.
+    const std::string path = testdata() + "/drawings/2018/Leader.dwg";
+    const WzDbDatabasePtr pDb = read(path);
+    ASSERT_TRUE(pDb);
+    const WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(0x732)).open(WzDb::kForRead);
+    const WzSmartPtr<WzDbMLeader> p = tryCast<WzDbMLeader>(pObject.get());
+    ASSERT_TRUE(p);
+    const WzDbMLeaderImpl* e = rec(p.get());
+    const WzDbMLeaderAnnotContextImpl& r = e->m_defaultContext;
+    const WzGeTolerance tol(1e-12, 1e-12);
+    EXPECT_DOUBLE_EQ(r.m_contextScale, 1.0);
+    EXPECT_TRUE(r.m_contentBasePoint.isEqualTo(WzGePoint3d(16.69055975846687, 14.54310949558873, 0.0), tol));
+    EXPECT_DOUBLE_EQ(r.m_textHeight, 0.18);
+    EXPECT_DOUBLE_EQ(r.m_landingGap, 0.09);
+    EXPECT_EQ(r.m_textAlignment, 2);
+    const MLContent_Text* t = r.textContent();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->m_contents, WzString(u"LEADER"));
+    EXPECT_EQ(t->m_textStyleId.handleRef().value(), 0x11u);
+    EXPECT_TRUE(t->m_location.isEqualTo(WzGePoint3d(17.76036876255964, 14.63310949558874, 0.0), tol));
+    EXPECT_EQ(t->m_flowDirection, 5);
+    EXPECT_TRUE(t->m_backgroundColor.isByLayer());
+    ASSERT_EQ(r.m_leaderRoots.length(), 1u);
+    const WzMLeaderRoot& root = r.m_leaderRoots[0];
+    EXPECT_TRUE(root.m_connectionPoint.isEqualTo(WzGePoint3d(18.21036876255964, 14.54310949558873, 0.0), tol));
+    EXPECT_TRUE(root.m_doglegDirection.isEqualTo(WzGeVector3d(-1.0, 0.0, 0.0)));
+    EXPECT_DOUBLE_EQ(root.m_landingDistance, 0.36);
+    ASSERT_EQ(root.m_leaderLines.length(), 1u);
+    ASSERT_EQ(root.m_leaderLines[0].m_vertices.length(), 1u);
+    EXPECT_TRUE(root.m_leaderLines[0].m_vertices[0].isEqualTo(WzGePoint3d(20.35815762854747, 13.73800829099032, 0.0), tol));
+    EXPECT_TRUE(root.m_leaderLines[0].m_lineColor.isByBlock());
+    EXPECT_EQ(e->m_styleId.handleRef().value(), 0xD8u);
+    EXPECT_EQ(e->m_overrideFlags, 279552u);
+    EXPECT_EQ(e->m_leaderLineTypeId.handleRef().value(), 0x14u);
+    EXPECT_EQ(e->m_contentType, 2);
+    EXPECT_EQ(e->m_textAttachmentPoint, 3);
+    EXPECT_EQ(r.m_textTopAttachment, 9);
+    EXPECT_FALSE(p->isAnnotative());
+}
+} // namespace mleader_drawings_test
