@@ -7,6 +7,7 @@
 #include "../CommonDataFixture.h"
 #include "../DxfItems.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/multileader/WzDbMLeader.h"
@@ -110,6 +111,33 @@ TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
     EXPECT_GT(compared, twins);
     EXPECT_GE(withText, 6);
     EXPECT_GE(withBlock + withText, compared);
+}
+
+// The groups of the "AcDbMLeader" subclass alone.
+std::vector<Item> subclassItems(const WzDbObject* p)
+{
+    std::vector<Item> items = dxfItems(p, true);
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [](const Item& i) { return i.code == 100 && i.text == "AcDbMLeader"; });
+    items.erase(items.begin(), at);
+    return items;
+}
+
+TEST_F(DwgLoadFixture, MultileaderProxiesOfAnR14DrawingComeBackAsTheMultileaderTheyStoodFor)
+{
+    // The example drawing saved as R14 keeps its multileader as a proxy with
+    // the multileader's data; restored, it holds what the 2000 save holds.
+    const WzDbDatabasePtr pR14 = read(testdata() + "/drawings/example_r14.dwg");
+    const WzDbDatabasePtr p2000 = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pR14 && p2000);
+    const std::vector<WzSmartPtr<WzDbMLeader>> restored = multileadersOf(pR14.get());
+    const std::vector<WzSmartPtr<WzDbMLeader>> saved = multileadersOf(p2000.get());
+    ASSERT_EQ(restored.size(), 1u);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(restored[0]->objectId().handleRef(), saved[0]->objectId().handleRef());
+    const std::vector<Item> want = subclassItems(saved[0].get());
+    EXPECT_GT(want.size(), 60u);
+    expectSameItems(subclassItems(restored[0].get()), want, 1e-12);
 }
 
 TEST_F(DwgLoadFixture, MultileaderOfTheLeaderDrawingHoldsWhatItsDxfLists)
