@@ -133,6 +133,8 @@ public:
     // the container still lists it and deletes it later).
     void handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
     bool nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const;
+    // A drawable opened by id through the open function (null without one).
+    WzGiDrawablePtr openById(const WzDbObjectId& id) const;
     // Every view redraws where the drawable lies; unknown extents inside a
     // parent container mark the container changed instead.
     void invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawable* pParent, bool markParent);

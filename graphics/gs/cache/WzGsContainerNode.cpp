@@ -151,7 +151,9 @@ WzGsContainerNode::WzGsContainerNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawa
     m_sharedVpData = makeVpData(true);
     m_flags |= kContainer;
     if (attach) attachToDrawable(pDrawable);
-    // Long transactions come with the database linkage: the test finds none.
+    // Made while a long transaction runs in the model: is this its block?
+    if (pModel && (pModel->modelFlags() & 0x1) && isEditedInLongTransaction(pDrawable))
+        m_flags |= kInLongTransaction;
 }
 
 WzGsContainerNode::~WzGsContainerNode()
@@ -430,6 +432,9 @@ void WzGsContainerNode::addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pVie
     if (placeByDrawOrder)
     {
         pNode->setFlagBits(WzGsEntityNode::kPlaceByDrawOrder, true);
+        if ((m_flags & kInLongTransaction) && pNode->isPersistent() &&
+            isInLongTransaction(pNode->persistentId()))
+            pNode->setFlagBits(WzGsEntityNode::kInWorkSet, true);
     }
     pNode->setFlagBits(WzGsEntityNode::kNotEntity, !(pDrawable->drawableFlags() & 0x1));
     appendChild(c, pNode);
@@ -665,6 +670,7 @@ void WzGsContainerNode::update(WzGsUpdateContext& context, WzGsContainerNode*, W
         rebuildDrawOrder(context, *r, v);
     context.checkLastViewport(context.root());
     const bool regen = childrenRegenDraw(v);
+    const bool inLongTransaction = (m_flags & kInLongTransaction) && !(r->flags & VpData::kValid);
     const bool skipValid = (r->flags & VpData::kValid) && !regen;
     const bool awareOfChildren = !(pView->flags() & 0x1000) && v < m_vpAwareness.size() &&
                                  (m_vpAwareness[v] & 0x80000u);
@@ -683,6 +689,7 @@ void WzGsContainerNode::update(WzGsUpdateContext& context, WzGsContainerNode*, W
         updateSingleThreaded(context);
     }
     context.setFlags(WzGsUpdateContext::kSkipStatic, false);
+    if (inLongTransaction && (m_flags & kPersistent) && !persistentId().isNull()) markLongTransactionSet();
 }
 
 void WzGsContainerNode::updateSingleThreaded(WzGsUpdateContext& context)

@@ -108,6 +108,13 @@ class WzGsContainerNode : public WzGsNode
     // An entity node for a drawable that reports itself as one (set-attributes
     // bit 0x1), else null.
     WzGsEntityNode* createEntityNode(WzGiDrawable* pDrawable);
+    // Long transactions: whether the drawable is the block the current long
+    // transaction of its database edits; whether a child id is in that
+    // transaction's work set; every node of the work set's objects marked
+    // (entity flag 0x200).
+    bool isEditedInLongTransaction(const WzGiDrawable* pDrawable) const;
+    bool isInLongTransaction(const WzDbObjectId& childId) const;
+    void markLongTransactionSet();
     // A snapshot of the model's view records while another layout is active
     // (children keep their recordings); per-viewport containers: 4 "Not
     // applicable".

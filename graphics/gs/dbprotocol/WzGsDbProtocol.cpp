@@ -123,6 +123,31 @@ bool isBlockReference(const WzRxObject* pObject, bool* pIsOtherKind)
     return true;
 }
 
+WzDbObjectId currentLongTransactionOf(const WzRxObject* pObject)
+{
+    WzDbDatabase* pDb = nullptr;
+    const auto* pPE = dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pObject, pDb));
+    return pPE && pDb ? pPE->currentLongTransaction(static_cast<const WzRxObject*>(pDb)) : WzDbObjectId();
+}
+
+WzDbObjectId longTransactionBlockId(const WzRxObject* pTransaction)
+{
+    const auto* pPE = dynamic_cast<const WzDbBaseLongTransactionPE*>(longTransactionPE(pTransaction));
+    return pPE ? pPE->blockId(pTransaction) : WzDbObjectId();
+}
+
+bool isInLongTransactionWorkSet(const WzRxObject* pTransaction, WzDbObjectId id)
+{
+    const auto* pPE = dynamic_cast<const WzDbBaseLongTransactionPE*>(longTransactionPE(pTransaction));
+    return pPE && !id.isNull() && pPE->isInWorkSet(pTransaction, id);
+}
+
+WzSmartPtr<WzRxIterator> longTransactionWorkSet(const WzRxObject* pTransaction)
+{
+    const auto* pPE = dynamic_cast<const WzDbBaseLongTransactionPE*>(longTransactionPE(pTransaction));
+    return pPE ? pPE->workSetIterator(pTransaction, false, true) : WzSmartPtr<WzRxIterator>();
+}
+
 // --- id helpers ------------------------------------------------------------------------------
 
 WzDbDatabase* idStubDatabase(WzDbObjectId id)

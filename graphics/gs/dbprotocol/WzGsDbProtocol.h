@@ -13,6 +13,7 @@ class WzDbDatabase;
 class WzDbBaseDatabasePE;
 class WzDbBaseLayoutPE;
 class WzDbBaseBlockRefPE;
+class WzRxIterator;
 
 // Positions of the table, in its order.
 enum WzGsDbProtocol : int
@@ -65,6 +66,16 @@ bool isLayoutOfOtherRecord(const WzRxObject* pObject);
 // The object's block-reference extension accepts it; the optional output
 // (untouched otherwise) tells whether it is a multiple block reference.
 bool isBlockReference(const WzRxObject* pObject, bool* pIsOtherKind = nullptr);
+
+// The current long transaction of the object's database (null: none, or no
+// database linkage).
+WzDbObjectId currentLongTransactionOf(const WzRxObject* pObject);
+// Through the long-transaction extension of a transaction object: the block
+// it edits, whether an id is in its work set, and a walk over the work set's
+// objects (null / false / null without the extension).
+WzDbObjectId longTransactionBlockId(const WzRxObject* pTransaction);
+bool isInLongTransactionWorkSet(const WzRxObject* pTransaction, WzDbObjectId id);
+WzSmartPtr<WzRxIterator> longTransactionWorkSet(const WzRxObject* pTransaction);
 
 // Id helpers, through the object model's own stub operations.
 WzDbDatabase* idStubDatabase(WzDbObjectId id);

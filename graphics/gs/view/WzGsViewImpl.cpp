@@ -434,13 +434,8 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
             return nullptr;
         }
         // The model follows a long transaction of the drawable's database.
-        if (pDrawable->isPersistent())
-        {
-            WzDbDatabase* pDb = nullptr;
-            const auto* pPE = dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pDrawable.get(), pDb));
-            if (pPE && pDb && !pPE->currentLongTransaction(static_cast<const WzRxObject*>(pDb)).isNull())
-                holder.model->setModelFlags(0x1, true);
-        }
+        if (pDrawable->isPersistent() && !currentLongTransactionOf(pDrawable.get()).isNull())
+            holder.model->setModelFlags(0x1, true);
     }
     if (!pNode || pNode->model() != holder.model.get()) return nullptr;
     // Transient drawables never keep a cached root node.

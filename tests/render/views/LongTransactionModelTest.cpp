@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbObjectClasses.h"
+#include "database/objects/WzDbObjectClassesImpl.h"
+#include "database/objects/WzDbSortentsTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/support/GsVectorView.h"
 #include "render/views/WzDbDatabasePE.h"
@@ -113,5 +121,206 @@ TEST_F(LongTransactionModelTest, AModelThatCannotOpenDrawablesLeavesNoNodeInTheB
     const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForRead);
     EXPECT_EQ(pMs->gsNode(), nullptr);
     device->eraseView(view.get());
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+WzGiDrawablePtr ltcOpen(WzDbObjectId id)
+{
+    WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return WzGiDrawablePtr(p.get());
+}
+
+WzDbObjectId ltcAppendLine(WzDbDatabase* pDb, const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    return static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pLine.get());
+}
+}  // namespace
+
+// A block edited in place: model space of a real drawing with two more lines,
+// one a member of the transaction's work set and one removed from it.
+class LongTransactionCacheTest : public LongTransactionModelTest
+{
+protected:
+    void SetUp() override
+    {
+        LongTransactionModelTest::SetUp();
+        m_db = readDrawing("drawings/2000/Line.dwg");
+        ASSERT_TRUE(m_db);
+        {
+            WzDbObjectPtr pMs = m_db->modelSpaceBlockId().openOrThrow();
+            const WzDbObjectIteratorPtr it = static_cast<WzDbBlockTableRecord*>(pMs.get())->newIterator();
+            ASSERT_FALSE(it->done());
+            m_original = it->objectId();
+        }
+        m_member = ltcAppendLine(m_db.get(), {-3.5, 1.25, 0}, {7.75, -2.5, 0});
+        m_removed = ltcAppendLine(m_db.get(), {2, 9, 0}, {-6, -4, 0});
+        const WzSmartPtr<WzDbLongTransaction> p = WzDbLongTransaction::createObject();
+        auto* pImpl = static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        pImpl->m_destinationBlock = m_db->modelSpaceBlockId();
+        pImpl->m_workSet[m_member] = WzDbLongTransactionImpl::kPrimary;
+        pImpl->m_workSet[m_removed] = WzDbLongTransactionImpl::kPrimary | WzDbLongTransactionImpl::kRemoved;
+        m_transaction = m_db->addObject(p.get());
+    }
+    void TearDown() override
+    {
+        if (m_view) m_view->eraseAllDrawables();
+        if (m_device && m_view) m_device->eraseView(m_view.get());
+        m_view = nullptr;
+        m_model = nullptr;
+        m_device = nullptr;
+        m_context = nullptr;
+        m_db = nullptr;
+        LongTransactionModelTest::TearDown();
+    }
+    // One view showing model space through a model that opens by id, after
+    // one frame: the container node.
+    WzGsContainerNode* show(bool modelInTransaction)
+    {
+        m_context = newContext(m_db.get());
+        m_device = newDevice(m_context.get());
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(m_device.get());
+        if (!pDevice) return nullptr;
+        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+        m_model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        const WzSmartPtr<WzGsView> p = m_device->createView(nullptr, false);
+        m_view = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        if (!m_model || !m_view) return nullptr;
+        m_model->setOpenDrawableFn(&ltcOpen);
+        if (modelInTransaction) m_model->setModelFlags(0x1, true);
+        m_device->addView(m_view.get());
+        m_device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        m_modelSpace = m_db->modelSpaceBlockId().open(WzDb::kForRead);
+        m_view->addDrawable(m_modelSpace.get(), m_model.get());
+        m_device->update();
+        return dynamic_cast<WzGsContainerNode*>(m_modelSpace->gsNode());
+    }
+    std::uint32_t entityFlags(const WzDbObjectId& id) const
+    {
+        const WzDbObjectPtr p = id.openOrThrow();
+        const auto* pNode = dynamic_cast<const WzGsEntityNode*>(p->gsNode());
+        return pNode ? pNode->flags() : 0xFFFFFFFFu;
+    }
+    bool inWorkSet(const WzDbObjectId& id) const
+    {
+        return (entityFlags(id) & WzGsEntityNode::kInWorkSet) != 0;
+    }
+    void notify(void (WzGsBaseModel::*fn)(WzGiDrawable*, WzGiDrawable*), const WzDbObjectId& id, bool inModelSpace)
+    {
+        const WzDbObjectPtr p = id.openOrThrow();
+        (m_model.get()->*fn)(p.get(), inModelSpace ? m_modelSpace.get() : nullptr);
+    }
+
+    WzDbDatabasePtr m_db;
+    WzDbObjectId m_original, m_member, m_removed, m_transaction;
+    WzGiContextForDbDatabasePtr m_context;
+    WzGsDevicePtr m_device;
+    WzGsBaseModelPtr m_model;
+    WzSmartPtr<gstest::GsVectorView> m_view;
+    WzDbObjectPtr m_modelSpace;
+};
+
+TEST_F(LongTransactionCacheTest, AContainerMadeDuringTheTransactionMarksTheWorkSet)
+{
+    m_db->setLongTransactionId(m_transaction);
+    WzGsContainerNode* pContainer = show(true);
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_TRUE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_TRUE(inWorkSet(m_member));
+    EXPECT_FALSE(inWorkSet(m_removed));
+    EXPECT_FALSE(inWorkSet(m_original));
+    EXPECT_NE(entityFlags(m_original), 0xFFFFFFFFu);
+
+    // A member coming back from erasure is marked again as it rejoins.
+    {
+        const WzDbObjectPtr p = m_member.openOrThrow();
+        auto* pNode = dynamic_cast<WzGsEntityNode*>(p->gsNode());
+        ASSERT_NE(pNode, nullptr);
+        pNode->setFlagBits(WzGsEntityNode::kInWorkSet, false);
+    }
+    notify(&WzGsBaseModel::onErased, m_member, true);
+    notify(&WzGsBaseModel::onUnerased, m_member, true);
+    EXPECT_TRUE(inWorkSet(m_member));
+}
+
+TEST_F(LongTransactionCacheTest, AContainerOutsideTheTransactionMarksNothing)
+{
+    // A transaction of another block, and a model not told of it.
+    m_db->setLongTransactionId(m_transaction);
+    {
+        const WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_destinationBlock =
+            m_db->paperSpaceBlockId();
+    }
+    WzGsContainerNode* pContainer = show(true);
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_FALSE(inWorkSet(m_member));
+}
+
+TEST_F(LongTransactionCacheTest, TheModelFollowsTheTransactionFromStartToEnd)
+{
+    WzGsContainerNode* pContainer = show(false);
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_FALSE(m_model->modelFlags() & 0x1);
+
+    // Started: the edited block's container and the model know.
+    m_db->setLongTransactionId(m_transaction);
+    notify(&WzGsBaseModel::onAdded, m_transaction, false);
+    EXPECT_TRUE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_TRUE(m_model->modelFlags() & 0x1);
+    EXPECT_FALSE(inWorkSet(m_member));
+
+    // Changed: the work set's nodes are marked; one leaving it is unmarked.
+    notify(&WzGsBaseModel::onModified, m_transaction, false);
+    EXPECT_TRUE(inWorkSet(m_member));
+    EXPECT_FALSE(inWorkSet(m_removed));
+    EXPECT_FALSE(inWorkSet(m_original));
+    {
+        const WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        pImpl->m_workSet[m_member] |= WzDbLongTransactionImpl::kRemoved;
+        pImpl->m_workSet[m_removed] = WzDbLongTransactionImpl::kPrimary;
+    }
+    notify(&WzGsBaseModel::onModified, m_transaction, false);
+    EXPECT_FALSE(inWorkSet(m_member));
+    EXPECT_TRUE(inWorkSet(m_removed));
+
+    // Ended: every mark goes, with the container's and the model's.
+    notify(&WzGsBaseModel::onErased, m_transaction, false);
+    EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
+    EXPECT_FALSE(m_model->modelFlags() & 0x1);
+    EXPECT_FALSE(inWorkSet(m_removed));
+    EXPECT_FALSE(inWorkSet(m_member));
+}
+
+TEST_F(LongTransactionCacheTest, AChangedDrawOrderRegeneratesItsBlock)
+{
+    WzGsContainerNode* pContainer = show(false);
+    ASSERT_NE(pContainer, nullptr);
+    ASSERT_TRUE(pContainer->flags() & WzGsContainerNode::kAllValid);
+    pContainer->setFlagBits(WzGsNode::kChanged, false);
+    WzDbObjectId tableId;
+    {
+        const WzDbObjectPtr pMs = m_db->modelSpaceBlockId().openOrThrow();
+        const WzSmartPtr<WzDbSortentsTable> pTable =
+            static_cast<WzDbBlockTableRecord*>(pMs.get())->sortentsTable(true);
+        ASSERT_TRUE(pTable);
+        tableId = pTable->objectId();
+    }
+    notify(&WzGsBaseModel::onModified, tableId, false);
+    EXPECT_TRUE(pContainer->flags() & WzGsNode::kChanged);
+    EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kAllValid);
+    // The next frame lists the block again.
+    m_device->update();
+    EXPECT_TRUE(pContainer->flags() & WzGsContainerNode::kAllValid);
 }
 }  // namespace layouttest
