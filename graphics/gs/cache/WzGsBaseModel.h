@@ -133,6 +133,17 @@ public:
     // the container still lists it and deletes it later).
     void handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
     bool nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const;
+    // A layout became active. When paper-space line type scaling cannot make
+    // the model's recordings differ (the layout, or the database's current
+    // one, is the model layout or does not scale), the model-space and layout
+    // block containers keep a snapshot for the views that come back and the
+    // answer is true; otherwise, or when a container keeps per-viewport
+    // lists (it keeps no snapshot), everything regenerates and the answer is
+    // false.
+    virtual bool onLayoutActivated(const WzDbObjectId& layoutId);
+    // A layout (or viewport) changed: the snapshots of the model-space block
+    // and of the layout's block go.
+    virtual void onLayoutModified(const WzDbObjectId& objectId);
     // A drawable opened by id through the open function (null without one).
     WzGiDrawablePtr openById(const WzDbObjectId& id) const;
     // Every view redraws where the drawable lies; unknown extents inside a
