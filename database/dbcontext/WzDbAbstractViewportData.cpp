@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
@@ -51,11 +52,7 @@ template <class T>
 T* viewAs(const WzRxObject* obj)
 {
     if (!obj) throw WzError(eNotThatKindOfClass);
-    // No reference is taken: a database object's references are opens, and
-    // giving one back on a closed object fails.
-    auto* p = dynamic_cast<T*>(const_cast<WzRxObject*>(obj));
-    if (!p) rxThrowNotThatKindOfClass(obj, T::desc());
-    return p;
+    return extensionTarget<T>(obj);
 }
 
 const WzDbAbstractViewTableRecord* record(const WzRxObject* obj)

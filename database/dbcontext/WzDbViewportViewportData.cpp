@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/annotation/WzDbScale.h"
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
@@ -26,10 +27,7 @@ bool vpOutside(double v) noexcept
 WzDbViewport* viewportOf(const WzRxObject* obj)
 {
     if (!obj) throw WzError(eNotThatKindOfClass);
-    // No reference is taken (see the record variants).
-    auto* p = dynamic_cast<WzDbViewport*>(const_cast<WzRxObject*>(obj));
-    if (!p) rxThrowNotThatKindOfClass(obj, WzDbViewport::desc());
-    return p;
+    return extensionTarget<WzDbViewport>(obj);
 }
 
 // Runs a setter with temporary write access.

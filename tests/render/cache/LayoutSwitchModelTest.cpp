@@ -11,19 +11,11 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "gs/support/GsVectorView.h"
+#include "tests/render/cache/ShownModelSpace.h"
 #include "tests/render/layout/LayoutFixture.h"
 
 namespace layouttest
 {
-namespace
-{
-WzGiDrawablePtr lsOpen(WzDbObjectId id)
-{
-    WzDbObjectPtr p = id.open(WzDb::kForRead);
-    return WzGiDrawablePtr(p.get());
-}
-}  // namespace
-
 class LayoutSwitchModelTest : public LayoutDrawingTest
 {
 protected:
@@ -31,31 +23,14 @@ protected:
     {
         gstest::GsRecordingModule::s_vectorViews = true;
         LayoutDrawingTest::SetUp();
-        m_device = newDevice(m_context.get());
-        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(m_device.get());
-        ASSERT_NE(pDevice, nullptr);
-        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
-        m_model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        const WzSmartPtr<WzGsView> p = m_device->createView(nullptr, false);
-        m_view = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
-        ASSERT_TRUE(m_model && m_view);
-        m_model->setOpenDrawableFn(&lsOpen);
-        m_device->addView(m_view.get());
-        m_device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
-        m_modelSpace = m_db->modelSpaceBlockId().open(WzDb::kForRead);
-        m_view->addDrawable(m_modelSpace.get(), m_model.get());
-        m_device->update();
-        m_container = dynamic_cast<WzGsContainerNode*>(m_modelSpace->gsNode());
+        m_container = m_shown.show(newDevice(m_context.get()), m_db.get());
         ASSERT_NE(m_container, nullptr);
+        m_model = m_shown.model.get();
+        m_device = m_shown.device.get();
     }
     void TearDown() override
     {
-        if (m_view) m_view->eraseAllDrawables();
-        if (m_device && m_view) m_device->eraseView(m_view.get());
-        m_view = nullptr;
-        m_model = nullptr;
-        m_device = nullptr;
-        m_modelSpace = nullptr;
+        m_shown.release();
         LayoutDrawingTest::TearDown();
         gstest::GsRecordingModule::s_vectorViews = false;
     }
@@ -65,10 +40,9 @@ protected:
         return checkedCast<WzDbDictionary>(pDict.get())->getAt(WzString(name));
     }
 
-    WzGsDevicePtr m_device;
-    WzGsBaseModelPtr m_model;
-    WzSmartPtr<gstest::GsVectorView> m_view;
-    WzDbObjectPtr m_modelSpace;
+    ShownModelSpace m_shown;
+    WzGsBaseModel* m_model = nullptr;
+    WzGsDevice* m_device = nullptr;
     WzGsContainerNode* m_container = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "gs/support/GsVectorView.h"
 #include "render/views/WzDbDatabasePE.h"
+#include "tests/render/cache/ShownModelSpace.h"
 #include "tests/render/layout/LayoutFixture.h"
 
 namespace layouttest
@@ -128,12 +129,6 @@ namespace layouttest
 {
 namespace
 {
-WzGiDrawablePtr ltcOpen(WzDbObjectId id)
-{
-    WzDbObjectPtr p = id.open(WzDb::kForRead);
-    return WzGiDrawablePtr(p.get());
-}
-
 WzDbObjectId ltcAppendLine(WzDbDatabase* pDb, const WzGePoint3d& a, const WzGePoint3d& b)
 {
     WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
@@ -171,36 +166,15 @@ protected:
     }
     void TearDown() override
     {
-        if (m_view) m_view->eraseAllDrawables();
-        if (m_device && m_view) m_device->eraseView(m_view.get());
-        m_view = nullptr;
-        m_model = nullptr;
-        m_device = nullptr;
+        m_shown.release();
         m_context = nullptr;
         m_db = nullptr;
         LongTransactionModelTest::TearDown();
     }
-    // One view showing model space through a model that opens by id, after
-    // one frame: the container node.
     WzGsContainerNode* show(bool modelInTransaction)
     {
         m_context = newContext(m_db.get());
-        m_device = newDevice(m_context.get());
-        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(m_device.get());
-        if (!pDevice) return nullptr;
-        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
-        m_model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-        const WzSmartPtr<WzGsView> p = m_device->createView(nullptr, false);
-        m_view = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
-        if (!m_model || !m_view) return nullptr;
-        m_model->setOpenDrawableFn(&ltcOpen);
-        if (modelInTransaction) m_model->setModelFlags(0x1, true);
-        m_device->addView(m_view.get());
-        m_device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
-        m_modelSpace = m_db->modelSpaceBlockId().open(WzDb::kForRead);
-        m_view->addDrawable(m_modelSpace.get(), m_model.get());
-        m_device->update();
-        return dynamic_cast<WzGsContainerNode*>(m_modelSpace->gsNode());
+        return m_shown.show(newDevice(m_context.get()), m_db.get(), modelInTransaction);
     }
     std::uint32_t entityFlags(const WzDbObjectId& id) const
     {
@@ -215,16 +189,13 @@ protected:
     void notify(void (WzGsBaseModel::*fn)(WzGiDrawable*, WzGiDrawable*), const WzDbObjectId& id, bool inModelSpace)
     {
         const WzDbObjectPtr p = id.openOrThrow();
-        (m_model.get()->*fn)(p.get(), inModelSpace ? m_modelSpace.get() : nullptr);
+        (m_shown.model.get()->*fn)(p.get(), inModelSpace ? m_shown.modelSpace.get() : nullptr);
     }
 
     WzDbDatabasePtr m_db;
     WzDbObjectId m_original, m_member, m_removed, m_transaction;
     WzGiContextForDbDatabasePtr m_context;
-    WzGsDevicePtr m_device;
-    WzGsBaseModelPtr m_model;
-    WzSmartPtr<gstest::GsVectorView> m_view;
-    WzDbObjectPtr m_modelSpace;
+    ShownModelSpace m_shown;
 };
 
 TEST_F(LongTransactionCacheTest, AContainerMadeDuringTheTransactionMarksTheWorkSet)
@@ -270,13 +241,13 @@ TEST_F(LongTransactionCacheTest, TheModelFollowsTheTransactionFromStartToEnd)
     WzGsContainerNode* pContainer = show(false);
     ASSERT_NE(pContainer, nullptr);
     EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
-    EXPECT_FALSE(m_model->modelFlags() & 0x1);
+    EXPECT_FALSE(m_shown.model->modelFlags() & 0x1);
 
     // Started: the edited block's container and the model know.
     m_db->setLongTransactionId(m_transaction);
     notify(&WzGsBaseModel::onAdded, m_transaction, false);
     EXPECT_TRUE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
-    EXPECT_TRUE(m_model->modelFlags() & 0x1);
+    EXPECT_TRUE(m_shown.model->modelFlags() & 0x1);
     EXPECT_FALSE(inWorkSet(m_member));
 
     // Changed: the work set's nodes are marked; one leaving it is unmarked.
@@ -297,7 +268,7 @@ TEST_F(LongTransactionCacheTest, TheModelFollowsTheTransactionFromStartToEnd)
     // Ended: every mark goes, with the container's and the model's.
     notify(&WzGsBaseModel::onErased, m_transaction, false);
     EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kInLongTransaction);
-    EXPECT_FALSE(m_model->modelFlags() & 0x1);
+    EXPECT_FALSE(m_shown.model->modelFlags() & 0x1);
     EXPECT_FALSE(inWorkSet(m_removed));
     EXPECT_FALSE(inWorkSet(m_member));
 }
@@ -320,7 +291,7 @@ TEST_F(LongTransactionCacheTest, AChangedDrawOrderRegeneratesItsBlock)
     EXPECT_TRUE(pContainer->flags() & WzGsNode::kChanged);
     EXPECT_FALSE(pContainer->flags() & WzGsContainerNode::kAllValid);
     // The next frame lists the block again.
-    m_device->update();
+    m_shown.device->update();
     EXPECT_TRUE(pContainer->flags() & WzGsContainerNode::kAllValid);
 }
 }  // namespace layouttest
