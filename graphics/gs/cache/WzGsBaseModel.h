@@ -233,6 +233,9 @@ public:
 
     virtual void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawableFn = fn; }
     OpenDrawableFn openDrawableFn() const noexcept { return m_openDrawableFn; }
+    // The drawable of the id through the open callback (null: a null id, no
+    // callback, or it does not open).
+    WzGiDrawablePtr openDrawable(WzDbObjectId id) const;
     // Base-model reactors may veto; then the path is highlighted.
     void highlight(const WzGiPathNode& path, bool on) override;
     // The drawable at the end of the path is highlighted as a whole (marker
@@ -318,6 +321,16 @@ public:
     bool isShareCandidate(std::uint32_t viewIndex);
     // The view records without a device mapping.
     void noteUnmappedRecording(std::uint32_t viewIndex);
+
+    // A layout becomes active. When neither it nor the layout left scales
+    // line types in paper space, what model space (and the layout's block)
+    // recorded stays as candidates for the views that come back unchanged
+    // and the answer is true; otherwise, or for an id that is no layout,
+    // everything is invalidated and the answer is false.
+    virtual bool onLayoutActivated(WzDbObjectId layoutId);
+    // A layout (or another object of its database) changed: the candidates
+    // kept by model space and by the layout's block are dropped.
+    virtual void onLayoutModified(WzDbObjectId objectId);
 
     // Metafiles kept for reuse across a layout switch and reused.
     std::uint32_t keptForReuseCount = 0;
