@@ -322,16 +322,6 @@ public:
     // The view records without a device mapping.
     void noteUnmappedRecording(std::uint32_t viewIndex);
 
-    // A layout becomes active. When neither it nor the layout left scales
-    // line types in paper space, what model space (and the layout's block)
-    // recorded stays as candidates for the views that come back unchanged
-    // and the answer is true; otherwise, or for an id that is no layout,
-    // everything is invalidated and the answer is false.
-    virtual bool onLayoutActivated(WzDbObjectId layoutId);
-    // A layout (or another object of its database) changed: the candidates
-    // kept by model space and by the layout's block are dropped.
-    virtual void onLayoutModified(WzDbObjectId objectId);
-
     // Metafiles kept for reuse across a layout switch and reused.
     std::uint32_t keptForReuseCount = 0;
     std::uint32_t reusedCount = 0;

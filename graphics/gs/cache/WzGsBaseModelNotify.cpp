@@ -5,11 +5,9 @@
 #include <algorithm>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
-#include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
-#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gi/WzGiPathNode.h"
@@ -77,28 +75,6 @@ std::vector<WzGsEntityNode*> notifyListedEntities(WzGsContainerNode& container)
 bool notifyIsLightKind(WzGiDrawable& drawable)
 {
     return wzGsIsLightType(drawable.drawableType());
-}
-
-const WzDbBaseLayoutPE* notifyLayoutOf(const WzGiDrawable* pDrawable)
-{
-    return pDrawable ? dynamic_cast<const WzDbBaseLayoutPE*>(layoutPE(pDrawable)) : nullptr;
-}
-
-// The model-space block and the current layout of the database the object
-// belongs to (null ids when it belongs to none).
-struct NotifyDatabaseIds
-{
-    WzDbObjectId modelSpace;
-    WzDbObjectId currentLayout;
-};
-NotifyDatabaseIds notifyDatabaseIdsOf(const WzGiDrawable* pDrawable)
-{
-    WzDbDatabase* pDb = nullptr;
-    const auto* pPE =
-        pDrawable ? dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pDrawable, pDb)) : nullptr;
-    if (!pPE || !pDb) return {};
-    auto* pObject = static_cast<WzRxObject*>(pDb);
-    return {pPE->modelSpaceBlockId(pObject), pPE->currentLayoutId(pObject)};
 }
 }  // namespace
 
@@ -444,63 +420,3 @@ void WzGsBaseModel::highlightPath(const WzGiPathNode& path, bool on)
     if (!redrawn) handleModified(pDrawable.get(), pTop.get());
 }
 
-// --- layouts --------------------------------------------------------------------------------------
-
-bool WzGsBaseModel::onLayoutActivated(WzDbObjectId layoutId)
-{
-    keptForReuseCount = 0;
-    reusedCount = 0;
-    const WzGiDrawablePtr pLayout = openDrawable(layoutId);
-    const WzDbBaseLayoutPE* pPE = notifyLayoutOf(pLayout.get());
-    if (!pPE)
-    {
-        invalidate(2);
-        return false;
-    }
-    const bool modelLayout = pPE->isModelLayout(pLayout.get());
-    const NotifyDatabaseIds ids = notifyDatabaseIdsOf(pLayout.get());
-    const WzGiDrawablePtr pModelSpace = openDrawable(ids.modelSpace);
-    const WzGiDrawablePtr pBlock = modelLayout ? WzGiDrawablePtr() : openDrawable(pPE->blockTableRecordId(pLayout.get()));
-    WzGsContainerNode* const containers[2] = {notifyContainerOf(*this, pModelSpace.get()),
-                                              notifyContainerOf(*this, pBlock.get())};
-    // Line types scaled in paper space draw model space differently in the
-    // two layouts: only when neither scales does what was recorded stay.
-    bool keep = false;
-    if (modelLayout || !pPE->psltScale(pLayout.get()))
-    {
-        const WzGiDrawablePtr pCurrent = openDrawable(ids.currentLayout);
-        if (const WzDbBaseLayoutPE* pCurrentPE = notifyLayoutOf(pCurrent.get()))
-            keep = pCurrentPE->blockTableRecordId(pCurrent.get()) == ids.modelSpace ||
-                   !pCurrentPE->psltScale(pCurrent.get());
-    }
-    // A container with lists per viewport keeps no snapshot: it is drawn anew.
-    for (const WzGsContainerNode* p : containers)
-        if (p && (p->flags() & WzGsContainerNode::kPerViewport)) keep = false;
-    if (!keep)
-    {
-        invalidate(2);
-        return false;
-    }
-    for (WzGsNode* p = firstNode(WzGsNode::kLayerNode); p; p = p->nextNode())
-        if (p->flags() & WzGsLayerNode::kPerView) p->invalidate(nullptr, nullptr, 0);
-    for (WzGsContainerNode* p : containers)
-        if (p) p->saveViewState();
-    WzGsBaseModel::invalidate(1);
-    return true;
-}
-
-void WzGsBaseModel::onLayoutModified(WzDbObjectId objectId)
-{
-    const WzGiDrawablePtr pObject = openDrawable(objectId);
-    const NotifyDatabaseIds ids = notifyDatabaseIdsOf(pObject.get());
-    const WzGiDrawablePtr pModelSpace = openDrawable(ids.modelSpace);
-    if (WzGsContainerNode* p = notifyContainerOf(*this, pModelSpace.get())) p->restoreViewState();
-    if (const WzDbBaseLayoutPE* pPE = notifyLayoutOf(pObject.get()))
-    {
-        const WzDbObjectId blockId = pPE->blockTableRecordId(pObject.get());
-        const WzGiDrawablePtr pBlock = blockId != ids.modelSpace ? openDrawable(blockId) : WzGiDrawablePtr();
-        if (WzGsContainerNode* p = notifyContainerOf(*this, pBlock.get())) p->restoreViewState();
-    }
-    keptForReuseCount = 0;
-    reusedCount = 0;
-}
