@@ -57,20 +57,20 @@ WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice&)
 
 WzGsBaseVectorizeDevice::WzGsBaseVectorizeDevice()
     : m_userContext(DummyContext::instance()),
-      m_transientManager(WzRxObjectImpl<WzGsTransientManagerImpl, WzGiTransientManager>::createObject(this)),
       m_selfReference(WzRxObjectImpl<WzGsDeviceSelfReference>::createObject())
 {
     // Everything is out of date until the first update.
     m_flags |= kGsDeviceInvalid;
     markAllOverlaysInvalid();
     m_selfReference->setDevice(this);
+    // After the self reference: the manager learns of the device's end from it.
+    m_transientManager = WzRxObjectImpl<WzGsTransientManagerImpl, WzGiTransientManager>::createObject(this);
 }
 
 WzGsBaseVectorizeDevice::~WzGsBaseVectorizeDevice()
 {
+    // Managers someone else still holds learn from this that the device is gone.
     m_selfReference->setDevice(nullptr);
-    // A manager someone else still holds must not reach this device.
-    setTransientManager(nullptr);
     try
     {
         eraseAllViews();
@@ -96,10 +96,7 @@ void WzGsBaseVectorizeDevice::unregisterView(WzGsViewImpl* pView) noexcept
 
 void WzGsBaseVectorizeDevice::setTransientManager(WzGiTransientManager* pManager)
 {
-    if (pManager == m_transientManager.get()) return;
-    if (auto* pOld = dynamic_cast<WzGsTransientManagerImpl*>(m_transientManager.get()); pOld && pOld->device() == this)
-        pOld->detachDevice();
-    m_transientManager = pManager;
+    if (pManager != m_transientManager.get()) m_transientManager = pManager;
 }
 
 void WzGsBaseVectorizeDevice::setModule(WzGsBaseModule* pModule)

@@ -17,6 +17,16 @@ WzGsBaseModel* baseModelOf(WzGsModel* pModel)
 }
 }  // namespace
 
+WzGsTransientManagerImpl::WzGsTransientManagerImpl(WzGsBaseVectorizeDevice* pDevice)
+    : m_device(pDevice ? pDevice->selfReference() : nullptr)
+{
+}
+
+WzGsBaseVectorizeDevice* WzGsTransientManagerImpl::device() const noexcept
+{
+    return m_device ? m_device->device() : nullptr;
+}
+
 WzGsTransientManagerImpl::~WzGsTransientManagerImpl()
 {
     // The records (and their drawables) go first, then the modes with their
@@ -51,12 +61,13 @@ std::vector<WzGiDrawable*> WzGsTransientManagerImpl::group(std::int32_t mode, st
 
 WzGiViewportIdArray WzGsTransientManagerImpl::viewportIdsOrAll(const WzGiViewportIdArray& viewportIds) const
 {
-    if (!viewportIds.isEmpty() || !m_pDevice) return viewportIds;
+    const WzGsBaseVectorizeDevice* pDevice = device();
+    if (!viewportIds.isEmpty() || !pDevice) return viewportIds;
     WzGiViewportIdArray all;
-    const std::uint32_t count = m_pDevice->numViews();
+    const std::uint32_t count = pDevice->numViews();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        const WzGsViewImpl* pView = m_pDevice->viewImplAt(i);
+        const WzGsViewImpl* pView = pDevice->viewImplAt(i);
         if (!pView) continue;
         const std::int32_t id = pView->storedClientInfo().viewportIndex;
         if (id != -1 && !all.contains(static_cast<std::uint32_t>(id))) all.append(static_cast<std::uint32_t>(id));
@@ -66,11 +77,15 @@ WzGiViewportIdArray WzGsTransientManagerImpl::viewportIdsOrAll(const WzGiViewpor
 
 WzGsViewImpl* WzGsTransientManagerImpl::viewForViewportId(std::uint32_t viewportId) const
 {
-    if (!m_pDevice) return nullptr;
-    for (std::uint32_t i = m_pDevice->numViews(); i-- > 0;)
+    const WzGsBaseVectorizeDevice* pDevice = device();
+    if (!pDevice) return nullptr;
+    for (std::uint32_t i = pDevice->numViews(); i-- > 0;)
     {
-        WzGsViewImpl* pView = m_pDevice->viewImplAt(i);
-        if (pView && static_cast<std::uint32_t>(pView->storedClientInfo().viewportIndex) == viewportId) return pView;
+        WzGsViewImpl* pView = pDevice->viewImplAt(i);
+        if (!pView) continue;
+        // A view without a viewport (-1) is the view of no id.
+        const std::int32_t id = pView->storedClientInfo().viewportIndex;
+        if (id != -1 && static_cast<std::uint32_t>(id) == viewportId) return pView;
     }
     return nullptr;
 }
@@ -107,7 +122,8 @@ bool WzGsTransientManagerImpl::addTransient(WzGiDrawable* pDrawable, std::int32_
         if (!pView) continue;
         if (!modeRecord.model)
         {
-            WzSmartPtr<WzGsModel> pModel = m_pDevice->createModel();
+            // A view was found, so the device is there.
+            WzSmartPtr<WzGsModel> pModel = device()->createModel();
             if (WzGsBaseModel* pBase = baseModelOf(pModel.get())) pBase->setRenderType(renderTypeOfMode(mode));
             modeRecord.model = pModel;
         }
@@ -198,21 +214,23 @@ void WzGsTransientManagerImpl::updateTransient(WzGiDrawable* pDrawable, const Wz
     const auto found = m_drawables.find(pDrawable);
     if (found == m_drawables.end()) return;
     const WzGiViewportIdArray ids = viewportIdsOrAll(viewportIds);
-    std::set<WzGsModel*> models;
+    // Held: a model's reactor may erase the drawable, and the manager then
+    // lets go of the models of its modes.
+    std::map<WzGsModel*, WzSmartPtr<WzGsModel>> models;
     std::set<std::uint32_t> viewports;
     for (const Registration& registration : found->second->registrations)
     {
         if (!ids.contains(registration.viewportId)) continue;
         WzGsModel* pModel = m_modes[static_cast<std::size_t>(registration.mode)].model.get();
         if (pModel)
-            models.insert(pModel);
+            models.try_emplace(pModel, pModel);
         else
             viewports.insert(registration.viewportId);
     }
     // Keeps the drawable while the models hear of it.
     const WzGiDrawablePtr pKeep = found->second->drawable;
-    for (WzGsModel* pModel : models)
-        if (WzGsBaseModel* pBase = baseModelOf(pModel)) pBase->onModified(pDrawable, nullptr);
+    for (const auto& [pAddress, pModel] : models)
+        if (WzGsBaseModel* pBase = baseModelOf(pModel.get())) pBase->onModified(pDrawable, nullptr);
     for (const std::uint32_t id : viewports)
         if (WzGsViewImpl* pView = viewForViewportId(id)) pView->invalidate();
 }

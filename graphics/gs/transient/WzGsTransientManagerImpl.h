@@ -19,6 +19,7 @@
 #include "graphics/gs/WzGsModel.h"
 
 class WzGsBaseVectorizeDevice;
+class WzGsDeviceSelfReference;
 class WzGsViewImpl;
 
 class WzGsTransientManagerImpl : public WzGiTransientManager
@@ -26,7 +27,7 @@ class WzGsTransientManagerImpl : public WzGiTransientManager
 public:
     static constexpr std::int32_t kModeCount = 6;
 
-    explicit WzGsTransientManagerImpl(WzGsBaseVectorizeDevice* pDevice) : m_pDevice(pDevice) {}
+    explicit WzGsTransientManagerImpl(WzGsBaseVectorizeDevice* pDevice);
     ~WzGsTransientManagerImpl() override;
     WzGsTransientManagerImpl(const WzGsTransientManagerImpl&) = delete;
     WzGsTransientManagerImpl& operator=(const WzGsTransientManagerImpl&) = delete;
@@ -43,10 +44,10 @@ public:
     std::uint32_t getFreeSubViewportId(std::int32_t mode, std::int32_t& subViewportId,
                                        const WzGiViewportIdArray& viewportIds) override;
 
-    // The owning device; null once the device is gone (the manager then
-    // keeps its records but reaches no view).
-    WzGsBaseVectorizeDevice* device() const noexcept { return m_pDevice; }
-    void detachDevice() noexcept { m_pDevice = nullptr; }
+    // The owning device, also while another manager stands in for this one;
+    // null once the device is gone (the manager then keeps its records but
+    // reaches no view).
+    WzGsBaseVectorizeDevice* device() const noexcept;
 
     // The render type of the model of a mode (the graphics model's types).
     static std::int32_t renderTypeOfMode(std::int32_t mode) noexcept;
@@ -89,7 +90,8 @@ private:
     // Whether a viewport of the mode has a group with the sub-viewport id.
     bool usesSubViewportId(const ModeRecord& mode, std::uint32_t viewportId, std::int64_t subViewportId) const;
 
-    WzGsBaseVectorizeDevice* m_pDevice;
+    // The device's own back reference: it learns of the device's end.
+    WzSmartPtr<WzGsDeviceSelfReference> m_device;
     // The records go before the modes (members go in reverse order).
     std::array<ModeRecord, kModeCount> m_modes;
     std::map<const WzGiDrawable*, std::unique_ptr<DrawableRecord>> m_drawables;

@@ -362,3 +362,95 @@ TEST_F(TransientManagerTest, AManagerOutlivingItsDeviceReachesNoViewAndReleasesI
     EXPECT_EQ(pKept->getFreeSubViewportId(0, s, idsOf({1})), 2u);
     EXPECT_EQ(s, 1);
 }
+
+namespace
+{
+// Erases the drawable from the manager the first time a model hears of it.
+class ErasingReactor : public WzGsModelReactor
+{
+public:
+    bool onModified(WzGsModel*, WzGiDrawable* pDrawable, WzGiDrawable*) override
+    {
+        if (pManager && pDrawable) pManager->eraseTransient(pDrawable, WzGiViewportIdArray());
+        pManager = nullptr;
+        ++calls;
+        return true;
+    }
+    WzGsTransientManagerImpl* pManager = nullptr;
+    int calls = 0;
+};
+}  // namespace
+
+TEST_F(TransientManagerTest, ADrawableErasedWhileItsModelsHearOfTheUpdateLeavesTheOtherModelsReachable)
+{
+    const auto view = viewWithId("A", 1);
+    const GsNodeDrawablePtr d = newDrawable();
+    ASSERT_TRUE(manager->addTransient(d.get(), 0, 0, idsOf({1})));
+    ASSERT_TRUE(manager->addTransient(d.get(), 3, 0, idsOf({1})));
+    // Whichever model hears first erases the drawable, which lets both
+    // models of the manager go.
+    ErasingReactor reactor;
+    reactor.pManager = manager;
+    for (const std::int32_t mode : {0, 3})
+        dynamic_cast<WzGsBaseModel*>(manager->modelOfMode(mode))->addModelReactor(&reactor);
+    manager->updateTransient(d.get(), WzGiViewportIdArray());
+    EXPECT_EQ(reactor.calls, 2);
+    EXPECT_EQ(manager->drawableCount(), 0u);
+    EXPECT_EQ(manager->modelOfMode(0), nullptr);
+    EXPECT_EQ(manager->modelOfMode(3), nullptr);
+    EXPECT_TRUE(view->drawables().empty());
+}
+
+TEST_F(TransientManagerTest, AManagerSetAsideAndBackReachesItsDeviceUntilTheDeviceGoes)
+{
+    const auto view = viewWithId("A", 1);
+    const WzSmartPtr<WzGiTransientManager> own(manager);
+    const WzSmartPtr<WzGiTransientManager> other =
+        WzRxObjectImpl<WzGsTransientManagerImpl, WzGiTransientManager>::createObject(device.get());
+    device->setTransientManager(other.get());
+    device->setTransientManager(own.get());
+    const GsNodeDrawablePtr d = newDrawable(), e = newDrawable();
+    ASSERT_TRUE(manager->addTransient(d.get(), 0, 0, WzGiViewportIdArray()));
+    EXPECT_EQ(shown(*view), std::vector<WzGiDrawable*>{d.get()});
+    // A manager made for the device but not held by it still reaches it.
+    auto* pOther = dynamic_cast<WzGsTransientManagerImpl*>(other.get());
+    ASSERT_TRUE(pOther->addTransient(e.get(), 1, 0, WzGiViewportIdArray()));
+    EXPECT_EQ(shown(*view), (std::vector<WzGiDrawable*>{d.get(), e.get()}));
+
+    // Once the device is gone neither reaches it: an empty list names no
+    // viewport and nothing is shown.
+    manager = nullptr;
+    device = nullptr;
+    for (auto* p : {dynamic_cast<WzGsTransientManagerImpl*>(own.get()), pOther})
+    {
+        EXPECT_EQ(p->device(), nullptr);
+        const GsNodeDrawablePtr f = newDrawable();
+        EXPECT_TRUE(p->addTransient(f.get(), 2, 0, WzGiViewportIdArray()));
+        EXPECT_TRUE(p->group(2, 1, 0).empty());
+        EXPECT_TRUE(p->addTransient(f.get(), 2, 0, idsOf({1})));
+        EXPECT_EQ(p->modelOfMode(2), nullptr);
+    }
+}
+
+TEST_F(TransientManagerTest, OddViewportAndSubViewportIdsKeepTheirPlaces)
+{
+    const auto none = viewWithId("none", -1);
+    const auto odd = viewWithId("odd", -7);
+    const GsNodeDrawablePtr a = newDrawable(), b = newDrawable(), c = newDrawable();
+    // The id a view without a viewport carries names no view.
+    ASSERT_TRUE(manager->addTransient(a.get(), 0, 0, idsOf({0xFFFFFFFFu})));
+    EXPECT_TRUE(none->drawables().empty());
+    EXPECT_EQ(manager->group(0, 0xFFFFFFFFu, 0), std::vector<WzGiDrawable*>{a.get()});
+    EXPECT_EQ(manager->modelOfMode(0), nullptr);
+    // Any other negative id is a viewport like the rest, and the extreme
+    // sub-viewport ids order their groups.
+    ASSERT_TRUE(manager->addTransient(b.get(), 1, INT32_MAX, WzGiViewportIdArray()));
+    ASSERT_TRUE(manager->addTransient(c.get(), 1, INT32_MIN, WzGiViewportIdArray()));
+    EXPECT_EQ(shown(*odd), (std::vector<WzGiDrawable*>{c.get(), b.get()}));
+    EXPECT_TRUE(none->drawables().empty());
+    std::int32_t s = INT32_MIN;
+    EXPECT_EQ(manager->getFreeSubViewportId(1, s, WzGiViewportIdArray()), 2u);
+    EXPECT_EQ(s, 0);
+    ASSERT_TRUE(manager->eraseTransient(a.get(), idsOf({0xFFFFFFFFu})));
+    EXPECT_EQ(manager->drawableCount(), 2u);
+}
