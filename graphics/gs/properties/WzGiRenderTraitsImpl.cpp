@@ -17,10 +17,10 @@ bool WzGiSpotLightTraitsImpl::setHotspotAndFalloff(double hotspot, double fallof
 
 void WzGiRenderEnvironmentTraitsImpl::setEnvironment(const WzGiMaterialTexture* pTexture)
 {
-    m_data.m_environment = nullptr;
-    if (!pTexture) return;
-    WzRxObjectPtr pClone = pTexture->cloneObject();
-    if (dynamic_cast<WzGiMaterialTexture*>(pClone.get())) m_data.m_environment = pClone;
+    // Cloned before the held texture goes: it may be the one given.
+    WzRxObjectPtr pClone = pTexture ? pTexture->cloneObject() : WzRxObjectPtr();
+    if (!dynamic_cast<WzGiMaterialTexture*>(pClone.get())) pClone = nullptr;
+    m_data.m_environment = pClone;
 }
 
 WzGiMaterialTexturePtr WzGiRenderEnvironmentTraitsImpl::environment() const

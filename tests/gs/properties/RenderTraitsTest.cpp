@@ -379,3 +379,19 @@ TEST_F(RenderTraitsTest, RenderEnvironmentKeepsACopyOfAMaterialTextureOnly)
     env->setEnvironment(&odd);
     EXPECT_FALSE(env->environment());
 }
+
+TEST_F(RenderTraitsTest, RenderEnvironmentGivenItsOwnTextureKeepsIt)
+{
+    const auto env = make<WzGiRenderEnvironmentTraits>(u"WzGiRenderEnvironmentTraitsImpl");
+    ASSERT_TRUE(env);
+    const WzRxObjectPtr pMade = createObjectOfClass(WzString(u"WzGiImageFileTexture"));
+    auto* pFile = dynamic_cast<WzGiImageFileTexture*>(pMade.get());
+    ASSERT_NE(pFile, nullptr);
+    pFile->setSourceFileName(WzString(u"sky.png"));
+    env->setEnvironment(pFile);
+    // The held texture itself, with no other reference to it.
+    const WzGiMaterialTexture* pHeld = env->environment().get();
+    env->setEnvironment(pHeld);
+    ASSERT_TRUE(env->environment());
+    EXPECT_TRUE(env->environment()->isEqualTo(pFile));
+}
