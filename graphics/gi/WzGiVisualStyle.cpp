@@ -406,13 +406,13 @@ class VsContainerFace : public WzGiFaceStyle
 {
 public:
     explicit VsContainerFace(WzGiVisualStyleDataContainer& style) : m_style(style) {}
-    void setLightingModel(std::int32_t value) override { m_style.valueForWrite(0).setInt(value); }
+    void setLightingModel(std::int32_t value) override { m_style.valueToSet(0).setInt(value); }
     std::int32_t lightingModel() const override { return m_style.value(0).asInt(); }
-    void setLightingQuality(std::int32_t value) override { m_style.valueForWrite(1).setInt(value); }
+    void setLightingQuality(std::int32_t value) override { m_style.valueToSet(1).setInt(value); }
     std::int32_t lightingQuality() const override { return m_style.value(1).asInt(); }
-    void setFaceColorMode(std::int32_t value) override { m_style.valueForWrite(2).setInt(value); }
+    void setFaceColorMode(std::int32_t value) override { m_style.valueToSet(2).setInt(value); }
     std::int32_t faceColorMode() const override { return m_style.value(2).asInt(); }
-    void setFaceModifiers(std::int32_t value) override { m_style.valueForWrite(3).setInt(value); }
+    void setFaceModifiers(std::int32_t value) override { m_style.valueToSet(3).setInt(value); }
     std::int32_t setFaceModifier(std::uint32_t mask, bool on) override
     {
         const std::uint32_t bits = std::uint32_t(faceModifiers());
@@ -422,19 +422,19 @@ public:
     std::int32_t faceModifiers() const override { return m_style.value(3).asInt(); }
     void setOpacityLevel(double value, bool enable) override
     {
-        m_style.valueForWrite(4).setDouble(value);
+        m_style.valueToSet(4).setDouble(value);
         if (enable) setFaceModifier(kOpacity, true);
     }
     double opacityLevel() const override { return m_style.value(4).asDouble(); }
     void setSpecularLevel(double value, bool enable) override
     {
-        m_style.valueForWrite(5).setDouble(value);
+        m_style.valueToSet(5).setDouble(value);
         if (enable) setFaceModifier(kSpecular, true);
     }
     double specularLevel() const override { return m_style.value(5).asDouble(); }
     void setMonoColor(const WzCmColorBase& color, bool enable) override
     {
-        m_style.valueForWrite(6).setColor(WzCmEntityColor(color.color()));
+        m_style.valueToSet(6).setColor(WzCmEntityColor(color.color()));
         if (enable) setFaceColorMode(3);
     }
     const WzCmColorBase& monoColor() const override { return m_mono; }
@@ -471,7 +471,7 @@ public:
     std::int32_t obscuredLinetype() const override { return intAt(11); }
     void setIntersectionLinetype(std::int32_t value) override { setInt(12, value); }
     std::int32_t intersectionLinetype() const override { return intAt(12); }
-    void setCreaseAngle(double value) override { m_style.valueForWrite(13).setDouble(value); }
+    void setCreaseAngle(double value) override { m_style.valueToSet(13).setDouble(value); }
     double creaseAngle() const override { return m_style.value(13).asDouble(); }
     void setEdgeModifiers(std::int32_t value) override { setInt(14, value); }
     std::int32_t setEdgeModifier(std::uint32_t mask, bool on) override { return flag(14, mask, on); }
@@ -485,7 +485,7 @@ public:
     WzCmColorBase& edgeColor() override { return m_edge; }
     void setEdgeOpacityLevel(double value, bool enable) override
     {
-        m_style.valueForWrite(16).setDouble(value);
+        m_style.valueToSet(16).setDouble(value);
         enableBit(kOpacity, enable);
     }
     double edgeOpacityLevel() const override { return m_style.value(16).asDouble(); }
@@ -506,17 +506,17 @@ public:
     std::int32_t haloGap() const override { return intAt(22); }
     void setIsolines(std::int32_t value) override { setInt(23, std::uint16_t(value)); }
     std::int32_t isolines() const override { return intAt(23); }
-    void setHidePrecision(bool value) override { m_style.valueForWrite(24).setBool(value); }
+    void setHidePrecision(bool value) override { m_style.valueToSet(24).setBool(value); }
     bool hidePrecision() const override { return m_style.value(24).asBool(); }
     void setEdgeStyleApply(std::int32_t value) override { m_style.m_edgeStyleApply = value; }
     std::int32_t edgeStyleApply() const override { return m_style.m_edgeStyleApply; }
 
 private:
     std::int32_t intAt(std::int32_t property) const { return m_style.value(property).asInt(); }
-    void setInt(std::int32_t property, std::int32_t value) { m_style.valueForWrite(property).setInt(value); }
+    void setInt(std::int32_t property, std::int32_t value) { m_style.valueToSet(property).setInt(value); }
     void setColor(std::int32_t property, const WzCmColorBase& color)
     {
-        m_style.valueForWrite(property).setColor(WzCmEntityColor(color.color()));
+        m_style.valueToSet(property).setColor(WzCmEntityColor(color.color()));
     }
     std::int32_t flag(std::int32_t property, std::uint32_t mask, bool on)
     {
@@ -545,7 +545,7 @@ class VsContainerDisplay : public WzGiDisplayStyle
 {
 public:
     explicit VsContainerDisplay(WzGiVisualStyleDataContainer& style) : m_style(style) {}
-    void setDisplaySettings(std::int32_t value) override { m_style.valueForWrite(25).setInt(value); }
+    void setDisplaySettings(std::int32_t value) override { m_style.valueToSet(25).setInt(value); }
     std::int32_t setDisplaySettingFlag(std::uint32_t mask, bool on) override
     {
         const std::uint32_t bits = std::uint32_t(displaySettings());
@@ -553,9 +553,9 @@ public:
         return displaySettings();
     }
     std::int32_t displaySettings() const override { return m_style.value(25).asInt(); }
-    void setBrightness(double value) override { m_style.valueForWrite(26).setDouble(value); }
+    void setBrightness(double value) override { m_style.valueToSet(26).setDouble(value); }
     double brightness() const override { return m_style.value(26).asDouble(); }
-    void setShadowType(std::int32_t value) override { m_style.valueForWrite(27).setInt(value); }
+    void setShadowType(std::int32_t value) override { m_style.valueToSet(27).setInt(value); }
     std::int32_t shadowType() const override { return m_style.value(27).asInt(); }
 
 private:
@@ -679,6 +679,13 @@ WzGiVariant& WzGiVisualStyleDataContainer::valueForWrite(std::int32_t property)
 {
     if (!vsIsValidProperty(property)) throw WzError_InvalidIndex();
     return *m_properties[static_cast<std::size_t>(property)];
+}
+
+WzGiVariant& WzGiVisualStyleDataContainer::valueToSet(std::int32_t property)
+{
+    WzGiVariant& v = valueForWrite(property);
+    m_operations[static_cast<std::size_t>(property)] = 1;
+    return v;
 }
 
 bool WzGiVisualStyleDataContainer::setPropertyValue(std::int32_t property, const WzCmColor& value,

@@ -307,9 +307,12 @@ public:
     WzGiVariantPtr propertyValue(std::int32_t property, std::int32_t* pOperation = nullptr) const override;
     std::int32_t propertyOperation(std::int32_t property) const override;
 
-    // For the parts: the stored value, and a store that keeps the operation.
+    // For the parts: the stored value, the value changed in place keeping its
+    // operation (the colour adapters), and the value a part's setter stores,
+    // which gives it operation 1.
     const WzGiVariant& value(std::int32_t property) const;
     WzGiVariant& valueForWrite(std::int32_t property);
+    WzGiVariant& valueToSet(std::int32_t property);
     // Not a numbered property: the parts keep it beside the values.
     std::int32_t m_edgeStyleApply = 0;
 

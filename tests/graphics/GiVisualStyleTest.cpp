@@ -289,6 +289,32 @@ TEST(GiVisualStyle, PartSettersSwitchTheirBitOnlyWhenEnabled)
     EXPECT_EQ(edge.setEdgeStyle(WzGiEdgeStyle::kObscured, false), 0);
 }
 
+TEST(GiVisualStyle, PartSettersGiveTheirPropertiesOperationOne)
+{
+    Style s;
+    for (std::int32_t n = 0; n <= 27; ++n) s.setPropertyOperation(n, 0);
+    s.setPropertyOperation(53, 0);
+    WzCmColor c;
+    c.setColorIndex(5);
+    s.faceStyle().setSpecularLevel(12.0, false);
+    s.faceStyle().setMonoColor(c, false);
+    s.edgeStyle().setEdgeStyle(WzGiEdgeStyle::kObscured, true);
+    s.edgeStyle().setSilhouetteColor(c);
+    s.edgeStyle().setProperty53Value(4, false);
+    s.displayStyle().setShadowType(2);
+    for (const std::int32_t n : {5, 6, 8, 20, 53, 27})
+    {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.propertyOperation(n), 1);
+    }
+    // Properties no setter reached keep theirs.
+    for (const std::int32_t n : {2, 14, 26}) EXPECT_EQ(s.propertyOperation(n), 0);
+    // A change through a colour adapter is not a set: the operation stays.
+    s.setPropertyOperation(9, 0);
+    s.edgeStyle().intersectionColor().setColorIndex(2);
+    EXPECT_EQ(s.propertyOperation(9), 0);
+}
+
 TEST(GiVisualStyle, PartCopiesLetTheCopiedModifierBitsWin)
 {
     Style source;
