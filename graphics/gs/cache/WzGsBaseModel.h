@@ -233,9 +233,6 @@ public:
 
     virtual void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawableFn = fn; }
     OpenDrawableFn openDrawableFn() const noexcept { return m_openDrawableFn; }
-    // The drawable of the id through the open callback (null: a null id, no
-    // callback, or it does not open).
-    WzGiDrawablePtr openDrawable(WzDbObjectId id) const;
     // Base-model reactors may veto; then the path is highlighted.
     void highlight(const WzGiPathNode& path, bool on) override;
     // The drawable at the end of the path is highlighted as a whole (marker

@@ -6,6 +6,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 
 namespace
@@ -57,7 +58,7 @@ bool WzGsBaseModel::onLayoutActivated(const WzDbObjectId& layoutId)
         if (keeps)
         {
             for (WzGsNode* p = firstNode(WzGsNode::kLayerNode); p; p = p->nextNode())
-                if (p->flags() & WzGsNode::kLongTransaction) p->invalidate(nullptr, nullptr, 0);
+                if (p->flags() & WzGsLayerNode::kPerView) p->invalidate(nullptr, nullptr, 0);
             for (WzGsContainerNode* p : containers)
                 if (p) p->saveViewState();
             invalidate(1);

@@ -78,11 +78,6 @@ bool notifyIsLightKind(WzGiDrawable& drawable)
 }
 }  // namespace
 
-WzGiDrawablePtr WzGsBaseModel::openDrawable(WzDbObjectId id) const
-{
-    return !id.isNull() && m_openDrawableFn ? m_openDrawableFn(id) : WzGiDrawablePtr();
-}
-
 // --- hooks ----------------------------------------------------------------------------------------
 
 void WzGsBaseModel::onAdded(WzGiDrawable* pAdded, WzGiDrawable* pParent)
@@ -127,7 +122,7 @@ WzGsContainerNode* WzGsBaseModel::longTransactionContainer(WzGiDrawable* pTransa
     const WzDbBaseLongTransactionPE* pPE = notifyLongTransactionOf(pTransaction);
     if (!pPE) return nullptr;
     const WzDbObjectId blockId = pPE->blockId(pTransaction);
-    pBlock = openDrawable(blockId);
+    pBlock = openById(blockId);
     return pBlock ? notifyContainerOf(*this, pBlock.get()) : nullptr;
 }
 
@@ -171,7 +166,7 @@ void WzGsBaseModel::handleModified(WzGiDrawable* pDrawable, WzGiDrawable* pParen
             return;
         }
         const WzDbObjectId blockId = pSortEnts->blockId(pDrawable);
-        const WzGiDrawablePtr pBlock = openDrawable(blockId);
+        const WzGiDrawablePtr pBlock = openById(blockId);
         if (WzGsNode* pBlockNode = pBlock ? notifyNodeOf(*this, pBlock.get()) : nullptr)
         {
             pBlockNode->setFlagBits(WzGsNode::kChanged, true);
@@ -388,7 +383,7 @@ void WzGsBaseModel::highlightPath(const WzGiPathNode& path, bool on)
     auto drawableOf = [&](const WzGiPathNode* pElement) -> WzGiDrawablePtr
     {
         if (const WzGiDrawable* p = pElement->transientDrawable()) return WzGiDrawablePtr(p);
-        return openDrawable(pElement->persistentDrawableId());
+        return openById(pElement->persistentDrawableId());
     };
     const WzGiPathNode* pLast = chain.back();
     if (pLast->selectionMarker() != 0) throw WzError(eNotImplementedYet);
