@@ -334,15 +334,22 @@ void WzGsImageBackgroundImpl::draw(WzGsBaseVectorizer& vectorizer, WzGiDrawable*
         return;
     }
 
-    // The grid is anchored at the view's lower-left corner: it starts one
+    // The grid is anchored at the view's corner where the tiles start, the
+    // lower-left one unless a negative scale mirrors them: it starts one
     // column and one row early when the centred tile does not reach it.
     const WzGePoint3d o = c - tileU * 0.5 - tileV * 0.5;
-    const double kx = std::floor((p[0] - o).dotProduct(tileU / lu) / lu);
-    const double ky = std::floor((p[0] - o).dotProduct(tileV / lv) / lv);
+    const auto firstTile = [p, &o](const WzGeVector3d& dir, double length) {
+        double least = (p[0] - o).dotProduct(dir);
+        for (int i = 1; i < 4; ++i) least = std::min(least, (p[i] - o).dotProduct(dir));
+        return std::floor(least / length);
+    };
+    const double kx = firstTile(tileU / lu, lu), ky = firstTile(tileV / lv, lv);
     const WzGePoint3d s = o + tileU * kx + tileV * ky;
-    // Whole tiles across the view (a rounding error in the ratio adds none),
-    // and one more for the grid's start before the view's corner.
-    const double across = std::ceil(r.width / lu - 1e-9), up = std::ceil(r.height / lv - 1e-9);
+    // Whole tiles across the view (a rounding error in the ratio adds none,
+    // but a view always takes one), and one more for the grid's start before
+    // the view's corner.
+    const double across = std::max(1.0, std::ceil(r.width / lu - 1e-9));
+    const double up = std::max(1.0, std::ceil(r.height / lv - 1e-9));
     const double columns = across + 1.0, rows = up + 1.0;
     // Tiles smaller than the view's pixels show nothing but noise, and there
     // would be more of them than pixels.

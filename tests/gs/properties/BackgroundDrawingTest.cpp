@@ -687,3 +687,75 @@ TEST_F(BackgroundDrawingTest, GroundPlanesAndSkiesDrawNothingAndLightingDrawsOnl
     ASSERT_EQ(ofKind("polygon").size(), 1u);
     EXPECT_EQ(ofKind("polygon")[0].traits.m_color.color(), 0xC2010203u);
 }
+
+// Tiles of mirrored images run from their anchor the other way: the grid
+// must still start before the view and cover it. Device y runs down, so a
+// tile spans its origin plus pw·u and ph·v, whatever their signs.
+TEST_F(BackgroundDrawingTest, MirroredTilesStillCoverTheWholeView)
+{
+    const double pw = 30, ph = 20;
+    for (const auto& scales : {std::pair<double, double>{-1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}, {-1.5, 0.7}})
+    {
+        SCOPED_TRACE(std::to_string(scales.first) + " " + std::to_string(scales.second));
+        const WzGsBackgroundPtr p = make(u"WzGsImageBackgroundImpl");
+        installLoader(makeImage(30, 20));
+        WzGiImageBackgroundTraitsData r = imageRecord(false, false, true);
+        r.m_xOffset = 11;
+        r.m_yOffset = -7;
+        r.m_xScale = scales.first;
+        r.m_yScale = scales.second;
+        draw(*p, WzGsBackgroundData(r));
+        const std::vector<GsPrimitive> tiles = ofKind("raster");
+        ASSERT_FALSE(tiles.empty());
+        // No more tiles than a grid over the view needs.
+        const double tw = pw * std::fabs(scales.first), th = ph * std::fabs(scales.second);
+        EXPECT_LE(tiles.size(), std::size_t((std::ceil(200 / tw) + 1) * (std::ceil(200 / th) + 1)));
+        // Every sampled device point of the view lies in a tile (the snap
+        // moves origins by up to one pixel, hence the margin of the samples).
+        for (double x = 1.5; x < 199; x += 7)
+            for (double y = 1.5; y < 199; y += 7)
+            {
+                bool covered = false;
+                for (const GsPrimitive& t : tiles)
+                {
+                    const double x0 = t.points[0].x, x1 = x0 + pw * t.u.x;
+                    const double y0 = t.points[0].y, y1 = y0 + ph * t.v.y;
+                    if (x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
+                        y <= std::max(y0, y1))
+                        covered = true;
+                }
+                ASSERT_TRUE(covered) << "gap at device " << x << ", " << y;
+            }
+        // The grid handed whole to an output covers the view too.
+        BgRecordingOutput output(WzGsBackgroundOutput::kImages);
+        draw(*p, WzGsBackgroundData(r), &output);
+        ASSERT_EQ(output.calls.size(), 1u);
+        const WzGeMatrix3d toDevice = view->worldToDeviceMatrix();
+        const WzGePoint3d a = toDevice.multiplyPoint(output.calls[0].points[0]);
+        const WzGePoint3d b = toDevice.multiplyPoint(output.calls[0].points[2]);
+        EXPECT_LE(std::min(a.x, b.x), 1e-9);
+        EXPECT_GE(std::max(a.x, b.x), 200 - 1e-9);
+        EXPECT_LE(std::min(a.y, b.y), 1e-9);
+        EXPECT_GE(std::max(a.y, b.y), 200 - 1e-9);
+    }
+}
+
+// Tiles thinner than a pixel one way and far taller than the view the
+// other: the rows round to none, and the columns still count as more tiles
+// than the view has pixels, so nothing is drawn (not billions of tiles).
+TEST_F(BackgroundDrawingTest, TilesNarrowerThanAPixelAndTallerThanTheViewDrawNothing)
+{
+    for (const auto& shape : {std::pair<std::uint32_t, std::uint32_t>{1, 1}, {1, 100000}})
+    {
+        const WzGsBackgroundPtr p = make(u"WzGsImageBackgroundImpl");
+        installLoader(makeImage(shape.first, shape.second));
+        WzGiImageBackgroundTraitsData r = imageRecord(false, false, true);
+        r.m_xScale = 1e-9;
+        r.m_yScale = 1e13;
+        draw(*p, WzGsBackgroundData(r));
+        EXPECT_EQ(ofKind("raster").size(), 0u);
+        BgRecordingOutput output(WzGsBackgroundOutput::kImages);
+        draw(*p, WzGsBackgroundData(r), &output);
+        EXPECT_EQ(output.calls.size(), 0u);
+    }
+}
