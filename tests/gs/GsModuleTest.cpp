@@ -2,11 +2,13 @@
 // reactors, and the graphics system module kept loaded while any device
 // module uses it.
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "graphics/gs/module/WzGsModuleObject.h"
+#include "graphics/gs/properties/WzGsBackgroundProperties.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "runtime/WzRxDictionary.h"
 #include "gs/support/GsFixture.h"
@@ -174,5 +176,62 @@ TEST(GsModuleLifetimeTest, TheLastReleaseUnregistersEveryClassEvenOneAlreadyGone
     EXPECT_NE(WzGiSpotLightTraitsImpl::desc(), nullptr);
     releaseGsModule();
     EXPECT_EQ(registeredGsClassCount(), 0);
+    rxUninitialize();
+}
+
+namespace
+{
+// The whole class registry as text: every registered name with its
+// parent's name and whether it can be created, in name order.
+std::vector<std::string> classRegistry()
+{
+    std::vector<std::string> rows;
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    if (!pDict) return rows;
+    const auto text = [](const WzString& s) {
+        std::string out;
+        for (const char16_t* q = s.chars(); q && *q; ++q) out += char(*q & 0x7F);
+        return out;
+    };
+    for (WzRxDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+    {
+        const auto* pClass = dynamic_cast<const WzRxClass*>(it->object().get());
+        std::string row = text(it->key());
+        if (pClass && pClass->parentClass()) row += " < " + text(pClass->parentClass()->className());
+        if (pClass && pClass->constructorFunction()) row += " +";
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+}  // namespace
+
+// Start-up, shut-down and start-up again leave the registry as it was, also
+// when a class went away before the shut-down, and the graphics interface
+// module the start-up took is given back with it.
+TEST(GsModuleLifetimeTest, StartingStoppingAndStartingAgainLeavesTheClassRegistryAsItWas)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services3;
+    ASSERT_TRUE(rxInitialize(&services3));
+    const std::vector<std::string> before = classRegistry();
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(acquireGsModule(), nullptr);
+    const std::vector<std::string> running = classRegistry();
+    EXPECT_GT(running.size(), before.size());
+    releaseGsModule();
+    EXPECT_EQ(classRegistry(), before);
+
+    ASSERT_NE(acquireGsModule(), nullptr);
+    EXPECT_EQ(classRegistry(), running);
+    // The node base goes first, before the node classes that name it.
+    WzGsBackgroundProperties::rxUninit();
+    WzGsNode::rxUninit();
+    EXPECT_EQ(wztest::thrownCode([] { releaseGsModule(); }), 0);
+    EXPECT_EQ(classRegistry(), before);
+
+    ASSERT_NE(acquireGsModule(), nullptr);
+    EXPECT_EQ(classRegistry(), running);
+    releaseGsModule();
+    EXPECT_EQ(classRegistry(), before);
     rxUninitialize();
 }
