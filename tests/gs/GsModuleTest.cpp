@@ -235,3 +235,26 @@ TEST(GsModuleLifetimeTest, StartingStoppingAndStartingAgainLeavesTheClassRegistr
     EXPECT_EQ(classRegistry(), before);
     rxUninitialize();
 }
+
+// A start-up that fails part way (a protocol name found in the class
+// dictionary that is not a class) takes back what it registered, so the
+// next start-up, once the name is a class again or gone, gets no 313.
+TEST(GsModuleLifetimeTest, AStartUpThatFailsLeavesNothingRegistered)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services4;
+    ASSERT_TRUE(rxInitialize(&services4));
+    const std::vector<std::string> before = classRegistry();
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    ASSERT_NE(pDict, nullptr);
+    const WzRxDictionaryPtr notAClass = newRxDictionary();
+    pDict->putAt(WzString(u"WzDbBaseLayerPE"), notAClass.get());
+    EXPECT_EQ(wztest::thrownCode([] { acquireGsModule(); }), eNotThatKindOfClass);
+    EXPECT_EQ(gsModule(), nullptr);
+    pDict->remove(WzString(u"WzDbBaseLayerPE"));
+    EXPECT_EQ(classRegistry(), before);
+    EXPECT_EQ(wztest::thrownCode([] { ASSERT_NE(acquireGsModule(), nullptr); }), 0);
+    EXPECT_NE(WzGsViewImpl::desc(), nullptr);
+    releaseGsModule();
+    EXPECT_EQ(classRegistry(), before);
+    rxUninitialize();
+}

@@ -110,6 +110,11 @@ void WzGsModuleObject::initApp()
     }
     catch (...)
     {
+        // A start-up that fails takes back what it registered, so that a
+        // later one starts from the registry as it was.
+        unregisterTransientManagerExtension();
+        releaseProtocolClasses();
+        unregisterGsClasses();
         if (g_gsGiTaken) wzGiModuleRelease();
         g_gsGiTaken = false;
         g_pGsModule = pPrevious;
