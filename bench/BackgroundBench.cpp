@@ -61,21 +61,12 @@ public:
     }
 };
 
-class BgBenchRuntime
+class BgBenchRuntime : public BenchListRuntime<BgBenchContext>
 {
 public:
-    BgBenchRuntime()
+    BgBenchRuntime() : BenchListRuntime(u"BgBench.hvv")
     {
-        rxInitialize(&m_services);
-        m_pModule = dynamic_cast<BenchListModule*>(
-            getOrCreateModule(WzString(u"BgBench.hvv"), &wzCreateStaticModule<BenchListModule>));
-        const WzGsDevicePtr p = m_pModule->createDevice();
-        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
-        device->setUserGiContext(&context);
-        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 3000}, {4000, 0}});
+        addView(nullptr, WzGsDCRect{{0, 3000}, {4000, 0}});
         view->setView(WzGePoint3d(3, -2, 12), WzGePoint3d(3, -2, 2), WzGeVector3d(0.3, 1, 0), 400, 300);
         view->output().setDestination(counter);
         if (WzRxClass* pLoader = WzGiRasterImageLoader::desc())
@@ -85,10 +76,6 @@ public:
     {
         if (WzRxClass* pLoader = WzGiRasterImageLoader::desc()) pLoader->setConstructorFunction(nullptr);
         view->output().setDestination(WzGiEmptyGeometry::kVoid());
-        view = nullptr;
-        device = nullptr;
-        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(u"BgBench.hvv"));
-        rxUninitialize();
     }
 
     // Draws the background as a view displaying its properties does: in a
@@ -103,12 +90,7 @@ public:
         view->endViewPass();
     }
 
-    WzStaticRxObject<RxSystemServicesImpl> m_services;
-    BenchListModule* m_pModule = nullptr;
-    BgBenchContext context;
     BgBenchCounter counter;
-    WzSmartPtr<WzGsBaseVectorizeDevice> device;
-    WzSmartPtr<BenchListView> view;
 };
 
 WzGsBackgroundPtr bgBenchMake(const char16_t* name)

@@ -1,7 +1,8 @@
 #pragma once
 // A vectorizing view for the benchmarks whose device output goes nowhere; it
 // records display lists the way the raster device does while `lists` is set,
-// and the device module that makes such views.
+// the device module that makes such views, and a running runtime with one
+// device of that module and one view.
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/metafile/WzGiGeometryMetafile.h"
@@ -9,6 +10,9 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzRxInit.h"
 
 class BenchListView : public WzGsBaseViewVectorizer
 {
@@ -66,4 +70,50 @@ protected:
     {
         return WzRxObjectImpl<BenchListView, WzGsViewImpl>::createObject();
     }
+};
+
+// The runtime started with the bench's device module loaded under its name
+// and one device drawing with the context; addView gives it its view. The
+// view and device go before the module is unloaded and the runtime stops.
+template <class Context>
+class BenchListRuntime
+{
+    WzStaticRxObject<RxSystemServicesImpl> m_services;
+    WzString m_moduleName;
+    BenchListModule* m_pModule = nullptr;
+
+public:
+    explicit BenchListRuntime(const char16_t* moduleName, std::uint32_t options = 0) : m_moduleName(moduleName)
+    {
+        rxInitialize(&m_services);
+        m_pModule = dynamic_cast<BenchListModule*>(
+            getOrCreateModule(m_moduleName, &wzCreateStaticModule<BenchListModule>));
+        const WzGsDevicePtr p = m_pModule->createDevice();
+        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
+        if (options) device->setOptions(options);
+        device->setUserGiContext(&context);
+    }
+    ~BenchListRuntime()
+    {
+        view = nullptr;
+        device = nullptr;
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(m_moduleName);
+        rxUninitialize();
+    }
+    BenchListRuntime(const BenchListRuntime&) = delete;
+    BenchListRuntime& operator=(const BenchListRuntime&) = delete;
+
+    // The view of the client's viewport (none: a plain view) on the device
+    // rectangle.
+    void addView(const ViewClientInfo* pInfo, const WzGsDCRect& rect)
+    {
+        const WzSmartPtr<WzGsView> v = device->createView(pInfo, false);
+        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
+        device->addView(view.get());
+        device->onSize(rect);
+    }
+
+    Context context;
+    WzSmartPtr<WzGsBaseVectorizeDevice> device;
+    WzSmartPtr<BenchListView> view;
 };

@@ -52,36 +52,14 @@ private:
     WzGePoint3d m_a, m_b;
 };
 
-class VectBenchRuntime
+class VectBenchRuntime : public BenchListRuntime<VectBenchContext>
 {
 public:
-    VectBenchRuntime()
+    VectBenchRuntime() : BenchListRuntime(u"VectBench.hvv", kGsOptionPartialUpdate)
     {
-        rxInitialize(&m_services);
-        m_pModule = dynamic_cast<BenchListModule*>(
-            getOrCreateModule(WzString(u"VectBench.hvv"), &wzCreateStaticModule<BenchListModule>));
-        const WzGsDevicePtr p = m_pModule->createDevice();
-        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
-        device->setOptions(kGsOptionPartialUpdate);
-        device->setUserGiContext(&context);
-        const WzSmartPtr<WzGsView> v = device->createView(nullptr, false);
-        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 1000}, {1000, 0}});
+        addView(nullptr, WzGsDCRect{{0, 1000}, {1000, 0}});
         view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 100, 100);
     }
-    ~VectBenchRuntime()
-    {
-        view = nullptr;
-        device = nullptr;
-        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(u"VectBench.hvv"));
-        rxUninitialize();
-    }
-    WzStaticRxObject<RxSystemServicesImpl> m_services;
-    BenchListModule* m_pModule = nullptr;
-    VectBenchContext context;
-    WzSmartPtr<WzGsBaseVectorizeDevice> device;
-    WzSmartPtr<BenchListView> view;
 };
 
 void BM_ViewUpdateAndDisplay(benchmark::State& state)

@@ -101,48 +101,31 @@ bool classRegistered(const char16_t* name)
     return pDict && dynamic_cast<WzRxClass*>(pDict->getAt(WzString(name)).get());
 }
 
-class VpBenchRuntime
+class VpBenchRuntime : public BenchListRuntime<VpBenchContext>
 {
 public:
-    VpBenchRuntime()
+    VpBenchRuntime() : BenchListRuntime(u"VpBench.hvv")
     {
-        rxInitialize(&m_services);
-        m_pModule = dynamic_cast<BenchListModule*>(
-            getOrCreateModule(WzString(u"VpBench.hvv"), &wzCreateStaticModule<BenchListModule>));
-        const WzGsDevicePtr p = m_pModule->createDevice();
-        device = WzSmartPtr<WzGsBaseVectorizeDevice>(dynamic_cast<WzGsBaseVectorizeDevice*>(p.get()));
-        device->setUserGiContext(&context);
-
         const auto viewport = add(VpBenchObject::kViewport, 0x100);
         withGradient = classRegistered(u"WzGsBackgroundProperties");
         if (withGradient) viewport->background = add(VpBenchObject::kGradient, 0x200)->id();
         viewport->visualStyle = add(VpBenchObject::kStyle, 0x300)->id();
         ViewClientInfo info;
         info.viewportObject = viewport->id();
-        const WzSmartPtr<WzGsView> v = device->createView(&info, false);
-        view = WzSmartPtr<BenchListView>(dynamic_cast<BenchListView*>(v.get()));
-        device->addView(view.get());
-        device->onSize(WzGsDCRect{{0, 3000}, {4000, 0}});
+        addView(&info, WzGsDCRect{{0, 3000}, {4000, 0}});
     }
     ~VpBenchRuntime()
     {
         view = nullptr;
         device = nullptr;
         context.objects.clear();
-        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(u"VpBench.hvv"));
-        rxUninitialize();
     }
     const WzGsViewportProperties* properties() const
     {
         return dynamic_cast<const WzGsViewportProperties*>(view->propertiesObjectRef().get());
     }
 
-    WzStaticRxObject<RxSystemServicesImpl> m_services;
-    BenchListModule* m_pModule = nullptr;
-    VpBenchContext context;
     std::map<std::uintptr_t, std::unique_ptr<WzDbStub>> stubs;
-    WzSmartPtr<WzGsBaseVectorizeDevice> device;
-    WzSmartPtr<BenchListView> view;
     bool withGradient = false;
 
 private:
