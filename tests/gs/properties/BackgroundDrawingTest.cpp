@@ -327,24 +327,39 @@ TEST_F(BackgroundDrawingTest, AnObliqueBandStillCoversTheWholeView)
     // Off-axis rotation and horizon: every corner of the view lies in one of
     // the emitted quads.
     const WzGsBackgroundPtr g = make(u"WzGsGradientBackgroundImpl");
-    draw(*g, WzGsBackgroundData(gradient(0.3, 0.2, 33.0)));
-    const std::vector<GsPrimitive> shells = ofKind("shell");
-    ASSERT_EQ(shells.size(), 4u);
-    const auto inside = [](const std::vector<WzGePoint3d>& q, double x, double y) {
-        // Parallelogram coordinates of (x, y) over q0, q1 - q0 and q3 - q0.
-        const double ax = q[1].x - q[0].x, ay = q[1].y - q[0].y, bx = q[3].x - q[0].x, by = q[3].y - q[0].y;
-        const double det = ax * by - ay * bx;
-        const double s = ((x - q[0].x) * by - (y - q[0].y) * bx) / det;
-        const double t = (ax * (y - q[0].y) - ay * (x - q[0].x)) / det;
-        return s >= -1e-9 && s <= 1 + 1e-9 && t >= -1e-9 && t <= 1 + 1e-9;
-    };
-    for (double x : {0.0, 200.0, 57.0})
-        for (double y : {0.0, 200.0, 131.0})
-        {
-            int covering = 0;
-            for (const GsPrimitive& s : shells) covering += inside(s.points, x, y);
-            EXPECT_GE(covering, 1) << x << ", " << y;
-        }
+    // Horizons inside, at and past the view's edges, rotations beyond a turn
+    // (1e300 degrees reduced), and bands from the widest to a hair's width.
+    const struct
+    {
+        double horizon, height, rotation;
+        std::size_t quads;
+    } cases[] = {{0.3, 0.2, 33.0, 4},  {1.0, 0.5, -1e300, 0}, {-2.0, 0.3, 1e17, 0}, {3.0, 0.0, 721.0, 0},
+                 {0.5, 0.5, 1e-300, 0}, {0.0, 1e-12, 45.0, 0}, {0.7, 5.0, -135.0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.horizon) + " " + std::to_string(c.height) + " " + std::to_string(c.rotation));
+        draw(*g, WzGsBackgroundData(gradient(c.horizon, c.height, c.rotation)));
+        const std::vector<GsPrimitive> shells = ofKind("shell");
+        if (c.quads) ASSERT_EQ(shells.size(), c.quads);
+        ASSERT_FALSE(shells.empty());
+        for (const GsPrimitive& s : shells)
+            for (const WzGePoint3d& q : s.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+        const auto inside = [](const std::vector<WzGePoint3d>& q, double x, double y) {
+            // Parallelogram coordinates of (x, y) over q0, q1 - q0 and q3 - q0.
+            const double ax = q[1].x - q[0].x, ay = q[1].y - q[0].y, bx = q[3].x - q[0].x, by = q[3].y - q[0].y;
+            const double det = ax * by - ay * bx;
+            const double s = ((x - q[0].x) * by - (y - q[0].y) * bx) / det;
+            const double t = (ax * (y - q[0].y) - ay * (x - q[0].x)) / det;
+            return s >= -1e-9 && s <= 1 + 1e-9 && t >= -1e-9 && t <= 1 + 1e-9;
+        };
+        for (double x : {0.0, 200.0, 57.0})
+            for (double y : {0.0, 200.0, 131.0})
+            {
+                int covering = 0;
+                for (const GsPrimitive& s : shells) covering += inside(s.points, x, y);
+                EXPECT_GE(covering, 1) << x << ", " << y;
+            }
+    }
 }
 
 TEST_F(BackgroundDrawingTest, AnOutputTakesTheBandsAsGradientPolygonsAndTheFillsAsSolidOnes)
