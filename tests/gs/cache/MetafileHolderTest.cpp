@@ -261,3 +261,44 @@ TEST(MetafileHolderTest, AHolderIsOneByteOfBitsAndOnePointer)
     EXPECT_EQ(refs(m), 2u);
 }
 }  // namespace gstest
+
+namespace gstest
+{
+// Three holders sharing one buffer, each written in its own way, one of them
+// with an element of the shared buffer as the value: every holder ends with
+// its own contents and every record with one reference per slot holding it.
+TEST(MetafileHolderTest, ThreeHoldersOfOneBufferWrittenEachTheirWayKeepTheirOwnContents)
+{
+    using Slots = std::vector<const WzGsEntityNode::Metafile*>;
+    const MetafilePtr a = mhRecord(), b = mhRecord(), c = mhRecord();
+    {
+        Holder first;
+        first.setMetafileAt(0, a.get());
+        first.setMetafileAt(1, b.get());
+        Holder second = first;
+        Holder third = second;
+        EXPECT_EQ(first.arrayReferenceCount(), 3);
+        third.setMetafileAt(0, c.get());
+        second.resize(4, second.at(1));
+        first.insertAt(0, first.at(1));
+        EXPECT_EQ(mhSlots(first), (Slots{b.get(), a.get(), b.get()}));
+        EXPECT_EQ(mhSlots(second), (Slots{a.get(), b.get(), b.get(), b.get()}));
+        EXPECT_EQ(mhSlots(third), (Slots{c.get(), b.get()}));
+        EXPECT_EQ(refs(a), 1u + 2u);
+        EXPECT_EQ(refs(b), 1u + 2u + 3u + 1u);
+        EXPECT_EQ(refs(c), 1u + 1u);
+        for (const Holder* h : {&first, &second, &third}) EXPECT_EQ(h->arrayReferenceCount(), 1);
+        // A copy of a copy shares again; emptying one leaves the other whole.
+        Holder fourth = third;
+        third.release();
+        EXPECT_EQ(mhSlots(fourth), (Slots{c.get(), b.get()}));
+        EXPECT_EQ(fourth.arrayReferenceCount(), 1);
+        // Shrinking a shared buffer to nothing, then writing past the end.
+        Holder fifth = second;
+        fifth.resize(0);
+        EXPECT_EQ(mhSlots(second).size(), 4u);
+        EXPECT_EQ(wztest::thrownCode([&] { fifth.writableAt(0); }), eInvalidIndex);
+    }
+    for (const MetafilePtr* m : {&a, &b, &c}) EXPECT_EQ(refs(*m), 1u);
+}
+}  // namespace gstest
