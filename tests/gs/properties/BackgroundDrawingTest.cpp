@@ -340,7 +340,10 @@ TEST_F(BackgroundDrawingTest, AnObliqueBandStillCoversTheWholeView)
         SCOPED_TRACE(std::to_string(c.horizon) + " " + std::to_string(c.height) + " " + std::to_string(c.rotation));
         draw(*g, WzGsBackgroundData(gradient(c.horizon, c.height, c.rotation)));
         const std::vector<GsPrimitive> shells = ofKind("shell");
-        if (c.quads) ASSERT_EQ(shells.size(), c.quads);
+        if (c.quads)
+        {
+            ASSERT_EQ(shells.size(), c.quads);
+        }
         ASSERT_FALSE(shells.empty());
         for (const GsPrimitive& s : shells)
             for (const WzGePoint3d& q : s.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
