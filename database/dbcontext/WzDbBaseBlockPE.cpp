@@ -3,6 +3,7 @@
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -18,28 +19,21 @@ WZ_RX_DEFINE_MEMBERS(WzDbBaseBlockRefPE, WzRxObject)
 namespace
 {
 // A reference's attributes as runtime objects, each opened for read.
-class AttribIteratorWrapper : public WzRxIterator
+class AttribIteratorWrapper : public WzDbDatabaseWalk<WzDbObjectIterator>
 {
 public:
-    AttribIteratorWrapper(WzDbObjectIteratorPtr pIter, bool skipErased)
-        : m_pIter(std::move(pIter)), m_skipErased(skipErased)
+    AttribIteratorWrapper(WzDbDatabase* pDb, WzDbObjectIteratorPtr pIter, bool skipErased)
+        : WzDbDatabaseWalk(pDb, std::move(pIter)), m_skipErased(skipErased)
     {
-    }
-    bool done() const override { return !m_pIter || m_pIter->done(); }
-    bool next() override
-    {
-        if (done()) return false;
-        m_pIter->step(true, m_skipErased);
-        return !done();
-    }
-    WzRxObjectPtr object() const override
-    {
-        if (done()) return WzRxObjectPtr();
-        return WzRxObjectPtr(m_pIter->entity(WzDb::kForRead, !m_skipErased).get());
     }
 
 private:
-    WzDbObjectIteratorPtr m_pIter;
+    void step(WzDbObjectIterator& iter) override { iter.step(true, m_skipErased); }
+    WzRxObjectPtr current(WzDbObjectIterator& iter) const override
+    {
+        return WzRxObjectPtr(iter.entity(WzDb::kForRead, !m_skipErased).get());
+    }
+
     bool m_skipErased;
 };
 
@@ -79,9 +73,11 @@ public:
     }
     WzSmartPtr<WzRxIterator> attributeIterator(const WzRxObject* pReference, bool skipErased) const override
     {
-        WzDbObjectIteratorPtr pIter = extensionTarget<WzDbBlockReference>(pReference)->attributeIterator();
+        const WzDbBlockReference* pRef = extensionTarget<WzDbBlockReference>(pReference);
+        WzDbObjectIteratorPtr pIter = pRef->attributeIterator();
         if (pIter) pIter->start(true, skipErased);
-        return WzRxObjectImpl<AttribIteratorWrapper, WzRxIterator>::createObject(std::move(pIter), skipErased);
+        return WzRxObjectImpl<AttribIteratorWrapper, WzRxIterator>::createObject(pRef->database(), std::move(pIter),
+                                                                                 skipErased);
     }
     bool isAttribute(const WzRxObject* pObject) const override { return hasProtocol<WzDbAttribute>(pObject); }
     bool isBlockReference(const WzRxObject*) const override { return true; }

@@ -2,6 +2,7 @@
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 
+#include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "runtime/WzError.h"
@@ -23,30 +24,19 @@ public:
 };
 
 // The work set's objects as runtime objects, each opened for read.
-class LongTransWorkSetIteratorWrapper : public WzRxIterator
+class LongTransWorkSetIteratorWrapper : public WzDbDatabaseWalk<WzDbLongTransWorkSetIterator>
 {
 public:
-    explicit LongTransWorkSetIteratorWrapper(WzSmartPtr<WzDbLongTransWorkSetIterator> pIter)
-        : m_pIter(std::move(pIter))
-    {
-    }
-    bool done() const override { return !m_pIter || m_pIter->done(); }
-    bool next() override
-    {
-        if (done()) return false;
-        m_pIter->step();
-        return !done();
-    }
-    WzRxObjectPtr object() const override
-    {
-        if (done()) return WzRxObjectPtr();
-        WzDbObjectPtr pObject;
-        if (m_pIter->objectId().openObject(pObject, WzDb::kForRead, false) != eOk) return WzRxObjectPtr();
-        return WzRxObjectPtr(pObject.get());
-    }
+    using WzDbDatabaseWalk::WzDbDatabaseWalk;
 
 private:
-    WzSmartPtr<WzDbLongTransWorkSetIterator> m_pIter;
+    void step(WzDbLongTransWorkSetIterator& iter) override { iter.step(); }
+    WzRxObjectPtr current(WzDbLongTransWorkSetIterator& iter) const override
+    {
+        WzDbObjectPtr pObject;
+        if (iter.objectId().openObject(pObject, WzDb::kForRead, false) != eOk) return WzRxObjectPtr();
+        return WzRxObjectPtr(pObject.get());
+    }
 };
 
 class WzDbBaseLongTransactionPEImpl : public WzDbBaseLongTransactionPE
@@ -67,9 +57,10 @@ public:
     WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject* p, bool includeRemoved,
                                              bool includeSecondary) const override
     {
-        WzSmartPtr<WzDbLongTransWorkSetIterator> pIter =
-            extensionTarget<WzDbLongTransaction>(p)->workSetIterator(includeRemoved, includeSecondary);
-        return WzRxObjectImpl<LongTransWorkSetIteratorWrapper, WzRxIterator>::createObject(std::move(pIter));
+        const WzDbLongTransaction* pTransaction = extensionTarget<WzDbLongTransaction>(p);
+        WzSmartPtr<WzDbLongTransWorkSetIterator> pIter = pTransaction->workSetIterator(includeRemoved, includeSecondary);
+        return WzRxObjectImpl<LongTransWorkSetIteratorWrapper, WzRxIterator>::createObject(pTransaction->database(),
+                                                                                           std::move(pIter));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/dbcontext/WzDbLinetypeDescription.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -80,25 +81,28 @@ private:
 };
 
 // Layers walked as runtime objects, each opened for read.
-class LayerIterator : public WzRxIterator
+class LayerIterator : public WzDbDatabaseWalk<WzDbSymbolTableIterator>
 {
 public:
-    explicit LayerIterator(WzDbSymbolTableIteratorPtr pIter) : m_pIter(std::move(pIter)) {}
-    bool done() const override { return !m_pIter || m_pIter->done(); }
-    bool next() override
-    {
-        if (done()) return false;
-        m_pIter->step(true, true);
-        return !done();
-    }
-    WzRxObjectPtr object() const override
-    {
-        if (done()) return WzRxObjectPtr();
-        return m_pIter->getRecordId().open(WzDb::kForRead);
-    }
+    using WzDbDatabaseWalk::WzDbDatabaseWalk;
 
 private:
-    WzDbSymbolTableIteratorPtr m_pIter;
+    void step(WzDbSymbolTableIterator& iter) override { iter.step(true, true); }
+    WzRxObjectPtr current(WzDbSymbolTableIterator& iter) const override
+    {
+        return iter.getRecordId().open(WzDb::kForRead);
+    }
+};
+
+// A dictionary's entries, each opened as the dictionary's iterator opens them.
+class DictionaryEntries : public WzDbDatabaseWalk<WzDbDictionaryIterator>
+{
+public:
+    using WzDbDatabaseWalk::WzDbDatabaseWalk;
+
+private:
+    void step(WzDbDictionaryIterator& iter) override { iter.next(); }
+    WzRxObjectPtr current(WzDbDictionaryIterator& iter) const override { return iter.object(); }
 };
 } // namespace
 
@@ -302,7 +306,7 @@ WzSmartPtr<WzRxIterator> WzDbDatabasePE::layers(WzRxObject* pDb) const
 {
     const WzDbObjectPtr pTableObject = databaseOf(pDb)->layerTableId().openOrThrow(WzDb::kForRead);
     const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
-    return WzRxObjectImpl<LayerIterator, WzRxIterator>::createObject(pTable->newIterator(true, true));
+    return WzRxObjectImpl<LayerIterator, WzRxIterator>::createObject(databaseOf(pDb), pTable->newIterator(true, true));
 }
 
 WzDbObjectId WzDbDatabasePE::visualStyleId(WzRxObject* pDb, const WzString& name) const
@@ -336,22 +340,24 @@ namespace
 {
 // The entries of a dictionary of the database (made when missing), which
 // must open.
-WzSmartPtr<WzRxIterator> dictionaryEntries(const WzDbObjectId& dictId)
+WzSmartPtr<WzRxIterator> dictionaryEntries(WzDbDatabase* pDb, const WzDbObjectId& dictId)
 {
     const WzDbObjectPtr pObject = dictId.openOrThrow(WzDb::kForRead);
     const WzSmartPtr<WzDbDictionary> pDict = checkedCast<WzDbDictionary>(pObject.get());
-    return WzSmartPtr<WzRxIterator>(pDict->newIterator(1).get());
+    return WzRxObjectImpl<DictionaryEntries, WzRxIterator>::createObject(pDb, pDict->newIterator(1));
 }
 } // namespace
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::layouts(WzRxObject* pDb) const
 {
-    return dictionaryEntries(databaseOf(pDb)->layoutDictionaryId(true));
+    WzDbDatabase* pDatabase = databaseOf(pDb);
+    return dictionaryEntries(pDatabase, pDatabase->layoutDictionaryId(true));
 }
 
 WzSmartPtr<WzRxIterator> WzDbDatabasePE::visualStyles(WzRxObject* pDb) const
 {
-    return dictionaryEntries(databaseOf(pDb)->visualStyleDictionaryId(true));
+    WzDbDatabase* pDatabase = databaseOf(pDb);
+    return dictionaryEntries(pDatabase, pDatabase->visualStyleDictionaryId(true));
 }
 
 WzDbObjectId WzDbDatabasePE::modelLayoutId(WzRxObject* pDb) const

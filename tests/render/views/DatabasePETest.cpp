@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbObjectClasses.h"
+#include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
@@ -391,5 +397,62 @@ TEST_F(DatabasePETest, TheCurrentLongTransactionComesFromTheManager)
     EXPECT_TRUE(pe->currentLongTransaction(db.get()).isNull());
     db->redo();
     EXPECT_EQ(pe->currentLongTransaction(db.get()), transaction);
+}
+
+// Every walk the extensions hand out over a database's objects ends when the
+// database goes before it: nothing of the database is reached afterwards.
+TEST_F(DatabasePETest, WalksEndWithTheirDatabase)
+{
+    using Walk = std::function<WzSmartPtr<WzRxIterator>(WzDbDatabase*)>;
+    const auto appendToModel = [](WzDbDatabase* pDb, WzDbEntity* pEntity) {
+        WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        return static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pEntity);
+    };
+    const std::pair<const char*, Walk> walks[] = {
+        {"layers", [](WzDbDatabase* pDb) { return peOf(pDb)->layers(pDb); }},
+        {"layouts", [](WzDbDatabase* pDb) { return peOf(pDb)->layouts(pDb); }},
+        {"visual styles", [](WzDbDatabase* pDb) { return peOf(pDb)->visualStyles(pDb); }},
+        {"attributes",
+         [&](WzDbDatabase* pDb) {
+             const WzSmartPtr<WzDbBlockReference> pNew = WzDbBlockReference::createObject();
+             pNew->setBlockTableRecord(pDb->paperSpaceBlockId());
+             const WzDbObjectId id = appendToModel(pDb, pNew.get());
+             WzDbObjectPtr pRef = id.openOrThrow(WzDb::kForWrite);
+             for (int i = 0; i < 2; ++i)
+                 static_cast<WzDbBlockReference*>(pRef.get())->appendAttribute(WzDbAttribute::createObject().get());
+             pRef = nullptr;
+             pRef = id.openOrThrow();
+             return tryCast<WzDbBaseBlockRefPE>(pRef.get())->attributeIterator(pRef.get(), false);
+         }},
+        {"work set",
+         [&](WzDbDatabase* pDb) {
+             const WzSmartPtr<WzDbLongTransaction> pNew = WzDbLongTransaction::createObject();
+             auto* pImpl = static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(pNew.get()));
+             for (int i = 0; i < 2; ++i)
+                 pImpl->m_workSet[appendToModel(pDb, WzDbLine::createObject().get())] = WzDbLongTransactionImpl::kPrimary;
+             const WzDbObjectPtr pTransaction = pDb->addObject(pNew.get()).openOrThrow();
+             return tryCast<WzDbBaseLongTransactionPE>(pTransaction.get())->workSetIterator(pTransaction.get(), false,
+                                                                                             true);
+         }},
+    };
+    for (const auto& [what, walk] : walks)
+    {
+        SCOPED_TRACE(what);
+        WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        const WzSmartPtr<WzRxIterator> it = walk(db.get());
+        ASSERT_TRUE(it);
+        ASSERT_FALSE(it->done());
+        EXPECT_TRUE(it->object());
+        db = nullptr;
+        EXPECT_TRUE(it->done());
+        EXPECT_FALSE(it->object());
+        EXPECT_FALSE(it->next());
+    }
+    // A walk dropped first leaves its database's reactors as they were.
+    const WzDbDatabasePtr db = newDatabase();
+    const std::uint32_t reactors = WzDbDatabaseImpl::getImpl(db.get())->m_reactors.length();
+    for (const auto& [what, walk] : walks) walk(db.get());
+    EXPECT_EQ(WzDbDatabaseImpl::getImpl(db.get())->m_reactors.length(), reactors);
 }
 } // namespace dbpe_test
