@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeEllipArc2d.h"
 #include "geometry/curves/WzGeLinearEnt2d.h"
@@ -29,6 +30,21 @@ void require(bool valid)
     if (!valid) throw WzError(eInvalidInput);
 }
 
+// A spline the geometry library cannot make from the edge's data (spans that
+// overflow, weights or periods it refuses) is damaged data like the rest.
+template <class Make>
+WzGeNurbCurve2d madeByGeometry(Make make)
+{
+    try
+    {
+        return make();
+    }
+    catch (const WzError&)
+    {
+        throw WzError(eInvalidInput);
+    }
+}
+
 WzGeCurve2d splineCurve(const WzDbHatchEdge& e)
 {
     const std::uint32_t points = e.m_controlPoints.length();
@@ -37,11 +53,22 @@ WzGeCurve2d splineCurve(const WzDbHatchEdge& e)
         // Fit data alone: the curve through the fit points.
         require(e.m_fitPoints.length() >= 2);
         for (const WzGePoint2d& p : e.m_fitPoints) require(isFinite(p));
+        // Points that all coincide make no curve through them.
+        bool apart = false;
+        for (const WzGePoint2d& p : e.m_fitPoints) apart = apart || !p.isEqualTo(e.m_fitPoints[0]);
+        require(apart);
         require(isFinite(e.m_startTangent.x) && isFinite(e.m_startTangent.y) && isFinite(e.m_endTangent.x) &&
                 isFinite(e.m_endTangent.y));
-        WzGeNurbCurve2d curve;
-        curve.setFitData(e.m_fitPoints, e.m_startTangent, e.m_endTangent);
-        return curve;
+        return madeByGeometry([&] {
+            WzGeNurbCurve2d curve;
+            curve.setFitData(e.m_fitPoints, e.m_startTangent, e.m_endTangent);
+            // The curve through the points is worked out here, not on first
+            // use while drawing: points far apart can overflow it.
+            WzGeInterval interval;
+            curve.getInterval(interval);
+            require(isFinite(interval.lowerBound()) && isFinite(interval.upperBound()));
+            return curve;
+        });
     }
     require(e.m_degree >= 1 && e.m_degree <= kMaxSplineDegree);
     const std::int64_t c = points, k = e.m_knots.length(), d = e.m_degree;
@@ -57,7 +84,8 @@ WzGeCurve2d splineCurve(const WzDbHatchEdge& e)
         for (const double w : e.m_weights) require(isFinite(w) && w > 0.0);
         weights = e.m_weights;
     }
-    return WzGeNurbCurve2d(e.m_degree, WzGeKnotVector(e.m_knots), e.m_controlPoints, weights, e.m_periodic);
+    return madeByGeometry(
+        [&] { return WzGeNurbCurve2d(e.m_degree, WzGeKnotVector(e.m_knots), e.m_controlPoints, weights, e.m_periodic); });
 }
 } // namespace
 
@@ -81,8 +109,10 @@ WzGeCurve2d wzHatchEdgeCurve(const WzDbHatchEdge& e)
         require(majorRadius > 1e-300 && isFinite(majorRadius));
         // A clockwise ellipse has its minor axis on the right of the major.
         const WzGeVector2d minor = e.m_ccw ? major.perpVector() : -major.perpVector();
-        return WzGeEllipArc2d(e.m_start, major, minor, majorRadius, majorRadius * e.m_radius, e.m_startAngle,
-                              e.m_endAngle);
+        // The ratio can take the minor radius out of range.
+        const double minorRadius = majorRadius * e.m_radius;
+        require(minorRadius > 0.0 && isFinite(minorRadius));
+        return WzGeEllipArc2d(e.m_start, major, minor, majorRadius, minorRadius, e.m_startAngle, e.m_endAngle);
     }
     case WzDbHatchEdge::kSpline: return splineCurve(e);
     default: throw WzError(eInvalidInput);

@@ -285,6 +285,31 @@ TEST_F(BaseHatchPETest, EdgesThatMakeNoCurveAreRefused)
         e = spline();
         e.m_controlPoints.setLogicalLength(0);
         cases.emplace_back("no control or fit points", e);
+        for (int i = 0; i < 3; ++i) e.m_fitPoints.append(WzGePoint2d(1.5, -2.5));
+        cases.emplace_back("fit points all at one place", e);
+        e.m_fitPoints.setLogicalLength(0);
+        for (const WzGePoint2d& p : {WzGePoint2d(-1e308, 0), WzGePoint2d(1e308, 0), WzGePoint2d(0, 1e308)})
+            e.m_fitPoints.append(p);
+        cases.emplace_back("fit points too far apart", e);
+        e = spline();
+        for (std::uint32_t i = 0; i < e.m_knots.length(); ++i) e.m_knots[i] = e.m_knots[i] == 0.0 ? -1e308 : 1e308;
+        cases.emplace_back("knot span past the largest double", e);
+        e = spline();
+        e.m_degree = 3;
+        e.m_periodic = true;
+        e.m_controlPoints.setLogicalLength(2);
+        e.m_knots.setLogicalLength(2);
+        e.m_knots[1] = 1.0;
+        cases.emplace_back("periodic spline of fewer points than its degree", e);
+    }
+    {
+        // A ratio that takes the minor radius past the largest double.
+        WzDbHatchEdge e;
+        e.m_type = WzDbHatchEdge::kEllipticalArc;
+        e.m_majorAxis = WzGeVector2d(-6e299, 8e299);
+        e.m_radius = 1e10;
+        e.m_endAngle = 1.0;
+        cases.emplace_back("minor radius not finite", e);
     }
     const WzDbBaseHatchPE* pe = static_cast<const WzDbBaseHatchPE*>(wzHatchBasePE());
     for (const auto& [what, edge] : cases)
