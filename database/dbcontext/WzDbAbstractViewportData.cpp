@@ -110,6 +110,41 @@ WzStaticRxObject<WzDbAbstractViewportDataForDbViewTabRec> g_viewRecordData;
 WzStaticRxObject<WzDbAbstractViewportDataForDbVpTabRec> g_viewportRecordData;
 } // namespace
 
+WzDbViewCamera wzDbViewCamera(const WzGePoint3d& target, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                              double width, double height, const WzGeVector2d& offset, bool targetAtOrigin)
+{
+    if (!allFinite({target.x, target.y, target.z, direction.x, direction.y, direction.z, upVector.x, upVector.y,
+                    upVector.z, width, height, offset.x, offset.y}))
+        throw WzError(eInvalidInput);
+    WzDbViewCamera camera;
+    camera.xAxis = upVector.crossProduct(direction);
+    // The twist is measured from the view's x axis: an up vector along the
+    // direction has none.
+    if (camera.xAxis.isZeroLength() || !allFinite({camera.xAxis.x, camera.xAxis.y, camera.xAxis.z}))
+        throw WzError(eInvalidInput);
+    camera.xAxis.normalize();
+    const WzGeVector3d& x = camera.xAxis;
+    camera.target = target;
+    if (targetAtOrigin)
+    {
+        camera.target = WzGePoint3d::kOrigin;
+        const WzGeVector3d t = target - WzGePoint3d::kOrigin;
+        camera.centre = WzGePoint2d(t.dotProduct(x), t.dotProduct(upVector));
+    }
+    else if (outside(offset.x) || outside(offset.y))
+    {
+        camera.target = target - x * offset.x - upVector * offset.y;
+        camera.centre = WzGePoint2d(offset.x, offset.y);
+    }
+    const WzGeVector3d perp = direction.perpVector();
+    camera.twist = x.angleTo(perp);
+    if (x.crossProduct(perp).dotProduct(direction) < -kRecordTol) camera.twist = 6.283185307179586 - camera.twist;
+    // Finite values far apart can still overflow what is stored.
+    if (!allFinite({camera.target.x, camera.target.y, camera.target.z, camera.centre.x, camera.centre.y, camera.twist}))
+        throw WzError(eInvalidInput);
+    return camera;
+}
+
 WzRxObject* wzViewRecordViewportData()
 {
     return &g_viewRecordData;
@@ -282,22 +317,7 @@ void WzDbAbstractViewportDataForAbstractViewTabRec::setView(WzRxObject* obj, con
 {
     WzDbAbstractViewTableRecord* pRecord = record(obj);
     // Everything is checked before anything is stored.
-    if (!allFinite({target.x, target.y, target.z, direction.x, direction.y, direction.z, upVector.x, upVector.y,
-                    upVector.z, width, height, offset.x, offset.y}))
-        throw WzError(eInvalidInput);
-    WzGeVector3d x = upVector.crossProduct(direction);
-    // The twist is measured from the view's x axis: an up vector along the
-    // direction has none.
-    if (x.isZeroLength()) throw WzError(eInvalidInput);
-    const bool hasOffset = outside(offset.x) || outside(offset.y);
-    WzGePoint3d storedTarget = target;
-    WzGePoint2d centre(0.0, 0.0);
-    if (hasOffset)
-    {
-        x.normalize();
-        storedTarget = target - x * offset.x - upVector * offset.y;
-        centre = WzGePoint2d(offset.x, offset.y);
-    }
+    const WzDbViewCamera camera = wzDbViewCamera(target, direction, upVector, width, height, offset, false);
     const double w0 = pRecord->width();
     const double h0 = pRecord->height();
     double newWidth = width;
@@ -318,19 +338,15 @@ void WzDbAbstractViewportDataForAbstractViewTabRec::setView(WzRxObject* obj, con
     }
     if (newWidth < 0.0 || newHeight < 0.0 || !std::isfinite(newWidth) || !std::isfinite(newHeight))
         throw WzError(eInvalidInput);
-    const WzGeVector3d perp = direction.perpVector();
-    double twist = x.angleTo(perp);
-    if (x.crossProduct(perp).dotProduct(direction) < -kRecordTol) twist = 6.283185307179586 - twist;
-    if (!std::isfinite(twist)) throw WzError(eInvalidInput);
 
     TemporaryWriteScope scope(pRecord);
     pRecord->setViewDirection(direction);
-    pRecord->setTarget(storedTarget);
-    pRecord->setCenterPoint(centre);
+    pRecord->setTarget(camera.target);
+    pRecord->setCenterPoint(camera.centre);
     pRecord->setHeight(newHeight);
     pRecord->setWidth(newWidth);
     pRecord->setPerspectiveEnabled(isPerspective);
-    pRecord->setViewTwist(twist);
+    pRecord->setViewTwist(camera.twist);
 }
 
 void WzDbAbstractViewportDataForAbstractViewTabRec::setLensLength(WzRxObject* obj, double value) const

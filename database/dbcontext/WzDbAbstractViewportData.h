@@ -95,6 +95,23 @@ class WzDbAbstractViewportData : public WzAbstractViewPE
     virtual WzResult setNavCubeDisplay(WzRxObject* obj, std::int16_t value) const;
 };
 
+// What a database view (viewport entity, view or viewport record) stores for
+// a camera given as visible target, direction, up vector, field and view
+// offset: the target apart from the offset, the offset as view centre (or,
+// with targetAtOrigin, the origin as target and the visible target's
+// view-plane coordinates as centre), the unit x axis (up × direction) and
+// the twist. Every value given and every value worked out must be finite and
+// the up vector must lie off the direction, else 5; nothing is stored here.
+struct WzDbViewCamera
+{
+    WzGeVector3d xAxis;
+    WzGePoint3d target;
+    WzGePoint2d centre;
+    double twist = 0.0;
+};
+WzDbViewCamera wzDbViewCamera(const WzGePoint3d& target, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                              double width, double height, const WzGeVector2d& offset, bool targetAtOrigin);
+
 // The viewport data of a view record, a viewport record (or any object whose
 // class carries the protocol), or null.
 const WzDbAbstractViewportData* abstractViewportDataOf(const WzRxObject* pObject);

@@ -137,29 +137,10 @@ void WzDbAbstractViewportDataForDbViewport::setView(WzRxObject* obj, const WzGeP
                                                     const WzGeVector2d& offset) const
 {
     WzDbViewport* p = viewportOf(obj);
-    const double values[] = {target.x, target.y, target.z, direction.x, direction.y, direction.z, upVector.x,
-                             upVector.y, upVector.z, width, height, offset.x, offset.y};
-    for (double v : values)
-        if (!std::isfinite(v)) throw WzError(eInvalidInput);
-    WzGeVector3d x = upVector.crossProduct(direction);
-    if (x.isZeroLength()) throw WzError(eInvalidInput);
-    x.normalize();
     // Everything is worked out and checked before anything is stored.
     const bool numberOne = p->number() == 1;
     const bool overall = p->isOverallViewport();
-    WzGePoint3d storedTarget = target;
-    WzGePoint2d centre(0.0, 0.0);
-    if (numberOne)
-    {
-        storedTarget = WzGePoint3d(0.0, 0.0, 0.0);
-        const WzGeVector3d t = target - WzGePoint3d::kOrigin;
-        centre = WzGePoint2d(t.dotProduct(x), t.dotProduct(upVector));
-    }
-    else if (vpOutside(offset.x) || vpOutside(offset.y))
-    {
-        storedTarget = target - x * offset.x - upVector * offset.y;
-        centre = WzGePoint2d(offset.x, offset.y);
-    }
+    const WzDbViewCamera camera = wzDbViewCamera(target, direction, upVector, width, height, offset, numberOne);
     double h = height;
     if (!overall)
     {
@@ -172,22 +153,18 @@ void WzDbAbstractViewportDataForDbViewport::setView(WzRxObject* obj, const WzGeP
     }
     if (!(h >= 1e-50) || !std::isfinite(h)) throw WzError(eInvalidInput);
     if (overall && (!(width >= 1e-50) || !(h >= 1e-50))) throw WzError(eInvalidInput);
-    const WzGeVector3d perp = direction.perpVector();
-    double twist = x.angleTo(perp);
-    if (x.crossProduct(perp).dotProduct(direction) < -kVpTol) twist = 6.283185307179586 - twist;
-    if (!std::isfinite(twist)) throw WzError(eInvalidInput);
 
     writeViewport(obj, [&](WzDbViewport* vp) {
         vp->setViewDirection(direction);
-        vp->setViewTarget(storedTarget);
-        vp->setViewCenter(centre);
+        vp->setViewTarget(camera.target);
+        vp->setViewCenter(camera.centre);
         if (numberOne) vp->setCenterPoint(WzGePoint3d(0.0, 0.0, 0.0));
         vp->setViewHeight(h);
         if (isPerspective)
             vp->setPerspectiveOn();
         else
             vp->setPerspectiveOff();
-        vp->setTwistAngle(twist);
+        vp->setTwistAngle(camera.twist);
         if (overall)
         {
             vp->setWidth(width);

@@ -271,6 +271,8 @@ TEST_F(AbstractViewTest, RefusedCameraChangesNothing)
         {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1, 1, {inf, 0}},
         {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, 1, 1, {0, 0}},   // up along the direction
         {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1, 2, {0, 0}},  // negative field
+        // Finite values whose stored target would overflow.
+        {{1e308, -1e308, 0}, {1, 1, 1}, {-1, -1, 2}, 1, 1, {1e308, 1e308}},
     };
     for (WzRxObject* obj : {static_cast<WzRxObject*>(view.get()), static_cast<WzRxObject*>(vport.get())})
     {
@@ -637,7 +639,7 @@ TEST_F(AbstractViewTest, ActiveViewportsOfRealDrawingsMatchTheirTwins)
         {"drawings/example_2000", false}, {"drawings/example_2004", true},     {"drawings/example_2007", true},
         {"drawings/example_2010", true},  {"drawings/example_2013", true},     {"drawings/example_2018", false},
         {"drawings/2000/PolyLine3D", true}, {"drawings/2018/LiveSection1", true}, {"drawings/2013/gh109_1", false},
-        {"drawings/2004/material", true},
+        {"drawings/2004/material", true},  {"drawings/example_r13", true},  {"drawings/example_r14", true},
     };
     for (const auto& [base, twinAgrees] : drawings)
     {

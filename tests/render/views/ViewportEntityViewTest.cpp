@@ -199,7 +199,12 @@ TEST_F(ViewportEntityViewTest, FieldSizeFollowsTheViewportsShape)
     EXPECT_EQ(thrownCode([&] { pe->setView(vp, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0, 1, 0),
                                            0, 0, false, WzGeVector2d(0, 0)); }),
               eInvalidInput);
+    // Finite values whose stored target would overflow.
+    EXPECT_EQ(thrownCode([&] { pe->setView(vp, WzGePoint3d(1e308, -1e308, 0), WzGeVector3d(1, 1, 1),
+                                           WzGeVector3d(-1, -1, 2), 4, 2, false, WzGeVector2d(1e308, 1e308)); }),
+              eInvalidInput);
     EXPECT_TRUE(pe->target(vp).isEqualTo(targetBefore));
+    EXPECT_TRUE(std::isfinite(pe->target(vp).z));
     EXPECT_DOUBLE_EQ(vp->viewHeight(), 2);
     // Render modes above 6 are stored as 0.
     pe->setRenderMode(vp, 7);
