@@ -46,6 +46,9 @@ void WzDbViewport::setSun(WzDbSun* pSun)
     WzDbDatabase* pDb = database();
     if (!pDb) throw WzError(eNoDatabase);
     if (!pSun) throw WzError(eNullObjectPointer);
+    // A sun that is some view's already cannot join again: the viewport
+    // would lose its own sun for none.
+    if (!pSun->objectId().isNull()) throw WzError(eAlreadyInDatabase);
     requireWriteOpen();
     const WzDbObjectId id = pDb->addObject(pSun, objectId());
     static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(this))->m_sunId = id;

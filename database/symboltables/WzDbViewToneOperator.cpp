@@ -198,6 +198,9 @@ WzDbObjectId WzDbAbstractViewTableRecord::setSun(WzDbObject* pSun)
     WzDbDatabase* pDb = database();
     if (!pDb) throw WzError(eNoDatabase);
     if (!pSun) throw WzError(eNullObjectPointer);
+    // A sun that is some view's already cannot join again: the view would
+    // lose its own sun for none.
+    if (!pSun->objectId().isNull()) throw WzError(eAlreadyInDatabase);
     requireWriteOpen();
     const WzDbObjectId id = pDb->addObject(pSun, objectId());
     pImpl->m_sunId = id;

@@ -116,6 +116,12 @@ TEST_F(ViewSunAndExposureTest, EveryDatabaseKindTakesItsSunAndExposure)
         EXPECT_EQ(sunId.database(), db.get());
         EXPECT_EQ(pSun->ownerId(), kind.id);
         EXPECT_FALSE(pObject->isWriteEnabled());
+        // A sun already in the database joins no second time: refused, the
+        // view keeps its sun.
+        EXPECT_EQ(thrownCode([&] { pe->setSun(pObject.get(), pSun.get()); }), eAlreadyInDatabase);
+        EXPECT_EQ(pe->sunId(pObject.get()), sunId);
+        EXPECT_EQ(pSun->objectId(), sunId);
+        EXPECT_FALSE(pObject->isWriteEnabled());
     }
 }
 
