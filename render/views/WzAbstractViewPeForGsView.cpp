@@ -151,6 +151,9 @@ void WzAbstractViewPeForGsView::setView(WzRxObject* obj, const WzGePoint3d& targ
     // further away, so that position and target stay apart in doubles.
     WzGePoint3d position = target + direction;
     if (e > 1.0 && std::fabs(d / e) <= 1e-7) position = target + direction * (e / d * 1e-7);
+    // Finite values far out can still put the camera past the largest double.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        throw WzError(eInvalidInput);
     pView->setView(position, target, upVector, width, height, isPerspective ? 1 : 0);
 }
 

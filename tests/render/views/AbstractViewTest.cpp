@@ -296,6 +296,11 @@ TEST_F(AbstractViewTest, RefusedCameraChangesNothing)
                                             WzGeVector2d(0, 0)); }),
               eInvalidInput);
     EXPECT_TRUE(sameCamera(cameraOf(gsPE, gs.get()), before));
+    // A camera that finite values put past the largest double.
+    EXPECT_EQ(thrownCode([&] { gsPE.setView(gs.get(), WzGePoint3d(1e308, 0, 0), WzGeVector3d(1e308, 0, 0),
+                                            WzGeVector3d(0, 1, 0), 1, 1, false, WzGeVector2d(0, 0)); }),
+              eInvalidInput);
+    EXPECT_TRUE(sameCamera(cameraOf(gsPE, gs.get()), before));
 }
 
 TEST_F(AbstractViewTest, SettersTakeTemporaryWriteAccess)
