@@ -11,6 +11,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/objects/WzDbSortentsTable.h"
@@ -159,7 +160,10 @@ TEST_F(BaseObjectPETest, OverallViewportsAndNewDrawings)
         const WzDbObjectPtr pPaper = paperId.openOrThrow();
         EXPECT_FALSE(pe->isModelLayout(pPaper.get()));
         overall = static_cast<WzDbLayout*>(pPaper.get())->overallViewportId();
-        if (!overall.isNull()) EXPECT_FALSE(pe->isOverallViewportErased(pPaper.get()));
+        if (!overall.isNull())
+        {
+            EXPECT_FALSE(pe->isOverallViewportErased(pPaper.get()));
+        }
     }
     if (!overall.isNull())
     {
