@@ -132,6 +132,9 @@ public:
     // The node leaves its container and the drawable, and is deleted (unless
     // the container still lists it and deletes it later).
     void handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent);
+    // The node's kind no longer fits the drawable: a layer node whose
+    // drawable hands no layer traits any more, an entity node whose drawable
+    // hands layer or material traits or changed between light and not.
     bool nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const;
     // A layout became active. When paper-space line type scaling cannot make
     // the model's recordings differ (the layout, or the database's current

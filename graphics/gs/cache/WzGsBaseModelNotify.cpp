@@ -10,6 +10,8 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
+#include "graphics/gi/WzGiLayerTraits.h"
+#include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
@@ -54,6 +56,23 @@ private:
     const WzGiPathNode* m_pParent;
     WzDbObjectId m_id;
     WzGiDrawablePtr m_pDrawable;
+};
+
+// Traits that note whether a drawable hands layer or material traits (a
+// layer or a material answers them; an entity does not).
+class NotifyTraitsProbe : public WzGiMaterialTraitsTaker, public WzGiLayerTraits
+{
+public:
+    void setColor(const WzCmEntityColor&) override { layer = true; }
+    void setPlotStyleName(std::int32_t, const WzDbObjectId&) override { layer = true; }
+    void setLineType(const WzDbObjectId&) override { layer = true; }
+    void setLineWeight(std::int32_t) override { layer = true; }
+    void setMaterial(const WzDbObjectId&) override { layer = true; }
+    void setTransparency(std::uint32_t) override { layer = true; }
+    void setAmbient(const WzGiMaterialColorRecord&) override { material = true; }
+    void setDiffuse(const WzGiMaterialColorRecord&, const WzGiMaterialMapRecord&) override { material = true; }
+    bool layer = false;
+    bool material = false;
 };
 
 const WzDbBaseLongTransactionPE* notifyLongTransactionOf(WzGiDrawable* pDrawable)
@@ -271,7 +290,13 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
 bool WzGsBaseModel::nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) const
 {
     if (!pNode || !pDrawable) return false;
-    if (pNode->nodeType() != WzGsNode::kEntityNode) return false;
+    const WzGsNode::NodeType type = pNode->nodeType();
+    if (type != WzGsNode::kEntityNode && type != WzGsNode::kLayerNode) return false;
+    // What the drawable hands over tells what it is now.
+    NotifyTraitsProbe probe;
+    pDrawable->setAttributes(&probe);
+    if (type == WzGsNode::kLayerNode) return !probe.layer;
+    if (probe.layer || probe.material) return true;
     // Light nodes are not made: a drawable that became a light (or stopped
     // being one) gets a node of the right kind once they are.
     const bool wasLight = static_cast<WzGsEntityNode*>(pNode)->isLight();

@@ -11,6 +11,8 @@
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "graphics/gi/WzGiLayerTraits.h"
+#include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -217,6 +219,78 @@ TEST_F(ModelNotificationsTest, AChildWhoseKindChangedGetsANewNode)
     view->invalidate();
     frame();
     EXPECT_EQ(lines(), 5u);
+}
+
+namespace
+{
+// A drawable that hands layer traits (as a layer does) or material traits
+// (as a material does) to traits that take them, or neither.
+class NtTraitsDrawable : public NtDrawable
+{
+public:
+    enum Hands
+    {
+        kNothing,
+        kLayerTraits,
+        kMaterialTraits
+    };
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        if (hands == kLayerTraits)
+            if (auto* p = dynamic_cast<WzGiLayerTraits*>(pTraits)) p->setLineWeight(13);
+        if (hands == kMaterialTraits)
+            if (auto* p = dynamic_cast<WzGiMaterialTraits*>(pTraits)) p->setAmbient(WzGiMaterialColorRecord());
+        return attributes;
+    }
+    Hands hands = kNothing;
+};
+}  // namespace
+
+TEST_F(ModelNotificationsTest, ANodeWhoseDrawableHandsOtherTraitsNowNoLongerFits)
+{
+    using H = NtTraitsDrawable;
+    WzStaticRxObject<NtTraitsDrawable> entity, layer;
+    WzGsNode* pEntityNode = model->createNode(WzGsBaseModel::kEntityNode, &entity, true);
+    WzGsNode* pLayerNode = model->createNode(WzGsBaseModel::kLayerNode, &layer, true);
+    ASSERT_EQ(pLayerNode->nodeType(), WzGsNode::kLayerNode);
+    struct Row
+    {
+        H::Hands hands;
+        bool entityUnfit, layerUnfit;
+    };
+    const Row rows[] = {{H::kNothing, false, true}, {H::kLayerTraits, true, false}, {H::kMaterialTraits, true, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(int(r.hands));
+        entity.hands = layer.hands = r.hands;
+        EXPECT_EQ(model->nodeNeedsRecreate(pEntityNode, &entity), r.entityUnfit);
+        EXPECT_EQ(model->nodeNeedsRecreate(pLayerNode, &layer), r.layerUnfit);
+    }
+    // A container's node always fits.
+    view->invalidate();
+    frame();
+    EXPECT_FALSE(model->nodeNeedsRecreate(container(), block.get()));
+    model->discardNode(pEntityNode);
+    model->discardNode(pLayerNode);
+
+    // A child that became a layer leaves its container: no entity node is
+    // made for it again.
+    const auto pChild = WzSmartPtr<NtTraitsDrawable>(WzRxObjectImpl<NtTraitsDrawable>::createObject());
+    pChild->x = 30;
+    block->children.push_back(pChild.get());
+    model->onAdded(pChild.get(), block.get());
+    view->invalidate();
+    frame();
+    ASSERT_EQ(lines(), 6u);
+    ASSERT_NE(pChild->node, nullptr);
+    pChild->hands = H::kLayerTraits;
+    pChild->attributes = 0;
+    model->onModified(pChild.get(), block.get());
+    EXPECT_EQ(pChild->node, nullptr);
+    view->invalidate();
+    frame();
+    EXPECT_EQ(lines(), 5u);
+    block->children.pop_back();
 }
 
 TEST_F(ModelNotificationsTest, ALayerModifiedTwiceIsListedOnceAndErasingUnlistsIt)

@@ -295,7 +295,20 @@ TEST_F(ModelSpaceRecordingTest, Example2000ListsTheEntityNodesOfItsDxfTwinInOrde
         EXPECT_EQ(pEntity->gsNode(), list[i]);
         const std::u16string type(twin[i].first.begin(), twin[i].first.end());
         EXPECT_TRUE(pEntity->dynamicClass()->dxfClassName() == WzString(type.c_str())) << twin[i].first;
+        // The node still fits the entity: a change would not make it anew.
+        EXPECT_FALSE(one.model->nodeNeedsRecreate(list[i], pEntity.get()));
     }
+    // Every layer node fits its layer.
+    std::size_t layers = 0;
+    for (WzGsNode* p = one.model->firstNode(WzGsNode::kLayerNode); p; p = p->nextNode(), ++layers)
+    {
+        const WzDbObjectPtr pLayer = p->persistentId().open(WzDb::kForRead);
+        ASSERT_TRUE(pLayer);
+        EXPECT_FALSE(one.model->nodeNeedsRecreate(p, pLayer.get()));
+        // An entity's node would not fit a layer.
+        EXPECT_TRUE(one.model->nodeNeedsRecreate(list[0], pLayer.get()));
+    }
+    EXPECT_GT(layers, 0u);
     // A second frame of the unchanged drawing keeps the same nodes.
     view->invalidate();
     one.device->update();
