@@ -49,7 +49,10 @@ WzGiDrawablePtr WzGsProperties::underlyingDrawable() const
 bool WzGsProperties::beginRefresh(WzGiDrawable* pDrawable, WzGsViewImpl* pView, std::uint32_t flags)
 {
     if (!(flags & propertyType())) return false;
-    if (isUnderlyingDrawableValid() && (isUnderlyingDrawableChanged(pDrawable) || isChanged())) freeCopy();
+    // Another drawable always replaces the copy, also one kept from a
+    // drawable that cannot be opened again (a persistent one without an id);
+    // the same one is compared only when it can be opened.
+    if (isUnderlyingDrawableChanged(pDrawable) || (isUnderlyingDrawableValid() && isChanged())) freeCopy();
     if (hasCopy()) return false;
     setUnderlyingDrawable(pDrawable, pView ? pView->userGiContext() : nullptr);
     return pDrawable != nullptr;

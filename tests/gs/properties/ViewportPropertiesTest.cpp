@@ -357,6 +357,28 @@ TEST_F(ViewportPropertiesTest, ANewViewportObjectRebuildsAnUnchangedOneDoesNot)
     EXPECT_FALSE(props->isUnderlyingDrawableValid());
 }
 
+// A persistent viewport that has no id yet (not in a drawing) cannot be
+// opened again to be compared; another such object handed in still takes
+// the place of the first, and the same one keeps its copy.
+TEST_F(ViewportPropertiesTest, AnotherViewportObjectWithoutAnIdStillRebuilds)
+{
+    const PvObjectPtr first = WzRxObjectImpl<PvObject>::createObject();
+    const PvObjectPtr second = WzRxObjectImpl<PvObject>::createObject();
+    first->brightness = 20.0;
+    second->brightness = 80.0;
+    props->update(first.get(), view.get(), 1);
+    ASSERT_NE(props->viewportTraits(), nullptr);
+    EXPECT_EQ(props->viewportTraits()->m_brightness, 20.0);
+    EXPECT_FALSE(props->isUnderlyingDrawableValid());
+    props->update(first.get(), view.get(), 1);
+    EXPECT_EQ(props->buildCount(), 1u);
+    props->update(second.get(), view.get(), 1);
+    EXPECT_EQ(props->buildCount(), 2u);
+    EXPECT_EQ(props->viewportTraits()->m_brightness, 80.0);
+    props->update(nullptr, view.get(), 1);
+    EXPECT_EQ(props->viewportTraits(), nullptr);
+}
+
 TEST_F(ViewportPropertiesTest, AViewportThatNoLongerOpensCountsAsChanged)
 {
     const PvObjectPtr vp = addObject(0x100);
