@@ -58,9 +58,9 @@ WzDbObjectId WzGiSectionGeometryManagerImpl::findLiveSection(const WzDbObjectId&
     return WzDbObjectId();
 }
 
-WzSmartPtr<WzGiDrawable> WzGiSectionGeometryManagerImpl::createSection(WzDbDatabase*, const WzArray<WzGePoint3d>&,
-                                                                      const WzGeVector3d&, const double*,
-                                                                      const double*)
+WzSmartPtr<WzGiDrawable> WzGiSectionGeometryManagerImpl::createSection(WzDbDatabase*, const WzDbObjectId&,
+                                                                      const WzArray<WzGePoint3d>&, const WzGeVector3d&,
+                                                                      const double*, const double*)
 {
     return WzSmartPtr<WzGiDrawable>();
 }

@@ -46,8 +46,10 @@ class WzGiSectionGeometryManager : public WzRxObject
 
     // The live section of a block (its settings' id in settingsId), or null.
     virtual WzDbObjectId findLiveSection(const WzDbObjectId& blockId, WzDbObjectId& settingsId) = 0;
-    // A new section outside any database; null while sections cannot be made.
-    virtual WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase* pDb, const WzArray<WzGePoint3d>& vertices,
+    // A new section outside any database, shown in the given visual style
+    // (null: the section's own); null while sections cannot be made.
+    virtual WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase* pDb, const WzDbObjectId& visualStyleId,
+                                                   const WzArray<WzGePoint3d>& vertices,
                                                    const WzGeVector3d& verticalDir, const double* pTopHeight,
                                                    const double* pBottomHeight) = 0;
     // False for a drawable that is no section.
@@ -82,9 +84,9 @@ class WzGiSectionGeometryManagerImpl : public WzGiSectionGeometryManager
 {
 public:
     WzDbObjectId findLiveSection(const WzDbObjectId& blockId, WzDbObjectId& settingsId) override;
-    WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase* pDb, const WzArray<WzGePoint3d>& vertices,
-                                           const WzGeVector3d& verticalDir, const double* pTopHeight,
-                                           const double* pBottomHeight) override;
+    WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase* pDb, const WzDbObjectId& visualStyleId,
+                                           const WzArray<WzGePoint3d>& vertices, const WzGeVector3d& verticalDir,
+                                           const double* pTopHeight, const double* pBottomHeight) override;
     bool isLiveSectionEnabled(const WzGiDrawable* pSection) override;
     bool generateSectionGeometry(const WzGiDrawable* pSection, const WzGiDrawable* pEntity, const WzGeMatrix3d& xform,
                                  WzGiSectionGeometry& result) override;

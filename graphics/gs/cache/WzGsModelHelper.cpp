@@ -249,7 +249,8 @@ WzRxObjectPtr WzGsModelHelper::sectionGeometry()
             WzArray<WzGePoint3d> points;
             for (const WzGePoint3d& p : s.points) points.push_back(p);
             const WzSmartPtr<WzGiDrawable> pSection =
-                pManager->createSection(pContext ? pContext->database() : nullptr, points, s.normal,
+                pManager->createSection(pContext ? pContext->database() : nullptr,
+                                        s.ownVisualStyle ? s.visualStyle : WzDbObjectId(), points, s.normal,
                                         s.useTop ? &s.top : nullptr, s.useBottom ? &s.bottom : nullptr);
             m_sectionGeometry = WzRxObjectPtr(pSection.get());
         }

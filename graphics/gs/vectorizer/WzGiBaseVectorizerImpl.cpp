@@ -738,9 +738,11 @@ void WzGiBaseVectorizerImpl::prepareOutput()
     if (sectioned != (m_traitsModeBits & 1u))
     {
         modelToViewProc().enableSections(sectioned != 0);
-        if (sectioned) m_viewDependencies |= kDepSectioned;
         m_traitsModeBits = (m_traitsModeBits & ~1u) | sectioned;
     }
+    // Cutting stays on from one drawable to the next, and each drawable's
+    // dependencies start empty: every cut output marks its own drawable.
+    if (sectioned) m_viewDependencies |= kDepSectioned;
 }
 
 double WzGiBaseVectorizerImpl::annotationScaleFactor() const

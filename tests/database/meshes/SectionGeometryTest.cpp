@@ -98,7 +98,8 @@ TEST_F(SectionGeometryTest, WithoutSectionsTheManagerFindsAndCutsNothing)
     WzGiSectionGeometry result;
     EXPECT_FALSE(pManager->generateSectionGeometry(&loose, &loose, WzGeMatrix3d::kIdentity, result));
     const double top = 5.0;
-    EXPECT_FALSE(pManager->createSection(m_pDb.get(), WzArray<WzGePoint3d>(), WzGeVector3d(0, 0, 1), &top, nullptr));
+    EXPECT_FALSE(
+        pManager->createSection(m_pDb.get(), WzDbObjectId(), WzArray<WzGePoint3d>(), WzGeVector3d(0, 0, 1), &top, nullptr));
     // A map of the real manager remembers that nothing could be cut.
     const WzSmartPtr<WzGiSectionGeometryMap> pMap = pManager->createSectionGeometryMap();
     const Node node(newObject(), nullptr);

@@ -44,11 +44,12 @@ public:
         settingsId = liveOwner;
         return live;
     }
-    WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase*, const WzArray<WzGePoint3d>& vertices,
-                                           const WzGeVector3d& dir, const double* pTop, const double* pBottom) override
+    WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase*, const WzDbObjectId& style,
+                                           const WzArray<WzGePoint3d>& vertices, const WzGeVector3d& dir,
+                                           const double* pTop, const double* pBottom) override
     {
         made.push_back(Made{std::vector<WzGePoint3d>(vertices.begin(), vertices.end()), dir, pTop ? *pTop : -1.0,
-                            pBottom ? *pBottom : -1.0, pTop != nullptr, pBottom != nullptr});
+                            pBottom ? *pBottom : -1.0, pTop != nullptr, pBottom != nullptr, style});
         return WzSmartPtr<WzGiDrawable>(WzRxObjectImpl<GsNodeDrawable>::createObject().get());
     }
     bool isLiveSectionEnabled(const WzGiDrawable* p) override
@@ -63,6 +64,7 @@ public:
         WzGeVector3d dir;
         double top, bottom;
         bool hasTop, hasBottom;
+        WzDbObjectId style;
     };
     std::vector<Made> made;
     std::vector<const WzGiDrawable*> sections;
@@ -207,6 +209,18 @@ TEST_F(ModelSectionTest, TheSectionIsMadeFromTheSettingsOnceAndDroppedWhenTheyCh
     EXPECT_NE(second.get(), first.get());
     ASSERT_EQ(manager->made.size(), 2u);
     EXPECT_FALSE(manager->made[1].hasTop || manager->made[1].hasBottom);
+    // Without a sectioning visual style of its own the model passes none;
+    // one set while sectioning is on makes the section again with it.
+    EXPECT_TRUE(manager->made[1].style.isNull());
+    const WzDbObjectId style = newId();
+    model->setSectioningVisualStyle(style);
+    ASSERT_TRUE(model->helper().sectionGeometry());
+    ASSERT_EQ(manager->made.size(), 3u);
+    EXPECT_EQ(manager->made[2].style, style);
+    model->setSectioningVisualStyle(WzDbObjectId());
+    ASSERT_TRUE(model->helper().sectionGeometry());
+    ASSERT_EQ(manager->made.size(), 4u);
+    EXPECT_TRUE(manager->made[3].style.isNull());
     model->setEnableSectioning(false);
     EXPECT_FALSE(model->helper().sectionGeometry());
 }
@@ -318,5 +332,27 @@ TEST_F(ModelSectionTest, AModifiedSectionObjectWithANodeInvalidatesTheCutChildre
     EXPECT_EQ(validChildren(v), (std::vector<int>{0, 1, 2, 3}));
     model->helper().noteModified(child(0), section.get(), block.get());
     EXPECT_EQ(validChildren(v), (std::vector<int>{0, 2}));
+}
+
+TEST_F(ModelSectionTest, EveryChildDrawnCutIsInvalidatedAlsoWhenItFollowsAnotherCutChild)
+{
+    // Children 1, 2 and 3 draw what sections cut one after the other, so
+    // the vectorizer stays in cutting mode from one to the next.
+    children[2]->fn = [](WzGiWorldDraw* w)
+    {
+        w->subEntityTraits().setDrawFlags(0x200);
+        const WzGePoint3d p[2] = {{3, -7, 0}, {6, -2, 0}};
+        w->geometry().polyline(2, p, nullptr, -1);
+    };
+    show();
+    const std::uint32_t v = sectionedIndex();
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(child(k)->awareFlags(v) & 0x800000u, 0x800000u) << k;
+    model->helper().dropSectionGeometry();
+    EXPECT_EQ(validChildren(v), (std::vector<int>{0}));
+    // Drawn again in the same order, each still knows it was cut.
+    view->invalidate();
+    device->update();
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(child(k)->awareFlags(v) & 0x800000u, 0x800000u) << k;
+    EXPECT_EQ(child(0)->awareFlags(v) & 0x800000u, 0u);
 }
 }  // namespace gstest
