@@ -156,6 +156,20 @@ public:
 private:
     WzGiConveyorGeometry& inner() { return m_pInner->geometry(); }
 
+    // A margin on every side; one that cannot be represented (or whose sum
+    // with the box cannot) leaves the box as it is.
+    static void widenBy(WzGeExtents3d& box, double t)
+    {
+        if (!std::isfinite(t)) return;
+        WzGeExtents3d wide = box;
+        wide.addSweep(WzGeVector3d(t, t, t));
+        wide.addSweep(WzGeVector3d(-t, -t, -t));
+        const WzGePoint3d &lo = wide.minPoint(), &hi = wide.maxPoint();
+        if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) && std::isfinite(hi.x) &&
+            std::isfinite(hi.y) && std::isfinite(hi.z))
+            box = wide;
+    }
+
     // Lines drawn under a scaled lineweight override reach half their width
     // beyond their geometry; otherwise the largest lineweight is kept.
     template <class Pass>
@@ -177,8 +191,7 @@ private:
             if (m_pInner->getExtents(own))
             {
                 const double t = double(m_pContext->effectiveTraits().lineWeight()) * pOverride->scale * 0.5;
-                own.addSweep(WzGeVector3d(t, t, t));
-                own.addSweep(WzGeVector3d(-t, -t, -t));
+                widenBy(own, t);
                 saved.addExtents(own);
             }
             m_pInner->resetExtents(saved);
@@ -220,12 +233,7 @@ void WzGsExtAccumImpl::polypointProc(std::uint32_t numPoints, const WzGePoint3d*
         double density[2] = {0.0, 0.0};
         m_pView->pixelsPerUnit(centre, density, true);
         const double larger = std::max(density[0], density[1]);
-        if (larger > 0.0 && std::isfinite(larger))
-        {
-            const double f = 1.0 / (0.5 * larger);
-            own.addSweep(WzGeVector3d(f, f, f));
-            own.addSweep(WzGeVector3d(-f, -f, -f));
-        }
+        if (larger > 0.0 && std::isfinite(larger)) widenBy(own, 1.0 / (0.5 * larger));
         m_pInner->addExtents(own);
         return;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "gs/support/GsCacheVectorizer.h"
@@ -19,9 +21,10 @@ public:
     using GsRecordingView::GsRecordingView;
     void pixelsPerUnit(const WzGePoint3d&, double result[2], bool) const override
     {
-        result[0] = 2.0;
-        result[1] = 1.0;
+        result[0] = density[0];
+        result[1] = density[1];
     }
+    double density[2] = {2.0, 1.0};
 };
 
 class ExtAccumTest : public GsTest
@@ -158,5 +161,54 @@ TEST_F(ExtAccumTest, PointSetsAboveOnePixelGetAMarginFromThePixelDensity)
         expectBox(e, WzGePoint3d(-2 - r.margin, 0 - r.margin, 3 - r.margin),
                   WzGePoint3d(1 + r.margin, 5 + r.margin, 4 + r.margin));
     }
+}
+
+// A widening too large to represent leaves the geometric extents: a box
+// reaching infinity would put the node out of every spatial index and make
+// its container's extents unusable.
+TEST_F(ExtAccumTest, WideningsPastTheRangeOfDoublesKeepTheGeometricExtents)
+{
+    accum->setView(densityView.get());
+    WzGiLineweightOverrideEntry entry;
+    entry.flags = 1;
+    vect.pOverride = &entry;
+    const WzGePoint3d pts[2] = {WzGePoint3d(-3, 1, 2), WzGePoint3d(4, -6, 2.5)};
+    struct Row
+    {
+        std::int32_t lineweight;
+        double scale;
+        double margin;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Row rows[] = {{211, 1e308, 0.0}, {211, inf, 0.0}, {50, std::numeric_limits<double>::quiet_NaN(), 0.0},
+                        {200, 1e300, 1e302}};
+    for (const Row& r : rows)
+    {
+        vect.setLineWeight(r.lineweight);
+        entry.scale = r.scale;
+        accum->resetExtents(WzGeExtents3d());
+        accum->geometry().polylineProc(2, pts, nullptr, nullptr, -1);
+        WzGeExtents3d e;
+        ASSERT_TRUE(accum->getExtents(e)) << r.scale;
+        if (r.margin == 0.0)
+        {
+            expectBox(e, WzGePoint3d(-3, -6, 2), WzGePoint3d(4, 1, 2.5));
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(e.maxPoint().x, r.margin);
+            EXPECT_DOUBLE_EQ(e.minPoint().y, -r.margin);
+        }
+    }
+    // Point sets in a view whose density is too small to invert.
+    vect.pOverride = nullptr;
+    densityView->density[0] = 1e-310;
+    densityView->density[1] = 0.0;
+    const WzGePoint3d dots[2] = {WzGePoint3d(1, 2, 3), WzGePoint3d(-2, 5, 3)};
+    accum->resetExtents(WzGeExtents3d());
+    accum->geometry().polypointProc(2, dots, nullptr, nullptr, nullptr, nullptr, nullptr, 5);
+    WzGeExtents3d e;
+    ASSERT_TRUE(accum->getExtents(e));
+    expectBox(e, WzGePoint3d(-2, 2, 3), WzGePoint3d(1, 5, 3));
 }
 }  // namespace gstest
