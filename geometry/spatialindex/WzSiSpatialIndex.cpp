@@ -1,5 +1,7 @@
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -159,6 +161,7 @@ public:
     void insert(WzSiEntity* pEntity) override;
     bool remove(WzSiEntity* pEntity) override;
     void query(const WzSiShape& shape, WzSiVisitor& visitor) override;
+    void walk(const WzSiShape& shape, WzSiVisitor& visitor);
     void clear() override;
     void setMaxTreeDepth(std::uint8_t depth) override { m_maxTreeDepth = depth; }
     void setMaxElementsInNode(std::uint8_t count) override { m_maxElementsInNode = count; }
@@ -206,10 +209,16 @@ private:
                const Extent3d& entityBox);
     void split(SiNode* pNode, const Extent3d& nodeBox, int axis, std::uint32_t depth);
     bool guidedRemove(const WzSiEntity* pEntity, const Extent3d& box);
-    static bool exhaustiveRemove(SiNode* pFrom, const WzSiEntity* pEntity);
-    static void prune(SiNode* pNode) noexcept;
+    bool exhaustiveRemove(SiNode* pFrom, const WzSiEntity* pEntity);
+    void prune(SiNode* pNode) noexcept;
     void collapseRoot() noexcept;
     static void reportAll(SiNode* pFrom, WzSiVisitor& visitor);
+    // Takes the entity out of a tree or aside list; during a walk its slot
+    // is only emptied, so that the walk's lists and nodes stay in place.
+    bool erase(SiList& list, const WzSiEntity* pEntity) noexcept;
+    // After the last walk: what visitors changed on the way is applied.
+    void endWalk();
+    void compact();
 
     std::uint32_t m_maxTreeDepth;
     std::uint32_t m_maxElementsInNode;
@@ -224,6 +233,12 @@ private:
     bool m_bPending = true;
     std::uint32_t m_flags;
     WzMutexAux m_mutex;
+    // Queries under way (a visitor may query again). Meanwhile insertions
+    // wait in m_deferred, removals leave empty slots and a clear waits too.
+    std::atomic<std::uint32_t> m_walks{0};
+    SiList m_deferred;
+    bool m_emptySlots = false;
+    bool m_clearDeferred = false;
 };
 
 void IndexImpl::recomputeTolerance() noexcept
@@ -345,6 +360,11 @@ void IndexImpl::insert(WzSiEntity* pEntity)
     if (!pEntity) return;
     std::optional<WzMutexGuard> guard;
     if (m_flags & kLockModify) guard.emplace(m_mutex);
+    if (m_walks)
+    {
+        siAppend(m_deferred, pEntity, 100);
+        return;
+    }
     Extent3d box;
     if (!entityBox(pEntity, box))
     {
@@ -442,6 +462,7 @@ void IndexImpl::split(SiNode* pNode, const Extent3d& nodeBox, int axis, std::uin
 
 void IndexImpl::prune(SiNode* pNode) noexcept
 {
+    if (m_walks) return;
     if (!pNode->isLeaf() && pNode->low->isEmptyLeaf() && pNode->high->isEmptyLeaf())
     {
         delete pNode->low;
@@ -464,7 +485,7 @@ bool IndexImpl::exhaustiveRemove(SiNode* pFrom, const WzSiEntity* pEntity)
         SiNode* pNode = f.node;
         if (f.stage == 0)
         {
-            if (siErase(pNode->items, pEntity))
+            if (erase(pNode->items, pEntity))
             {
                 // The stack is the path to the node: prune it bottom-up, the
                 // node included (an emptied node over two empty leaves would
@@ -503,7 +524,7 @@ bool IndexImpl::guidedRemove(const WzSiEntity* pEntity, const Extent3d& box)
     {
         // A node's own list is looked at on the way down: the tolerance may
         // have shrunk since the entity was placed here as a straddler.
-        if (!pNode->isLeaf() && siErase(pNode->items, pEntity))
+        if (!pNode->isLeaf() && erase(pNode->items, pEntity))
         {
             prune(pNode);
             found = true;
@@ -526,6 +547,7 @@ bool IndexImpl::guidedRemove(const WzSiEntity* pEntity, const Extent3d& box)
 
 void IndexImpl::collapseRoot() noexcept
 {
+    if (m_walks) return;
     while (!m_pRoot->isLeaf() && m_pRoot->items.empty())
     {
         const bool dropLow = m_pRoot->low->isEmptyLeaf() && !m_pRoot->high->isEmptyLeaf();
@@ -547,6 +569,7 @@ bool IndexImpl::remove(WzSiEntity* pEntity)
     if (!pEntity) return false;
     std::optional<WzMutexGuard> guard;
     if (m_flags & kLockModify) guard.emplace(m_mutex);
+    if (m_walks && siErase(m_deferred, pEntity)) return true;
     Extent3d box;
     const bool inRange = entityBox(pEntity, box);
     if (m_bPending)
@@ -557,7 +580,7 @@ bool IndexImpl::remove(WzSiEntity* pEntity)
     }
     if (!inRange)
     {
-        if (siErase(m_invalidItems, pEntity)) return true;
+        if (erase(m_invalidItems, pEntity)) return true;
         // Its extents left the range after it was placed: it must not stay
         // behind as a dangling pointer.
         exhaustiveRemove(m_pRoot, pEntity);
@@ -566,7 +589,7 @@ bool IndexImpl::remove(WzSiEntity* pEntity)
     if (m_rootBox.isValidExtents() && guidedRemove(pEntity, box))
     {
         collapseRoot();
-        if (m_pRoot->isEmptyLeaf())
+        if (!m_walks && m_pRoot->isEmptyLeaf())
         {
             m_rootBox = Extent3d();
             recomputeTolerance();
@@ -577,7 +600,7 @@ bool IndexImpl::remove(WzSiEntity* pEntity)
     // One kept aside (its box out of range then, or past the growth limit)
     // is found there.
     if (exhaustiveRemove(m_pRoot, pEntity)) return false;
-    return siErase(m_invalidItems, pEntity);
+    return erase(m_invalidItems, pEntity);
 }
 
 void IndexImpl::reportAll(SiNode* pFrom, WzSiVisitor& visitor)
@@ -587,7 +610,8 @@ void IndexImpl::reportAll(SiNode* pFrom, WzSiVisitor& visitor)
     {
         SiNode* p = stack.back();
         stack.pop_back();
-        for (WzSiEntity* e : p->items) visitor.visit(e, true);
+        for (WzSiEntity* e : p->items)
+            if (e) visitor.visit(e, true);
         if (!p->isLeaf())
         {
             stack.push_back(p->high);
@@ -603,6 +627,21 @@ void IndexImpl::query(const WzSiShape& shape, WzSiVisitor& visitor)
         if (m_flags & kLockRead) guard.emplace(m_mutex);
         buildPending();
     }
+    ++m_walks;
+    try
+    {
+        walk(shape, visitor);
+    }
+    catch (...)
+    {
+        endWalk();
+        throw;
+    }
+    endWalk();
+}
+
+void IndexImpl::walk(const WzSiShape& shape, WzSiVisitor& visitor)
+{
     if (m_rootBox.isValidExtents())
     {
         struct Frame
@@ -626,6 +665,7 @@ void IndexImpl::query(const WzSiShape& shape, WzSiVisitor& visitor)
             }
             for (WzSiEntity* e : f.node->items)
             {
+                if (!e) continue;
                 entityBox = Extent3d();
                 if (!e->extents(entityBox) || shape.intersects(entityBox, m_planar, m_tol)) visitor.visit(e, false);
             }
@@ -640,13 +680,100 @@ void IndexImpl::query(const WzSiShape& shape, WzSiVisitor& visitor)
             }
         }
     }
-    for (WzSiEntity* e : m_invalidItems) visitor.visit(e, false);
+    for (WzSiEntity* e : m_invalidItems)
+        if (e) visitor.visit(e, false);
+}
+
+bool IndexImpl::erase(SiList& list, const WzSiEntity* pEntity) noexcept
+{
+    if (!m_walks) return siErase(list, pEntity);
+    for (WzSiEntity*& p : list)
+        if (p == pEntity)
+        {
+            p = nullptr;
+            m_emptySlots = true;
+            return true;
+        }
+    return false;
+}
+
+void IndexImpl::endWalk()
+{
+    if (--m_walks) return;
+    if (!m_clearDeferred && !m_emptySlots && m_deferred.empty()) return;
+    if (m_clearDeferred)
+    {
+        m_clearDeferred = false;
+        m_emptySlots = false;
+        SiList().swap(m_deferred);
+        clear();
+        return;
+    }
+    if (m_emptySlots)
+    {
+        std::optional<WzMutexGuard> guard;
+        if (m_flags & kLockModify) guard.emplace(m_mutex);
+        compact();
+    }
+    SiList deferred;
+    deferred.swap(m_deferred);
+    for (WzSiEntity* p : deferred) insert(p);
+}
+
+// Drops the slots emptied during walks, then prunes bottom-up and collapses
+// the root as the removals would have.
+void IndexImpl::compact()
+{
+    m_emptySlots = false;
+    const auto dropEmpty = [](SiList& list) { list.erase(std::remove(list.begin(), list.end(), nullptr), list.end()); };
+    dropEmpty(m_invalidItems);
+    std::vector<std::pair<SiNode*, bool>> stack{{m_pRoot, false}};
+    while (!stack.empty())
+    {
+        auto [pNode, childrenDone] = stack.back();
+        stack.pop_back();
+        if (childrenDone || pNode->isLeaf())
+        {
+            dropEmpty(pNode->items);
+            prune(pNode);
+            continue;
+        }
+        stack.push_back({pNode, true});
+        stack.push_back({pNode->low, false});
+        stack.push_back({pNode->high, false});
+    }
+    collapseRoot();
+    if (m_pRoot->isEmptyLeaf())
+    {
+        m_rootBox = Extent3d();
+        recomputeTolerance();
+    }
 }
 
 void IndexImpl::clear()
 {
     std::optional<WzMutexGuard> guard;
     if (m_flags & kLockModify) guard.emplace(m_mutex);
+    if (m_walks)
+    {
+        // Nothing more is reported: every slot empties, the tree goes after.
+        std::vector<SiNode*> stack{m_pRoot};
+        while (!stack.empty())
+        {
+            SiNode* p = stack.back();
+            stack.pop_back();
+            std::fill(p->items.begin(), p->items.end(), nullptr);
+            if (!p->isLeaf())
+            {
+                stack.push_back(p->low);
+                stack.push_back(p->high);
+            }
+        }
+        std::fill(m_invalidItems.begin(), m_invalidItems.end(), nullptr);
+        m_deferred.clear();
+        m_clearDeferred = true;
+        return;
+    }
     SiNode* pNew = new SiNode;
     siDeleteTree(m_pRoot);
     m_pRoot = pNew;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <limits>
 #include <map>
 #include <memory>
@@ -582,3 +584,138 @@ TEST(SpatialIndexModuleTest, LoadingRegistersTheClassAndUnloadingRemovesIt)
     rxUninitialize();
 }
 }  // namespace
+
+// Visitors that change the index they are told about: the query goes on over
+// what it had, never reports what was taken out meanwhile, and once it ends
+// the index holds exactly what the changes leave (against a plain set).
+TEST(SpatialIndexTest, VisitorsMayInsertRemoveAndClearDuringTheirQuery)
+{
+    enum Action
+    {
+        kRemoveSelf,
+        kRemoveOthers,
+        kInsertNew,
+        kQueryAgainAndRemove,
+        kClear,
+        kThrowAfterRemoving
+    };
+    for (const Action action :
+         {kRemoveSelf, kRemoveOthers, kInsertNew, kQueryAgainAndRemove, kClear, kThrowAfterRemoving})
+    {
+        SCOPED_TRACE(action);
+        WzSiSpatialIndexPtr index = newIndex(6, 30, 2);
+        std::mt19937 rng(61);
+        std::uniform_real_distribution<double> pos(-50, 50);
+        std::vector<std::unique_ptr<BoxEntity>> pool;
+        std::set<WzSiEntity*> live;
+        auto add = [&](bool withBox)
+        {
+            double v[3];
+            for (double& d : v) d = pos(rng);
+            pool.push_back(std::make_unique<BoxEntity>(WzGePoint3d(v[0], v[1], v[2]),
+                                                       WzGePoint3d(v[0] + 1.5, v[1] + 0.5, v[2] + 2)));
+            pool.back()->hasBox = withBox;
+            index->insert(pool.back().get());
+            live.insert(pool.back().get());
+        };
+        for (int i = 0; i < 300; ++i) add(i % 37 != 0);
+        readOnce(*index);
+        // Taken out in this order by kRemoveOthers: the last made go first.
+        std::vector<WzSiEntity*> victims;
+        for (auto it = pool.rbegin(); it != pool.rend(); ++it) victims.push_back(it->get());
+
+        struct Changer : WzSiVisitor
+        {
+            Changer(Action a, WzSiSpatialIndex* pIndex, std::set<WzSiEntity*>& l, std::vector<WzSiEntity*>& v,
+                    std::function<void(bool)> add)
+                : action(a), index(pIndex), live(l), victims(v), addOne(std::move(add))
+            {
+            }
+            void visit(WzSiEntity* p, bool) override
+            {
+                EXPECT_TRUE(live.count(p)) << "reported after it was taken out";
+                EXPECT_TRUE(seen.insert(p).second) << "reported twice";
+                switch (action)
+                {
+                case kRemoveSelf:
+                    EXPECT_TRUE(index->remove(p));
+                    live.erase(p);
+                    break;
+                case kRemoveOthers:
+                    for (int k = 0; k < 2 && next < victims.size(); ++k, ++next)
+                    {
+                        WzSiEntity* v = victims[next];
+                        if (!live.count(v)) continue;
+                        EXPECT_TRUE(index->remove(v));
+                        EXPECT_FALSE(index->remove(v));
+                        live.erase(v);
+                    }
+                    break;
+                case kInsertNew:
+                    if (seen.size() % 3 == 0) addOne(seen.size() % 2 == 0);
+                    break;
+                case kQueryAgainAndRemove:
+                {
+                    Collector inner;
+                    index->query(WzSi::overallSpace(), inner);
+                    EXPECT_EQ(inner.count.size(), live.size());
+                    EXPECT_TRUE(index->remove(p));
+                    live.erase(p);
+                    break;
+                }
+                case kClear:
+                    if (seen.size() == 5)
+                    {
+                        index->clear();
+                        live.clear();
+                    }
+                    break;
+                case kThrowAfterRemoving:
+                    EXPECT_TRUE(index->remove(p));
+                    live.erase(p);
+                    if (seen.size() == 40) throw std::runtime_error("visitor failed");
+                    break;
+                }
+            }
+            Action action;
+            WzSiSpatialIndex* index;
+            std::set<WzSiEntity*>& live;
+            std::vector<WzSiEntity*>& victims;
+            std::function<void(bool)> addOne;
+            std::set<WzSiEntity*> seen;
+            std::size_t next = 0;
+        } changer(action, index.get(), live, victims, add);
+
+        const WzSi::Extent3d shape(WzGePoint3d(-30, -45, -20), WzGePoint3d(35, 25, 40));
+        if (action == kThrowAfterRemoving)
+        {
+            EXPECT_THROW(index->query(shape, changer), std::runtime_error);
+        }
+        else
+        {
+            index->query(shape, changer);
+        }
+        // The index now holds what the visitor left, each once, and every
+        // remaining box meeting a shape is found.
+        Collector all;
+        index->query(WzSi::overallSpace(), all);
+        EXPECT_EQ(all.count.size(), live.size());
+        for (auto& [p, n] : all.count)
+        {
+            EXPECT_TRUE(live.count(p));
+            EXPECT_EQ(n, 1);
+        }
+        const WzSi::Extent3d probe(WzGePoint3d(-10, -10, -50), WzGePoint3d(20, 5, 50));
+        Collector got;
+        index->query(probe, got);
+        for (WzSiEntity* p : live)
+        {
+            const BoxEntity* e = static_cast<BoxEntity*>(p);
+            if (!e->hasBox || probe.intersects(e->box, false, WzGeTolerance(0, 0))) EXPECT_TRUE(got.has(p));
+        }
+        // Taking out the rest empties the root.
+        for (WzSiEntity* p : live) EXPECT_TRUE(index->remove(p));
+        WzGeExtents3d root;
+        EXPECT_FALSE(index->extents(root));
+    }
+}
