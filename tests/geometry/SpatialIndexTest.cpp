@@ -711,7 +711,10 @@ TEST(SpatialIndexTest, VisitorsMayInsertRemoveAndClearDuringTheirQuery)
         for (WzSiEntity* p : live)
         {
             const BoxEntity* e = static_cast<BoxEntity*>(p);
-            if (!e->hasBox || probe.intersects(e->box, false, WzGeTolerance(0, 0))) EXPECT_TRUE(got.has(p));
+            if (!e->hasBox || probe.intersects(e->box, false, WzGeTolerance(0, 0)))
+            {
+                EXPECT_TRUE(got.has(p));
+            }
         }
         // Taking out the rest empties the root.
         for (WzSiEntity* p : live) EXPECT_TRUE(index->remove(p));
