@@ -237,8 +237,8 @@ void WzGsBaseModel::noteWorkSetChanged(WzGiDrawable* pTransaction)
         if (const WzGiDrawablePtr pEntity = p->underlyingDrawable())
             invalidateDrawableRegion(pEntity.get(), pBlock.get(), false);
     }
-    // ...and those now in it are marked.
-    const WzRxIteratorPtr pIt = pPE->workSetIterator(pTransaction, false, false);
+    // ...and those now in it are marked, the entries it drew in along with the others too.
+    const WzRxIteratorPtr pIt = longTransactionWorkSet(pTransaction);
     for (; pIt && !pIt->done(); pIt->next())
     {
         const WzRxObjectPtr pObject = pIt->object();

@@ -744,18 +744,23 @@ class NtLongTransactionPE : public WzDbBaseLongTransactionPE
 public:
     WzDbObjectId blockId(const WzRxObject*) const override { return block; }
     WzDbDatabase* database(const WzRxObject*) const override { return nullptr; }
+    // Secondary entries (drawn in with the chosen ones) count as members; a walk lists them only when asked to.
     bool isInWorkSet(const WzRxObject*, WzDbObjectId id) const override
     {
-        for (const NtIdDrawable* p : workSet)
-            if (!id.isNull() && p->id() == id) return true;
+        for (const std::vector<NtIdDrawable*>* set : {&workSet, &secondary})
+            for (const NtIdDrawable* p : *set)
+                if (!id.isNull() && p->id() == id) return true;
         return false;
     }
-    WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject*, bool, bool) const override
+    WzSmartPtr<WzRxIterator> workSetIterator(const WzRxObject*, bool, bool includeSecondary) const override
     {
-        return WzRxObjectImpl<NtIterator>::createObject(std::vector<WzGiDrawable*>(workSet.begin(), workSet.end()));
+        std::vector<WzGiDrawable*> listed(workSet.begin(), workSet.end());
+        if (includeSecondary) listed.insert(listed.end(), secondary.begin(), secondary.end());
+        return WzRxObjectImpl<NtIterator>::createObject(std::move(listed));
     }
     WzDbObjectId block;
     std::vector<NtIdDrawable*> workSet;
+    std::vector<NtIdDrawable*> secondary;
 };
 }  // namespace
 
@@ -818,6 +823,15 @@ TEST_F(ModelNotificationsTest, ABlockEditInPlaceMarksTheEntitiesOfItsWorkSet)
     frame();
     // Unchanged: nothing is redrawn.
     model->onModified(transaction.get(), nullptr);
+    EXPECT_TRUE(view->isValid());
+    // An entity drawn into the set along with a chosen one is marked as well, and stays marked.
+    pPE->secondary = {entities[1].get()};
+    model->onModified(transaction.get(), nullptr);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(view->isValid());
+    frame();
+    model->onModified(transaction.get(), nullptr);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, true, true}));
     EXPECT_TRUE(view->isValid());
 
     // The edit ends: nothing stays marked.
