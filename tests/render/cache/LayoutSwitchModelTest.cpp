@@ -294,8 +294,14 @@ TEST_F(LayoutSwitchPaperTest, TheAnswerFollowsTheLineTypeScalingOfBothLayouts)
         const WzDbObjectId current = layouts[r.current], activated = layouts[r.activated];
         m_db->setCurrentLayout(current);
         ASSERT_EQ(m_db->currentLayoutId(), current);
-        if (current != m_modelLayout) ASSERT_TRUE(setScaling(current, r.currentScales));
-        if (activated != m_modelLayout && activated != current) ASSERT_TRUE(setScaling(activated, r.activatedScales));
+        if (current != m_modelLayout)
+        {
+            ASSERT_TRUE(setScaling(current, r.currentScales));
+        }
+        if (activated != m_modelLayout && activated != current)
+        {
+            ASSERT_TRUE(setScaling(activated, r.activatedScales));
+        }
         frame();
         ASSERT_GT(m_model->viewPropsRecordCount(), 0u);
         ASSERT_FALSE(container(m_modelSpace)->drawList(0).empty());
