@@ -574,8 +574,10 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
                 {
                     if (!textContent())
                     {
+                        // A block content read before goes, and with it its flag.
                         m_pContent = std::make_unique<MLContent_Text>();
                         m_contentType = 2;
+                        m_hasBlockContent = false;
                     }
                     readTextGroupsDxf(pFiler, *textContent());
                 }
@@ -666,8 +668,14 @@ void WzDbMLeaderAnnotContextImpl::writeDxfBlock(WzDbDxfFiler* pFiler, bool inner
     const MLContent_Text* pText = m_hasTextContent ? textContent() : nullptr;
     if (pText) writeTextGroupsDxf(pFiler, *pText);
     pFiler->writeBool(296, m_hasBlockContent);
-    const MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr;
-    if (pBlock) writeBlockGroupsDxf(pFiler, *pBlock);
+    // As in DWG: a record flagged block without its block writes a default
+    // one, since the reader takes the groups after 296 as block groups.
+    if (m_hasBlockContent)
+    {
+        const MLContent_Block fallback;
+        const MLContent_Block* pBlock = blockContent();
+        writeBlockGroupsDxf(pFiler, pBlock ? *pBlock : fallback);
+    }
     pFiler->writePoint3d(110, m_planeOrigin);
     pFiler->writeVector3d(111, m_planeXAxis);
     pFiler->writeVector3d(112, m_planeYAxis);

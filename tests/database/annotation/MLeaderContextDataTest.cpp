@@ -803,6 +803,183 @@ TEST_F(MLeaderContextDataTest, EntityRecordsOfOtherFormatsOrDamaged)
     }
 }
 
+// Damaged DWG records: counts past the record's end give the filer's error
+// without growing towards them; negative counts read as none and leave the
+// fields after them in place.
+TEST_F(MLeaderContextDataTest, DwgRecordCountsAreBoundedByTheRecord)
+{
+    // The counts of one root with one line holding one break: 1 writes the
+    // element, a negative count none, kHuge nothing more (the record ends).
+    const std::int32_t kHuge = 0x7FFFFFFF;
+    struct Case
+    {
+        const char* name;
+        std::int32_t roots, pairs, lines, vertices, breaks, breakPairs;
+    };
+    const Case cases[] = {
+        {"huge root count", kHuge, 0, 0, 0, 0, 0},
+        {"huge landing break count", 1, kHuge, 0, 0, 0, 0},
+        {"huge line count", 1, 0, kHuge, 0, 0, 0},
+        {"huge vertex count", 1, 0, 1, kHuge, 0, 0},
+        {"huge break count", 1, 0, 1, 0, kHuge, 0},
+        {"huge break point count", 1, 0, 1, 0, 1, kHuge},
+        {"negative root count", -7, 0, 0, 0, 0, 0},
+        {"negative counts inside", 1, -1, 1, -2, 1, -3},
+        {"negative line count", 1, 1, INT32_MIN, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        // Writes a count; false when it is the huge one (nothing follows).
+        auto count = [&](std::int32_t n) {
+            w.writeInt32(n);
+            return n != kHuge;
+        };
+        const bool whole = [&] {
+            if (!count(c.roots)) return false;
+            if (c.roots != 1) return true;
+            w.writeBool(true);
+            w.writeBool(false);
+            w.writePoint3d(WzGePoint3d(1.0, 1.0, 0.0));
+            w.writeVector3d(WzGeVector3d::kXAxis);
+            if (!count(c.pairs)) return false;
+            if (c.pairs == 1)
+            {
+                w.writePoint3d(WzGePoint3d(2.0, 2.0, 0.0));
+                w.writePoint3d(WzGePoint3d(3.0, 3.0, 0.0));
+            }
+            w.writeInt32(4);
+            w.writeDouble(0.36);
+            if (!count(c.lines)) return false;
+            if (c.lines == 1)
+            {
+                if (!count(c.vertices)) return false;
+                if (!count(c.breaks)) return false;
+                if (c.breaks == 1)
+                {
+                    w.writeInt32(0);
+                    if (!count(c.breakPairs)) return false;
+                }
+                w.writeInt32(5);
+                w.writeInt16(1);
+                mleaderByBlockColor().writeDwg(&w);
+                w.writeHardPointerId(WzDbObjectId());
+                w.writeInt32(-2);
+                w.writeDouble(0.0);
+                w.writeHardPointerId(WzDbObjectId());
+                w.writeInt32(0);
+            }
+            w.writeInt16(1);
+            return true;
+        }();
+        if (whole)
+        {
+            // The fields after the roots, without content.
+            w.writeDouble(2.5);
+            w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
+            for (double v : {0.18, 0.5, 0.09}) w.writeDouble(v);
+            for (int i = 0; i < 4; ++i) w.writeInt16(std::int16_t(i + 1));
+            w.writeBool(false);
+            w.writeBool(false);
+            w.writePoint3d(WzGePoint3d(4.0, 5.0, 6.0));
+            w.writeVector3d(WzGeVector3d::kYAxis);
+            w.writeVector3d(WzGeVector3d(-1.0, 0.0, 0.0));
+            w.writeBool(true);
+            w.writeInt16(7);
+            w.writeInt16(8);
+        }
+        w.closeWrite();
+        common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+        r.openRead(bytes);
+        WzDbMLeaderAnnotContextImpl record;
+        EXPECT_EQ(thrownCode([&] { record.readDwgData(&r); }), whole ? eOk : eObjectImproperlyRead);
+        if (!whole) continue;
+        EXPECT_DOUBLE_EQ(record.m_contextScale, 2.5);
+        EXPECT_TRUE(record.m_planeOrigin.isEqualTo(WzGePoint3d(4.0, 5.0, 6.0)));
+        EXPECT_TRUE(record.m_planeNormalReversed);
+        EXPECT_EQ(record.m_textTopAttachment, 7);
+        EXPECT_EQ(record.m_textBottomAttachment, 8);
+        ASSERT_EQ(record.m_leaderRoots.length(), c.roots == 1 ? 1u : 0u);
+        if (c.roots != 1) continue;
+        const WzMLeaderRoot& root = record.m_leaderRoots[0];
+        EXPECT_EQ(root.m_index, 4);
+        EXPECT_EQ(root.m_breakStartPoints.length(), c.pairs == 1 ? 1u : 0u);
+        ASSERT_EQ(root.m_leaderLines.length(), c.lines == 1 ? 1u : 0u);
+        if (c.lines != 1) continue;
+        EXPECT_TRUE(root.m_leaderLines[0].m_vertices.isEmpty());
+        ASSERT_EQ(root.m_leaderLines[0].m_breaks.length(), 1u);
+        EXPECT_TRUE(root.m_leaderLines[0].m_breaks[0].m_startPoints.isEmpty());
+        EXPECT_EQ(root.m_leaderLines[0].m_index, 5);
+    }
+}
+
+// A content block that names block content before its text: the text
+// replaces the block, and what is written of it reads back whole.
+TEST_F(MLeaderContextDataTest, DxfContentFlagsInEitherOrderReadBackWhole)
+{
+    auto f = std::make_unique<WzDxfGroupFiler>();
+    f->setDatabase(m_pDb.get());
+    f->setFileVersion(33);
+    f->append(WzResBuf::newDoubleBuffer(40, 1.0));
+    // A whole block content (its 22 groups), then a text.
+    f->append(WzResBuf::newBoolBuffer(296, true));
+    f->append(WzResBuf::newBuffer(341));
+    f->append(WzResBuf::newPointBuffer(14, 0.0, 0.0, 1.0));
+    f->append(WzResBuf::newPointBuffer(15, 7.0, 0.0, 0.0));
+    f->append(WzResBuf::newPointBuffer(16, 1.0, 1.0, 1.0));
+    f->append(WzResBuf::newDoubleBuffer(46, 0.0));
+    f->append(WzResBuf::newInt32Buffer(93, std::int32_t(0xC1000000u)));
+    for (int i = 0; i < 16; ++i) f->append(WzResBuf::newDoubleBuffer(47, i % 5 == 0 ? 1.0 : 0.0));
+    f->append(WzResBuf::newBoolBuffer(290, true));
+    f->append(WzResBuf::newStringBuffer(304, WzString(u"words")));
+    f->append(WzResBuf::newBoolBuffer(296, false));
+    f->append(WzResBuf::newStringBuffer(302, WzString(u"LEADER{")));
+    f->append(WzResBuf::newDoubleBuffer(40, 0.36));
+    f->append(WzResBuf::newStringBuffer(304, WzString(u"LEADER_LINE{")));
+    f->append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 0.0));
+    f->append(WzResBuf::newStringBuffer(305, WzString(u"}")));
+    f->append(WzResBuf::newStringBuffer(303, WzString(u"}")));
+    f->rewind();
+    WzDbMLeaderAnnotContextImpl r;
+    ASSERT_EQ(r.readDxfBlock(f.get(), true), eOk);
+    ASSERT_TRUE(r.textContent());
+    EXPECT_TRUE(r.m_hasTextContent);
+    EXPECT_FALSE(r.m_hasBlockContent);
+    ASSERT_EQ(r.m_leaderRoots.length(), 1u);
+
+    WzDxfGroupFiler out;
+    out.setDatabase(m_pDb.get());
+    out.setFileVersion(33);
+    r.writeDxfBlock(&out, true);
+    out.rewind();
+    WzDbMLeaderAnnotContextImpl back;
+    ASSERT_EQ(back.readDxfBlock(&out, true), eOk);
+    ASSERT_EQ(back.m_leaderRoots.length(), 1u);
+    ASSERT_EQ(back.m_leaderRoots[0].m_leaderLines.length(), 1u);
+    EXPECT_EQ(back.m_leaderRoots[0].m_leaderLines[0].m_vertices.length(), 1u);
+    ASSERT_TRUE(back.textContent());
+    EXPECT_EQ(back.textContent()->m_contents, WzString(u"words"));
+
+    // A record flagged block that holds no block writes a default one, so
+    // that the roots after it still read back.
+    back.m_hasTextContent = false;
+    back.m_hasBlockContent = true;
+    WzDxfGroupFiler again;
+    again.setDatabase(m_pDb.get());
+    again.setFileVersion(33);
+    back.writeDxfBlock(&again, true);
+    again.rewind();
+    WzDbMLeaderAnnotContextImpl third;
+    ASSERT_EQ(third.readDxfBlock(&again, true), eOk);
+    ASSERT_TRUE(third.blockContent());
+    EXPECT_TRUE(third.blockContent()->m_transform.isEqualTo(WzGeMatrix3d::kIdentity));
+    ASSERT_EQ(third.m_leaderRoots.length(), 1u);
+    EXPECT_EQ(third.m_leaderRoots[0].m_leaderLines.length(), 1u);
+}
+
 TEST_F(MLeaderContextDataTest, ResultBufferFilerShowsTheCurrentScalesRecord)
 {
     const WzSmartPtr<WzDbMLeader> pLeader = newLeaderWithText();
