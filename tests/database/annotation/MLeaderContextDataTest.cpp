@@ -1012,3 +1012,32 @@ TEST_F(MLeaderContextDataTest, ResultBufferFilerShowsTheCurrentScalesRecord)
     }
 }
 } // namespace mleader_context_data_test
+
+namespace mleader_context_data_test
+{
+// Undo cannot bring back a multileader while the object base does not file
+// its common data: the undo says so (3), and the multileader keeps the switch
+// and the drawing's count agrees with it.
+TEST_F(MLeaderContextDataTest, UndoneSwitchKeepsTheCountWithTheState)
+{
+    setCurrentScale(u"1:50");
+    WzDbObjectId id;
+    {
+        const WzSmartPtr<WzDbMLeader> p = newLeaderWithText();
+        id = p->objectId();
+    }
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    m_pDb->startUndoRecord();
+    {
+        const WzSmartPtr<WzDbMLeader> p = checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForWrite).get());
+        p->setAnnotative(true);
+    }
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    EXPECT_EQ(thrownCode([&] { m_pDb->undo(); }), eNotImplementedYet);
+    const WzSmartPtr<WzDbMLeader> p = checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForRead).get());
+    EXPECT_TRUE(p->isAnnotative());
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    EXPECT_DOUBLE_EQ(rec(p.get())->currentContextData(p.get())->m_textHeight, 0.18);
+}
+} // namespace mleader_context_data_test
