@@ -414,30 +414,13 @@ WzResult WzDbMLeaderAnnotContextImpl::readDwgData(WzDbDwgFiler* pFiler)
     m_textRightAttachment = mleaderReadUInt16(pFiler);
     m_textAlignment = mleaderReadUInt16(pFiler);
     m_blockConnectionType = mleaderReadUInt16(pFiler);
-    if (pFiler->readBool())
-    {
-        clearContent();
-        auto pText = std::make_unique<MLContent_Text>();
-        MLContent_Text& text = *pText;
-        m_pContent = std::move(pText);
-        m_hasTextContent = true;
-        m_contentType = 2;
-        readTextDwg(pFiler, text);
-    }
-    else if (pFiler->readBool())
-    {
-        clearContent();
-        auto pBlock = std::make_unique<MLContent_Block>();
-        MLContent_Block& block = *pBlock;
-        m_pContent = std::move(pBlock);
-        m_hasBlockContent = true;
-        m_contentType = 1;
-        readBlockDwg(pFiler, block);
-    }
-    else
-    {
-        clearContent();
-    }
+    const bool text = pFiler->readBool();
+    const bool block = !text && pFiler->readBool();
+    clearContent();
+    if (text)
+        readTextDwg(pFiler, *static_cast<MLContent_Text*>(setContentType(2)));
+    else if (block)
+        readBlockDwg(pFiler, *static_cast<MLContent_Block*>(setContentType(1)));
     m_planeOrigin = pFiler->readPoint3d();
     m_planeXAxis = pFiler->readVector3d();
     m_planeYAxis = pFiler->readVector3d();
@@ -572,12 +555,11 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
                 m_hasTextContent = pFiler->readBool();
                 if (m_hasTextContent)
                 {
+                    // A block content read before goes, and with it its flag.
                     if (!textContent())
                     {
-                        // A block content read before goes, and with it its flag.
-                        m_pContent = std::make_unique<MLContent_Text>();
-                        m_contentType = 2;
-                        m_hasBlockContent = false;
+                        clearContent();
+                        setContentType(2);
                     }
                     readTextGroupsDxf(pFiler, *textContent());
                 }

@@ -950,13 +950,17 @@ TEST_F(MLeaderContextDataTest, DxfContentFlagsInEitherOrderReadBackWhole)
     EXPECT_FALSE(r.m_hasBlockContent);
     ASSERT_EQ(r.m_leaderRoots.length(), 1u);
 
-    WzDxfGroupFiler out;
-    out.setDatabase(m_pDb.get());
-    out.setFileVersion(33);
-    r.writeDxfBlock(&out, true);
-    out.rewind();
+    // The record's groups read into another.
+    auto reread = [&](const WzDbMLeaderAnnotContextImpl& from, WzDbMLeaderAnnotContextImpl& into) {
+        WzDxfGroupFiler out;
+        out.setDatabase(m_pDb.get());
+        out.setFileVersion(33);
+        from.writeDxfBlock(&out, true);
+        out.rewind();
+        return into.readDxfBlock(&out, true);
+    };
     WzDbMLeaderAnnotContextImpl back;
-    ASSERT_EQ(back.readDxfBlock(&out, true), eOk);
+    ASSERT_EQ(reread(r, back), eOk);
     ASSERT_EQ(back.m_leaderRoots.length(), 1u);
     ASSERT_EQ(back.m_leaderRoots[0].m_leaderLines.length(), 1u);
     EXPECT_EQ(back.m_leaderRoots[0].m_leaderLines[0].m_vertices.length(), 1u);
@@ -967,13 +971,8 @@ TEST_F(MLeaderContextDataTest, DxfContentFlagsInEitherOrderReadBackWhole)
     // that the roots after it still read back.
     back.m_hasTextContent = false;
     back.m_hasBlockContent = true;
-    WzDxfGroupFiler again;
-    again.setDatabase(m_pDb.get());
-    again.setFileVersion(33);
-    back.writeDxfBlock(&again, true);
-    again.rewind();
     WzDbMLeaderAnnotContextImpl third;
-    ASSERT_EQ(third.readDxfBlock(&again, true), eOk);
+    ASSERT_EQ(reread(back, third), eOk);
     ASSERT_TRUE(third.blockContent());
     EXPECT_TRUE(third.blockContent()->m_transform.isEqualTo(WzGeMatrix3d::kIdentity));
     ASSERT_EQ(third.m_leaderRoots.length(), 1u);
