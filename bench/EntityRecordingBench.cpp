@@ -49,8 +49,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { m_pNode = p; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* p) override { m_pNode = p; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override
     {
         return m_block ? kDrawableUsesNesting : kDrawableIsAnEntity;
@@ -73,7 +73,7 @@ private:
     WzGePoint3d m_a, m_b;
     bool m_empty;
     bool m_block;
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 class ErBenchScene
@@ -134,7 +134,7 @@ public:
         for (const auto& v : views) v->invalidate();
         device->update();
     }
-    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->gsNode()); }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(block.get())); }
 
     WzStaticRxObject<RxSystemServicesImpl> m_services;
     BenchListModule* m_pModule = nullptr;

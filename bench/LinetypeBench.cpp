@@ -54,8 +54,8 @@ public:
     }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     void addReference() override {}
     void releaseReference() override {}
 

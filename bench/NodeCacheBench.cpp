@@ -35,8 +35,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     std::uint32_t subDrawableFlags() override { return 1; }
     WzResult bounds(WzGeExtents3d& e) const override
@@ -45,7 +45,7 @@ public:
         e = box;
         return 0;
     }
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     std::uint32_t attributes = kDrawableIsAnEntity;
     WzGeExtents3d box;
     mutable std::uint64_t boundsCalls = 0;
@@ -166,7 +166,7 @@ void BM_NodeForDrawableHits(benchmark::State& state)
     for (auto _ : state)
         for (auto& c : scene.block->children)
         {
-            WzGsNode* pBefore = c->node;
+            const WzGsCache* pBefore = c->node;
             hits += scene.model->nodeForDrawable(c.get()) == pBefore ? 1 : 0;
             ++calls;
         }

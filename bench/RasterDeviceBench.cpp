@@ -122,8 +122,8 @@ class RasterBenchDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         pWd->subEntityTraits().setColor(1);
@@ -141,7 +141,7 @@ public:
     int height = 600;
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 void BM_RasterLinesThroughAView(benchmark::State& state)

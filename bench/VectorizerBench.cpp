@@ -56,8 +56,8 @@ public:
     void releaseReference() override {}
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         if (auto* p = dynamic_cast<WzGiSubEntityTraits*>(pTraits)) p->setColor(m_depth ? 0 : 3);

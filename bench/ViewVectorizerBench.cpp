@@ -39,8 +39,8 @@ public:
     explicit VectBenchLine(int i) : m_a(i % 97 - 48.0, i % 89 - 44.0, 0.0), m_b(m_a.x + 1.5, m_a.y - 0.75, 0.0) {}
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         const WzGePoint3d p[2] = {m_a, m_b};

@@ -46,8 +46,8 @@ public:
     }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         if (m_role == kViewport)

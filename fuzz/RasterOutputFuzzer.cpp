@@ -241,8 +241,8 @@ class RasterFuzzDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         if (draw)
@@ -252,7 +252,7 @@ public:
     std::function<void(WzGiWorldDraw*)> draw;
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 // Extents the bytes chose for every text.

@@ -101,8 +101,8 @@ public:
     void releaseReference() override {}
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         FuzzBytes in(m_data, m_size);

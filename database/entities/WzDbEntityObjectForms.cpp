@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gs/WzGsNode.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -118,5 +119,5 @@ void WzDbEntity::subHandOverTo(WzDbObject* pNew)
     entityFormsImpl(pNewEntity.get())->m_pEntityLinks = std::move(pImpl->m_pEntityLinks);
     if (WzEntityContainer* pList = pImpl->entityContainer(); pList && pList->hasPendingLinks())
         pList->resolvePendingLinks(nullptr);
-    if (gsNode()) highlight(false, nullptr, false);
+    if (WzGsNode::ofDrawable(this)) highlight(false, nullptr, false);
 }

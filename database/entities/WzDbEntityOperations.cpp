@@ -299,14 +299,14 @@ WzSmartPtr<WzDbEntity> WzDbEntity::getSubentity(const WzDbSubentityPath&) const
 
 void WzDbEntity::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool) const
 {
-    WzGsNode* pNode = gsNode();
+    WzGsNode* pNode = WzGsNode::ofDrawable(this);
     if (!pNode && isWriteEnabled())
     {
         // Ending write access sends the modified notification, which may give
         // the entity its node; write access is restored afterwards.
         auto* pSelf = const_cast<WzDbEntity*>(this);
         pSelf->downgradeOpen();
-        pNode = gsNode();
+        pNode = WzGsNode::ofDrawable(this);
         pSelf->upgradeOpen();
     }
     WzGsModel* pModel = pNode ? pNode->model() : nullptr;

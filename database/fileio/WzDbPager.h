@@ -98,7 +98,7 @@ public:
     std::uint64_t key() const noexcept { return m_key; }
 
     WzRxClass* m_pClass = nullptr;
-    WzGsNode* m_pGsNode = nullptr;
+    WzGsCache* m_pGsNode = nullptr;
     WzDbObjectReactorArray m_reactors;
 
 private:

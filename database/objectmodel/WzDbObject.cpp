@@ -304,12 +304,12 @@ WzDbObjectId WzDbObject::id() const
     return objectId();
 }
 
-void WzDbObject::setGsNode(WzGsNode* pNode)
+void WzDbObject::setGsNode(WzGsCache* pCache)
 {
-    requireReadOpen()->m_pGsNode = pNode;
+    requireReadOpen()->m_pGsNode = pCache;
 }
 
-WzGsNode* WzDbObject::gsNode() const
+WzGsCache* WzDbObject::gsNode() const
 {
     return requireReadOpen()->m_pGsNode;
 }

@@ -62,8 +62,8 @@ class WzDbObject : public WzGiDrawable
     // --- drawable ----------------------------------------------------------
     bool isPersistent() const override;
     WzDbObjectId id() const override;
-    void setGsNode(WzGsNode* pNode) override;
-    WzGsNode* gsNode() const override;
+    void setGsNode(WzGsCache* pCache) override;
+    WzGsCache* gsNode() const override;
 
     // --- life --------------------------------------------------------------
     // Stores the owner in the stub after the write-open step; 138 without an

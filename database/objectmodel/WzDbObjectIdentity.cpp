@@ -47,10 +47,11 @@ void markModifiedWithoutUndo(WzDbObject* pObject)
 }
 
 // The node cached for the object's old identity no longer stands for it: the
-// node forgets the object, which gets a node of its own when next drawn.
+// node forgets the object, which gets a node of its own when next drawn. A
+// cache of another kind stays: it was stored for the object, not its id.
 void dropGsNode(WzDbObjectImpl* pImpl)
 {
-    if (WzGsNode* pNode = pImpl->m_pGsNode)
+    if (WzGsNode* pNode = WzGsNode::cast(pImpl->m_pGsNode))
     {
         pImpl->m_pGsNode = nullptr;
         pNode->drawableDestroyed();
@@ -65,8 +66,8 @@ void exchangeGsNodes(WzDbObject* pFirst, WzDbObject* pSecond)
 {
     WzDbObjectImpl* pFirstImpl = WzDbObjectImpl::getImpl(pFirst);
     WzDbObjectImpl* pSecondImpl = WzDbObjectImpl::getImpl(pSecond);
-    WzGsNode* pFirstNode = pFirstImpl->m_pGsNode;
-    WzGsNode* pSecondNode = pSecondImpl->m_pGsNode;
+    WzGsNode* pFirstNode = WzGsNode::cast(pFirstImpl->m_pGsNode);
+    WzGsNode* pSecondNode = WzGsNode::cast(pSecondImpl->m_pGsNode);
     WzGsModel* pFirstModel = pFirstNode ? pFirstNode->model() : nullptr;
     WzGsModel* pSecondModel = pSecondNode ? pSecondNode->model() : nullptr;
     if (pFirstNode && pSecondNode && pFirstModel == pSecondModel)
@@ -194,7 +195,7 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         OwnerIdUpdateFiler::setOwnerOf(ownedByNew, pTaker->m_id);
     }
     // The node cached under the id now caches the new object, drawn anew.
-    if (WzGsNode* pNode = m_pGsNode)
+    if (WzGsNode* pNode = WzGsNode::cast(m_pGsNode))
     {
         m_pGsNode = nullptr;
         dropGsNode(pTaker);

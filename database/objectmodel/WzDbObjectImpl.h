@@ -22,7 +22,7 @@ class WzXDataBuffer;
 class WzDbIdMapping;
 class WzDbDictionary;
 class WzDbObjectReactor;
-class WzGsNode;
+class WzGsCache;
 class WzRxDictionary;
 class WzDbContextDataSet;
 
@@ -219,5 +219,5 @@ public:
     WzDbObjectIdArray m_persistentReactors;
     WzDbObjectReactorArray m_transientReactors;
     WzXDataBuffer* m_pXData = nullptr;
-    WzGsNode* m_pGsNode = nullptr;
+    WzGsCache* m_pGsNode = nullptr;
 };

@@ -585,10 +585,12 @@ void WzDbBlockTableRecord::moveEntitiesIntoBlock(const WzDbObjectIdArray& oldOwn
             pImpl->append(WzEntityContainer::slotOf(entityId));
             pImpl->dropCachedIterator();
             // The graphics cache learns that the entity changed blocks.
-            WzGsNode* pNode = pOld->gsNode() ? pOld->gsNode() : pEntity->gsNode();
+            WzGsNode* pNode = WzGsNode::ofDrawable(pOld.get());
+            if (!pNode) pNode = WzGsNode::ofDrawable(pEntity.get());
             WzGsModel* pModel = pNode ? pNode->model() : nullptr;
             if (pModel) pModel->onRemoved(pEntity.get(), pOld.get());
-            WzGsModel* pOwnModel = gsNode() ? gsNode()->model() : pModel;
+            const WzGsNode* pOwnNode = WzGsNode::ofDrawable(this);
+            WzGsModel* pOwnModel = pOwnNode ? pOwnNode->model() : pModel;
             if (pOwnModel) pOwnModel->onAdded(pEntity.get(), this);
         }
     }

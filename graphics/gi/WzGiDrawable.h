@@ -11,7 +11,7 @@
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxOverrule.h"
 
-class WzGsNode;
+class WzGsCache;
 class WzGiDrawableTraits;
 class WzGiWorldDraw;
 class WzGiViewportDraw;
@@ -59,9 +59,11 @@ class WzGiDrawable : public WzRxObject
     virtual bool isPersistent() const = 0;
     // 6: the id of a persistent drawable, null otherwise.
     virtual WzDbObjectId id() const = 0;
-    // 7, 8: the graphics cache node kept for the drawable (not owned).
-    virtual void setGsNode(WzGsNode* pNode) = 0;
-    virtual WzGsNode* gsNode() const = 0;
+    // 7, 8: what the graphics system caches for the drawable (not owned): a
+    // node of some model or another kind of cache. Code that needs a node
+    // takes it with WzGsNode::ofDrawable.
+    virtual void setGsNode(WzGsCache* pCache) = 0;
+    virtual WzGsCache* gsNode() const = 0;
     // 9
     virtual std::uint32_t viewportDrawLogicalFlags(WzGiViewportDraw* pVd);
     // 10: 35 "Invalid extents" without touching the box unless the class

@@ -12,6 +12,7 @@
 #include "runtime/WzRxObject.h"
 
 class WzGsModel;
+class WzGsNode;
 class WzGsBaseModel;
 class WzGsContainerNode;
 class WzGsDisplayContext;
@@ -37,6 +38,11 @@ class WzGsCache : public WzRxObject
     // Forgets the drawable without detaching from it.
     virtual void clearDrawable() {}
     virtual bool extents(WzGeExtents3d& /*extents*/) const { return false; }
+    // The drawable holding the cache is being destroyed.
+    virtual void drawableDestroyed() { clearDrawable(); }
+    // The cache as a node; null for caches of other kinds (the layout
+    // helper's), which share the drawable's slot with nodes.
+    virtual WzGsNode* asNode() const noexcept { return nullptr; }
 };
 
 // The node base. Everything a drawable calls is inline here, so code below
@@ -78,15 +84,38 @@ class WzGsNode : public WzGsCache
     };
 
     ~WzGsNode() override = default;
+    WzGsNode* asNode() const noexcept final { return const_cast<WzGsNode*>(this); }
+
+    // The only ways to take a node out of a drawable's slot, which may hold
+    // a cache that is not a node or a node of another model.
+    static WzGsNode* cast(const WzGsCache* pCache) noexcept { return pCache ? pCache->asNode() : nullptr; }
+    // The drawable's node, of whatever model.
+    static WzGsNode* ofDrawable(const WzGiDrawable* pDrawable)
+    {
+        return pDrawable ? cast(pDrawable->gsNode()) : nullptr;
+    }
+    // The drawable's node when the model made it.
+    static WzGsNode* ofDrawable(const WzGiDrawable* pDrawable, const WzGsModel* pModel)
+    {
+        WzGsNode* pNode = ofDrawable(pDrawable);
+        return pNode && pNode->model() == pModel ? pNode : nullptr;
+    }
+    // True when the slot holds a cache that is not a node: it belongs to
+    // whoever put it there, and no node may be stored over it.
+    static bool slotHeldByOtherCache(const WzGiDrawable* pDrawable)
+    {
+        const WzGsCache* pCache = pDrawable ? pDrawable->gsNode() : nullptr;
+        return pCache && !pCache->asNode();
+    }
+
     WzGsModel* model() const override { return m_pModel; }
     void clearDrawable() override
     {
         m_underlyingId = WzDbObjectId();
         m_pUnderlying = nullptr;
     }
-    // The drawable the node caches is being destroyed: the node forgets it
-    // and will not detach from it.
-    virtual void drawableDestroyed()
+    // The node forgets its drawable and will not detach from it.
+    void drawableDestroyed() override
     {
         clearDrawable();
         m_flags &= ~kAttached;

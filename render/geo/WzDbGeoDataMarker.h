@@ -14,7 +14,7 @@
 #include "graphics/gs/WzGsView.h"
 
 class WzGsModel;
-class WzGsNode;
+class WzGsCache;
 
 class WzDbGeoDataMarker : public WzGiDrawable
 {
@@ -27,8 +27,8 @@ public:
     // --- drawable: transient, drawn per view ---
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
     bool subWorldDraw(WzGiWorldDraw*) override { return false; }
     void subViewportDraw(WzGiViewportDraw*) override {}
@@ -53,6 +53,6 @@ private:
         WzGsViewPtr view;  // counted: a view erased behind the helper's back stays valid here
         WzGePoint2d density;
     };
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
     std::map<const WzGsView*, ViewEntry> m_views;
 };

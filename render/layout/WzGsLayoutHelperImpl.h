@@ -31,8 +31,9 @@ public:
 };
 
 // The graphics model every helper of one database uses, held in the
-// database's graphics slot while a helper uses it.
-class WzGsLayoutHelperIntCache : public WzGsNode
+// database's graphics slot while a helper uses it. It is not a node: the
+// model never draws through it, it has no drawable to forget and no extents.
+class WzGsLayoutHelperIntCache : public WzGsCache
 {
 public:
     WzGsModelPtr gsModel;
@@ -41,9 +42,6 @@ public:
     std::int32_t referenceCount = 0;
 
     WzGsModel* model() const override { return gsModel.get(); }
-    // The database leaves memory with the cache still in its slot only when
-    // a helper was never released; nothing to forget then.
-    void drawableDestroyed() override {}
 };
 
 // Link of a view to the viewport object (record or entity) it presents.

@@ -448,4 +448,54 @@ TEST_F(ObjectIdentityTest, GraphicsNodesFollowTheIds)
         WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode = nullptr;
     }
 }
+
+// A cache that is not a node (the layout helper's) was stored for the object,
+// not for its id: it stays with the object through a swap and a transfer,
+// and only the node on the other side follows the ids.
+class IdentityCache : public WzGsCache
+{
+public:
+    explicit IdentityCache(WzGsModel* pModel) : m_pCacheModel(pModel) {}
+    WzGsModel* model() const override { return m_pCacheModel; }
+    void drawableDestroyed() override { m_dropped = true; }
+    WzGsModel* m_pCacheModel;
+    bool m_dropped = false;
+};
+
+TEST_F(ObjectIdentityTest, OtherCachesStayWithTheirObject)
+{
+    const WzDbObjectId a = addDict(nod(), u"CA");
+    const WzDbObjectId b = addDict(nod(), u"CB");
+    const std::string hb = narrow(b.ownHandle().toHexString());
+    WzStaticRxObject<ArrivalsModel> one;
+    {
+        IdentityCache cache(&one);
+        IdentityNode node(&one);
+        WzDbObjectPtr pA = a.openOrThrow(WzDb::kForWrite);
+        WzDbObjectPtr pB = b.openOrThrow(WzDb::kForWrite);
+        pA->setGsNode(&cache);
+        pB->setGsNode(&node);
+        pA->swapIdWith(b);
+        EXPECT_EQ(pA->gsNode(), &cache);
+        EXPECT_FALSE(cache.m_dropped);
+        EXPECT_EQ(pB->gsNode(), nullptr);
+        EXPECT_TRUE(node.m_dropped);
+        // Only the node's model hears of the swap.
+        EXPECT_EQ(one.m_log, (std::vector<std::string>{"-" + narrow(a.ownHandle().toHexString()), "+" + hb}));
+        pA->setGsNode(nullptr);
+    }
+    {
+        IdentityCache cache(&one);
+        WzSmartPtr<WzDbXrecord> pNew = WzDbXrecord::createObject();
+        WzDbObjectPtr pOld = a.openOrThrow(WzDb::kForWrite);
+        pOld->setGsNode(&cache);
+        pOld->transferIdentityTo(pNew.get(), false, false);
+        EXPECT_EQ(WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode, nullptr);
+        EXPECT_EQ(WzDbObjectImpl::getImpl(pOld.get())->m_pGsNode, &cache);
+        EXPECT_FALSE(cache.m_dropped);
+        // The object's end tells its cache.
+        pOld = nullptr;
+        EXPECT_TRUE(cache.m_dropped);
+    }
+}
 } // namespace object_identity_test

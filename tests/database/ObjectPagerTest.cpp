@@ -13,6 +13,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"
+#include "graphics/gs/WzGsNode.h"
 
 namespace pager_test
 {
@@ -155,6 +156,43 @@ TEST_F(ObjectPagerTest, PagedObjectComesBackOnOpen)
     ASSERT_EQ(b.openObject(p, WzDb::kForRead), 0);
     EXPECT_EQ(static_cast<PagedObject*>(p.get())->m_value, 22);
     p.release();
+}
+
+// What the graphics system caches for a paged-out object waits with its id
+// and is back in the object on page-in: a node is neither told that its
+// drawable went nor forgotten, and a cache of another kind is kept alike.
+class PagerNode : public WzGsNode
+{
+public:
+    void drawableDestroyed() override { ++told; }
+    int told = 0;
+};
+class PagerCache : public WzGsCache
+{
+public:
+    void drawableDestroyed() override { ++told; }
+    int told = 0;
+};
+
+TEST_F(ObjectPagerTest, GraphicsCacheWaitsForPageIn)
+{
+    auto pPager = WzDbPager::create(m_pController.get());
+    ASSERT_TRUE(pPager);
+    WzStaticRxObject<PagerNode> node;
+    WzStaticRxObject<PagerCache> cache;
+    const std::pair<WzGsCache*, const int*> rows[] = {{&node, &node.told}, {&cache, &cache.told}};
+    for (const auto& [pCache, pTold] : rows)
+    {
+        const WzDbObjectId id = addPaged(5);
+        id.openOrThrow(WzDb::kForRead)->setGsNode(pCache);
+        pPager->pageOut(id);
+        ASSERT_EQ(id.stub()->realObject(), nullptr);
+        EXPECT_EQ(*pTold, 0);
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(p->gsNode(), pCache);
+        EXPECT_EQ(static_cast<PagedObject*>(p.get())->m_value, 5);
+        p->setGsNode(nullptr);
+    }
 }
 
 TEST_F(ObjectPagerTest, RefusalsAndLostPages)

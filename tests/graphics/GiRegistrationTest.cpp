@@ -226,8 +226,8 @@ class CountingDrawable : public WzGiDrawable
 
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return ++m_own, 0x1u; }
     bool subWorldDraw(WzGiWorldDraw*) override { return ++m_own, m_worldDrawAnswer; }
     void subViewportDraw(WzGiViewportDraw*) override { ++m_viewportDraws; }

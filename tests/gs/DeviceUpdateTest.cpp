@@ -312,8 +312,8 @@ class LooseUpdateDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
 };
 }  // namespace
 
@@ -440,9 +440,9 @@ public:
     }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
-    WzGsNode* node = nullptr;
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    WzGsCache* node = nullptr;
 
 private:
     WzDbObjectId m_id;

@@ -18,11 +18,11 @@ class LooseDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 WzDbObjectId layerId(std::uintptr_t value)

@@ -107,8 +107,8 @@ class VpPropsViewport : public WzGiDrawable
 public:
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
 };
 
 // An abstract boundary of another kind, with data of its own.

@@ -259,8 +259,8 @@ class VsStyleObject : public WzGiDrawable
 public:
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         ++calls;

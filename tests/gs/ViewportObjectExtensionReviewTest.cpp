@@ -18,8 +18,8 @@ class VpExtBaseViewport : public WzGiDrawable
 
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
 };
 WZ_RX_DEFINE_MEMBERS_FULL(VpExtBaseViewport, WzGiDrawable, u"GsTestVpExtBaseViewport", nullptr, 0, 0, 0, u"", u"", 0)
 

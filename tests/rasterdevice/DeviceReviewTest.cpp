@@ -30,8 +30,8 @@ class ReviewLineDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         const WzGePoint3d line[2] = {{-10, 3, 0}, {10, 3, 0}};
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 class DeviceReviewTest : public RasterViewTest

@@ -29,8 +29,8 @@ public:
     WzRxClass* dynamicClass() const override { return pClass ? pClass : WzGiDrawable::dynamicClass(); }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     WzRxClass* pClass = nullptr;
 };
 

@@ -28,8 +28,8 @@ public:
     WzRxClass* dynamicClass() const override { return pClass ? pClass : WzGiDrawable::dynamicClass(); }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         if (m_fn)
@@ -40,7 +40,7 @@ public:
 
 private:
     DrawFn m_fn;
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 inline WzSmartPtr<FnDrawable> fnDrawable(FnDrawable::DrawFn fn)

@@ -40,14 +40,18 @@ WzGsNode* WzGsBaseModel::nodeForDrawable(WzGiDrawable* pDrawable)
 {
     if (!pDrawable) return nullptr;
     WzMutexGuard guard(m_pHelper->nodeListLock());
-    WzGsNode* pHeld = pDrawable->gsNode();
-    if (pHeld && pHeld->model() == this) return pHeld;
+    const WzGsCache* pHeld = pDrawable->gsNode();
+    WzGsNode* pNode = WzGsNode::cast(pHeld);
+    if (pNode && pNode->model() == this) return pNode;
+    // A cache that is not a node (the layout helper's, even one made for
+    // this model) keeps the slot: the drawable gets no node.
+    if (pHeld && !pNode) return nullptr;
     WzStaticRxObject<GsModelFlagsProbe> probe;
     const std::uint32_t attrs = pDrawable->setAttributes(&probe);
     if (attrs & 0x2) return createNode(kContainerNode, pDrawable, true);
     // Light kinds and material drawables get entity nodes until light and
     // material nodes are built.
-    WzGsNode* pNode = createNode(kEntityNode, pDrawable, false);
+    pNode = createNode(kEntityNode, pDrawable, false);
     pNode->attachToDrawable(pDrawable);
     return pNode;
 }
@@ -165,9 +169,9 @@ WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewIm
     if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) pLayer = pContext->openDrawable(layerId);
     if (!pLayer && m_openDrawableFn) pLayer = m_openDrawableFn(layerId);
     if (!pLayer) return nullptr;
-    WzGsNode* pNode = pLayer->gsNode();
-    if (pNode && pNode->model() == this)
-        return pNode->nodeType() == WzGsNode::kLayerNode ? static_cast<WzGsLayerNode*>(pNode) : nullptr;
+    WzGsNode* pNode = WzGsNode::ofDrawable(pLayer.get(), this);
+    if (pNode) return pNode->nodeType() == WzGsNode::kLayerNode ? static_cast<WzGsLayerNode*>(pNode) : nullptr;
+    if (WzGsNode::slotHeldByOtherCache(pLayer.get())) return nullptr;
     pNode = createNode(kLayerNode, pLayer.get(), true);
     // A layer that does not keep its node would get one on every request.
     if (pLayer->gsNode() != pNode)

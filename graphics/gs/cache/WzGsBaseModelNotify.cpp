@@ -25,8 +25,7 @@ namespace
 // The drawable's node when it belongs to the model.
 WzGsNode* notifyNodeOf(const WzGsBaseModel& model, WzGiDrawable* pDrawable)
 {
-    WzGsNode* pNode = pDrawable ? pDrawable->gsNode() : nullptr;
-    return pNode && pNode->model() == &model ? pNode : nullptr;
+    return WzGsNode::ofDrawable(pDrawable, &model);
 }
 
 WzGsContainerNode* notifyContainerOf(const WzGsBaseModel& model, WzGiDrawable* pParent)

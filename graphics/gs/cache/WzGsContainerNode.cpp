@@ -372,6 +372,8 @@ void WzGsContainerNode::fitLinks(WzGsEntityNode* pNode, std::uint32_t viewport) 
 
 WzGsEntityNode* WzGsContainerNode::createEntityNode(WzGiDrawable* pDrawable)
 {
+    // Another kind of cache in the slot keeps it: no node goes over it.
+    if (WzGsNode::slotHeldByOtherCache(pDrawable)) return nullptr;
     const std::uint32_t attrs = gsDrawableAttributes(pDrawable);
     if (!(attrs & 0x1)) return nullptr;
     WzGsBaseModel* pModel = baseModel();
@@ -406,9 +408,9 @@ void WzGsContainerNode::addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pVie
         c = last < 0 ? 0u : static_cast<std::uint32_t>(last);
     }
     VpData* pRecord = getVpData(c, true);
-    WzGsNode* pExisting = pDrawable->gsNode();
+    WzGsNode* pExisting = WzGsNode::ofDrawable(pDrawable, model());
     WzGsEntityNode* pNode = nullptr;
-    if (pExisting && pExisting->model() == model() && pExisting->nodeType() == kEntityNode)
+    if (pExisting && pExisting->nodeType() == kEntityNode)
     {
         pNode = static_cast<WzGsEntityNode*>(pExisting);
         if (m_flags & kPerViewport) fitLinks(pNode, c);
@@ -583,8 +585,8 @@ bool WzGsContainerNode::collectChildren(WzGsUpdateContext& context)
 
 void WzGsContainerNode::relinkInDrawOrder(WzGiDrawable* pDrawable)
 {
-    WzGsNode* pBase = pDrawable->gsNode();
-    if (!pBase || pBase->model() != model() || pBase->nodeType() != kEntityNode || !m_pRelinkRecord) return;
+    WzGsNode* pBase = WzGsNode::ofDrawable(pDrawable, model());
+    if (!pBase || pBase->nodeType() != kEntityNode || !m_pRelinkRecord) return;
     auto* pNode = static_cast<WzGsEntityNode*>(pBase);
     // A child drawn twice is relinked once: a second link would close a cycle.
     if (std::find(m_pRelinked->begin(), m_pRelinked->end(), pNode) != m_pRelinked->end()) return;

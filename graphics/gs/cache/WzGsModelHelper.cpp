@@ -270,7 +270,8 @@ void WzGsModelHelper::dropSectionGeometry()
             if (holder.model.get() != &m_model) continue;
             WzGsNode* pNode = holder.rootNode;
             if (!pNode)
-                if (const WzGiDrawablePtr pDrawable = pView->drawableOf(holder)) pNode = pDrawable->gsNode();
+                if (const WzGiDrawablePtr pDrawable = pView->drawableOf(holder))
+                    pNode = WzGsNode::ofDrawable(pDrawable.get(), &m_model);
             if (!pNode || pNode->model() != &m_model) continue;
             if (pNode->isContainer())
             {
@@ -324,8 +325,8 @@ void WzGsModelHelper::noteModified(WzGsNode* pNode, WzGiDrawable* pDrawable, WzG
 
 void WzGsModelHelper::invalidateSectionedContent(WzGiDrawable* pBlock)
 {
-    WzGsNode* pNode = pBlock ? pBlock->gsNode() : nullptr;
-    if (!pNode || pNode->model() != &m_model || !pNode->isContainer()) return;
+    WzGsNode* pNode = WzGsNode::ofDrawable(pBlock, &m_model);
+    if (!pNode || !pNode->isContainer()) return;
     auto& c = static_cast<WzGsContainerNode&>(*pNode);
     // The first viewport in use whose container drew something cut; the
     // later ones in use count for the children too.

@@ -15,8 +15,8 @@ public:
     ~WzGsTransientVisualStyleDrawable() override;
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
 
     // The visual style value, null until one is given.
     WzGiVisualStyleDataContainer* container() const noexcept { return m_container.get(); }
@@ -27,7 +27,7 @@ protected:
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
     WzSmartPtr<WzGiVisualStyleDataContainer> m_container;
 };
 

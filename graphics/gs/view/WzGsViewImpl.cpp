@@ -422,8 +422,9 @@ WzGsNode* WzGsViewImpl::rootNodeOf(DrawableHolder& holder) const
     if (!holder.model || holder.rootNode) return holder.rootNode;
     const WzGiDrawablePtr pDrawable = drawableOf(holder);
     if (!pDrawable) return nullptr;
-    WzGsNode* pNode = pDrawable->gsNode();
-    if (!pNode)
+    const WzGsCache* pHeld = pDrawable->gsNode();
+    WzGsNode* pNode = WzGsNode::cast(pHeld);
+    if (!pHeld)
     {
         pNode = holder.model->nodeForDrawable(pDrawable.get());
         // A drawable that does not keep its node would get a new one on
@@ -465,8 +466,8 @@ void WzGsViewImpl::discardTransientNode(const DrawableHolder& holder)
     // The node of a drawable held by pointer goes with the entry: the
     // drawable may not outlive the model.
     if (!holder.transientDrawable || !holder.model) return;
-    WzGsNode* pNode = holder.transientDrawable->gsNode();
-    if (!pNode || pNode->model() != holder.model.get()) return;
+    WzGsNode* pNode = WzGsNode::ofDrawable(holder.transientDrawable.get(), holder.model.get());
+    if (!pNode) return;
     if (m_drawablePassDepth)
         m_pendingNodeDiscards.emplace_back(holder.model, pNode);
     else
@@ -745,7 +746,7 @@ void WzGsViewImpl::invalidateDrawableArea(const WzGiPathNode& path)
         if (!pChanged && h.model && h.model->openDrawableFn() && !path.persistentDrawableId().isNull())
             pChanged = h.model->openDrawableFn()(path.persistentDrawableId());
         if (!pChanged) continue;
-        WzGsNode* pNode = pChanged->gsNode();
+        const WzGsNode* pNode = WzGsNode::ofDrawable(pChanged.get());
         WzGeExtents3d box;
         if (pNode && pNode->extentsInView(this, box) && box.isValidExtents())
             invalidate(box, dynamic_cast<WzGsBaseModel*>(pNode->model()), std::int32_t(pNode->maxLineweight()));

@@ -25,8 +25,8 @@ public:
     std::uint32_t referenceCount() const override { return 1; }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
 };
 
 class Node : public WzGiPathNode

@@ -35,8 +35,8 @@ public:
     int draws = 0;
     bool isPersistent() const override { return !ownId.isNull(); }
     WzDbObjectId id() const override { return ownId; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {

@@ -34,8 +34,8 @@ struct FakeLayer : public WzGiDrawable
     void releaseReference() override {}
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return layerId; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         auto* p = dynamic_cast<WzGiLayerTraits*>(pTraits);
@@ -71,8 +71,8 @@ struct FakeDrawable : public WzGiDrawable
     void releaseReference() override {}
     bool isPersistent() const override { return !ident.isNull(); }
     WzDbObjectId id() const override { return ident; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     DrawableType drawableType() const override { return type; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {

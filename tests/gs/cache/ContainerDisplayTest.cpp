@@ -64,8 +64,8 @@ protected:
         view->invalidate();
         device->update();
     }
-    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->node); }
-    WzGsEntityNode* child(int k) const { return static_cast<WzGsEntityNode*>(children[std::size_t(k)]->node); }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(WzGsNode::cast(block->node)); }
+    WzGsEntityNode* child(int k) const { return static_cast<WzGsEntityNode*>(WzGsNode::cast(children[std::size_t(k)]->node)); }
     // The children played, by their place in the row.
     std::vector<int> played() const
     {

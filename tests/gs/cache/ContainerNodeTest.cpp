@@ -34,8 +34,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     std::uint32_t subDrawableFlags() override { return entityFlag; }
     WzResult bounds(WzGeExtents3d& e) const override
@@ -46,7 +46,7 @@ public:
         return 0;
     }
 
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     std::uint32_t attributes = kDrawableIsAnEntity;
     std::uint32_t entityFlag = 1;
     WzGeExtents3d box;
@@ -119,7 +119,7 @@ protected:
     std::vector<WzGsNode*> nodesOf(std::initializer_list<int> which)
     {
         std::vector<WzGsNode*> out;
-        for (int i : which) out.push_back(children[std::size_t(i)].node);
+        for (int i : which) out.push_back(WzGsNode::cast(children[std::size_t(i)].node));
         return out;
     }
     std::vector<WzGsNode*> list(GsRecordingView* pView = nullptr)
@@ -156,8 +156,8 @@ TEST_F(ContainerNodeTest, ListsChildrenInDrawingOrderAndSkipsThoseThatAreNoEntit
     EXPECT_EQ(children[2].node, nullptr);
     EXPECT_EQ(list(), nodesOf({3, 0, 4, 1}));
     EXPECT_EQ(modelEntityNodes(), 4);
-    EXPECT_TRUE(children[4].node->flags() & WzGsEntityNode::kNotEntity);
-    EXPECT_FALSE(children[3].node->flags() & WzGsEntityNode::kNotEntity);
+    EXPECT_TRUE(WzGsNode::cast(children[4].node)->flags() & WzGsEntityNode::kNotEntity);
+    EXPECT_FALSE(WzGsNode::cast(children[3].node)->flags() & WzGsEntityNode::kNotEntity);
     EXPECT_TRUE(container->flags() & WzGsNode::kChanged);
     // The container's extents are the union of its listed children's boxes.
     WzGeExtents3d ext;
@@ -174,7 +174,7 @@ TEST_F(ContainerNodeTest, BlockDrawingItselfIsNotItsOwnChild)
     block.children = {&children[0], &block, &children[1]};
     update();
     EXPECT_EQ(list(), nodesOf({0, 1}));
-    EXPECT_EQ(block.node, container);
+    EXPECT_EQ(WzGsNode::cast(block.node), container);
     EXPECT_EQ(model->nodeForDrawable(&block), container);
 }
 
@@ -194,11 +194,11 @@ TEST_F(ContainerNodeTest, RemovingTheFirstChildUnlinksAtOnceAMiddleOneAtTheNextU
 {
     draw({0, 1, 2, 3});
     update();
-    container->removeChildNode(children[0].node);
+    container->removeChildNode(WzGsNode::cast(children[0].node));
     EXPECT_EQ(list(), nodesOf({1, 2, 3}));
     EXPECT_EQ(container->getVpData(0, false)->entityCount, 3u);
 
-    WzGsNode* pMiddle = children[2].node;
+    WzGsNode* pMiddle = WzGsNode::cast(children[2].node);
     container->removeChildNode(pMiddle);
     EXPECT_TRUE(pMiddle->flags() & WzGsEntityNode::kMarkedErased);
     EXPECT_EQ(list(), nodesOf({1, 2, 3}));
@@ -222,10 +222,10 @@ TEST_F(ContainerNodeTest, UnerasedChildGoesFirstAndTheNextUpdateRestoresDrawingO
     draw({0, 5, 1, 2});
     container->addChildNode(&children[5], nullptr, true);
     EXPECT_EQ(list(), nodesOf({5, 0, 1, 2}));
-    EXPECT_TRUE(children[5].node->flags() & WzGsEntityNode::kPlaceByDrawOrder);
+    EXPECT_TRUE(WzGsNode::cast(children[5].node)->flags() & WzGsEntityNode::kPlaceByDrawOrder);
     update();
     EXPECT_EQ(list(), nodesOf({0, 5, 1, 2}));
-    EXPECT_FALSE(children[5].node->flags() & WzGsEntityNode::kPlaceByDrawOrder);
+    EXPECT_FALSE(WzGsNode::cast(children[5].node)->flags() & WzGsEntityNode::kPlaceByDrawOrder);
     EXPECT_EQ(container->getVpData(0, false)->entityCount, 4u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(ContainerNodeTest, ChildDrawnTwiceIsListedOnceAndTheRebuildMakesNoCycle)
     update();
     EXPECT_EQ(list(), nodesOf({0, 5, 1, 2}));
     // The list ends: the last node links nowhere.
-    auto* pLast = static_cast<WzGsEntityNode*>(children[2].node);
+    auto* pLast = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[2].node));
     EXPECT_EQ(pLast->nextEntity(0), nullptr);
     EXPECT_EQ(container->getVpData(0, false)->entityCount, 4u);
 
@@ -249,7 +249,7 @@ TEST_F(ContainerNodeTest, ChildDrawnTwiceIsListedOnceAndTheRebuildMakesNoCycle)
     draw({3, 5, 2});
     update();
     EXPECT_EQ(list(), nodesOf({3, 5, 2}));
-    EXPECT_FALSE(children[1].node->flags() & WzGsEntityNode::kInList);
+    EXPECT_FALSE(WzGsNode::cast(children[1].node)->flags() & WzGsEntityNode::kInList);
 }
 
 TEST_F(ContainerNodeTest, WorldDrawAnsweringFalseGivesEachViewportItsOwnRecord)
@@ -266,7 +266,7 @@ TEST_F(ContainerNodeTest, WorldDrawAnsweringFalseGivesEachViewportItsOwnRecord)
     EXPECT_EQ(list(second.get()), nodesOf({0, 1, 4}));
     // One node per drawable, linked in both lists.
     EXPECT_EQ(modelEntityNodes(), 3);
-    EXPECT_GE(static_cast<WzGsEntityNode*>(children[0].node)->linkCount(), 2u);
+    EXPECT_GE(static_cast<WzGsEntityNode*>(WzGsNode::cast(children[0].node))->linkCount(), 2u);
     // A block that draws everything in its world draw stays shared.
     WzStaticRxObject<CnBlockDrawable> plain;
     plain.children = {&children[5]};
@@ -289,7 +289,7 @@ TEST_F(ContainerNodeTest, AbortOnTheThirdChildInvalidatesItAndTheRestForTheView)
     update();
     const std::uint32_t v = view->viewportIndexFor(model.get());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(static_cast<WzGsEntityNode*>(children[std::size_t(i)].node)->isValidFor(v), i < 2) << i;
+        EXPECT_EQ(static_cast<WzGsEntityNode*>(WzGsNode::cast(children[std::size_t(i)].node))->isValidFor(v), i < 2) << i;
     EXPECT_EQ(children[3].boundsCalls, 0);
     ASSERT_LT(v, container->vpAwareness().size());
     const std::uint32_t aware = container->vpAwareness()[v];
@@ -305,7 +305,7 @@ TEST_F(ContainerNodeTest, FailingChildIsReportedWhileItsSiblingsUpdate)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(children[0].boundsCalls, 1);
     EXPECT_EQ(children[2].boundsCalls, 1);
-    EXPECT_TRUE(static_cast<WzGsEntityNode*>(children[2].node)->isValidFor(view->viewportIndexFor(model.get())));
+    EXPECT_TRUE(static_cast<WzGsEntityNode*>(WzGsNode::cast(children[2].node))->isValidFor(view->viewportIndexFor(model.get())));
 }
 
 TEST_F(ContainerNodeTest, InvalidationForAViewMarksOnlyWhatTheMaskMeets)
@@ -332,7 +332,7 @@ TEST_F(ContainerNodeTest, InvalidationForAViewMarksOnlyWhatTheMaskMeets)
     EXPECT_EQ(modelEntityNodes(), 2);
     for (int i : {0, 1})
     {
-        const auto* p = static_cast<WzGsEntityNode*>(children[std::size_t(i)].node);
+        const auto* p = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[std::size_t(i)].node));
         EXPECT_FALSE(p->flags() & (WzGsEntityNode::kInList | WzGsEntityNode::kInSpatialIndex));
     }
     update();
@@ -458,7 +458,7 @@ TEST_F(ContainerNodeTest, ChildErasedFromTwoViewportListsIsDeletedWithTheLastLis
     draw({0, 1, 2});
     update();
     update(second.get());
-    WzGsNode* pMiddle = children[1].node;
+    WzGsNode* pMiddle = WzGsNode::cast(children[1].node);
     container->removeChildNode(pMiddle);
     EXPECT_EQ(list(), nodesOf({0, 1, 2}));
     EXPECT_EQ(list(second.get()), nodesOf({0, 1, 2}));
@@ -503,7 +503,7 @@ TEST_F(ContainerNodeTest, NodeClassesDescendFromTheRegisteredNodeBaseAndCache)
     EXPECT_EQ(classes->getAt(WzString(u"WzGsNode")).get(), WzGsNode::desc());
     EXPECT_EQ(classes->getAt(WzString(u"WzGsCache")).get(), WzGsCache::desc());
     // An entity node and the container, by their classes.
-    for (WzGsNode* p : {static_cast<WzGsNode*>(container), children[1].node})
+    for (WzGsNode* p : {static_cast<WzGsNode*>(container), WzGsNode::cast(children[1].node)})
     {
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->dynamicClass()->isDerivedFrom(WzGsNode::desc()));
@@ -511,8 +511,8 @@ TEST_F(ContainerNodeTest, NodeClassesDescendFromTheRegisteredNodeBaseAndCache)
         EXPECT_EQ(tryCast<WzGsNode>(p).get(), p);
         EXPECT_EQ(tryCast<WzGsCache>(p).get(), p);
     }
-    EXPECT_EQ(children[1].node->dynamicClass(), WzGsNode::desc());
-    EXPECT_FALSE(hasProtocol<WzGsContainerNode>(children[1].node));
+    EXPECT_EQ(WzGsNode::cast(children[1].node)->dynamicClass(), WzGsNode::desc());
+    EXPECT_FALSE(hasProtocol<WzGsContainerNode>(WzGsNode::cast(children[1].node)));
     EXPECT_THROW(WzGsNode::rxInit(), WzError);
 }
 

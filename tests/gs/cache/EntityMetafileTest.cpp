@@ -26,15 +26,15 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
     WzResult bounds(WzGeExtents3d& e) const override
     {
         e = box;
         return 0;
     }
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     WzGeExtents3d box;
 };
 

@@ -31,11 +31,11 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override
+    void setGsNode(WzGsCache* p) override
     {
         if (keepsNode) node = p;
     }
-    WzGsNode* gsNode() const override { return node; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -49,7 +49,7 @@ public:
     std::vector<WzGiDrawable*> children;
     std::uint32_t attributes = kDrawableIsAnEntity;
     bool keepsNode = true;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     int draws = 0;
 };
 
@@ -183,8 +183,8 @@ TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLi
             view->addDrawable(d.get(), model.get());
             const std::uint64_t before = model->recordingCount;
             const std::vector<GsPrimitive> first = frame();
-            ASSERT_NE(d->node, nullptr) << what;
-            EXPECT_EQ(d->node->nodeType(), WzGsNode::kEntityNode) << what;
+            ASSERT_NE(WzGsNode::cast(d->node), nullptr) << what;
+            EXPECT_EQ(WzGsNode::cast(d->node)->nodeType(), WzGsNode::kEntityNode) << what;
             EXPECT_EQ(model->recordingCount, before + 1) << what;
             expectSame(direct, first, what + " first");
             // An unchanged view: played again, nothing recorded.
@@ -218,8 +218,8 @@ TEST_F(EntityRecordingTest, AContainersChildrenAreRecordedOnceAndPlayedInOrder)
 
     view->addDrawable(block.get(), model.get());
     const std::vector<GsPrimitive> first = frame();
-    ASSERT_NE(block->node, nullptr);
-    EXPECT_EQ(block->node->nodeType(), WzGsNode::kContainerNode);
+    ASSERT_NE(WzGsNode::cast(block->node), nullptr);
+    EXPECT_EQ(WzGsNode::cast(block->node)->nodeType(), WzGsNode::kContainerNode);
     EXPECT_EQ(model->recordingCount, children.size());
     expectSame(direct, first, "first");
     std::vector<int> draws;
@@ -322,7 +322,7 @@ TEST_F(EntityRecordingTest, ExtentsOutOfRangeOrNotANumberAreNeitherReportedNorIn
         block->children.push_back(far.get());
         view->addDrawable(block.get(), model.get());
         frame();
-        auto* pNode = static_cast<WzGsEntityNode*>(far->node);
+        auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(far->node));
         ASSERT_NE(pNode, nullptr) << r.what;
         WzGeExtents3d box;
         if (std::string(r.what) == "nan")

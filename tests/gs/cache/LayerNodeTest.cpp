@@ -29,8 +29,8 @@ public:
     }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return flags; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -43,7 +43,7 @@ public:
     std::uint16_t color = 3;
     bool perViewport = false;
     std::uint16_t viewportColor = 5;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
 
 private:
     WzDbObjectId m_id;
@@ -59,8 +59,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     // As database entities do: the layer comes with the attributes.
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
@@ -86,7 +86,7 @@ public:
     double x = 0.0;
     std::uint32_t attributes = kDrawableIsAnEntity;
     std::vector<WzGiDrawable*> children;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
 };
 
 // An entity that changes layers while it draws: one short line per layer
@@ -175,7 +175,7 @@ protected:
         for (const GsPrimitive& p : prims) out.push_back(p.rgb);
         return out;
     }
-    WzGsLayerNode* layerNode(int k) const { return static_cast<WzGsLayerNode*>(layers[std::size_t(k)]->node); }
+    WzGsLayerNode* layerNode(int k) const { return static_cast<WzGsLayerNode*>(WzGsNode::cast(layers[std::size_t(k)]->node)); }
 
     static GsTestContext* s_pContext;
     WzSmartPtr<GsVectorView> directView;
@@ -187,6 +187,39 @@ protected:
 };
 
 GsTestContext* LayerNodeTest::s_pContext = nullptr;
+
+// A layer whose slot holds a cache that is not a node gets no layer node
+// (the cache keeps the slot); one holding another model's layer node gets a
+// node of this model, and the other model keeps its own.
+TEST_F(LayerNodeTest, LayerSlotHoldingAnotherCacheOrModelsNode)
+{
+    struct OtherCache : public WzGsCache
+    {
+        WzGsModel* model() const override { return pModel; }
+        WzGsModel* pModel = nullptr;
+    };
+    WzStaticRxObject<OtherCache> cache;
+    cache.pModel = model.get();
+    layers[0]->setGsNode(&cache);
+    EXPECT_EQ(model->gsLayerNode(layers[0]->id(), nullptr), nullptr);
+    EXPECT_EQ(layers[0]->node, &cache);
+    EXPECT_EQ(model->layerNodeCount(), 0u);
+    EXPECT_EQ(model->firstNode(WzGsNode::kLayerNode), nullptr);
+
+    const WzSmartPtr<WzGsModel> m = device->createModel();
+    const WzGsBaseModelPtr other(dynamic_cast<WzGsBaseModel*>(m.get()));
+    other->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+    WzGsLayerNode* pTheirs = other->gsLayerNode(layers[1]->id(), nullptr);
+    ASSERT_NE(pTheirs, nullptr);
+    WzGsLayerNode* pOwn = model->gsLayerNode(layers[1]->id(), nullptr);
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_NE(pOwn, pTheirs);
+    EXPECT_EQ(pOwn->model(), model.get());
+    EXPECT_EQ(layerNode(1), pOwn);
+    EXPECT_TRUE(other->listsNode(pTheirs));
+    EXPECT_EQ(model->gsLayerNode(layers[1]->id(), nullptr), pOwn);
+    layers[0]->setGsNode(nullptr);
+}
 
 TEST_F(LayerNodeTest, EntitiesNameTheirLayersWhoseTraitsServeEveryView)
 {
@@ -205,7 +238,7 @@ TEST_F(LayerNodeTest, EntitiesNameTheirLayersWhoseTraitsServeEveryView)
     EXPECT_EQ(model->layerNodeCount(), 2u);
     for (int k = 0; k < 4; ++k)
     {
-        const auto* pNode = static_cast<WzGsEntityNode*>(entities[std::size_t(k)]->node);
+        const auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(entities[std::size_t(k)]->node));
         const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single();
         ASSERT_TRUE(m) << k;
         EXPECT_EQ(m->entries[0].pLayer, layers[std::size_t(k % 2)]->node) << k;
@@ -421,7 +454,7 @@ TEST_F(LayerNodeTest, AnEntityDrawingOnSeveralLayersRecordsOneListPerRun)
     const std::uint32_t green = 0x00FF00, magenta = 0xFF00FF;
     EXPECT_EQ(colours(played), (std::vector<std::uint32_t>{green, green, magenta, green}));
     EXPECT_EQ(colours(played), colours(directView->primitives()));
-    const auto* pNode = static_cast<WzGsEntityNode*>(runs->node);
+    const auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(runs->node));
     ASSERT_NE(pNode, nullptr);
     {
         const WzGsEntityNode::MetafilePtr m = pNode->metafiles().single();

@@ -25,8 +25,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -49,7 +49,7 @@ public:
 
     std::vector<WzGiDrawable*> children;
     std::uint32_t attributes = kDrawableIsAnEntity;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     double k = 0;
     bool fromTarget = false;
 };
@@ -155,7 +155,7 @@ TEST_F(ManyViewsSharingTest, EqualViewsAddNoRecordingsWhereverTheyStand)
         expectSameDrawing(quad.views[n % kGroups].get(), quad.views[n].get());
     }
     // The line of a world-drawn entity, whatever view recorded it last.
-    const auto* node = static_cast<const WzGsEntityNode*>(quad.children[1]->gsNode());
+    const auto* node = static_cast<const WzGsEntityNode*>(WzGsNode::ofDrawable(quad.children[1].get()));
     ASSERT_NE(node, nullptr);
     WzGeExtents3d box;
     ASSERT_TRUE(node->extents(box));

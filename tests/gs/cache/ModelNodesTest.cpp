@@ -28,11 +28,11 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
 
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     std::uint32_t attributes = kDrawableIsAnEntity;
 };
 
@@ -54,6 +54,17 @@ int mnCountNodes(const WzGsBaseModel& model, WzGsNode::NodeType type)
     for (WzGsNode* p = model.firstNode(type); p; p = p->nextNode()) ++n;
     return n;
 }
+
+// A cache that is not a node, as the layout helper keeps in a database: it
+// answers the model it was made for.
+class MnOtherCache : public WzGsCache
+{
+public:
+    WzGsModel* model() const override { return pModel; }
+    void clearDrawable() override { ++cleared; }
+    WzGsModel* pModel = nullptr;
+    int cleared = 0;
+};
 }  // namespace
 
 class ModelNodesTest : public GsTest
@@ -128,6 +139,100 @@ TEST_F(ModelNodesTest, NodeOfADrawableIsMadeOnceAndASecondModelTakesTheSlot)
     EXPECT_EQ(mnCountNodes(*first, WzGsNode::kEntityNode), 0);
     second->detachNode(b);
     EXPECT_EQ(entity.node, nullptr);
+}
+
+// The slot may hold a cache that is not a node, made for this model or
+// another: it is never taken for a node, no node is stored over it, and
+// notifications leave it alone. Only its drawable's end reaches it.
+TEST_F(ModelNodesTest, ACacheThatIsNoNodeKeepsTheSlot)
+{
+    WzGsBaseModelPtr model = newModel(), other = newModel();
+    struct Row
+    {
+        const char* what;
+        WzGsModel* cacheModel;
+        std::uint32_t attributes;
+    };
+    const Row rows[] = {
+        {"this model's, entity", model.get(), WzGiDrawable::kDrawableIsAnEntity},
+        {"this model's, container", model.get(), WzGiDrawable::kDrawableUsesNesting},
+        {"another model's", other.get(), WzGiDrawable::kDrawableIsAnEntity},
+        {"no model's", nullptr, WzGiDrawable::kDrawableUsesNesting},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        WzStaticRxObject<MnOtherCache> cache;
+        cache.pModel = r.cacheModel;
+        {
+            WzStaticRxObject<MnPlainDrawable> d;
+            d.attributes = r.attributes;
+            d.setGsNode(&cache);
+            EXPECT_EQ(WzGsNode::cast(&cache), nullptr);
+            EXPECT_EQ(WzGsNode::ofDrawable(&d), nullptr);
+            EXPECT_EQ(WzGsNode::ofDrawable(&d, r.cacheModel), nullptr);
+            EXPECT_EQ(model->nodeForDrawable(&d), nullptr);
+            EXPECT_EQ(d.node, &cache);
+            model->onModified(&d, nullptr);
+            model->onErased(&d, nullptr);
+            EXPECT_EQ(d.node, &cache);
+            EXPECT_EQ(cache.cleared, 0);
+            for (auto type : {WzGsNode::kEntityNode, WzGsNode::kContainerNode})
+                EXPECT_EQ(mnCountNodes(*model, type), 0);
+        }
+        EXPECT_EQ(cache.cleared, 1) << "told once that its drawable went";
+    }
+}
+
+// A container lists no node for a child whose slot holds a cache that is not
+// a node; a child holding another model's node gets one of this model.
+TEST_F(ModelNodesTest, ContainerMakesNoChildNodeOverAnotherCache)
+{
+    // The drawables outlive the models: the other model's node still points
+    // at its drawable.
+    WzStaticRxObject<MnPlainDrawable> block, plain, held, foreign;
+    WzGsBaseModelPtr model = newModel(), other = newModel();
+    block.attributes = WzGiDrawable::kDrawableUsesNesting;
+    auto* pContainer = dynamic_cast<WzGsContainerNode*>(model->nodeForDrawable(&block));
+    ASSERT_NE(pContainer, nullptr);
+    WzStaticRxObject<MnOtherCache> cache;
+    cache.pModel = model.get();
+    held.setGsNode(&cache);
+    WzGsNode* pForeign = other->nodeForDrawable(&foreign);
+    for (MnPlainDrawable* p : {&plain, &held, &foreign}) pContainer->addChildNode(p, nullptr, false);
+    EXPECT_EQ(held.node, &cache);
+    WzGsNode* pOwn = WzGsNode::ofDrawable(&foreign, model.get());
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_NE(pOwn, pForeign);
+    EXPECT_TRUE(other->listsNode(pForeign));
+    EXPECT_EQ(WzGsNode::ofDrawable(&foreign, other.get()), nullptr) << "the slot changed hands";
+    const std::vector<WzGsEntityNode*> list = pContainer->drawList(0);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], WzGsNode::ofDrawable(&plain, model.get()));
+    EXPECT_EQ(list[1], pOwn);
+    EXPECT_EQ(mnCountNodes(*model, WzGsNode::kEntityNode), 2);
+    held.setGsNode(nullptr);
+}
+
+// Another model's node is that model's: this model neither answers it as
+// its own nor touches it when told about the drawable.
+TEST_F(ModelNodesTest, AnotherModelsNodeIsNotTaken)
+{
+    WzGsBaseModelPtr model = newModel(), other = newModel();
+    WzStaticRxObject<MnPlainDrawable> d;
+    WzGsNode* pTheirs = other->nodeForDrawable(&d);
+    ASSERT_NE(pTheirs, nullptr);
+    EXPECT_EQ(WzGsNode::ofDrawable(&d), pTheirs);
+    EXPECT_EQ(WzGsNode::ofDrawable(&d, other.get()), pTheirs);
+    EXPECT_EQ(WzGsNode::ofDrawable(&d, model.get()), nullptr);
+    const std::uint32_t flags = pTheirs->flags();
+    model->onModified(&d, nullptr);
+    model->onErased(&d, nullptr);
+    EXPECT_EQ(d.node, pTheirs);
+    EXPECT_EQ(pTheirs->flags(), flags);
+    EXPECT_TRUE(pTheirs->hasUnderlying());
+    EXPECT_TRUE(other->listsNode(pTheirs));
+    EXPECT_EQ(mnCountNodes(*model, WzGsNode::kEntityNode), 0);
 }
 
 TEST_F(ModelNodesTest, ListsLinkNewestFirstAndUnlinkFromAnyPlace)

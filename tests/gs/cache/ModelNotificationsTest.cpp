@@ -35,8 +35,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     DrawableType drawableType() const override { return type; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
@@ -56,7 +56,7 @@ public:
     DrawableType type = kGeometry;
     bool line = true;
     double x = 0.0;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     int draws = 0;
 };
 using NtDrawablePtr = WzSmartPtr<NtDrawable>;
@@ -138,7 +138,7 @@ protected:
         for (const GsPrimitive& p : view->primitives()) n += p.kind == "polyline" ? 1 : 0;
         return n;
     }
-    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->node); }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(WzGsNode::cast(block->node)); }
 
     WzGsBaseModelPtr model;
     NtDrawablePtr block;
@@ -167,7 +167,7 @@ TEST_F(ModelNotificationsTest, AnErasedMiddleChildWaitsInItsListUndrawn)
 {
     view->invalidate();
     frame();
-    WzGsNode* pNode = children[2]->node;
+    WzGsNode* pNode = WzGsNode::cast(children[2]->node);
     ASSERT_NE(pNode, nullptr);
     block->children.erase(block->children.begin() + 2);
     model->onErased(children[2].get(), block.get());
@@ -196,7 +196,7 @@ TEST_F(ModelNotificationsTest, AnAddedChildJoinsAValidContainer)
     frame();
     NtDrawable* pNew = addChild(30);
     model->onAdded(pNew, block.get());
-    ASSERT_NE(pNew->node, nullptr);
+    ASSERT_NE(WzGsNode::cast(pNew->node), nullptr);
     view->invalidate();
     frame();
     EXPECT_EQ(lines(), 6u);
@@ -207,15 +207,15 @@ TEST_F(ModelNotificationsTest, AChildWhoseKindChangedGetsANewNode)
     view->invalidate();
     frame();
     NtDrawable& c = *children[1];
-    WzGsNode* pBefore = c.node;
+    WzGsNode* pBefore = WzGsNode::cast(c.node);
     ASSERT_NE(pBefore, nullptr);
     EXPECT_FALSE(model->nodeNeedsRecreate(pBefore, &c));
     c.type = WzGiDrawable::DrawableType(1);  // a distant light
     EXPECT_TRUE(model->nodeNeedsRecreate(pBefore, &c));
     model->onModified(&c, block.get());
     // Erased and added again: a node in the container, the old one marked.
-    ASSERT_NE(c.node, nullptr);
-    EXPECT_NE(c.node, pBefore);
+    ASSERT_NE(WzGsNode::cast(c.node), nullptr);
+    EXPECT_NE(WzGsNode::cast(c.node), pBefore);
     view->invalidate();
     frame();
     EXPECT_EQ(lines(), 5u);
@@ -483,7 +483,7 @@ TEST_F(ModelNotificationsTest, HighlightingAPathHighlightsTheWholeEntityAndPlays
     const NtPath leaf(children[1].get(), &top, 0);
     const std::uint64_t recorded = model->recordingCount;
     model->highlight(leaf, true);
-    WzGsNode* pNode = children[1]->node;
+    WzGsNode* pNode = WzGsNode::cast(children[1]->node);
     EXPECT_TRUE(pNode->isHighlighted());
     EXPECT_TRUE(pNode->flags() & WzGsNode::kHighlightedAll);
     EXPECT_TRUE(container()->isHighlighted());
@@ -532,7 +532,7 @@ TEST_F(ModelNotificationsTest, ANodesRegionIsRedrawnOnlyWhereItsContainerIsShown
     frame();
     ASSERT_TRUE(view->isValid());
     ASSERT_TRUE(second->isValid());
-    auto* pNode = static_cast<WzGsEntityNode*>(children[2]->node);
+    auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[2]->node));
     const std::uint32_t overlay = device->overlayOf(model.get());
     ASSERT_TRUE(device->invalidRects(overlay).empty());
     model->invalidateNodeRegion(pNode, container(), true);
@@ -550,7 +550,7 @@ TEST_F(ModelNotificationsTest, ANodesRegionIsRedrawnOnlyWhereItsContainerIsShown
     // Unknown extents: the container in use is marked changed instead, or,
     // not asked to be, nothing is redrawn.
     frame();
-    auto* pEmpty = static_cast<WzGsEntityNode*>(children[0]->node);
+    auto* pEmpty = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[0]->node));
     ASSERT_FALSE(pEmpty->flags() & WzGsEntityNode::kExtentsValid);
     model->invalidateNodeRegion(pEmpty, container(), false);
     EXPECT_FALSE(container()->flags() & WzGsNode::kChanged);
@@ -577,7 +577,7 @@ TEST_F(ModelNotificationsTest, RecordingsKeptByASnapshotServeTheViewThatComesBac
     const std::vector<GsPrimitive> first = view->primitives();
     container()->saveViewState();
     ASSERT_TRUE(container()->flags() & WzGsContainerNode::kViewStateSaved);
-    auto* pNode = static_cast<WzGsEntityNode*>(children[1]->node);
+    auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[1]->node));
     EXPECT_FALSE(pNode->metafiles().holdsSomething());
     EXPECT_TRUE(pNode->reuseMetafiles().holdsSomething());
     EXPECT_EQ(model->keptForReuseCount, 5u);
@@ -789,12 +789,12 @@ TEST_F(ModelNotificationsTest, ABlockEditInPlaceMarksTheEntitiesOfItsWorkSet)
     view->addDrawable(edited.get(), model.get());
     view->invalidate();
     frame();
-    auto* pEdited = static_cast<WzGsContainerNode*>(edited->node);
+    auto* pEdited = static_cast<WzGsContainerNode*>(WzGsNode::cast(edited->node));
     ASSERT_NE(pEdited, nullptr);
     const auto marked = [&]
     {
         std::vector<bool> out;
-        for (const auto& e : entities) out.push_back((e->node->flags() & WzGsEntityNode::kInWorkSet) != 0);
+        for (const auto& e : entities) out.push_back((WzGsNode::cast(e->node)->flags() & WzGsEntityNode::kInWorkSet) != 0);
         return out;
     };
 

@@ -136,8 +136,8 @@ protected:
         view->invalidate();
         device->update();
     }
-    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(block->node); }
-    WzGsEntityNode* child(int k) const { return static_cast<WzGsEntityNode*>(children[std::size_t(k)]->node); }
+    WzGsContainerNode* container() const { return static_cast<WzGsContainerNode*>(WzGsNode::cast(block->node)); }
+    WzGsEntityNode* child(int k) const { return static_cast<WzGsEntityNode*>(WzGsNode::cast(children[std::size_t(k)]->node)); }
     // The model's index in the view, after children 1 and 3 were recorded
     // as cut by sections (and so the container).
     std::uint32_t sectionedIndex()

@@ -27,8 +27,8 @@ class RpObject : public WzGiDrawable
 public:
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return objectId; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         ++fills;

@@ -34,8 +34,8 @@ public:
     DrawableType drawableType() const override { return static_cast<DrawableType>(type); }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return objectId; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         ++fills;

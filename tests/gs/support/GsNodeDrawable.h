@@ -21,8 +21,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -34,7 +34,7 @@ public:
     std::function<void(WzGiWorldDraw*)> fn;
     std::vector<WzGiDrawable*> children;
     std::uint32_t attributes = kDrawableIsAnEntity;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
 };
 using GsNodeDrawablePtr = WzSmartPtr<GsNodeDrawable>;
 }  // namespace gstest

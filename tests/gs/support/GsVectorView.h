@@ -227,8 +227,8 @@ public:
     ~GsTestDrawable() override;
     bool isPersistent() const override { return !m_id.isNull(); }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* pNode) override { m_pNode = pNode; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* pNode) override { m_pNode = pNode; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
         ++draws;
@@ -240,7 +240,7 @@ public:
 private:
     DrawFn m_fn;
     WzDbObjectId m_id;
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 
 using GsTestDrawablePtr = WzSmartPtr<GsTestDrawable>;

@@ -23,8 +23,8 @@ public:
     }
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -33,7 +33,7 @@ public:
         return true;
     }
     double x = 0.0;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
 };
 
 // A database block: persistent, drawn by drawing its entities.
@@ -47,8 +47,8 @@ public:
     }
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableUsesNesting; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -58,7 +58,7 @@ public:
     }
     std::vector<WzGiDrawable*> children;
     int worldDraws = 0;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
 
 private:
     WzDbObjectId m_id;

@@ -27,8 +27,8 @@ class AttackDrawable : public WzGiDrawable
 public:
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode* p) override { m_pNode = p; }
-    WzGsNode* gsNode() const override { return m_pNode; }
+    void setGsNode(WzGsCache* p) override { m_pNode = p; }
+    WzGsCache* gsNode() const override { return m_pNode; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         if (attributesFn) attributesFn(pTraits);
@@ -50,7 +50,7 @@ public:
     int draws = 0;
 
 private:
-    WzGsNode* m_pNode = nullptr;
+    WzGsCache* m_pNode = nullptr;
 };
 using AttackDrawablePtr = WzSmartPtr<AttackDrawable>;
 

@@ -40,8 +40,8 @@ public:
     explicit HostileLayer(WzDbObjectId id) : m_id(id) {}
     bool isPersistent() const override { return true; }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return flags; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -63,8 +63,8 @@ public:
     HostileOnLayer(WzDbObjectId layer, double y) : m_layer(layer), m_y(y) {}
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         auto* pSub = static_cast<WzGiSubEntityTraits*>(pTraits);

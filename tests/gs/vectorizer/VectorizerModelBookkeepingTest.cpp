@@ -33,8 +33,8 @@ public:
     }
     bool isPersistent() const override { return !m_id.isNull(); }
     WzDbObjectId id() const override { return m_id; }
-    void setGsNode(WzGsNode* p) override { node = p; }
-    WzGsNode* gsNode() const override { return node; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
     DrawableType drawableType() const override { return DrawableType(type); }
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
@@ -55,7 +55,7 @@ public:
     std::uint32_t attributes = kDrawableIsAnEntity;
     WzDbObjectId layer;
     std::vector<WzGiDrawable*> children;
-    WzGsNode* node = nullptr;
+    WzGsCache* node = nullptr;
     int draws = 0;
 
 private:
@@ -327,7 +327,7 @@ TEST_F(VectorizerModelBookkeepingTest, TheLayerOfEachNestedCompoundJoinsTheConte
     ASSERT_EQ(seenCount, 2u);
     for (int k = 0; k < 2; ++k)
     {
-        auto* pNode = static_cast<WzGsLayerNode*>(layers[std::size_t(k)]->node);
+        auto* pNode = static_cast<WzGsLayerNode*>(WzGsNode::cast(layers[std::size_t(k)]->node));
         ASSERT_NE(pNode, nullptr) << k;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), pNode), 1) << k;
     }

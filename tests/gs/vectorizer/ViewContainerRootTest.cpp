@@ -20,7 +20,7 @@ protected:
         extraViews.clear();
         BlockOfLinesTest::TearDown();
     }
-    const WzGsContainerNode* container() const { return dynamic_cast<const WzGsContainerNode*>(block->node); }
+    const WzGsContainerNode* container() const { return dynamic_cast<const WzGsContainerNode*>(WzGsNode::cast(block->node)); }
     // The use count of each slot, and how many slots are in use.
     std::vector<std::uint32_t> uses() const
     {
@@ -89,7 +89,7 @@ TEST_F(ViewContainerRootTest, AnErasedBlockIsNotCountedDownByEraseAll)
     EXPECT_EQ(uses(), (std::vector<std::uint32_t>{1, 1}));
     stub->clearFlags(WzDbStub::kErased);
     // No longer the drawable's node: not touched either.
-    WzGsNode* pContainer = block->node;
+    WzGsNode* pContainer = WzGsNode::cast(block->node);
     block->node = nullptr;
     view->eraseAllDrawables();
     EXPECT_EQ(static_cast<WzGsContainerNode*>(pContainer)->viewportsInUse().count, 2u);
@@ -104,16 +104,16 @@ TEST_F(ViewContainerRootTest, ClearingAViewsMarksClearsItsContainersChildren)
     std::vector<WzGsNode*> children;
     for (const auto& e : entities)
     {
-        ASSERT_NE(e->node, nullptr);
-        children.push_back(e->node);
+        ASSERT_NE(WzGsNode::cast(e->node), nullptr);
+        children.push_back(WzGsNode::cast(e->node));
     }
     // Children changed since the last regeneration (as a notification marks them).
     for (WzGsNode* p : children) p->setFlagBits(WzGsNode::kChanged, true);
-    block->node->setFlagBits(WzGsNode::kChanged, true);
+    WzGsNode::cast(block->node)->setFlagBits(WzGsNode::kChanged, true);
     EXPECT_FALSE(view->isValid());
     view->clearInvalidMarks();
     for (WzGsNode* p : children) EXPECT_FALSE(p->flags() & WzGsNode::kChanged);
-    EXPECT_FALSE(block->node->flags() & WzGsNode::kChanged);
+    EXPECT_FALSE(WzGsNode::cast(block->node)->flags() & WzGsNode::kChanged);
 }
 
 TEST_F(ViewContainerRootTest, AValidContainerTakesItsExtentsFromItsChildrenWithoutDrawing)

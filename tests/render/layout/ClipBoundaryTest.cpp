@@ -267,8 +267,8 @@ struct SelfInsertingOutline : public WzGiDrawable
     void releaseReference() override {}
     bool isPersistent() const override { return false; }
     WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsNode*) override {}
-    WzGsNode* gsNode() const override { return nullptr; }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {

@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -205,6 +206,33 @@ TEST_F(ModelLayoutViewsTest, HelpersShareOneModelThatLeavesWithTheLast)
     h4 = nullptr;
     EXPECT_NE(m_db->gsNode(), nullptr);
     h2 = nullptr;
+    EXPECT_EQ(m_db->gsNode(), nullptr);
+}
+
+// The shared model sits in the database's slot as a cache that is not a
+// node: the model it answers never takes it for a node of the database nor
+// stores one over it, and the last helper still finds and frees it.
+TEST_F(ModelLayoutViewsTest, SharedModelCacheIsNoNodeOfTheDatabase)
+{
+    m_context->enableGsModel(true);
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+    auto* pModel = dynamic_cast<WzGsBaseModel*>(helper->gsModel());
+    ASSERT_NE(pModel, nullptr);
+    WzGsCache* pCache = m_db->gsNode();
+    ASSERT_NE(pCache, nullptr);
+    EXPECT_EQ(pCache->model(), pModel);
+    WzGeExtents3d box;
+    EXPECT_FALSE(pCache->extents(box));
+    EXPECT_EQ(WzGsNode::cast(pCache), nullptr);
+    EXPECT_EQ(WzGsNode::ofDrawable(m_db.get(), pModel), nullptr);
+    EXPECT_EQ(pModel->nodeForDrawable(m_db.get()), nullptr);
+    pModel->onModified(m_db.get(), nullptr);
+    pCache->clearDrawable();
+    EXPECT_EQ(m_db->gsNode(), pCache);
+    EXPECT_EQ(pModel->firstNode(WzGsNode::kEntityNode), nullptr);
+    EXPECT_EQ(pModel->firstNode(WzGsNode::kContainerNode), nullptr);
+    helper = nullptr;
     EXPECT_EQ(m_db->gsNode(), nullptr);
 }
 
