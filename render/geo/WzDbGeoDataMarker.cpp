@@ -69,7 +69,8 @@ void WzDbGeoDataMarker::removeFromAllViews()
 
 void WzDbGeoDataMarker::updatePixelDensities()
 {
-    if (!m_pNode || m_views.empty()) return;
+    const WzGsNode* pNode = WzGsNode::cast(m_pNode);
+    if (!pNode || m_views.empty()) return;
     bool told = false;
     for (auto& entry : m_views)
     {
@@ -78,6 +79,6 @@ void WzDbGeoDataMarker::updatePixelDensities()
         entry.second.density = now;
         if (told) continue;
         told = true;
-        if (auto* pModel = dynamic_cast<WzGsBaseModel*>(m_pNode->model())) pModel->onModified(this, nullptr);
+        if (auto* pModel = dynamic_cast<WzGsBaseModel*>(pNode->model())) pModel->onModified(this, nullptr);
     }
 }

@@ -387,15 +387,20 @@ public:
     std::vector<std::string> m_log;
 };
 
-class IdentityNode : public WzGsNode
+// A node, or a cache of another kind (the layout helper's), of a model; it
+// notes that its object went.
+template <class Base>
+class IdentityCacheOf : public Base
 {
 public:
-    explicit IdentityNode(WzGsModel* pModel) : m_pNodeModel(pModel) {}
-    WzGsModel* model() const override { return m_pNodeModel; }
+    explicit IdentityCacheOf(WzGsModel* pModel) : m_pCacheModel(pModel) {}
+    WzGsModel* model() const override { return m_pCacheModel; }
     void drawableDestroyed() override { m_dropped = true; }
-    WzGsModel* m_pNodeModel;
+    WzGsModel* m_pCacheModel;
     bool m_dropped = false;
 };
+using IdentityNode = IdentityCacheOf<WzGsNode>;
+using IdentityCache = IdentityCacheOf<WzGsCache>;
 
 // Nodes cache what is drawn under an id: a swap within one model trades the
 // nodes; across models (or with one node) both go and the models hear who
@@ -452,16 +457,6 @@ TEST_F(ObjectIdentityTest, GraphicsNodesFollowTheIds)
 // A cache that is not a node (the layout helper's) was stored for the object,
 // not for its id: it stays with the object through a swap and a transfer,
 // and only the node on the other side follows the ids.
-class IdentityCache : public WzGsCache
-{
-public:
-    explicit IdentityCache(WzGsModel* pModel) : m_pCacheModel(pModel) {}
-    WzGsModel* model() const override { return m_pCacheModel; }
-    void drawableDestroyed() override { m_dropped = true; }
-    WzGsModel* m_pCacheModel;
-    bool m_dropped = false;
-};
-
 TEST_F(ObjectIdentityTest, OtherCachesStayWithTheirObject)
 {
     const WzDbObjectId a = addDict(nod(), u"CA");
