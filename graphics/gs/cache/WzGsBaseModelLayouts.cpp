@@ -13,9 +13,8 @@ namespace
 {
 WzGsContainerNode* layoutContainerOf(const WzGsBaseModel& model, const WzGiDrawable* pBlock)
 {
-    WzGsNode* pNode = pBlock ? pBlock->gsNode() : nullptr;
-    return pNode && pNode->model() == &model && pNode->isContainer() ? static_cast<WzGsContainerNode*>(pNode)
-                                                                      : nullptr;
+    WzGsNode* pNode = WzGsNode::ofDrawable(pBlock, &model);
+    return pNode && pNode->isContainer() ? static_cast<WzGsContainerNode*>(pNode) : nullptr;
 }
 
 // The model-space block of the object's database (null without linkage).

@@ -12,10 +12,8 @@ namespace
 // The entity node of the model a drawable holds; null otherwise.
 WzGsEntityNode* ltEntityNodeOf(const WzGsBaseModel& model, const WzGiDrawable* pDrawable)
 {
-    WzGsNode* pNode = pDrawable ? pDrawable->gsNode() : nullptr;
-    return pNode && pNode->model() == &model && pNode->nodeType() == WzGsNode::kEntityNode
-               ? static_cast<WzGsEntityNode*>(pNode)
-               : nullptr;
+    WzGsNode* pNode = WzGsNode::ofDrawable(pDrawable, &model);
+    return pNode && pNode->nodeType() == WzGsNode::kEntityNode ? static_cast<WzGsEntityNode*>(pNode) : nullptr;
 }
 
 // Each object of the transaction's work set that opens, as a drawable. A
