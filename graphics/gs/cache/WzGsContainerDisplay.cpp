@@ -340,11 +340,17 @@ void WzGsContainerNode::inflateByLineweight(std::int32_t rect[4], const WzGsView
         return;
     }
     if (px <= 1) return;
-    const std::int32_t grow = px / 2 + px % 2;
-    rect[0] -= grow;
-    rect[1] -= grow;
-    rect[2] += grow;
-    rect[3] += grow;
+    const std::int64_t grow = px / 2 + px % 2;
+    // A huge lineweight stops at the device limits instead of wrapping round.
+    const auto moved = [](std::int32_t at, std::int64_t by)
+    {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(at + by, std::numeric_limits<std::int32_t>::min(),
+                                                                   std::numeric_limits<std::int32_t>::max()));
+    };
+    rect[0] = moved(rect[0], -grow);
+    rect[1] = moved(rect[1], -grow);
+    rect[2] = moved(rect[2], grow);
+    rect[3] = moved(rect[3], grow);
 }
 
 void WzGsContainerNode::display(WzGsDisplayContext& context)

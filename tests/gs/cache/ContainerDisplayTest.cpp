@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,19 @@ TEST_F(ContainerDisplayTest, RectanglesGrowByHalfTheLargestLineweightInPixels)
         EXPECT_EQ(rect[1], -20 - r.grow) << r.lineweight;
         EXPECT_EQ(rect[2], 30 + r.grow) << r.lineweight;
         EXPECT_EQ(rect[3], 40 + r.grow) << r.lineweight;
+    }
+    // A huge lineweight on a rectangle at the device limits saturates there instead of wrapping round.
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    view->setLineweightToDcScale(1.0e6);
+    record.maxChildLineweight = kMax;
+    {
+        std::int32_t rect[4] = {kMin + 5, -20, kMax - 5, 40};
+        WzGsContainerNode::inflateByLineweight(rect, *view, record);
+        EXPECT_EQ(rect[0], kMin);
+        EXPECT_EQ(rect[1], -20 - (kMax / 2 + 1));
+        EXPECT_EQ(rect[2], kMax);
+        EXPECT_EQ(rect[3], 40 + (kMax / 2 + 1));
     }
     // A lineweight past the view's own table widens nothing.
     const std::uint8_t widths[3] = {1, 2, 3};
