@@ -111,6 +111,21 @@ std::vector<ErKind> erKinds()
          }},
         {"xline", [](WzGiWorldDraw* w) { w->geometry().xline(WzGePoint3d(1, 2, 0), WzGePoint3d(3, 7, 0)); }},
         {"ray", [](WzGiWorldDraw* w) { w->geometry().ray(WzGePoint3d(-1, -2, 0), WzGePoint3d(5, -3, 0)); }},
+        {"text only",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(4);
+             w->geometry().text(WzGePoint3d(-12, 3, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(3, 1, 0), 4.5, 0.8, 0.2,
+                                WzString(u"Ab9"));
+         }},
+        {"shell only",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(7);
+             const WzGePoint3d p[4] = {{-6, -2, 0}, {9, -5, 1}, {11, 8, 2}, {-4, 7, 0}};
+             const std::int32_t faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
+             w->geometry().shell(4, p, 8, faces);
+         }},
         {"nothing", [](WzGiWorldDraw*) {}},
     };
 }
@@ -177,7 +192,10 @@ TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLi
             const ErDrawablePtr d = erMake(kind.fn);
             view->addDrawable(d.get(), nullptr);
             const std::vector<GsPrimitive> direct = frame();
-            EXPECT_EQ(direct.empty(), std::string(kind.name) == "nothing") << what;
+            // Without fonts a view making lists draws text as nothing, so text alone is then an empty recording.
+            EXPECT_EQ(direct.empty(),
+                      std::string(kind.name) == "nothing" || (lists && std::string(kind.name) == "text only"))
+                << what;
             view->eraseAllDrawables();
 
             view->addDrawable(d.get(), model.get());
