@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
@@ -155,6 +156,35 @@ struct Collector final : WzSiVisitor
 {
     void visit(WzSiEntity* p, bool inside) override { seen[p] += inside ? 1000 : 1; }
     std::map<WzSiEntity*, int> seen;
+};
+
+// Removes every k-th entity reported, and with it the oldest one still in.
+struct Remover final : WzSiVisitor
+{
+    Remover(WzSiSpatialIndex& i, const std::vector<FuzzEntity*>& live, unsigned k)
+        : index(i), left(live.begin(), live.end()), order(live.begin(), live.end()), every(k)
+    {
+    }
+    void visit(WzSiEntity* p, bool) override
+    {
+        FuzzEntity* e = static_cast<FuzzEntity*>(p);
+        if (!left.count(e)) fail();
+        if (++count % every) return;
+        if (!index.remove(e) && e->hasBox && inRange(e->box)) fail();
+        left.erase(e);
+        while (next < order.size() && !left.count(order[next])) ++next;
+        if (next < order.size())
+        {
+            index.remove(order[next]);
+            left.erase(order[next]);
+        }
+    }
+    WzSiSpatialIndex& index;
+    std::set<FuzzEntity*> left;
+    std::vector<FuzzEntity*> order;
+    unsigned every;
+    unsigned count = 0;
+    std::size_t next = 0;
 };
 
 void checkQuery(WzSiSpatialIndex& index, const WzSiShape& shape, const std::vector<FuzzEntity*>& live, bool planar,
@@ -310,6 +340,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             const WzSi::Extent3d shape = box(in);
+            if (opByte & 16)
+            {
+                // A visitor that takes entities out as they are reported:
+                // none may be reported after it went.
+                Remover r(*index, live, in.byte() | 1u);
+                index->query(shape, r);
+                live.assign(r.left.begin(), r.left.end());
+                Collector c;
+                index->query(WzSi::overallSpace(), c);
+                if (c.seen.size() != live.size()) fail();
+                for (FuzzEntity* e : live)
+                    if (!c.seen.count(e)) fail();
+                break;
+            }
             checkQuery(*index, shape, live, planar, false);
             break;
         }
