@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/properties/WzGsBackgroundProperties.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
@@ -124,7 +126,11 @@ namespace
 // Every class the graphics system module registers, by its registered name.
 const char16_t* const kGsModuleClassNames[] = {
 #define WZ_GS_CLASS(C, P, F) u"" #C,
+#define WZ_GS_NAME(N, P) u"" #N,
+#define WZ_GS_NAME_UNDER(N, P) u"" #N,
 #include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_NAME_UNDER
+#undef WZ_GS_NAME
 #undef WZ_GS_CLASS
 };
 
@@ -256,5 +262,75 @@ TEST(GsModuleLifetimeTest, AStartUpThatFailsLeavesNothingRegistered)
     EXPECT_NE(WzGsViewImpl::desc(), nullptr);
     releaseGsModule();
     EXPECT_EQ(classRegistry(), before);
+    rxUninitialize();
+}
+
+// The node, culling volume and cache filer classes that exist here by name
+// only, and the two node classes registered with their own classes: each is
+// under its parent, in the registration order, none can be created, and a
+// node class answers for its nodes.
+TEST(GsModuleLifetimeTest, NodeCullingAndFilerClassesAreRegisteredUnderTheirParents)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services5;
+    ASSERT_TRUE(rxInitialize(&services5));
+    struct Row
+    {
+        const char16_t* name;
+        const char16_t* parent;
+    };
+    const Row rows[] = {
+        {u"WzGsContainerNode", u"WzGsNode"},
+        {u"WzGsEntityNode", u"WzGsNode"},
+        {u"WzGsBlockReferenceNode", u"WzGsEntityNode"},
+        {u"WzGsMInsertBlockNode", u"WzGsBlockReferenceNode"},
+        {u"WzGsBlockNode", u"WzGsNode"},
+        {u"WzGsLayerNode", u"WzGsNode"},
+        {u"WzGsLightNode", u"WzGsEntityNode"},
+        {u"WzGsMaterialNode", u"WzGsNode"},
+        {u"WzGsMaterialCache", u"WzRxObject"},
+        {u"WzGsCullingVolume", u"WzRxObject"},
+        {u"WzGsOrthoCullingVolume", u"WzGsCullingVolume"},
+        {u"WzGsFrustumCullingVolume", u"WzGsCullingVolume"},
+        {u"WzGsFiler", u"WzRxObject"},
+        {u"WzGsFilerCreatorPE", u"WzRxObject"},
+        {u"WzGsFilerDbHashPE", u"WzRxObject"},
+    };
+    const auto lookUp = [](const char16_t* name) {
+        WzRxDictionary* pDict = rxClassDictionaryPointer();
+        return pDict ? dynamic_cast<WzRxClass*>(pDict->getAt(WzString(name)).get()) : nullptr;
+    };
+    const auto position = [](const char16_t* name) {
+        const auto at = std::find_if(std::begin(kGsModuleClassNames), std::end(kGsModuleClassNames),
+                                     [&](const char16_t* n) { return WzString(n) == WzString(name); });
+        return at - std::begin(kGsModuleClassNames);
+    };
+    for (const Row& row : rows) EXPECT_EQ(lookUp(row.name), nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_NE(acquireGsModule(), nullptr);
+        long previous = -1;
+        for (const Row& row : rows)
+        {
+            const WzRxClass* pClass = lookUp(row.name);
+            ASSERT_NE(pClass, nullptr);
+            ASSERT_NE(pClass->parentClass(), nullptr);
+            EXPECT_TRUE(pClass->parentClass()->className() == WzString(row.parent));
+            const WzRxClass* pParent = lookUp(row.parent);
+            EXPECT_EQ(pClass->parentClass(), pParent ? pParent : WzRxObject::desc());
+            EXPECT_EQ(pClass->constructorFunction(), nullptr);
+            EXPECT_EQ(rxCreateObjectOf(pClass).get(), nullptr);
+            const long at = position(row.name);
+            EXPECT_GT(at, previous);
+            previous = at;
+        }
+        EXPECT_EQ(WzGsEntityNode::desc(), lookUp(u"WzGsEntityNode"));
+        EXPECT_EQ(WzGsLayerNode::desc(), lookUp(u"WzGsLayerNode"));
+        EXPECT_TRUE(lookUp(u"WzGsLightNode")->isDerivedFrom(WzGsNode::desc()));
+        EXPECT_TRUE(lookUp(u"WzGsMInsertBlockNode")->isDerivedFrom(WzGsEntityNode::desc()));
+        releaseGsModule();
+        for (const Row& row : rows) EXPECT_EQ(lookUp(row.name), nullptr);
+        EXPECT_EQ(WzGsEntityNode::desc(), nullptr);
+        EXPECT_EQ(WzGsLayerNode::desc(), nullptr);
+    }
     rxUninitialize();
 }

@@ -7,6 +7,7 @@
 
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "gs/support/GsFixture.h"
+#include "runtime/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 using namespace gstest;
@@ -98,10 +99,22 @@ TEST_F(ViewSettingsTest, CullingVolumeOnlyWhereTheDeviceKeepsThem)
     EXPECT_NE(view->flags() & kGsViewCullingVolumeCurrent, 0u);
     EXPECT_TRUE(view->cullingVolumeIntersects(WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1))));
     EXPECT_EQ(view->cullingVolumeClassify(WzGeExtents3d()), 2);
-    // Volume classes come with the graphics system's properties; until then
-    // a device asking for volumes gets "Not initialized yet".
+    // The volume classes are registered by name but make nothing yet: a
+    // device asking for volumes gets "Not initialized yet", for a parallel
+    // and for a perspective view alike, and the view keeps no volume.
+    const WzRxDictionaryPtr classes = rxClassDictionary();
+    ASSERT_TRUE(classes);
+    for (const char16_t* name : {u"WzGsOrthoCullingVolume", u"WzGsFrustumCullingVolume"})
+        EXPECT_NE(dynamic_cast<WzRxClass*>(classes->getAt(WzString(name)).get()), nullptr);
     device->setFlags(device->flags() | kGsDeviceCullingVolumes);
     EXPECT_EQ(wztest::thrownCode([&] { view->updateCullingVolume(); }), eNotInitializedYet);
+    EXPECT_FALSE(view->hasCullingVolume());
+    EXPECT_EQ(wztest::thrownCode([&] {
+                  view->setView(WzGePoint3d(3, -4, 12), WzGePoint3d(1, 2, 0), WzGeVector3d(0, 0, 1), 40, 30, 1);
+              }),
+              eNotInitializedYet);
+    EXPECT_TRUE(view->isPerspective());
+    EXPECT_FALSE(view->hasCullingVolume());
     device->setFlags(device->flags() & ~kGsDeviceCullingVolumes);
 }
 

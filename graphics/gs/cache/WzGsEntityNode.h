@@ -46,7 +46,9 @@ struct WzGsUpdateRequest
 
 class WzGsEntityNode : public WzGsNode, public WzSiEntity
 {
-public:
+    // Registered by the graphics system module (no pseudo-constructor).
+    WZ_RX_DECLARE_MEMBERS(WzGsEntityNode)
+
     enum EntityFlags : std::uint32_t
     {
         kExtentsValid = 0x80,

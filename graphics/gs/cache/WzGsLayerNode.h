@@ -19,7 +19,9 @@ class WzGsBaseModel;
 
 class WzGsLayerNode : public WzGsNode
 {
-public:
+    // Registered by the graphics system module (no pseudo-constructor).
+    WZ_RX_DECLARE_MEMBERS(WzGsLayerNode)
+
     enum LayerNodeFlags : std::uint32_t
     {
         kOnChangedList = 0x80,

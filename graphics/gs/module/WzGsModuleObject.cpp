@@ -5,7 +5,9 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"
@@ -27,7 +29,11 @@ namespace
 enum GsClassSlot : int
 {
 #define WZ_GS_CLASS(C, P, F) kGsSlot_##C,
+#define WZ_GS_NAME(N, P) kGsSlot_##N,
+#define WZ_GS_NAME_UNDER(N, P) kGsSlot_##N,
 #include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_NAME_UNDER
+#undef WZ_GS_NAME
 #undef WZ_GS_CLASS
     kGsSlotCount
 };
@@ -35,6 +41,13 @@ enum GsClassSlot : int
 WzRxClass* g_gsClassSlots[kGsSlotCount] = {};
 WzRxModule* g_pGsModule = nullptr;
 bool g_gsGiTaken = false;
+
+// The descriptor of a class the table registers by name only.
+template <int Slot>
+WzRxClass* slotClass()
+{
+    return g_gsClassSlots[Slot];
+}
 
 struct GsClassRow
 {
@@ -45,7 +58,11 @@ struct GsClassRow
 
 const GsClassRow kGsClassRows[kGsSlotCount] = {
 #define WZ_GS_CLASS(C, P, F) {u"" #C, &P::desc, F},
+#define WZ_GS_NAME(N, P) {u"" #N, &P::desc, nullptr},
+#define WZ_GS_NAME_UNDER(N, P) {u"" #N, &slotClass<kGsSlot_##P>, nullptr},
 #include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_NAME_UNDER
+#undef WZ_GS_NAME
 #undef WZ_GS_CLASS
 };
 
@@ -94,7 +111,11 @@ WzRxModule* createGsModuleObject(const WzString& moduleName)
         if (WzRxObject* p = rxQueryLevel(this, g_gsClassSlots[kGsSlot_##C], pClass)) return p;  \
         return P::queryProtocol(pClass);                                                       \
     }
+#define WZ_GS_NAME(N, P)
+#define WZ_GS_NAME_UNDER(N, P)
 #include "graphics/gs/module/WzGsClasses.def"
+#undef WZ_GS_NAME_UNDER
+#undef WZ_GS_NAME
 #undef WZ_GS_CLASS
 
 void WzGsModuleObject::initApp()

@@ -56,6 +56,8 @@ WzSmartPtr<T> clipCreateVolume(const char16_t* className)
     auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get());
     if (!pClass) rxThrowNotInitialized();
     const WzRxObjectPtr pObject = rxCreateObjectOf(pClass);
+    // A class registered by name, without a way to make one, is as good as missing.
+    if (!pObject) rxThrowNotInitialized();
     auto* p = dynamic_cast<T*>(pObject.get());
     if (!p) rxThrowNotThatKindOfClass(pObject.get(), pClass);
     return WzSmartPtr<T>(p);

@@ -511,7 +511,10 @@ TEST_F(ContainerNodeTest, NodeClassesDescendFromTheRegisteredNodeBaseAndCache)
         EXPECT_EQ(tryCast<WzGsNode>(p).get(), p);
         EXPECT_EQ(tryCast<WzGsCache>(p).get(), p);
     }
-    EXPECT_EQ(WzGsNode::cast(children[1].node)->dynamicClass(), WzGsNode::desc());
+    ASSERT_NE(WzGsEntityNode::desc(), nullptr);
+    EXPECT_EQ(WzGsEntityNode::desc()->parentClass(), WzGsNode::desc());
+    EXPECT_EQ(WzGsNode::cast(children[1].node)->dynamicClass(), WzGsEntityNode::desc());
+    EXPECT_NE(tryCast<WzGsEntityNode>(WzGsNode::cast(children[1].node)).get(), nullptr);
     EXPECT_FALSE(hasProtocol<WzGsContainerNode>(WzGsNode::cast(children[1].node)));
     EXPECT_THROW(WzGsNode::rxInit(), WzError);
 }
