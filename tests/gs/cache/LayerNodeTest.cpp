@@ -494,3 +494,76 @@ TEST_F(LayerNodeTest, AnEntityDrawingOnSeveralLayersRecordsOneListPerRun)
     block->children.clear();
 }
 }  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// A layer whose viewport override depends on the view's direction.
+class LnDirectionalLayer : public LnLayer
+{
+public:
+    using LnLayer::LnLayer;
+    void subViewportDraw(WzGiViewportDraw* pVd) override
+    {
+        pVd->subEntityTraits().setColor(pVd->viewport().viewDirection().x > 0.1 ? 1 : 4);
+    }
+};
+}  // namespace
+
+TEST_F(LayerNodeTest, AViewportOverrideByDirectionReplaysInEachViewAsItsDirectDrawing)
+{
+    stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x4F)));
+    const WzSmartPtr<LnLayer> layer(WzRxObjectImpl<LnDirectionalLayer>::createObject(WzDbObjectId(stubs.back().get())));
+    layer->perViewport = true;
+    context.drawables.emplace_back(layer->id(), WzGiDrawablePtr(layer.get()));
+    for (const auto& e : entities)
+    {
+        e->layer = layer->id();
+        e->color = 256;
+    }
+    // Three views of the model, the second and third looking along other directions, the third as the first;
+    // each has a twin drawing without model.
+    const WzSmartPtr<GsVectorView> tilted = addVectorView();
+    const WzSmartPtr<GsVectorView> third = addVectorView();
+    std::vector<WzSmartPtr<GsVectorView>> direct;
+    for (int k = 0; k < 3; ++k) direct.push_back(addVectorView());
+    GsVectorView* const views[6] = {view.get(), tilted.get(), third.get(),
+                                    direct[0].get(), direct[1].get(), direct[2].get()};
+    for (GsVectorView* p : {views[1], views[4]})
+        p->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 90, 90);
+    for (GsVectorView* p : {views[2], views[5]})
+        p->setView(WzGePoint3d(-5, 1, 8), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 90, 90);
+    view->addDrawable(block.get(), model.get());
+    tilted->addDrawable(block.get(), model.get());
+    third->addDrawable(block.get(), model.get());
+    for (const auto& d : direct) d->addDrawable(block.get(), nullptr);
+    device->onSize(WzGsDCRect{{0, 200}, {200, 0}});
+    const auto all = [&]
+    {
+        for (GsVectorView* p : views)
+        {
+            p->primitives().clear();
+            p->invalidate();
+        }
+        device->update();
+    };
+    const std::uint32_t red = 0xFF0000, cyan = 0x00FFFF;
+    for (int round = 0; round < 2; ++round)
+    {
+        all();
+        const std::uint64_t recorded = model->recordingCount;
+        EXPECT_EQ(colours(view->primitives()), std::vector<std::uint32_t>(4, cyan)) << round;
+        EXPECT_EQ(colours(tilted->primitives()), std::vector<std::uint32_t>(4, red)) << round;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(colours(views[k]->primitives()), colours(views[k + 3]->primitives())) << round << " view " << k;
+        // The unchanged frame after records nothing.
+        all();
+        EXPECT_EQ(model->recordingCount, recorded) << round;
+    }
+    for (const auto& d : direct) d->eraseAllDrawables();
+    tilted->eraseAllDrawables();
+    third->eraseAllDrawables();
+    view->eraseAllDrawables();
+}
+}  // namespace gstest

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
@@ -188,6 +189,51 @@ TEST_F(ModelNotificationsTest, AnErasedMiddleChildWaitsInItsListUndrawn)
     frame();
     EXPECT_EQ(lines(), 4u);
     EXPECT_FALSE(model->listsNode(pNode));
+}
+
+TEST_F(ModelNotificationsTest, ChildrenErasedAndGoneBeforeAnAdditionLeaveTheListInOrder)
+{
+    // Children erased (and their drawables destroyed) from the front, the end or everywhere, then one added
+    // before the next full frame: what plays is the rest in order, then the new child.
+    const std::vector<std::vector<int>> cases = {{4}, {0}, {0, 4}, {1, 3}, {0, 1, 2, 3, 4}, {4, 3}};
+    for (const std::vector<int>& erased : cases)
+    {
+        std::string what;
+        for (int k : erased) what += std::to_string(k) + " ";
+        view->eraseAllDrawables();
+        block->children.clear();
+        children.clear();
+        for (int k = 0; k < 5; ++k) addChild(-45.0 + 10.0 * k);
+        view->addDrawable(block.get(), model.get());
+        view->invalidate();
+        frame();
+        ASSERT_EQ(lines(), 5u) << what;
+        std::vector<WzGsNode*> nodes;
+        for (int k : erased)
+        {
+            NtDrawable* p = children[std::size_t(k)].get();
+            nodes.push_back(WzGsNode::cast(p->node));
+            block->children.erase(std::find(block->children.begin(), block->children.end(), p));
+            model->onErased(p, block.get());
+        }
+        for (int k : erased) children[std::size_t(k)] = nullptr;
+        NtDrawable* pNew = addChild(35);
+        model->onAdded(pNew, block.get());
+        for (int round = 0; round < 2; ++round)
+        {
+            view->invalidate();
+            frame();
+            std::vector<double> xs;
+            for (const GsPrimitive& p : view->primitives())
+                if (p.kind == "polyline") xs.push_back((p.points[0].x - 100.0) / 2.0);
+            std::vector<double> expected;
+            for (int k = 0; k < 5; ++k)
+                if (std::find(erased.begin(), erased.end(), k) == erased.end()) expected.push_back(-45.0 + 10.0 * k);
+            expected.push_back(35);
+            EXPECT_EQ(xs, expected) << what << round;
+            for (WzGsNode* n : nodes) EXPECT_FALSE(model->listsNode(n)) << what;
+        }
+    }
 }
 
 TEST_F(ModelNotificationsTest, AnAddedChildJoinsAValidContainer)
