@@ -145,6 +145,37 @@ int registeredGsClassCount()
 }
 }  // namespace
 
+// The shared empty recordings exist while the module runs; a restart hands
+// out new ones, never one of the stopped module's.
+TEST(GsModuleLifetimeTest, SharedEmptyRecordingsLiveWithTheModule)
+{
+    static WzStaticRxObject<RxSystemServicesImpl> services3;
+    ASSERT_TRUE(rxInitialize(&services3));
+    EXPECT_FALSE(WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr));
+    ASSERT_NE(acquireGsModule(), nullptr);
+    const auto first = WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr).get(), first.get());
+    const auto other = WzGsEntityNode::sharedEmptyMetafile(0x20004, nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.get(), first.get());
+    releaseGsModule();
+    ASSERT_EQ(gsModule(), nullptr);
+    EXPECT_FALSE(WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr));
+    // Held recordings stay whole after the map is gone.
+    EXPECT_EQ(first->aware, 0x2u);
+    EXPECT_FALSE(first->hasGeometry());
+
+    ASSERT_NE(acquireGsModule(), nullptr);
+    const auto again = WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_EQ(WzGsEntityNode::sharedEmptyMetafile(0x2, nullptr).get(), again.get());
+    EXPECT_EQ(again->aware, 0x2u);
+    releaseGsModule();
+    rxUninitialize();
+}
+
 TEST(GsModuleLifetimeTest, TheLastReleaseUnregistersEveryClassEvenOneAlreadyGone)
 {
     static WzStaticRxObject<RxSystemServicesImpl> services2;

@@ -349,8 +349,13 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     std::uint32_t pruneReuseMetafiles();
     const MetafileHolder& reuseMetafiles() const noexcept { return m_reuse; }
     // The shared empty recording for aware flags and a layer (null when the
-    // flags have a bit outside regeneration type, render mode and frozen layers).
+    // flags have a bit outside regeneration type, render mode and frozen layers,
+    // and while the graphics system module is not running).
     static MetafilePtr sharedEmptyMetafile(std::uint32_t aware, WzGsNode* pLayer);
+    // Made by the graphics system module's start-up and dropped by its
+    // shut-down.
+    static void createSharedEmptyMap();
+    static void destroySharedEmptyMap() noexcept;
     // How a record is played: for the display, for selection, only its
     // nested content, or for its extents (off layers too).
     enum DisplayType : std::int32_t

@@ -99,17 +99,13 @@ bool entPropsEqual(std::uint32_t flags, const WzGsViewPropsRecord& a, const WzGs
 
 WzGsEntityNode::MetafilePtr entNewMetafile() { return WzGsEntityNode::createMetafile(); }
 
-// The shared empty recordings without layer, by aware flags.
-struct EntSharedEmpty
-{
-    std::mutex lock;
-    std::map<std::uint32_t, WzGsEntityNode::MetafilePtr> map;
-};
-EntSharedEmpty& entSharedEmpty()
-{
-    static EntSharedEmpty* p = new EntSharedEmpty();
-    return *p;
-}
+// The shared empty recordings without layer, by aware flags. The map lives
+// while the graphics system module runs; its lock is constant-initialised and
+// never destroyed, so a recording racing the module's shut-down never locks a
+// lock that is gone.
+using EntSharedEmptyMap = std::map<std::uint32_t, WzGsEntityNode::MetafilePtr>;
+std::mutex g_entSharedEmptyLock;
+EntSharedEmptyMap* g_pEntSharedEmpty = nullptr;
 }  // namespace
 
 // --- records and holders ----------------------------------------------------------------------
@@ -121,9 +117,10 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::sharedEmptyMetafile(std::uint32_t aw
     if (aware & ~kShareableEmptyBits) return MetafilePtr();
     // Layer nodes keep their own; without them only the global map is used.
     (void)pLayer;
-    EntSharedEmpty& shared = entSharedEmpty();
-    std::lock_guard<std::mutex> guard(shared.lock);
-    MetafilePtr& slot = shared.map[aware];
+    std::lock_guard<std::mutex> guard(g_entSharedEmptyLock);
+    // Without the module there is no map: the caller records its own.
+    if (!g_pEntSharedEmpty) return MetafilePtr();
+    MetafilePtr& slot = (*g_pEntSharedEmpty)[aware];
     if (!slot)
     {
         slot = entNewMetafile();
@@ -131,6 +128,25 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::sharedEmptyMetafile(std::uint32_t aw
         slot->layersUnknown = false;
     }
     return slot;
+}
+
+void WzGsEntityNode::createSharedEmptyMap()
+{
+    std::lock_guard<std::mutex> guard(g_entSharedEmptyLock);
+    if (!g_pEntSharedEmpty) g_pEntSharedEmpty = new EntSharedEmptyMap();
+}
+
+void WzGsEntityNode::destroySharedEmptyMap() noexcept
+{
+    EntSharedEmptyMap* pMap = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_entSharedEmptyLock);
+        pMap = g_pEntSharedEmpty;
+        g_pEntSharedEmpty = nullptr;
+    }
+    // Entities still holding one of the recordings keep it alive; the map
+    // only drops its own references, outside the lock.
+    delete pMap;
 }
 
 bool WzGsEntityNode::recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const

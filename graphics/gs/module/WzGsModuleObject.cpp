@@ -126,6 +126,7 @@ void WzGsModuleObject::initApp()
     try
     {
         registerGsClasses();
+        WzGsEntityNode::createSharedEmptyMap();
         resolveProtocolClasses();
         registerTransientManagerExtension();
     }
@@ -135,6 +136,7 @@ void WzGsModuleObject::initApp()
         // later one starts from the registry as it was.
         unregisterTransientManagerExtension();
         releaseProtocolClasses();
+        WzGsEntityNode::destroySharedEmptyMap();
         unregisterGsClasses();
         if (g_gsGiTaken) wzGiModuleRelease();
         g_gsGiTaken = false;
@@ -147,6 +149,7 @@ void WzGsModuleObject::uninitApp()
 {
     unregisterTransientManagerExtension();
     releaseProtocolClasses();
+    WzGsEntityNode::destroySharedEmptyMap();
     unregisterGsClasses();
     if (g_gsGiTaken) wzGiModuleRelease();
     g_gsGiTaken = false;

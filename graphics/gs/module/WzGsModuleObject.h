@@ -1,7 +1,8 @@
 #pragma once
 // The graphics system module "HV_Gs.dll", linked into the program and made on
 // demand by the first device module. Starting it takes the graphics interface
-// module and registers the graphics system's classes; stopping it undoes both.
+// module, registers the graphics system's classes and makes the map of shared
+// empty recordings; stopping it undoes all three.
 
 #include "runtime/WzRxModule.h"
 

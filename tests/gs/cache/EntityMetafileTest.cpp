@@ -292,6 +292,42 @@ TEST_F(EntityMetafileTest, EmptyRecordingsAreSharedByAwareFlags)
               WzGsEntityNode::sharedEmptyMetafile(0x4, nullptr).get());
 }
 
+// A recording on a frozen layer alone becomes the shared empty recording of
+// its aware flags while the map exists; without it, an empty one of its own.
+TEST_F(EntityMetafileTest, FrozenOutRecordingsShareTheEmptyOneOnlyWhileTheMapExists)
+{
+    const EmLayer x(0x100);
+    GsVectorView* a = views[0].get();
+    model->viewPropsRecord(index(views[1].get()))->frozenLayers = {x.layerId()};
+    const auto emptyFor = [&] {
+        node->metafiles().release();
+        MetafilePtr m = emRecord(0, {&x});
+        m->aware = 0;
+        store(a, m);
+        return forView(views[1].get(), 0x3);
+    };
+    const MetafilePtr e1 = emptyFor();
+    ASSERT_TRUE(e1);
+    EXPECT_EQ(e1.get(), WzGsEntityNode::sharedEmptyMetafile(e1->aware, nullptr).get());
+    EXPECT_EQ(emptyFor().get(), e1.get());
+
+    struct Restore
+    {
+        ~Restore() { WzGsEntityNode::createSharedEmptyMap(); }
+    } restore;
+    WzGsEntityNode::destroySharedEmptyMap();
+    EXPECT_FALSE(WzGsEntityNode::sharedEmptyMetafile(e1->aware, nullptr));
+    const MetafilePtr o1 = emptyFor();
+    ASSERT_TRUE(o1);
+    EXPECT_NE(o1.get(), e1.get());
+    EXPECT_FALSE(o1->hasGeometry());
+    EXPECT_FALSE(o1->layersUnknown);
+    EXPECT_EQ(o1->aware, e1->aware);
+    EXPECT_NE(emptyFor().get(), o1.get());
+    // The recording the map handed out outlives the map.
+    EXPECT_FALSE(e1->hasGeometry());
+}
+
 TEST_F(EntityMetafileTest, APerViewArrayPastItsEndIsAnInvalidIndex)
 {
     store(views[0].get(), emRecord(kGsPropDirection));
