@@ -194,13 +194,22 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         OwnerIdUpdateFiler::setOwnerOf(ownedByOld, WzDbObjectId());
         OwnerIdUpdateFiler::setOwnerOf(ownedByNew, pTaker->m_id);
     }
-    // The node cached under the id now caches the new object, drawn anew.
+    // The node cached under the id now caches the new object, drawn anew,
+    // unless the new object holds a cache of another kind: that one keeps
+    // the slot and the node forgets the object.
     if (WzGsNode* pNode = WzGsNode::cast(m_pGsNode))
     {
         m_pGsNode = nullptr;
         dropGsNode(pTaker);
-        pTaker->m_pGsNode = pNode;
-        pNode->setFlagBits(WzGsNode::kChanged, true);
+        if (pTaker->m_pGsNode)
+        {
+            pNode->drawableDestroyed();
+        }
+        else
+        {
+            pTaker->m_pGsNode = pNode;
+            pNode->setFlagBits(WzGsNode::kChanged, true);
+        }
     }
     if (pTaker->isSet(kOpenForWrite))
     {

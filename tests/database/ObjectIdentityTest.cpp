@@ -492,5 +492,21 @@ TEST_F(ObjectIdentityTest, OtherCachesStayWithTheirObject)
         pOld = nullptr;
         EXPECT_TRUE(cache.m_dropped);
     }
+    {
+        // The new object's own cache keeps its slot: the node under the id
+        // does not go over it and forgets the object instead.
+        IdentityCache cache(&one);
+        IdentityNode node(&one);
+        WzSmartPtr<WzDbXrecord> pNew = WzDbXrecord::createObject();
+        WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode = &cache;
+        WzDbObjectPtr pOld = b.openOrThrow(WzDb::kForWrite);
+        pOld->setGsNode(&node);
+        pOld->transferIdentityTo(pNew.get(), false, false);
+        EXPECT_EQ(WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode, &cache);
+        EXPECT_EQ(WzDbObjectImpl::getImpl(pOld.get())->m_pGsNode, nullptr);
+        EXPECT_FALSE(cache.m_dropped);
+        EXPECT_TRUE(node.m_dropped);
+        WzDbObjectImpl::getImpl(pNew.get())->m_pGsNode = nullptr;
+    }
 }
 } // namespace object_identity_test
