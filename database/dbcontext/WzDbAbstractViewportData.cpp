@@ -51,8 +51,7 @@ bool outside(double v) noexcept
 template <class T>
 T* viewAs(const WzRxObject* obj)
 {
-    if (!obj) throw WzError(eNotThatKindOfClass);
-    return extensionTarget<T>(obj);
+    return extensionTarget<T>(obj, eNotThatKindOfClass);
 }
 
 const WzDbAbstractViewTableRecord* record(const WzRxObject* obj)
@@ -178,10 +177,7 @@ const WzDbAbstractViewportData* abstractViewportDataOf(const WzRxObject* pObject
 
 WzDbSun* sunObjectOf(WzDbObject* pObject)
 {
-    if (!pObject) throw WzError(eNotThatKindOfClass);
-    auto* p = dynamic_cast<WzDbSun*>(pObject);
-    if (!p) rxThrowNotThatKindOfClass(pObject, WzDbSun::desc());
-    return p;
+    return extensionTarget<WzDbSun>(pObject, eNotThatKindOfClass);
 }
 
 WzDbObjectPtr beginTemporaryWriteOpen(WzDbObject* pObject)

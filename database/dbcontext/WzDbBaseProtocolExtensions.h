@@ -27,12 +27,13 @@ class WzRxIterator;
 struct WzGiLinetype;
 
 // The object an extension operation works on, viewed as its class: null
-// throws 20, another class 63. No reference is taken: a database object's
-// references are opens, and the caller holds it open (or not) already.
+// throws `nullError` (20 unless the protocol says otherwise), another class
+// 63. No reference is taken: a database object's references are opens, and
+// the caller holds it open (or not) already.
 template <class T>
-T* extensionTarget(const WzRxObject* pObject)
+T* extensionTarget(const WzRxObject* pObject, WzResult nullError = eNullObjectPointer)
 {
-    if (!pObject) throw WzError(eNullObjectPointer);
+    if (!pObject) throw WzError(nullError);
     auto* p = dynamic_cast<T*>(const_cast<WzRxObject*>(pObject));
     if (!p) rxThrowNotThatKindOfClass(pObject, T::desc());
     return p;

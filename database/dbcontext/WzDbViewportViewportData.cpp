@@ -26,8 +26,7 @@ bool vpOutside(double v) noexcept
 
 WzDbViewport* viewportOf(const WzRxObject* obj)
 {
-    if (!obj) throw WzError(eNotThatKindOfClass);
-    return extensionTarget<WzDbViewport>(obj);
+    return extensionTarget<WzDbViewport>(obj, eNotThatKindOfClass);
 }
 
 // Runs a setter with temporary write access.
