@@ -8,11 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeLineSeg2d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "gs/vectorizer/VectorizerFixture.h"
+#include "tests/graphics/simplifier/FakePolyline.h"
 
 namespace gstest
 {
@@ -126,6 +134,103 @@ std::vector<ErKind> erKinds()
              const std::int32_t faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
              w->geometry().shell(4, p, 8, faces);
          }},
+        {"lightweight polyline",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(2);
+             simplifier_test::FakePolyline pl;
+             pl.verts = {{{-14, -3}, 0.6}, {{2, -11}, 0}, {{13, 4}, 0}};
+             w->geometry().pline(pl);
+         }},
+        {"circle by three points",
+         [](WzGiWorldDraw* w)
+         { w->geometry().circle(WzGePoint3d(-9, 1, 0), WzGePoint3d(2, 12, 0), WzGePoint3d(13, -2, 0)); }},
+        {"arc by three points",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(6);
+             w->geometry().circularArc(WzGePoint3d(-17, -4, 0), WzGePoint3d(-6, 8, 0), WzGePoint3d(9, 3, 0), 0);
+         }},
+        {"elliptical arc",
+         [](WzGiWorldDraw* w)
+         {
+             w->geometry().ellipArc(WzGeEllipArc3d(WzGePoint3d(3, -2, 0), WzGeVector3d(0, 0, 1),
+                                                   WzGeVector3d(0.6, 0.8, 0), 17, 6.5, 0.4, 4.1));
+         }},
+        {"nurbs",
+         [](WzGiWorldDraw* w)
+         {
+             w->subEntityTraits().setColor(1);
+             const double knots[7] = {0, 0, 0, 0.4, 1, 1, 1};
+             const WzGePoint3d cp[4] = {{-21, -7, 0}, {-8, 16, 0}, {6, -13, 0}, {19, 9, 0}};
+             w->geometry().nurbs(WzGeNurbCurve3d(2, WzGeKnotVector(7, knots), cp, 4, nullptr, 0));
+         }},
+        {"mesh",
+         [](WzGiWorldDraw* w)
+         {
+             const WzGePoint3d grid[6] = {{-9, -6, 0}, {1, -7, 1}, {12, -5, 0}, {-8, 5, 2}, {2, 6, 0}, {11, 7, 1}};
+             w->geometry().mesh(2, 3, grid);
+         }},
+        {"shell with face colours",
+         [](WzGiWorldDraw* w)
+         {
+             const WzGePoint3d p[4] = {{-6, -2, 0}, {9, -5, 1}, {11, 8, 2}, {-4, 7, 0}};
+             const std::int32_t faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
+             const std::int16_t colours[2] = {1, 5};
+             WzGiFaceData data;
+             data.setColors(colours);
+             w->geometry().shell(4, p, 8, faces, nullptr, &data);
+         }},
+        {"point set",
+         [](WzGiWorldDraw* w)
+         {
+             const WzGePoint3d p[3] = {{-13, 4, 0}, {5, -9, 0}, {17, 11, 0}};
+             w->geometry().polypoint(3, p);
+         }},
+        {"row of dots",
+         [](WzGiWorldDraw* w) { w->geometry().rowOfDots(5, WzGePoint3d(-15, -8, 0), WzGeVector3d(6.5, 3.5, 0)); }},
+        {"edges",
+         [](WzGiWorldDraw* w)
+         {
+             WzGeLineSeg2d line(WzGePoint2d(-10, -4), WzGePoint2d(12, -4));
+             WzGeCircArc2d arc(WzGePoint2d(12, -4), WzGePoint2d(1, 7), WzGePoint2d(-10, -4));
+             WzArray<WzGeCurve2d*> edges;
+             edges.append(&line);
+             edges.append(&arc);
+             w->geometry().edge(edges);
+         }},
+        {"raster image",
+         [](WzGiWorldDraw* w)
+         {
+             static const WzGiPixelBGRA32 pixels[6] = {{0xFF102030u}, {0xFF405060u}, {0xFF708090u},
+                                                        {0xFFA0B0C0u}, {0xFFD0E0F0u}, {0xFF0A1B2Cu}};
+             w->geometry().image(WzGiImageBGRA32(3, 2, pixels), WzGePoint3d(-7, -3, 0), WzGeVector3d(4, 1, 0),
+                                 WzGeVector3d(-1, 4, 0));
+         }},
+        {"text in a style",
+         [](WzGiWorldDraw* w)
+         {
+             WzGiTextStyle style;
+             style.setTextSize(3.5);
+             style.setXScale(0.75);
+             w->geometry().text(WzGePoint3d(-20, -6, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 2, 0), u"Wz 42", 4,
+                                false, style);
+         }},
+        {"shape",
+         [](WzGiWorldDraw* w)
+         {
+             WzGiTextStyle style;
+             dynamic_cast<GsVectorView*>(w)->shape(WzGePoint3d(4, 9, 0), WzGeVector3d(2, 1, 0),
+                                                  WzGeVector3d(-1, 2, 0), 7, style);
+         }},
+        {"text with its box",
+         [](WzGiWorldDraw* w)
+         {
+             WzGiTextStyle style;
+             const WzGePoint3d box[2] = {{0, -0.2, 0}, {3.1, 1, 0}};
+             dynamic_cast<GsVectorView*>(w)->boxedText(WzGePoint3d(-11, 13, 0), WzGeVector3d(3, -1, 0),
+                                                      WzGeVector3d(1, 3, 0), u"box", style, box);
+         }},
         {"nothing", [](WzGiWorldDraw*) {}},
     };
 }
@@ -158,18 +263,48 @@ protected:
     static void expectSame(const std::vector<GsPrimitive>& direct, const std::vector<GsPrimitive>& played,
                            const std::string& what)
     {
-        ASSERT_EQ(direct.size(), played.size()) << what;
+        std::string kinds;
+        for (const GsPrimitive& p : direct) kinds += p.kind + " ";
+        kinds += "/ ";
+        for (const GsPrimitive& p : played) kinds += p.kind + " ";
+        ASSERT_EQ(direct.size(), played.size()) << what << ": " << kinds;
         for (std::size_t i = 0; i < direct.size(); ++i)
         {
             const GsPrimitive& a = direct[i];
             const GsPrimitive& b = played[i];
-            EXPECT_EQ(a.kind, b.kind) << what << " " << i;
-            EXPECT_EQ(a.rgb, b.rgb) << what << " " << i;
-            EXPECT_EQ(a.lineweight, b.lineweight) << what << " " << i;
-            EXPECT_EQ(a.penLineweight, b.penLineweight) << what << " " << i;
-            ASSERT_EQ(a.points.size(), b.points.size()) << what << " " << i;
-            for (std::size_t k = 0; k < a.points.size(); ++k)
-                EXPECT_TRUE(a.points[k].isEqualTo(b.points[k], WzGeTolerance(1e-9, 1e-9))) << what << " " << i;
+            SCOPED_TRACE(what + " " + std::to_string(i) + " " + a.kind);
+            EXPECT_EQ(a.kind, b.kind);
+            EXPECT_EQ(a.rgb, b.rgb);
+            EXPECT_EQ(a.colorPolicy, b.colorPolicy);
+            EXPECT_EQ(a.lineweight, b.lineweight);
+            EXPECT_EQ(a.penLineweight, b.penLineweight);
+            EXPECT_EQ(a.fillStyle, b.fillStyle);
+            EXPECT_EQ(a.hasOverride, b.hasOverride);
+            EXPECT_EQ(a.detail, b.detail);
+            ASSERT_EQ(a.points.size(), b.points.size());
+            const WzGeTolerance tol(1e-9, 1e-9);
+            for (std::size_t k = 0; k < a.points.size(); ++k) EXPECT_TRUE(a.points[k].isEqualTo(b.points[k], tol)) << k;
+            EXPECT_NEAR(a.radius, b.radius, 1e-9);
+            EXPECT_NEAR(a.sweep, b.sweep, 1e-9);
+            EXPECT_TRUE(a.normal.isEqualTo(b.normal, tol));
+            EXPECT_TRUE(a.startVector.isEqualTo(b.startVector, tol));
+            EXPECT_TRUE(a.u.isEqualTo(b.u, tol));
+            EXPECT_TRUE(a.v.isEqualTo(b.v, tol));
+            EXPECT_EQ(a.vertexColors, b.vertexColors);
+            EXPECT_EQ(a.image != nullptr, b.image != nullptr);
+            const WzGiSubEntityTraitsData& x = a.traits;
+            const WzGiSubEntityTraitsData& y = b.traits;
+            EXPECT_EQ(x.m_color.color(), y.m_color.color());
+            EXPECT_EQ(x.m_layerId.stub(), y.m_layerId.stub());
+            EXPECT_EQ(x.m_linetypeId.stub(), y.m_linetypeId.stub());
+            EXPECT_EQ(x.m_fillType, y.m_fillType);
+            EXPECT_EQ(x.m_lineWeight, y.m_lineWeight);
+            EXPECT_EQ(x.m_linetypeScale, y.m_linetypeScale);
+            EXPECT_EQ(x.m_thickness, y.m_thickness);
+            EXPECT_EQ(x.m_materialId.stub(), y.m_materialId.stub());
+            EXPECT_EQ(x.m_transparency, y.m_transparency);
+            EXPECT_EQ(x.m_drawFlags, y.m_drawFlags);
+            EXPECT_EQ(x.m_flags, y.m_flags);
         }
     }
     int modelNodes(WzGsNode::NodeType type) const
@@ -182,20 +317,25 @@ protected:
     WzGsBaseModelPtr model;
 };
 
+// The reference is the kind drawn without lists and without a model: with
+// lists on, drawn without a model (through the view's own list) and replayed
+// from its node, the device gets the same primitives with the same traits.
 TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLists)
 {
-    for (const bool lists : {true, false})
-        for (const ErKind& kind : erKinds())
+    for (const ErKind& kind : erKinds())
+    {
+        const ErDrawablePtr d = erMake(kind.fn);
+        view->displayLists = false;
+        view->addDrawable(d.get(), nullptr);
+        const std::vector<GsPrimitive> reference = frame();
+        EXPECT_EQ(reference.empty(), std::string(kind.name) == "nothing") << kind.name;
+        view->eraseAllDrawables();
+        for (const bool lists : {true, false})
         {
             const std::string what = std::string(kind.name) + (lists ? " lists" : " direct");
             view->displayLists = lists;
-            const ErDrawablePtr d = erMake(kind.fn);
             view->addDrawable(d.get(), nullptr);
-            const std::vector<GsPrimitive> direct = frame();
-            // Without fonts a view making lists draws text as nothing, so text alone is then an empty recording.
-            EXPECT_EQ(direct.empty(),
-                      std::string(kind.name) == "nothing" || (lists && std::string(kind.name) == "text only"))
-                << what;
+            expectSame(reference, frame(), what + " without a model");
             view->eraseAllDrawables();
 
             view->addDrawable(d.get(), model.get());
@@ -204,7 +344,7 @@ TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLi
             ASSERT_NE(WzGsNode::cast(d->node), nullptr) << what;
             EXPECT_EQ(WzGsNode::cast(d->node)->nodeType(), WzGsNode::kEntityNode) << what;
             EXPECT_EQ(model->recordingCount, before + 1) << what;
-            expectSame(direct, first, what + " first");
+            expectSame(reference, first, what + " first");
             // An unchanged view: played again, nothing recorded.
             const int draws = d->draws;
             const std::vector<GsPrimitive> second = frame();
@@ -213,10 +353,11 @@ TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLi
             {
                 EXPECT_EQ(d->draws, draws) << what;
             }
-            expectSame(direct, second, what + " second");
+            expectSame(reference, second, what + " second");
             view->eraseAllDrawables();
             EXPECT_EQ(d->node, nullptr) << what;
         }
+    }
 }
 
 TEST_F(EntityRecordingTest, AContainersChildrenAreRecordedOnceAndPlayedInOrder)

@@ -29,6 +29,51 @@ void GsTestContext::plotStyleByName(WzDbObjectId id, void* pValues) const
     if (styleByName && pValues) styleByName(id, *static_cast<WzPsPlotStyleValues*>(pValues));
 }
 
+namespace
+{
+std::int32_t gsTextLength(const char16_t* pMsg, std::int32_t length)
+{
+    if (!pMsg) return 0;
+    if (length >= 0) return length;
+    std::int32_t n = 0;
+    while (pMsg[n] != 0) ++n;
+    return n;
+}
+}  // namespace
+
+void GsTestContext::drawText(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                             const WzGeVector3d& v, const char16_t* pMsg, std::int32_t length, bool,
+                             const WzGiTextStyle*, const WzGeVector3d* pExtrusion) const
+{
+    if (!pDestination) return;
+    const std::int32_t n = gsTextLength(pMsg, length);
+    for (std::int32_t k = 0; k < n; ++k)
+    {
+        const double rise = double(pMsg[k] % 8 + 1) / 8.0;
+        const WzGePoint3d stroke[3] = {position + u * double(k), position + u * (k + 0.5) + v * rise,
+                                       position + u * double(k + 1)};
+        pDestination->polylineProc(3, stroke, nullptr, pExtrusion, -1);
+    }
+}
+
+void GsTestContext::drawShape(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                              const WzGeVector3d& v, std::int32_t shapeNumber, const WzGiTextStyle*,
+                              const WzGeVector3d* pExtrusion) const
+{
+    if (!pDestination) return;
+    const WzGePoint3d triangle[4] = {position, position + u, position + v * (shapeNumber / 10.0), position};
+    pDestination->polylineProc(4, triangle, nullptr, pExtrusion, -1);
+}
+
+void GsTestContext::textExtentsBox(const WzGiTextStyle&, const char16_t* pMsg, std::int32_t length, std::uint32_t,
+                                   WzGePoint3d& low, WzGePoint3d& high, WzGePoint3d* pLastPosition) const
+{
+    const double n = gsTextLength(pMsg, length);
+    low = WzGePoint3d(0, 0, 0);
+    high = WzGePoint3d(n, 1, 0);
+    if (pLastPosition) *pLastPosition = WzGePoint3d(n, 0, 0);
+}
+
 void GsRecordingView::record(const char* what)
 {
     if (m_pLog) m_pLog->calls.push_back(std::string(what) + " " + name);

@@ -34,10 +34,20 @@ struct GsCallLog
 };
 
 // A drawing context whose abort, application-data, mode and circle zoom
-// answers the tests choose.
+// answers the tests choose. Its font draws each character as one stroke
+// through its cell, rising with the character code, and shape n as a
+// triangle of n tenths of the cell's height.
 class GsTestContext : public WzGiContext
 {
 public:
+    void drawText(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                  const WzGeVector3d& v, const char16_t* pMsg, std::int32_t length, bool raw,
+                  const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) const override;
+    void drawShape(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position, const WzGeVector3d& u,
+                   const WzGeVector3d& v, std::int32_t shapeNumber, const WzGiTextStyle* pStyle,
+                   const WzGeVector3d* pExtrusion) const override;
+    void textExtentsBox(const WzGiTextStyle& style, const char16_t* pMsg, std::int32_t length, std::uint32_t flags,
+                        WzGePoint3d& low, WzGePoint3d& high, WzGePoint3d* pLastPosition) const override;
     bool contextRegenAbort() const override { return abort; }
     bool hasSynergyData(WzDbObjectId id) const override { return appData ? appData(id) : false; }
     bool firstFlag() const override { return modeSwitch; }

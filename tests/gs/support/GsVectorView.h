@@ -17,6 +17,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
@@ -53,18 +54,16 @@ struct GsPrimitive
     WzGeVector3d u, v;
 };
 
-class GsPrimitiveRecorder : public WzGiConveyorGeometry
+// The end of the view's conveyor. Like every device's end it is a geometry
+// simplifier: lightweight polylines, NURBS curves, text and shapes arrive
+// reduced (text and shapes through the drawing context's fonts), as a
+// metafiler reduces them when it records, and so does the device on replay.
+class GsPrimitiveRecorder : public WzGiGeometrySimplifier
 {
 public:
     explicit GsPrimitiveRecorder(WzGiBaseVectorizerImpl& vectorizer) : m_v(vectorizer) {}
     std::vector<GsPrimitive> primitives;
 
-    void plineProc(const WzGiPolyline& pline, const WzGeMatrix3d*, std::uint32_t from, std::uint32_t segments) override
-    {
-        record("pline", 0, nullptr);
-        primitives.back().detail = std::to_string(pline.numVerts()) + " " + std::to_string(from) + " " +
-                                   std::to_string(segments);
-    }
     void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, const WzGeVector3d*,
                       std::int64_t) override
     {
@@ -133,19 +132,6 @@ public:
         primitives.back().radius = arc.majorRadius();
         primitives.back().sweep = arc.minorRadius();
     }
-    void nurbsProc(const WzGeNurbCurve3d&) override { record("nurbs", 0, nullptr); }
-    void textProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const char16_t* pText,
-                  std::int32_t length, bool, const WzGiTextStyle*, const WzGeVector3d*) override
-    {
-        record("text", 1, &p);
-        std::string& d = primitives.back().detail;
-        for (std::int32_t k = 0; pText && (length < 0 ? pText[k] != 0 : k < length); ++k) d += char(pText[k] & 0x7F);
-    }
-    void shapeProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, std::int32_t, const WzGiTextStyle*,
-                   const WzGeVector3d*) override
-    {
-        record("shape", 1, &p);
-    }
     void rasterProc(const WzGePoint3d& p, const WzGeVector3d& u, const WzGeVector3d& v, const WzGiRasterImage* pImage,
                     const WzGePoint2d*, std::uint32_t, bool, double, double, double) override
     {
@@ -153,6 +139,8 @@ public:
         primitives.back().image = pImage;
         primitives.back().u = u;
         primitives.back().v = v;
+        // Read now: a directly drawn image lives only for the call.
+        primitives.back().detail = imagePixels(pImage);
     }
     void metafileProc(const WzGePoint3d& p, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
                       bool) override
@@ -164,15 +152,19 @@ public:
     {
         record("points", n, p);
     }
-    void rowOfDotsProc(std::uint32_t count, const WzGePoint3d& p, const WzGeVector3d&) override
+    void rowOfDotsProc(std::uint32_t count, const WzGePoint3d& p, const WzGeVector3d& step) override
     {
         record("dots", 1, &p);
         primitives.back().detail = std::to_string(count);
+        primitives.back().u = step;
     }
-    void edgeProc(const WzArray<WzGeCurve2d*>&, const WzGeMatrix3d*) override { record("edge", 0, nullptr); }
+    // The points are the ends of each curve in order (z 0).
+    void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d*) override;
 
 private:
     void record(const char* kind, std::uint32_t n, const WzGePoint3d* p);
+    // "w x h" and the colour of every pixel (0xAARRGGBB by the pixel format).
+    static std::string imagePixels(const WzGiRasterImage* pImage);
     WzGiBaseVectorizerImpl& m_v;
 };
 
@@ -183,6 +175,12 @@ public:
     ~GsVectorView() override;
 
     std::vector<GsPrimitive>& primitives() noexcept { return m_recorder.primitives; }
+    // Kinds that no world draw call makes, sent where world primitives enter
+    // the conveyor (the test drawables' way to reach them).
+    void shape(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+               std::int32_t shapeNumber, const WzGiTextStyle& style);
+    void boxedText(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   const char16_t* pMsg, const WzGiTextStyle& style, const WzGePoint3d box[2]);
     // Display lists are made only while this is set.
     bool displayLists = false;
     // Answers that the view keeps the geometry of nodes itself.
