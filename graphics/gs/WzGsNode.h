@@ -8,6 +8,8 @@
 #include "database/objectmodel/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gs/filer/WzGsFiler.h"
+#include "runtime/WzError.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
@@ -15,6 +17,7 @@ class WzGsModel;
 class WzGsNode;
 class WzGsBaseModel;
 class WzGsContainerNode;
+class WzGsCacheVectorizer;
 class WzGsDisplayContext;
 class WzGsUpdateContext;
 class WzGsViewImpl;
@@ -161,6 +164,25 @@ class WzGsNode : public WzGsCache
     // The mask of vectorizers that still have to show the node (entity nodes).
     virtual void setVisibilityMask(std::uint32_t /*mask*/) {}
 
+    // Cache persistence: the node's state written to a graphics filer and
+    // read back in the same order, every class after the node base (the
+    // context is the vectorizer of the pass, or none). A damaged stream
+    // throws 5 "Invalid input" as the filer does and leaves the node as it was.
+    virtual bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* /*pContext*/) const
+    {
+        saveBaseState(filerOf(pFiler));
+        return true;
+    }
+    virtual bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* /*pContext*/)
+    {
+        applyBaseState(readBaseState(filerOf(pFiler)), 0);
+        return true;
+    }
+    // The loader's fix-ups once every node of a load is there.
+    virtual bool postLoadStep1(WzGsFiler* /*pFiler*/, WzGsCacheVectorizer* /*pContext*/) { return true; }
+    virtual bool postLoadStep2(WzGsFiler* /*pFiler*/, WzGsCacheVectorizer* /*pContext*/) { return true; }
+    virtual bool postLoadStep3() { return true; }
+
     std::uint32_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
     void setFlagBits(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
@@ -204,6 +226,36 @@ protected:
     void detachIfAttached()
     {
         if (m_flags & kAttached) detachFromDrawable();
+    }
+
+    static WzGsFiler& filerOf(WzGsFiler* pFiler)
+    {
+        if (!pFiler) throw WzError(eNullObjectPointer);
+        return *pFiler;
+    }
+    // The base record: the flag word and the drawable's id (null for one
+    // held by pointer).
+    void saveBaseState(WzGsFiler& filer) const
+    {
+        filer.writeInt32(static_cast<std::int32_t>(m_flags));
+        filer.writeHandle(m_underlyingId);
+    }
+    // Reads the base record, changing nothing, and answers its flag word. It
+    // must be the record of this node's drawable.
+    std::uint32_t readBaseState(WzGsFiler& filer) const
+    {
+        const auto filed = static_cast<std::uint32_t>(filer.readInt32());
+        const WzDbObjectId id = filer.readHandle();
+        if (((filed & kPersistent) != 0) == id.isNull() || !(id == m_underlyingId)) throw WzError(eInvalidInput);
+        return filed;
+    }
+    // Takes the highlight bits and the class's own bits of a filed flag
+    // word; a node changed as a whole stays so. The bits that tie the node to
+    // its drawable, its model's lists and its container stay as they are.
+    void applyBaseState(std::uint32_t filed, std::uint32_t classBits) noexcept
+    {
+        const std::uint32_t taken = classBits | kHighlighted | kHighlightedAll;
+        m_flags = (m_flags & ~taken) | (filed & taken) | (filed & kChanged);
     }
 
     std::uint32_t m_flags = 0;

@@ -89,6 +89,10 @@ class WzGsContainerNode : public WzGsNode
     void propagateLayerChanges(WzGsViewImpl* pView);
     // Every listed child is destroyed and deleted by the model.
     void destroy() override;
+    // The lists and view records have no filed form yet: false, so that a
+    // save stops rather than write a container that would load empty.
+    bool saveState(WzGsFiler*, WzGsCacheVectorizer*) const override { return false; }
+    bool loadState(WzGsFiler*, WzGsCacheVectorizer*) override { return false; }
 
     // --- children ----------------------------------------------------------------------
     // A drawable drawn by the container's drawable (view given) or added under

@@ -290,6 +290,14 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // Plays the recording chosen for the display context's view.
     void display(WzGsDisplayContext& context) override;
     bool extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const override;
+    // The node base, the number of links, the extents, the second flag word
+    // and the recordings: each one's header, and whether it is kept whole.
+    // Recorded lists have no filed form: a recording that holds one (or
+    // depends on the view or the device mapping) loads as none, so the node
+    // records again. A node in a container's list or index loads nothing:
+    // 4 "Not applicable".
+    bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) const override;
+    bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
     std::uint32_t maxLineweight() const override { return m_flags2 & 0xFFu; }
     bool highlight(bool on, bool wholeBranch) override;
     // With a view: the aware flags of the view's recording; 28 "Invalid

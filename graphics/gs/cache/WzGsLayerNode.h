@@ -38,6 +38,10 @@ class WzGsLayerNode : public WzGsNode
     // Without a view every record becomes not valid (one record again);
     // with a view nothing.
     void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
+    // The node base, the shared record, the number of per-view records and
+    // each of them.
+    bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) const override;
+    bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
     // Takes the layer's traits for the view when its record is not valid.
     void refreshTraits(WzGiBaseVectorizer& vectorizer, WzGsViewImpl& view);
     // The record of a view index; past the per-view records: 28 "Invalid index".
