@@ -59,4 +59,7 @@ public:
     WzCmEntityColor m_secondaryColor{kDefaultColor};
     const WzGiLineStyleModifiers* m_pLineStyleModifiers = nullptr;
     const WzGiFill* m_pFill = nullptr;
+    // Flags the vectorizer keeps with the traits for its own drawing; no
+    // trait setter reaches them.
+    std::uint32_t m_extraFlags = 0;
 };

@@ -3,6 +3,7 @@
 // to be drawn after the geometry pass; data it gives up is not displayed
 // until it is recorded again.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -272,16 +273,17 @@ public:
         std::uint8_t* pElement;
         WzGsViewImpl* pView;
         WzGeExtents3d box;
+        std::uint64_t tag;
     };
     void element(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement) override
     {
-        calls.push_back({1, viewIndex, pNode, pElement, nullptr, WzGeExtents3d()});
+        calls.push_back({1, viewIndex, pNode, pElement, nullptr, WzGeExtents3d(), 0});
     }
-    void add(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement, std::uint64_t,
+    void add(std::uint32_t viewIndex, WzGsEntityNode* pNode, std::uint8_t* pElement, std::uint64_t tag,
              WzGsViewImpl* pView, const WzGeExtents3d& extents, bool flag) override
     {
         EXPECT_FALSE(flag);
-        calls.push_back({0, viewIndex, pNode, pElement, pView, extents});
+        calls.push_back({0, viewIndex, pNode, pElement, pView, extents, tag});
     }
     std::vector<Call> calls;
 };
@@ -321,6 +323,53 @@ TEST_F(DeviceUpdateManagerTest, NodesHandTheirRecordToACollectorAsAnElementOrWit
     EXPECT_EQ(c.calls[0].pElement, &m->updateManagerState);
     EXPECT_EQ(wztest::thrownCode([&] { childNode(0)->registerWithUpdateManager(3, c, WzGsUpdateRequest{1, nullptr}); }),
               eInvalidIndex);
+}
+
+// A record made for the manager takes the vectorizer's tag as it is when the
+// record is made, none for -1; the collector is handed the record's tag.
+TEST_F(DeviceUpdateManagerTest, RecordsTakeTheVectorizersTagWhichTheCollectorReceives)
+{
+    EXPECT_EQ(view->metafileTag(), -1);
+    const auto manager = WzRxObjectImpl<UmLoggingManager>::createObject();
+    frame();
+    device->setUpdateManager(manager.get());
+    struct Row
+    {
+        std::int64_t vectorizerTag;
+        std::uint64_t recordTag;
+    };
+    const Row rows[] = {
+        {-1, 0},
+        {0x1234567890ABLL, 0x1234567890ABull},
+        {0, 0},
+        {-2, 0xFFFFFFFFFFFFFFFEull},
+        {INT64_MIN, 0x8000000000000000ull},
+        {-1, 0},
+    };
+    for (const Row& r : rows)
+    {
+        view->setMetafileTag(r.vectorizerTag);
+        model->onModified(children[0].get(), block.get());
+        frame();
+        // Changed after the record was made: the record keeps its own.
+        view->setMetafileTag(77);
+        auto* pEx = dynamic_cast<WzGsEntityNode::MetafileEx*>(childNode(0)->metafiles().single());
+        ASSERT_NE(pEx, nullptr) << r.vectorizerTag;
+        EXPECT_EQ(pEx->tag, r.recordTag) << r.vectorizerTag;
+        UmCollector c;
+        childNode(0)->registerWithUpdateManager(0, c, WzGsUpdateRequest{0, view.get()});
+        ASSERT_EQ(c.calls.size(), 1u) << r.vectorizerTag;
+        EXPECT_EQ(c.calls[0].tag, r.recordTag) << r.vectorizerTag;
+    }
+    // A record made without the manager has no tag to hand over.
+    device->setUpdateManager(nullptr);
+    model->onModified(children[0].get(), block.get());
+    frame();
+    ASSERT_EQ(dynamic_cast<WzGsEntityNode::MetafileEx*>(childNode(0)->metafiles().single()), nullptr);
+    UmCollector c;
+    childNode(0)->registerWithUpdateManager(0, c, WzGsUpdateRequest{0, view.get()});
+    ASSERT_EQ(c.calls.size(), 1u);
+    EXPECT_EQ(c.calls[0].tag, 0u);
 }
 
 TEST_F(DeviceUpdateManagerTest, ManagerIsRefusedWhileAViewHasNotRegenerated)

@@ -110,6 +110,16 @@ public:
         kAttributesSegment = 0x40,
         kXrefOverride = 0x80,
     };
+    // Bits of the drawing-state word that the node cache reads after a
+    // drawable was recorded.
+    enum DrawingState : std::uint32_t
+    {
+        kStateOwnLayersOnly = 0x10,  // the layers its parts announced do not name the recording
+        kStateRecordAlways = 0x100,  // recorded again on every update
+        kStateDisplayMarked = 0x2000,  // displayed with the entity bit of the display state
+    };
+    // Bits of the extra traits flags the node cache reads.
+    static constexpr std::uint32_t kExtraCurrentLayer = 0x10000;  // an empty recording names the current layer
     // Bits of the mode flags the vectorizer reads.
     enum ModeFlags : std::uint32_t
     {
@@ -158,6 +168,9 @@ public:
     void setEyeToOutputTransform(const WzGeMatrix3d& xfm);
     const WzGeMatrix3d& eyeToOutputTransform() const;
     std::uint32_t drawingFlags() const noexcept { return m_drawingFlags; }
+    // What the vectorizer's own drawing noted about the drawable drawn last
+    // (0 until it notes anything).
+    std::uint32_t drawingState() const noexcept { return m_drawingState; }
     void setDrawingFlags(std::uint32_t flags) noexcept { m_drawingFlags = flags; }
     void setCurrentMaterial(WzDbObjectId materialId);
     // Material traits the graphics system hands over for the material being
@@ -344,6 +357,7 @@ protected:
                      double oblique, bool backward, bool upsideDown, WzGeVector3d& u, WzGeVector3d& v) const;
     void layerVisibility(WzGiSubEntityTraitsData& traits);
     void onClipChange(bool wasClippedAway);
+    void setDrawingState(std::uint32_t state) noexcept { m_drawingState = state; }
 
     WzGiContext* m_pContext;
     WzGiSubEntityTraitsData m_traits;
@@ -372,6 +386,7 @@ protected:
     std::uint32_t m_attributeFlags = 0;
     std::uint32_t m_drawingFlags = kWorldDrawOnly;
     std::uint32_t m_modeFlags = 0;
+    std::uint32_t m_drawingState = 0;
     const WzGiSubEntityTraitsData* m_pByBlock = nullptr;
     // The by-block save state made last and still alive.
     WzGiByBlockSaveState* m_pTopSaveState = nullptr;

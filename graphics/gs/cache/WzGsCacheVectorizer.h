@@ -20,6 +20,7 @@ class WzGiBaseVectorizer;
 class WzGiDrawable;
 class WzGiDrawableDesc;
 class WzGiWorldGeometry;
+class WzGsLayerNode;
 class WzGsNode;
 class WzGsUpdateState;
 class WzGsViewImpl;
@@ -129,6 +130,8 @@ public:
     // What every recording depends on besides what drawables ask: lists kept
     // in device coordinates follow the view's mapping to the device.
     virtual std::uint32_t recordingDependencies() const { return 0; }
+    // The layer node the vectorizer used last (null: none).
+    virtual WzGsLayerNode* currentLayerNode() const { return nullptr; }
 
     // --- kept for the cache --------------------------------------------------------------
     WzGsUpdateState* currentUpdateState() const noexcept { return m_pCurrentState; }
@@ -160,10 +163,16 @@ public:
 
     void setHighlighted(bool on) { setGsFlags(kHighlightAll, on); }
 
+    // The tag that records made for a device's update manager take (-1:
+    // none, the records' tag is 0).
+    std::int64_t metafileTag() const noexcept { return m_metafileTag; }
+    void setMetafileTag(std::int64_t tag) noexcept { m_metafileTag = tag; }
+
 private:
     WzGsUpdateState* m_pCurrentState = nullptr;
     WzGsTransformClipLogPtr m_log;
     bool m_traitsMarks[2] = {false, false};
     std::uint32_t m_awareFlags = 0;
     std::uint32_t m_displayState = 0;
+    std::int64_t m_metafileTag = -1;
 };

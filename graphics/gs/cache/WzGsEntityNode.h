@@ -63,6 +63,8 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     enum SecondFlags : std::uint32_t
     {
         kOwnsLights = 0x100,
+        // The last recording's view dependencies had bit 0x10000000.
+        kLastRecordingMarked = 0x200,
         // The device's update manager gave up the node's recorded data (or
         // it was not handed to the manager): the display passes it over.
         kSkipDisplay = 0x400,
@@ -82,6 +84,7 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
         kAwareRegenType = 0x2,
         kAwareRenderMode = 0x4,
         kAwareFrozenFiltered = 0x20000,
+        kAwareRecordAlways = 0x80000,
         kAwareNoReuse = 0x100000,
         kAwareRecorded = 0x80000000u,
     };

@@ -689,6 +689,8 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
 {
     WzGsCacheVectorizer& vect = context.vectorizer();
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    // Layers announced for a drawing that kept none of them belong to no one.
+    context.clearLayerNodes();
     WzRxObjectPtr pList = vect.beginNodeRecording();
     try
     {
@@ -699,22 +701,32 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
         vect.cancelNodeRecording(pList.get());
         throw;
     }
+    // What the drawing noted about the drawable decides how it is kept.
+    const std::uint32_t state = vect.giVectorizer().drawingState();
+    const bool recordAlways = (state & WzGiBaseVectorizer::kStateRecordAlways) != 0;
+    setFlagBits(kDisplayBit2, (state & WzGiBaseVectorizer::kStateDisplayMarked) != 0);
+    std::uint32_t aware = vect.viewDependencies();
+    aware = recordAlways ? (aware | kAwareRecordAlways) : (aware & ~std::uint32_t(kAwareRecordAlways));
+    setSecondFlags(kLastRecordingMarked, (aware & 0x10000000u) != 0);
+    aware |= awareSeed;
+    vect.setViewDependencies(aware);
     WzGeExtents3d box;
     std::int32_t lineweight = 0;
     const bool content = vect.endNodeRecording(pList.get(), box, lineweight);
     m_flags2 = (m_flags2 & ~0xFFu) | (std::uint32_t(std::clamp(lineweight, 0, 0xFF)) & 0xFFu);
-    std::uint32_t aware = vect.viewDependencies() | awareSeed;
-    vect.setViewDependencies(aware);
     if (vect.passAborted()) return MetafilePtr();
+    setFlagBits(kRecordEveryUpdate, recordAlways);
     if (WzGsBaseModel* pModel = baseModel()) ++pModel->recordingCount;
     // The layer the drawing lay on, when it lay on one layer that has a node.
     WzGsLayerNode* pLayer = nullptr;
     bool layersUnknown = true;
+    bool severalLayers = false;
     if (const std::vector<WzDbObjectId>* pLayers = vect.recordedLayers())
     {
         std::vector<WzDbObjectId> named;
         for (const WzDbObjectId& id : *pLayers)
             if (!id.isNull()) named.push_back(id);
+        severalLayers = named.size() > 1;
         if (named.empty())
         {
             layersUnknown = false;
@@ -728,6 +740,19 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
                 if (WzGiBaseVectorizer* pServer = vect.layerTraitsServer())
                     pLayer->refreshTraits(*pServer, *context.view());
             }
+        }
+    }
+    // Nothing drawn on any layer: the vectorizer may say that the recording
+    // lies on the layer it drew under.
+    const bool ownLayersOnly = (state & WzGiBaseVectorizer::kStateOwnLayersOnly) != 0;
+    if (!content && !pLayer && !severalLayers && !ownLayersOnly &&
+        (vect.giVectorizer().effectiveTraits().m_extraFlags & WzGiBaseVectorizer::kExtraCurrentLayer))
+    {
+        WzGsLayerNode* pCurrent = vect.currentLayerNode();
+        if (pCurrent && pCurrent->model() == baseModel())
+        {
+            pLayer = pCurrent;
+            layersUnknown = false;
         }
     }
     // Drawing leaves out frozen layers: a recording on a layer the view
@@ -752,6 +777,8 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
     {
         WzSmartPtr<MetafileEx> ex = createMetafileEx();
         ex->setDeviceSelfReference(deviceSelfReference(pDevice));
+        const std::int64_t tag = vect.metafileTag();
+        ex->tag = tag == -1 ? 0u : std::uint64_t(tag);
         m = MetafilePtr(ex.get());
     }
     else
@@ -786,6 +813,31 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
                 m->layersUnknown = false;
             }
         }
+    }
+    // The layers of parts the drawable announced: each named by an entry
+    // without geometry, unless the drawing said they do not count.
+    if (const std::vector<WzGsLayerNode*>& announced = context.layerNodes(); !announced.empty())
+    {
+        if (!ownLayersOnly)
+        {
+            LayerEntry& first = m->entries.front();
+            const bool one = announced.size() == 1;
+            if (one && announced[0] != first.pLayer && !first.geometry && !m->entries.hasFurther())
+            {
+                first.pLayer = announced[0];
+            }
+            else if (!(one && announced[0] == first.pLayer))
+            {
+                // Each layer in turn goes first, pushing the entries down.
+                std::vector<LayerEntry> entries;
+                for (auto it = announced.rbegin(); it != announced.rend(); ++it)
+                    entries.push_back(LayerEntry{*it, WzRxObjectPtr()});
+                for (const LayerEntry& e : m->entries) entries.push_back(e);
+                m->entries.assign(entries.data(), entries.size());
+            }
+            m_current.bits |= MetafileHolder::kSeveralLayers;
+        }
+        context.clearLayerNodes();
     }
     if (vect.recordingDependencies() && context.view())
         if (const WzGsBaseModel* pModel = baseModel())

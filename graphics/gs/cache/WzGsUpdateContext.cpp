@@ -1,5 +1,6 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 
+#include <algorithm>
 #include <new>
 
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
@@ -332,5 +333,7 @@ std::uint32_t WzGsUpdateContext::viewIndexOfModel(const WzGsBaseModel* pModel) c
 
 bool WzGsUpdateContext::addLayerNode(WzGsLayerNode* pNode)
 {
-    return pNode && m_layerNodes.insert(pNode).second;
+    if (!pNode || std::find(m_layerNodes.begin(), m_layerNodes.end(), pNode) != m_layerNodes.end()) return false;
+    m_layerNodes.push_back(pNode);
+    return true;
 }

@@ -8,7 +8,6 @@
 // and wraps the update of each child with the error handling of the pass.
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -123,9 +122,11 @@ public:
 
     std::vector<void*>& regenList() noexcept { return m_regenList; }
 
-    // The layer nodes drawn on during the pass; false when already held.
+    // The layers of the parts the drawable being recorded announced, in the
+    // order met; false when already held. The recording takes them.
     bool addLayerNode(WzGsLayerNode* pNode);
-    const std::unordered_set<WzGsLayerNode*>& layerNodes() const noexcept { return m_layerNodes; }
+    const std::vector<WzGsLayerNode*>& layerNodes() const noexcept { return m_layerNodes; }
+    void clearLayerNodes() noexcept { m_layerNodes.clear(); }
 
 private:
     void clearResults() noexcept;
@@ -140,5 +141,5 @@ private:
     std::vector<void*> m_regenList;
     // The section the vectorizer cuts with during the pass (held for it).
     WzRxObjectPtr m_section;
-    std::unordered_set<WzGsLayerNode*> m_layerNodes;
+    std::vector<WzGsLayerNode*> m_layerNodes;
 };

@@ -124,6 +124,7 @@ public:
     void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
     // Lists hold device coordinates: every one depends on the view's mapping.
     std::uint32_t recordingDependencies() const override { return 0x8; }
+    WzGsLayerNode* currentLayerNode() const override { return m_pCachedLayerNode; }
 
     // --- hooks of output devices ----------------------------------------------------------------
     virtual bool hasViewClipBoundary() const;

@@ -550,4 +550,89 @@ TEST_F(EntityRecordingTest, ADrawableThatDoesNotKeepItsNodeIsDrawnDirectly)
     EXPECT_EQ(modelNodes(WzGsNode::kContainerNode), 0);
     EXPECT_EQ(model->recordingCount, 0u);
 }
+
+// What the vectorizer's drawing notes about a drawable decides how its node
+// keeps and shows the recording: each note alone and all together, then a
+// recording without them. Replay equals drawing the drawable directly.
+TEST_F(EntityRecordingTest, TheDrawingStateDecidesHowTheRecordingIsKeptAndShown)
+{
+    view->displayLists = true;
+    using V = WzGiBaseVectorizer;
+    struct Row
+    {
+        const char* what;
+        std::uint32_t state;
+        bool markedDependency;  // the drawing looked at view property 0x10000000
+    };
+    const Row rows[] = {
+        {"nothing", 0, false},
+        {"own layers only", V::kStateOwnLayersOnly, false},
+        {"record always", V::kStateRecordAlways, false},
+        {"display marked", V::kStateDisplayMarked, false},
+        {"marked dependency", 0, true},
+        {"all", V::kStateOwnLayersOnly | V::kStateRecordAlways | V::kStateDisplayMarked, true},
+    };
+    GsVectorView* v = view.get();
+    for (const Row& r : rows)
+    {
+        std::uint32_t state = r.state;
+        bool marked = r.markedDependency;
+        const ErDrawFn line = erKinds()[0].fn;
+        const ErDrawablePtr d = erMake([&, line](WzGiWorldDraw* w) {
+            line(w);
+            v->setDrawingState(state);
+            if (marked) v->setViewDependencies(v->viewDependencies() | 0x10000000u);
+        });
+        const ErDrawablePtr block = erMake(nullptr);
+        block->attributes = WzGiDrawable::kDrawableUsesNesting;
+        block->children.push_back(d.get());
+        view->addDrawable(block.get(), nullptr);
+        const std::vector<GsPrimitive> direct = frame();
+        ASSERT_FALSE(direct.empty()) << r.what;
+        view->eraseAllDrawables();
+
+        view->addDrawable(block.get(), model.get());
+        // Checks the node after a recording with the state and mark given,
+        // and that the frame after records again only when asked to.
+        const auto expectKept = [&](std::uint32_t s, bool m, const std::string& what) {
+            auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(d->node));
+            ASSERT_NE(pNode, nullptr) << what;
+            EXPECT_EQ((pNode->flags() & WzGsEntityNode::kDisplayBit2) != 0, (s & V::kStateDisplayMarked) != 0) << what;
+            EXPECT_EQ((pNode->flags() & WzGsEntityNode::kRecordEveryUpdate) != 0, (s & V::kStateRecordAlways) != 0)
+                << what;
+            EXPECT_EQ((pNode->secondFlags() & WzGsEntityNode::kLastRecordingMarked) != 0, m) << what;
+            const WzGsEntityNode::MetafilePtr rec = pNode->metafileForDisplay(view.get());
+            ASSERT_TRUE(rec) << what;
+            EXPECT_EQ((rec->aware & WzGsEntityNode::kAwareRecordAlways) != 0, (s & V::kStateRecordAlways) != 0) << what;
+            EXPECT_EQ((rec->aware & 0x10000000u) != 0, m) << what;
+            // Played with the display state's entity bit exactly when marked.
+            ASSERT_FALSE(view->playStates.empty()) << what;
+            for (const std::uint32_t played : view->playStates)
+                EXPECT_EQ((played & WzGsCacheVectorizer::kDisplayEntityFlag) != 0, (s & V::kStateDisplayMarked) != 0)
+                    << what;
+            const std::uint64_t recorded = model->recordingCount;
+            view->playStates.clear();
+            expectSame(direct, frame(), what + " unchanged");
+            EXPECT_EQ(model->recordingCount - recorded, (s & V::kStateRecordAlways) ? 1u : 0u) << what;
+            EXPECT_EQ(WzGsNode::cast(d->node), pNode) << what;
+        };
+        view->playStates.clear();
+        const std::uint64_t before = model->recordingCount;
+        expectSame(direct, frame(), std::string(r.what) + " first");
+        EXPECT_EQ(model->recordingCount, before + 1) << r.what;
+        expectKept(r.state, r.markedDependency, r.what);
+
+        // Recorded again without any note: every mark follows.
+        state = 0;
+        marked = false;
+        model->onModified(d.get(), block.get());
+        view->playStates.clear();
+        const std::uint64_t again = model->recordingCount;
+        const std::vector<GsPrimitive> cleared = frame();
+        EXPECT_EQ(model->recordingCount, again + 1) << r.what;
+        expectSame(direct, cleared, std::string(r.what) + " cleared");
+        expectKept(0, false, std::string(r.what) + " cleared");
+        view->eraseAllDrawables();
+    }
+}
 }  // namespace gstest

@@ -12,7 +12,9 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gs/cache/LayerNodeFixture.h"
+#include "gs/support/GsCacheVectorizer.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -395,5 +397,125 @@ TEST_F(LayerNodeTest, AViewportOverrideByDirectionReplaysInEachViewAsItsDirectDr
     tilted->eraseAllDrawables();
     third->eraseAllDrawables();
     view->eraseAllDrawables();
+}
+
+namespace
+{
+// A vectorizer whose drawing of a node's drawable is told: whether anything
+// was drawn, the layers drawn on, the layer it used last, the drawing state
+// and extra traits flags it notes, and the layers of parts it announces.
+class LnStateVectorizer : public GsCacheTestVectorizer
+{
+public:
+    bool recordsNodes() const override { return true; }
+    bool endNodeRecording(WzRxObject*, WzGeExtents3d& extents, std::int32_t& lineweight) override
+    {
+        extents = drew ? WzGeExtents3d(WzGePoint3d(-3, -1, 0), WzGePoint3d(4, 2, 0)) : WzGeExtents3d();
+        lineweight = 0;
+        return drew;
+    }
+    const std::vector<WzDbObjectId>* recordedLayers() const override { return &ownLayers; }
+    WzGsLayerNode* currentLayerNode() const override { return pCurrent; }
+    void drawNodeDrawable(WzGiDrawable*) override
+    {
+        setDrawingState(state);
+        m_traits.m_extraFlags = extraFlags;
+        setAllTraitsChanged();
+        for (WzGsLayerNode* p : announced) pContext->addLayerNode(p);
+    }
+    bool drew = false;
+    std::vector<WzDbObjectId> ownLayers;
+    WzGsLayerNode* pCurrent = nullptr;
+    std::uint32_t state = 0;
+    std::uint32_t extraFlags = 0;
+    std::vector<WzGsLayerNode*> announced;
+    WzGsUpdateContext* pContext = nullptr;
+};
+}  // namespace
+
+// The layers a recording names: its own, else (for an empty one whose traits
+// ask for it) the layer the vectorizer used last, and the layers its parts
+// announced, each unless the drawing state says only its own layers count.
+TEST_F(LayerNodeTest, ARecordingNamesTheLayersTheDrawingStateAndTraitsAllow)
+{
+    view->addDrawable(block.get(), model.get());
+    frame();
+    ASSERT_NE(layerNode(0), nullptr);
+    ASSERT_NE(layerNode(1), nullptr);
+    WzGsLayerNode* const L0 = layerNode(0);
+    WzGsLayerNode* const L1 = layerNode(1);
+    const WzSmartPtr<LnEntity> lone(WzRxObjectImpl<LnEntity>::createObject());
+    auto* pNode = static_cast<WzGsEntityNode*>(model->nodeForDrawable(lone.get()));
+    ASSERT_NE(pNode, nullptr);
+    using V = WzGiBaseVectorizer;
+    struct Row
+    {
+        const char* what;
+        bool drew;
+        std::vector<int> own;  // layers drawn on
+        int current;           // the layer used last (-1: none)
+        std::uint32_t state;
+        std::uint32_t extra;
+        std::vector<int> left;       // left in the context before the recording
+        std::vector<int> announced;  // by the parts while drawing
+        std::vector<int> named;      // the record's entries' layers (-1: none)
+        bool severalLayers;
+        bool shared;  // the empty record shared for the layer
+    };
+    const std::uint32_t ask = V::kExtraCurrentLayer;
+    const Row rows[] = {
+        // Drew nothing on any layer.
+        {"current layer asked", false, {}, 0, 0, ask, {}, {}, {0}, false, true},
+        {"current layer, own layers only", false, {}, 0, V::kStateOwnLayersOnly, ask, {}, {}, {-1}, false, true},
+        {"current layer not asked", false, {}, 0, 0, 0, {}, {}, {-1}, false, true},
+        {"no current layer", false, {}, -1, 0, ask, {}, {}, {-1}, false, true},
+        {"current layer, recorded always", false, {}, 1, V::kStateRecordAlways, ask, {}, {}, {1}, false, false},
+        {"own layer before the current", false, {1}, 0, 0, ask, {}, {}, {1}, false, true},
+        // Drew something.
+        {"one announced, none own", true, {}, -1, 0, 0, {}, {1}, {1}, true, false},
+        {"two announced over the own", true, {0}, -1, 0, 0, {}, {0, 1}, {1, 0, 0}, true, false},
+        {"the own layer announced", true, {0}, -1, 0, 0, {}, {0}, {0}, true, false},
+        {"announced, own layers only", true, {0}, -1, V::kStateOwnLayersOnly, 0, {}, {0, 1}, {0}, false, false},
+        {"left by an earlier drawing", true, {0}, -1, 0, 0, {1}, {}, {0}, false, false},
+    };
+    WzGsLayerNode* const nodes[2] = {L0, L1};
+    for (const Row& r : rows)
+    {
+        pNode->metafiles().release();
+        LnStateVectorizer vect;
+        vect.pView = view.get();
+        WzGsUpdateRoot root(view.get(), pNode);
+        WzGsUpdateContext context(vect, root);
+        vect.pContext = &context;
+        vect.drew = r.drew;
+        for (int k : r.own) vect.ownLayers.push_back(layers[std::size_t(k)]->id());
+        vect.pCurrent = r.current < 0 ? nullptr : nodes[r.current];
+        vect.state = r.state;
+        vect.extraFlags = r.extra;
+        for (int k : r.left) context.addLayerNode(nodes[k]);
+        for (int k : r.announced) vect.announced.push_back(nodes[k]);
+        pNode->update(context, nullptr, nullptr);
+
+        const WzGsEntityNode::MetafilePtr rec = pNode->metafileForDisplay(view.get());
+        ASSERT_TRUE(rec) << r.what;
+        std::vector<int> named;
+        for (const WzGsEntityNode::LayerEntry& e : rec->entries)
+            named.push_back(e.pLayer == L0 ? 0 : e.pLayer == L1 ? 1 : e.pLayer ? 9 : -1);
+        EXPECT_EQ(named, r.named) << r.what;
+        EXPECT_EQ((pNode->metafiles().bits & WzGsEntityNode::MetafileHolder::kSeveralLayers) != 0, r.severalLayers)
+            << r.what;
+        EXPECT_TRUE(context.layerNodes().empty()) << r.what;
+        EXPECT_EQ((pNode->flags() & WzGsEntityNode::kRecordEveryUpdate) != 0, (r.state & V::kStateRecordAlways) != 0)
+            << r.what;
+        if (!r.drew)
+        {
+            WzGsLayerNode* pLayer = r.named[0] < 0 ? nullptr : nodes[r.named[0]];
+            const WzGsEntityNode::MetafilePtr shared =
+                pLayer ? pLayer->emptyMetafile(rec->aware) : WzGsEntityNode::sharedEmptyMetafile(rec->aware, nullptr);
+            EXPECT_EQ(rec.get() == shared.get(), r.shared) << r.what;
+            EXPECT_FALSE(pNode->flags() & WzGsEntityNode::kExtentsValid) << r.what;
+        }
+    }
+    pNode->metafiles().release();
 }
 }  // namespace gstest

@@ -137,6 +137,7 @@ void GsVectorView::metafilePlay(WzRxObject* pList)
     if (!pMetafile) return;
     ++listsPlayed;
     playModes.push_back(playMode());
+    playStates.push_back(displayState());
     pMetafile->play(deviceOutput().destination(), *this);
 }
 

@@ -188,8 +188,11 @@ public:
     bool usesNodeExtents() const override { return nodeExtents; }
     int listsMade = 0;
     int listsPlayed = 0;
-    // The play mode in force at each play.
+    // The play mode and the display state in force at each play.
     std::vector<std::int32_t> playModes;
+    std::vector<std::uint32_t> playStates;
+    // Stands for the vectorizer's own drawing noting what it found.
+    using WzGsBaseViewVectorizer::setDrawingState;
     // Passes run, in order ("geometry", "screen", "update").
     std::vector<std::string> passes;
 
