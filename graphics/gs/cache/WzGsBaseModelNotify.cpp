@@ -34,7 +34,6 @@ WzGsContainerNode* notifyContainerOf(const WzGsBaseModel& model, WzGiDrawable* p
     return pNode && pNode->isContainer() ? static_cast<WzGsContainerNode*>(pNode) : nullptr;
 }
 
-// Light kinds of drawable.
 // A link of a path to a node's drawable: its id when the node holds one,
 // else the drawable itself.
 class NotifyNodePath : public WzGiPathNode
@@ -90,9 +89,17 @@ std::vector<WzGsEntityNode*> notifyListedEntities(WzGsContainerNode& container)
     return out;
 }
 
+// Light kinds of drawable.
 bool notifyIsLightKind(WzGiDrawable& drawable)
 {
     return wzGsIsLightType(drawable.drawableType());
+}
+
+// A change of the node lights a shaded view: the node is a light or owns
+// lights in its container.
+bool notifyLightsViews(const WzGsEntityNode& node)
+{
+    return node.isLight() || (node.secondFlags() & WzGsEntityNode::kOwnsLights) != 0;
 }
 }  // namespace
 
@@ -317,18 +324,21 @@ void WzGsBaseModel::invalidateDrawableRegion(WzGiDrawable* pDrawable, WzGiDrawab
     std::vector<WzGsViewImpl*> views;
     viewsOfModel(views);
     bool redrawn = false;
+    // A light, or a node owning lights, counts in every view, whether or not
+    // its extents lie in it.
+    const bool lights = entity && notifyLightsViews(*static_cast<WzGsEntityNode*>(pNode));
     for (WzGsViewImpl* pView : views)
     {
-        const bool wholeView = entity && (static_cast<WzGsEntityNode*>(pNode)->secondFlags() & WzGsEntityNode::kOwnsLights);
         WzGeExtents3d box;
-        if (wholeView && pView->mode() > 2)
+        if (lights && pView->mode() > 2)
         {
             pView->invalidate();
             redrawn = true;
             continue;
         }
-        if (!pNode->extentsInView(pView, box) || !box.isValidExtents()) continue;
-        pView->invalidate(box, this, std::int32_t(pNode->maxLineweight()));
+        const bool inView = pNode->extentsInView(pView, box) && box.isValidExtents();
+        if (!lights && !inView) continue;
+        if (inView) pView->invalidate(box, this, std::int32_t(pNode->maxLineweight()));
         redrawn = true;
     }
     if (!redrawn && markParent && pContainer) pContainer->setFlagBits(WzGsNode::kChanged, true);
@@ -352,7 +362,7 @@ void WzGsBaseModel::invalidateNodeRegion(WzGsEntityNode* pNode, WzGsContainerNod
         WzGeExtents3d box;
         if (!pNode->extentsInView(pView, box) || !box.isValidExtents()) continue;
         // A shaded view that the node lights is redrawn whole.
-        if ((pNode->secondFlags() & WzGsEntityNode::kOwnsLights) && pView->mode() > 2)
+        if (notifyLightsViews(*pNode) && pView->mode() > 2)
             pView->invalidate();
         else
             pView->invalidateDrawableArea(path);

@@ -16,6 +16,7 @@
 #include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -615,6 +616,70 @@ TEST_F(ModelNotificationsTest, ANodesRegionIsRedrawnOnlyWhereItsContainerIsShown
 
 namespace gstest
 {
+// A node lighting the scene makes a view shaded above hidden line redraw
+// whole, by either form of region invalidation; otherwise only its region.
+// A light-kind drawable's node is no light (light nodes are not made).
+TEST_F(ModelNotificationsTest, ANodeOwningLightsRedrawsShadedViewsWhole)
+{
+    struct Row
+    {
+        bool ownsLights;
+        WzGsView::RenderMode mode;
+        bool whole;
+    };
+    const Row rows[] = {
+        {false, WzGsView::k2DOptimized, false},
+        {false, WzGsView::kFlatShaded, false},
+        {true, WzGsView::k2DOptimized, false},
+        {true, WzGsView::kHiddenLine, false},
+        {true, WzGsView::kFlatShaded, true},
+        {true, WzGsView::kGouraudShadedWithWireframe, true},
+    };
+    const std::uint32_t overlay = device->overlayOf(model.get());
+    for (const Row& r : rows)
+        for (const bool byNode : {false, true})
+        {
+            const std::string what = std::to_string(int(r.mode)) + (r.ownsLights ? " lights" : "") +
+                                     (byNode ? " node" : " drawable");
+            view->setMode(r.mode);
+            view->invalidate();
+            frame();
+            ASSERT_TRUE(device->invalidRects(overlay).empty()) << what;
+            ASSERT_FALSE(view->flags() & kGsViewInvalid) << what;
+            auto* pNode = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[2]->node));
+            ASSERT_NE(pNode, nullptr) << what;
+            EXPECT_FALSE(pNode->isLight()) << what;
+            pNode->setSecondFlags(WzGsEntityNode::kOwnsLights, r.ownsLights);
+            if (byNode)
+                model->invalidateNodeRegion(pNode, container(), true);
+            else
+                model->invalidateDrawableRegion(children[2].get(), block.get(), true);
+            pNode->setSecondFlags(WzGsEntityNode::kOwnsLights, false);
+            // The whole view, or only the child's line from device x 50 to 58.
+            EXPECT_EQ((view->flags() & kGsViewInvalid) != 0, r.whole) << what;
+            if (!r.whole)
+            {
+                const std::vector<WzGsDCRect> rects = device->invalidRects(overlay);
+                ASSERT_EQ(rects.size(), 1u) << what;
+                EXPECT_LE(std::min(rects[0].m_min.x, rects[0].m_max.x), 50) << what;
+                EXPECT_GE(std::max(rects[0].m_min.x, rects[0].m_max.x), 58) << what;
+                EXPECT_LT(std::abs(rects[0].m_max.x - rects[0].m_min.x), 40) << what;
+            }
+            EXPECT_FALSE(container()->flags() & WzGsNode::kChanged) << what;
+        }
+
+    // A light-kind drawable gets a plain entity node.
+    children[1]->type = WzGiDrawable::DrawableType(1);
+    model->onModified(children[1].get(), block.get());
+    view->invalidate();
+    frame();
+    auto* pLightKind = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[1]->node));
+    ASSERT_NE(pLightKind, nullptr);
+    EXPECT_EQ(pLightKind->nodeType(), WzGsNode::kEntityNode);
+    EXPECT_FALSE(pLightKind->isLight());
+    view->setMode(WzGsView::k2DOptimized);
+}
+
 TEST_F(ModelNotificationsTest, RecordingsKeptByASnapshotServeTheViewThatComesBackUnchanged)
 {
     view->invalidate();
