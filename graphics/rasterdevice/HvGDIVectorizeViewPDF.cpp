@@ -197,6 +197,11 @@ HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF()
       m_pEyeToDevice(wzGiCreateByClass<WzGiXform>())
 {
     m_pEyeToDevice->input().addSource(m_pDepthClipper->output());
+    // The metafiler takes what the device geometry would: curves it keeps as
+    // lines are reduced as finely as the device reduces them when drawn
+    // directly, so a replay draws the same pixels.
+    if (m_pMetafiler)
+        m_pMetafiler->setDeviation(HvGiGDIGeometryPDF::deviationValues());
 }
 
 HvGDIVectorizeViewPDF::~HvGDIVectorizeViewPDF()

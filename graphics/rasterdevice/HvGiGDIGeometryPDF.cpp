@@ -135,12 +135,17 @@ struct HvGiGDIGeometryPDF::FilterClasses
     }
 };
 
-HvGiGDIGeometryPDF::HvGiGDIGeometryPDF()
+WzArray<double> HvGiGDIGeometryPDF::deviationValues()
 {
     WzArray<double> deviations;
     for (int i = 0; i < 5; ++i)
         deviations.append(0.5);
-    setDeviation(deviations);
+    return deviations;
+}
+
+HvGiGDIGeometryPDF::HvGiGDIGeometryPDF()
+{
+    setDeviation(deviationValues());
     // The gradient routine is part of this platform's GDI layer.
     m_gradientFillAvailable = true;
 }

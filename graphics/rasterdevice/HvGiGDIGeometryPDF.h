@@ -42,6 +42,8 @@ public:
 
     HvGiGDIGeometryPDF();
     ~HvGiGDIGeometryPDF() override;
+    // The deviation of every kind the device reduces curves with, in pixels.
+    static WzArray<double> deviationValues();
 
     // --- what the device and the view set ------------------------------------------
     void setRenderContext(CIMGRenderSurface* pSurface) noexcept { m_pRenderContext = pSurface; }

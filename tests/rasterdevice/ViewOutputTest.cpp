@@ -8,9 +8,12 @@
 #include <functional>
 
 #include "RasterViewFixture.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
@@ -304,6 +307,45 @@ TEST_F(BitmapDeviceTest, EightBitsGiveAPaletteTableAndTheFormatStaysTwentyFourBi
     EXPECT_EQ(pSnap->scanLinesPointer()[0], 0);
 }
 }  // namespace
+
+// Curves that a display list keeps as the lines they reduce to (NURBS
+// curves, the arcs of lightweight polylines) are reduced as finely as the
+// device reduces them when drawn directly: with lists the image is pixel for
+// pixel the image drawn without, on the first frame and on a replay.
+TEST_F(ViewOutputTest, CurvesReducedIntoADisplayListDrawTheImageDirectDrawingDraws)
+{
+    const auto curves = fnDrawable([](WzGiWorldDraw* pWd) {
+        pWd->subEntityTraits().setColor(2);
+        const double knots[9] = {0, 0, 0, 0, 0.45, 1, 1, 1, 1};
+        const WzGePoint3d cp[5] = {{-25, -15, 0}, {-14, 18, 0}, {-2, -19, 0}, {11, 17, 0}, {24, -6, 0}};
+        pWd->geometry().nurbs(WzGeNurbCurve3d(3, WzGeKnotVector(9, knots), cp, 5, nullptr, 0));
+        pWd->subEntityTraits().setColor(3);
+        simplifier_test::FakePolyline pl;
+        pl.verts = {{{-27, 17}, 0.9}, {{-4, 9}, -0.7}, {{21, 15}, 0}};
+        pWd->geometry().pline(pl);
+    });
+    std::vector<ARGB> images[3];
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        view->setRecordsDisplayLists(frame > 0);
+        if (frame < 2) view->addDrawable(curves.get(), nullptr);
+        view->invalidate();
+        device->update();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                images[frame].push_back(image(x, y));
+        if (frame == 0) view->eraseAllDrawables();
+    }
+    EXPECT_GT(std::count(images[0].begin(), images[0].end(), kBlack), 0);
+    EXPECT_LT(std::count(images[0].begin(), images[0].end(), kBlack), kWidth * kHeight);
+    for (int frame = 1; frame < 3; ++frame)
+    {
+        int differing = 0;
+        for (std::size_t i = 0; i < images[0].size(); ++i) differing += images[frame][i] != images[0][i];
+        EXPECT_EQ(differing, 0) << "frame " << frame;
+    }
+    view->eraseAllDrawables();
+}
 
 namespace
 {
