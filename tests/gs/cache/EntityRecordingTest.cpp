@@ -19,6 +19,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/support/GsPrimitiveCompare.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "tests/graphics/simplifier/FakePolyline.h"
 
@@ -270,41 +271,8 @@ protected:
         ASSERT_EQ(direct.size(), played.size()) << what << ": " << kinds;
         for (std::size_t i = 0; i < direct.size(); ++i)
         {
-            const GsPrimitive& a = direct[i];
-            const GsPrimitive& b = played[i];
-            SCOPED_TRACE(what + " " + std::to_string(i) + " " + a.kind);
-            EXPECT_EQ(a.kind, b.kind);
-            EXPECT_EQ(a.rgb, b.rgb);
-            EXPECT_EQ(a.colorPolicy, b.colorPolicy);
-            EXPECT_EQ(a.lineweight, b.lineweight);
-            EXPECT_EQ(a.penLineweight, b.penLineweight);
-            EXPECT_EQ(a.fillStyle, b.fillStyle);
-            EXPECT_EQ(a.hasOverride, b.hasOverride);
-            EXPECT_EQ(a.detail, b.detail);
-            ASSERT_EQ(a.points.size(), b.points.size());
-            const WzGeTolerance tol(1e-9, 1e-9);
-            for (std::size_t k = 0; k < a.points.size(); ++k) EXPECT_TRUE(a.points[k].isEqualTo(b.points[k], tol)) << k;
-            EXPECT_NEAR(a.radius, b.radius, 1e-9);
-            EXPECT_NEAR(a.sweep, b.sweep, 1e-9);
-            EXPECT_TRUE(a.normal.isEqualTo(b.normal, tol));
-            EXPECT_TRUE(a.startVector.isEqualTo(b.startVector, tol));
-            EXPECT_TRUE(a.u.isEqualTo(b.u, tol));
-            EXPECT_TRUE(a.v.isEqualTo(b.v, tol));
-            EXPECT_EQ(a.vertexColors, b.vertexColors);
-            EXPECT_EQ(a.image != nullptr, b.image != nullptr);
-            const WzGiSubEntityTraitsData& x = a.traits;
-            const WzGiSubEntityTraitsData& y = b.traits;
-            EXPECT_EQ(x.m_color.color(), y.m_color.color());
-            EXPECT_EQ(x.m_layerId.stub(), y.m_layerId.stub());
-            EXPECT_EQ(x.m_linetypeId.stub(), y.m_linetypeId.stub());
-            EXPECT_EQ(x.m_fillType, y.m_fillType);
-            EXPECT_EQ(x.m_lineWeight, y.m_lineWeight);
-            EXPECT_EQ(x.m_linetypeScale, y.m_linetypeScale);
-            EXPECT_EQ(x.m_thickness, y.m_thickness);
-            EXPECT_EQ(x.m_materialId.stub(), y.m_materialId.stub());
-            EXPECT_EQ(x.m_transparency, y.m_transparency);
-            EXPECT_EQ(x.m_drawFlags, y.m_drawFlags);
-            EXPECT_EQ(x.m_flags, y.m_flags);
+            SCOPED_TRACE(what + " " + std::to_string(i) + " " + direct[i].kind);
+            expectSamePrimitive(direct[i], played[i]);
         }
     }
     int modelNodes(WzGsNode::NodeType type) const

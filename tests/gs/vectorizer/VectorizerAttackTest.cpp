@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "gs/support/GsNodeDrawable.h"
+#include "gs/support/GsPrimitiveCompare.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
@@ -168,12 +169,11 @@ TEST_F(VectorizerAttackTest, FailuresAtEveryDepthLeaveTheRestDrawn)
         }
 }
 
-// Every primitive kind with every trait a drawable can set (text aside: a
-// display list keeps it as the glyph outlines its style gives), drawn by each
-// kind of hand-made drawable (transient, persistent, nested, inside a
-// compound, through a graphics model's node): with display lists, what
-// reaches the device is what direct drawing sends, primitive by primitive
-// and trait by trait.
+// Every primitive kind with every trait a drawable can set (text reaches the
+// device as its glyphs either way), drawn by each kind of hand-made drawable
+// (transient, persistent, nested, inside a compound, through a graphics
+// model's node): with display lists, what reaches the device is what direct
+// drawing sends, primitive by primitive and trait by trait.
 TEST_F(VectorizerAttackTest, DisplayListsSendWhatDirectDrawingSends)
 {
     std::vector<std::unique_ptr<WzDbStub>> stubs;
@@ -204,6 +204,7 @@ TEST_F(VectorizerAttackTest, DisplayListsSendWhatDirectDrawingSends)
         t.setPlotStyleName(3, styleName);
         g.circularArc(WzGePoint3d(1, 2, 0), 9, WzGeVector3d(0, 0, 1), WzGeVector3d(0.6, 0.8, 0), 2.25);
         g.circularArc(WzGePoint3d(-20, 0, 0), WzGePoint3d(-15, 6, 0), WzGePoint3d(-9, 1, 0));
+        g.text(WzGePoint3d(-30, 20, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(2, 1, 0), 3.5, 0.9, 0.3, WzString(u"Tx"));
         t.setLineWeight(-1);
         t.setColor(5);
         g.ellipArc(WzGeEllipArc3d(WzGePoint3d(4, 4, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0.8, 0.6, 0), 14, 6, 0.5, 4));
@@ -275,46 +276,8 @@ TEST_F(VectorizerAttackTest, DisplayListsSendWhatDirectDrawingSends)
         ASSERT_EQ(listed.size(), direct.size()) << kinds(direct) << "/ " << kinds(listed);
         for (std::size_t i = 0; i < direct.size(); ++i)
         {
-            const GsPrimitive& d = direct[i];
-            const GsPrimitive& l = listed[i];
-            SCOPED_TRACE(testing::Message() << i << " " << d.kind);
-            EXPECT_EQ(l.kind, d.kind);
-            ASSERT_EQ(l.points.size(), d.points.size());
-            for (std::size_t k = 0; k < d.points.size(); ++k)
-            {
-                EXPECT_NEAR(l.points[k].x, d.points[k].x, 1e-9);
-                EXPECT_NEAR(l.points[k].y, d.points[k].y, 1e-9);
-                EXPECT_NEAR(l.points[k].z, d.points[k].z, 1e-9);
-            }
-            EXPECT_EQ(l.detail, d.detail);
-            EXPECT_NEAR(l.radius, d.radius, 1e-9);
-            EXPECT_NEAR(l.sweep, d.sweep, 1e-9);
-            EXPECT_TRUE(l.normal.isEqualTo(d.normal));
-            EXPECT_TRUE(l.startVector.isEqualTo(d.startVector));
-            EXPECT_EQ(l.rgb, d.rgb);
-            EXPECT_EQ(l.colorPolicy, d.colorPolicy);
-            EXPECT_EQ(l.penLineweight, d.penLineweight);
-            EXPECT_EQ(l.fillStyle, d.fillStyle);
-            EXPECT_EQ(l.hasOverride, d.hasOverride);
-            // The vectorizer's selection marker is not a trait of the list:
-            // only what highlighting will read of it, not yet built.
-            const WzGiSubEntityTraitsData& a = d.traits;
-            const WzGiSubEntityTraitsData& b = l.traits;
-            EXPECT_EQ(b.m_color.color(), a.m_color.color());
-            EXPECT_EQ(b.m_layerId.stub(), a.m_layerId.stub());
-            EXPECT_EQ(b.m_linetypeId.stub(), a.m_linetypeId.stub());
-            EXPECT_EQ(b.m_fillType, a.m_fillType);
-            EXPECT_EQ(b.m_lineWeight, a.m_lineWeight);
-            EXPECT_EQ(b.m_linetypeScale, a.m_linetypeScale);
-            EXPECT_EQ(b.m_thickness, a.m_thickness);
-            EXPECT_EQ(b.m_plotStyleNameType, a.m_plotStyleNameType);
-            EXPECT_EQ(b.m_plotStyleNameId.stub(), a.m_plotStyleNameId.stub());
-            EXPECT_EQ(b.m_materialId.stub(), a.m_materialId.stub());
-            EXPECT_EQ(b.m_transparency, a.m_transparency);
-            EXPECT_EQ(b.m_drawFlags, a.m_drawFlags);
-            EXPECT_EQ(b.m_flags, a.m_flags);
-            EXPECT_EQ(b.m_visualStyleId.stub(), a.m_visualStyleId.stub());
-            EXPECT_EQ(b.m_shadowFlags, a.m_shadowFlags);
+            SCOPED_TRACE(testing::Message() << i << " " << direct[i].kind);
+            expectSamePrimitive(direct[i], listed[i]);
         }
     }
     context.drawables.clear();
