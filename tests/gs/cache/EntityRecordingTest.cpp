@@ -288,44 +288,55 @@ protected:
 // The reference is the kind drawn without lists and without a model: with
 // lists on, drawn without a model (through the view's own list) and replayed
 // from its node, the device gets the same primitives with the same traits.
+// Text is also drawn as the boxes of quick text.
 TEST_F(EntityRecordingTest, ReplayOfEveryKindEqualsDirectDrawingWithAndWithoutLists)
 {
-    for (const ErKind& kind : erKinds())
+    for (const bool quickText : {false, true})
     {
-        const ErDrawablePtr d = erMake(kind.fn);
-        view->displayLists = false;
-        view->addDrawable(d.get(), nullptr);
-        const std::vector<GsPrimitive> reference = frame();
-        EXPECT_EQ(reference.empty(), std::string(kind.name) == "nothing") << kind.name;
-        view->eraseAllDrawables();
-        for (const bool lists : {true, false})
+        context.quickText = quickText;
+        SCOPED_TRACE(quickText ? "quick text" : "glyphs");
+        for (const ErKind& kind : erKinds())
         {
-            const std::string what = std::string(kind.name) + (lists ? " lists" : " direct");
-            view->displayLists = lists;
+            const ErDrawablePtr d = erMake(kind.fn);
+            view->displayLists = false;
             view->addDrawable(d.get(), nullptr);
-            expectSame(reference, frame(), what + " without a model");
-            view->eraseAllDrawables();
-
-            view->addDrawable(d.get(), model.get());
-            const std::uint64_t before = model->recordingCount;
-            const std::vector<GsPrimitive> first = frame();
-            ASSERT_NE(WzGsNode::cast(d->node), nullptr) << what;
-            EXPECT_EQ(WzGsNode::cast(d->node)->nodeType(), WzGsNode::kEntityNode) << what;
-            EXPECT_EQ(model->recordingCount, before + 1) << what;
-            expectSame(reference, first, what + " first");
-            // An unchanged view: played again, nothing recorded.
-            const int draws = d->draws;
-            const std::vector<GsPrimitive> second = frame();
-            EXPECT_EQ(model->recordingCount, before + 1) << what;
-            if (lists)
+            const std::vector<GsPrimitive> reference = frame();
+            EXPECT_EQ(reference.empty(), std::string(kind.name) == "nothing") << kind.name;
+            if (quickText && std::string(kind.name).find("text") != std::string::npos)
             {
-                EXPECT_EQ(d->draws, draws) << what;
+                for (const GsPrimitive& p : reference) EXPECT_EQ(p.kind, "polygon") << kind.name;
             }
-            expectSame(reference, second, what + " second");
             view->eraseAllDrawables();
-            EXPECT_EQ(d->node, nullptr) << what;
+            for (const bool lists : {true, false})
+            {
+                const std::string what = std::string(kind.name) + (lists ? " lists" : " direct");
+                view->displayLists = lists;
+                view->addDrawable(d.get(), nullptr);
+                expectSame(reference, frame(), what + " without a model");
+                view->eraseAllDrawables();
+
+                view->addDrawable(d.get(), model.get());
+                const std::uint64_t before = model->recordingCount;
+                const std::vector<GsPrimitive> first = frame();
+                ASSERT_NE(WzGsNode::cast(d->node), nullptr) << what;
+                EXPECT_EQ(WzGsNode::cast(d->node)->nodeType(), WzGsNode::kEntityNode) << what;
+                EXPECT_EQ(model->recordingCount, before + 1) << what;
+                expectSame(reference, first, what + " first");
+                // An unchanged view: played again, nothing recorded.
+                const int draws = d->draws;
+                const std::vector<GsPrimitive> second = frame();
+                EXPECT_EQ(model->recordingCount, before + 1) << what;
+                if (lists)
+                {
+                    EXPECT_EQ(d->draws, draws) << what;
+                }
+                expectSame(reference, second, what + " second");
+                view->eraseAllDrawables();
+                EXPECT_EQ(d->node, nullptr) << what;
+            }
         }
     }
+    context.quickText = false;
 }
 
 TEST_F(EntityRecordingTest, AContainersChildrenAreRecordedOnceAndPlayedInOrder)

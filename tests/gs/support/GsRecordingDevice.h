@@ -53,12 +53,14 @@ public:
     bool firstFlag() const override { return modeSwitch; }
     std::int32_t circleZoomPercent(WzDbObjectId) const override { return circleZoom; }
     bool isPlotGeneration() const override { return plotting; }
+    bool quickTextMode() const override { return quickText; }
 
     bool abort = false;
     std::function<bool(WzDbObjectId)> appData;
     bool modeSwitch = false;
     std::int32_t circleZoom = 100;
     bool plotting = false;
+    bool quickText = false;
 
     // Persistent drawables the context opens by id, the plot style mode and
     // the plot styles it answers (by colour index and by name id).
