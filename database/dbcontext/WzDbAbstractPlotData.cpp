@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
@@ -18,17 +19,14 @@ WzStaticRxObject<WzDbAbstractPlotDataForDbViewport> g_viewportPlotData;
 WzStaticRxObject<WzDbAbstractPlotDataForDbPlotSettings> g_plotSettingsPlotData;
 WzStaticRxObject<WzDbSetPlotSettingsPE> g_setPlotSettings;
 
-// The caller holds the object for the call.
 WzDbViewport* viewportOf(const WzRxObject* obj)
 {
-    if (!obj) throw WzError(eNotThatKindOfClass);
-    return checkedCast<WzDbViewport>(obj).get();
+    return extensionTarget<WzDbViewport>(obj, eNotThatKindOfClass);
 }
 
 WzDbPlotSettings* plotSettingsOf(const WzRxObject* obj)
 {
-    if (!obj) throw WzError(eNotThatKindOfClass);
-    return checkedCast<WzDbPlotSettings>(obj).get();
+    return extensionTarget<WzDbPlotSettings>(obj, eNotThatKindOfClass);
 }
 
 WzDbPlotSettingsImpl* plotSettingsForWrite(WzDbPlotSettings* p)
@@ -52,8 +50,11 @@ WzSmartPtr<WzDbAbstractPlotData> plotDataOf(const WzRxObject* pObject)
 {
     if (!pObject) return WzSmartPtr<WzDbAbstractPlotData>();
     if (WzSmartPtr<WzDbAbstractPlotData> p = tryCast<WzDbAbstractPlotData>(pObject)) return p;
-    if (tryCast<WzDbViewport>(pObject)) return WzSmartPtr<WzDbAbstractPlotData>(&g_viewportPlotData);
-    if (tryCast<WzDbPlotSettings>(pObject)) return WzSmartPtr<WzDbAbstractPlotData>(&g_plotSettingsPlotData);
+    // Asked without a reference: releasing one would close an object the
+    // caller holds closed.
+    if (dynamic_cast<const WzDbViewport*>(pObject)) return WzSmartPtr<WzDbAbstractPlotData>(&g_viewportPlotData);
+    if (dynamic_cast<const WzDbPlotSettings*>(pObject))
+        return WzSmartPtr<WzDbAbstractPlotData>(&g_plotSettingsPlotData);
     return WzSmartPtr<WzDbAbstractPlotData>();
 }
 

@@ -5,6 +5,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -85,6 +86,69 @@ TEST_F(PlotDataFixture, ViewportsAndLayoutsCarryTheirProtocolOthersAreRefused)
     EXPECT_EQ(thrownCode([&] { viewportData()->modelType(nullptr); }), eNotThatKindOfClass);
     EXPECT_EQ(thrownCode([&] { rawSetters()->setStdScale(pLine.get(), 2.0); }), eNotThatKindOfClass);
     EXPECT_EQ(thrownCode([&] { viewportData()->copyFrom(pViewport.get(), pLine.get()); }), eNotThatKindOfClass);
+}
+
+// A viewport or page setup handed over closed (the caller kept a pointer
+// past its close) is refused as not open; the call neither reopens nor
+// closes it again, and its count stays the stub's.
+TEST_F(PlotDataFixture, ClosedObjectsAreRefusedAsNotOpenAndStayClosed)
+{
+    WzDbObject* pViewport = nullptr;
+    WzDbObject* pLayout = nullptr;
+    {
+        const WzDbObjectPtr pOpenViewport = m_floating.openOrThrow();
+        const WzDbObjectPtr pOpenLayout = m_layout.openOrThrow();
+        pViewport = pOpenViewport.get();
+        pLayout = pOpenLayout.get();
+    }
+    ASSERT_FALSE(pViewport->isReadEnabled());
+    ASSERT_FALSE(pLayout->isReadEnabled());
+    const std::uint32_t viewportCount = pViewport->referenceCount();
+    const std::uint32_t layoutCount = pLayout->referenceCount();
+
+    const struct
+    {
+        const char* name;
+        WzDbObject* pObject;
+        std::function<void(WzDbObject*)> call;
+        WzResult code;
+    } cases[] = {
+        {"vp customScale", pViewport, [](WzDbObject* o) { viewportData()->customScale(o); }, eNotOpenedForRead},
+        {"vp standardScaleType", pViewport, [](WzDbObject* o) { viewportData()->standardScaleType(o); }, eNotOpenedForRead},
+        {"vp plotHidden", pViewport, [](WzDbObject* o) { viewportData()->plotHidden(o); }, eNotOpenedForRead},
+        {"vp plotTransparency", pViewport, [](WzDbObject* o) { viewportData()->plotTransparency(o); }, eNotOpenedForRead},
+        {"vp setPlotTransparency", pViewport, [](WzDbObject* o) { viewportData()->setPlotTransparency(o, true); }, eNotOpenedForRead},
+        {"vp setStandardScaleType", pViewport, [](WzDbObject* o) { viewportData()->setStandardScaleType(o, 17); }, eNotOpenedForWrite},
+        {"vp setShadePlot", pViewport, [](WzDbObject* o) { viewportData()->setShadePlot(o, 2); }, eNotOpenedForWrite},
+        {"vp modelType", pViewport, [](WzDbObject* o) { viewportData()->modelType(o); }, eOk},
+        {"ps shadePlot", pLayout, [](WzDbObject* o) { settingsData()->shadePlot(o); }, eNotOpenedForRead},
+        {"ps customScale", pLayout, [](WzDbObject* o) { settingsData()->customScale(o); }, eNotOpenedForRead},
+        {"ps setPlotHidden", pLayout, [](WzDbObject* o) { settingsData()->setPlotHidden(o, true); }, eNotOpenedForWrite},
+        {"ps setCustomScale", pLayout, [](WzDbObject* o) { settingsData()->setCustomScale(o, 2.0); }, eOk},
+        {"ps raw setStdScale", pLayout, [](WzDbObject* o) { rawSetters()->setStdScale(o, 2.0); }, eNotOpenedForWrite},
+        {"copy from closed", pLayout,
+         [this](WzDbObject* o) {
+             const WzDbObjectPtr pTarget = m_overall.openOrThrow(WzDb::kForWrite);
+             viewportData()->copyFrom(pTarget.get(), o);
+         },
+         eNotOpenedForRead},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(thrownCode([&] { c.call(c.pObject); }), c.code) << c.name;
+        EXPECT_FALSE(c.pObject->isReadEnabled()) << c.name;
+        EXPECT_EQ(pViewport->referenceCount(), viewportCount) << c.name;
+        EXPECT_EQ(pLayout->referenceCount(), layoutCount) << c.name;
+    }
+    EXPECT_EQ(plotDataOf(pViewport).get(), wzViewportPlotData());
+    EXPECT_EQ(plotDataOf(pLayout).get(), wzPlotSettingsPlotData());
+    EXPECT_EQ(pViewport->referenceCount(), viewportCount);
+    EXPECT_EQ(pLayout->referenceCount(), layoutCount);
+
+    // Opened again, the viewport reads through the protocol.
+    const WzDbObjectPtr pAgain = m_floating.openOrThrow();
+    EXPECT_EQ(pAgain.get(), pViewport);
+    EXPECT_EQ(thrownCode([&] { viewportData()->plotHidden(pAgain.get()); }), eOk);
 }
 
 // Viewport standard scales and the plot numbering, written out scale by
