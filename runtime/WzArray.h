@@ -413,7 +413,9 @@ public:
     void copyBuffer(size_type n, bool bInPlace, bool bExact)
     {
         WzArrayBuffer* pOld = buffer();
-        const size_type len = pOld->m_nLength;
+        // The shared empty buffer keeps its length 0 and is never reallocated;
+        // reading it as 0 here lets the optimiser see that too.
+        const size_type len = isEmptyBuffer(pOld) ? 0 : pOld->m_nLength;
         const size_type keep = std::min(len, n);
         const size_type cap = newCapacity(n, len, pOld->m_nGrowBy, bExact);
         if (bInPlace && A::kReallocInPlace && len > 0)
@@ -533,8 +535,7 @@ private:
     }
     static void releaseBuffer(WzArrayBuffer* pBuf) noexcept
     {
-        if (pBuf->m_nRefCounter.fetch_sub(1, std::memory_order_acq_rel) == 1 &&
-            pBuf != &WzArrayBuffer::g_empty_array_buffer)
+        if (pBuf->m_nRefCounter.fetch_sub(1, std::memory_order_acq_rel) == 1 && !isEmptyBuffer(pBuf))
         {
             A::destroy(dataOf(pBuf), pBuf->m_nLength);
             std::free(pBuf);
@@ -543,6 +544,7 @@ private:
 
     static T* dataOf(WzArrayBuffer* pBuf) noexcept { return reinterpret_cast<T*>(pBuf + 1); }
     static T* emptyData() noexcept { return dataOf(&WzArrayBuffer::g_empty_array_buffer); }
+    static bool isEmptyBuffer(const WzArrayBuffer* pBuf) noexcept { return pBuf == &WzArrayBuffer::g_empty_array_buffer; }
     WzArrayBuffer* buffer() const noexcept { return reinterpret_cast<WzArrayBuffer*>(m_pData) - 1; }
 
     T* m_pData;
