@@ -61,7 +61,13 @@ std::string valueText(const WzGeVector3d& v)
 {
     return numberText(v.x) + " " + numberText(v.y) + " " + numberText(v.z);
 }
-std::string valueText(const WzString& s) { return "\"" + utf8Of(s) + "\""; }
+std::string valueText(const WzString& s)
+{
+    // Named first: g++ 12 at -O2 misreads a literal put in front of a
+    // temporary string as an overflow.
+    const std::string text = utf8Of(s);
+    return "\"" + text + "\"";
+}
 std::string valueText(const WzCmColor& c) { return "colour " + std::to_string(c.colorIndex()); }
 std::string valueText(const WzDateTime& d) { return "day " + std::to_string(d.dayNumber()); }
 // References by the record's name (no handles).

@@ -159,7 +159,7 @@ TEST_F(BlockReferenceDxfTest, AttributeSequencesCutShortEndWhereTheyStop)
             EXPECT_EQ(attributes, c.attributes[i]);
             const WzDbObjectId end = rec(model[i])->sequenceEndId();
             EXPECT_EQ(end.isNull(), c.attributes[i] == 0 && c.entities.find("SEQEND") == std::string::npos);
-            if (!end.isNull()) EXPECT_EQ(end.open(WzDb::kForRead)->ownerId(), pRef->objectId());
+            if (!end.isNull()) { EXPECT_EQ(end.open(WzDb::kForRead)->ownerId(), pRef->objectId()); }
         }
     }
 }

@@ -85,7 +85,6 @@ public:
     WzGsViewImpl* pView = nullptr;
     std::vector<std::pair<WzRxObject*, bool>> told;
 };
-}  // namespace
 
 class ModelSectionTest : public VectorizerTest
 {
@@ -355,4 +354,5 @@ TEST_F(ModelSectionTest, EveryChildDrawnCutIsInvalidatedAlsoWhenItFollowsAnother
     for (int k = 1; k < 4; ++k) EXPECT_EQ(child(k)->awareFlags(v) & 0x800000u, 0x800000u) << k;
     EXPECT_EQ(child(0)->awareFlags(v) & 0x800000u, 0u);
 }
+}  // namespace
 }  // namespace gstest

@@ -55,7 +55,6 @@ public:
 private:
     int& m_destroys;
 };
-}  // namespace
 
 class ModelHelperDatabaseTest : public LayoutHelperTest
 {
@@ -179,4 +178,5 @@ TEST_F(ModelHelperDatabaseTest, MultithreadedModeReachesTheDatabase)
     EXPECT_EQ(helper.threadCount(), 2u);
     EXPECT_EQ(db->multiThreadedMode(), 0);
 }
+}  // namespace
 }  // namespace layouttest
