@@ -378,6 +378,9 @@ public:
     WzArray& setLogicalLength(size_type n)
     {
         const size_type len = length();
+        // Nothing is written for the same length: the buffer may be shared
+        // (the empty one by every empty array) and read by other threads.
+        if (n == len) return *this;
         if (n > len)
         {
             if (buffer()->isShared())
@@ -386,7 +389,7 @@ public:
                 copyBuffer(n, true, false);
             A::defaultConstruct(m_pData + len, n - len);
         }
-        else if (n < len)
+        else
         {
             if (buffer()->isShared())
             {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/WzArray.h"
@@ -287,6 +289,38 @@ TEST(ArrayTest, SizesBeyondThirtyTwoBitsAreRefused)
         EXPECT_EQ(a.length(), 1u) << c.what;
         EXPECT_EQ(a[0], 1.0) << c.what;
     }
+}
+
+// Setting the length an array already has writes nothing: the buffer may be
+// the empty one every empty array shares, or one shared with copies other
+// threads read.
+TEST(ArrayThreadSafetyTest, SameLengthLeavesSharedBuffersAlone)
+{
+    const IntArray shared = makeInts({4, 5, 6});
+    std::vector<int> failures(4, 0);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < 4) std::this_thread::yield();
+            for (int round = 0; round < 200; ++round)
+            {
+                IntArray empty;
+                empty.setLogicalLength(0);
+                empty.resize(0, 7);
+                IntArray copy = shared;
+                copy.setLogicalLength(3);
+                copy.resize(3, 9);
+                if (!empty.isEmpty() || IntArray().length() != 0) ++failures[t];
+                if (copy.begin() != shared.begin() || toVector(copy) != std::vector<int>{4, 5, 6}) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_EQ(shared.bufferReferenceCount(), 1);
 }
 
 TEST(ArrayTest, SmartPointerElementsKeepTheirCounts)
