@@ -162,7 +162,7 @@ void WzGsBaseModel::processChangedLayers()
     }
 }
 
-WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView)
+WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView, bool make)
 {
     if (layerId.isNull()) return nullptr;
     WzGiDrawablePtr pLayer;
@@ -171,7 +171,7 @@ WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewIm
     if (!pLayer) return nullptr;
     WzGsNode* pNode = WzGsNode::ofDrawable(pLayer.get(), this);
     if (pNode) return pNode->nodeType() == WzGsNode::kLayerNode ? static_cast<WzGsLayerNode*>(pNode) : nullptr;
-    if (WzGsNode::slotHeldByOtherCache(pLayer.get())) return nullptr;
+    if (!make || WzGsNode::slotHeldByOtherCache(pLayer.get())) return nullptr;
     pNode = createNode(kLayerNode, pLayer.get(), true);
     // A layer that does not keep its node would get one on every request.
     if (pLayer->gsNode() != pNode)

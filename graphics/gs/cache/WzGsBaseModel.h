@@ -168,9 +168,9 @@ public:
     // recordings that used it; flags alone update the records and redraw
     // the devices.
     virtual void propagateLayerChanges(WzGsBaseVectorizeDevice* pDevice, WzGsViewImpl* pView);
-    // The layer's node in this model, made on first request (null when the
-    // layer does not open or cannot keep its node).
-    WzGsLayerNode* gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView);
+    // The layer's node in this model, made on first request unless make is
+    // false (null when the layer does not open or cannot keep its node).
+    WzGsLayerNode* gsLayerNode(WzDbObjectId layerId, const WzGsViewImpl* pView, bool make = true);
 
     // --- settings -----------------------------------------------------------------------
     // False (nothing told) when equal within the global tolerance; flag 0x20

@@ -7,6 +7,7 @@
 // is kept whole; any other is filed by its header and loads as none, so the
 // node records again on its next update instead of playing nothing.
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace
 constexpr std::uint32_t kNpMaxViews = 4096;
 // Slots of a holder kept by regeneration type (types 2 to 4).
 constexpr std::uint32_t kNpRegenSlots = 3;
+// The regeneration tags of a single record.
+constexpr std::uint32_t kNpTags = WzGsEntityNode::MetafileHolder::kTag2 | WzGsEntityNode::MetafileHolder::kTag3 |
+                                  WzGsEntityNode::MetafileHolder::kTag4;
 
 // Slots a holder of the form has at most: one record, one per view index,
 // one per regeneration type.
@@ -154,7 +158,8 @@ NpRecord npReadRecord(WzGsFiler& filer)
 }
 
 // The recording a whole record stands for (null: one of its layers has no
-// node in the model now; the node records again).
+// node in the model now; the node records again). A stream makes no layer
+// node: an id naming a drawable that is no layer would get one.
 WzGsEntityNode::MetafilePtr npMakeRecord(const NpRecord& r, WzGsBaseModel* pModel, const WzGsViewImpl* pView)
 {
     std::vector<WzGsEntityNode::LayerEntry> entries;
@@ -163,7 +168,7 @@ WzGsEntityNode::MetafilePtr npMakeRecord(const NpRecord& r, WzGsBaseModel* pMode
         WzGsLayerNode* pLayer = nullptr;
         if (!id.isNull())
         {
-            pLayer = pModel ? pModel->gsLayerNode(id, pView) : nullptr;
+            pLayer = pModel ? pModel->gsLayerNode(id, pView, false) : nullptr;
             if (!pLayer) return WzGsEntityNode::MetafilePtr();
         }
         entries.push_back(WzGsEntityNode::LayerEntry{pLayer, WzRxObjectPtr()});
@@ -269,6 +274,8 @@ bool WzGsEntityNode::loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext)
     if (bits < 0 || bits > 0xFF) npInvalid();
     const bool array = (bits & MetafileHolder::kArray) != 0;
     const bool perView = array && (bits & MetafileHolder::kPerView) != 0;
+    // A single record is kept under one regeneration type at most.
+    if (!array && std::popcount(std::uint32_t(bits) & kNpTags) > 1) npInvalid();
     const std::uint32_t slots = npCount(filer, npSlotLimit(array, perView));
     std::vector<NpRecord> records;
     std::vector<bool> present;
@@ -278,8 +285,8 @@ bool WzGsEntityNode::loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext)
         records.push_back(present.back() ? npReadRecord(filer) : NpRecord());
     }
 
-    // The stream is read whole: the recordings kept whole are made (their
-    // layers may get nodes in the model), then the node takes its state.
+    // The stream is read whole: the recordings kept whole are made, then the
+    // node takes its state.
     auto* pModel = static_cast<WzGsBaseModel*>(model());
     const WzGsViewImpl* pView = pContext ? pContext->cacheView() : nullptr;
     MetafileHolder holder;
@@ -307,7 +314,12 @@ bool WzGsEntityNode::loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext)
     for (std::uint32_t v = 0; v < linkCount(); ++v) setNextEntity(v, nullptr);
 
     applyBaseState(filed, kNpEntityBits);
+    // Whether the box is reported follows the box, as recording decides it.
     m_extents = box;
+    if (m_flags & kExtentsValid)
+        setExtentsFrom(box);
+    else
+        m_flags &= ~kExtentsOutOfRange;
     m_flags2 = (m_flags2 & ~kNpSecondBits) | (filed2 & kNpSecondBits);
     m_current = std::move(holder);
     recordingsChanged();

@@ -547,3 +547,197 @@ TEST_F(NodePersistenceTest, DamagedStreamsAreRefusedAndLeaveTheNodeAsItWas)
     }
 }
 }  // namespace gstest
+
+namespace gstest
+{
+// The out-of-range mark follows the loaded box as recording sets it: a box
+// reaching +-1e10 is not reported nor indexed, whatever the stream's flag.
+TEST_F(NodePersistenceTest, LoadedExtentsAreOutOfRangeAsRecordedOnesAre)
+{
+    const WzSmartPtr<LnEntity> lone(WzRxObjectImpl<LnEntity>::createObject());
+    struct Row
+    {
+        const char* what;
+        WzGePoint3d lo, hi;
+        bool out;
+    };
+    const Row rows[] = {
+        {"inside", {-9.999e9, -3, 0.5}, {9.999e9, 7, 1}, false},
+        {"min at the limit", {-3, -1e10, 0}, {1, 1, 1}, true},
+        {"max at the limit", {-3, 0, 0}, {1, 1, 1e10}, true},
+        {"past both", {-2e10, 0, 0}, {2e10, 1, 1}, true},
+        {"far away", {-1e300, -1e300, -1e300}, {1e300, 1e300, 1e300}, true},
+    };
+    for (const Row& r : rows)
+        for (const bool filedOut : {false, true})
+        {
+            const std::string what = std::string(r.what) + (filedOut ? ", filed out" : ", filed in");
+            WzGsEntityNode source(model.get(), lone.get(), false);
+            MemoryGsFiler f = saved(source);
+            // The stream of a node whose extents are the row's box.
+            std::vector<MemoryGsFiler::Value>& v = f.sections[0].values;
+            std::uint32_t flags = std::uint32_t(std::get<std::int32_t>(v[0])) | WzGsEntityNode::kExtentsValid;
+            flags = filedOut ? flags | WzGsEntityNode::kExtentsOutOfRange : flags & ~WzGsEntityNode::kExtentsOutOfRange;
+            v[0] = std::int32_t(flags);
+            const double c[6] = {r.lo.x, r.lo.y, r.lo.z, r.hi.x, r.hi.y, r.hi.z};
+            for (int k = 0; k < 6; ++k) v[std::size_t(3 + k)] = c[k];
+            WzGsEntityNode copy(model.get(), lone.get(), false);
+            load(copy, f);
+            EXPECT_EQ((copy.flags() & WzGsEntityNode::kExtentsOutOfRange) != 0, r.out) << what;
+            WzGeExtents3d box;
+            EXPECT_EQ(copy.extents(box), !r.out) << what;
+            if (!r.out)
+            {
+                EXPECT_TRUE(box.minPoint().isEqualTo(r.lo)) << what;
+                EXPECT_TRUE(box.maxPoint().isEqualTo(r.hi)) << what;
+            }
+        }
+}
+
+// A layer whose traits are per view, loaded into a session whose view shows
+// it in a viewport of another colour: recording there draws as direct
+// drawing does.
+TEST_F(NodePersistenceTest, PerViewLayerRecordsLoadedIntoAnotherSessionDrawAsDirectly)
+{
+    layers[0]->perViewport = true;
+    layers[0]->viewportColor = 1;
+    view->addDrawable(block.get(), model.get());
+    frame();
+    ASSERT_TRUE(layerNode(0)->isPerView());
+    ASSERT_EQ(layerNode(0)->traitsForView(0).m_color.colorIndex(), 1);
+    MemoryGsFiler f;
+    for (int k = 0; k < 2; ++k)
+    {
+        f.beginSection(WzGsFiler::kDeviceModelSection);
+        ASSERT_TRUE(layerNode(k)->saveState(&f, nullptr));
+        f.endSection();
+    }
+    view->eraseAllDrawables();
+    model = nullptr;
+    const WzSmartPtr<WzGsModel> m = device->createModel();
+    model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+    model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+    // This session's view shows the layer in a viewport of another colour.
+    layers[0]->viewportColor = 4;
+    addDirectView();
+    f.rewind();
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
+        load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
+    }
+    // The shared record of the other layer is kept as it was.
+    EXPECT_TRUE(layerNode(1)->isReadyFor(0));
+    view->addDrawable(block.get(), model.get());
+    const std::vector<GsPrimitive> played = frame();
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_EQ(colours(played), colours(directView->primitives()));
+}
+
+// A single record carries one regeneration tag at most: a stream naming
+// several is damage (the record would be shown for the first one named).
+TEST_F(NodePersistenceTest, ASingleRecordOfSeveralRegenerationTagsIsRefused)
+{
+    const WzSmartPtr<LnEntity> lone(WzRxObjectImpl<LnEntity>::createObject());
+    WzGsEntityNode tagged(model.get(), lone.get(), false);
+    tagged.metafiles().storeKindTagged(record(0, nullptr, false, WzGeExtents3d()).get(), 3);
+    const MemoryGsFiler good = saved(tagged);
+    constexpr std::size_t kHolderBits = 10;
+    ASSERT_EQ(std::get<std::int32_t>(good.sections[0].values[kHolderBits]), std::int32_t(Holder::kTag3));
+    WzGsEntityNode target(model.get(), lone.get(), false);
+    target.metafiles().storeKindTagged(record(0, nullptr, false, WzGeExtents3d()).get(), 4);
+    const NpEntityState before = npStateOf(target);
+    for (const std::uint8_t bits : {std::uint8_t(Holder::kTag2 | Holder::kTag3), std::uint8_t(Holder::kTag3 | Holder::kTag4),
+                                    std::uint8_t(Holder::kTag2 | Holder::kTag4 | Holder::kOption),
+                                    std::uint8_t(Holder::kTag2 | Holder::kTag3 | Holder::kTag4)})
+    {
+        MemoryGsFiler bad = good;
+        bad.sections[0].values[kHolderBits] = std::int32_t(bits);
+        bad.rewind();
+        bad.readSectionHeader();
+        EXPECT_EQ(wztest::thrownCode([&] { target.loadState(&bad, nullptr); }), eInvalidInput) << int(bits);
+        npExpectSameState(npStateOf(target), before, std::to_string(bits));
+        EXPECT_EQ(target.metafiles().tagType(), 4) << int(bits);
+    }
+    // One tag, with or without the option bit, loads.
+    for (const std::uint8_t bits : {std::uint8_t(Holder::kTag3), std::uint8_t(Holder::kTag2 | Holder::kOption)})
+    {
+        MemoryGsFiler f = good;
+        f.sections[0].values[kHolderBits] = std::int32_t(bits);
+        f.rewind();
+        f.readSectionHeader();
+        WzGsEntityNode copy(model.get(), lone.get(), false);
+        load(copy, f);
+        EXPECT_EQ(copy.metafiles().bits, bits);
+        EXPECT_NE(copy.metafiles().single(), nullptr);
+    }
+}
+
+// An entity held by id, which the context opens as it opens layers.
+class NpPersistentEntity : public LnEntity
+{
+public:
+    explicit NpPersistentEntity(WzDbObjectId id) : m_id(id) {}
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return m_id; }
+
+private:
+    WzDbObjectId m_id;
+};
+
+// A kept record names its layers by id and loads only when each has a node
+// in the model: an id that opens nothing, a layer without a node, or a
+// drawable that is no layer (which must not get a layer node) make it load
+// as none, to be made again.
+TEST_F(NodePersistenceTest, ARecordNamingWhatIsNoLayerLoadsAsNone)
+{
+    stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x51)));
+    const WzDbObjectId entityId(stubs.back().get());
+    const WzSmartPtr<NpPersistentEntity> byId(WzRxObjectImpl<NpPersistentEntity>::createObject(entityId));
+    context.drawables.emplace_back(entityId, WzGiDrawablePtr(byId.get()));
+    stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x52)));
+    const WzDbObjectId nothingId(stubs.back().get());
+    stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x53)));
+    const WzSmartPtr<LnLayer> noNode(WzRxObjectImpl<LnLayer>::createObject(WzDbObjectId(stubs.back().get())));
+    context.drawables.emplace_back(noNode->id(), WzGiDrawablePtr(noNode.get()));
+
+    view->addDrawable(block.get(), model.get());
+    frame();
+    const WzSmartPtr<LnEntity> lone(WzRxObjectImpl<LnEntity>::createObject());
+    WzGsEntityNode source(model.get(), lone.get(), false);
+    {
+        MetafilePtr two = record(WzGsEntityNode::kAwareRecorded, layerNode(0), false, WzGeExtents3d());
+        two->entries.push_back(WzGsEntityNode::LayerEntry{layerNode(1), WzRxObjectPtr()});
+        source.metafiles().setSingle(two.get());
+    }
+    const MemoryGsFiler good = saved(source);
+    // The second entry's layer handle.
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < good.sections[0].values.size(); ++k)
+        if (const auto* p = std::get_if<WzDbObjectId>(&good.sections[0].values[k]); p && *p == layers[1]->id()) at = k;
+    ASSERT_NE(at, 0u);
+    {
+        MemoryGsFiler f = good;
+        f.rewind();
+        f.readSectionHeader();
+        WzGsEntityNode copy(model.get(), lone.get(), false);
+        load(copy, f);
+        ASSERT_NE(copy.metafiles().single(), nullptr);
+        EXPECT_EQ(copy.metafiles().single()->entries[1].pLayer, layerNode(1));
+    }
+    for (const WzDbObjectId& id : {entityId, nothingId, noNode->id()})
+    {
+        MemoryGsFiler f = good;
+        f.sections[0].values[at] = id;
+        f.rewind();
+        f.readSectionHeader();
+        WzGsEntityNode copy(model.get(), lone.get(), false);
+        load(copy, f);
+        EXPECT_EQ(copy.metafiles().single(), nullptr) << std::uint64_t(id.handleRef());
+        EXPECT_FALSE(copy.metafiles().holdsSomething());
+    }
+    // The entity got no node of a layer, the layer none either.
+    EXPECT_EQ(byId->node, nullptr);
+    EXPECT_EQ(noNode->node, nullptr);
+}
+}  // namespace gstest
