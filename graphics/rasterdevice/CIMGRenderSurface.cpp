@@ -294,7 +294,16 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
     m_run.clear();
     bool runEndsExact = false;
     auto flush = [&] {
-        if (m_run.size() >= 2)
+        const bool dot = m_run.size() >= 2 && std::all_of(m_run.begin() + 1, m_run.end(), [&](const GpPoint& p) {
+                             return p.X == m_run.front().X && p.Y == m_run.front().Y;
+                         });
+        if (dot)
+        {
+            // A stroke of no length (a point, a segment shorter than a pixel)
+            // draws nothing through GDI+: it gets the square of the pen.
+            fillImageDot(m_run.front(), colorRef, width);
+        }
+        else if (m_run.size() >= 2)
         {
             if (!pPen)
                 pPen = penFor(colorRef, width);
@@ -326,6 +335,19 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
         runEndsExact = !moved1;
     }
     flush();
+}
+
+void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width)
+{
+    // The pen's own side, at least a pixel, with the pixel of `at` at its
+    // middle as a line through `at` would have it.
+    const int side = width >= 1.0f && width <= 50.0f ? static_cast<int>(width + 0.5f) : 1;
+    const std::int64_t x0 = std::int64_t(at.X) - (side - 1) / 2, y0 = std::int64_t(at.Y) - (side - 1) / 2;
+    if (x0 + side <= 0 || y0 + side <= 0 || x0 >= m_imageWidth || y0 >= m_imageHeight)
+        return;
+    if (GpBrush* pBrush = brushFor(colorRef))
+        check(GdipFillRectangle(m_pGraphics, pBrush, static_cast<REAL>(x0), static_cast<REAL>(y0),
+                                static_cast<REAL>(side), static_cast<REAL>(side)));
 }
 
 bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count)

@@ -127,6 +127,8 @@ private:
     void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width);
     // One polygon of image coordinates, cut to the guard band, into the path.
     bool addImagePolygon(const double* pXy, std::size_t count);
+    // The square a pen of `width` leaves at a pixel.
+    void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
     void fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef);
     GpPath* scratchPath();
 

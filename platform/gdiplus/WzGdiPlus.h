@@ -178,6 +178,7 @@ GpStatus GdipDrawLineI(GpGraphics* graphics, GpPen* pen, int x1, int y1, int x2,
 GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, int count);
 GpStatus GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
 GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
+GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
 GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
 
 GpStatus GdipSetClipPath(GpGraphics* graphics, GpPath* path, int combineMode);

@@ -9,10 +9,12 @@
 
 #include "converter/CConverter.h"
 #include "database/curves/WzDbCurve.h"
+#include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -163,4 +165,65 @@ INSTANTIATE_TEST_SUITE_P(PerEntityDrawings, CurveProbeTest, ::testing::ValuesIn(
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// A drawing of one point: extents of no size fit no zoom, so the drawing's
+// own view (the "*Active" viewport record, looking down the z axis) stays,
+// and the point is a dot of its colour where that view puts it.
+TEST(PointProbeTest, ALonePointIsADotWhereTheDrawingsViewPutsIt)
+{
+    for (const char* year : {"2000", "2004", "2007", "2010", "2013", "2018"})
+    {
+        const std::string drawing = std::string("drawings/") + year + "/Point.dwg";
+        SCOPED_TRACE(drawing);
+        ScratchFolder scratch;
+        IConverterPtr c = createConverter();
+        CConverter& impl = static_cast<CConverter&>(*c);
+        ASSERT_EQ(c->put_InputFile(u16(testdata(drawing))), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        WzGePoint3d at;
+        double cx = 0, cy = 0, scale = 0;
+        std::uint16_t colorIndex = 7;
+        {
+            WzSmartPtr<WzDbDatabase> pDb = impl.readOrRecover(u16(testdata(drawing)));
+            ASSERT_TRUE(pDb);
+            const WzDbObjectPtr pBlockObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+            const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+            ASSERT_NE(pBlock, nullptr);
+            int count = 0;
+            for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true), ++count)
+            {
+                const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+                const auto* pPoint = dynamic_cast<const WzDbPoint*>(pObject.get());
+                ASSERT_NE(pPoint, nullptr);
+                at = pPoint->position();
+                colorIndex = drawnColorIndex(pPoint);
+            }
+            ASSERT_EQ(count, 1);
+            const WzDbObjectPtr pTable = pDb->viewportTableId().openOrThrow();
+            const WzDbObjectPtr pRecordObject = checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId().openOrThrow();
+            const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(pRecordObject.get());
+            ASSERT_NEAR(pRecord->viewDirection().normal().z, 1.0, 1e-12);
+            cx = pRecord->target().x + pRecord->centerPoint().x;
+            cy = pRecord->target().y + pRecord->centerPoint().y;
+            scale = std::min(kProbeWidth / pRecord->width(), kProbeHeight / pRecord->height());
+        }
+        const double px = kProbeWidth / 2.0 + (at.x - cx) * scale, py = kProbeHeight / 2.0 - (at.y - cy) * scale;
+        ASSERT_TRUE(px > 2 && py > 2 && px < kProbeWidth - 2 && py < kProbeHeight - 2) << px << "," << py;
+
+        const std::string out = scratch.file("point");
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".png");
+        ASSERT_TRUE(image.ok());
+        std::uint32_t argb = CIMGRenderSettings::argbOf(CIMGRenderSettings::colorTableEntry(colorIndex));
+        if (argb == 0xFF000000u) argb = 0xFFFFFFFFu;
+        EXPECT_TRUE(near(image, px, py, argb)) << px << "," << py;
+        // Nothing else is drawn: the dot is the only ink.
+        int ink = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            for (std::uint32_t x = 0; x < image.width; ++x)
+                ink += image.at(int(x), int(y)) != 0xFF000000u;
+        EXPECT_GE(ink, 1);
+        EXPECT_LE(ink, 4);
+    }
+}
 } // namespace

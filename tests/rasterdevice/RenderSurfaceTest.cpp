@@ -175,6 +175,52 @@ TEST_F(RenderSurfaceTest, PenWidthsFollowLineWeightsOrThePenTable)
     CIMGRenderSettings::setPenWidth(1, savedWidth);
 }
 
+struct DotCase
+{
+    const char* name;
+    std::vector<WzGePoint3d> points;
+    bool closed;
+    std::int32_t penWidth;
+    int left, top, side;  // the square expected, in image pixels; side 0: nothing
+};
+
+TEST_F(RenderSurfaceTest, StrokesOfNoLengthLeaveTheSquareOfThePen)
+{
+    // Device (23.3, 17.8) is image pixel (23, 30), where a line from there
+    // starts too.
+    const DotCase cases[] = {
+        {"point", pts({{23.3, 17.8}, {23.3, 17.8}}), false, 1, 23, 30, 1},
+        {"shorter than a pixel", pts({{23.3, 17.8}, {23.45, 17.6}}), false, 1, 23, 30, 1},
+        {"closed, one point", pts({{23.3, 17.8}}), true, 1, 23, 30, 1},
+        {"three pixel pen", pts({{23.3, 17.8}, {23.3, 17.8}}), false, 3, 22, 29, 3},
+        {"four pixel pen", pts({{23.3, 17.8}, {23.3, 17.8}, {23.3, 17.8}}), false, 4, 22, 29, 4},
+        {"on the image corner", pts({{0, 48}, {0, 48}}), false, 3, 0, 0, 2},
+        {"outside the image", pts({{-40, 17}, {-40, 17}}), false, 1, 0, 0, 0},
+    };
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    surface.settings().useLineweights = 0;
+    for (const DotCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        CIMGRenderSettings::setPenWidth(1, c.penWidth);
+        if (c.closed)
+            surface.gdipDrawClosedPolyline(static_cast<std::uint32_t>(c.points.size()), c.points.data());
+        else
+            polyline(c.points);
+        EXPECT_EQ(countImage(kRed), c.side * c.side);
+        for (int y = c.top; y < c.top + c.side; ++y)
+            for (int x = c.left; x < c.left + c.side; ++x)
+                EXPECT_EQ(image(x, y), kRed) << x << "," << y;
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    // A line with a repeated point is still the line.
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    polyline(pts({{23.3, 17.8}, {23.3, 17.8}, {40, 17.8}}));
+    EXPECT_EQ(countRow(30, kRed), 18);
+    EXPECT_EQ(countImage(kRed), 18);
+}
+
 TEST_F(RenderSurfaceTest, PolygonSetOutlinesStayThinAndIndexesPastTheTableDoNotReadIt)
 {
     const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
