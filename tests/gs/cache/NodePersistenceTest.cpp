@@ -4,6 +4,7 @@
 // retyped or carrying hostile counts are refused with 5 "Invalid input"
 // leaving the node as it was.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -739,5 +740,77 @@ TEST_F(NodePersistenceTest, ARecordNamingWhatIsNoLayerLoadsAsNone)
     // The entity got no node of a layer, the layer none either.
     EXPECT_EQ(byId->node, nullptr);
     EXPECT_EQ(noNode->node, nullptr);
+}
+
+// Nodes loaded into a new model, one highlighted, then listed (the container
+// takes the highlighted child), invalidated, highlighted off and on and
+// erased, draw as the direct view does at every frame.
+TEST_F(NodePersistenceTest, LoadedNodesFollowInvalidationHighlightingAndErasing)
+{
+    view->addDrawable(block.get(), model.get());
+    addDirectView();
+    frame();
+    entityNode(*entities[1])->highlight(true, true);
+    MemoryGsFiler f;
+    for (int k = 0; k < 2; ++k)
+    {
+        f.beginSection(WzGsFiler::kDeviceModelSection);
+        ASSERT_TRUE(layerNode(k)->saveState(&f, nullptr));
+        f.endSection();
+    }
+    for (const auto& e : entities)
+    {
+        f.beginSection(WzGsFiler::kDeviceModelSection);
+        ASSERT_TRUE(entityNode(*e)->saveState(&f, nullptr));
+        f.endSection();
+    }
+    view->eraseAllDrawables();
+    model = nullptr;
+    const WzSmartPtr<WzGsModel> m = device->createModel();
+    model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+    model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+    f.rewind();
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
+        load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
+    }
+    for (const auto& e : entities)
+    {
+        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
+        load(*model->createNode(WzGsNode::kEntityNode, e.get(), true), f);
+    }
+    ASSERT_TRUE(entityNode(*entities[1])->isHighlighted());
+    view->addDrawable(block.get(), model.get());
+    const auto sorted = [](std::vector<std::uint32_t> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // Highlighted children are played after the others: the same set.
+    const auto expectDirect = [&](const char* when, std::size_t n)
+    {
+        const std::vector<GsPrimitive> played = frame();
+        EXPECT_EQ(played.size(), n) << when;
+        EXPECT_EQ(sorted(colours(played)), sorted(colours(directView->primitives()))) << when;
+    };
+    expectDirect("loaded", 4);
+    auto* pContainer = static_cast<WzGsContainerNode*>(WzGsNode::ofDrawable(block.get(), model.get()));
+    ASSERT_NE(pContainer, nullptr);
+    EXPECT_TRUE(pContainer->isHighlighted());
+    entityNode(*entities[1])->invalidate(pContainer, nullptr, 0);
+    expectDirect("invalidated", 4);
+    for (int k : {1, 1, 2})
+    {
+        WzGsNode* pNode = entityNode(*entities[std::size_t(k)]);
+        pNode->highlight(!pNode->isHighlighted(), true);
+        model->onModified(entities[std::size_t(k)].get(), block.get());
+        expectDirect("highlight changed", 4);
+    }
+    LnEntity* pGone = entities[2].get();
+    block->children.erase(block->children.begin() + 2);
+    model->onErased(pGone, block.get());
+    expectDirect("erased", 3);
+    EXPECT_EQ(pGone->node, nullptr);
 }
 }  // namespace gstest
