@@ -102,6 +102,56 @@ protected:
         ASSERT_TRUE(node.loadState(&f, nullptr));
         f.checkSectionEnd();
     }
+    // The two layer nodes, then the nodes of the entities, each in its own
+    // section.
+    MemoryGsFiler savedNodes(const std::vector<LnEntity*>& drawn) const
+    {
+        MemoryGsFiler f;
+        for (int k = 0; k < 2; ++k)
+        {
+            f.beginSection(WzGsFiler::kDeviceModelSection);
+            EXPECT_TRUE(layerNode(k)->saveState(&f, nullptr));
+            f.endSection();
+        }
+        for (LnEntity* e : drawn)
+        {
+            f.beginSection(WzGsFiler::kDeviceModelSection);
+            EXPECT_TRUE(entityNode(*e)->saveState(&f, nullptr));
+            f.endSection();
+        }
+        return f;
+    }
+    // The view's drawables go with the model; a new one opens layers by id.
+    void replaceModel()
+    {
+        view->eraseAllDrawables();
+        model = nullptr;
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+    }
+    // Nodes made in the model for the layers and the entities, loaded from
+    // the stream in the order savedNodes wrote them.
+    void loadNodes(MemoryGsFiler& f, const std::vector<LnEntity*>& drawn)
+    {
+        f.rewind();
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
+            load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
+        }
+        for (LnEntity* e : drawn)
+        {
+            ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
+            load(*model->createNode(WzGsNode::kEntityNode, e, true), f);
+        }
+    }
+    std::vector<LnEntity*> drawnEntities() const
+    {
+        std::vector<LnEntity*> out;
+        for (const auto& e : entities) out.push_back(e.get());
+        return out;
+    }
     WzGsEntityNode* entityNode(const LnEntity& e) const
     {
         return static_cast<WzGsEntityNode*>(WzGsNode::ofDrawable(&e, model.get()));
@@ -313,22 +363,9 @@ TEST_F(NodePersistenceTest, AModelLoadedFromItsNodesRecordsWhatHeldListsAndDraws
     ASSERT_EQ(colours(first), colours(directView->primitives()));
 
     // Each node in its own section: the layers, then the entities.
-    MemoryGsFiler f;
-    std::vector<LnEntity*> drawn;
-    for (const auto& e : entities) drawn.push_back(e.get());
+    std::vector<LnEntity*> drawn = drawnEntities();
     drawn.push_back(empty.get());
-    for (int k = 0; k < 2; ++k)
-    {
-        f.beginSection(WzGsFiler::kDeviceModelSection);
-        ASSERT_TRUE(layerNode(k)->saveState(&f, nullptr));
-        f.endSection();
-    }
-    for (LnEntity* e : drawn)
-    {
-        f.beginSection(WzGsFiler::kDeviceModelSection);
-        ASSERT_TRUE(entityNode(*e)->saveState(&f, nullptr));
-        f.endSection();
-    }
+    MemoryGsFiler f = savedNodes(drawn);
     // This system's recordings follow the view's mapping to the device, the
     // empty one too: none has a filed form.
     const MetafilePtr emptyBefore(entityNode(*empty)->metafiles().single());
@@ -337,28 +374,14 @@ TEST_F(NodePersistenceTest, AModelLoadedFromItsNodesRecordsWhatHeldListsAndDraws
     ASSERT_TRUE(emptyBefore->stamp);
 
     // A new model, its nodes made for the same drawables and loaded.
-    view->eraseAllDrawables();
-    model = nullptr;
+    replaceModel();
     for (LnEntity* e : drawn) ASSERT_EQ(e->node, nullptr);
-    const WzSmartPtr<WzGsModel> m = device->createModel();
-    model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-    model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
     // The view has drawn the model before: its record of the view is no
     // longer new, so what a node holds is judged as it stands.
     const WzSmartPtr<NpEmptyEntity> anchor(WzRxObjectImpl<NpEmptyEntity>::createObject());
     view->addDrawable(anchor.get(), model.get());
     frame();
-    f.rewind();
-    for (int k = 0; k < 2; ++k)
-    {
-        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
-        load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
-    }
-    for (LnEntity* e : drawn)
-    {
-        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
-        load(*model->createNode(WzGsNode::kEntityNode, e, true), f);
-    }
+    loadNodes(f, drawn);
     EXPECT_EQ(layerNode(1)->traitsForView(0).m_color.colorIndex(), 6);
     for (LnEntity* e : drawn)
     {
@@ -606,27 +629,12 @@ TEST_F(NodePersistenceTest, PerViewLayerRecordsLoadedIntoAnotherSessionDrawAsDir
     frame();
     ASSERT_TRUE(layerNode(0)->isPerView());
     ASSERT_EQ(layerNode(0)->traitsForView(0).m_color.colorIndex(), 1);
-    MemoryGsFiler f;
-    for (int k = 0; k < 2; ++k)
-    {
-        f.beginSection(WzGsFiler::kDeviceModelSection);
-        ASSERT_TRUE(layerNode(k)->saveState(&f, nullptr));
-        f.endSection();
-    }
-    view->eraseAllDrawables();
-    model = nullptr;
-    const WzSmartPtr<WzGsModel> m = device->createModel();
-    model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-    model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
+    MemoryGsFiler f = savedNodes({});
+    replaceModel();
     // This session's view shows the layer in a viewport of another colour.
     layers[0]->viewportColor = 4;
     addDirectView();
-    f.rewind();
-    for (int k = 0; k < 2; ++k)
-    {
-        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
-        load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
-    }
+    loadNodes(f, {});
     // The shared record of the other layer is kept as it was.
     EXPECT_TRUE(layerNode(1)->isReadyFor(0));
     view->addDrawable(block.get(), model.get());
@@ -751,35 +759,9 @@ TEST_F(NodePersistenceTest, LoadedNodesFollowInvalidationHighlightingAndErasing)
     addDirectView();
     frame();
     entityNode(*entities[1])->highlight(true, true);
-    MemoryGsFiler f;
-    for (int k = 0; k < 2; ++k)
-    {
-        f.beginSection(WzGsFiler::kDeviceModelSection);
-        ASSERT_TRUE(layerNode(k)->saveState(&f, nullptr));
-        f.endSection();
-    }
-    for (const auto& e : entities)
-    {
-        f.beginSection(WzGsFiler::kDeviceModelSection);
-        ASSERT_TRUE(entityNode(*e)->saveState(&f, nullptr));
-        f.endSection();
-    }
-    view->eraseAllDrawables();
-    model = nullptr;
-    const WzSmartPtr<WzGsModel> m = device->createModel();
-    model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
-    model->setOpenDrawableFn([](WzDbObjectId id) { return s_pContext->openDrawable(id); });
-    f.rewind();
-    for (int k = 0; k < 2; ++k)
-    {
-        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
-        load(*model->createNode(WzGsNode::kLayerNode, layers[std::size_t(k)].get(), true), f);
-    }
-    for (const auto& e : entities)
-    {
-        ASSERT_EQ(f.readSectionHeader(), WzGsFiler::kDeviceModelSection);
-        load(*model->createNode(WzGsNode::kEntityNode, e.get(), true), f);
-    }
+    MemoryGsFiler f = savedNodes(drawnEntities());
+    replaceModel();
+    loadNodes(f, drawnEntities());
     ASSERT_TRUE(entityNode(*entities[1])->isHighlighted());
     view->addDrawable(block.get(), model.get());
     const auto sorted = [](std::vector<std::uint32_t> v)

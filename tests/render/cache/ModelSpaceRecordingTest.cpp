@@ -11,12 +11,15 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "gs/support/GsPrimitiveCompare.h"
 #include "gs/support/GsVectorView.h"
 #include "tests/render/layout/LayoutFixture.h"
 
@@ -50,6 +53,29 @@ protected:
         gstest::GsRecordingModule::s_vectorViews = false;
     }
 
+    // A model of the device opening drawables by id and n views of the
+    // device keeping display lists, over 800 by 600 pixels (null model: one
+    // of them could not be made).
+    static WzGsBaseModelPtr modelAndViews(const WzGsDevicePtr& device,
+                                          std::vector<WzSmartPtr<gstest::GsVectorView>>& views, std::size_t n)
+    {
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+        if (!pDevice) return WzGsBaseModelPtr();
+        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        if (!model) return model;
+        model->setOpenDrawableFn(&msrOpen);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+            views.emplace_back(dynamic_cast<gstest::GsVectorView*>(p.get()));
+            if (!views.back()) return WzGsBaseModelPtr();
+            views.back()->displayLists = true;
+            device->addView(views.back().get());
+        }
+        device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        return model;
+    }
     // A device carrying the context, a model opening drawables by id and one
     // view keeping display lists, looking down on the box, showing the
     // database's model space after one update: its container node, or null
@@ -90,21 +116,9 @@ TEST_F(ModelSpaceRecordingTest, Example2000RecordsEachEntityOnceAndPlaysWhatDire
 {
     const WzGsDevicePtr device = newDevice(m_context.get());
     ASSERT_TRUE(device);
-    auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
-    ASSERT_NE(pDevice, nullptr);
-    const WzSmartPtr<WzGsModel> m = pDevice->createModel();
-    const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
-    model->setOpenDrawableFn(&msrOpen);
-    WzSmartPtr<gstest::GsVectorView> views[2];
-    for (auto& v : views)
-    {
-        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
-        v = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
-        ASSERT_TRUE(v);
-        v->displayLists = true;
-        device->addView(v.get());
-    }
-    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    std::vector<WzSmartPtr<gstest::GsVectorView>> views;
+    const WzGsBaseModelPtr model = modelAndViews(device, views, 2);
+    ASSERT_TRUE(model);
     const WzGePoint3d lo = m_db->getEXTMIN(), hi = m_db->getEXTMAX();
     ASSERT_TRUE(lo.x <= hi.x && lo.y <= hi.y);
     const WzDbObjectId msId = m_db->modelSpaceBlockId();
@@ -314,5 +328,118 @@ TEST_F(ModelSpaceRecordingTest, Example2000ListsTheEntityNodesOfItsDxfTwinInOrde
     one.device->update();
     EXPECT_EQ(pContainer->drawList(0), list);
     view->eraseAllDrawables();
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Two views drew the same primitives, trait by trait.
+void msrExpectSame(const std::vector<gstest::GsPrimitive>& played, const std::vector<gstest::GsPrimitive>& direct)
+{
+    ASSERT_EQ(played.size(), direct.size());
+    for (std::size_t i = 0; i < played.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        gstest::expectSamePrimitive(direct[i], played[i]);
+    }
+}
+}  // namespace
+
+// Drawings whose inserts draw parts on several layers, recorded in two views
+// beside two drawing the same model space directly: replay equals direct
+// drawing, an unchanged second frame records nothing, and freezing any one
+// layer in one recording view and its twin (the view updated first, or the
+// one after it), then thawing it, keeps every view equal to its twin.
+TEST_F(ModelSpaceRecordingTest, RecordedViewsDrawAsDirectOnesWhateverLayerOneOfThemFreezes)
+{
+    const char* const files[] = {
+        "drawings/example_2000.dwg",
+        "drawings/2013/gh109_1.dwg",
+        "drawings/2010/gh209_1.dwg",
+    };
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        const WzDbDatabasePtr db = readDrawing(file);
+        ASSERT_TRUE(db);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        const WzGsDevicePtr device = newDevice(context.get());
+        // 0 and 2 record through the model, 1 and 3 draw directly.
+        std::vector<WzSmartPtr<gstest::GsVectorView>> views;
+        const WzGsBaseModelPtr model = modelAndViews(device, views, 4);
+        ASSERT_TRUE(model);
+        WzGePoint3d lo = db->getEXTMIN(), hi = db->getEXTMAX();
+        if (!(lo.x <= hi.x && lo.y <= hi.y)) lo = WzGePoint3d(-100, -100, 0), hi = WzGePoint3d(100, 100, 0);
+        const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForRead);
+        ASSERT_TRUE(pMs);
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            views[k]->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+            views[k]->zoomExtents(lo, hi);
+            views[k]->addDrawable(pMs.get(), k % 2 == 0 ? model.get() : nullptr);
+        }
+        const auto frame = [&]
+        {
+            for (auto& v : views)
+            {
+                v->primitives().clear();
+                v->invalidate();
+            }
+            device->update();
+        };
+        const auto expectTwins = [&](const char* when)
+        {
+            for (std::size_t k = 0; k < 4; k += 2)
+            {
+                EXPECT_GT(views[k + 1]->primitives().size(), 0u) << when << " view " << k;
+                SCOPED_TRACE(when);
+                SCOPED_TRACE(k);
+                msrExpectSame(views[k]->primitives(), views[k + 1]->primitives());
+            }
+        };
+        frame();
+        expectTwins("first frame");
+        const std::uint64_t recorded = model->recordingCount;
+        frame();
+        expectTwins("second frame");
+        EXPECT_EQ(model->recordingCount, recorded) << "an unchanged second frame";
+
+        // Each layer of the table frozen in one recording view and its direct
+        // twin, then thawed.
+        std::vector<WzDbObjectId> layers;
+        {
+            const WzDbObjectPtr pTable = db->layerTableId().open(WzDb::kForRead);
+            auto* pLayers = dynamic_cast<WzDbSymbolTable*>(pTable.get());
+            ASSERT_NE(pLayers, nullptr);
+            for (WzDbSymbolTableIteratorPtr it = pLayers->newIterator(); !it->done(); it->step())
+                layers.push_back(it->getRecordId());
+        }
+        ASSERT_FALSE(layers.empty());
+        const std::size_t whole = views[1]->primitives().size();
+        // Freezes that leave something out: the drawing's layers matter.
+        std::size_t hiding = 0;
+        // The view updated first freezes, or the one after it.
+        for (std::size_t first : {std::size_t(0), std::size_t(2)})
+            for (const WzDbObjectId& layer : layers)
+            {
+                SCOPED_TRACE(std::uint64_t(layer.handleRef()));
+                SCOPED_TRACE(first);
+                for (std::size_t k = first; k < first + 2; ++k) views[k]->freezeLayer(layer);
+                frame();
+                if (views[first + 1]->primitives().size() < whole) ++hiding;
+                for (std::size_t k = 0; k < 4; k += 2)
+                {
+                    SCOPED_TRACE(k);
+                    msrExpectSame(views[k]->primitives(), views[k + 1]->primitives());
+                }
+                for (std::size_t k = first; k < first + 2; ++k) views[k]->thawLayer(layer);
+                frame();
+                expectTwins("thawed");
+            }
+        EXPECT_GT(hiding, 0u);
+        for (auto& v : views) v->eraseAllDrawables();
+    }
 }
 }  // namespace layouttest
