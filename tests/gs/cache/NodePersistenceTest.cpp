@@ -54,13 +54,24 @@ struct NpEntityState
     std::uint8_t bits;
     const Metafile* single;
     std::uint32_t length;
+    // Every slot, every link's successor and marks, the visibility mask.
+    std::vector<const Metafile*> slots;
+    std::vector<WzGsEntityNode*> next;
+    std::vector<bool> marks;
+    std::uint32_t visibility;
 };
 
 NpEntityState npStateOf(const WzGsEntityNode& n)
 {
     NpEntityState s{n.flags(), n.secondFlags(), n.linkCount(), false, {}, n.metafiles().bits,
-                    n.metafiles().single(), n.metafiles().length()};
+                    n.metafiles().single(), n.metafiles().length(), {}, {}, {}, n.visibilityMask()};
     s.hasExtents = n.extents(s.extents);
+    for (std::uint32_t k = 0; k < n.metafiles().length(); ++k) s.slots.push_back(n.metafiles().at(k));
+    for (std::uint32_t v = 0; v < n.linkCount(); ++v)
+    {
+        s.next.push_back(n.nextEntity(v));
+        s.marks.push_back(n.vpFlag(v, WzGsEntityNode::kInSpatialIndex));
+    }
     return s;
 }
 
@@ -78,6 +89,10 @@ void npExpectSameState(const NpEntityState& a, const NpEntityState& b, const std
     EXPECT_EQ(a.bits, b.bits) << what;
     EXPECT_EQ(a.single, b.single) << what;
     EXPECT_EQ(a.length, b.length) << what;
+    EXPECT_EQ(a.slots, b.slots) << what;
+    EXPECT_EQ(a.next, b.next) << what;
+    EXPECT_EQ(a.marks, b.marks) << what;
+    EXPECT_EQ(a.visibility, b.visibility) << what;
 }
 }  // namespace
 
@@ -438,7 +453,13 @@ TEST_F(NodePersistenceTest, DamagedStreamsAreRefusedAndLeaveTheNodeAsItWas)
     WzGsEntityNode target(model.get(), lone.get(), false);
     target.setViewportCount(3);
     target.metafiles().setSingle(record(0, nullptr, false, box).get());
+    // Links to successors and a visibility mask of its own.
+    WzGsEntityNode successor(model.get(), lone.get(), false);
+    for (std::uint32_t v = 0; v < target.linkCount(); v += 2) target.setNextEntity(v, &successor);
+    target.setVisibilityMask(0x5u);
     const NpEntityState before = npStateOf(target);
+    ASSERT_EQ(before.next.size(), 4u);
+    ASSERT_EQ(before.next[2], &successor);
     const auto refused = [&](MemoryGsFiler f, const std::string& what, WzResult code = eInvalidInput)
     {
         f.rewind();
