@@ -157,6 +157,13 @@ WzSmartPtr<WzGsDeviceSelfReference> WzGsEntityNode::deviceSelfReference(const Wz
                    : WzSmartPtr<WzGsDeviceSelfReference>();
 }
 
+bool WzGsEntityNode::isNothingDrawnBox(const WzGeExtents3d& box) noexcept
+{
+    const WzGeExtents3d empty;
+    const WzGePoint3d &a = box.minPoint(), &b = box.maxPoint(), &c = empty.minPoint(), &d = empty.maxPoint();
+    return a.x == c.x && a.y == c.y && a.z == c.z && b.x == d.x && b.y == d.y && b.z == d.z;
+}
+
 // --- entries -----------------------------------------------------------------------------------
 
 std::size_t WzGsEntityNode::LayerEntries::size() const noexcept

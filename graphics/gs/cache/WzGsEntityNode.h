@@ -198,6 +198,8 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     static WzSmartPtr<MetafileEx> createMetafileEx();
     // The self reference a device keeps, with a reference added (null: none).
     static WzSmartPtr<WzGsDeviceSelfReference> deviceSelfReference(const WzGsBaseVectorizeDevice* pDevice);
+    // The box of a recording that drew nothing, as opposed to one out of range.
+    static bool isNothingDrawnBox(const WzGeExtents3d& box) noexcept;
 
     // Where a node keeps its recordings: one byte of bits and one pointer,
     // either one record (holding a reference) or an array of them (indexed

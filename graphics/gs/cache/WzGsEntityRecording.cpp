@@ -51,15 +51,6 @@ bool entValid(const WzGeExtents3d& e)
     return b.x >= a.x && b.y >= a.y && b.z >= a.z;
 }
 
-// The empty box (nothing drawn), as opposed to one that is out of range.
-bool entIsEmptyBox(const WzGeExtents3d& e)
-{
-    const WzGeExtents3d empty;
-    return e.minPoint().x == empty.minPoint().x && e.minPoint().y == empty.minPoint().y &&
-           e.minPoint().z == empty.minPoint().z && e.maxPoint().x == empty.maxPoint().x &&
-           e.maxPoint().y == empty.maxPoint().y && e.maxPoint().z == empty.maxPoint().z;
-}
-
 bool entSameBox(const WzGeExtents3d& a, bool aValid, const WzGeExtents3d& b, bool bValid)
 {
     if (!aValid || !bValid) return aValid == bValid;
@@ -675,7 +666,7 @@ void WzGsEntityNode::setExtentsFrom(const WzGeExtents3d& box)
     m_unionExact = false;
     m_extents = box;
     setFlagBits(kExtentsValid, entValid(box));
-    setFlagBits(kExtentsOutOfRange, entOutOfRange(box) && !entIsEmptyBox(box));
+    setFlagBits(kExtentsOutOfRange, entOutOfRange(box) && !isNothingDrawnBox(box));
 }
 
 void WzGsEntityNode::invalidateRegion(WzGsViewImpl* pView, const WzGeExtents3d& box, std::int32_t lineweight) const
@@ -843,7 +834,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
         if (const WzGsBaseModel* pModel = baseModel())
             m->stamp = pModel->recordingStamp(context.view()->viewportIndexFor(pModel));
     setFlagBits(kExtentsValid, content && entValid(box));
-    setFlagBits(kExtentsOutOfRange, content && entOutOfRange(box) && !entIsEmptyBox(box));
+    setFlagBits(kExtentsOutOfRange, content && entOutOfRange(box) && !isNothingDrawnBox(box));
     return m;
 }
 

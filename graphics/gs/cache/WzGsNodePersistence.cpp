@@ -63,14 +63,6 @@ WzGeExtents3d npReadExtents(WzGsFiler& filer)
     return WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
 }
 
-// The box of a recording that drew nothing.
-bool npIsEmptyBox(const WzGeExtents3d& e)
-{
-    const WzGeExtents3d empty;
-    const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint(), &c = empty.minPoint(), &d = empty.maxPoint();
-    return a.x == c.x && a.y == c.y && a.z == c.z && b.x == d.x && b.y == d.y && b.z == d.z;
-}
-
 void npWriteTraits(WzGsFiler& filer, const WzGiLayerTraitsData& d)
 {
     filer.writeInt32(std::int32_t(d.m_flags));
@@ -177,7 +169,8 @@ WzGsEntityNode::MetafilePtr npMakeRecord(const NpRecord& r, WzGsBaseModel* pMode
     // makes it.
     constexpr std::uint32_t kShareable = WzGsEntityNode::kAwareRegenType | WzGsEntityNode::kAwareRenderMode |
                                          WzGsEntityNode::kAwareFrozenFiltered;
-    if (entries.size() == 1 && !r.layersUnknown && !(r.aware & ~kShareable) && npIsEmptyBox(r.extents))
+    if (entries.size() == 1 && !r.layersUnknown && !(r.aware & ~kShareable) &&
+        WzGsEntityNode::isNothingDrawnBox(r.extents))
     {
         auto* pLayer = static_cast<WzGsLayerNode*>(entries.front().pLayer);
         WzGsEntityNode::MetafilePtr shared =
