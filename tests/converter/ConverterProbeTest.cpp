@@ -156,6 +156,8 @@ const ProbeCase kProbeCases[] = {
     {"drawings/2000/circle.dwg", "AcDbCircle"},     {"drawings/2000/Arc.dwg", "AcDbArc"},
     {"drawings/2013/Arc.dwg", "AcDbArc"},           {"drawings/2000/Polyline.dwg", "AcDbPolyline"},
     {"drawings/2018/Polyline.dwg", "AcDbPolyline"}, {"drawings/2010/Ellipse.dwg", "AcDbEllipse"},
+    {"drawings/2000/Helix.dwg", "AcDbHelix"},       {"drawings/2018/Helix.dwg", "AcDbHelix"},
+    {"drawings/2007/Helix.dxf", "AcDbHelix"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PerEntityDrawings, CurveProbeTest, ::testing::ValuesIn(kProbeCases),
