@@ -98,6 +98,12 @@ class WzDbMText : public WzDbEntity
     double textHeight() const;
     // WzError 5 for a height not above 0 (NaN too); the height stays.
     void setTextHeight(double height);
+
+    // The text's lines in the drawing style of its text style record;
+    // annotative text declines the world draw of display passes and draws
+    // per viewport at the viewport's annotation scale.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
 };
 
 class WzDbOle2Frame : public WzDbOleFrame
