@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbEntityClasses.h"
 #include "database/text/WzDbText.h"
 #include "database/fileio/WzDbRecover.h"
 #include "database/fileio/WzDwgRecover.h"
@@ -365,9 +366,10 @@ TEST(DbRecoverSteps, SeekSentinelAndEmptyFile)
 
 namespace dwg_recover_test
 {
-// Records that fail keep their place by their kind: a region or multiline
-// becomes an erased text named after its class (its graphics kept), a proxy
-// object is dropped and its id erased for good; the summary counts both.
+// Records that fail keep their place by their kind: a region becomes an
+// erased text named after its class (its graphics kept), a proxy object is
+// dropped and its id erased for good; the summary counts both. A multiline
+// reads its record whole and stays what it is.
 TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
 {
     const Outcome out = recover(example("example_r14.dwg"));
@@ -380,8 +382,19 @@ TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
     };
     const Case cases[] = {
         {0x176, "Object AcDbRegion(176) has invalid data | Removed", "AcDbRegion"},
-        {0x75C, "Object AcDbMline(75C) has invalid data | Removed", "AcDbMline"},
     };
+    {
+        EXPECT_EQ(std::find(out.errors.begin(), out.errors.end(),
+                            std::string("Object AcDbMline(75C) has invalid data | Removed")),
+                  out.errors.end());
+        const WzDbObjectId id = out.db->objectIdForHandle(WzDbHandle(0x75C), false);
+        ASSERT_FALSE(id.isNull());
+        EXPECT_FALSE(id.isErased());
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const auto* pMline = dynamic_cast<const WzDbMline*>(pObject.get());
+        ASSERT_TRUE(pMline);
+        EXPECT_GE(pMline->numVertices(), 2);
+    }
     // The stored proxy object reads its own data to the record's end: it is
     // kept (it was reported invalid and dropped while proxies read nothing
     // of their data).

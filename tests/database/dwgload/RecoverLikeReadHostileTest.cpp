@@ -25,11 +25,11 @@ std::string classOf(const WzRxObject* p)
     return p ? wztest::narrow(p->dynamicClass()->className()) : std::string("none");
 }
 
-// Regions, multilines and OLE frames our readers read short: recover puts an
-// erased text in their place.
+// Regions and OLE frames our readers read short: recover puts an erased text
+// in their place.
 bool keptByRecover(const std::string& className)
 {
-    return className != "AcDbRegion" && className != "AcDbMline" && className != "AcDbOle2Frame";
+    return className != "AcDbRegion" && className != "AcDbOle2Frame";
 }
 
 // Block name: the class names of its entities in order.
