@@ -57,6 +57,16 @@ struct TextCase
     const char* view;  // null: the default layout
 };
 
+// The test name of a case: the drawing's path below "drawings/" and the view.
+std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
+{
+    std::string name = std::string(info.param.drawing).substr(9);
+    name += info.param.view ? std::string("_") + info.param.view : std::string("_default");
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
 class MTextProbeTest : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -117,13 +127,7 @@ const TextCase kTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TextDrawings, MTextProbeTest, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                             std::string name = std::string(info.param.drawing).substr(9);
-                             name += info.param.view ? std::string("_") + info.param.view : std::string("_default");
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         caseName);
 
 // The element lines of the drawing's multiline, sampled along each segment
 // from the element points at the vertices (vertex + miter x first parameter).
@@ -227,11 +231,5 @@ const TextCase kMlineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MultilineDrawings, MlineProbeTest, ::testing::ValuesIn(kMlineCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                             std::string name = std::string(info.param.drawing).substr(9);
-                             name += info.param.view ? std::string("_") + info.param.view : std::string("_default");
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         caseName);
 } // namespace text_probe_test

@@ -5,49 +5,27 @@
 // that zooming reads come from the same lines.
 
 #include "../text/FixedBoxesMeasurer.h"
-#include "../text/TextFixture.h"
+#include "MTextFixture.h"
 
 #include <cmath>
 
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextLayout.h"
 
 namespace mtext_draw_test
 {
 using curve_test::RecordingWorldDraw;
 using text_test::kTextTestPi;
-using text_test::TextTest;
 
-class MTextDrawTest : public TextTest
+class MTextDrawTest : public mtext_test::MTextTest
 {
 protected:
-    static void SetUpTestSuite()
+    WzSmartPtr<WzDbMText> textOf(const char16_t* contents, double height)
     {
-        TextTest::SetUpTestSuite();
-        wzDbRegisterClass(WzDbClass::AcDbMText);
-    }
-    static void TearDownTestSuite()
-    {
-        wzDbUnregisterClass(WzDbClass::AcDbMText);
-        TextTest::TearDownTestSuite();
-    }
-    static WzDbMTextImpl* mrec(WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
-    WzSmartPtr<WzDbMText> newMText(const char16_t* contents, double height)
-    {
-        WzSmartPtr<WzDbMText> p = resident(WzDbMText::createObject());
+        WzSmartPtr<WzDbMText> p = newMText();
         p->setContents(WzString(contents));
         p->setTextHeight(height);
         p->setTextStyle(m_standard);
         return p;
-    }
-    std::vector<curve_test::Primitive> drawn(WzDbEntity* p, bool* pDone = nullptr)
-    {
-        RecordingWorldDraw wd;
-        wd.ctx.pDb = m_pDb.get();
-        const bool done = p->subWorldDraw(&wd);
-        if (pDone) *pDone = done;
-        return wd.geometry_.prims;
     }
     text_test::FixedBoxesInUse m_boxes;
 };
@@ -113,8 +91,8 @@ TEST_F(MTextDrawTest, LinesAreWrappedStackedAndPlacedByTheAttachmentAlongTheDire
     for (const PlacementCase& k : cases)
     {
         SCOPED_TRACE(k.name);
-        WzSmartPtr<WzDbMText> p = newMText(k.contents, 1.0);
-        WzDbMTextImpl* r = mrec(p.get());
+        WzSmartPtr<WzDbMText> p = textOf(k.contents, 1.0);
+        WzDbMTextImpl* r = rec(p.get());
         r->m_location = at;
         r->m_direction = WzGeVector3d(std::cos(angle), std::sin(angle), 0.0);
         r->m_width = k.width;
@@ -143,8 +121,8 @@ TEST_F(MTextDrawTest, AnExtentsPassDrawsTheSameLines)
 {
     // Zooming to extents measures what an extents pass draws: before
     // multiline text drew, a drawing of only such text had no extents.
-    WzSmartPtr<WzDbMText> p = newMText(u"This a multiline text\\Pof two lines", 0.2);
-    mrec(p.get())->m_location = WzGePoint3d(7.33298, 14.1158, 0.0);
+    WzSmartPtr<WzDbMText> p = textOf(u"This a multiline text\\Pof two lines", 0.2);
+    rec(p.get())->m_location = WzGePoint3d(7.33298, 14.1158, 0.0);
     RecordingWorldDraw wd;
     wd.ctx.pDb = m_pDb.get();
     wd.regen = kWzGiForExtents;
@@ -163,8 +141,8 @@ TEST_F(MTextDrawTest, AnExtentsPassDrawsTheSameLines)
 TEST_F(MTextDrawTest, BadFieldsStillDrawFinitePrimitives)
 {
     const double nan = std::nan("");
-    WzSmartPtr<WzDbMText> p = newMText(u"ab\\Pcd", 1.0);
-    WzDbMTextImpl* r = mrec(p.get());
+    WzSmartPtr<WzDbMText> p = textOf(u"ab\\Pcd", 1.0);
+    WzDbMTextImpl* r = rec(p.get());
     r->m_location = WzGePoint3d(nan, 1.0, 0.0);
     r->m_direction = WzGeVector3d(0.0, 0.0, 0.0);
     r->m_normal = WzGeVector3d(nan, 0.0, 1.0);

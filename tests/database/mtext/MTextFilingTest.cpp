@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "../text/TextFixture.h"
+#include "MTextFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -17,7 +17,6 @@
 namespace mtext_filing_test
 {
 using common_data_test::KindDwgFiler;
-using text_test::TextTest;
 using wztest::thrownCode;
 
 class AuditingController : public WzDbFilerController
@@ -27,21 +26,9 @@ public:
     WzDbAuditInfo* m_pAudit = nullptr;
 };
 
-class MTextFilingTest : public TextTest
+class MTextFilingTest : public mtext_test::MTextTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TextTest::SetUpTestSuite();
-        wzDbRegisterClass(WzDbClass::AcDbMText);
-    }
-    static void TearDownTestSuite()
-    {
-        wzDbUnregisterClass(WzDbClass::AcDbMText);
-        TextTest::TearDownTestSuite();
-    }
-    WzSmartPtr<WzDbMText> newMText() { return resident(WzDbMText::createObject()); }
-    static WzDbMTextImpl* rec(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
 
     // Every field away from its default.
     void setEverything(WzDbMText* p)

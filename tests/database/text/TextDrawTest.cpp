@@ -41,14 +41,6 @@ protected:
         if (pTypeface) *pTypeface = face;
         return charset;
     }
-    std::vector<curve_test::Primitive> drawn(WzDbEntity* p, bool* pDone = nullptr)
-    {
-        RecordingWorldDraw wd;
-        wd.ctx.pDb = m_pDb.get();
-        const bool done = p->subWorldDraw(&wd);
-        if (pDone) *pDone = done;
-        return wd.geometry_.prims;
-    }
 };
 
 TEST_F(TextDrawTest, ATextHandsOnePrimitiveWithItsPlacementAndStyle)

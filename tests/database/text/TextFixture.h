@@ -55,6 +55,15 @@ protected:
         return static_cast<const WzDbTextImpl*>(WzDbObjectImpl::getImpl(p));
     }
     static WzDbTextImpl* rec(WzDbText* p) { return static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(p)); }
+    // The primitives of the entity's world draw for the test's database.
+    std::vector<curve_test::Primitive> drawn(WzDbEntity* p, bool* pDone = nullptr)
+    {
+        curve_test::RecordingWorldDraw wd;
+        wd.ctx.pDb = m_pDb.get();
+        const bool done = p->subWorldDraw(&wd);
+        if (pDone) *pDone = done;
+        return wd.geometry_.prims;
+    }
 
     WzDbObjectId m_standard, m_other;
 };
