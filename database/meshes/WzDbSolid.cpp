@@ -1,11 +1,30 @@
-// The 2D solid's corners.
+// The 2D solid's corners, their DWG and DXF fields and their drawing as
+// filled or hollow shells (flat, or a prism along the normal).
 
 #include "database/meshes/WzDbSolid.h"
 
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiPathNode.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzError.h"
+
+using namespace wzcurves;
 
 WZ_DB_DEFINE_MEMBERS(WzDbSolid, WzDbEntity, AcDbSolid)
 WZ_DB_DEFINE_CREATOR(AcDbSolid, (&wzCreateObjectWithImpl<WzDbSolid, WzDbSolidImpl>))
@@ -13,6 +32,365 @@ WZ_DB_DEFINE_CREATOR(AcDbSolid, (&wzCreateObjectWithImpl<WzDbSolid, WzDbSolidImp
 namespace
 {
 WzDbSolidImpl* solidRecord(WzDbObjectImpl* pImpl) { return static_cast<WzDbSolidImpl*>(pImpl); }
+WzDbTraceImpl* traceRecord(const WzDbObject* p) { return static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+constexpr double kFlatThickness = 1e-10;
+constexpr std::int32_t kFillAlways = 1;
+bool isFlat(double thickness) noexcept { return thickness >= -kFlatThickness && thickness <= kFlatThickness; }
+
+// Files hold the corners in the normal's plane coordinates; the record in world coordinates.
+void cornersToWorld(WzDbTraceImpl* p)
+{
+    for (WzGePoint3d& corner : p->m_corners) corner = ecsToWorld(p->m_normal, corner);
+}
+
+// --- filing shared by solids and traces
+
+WzResult readTraceDwg(WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
+{
+    const WzResult result = pEntity->WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbTraceImpl* p = traceRecord(pEntity);
+    const double thickness = pFiler->readThickness();
+    const double elevation = pFiler->readDouble();
+    WzGePoint3d corners[4];
+    auto* pBits = dynamic_cast<WzDwgStream*>(pFiler);
+    for (WzGePoint3d& corner : corners)
+    {
+        if (pBits)
+        {
+            corner.x = pBits->readRawDouble();
+            corner.y = pBits->readRawDouble();
+        }
+        else
+        {
+            const WzGePoint2d xy = pFiler->readPoint2d();
+            corner.x = xy.x;
+            corner.y = xy.y;
+        }
+        corner.z = elevation;
+    }
+    const WzGeVector3d extrusion = pFiler->readExtrusion();
+    bool finite = isFinite(thickness) && isFinite(elevation) && isFinite(extrusion);
+    for (const WzGePoint3d& corner : corners) finite = finite && isFinite(corner);
+    requireFinite(finite);
+    p->m_thickness = thickness;
+    p->m_normal = validatedNormal(extrusion, pFiler, p);
+    for (int i = 0; i < 4; ++i) p->m_corners[i] = corners[i];
+    cornersToWorld(p);
+    return eOk;
+}
+
+void writeTraceDwg(const WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
+{
+    pEntity->WzDbEntity::writeDwgFields(pFiler);
+    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
+    pFiler->writeThickness(p->m_thickness);
+    auto* pBits = dynamic_cast<WzDwgStream*>(pFiler);
+    for (int i = 0; i < 4; ++i)
+    {
+        const WzGePoint3d ocs = worldToEcs(p->m_normal, p->m_corners[i]);
+        if (i == 0) pFiler->writeDouble(ocs.z);
+        if (pBits)
+        {
+            pBits->writeRawDouble(ocs.x);
+            pBits->writeRawDouble(ocs.y);
+        }
+        else
+            pFiler->writePoint2d(WzGePoint2d(ocs.x, ocs.y));
+    }
+    pFiler->writeExtrusion(p->m_normal);
+}
+
+WzResult readTraceDxf(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
+{
+    const WzResult result = pEntity->WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbTrace"))) return eOk;
+    WzDbTraceImpl* p = traceRecord(pEntity);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: p->m_corners[0] = pFiler->readPoint3d(); break;
+        case 11:
+        case 12:
+        case 13:
+        {
+            // Every corner lies in the plane of the first.
+            WzGePoint3d corner = pFiler->readPoint3d();
+            corner.z = p->m_corners[0].z;
+            p->m_corners[code - 10] = corner;
+            break;
+        }
+        case 39: p->m_thickness = pFiler->readDouble(); break;
+        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
+        default: p->readDxfGroup(pEntity, pFiler, code, nullptr); break;
+        }
+    }
+    bool finite = isFinite(p->m_thickness);
+    for (const WzGePoint3d& corner : p->m_corners) finite = finite && isFinite(corner);
+    if (!finite) return eObjectImproperlyRead;
+    cornersToWorld(p);
+    return eOk;
+}
+
+void writeTraceDxf(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
+{
+    pEntity->WzDbEntity::writeDxfFields(pFiler);
+    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
+    pFiler->writeSubclassMarker(WzString(u"AcDbTrace"));
+    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, worldToEcs(p->m_normal, p->m_corners[i]));
+    writeDxfThickness(pFiler, p->m_thickness);
+    writeDxfNormal(pFiler, p->m_normal);
+}
+
+// --- drawing shared by solids and traces
+
+bool drawTraceExtents(const WzDbTraceImpl* p, WzGiWorldDraw* pWd)
+{
+    if (pWd->regenType() != kWzGiForExtents) return false;
+    WzGeExtents3d box;
+    const WzGeVector3d lift = p->m_normal * p->m_thickness;
+    for (const WzGePoint3d& corner : p->m_corners)
+    {
+        box.addPoint(corner);
+        if (!isFlat(p->m_thickness)) box.addPoint(corner + lift);
+    }
+    pWd->geometry().setExtents(box);
+    return true;
+}
+
+// Whether segments a0-a1 and b0-b1 meet; t: where on a0-a1 (0 at a0).
+bool segmentsMeet(const WzGePoint2d& a0, const WzGePoint2d& a1, const WzGePoint2d& b0, const WzGePoint2d& b1,
+                  double& t) noexcept
+{
+    const double tol = WzGeSettings::defaultTolerance.pointValue;
+    const double dax = a1.x - a0.x, day = a1.y - a0.y, dbx = b1.x - b0.x, dby = b1.y - b0.y;
+    const double denom = dax * dby - day * dbx;
+    const double lengths = std::hypot(dax, day) * std::hypot(dbx, dby);
+    if (!(std::fabs(denom) > tol * lengths) || !(lengths > 0.0)) return false;
+    t = ((b0.x - a0.x) * dby - (b0.y - a0.y) * dbx) / denom;
+    const double u = ((b0.x - a0.x) * day - (b0.y - a0.y) * dax) / denom;
+    const double ta = tol / std::hypot(dax, day), tb = tol / std::hypot(dbx, dby);
+    return t >= -ta && t <= 1.0 + ta && u >= -tb && u <= 1.0 + tb;
+}
+
+enum class Crossing
+{
+    None,
+    OnFirstDiagonal, // on V0-V3
+    OnFirstEdge,     // on V0-V1
+};
+
+// The outline V0 V1 V2 V3 seen in its own plane: convex (diagonals cross), or
+// a bow-tie crossing on V0-V3 or on V0-V1, with the crossing point.
+Crossing findCrossing(const WzGePoint3d v[4], WzGePoint3d& crossing)
+{
+    // Newell's normal: the plane that fits the four vertices best.
+    WzGeVector3d n(0.0, 0.0, 0.0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const WzGePoint3d& a = v[i];
+        const WzGePoint3d& b = v[(i + 1) % 4];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    const double length = n.length();
+    n = (std::isfinite(length) && length > 1e-12) ? n / length : WzGeVector3d(0.0, 0.0, 1.0);
+    const WzGeVector3d x = n.perpVector();
+    const WzGeVector3d y = n.crossProduct(x).normal();
+    WzGePoint2d q[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const WzGeVector3d r(v[i].x, v[i].y, v[i].z);
+        q[i] = WzGePoint2d(x.dotProduct(r), y.dotProduct(r));
+    }
+    double t = 0.0;
+    if (segmentsMeet(q[0], q[2], q[1], q[3], t)) return Crossing::None;
+    if (segmentsMeet(q[0], q[3], q[1], q[2], t))
+    {
+        crossing = v[0] + (v[3] - v[0]) * t;
+        return Crossing::OnFirstDiagonal;
+    }
+    if (segmentsMeet(q[0], q[1], q[3], q[2], t))
+    {
+        crossing = v[0] + (v[1] - v[0]) * t;
+        return Crossing::OnFirstEdge;
+    }
+    return Crossing::None;
+}
+
+// One shell of the outline: its face list, its edge markers (and visibility).
+struct ShellTable
+{
+    const std::int32_t* faces;
+    std::uint32_t faceCount;
+    std::uint32_t bottomCount; // leading face-list entries that make the bottom
+    const std::int64_t* markers;
+    const std::uint8_t* visibility;
+};
+
+constexpr std::int32_t kFlatTriangleFaces[] = {3, 1, 0, 2};
+constexpr std::int64_t kFlatTriangleMarkers[] = {1, 2, 3};
+constexpr std::uint8_t kFlatTriangleVisibility[] = {1, 1, 0};
+constexpr std::int32_t kFlatQuadFaces[] = {4, 0, 1, 2, 3};
+constexpr std::int64_t kFlatQuadMarkers[] = {1, 2, 3, 4};
+constexpr std::int32_t kFlatDiagonalFaces[] = {3, 0, 1, 4, 3, 4, 2, 3};
+constexpr std::int64_t kFlatDiagonalMarkers[] = {1, 2, 3, 2, 4, 3};
+constexpr std::int32_t kFlatEdgeFaces[] = {3, 0, 4, 3, 3, 4, 1, 2};
+constexpr std::int64_t kFlatEdgeMarkers[] = {1, 2, 3, 1, 4, 2};
+
+constexpr std::int32_t kPrismTriangleFaces[] = {3, 0, 1, 2, 4, 0, 1, 5, 4, 4, 0, 2, 6, 4, 3, 4, 5, 6};
+constexpr std::int64_t kPrismTriangleMarkers[] = {1, 2, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr std::uint8_t kPrismTriangleVisibility[] = {1, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0};
+constexpr std::int32_t kPrismQuadFaces[] = {4, 0, 1, 2, 3, 4, 0, 1, 5, 4, 4, 4, 5, 6, 7,
+                                            4, 2, 3, 7, 6, 4, 0, 3, 7, 4, 4, 1, 2, 6, 5};
+constexpr std::int64_t kPrismQuadMarkers[] = {1,  2,  3,  4,  -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr std::uint8_t kPrismQuadVisibility[] = {1, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1,
+                                                 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::int32_t kPrismDiagonalFaces[] = {3, 0, 1, 8, 3, 8, 2, 3, 4, 0, 8, 9, 4, 4, 0, 1,
+                                                5, 4, 4, 1, 8, 9, 5, 4, 8, 2, 6, 9, 4, 2, 3, 7,
+                                                6, 4, 3, 8, 9, 7, 3, 4, 5, 9, 3, 6, 7, 9};
+constexpr std::int64_t kPrismDiagonalMarkers[] = {1,  2,  3,  -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, 2,  -1, -1, -1, 4,  -1,
+                                                  -1, -1, 3,  -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr std::uint8_t kPrismDiagonalVisibility[] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0,
+                                                     1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0};
+constexpr std::int32_t kPrismEdgeFaces[] = {3, 0, 8, 3, 3, 8, 1, 2, 4, 0, 8, 9, 4, 4, 8, 3,
+                                            7, 9, 4, 3, 0, 4, 7, 3, 4, 9, 7, 3, 9, 5, 6, 4,
+                                            8, 1, 5, 9, 4, 1, 2, 6, 5, 4, 2, 8, 9, 6};
+constexpr std::int64_t kPrismEdgeMarkers[] = {2,  3,  1,  2,  4,  3,  -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, 3,  -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr std::uint8_t kPrismEdgeVisibility[] = {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0,
+                                                 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+template <std::size_t F, std::size_t M>
+constexpr ShellTable table(const std::int32_t (&faces)[F], std::uint32_t bottom, const std::int64_t (&markers)[M],
+                           const std::uint8_t* visibility = nullptr)
+{
+    return ShellTable{faces, std::uint32_t(F), bottom, markers, visibility};
+}
+
+void drawShell(WzGiViewportDraw* pVd, const WzGePoint3d* pVertices, std::uint32_t count, const ShellTable& t,
+               std::uint32_t faceCount)
+{
+    WzGiEdgeData edges;
+    edges.setSelectionMarkers(t.markers);
+    if (t.visibility) edges.setVisibility(t.visibility);
+    pVd->geometry().shell(count, pVertices, faceCount, t.faces, &edges, nullptr, nullptr);
+}
+
+// The block the entity is drawn from, when it is a dimension's block ("*D...").
+bool inDimensionBlock(const WzDbEntity* pEntity, WzGiViewportDraw* pVd)
+{
+    const WzGiPathNode* pPath = pVd->currentGiPath();
+    if (pPath && !pPath->parent()) return false;
+    WzDbObjectPtr pOwner;
+    const WzRxObject* pObject = pPath ? pPath->parent()->transientDrawable() : nullptr;
+    if (!pObject && pEntity->ownerId().openObject(pOwner, WzDb::kForRead, false) == eOk) pObject = pOwner.get();
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject);
+    if (!pBlock) return false;
+    const WzString name = pBlock->getName();
+    return name.left(2) == u"*D";
+}
+
+void drawTraceShells(const WzDbEntity* pEntity, const WzDbTraceImpl* p, WzGiViewportDraw* pVd)
+{
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const WzGePoint3d* c = p->m_corners;
+    // The outline runs corner 0, 1, 3, 2; a last corner back on the first closes a triangle.
+    WzGePoint3d v[10] = {c[0], c[1], c[3], c[2]};
+    const bool triangle = c[3].isEqualTo(c[0], tol);
+    if (triangle) v[2] = c[2];
+    const std::uint32_t count = triangle ? 3 : 4;
+
+    WzDbDatabase* pDb = pEntity->database();
+    if (!pDb && pVd->context()) pDb = pVd->context()->database();
+    WzGiSubEntityTraits& traits = pVd->subEntityTraits();
+    if (pDb) traits.setLineType(pDb->continuousLinetypeId());
+
+    bool filled = false;
+    const std::uint32_t savedFlags = traits.drawFlags();
+    if (!pDb || pDb->impl()->m_FILLMODE)
+    {
+        const bool dimension = inDimensionBlock(pEntity, pVd);
+        const WzGeTolerance parallel(1e-8, 1e-8);
+        filled = dimension || p->m_normal.isParallelTo(pVd->viewport().viewDirection(), parallel);
+        traits.setFillType(filled ? kFillAlways : WzGiSubEntityTraits::kFillNever);
+        if (filled) traits.setDrawFlags(savedFlags | 0x10u | (dimension ? 0x100000u : 0u));
+    }
+    else
+        traits.setFillType(WzGiSubEntityTraits::kFillNever);
+
+    struct RestoreFlags
+    {
+        WzGiSubEntityTraits& traits;
+        bool filled;
+        std::uint32_t flags;
+        ~RestoreFlags()
+        {
+            if (filled) traits.setDrawFlags(flags);
+        }
+    } restore{traits, filled, savedFlags};
+
+    if (isFlat(p->m_thickness))
+    {
+        if (triangle)
+            return drawShell(pVd, v, 3, table(kFlatTriangleFaces, 0, kFlatTriangleMarkers, kFlatTriangleVisibility), 4);
+        const ShellTable quad = table(kFlatQuadFaces, 0, kFlatQuadMarkers);
+        if (c[0].isEqualTo(c[2], tol) || c[1].isEqualTo(c[3], tol) || c[0].isEqualTo(c[1], tol) ||
+            c[2].isEqualTo(c[3], tol))
+            return drawShell(pVd, v, 4, quad, quad.faceCount);
+        switch (findCrossing(v, v[4]))
+        {
+        case Crossing::None: return drawShell(pVd, v, 4, quad, quad.faceCount);
+        case Crossing::OnFirstDiagonal:
+            return drawShell(pVd, v, 5, table(kFlatDiagonalFaces, 0, kFlatDiagonalMarkers), 8);
+        case Crossing::OnFirstEdge: return drawShell(pVd, v, 5, table(kFlatEdgeFaces, 0, kFlatEdgeMarkers), 8);
+        }
+        return;
+    }
+
+    // A prism: the outline at the bottom, its copy lifted by the thickness on top.
+    const WzGeVector3d lift = p->m_normal * p->m_thickness;
+    WzGePoint3d w[10];
+    ShellTable shell = table(kPrismTriangleFaces, 4, kPrismTriangleMarkers, kPrismTriangleVisibility);
+    std::uint32_t vertices = 8;
+    Crossing crossing = Crossing::None;
+    WzGePoint3d point;
+    if (!triangle)
+    {
+        crossing = findCrossing(v, point);
+        shell = table(kPrismQuadFaces, 5, kPrismQuadMarkers, kPrismQuadVisibility);
+        if (crossing == Crossing::OnFirstDiagonal)
+            shell = table(kPrismDiagonalFaces, 8, kPrismDiagonalMarkers, kPrismDiagonalVisibility);
+        else if (crossing == Crossing::OnFirstEdge)
+            shell = table(kPrismEdgeFaces, 8, kPrismEdgeMarkers, kPrismEdgeVisibility);
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        w[i] = v[i];
+        w[i + 4] = v[i] + lift;
+    }
+    if (crossing != Crossing::None)
+    {
+        w[8] = point;
+        w[9] = point + lift;
+        vertices = 10;
+    }
+    if (filled)
+    {
+        drawShell(pVd, w, vertices, shell, shell.bottomCount);
+        traits.setFillType(WzGiSubEntityTraits::kFillNever);
+    }
+    drawShell(pVd, w, vertices, shell, shell.faceCount);
+}
 } // namespace
 
 WzDbSolid::WzDbSolid(WzDbSolidImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -34,3 +412,12 @@ void WzDbSolid::setPointAt(std::uint16_t index, const WzGePoint3d& point)
 }
 
 WzGeVector3d WzDbSolid::normal() const { return solidRecord(requireReadOpen())->m_normal; }
+
+WzResult WzDbSolid::readDwgFields(WzDbDwgFiler* pFiler) { return readTraceDwg(this, pFiler); }
+void WzDbSolid::writeDwgFields(WzDbDwgFiler* pFiler) const { writeTraceDwg(this, pFiler); }
+WzResult WzDbSolid::readDxfFields(WzDbDxfFiler* pFiler) { return readTraceDxf(this, pFiler); }
+void WzDbSolid::writeDxfFields(WzDbDxfFiler* pFiler) const { writeTraceDxf(this, pFiler); }
+
+bool WzDbSolid::subWorldDraw(WzGiWorldDraw* pWd) { return drawTraceExtents(readable<WzDbTraceImpl>(this), pWd); }
+
+void WzDbSolid::subViewportDraw(WzGiViewportDraw* pVd) { drawTraceShells(this, readable<WzDbTraceImpl>(this), pVd); }

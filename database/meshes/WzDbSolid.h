@@ -2,8 +2,7 @@
 // The 2D solid: a filled quadrilateral of four corners in the plane of its
 // normal (three corners when the last two are equal). Its record, shared
 // with the trace, holds the corners in world coordinates. This is the part
-// other code builds solids with; filing, drawing and transformation are
-// still the entity base's.
+// other code builds solids with, and the solid's filing and drawing.
 
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -21,6 +20,13 @@ class WzDbSolid : public WzDbEntity
     WzGePoint3d getPointAt(std::uint16_t index) const;
     void setPointAt(std::uint16_t index, const WzGePoint3d& point);
     WzGeVector3d normal() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
 
 protected:
     explicit WzDbSolid(WzDbSolidImpl* pImpl) noexcept;
