@@ -11,6 +11,7 @@
 #include "database/curves/WzDbCurve.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -229,3 +230,101 @@ TEST(PointProbeTest, ALonePointIsADotWhereTheDrawingsViewPutsIt)
     }
 }
 } // namespace
+
+// A drawing of one 2D solid: the ink is the solid's colour and has the
+// solid's outline (corners 0, 1, 3, 2). The ink's bounding box fixes the
+// mapping from the solid's world box to pixels (one scale for both axes), so
+// points inside the outline must be inked and points beside the slanted
+// edges, inside the box but outside the outline, must be background.
+class SolidProbeTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SolidProbeTest, TheFilledSolidCoversItsOutlineInItsColour)
+{
+    const char* drawing = GetParam();
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& impl = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_InputFile(u16(testdata(drawing))), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+
+    WzGePoint3d outline[4];
+    std::uint16_t colorIndex = 7;
+    bool found = false;
+    {
+        WzSmartPtr<WzDbDatabase> pDb = impl.readOrRecover(u16(testdata(drawing)));
+        ASSERT_TRUE(pDb);
+        const WzDbObjectPtr pBlockObject = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+        ASSERT_NE(pBlock, nullptr);
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done() && !found; it->step(true, true))
+        {
+            const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+            const auto* pSolid = dynamic_cast<const WzDbSolid*>(pObject.get());
+            if (!pSolid) continue;
+            const std::uint16_t order[4] = {0, 1, 3, 2};
+            for (int i = 0; i < 4; ++i) outline[i] = pSolid->getPointAt(order[i]);
+            colorIndex = drawnColorIndex(pSolid);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << "no solid in " << drawing;
+    WorldBox box;
+    for (const WzGePoint3d& p : outline) box.add(p.x, p.y);
+    ASSERT_GT(box.x1 - box.x0, 0.0);
+    ASSERT_GT(box.y1 - box.y0, 0.0);
+
+    const std::string out = scratch.file("solid");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png");
+    ASSERT_TRUE(image.ok());
+    std::uint32_t argb = CIMGRenderSettings::argbOf(CIMGRenderSettings::colorTableEntry(colorIndex));
+    if (argb == 0xFF000000u) argb = 0xFFFFFFFFu;
+
+    int ix0 = kProbeWidth, iy0 = kProbeHeight, ix1 = -1, iy1 = -1;
+    for (int y = 0; y < kProbeHeight; ++y)
+        for (int x = 0; x < kProbeWidth; ++x)
+            if (image.at(x, y) != 0xFF000000u)
+            {
+                EXPECT_EQ(image.at(x, y), argb) << x << "," << y;
+                ix0 = std::min(ix0, x), iy0 = std::min(iy0, y), ix1 = std::max(ix1, x), iy1 = std::max(iy1, y);
+            }
+    ASSERT_GT(ix1 - ix0, 100) << "no ink in " << drawing;
+    const double sx = (ix1 - ix0 + 1) / (box.x1 - box.x0), sy = (iy1 - iy0 + 1) / (box.y1 - box.y0);
+    EXPECT_NEAR(sx / sy, 1.0, 0.02);
+    const auto px = [&](const WzGePoint3d& p) { return int(std::floor(ix0 + (p.x - box.x0) * sx)); };
+    const auto py = [&](const WzGePoint3d& p) { return int(std::floor(iy1 + 1 - (p.y - box.y0) * sy)); };
+
+    WzGePoint3d centre(0, 0, 0);
+    for (const WzGePoint3d& p : outline)
+        centre = WzGePoint3d(centre.x + p.x / 4.0, centre.y + p.y / 4.0, centre.z + p.z / 4.0);
+    int outside = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const WzGePoint3d& a = outline[i];
+        const WzGePoint3d& b = outline[(i + 1) % 4];
+        const WzGePoint3d mid = a + (b - a) / 2.0;
+        // Inside: blends of the centre towards each corner and each edge's midpoint.
+        for (const WzGePoint3d& target : {a, mid})
+            for (double f : {0.2, 0.5, 0.8})
+            {
+                const WzGePoint3d p = centre + (target - centre) * f;
+                EXPECT_EQ(image.at(px(p), py(p)), argb) << drawing << " at " << px(p) << "," << py(p);
+            }
+        // Beside the edge, outside the outline: background wherever it stays in the box.
+        const WzGePoint3d beyond = centre + (mid - centre) * 1.25;
+        if (px(beyond) > ix0 + 3 && px(beyond) < ix1 - 3 && py(beyond) > iy0 + 3 && py(beyond) < iy1 - 3)
+        {
+            EXPECT_EQ(image.at(px(beyond), py(beyond)), 0xFF000000u) << drawing << " beside edge " << i;
+            ++outside;
+        }
+    }
+    EXPECT_GE(outside, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaterialDrawing, SolidProbeTest,
+                         ::testing::Values("drawings/2004/material.dwg", "drawings/2004/material.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).find(".dxf") != std::string::npos ? "dxf" : "dwg";
+                         });
