@@ -224,7 +224,9 @@ public:
     double height = 100.0;
 };
 
-class RecordingViewportDraw : public WzGiDummyCommonDraw<WzGiViewportDraw>
+// A viewport draw over the traits, geometry and viewport a test records with.
+template <class Traits, class Geometry, class View>
+class ViewportDrawOf : public WzGiDummyCommonDraw<WzGiViewportDraw>
 {
 public:
     WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
@@ -239,10 +241,12 @@ public:
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
 
-    mutable WzStaticRxObject<RecordingTraits> traits;
-    mutable WzStaticRxObject<RecordingViewportGeometry> geometry_;
-    mutable TestViewport view;
+    mutable WzStaticRxObject<Traits> traits;
+    mutable WzStaticRxObject<Geometry> geometry_;
+    mutable View view;
     TestContext ctx;
 };
+
+using RecordingViewportDraw = ViewportDrawOf<RecordingTraits, RecordingViewportGeometry, TestViewport>;
 
 } // namespace draw_test

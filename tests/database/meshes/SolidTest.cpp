@@ -72,26 +72,10 @@ public:
     WzGeVector3d direction{0.0, 0.0, 1.0};
 };
 
-class Draw : public WzGiDummyCommonDraw<WzGiViewportDraw>
+class Draw : public draw_test::ViewportDrawOf<Traits, Geometry, View>
 {
 public:
     Draw() { geometry_.pTraits = &traits; }
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    WzGiGeometry* rawGeometry() const override { return &geometry_; }
-    WzGiViewportGeometry& geometry() const override { return geometry_; }
-    WzGiViewport& viewport() const override { return view; }
-    std::uint32_t sequenceNumber() const override { return 0; }
-    bool isValidId(std::uint32_t) const override { return false; }
-    WzDbObjectId viewportObjectId() const override { return WzDbObjectId(); }
-    WzGiContext* context() override { return &ctx; }
-    void addReference() override {}
-    void releaseReference() override {}
-    std::uint32_t referenceCount() const override { return 1; }
-
-    mutable WzStaticRxObject<Traits> traits;
-    mutable WzStaticRxObject<Geometry> geometry_;
-    mutable View view;
-    draw_test::TestContext ctx;
 };
 
 class ExtentsGeometry : public WzGiDummyWorldGeometry
@@ -221,7 +205,9 @@ TEST_F(SolidTest, FlatOutlinesGiveTheirShellsInTheEntitysPlane)
                     << i;
             }
             if (k.vertices == 5)
+            {
                 EXPECT_TRUE(s.vertices[4].isEqualTo(at(m, k.crossing[0], k.crossing[1]), WzGeTolerance(1e-9, 1e-9)));
+            }
             EXPECT_NEAR(shellArea(s, s.faces.size()), k.area, 1e-9);
             EXPECT_EQ(draw.traits.flags, 0u) << "draw flags put back";
         }
@@ -329,8 +315,10 @@ TEST_F(SolidTest, ThickSolidsArePrismsWithAFilledBottomWhenFilled)
                     << i;
             }
             if (k.vertices == 10)
+            {
                 EXPECT_TRUE(prism.vertices[9].isEqualTo(prism.vertices[8] + normal * thickness,
                                                         WzGeTolerance(1e-9, 1e-9)));
+            }
             for (std::int32_t index : prism.faces) EXPECT_LT(index, std::int32_t(k.vertices));
             EXPECT_NEAR(shellArea(prism, k.bottomEntries), k.bottomArea, 1e-9);
             if (faceOn)
