@@ -55,6 +55,12 @@ function(wz_add_area_tests area)
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
+  # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it
+  # inlines at -O2; the tests build such paths everywhere.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(test_${area} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   wz_precompile(test_${area} ${WZ_PCH_HEADERS} <gtest/gtest.h>)
   # A process per test costs far more than most tests (sanitizer start-up and
   # exit checks): ctest runs each executable as WZ_TEST_SHARDS GoogleTest shards

@@ -306,7 +306,6 @@ TEST_F(BitmapDeviceTest, EightBitsGiveAPaletteTableAndTheFormatStaysTwentyFourBi
     EXPECT_EQ(pSnap->scanLinesPointer()[pSnap->scanLineSize() * 1 + 2], 0x5A);
     EXPECT_EQ(pSnap->scanLinesPointer()[0], 0);
 }
-}  // namespace
 
 // Curves that a display list keeps as the lines they reduce to (NURBS
 // curves, the arcs of lightweight polylines) are reduced as finely as the
@@ -346,6 +345,7 @@ TEST_F(ViewOutputTest, CurvesReducedIntoADisplayListDrawTheImageDirectDrawingDra
     }
     view->eraseAllDrawables();
 }
+}  // namespace
 
 namespace
 {

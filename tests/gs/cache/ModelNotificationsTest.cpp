@@ -232,7 +232,19 @@ TEST_F(ModelNotificationsTest, ChildrenErasedAndGoneBeforeAnAdditionLeaveTheList
                 if (std::find(erased.begin(), erased.end(), k) == erased.end()) expected.push_back(-45.0 + 10.0 * k);
             expected.push_back(35);
             EXPECT_EQ(xs, expected) << what << round;
-            for (WzGsNode* n : nodes) EXPECT_FALSE(model->listsNode(n)) << what;
+            // A gone node's address may serve a node made since, so only addresses no live child's node
+            // holds tell that the model let the gone ones go.
+            std::vector<const WzGsNode*> live;
+            for (const auto& c : children)
+                if (c) live.push_back(WzGsNode::cast(c->node));
+            live.push_back(WzGsNode::cast(pNew->node));
+            for (WzGsNode* n : nodes)
+            {
+                if (std::find(live.begin(), live.end(), n) == live.end())
+                {
+                    EXPECT_FALSE(model->listsNode(n)) << what;
+                }
+            }
         }
     }
 }
