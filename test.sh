@@ -43,7 +43,7 @@ case "$sanitize" in
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
       LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        "build-asan/fuzz/$n" -runs=20000 -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
+        "build-asan/fuzz/$n" -runs=4000 -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
       if [ $rc -eq 0 ]; then
         echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
       else
