@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiSelfGdiDrawable.h"
@@ -407,6 +408,51 @@ void HvGDIVectorizeViewPDF::applyFading(HvGiGDIGeometryPDF& geometry, const HvGs
                        device.backgroundColor());
 }
 
+std::int32_t HvGDIVectorizeViewPDF::layerColorIndex(const WzDbObjectId& layerId)
+{
+    if (layerId.isNull()) return -1;
+    if (layerId == m_lastIndexedLayer) return m_lastLayerIndex;
+    std::int32_t index = -1;
+    const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
+    if (const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get()))
+    {
+        const WzCmColor color = pLayer->color();
+        if (color.colorMethod() == WzCmEntityColor::kByACI) index = color.colorIndex();
+    }
+    m_lastIndexedLayer = layerId;
+    m_lastLayerIndex = index;
+    return index;
+}
+
+std::uint16_t HvGDIVectorizeViewPDF::penIndexOfTrueColor(std::uint32_t rgb)
+{
+    rgb &= 0xFFFFFFu;
+    // Several indexes share one RGB (1 and 10 are both red): the layer the
+    // colour came from tells which. A cached index whose RGB differs is
+    // asked again, so a changed layer is never read stale.
+    const auto fromLayer = [&](const WzDbObjectId& id) -> std::int32_t {
+        std::int32_t index = layerColorIndex(id);
+        if (index >= 1 && index <= 255 && WzCmEntityColor::indexToRgb(std::uint8_t(index)) != rgb && !id.isNull())
+        {
+            m_lastIndexedLayer = WzDbObjectId();
+            index = layerColorIndex(id);
+        }
+        return index >= 1 && index <= 255 && WzCmEntityColor::indexToRgb(std::uint8_t(index)) == rgb ? index : -1;
+    };
+    std::int32_t index = fromLayer(effectiveTraits().m_layerId);
+    if (index < 0)
+        if (const WzGiSubEntityTraitsData* pByBlock = byBlockTraits()) index = fromLayer(pByBlock->m_layerId);
+    if (index >= 0) return std::uint16_t(index);
+    return WzCmEntityColor::nearestColorIndex(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+void HvGDIVectorizeViewPDF::applyEntityColor(HvGiGDIGeometryPDF& geometry, const WzCmEntityColor& color)
+{
+    geometry.setEntityColor(color);
+    const std::uint8_t method = color.colorMethod();
+    if (method == WzCmEntityColor::kByColor) geometry.setPenColorIndex(penIndexOfTrueColor(color.color()));
+}
+
 void HvGDIVectorizeViewPDF::onTraitsApplied()
 {
     WzGsBaseViewVectorizer::onTraitsApplied();
@@ -441,7 +487,7 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     {
         geometry.setBackgroundMode(wz::gdi::kOpaque);
         geometry.setLineweight(0);
-        geometry.setEntityColor(traits.trueColor());
+        applyEntityColor(geometry, traits.trueColor());
         geometry.setLinetype(HvGiGDIGeometryPDF::kDottedLinetype);
         geometry.setFillStyle(filled ? HvGiGDIGeometryPDF::kFillDiagonalPattern : HvGiGDIGeometryPDF::kFillNone);
         geometry.selectPenAndBrush(true);
@@ -497,7 +543,7 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
         geometry.setColor((colorRef ^ pPalette[0]) & 0x00FFFFFFu);
     }
     else
-        geometry.setEntityColor(traits.trueColor());
+        applyEntityColor(geometry, traits.trueColor());
     const double pixels = scaledLineweight(traits.lineWeight() > 0 ? traits.lineWeight() / 100.0 : 0.0);
     geometry.setLineweight(std::isfinite(pixels) ? hvRoundDevice(pixels) : 0);
     if (highlighted)

@@ -85,6 +85,14 @@ private:
     void recordTrueTypeState();
     // Fading of the geometry's GDI colours from the fade word.
     void applyFading(HvGiGDIGeometryPDF& geometry, const HvGsGDIVectorizeDevicePDF& device) const;
+    // The entity's colour, and the colour index whose pen width it draws
+    // with: that of the colour it is drawn in after ByLayer and ByBlock.
+    void applyEntityColor(HvGiGDIGeometryPDF& geometry, const WzCmEntityColor& color);
+    // The colour index of a true colour: the index of the layer it came
+    // from (layers hand their colour on as RGB), else the nearest index.
+    std::uint16_t penIndexOfTrueColor(std::uint32_t rgb);
+    // The index of the layer's colour when it is an indexed colour, else -1.
+    std::int32_t layerColorIndex(const WzDbObjectId& layerId);
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     std::vector<WzSmartPtr<HvGDIVectorizeViewPDF>> m_extraViews;
@@ -104,4 +112,7 @@ private:
     bool m_currentTrueType = false;
     bool m_recordedTrueType = false;
     bool m_recordedHighlight = false;
+    // The last layer asked for its colour index.
+    WzDbObjectId m_lastIndexedLayer;
+    std::int32_t m_lastLayerIndex = -1;
 };

@@ -297,6 +297,11 @@ void HvGiGDIGeometryPDF::setColorIndex(std::uint16_t index)
         m_pRenderContext->currentColor = CIMGRenderSettings::colorTableEntry(index);
 }
 
+void HvGiGDIGeometryPDF::setPenColorIndex(std::uint16_t index) noexcept
+{
+    if (m_pRenderContext) m_pRenderContext->currentColorIndex = index;
+}
+
 void HvGiGDIGeometryPDF::setEntityColor(const WzCmEntityColor& color)
 {
     const std::uint32_t colorRef = hvColorRefOf(color);

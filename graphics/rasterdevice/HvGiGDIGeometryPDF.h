@@ -71,6 +71,8 @@ public:
     void setPalette(const std::uint32_t* pPalette, std::uint16_t size) noexcept;
     void setColor(std::uint32_t colorRef);
     void setColorIndex(std::uint16_t index);
+    // The index whose pen width lines take, the colour left as it is.
+    void setPenColorIndex(std::uint16_t index) noexcept;
     void setEntityColor(const WzCmEntityColor& color);
     void setLineweight(std::int32_t lineweight);
     void setLinetype(std::int32_t linetype);

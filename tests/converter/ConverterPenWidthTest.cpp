@@ -1,0 +1,165 @@
+// Pen widths follow the colour an entity is drawn in, after ByLayer and
+// ByBlock: layers hand their colour on as RGB, and indexes sharing one RGB
+// (1 and 10 are both red) still take their own pens. Each case draws six
+// horizontal lines and measures their strokes down the image's middle
+// column.
+
+#include <array>
+#include <fstream>
+#include <map>
+
+#include "graphics/rasterdevice/CIMGRenderSettings.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace pen_width_test
+{
+// DXF groups from "code value|code value|...".
+std::string dxfGroups(const std::string& compact)
+{
+    std::string out;
+    std::size_t from = 0;
+    while (from <= compact.size())
+    {
+        std::size_t to = compact.find('|', from);
+        if (to == std::string::npos) to = compact.size();
+        const std::string pair = compact.substr(from, to - from);
+        const std::size_t space = pair.find(' ');
+        if (space != std::string::npos) out += pair.substr(0, space) + "\n" + pair.substr(space + 1) + "\n";
+        from = to + 1;
+    }
+    return out;
+}
+
+std::string line(const std::string& layer, const std::string& color, int y)
+{
+    const std::string c = color.empty() ? "" : "62 " + color + "|";
+    return "0 LINE|8 " + layer + "|" + c + "10 0|20 " + std::to_string(y) + "|30 0|11 100|21 " + std::to_string(y) +
+           "|31 0|";
+}
+
+std::string insert(const std::string& layer, const std::string& color, int y)
+{
+    const std::string c = color.empty() ? "" : "62 " + color + "|";
+    return "0 INSERT|8 " + layer + "|" + c + "2 B|10 0|20 " + std::to_string(y) + "|30 0|";
+}
+
+// Rows from the top of the image down (the drawing's y from 100 down to 0).
+enum Row
+{
+    kByLayerWhite,      // ByLayer on a layer of colour 7
+    kByLayerRed1,       // ByLayer on a layer of colour 1
+    kByLayerRed10,      // ByLayer on a layer of colour 10 (the RGB of 1)
+    kOwnWhiteOnRed,     // colour 7 of its own on the colour-1 layer
+    kByBlockInRed10,    // ByBlock in an insert drawn ByLayer on the colour-10 layer
+    kByBlockInOwnRed1,  // ByBlock in an insert of colour 1 on the colour-7 layer
+    kRows
+};
+
+std::string penDrawing()
+{
+    std::string s = "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 3|"
+                    "0 LAYER|2 L7|70 0|62 7|6 CONTINUOUS|0 LAYER|2 L1|70 0|62 1|6 CONTINUOUS|"
+                    "0 LAYER|2 L10|70 0|62 10|6 CONTINUOUS|0 ENDTAB|0 ENDSEC|"
+                    "0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|3 B|" +
+                    line("0", "0", 0) + "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|";
+    // The red line comes first: a colour index left over from the entity
+    // before must not decide the next one's pen.
+    s += line("L1", "", 80);
+    s += line("L7", "", 100);
+    s += line("L10", "", 60);
+    s += line("L1", "7", 40);
+    s += insert("L10", "", 20);
+    s += insert("L7", "1", 0);
+    return dxfGroups(s + "0 ENDSEC|0 EOF");
+}
+
+// The heights of the ink runs down one column, from the top.
+std::vector<int> strokesDownColumn(const DecodedImage& image, int x)
+{
+    std::vector<int> runs;
+    int run = 0;
+    for (int y = 0; y < int(image.height); ++y)
+    {
+        const bool ink = (image.at(x, y) & 0xFFFFFFu) != 0;
+        if (ink)
+            ++run;
+        else if (run > 0)
+            runs.push_back(run), run = 0;
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+}
+
+struct PenCase
+{
+    const char* name;
+    std::map<int, int> pens;  // colour index -> width in pixels
+    std::array<bool, kRows> wide;
+};
+
+class PenWidthByColorTest : public ::testing::TestWithParam<PenCase>
+{
+protected:
+    void SetUp() override
+    {
+        for (const int index : {1, 7, 10}) m_saved[index] = CIMGRenderSettings::penWidth(index);
+    }
+    void TearDown() override
+    {
+        for (const auto& [index, width] : m_saved) CIMGRenderSettings::setPenWidth(index, width);
+    }
+    std::map<int, std::int32_t> m_saved;
+};
+
+TEST_P(PenWidthByColorTest, EachLineTakesThePenOfTheColourItIsDrawnIn)
+{
+    const PenCase& k = GetParam();
+    ScratchFolder scratch;
+    const std::string drawing = scratch.file("pens.dxf");
+    std::ofstream(drawing, std::ios::binary) << penDrawing();
+
+    IConverterPtr c = createConverter();
+    // Every pen the case does not set stays 1 pixel wide.
+    for (const int index : {1, 7, 10})
+        ASSERT_EQ(c->put_PenWidth(std::int16_t(index), std::int16_t(k.pens.count(index) ? k.pens.at(index) : 1)),
+                  ConvResult::kOk);
+    ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(240), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(360), ConvResult::kOk);
+    const std::string out = scratch.file("pens");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png");
+    ASSERT_TRUE(image.ok());
+
+    // The lines are 100 wide and the rows 20 apart: 240 pixels across make
+    // the rows about 47 pixels apart, far wider than any pen.
+    const std::vector<int> strokes = strokesDownColumn(image, int(image.width) / 2);
+    ASSERT_EQ(strokes.size(), std::size_t(kRows));
+    for (int row = 0; row < kRows; ++row)
+    {
+        if (k.wide[std::size_t(row)])
+        {
+            EXPECT_GE(strokes[std::size_t(row)], 4) << "row " << row;
+            EXPECT_LE(strokes[std::size_t(row)], 6) << "row " << row;
+        }
+        else
+            EXPECT_LE(strokes[std::size_t(row)], 2) << "row " << row;
+    }
+}
+
+// Rows: ByLayer white, ByLayer red 1, ByLayer red 10, own 7 on layer 1,
+// ByBlock in an insert ByLayer on layer 10, ByBlock in an insert of colour 1.
+const PenCase kPenCases[] = {
+    {"Index1", {{1, 5}}, {false, true, false, false, false, true}},
+    {"Index7", {{7, 5}}, {true, false, false, true, false, false}},
+    {"Index10", {{10, 5}}, {false, false, true, false, true, false}},
+    {"Indexes7And10", {{7, 5}, {10, 5}}, {true, false, true, true, true, false}},
+    {"NoPen", {}, {false, false, false, false, false, false}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pens, PenWidthByColorTest, ::testing::ValuesIn(kPenCases),
+                         [](const ::testing::TestParamInfo<PenCase>& info) { return std::string(info.param.name); });
+} // namespace pen_width_test
