@@ -610,11 +610,22 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         case 13: return fail(u"Unknown Image Format!");
         default: return fail(u"Convert File failure!");
         }
+        // Characters no font holds are drawn (as their font's missing-glyph
+        // form): the image stands, and the count is told.
+        std::u16string missingNote;
+        if (const std::uint64_t missing = m_context.missingGlyphCount(); missing > 0)
+        {
+            missingNote = decimal(static_cast<long long>(missing)) +
+                          u" character(s) that no font holds were drawn as the missing-glyph form";
+            CQuarvelApp::instance().services().reportWarning(WzString(u"TEXT"), toWzString(missingNote));
+        }
         if (!drawError.empty())
         {
             m_prompt = u"The image was saved, but drawing it failed: " + drawError;
+            if (!missingNote.empty()) m_prompt += u"; " + missingNote;
             return ConvResult::kPartial;
         }
+        m_prompt = missingNote;
         return ConvResult::kOk;
     }
     catch (const WzError& e)

@@ -540,6 +540,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     lineWeight = 1;
     fill = false;
     resetReport();
+    resetMissingGlyphCount();
     // Bound before measuring: text measures through the context of its database.
     RenderBinding binding(*this);
     setDatabase(pDb, true);

@@ -103,8 +103,16 @@ void measureAndDraw(WzShxFont* pShx, const std::vector<std::uint16_t>& codes)
     ctx.shapeExtentsBox(style, codes.back(), lo, hi);
     if (!finitePoint(lo) || !finitePoint(hi)) fail();
     CheckingSink sink;
-    ctx.drawText(&sink, WzGePoint3d(1, 2, 3), WzGeVector3d(0.6, 0.8, 0), WzGeVector3d(-0.8, 0.6, 0), text.c_str(),
-                 std::int32_t(text.size()), false, &style, nullptr);
+    try
+    {
+        ctx.drawText(&sink, WzGePoint3d(1, 2, 3), WzGeVector3d(0.6, 0.8, 0), WzGeVector3d(-0.8, 0.6, 0),
+                     text.c_str(), std::int32_t(text.size()), false, &style, nullptr);
+    }
+    catch (const WzError& e)
+    {
+        // A text with a broken glyph fails, after drawing the rest of it.
+        if (e.code() != eInvalidIndex && e.code() != eKeyNotFound) fail();
+    }
     clearTextExtentsCache();
 }
 }  // namespace
@@ -151,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 {
                     WzGeVector2d advance;
                     const WzResult r = pShx->emitGlyphSeq(code, advance, &sink, options, pUse);
-                    if (r != eOk && r != eInvalidIndex && r != eCharacterNotFound) fail();
+                    if (r != eOk && r != eInvalidIndex && r != eKeyNotFound && r != eCharacterNotFound) fail();
                     if (!std::isfinite(advance.x) || !std::isfinite(advance.y)) fail();
                 }
             }

@@ -16,6 +16,7 @@
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
 #include "render/text/WzTextIterator.h"
+#include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiDefaultContext, WzGiContext)
 
@@ -241,19 +242,27 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         if (pStyle->isOverlined()) props.flags |= WzGlyphDrawOptions::kOverline;
         if (pStyle->isStriked()) props.flags |= WzGlyphDrawOptions::kStrikethrough;
     }
+    // A glyph that fails (its shape data is broken) fails the text, once
+    // the rest of it is drawn: the caller reports the entity.
+    WzResult firstFailure = eOk;
     WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
         xform.setTransform(m);
         WzGeVector2d adv;
         WzGiConveyorGeometry& target = entry.geometry();
+        WzResult result = eOk;
         if (partner)
-            pUse->emitSurrogatePair(c, partner, adv, &target, props);
+            result = pUse->emitSurrogatePair(c, partner, adv, &target, props);
         else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
-            pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
+            result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
         else
-            pUse->emitGlyph(c, adv, &target, props);
+            result = pUse->emitGlyph(c, adv, &target, props);
+        if (!partner && pUse->isShapeFont() && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32)))
+            ++m_missingGlyphs;
+        if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
         return adv;
     });
+    if (firstFailure != eOk) throw WzError(firstFailure);
 }
 
 void WzGiDefaultContext::drawShape(WzGiConveyorGeometry* pDestination, const WzGePoint3d& position,

@@ -48,7 +48,15 @@ class WzGiDefaultContext : public WzGiContext
     // Whether vertical TrueType text is placed character by character.
     virtual bool verticalTrueTypeByCharacter() const { return false; }
 
+    // Characters drawn since the last reset that no font of their style
+    // holds: each was drawn as its font's missing-glyph form (or not at all
+    // when the font has none), for the host's report.
+    std::uint64_t missingGlyphCount() const noexcept { return m_missingGlyphs; }
+    void resetMissingGlyphCount() noexcept { m_missingGlyphs = 0; }
+
 private:
+    mutable std::uint64_t m_missingGlyphs = 0;
+
     // Runs `draw` (draw context, end position out, style) into a fast
     // extents calculator; the box, or the origin twice when nothing was drawn.
     template <class Draw>

@@ -828,7 +828,11 @@ const ShxGlyph* WzShxFont::getGlyph(char16_t ch, const WzGlyphDrawOptions& optio
         return nullptr;
     }
     auto it = m_shapes.find(ch);
-    if (it == m_shapes.end()) it = m_shapes.find(ch == 160 ? 32 : 63);
+    if (it == m_shapes.end() && ch == 160) it = m_shapes.find(32);
+    // A character the font lacks draws as the font's own missing-glyph form
+    // when it has one, else as '?'.
+    if (it == m_shapes.end() && ch != 160) it = m_shapes.find(kShxMissingGlyph);
+    if (it == m_shapes.end() && ch != 160) it = m_shapes.find(63);
     if (it == m_shapes.end())
     {
         status = eCharacterNotFound;
@@ -887,7 +891,10 @@ const ShxGlyph* WzShxFont::getGlyph(char16_t ch, const WzGlyphDrawOptions& optio
     }
     else
     {
+        // What the shape drew before it stopped is kept; the caller hears
+        // why it stopped.
         pRecord->valid = false;
+        status = result;
     }
     scaleX = reader.sx;
     scaleY = reader.sy;
@@ -940,7 +947,7 @@ WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConvey
         });
     }
     advance.x *= options.tracking;
-    return eOk;
+    return status;
 }
 
 WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,
@@ -1009,7 +1016,7 @@ WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, W
         }
     }
     advance.x *= options.tracking;
-    return eOk;
+    return status;
 }
 
 WzResult WzShxFont::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,

@@ -16,6 +16,10 @@
 #include "render/text/WzFont.h"
 #include "runtime/WzMutex.h"
 
+// The shape a font draws for a character it lacks (U+FFFD, the replacement
+// character); fonts without it draw '?'.
+constexpr std::uint16_t kShxMissingGlyph = 0xFFFD;
+
 // One cached drawing of a shape.
 struct ShxGlyph
 {
@@ -133,7 +137,9 @@ class WzShxFont : public WzFont
 
     // The glyph of a character (after the 160 -> 32 and '?' replacements),
     // built when not cached; null when neither exists (status 29) or the
-    // shape's data runs past the end of the font (status 28).
+    // shape's data runs past the end of the font (status 28). A shape that
+    // stops early (a missing or too deeply nested subshape, a spent budget)
+    // gives what it drew so far with status 26.
     const ShxGlyph* getGlyph(char16_t ch, const WzGlyphDrawOptions& options, bool forExtents,
                              SequenceHandle* pHandle, WzResult& status);
 

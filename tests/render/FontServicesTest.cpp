@@ -100,8 +100,8 @@ TEST_F(FontServicesTest, BuiltInFontsHaveTheirNumbersAndHeaderValues)
         double above, below;
         std::uint32_t kind;
     } rows[] = {
-        {pTable->defaultTextFont(), 104, 21, 6, 2},
-        {pTable->defaultGdtFont(), 103, 21, 6, 66},
+        {pTable->defaultTextFont(), 108, 21, 6, 2},
+        {pTable->defaultGdtFont(), 107, 21, 6, 66},
         {pTable->defaultShapeFont(), 1, 21, 6, 256},
         {WzFontPtr(pTable->newLinetypeShapesFont().get()), 7, 1, 0, 256},
     };
@@ -134,11 +134,11 @@ TEST_F(FontServicesTest, BuiltInFontsHaveTheirNumbersAndHeaderValues)
     }
     std::vector<std::uint16_t> text;
     pTable->defaultTextFont()->listGlyphCodes(text);
-    for (const std::uint16_t n : {0, 10, 32, 65, 126, 176, 177, 216, 248, 256, 257, 258})
+    for (const std::uint16_t n : {0, 10, 32, 65, 126, 127, 128, 129, 176, 177, 216, 248, 256, 257, 258, 0xFFFD})
         EXPECT_TRUE(std::find(text.begin(), text.end(), n) != text.end()) << n;
     std::vector<std::uint16_t> gdt;
     pTable->defaultGdtFont()->listGlyphCodes(gdt);
-    for (const std::uint16_t n : {130, 131, 132, 256, 257, 258})
+    for (const std::uint16_t n : {127, 128, 129, 130, 131, 132, 256, 257, 258, 0xFFFD})
         EXPECT_TRUE(std::find(gdt.begin(), gdt.end(), n) != gdt.end()) << n;
     WzShxFontPtr pLinetype = pTable->newLinetypeShapesFont();
     const char16_t* names[] = {u"TRACK1", u"ZIG", u"BOX", u"CIRC1", u"BAT", u"AMZIGZAG"};

@@ -415,7 +415,8 @@ TEST_F(ShxFontTest, HostileShapesFailOnlyTheirGlyph)
     const auto start = std::chrono::steady_clock::now();
     d = drawOne(pBomb.get(), 65);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(d.result, eOk);
+    // Stopped by the budget, and the caller hears of it.
+    EXPECT_EQ(d.result, eKeyNotFound);
     EXPECT_EQ(d.advance.x, 0.0);  // stopped: not valid, no advance
     EXPECT_LT(seconds, 20.0);
     std::size_t points = 0;

@@ -3,8 +3,10 @@
 
 Characters 32 to 126 of the text font (shared by the GD&T font) are converted
 from the Hershey Roman simplex set (rowmans.jhf of the hershey-fonts data);
-the line feed, the degree, plus-minus and diameter symbols, the one-shape font
-and the six linetype symbols are drawn here. The output is committed: the
+the line feed, the degree, plus-minus and diameter symbols (also at 127, 128
+and 129, where older drawings' %%127, %%128 and %%129 find them), the
+missing-glyph box (U+FFFD, drawn for characters the font lacks), the one-shape
+font and the six linetype symbols are drawn here. The output is committed: the
 build never needs the Hershey data.
 
     tools/fonts/make_builtin_fonts.py /path/to/rowmans.jhf > render/text/WzBuiltinFontData.inc
@@ -90,6 +92,9 @@ DIAMETER = [2, 8, 16, 10, 1, 10, 7, 0x00, 2, 8, signed(-14), signed(-9), 1, 8, 1
             2, 8, 2, signed(-19)]
 SMALL_O_SLASH = [2, 8, 12, 7, 1, 10, 5, 0x00, 2, 8, signed(-10), signed(-6), 1, 8, 12, 12,
                  2, 8, 2, signed(-13)]
+# An empty box as tall as the capitals: what a character the font lacks draws as.
+MISSING_GLYPH = [2, 8, 3, 0, 1, 8, 14, 0, 8, 0, 21, 8, signed(-14), 0, 8, 0, signed(-21),
+                 2, 8, 17, 0]
 SPACE = [2, 8, 12, 0]
 
 # Linetype symbols: sizes in tenths of a unit (codes 3 and 4 scale down and back).
@@ -134,13 +139,16 @@ def main():
     glyphs = read_jhf(sys.argv[1])
     assert len(glyphs) >= 95, len(glyphs)
     ascii_shapes = [(32 + k, "", hershey_shape(*glyphs[k])) for k in range(95)]
+    # The codes %%127, %%128 and %%129 of older drawings.
+    LEGACY_SYMBOLS = [(127, "degree", DEGREE), (128, "plusminus", PLUS_MINUS), (129, "diameter", DIAMETER)]
     text_font = [info("romansmr font", 21, 6, 2), (10, "lf", LINE_FEED)] + ascii_shapes + [
         (256, "degree", DEGREE), (257, "plusminus", PLUS_MINUS), (258, "diameter", DIAMETER),
         (176, "degree", DEGREE), (177, "plusminus", PLUS_MINUS), (248, "oslash", SMALL_O_SLASH),
-        (216, "diameter", DIAMETER)]
+        (216, "diameter", DIAMETER)] + LEGACY_SYMBOLS + [(0xFFFD, "missing", MISSING_GLYPH)]
     gdt_font = [info("tolerance font", 21, 6, 2), (10, "lf", LINE_FEED)] + ascii_shapes + [
         (130, "degree", DEGREE), (131, "plusminus", PLUS_MINUS), (132, "diameter", DIAMETER),
-        (256, "degree", DEGREE), (257, "plusminus", PLUS_MINUS), (258, "diameter", DIAMETER)]
+        (256, "degree", DEGREE), (257, "plusminus", PLUS_MINUS), (258, "diameter", DIAMETER)] + \
+        LEGACY_SYMBOLS + [(0xFFFD, "missing", MISSING_GLYPH)]
     shape_font = [(32, "", SPACE)]
 
     out = []
