@@ -608,7 +608,11 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         case 3: return fail(u"OutOfMemory ");
         case 10: return fail(u"Output Path not Found!");
         case 13: return fail(u"Unknown Image Format!");
-        default: return fail(u"Convert File failure!");
+        default:
+        {
+            const std::u16string& reason = m_context.lastSaveFailure();
+            return fail(reason.empty() ? std::u16string(u"Convert File failure!") : u"Convert File failure! " + reason);
+        }
         }
         // Characters no font holds are drawn (as their font's missing-glyph
         // form): the image stands, and the count is told.

@@ -21,6 +21,7 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
+#include "platform/imagefile/WzImageFile.h"
 #include "platform/WzPlatformText.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/WzCmEntityColor.h"
@@ -32,6 +33,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -61,11 +64,23 @@ std::int32_t roundSaturated(double value)
 }
 
 // The image of one conversion: its pixels (32-bit ARGB, rows from the top)
-// are ours, shown to GDI+ as a bitmap with a graphics to draw with.
+// are ours, shown to GDI+ as a bitmap with a graphics to draw with, and
+// encoded straight from this buffer.
 class ImageBitmap
 {
 public:
-    ImageBitmap(int width, int height) { attach(width, height, std::vector<std::uint32_t>()); }
+    // The pixels start as the background: an opaque colour is stored as it
+    // is (one pass over fresh memory, no clearing to zero first).
+    ImageBitmap(int width, int height, std::uint32_t background)
+    {
+        const std::size_t count = std::size_t(width) * std::size_t(height);
+        std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+        if (!pixels) return;
+        const bool opaque = (background >> 24) == 0xFFu;
+        std::fill(pixels.get(), pixels.get() + count, opaque ? background : 0u);
+        attach(width, height, std::move(pixels));
+        if (!opaque && m_pGraphics) GdipGraphicsClear(m_pGraphics, background);
+    }
     ~ImageBitmap() { detach(); }
     ImageBitmap(const ImageBitmap&) = delete;
     ImageBitmap& operator=(const ImageBitmap&) = delete;
@@ -76,6 +91,10 @@ public:
     }
     GpBitmap* bitmap() const noexcept { return m_pBitmap; }
     GpGraphics* graphics() const noexcept { return m_pGraphics; }
+    std::uint32_t* pixels() const noexcept { return m_pixels.get(); }
+    std::size_t pixelCount() const noexcept { return std::size_t(m_width) * std::size_t(m_height); }
+    int width() const noexcept { return m_width; }
+    int height() const noexcept { return m_height; }
 
     // Turns and flips the pixels (rotate-and-flip type 0..7: none, 90, 180
     // or 270 degrees clockwise, the same then mirrored left to right).
@@ -85,7 +104,8 @@ public:
         const int w = m_width, h = m_height;
         const bool quarter = (type & 1) != 0;
         const int nw = quarter ? h : w, nh = quarter ? w : h;
-        std::vector<std::uint32_t> turned(m_pixels.size());
+        std::unique_ptr<std::uint32_t[]> turned(new (std::nothrow) std::uint32_t[pixelCount()]);
+        if (!turned) return;
         for (int y = 0; y < nh; ++y)
         {
             for (int x = 0; x < nw; ++x)
@@ -107,23 +127,15 @@ public:
     }
 
 private:
-    void attach(int width, int height, std::vector<std::uint32_t> pixels)
+    void attach(int width, int height, std::unique_ptr<std::uint32_t[]> pixels)
     {
         m_width = width;
         m_height = height;
-        try
-        {
-            if (pixels.empty()) pixels.assign(std::size_t(width) * std::size_t(height), 0u);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return;
-        }
         m_pixels = std::move(pixels);
         // Premultiplied: the library draws straight into these pixels (every
         // pixel is opaque, so the values are those of plain ARGB).
         if (GdipCreateBitmapFromScan0(width, height, width * 4, WzGdipPixelFormat32bppPARGB,
-                                      reinterpret_cast<std::uint8_t*>(m_pixels.data()), &m_pBitmap) != WzGdipOk)
+                                      reinterpret_cast<std::uint8_t*>(m_pixels.get()), &m_pBitmap) != WzGdipOk)
             m_pBitmap = nullptr;
         if (m_pBitmap && GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics) != WzGdipOk) m_pGraphics = nullptr;
     }
@@ -136,7 +148,7 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint32_t> m_pixels;
+    std::unique_ptr<std::uint32_t[]> m_pixels;
     GpBitmap* m_pBitmap = nullptr;
     GpGraphics* m_pGraphics = nullptr;
 };
@@ -158,38 +170,6 @@ public:
 private:
     CIMGRender& m_render;
 };
-
-// The encoder of a MIME type; false when GDI+ has none.
-bool encoderClsidForMime(const char16_t* pMime, WzGdipGuid& clsid)
-{
-    if (!pMime) return false;
-    std::uint32_t count = 0, size = 0;
-    if (GdipGetImageEncodersSize(&count, &size) != WzGdipOk || count == 0 || size < count * sizeof(ImageCodecInfo))
-        return false;
-    std::vector<std::uint64_t> storage((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-    auto* pCodecs = reinterpret_cast<ImageCodecInfo*>(storage.data());
-    if (GdipGetImageEncoders(count, size, pCodecs) != WzGdipOk) return false;
-    const std::u16string wanted(pMime);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        if (pCodecs[i].MimeType && wanted == pCodecs[i].MimeType)
-        {
-            clsid = pCodecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the folder a file is to be written in exists.
-bool outputFolderExists(const std::u16string& name)
-{
-    const std::filesystem::path path(wz::platform::utf16ToUtf8(name));
-    const std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) return true;
-    std::error_code error;
-    return std::filesystem::is_directory(folder, error);
-}
 
 // A layer's name and whether it hides what is on it (frozen, off or a
 // name beginning with '*').
@@ -531,6 +511,7 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
 int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)
 {
     drawError.clear();
+    m_saveFailure.clear();
     m_timings = CIMGRenderTimings();
     using Clock = std::chrono::steady_clock;
     const auto msSince = [](Clock::time_point from) {
@@ -558,9 +539,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
         return kStatusBadImageSize;
     }
     const int width = s.width, height = s.height;
-    ImageBitmap image(width, height);
+    ImageBitmap image(width, height, s.backgroundArgb);
     if (!image.bitmap() || !image.graphics()) return kStatusOutOfMemory;
-    GdipGraphicsClear(image.graphics(), s.backgroundArgb);
     attachGraphics(image.graphics(), width, height);
 
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
@@ -621,38 +601,40 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     image.rotateFlip(rotateFlipType(s.rotateType));
 
     const std::u16string name = imageOutputName(outputName, s.imageFormat);
-    WzGdipGuid clsid{};
     int status = 0;
-    if (!encoderClsidForMime(imageMimeType(s.imageFormat), clsid))
+    if (s.imageFormat < 0 || s.imageFormat > 4)
         status = kStatusUnknownImageFormat;
-    else if (!outputFolderExists(name))
-        status = kStatusFileNotFound;
     else
     {
-        std::int32_t quality = s.quality;
-        EncoderParameters parameters{};
-        parameters.Count = 1;
-        parameters.Parameter[0].Guid = WzGdipEncoderQuality;
-        parameters.Parameter[0].NumberOfValues = 1;
-        parameters.Parameter[0].Type = WzGdipEncoderParameterValueTypeLong;
-        parameters.Parameter[0].Value = &quality;
-        status = GdipSaveImageToFile(image.bitmap(), name.c_str(), &clsid, s.imageFormat == 1 ? &parameters : nullptr);
+        // The colour mode turns a BMP grey before it is written.
+        if (s.colorMode != 0 && s.imageFormat == 0) grayPixels(image.pixels(), image.pixelCount());
+        status = saveImage(name, image.pixels(), image.width(), image.height());
     }
-    if (status == 0 && s.colorMode != 0 && s.imageFormat == 0) saveGrey(name, clsid);
     m_timings.encode = msSince(mark);
     return status;
 }
 
-bool CIMGRender::saveGrey(const std::u16string& name, const WzGdipGuid& bmpEncoder)
+int CIMGRender::saveImage(const std::u16string& name, const std::uint32_t* pPixels, int width, int height)
 {
-    GpImage* pSaved = nullptr;
-    if (GdipLoadImageFromFile(name.c_str(), &pSaved) != WzGdipOk || !pSaved) return false;
-    GpBitmap* pGrey = convertToGray(pSaved);
-    GdipDisposeImage(pSaved);
-    if (!pGrey) return false;
-    const bool ok = GdipSaveImageToFile(pGrey, name.c_str(), &bmpEncoder, nullptr) == WzGdipOk;
-    GdipDisposeImage(pGrey);
-    return ok;
+    m_saveFailure.clear();
+    const CIMGRenderSettings& s = settings();
+    wz::platform::WzImageSaveOptions options;
+    options.jpegQuality = s.quality;
+    options.dpi = s.dpiSizing == 1 && s.dpi > 0 ? s.dpi : 0;
+    std::vector<std::string> warnings;
+    const wz::platform::WzImageFileError error =
+        wz::platform::saveImageFile(wz::platform::utf16ToUtf8(name), static_cast<wz::platform::WzImageFormat>(s.imageFormat),
+                                    wz::platform::WzImagePixels{pPixels, width, height}, options, &warnings);
+    for (const std::string& warning : warnings)
+        CQuarvelApp::instance().services().warning(WzString(wz::platform::utf8ToUtf16(warning).c_str()));
+    if (!error) return 0;
+    m_saveFailure = wz::platform::utf8ToUtf16(error.text);
+    switch (error.kind)
+    {
+    case wz::platform::WzImageFileError::kFolderMissing: return kStatusFileNotFound;
+    case wz::platform::WzImageFileError::kOutOfMemory: return kStatusOutOfMemory;
+    default: return kStatusWriteFailed;
+    }
 }
 
 bool CIMGRender::importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb)

@@ -34,6 +34,9 @@ public:
     static constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;
     // What renderAndSave answers for an image size out of those bounds.
     static constexpr int kStatusBadImageSize = -1;
+    // What renderAndSave answers when the file could not be written (the
+    // GDI+ status of a failed system call); the reason is in lastSaveFailure().
+    static constexpr int kStatusWriteFailed = 7;
 
     CIMGRender();
     ~CIMGRender() override;
@@ -90,8 +93,13 @@ public:
     // was drawn in the image and its text in drawError.
     int renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError);
 
-    // The saved BMP reloaded and saved again in grey.
-    bool saveGrey(const std::u16string& name, const WzGdipGuid& bmpEncoder);
+    // Writes the pixels (0xAARRGGBB, rows from the top) as the image file
+    // `name` in the settings' format: 0 on success, else the status that
+    // names the failure (10 the folder is missing, 3 out of memory,
+    // kStatusWriteFailed anything else), with its reason in lastSaveFailure().
+    int saveImage(const std::u16string& name, const std::uint32_t* pPixels, int width, int height);
+    // Why the last save failed; empty after a successful one.
+    const std::u16string& lastSaveFailure() const noexcept { return m_saveFailure; }
 
     const CIMGRenderTimings& lastTimings() const noexcept { return m_timings; }
 
@@ -103,6 +111,7 @@ public:
 
 private:
     CIMGRenderTimings m_timings;
+    std::u16string m_saveFailure;
 };
 
 // The file name an image of the format is saved under: the last '.' and

@@ -5,7 +5,7 @@ set -euo pipefail
 
 WZ_PACKAGES=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev zlib1g-dev libfreeimage-dev libsisl-dev libexpat1-dev libsqlite3-dev
+  libicu-dev zlib1g-dev libpng-dev libjpeg-dev libfreeimage-dev libsisl-dev libexpat1-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev libpolyclipping-dev libgdiplus
   clang libclang-rt-14-dev)
 

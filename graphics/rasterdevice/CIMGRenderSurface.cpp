@@ -539,9 +539,30 @@ GpBitmap* CIMGRenderSurface::convertToGray(GpBitmap* pSource)
             ARGB c = 0xFF000000u;
             if (GdipBitmapGetPixel(pSource, static_cast<int>(x), static_cast<int>(y), &c) != WzGdipOk)
                 c = 0xFF000000u;
-            const double red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
-            const auto g = static_cast<std::uint32_t>(0.59 * green + 0.30 * red + 0.11 * blue);
-            GdipBitmapSetPixel(pGray, static_cast<int>(x), static_cast<int>(y), 0xFF000000u | g << 16 | g << 8 | g);
+            GdipBitmapSetPixel(pGray, static_cast<int>(x), static_cast<int>(y), grayOf(c));
         }
     return pGray;
+}
+
+std::uint32_t CIMGRenderSurface::grayOf(std::uint32_t c)
+{
+    const double red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+    const auto g = static_cast<std::uint32_t>(0.59 * green + 0.30 * red + 0.11 * blue);
+    return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+void CIMGRenderSurface::grayPixels(std::uint32_t* pPixels, std::size_t count)
+{
+    // Drawings hold few colours: runs of one colour are converted once.
+    std::uint32_t last = 0, lastGray = grayOf(0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t c = pPixels[i];
+        if (c != last)
+        {
+            last = c;
+            lastGray = grayOf(c);
+        }
+        pPixels[i] = lastGray;
+    }
 }

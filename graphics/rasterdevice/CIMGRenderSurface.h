@@ -9,6 +9,7 @@
 // a number are dropped (and counted) and geometry is cut to a guard band
 // around the image, so the library only sees coordinates near the image.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +102,10 @@ public:
     // grey (0.30 R + 0.59 G + 0.11 B); unreadable pixels count as black. Null
     // when the bitmap cannot be made; the caller disposes of it.
     static GpBitmap* convertToGray(GpBitmap* pSource);
+    // The same grey, in place, on opaque 0xAARRGGBB pixels of the image's own buffer.
+    static void grayPixels(std::uint32_t* pPixels, std::size_t count);
+    // The grey of one pixel: 0xFF000000 | g << 16 | g << 8 | g.
+    static std::uint32_t grayOf(std::uint32_t argb);
 
 private:
     struct KeptPen
