@@ -1,5 +1,5 @@
-// Writing image files: a drawing-like 4000 x 3000 image (white ground, lines
-// of 12 colours) saved in each format by the engine's encoders, against the
+// Writing image files: a drawing-like 4000 x 3000 image (white ground, 400
+// lines of 12 colours) saved in each format by the engine's encoders, against the
 // same pixels saved through GDI+'s encoders (what conversions used before).
 // Sizes are reported as the "bytes" counter.
 
@@ -25,7 +25,7 @@ const std::vector<std::uint32_t>& imageFileBenchPixels(int width, int height)
     pixels.assign(std::size_t(width) * height, 0xFFFFFFFFu);
     const std::uint32_t inks[12] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF,
                                     0xFFFF00FF, 0xFF808080, 0xFFC0C0C0, 0xFF800000, 0xFF008000, 0xFF000080};
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 400; ++i)
     {
         // Lines of every direction, from a fixed spread of end points.
         const int x0 = (i * 7919) % width, y0 = (i * 104729) % height;

@@ -88,7 +88,9 @@ bool writeJpeg(jpeg_compress_struct& info, JpegErrorState& state, JpegDestinatio
     info.input_components = 4;
     info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, options.jpegQuality < 0 ? 0 : (options.jpegQuality > 100 ? 100 : options.jpegQuality), TRUE);
+    // Tables are not clamped to baseline at low qualities, as the images
+    // written before were not.
+    jpeg_set_quality(&info, options.jpegQuality < 0 ? 0 : (options.jpegQuality > 100 ? 100 : options.jpegQuality), FALSE);
     if (options.dpi > 0)
     {
         info.density_unit = 1;  // dots per inch

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/imagefile/WzImagePalette.h"
 
@@ -81,10 +82,13 @@ bool writePng(png_structp png, png_infop info, PngWriteState& state, const WzIma
         const auto perMetre = static_cast<png_uint_32>(std::lround(options.dpi / 0.0254));
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
-    // Drawings are mostly flat colour: fast filters and a low level lose
-    // little size against the slow settings and encode several times faster.
+    // Drawings are mostly long runs of one colour: unfiltered indices with
+    // run-length matching are several times faster than the adaptive filters
+    // and zlib's default level, and smaller too. RGB images (more than 256
+    // colours, so probably not flat) get the fast filter and level.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
-    png_set_compression_level(png, indexed ? 2 : 1);
+    png_set_compression_level(png, 1);
+    if (indexed) png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     if (!indexed) png_set_bgr(png);
     const std::size_t width = static_cast<std::size_t>(image.width);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "converter/CConverter.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
+#include "platform/imagefile/WzImageFile.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -114,6 +116,58 @@ TEST_F(ConverterSaveTest, LosslessFormatsHoldTheBmpsPixelsOnSeveralDrawings)
                 EXPECT_EQ(differ, 0u) << drawing << " background " << background << " format " << format;
             }
         }
+}
+
+bool gdiplusEncoder(const char16_t* mime, WzGdipGuid& clsid)
+{
+    std::uint32_t count = 0, size = 0;
+    if (GdipGetImageEncodersSize(&count, &size) != WzGdipOk || count == 0) return false;
+    std::vector<std::uint64_t> storage((size + 7) / 8);
+    auto* pCodecs = reinterpret_cast<ImageCodecInfo*>(storage.data());
+    if (GdipGetImageEncoders(count, size, pCodecs) != WzGdipOk) return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (pCodecs[i].MimeType && std::u16string(mime) == pCodecs[i].MimeType)
+        {
+            clsid = pCodecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
+// Images saved before went through the graphics library's own encoders: the
+// JPEG of the same pixels is byte for byte what it wrote, at each quality.
+TEST_F(ConverterSaveTest, JpegIsByteForByteWhatTheGraphicsLibraryWrote)
+{
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dwg"))), ConvResult::kOk);
+    ASSERT_EQ(convert(0, scratch.file("drawn")), ConvResult::kOk) << u8(prompt(*c));
+    DecodedImage drawn = decodeImage(scratch.file("drawn.bmp"));
+    ASSERT_TRUE(drawn.ok());
+    wz::gdiplus::Session session;
+    WzGdipGuid jpeg{};
+    GpBitmap* pBitmap = nullptr;
+    ASSERT_TRUE(gdiplusEncoder(u"image/jpeg", jpeg));
+    ASSERT_EQ(GdipCreateBitmapFromScan0(int(drawn.width), int(drawn.height), int(drawn.width) * 4, WzGdipPixelFormat32bppARGB,
+                                        reinterpret_cast<std::uint8_t*>(drawn.pixels.data()), &pBitmap),
+              WzGdipOk);
+    for (std::int32_t quality : {100, 75, 20, 1, 0})
+    {
+        EncoderParameters parameters{};
+        parameters.Count = 1;
+        parameters.Parameter[0].Guid = WzGdipEncoderQuality;
+        parameters.Parameter[0].NumberOfValues = 1;
+        parameters.Parameter[0].Type = WzGdipEncoderParameterValueTypeLong;
+        parameters.Parameter[0].Value = &quality;
+        const std::string before = scratch.file("before.jpg"), now = scratch.file("now.jpg");
+        ASSERT_EQ(GdipSaveImageToFile(pBitmap, u16(before).c_str(), &jpeg, &parameters), WzGdipOk);
+        wz::platform::WzImageSaveOptions options;
+        options.jpegQuality = quality;
+        ASSERT_FALSE(wz::platform::saveImageFile(now, wz::platform::WzImageFormat::kJpeg,
+                                                 {drawn.pixels.data(), int(drawn.width), int(drawn.height)}, options));
+        const std::string a = bytesOf(before), b = bytesOf(now);
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == b) << "quality " << quality << ": " << a.size() << " against " << b.size() << " bytes";
+    }
+    GdipDisposeImage(pBitmap);
 }
 
 TEST_F(ConverterSaveTest, ColourModeBmpIsTheGreyOfTheBlackOnWhiteImage)
