@@ -769,7 +769,7 @@ void WzDbBlockTableRecord::refreshFullName(const WzDbObjectId& blockTableId, std
 
 WzDbObjectIdArray WzDbBlockTableRecord::blockReferenceIds() const
 {
-    return static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_blockRefIds;
+    return static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen())->m_blockRefIds.ids();
 }
 
 void WzDbBlockTableRecord::setBlockReferenceIds(const WzDbObjectIdArray& ids)
@@ -816,7 +816,7 @@ void WzDbBlockTableRecord::removeBlockReference(WzDbBlockTableRecord* pRecord, c
             pRecorder->writeInt32(std::int32_t(position));
         }
     }
-    pImpl->m_blockRefIds[position] = WzDbObjectId();
+    pImpl->m_blockRefIds.setAt(position, WzDbObjectId());
 }
 
 void WzDbBlockTableRecord::removeBlockReferenceFromRecord(const WzDbObjectId& recordId, const WzDbObjectId& referenceId)
@@ -859,7 +859,7 @@ void WzDbBlockTableRecord::getBlockReferenceIds(WzDbObjectIdArray& ids, bool dir
     };
     if (directOnly)
     {
-        liveRefs(pImpl->m_blockRefIds, ids);
+        liveRefs(pImpl->m_blockRefIds.ids(), ids);
         return;
     }
     // The work list grows while it is walked; each block enters it once.
@@ -867,10 +867,10 @@ void WzDbBlockTableRecord::getBlockReferenceIds(WzDbObjectIdArray& ids, bool dir
     work.append(pImpl->m_id);
     for (std::uint32_t w = 0; w < work.length(); ++w)
     {
-        const WzDbObjectIdArray refs = work[w] == pImpl->m_id ? pImpl->m_blockRefIds : [&] {
+        const WzDbObjectIdArray refs = work[w] == pImpl->m_id ? pImpl->m_blockRefIds.ids() : [&] {
             const WzDbObjectPtr pObject = work[w].open(WzDb::kForRead, false);
             const WzDbBlockTableRecord* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get();
-            return pBlock ? pBlock->blockImpl()->m_blockRefIds : WzDbObjectIdArray();
+            return pBlock ? pBlock->blockImpl()->m_blockRefIds.ids() : WzDbObjectIdArray();
         }();
         WzDbObjectIdArray live;
         liveRefs(refs, live);
@@ -1195,7 +1195,7 @@ void WzDbBlockTableRecord::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCl
                 writeUndoHead(pRecorder, kReremoveReferenceUndo);
                 pRecorder->writeSoftPointerId(id);
             }
-            pImpl->m_blockRefIds[std::uint32_t(position)] = id;
+            pImpl->m_blockRefIds.setAt(std::uint32_t(position), id);
         }
         else
             addBlockReference(this, id);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "database/curves/WzEntityContainer.h"
+#include "database/symboltables/WzDbBlockReferenceList.h"
 #include "database/fileio/WzDbTrackedFileName.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -137,7 +138,7 @@ public:
     WzGePoint3d m_origin;
     WzString m_description;
     WzArray<std::uint8_t> m_previewData;
-    WzDbObjectIdArray m_blockRefIds;
+    WzDbBlockReferenceList m_blockRefIds;
     WzDbObjectId m_blockBeginId;
     WzDbObjectId m_blockEndId;
     WzDbTrackedFileName m_xrefPath{WzString(WzDbTrackedFileName::kXRefFeature)};

@@ -353,6 +353,55 @@ TEST_F(BlockTableRecordTest, BlockReferencesKeepTheirPositionsThroughUndo)
     EXPECT_EQ(open()->blockReferenceIds(), (idArray({r1})));
 }
 
+TEST_F(BlockTableRecordTest, UpdatingALongReferenceListListsEachReferenceOnce)
+{
+    // Long enough for the list to be indexed; every change to the list must
+    // keep updating exact: a listed id is never added again, a dropped one is.
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Stud");
+    const WzDbObjectId blockId = pBlock->objectId();
+    pBlock.release();
+    std::vector<WzDbObjectId> refs;
+    for (int i = 0; i < 100; ++i) refs.push_back(addClosed());
+    auto listed = [&] { return checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get())->blockReferenceIds(); };
+    auto count = [&](const WzDbObjectId& id) {
+        const WzDbObjectIdArray ids = listed();
+        int n = 0;
+        for (std::uint32_t i = 0; i < ids.length(); ++i) n += ids[i] == id ? 1 : 0;
+        return n;
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const WzDbObjectId& r : refs) EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, r));
+    ASSERT_EQ(listed().length(), 100u);
+    for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(listed()[i], refs[i]);
+
+    // Removed: the slot is cleared, and updating lists it again at the end.
+    WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, refs[40]);
+    EXPECT_EQ(count(refs[40]), 0);
+    EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, refs[40]));
+    EXPECT_EQ(listed().length(), 101u);
+    EXPECT_EQ(listed()[100], refs[40]);
+    EXPECT_EQ(count(refs[40]), 1);
+
+    // Listed twice, removed once: still listed, so not added.
+    {
+        auto p = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
+        EXPECT_TRUE(WzDbBlockTableRecord::addBlockReference(p.get(), refs[7]));
+    }
+    WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, refs[7]);
+    EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, refs[7]));
+    EXPECT_EQ(count(refs[7]), 1);
+
+    // A list set anew: what it holds is listed, what it lost is added.
+    WzDbObjectIdArray kept;
+    for (int i = 50; i < 100; ++i) kept.append(refs[std::size_t(i)]);
+    checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get())->setBlockReferenceIds(kept);
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(WzDbBlockTableRecord::updateBlockReference(blockId, refs[std::size_t(i)]));
+    const WzDbObjectIdArray after = listed();
+    ASSERT_EQ(after.length(), 100u);
+    for (std::uint32_t i = 0; i < 50; ++i) EXPECT_EQ(after[i], refs[50 + i]);
+    for (std::uint32_t i = 0; i < 50; ++i) EXPECT_EQ(after[50 + i], refs[i]);
+}
+
 TEST_F(BlockTableRecordTest, IndirectReferencesClimbThroughContainingBlocks)
 {
     // Inner is inserted in Outer, Outer in model space.
