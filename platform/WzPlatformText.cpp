@@ -6,6 +6,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +45,76 @@ const UChar* asUChar(const char16_t* p)
     static_assert(sizeof(UChar) == sizeof(char16_t));
     return reinterpret_cast<const UChar*>(p);
 }
+
+// The collator's order of printable ASCII, taken from the collator itself:
+// each such character has one primary weight and the common secondary one,
+// so two texts of them compare as their sequences of primary ranks, and most
+// names in drawings are compared without ICU.
+class AsciiCollationRanks
+{
+public:
+    explicit AsciiCollationRanks(const UCollator* pColl)
+    {
+        if (!pColl) return;
+        struct Key
+        {
+            std::uint8_t bytes[32];
+            int32_t length;
+            char16_t ch;
+        };
+        Key keys[kLast - kFirst + 1];
+        int n = 0;
+        for (char16_t ch = kFirst; ch <= kLast; ++ch) {
+            Key& k = keys[n++];
+            k.ch = ch;
+            const UChar text[1] = {UChar(ch)};
+            k.length = ucol_getSortKey(pColl, text, 1, k.bytes, int32_t(sizeof(k.bytes)));
+            // A key that does not fit, or one without a primary weight (an
+            // ignorable character), leaves the character to ICU.
+            if (k.length <= 0 || k.length > int32_t(sizeof(k.bytes)) || k.bytes[0] <= 1) k.length = 0;
+        }
+        auto less = [](const Key& x, const Key& y) {
+            return std::lexicographical_compare(x.bytes, x.bytes + x.length, y.bytes, y.bytes + y.length);
+        };
+        std::sort(keys, keys + n, less);
+        std::uint8_t rank = 0;
+        for (int i = 0; i < n; ++i) {
+            if (keys[i].length == 0) continue;
+            if (i > 0 && keys[i - 1].length != 0 && less(keys[i - 1], keys[i])) ++rank;
+            m_rank[keys[i].ch - kFirst] = std::uint8_t(rank + 1);
+        }
+    }
+    // Whether both texts are printable ASCII; then `result` is the order.
+    bool compare(const UChar* a, const UChar* b, int& result) const
+    {
+        int order = 0;
+        for (;; ++a, ++b) {
+            const int ra = rankOf(*a), rb = rankOf(*b);
+            if (ra < 0 || rb < 0) return false;
+            if (ra == 0 || rb == 0) {
+                // One text ended: the longer one sorts after, unless the rest
+                // of it is not for this path.
+                for (const UChar* p = ra == 0 ? b : a; *p; ++p)
+                    if (rankOf(*p) < 0) return false;
+                result = order != 0 ? order : (ra == rb ? 0 : (ra == 0 ? -1 : 1));
+                return true;
+            }
+            if (order == 0 && ra != rb) order = ra < rb ? -1 : 1;
+        }
+    }
+
+private:
+    static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
+    // 0 at the end of a text, -1 for what ICU must compare.
+    int rankOf(UChar ch) const
+    {
+        if (ch == 0) return 0;
+        if (ch < kFirst || ch > kLast) return -1;
+        const int r = m_rank[ch - kFirst];
+        return r == 0 ? -1 : r;
+    }
+    std::uint8_t m_rank[kLast - kFirst + 1] = {};
+};
 
 // ICU converter names of the Windows code pages the engine uses.
 const char* icuName(int codePage)
@@ -178,6 +250,8 @@ int compareNoCase(const char16_t* pszA, const char16_t* pszB)
     static const RootCollator coll;
     const UChar* a = asUChar(pszA ? pszA : u"");
     const UChar* b = asUChar(pszB ? pszB : u"");
+    static const AsciiCollationRanks ranks(coll.get());
+    if (int fast = 0; ranks.compare(a, b, fast)) return fast;
     int r;
     if (coll.get())
         r = ucol_strcoll(coll.get(), a, -1, b, -1);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unicode/ucol.h>
+
 #include <clocale>
+#include <cstdint>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/WzPlatformText.h"
 
@@ -22,6 +28,60 @@ TEST(WzPlatformText, CompareNoCaseIsIndependentOfTheProcessLocale)
     EXPECT_EQ(compareNoCase(nullptr, u""), 0);
     EXPECT_EQ(compareNoCase(u"abc", u"ABD"), -1);
     EXPECT_EQ(compareNoCase(u"abd", u"ABC"), 1);
+}
+
+// ICU's own answer, from a collator opened here as the platform layer opens
+// its own: the order compareNoCase must give whichever path it takes.
+int icuOrder(const std::u16string& a, const std::u16string& b)
+{
+    struct Close
+    {
+        void operator()(UCollator* p) const { ucol_close(p); }
+    };
+    static const std::unique_ptr<UCollator, Close> coll = [] {
+        UErrorCode err = U_ZERO_ERROR;
+        UCollator* p = ucol_open("", &err);
+        ucol_setStrength(p, UCOL_SECONDARY);
+        return std::unique_ptr<UCollator, Close>(p);
+    }();
+    const int r = ucol_strcoll(coll.get(), reinterpret_cast<const UChar*>(a.c_str()), -1,
+                               reinterpret_cast<const UChar*>(b.c_str()), -1);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+TEST(WzPlatformText, CompareNoCaseOrdersAsTheRootCollation)
+{
+    // Every pair of printable ASCII characters, alone and before a common
+    // tail, and each against the empty text.
+    std::vector<std::u16string> singles;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) singles.push_back(std::u16string(1, c));
+    for (const std::u16string& a : singles)
+    {
+        EXPECT_EQ(compareNoCase(a.c_str(), u""), icuOrder(a, u"")) << int(a[0]);
+        for (const std::u16string& b : singles)
+        {
+            ASSERT_EQ(compareNoCase(a.c_str(), b.c_str()), icuOrder(a, b)) << int(a[0]) << " " << int(b[0]);
+            const std::u16string x = a + u"Door", y = b + u"dOOR";
+            ASSERT_EQ(compareNoCase(x.c_str(), y.c_str()), icuOrder(x, y)) << int(a[0]) << " " << int(b[0]);
+        }
+    }
+    // Random names over an alphabet that makes common prefixes, case pairs,
+    // punctuation, digits, prefixes of each other, control characters (ICU
+    // ignores them) and letters beyond ASCII likely.
+    const std::u16string alphabet = u"aAbBzZ09_- .$|*~`^\t\u00e4\u00c4\u0130\u0131\u0301\x01";
+    std::mt19937 random(20240611u);
+    auto name = [&] {
+        std::u16string s;
+        const int n = int(random() % 6);
+        for (int i = 0; i < n; ++i) s += alphabet[random() % alphabet.size()];
+        return s;
+    };
+    for (int i = 0; i < 200000; ++i)
+    {
+        const std::u16string a = name(), b = i % 3 == 0 ? a + name() : name();
+        ASSERT_EQ(compareNoCase(a.c_str(), b.c_str()), icuOrder(a, b)) << i;
+        ASSERT_EQ(compareNoCase(b.c_str(), a.c_str()), icuOrder(b, a)) << i;
+    }
 }
 
 TEST(WzPlatformText, CaseMappingKeepsTheLength)
