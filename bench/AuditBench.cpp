@@ -1,8 +1,9 @@
 // The database audit with fixing on, as the converter runs it before a
 // conversion: the largest test drawing (its read measured beside it, for the
 // ratio of audit to load time), a made-up drawing of 100,000 lines in model
-// space, and the block reference cycle check over a chain of 100,000 nested
-// blocks.
+// space, 100,000 references to one block (listed already, or the block's
+// list emptied so that the audit lists every one again), and the block
+// reference cycle check over a chain of 100,000 nested blocks.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "database/audit/WzDbAuditController.h"
 #include "database/audit/WzDbAuditFiler.h"
 #include "database/audit/WzDbAuditInfo.h"
@@ -36,41 +38,25 @@ std::vector<std::uint8_t> auditDrawingBytes(const std::string& name)
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The engine with the database module for the length of one benchmark.
+// Reading and making drawings with the program's engine.
 class AuditEngine
 {
 public:
-    AuditEngine()
-    {
-        m_saved = hostAppHooks();
-        WzHostAppHooks hooks = m_saved;
-        wzDbSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
-        engineInitialize(&m_system);
-        m_services.setMeterQuiet(true);
-    }
-    ~AuditEngine()
-    {
-        engineUninitialize();
-        setHostAppHooks(m_saved);
-    }
     WzDbDatabasePtr read(std::vector<std::uint8_t>& file)
     {
         WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
-        WzRxObjectPtr pObject = m_services.readFileFromStream(pStream.get());
+        WzRxObjectPtr pObject = services().readFileFromStream(pStream.get());
         return WzDbDatabasePtr(static_cast<WzDbDatabase*>(pObject.get()));
     }
     WzDbDatabasePtr fresh()
     {
-        WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+        WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(services().createDatabase(true).get()));
         pDb->createDefaultObjects(0);
         return pDb;
     }
 
 private:
-    WzStaticRxObject<RxSystemServicesImpl> m_system;
-    WzStaticRxObject<HvHostAppServices> m_services;
-    WzHostAppHooks m_saved;
+    static HvHostAppServices& services() { return wzBenchEngine().services; }
 };
 
 void auditFixing(WzDbDatabase* pDb, benchmark::State& state)
@@ -132,6 +118,53 @@ void auditManyEntities(benchmark::State& state)
     for (auto _ : state) auditFixing(pDb.get(), state);
 }
 
+// Model space holding state.range(0) references to one block of a line.
+WzDbDatabasePtr manyReferencesToOneBlock(AuditEngine& engine, int references, WzDbObjectId& blockId)
+{
+    WzDbDatabasePtr pDb = engine.fresh();
+    {
+        auto pTable = checkedCast<WzDbBlockTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get());
+        WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"Stud"));
+        blockId = pTable->add(pBlock.get());
+        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(1.0, 2.0, 0.0));
+        pBlock->appendEntity(pLine.get());
+    }
+    auto pModel = checkedCast<WzDbBlockTableRecord>(pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+    for (int i = 0; i < references; ++i)
+    {
+        WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+        pReference->setBlockTableRecord(blockId);
+        pReference->setPosition(WzGePoint3d(3.0 * i, 0.5 * i, 0.0));
+        const WzDbObjectId id = pModel->appendEntity(pReference.get());
+        pReference.release();
+        WzDbBlockTableRecord::updateBlockReference(blockId, id);
+    }
+    return pDb;
+}
+
+void auditManyReferencesToOneBlock(benchmark::State& state)
+{
+    AuditEngine engine;
+    WzDbObjectId blockId;
+    WzDbDatabasePtr pDb = manyReferencesToOneBlock(engine, int(state.range(0)), blockId);
+    const bool emptied = state.range(1) != 0;
+    for (auto _ : state)
+    {
+        if (emptied)
+        {
+            state.PauseTiming();
+            checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get())
+                ->setBlockReferenceIds(WzDbObjectIdArray());
+            state.ResumeTiming();
+        }
+        auditFixing(pDb.get(), state);
+    }
+    state.counters["listed"] = double(
+        checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get())->blockReferenceIds().length());
+}
+
 void cycleCheckOfANestedChain(benchmark::State& state)
 {
     AuditEngine engine;
@@ -171,4 +204,5 @@ void cycleCheckOfANestedChain(benchmark::State& state)
 BENCHMARK(readLargestDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(auditLargestDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(auditManyEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(auditManyReferencesToOneBlock)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(cycleCheckOfANestedChain)->Arg(100000)->Unit(benchmark::kMillisecond);

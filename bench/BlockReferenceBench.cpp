@@ -31,14 +31,14 @@ struct BlockRefSetup
 {
     BlockRefSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
-        WzResBuf::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
         for (WzDbClass::Id id :
              {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbSymbolTable,
               WzDbClass::AcDbSymbolTableRecord, WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord,
               WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbSequenceEnd})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
     }
 };
 

@@ -41,12 +41,12 @@ struct BlockSetup
 {
     BlockSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
                                  WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord,
                                  WzDbClass::AcDbSortentsTable, WzDbClass::AcDbDictionary})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
         m_pDb->impl()->m_blockTableId = m_pDb->addObject(WzDbBlockTable::createObject().get());
         m_block = newBlock(u"Full");

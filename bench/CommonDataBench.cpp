@@ -42,12 +42,12 @@ struct Setup
 {
     Setup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
-        WzResBuf::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
                                  WzDbClass::AcDbRegAppTable, WzDbClass::AcDbRegAppTableRecord})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
         m_pDb->impl()->m_regAppTableId =
             m_pDb->addObject(checkedCast<WzDbObject>(wzDbCreate_AcDbRegAppTable().get()).get());

@@ -38,12 +38,12 @@ struct CurveSetup
 {
     CurveSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
-        WzResBuf::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine,
                                  WzDbClass::AcDbPolyline})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
     }
     WzDbDatabasePtr m_pDb;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
@@ -33,15 +34,8 @@ void readDrawing(benchmark::State& state, const std::string& name)
         state.SkipWithError("drawing not found");
         return;
     }
-    WzHostAppHooks saved = hostAppHooks();
-    WzHostAppHooks hooks = saved;
-    wzDbSetHostAppHooks(hooks);
-    setHostAppHooks(hooks);
-    WzStaticRxObject<RxSystemServicesImpl> system;
-    engineInitialize(&system);
     {
-        WzStaticRxObject<HvHostAppServices> services;
-        services.setMeterQuiet(true);
+        HvHostAppServices& services = wzBenchEngine().services;
         std::int64_t objects = 0;
         for (auto _ : state)
         {
@@ -54,8 +48,6 @@ void readDrawing(benchmark::State& state, const std::string& name)
         state.counters["objects/s"] = benchmark::Counter(double(objects), benchmark::Counter::kIsRate);
         state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
     }
-    engineUninitialize();
-    setHostAppHooks(saved);
 }
 } // namespace
 

@@ -34,8 +34,8 @@ class BenchDxfController : public WzDbFilerController
 void readEveryGroup(benchmark::State& state, const char* name, int version)
 {
     static const bool registered = [] {
-        WzResBuf::rxInit();
-        WzDbFilerController::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
+        if (!WzDbFilerController::desc()) WzDbFilerController::rxInit();
         return true;
     }();
     (void)registered;

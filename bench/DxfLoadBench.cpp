@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -32,15 +33,8 @@ void loadDxfOrTwin(benchmark::State& state, const std::string& name)
         state.SkipWithError("drawing not found");
         return;
     }
-    WzHostAppHooks saved = hostAppHooks();
-    WzHostAppHooks hooks = saved;
-    wzDbSetHostAppHooks(hooks);
-    setHostAppHooks(hooks);
-    WzStaticRxObject<RxSystemServicesImpl> system;
-    engineInitialize(&system);
     {
-        WzStaticRxObject<HvHostAppServices> services;
-        services.setMeterQuiet(true);
+        HvHostAppServices& services = wzBenchEngine().services;
         for (auto _ : state)
         {
             WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
@@ -49,8 +43,6 @@ void loadDxfOrTwin(benchmark::State& state, const std::string& name)
         }
         state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
     }
-    engineUninitialize();
-    setHostAppHooks(saved);
 }
 } // namespace
 

@@ -25,11 +25,11 @@ struct LayerSetup
 {
     LayerSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbSymbolTable, WzDbClass::AcDbSymbolTableRecord,
                                  WzDbClass::AcDbLayerTable, WzDbClass::AcDbLayerTableRecord})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
         m_pDb->impl()->m_layerTableId = m_pDb->addObject(WzDbLayerTable::createObject().get());
         const WzSmartPtr<WzDbSymbolTable> pTable =

@@ -25,13 +25,13 @@ struct TextSetup
 {
     TextSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
-        WzResBuf::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbObjectContextData,
                                  WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
                                  WzDbClass::AcDbText, WzDbClass::AcDbAttribute})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
     }
     WzDbDatabasePtr m_pDb;

@@ -56,12 +56,12 @@ struct PolylineSetup
 {
     PolylineSetup()
     {
-        WzDbObject::rxInit();
-        WzDbDatabase::rxInit();
-        WzResBuf::rxInit();
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
         for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbVertex,
                                  WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex, WzDbClass::AcDbSequenceEnd})
-            wzDbRegisterClass(id);
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
     }
     // A resident polyline of n vertices (made once per size).

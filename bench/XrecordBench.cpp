@@ -34,8 +34,8 @@ struct XrecSetup
 {
     XrecSetup()
     {
-        WzResBuf::rxInit();
-        wzDbRegisterClass(WzDbClass::AcDbXrecord);
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
+        if (!wzDbClassDesc(WzDbClass::AcDbXrecord)) wzDbRegisterClass(WzDbClass::AcDbXrecord);
     }
 };
 
