@@ -300,6 +300,11 @@ void WzGiBaseVectorizerImpl::beginViewVectorization()
     m_pInfiniteLineClipper->setDrawContext(this);
     m_flags &= ~kFlagDeviceCacheValid;
     m_pLinetypeRedir->setDrawContext(this);
+    // Each linetype record is read once per pass rather than once per
+    // entity; the records are read afresh on the next pass, so a changed
+    // record shows then.
+    m_pLinetypeRedir->disableCache();
+    m_pLinetypeRedir->enableCache();
     m_flags |= kFlagNoLinetype;
     m_pLinetypeRedir->setLinetype(WzDbObjectId(), 0.0, 0.0);
 
@@ -343,6 +348,7 @@ void WzGiBaseVectorizerImpl::beginViewVectorization()
 void WzGiBaseVectorizerImpl::endViewVectorization()
 {
     WzGiBaseVectorizer::endViewVectorization();
+    m_pLinetypeRedir->disableCache();
     m_pLinetypeRedir->setDrawContext(nullptr);
     m_displayModeBits &= ~4u;
 }

@@ -185,6 +185,7 @@ void WzGsBaseVectorizer::beginViewPass()
     m_traitsChangedFlag = false;
     m_pCachedLayerNode = nullptr;
     m_cachedLayerId = WzDbObjectId();
+    m_passLayerNodes.clear();
     m_pLayerTraitsRecord = nullptr;
     beginViewVectorization();
     m_viewportAppData = m_pView && m_pView->viewportHasAppData();
@@ -1158,8 +1159,17 @@ WzGsLayerNode* WzGsBaseVectorizer::layerNodeFor(WzDbObjectId layerId)
     {
         m_pCachedLayerNode = nullptr;
         m_cachedLayerId = WzDbObjectId();
-        m_pCachedLayerNode = m_pCurrentModel->gsLayerNode(layerId, m_pView);
-        if (!m_pCachedLayerNode) return nullptr;
+        // An erased layer is looked for each time, as it may come back.
+        const bool erased = isIdErased(layerId);
+        const auto found = erased ? m_passLayerNodes.end() : m_passLayerNodes.find(layerId.stub());
+        if (found != m_passLayerNodes.end() && found->second.pModel == m_pCurrentModel)
+            m_pCachedLayerNode = found->second.pNode;
+        else
+        {
+            m_pCachedLayerNode = m_pCurrentModel->gsLayerNode(layerId, m_pView);
+            if (!m_pCachedLayerNode) return nullptr;
+            if (!erased) m_passLayerNodes[layerId.stub()] = PassLayerNode{m_pCachedLayerNode, m_pCurrentModel};
+        }
         m_cachedLayerId = layerId;
     }
     m_pCachedLayerNode->refreshTraits(*this, *m_pView);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -266,6 +267,14 @@ private:
 
     WzGsLayerNode* m_pCachedLayerNode = nullptr;
     WzDbObjectId m_cachedLayerId;
+    // The layer nodes found in this pass, by the stub of the layer's id and
+    // for the model they were found in: finding one opens the layer.
+    struct PassLayerNode
+    {
+        WzGsLayerNode* pNode;
+        const WzGsBaseModel* pModel;
+    };
+    std::unordered_map<const void*, PassLayerNode> m_passLayerNodes;
     // The record the layer traits are answered from (null: the base's).
     const WzGiLayerTraitsData* m_pLayerTraitsRecord = nullptr;
     std::int32_t m_renderType = 0;
