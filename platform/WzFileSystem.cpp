@@ -185,8 +185,11 @@ const std::vector<std::string>& systemFontFolders()
     static std::vector<std::string> folders;
     static std::once_flag once;
     std::call_once(once, [] {
-        // A private configuration: the process-wide one is left alone.
-        FcConfig* config = FcInitLoadConfigAndFonts();
+        // The process's configuration, which GDI+ has loaded when it
+        // started (or which fontconfig makes now as its default): parsing a
+        // private copy would cost as much again on every conversion. It is
+        // only read.
+        FcConfig* config = FcConfigReference(nullptr);
         if (!config)
             return;
         if (FcStrList* list = FcConfigGetFontDirs(config))
